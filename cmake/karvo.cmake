@@ -1,0 +1,148 @@
+# Build conventions shared by every target: compiler flags, deliverable naming,
+# tests, fuzz targets and benchmarks.
+
+# Flags every target gets. Sources are UTF-8; string literals land as CP932 (the
+# system's text encoding). clang cannot emit CP932 literals, so the fuzz build
+# (clang only) keeps UTF-8 literals; it exists to find crashes, not to check texts.
+set(KARVO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+add_compile_options(-fno-fast-math -ffp-contract=off)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-finput-charset=UTF-8 -fexec-charset=CP932)
+endif()
+if(KARVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(KARVO_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Adds every direct subfolder of DIR (and DIR itself) that has a CMakeLists.txt.
+function(karvo_add_subdirs dir)
+  set(base ${CMAKE_SOURCE_DIR}/${dir})
+  if(NOT IS_DIRECTORY ${base})
+    return()
+  endif()
+  if(EXISTS ${base}/CMakeLists.txt)
+    add_subdirectory(${base})
+    return()
+  endif()
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${base} ${base}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(EXISTS ${base}/${child}/CMakeLists.txt)
+      add_subdirectory(${base}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+function(karvo_warnings target)
+  target_compile_options(${target} PRIVATE ${KARVO_WARNINGS})
+endfunction()
+
+# karvo_add_library(name SOURCES ... [PUBLIC_INCLUDE dir] [LINK ...])
+# A static library of our own layers (platform, host stand-ins internals).
+function(karvo_add_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;INCLUDE;LINK" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  karvo_warnings(${name})
+  if(A_INCLUDE)
+    target_include_directories(${name} PUBLIC ${A_INCLUDE})
+  endif()
+  if(A_LINK)
+    target_link_libraries(${name} PUBLIC ${A_LINK})
+  endif()
+endfunction()
+
+# karvo_add_module(name SOURCES ... [LINK ...] [INCLUDE ...])
+# A shared library loaded by name (a deliverable or an outside library the system
+# loads): no "lib" prefix, placed in the module folder.
+function(karvo_add_module name)
+  cmake_parse_arguments(A "" "" "SOURCES;INCLUDE;LINK" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${KARVO_MODULE_DIR})
+  karvo_warnings(${name})
+  if(A_INCLUDE)
+    target_include_directories(${name} PUBLIC ${A_INCLUDE})
+  endif()
+  if(A_LINK)
+    target_link_libraries(${name} PUBLIC ${A_LINK})
+  endif()
+endfunction()
+
+# karvo_add_program(name SOURCES ... [LINK ...])
+function(karvo_add_program name)
+  cmake_parse_arguments(A "" "OUTPUT_NAME;DIR" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set(dir ${KARVO_PROGRAM_DIR})
+  if(A_DIR)
+    set(dir ${A_DIR})
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+  if(A_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
+  endif()
+  karvo_warnings(${name})
+  if(A_LINK)
+    target_link_libraries(${name} PRIVATE ${A_LINK})
+  endif()
+endfunction()
+
+# karvo_add_test(name SOURCES ... [LINK ...])
+# One GoogleTest executable; its tests are registered with CTest one by one.
+# Tests run with KARVO_BUILD_DIR set so they find modules and helper programs.
+function(karvo_add_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  if(KARVO_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  karvo_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${A_LINK} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    KARVO_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    KARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KARVO_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KARVO_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# karvo_add_fuzz(name SOURCE file LINK ... [CORPUS dir])
+# A file-reader fuzz target defines LLVMFuzzerTestOneInput. With KARVO_FUZZ it is
+# a libFuzzer program (fuzz/NAME in the build); in the normal build the same
+# target is linked to a replay driver and run over its seed corpus as a test.
+set(KARVO_FUZZ_TARGETS "" CACHE INTERNAL "")
+function(karvo_add_fuzz name)
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LINK" ${ARGN})
+  if(KARVO_FUZZ)
+    add_executable(${name} ${A_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${A_LINK})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    if(A_CORPUS)
+      file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.corpus "${A_CORPUS}\n")
+    endif()
+    add_dependencies(fuzz_all ${name})
+  else()
+    add_executable(${name}_replay ${A_SOURCES} ${CMAKE_SOURCE_DIR}/platform/testing/fuzz_replay.cpp)
+    karvo_warnings(${name}_replay)
+    target_link_libraries(${name}_replay PRIVATE ${A_LINK})
+    if(A_CORPUS)
+      add_test(NAME ${name}_replay COMMAND ${name}_replay ${A_CORPUS})
+    endif()
+  endif()
+endfunction()
+
+# karvo_add_bench(name SOURCES ... [LINK ...]): a program that prints its figures.
+function(karvo_add_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  if(NOT KARVO_BENCH OR KARVO_FUZZ OR KARVO_SANITIZE)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  karvo_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${A_LINK})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,85 @@
+// The platform file layer: the one mapping of Windows-style paths to Linux
+// paths, directory listings, drive state and the fault-injection hook.
+// System code keeps building Windows paths; everything that touches the file
+// system goes through MapPath.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/types.h"
+
+namespace win {
+
+// Maps a Windows-style path (CP932 bytes; "\" or "/" separators; "X:" drive
+// letters; root-relative "\KARVO\..."; relative paths against the current
+// folder) to a Linux path. "\" becomes "/" only at character boundaries, so a
+// 0x5C trail byte stays inside its character. Each existing component is
+// matched case-insensitively (ASCII) against the folder's entries; components
+// that do not exist keep the case given. A Linux absolute path that already
+// lies inside the host root or the system temporary folder passes unchanged.
+std::filesystem::path MapPath(std::string_view windows_path);
+
+// The Windows form of a Linux path inside a mapped drive ("C:\DIR\FILE"), or
+// the Linux path as it is when no drive maps it.
+std::string UnmapPath(const std::filesystem::path& linux_path);
+
+// fopen on a mapped path (binary regardless of "t").
+FILE* OpenFile(std::string_view windows_path, const char* mode);
+
+// Writes through the fault-injection hook: fails (returns false, errno ENOSPC)
+// when the hook says so. Every writer of a user's file calls this, or
+// WriteFile, so that "nothing lost on failure" can be tested.
+bool WriteBytes(FILE* f, const void* data, size_t n);
+
+// Whole-file helpers. WriteFileAtomic writes to a temporary file in the same
+// folder and renames it over the target.
+bool ReadWholeFile(std::string_view windows_path, std::string& out);
+bool WriteFileAtomic(std::string_view windows_path, std::string_view bytes);
+
+// Directory listing of a FindFirstFile-style pattern ("*", "?" wildcards in the
+// last component, case-insensitive), sorted by name case-insensitively.
+struct DirEntry {
+    std::string name;   // as stored on disk
+    bool is_dir = false;
+    bool read_only = false;
+    uint64_t size = 0;
+    int64_t mtime = 0;  // seconds since the epoch
+};
+std::vector<DirEntry> ListDirectory(std::string_view windows_pattern);
+
+// Wildcard match with Windows rules ("*.*" matches names without a dot too),
+// case-insensitive for ASCII.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// Drive state of the folder holding a path, honouring the test overrides of the
+// host root's [override] section (longest matching prefix wins).
+struct DriveState {
+    bool ready = false;
+    bool write_protected = false;
+    uint64_t free_kb = 0;
+};
+DriveState QueryDrive(std::string_view windows_path);
+
+// Per-process overrides set by tests directly (take precedence over karvo.cfg).
+void SetDriveOverride(std::string_view windows_prefix, const std::string& value);
+void ClearDriveOverrides();
+
+// The private per-user temporary folder (mode 0700), with a trailing "/".
+std::filesystem::path TempFolder();
+// A private work folder for this process, made with mkdtemp inside TempFolder.
+std::filesystem::path MakeWorkFolder(std::string_view prefix);
+
+// Fault injection for the file layer.
+struct FaultPlan {
+    int fail_write_after = -1;  // the Nth successful write (0-based) and later fail; -1 = never
+    bool disk_full = false;     // every write fails with ENOSPC and free space reads 0
+};
+void SetFaultPlan(const FaultPlan& plan);
+void ClearFaultPlan();
+int WritesSoFar();
+
+}  // namespace win

@@ -1,0 +1,34 @@
+// The host root folder: where the host INI, the folders behind the host's folder
+// ids, the drive mapping, the module and program folders, the registry file and
+// the test overrides live. Chosen by SetHostRoot, else $KARVO_ROOT.
+// The root's own settings are the INI file "karvo.cfg" in it:
+//   [drives]    C=drives/c        (drive letter -> folder, relative to the root)
+//   [folders]   modules=/abs/path programs=bin  (module and program folders)
+//   [override]  <path prefix>=notready | protected | free:<KB>
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace win {
+
+// Sets the host root for this process (and exports $KARVO_ROOT so that child
+// processes see the same root). An empty path clears it.
+void SetHostRoot(const std::filesystem::path& root);
+// The host root: the one set, else $KARVO_ROOT; empty when neither is set.
+std::filesystem::path HostRoot();
+// The host root's settings file "karvo.cfg".
+std::filesystem::path HostConfigFile();
+
+// Re-reads karvo.cfg (called after a test or the host program changed it).
+void ReloadHostConfig();
+
+// A value from karvo.cfg, or nullopt.
+std::optional<std::string> HostConfig(const std::string& section, const std::string& key);
+
+// The module folder (deliverables and outside libraries loaded by name) and
+// the program folder (host folder 1: sibling programs). Absolute paths.
+std::filesystem::path ModuleFolder();
+std::filesystem::path ProgramFolder();
+
+}  // namespace win

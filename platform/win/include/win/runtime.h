@@ -1,0 +1,73 @@
+// Modern entry points of the platform layer for our own layers: the injectable
+// clock, program start and wait, module loading with distinct failures.
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win/types.h"
+
+namespace win {
+
+// ---- clock ------------------------------------------------------------------
+// A fixed local time for GetLocalTime (and the date of everything the system
+// writes); nullopt returns to the real clock.
+void SetClockOverride(std::optional<SYSTEMTIME> fixed);
+SYSTEMTIME Now();
+SYSTEMTIME MakeTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+// ---- programs ---------------------------------------------------------------
+struct ProgramRun {
+    std::vector<std::string> argv;        // argv[0] is the program path (Linux or Windows form)
+    std::filesystem::path working_folder; // empty: inherit
+    std::vector<std::string> extra_env;   // "NAME=value" added to the environment
+};
+// Starts a program with posix_spawn (never a shell). Returns the pid, or -1.
+int StartProgram(const ProgramRun& run);
+// Waits for a started program while `pump` is called every few milliseconds
+// (the caller's message pump). Returns the exit code (128+signal when killed),
+// or -1 when the pid is not a child of ours.
+int WaitProgram(int pid, const std::function<void()>& pump = {});
+// Start and wait in one; -1 when the program could not be started.
+int RunProgram(const ProgramRun& run, const std::function<void()>& pump = {});
+// Finds a program named NAME (for example "ZEMTO.EXE") case-insensitively in
+// `folder`; empty when there is none.
+std::filesystem::path FindProgram(const std::filesystem::path& folder, const std::string& name);
+
+// ---- modules ----------------------------------------------------------------
+enum class LoadError { None, LibraryMissing, SymbolMissing, Invalid };
+// Resolves a module name ("NAME", "NAME.DLL", "NAME.so") to its file in the
+// module folder; empty when it does not exist.
+std::filesystem::path ModulePath(const std::string& name);
+
+class Module {
+public:
+    Module() = default;
+    explicit Module(const std::string& name);
+    ~Module();
+    Module(Module&& other) noexcept;
+    Module& operator=(Module&& other) noexcept;
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    bool loaded() const { return handle_ != nullptr; }
+    LoadError error() const { return error_; }
+    // The symbol's address, or nullptr (error() then reads SymbolMissing).
+    void* symbol(const char* name);
+    template <typename Fn>
+    Fn function(const char* name) { return reinterpret_cast<Fn>(symbol(name)); }
+
+private:
+    void* handle_ = nullptr;
+    LoadError error_ = LoadError::None;
+};
+
+// ---- screen metrics (the GUI layer reads these) ----------------------------
+struct ScreenMetrics { int width = 1024; int height = 768; };
+void SetScreenMetrics(const ScreenMetrics& m);
+ScreenMetrics GetScreenMetrics();
+
+}  // namespace win

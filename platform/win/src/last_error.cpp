@@ -1,0 +1,9 @@
+// GetLastError/SetLastError: a per-thread error code, as on Windows.
+#include "win/winapi.h"
+
+namespace {
+thread_local DWORD g_last_error = ERROR_SUCCESS;
+}
+
+DWORD GetLastError() { return g_last_error; }
+void SetLastError(DWORD code) { g_last_error = code; }
