@@ -1,0 +1,179 @@
+// The host's element store DEM: numbered blocks of drawing elements, the
+// current attributes every new element takes, the matrix table, and the block
+// and group cursors DEMBLK / DEMGRP. In memory only; no painting, no undo log.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drawing/planegeom.h"
+#include "drawing/textstyles.h"
+
+// Element codes the host's element store uses.
+enum : uint16_t {
+    ELM_POINT = 3,
+    ELM_LINE = 10,
+    ELM_ARROW = 11,
+    ELM_RECT = 12,
+    ELM_CIRCLE = 20,
+    ELM_ARC = 21,
+    ELM_PIE = 24,
+    ELM_STR = 30,
+    ELM_MEASSTR = 31,
+    ELM_VDATA = 32,
+    ELM_REF = 50,
+    ELM_IMAGE = 51,
+    ELM_POLYLINE = 65,
+    ELM_POLYGON = 66,
+    ELM_SPLINE = 74,
+    ELM_CONTOUR = 76,
+    ELM_ROUTE = 77,
+    ELM_FRECT = 140,
+    ELM_FCIRCLE = 148,
+    ELM_FPIE = 152,
+    ELM_FPOLYGON = 194,
+};
+
+// Block flag: the block holds paper-area coordinates.
+constexpr uint8_t BLKFLAG_PAPER = 128;
+constexpr uint16_t DEM_NO_BLOCK = 0xFFFF;
+constexpr uint32_t DEM_NO_ELEMENT = 0xFFFFFFFFu;
+
+// The attributes each new element takes.
+struct DEMATTR {
+    uint8_t mtrx = 0;    // matrix number (0 = none)
+    uint8_t layer = 1;   // 1-17
+    uint8_t color = 0;   // line colour (palette index)
+    uint8_t color2 = 0;  // second colour
+    uint8_t width = 0;   // pen width index
+    uint8_t lntype = 0;  // line type 0-7
+    uint16_t page = 0;   // page number (1-based; 0 = none)
+    uint16_t group = 0;  // group of new blocks
+};
+
+// An image placed on the paper: bare file name (11 bytes + NUL), flags, the
+// paper rectangle and the crop rectangle in image pixels.
+struct GDBIMAGE {
+    char name[12] = {};
+    uint8_t missing = 0;
+    uint8_t crop = 0;
+    uint8_t kind = 0;
+    uint8_t frame = 0;
+    RECTX rect;
+    int16_t crop_l = 0, crop_t = 0, crop_r = 0, crop_b = 0;
+};
+
+struct DEMELM {
+    uint16_t code = 0;
+    DEMATTR attr;
+    bool deleted = false;
+    std::vector<PT> pts;     // line 2, arc 3 (start, middle, end), circle 1, polyline n, text/ref 1
+    double r = 0.0;          // circle radius
+    double size = 0.0;       // reference size
+    double angle = 0.0;      // reference angle
+    uint16_t refcode = 0;    // reference: symbol code (n + 255) or mark code
+    std::string text;        // text elements (CP932)
+    GENESTR str;             // text defaults captured by AppendStr
+    MEASSTR meas;            // captured by AppendVStr
+    GDBIMAGE image;
+    std::vector<uint8_t> data;  // variable data (code 32)
+};
+
+struct DEMBLOCK {
+    uint8_t kind = 0;
+    uint8_t flags = 0;
+    uint8_t mtrx = 0;
+    uint16_t page = 0;
+    uint16_t group = 0;
+    bool deleted = false;
+    std::vector<DEMELM> elems;
+};
+
+class DEM {
+public:
+    DEM() = default;
+
+    // ---- current attributes ---------------------------------------------
+    DEMATTR& Cur() { return cur_; }
+    const DEMATTR& Cur() const { return cur_; }
+    GENESTR& CurStr() { return str_; }
+    MEASSTR& CurMeas() { return meas_; }
+
+    // ---- blocks -----------------------------------------------------------
+    // A new block of `kind` with the current matrix, page and group; block
+    // numbers start at 1. DEM_NO_BLOCK when no block can be made.
+    uint16_t AppendBlk(uint8_t kind);
+    void SetBlkFlag(uint16_t blk, uint8_t flag);
+    void ResetBlkFlag(uint16_t blk, uint8_t flag);
+    uint8_t GetBlkFlag(uint16_t blk) const;
+    bool DelBlk(uint16_t blk);
+    // Block count limit for tests that need AppendBlk to fail.
+    void SetBlockLimit(size_t n) { block_limit_ = n; }
+    size_t BlockCount() const { return blocks_.size(); }
+    // nullptr for a number that names no block.
+    const DEMBLOCK* Block(uint16_t blk) const;
+    DEMBLOCK* Block(uint16_t blk);
+
+    // ---- matrices ---------------------------------------------------------
+    // Adds a matrix; returns its number 1-255, or 0 when the table is full.
+    uint8_t AddMtrx(const MTRX& m);
+    size_t MtrxCount() const { return mtrx_.size(); }
+    // The matrix of number n (identity for 0 or an unknown number).
+    MTRX GetMtrx(uint8_t n) const;
+
+    // ---- appends (each returns the element number in its block, or
+    //      DEM_NO_ELEMENT when the block does not exist) -------------------
+    uint32_t Append(uint16_t blk, const LN& ln);
+    uint32_t AppendArc(uint16_t blk, const ARC3& arc);
+    uint32_t AppendCrcl(uint16_t blk, const CRCL& c);
+    uint32_t AppendFCrcl(uint16_t blk, const CRCL& c);
+    uint32_t AppendPolyline(uint16_t blk, const POLY& p);
+    uint32_t AppendPolygon(uint16_t blk, const POLY& p);
+    uint32_t AppendFPolygon(uint16_t blk, const POLY& p);
+    uint32_t AppendPoint(uint16_t blk, const PT& p);
+    // Text with the current text defaults.
+    uint32_t AppendStr(uint16_t blk, const PT& base, const std::string& text);
+    uint32_t AppendVStr(uint16_t blk, const PT& base, const std::string& text);
+    // Symbol reference (code = symbol number + 255) or plot mark (code = mark - 1).
+    uint32_t Append(uint16_t blk, uint16_t code, const PT& p, double size, double angle);
+    uint32_t Append(uint16_t blk, const GDBIMAGE& image);
+    uint32_t AppendData(uint16_t blk, const std::vector<uint8_t>& data);
+    bool DelElm(uint16_t blk, uint32_t elm);
+
+    // Total live elements.
+    size_t ElementCount() const;
+
+private:
+    uint32_t Push(uint16_t blk, DEMELM&& e);
+
+    DEMATTR cur_;
+    GENESTR str_;
+    MEASSTR meas_;
+    std::vector<DEMBLOCK> blocks_;
+    std::vector<MTRX> mtrx_;
+    size_t block_limit_ = 0xFFFE;
+};
+
+// Cursor over the elements of one block.
+class DEMBLK {
+public:
+    DEMBLK(const DEM& dem, uint16_t blk) : dem_(dem), blk_(blk) {}
+    size_t Count() const;
+    const DEMELM* GetElm(size_t i) const;
+    uint16_t BlockNo() const { return blk_; }
+
+private:
+    const DEM& dem_;
+    uint16_t blk_;
+};
+
+// Cursor over the live blocks of one group, in block order.
+class DEMGRP {
+public:
+    DEMGRP(const DEM& dem, uint16_t group);
+    size_t Count() const { return blocks_.size(); }
+    uint16_t Block(size_t i) const { return blocks_[i]; }
+
+private:
+    std::vector<uint16_t> blocks_;
+};

@@ -1,0 +1,65 @@
+// The host's page window XPSW (current page, paper area and name, page matrix
+// and page areas), the paper-size table PAPER and the paper choice PAPERSET.
+// In memory only; the window itself (painting, scrolling) is not modelled.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drawing/planegeom.h"
+
+// Standard paper sizes by name: "A0".."A4", "B1".."B5" in landscape (width >=
+// height), the same names with "P" appended in portrait, otherwise a free size
+// named "<w>x<h>" in millimetres with one decimal.
+class PAPER {
+public:
+    // Makes the name of a w x h paper; a standard size matches within `tol`
+    // millimetres. `std_only` false never names a standard size.
+    static bool MakeName(double w, double h, std::string& name, bool std_only = true, double tol = 0.1);
+    // The size of a named paper; false for a name that is no paper.
+    static bool Get(const std::string& name, double& w, double& h);
+};
+
+// The paper the host asks for (by name).
+struct PAPERSET {
+    std::string name;
+    const std::string& Name() const { return name; }
+};
+
+struct XPSWAREA {
+    std::vector<PT> poly;
+    MTRX mtrx;
+    uint16_t page = 0;
+    uint8_t mtrx_no = 0;
+};
+
+class XPSW {
+public:
+    // Current page, 0-based.
+    uint16_t Page() const { return page_; }
+    void SetPage(uint16_t p) { page_ = p; }
+
+    void SetPAreaMax(const RECTX& r) { area_ = r; }
+    RECTX GetPAreaMax() const { return area_; }
+    void PaperName(const std::string& name) { paper_ = name; }
+    const std::string& PaperName() const { return paper_; }
+
+    // Matrix and paper rectangle of the current page.
+    void SetUPMtrxPRect(const MTRX& m, const RECTX& r, int flags);
+    const MTRX& PageMtrx() const { return page_mtrx_; }
+    const RECTX& PageRect() const { return page_rect_; }
+    bool HasPageMtrx() const { return page_set_; }
+
+    // Adds a page area; returns its number (1-based).
+    uint16_t MtrxAreaAdd(const PT* poly, int count, const MTRX& m, uint16_t page, uint8_t mtrx_no, int flags);
+    const std::vector<XPSWAREA>& Areas() const { return areas_; }
+
+private:
+    uint16_t page_ = 0;
+    RECTX area_{0, 0, 420, 297};
+    std::string paper_ = "A3";
+    MTRX page_mtrx_;
+    RECTX page_rect_;
+    bool page_set_ = false;
+    std::vector<XPSWAREA> areas_;
+};

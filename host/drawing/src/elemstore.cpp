@@ -1,0 +1,199 @@
+// The in-memory element store: blocks, elements, matrices and the current
+// attributes copied into each new element. Element numbers are positions in
+// their block; deleted blocks and elements stay in place, marked.
+#include "drawing/elemstore.h"
+
+uint16_t DEM::AppendBlk(uint8_t kind) {
+    if (blocks_.size() >= block_limit_) return DEM_NO_BLOCK;
+    DEMBLOCK b;
+    b.kind = kind;
+    b.mtrx = cur_.mtrx;
+    b.page = cur_.page;
+    b.group = cur_.group;
+    blocks_.push_back(std::move(b));
+    return static_cast<uint16_t>(blocks_.size());
+}
+
+const DEMBLOCK* DEM::Block(uint16_t blk) const {
+    if (blk == 0 || blk > blocks_.size()) return nullptr;
+    return &blocks_[blk - 1];
+}
+
+DEMBLOCK* DEM::Block(uint16_t blk) {
+    if (blk == 0 || blk > blocks_.size()) return nullptr;
+    return &blocks_[blk - 1];
+}
+
+void DEM::SetBlkFlag(uint16_t blk, uint8_t flag) {
+    if (DEMBLOCK* b = Block(blk)) b->flags |= flag;
+}
+
+void DEM::ResetBlkFlag(uint16_t blk, uint8_t flag) {
+    if (DEMBLOCK* b = Block(blk)) b->flags &= static_cast<uint8_t>(~flag);
+}
+
+uint8_t DEM::GetBlkFlag(uint16_t blk) const {
+    const DEMBLOCK* b = Block(blk);
+    return b ? b->flags : 0;
+}
+
+bool DEM::DelBlk(uint16_t blk) {
+    DEMBLOCK* b = Block(blk);
+    if (!b || b->deleted) return false;
+    b->deleted = true;
+    return true;
+}
+
+uint8_t DEM::AddMtrx(const MTRX& m) {
+    if (mtrx_.size() >= 255) return 0;
+    mtrx_.push_back(m);
+    return static_cast<uint8_t>(mtrx_.size());
+}
+
+MTRX DEM::GetMtrx(uint8_t n) const {
+    if (n == 0 || n > mtrx_.size()) return MTRX();
+    return mtrx_[n - 1];
+}
+
+uint32_t DEM::Push(uint16_t blk, DEMELM&& e) {
+    DEMBLOCK* b = Block(blk);
+    if (!b) return DEM_NO_ELEMENT;
+    e.attr = cur_;
+    b->elems.push_back(std::move(e));
+    return static_cast<uint32_t>(b->elems.size() - 1);
+}
+
+uint32_t DEM::Append(uint16_t blk, const LN& ln) {
+    DEMELM e;
+    e.code = ELM_LINE;
+    e.pts = {ln.p1, ln.p2};
+    return Push(blk, std::move(e));
+}
+
+uint32_t DEM::AppendArc(uint16_t blk, const ARC3& arc) {
+    DEMELM e;
+    e.code = ELM_ARC;
+    e.pts = {arc.s, arc.m, arc.e};
+    return Push(blk, std::move(e));
+}
+
+uint32_t DEM::AppendCrcl(uint16_t blk, const CRCL& c) {
+    DEMELM e;
+    e.code = ELM_CIRCLE;
+    e.pts = {c.c};
+    e.r = c.r;
+    return Push(blk, std::move(e));
+}
+
+uint32_t DEM::AppendFCrcl(uint16_t blk, const CRCL& c) {
+    DEMELM e;
+    e.code = ELM_FCIRCLE;
+    e.pts = {c.c};
+    e.r = c.r;
+    return Push(blk, std::move(e));
+}
+
+uint32_t DEM::AppendPolyline(uint16_t blk, const POLY& p) {
+    DEMELM e;
+    e.code = ELM_POLYLINE;
+    e.pts = p.Points();
+    return Push(blk, std::move(e));
+}
+
+uint32_t DEM::AppendPolygon(uint16_t blk, const POLY& p) {
+    DEMELM e;
+    e.code = ELM_POLYGON;
+    e.pts = p.Points();
+    return Push(blk, std::move(e));
+}
+
+uint32_t DEM::AppendFPolygon(uint16_t blk, const POLY& p) {
+    DEMELM e;
+    e.code = ELM_FPOLYGON;
+    e.pts = p.Points();
+    return Push(blk, std::move(e));
+}
+
+uint32_t DEM::AppendPoint(uint16_t blk, const PT& p) {
+    DEMELM e;
+    e.code = ELM_POINT;
+    e.pts = {p};
+    return Push(blk, std::move(e));
+}
+
+uint32_t DEM::AppendStr(uint16_t blk, const PT& base, const std::string& text) {
+    DEMELM e;
+    e.code = ELM_STR;
+    e.pts = {base};
+    e.text = text;
+    e.str = str_;
+    return Push(blk, std::move(e));
+}
+
+uint32_t DEM::AppendVStr(uint16_t blk, const PT& base, const std::string& text) {
+    DEMELM e;
+    e.code = ELM_MEASSTR;
+    e.pts = {base};
+    e.text = text;
+    e.meas = meas_;
+    return Push(blk, std::move(e));
+}
+
+uint32_t DEM::Append(uint16_t blk, uint16_t code, const PT& p, double size, double angle) {
+    DEMELM e;
+    e.code = ELM_REF;
+    e.refcode = code;
+    e.pts = {p};
+    e.size = size;
+    e.angle = angle;
+    return Push(blk, std::move(e));
+}
+
+uint32_t DEM::Append(uint16_t blk, const GDBIMAGE& image) {
+    DEMELM e;
+    e.code = ELM_IMAGE;
+    e.image = image;
+    e.image.name[sizeof e.image.name - 1] = '\0';
+    return Push(blk, std::move(e));
+}
+
+uint32_t DEM::AppendData(uint16_t blk, const std::vector<uint8_t>& data) {
+    DEMELM e;
+    e.code = ELM_VDATA;
+    e.data = data;
+    return Push(blk, std::move(e));
+}
+
+bool DEM::DelElm(uint16_t blk, uint32_t elm) {
+    DEMBLOCK* b = Block(blk);
+    if (!b || elm >= b->elems.size() || b->elems[elm].deleted) return false;
+    b->elems[elm].deleted = true;
+    return true;
+}
+
+size_t DEM::ElementCount() const {
+    size_t n = 0;
+    for (const DEMBLOCK& b : blocks_) {
+        if (b.deleted) continue;
+        for (const DEMELM& e : b.elems) n += e.deleted ? 0 : 1;
+    }
+    return n;
+}
+
+size_t DEMBLK::Count() const {
+    const DEMBLOCK* b = dem_.Block(blk_);
+    return b ? b->elems.size() : 0;
+}
+
+const DEMELM* DEMBLK::GetElm(size_t i) const {
+    const DEMBLOCK* b = dem_.Block(blk_);
+    if (!b || i >= b->elems.size()) return nullptr;
+    return &b->elems[i];
+}
+
+DEMGRP::DEMGRP(const DEM& dem, uint16_t group) {
+    for (size_t i = 1; i <= dem.BlockCount(); ++i) {
+        const DEMBLOCK* b = dem.Block(static_cast<uint16_t>(i));
+        if (b && !b->deleted && b->group == group) blocks_.push_back(static_cast<uint16_t>(i));
+    }
+}

@@ -1,0 +1,154 @@
+// Plane-geometry values and functions of the host's drawing layer: the arc
+// constructions, matrix building and inversion, rounding and angle helpers.
+// No clipping or curve code lives here yet; it grows with its callers.
+#include "drawing/planegeom.h"
+
+#include <cmath>
+#include <utility>
+
+bool F_ISZERO(double v) { return std::fabs(v) < F_ZERO_TOL; }
+
+double F_ROUND(double v) { return std::round(v); }
+
+double __Round(double v, int digits) {
+    double s = std::pow(10.0, digits);
+    return std::round(v * s) / s;
+}
+
+double F_C_ANGLE(double a) {
+    if (!std::isfinite(a)) return 0.0;
+    double r = std::fmod(a, 2 * F_PI);
+    if (r < 0) r += 2 * F_PI;
+    if (r >= 2 * F_PI) r = 0.0;
+    return r;
+}
+
+PT PT::Turn(const PT& centre, double ang) const {
+    double cs = std::cos(ang), sn = std::sin(ang);
+    double dx = x - centre.x, dy = y - centre.y;
+    return {centre.x + dx * cs - dy * sn, centre.y + dx * sn + dy * cs};
+}
+
+double F_LENGTH(const PT& a, const PT& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+double LN::GetAng() const {
+    if (F_ISZERO(p2.x - p1.x) && F_ISZERO(p2.y - p1.y)) return 0.0;
+    return F_C_ANGLE(std::atan2(p2.y - p1.y, p2.x - p1.x));
+}
+
+PT LN::GetPtByOfs(double dist) const {
+    double len = Length();
+    if (len <= 0.0) return p1;
+    double t = dist / len;
+    return {p1.x + (p2.x - p1.x) * t, p1.y + (p2.y - p1.y) * t};
+}
+
+PT LN::GetPtByDst(double dist, double side) const {
+    PT p = GetPtByOfs(dist);
+    double ang = GetAng() + F_PI / 2;
+    return {p.x + side * std::cos(ang), p.y + side * std::sin(ang)};
+}
+
+double GETANG(const LN& a, const LN& b) { return F_C_ANGLE(b.GetAng() - a.GetAng()); }
+
+ARC ARC::From3(const PT& s, const PT& m, const PT& e) {
+    double ax = s.x, ay = s.y, bx = m.x, by = m.y, cx = e.x, cy = e.y;
+    double den = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
+    if (F_ISZERO(den)) return ARC();
+    double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+    PT centre{(a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / den,
+              (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / den};
+    double r = F_LENGTH(centre, s);
+    if (!std::isfinite(r)) return ARC();
+    double as = F_C_ANGLE(std::atan2(s.y - centre.y, s.x - centre.x));
+    double am = F_C_ANGLE(std::atan2(m.y - centre.y, m.x - centre.x));
+    double ae = F_C_ANGLE(std::atan2(e.y - centre.y, e.x - centre.x));
+    // Counter-clockwise from s to e must pass m; otherwise the arc runs from e to s.
+    if (F_C_ANGLE(am - as) <= F_C_ANGLE(ae - as)) return ARC(centre, r, as, ae);
+    return ARC(centre, r, ae, as);
+}
+
+ARC ARC::FromCentre(const PT& centre, double radius, const PT& s, const PT& e) {
+    if (!(radius > F_ZERO_TOL)) return ARC();
+    double as = std::atan2(s.y - centre.y, s.x - centre.x);
+    double ae = std::atan2(e.y - centre.y, e.x - centre.x);
+    return ARC(centre, radius, F_C_ANGLE(as), F_C_ANGLE(ae));
+}
+
+PT ARC::StartPt() const { return {c.x + r * std::cos(sa), c.y + r * std::sin(sa)}; }
+PT ARC::EndPt() const { return {c.x + r * std::cos(ea), c.y + r * std::sin(ea)}; }
+
+double ARC::Span() const {
+    double s = F_C_ANGLE(ea - sa);
+    return s == 0.0 ? 2 * F_PI : s;
+}
+
+ARC3::ARC3(const ARC& arc) {
+    if (!arc.IsOK()) return;
+    s = arc.StartPt();
+    e = arc.EndPt();
+    double mid = arc.sa + arc.Span() / 2;
+    m = {arc.c.x + arc.r * std::cos(mid), arc.c.y + arc.r * std::sin(mid)};
+}
+
+bool ARC3::IsOK() const { return ARC::From3(s, m, e).IsOK(); }
+
+void RECTX::Sort() {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+}
+
+MTRX& MTRX::Axis() {
+    std::swap(a, b);
+    std::swap(c, d);
+    std::swap(e, f);
+    return *this;
+}
+
+MTRX& MTRX::Move(double dx, double dy) {
+    e += dx;
+    f += dy;
+    return *this;
+}
+
+MTRX& MTRX::Turn(double ang) {
+    double cs = std::cos(ang), sn = std::sin(ang);
+    MTRX r(cs, sn, -sn, cs, 0, 0);
+    return *this *= r;
+}
+
+MTRX& MTRX::Zoom(double s) {
+    a *= s; b *= s; c *= s; d *= s; e *= s; f *= s;
+    return *this;
+}
+
+MTRX& MTRX::operator*=(const MTRX& o) {
+    MTRX r(o.a * a + o.c * b, o.b * a + o.d * b, o.a * c + o.c * d, o.b * c + o.d * d, o.a * e + o.c * f + o.e,
+           o.b * e + o.d * f + o.f);
+    *this = r;
+    return *this;
+}
+
+MTRX MTRX::Inverse() const {
+    double det = a * d - b * c;
+    if (F_ISZERO(det) || !std::isfinite(det)) return MTRX();
+    double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+    return MTRX(ia, ib, ic, id, -(ia * e + ic * f), -(ib * e + id * f));
+}
+
+double MTRX::D() const { return std::sqrt(std::fabs(a * d - b * c)); }
+
+bool MTRX::IsIdentity() const {
+    return F_ISZERO(a - 1) && F_ISZERO(b) && F_ISZERO(c) && F_ISZERO(d - 1) && F_ISZERO(e) && F_ISZERO(f);
+}
+
+bool POLY::Add(const PT& p) {
+    if (pts_.size() >= cap_) return false;
+    pts_.push_back(p);
+    return true;
+}
+
+POLY& POLY::operator*=(const MTRX& m) {
+    for (PT& p : pts_) p = m.Apply(p);
+    return *this;
+}

@@ -1,0 +1,176 @@
+// Tests of the host drawing objects: geometry constructions, matrices, the
+// element store's attributes and blocks, paper names and the drawing dump.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "drawing/planegeom.h"
+#include "drawing/symbolline.h"
+#include "drawing/zumen.h"
+
+namespace {
+
+TEST(PlaneGeom, ArcThroughThreePointsRunsCounterClockwiseThroughTheMiddle) {
+    struct Case {
+        PT s, m, e;
+        double cx, cy, r, span;
+    } cases[] = {
+        {{1, 0}, {0, 1}, {-1, 0}, 0, 0, 1, F_PI},       // upper half, counter-clockwise
+        {{-1, 0}, {0, 1}, {1, 0}, 0, 0, 1, F_PI},       // same half given clockwise
+        {{1, 0}, {0, -1}, {0, 1}, 0, 0, 1, 1.5 * F_PI},  // three quarters
+    };
+    for (const Case& c : cases) {
+        ARC a = ARC::From3(c.s, c.m, c.e);
+        ASSERT_TRUE(a.IsOK());
+        EXPECT_NEAR(a.c.x, c.cx, 1e-12);
+        EXPECT_NEAR(a.c.y, c.cy, 1e-12);
+        EXPECT_NEAR(a.r, c.r, 1e-12);
+        EXPECT_NEAR(a.Span(), c.span, 1e-12);
+        ARC3 a3(a);
+        EXPECT_NEAR(F_LENGTH(a3.m, a.c), 1.0, 1e-12);
+        EXPECT_TRUE(a3.IsOK());
+    }
+    EXPECT_FALSE(ARC::From3({0, 0}, {1, 1}, {2, 2}).IsOK());  // collinear
+    EXPECT_FALSE(ARC::From3({0, 0}, {0, 0}, {2, 2}).IsOK());  // coincident
+}
+
+TEST(PlaneGeom, MatrixBuildingInverseAndScale) {
+    MTRX m;
+    m.Axis().Move(-10, -20).Turn(F_PI / 6).Zoom(2).Move(5, 7);
+    PT p{3, 4};
+    PT q = m.Apply(p);
+    PT back = m.Inverse().Apply(q);
+    EXPECT_NEAR(back.x, 3, 1e-12);
+    EXPECT_NEAR(back.y, 4, 1e-12);
+    EXPECT_NEAR(m.D(), 2.0, 1e-12);
+    EXPECT_TRUE(m.IsSwap());
+
+    MTRX axis;
+    axis.Axis();
+    PT s = axis.Apply({1, 2});
+    EXPECT_EQ(s.x, 2);
+    EXPECT_EQ(s.y, 1);
+
+    MTRX a, b;
+    a.Move(1, 0);
+    b.Zoom(3);
+    a *= b;  // move first, then zoom
+    EXPECT_NEAR(a.Apply({0, 0}).x, 3, 1e-12);
+    EXPECT_TRUE(MTRX(0, 0, 0, 0, 1, 1).Inverse().IsIdentity());  // singular gives identity
+}
+
+TEST(PlaneGeom, AnglesRoundingAndLines) {
+    EXPECT_NEAR(F_C_ANGLE(-F_PI / 2), 1.5 * F_PI, 1e-12);
+    EXPECT_EQ(F_C_ANGLE(2 * F_PI), 0.0);
+    EXPECT_EQ(F_C_ANGLE(NAN), 0.0);
+    EXPECT_EQ(F_ROUND(2.5), 3.0);
+    EXPECT_EQ(F_ROUND(-2.5), -3.0);
+    EXPECT_EQ(__Round(1.5707963267, 3), 1.571);
+    LN ln(0, 0, 10, 0);
+    PT p = ln.GetPtByOfs(2.5);
+    EXPECT_EQ(p.x, 2.5);
+    PT side = ln.GetPtByDst(5, 1);
+    EXPECT_NEAR(side.y, 1, 1e-12);
+    EXPECT_NEAR(GETANG(LN(0, 0, 1, 0), LN(0, 0, -1, 0)), F_PI, 1e-12);
+    POLY poly(2);
+    EXPECT_TRUE(poly.Add({0, 0}));
+    EXPECT_TRUE(poly.Add({1, 0}));
+    EXPECT_FALSE(poly.Add({2, 0}));
+    EXPECT_EQ(poly.Count(), 2u);
+}
+
+TEST(ElemStore, ElementsTakeTheCurrentAttributesAndBlocksFlags) {
+    DEM dem;
+    dem.Cur().layer = 4;
+    dem.Cur().color = 7;
+    dem.Cur().mtrx = dem.AddMtrx(MTRX());
+    uint16_t blk = dem.AppendBlk(0);
+    ASSERT_EQ(blk, 1);
+    EXPECT_EQ(dem.Append(blk, LN(0, 0, 1, 1)), 0u);
+    dem.Cur().layer = 5;
+    EXPECT_EQ(dem.AppendCrcl(blk, CRCL({0, 0}, 2)), 1u);
+    const DEMBLOCK* b = dem.Block(blk);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->mtrx, 1);
+    EXPECT_EQ(b->elems[0].attr.layer, 4);
+    EXPECT_EQ(b->elems[1].attr.layer, 5);
+    EXPECT_EQ(b->elems[1].attr.color, 7);
+    dem.SetBlkFlag(blk, BLKFLAG_PAPER);
+    EXPECT_EQ(dem.GetBlkFlag(blk), BLKFLAG_PAPER);
+    dem.ResetBlkFlag(blk, BLKFLAG_PAPER);
+    EXPECT_EQ(dem.GetBlkFlag(blk), 0);
+    EXPECT_EQ(dem.Append(99, LN()), DEM_NO_ELEMENT);
+    dem.SetBlockLimit(1);
+    EXPECT_EQ(dem.AppendBlk(0), DEM_NO_BLOCK);
+    EXPECT_EQ(dem.ElementCount(), 2u);
+    EXPECT_TRUE(dem.DelElm(blk, 0));
+    EXPECT_EQ(dem.ElementCount(), 1u);
+    EXPECT_EQ(DEMBLK(dem, blk).Count(), 2u);
+    EXPECT_EQ(DEMGRP(dem, 0).Count(), 1u);
+}
+
+TEST(ElemStore, MatrixTableHoldsAtMost255) {
+    DEM dem;
+    for (int i = 1; i <= 255; ++i) ASSERT_EQ(dem.AddMtrx(MTRX()), i);
+    EXPECT_EQ(dem.AddMtrx(MTRX()), 0);
+}
+
+TEST(PageView, PaperNamesRoundTrip) {
+    struct Case {
+        double w, h;
+        const char* name;
+    } cases[] = {{420, 297, "A3"}, {297, 420, "A3P"}, {297.05, 210, "A4"}, {1030, 728, "B1"}, {123.4, 56, "123.4x56.0"}};
+    for (const Case& c : cases) {
+        std::string name;
+        ASSERT_TRUE(PAPER::MakeName(c.w, c.h, name, true, 0.1));
+        EXPECT_EQ(name, c.name);
+        double w = 0, h = 0;
+        ASSERT_TRUE(PAPER::Get(name, w, h));
+        EXPECT_NEAR(w, c.w, 0.1);
+        EXPECT_NEAR(h, c.h, 0.1);
+    }
+    double w, h;
+    EXPECT_FALSE(PAPER::Get("letter", w, h));
+    std::string name;
+    EXPECT_FALSE(PAPER::MakeName(-1, 5, name));
+}
+
+TEST(SymbolLine, MakerDrawsKnownEntriesOnly) {
+    auto z = ZUMEN::Make(1);
+    z->GetSDB()->SlnTable()[4] = RECTX(0, 0, 2, 1);
+    MAKE_SLN sln(z->GetDEM(), z->GetDEMDRW(), z->GetXPSW(), z->GetSDB());
+    ASSERT_FALSE(sln.IsFail());
+    RECTX ext;
+    EXPECT_FALSE(sln.Find(5, ext));
+    ASSERT_TRUE(sln.Find(4, ext));
+    sln.Select(4, ext);
+    sln.SetLayer(3);
+    PT pts[2] = {{0, 0}, {5, 0}};
+    uint16_t blk = sln.Create(pts, 2, 0);
+    ASSERT_NE(blk, 0);
+    EXPECT_EQ(z->GetDEM()->Block(blk)->elems[0].attr.layer, 3);
+    EXPECT_EQ(z->GetDEM()->Cur().layer, 1);  // current attributes restored
+    EXPECT_TRUE(MAKE_SLN(nullptr, nullptr, nullptr, nullptr).IsFail());
+}
+
+TEST(Dump, IsDeterministicAndShowsEveryPart) {
+    auto make = [] {
+        auto z = ZUMEN::Make(1);
+        DEM* dem = z->GetDEM();
+        uint16_t blk = dem->AppendBlk(2);
+        dem->AppendArc(blk, ARC3({1, 0}, {0, 1}, {-1, 0}));
+        dem->AppendCrcl(blk, CRCL({0, -0.0000001}, 3));
+        uint16_t t = dem->AppendBlk(5);
+        dem->AppendStr(t, {1, 2}, "abc");
+        return z;
+    };
+    std::string a = DumpDrawing(*make());
+    EXPECT_EQ(a, DumpDrawing(*make()));
+    EXPECT_NE(a.find("BLOCK 1 kind=2 flags=0 mtrx=0 page=0 group=0 elements=2\n"), std::string::npos);
+    EXPECT_NE(a.find("  CIRCLE code=20 layer=1 color=0 color2=0 width=0 lntype=0 page=0 mtrx=0 (0.000000,0.000000) r=3.000000\n"),
+              std::string::npos);
+    EXPECT_NE(a.find("\"abc\""), std::string::npos);
+    EXPECT_EQ(a.find("-0.000000"), std::string::npos);
+}
+
+}  // namespace
