@@ -1,5 +1,7 @@
 // A throw-away host root for tests: a fresh folder with a default karvo.cfg,
 // made the process's host root for the life of the object and removed after.
+// It also gives the test its own temporary folder ($TMPDIR inside the root),
+// so tests running side by side never share "~DSelect.tmp" and the like.
 #pragma once
 #include <filesystem>
 #include <string>
@@ -18,13 +20,19 @@ public:
     void SetConfig(const std::string& section, const std::string& key, const std::string& value);
     // Writes a file (bytes as given) under the root, making folders.
     std::filesystem::path WriteFile(const std::string& relative, const std::string& bytes);
+    // The Linux folder behind drive C: (<root>/drives/c).
+    std::filesystem::path DriveC() const { return root_ / "drives" / "c"; }
 
 private:
     std::filesystem::path root_;
     std::filesystem::path previous_;
+    std::string previous_tmpdir_;
+    bool had_tmpdir_ = false;
 };
 
 // The build folder (KARVO_BUILD_DIR) and its module and program folders.
 std::filesystem::path BuildDir();
+std::filesystem::path BuildModuleDir();
+std::filesystem::path BuildProgramDir();
 
 }  // namespace karvo_testing

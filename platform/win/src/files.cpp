@@ -1,0 +1,389 @@
+// Whole-file helpers of the file layer (fopen on mapped paths, fault-aware
+// writes, atomic replacement, work folders), drive state with its overrides,
+// and the fault-injection hook. Handle I/O is in fileio.cpp, listings in
+// find.cpp, the path mapping in paths.cpp.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+#include "file_layer.h"
+#include "win/files.h"
+#include "win/sjis.h"
+#include "win/winapi.h"
+
+namespace fs = std::filesystem;
+
+namespace win {
+namespace {
+
+std::mutex g_fault_mutex;
+FaultPlan g_plan;
+int g_writes = 0;
+
+std::mutex g_override_mutex;
+std::map<std::string, std::string> g_overrides;  // Windows prefix -> value, set by tests
+
+bool IsInsideFolder(const fs::path& p, const fs::path& folder) {
+    fs::path f = folder;
+    if (!f.has_filename()) f = f.parent_path();
+    auto [pe, fe] = std::mismatch(p.begin(), p.end(), f.begin(), f.end());
+    return fe == f.end();
+}
+
+// The longest of `prefixes` that contains `mapped`; false when none does.
+bool LongestOverride(const fs::path& mapped, const std::vector<std::pair<std::string, std::string>>& prefixes,
+                     std::string& value) {
+    size_t best = 0;
+    bool found = false;
+    for (const auto& [prefix, v] : prefixes) {
+        fs::path folder = MapPath(prefix).lexically_normal();
+        if (folder.empty() || !IsInsideFolder(mapped, folder)) continue;
+        size_t depth = static_cast<size_t>(std::distance(folder.begin(), folder.end()));
+        if (!found || depth > best) {
+            best = depth;
+            value = v;
+            found = true;
+        }
+    }
+    return found;
+}
+
+// "notready", "protected", "free:<KB>", separated by commas or blanks.
+void ApplyOverride(const std::string& value, DriveState& state) {
+    std::string token;
+    auto apply = [&](const std::string& t) {
+        std::string u = sjis::UpperAscii(t);
+        if (u == "NOTREADY") {
+            state.ready = false;
+        } else if (u == "READY") {
+            state.ready = true;
+        } else if (u == "PROTECTED") {
+            state.write_protected = true;
+        } else if (u.rfind("FREE:", 0) == 0) {
+            state.free_kb = std::strtoull(u.c_str() + 5, nullptr, 10);
+        }
+    };
+    for (char c : value) {
+        if (c == ',' || c == ' ' || c == '\t') {
+            if (!token.empty()) apply(token);
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    if (!token.empty()) apply(token);
+}
+
+std::string WithoutTextMode(const char* mode) {
+    std::string m;
+    for (const char* p = mode; *p; ++p) {
+        if (*p != 't') m += *p;
+    }
+    return m;
+}
+
+bool ModeWrites(const std::string& mode) { return mode.find_first_of("wa+") != std::string::npos; }
+
+// A temporary file next to `target`, for a write that ends in a rename.
+int MakeSiblingTemp(const fs::path& target, std::string& name) {
+    name = (target.parent_path() / ("." + target.filename().string() + ".karvo-XXXXXX")).string();
+    return ::mkstemp(name.data());
+}
+
+// Finishes a sibling temporary file: flush to disk, then rename over target.
+bool CommitSiblingTemp(int fd, const std::string& temp, const fs::path& target, mode_t mode) {
+    bool ok = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = err;
+    }
+    return ok;
+}
+
+void DiscardSiblingTemp(int fd, const std::string& temp) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    errno = err;
+}
+
+mode_t DefaultFileMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+// ---- fault injection ---------------------------------------------------------
+
+void SetFaultPlan(const FaultPlan& plan) {
+    std::lock_guard<std::mutex> lock(g_fault_mutex);
+    g_plan = plan;
+    g_writes = 0;
+}
+
+void ClearFaultPlan() { SetFaultPlan(FaultPlan{}); }
+
+int WritesSoFar() {
+    std::lock_guard<std::mutex> lock(g_fault_mutex);
+    return g_writes;
+}
+
+bool FaultAllowsWrite() {
+    std::lock_guard<std::mutex> lock(g_fault_mutex);
+    if (g_plan.disk_full || (g_plan.fail_write_after >= 0 && g_writes >= g_plan.fail_write_after)) {
+        errno = ENOSPC;
+        return false;
+    }
+    ++g_writes;
+    return true;
+}
+
+bool FaultDiskFull() {
+    std::lock_guard<std::mutex> lock(g_fault_mutex);
+    return g_plan.disk_full;
+}
+
+// ---- errors and attributes -----------------------------------------------------
+
+DWORD ErrorFromErrno(int err) {
+    switch (err) {
+        case 0: return ERROR_SUCCESS;
+        case ENOENT: return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+        case EISDIR: return ERROR_ACCESS_DENIED;
+        case EEXIST: return ERROR_ALREADY_EXISTS;
+        case ENOSPC:
+        case EDQUOT: return ERROR_DISK_FULL;
+        case EROFS: return ERROR_WRITE_PROTECT;
+        case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+        case EXDEV: return kErrorNotSameDevice;
+        case EBADF: return ERROR_INVALID_HANDLE;
+        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+        case EIO: return ERROR_WRITE_FAULT;
+        default: return ERROR_INVALID_PARAMETER;
+    }
+}
+
+bool IsReadOnlyFile(const fs::path& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
+bool WriteAllFd(int fd, const void* data, size_t n) {
+    if (!FaultAllowsWrite()) return false;
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+bool CopyReplacing(const fs::path& from, const fs::path& to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+        int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(in);
+        errno = err;
+        return false;
+    }
+    std::string temp;
+    int out = MakeSiblingTemp(to, temp);
+    if (out < 0) {
+        int err = errno;
+        ::close(in);
+        errno = err;
+        return false;
+    }
+    std::vector<char> buf(1 << 16);
+    bool ok = true;
+    for (;;) {
+        ssize_t r = ::read(in, buf.data(), buf.size());
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            ok = r == 0;
+            break;
+        }
+        if (!WriteAllFd(out, buf.data(), static_cast<size_t>(r))) {
+            ok = false;
+            break;
+        }
+    }
+    int err = errno;
+    ::close(in);
+    if (!ok) {
+        errno = err;
+        DiscardSiblingTemp(out, temp);
+        return false;
+    }
+    // Windows copies the last-write time and the read-only attribute.
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+    return CommitSiblingTemp(out, temp, to, st.st_mode & 07777);
+}
+
+// ---- whole files ---------------------------------------------------------------
+
+FILE* OpenFile(std::string_view windows_path, const char* mode) {
+    std::string m = WithoutTextMode(mode ? mode : "r");
+    fs::path p = MapPath(windows_path);
+    if (p.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    if (ModeWrites(m) && IsReadOnlyFile(p)) {
+        errno = EACCES;
+        return nullptr;
+    }
+    return std::fopen(p.c_str(), m.c_str());
+}
+
+bool WriteBytes(FILE* f, const void* data, size_t n) {
+    if (!f) {
+        errno = EBADF;
+        return false;
+    }
+    if (!FaultAllowsWrite()) return false;
+    return n == 0 || std::fwrite(data, 1, n, f) == n;
+}
+
+bool ReadWholeFile(std::string_view windows_path, std::string& out) {
+    fs::path p = MapPath(windows_path);
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return false;
+    }
+    std::string data;
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            int err = errno;
+            ::close(fd);
+            errno = err;
+            return false;
+        }
+        if (r == 0) break;
+        data.append(buf, static_cast<size_t>(r));
+    }
+    ::close(fd);
+    out = std::move(data);
+    return true;
+}
+
+bool WriteFileAtomic(std::string_view windows_path, std::string_view bytes) {
+    fs::path target = MapPath(windows_path);
+    if (target.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    struct stat st;
+    mode_t mode = DefaultFileMode();
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        if ((st.st_mode & 0222) == 0) {
+            errno = EACCES;
+            return false;
+        }
+        mode = st.st_mode & 07777;
+    }
+    std::string temp;
+    int fd = MakeSiblingTemp(target, temp);
+    if (fd < 0) return false;
+    if (!WriteAllFd(fd, bytes.data(), bytes.size())) {
+        DiscardSiblingTemp(fd, temp);
+        return false;
+    }
+    return CommitSiblingTemp(fd, temp, target, mode);
+}
+
+fs::path MakeWorkFolder(std::string_view prefix) {
+    std::string safe(prefix);
+    for (char& c : safe) {
+        if (c == '/' || c == '\0') c = '_';
+    }
+    std::string tmpl = (TempFolder() / (safe + "XXXXXX")).string();
+    if (!::mkdtemp(tmpl.data())) return {};
+    return fs::path(tmpl);
+}
+
+// ---- drive state -----------------------------------------------------------------
+
+DriveState QueryDrive(std::string_view windows_path) {
+    fs::path mapped = MapPath(windows_path).lexically_normal();
+    std::error_code ec;
+    fs::path folder = fs::is_directory(mapped, ec) ? mapped : mapped.parent_path();
+    DriveState state;
+    struct statvfs vfs;
+    state.ready = fs::is_directory(folder, ec) && ::access(folder.c_str(), R_OK | X_OK) == 0 &&
+                  ::statvfs(folder.c_str(), &vfs) == 0;
+    if (state.ready) {
+        state.write_protected = (vfs.f_flag & ST_RDONLY) != 0 || ::access(folder.c_str(), W_OK) != 0;
+        state.free_kb = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize / 1024;
+    }
+    std::string value;
+    bool overridden;
+    {
+        std::lock_guard<std::mutex> lock(g_override_mutex);
+        std::vector<std::pair<std::string, std::string>> own(g_overrides.begin(), g_overrides.end());
+        overridden = LongestOverride(mapped, own, value);
+    }
+    if (!overridden) overridden = LongestOverride(mapped, HostConfigSection("override"), value);
+    if (overridden) ApplyOverride(value, state);
+    if (!state.ready) {
+        state.write_protected = false;
+        state.free_kb = 0;
+    }
+    if (FaultDiskFull()) state.free_kb = 0;
+    return state;
+}
+
+void SetDriveOverride(std::string_view windows_prefix, const std::string& value) {
+    std::lock_guard<std::mutex> lock(g_override_mutex);
+    if (value.empty()) {
+        g_overrides.erase(std::string(windows_prefix));
+    } else {
+        g_overrides[std::string(windows_prefix)] = value;
+    }
+}
+
+void ClearDriveOverrides() {
+    std::lock_guard<std::mutex> lock(g_override_mutex);
+    g_overrides.clear();
+}
+
+}  // namespace win

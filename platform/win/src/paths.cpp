@@ -1,0 +1,295 @@
+// The one mapping between Windows-style paths and Linux paths: drive letters,
+// root-relative and relative paths, DBCS-aware separators, case-insensitive
+// component matching; the per-process current folder; the private temporary
+// folder. It opens no files; files.cpp and fileio.cpp do that.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "file_layer.h"
+#include "win/files.h"
+#include "win/hostroot.h"
+#include "win/sjis.h"
+#include "win/winapi.h"
+
+namespace fs = std::filesystem;
+
+namespace win {
+namespace {
+
+std::mutex g_cwd_mutex;
+std::string g_cwd = "C:\\";  // Windows form, or a Linux path outside every drive
+
+std::mutex g_temp_mutex;
+std::map<std::string, fs::path> g_temp_by_base;  // $TMPDIR value -> private folder
+
+bool IsSep(char c) { return c == '\\' || c == '/'; }
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool HasDrive(std::string_view s) { return s.size() >= 2 && IsAsciiLetter(s[0]) && s[1] == ':'; }
+
+// Splits at "\" and "/" found at character starts, so that the 0x5C trail byte
+// of a character such as "ソ" or "表" stays inside it. Empty parts are dropped.
+std::vector<std::string> SplitComponents(std::string_view s) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (size_t i = 0; i < s.size();) {
+        size_t n = sjis::CharLen(s, i);
+        if (n == 1 && IsSep(s[i])) {
+            if (!cur.empty()) parts.push_back(std::move(cur));
+            cur.clear();
+        } else {
+            cur.append(s.substr(i, n));
+        }
+        i += n;
+    }
+    if (!cur.empty()) parts.push_back(std::move(cur));
+    return parts;
+}
+
+// Applies "." and ".." to a component list; ".." never climbs above the start.
+void AppendNormalized(std::vector<std::string>& out, const std::vector<std::string>& parts, fs::path* linux_base) {
+    for (const std::string& p : parts) {
+        if (p == ".") continue;
+        if (p == "..") {
+            if (!out.empty()) {
+                out.pop_back();
+            } else if (linux_base && linux_base->has_relative_path()) {
+                *linux_base = linux_base->parent_path();
+            }
+            continue;
+        }
+        out.push_back(p);
+    }
+}
+
+bool IsInside(const fs::path& p, const fs::path& base) {
+    if (base.empty()) return false;
+    fs::path b = base.lexically_normal();
+    if (!b.has_filename()) b = b.parent_path();  // drop a trailing separator
+    auto [pe, be] = std::mismatch(p.begin(), p.end(), b.begin(), b.end());
+    return be == b.end();
+}
+
+fs::path SystemTempBase() {
+    const char* env = std::getenv("TMPDIR");
+    if (env && env[0] == '/') return fs::path(env);
+    return fs::path("/tmp");
+}
+
+// Linux absolute paths that already point into our own folders pass unchanged.
+bool PassesThrough(const fs::path& p) {
+    return IsInside(p, SystemTempBase()) || IsInside(p, HostRoot()) || IsInside(p, ModuleFolder()) ||
+           IsInside(p, ProgramFolder()) || IsInside(p, TempFolder());
+}
+
+// The entry of `dir` that matches `name`: the exact name when it exists, else
+// the first entry (in byte order) equal to it ignoring ASCII case.
+std::optional<std::string> MatchEntry(const fs::path& dir, const std::string& name) {
+    struct stat st;
+    if (::lstat((dir / name).c_str(), &st) == 0) return name;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return std::nullopt;
+    std::optional<std::string> best;
+    while (dirent* e = ::readdir(d)) {
+        std::string entry = e->d_name;
+        if (entry == "." || entry == "..") continue;
+        if (sjis::EqualsNoCase(entry, name) && (!best || entry < *best)) best = entry;
+    }
+    ::closedir(d);
+    return best;
+}
+
+fs::path MatchComponents(fs::path base, const std::vector<std::string>& parts) {
+    bool scanning = true;
+    for (const std::string& part : parts) {
+        if (scanning) {
+            if (auto found = MatchEntry(base, part)) {
+                base /= *found;
+                continue;
+            }
+            scanning = false;  // below a missing entry nothing exists to match
+        }
+        base /= part;
+    }
+    return base;
+}
+
+struct WindowsForm {
+    char drive = 0;                   // 0: relative to a Linux current folder
+    fs::path linux_base;              // used when drive == 0
+    std::vector<std::string> parts;   // absolute components below the drive (or base)
+};
+
+WindowsForm Parse(std::string_view s) {
+    WindowsForm w;
+    std::string cwd = CurrentDirectoryWindows();
+    std::string_view rest = s;
+    if (HasDrive(s)) {
+        w.drive = UpperLetter(s[0]);
+        rest = s.substr(2);
+    }
+    bool rooted = !rest.empty() && IsSep(rest[0]);
+    bool cwd_is_windows = HasDrive(cwd);
+    if (w.drive == 0) {
+        if (cwd_is_windows) {
+            w.drive = UpperLetter(cwd[0]);
+        } else if (!rooted) {
+            w.linux_base = fs::path(cwd);
+        } else {
+            w.drive = 'C';
+        }
+    }
+    if (!rooted && w.drive != 0 && cwd_is_windows && UpperLetter(cwd[0]) == w.drive) {
+        AppendNormalized(w.parts, SplitComponents(std::string_view(cwd).substr(2)), nullptr);
+    }
+    AppendNormalized(w.parts, SplitComponents(rest), w.drive == 0 ? &w.linux_base : nullptr);
+    return w;
+}
+
+std::string JoinWindows(char drive, const std::vector<std::string>& parts) {
+    std::string out;
+    out += drive;
+    out += ":\\";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += '\\';
+        out += parts[i];
+    }
+    return out;
+}
+
+// Makes (or checks) the per-user folder under `base`: a real folder of ours
+// with mode 0700. Anything else there (a symlink, someone else's folder) is
+// not trusted; a fresh mkdtemp folder is used instead.
+fs::path PreparePrivateFolder(const fs::path& base) {
+    fs::path want = base / ("karvo-" + std::to_string(::geteuid()));
+    ::mkdir(base.c_str(), 0777);  // $TMPDIR may name a folder not made yet
+    ::mkdir(want.c_str(), 0700);
+    struct stat st;
+    if (::lstat(want.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) {
+        if ((st.st_mode & 0777) != 0700) ::chmod(want.c_str(), 0700);
+        return want;
+    }
+    std::string tmpl = (base / ("karvo-" + std::to_string(::geteuid()) + "-XXXXXX")).string();
+    if (::mkdtemp(tmpl.data())) return fs::path(tmpl);
+    return want;  // nothing better is possible; opening files there will report the error
+}
+
+}  // namespace
+
+std::string CurrentDirectoryWindows() {
+    std::lock_guard<std::mutex> lock(g_cwd_mutex);
+    return g_cwd;
+}
+
+fs::path TempFolder() {
+    fs::path base = SystemTempBase();
+    std::lock_guard<std::mutex> lock(g_temp_mutex);
+    auto it = g_temp_by_base.find(base.string());
+    if (it == g_temp_by_base.end() || !fs::is_directory(it->second)) {
+        fs::path folder = PreparePrivateFolder(base);
+        it = g_temp_by_base.insert_or_assign(base.string(), folder).first;
+    }
+    return it->second / "";
+}
+
+fs::path NoRootFallback() {
+    static std::once_flag warned;
+    std::call_once(warned, [] {
+        std::fprintf(stderr, "karvo: no host root set (--root or KARVO_ROOT); using a temporary one\n");
+    });
+    fs::path p = TempFolder() / "noroot";
+    std::error_code ec;
+    fs::create_directories(p, ec);
+    return p;
+}
+
+fs::path DriveFolder(char letter) {
+    char lower = static_cast<char>(UpperLetter(letter) - 'A' + 'a');
+    if (auto v = HostConfigFolder("drives", std::string(1, lower))) return *v;
+    if (UpperLetter(letter) == kTempDrive) return TempFolder().parent_path();
+    return EffectiveRoot() / "drives" / std::string(1, lower);
+}
+
+fs::path MapPath(std::string_view windows_path) {
+    if (windows_path.empty()) return {};
+    if (windows_path[0] == '/' && windows_path.find('\\') == std::string_view::npos) {
+        fs::path p = fs::path(std::string(windows_path)).lexically_normal();
+        if (PassesThrough(p)) return p;
+    }
+    WindowsForm w = Parse(windows_path);
+    fs::path base = w.drive ? DriveFolder(w.drive) : w.linux_base;
+    return MatchComponents(base, w.parts);
+}
+
+std::string UnmapPath(const fs::path& linux_path) {
+    fs::path p = fs::absolute(linux_path).lexically_normal();
+    char best_letter = 0;
+    size_t best_depth = 0;
+    fs::path best_folder;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        fs::path folder = DriveFolder(letter).lexically_normal();
+        if (!folder.has_filename()) folder = folder.parent_path();
+        if (!IsInside(p, folder)) continue;
+        size_t depth = static_cast<size_t>(std::distance(folder.begin(), folder.end()));
+        if (depth > best_depth) {
+            best_letter = letter;
+            best_depth = depth;
+            best_folder = folder;
+        }
+    }
+    if (!best_letter) return p.string();
+    std::vector<std::string> parts;
+    for (const auto& c : p.lexically_relative(best_folder)) {
+        if (c != "." && !c.empty()) parts.push_back(c.string());
+    }
+    return JoinWindows(best_letter, parts);
+}
+
+// The Windows form of a path given in any accepted form: "X:\A\B" for paths on
+// a drive, the Linux path for one outside every drive.
+std::string AbsoluteWindowsForm(std::string_view path) {
+    if (!path.empty() && path[0] == '/' && path.find('\\') == std::string_view::npos) {
+        return UnmapPath(fs::path(std::string(path)));
+    }
+    WindowsForm w = Parse(path);
+    if (w.drive) return JoinWindows(w.drive, w.parts);
+    return UnmapPath(MatchComponents(w.linux_base, w.parts));
+}
+
+}  // namespace win
+
+DWORD GetCurrentDirectory(DWORD size, LPSTR buf) {
+    std::string cwd = win::CurrentDirectoryWindows();
+    if (!buf || size < cwd.size() + 1) return static_cast<DWORD>(cwd.size() + 1);
+    std::copy(cwd.begin(), cwd.end(), buf);
+    buf[cwd.size()] = '\0';
+    return static_cast<DWORD>(cwd.size());
+}
+
+BOOL SetCurrentDirectory(LPCSTR path) {
+    if (!path || !*path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    fs::path mapped = win::MapPath(path);
+    std::error_code ec;
+    if (!fs::is_directory(mapped, ec)) {
+        SetLastError(fs::exists(mapped, ec) ? win::kErrorDirectory : ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    std::string form = win::AbsoluteWindowsForm(path);
+    std::lock_guard<std::mutex> lock(win::g_cwd_mutex);
+    win::g_cwd = form;
+    return TRUE;
+}
