@@ -1,7 +1,6 @@
 // Modern entry points of the platform layer for our own layers: the injectable
 // clock, program start and wait, module loading with distinct failures.
 #pragma once
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -24,8 +23,12 @@ struct ProgramRun {
     std::vector<std::string> argv;        // argv[0] is the program path (Linux or Windows form)
     std::filesystem::path working_folder; // empty: inherit
     std::vector<std::string> extra_env;   // "NAME=value" added to the environment
+    std::filesystem::path stdout_file;    // empty: inherit; else created or truncated
+    std::filesystem::path stderr_file;    // empty: inherit; may equal stdout_file
 };
-// Starts a program with posix_spawn (never a shell). Returns the pid, or -1.
+// Starts a program with posix_spawn (never a shell). argv[0] is found as a
+// Linux path, else through MapPath, else (a bare name) in the program folder;
+// the child gets argv unchanged. Returns the pid, or -1 with the last error set.
 int StartProgram(const ProgramRun& run);
 // Waits for a started program while `pump` is called every few milliseconds
 // (the caller's message pump). Returns the exit code (128+signal when killed),
@@ -42,6 +45,8 @@ enum class LoadError { None, LibraryMissing, SymbolMissing, Invalid };
 // Resolves a module name ("NAME", "NAME.DLL", "NAME.so") to its file in the
 // module folder; empty when it does not exist.
 std::filesystem::path ModulePath(const std::string& name);
+// The loader's message for the last failed LoadLibrary on this thread.
+std::string ModuleLoadMessage();
 
 class Module {
 public:
@@ -65,7 +70,16 @@ private:
     LoadError error_ = LoadError::None;
 };
 
+// ---- per-user runtime folder ---------------------------------------------------
+// Where the global atom table and the named-mutex lock files live, shared by
+// every process of the user: $KARVO_RUNTIME_DIR when set (tests give each run
+// its own), else $XDG_RUNTIME_DIR/karvo, else "runtime" in the private
+// temporary folder. Made with mode 0700 when missing.
+std::filesystem::path RuntimeFolder();
+
 // ---- screen metrics (the GUI layer reads these) ----------------------------
+// Set by a test or the host program; otherwise karvo.cfg [screen] width and
+// height, else 1024 x 768.
 struct ScreenMetrics { int width = 1024; int height = 768; };
 void SetScreenMetrics(const ScreenMetrics& m);
 ScreenMetrics GetScreenMetrics();
