@@ -1,0 +1,135 @@
+// Shift-JIS (CP932) helpers: character boundaries, cuts, searches at character
+// starts, widths, ASCII-only case folding and iconv conversion to and from
+// UTF-8 for diagnostics. Nothing here interprets or validates the trail bytes.
+#include "win/sjis.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace sjis {
+
+bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+size_t CharLen(std::string_view s, size_t pos) {
+    if (pos + 1 < s.size() && IsLead(static_cast<unsigned char>(s[pos]))) return 2;
+    return 1;
+}
+
+bool IsCharStart(std::string_view s, size_t pos) {
+    if (pos >= s.size()) return pos == s.size();
+    size_t i = 0;
+    while (i < pos) i += CharLen(s, i);
+    return i == pos;
+}
+
+size_t CutPoint(std::string_view s, size_t max_bytes) {
+    if (max_bytes >= s.size()) return s.size();
+    size_t i = 0;
+    while (i < max_bytes) {
+        size_t n = CharLen(s, i);
+        if (i + n > max_bytes) break;
+        i += n;
+    }
+    return i;
+}
+
+std::string Cut(std::string_view s, size_t max_bytes) { return std::string(s.substr(0, CutPoint(s, max_bytes))); }
+
+size_t Find(std::string_view s, char c, size_t from) {
+    for (size_t i = 0; i < s.size(); i += CharLen(s, i)) {
+        if (i >= from && s[i] == c) return i;
+    }
+    return std::string_view::npos;
+}
+
+size_t ReverseFind(std::string_view s, char c) {
+    size_t found = std::string_view::npos;
+    for (size_t i = 0; i < s.size(); i += CharLen(s, i)) {
+        if (s[i] == c) found = i;
+    }
+    return found;
+}
+
+size_t Find(std::string_view s, std::string_view needle, size_t from) {
+    if (needle.empty()) return from <= s.size() && IsCharStart(s, from) ? from : std::string_view::npos;
+    for (size_t i = 0; i + needle.size() <= s.size(); i += CharLen(s, i)) {
+        if (i >= from && s.compare(i, needle.size(), needle) == 0) return i;
+    }
+    return std::string_view::npos;
+}
+
+size_t HalfWidthCount(std::string_view s) {
+    size_t width = 0;
+    for (size_t i = 0; i < s.size();) {
+        size_t n = CharLen(s, i);
+        width += n;  // a double-byte character is two half-width units
+        i += n;
+    }
+    return width;
+}
+
+size_t CharCount(std::string_view s) {
+    size_t count = 0;
+    for (size_t i = 0; i < s.size(); i += CharLen(s, i)) ++count;
+    return count;
+}
+
+std::string UpperAscii(std::string_view s) {
+    std::string out(s);
+    for (size_t i = 0; i < out.size();) {
+        size_t n = CharLen(out, i);
+        if (n == 1 && out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
+        i += n;
+    }
+    return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    return UpperAscii(a) == UpperAscii(b);
+}
+
+namespace {
+
+// One iconv conversion; bytes it cannot convert become '?' and are skipped
+// (a whole double-byte character when the input is CP932).
+std::string Convert(const char* to, const char* from, std::string_view in, bool from_cp932) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+    std::string out;
+    char buf[256];
+    char* src = const_cast<char*>(in.data());
+    size_t left = in.size();
+    while (left > 0) {
+        char* dst = buf;
+        size_t room = sizeof buf;
+        size_t r = iconv(cd, &src, &left, &dst, &room);
+        out.append(buf, static_cast<size_t>(dst - buf));
+        if (r != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        // EILSEQ or EINVAL (a broken or cut character): skip it.
+        size_t skip = 1;
+        if (from_cp932) {
+            skip = CharLen(std::string_view(src, left), 0);
+        } else {
+            // A lead byte and the continuation bytes that follow it.
+            unsigned char c = static_cast<unsigned char>(*src);
+            size_t want = c >= 0xF8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            while (skip < want && skip < left && (static_cast<unsigned char>(src[skip]) & 0xC0) == 0x80) ++skip;
+        }
+        out.push_back('?');
+        src += skip;
+        left -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
+std::string ToUtf8(std::string_view cp932) { return Convert("UTF-8", "CP932", cp932, true); }
+std::string FromUtf8(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8, false); }
+
+}  // namespace sjis
