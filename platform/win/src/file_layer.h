@@ -49,6 +49,15 @@ bool IsReadOnlyFile(const std::filesystem::path& p);
 
 // The Windows error code for an errno value.
 DWORD ErrorFromErrno(int err);
+// ERROR_FILE_NOT_FOUND when the folder holding `mapped` exists, else
+// ERROR_PATH_NOT_FOUND, as Windows tells the two apart.
+DWORD NotFoundError(const std::filesystem::path& mapped);
+
+// The last component of a Windows-style path (DBCS-aware), as given.
+std::string LastComponent(std::string_view path);
+
+// A FILETIME (100 ns units since 1601) from seconds and nanoseconds since 1970.
+FILETIME ToFileTime(int64_t seconds, long nanoseconds);
 
 // The fault-injection hook: true when the next write may go ahead (and counts
 // it), false when the plan makes it fail (errno is then ENOSPC).

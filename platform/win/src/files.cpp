@@ -183,12 +183,25 @@ DWORD ErrorFromErrno(int err) {
     }
 }
 
+DWORD NotFoundError(const fs::path& mapped) {
+    std::error_code ec;
+    return fs::is_directory(mapped.parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+FILETIME ToFileTime(int64_t seconds, long nanoseconds) {
+    constexpr int64_t kEpochDifference = 11644473600;  // seconds from 1601-01-01 to 1970-01-01
+    uint64_t ticks = static_cast<uint64_t>(seconds + kEpochDifference) * 10000000u +
+                     static_cast<uint64_t>(nanoseconds / 100);
+    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+}
+
 bool IsReadOnlyFile(const fs::path& p) {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
 bool WriteAllFd(int fd, const void* data, size_t n) {
+    if (n == 0) return true;
     if (!FaultAllowsWrite()) return false;
     const char* p = static_cast<const char*>(data);
     while (n > 0) {
@@ -269,8 +282,9 @@ bool WriteBytes(FILE* f, const void* data, size_t n) {
         errno = EBADF;
         return false;
     }
+    if (n == 0) return true;
     if (!FaultAllowsWrite()) return false;
-    return n == 0 || std::fwrite(data, 1, n, f) == n;
+    return std::fwrite(data, 1, n, f) == n;
 }
 
 bool ReadWholeFile(std::string_view windows_path, std::string& out) {

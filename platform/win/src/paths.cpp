@@ -267,6 +267,11 @@ std::string AbsoluteWindowsForm(std::string_view path) {
     return UnmapPath(MatchComponents(w.linux_base, w.parts));
 }
 
+std::string LastComponent(std::string_view path) {
+    std::vector<std::string> parts = SplitComponents(HasDrive(path) ? path.substr(2) : path);
+    return parts.empty() ? std::string() : parts.back();
+}
+
 }  // namespace win
 
 DWORD GetCurrentDirectory(DWORD size, LPSTR buf) {
