@@ -4,8 +4,11 @@
 #include "hostenv/hostenv.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "state.h"
+#include "win/files.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
@@ -25,6 +28,13 @@ int CopyOut(const std::string& value, char* buf, int size) {
     }
     std::memcpy(buf, value.c_str(), value.size() + 1);
     return static_cast<int>(value.size());
+}
+
+// The host INI's folder is the host's: make it when the root is still bare.
+BOOL WriteHostIni(LPCSTR section, LPCSTR key, LPCSTR value) {
+    std::error_code ec;
+    std::filesystem::create_directories(win::MapPath(hostenv::HostIniPath()).parent_path(), ec);
+    return WritePrivateProfileString(section, key, value, hostenv::HostIniPath().c_str());
 }
 
 int HostInt(const char* key, int def) {
@@ -53,14 +63,14 @@ UINT XGETPRIVATEPROFILEINT(LPCSTR section, LPCSTR key, INT def) {
 BOOL XWRITEPRIVATEPROFILESTRING(LPCSTR section, LPCSTR key, LPCSTR value) {
     Record("XWRITEPRIVATEPROFILESTRING", {Text(section), Text(key), Text(value)});
     if (!ResultOr("XWRITEPRIVATEPROFILESTRING", 1)) return FALSE;
-    return WritePrivateProfileString(section, key, value, hostenv::HostIniPath().c_str());
+    return WriteHostIni(section, key, value);
 }
 
 BOOL XWRITEPRIVATEPROFILEINT(LPCSTR section, LPCSTR key, INT value) {
     Record("XWRITEPRIVATEPROFILEINT", {Text(section), Text(key), Num(value)});
     if (!ResultOr("XWRITEPRIVATEPROFILEINT", 1)) return FALSE;
     std::string text = std::to_string(value);
-    return WritePrivateProfileString(section, key, text.c_str(), hostenv::HostIniPath().c_str());
+    return WriteHostIni(section, key, text.c_str());
 }
 
 int XS_GETKARVOTITLE(char* buf, int size) {

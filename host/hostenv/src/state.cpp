@@ -13,9 +13,7 @@ State& S() {
     return state;
 }
 
-void Record(const char* name, std::vector<std::string> args) {
-    S().calls.push_back(Call{name, std::move(args)});
-}
+void Record(const char* name, std::vector<std::string> args) { RecordCall(name, std::move(args)); }
 
 std::string Text(const char* s) { return s ? std::string(s) : std::string("(null)"); }
 
@@ -56,9 +54,14 @@ void SetPrinter(TPrinter* printer) { S().printer = printer; }
 void SetSaveBinderHook(std::function<int(int mode)> hook) { S().save_hook = std::move(hook); }
 
 void ScriptResult(const std::string& call, int value) { S().results[call] = value; }
+int ScriptedResult(const std::string& call, int fallback) { return detail::ResultOr(call.c_str(), fallback); }
 void ScriptSelPartCount(std::optional<int> count) { S().sel_part_count = count; }
 
 const std::vector<Call>& Calls() { return S().calls; }
+
+void RecordCall(const std::string& name, std::vector<std::string> args) {
+    S().calls.push_back(Call{name, std::move(args)});
+}
 
 std::vector<Call> CallsNamed(const std::string& name) {
     std::vector<Call> out;

@@ -48,7 +48,9 @@ TEST_F(HostEnvTest, EveryFolderIdResolvesInsideTheRootWithoutTrailingBackslash) 
         ASSERT_FALSE(path.empty());
         EXPECT_NE(path.back(), '\\');
         EXPECT_TRUE(InsideRoot(path)) << path;
-        if (id != 31) EXPECT_TRUE(std::filesystem::is_directory(win::MapPath(path))) << path;
+        if (id != 31) {
+            EXPECT_TRUE(std::filesystem::is_directory(win::MapPath(path))) << path;
+        }
     }
     EXPECT_EQ(GetPath(31), "C:\\BINDERS\\B0001");
     EXPECT_EQ(win::MapPath(GetPath(1)), win::MapPath(win::UnmapPath(win::ProgramFolder())));
@@ -118,6 +120,7 @@ struct CapabilityCase {
 };
 
 TEST_F(HostEnvTest, CapabilitiesAreOnByDefaultAndSwitchOffInTheHostIni) {
+    ASSERT_TRUE(hostenv::EnsureHostFolders());
     const CapabilityCase cases[] = {
         {"JtSystem", XS_ISJTSYSTEM}, {"Clb", XS_ISCLB}, {"Cabinet", XS_ISCABINET}, {"Luck", XS_ISLUCK}};
     for (const auto& c : cases) {
@@ -132,13 +135,13 @@ TEST_F(HostEnvTest, TitleTypeAndWindow) {
     char title[80];
     EXPECT_EQ(XS_GETKARVOTITLE(title, sizeof title), 5);
     EXPECT_STREQ(title, "KARVO");
-    WritePrivateProfileString("Karvo", "Title", "地籍ＫＡＲＶＯ", hostenv::HostIniPath().c_str());
+    ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("Karvo", "Title", "地籍ＫＡＲＶＯ"));
     char small[6];
     XS_GETKARVOTITLE(small, sizeof small);
     EXPECT_EQ(std::string(small), "地籍");  // cut at a character boundary
 
     EXPECT_EQ(XS_GETKARVOTYPE(), 1);
-    WritePrivateProfileString("Karvo", "Type", "5", hostenv::HostIniPath().c_str());
+    ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("Karvo", "Type", 5));
     EXPECT_EQ(XS_GETKARVOTYPE(), 5);
 
     EXPECT_EQ(XS_GETKARVOWINDOW(), nullptr);

@@ -45,6 +45,9 @@ void SetSaveBinderHook(std::function<int(int mode)> hook);
 // "XS_KARVOVERSIONDLG", "XWRITEPRIVATEPROFILESTRING", "XWRITEPRIVATEPROFILEINT"
 // (a 0 makes the write refuse without touching the INI).
 void ScriptResult(const std::string& call, int value);
+// The scripted result of a call, or `fallback` when none is scripted (for the
+// other host stand-ins' scriptable calls).
+int ScriptedResult(const std::string& call, int fallback);
 // The count GetSelPartCnt reports regardless of the stored selection
 // (nullopt returns to the stored selection's size).
 void ScriptSelPartCount(std::optional<int> count);
@@ -55,6 +58,10 @@ struct Call {
     std::vector<std::string> args;  // each argument as text, as passed
 };
 const std::vector<Call>& Calls();
+// Adds a call to the record: the other host stand-ins (binder, panelbase,
+// helpctx, ...) record into this one log, so a test sees every request the
+// system made of the host in order.
+void RecordCall(const std::string& name, std::vector<std::string> args);
 // The calls of one name, in order.
 std::vector<Call> CallsNamed(const std::string& name);
 void ClearCalls();
