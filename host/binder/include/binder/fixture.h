@@ -1,0 +1,46 @@
+// Builds binders for tests and samples: programs, menus, parts, parcel groups,
+// points, items and attributes, written to a folder in the binder's own
+// files. SampleBinder is the bundled sample of `karvo binder new`.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "binder/model.h"
+
+namespace binder {
+
+class Fixture {
+public:
+    Fixture();
+
+    // Version text (item 3) and a note's data-version item (210 land, 211-214).
+    Fixture& Version(const std::string& text);
+    Fixture& DataVersion(DWORD item, DWORD value);
+    Fixture& Attr(int no, const std::string& text);
+    Fixture& Program(int no, const std::string& name);
+    // A program menu: its number, title and program cells (0 = empty cell).
+    Fixture& Menu(int no, const std::string& title, const std::vector<int>& cells);
+    // Adds a part and returns its handle (numbered from 1 in creation order).
+    DWORD Part(int program, const std::string& name, const std::string& date = "2026/01/15",
+               const std::string& full_name = "");
+    Fixture& ReadOnly(DWORD part);
+    // A parcel group with its full name and address handle; slots are filled
+    // with GroupPart (slot k usually holds the group's part of program k).
+    Fixture& Group(int no, const std::string& full_name, DWORD addr = 0);
+    Fixture& GroupPart(int group, int slot, DWORD part, DWORD tiban = 0);
+    Fixture& Point(int no, const std::string& name, double x, double y, double z = 0);
+    Fixture& ConditionSet(int number, bool marked);
+
+    const Model& model() const { return model_; }
+    // Writes the binder into a folder (Windows form), making it.
+    bool Write(const std::string& folder) const;
+
+private:
+    Model model_;
+};
+
+// A land binder with three program menus, programs 1-6, 67 and 75, parts,
+// three parcel groups and a few points.
+Fixture SampleBinder();
+
+}  // namespace binder

@@ -1,0 +1,94 @@
+// Binder survey data: TBCooNs (parts, programs, parcel groups, points and the
+// condition-set mark of one binder) and the parcel-group managers TUGrpM and
+// TBGrpM on it, plus the binder library's last error text.
+// Menus, part lists and part operations are in partmenus.h.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "binder/model.h"
+#include "win/types.h"
+
+class TJyouken;  // the calculation conditions (condition library)
+
+struct TBPoint {
+    int no;
+    char name[64];
+    double x, y, z;
+};
+
+class TBCooNs {
+public:
+    // Loads the binder of a folder (Windows form). IsValid tells whether it
+    // could be read.
+    explicit TBCooNs(const char* folder);
+    ~TBCooNs();
+    TBCooNs(const TBCooNs&) = delete;
+    TBCooNs& operator=(const TBCooNs&) = delete;
+
+    bool IsValid() const { return valid_; }
+    const char* GetFolder() const { return folder_.c_str(); }
+
+    // The calculation-condition block, its "set" mark and the binder's
+    // condition-set number.
+    TJyouken* jyouken = nullptr;
+    BOOL IsJyoukenSet() const { return model_.condition_marked; }
+    void SetJyoukenSet(BOOL set) { model_.condition_marked = set != 0; }
+    WORD GetJyoukenNo() const { return static_cast<WORD>(model_.condition_set); }
+
+    // Number of parts.
+    long NumPart_L() const { return static_cast<long>(model_.parts.size()); }
+    // Table number of a program table (the program number itself here).
+    int GetTblNo(int table) const { return table; }
+    // A part that must not be deleted or changed.
+    BOOL IsReadOnly(DWORD part) const;
+
+    // Points of the survey data.
+    int NumPoint() const { return static_cast<int>(model_.points.size()); }
+    BOOL GetPoint(int index, TBPoint* out) const;   // 0-based
+    int FindPoint(int no) const;                     // index, -1 when none
+
+    // Writes the binder back to its folder; FALSE when it cannot be written.
+    BOOL Save();
+
+    // Our layers' view of the data (fixtures, the host program, the menus).
+    binder::Model& model() { return model_; }
+    const binder::Model& model() const { return model_; }
+
+private:
+    bool valid_ = false;
+    std::string folder_;
+    binder::Model model_;
+};
+
+// Parcel groups of a binder: GetBtm the highest group number, SortCnt the
+// number of groups; groups are numbered from 1.
+class TUGrpM {
+public:
+    explicit TUGrpM(TBCooNs* bd) : bd_(bd) {}
+    WORD GetBtm() const;
+    int SortCnt() const;
+    // The group's full name into text; 0 when the group has none.
+    int GetFullNm(int group, char* text) const;
+    // The part of a program among the group's slots; 0 for none.
+    DWORD GetPartNo_L(int group, int program) const;
+    // The group whose full name is `name`; 0 when none.
+    int GetNo(const char* name) const;
+
+private:
+    TBCooNs* bd_;
+};
+
+class TBGrpM {
+public:
+    explicit TBGrpM(TBCooNs* bd) : bd_(bd) {}
+    WORD GetBtm() const { return TUGrpM(bd_).GetBtm(); }
+
+private:
+    TBCooNs* bd_;
+};
+
+extern "C" {
+// The text of the binder library's last failure ("" when none).
+const char* WINS32GETLASTERRSTRING();
+}

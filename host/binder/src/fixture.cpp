@@ -1,0 +1,121 @@
+// The binder fixture builder and the bundled sample binder.
+#include "binder/fixture.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "win/files.h"
+
+namespace binder {
+
+Fixture::Fixture() { model_.items[3] = Item{false, 0, "KARVO 1.0"}; }
+
+Fixture& Fixture::Version(const std::string& text) {
+    model_.items[3] = Item{false, 0, text};
+    return *this;
+}
+
+Fixture& Fixture::DataVersion(DWORD item, DWORD value) {
+    model_.items[item] = Item{true, value, {}};
+    return *this;
+}
+
+Fixture& Fixture::Attr(int no, const std::string& text) {
+    model_.attrs[no] = text;
+    return *this;
+}
+
+Fixture& Fixture::Program(int no, const std::string& name) {
+    model_.programs.push_back(binder::Program{no, name});
+    return *this;
+}
+
+Fixture& Fixture::Menu(int no, const std::string& title, const std::vector<int>& cells) {
+    model_.menus.push_back(binder::Menu{no, title, cells});
+    return *this;
+}
+
+DWORD Fixture::Part(int program, const std::string& name, const std::string& date, const std::string& full_name) {
+    binder::Part p;
+    p.handle = model_.NextHandle();
+    p.program = program;
+    p.name = name;
+    p.full_name = full_name;
+    p.date = date;
+    model_.parts.push_back(p);
+    return p.handle;
+}
+
+Fixture& Fixture::ReadOnly(DWORD part) {
+    if (binder::Part* p = model_.FindPart(part)) p->read_only = true;
+    return *this;
+}
+
+Fixture& Fixture::Group(int no, const std::string& full_name, DWORD addr) {
+    binder::Group g;
+    g.no = no;
+    g.full_name = full_name;
+    g.addr = addr;
+    auto at = model_.groups.begin();
+    while (at != model_.groups.end() && at->no < no) ++at;
+    model_.groups.insert(at, g);
+    return *this;
+}
+
+Fixture& Fixture::GroupPart(int group, int slot, DWORD part, DWORD tiban) {
+    for (binder::Group& g : model_.groups)
+        if (g.no == group && slot >= 0 && slot < 7) g.slots[slot] = part;
+    if (binder::Part* p = model_.FindPart(part); p && tiban) p->tiban = tiban;
+    return *this;
+}
+
+Fixture& Fixture::Point(int no, const std::string& name, double x, double y, double z) {
+    model_.points.push_back(binder::Point{no, name, x, y, z});
+    return *this;
+}
+
+Fixture& Fixture::ConditionSet(int number, bool marked) {
+    model_.condition_set = number;
+    model_.condition_marked = marked;
+    return *this;
+}
+
+bool Fixture::Write(const std::string& folder) const {
+    std::error_code ec;
+    std::filesystem::create_directories(win::MapPath(folder), ec);
+    if (ec) return false;
+    return Save(folder, model_);
+}
+
+Fixture SampleBinder() {
+    Fixture f;
+    f.Version("KARVO 1.0")
+        .Attr(1, "見本町一丁目")
+        .Attr(14, "見本法務局")
+        .Attr(20, "見本太郎")
+        .Program(1, "一筆地")
+        .Program(2, "現況測量")
+        .Program(3, "分筆")
+        .Program(4, "合筆")
+        .Program(5, "地積更正")
+        .Program(6, "観測・放射")
+        .Program(67, "申請書")
+        .Program(75, "円弧画地")
+        .Menu(0, "画地", {1, 2, 3, 4, 5, 75})
+        .Menu(1, "計算", {6, 0})
+        .Menu(2, "文書", {67})
+        .ConditionSet(1, false);
+    DWORD a = f.Part(1, "1番1", "2026/01/10", "見本町一丁目1番1");
+    DWORD b = f.Part(3, "1番1分筆", "2026/01/11", "見本町一丁目1番1分筆");
+    DWORD c = f.Part(1, "2番", "2026/01/12", "見本町一丁目2番");
+    DWORD d = f.Part(75, "3番円弧", "2026/01/12", "見本町一丁目3番円弧");
+    f.Part(6, "放射1", "2026/01/13");
+    f.Part(67, "申請書1", "2026/01/14");
+    f.Group(1, "見本町一丁目1番1", 101).GroupPart(1, 1, a, 1001).GroupPart(1, 3, b);
+    f.Group(2, "見本町一丁目2番", 102).GroupPart(2, 1, c, 1002);
+    f.Group(3, "見本町一丁目3番", 103).GroupPart(3, 6, d, 1003);
+    f.Point(1, "K1", 1000.0, 2000.0, 10.5).Point(2, "K2", 1010.25, 2005.5, 10.75).Point(3, "T1", 995.0, 1990.0);
+    return f;
+}
+
+}  // namespace binder

@@ -1,0 +1,287 @@
+// Tests of the binder stand-in: fixture binders answer the same counts through
+// every call that reports them, items and attributes persist, menus and part
+// lists agree, deletion and its refusal, the host's open binder and its save,
+// and broken binder files refused without a crash.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "binder/fixture.h"
+#include "binderdata.h"
+#include "bindervault.h"
+#include "hostenv/control.h"
+#include "hostenv/hostenv.h"
+#include "jobinfo.h"
+#include "karvo_testing/host_root.h"
+#include "partmenus.h"
+#include "win/files.h"
+
+namespace {
+
+constexpr const char* kFolder = "C:\\BINDERS\\B0001";
+
+class BinderTest : public ::testing::Test {
+protected:
+    void SetUp() override { hostenv::Reset(); }
+    void TearDown() override {
+        binder::CloseOpenBinder();
+        hostenv::Reset();
+    }
+    karvo_testing::TempHostRoot root_;
+};
+
+// Groups numbered 1, 2 and 5: the highest number and the record count differ.
+binder::Fixture GappedFixture() {
+    binder::Fixture f;
+    f.Program(1, "一筆地").Program(3, "分筆").Program(6, "観測").Menu(0, "画地", {1, 3}).Menu(4, "計算", {6, 0});
+    DWORD a = f.Part(1, "1番");
+    DWORD b = f.Part(3, "1番分筆");
+    f.Part(6, "放射");
+    DWORD c = f.Part(1, "5番");
+    f.Group(1, "一丁目1番", 11).GroupPart(1, 1, a).GroupPart(1, 3, b);
+    f.Group(5, "一丁目5番", 15).GroupPart(5, 1, c);
+    f.Group(2, "", 12);
+    return f;
+}
+
+TEST_F(BinderTest, EveryCountingCallAgreesOnAFixtureBinder) {
+    ASSERT_TRUE(GappedFixture().Write(kFolder));
+    TBCooNs bd(kFolder);
+    ASSERT_TRUE(bd.IsValid());
+
+    // Parts.
+    EXPECT_EQ(bd.NumPart_L(), 4);
+    EXPECT_EQ(XParts(&bd).GetCnt(), 4);
+    XMenuPart menus(&bd);
+    EXPECT_EQ(menus.parts->GetCnt(), 4);
+
+    // Parcel groups: three records, highest number 5.
+    menus.SetBGrpRec();
+    EXPECT_EQ(menus.GetBGrpRecCnt(), 3);
+    EXPECT_EQ(TUGrpM(&bd).SortCnt(), 3);
+    EXPECT_EQ(TUGrpM(&bd).GetBtm(), 5);
+    EXPECT_EQ(TBGrpM(&bd).GetBtm(), 5);
+
+    // Parts per menu, by index and by number.
+    XMENUSETUPTBL(&bd);
+    struct MenuCase {
+        int no;
+        int parts;
+    } cases[] = {{0, 3}, {4, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.no);
+        WORD index = XMENUSEARCHINDEX(c.no);
+        ASSERT_NE(index, 0xFFFF);
+        EXPECT_EQ(XMENUGETNO(index), c.no);
+        EXPECT_EQ(menus.GetElmCnt(index), c.parts);
+        EXPECT_EQ(XCooWins(&bd).MenuGetPartCnt(c.no), c.parts);
+        for (int i = 0; i < c.parts; ++i)
+            EXPECT_EQ(menus.GetPartNo(index, i), XCooWins(&bd).GetPartNoFromMenu(c.no, i));
+    }
+    EXPECT_EQ(XMENUSEARCHINDEX(9), 0xFFFF);
+    EXPECT_EQ(XMenuProgram(&bd, 0).GetBlkCnt(), 2);
+}
+
+TEST_F(BinderTest, MenusPartsAndGroupsAnswerTheirTexts) {
+    ASSERT_TRUE(binder::SampleBinder().Write(kFolder));
+    TBCooNs bd(kFolder);
+    ASSERT_TRUE(bd.IsValid());
+    XMENUSETUPTBL(&bd);
+    XMenuProgram programs(&bd, 0);
+    WORD land = XMENUSEARCHINDEX(0);
+    EXPECT_EQ(programs.GetProgramNo(land, 0), 1);
+    EXPECT_STREQ(programs.GetProgramName(land, 0), "一筆地");
+    WORD calc = XMENUSEARCHINDEX(1);
+    EXPECT_EQ(programs.GetProgramNo(calc, 1), 0);  // an empty cell
+    EXPECT_STREQ(programs.GetProgramName(calc, 1), "");
+    EXPECT_EQ(programs.GetProgramNo(calc, 99), 0);
+
+    XParts parts(&bd);
+    DWORD first = parts.GetPartNo(0);
+    char text[128];
+    ASSERT_TRUE(parts.GetPartName(first, text));
+    EXPECT_STREQ(text, "1番1");
+    ASSERT_TRUE(parts.GetPartFullNamePlus(first, text));
+    EXPECT_STREQ(text, "見本町一丁目1番1");
+    ASSERT_TRUE(parts.GetProgramName(first, text));
+    EXPECT_STREQ(text, "一筆地");
+    ASSERT_TRUE(parts.GetDateString(first, text));
+    EXPECT_STREQ(text, "2026/01/10");
+    EXPECT_FALSE(parts.GetPartName(9999, text));
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(parts.GetPartNo(-1), 0u);
+
+    XMenuPart menus(&bd);
+    menus.SetBGrpRec();
+    EXPECT_EQ(menus.GetBGrpPartNo(0, 1), first);
+    EXPECT_EQ(menus.GetBGrpPartNo(0, 5), 0u);
+    EXPECT_EQ(menus.GetBGrpPartNo(0, 7), 0u);
+    EXPECT_EQ(menus.GetBGrpAddr(1), 102u);
+    ASSERT_TRUE(menus.GetBGrpFullNamePlus(2, text));
+    EXPECT_STREQ(text, "見本町一丁目3番");
+    EXPECT_EQ(parts.GetProgramNo(menus.GetBGrpPartNo(2, 6)), 75);
+
+    XCooWins wins(&bd);
+    EXPECT_EQ(wins.GetProgramNo(first), 1);
+    EXPECT_EQ(wins.GetTibanNo(first), 1001u);
+    EXPECT_EQ(wins.GetMenuNo(67), 2);
+    EXPECT_EQ(wins.GetMenuNo(99), -1);
+    EXPECT_EQ(wins.IsOpenProgram(6), parts.GetPartNo(4));
+    EXPECT_EQ(wins.IsOpenProgram(2), 0u);
+
+    TUGrpM groups(&bd);
+    EXPECT_EQ(groups.GetPartNo_L(1, 3), parts.GetPartNo(1));
+    EXPECT_EQ(groups.GetPartNo_L(1, 5), 0u);
+    EXPECT_EQ(groups.GetNo("見本町一丁目2番"), 2);
+    EXPECT_EQ(groups.GetNo("なし"), 0);
+    EXPECT_EQ(groups.GetFullNm(9, text), 0);
+
+    ASSERT_EQ(bd.NumPoint(), 3);
+    TBPoint p;
+    ASSERT_TRUE(bd.GetPoint(bd.FindPoint(2), &p));
+    EXPECT_STREQ(p.name, "K2");
+    EXPECT_DOUBLE_EQ(p.x, 1010.25);
+    EXPECT_FALSE(bd.GetPoint(3, &p));
+}
+
+TEST_F(BinderTest, DeletingAPartEmptiesItsGroupSlotAndRefusesReadOnlyParts) {
+    binder::Fixture f = GappedFixture();
+    f.ReadOnly(2);
+    ASSERT_TRUE(f.Write(kFolder));
+    TBCooNs bd(kFolder);
+    XCooWins wins(&bd);
+    XMenuPart menus(&bd);
+    menus.SetBGrpRec();
+
+    EXPECT_FALSE(wins.DelPart(2));
+    EXPECT_STRNE(WINS32GETLASTERRSTRING(), "");
+    EXPECT_EQ(bd.NumPart_L(), 4);
+
+    EXPECT_TRUE(wins.DelPart(1));
+    EXPECT_STREQ(WINS32GETLASTERRSTRING(), "");
+    EXPECT_EQ(bd.NumPart_L(), 3);
+    EXPECT_EQ(menus.GetBGrpPartNo(0, 1), 0u);  // rows loaded before still answer truly
+    EXPECT_FALSE(wins.DelPart(1));
+
+    hostenv::ScriptResult("XCooWins::DelPart", 0);
+    EXPECT_FALSE(wins.DelPart(3));
+    EXPECT_EQ(hostenv::CallsNamed("XCooWins::DelPart").size(), 4u);
+}
+
+TEST_F(BinderTest, DataVersionItemsAndTheVersionTextPersist) {
+    ASSERT_TRUE(binder::Fixture().Version("KARVO 9.9 ﾃｽﾄ版").DataVersion(212, 0).Write(kFolder));
+    {
+        TBinderObj obj(kFolder);
+        ASSERT_TRUE(obj.IsOpen());
+        EXPECT_EQ(obj.GetDWord(210), 0u);  // never written
+        DWORD v = 77;
+        EXPECT_EQ(obj.GetData(212, &v, 4), 4);
+        EXPECT_EQ(v, 0u);
+        EXPECT_TRUE(obj.PutDWord(210, 1));
+    }
+    TBinderObj again(kFolder);
+    EXPECT_EQ(again.GetDWord(210), 1u);
+    char text[80];
+    EXPECT_GT(again.GetData(3, text, sizeof text), 0);
+    EXPECT_STREQ(text, "KARVO 9.9 ﾃｽﾄ版");
+    char small[4];
+    EXPECT_EQ(again.GetData(3, small, sizeof small), 4);  // no room for the NUL: bytes only
+    EXPECT_EQ(std::string(small, 4), "KARV");
+    EXPECT_EQ(again.GetData(999, text, sizeof text), 0);
+}
+
+TEST_F(BinderTest, AFolderWithoutABinderDoesNotOpen) {
+    TBinderObj obj("C:\\NOBINDER");
+    EXPECT_FALSE(obj.IsOpen());
+    EXPECT_EQ(obj.GetDWord(210), 0u);
+    EXPECT_FALSE(obj.PutDWord(210, 1));
+    EXPECT_FALSE(TBCooNs("C:\\NOBINDER").IsValid());
+    EXPECT_EQ(binder::OpenHostBinder("C:\\NOBINDER"), nullptr);
+}
+
+TEST_F(BinderTest, BrokenBinderFilesAreRefusedWithAMessage) {
+    const char* broken[] = {
+        "junk\n",
+        "KARVO-BINDER\t1\nPART\tx\n",
+        "KARVO-BINDER\t1\nGROUP\t0\t\t0\t0\t0\t0\t0\t0\t0\t0\n",
+        "KARVO-BINDER\t1\nPOINT\t1\tK1\t1e999x\t0\t0\n",
+        "KARVO-BINDER\t1\nPROGRAM\t1\tbad%4\n",
+        "",
+    };
+    for (const char* bytes : broken) {
+        SCOPED_TRACE(bytes);
+        ASSERT_TRUE(binder::SampleBinder().Write(kFolder));
+        ASSERT_TRUE(win::WriteFileAtomic(std::string(kFolder) + "\\survey.dat", bytes));
+        binder::Model m;
+        std::string error;
+        EXPECT_FALSE(binder::Load(kFolder, m, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(TBCooNs(kFolder).IsValid());
+    }
+}
+
+TEST_F(BinderTest, TextsWithControlBytesAndBackslashTrailBytesRoundTrip) {
+    std::string odd = "表\t100%\r\n能";  // 表 and 能 end in 0x5C
+    binder::Fixture f;
+    f.Program(1, odd).Attr(5, odd);
+    f.Part(1, odd);
+    ASSERT_TRUE(f.Write(kFolder));
+    binder::Model m;
+    ASSERT_TRUE(binder::Load(kFolder, m));
+    EXPECT_EQ(m.programs.at(0).name, odd);
+    EXPECT_EQ(m.parts.at(0).name, odd);
+    EXPECT_EQ(m.attrs.at(5), odd);
+}
+
+TEST_F(BinderTest, AttributesReadCutAndSave) {
+    ASSERT_TRUE(binder::SampleBinder().Write(kFolder));
+    ASSERT_NE(binder::OpenHostBinder(kFolder), nullptr);
+    TBinderAttrData attrs;  // the open binder's
+    char buf[40];
+    EXPECT_EQ(attrs.GetString(1, buf, sizeof buf), static_cast<int>(std::strlen("見本町一丁目")));
+    EXPECT_STREQ(buf, "見本町一丁目");
+    char small[5];
+    attrs.GetString(1, small, sizeof small);
+    EXPECT_STREQ(small, "見本");  // never half a character
+    EXPECT_EQ(attrs.GetString(168, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "");
+
+    attrs.SetString(168, "区分建物");
+    ASSERT_TRUE(attrs.Save());
+    TBinderAttrData reread(kFolder);
+    reread.GetString(168, buf, sizeof buf);
+    EXPECT_STREQ(buf, "区分建物");
+}
+
+TEST_F(BinderTest, TheOpenBinderIsTheHostsAndSaveBinderWritesItBack) {
+    ASSERT_TRUE(binder::SampleBinder().Write(kFolder));
+    TBCooNs* bd = binder::OpenHostBinder(kFolder);
+    ASSERT_NE(bd, nullptr);
+    XS_KarvoData host;
+    EXPECT_EQ(host.GetBCooNs(), bd);
+    char folder[260];
+    XS_GETPATH(260, folder, 31);
+    EXPECT_STREQ(folder, kFolder);
+
+    // A version item written through TBinderObj meanwhile is not lost by the save.
+    TBinderObj(kFolder).PutDWord(210, 1);
+    ASSERT_TRUE(XCooWins(bd).DelPart(bd->model().parts.back().handle));
+    EXPECT_EQ(host.SaveBinder(4), 1);
+    TBCooNs reread(kFolder);
+    EXPECT_EQ(reread.NumPart_L(), 5);
+    EXPECT_EQ(TBinderObj(kFolder).GetDWord(210), 1u);
+
+    binder::CloseOpenBinder();
+    EXPECT_EQ(host.GetBCooNs(), nullptr);
+}
+
+TEST_F(BinderTest, AttributeDialogsAreRecordedAndScripted) {
+    EXPECT_EQ(SETTOCHIATTRDLG(nullptr), 0);
+    hostenv::ScriptResult("SETKUBUNATTRDLG", 1);
+    EXPECT_EQ(SETKUBUNATTRDLG(nullptr), 1);
+    EXPECT_EQ(hostenv::CallsNamed("SETTOCHIATTRDLG").size(), 1u);
+    EXPECT_EQ(hostenv::CallsNamed("SETKUBUNATTRDLG").size(), 1u);
+}
+
+}  // namespace
