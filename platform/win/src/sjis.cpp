@@ -87,7 +87,19 @@ std::string UpperAscii(std::string_view s) {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    return UpperAscii(a) == UpperAscii(b);
+    for (size_t i = 0; i < a.size();) {
+        size_t n = CharLen(a, i);
+        if (n != CharLen(b, i)) return false;
+        if (n == 2) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+        } else {
+            char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+            char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
+            if (x != y) return false;
+        }
+        i += n;
+    }
+    return true;
 }
 
 namespace {
