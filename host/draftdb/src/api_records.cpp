@@ -1,0 +1,298 @@
+// The upper-case calls that open, save and close drafts and walk, read, write
+// and delete their records. Header, layer, attribute and table calls are in
+// api_tables.cpp.
+#include <algorithm>
+#include <cstring>
+
+#include "draftdb/draftdb.h"
+#include "draftdb/engine.h"
+#include "win/files.h"
+
+using draftdb::CursorOf;
+using draftdb::Draft;
+using draftdb::DraftOf;
+
+namespace {
+
+int32_t Count(const Draft& d) { return static_cast<int32_t>(d.records.size()); }
+
+draftdb::Record* Current(Draft& d, const draftdb::Cursor& c) {
+    int32_t n = c.writing ? c.write_rec : c.cur;
+    if (n < 1 || n > Count(d)) return nullptr;
+    return &d.records[n - 1];
+}
+
+void MoveTo(DBCB& cb, int32_t n) {
+    auto& c = CursorOf(cb);
+    c.cur = n;
+    c.off = 0;
+    c.past = 0;
+    c.writing = 0;
+    cb.prm_cb.ID = n;
+    cb.prm_cb.state = GET_PUT;
+}
+
+void CloseWriting(DBCB& cb) {
+    auto& c = CursorOf(cb);
+    if (!c.writing) return;
+    int32_t next = c.write_rec + 1;
+    MoveTo(cb, next);
+}
+
+// Starts writing at the cursor: a new record at the end (also on a deleted
+// record), the current record replaced when it is live.
+draftdb::Record* BeginWrite(DBCB& cb, Draft& d) {
+    auto& c = CursorOf(cb);
+    if (c.writing) return &d.records[c.write_rec - 1];
+    bool live = c.cur >= 1 && c.cur <= Count(d) && !d.records[c.cur - 1].deleted;
+    if (live) {
+        d.records[c.cur - 1].bytes.clear();
+        c.write_rec = c.cur;
+    } else {
+        d.records.emplace_back();
+        c.write_rec = Count(d);
+    }
+    c.writing = 1;
+    c.off = 0;
+    c.past = 0;
+    cb.prm_cb.ID = c.write_rec;
+    cb.prm_cb.state = PUT_CALL;
+    d.dirty = true;
+    return &d.records[c.write_rec - 1];
+}
+
+int16_t ReadForm(DBCB& cb, shape_rec& rec, draftdb::Form form) {
+    Draft* d = DraftOf(cb);
+    if (!d) return draftdb::kNotOpen;
+    auto& c = CursorOf(cb);
+    draftdb::Record* r = Current(*d, c);
+    if (!r || r->deleted || r->bytes.size() < 2) {
+        std::memset(&rec, 0, sizeof rec);
+        return 1;
+    }
+    draftdb::StoredToForm(*d, r->bytes, form, rec);
+    int16_t pkd = 0;
+    std::memcpy(&pkd, r->bytes.data(), 2);
+    c.off = static_cast<uint32_t>(std::min(r->bytes.size(), draftdb::StoredFixedSize(pkd, form == draftdb::Form::Reading)));
+    c.past = 0;
+    return 0;
+}
+
+int16_t WriteForm(DBCB& cb, const shape_rec& rec, draftdb::Form form) {
+    Draft* d = DraftOf(cb);
+    if (!d) return draftdb::kNotOpen;
+    std::string stored = draftdb::FormToStored(*d, rec, form);
+    auto& c = CursorOf(cb);
+    if (c.writing) CloseWriting(cb);
+    draftdb::Record* r = BeginWrite(cb, *d);
+    r->bytes = stored;
+    c.off = static_cast<uint32_t>(stored.size());
+    return 0;
+}
+
+}  // namespace
+
+int16_t DB_OPEN_LONG(DBCB& cb, std::string_view path) { return draftdb::Open(cb, path, false); }
+
+int16_t DB_OPEN_LONG_LENGTH(DBCB& cb, std::string_view path, int32_t) { return draftdb::Open(cb, path, true); }
+
+int16_t DB_SAVE_LONG(DBCB& cb, std::string* file_name) {
+    Draft* d = DraftOf(cb);
+    if (!d) return draftdb::kNotOpen;
+    if (file_name) *file_name = d->path;
+    return draftdb::Save(cb, true);
+}
+
+int16_t DB_EXTABLE_SAVE(DBCB& cb, int16_t) { return draftdb::Save(cb, false); }
+
+int16_t DB_CLOSE(DBCB& cb) { return draftdb::Close(cb); }
+
+void DB_HEAD(DBCB& cb) {
+    if (DraftOf(cb)) MoveTo(cb, 1);
+}
+
+void DB_EOF(DBCB& cb) {
+    if (Draft* d = DraftOf(cb)) MoveTo(cb, Count(*d) + 1);
+}
+
+void DB_SEEK(DBCB& cb, int32_t n) {
+    if (DraftOf(cb)) MoveTo(cb, n);
+}
+
+int16_t DB_RTN(DBCB& cb, int32_t& n) {
+    Draft* d = DraftOf(cb);
+    if (!d) {
+        n = 0;
+        return draftdb::kEnd;
+    }
+    auto& c = CursorOf(cb);
+    int16_t status;
+    if (c.writing) {
+        n = c.write_rec;
+        status = draftdb::kLive;
+    } else {
+        n = c.cur;
+        if (c.cur < 1 || c.cur > Count(*d)) status = draftdb::kEnd;
+        else if (d->records[c.cur - 1].deleted) status = draftdb::kDeleted;
+        else if (c.past) status = draftdb::kPastRecord;
+        else status = draftdb::kLive;
+    }
+    cb.prm_cb.rtn1 = static_cast<int8_t>(status);
+    return status;
+}
+
+int16_t DB_RTN(DBCB& cb, int16_t& n) {
+    int32_t wide = 0;
+    int16_t r = DB_RTN(cb, wide);
+    n = static_cast<int16_t>(std::clamp<int32_t>(wide, INT16_MIN, INT16_MAX));
+    return r;
+}
+
+void DB_GET(DBCB& cb, void* buf, int32_t n) {
+    if (n <= 0) return;
+    auto* out = static_cast<uint8_t*>(buf);
+    std::memset(out, 0, static_cast<size_t>(n));
+    Draft* d = DraftOf(cb);
+    if (!d) return;
+    auto& c = CursorOf(cb);
+    draftdb::Record* r = Current(*d, c);
+    if (!r) {
+        c.past = 1;
+        return;
+    }
+    size_t left = r->bytes.size() > c.off ? r->bytes.size() - c.off : 0;
+    size_t take = std::min(left, static_cast<size_t>(n));
+    std::memcpy(out, r->bytes.data() + c.off, take);
+    c.off += static_cast<uint32_t>(take);
+    if (take < static_cast<size_t>(n)) c.past = 1;
+}
+
+void DB_REST_RECORD(DBCB& cb, int32_t& n) {
+    n = 0;
+    Draft* d = DraftOf(cb);
+    if (!d) return;
+    auto& c = CursorOf(cb);
+    if (draftdb::Record* r = Current(*d, c); r && r->bytes.size() > c.off)
+        n = static_cast<int32_t>(r->bytes.size() - c.off);
+}
+
+void DB_REST_RECORD(DBCB& cb, int16_t& n) {
+    int32_t wide = 0;
+    DB_REST_RECORD(cb, wide);
+    n = static_cast<int16_t>(std::min<int32_t>(wide, INT16_MAX));
+}
+
+void DB_PUT(DBCB& cb, const void* buf, int32_t n) {
+    Draft* d = DraftOf(cb);
+    if (!d || n < 0) return;
+    draftdb::Record* r = BeginWrite(cb, *d);
+    r->bytes.append(static_cast<const char*>(buf), static_cast<size_t>(n));
+    CursorOf(cb).off = static_cast<uint32_t>(r->bytes.size());
+}
+
+void DB_SKP(DBCB& cb) {
+    if (!DraftOf(cb)) return;
+    auto& c = CursorOf(cb);
+    if (c.writing) CloseWriting(cb);
+    else MoveTo(cb, c.cur + 1);
+}
+
+void CUT_SKP(DBCB& cb) { DB_SKP(cb); }
+
+int16_t DB_READ_EX(DBCB& cb, shape_rec& rec) { return ReadForm(cb, rec, draftdb::Form::Shape); }
+int16_t DB_READ_EX2(DBCB& cb, shape_rec& rec) { return ReadForm(cb, rec, draftdb::Form::Reading); }
+int16_t DB_WRITE_EX(DBCB& cb, const shape_rec& rec) { return WriteForm(cb, rec, draftdb::Form::Shape); }
+int16_t DB_WRITE(DBCB& cb, const shape_rec& rec) { return WriteForm(cb, rec, draftdb::Form::Plain); }
+
+void DB_STR_READ(DBCB& cb, std::string& text) {
+    text.clear();
+    Draft* d = DraftOf(cb);
+    if (!d) return;
+    draftdb::Record* r = Current(*d, CursorOf(cb));
+    if (!r || r->bytes.size() < 2) return;
+    int16_t pkd = 0;
+    std::memcpy(&pkd, r->bytes.data(), 2);
+    int16_t kind = static_cast<int16_t>(pkd % PKD_MEMBER_OFFSET);
+    size_t len_at = kind == PKD_STRING ? offsetof(Symbol_rec, smblng)
+                    : kind == PKD_CSTRING ? offsetof(cSymbol_rec, smblng) : 0;
+    if (!len_at) return;
+    size_t fixed = draftdb::StoredFixedSize(kind);
+    if (r->bytes.size() < fixed) return;
+    int16_t len = 0;
+    std::memcpy(&len, r->bytes.data() + len_at, 2);
+    size_t n = std::min(static_cast<size_t>(std::max<int16_t>(len, 0)), r->bytes.size() - fixed);
+    text.assign(r->bytes, fixed, n);
+    CursorOf(cb).off = static_cast<uint32_t>(fixed + n);
+}
+
+void DB_STR_WRITE(DBCB& cb, std::string_view text) {
+    Draft* d = DraftOf(cb);
+    if (!d) return;
+    draftdb::Record* r = BeginWrite(cb, *d);
+    r->bytes.append(text);
+    if (r->bytes.size() >= 2) {
+        int16_t pkd = 0;
+        std::memcpy(&pkd, r->bytes.data(), 2);
+        int16_t kind = static_cast<int16_t>(pkd % PKD_MEMBER_OFFSET);
+        size_t len_at = kind == PKD_STRING ? offsetof(Symbol_rec, smblng)
+                        : kind == PKD_CSTRING ? offsetof(cSymbol_rec, smblng) : 0;
+        size_t fixed = draftdb::StoredFixedSize(kind);
+        if (len_at && r->bytes.size() >= fixed) {
+            auto len = static_cast<int16_t>(std::min<size_t>(r->bytes.size() - fixed, INT16_MAX));
+            std::memcpy(r->bytes.data() + len_at, &len, 2);
+        }
+    }
+    CursorOf(cb).off = static_cast<uint32_t>(r->bytes.size());
+}
+
+int16_t DB_IDDEL(DBCB& cb, int32_t n) {
+    Draft* d = DraftOf(cb);
+    if (!d || n < 1 || n > Count(*d)) return 1;
+    d->records[n - 1].deleted = true;
+    d->dirty = true;
+    return 0;
+}
+
+int16_t REP_PRM_STATUS(DBCB& cb, int32_t n, int32_t& length, uint8_t& deleted, uint8_t& work, int16_t& kind,
+                       int16_t& layer, int16_t& leaf) {
+    Draft* d = DraftOf(cb);
+    if (!d || n < 1 || n > Count(*d)) return 1;
+    const auto& r = d->records[n - 1];
+    length = static_cast<int32_t>(r.bytes.size());
+    deleted = r.deleted ? 1 : 0;
+    work = r.work;
+    int16_t head[3] = {0, 0, 0};
+    std::memcpy(head, r.bytes.data(), std::min<size_t>(r.bytes.size(), sizeof head));
+    kind = head[0];
+    // Sets, blocks and other head-only kinds have no layer or leaf.
+    int16_t k = static_cast<int16_t>(head[0] % PKD_MEMBER_OFFSET);
+    bool has_layer = !(k == PKD_SETPRM || k == PKD_BLOCK || k == PKD_APAREA || k == PKD_HALTK || k == PKD_PSTOP ||
+                       k == PKD_Other);
+    layer = has_layer ? head[1] : 0;
+    leaf = has_layer ? head[2] : 0;
+    return 0;
+}
+
+int32_t DB_GET_PRIM_EXDATA(DBCB& cb, int32_t n, int16_t kind, void* buf, int32_t size) {
+    Draft* d = DraftOf(cb);
+    if (!d || n < 1 || n > Count(*d) || size <= 0) return 0;
+    const auto& ex = d->records[n - 1].exdata;
+    auto it = ex.find(kind);
+    if (it == ex.end()) return 0;
+    size_t take = std::min(it->second.size(), static_cast<size_t>(size));
+    std::memcpy(buf, it->second.data(), take);
+    return static_cast<int32_t>(take);
+}
+
+int16_t DB_PUT_PRIM_EXDATA(DBCB& cb, int32_t n, int16_t kind, const void* buf, int32_t size) {
+    Draft* d = DraftOf(cb);
+    if (!d || n < 1 || n > Count(*d) || size < 0) return 1;
+    auto& ex = d->records[n - 1].exdata;
+    if (size == 0) ex.erase(kind);
+    else ex[kind].assign(static_cast<const char*>(buf), static_cast<size_t>(size));
+    d->dirty = true;
+    return 0;
+}
+
+void DB_BLOCK_START(DBCB&) {}
+void DB_BLOCK_END(DBCB&) {}

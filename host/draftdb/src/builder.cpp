@@ -1,0 +1,331 @@
+// The sample draft (every primitive kind with its following elements, texts
+// and extended data) and the text dump of a draft. Both go through the
+// upper-case calls only, so they exercise the database as callers do.
+#include "draftdb/builder.h"
+
+#include <cstring>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+
+#include "draftdb/draftdb.h"
+#include "draftdb/engine.h"
+#include "win/sjis.h"
+
+namespace draftdb {
+
+const int16_t kSampleKinds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                21, 22, 24, 52, 28, 25, 26, 27, 29, 30, 31};
+const size_t kSampleKindCount = sizeof kSampleKinds / sizeof kSampleKinds[0];
+
+namespace {
+
+ltype Dashed() {
+    ltype lt{};
+    lt.lno = 2;
+    lt.segcnt = 2;
+    lt.segs[0] = 3.0f;
+    lt.segs[1] = 1.5f;
+    return lt;
+}
+
+shape_head Head(int16_t kind, int16_t pen) { return {kind, 1, 1, pen}; }
+
+void Points(DBCB& cb, std::initializer_list<coord_rec> pts) {
+    for (const auto& p : pts) DB_PUT(cb, &p, sizeof p);
+}
+
+void Boundary(DBCB& cb, int16_t kind, std::initializer_list<double> v) {
+    fill_dat f{};
+    f.bound_kind = kind;
+    std::memcpy(&f.line, v.begin(), sizeof(double) * std::min<size_t>(v.size(), 6));
+    DB_PUT(cb, &f, sizeof f);
+}
+
+// Writes one record of `kind` at the end, offset by `i` so repeats differ.
+void WriteKind(DBCB& cb, int16_t kind, int32_t i, int32_t& last_line, int32_t& last_block) {
+    double o = (i % 1000) * 0.5;
+    shape_rec r{};
+    DB_EOF(cb);
+    switch (kind) {
+    case PKD_Point: r.point = {Head(kind, 1), 10 + o, 20}; DB_WRITE_EX(cb, r); break;
+    case PKD_Line: r.line = {Head(kind, 2), Dashed(), o, 0, 100 + o, 50}; DB_WRITE_EX(cb, r); break;
+    case PKD_Arch: r.arc = {Head(kind, 3), Dashed(), 0, 0, 10, 10, 20, o}; DB_WRITE_EX(cb, r); break;
+    case PKD_Circle: r.circle = {Head(kind, 4), {}, 50 + o, 50, 25}; DB_WRITE_EX(cb, r); break;
+    case PKD_PNTCRC: r.pcircle = {Head(kind, 5), {}, 3, 1, 70, 70 + o, 5}; DB_WRITE_EX(cb, r); break;
+    case PKD_POLY:
+        r.poly = {Head(kind, 6), Dashed(), 0, 0};
+        DB_WRITE_EX(cb, r);
+        Points(cb, {{0, 0}, {10 + o, 0}, {10, 10}});
+        break;
+    case PKD_STRING:
+        r.string = {Head(kind, 7), 101, 3.5, 0.8, 1, BPNT_CC, o, 0, 30 + o, 0, 0};
+        DB_WRITE_EX(cb, r);
+        DB_STR_WRITE(cb, "測量図面ABC");
+        break;
+    case PKD_CSTRING:
+        r.cstring = {Head(kind, 8), 0, 5.0, 40, 40 + o, 0.5};
+        DB_WRITE_EX(cb, r);
+        DB_STR_WRITE(cb, "境界");
+        break;
+    case PKD_MARK: r.mark = {Head(kind, 9), 15, 1.5, 5, 5 + o}; DB_WRITE_EX(cb, r); break;
+    case PKD_PCLine:
+        r.dragline = {Head(kind, 2), {}, 3, 1, 2.5};
+        DB_WRITE_EX(cb, r);
+        Points(cb, {{0, 0}, {20 + o, 20}});
+        break;
+    case PKD_SZLine: r.measure = {Head(kind, 2), {}, 1, 3, 2.0, 0, 0, 100 + o, 0}; DB_WRITE_EX(cb, r); break;
+    case PKD_CSZLine:
+        r.ameasure = {Head(kind, 2), {}, 1, 3, 2.0, 10, 0, 7, 7, 0, 10 + o};
+        DB_WRITE_EX(cb, r);
+        break;
+    case PKD_SETPRM: {
+        set_rec s{};
+        s.pkd = kind;
+        s.set_kind = 0;
+        std::memcpy(s.set_name, FixedText("グループ", 16).data(), 16);
+        s.set_msg[0] = 3;
+        std::memcpy(s.set_msg + 1, "SET", 3);
+        DB_PUT(cb, &s, sizeof s);
+        int32_t members[2] = {1, 2};
+        DB_PUT(cb, members, sizeof members);
+        break;
+    }
+    case PKD_DEFPRM: {
+        defp_rec p{};
+        p.pkd = kind;
+        p.layer = 1;
+        p.vfno = 1;
+        std::memcpy(p.pic_name, FixedText("PIC1", 16).data(), 16);
+        p.X = o, p.y = 1, p.rot = 0, p.zoom = 1;
+        DB_PUT(cb, &p, sizeof p);
+        break;
+    }
+    case PKD_SPLine: r.spline = {Head(kind, 2), {}, 0, 0, 1, 0.0, 1.5 + o}; DB_WRITE_EX(cb, r); break;
+    case PKD_FILL:
+        r.poly = {Head(kind, 3), {}, 5, PAT_FILL};
+        DB_WRITE_EX(cb, r);
+        Boundary(cb, 4, {5, 5, 8});
+        Boundary(cb, 2, {0, 0, 10 + o, 0});
+        Boundary(cb, 3, {0, 0, 5, 5, 10, 0});
+        break;
+    case PKD_CONTA: {
+        r.conta = {Head(kind, 2), {}};
+        DB_WRITE_EX(cb, r);
+        conta_point_rec p[2] = {{0, 0, 0, 0, 1}, {10 + o, 5, 0.5f, 0, 1}};
+        DB_PUT(cb, p, sizeof p);
+        break;
+    }
+    case PKD_CLOTHOID:
+        r.clothoid = {Head(kind, 2), {}, 50, 0, 0, 0, 0, 10 + o, 2, 40, 0.3, 0, 0, 10, 2};
+        DB_WRITE_EX(cb, r);
+        break;
+    case PKD_USymbol: r.usymbol = {Head(kind, 4), 2.0, 12, 30 + o, 30, 0.25}; DB_WRITE_EX(cb, r); break;
+    case PKD_BITMAP: {
+        image_rec m{};
+        m.pkd = kind;
+        m.layno = 1;
+        m.vfno = 1;
+        m.dx = 100;
+        m.dy = 80;
+        m.clip.clip_kind = RECT_Clip;
+        m.clip.rect = {0, 0, 50, 40, 0.0};
+        m.mono = 1;
+        m.sclh = m.sclw = 1.0;
+        std::strcpy(m.path, "C:\\IMAGES\\PHOTO.TIF");
+        DB_PUT(cb, &m, sizeof m);
+        break;
+    }
+    case PKD_HALTK: case PKD_PSTOP: {
+        haltk_rec h{kind};
+        DB_PUT(cb, &h, sizeof h);
+        break;
+    }
+    case PKD_APAREA: {
+        aparea_rec a{};
+        a.pkd = kind;
+        a.ap_kind = 1;
+        std::memcpy(a.ap_name, FixedText("AREA", 16).data(), 16);
+        a.ap_size = 4;
+        DB_PUT(cb, &a, sizeof a);
+        break;
+    }
+    case PKD_Line + PKD_MEMBER_OFFSET:
+        r.line = {Head(kind, 2), {}, 0, 0, 1, 1};
+        DB_WRITE_EX(cb, r);
+        DB_RTN(cb, last_line);
+        break;
+    case PKD_BLOCK: {
+        block_rec b{kind, 1, 1, 0, 0, 1, 1};
+        DB_PUT(cb, &b, sizeof b);
+        DB_PUT(cb, &last_line, sizeof last_line);
+        DB_RTN(cb, last_block);
+        break;
+    }
+    case PKD_INSERT:
+        r.insert = {Head(kind, 5), 0, 0, last_block, 100 + o, 100, 0.5, 2, 2};
+        DB_WRITE_EX(cb, r);
+        break;
+    case PKD_ELLIPSE:
+        r.ellipse = {Head(kind, 2), {}, 0, 0, 20 + o, 10, 0.3, 0, 3.0, 1};
+        DB_WRITE_EX(cb, r);
+        break;
+    case PKD_BEZIER:
+        r.bezier = {Head(kind, 2), {}, 4, 1, 0};
+        DB_WRITE_EX(cb, r);
+        Points(cb, {{0, 0}, {5, 10}, {15, 10 + o}, {20, 0}});
+        break;
+    case PKD_FILL2: {
+        r.fill2 = {Head(kind, 2), {}, 7, 300, o, 0, last_block};
+        DB_WRITE_EX(cb, r);
+        Boundary(cb, 4, {0, 0, 1});
+        break;
+    }
+    case PKD_ARCH2: r.arc2 = {Head(kind, 2), {}, 0, 0, 10 + o, 0, 1.5, 1}; DB_WRITE_EX(cb, r); break;
+    case PKD_ARCDIM2:
+        r.adim2 = {Head(kind, 2), {}, 1, 3, 2.0, 0, 0, 10 + o, 0, 1.5, 1};
+        DB_WRITE_EX(cb, r);
+        break;
+    default: break;
+    }
+    int32_t n = 0;
+    DB_RTN(cb, n);
+    DB_SKP(cb);
+    if (kind == PKD_STRING) {
+        std::string full(2, '\0');
+        std::string text = "測量図面ABC";
+        int16_t len = static_cast<int16_t>(text.size());
+        std::memcpy(full.data(), &len, 2);
+        full += text;
+        DB_PUT_PRIM_EXDATA(cb, n, EXPNTAG_EXNAME, full.data(), static_cast<int32_t>(full.size()));
+    } else if (kind == PKD_FILL2) {
+        uint8_t hatch[141] = {};
+        hatch[2] = 2;
+        hatch[4] = 1;
+        DB_PUT_PRIM_EXDATA(cb, n, EXPNTAG_EXPPAT, hatch, sizeof hatch);
+    } else if (kind == PKD_Point) {
+        int32_t layer = 1200;
+        DB_PUT_PRIM_EXDATA(cb, n, EXPNTAG_EXLAYNO, &layer, sizeof layer);
+    }
+}
+
+}  // namespace
+
+int32_t BuildSample(DBCB& cb, int32_t records) {
+    SET_SYSNAM(cb, "ドラベルト", 0);
+    SET_PNAME(cb, "SAMPLE", 0);
+    SET_SELNAM(cb, "");
+    SET_GNAME(cb, 0, "手入力データ");
+    SET_GNAME_EX(cb, 1, "測量");
+    SET_PFRAME(cb, 0, 0, 1189, 841);
+    SET_PSIZE(cb, 0, 0, 1189, 841);
+    SET_VERSION(cb, 250);
+    DB_ZUBAN_SET(cb, 1);
+    int16_t pens = 16;
+    PUT_MODE_INF(cb, 1536, &pens, sizeof pens);
+    vfield_rec leaf{};
+    std::memcpy(leaf.name, FixedText("", 16).data(), 16);
+    leaf.dx = 1189;
+    leaf.dy = 841;
+    DEF_VFIELD(cb, 1, leaf);
+    lay_trans t{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
+    DEF_LAYER(cb, 1, "LAYER001", 1, 0, t);
+    DEF_LAYER_EX(cb, 2, "等高線", 3, 1, 0, {0, 0, 500, 500, 0, 1, 1, 0, 0});
+    DEF_LAYER_EX(cb, 1200, "EXLAYER", 4, 1, 0, t);
+    for (int16_t c = 1; c <= 16; ++c)
+        DB_PUT_COLORINFO(cb, c, {static_cast<uint8_t>(c * 15), static_cast<uint8_t>(255 - c * 15), 0, 0});
+    DB_PUT_FILLCLRINFO(cb, 5, {200, 100, 50, 0});
+    DB_ADD_LWIDTHINFO(cb, 0.13f, 1);
+    DB_ADD_LWIDTHINFO(cb, 0.25f, 2);
+    DB_PUTQOBFONTINFOMATION(cb, 1, "ＭＳ Ｐゴシック", "@ＭＳ Ｐゴシック");
+    DB_PUT_NAME_EX(cb, 1, "BLOCK-1");
+    DB_BACKIMG_PUT(cb, "C:\\IMAGES\\BACK.TIF", 10, 20, 1, 0, 0, 0);
+    DB_PASTIMG_COUNT_PUT(cb, 1);
+    int32_t last_line = 0, last_block = 0, written = 0;
+    DB_BLOCK_START(cb);
+    for (int32_t i = 0; written < records || written < static_cast<int32_t>(kSampleKindCount); ++i) {
+        WriteKind(cb, kSampleKinds[i % kSampleKindCount], i, last_line, last_block);
+        ++written;
+    }
+    DB_BLOCK_END(cb);
+    return written;
+}
+
+int16_t WriteSample(std::string_view path, int32_t records) {
+    DBCB cb{};
+    int16_t r = DB_OPEN_LONG_LENGTH(cb, path, 32000);
+    if (r != 0) return r;
+    BuildSample(cb, records);
+    r = DB_CLOSE(cb);
+    return r;
+}
+
+const char* KindName(int16_t kind) {
+    static const char* const names[32] = {
+        "other", "point", "line", "arc", "circle", "painted circle", "polyline", "text", "composite text",
+        "plot mark", "leader", "dimension", "angular dimension", "set", "picture reference", "spline",
+        "filled area", "contour", "clothoid", "user symbol", "raster image", "head-only (21)", "head-only (22)",
+        "unused", "area definition", "insert", "ellipse", "bezier", "block", "hatched area", "arc (centre)",
+        "arc dimension"};
+    int k = kind % PKD_MEMBER_OFFSET;
+    return k >= 0 && k < 32 ? names[k] : "unknown";
+}
+
+namespace {
+
+std::string Trim(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+    return sjis::ToUtf8(s);
+}
+
+}  // namespace
+
+int16_t Dump(std::string_view path, std::ostream& out) {
+    DBCB cb{};
+    int16_t r = DB_OPEN_LONG(cb, path);
+    if (r != 0) return r;
+    Draft& d = *DraftOf(cb);
+    out << "draft " << sjis::ToUtf8(path) << "\n";
+    out << "system name: " << Trim(d.sysnam) << "\ndrawing name: " << Trim(d.pname) << "\nversion: " << d.version
+        << "\nleaf: " << d.zuban << "\nframe: " << d.pframe[0] << " " << d.pframe[1] << " " << d.pframe[2] << " "
+        << d.pframe[3] << "\n";
+    for (const auto& [g, n] : d.gnames) out << "group " << g << ": " << Trim(n) << "\n";
+    for (const auto& [n, l] : d.layers)
+        out << "layer " << n << ": " << Trim(l.name) << " colour " << l.colour << " group " << l.group << "\n";
+    static const char* const attr_names[kAttrKinds] = {"point", "line", "arrow", "text", "mark", "face"};
+    out << "attributes:";
+    for (int k = 0; k < kAttrKinds; ++k) out << " " << attr_names[k] << " " << d.attrs[k].size();
+    out << "\nwidths: " << d.widths.size() << ", fonts registered: " << d.fonts.size() << "\n";
+    if (!d.back.path.empty()) out << "background image: " << Trim(d.back.path) << "\n";
+    out << "records: " << d.records.size() << "\n";
+    DB_HEAD(cb);
+    int32_t n = 0;
+    for (int16_t st = DB_RTN(cb, n); st != kEnd; DB_SKP(cb), st = DB_RTN(cb, n)) {
+        int32_t length = 0;
+        uint8_t deleted = 0, work = 0;
+        int16_t kind = 0, layer = 0, leaf = 0;
+        REP_PRM_STATUS(cb, n, length, deleted, work, kind, layer, leaf);
+        out << "#" << n << " " << KindName(kind) << " (" << kind << ")";
+        if (deleted) {
+            out << " deleted\n";
+            continue;
+        }
+        shape_rec s{};
+        DB_READ_EX(cb, s);
+        int32_t rest = 0;
+        DB_REST_RECORD(cb, rest);
+        out << " layer " << layer << " pen " << s.head.penno << " bytes " << length << " following " << rest;
+        int16_t k = static_cast<int16_t>(kind % PKD_MEMBER_OFFSET);
+        if (k == PKD_STRING || k == PKD_CSTRING) {
+            std::string text;
+            DB_STR_READ(cb, text);
+            out << " text \"" << sjis::ToUtf8(text) << "\"";
+        }
+        for (const auto& [ek, ev] : d.records[n - 1].exdata) out << " exdata " << ek << ":" << ev.size();
+        out << "\n";
+    }
+    DB_CLOSE(cb);
+    return 0;
+}
+
+}  // namespace draftdb

@@ -1,0 +1,336 @@
+// The draft file: a magic, a version and tagged sections (FORMAT.md), written
+// and read here. Reading checks every length against the bytes left, so a
+// broken or foreign file is refused instead of read past its end.
+#include <cstring>
+#include <type_traits>
+
+#include "draftdb/engine.h"
+
+namespace draftdb {
+namespace {
+
+constexpr char kMagic[8] = {'K', 'A', 'R', 'V', 'O', 'D', 'R', 'F'};
+constexpr uint32_t kVersion = 1;
+
+class Out {
+public:
+    template <typename T>
+    void pod(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        s_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    void str(std::string_view v) {
+        pod(static_cast<uint32_t>(v.size()));
+        s_.append(v);
+    }
+    void section(const char tag[4], const std::string& body) {
+        s_.append(tag, 4);
+        str(body);
+    }
+    std::string& bytes() { return s_; }
+
+private:
+    std::string s_;
+};
+
+class In {
+public:
+    explicit In(std::string_view s) : s_(s) {}
+    template <typename T>
+    bool pod(T& v) {
+        if (s_.size() - p_ < sizeof v) return false;
+        std::memcpy(&v, s_.data() + p_, sizeof v);
+        p_ += sizeof v;
+        return true;
+    }
+    bool str(std::string& v) {
+        uint32_t n = 0;
+        if (!pod(n) || s_.size() - p_ < n) return false;
+        v.assign(s_.substr(p_, n));
+        p_ += n;
+        return true;
+    }
+    bool str(std::string_view& v) {
+        uint32_t n = 0;
+        if (!pod(n) || s_.size() - p_ < n) return false;
+        v = s_.substr(p_, n);
+        p_ += n;
+        return true;
+    }
+    bool raw(void* dst, size_t n) {
+        if (s_.size() - p_ < n) return false;
+        std::memcpy(dst, s_.data() + p_, n);
+        p_ += n;
+        return true;
+    }
+    bool done() const { return p_ == s_.size(); }
+
+private:
+    std::string_view s_;
+    size_t p_ = 0;
+};
+
+std::string Header(const Draft& d) {
+    Out o;
+    o.str(d.sysnam);
+    o.str(d.pname);
+    o.str(d.selnam);
+    o.pod(d.pframe);
+    o.pod(d.psize);
+    o.pod(d.version);
+    o.pod(d.zuban);
+    o.pod(d.past_images);
+    o.str(d.back.path);
+    o.pod(d.back.dx);
+    o.pod(d.back.dy);
+    o.pod(d.back.mono);
+    o.pod(d.back.R);
+    o.pod(d.back.G);
+    o.pod(d.back.B);
+    return std::move(o.bytes());
+}
+
+bool ReadHeader(std::string_view b, Draft& d) {
+    In i(b);
+    return i.str(d.sysnam) && i.str(d.pname) && i.str(d.selnam) && i.pod(d.pframe) && i.pod(d.psize) &&
+           i.pod(d.version) && i.pod(d.zuban) && i.pod(d.past_images) && i.str(d.back.path) && i.pod(d.back.dx) &&
+           i.pod(d.back.dy) && i.pod(d.back.mono) && i.pod(d.back.R) && i.pod(d.back.G) && i.pod(d.back.B) &&
+           i.done();
+}
+
+std::string Names(const std::map<int16_t, std::string>& names) {
+    Out o;
+    o.pod(static_cast<uint32_t>(names.size()));
+    for (const auto& [k, v] : names) {
+        o.pod(k);
+        o.str(v);
+    }
+    return std::move(o.bytes());
+}
+
+bool ReadNames(std::string_view b, std::map<int16_t, std::string>& names) {
+    In i(b);
+    uint32_t n = 0;
+    if (!i.pod(n)) return false;
+    for (uint32_t k = 0; k < n; ++k) {
+        int16_t key = 0;
+        std::string v;
+        if (!i.pod(key) || !i.str(v)) return false;
+        names[key] = std::move(v);
+    }
+    return i.done();
+}
+
+std::string Leaves(const Draft& d) {
+    Out o;
+    o.pod(static_cast<uint32_t>(d.leaves.size()));
+    for (const auto& [k, v] : d.leaves) {
+        o.pod(k);
+        o.pod(v);
+    }
+    return std::move(o.bytes());
+}
+
+bool ReadLeaves(std::string_view b, Draft& d) {
+    In i(b);
+    uint32_t n = 0;
+    if (!i.pod(n)) return false;
+    for (uint32_t k = 0; k < n; ++k) {
+        int16_t key = 0;
+        vfield_rec v{};
+        if (!i.pod(key) || !i.pod(v)) return false;
+        d.leaves[key] = v;
+    }
+    return i.done();
+}
+
+std::string Layers(const Draft& d) {
+    Out o;
+    o.pod(static_cast<uint32_t>(d.layers.size()));
+    for (const auto& [k, v] : d.layers) {
+        o.pod(k);
+        o.str(v.name);
+        o.pod(v.colour);
+        o.pod(v.group);
+        o.pod(v.kei);
+        o.pod(v.trans);
+        o.pod(static_cast<uint8_t>(v.display));
+    }
+    return std::move(o.bytes());
+}
+
+bool ReadLayers(std::string_view b, Draft& d) {
+    In i(b);
+    uint32_t n = 0;
+    if (!i.pod(n)) return false;
+    for (uint32_t k = 0; k < n; ++k) {
+        int16_t key = 0;
+        Layer l;
+        uint8_t shown = 0;
+        if (!i.pod(key) || !i.str(l.name) || !i.pod(l.colour) || !i.pod(l.group) || !i.pod(l.kei) ||
+            !i.pod(l.trans) || !i.pod(shown))
+            return false;
+        l.display = shown != 0;
+        d.layers[key] = std::move(l);
+    }
+    return i.done();
+}
+
+// Attribute value sizes by table; a stored table of another size is refused.
+constexpr size_t kAttrSize[kAttrKinds] = {sizeof(PntAttr), sizeof(LineAttr), sizeof(ArrowAttr),
+                                          sizeof(SymbAttr), sizeof(MarkAttr), sizeof(FaceAttr)};
+
+std::string Attrs(const Draft& d) {
+    Out o;
+    for (int k = 0; k < kAttrKinds; ++k) {
+        o.pod(static_cast<uint32_t>(kAttrSize[k]));
+        o.pod(static_cast<uint32_t>(d.attrs[k].size()));
+        for (const auto& v : d.attrs[k].values()) o.bytes().append(v);
+    }
+    return std::move(o.bytes());
+}
+
+bool ReadAttrs(std::string_view b, Draft& d) {
+    In i(b);
+    for (int k = 0; k < kAttrKinds; ++k) {
+        uint32_t size = 0, n = 0;
+        if (!i.pod(size) || !i.pod(n) || size != kAttrSize[k] || n > 32767) return false;
+        std::string v(size, '\0');
+        for (uint32_t j = 0; j < n; ++j) {
+            if (!i.raw(v.data(), size)) return false;
+            // Ids are positions: a duplicate would shift every later id.
+            if (d.attrs[k].Intern(v.data(), size) != static_cast<int16_t>(j + 1)) return false;
+        }
+    }
+    return i.done();
+}
+
+std::string Tables(const Draft& d) {
+    Out o;
+    o.pod(d.colours);
+    o.pod(d.colour_set);
+    o.pod(d.fills);
+    o.pod(d.fill_set);
+    o.pod(static_cast<uint32_t>(d.widths.size()));
+    for (const auto& [w, p] : d.widths) {
+        o.pod(w);
+        o.pod(p);
+    }
+    o.pod(static_cast<uint32_t>(d.fonts.size()));
+    for (const auto& [k, f] : d.fonts) {
+        o.pod(k);
+        o.pod(f.hankaku);
+        o.str(f.name1);
+        o.str(f.name2);
+    }
+    return std::move(o.bytes());
+}
+
+bool ReadTables(std::string_view b, Draft& d) {
+    In i(b);
+    uint32_t n = 0;
+    if (!i.pod(d.colours) || !i.pod(d.colour_set) || !i.pod(d.fills) || !i.pod(d.fill_set) || !i.pod(n) ||
+        n > EX_MAX_WIDTH)
+        return false;
+    for (uint32_t k = 0; k < n; ++k) {
+        float w = 0;
+        uint8_t p = 0;
+        if (!i.pod(w) || !i.pod(p)) return false;
+        d.widths.emplace_back(w, p);
+    }
+    if (!i.pod(n)) return false;
+    for (uint32_t k = 0; k < n; ++k) {
+        int16_t key = 0;
+        Font f;
+        if (!i.pod(key) || !i.pod(f.hankaku) || !i.str(f.name1) || !i.str(f.name2)) return false;
+        d.fonts[key] = std::move(f);
+    }
+    return i.done();
+}
+
+void Records(const Draft& d, std::string& out) {
+    Out o;
+    o.pod(static_cast<uint32_t>(d.records.size()));
+    for (const auto& r : d.records) {
+        o.pod(static_cast<uint8_t>(r.deleted));
+        o.pod(r.work);
+        o.str(r.bytes);
+        o.pod(static_cast<uint16_t>(r.exdata.size()));
+        for (const auto& [k, v] : r.exdata) {
+            o.pod(k);
+            o.str(v);
+        }
+    }
+    out = std::move(o.bytes());
+}
+
+bool ReadRecords(std::string_view b, Draft& d) {
+    In i(b);
+    uint32_t n = 0;
+    if (!i.pod(n) || n > b.size()) return false;
+    d.records.resize(n);
+    for (auto& r : d.records) {
+        uint8_t del = 0;
+        uint16_t nx = 0;
+        if (!i.pod(del) || !i.pod(r.work) || !i.str(r.bytes) || !i.pod(nx)) return false;
+        r.deleted = del != 0;
+        for (uint16_t k = 0; k < nx; ++k) {
+            int16_t kind = 0;
+            std::string v;
+            if (!i.pod(kind) || !i.str(v)) return false;
+            r.exdata[kind] = std::move(v);
+        }
+    }
+    return i.done();
+}
+
+}  // namespace
+
+std::string Serialize(const Draft& d) {
+    Out o;
+    o.bytes().append(kMagic, sizeof kMagic);
+    o.pod(kVersion);
+    o.section("HEAD", Header(d));
+    o.section("GNAM", Names(d.gnames));
+    o.section("NAME", Names(d.names));
+    o.section("MODE", std::string(reinterpret_cast<const char*>(d.mode.data()), d.mode.size()));
+    o.section("LEAF", Leaves(d));
+    o.section("LAYR", Layers(d));
+    o.section("ATTR", Attrs(d));
+    o.section("TABL", Tables(d));
+    std::string recs;
+    Records(d, recs);
+    o.section("RECS", recs);
+    return std::move(o.bytes());
+}
+
+bool Deserialize(std::string_view bytes, Draft& d) {
+    if (bytes.size() < sizeof kMagic + 4 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
+    In i(bytes.substr(sizeof kMagic));
+    uint32_t version = 0;
+    if (!i.pod(version) || version != kVersion) return false;
+    unsigned seen = 0;
+    while (!i.done()) {
+        char tag[4];
+        std::string_view body;
+        if (!i.raw(tag, 4) || !i.str(body)) return false;
+        std::string_view t(tag, 4);
+        bool ok = true;
+        if (t == "HEAD") ok = ReadHeader(body, d), seen |= 1;
+        else if (t == "GNAM") ok = ReadNames(body, d.gnames);
+        else if (t == "NAME") ok = ReadNames(body, d.names);
+        else if (t == "MODE") {
+            ok = body.size() == d.mode.size();
+            if (ok) std::memcpy(d.mode.data(), body.data(), body.size());
+        } else if (t == "LEAF") ok = ReadLeaves(body, d);
+        else if (t == "LAYR") ok = ReadLayers(body, d);
+        else if (t == "ATTR") ok = ReadAttrs(body, d);
+        else if (t == "TABL") ok = ReadTables(body, d);
+        else if (t == "RECS") ok = ReadRecords(body, d), seen |= 2;
+        // Unknown sections are skipped, so a later version can add some.
+        if (!ok) return false;
+    }
+    return seen == 3;
+}
+
+}  // namespace draftdb

@@ -1,0 +1,433 @@
+// Tests of the draft database: record layouts, the round trip of every kind
+// through save, close and reopen, the cursor answers, independent cursors,
+// shared attribute ids, tables, and refusal of broken files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "draftdb/builder.h"
+#include "draftdb/draftdb.h"
+#include "draftdb/engine.h"
+#include "karvo_testing/host_root.h"
+#include "win/files.h"
+
+namespace {
+
+constexpr const char* kPath = "C:\\DRAFT.DRF";
+
+struct Layout {
+    int16_t kind;
+    size_t stored;
+};
+
+TEST(DraftLayout, FixedPartOfEveryKindMatchesItsRecord) {
+    const Layout cases[] = {
+        {PKD_Point, sizeof(point_rec)},       {PKD_Line, sizeof(line_rec)},
+        {PKD_Arch, sizeof(arc_rec)},          {PKD_Circle, sizeof(circle_rec)},
+        {PKD_PNTCRC, sizeof(pcircle_rec)},    {PKD_POLY, sizeof(poly_rec)},
+        {PKD_STRING, sizeof(Symbol_rec)},     {PKD_CSTRING, sizeof(cSymbol_rec)},
+        {PKD_MARK, sizeof(mark_rec)},         {PKD_PCLine, sizeof(drgLine_rec)},
+        {PKD_SZLine, sizeof(measure_rec)},    {PKD_CSZLine, sizeof(ameasure_rec)},
+        {PKD_SETPRM, sizeof(set_rec)},        {PKD_DEFPRM, sizeof(defp_rec)},
+        {PKD_SPLine, sizeof(spline_rec)},     {PKD_FILL, sizeof(fill_rec)},
+        {PKD_CONTA, sizeof(conta_rec)},       {PKD_CLOTHOID, sizeof(clothoid_rec)},
+        {PKD_USymbol, sizeof(usymbol_rec)},   {PKD_HALTK, sizeof(haltk_rec)},
+        {PKD_PSTOP, sizeof(pstop_rec)},       {PKD_APAREA, sizeof(aparea_rec)},
+        {PKD_INSERT, sizeof(insert_rec)},     {PKD_ELLIPSE, sizeof(ellipse_rec)},
+        {PKD_BEZIER, sizeof(bezier_rec)},     {PKD_BLOCK, sizeof(block_rec)},
+        {PKD_FILL2, sizeof(fill2_rec)},       {PKD_ARCH2, sizeof(arc2_rec)},
+        {PKD_ARCDIM2, sizeof(adim2_rec)},     {PKD_Line + PKD_MEMBER_OFFSET, sizeof(line_rec)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(draftdb::StoredFixedSize(c.kind), c.stored) << "kind " << c.kind;
+    // A raster's fixed part is its head; the reading view stops at the path.
+    EXPECT_EQ(draftdb::StoredFixedSize(PKD_BITMAP), 6u);
+    EXPECT_EQ(draftdb::StoredFixedSize(PKD_BITMAP, true), 70u);
+}
+
+TEST(DraftLayout, PackedOffsets) {
+    EXPECT_EQ(sizeof(DBCB), 284u);
+    EXPECT_EQ(offsetof(insert_rec, defid), 11u);
+    EXPECT_EQ(offsetof(Symbol_rec, smblng), 48u);
+    EXPECT_EQ(offsetof(image_rec, path), 70u);
+    EXPECT_EQ(sizeof(prm_rec), 112u);
+    EXPECT_EQ(sizeof(ltype), 45u);
+    EXPECT_EQ(offsetof(shape_fill, inkno) + 299 - 45, 307u);  // fill colour in the reading view
+}
+
+class DraftTest : public ::testing::Test {
+protected:
+    karvo_testing::TempHostRoot root;
+    DBCB cb{};
+
+    void Create() { ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, kPath, 32000), 0); }
+    void Reopen() {
+        ASSERT_EQ(DB_CLOSE(cb), 0);
+        cb = DBCB{};
+        ASSERT_EQ(DB_OPEN_LONG(cb, kPath), 0);
+    }
+    int32_t Count() {
+        DBCB c = cb;
+        DB_EOF(c);
+        int32_t n = 0;
+        DB_RTN(c, n);
+        return n - 1;
+    }
+};
+
+// Reads every record of the draft as shape bytes, following bytes and text.
+struct Seen {
+    std::string shape, following, text;
+    std::map<int16_t, std::string> exdata;
+    bool deleted = false;
+};
+std::vector<Seen> ReadAll(DBCB cb) {
+    std::vector<Seen> out;
+    DB_HEAD(cb);
+    int32_t n = 0;
+    for (int16_t st = DB_RTN(cb, n); st != draftdb::kEnd; DB_SKP(cb), st = DB_RTN(cb, n)) {
+        Seen s;
+        s.deleted = st == draftdb::kDeleted;
+        if (!s.deleted) {
+            shape_rec r{};
+            DB_READ_EX(cb, r);
+            s.shape.assign(reinterpret_cast<const char*>(r.bytes), sizeof r.bytes);
+            int16_t kind = r.prm_kind % PKD_MEMBER_OFFSET;
+            if (kind == PKD_STRING || kind == PKD_CSTRING) {
+                DB_STR_READ(cb, s.text);
+            } else {
+                int32_t rest = 0;
+                DB_REST_RECORD(cb, rest);
+                s.following.resize(rest);
+                DB_GET(cb, s.following.data(), rest);
+            }
+            for (int16_t k = -6; k <= -1; ++k) {
+                char buf[512];
+                int32_t got = DB_GET_PRIM_EXDATA(cb, n, k, buf, sizeof buf);
+                if (got) s.exdata[k].assign(buf, got);
+            }
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+TEST_F(DraftTest, EveryKindSurvivesSaveCloseAndReopen) {
+    Create();
+    int32_t written = draftdb::BuildSample(cb, 0);
+    ASSERT_EQ(written, static_cast<int32_t>(draftdb::kSampleKindCount));
+    auto before = ReadAll(cb);
+    Reopen();
+    auto after = ReadAll(cb);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].shape, before[i].shape) << "record " << i + 1;
+        EXPECT_EQ(after[i].following, before[i].following) << "record " << i + 1;
+        EXPECT_EQ(after[i].text, before[i].text) << "record " << i + 1;
+        EXPECT_EQ(after[i].exdata, before[i].exdata) << "record " << i + 1;
+    }
+    // Every kind is there, in order.
+    for (size_t i = 0; i < draftdb::kSampleKindCount; ++i) {
+        int16_t kind;
+        std::memcpy(&kind, after[i].shape.data(), 2);
+        EXPECT_EQ(kind, draftdb::kSampleKinds[i]);
+    }
+}
+
+TEST_F(DraftTest, ShapeValuesComeBackThroughAttributeIds) {
+    Create();
+    shape_rec r{};
+    r.line = {{PKD_Line, 3, 1, 7}, {}, 1, 2, 3, 4};
+    r.line.lt.lno = 2;
+    r.line.lt.segcnt = 2;
+    r.line.lt.segs[0] = 3.0f;
+    r.line.lt.segs[1] = 1.0f;
+    DB_EOF(cb);
+    ASSERT_EQ(DB_WRITE_EX(cb, r), 0);
+    DB_SKP(cb);
+    r.string = {{PKD_STRING, 3, 1, 9}, 101, 3.5, 0.8, 1, BPNT_RT, 0, 0, 10, 0, 0.25};
+    DB_EOF(cb);
+    DB_WRITE_EX(cb, r);
+    DB_STR_WRITE(cb, "ソ\\表");
+    DB_SKP(cb);
+    Reopen();
+
+    DB_SEEK(cb, 1);
+    line_rec stored{};
+    DB_GET(cb, &stored, sizeof stored);
+    int16_t pen = 0, kind = 0;
+    uint8_t segcnt = 0;
+    float segs[10];
+    ASSERT_EQ(GET_ATT_LINE_EX(cb, stored.laid, pen, kind, segcnt, segs), 0);
+    EXPECT_EQ(pen, 7);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(segcnt, 2);
+    EXPECT_EQ(segs[0], 3.0f);
+    EXPECT_EQ(stored.xe, 3.0);
+
+    DB_SEEK(cb, 2);
+    shape_rec back{};
+    ASSERT_EQ(DB_READ_EX(cb, back), 0);
+    EXPECT_EQ(back.string.h.penno, 9);
+    EXPECT_EQ(back.string.font, 101);
+    EXPECT_EQ(back.string.ratio, 0.8);
+    EXPECT_EQ(back.string.italic, 1);
+    EXPECT_EQ(back.string.basepnt, BPNT_RT);
+    EXPECT_EQ(back.string.dir, 0.25);
+    std::string text;
+    DB_STR_READ(cb, text);
+    EXPECT_EQ(text, "ソ\\表");
+    DB_SEEK(cb, 2);
+    Symbol_rec sym{};
+    DB_GET(cb, &sym, sizeof sym);
+    EXPECT_EQ(sym.smblng, static_cast<int16_t>(text.size()));
+}
+
+TEST_F(DraftTest, RtnAnswersLiveDeletedEndAndReadPastEnd) {
+    Create();
+    for (int i = 0; i < 3; ++i) {
+        point_rec p{PKD_Point, 1, 1, 0, double(i), 0};
+        DB_EOF(cb);
+        DB_PUT(cb, &p, sizeof p);
+        DB_SKP(cb);
+    }
+    int32_t n = 0;
+    EXPECT_EQ(DB_RTN(cb, n), draftdb::kEnd);
+    EXPECT_EQ(n, 4);  // after a put and skip at the end: the new record + 1
+    ASSERT_EQ(DB_IDDEL(cb, 2), 0);
+    DB_SEEK(cb, 2);
+    EXPECT_EQ(DB_RTN(cb, n), draftdb::kDeleted);
+    EXPECT_EQ(n, 2);
+    DB_SEEK(cb, 3);
+    point_rec p{};
+    DB_GET(cb, &p, sizeof p);
+    EXPECT_EQ(DB_RTN(cb, n), draftdb::kLive);
+    EXPECT_EQ(p.X, 2.0);
+    char more[16];
+    DB_GET(cb, more, sizeof more);
+    EXPECT_EQ(DB_RTN(cb, n), draftdb::kPastRecord);
+    EXPECT_EQ(more[0], 0);
+    DB_EOF(cb);
+    EXPECT_EQ(DB_RTN(cb, n), draftdb::kEnd);
+    EXPECT_EQ(n, 4);
+    // An empty draft: end, and the number 1.
+    DBCB empty{};
+    ASSERT_EQ(DB_OPEN_LONG_LENGTH(empty, "C:\\EMPTY.DRF", 32000), 0);
+    DB_EOF(empty);
+    EXPECT_EQ(DB_RTN(empty, n), draftdb::kEnd);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(DB_CLOSE(empty), 0);
+}
+
+TEST_F(DraftTest, PutOnLiveRecordReplacesItAndRtnWhileWritingGivesItsNumber) {
+    Create();
+    line_rec a{PKD_Line, 1, 1, 0, 0, 0, 1, 1};
+    DB_EOF(cb);
+    DB_PUT(cb, &a, sizeof a);
+    int32_t n = 0;
+    EXPECT_EQ(DB_RTN(cb, n), draftdb::kLive);
+    EXPECT_EQ(n, 1);
+    DB_SKP(cb);
+    DB_SEEK(cb, 1);
+    circle_rec c{PKD_Circle, 1, 1, 0, 5, 5, 2};
+    DB_PUT(cb, &c, sizeof c);
+    CUT_SKP(cb);
+    EXPECT_EQ(Count(), 1);
+    DB_SEEK(cb, 1);
+    circle_rec back{};
+    DB_GET(cb, &back, sizeof back);
+    EXPECT_EQ(back.pkd, PKD_Circle);
+    EXPECT_EQ(back.R, 2.0);
+    int32_t rest = -1;
+    DB_REST_RECORD(cb, rest);
+    EXPECT_EQ(rest, 0);
+}
+
+TEST_F(DraftTest, CopiedControlBlockWalksIndependently) {
+    Create();
+    draftdb::BuildSample(cb, 0);
+    DB_SEEK(cb, 5);
+    DBCB copy = cb;
+    DB_HEAD(copy);
+    DB_SKP(copy);
+    DB_SKP(copy);
+    int32_t a = 0, b = 0;
+    DB_RTN(cb, a);
+    DB_RTN(copy, b);
+    EXPECT_EQ(a, 5);
+    EXPECT_EQ(b, 3);
+    // Both see a record the other appends.
+    point_rec p{PKD_Point, 1, 1, 0, 1, 1};
+    DB_EOF(copy);
+    DB_PUT(copy, &p, sizeof p);
+    DB_SKP(copy);
+    EXPECT_EQ(Count(), static_cast<int32_t>(draftdb::kSampleKindCount) + 1);
+    // After close every copy is stale.
+    ASSERT_EQ(DB_CLOSE(cb), 0);
+    EXPECT_EQ(DB_RTN(copy, b), draftdb::kEnd);
+    EXPECT_EQ(DB_CLOSE(copy), draftdb::kNotOpen);
+}
+
+TEST_F(DraftTest, EqualAttributeValuesShareAnId) {
+    Create();
+    int16_t l1 = ATT_LINE(cb, 3, 1, 0, 0, 0);
+    EXPECT_EQ(ATT_LINE(cb, 3, 1), l1);
+    EXPECT_NE(ATT_LINE(cb, 4, 1), l1);
+    EXPECT_GT(l1, 0);
+    int16_t f = ATT_FACE(cb, 5, PAT_FILL);
+    EXPECT_EQ(ATT_FACE(cb, 5, PAT_FILL), f);
+    EXPECT_NE(ATT_FACE(cb, 5, PAT_HATCH), f);
+    EXPECT_EQ(ATT_SYMB(cb, 2, 101, 3.5), ATT_SYMB_DETAIL(cb, 2, 101, 3.5, 1.0, 0.0, 0, 0.0));
+    EXPECT_EQ(ATT_PNT(cb, 7), ATT_PNT(cb, 7));
+    int16_t m = ATT_MARK(cb, 1, 15, 1.0);
+    // A shape written with the same values reuses the id.
+    shape_rec r{};
+    r.mark = {{PKD_MARK, 1, 1, 1}, 15, 1.0, 0, 0};
+    DB_EOF(cb);
+    DB_WRITE_EX(cb, r);
+    DB_SKP(cb);
+    DB_SEEK(cb, 1);
+    mark_rec stored{};
+    DB_GET(cb, &stored, sizeof stored);
+    EXPECT_EQ(stored.maid, m);
+    // Ids persist.
+    Reopen();
+    EXPECT_EQ(ATT_LINE(cb, 3, 1), l1);
+    int16_t pen = 0, mark = 0;
+    double size = 0;
+    GET_ATT_MARK(cb, m, pen, mark, size);
+    EXPECT_EQ(mark, 15);
+    EXPECT_EQ(size, 1.0);
+}
+
+TEST_F(DraftTest, PlainFormCarriesLineKindAndPitches) {
+    Create();
+    shape_rec r{};
+    r.pline = {{PKD_Line, 1, 1, 4}, {3, 1.0, 2.0, 3.0}, 0, 0, 5, 5};
+    DB_EOF(cb);
+    DB_WRITE(cb, r);
+    DB_SKP(cb);
+    DB_SEEK(cb, 1);
+    line_rec stored{};
+    DB_GET(cb, &stored, sizeof stored);
+    int16_t pen = 0, kind = 0;
+    double v1 = 0, v2 = 0, v3 = 0;
+    GET_ATT_LINE(cb, stored.laid, pen, kind, v1, v2, v3);
+    EXPECT_EQ(pen, 4);
+    EXPECT_EQ(kind, 3);
+    EXPECT_EQ(v3, 3.0);
+    EXPECT_EQ(stored.xe, 5.0);
+}
+
+TEST_F(DraftTest, HeaderLayersTablesAndModePersist) {
+    Create();
+    draftdb::BuildSample(cb, 0);
+    uint8_t mode[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(PUT_MODE_INF(cb, 2044, mode, 4));
+    EXPECT_FALSE(PUT_MODE_INF(cb, 2045, mode, 4));
+    Reopen();
+    uint8_t back[4] = {};
+    ASSERT_TRUE(GET_MODE_INF(cb, 2044, back, 4));
+    EXPECT_EQ(std::memcmp(back, mode, 4), 0);
+    double x0, y0, x1, y1;
+    GET_PFRAME(cb, x0, y0, x1, y1);
+    EXPECT_EQ(x1, 1189.0);
+    EXPECT_EQ(y1, 841.0);
+    std::string name;
+    int16_t group = 0, kei = 0, colour = 0, rtn = -1;
+    lay_trans t{};
+    REP_LAYER(cb, 1, name, group, kei, t, rtn);
+    EXPECT_EQ(rtn, 0);
+    EXPECT_EQ(name, "LAYER001        ");
+    REP_LAYER_EX(cb, 2, name, colour, group, kei, t, rtn);
+    EXPECT_EQ(rtn, 0);
+    EXPECT_EQ(colour, 3);
+    EXPECT_EQ(t.SXF, 500.0);
+    REP_LAYER(cb, 99, name, group, kei, t, rtn);
+    EXPECT_EQ(rtn, 1);
+    int16_t max = 0;
+    MAX_LAYER(cb, max);
+    EXPECT_EQ(max, 2);
+    int32_t exmax = 0;
+    MAX_EXLAYER(cb, exmax);
+    EXPECT_EQ(exmax, 1200);
+    // Layer 2 is drawn at half scale: 1000 / 500 = 2 paper units per unit.
+    double px, py, ex, ey;
+    TRNEP(cb, 2, 3, 4, px, py);
+    EXPECT_DOUBLE_EQ(px, 6);
+    EXPECT_DOUBLE_EQ(py, 8);
+    TRNPE(cb, 2, px, py, ex, ey);
+    EXPECT_DOUBLE_EQ(ex, 3);
+    EXPECT_DOUBLE_EQ(ey, 4);
+    int16_t wno = 0, cno = 0;
+    ASSERT_TRUE(DB_GET_PENINFO(cb, 18, wno, cno));  // 16 colours: pen 18 = width 2, colour 2
+    EXPECT_EQ(wno, 2);
+    EXPECT_EQ(cno, 2);
+    float w = 0;
+    uint8_t px8 = 0;
+    ASSERT_TRUE(DB_GET_LWIDTHINFO(cb, 2, w, px8));
+    EXPECT_EQ(w, 0.25f);
+    EXPECT_FALSE(DB_GET_LWIDTHINFO(cb, 3, w, px8));
+    DB_RGBX rgb{};
+    EXPECT_TRUE(DB_GET_FILLCLRINFO(cb, 5, rgb));
+    EXPECT_EQ(rgb.R, 200);
+    EXPECT_FALSE(DB_GET_COLORINFO(cb, 200, rgb));
+    int16_t hankaku = 0, err = 1;
+    std::string n1, n2;
+    DB_GETQOBFONTINFOMATION(cb, 102, hankaku, n1, n2, err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(n2, "@ＭＳ Ｐゴシック");
+    EXPECT_EQ(DB_PUTQOBFONTINFOMATION(cb, 1, "ＭＳ Ｐゴシック", "@ＭＳ Ｐゴシック"), 102);
+    EXPECT_TRUE(DB_FONTHANKAKUOK(cb, 101));
+    EXPECT_FALSE(DB_FONTHANKAKUOK(cb, 0));
+    EXPECT_DOUBLE_EQ(DB_GETSTRINGLENG(cb, 101, 0, 2.0, 1.0, "A表"), 3.0);
+}
+
+TEST_F(DraftTest, BrokenOrMissingFilesAreRefusedAndAFailedSaveKeepsTheOldDraft) {
+    EXPECT_EQ(DB_OPEN_LONG(cb, "C:\\NONE.DRF"), draftdb::kNotFound);
+    root.WriteFile("drives/c/JUNK.DRF", "not a draft at all");
+    EXPECT_EQ(DB_OPEN_LONG(cb, "C:\\JUNK.DRF"), draftdb::kBroken);
+    // Every truncation of a good file is refused, never read past its end.
+    Create();
+    draftdb::BuildSample(cb, 0);
+    ASSERT_EQ(DB_CLOSE(cb), 0);
+    std::string good;
+    ASSERT_TRUE(win::ReadWholeFile(kPath, good));
+    for (size_t cut = 0; cut < good.size(); cut += 97) {
+        draftdb::Draft d;
+        EXPECT_FALSE(draftdb::Deserialize(std::string_view(good).substr(0, cut), d)) << cut;
+    }
+    // A save that fails leaves the file as it was and the draft open.
+    ASSERT_EQ(DB_OPEN_LONG(cb, kPath), 0);
+    DB_IDDEL(cb, 1);
+    win::FaultPlan plan;
+    plan.disk_full = true;
+    win::SetFaultPlan(plan);
+    EXPECT_EQ(DB_CLOSE(cb), draftdb::kWriteFailed);
+    win::ClearFaultPlan();
+    std::string now;
+    ASSERT_TRUE(win::ReadWholeFile(kPath, now));
+    EXPECT_EQ(now, good);
+    EXPECT_EQ(DB_CLOSE(cb), 0);
+}
+
+TEST_F(DraftTest, StatusAndExtendedDataOfRecords) {
+    Create();
+    draftdb::BuildSample(cb, 0);
+    int32_t length = 0;
+    uint8_t deleted = 9, work = 9;
+    int16_t kind = 0, layer = 0, leaf = 0;
+    ASSERT_EQ(REP_PRM_STATUS(cb, 2, length, deleted, work, kind, layer, leaf), 0);
+    EXPECT_EQ(kind, PKD_Line);
+    EXPECT_EQ(length, 40);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(layer, 1);
+    EXPECT_EQ(REP_PRM_STATUS(cb, 999, length, deleted, work, kind, layer, leaf), 1);
+    int32_t ex = 0;
+    EXPECT_EQ(DB_GET_PRIM_EXDATA(cb, 1, EXPNTAG_EXLAYNO, &ex, 4), 4);
+    EXPECT_EQ(ex, 1200);
+    EXPECT_EQ(DB_PUT_PRIM_EXDATA(cb, 1, EXPNTAG_EXLAYNO, nullptr, 0), 0);
+    EXPECT_EQ(DB_GET_PRIM_EXDATA(cb, 1, EXPNTAG_EXLAYNO, &ex, 4), 0);
+}
+
+}  // namespace
