@@ -1,0 +1,107 @@
+// The VXR exchange format, fixed once for every reader and writer: limits of a
+// line, the keyword table with its codes (search order included), the field
+// splitting rule, locale-free number parsing and formatting, versions, the
+// SXF line-type names and the reader's result texts. No file I/O here.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vxr {
+
+// ---- lexical limits ---------------------------------------------------------
+constexpr size_t kMaxLineBytes = 255;   // bytes of a line before its line end
+constexpr size_t kMaxFields = 32;       // fields of a line
+constexpr size_t kMaxFieldBytes = 127;  // bytes of a field
+constexpr size_t kFieldBufBytes = kMaxFieldBytes + 1;
+
+// ---- keyword codes ------------------------------------------------------------
+enum Code : int {
+    VXR_NONE = -1,
+    VXR_ZUMEN = 1, VXR_LAY = 2, VXR_EOV = 3, VXR_END = 4,
+    VXR_SOU = 11, VXR_PEN = 12, VXR_SEN = 13, VXR_YKIND = 14, VXR_YPOS = 15, VXR_YSIZE = 16, VXR_FONT = 17,
+    VXR_MOJISIZE = 18, VXR_MOJIANG = 19, VXR_CMOJISIZE = 20, VXR_CMOJIANG = 21, VXR_PMK = 22, VXR_PMSIZE = 23,
+    VXR_SYMBSIZE = 24, VXR_SYMBANG = 25, VXR_PCOL = 26, VXR_PPAT = 27,
+    VXR_FILLS = 61, VXR_FILLE = 62, VXR_FILL_CIR = 63, VXR_FILL_LINE = 64, VXR_FILL_ARC = 65,
+    VXR_LINE = 101, VXR_ARC = 102, VXR_CIR = 103, VXR_HIKI = 104, VXR_SUNPO = 105, VXR_ASUNPO = 106,
+    VXR_POLYS = 107, VXR_POLYE = 108, VXR_CONTAS = 109, VXR_CONTAE = 110, VXR_CLOTH = 111, VXR_MOJI = 112,
+    VXR_CMOJI = 113, VXR_MARK = 114, VXR_SYMB = 115, VXR_PCIR = 116, VXR_BIMG = 117, VXR_PIMG = 118,
+    VXR_POINT = 119,
+    VXR_VER = 1001, VXR_SYSTEM = 1002,
+    VXR_CLRV = 1201, VXR_WIDTHV = 1202, VXR_SENEX = 1203, VXR_FONTEX = 1204, VXR_PPATEX = 1205,
+    VXR_MOJISIZEHI = 1206, VXR_FONTFLAG = 1207, VXR_MOJIPNT = 1208, VXR_CONTAH = 1209,
+    VXR_SETS = 1301, VXR_SETE = 1302, VXR_BPOINT = 1303, VXR_BPOLYS = 1304, VXR_BPOLYE = 1305,
+    VXR_SYMBS = 1308, VXR_SYMBE = 1309, VXR_BRECT = 1310,
+    VXR_PREFIX = 10000,  // added for "P" + keyword
+    VXR_CIRC = 10116,    // "CIRC": a filled circle in a pattern
+    VXR_PCIRC = 10103,   // "PCIRC": a circle in a pattern
+};
+
+struct Keyword {
+    const char* word;
+    int code;
+};
+// The 66 keywords in the order they are searched.
+extern const Keyword kKeywords[66];
+
+// The keyword's text for a code of the table, or nullptr.
+const char* KeywordText(int code);
+
+// ---- versions and names -------------------------------------------------------
+constexpr double kVersionPlain = 1.01;
+constexpr double kVersionExtension = 1.03;
+// round(VER x 100): above 102 allows extension records; 200 and more is a
+// version this generation does not read.
+constexpr int kExtensionAbove = 102;
+constexpr int kUnreadableFrom = 200;
+int VersionCode(double ver);
+constexpr const char* kSystemName = "KARVO/PRAVEN";
+
+// The 15 standard SXF line types: English name and combined name.
+struct LineTypeName {
+    const char* english;
+    const char* combined;
+};
+extern const LineTypeName kSxfLineTypes[15];
+// The combined name of an English line-type name (ASCII case ignored), or the
+// name unchanged when it is not one of the 15.
+std::string CombinedLineTypeName(std::string_view name);
+
+// ---- reading -------------------------------------------------------------------
+// Splits a line (at most kMaxLineBytes meaningful bytes) into at most kMaxFields
+// NUL-terminated fields of at most kMaxFieldBytes bytes, cut at a Shift-JIS
+// character boundary; fields beyond kMaxFields are dropped. Quotes: an opening
+// quote restarts the field, text after the closing quote up to the next comma
+// is dropped, an unclosed quote runs to the end of the line. Returns the field
+// count (at least 1).
+size_t DivLine(std::string_view line, char (*fields)[kFieldBufBytes]);
+
+// Real and integer fields, independent of the locale. The longest prefix of
+// the form [blanks][sign]digits[.digits] is read; anything else (empty, "abc",
+// "inf", "0x10", "1e5" past its "1") gives what that prefix gives, or 0.
+// Reals that do not fit a double give 0; integers saturate at +/-2^63.
+double AtoD(const char* text);
+int64_t AtoL(const char* text);
+
+// Index of the first occurrence of pattern in text; -1 when absent, when the
+// pattern is empty or longer than the text. Byte comparison.
+int FindStr(const char* pattern, const char* text);
+
+// ---- writing --------------------------------------------------------------------
+// A real with a fixed number of decimals, "C" locale, no exponent ("%.5f").
+// Non-finite values are written as 0.
+std::string Fixed(double v, int decimals);
+
+// ---- result texts of the readers -------------------------------------------------
+constexpr const char* kMsgOk = "正常に処理しました。";
+constexpr const char* kMsgBasicInfo = "処理に必要な基本情報が取得できませんでした。";
+constexpr const char* kMsgOpenFailed = "ファイルオープンに失敗しました。";
+
+}  // namespace vxr
+
+// The keyword code of a record: exact match, else "P" + keyword (code +
+// 10000), else -1.
+int SrchKeyword(const char* word);
+// As vxr::FindStr, under the name the readers use.
+int FindStr(const char* pattern, const char* text);

@@ -1,0 +1,175 @@
+// The VXR keyword table, the field splitter, number parsing and formatting and
+// the SXF line-type names shared by every VXR reader and writer.
+#include "vxr/format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "win/sjis.h"
+
+namespace vxr {
+
+const Keyword kKeywords[66] = {
+    {"ZUMEN", VXR_ZUMEN}, {"LAY", VXR_LAY}, {"EOV", VXR_EOV}, {"END", VXR_END},
+    {"LINE", VXR_LINE}, {"ARC", VXR_ARC}, {"CIR", VXR_CIR}, {"HIKI", VXR_HIKI}, {"SUNPO", VXR_SUNPO},
+    {"ASUNPO", VXR_ASUNPO}, {"POLYS", VXR_POLYS}, {"POLYE", VXR_POLYE}, {"CONTAS", VXR_CONTAS},
+    {"CONTAE", VXR_CONTAE}, {"CLOTH", VXR_CLOTH}, {"MOJI", VXR_MOJI}, {"CMOJI", VXR_CMOJI}, {"MARK", VXR_MARK},
+    {"SYMB", VXR_SYMB}, {"PCIR", VXR_PCIR}, {"BIMG", VXR_BIMG}, {"PIMG", VXR_PIMG}, {"POINT", VXR_POINT},
+    {"SOU", VXR_SOU}, {"PEN", VXR_PEN}, {"SEN", VXR_SEN}, {"YKIND", VXR_YKIND}, {"YPOS", VXR_YPOS},
+    {"YSIZE", VXR_YSIZE}, {"FONT", VXR_FONT}, {"MOJISIZE", VXR_MOJISIZE}, {"MOJIANG", VXR_MOJIANG},
+    {"CMOJISIZE", VXR_CMOJISIZE}, {"CMOJIANG", VXR_CMOJIANG}, {"PMK", VXR_PMK}, {"PMSIZE", VXR_PMSIZE},
+    {"SYMBSIZE", VXR_SYMBSIZE}, {"SYMBANG", VXR_SYMBANG}, {"PCOL", VXR_PCOL}, {"PPAT", VXR_PPAT},
+    {"SETS", VXR_SETS}, {"SETE", VXR_SETE}, {"BPOINT", VXR_BPOINT}, {"BPOLYS", VXR_BPOLYS},
+    {"BPOLYE", VXR_BPOLYE}, {"SYMBS", VXR_SYMBS}, {"SYMBE", VXR_SYMBE}, {"BRECT", VXR_BRECT},
+    {"VER", VXR_VER}, {"SYSTEM", VXR_SYSTEM},
+    {"CIRC", VXR_CIRC}, {"PCIRC", VXR_PCIRC},
+    {"CLRV", VXR_CLRV}, {"WIDTHV", VXR_WIDTHV}, {"SENEX", VXR_SENEX}, {"FONTEX", VXR_FONTEX},
+    {"PPATEX", VXR_PPATEX}, {"MOJISIZEHI", VXR_MOJISIZEHI}, {"FONTFLAG", VXR_FONTFLAG},
+    {"MOJIPNT", VXR_MOJIPNT}, {"CONTAH", VXR_CONTAH},
+    {"FILLS", VXR_FILLS}, {"FILLE", VXR_FILLE}, {"FILL_CIR", VXR_FILL_CIR}, {"FILL_LINE", VXR_FILL_LINE},
+    {"FILL_ARC", VXR_FILL_ARC},
+};
+
+const char* KeywordText(int code) {
+    for (const Keyword& k : kKeywords)
+        if (k.code == code) return k.word;
+    return nullptr;
+}
+
+int VersionCode(double ver) {
+    if (!std::isfinite(ver) || std::fabs(ver) > 1e7) return ver > 0 ? kUnreadableFrom : 0;
+    return static_cast<int>(std::round(ver * 100));
+}
+
+const LineTypeName kSxfLineTypes[15] = {
+    {"continuous", "実線 <continuous>"},
+    {"dashed", "破線 <dashed>"},
+    {"dashed spaced", "跳び破線 <dashed spaced>"},
+    {"long dashed dotted", "一点長鎖線 <long dashed dotted>"},
+    {"long dashed double-dotted", "二点長鎖線 <long dashed double-dotted>"},
+    {"long dashed triplicate-dotted", "三点長鎖線 <long dashed triplicate-dotted>"},
+    {"dotted", "点線 <dotted>"},
+    {"chain", "一点鎖線 <chain>"},
+    {"chain double dash", "二点鎖線 <chain double dash>"},
+    {"dashed dotted", "一点短鎖線 <dashed dotted>"},
+    {"double-dashed dotted", "一点二短鎖線 <double-dashed dotted>"},
+    {"dashed double-dotted", "二点短鎖線 <dashed double-dotted>"},
+    {"double-dashed double-dotted", "二点二短鎖線 <double-dashed double-dotted>"},
+    {"dashed triplicate-dotted", "三点短鎖線 <dashed triplicate-dotted>"},
+    {"double-dashed triplicate-dotted", "三点二短鎖線 <double-dashed triplicate-dotted>"},
+};
+
+std::string CombinedLineTypeName(std::string_view name) {
+    for (const LineTypeName& t : kSxfLineTypes)
+        if (sjis::EqualsNoCase(name, t.english)) return t.combined;
+    return std::string(name);
+}
+
+size_t DivLine(std::string_view line, char (*fields)[kFieldBufBytes]) {
+    if (line.size() > kMaxLineBytes) line = line.substr(0, kMaxLineBytes);
+    size_t count = 0;
+    // A field never grows past the line, so a line-sized buffer holds it.
+    char work[kMaxLineBytes + 1];
+    size_t pos = 0;
+    bool quoted = false, closed = false;
+    auto finish = [&] {
+        if (count < kMaxFields) {
+            size_t n = sjis::CutPoint(std::string_view(work, pos), kMaxFieldBytes);
+            std::memcpy(fields[count], work, n);
+            fields[count][n] = '\0';
+        }
+        ++count;
+        pos = 0;
+    };
+    for (char ch : line) {
+        if (ch == '"' && !quoted) {
+            pos = 0;
+            quoted = true;
+        } else if (ch == '"') {
+            quoted = false;
+            closed = true;
+        } else if (ch == ',' && !quoted) {
+            finish();
+            closed = false;
+        } else if (!closed) {
+            work[pos++] = ch;
+        }
+    }
+    finish();
+    return count < kMaxFields ? count : kMaxFields;
+}
+
+namespace {
+
+// Length of the plain decimal prefix [sign]digits[.digits] at s, 0 when none.
+size_t NumberPrefix(const char* s, bool allow_point) {
+    size_t i = 0;
+    if (s[i] == '+' || s[i] == '-') ++i;
+    size_t digits = 0;
+    while (s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    if (allow_point && s[i] == '.') {
+        ++i;
+        while (s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    }
+    return digits ? i : 0;
+}
+
+}  // namespace
+
+double AtoD(const char* text) {
+    if (!text) return 0.0;
+    while (*text == ' ' || *text == '\t') ++text;
+    size_t n = NumberPrefix(text, true);
+    if (n == 0) return 0.0;
+    const char* first = text + (*text == '+' ? 1 : 0);
+    double v = 0.0;
+    auto r = std::from_chars(first, text + n, v, std::chars_format::fixed);
+    if (r.ec != std::errc() || !std::isfinite(v)) return 0.0;
+    return v;
+}
+
+int64_t AtoL(const char* text) {
+    if (!text) return 0;
+    while (*text == ' ' || *text == '\t') ++text;
+    size_t n = NumberPrefix(text, false);
+    if (n == 0) return 0;
+    bool neg = *text == '-';
+    const char* first = text + ((*text == '+' || *text == '-') ? 1 : 0);
+    uint64_t v = 0;
+    auto r = std::from_chars(first, text + n, v);
+    constexpr uint64_t kMax = static_cast<uint64_t>(INT64_MAX);
+    if (r.ec != std::errc() || v > kMax) return neg ? INT64_MIN : INT64_MAX;
+    return neg ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+}
+
+int FindStr(const char* pattern, const char* text) {
+    if (!pattern || !text) return -1;
+    size_t pl = std::strlen(pattern), tl = std::strlen(text);
+    if (pl == 0 || pl > tl) return -1;
+    const char* hit = std::strstr(text, pattern);
+    return hit ? static_cast<int>(hit - text) : -1;
+}
+
+std::string Fixed(double v, int decimals) {
+    if (!std::isfinite(v)) v = 0.0;
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc()) return "0";
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace vxr
+
+int SrchKeyword(const char* word) {
+    if (!word) return vxr::VXR_NONE;
+    for (const vxr::Keyword& k : vxr::kKeywords)
+        if (std::strcmp(word, k.word) == 0) return k.code;
+    if (word[0] == 'P') {
+        for (const vxr::Keyword& k : vxr::kKeywords)
+            if (std::strcmp(word + 1, k.word) == 0) return k.code + vxr::VXR_PREFIX;
+    }
+    return vxr::VXR_NONE;
+}
+
+int FindStr(const char* pattern, const char* text) { return vxr::FindStr(pattern, text); }

@@ -1,0 +1,103 @@
+// Tests of the shared VXR format: keyword search with the "P" prefix, field
+// splitting with quotes and limits, locale-free numbers and names.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "vxr/format.h"
+
+namespace {
+
+std::vector<std::string> Split(const std::string& line) {
+    char fields[vxr::kMaxFields][vxr::kFieldBufBytes] = {};
+    size_t n = vxr::DivLine(line, fields);
+    return std::vector<std::string>(fields, fields + n);
+}
+
+TEST(VxrFormat, KeywordSearchWithPrefix) {
+    struct Case {
+        const char* word;
+        int code;
+    } cases[] = {
+        {"ZUMEN", 1},      {"LINE", 101},   {"PLINE", 10101}, {"PCIR", 116},     {"PCIRC", 10103},
+        {"CIRC", 10116},   {"PPCIRC", 20103}, {"FILL_ARC", 65}, {"MOJISIZEHI", 1206}, {"line", -1},
+        {"", -1},          {"P", -1},       {"ZUMENKIND", -1}, {"PSYMBS", 11308},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SrchKeyword(c.word), c.code) << c.word;
+    EXPECT_EQ(SrchKeyword(nullptr), -1);
+    EXPECT_STREQ(vxr::KeywordText(1209), "CONTAH");
+}
+
+TEST(VxrFormat, FieldSplittingFollowsTheQuoteRules) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"LINE,1,2,3,4", {"LINE", "1", "2", "3", "4"}},
+        {"MOJI,0,0,1,0,\"a,b\"", {"MOJI", "0", "0", "1", "0", "a,b"}},
+        {"SETS,x\"ab\"y,2", {"SETS", "ab", "2"}},
+        {"SETS,\"ab\"\"cd\"", {"SETS", ""}},
+        {"SETS,\"open,to,end", {"SETS", "open,to,end"}},
+        {"END", {"END"}},
+        {"A,,", {"A", "", ""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Split(c.line), c.fields) << c.line;
+}
+
+TEST(VxrFormat, FieldLimitsAreEnforced) {
+    // 40 fields: only 32 are kept.
+    std::string many = "K";
+    for (int i = 1; i < 40; ++i) many += "," + std::to_string(i);
+    std::vector<std::string> f = Split(many);
+    ASSERT_EQ(f.size(), 32u);
+    EXPECT_EQ(f[31], "31");
+
+    // A 200-byte field is cut at 127 bytes; a double-byte character that would
+    // straddle the cut is left out whole.
+    std::string field = std::string(126, 'x') + "あ" + std::string(72, 'y');
+    f = Split("MOJI,\"" + field + "\"");
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[1], std::string(126, 'x'));
+
+    // Bytes past 255 are not looked at.
+    std::string longline = "LINE," + std::string(300, '1');
+    f = Split(longline);
+    EXPECT_EQ(f[1].size(), vxr::kMaxFieldBytes);
+}
+
+TEST(VxrFormat, NumbersIgnoreTheLocaleAndRejectJunk) {
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // no effect when not installed
+    struct Real {
+        const char* text;
+        double v;
+    } reals[] = {{"1.5", 1.5},  {"-2.25x", -2.25}, {"", 0},     {"abc", 0},    {"inf", 0},      {"nan", 0},
+                 {"0x10", 0},   {"1e5", 1},        {"+3", 3},   {".5", 0.5},   {"  7.25", 7.25}, {"1,5", 1}};
+    for (const Real& r : reals) EXPECT_EQ(vxr::AtoD(r.text), r.v) << r.text;
+    EXPECT_EQ(vxr::AtoD(std::string(400, '9').c_str()), 0.0);
+    EXPECT_EQ(vxr::AtoL("2147483647"), 2147483647);
+    EXPECT_EQ(vxr::AtoL("-3"), -3);
+    EXPECT_EQ(vxr::AtoL("12.9"), 12);
+    EXPECT_EQ(vxr::AtoL("99999999999999999999"), INT64_MAX);
+    EXPECT_EQ(vxr::AtoL("-99999999999999999999"), INT64_MIN);
+    EXPECT_EQ(vxr::Fixed(1.5, 5), "1.50000");
+    EXPECT_EQ(vxr::Fixed(1.5707963267, 10), "1.5707963267");
+    EXPECT_EQ(vxr::Fixed(1.0 / 0.0, 2), "0.00");
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST(VxrFormat, VersionsNamesAndFindStr) {
+    EXPECT_EQ(vxr::VersionCode(1.03), 103);
+    EXPECT_EQ(vxr::VersionCode(1.02), 102);
+    EXPECT_EQ(vxr::VersionCode(1.995), 200);
+    EXPECT_EQ(vxr::VersionCode(1e300), vxr::kUnreadableFrom);
+    EXPECT_EQ(vxr::CombinedLineTypeName("Dashed"), "破線 <dashed>");
+    EXPECT_EQ(vxr::CombinedLineTypeName("mine"), "mine");
+    EXPECT_EQ(FindStr("等高線", "ABC等高線"), 3);
+    EXPECT_EQ(FindStr("", "abc"), -1);
+    EXPECT_EQ(FindStr("abcd", "abc"), -1);
+    EXPECT_EQ(FindStr("x", "abc"), -1);
+}
+
+}  // namespace

@@ -1,0 +1,347 @@
+// The exported interface of Vxr102, the current-generation VXR library: the
+// reader entry VXR102READFILE, the reader classes VxrRead102Base,
+// VxrRead102BaseAttr and VxrRead102, and the imaging-kit loader. The reader
+// turns header, state, line, arc, circle, polyline and group records into
+// drawing elements; symbol replay, texts, leaders, marks, contours, fills and
+// images are recognised and skipped.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drawing/layermap.h"
+#include "drawing/planegeom.h"
+#include "drawing/textstyles.h"
+#include "drawing/transferopts.h"
+#include "drawing/zumen.h"
+#include "vxr/format.h"
+
+// ---- reader attribute state ---------------------------------------------------
+class VxrRead102BaseAttr {
+public:
+    VxrRead102BaseAttr();
+    ~VxrRead102BaseAttr();
+
+    void init();
+    void backup();
+    void restore();
+
+    // Each setter returns the previous value.
+    double Set_ysize(double v);  // truncated toward zero, kept within 0-65535
+    double Get_ysize() const { return cur_.ysize; }
+    uint16_t Set_ykind(uint16_t v) { return Swap(cur_.ykind, v); }
+    uint16_t Get_ykind() const { return cur_.ykind; }
+    uint16_t Set_ypos(uint16_t v) { return Swap(cur_.ypos, v); }
+    uint16_t Get_ypos() const { return cur_.ypos; }
+    double Set_mojisize(double v) { return Swap(cur_.mojisize, v); }
+    double Get_mojisize() const { return cur_.mojisize; }
+    double Set_mojiangle(double v) { return Swap(cur_.mojiangle, v); }
+    double Get_mojiangle() const { return cur_.mojiangle; }
+    double Set_cmojisize(double v) { return Swap(cur_.cmojisize, v); }
+    double Get_cmojisize() const { return cur_.cmojisize; }
+    double Set_cmojiangle(double v) { return Swap(cur_.cmojiangle, v); }
+    double Get_cmojiangle() const { return cur_.cmojiangle; }
+    uint16_t Set_pmk(uint16_t v) { return Swap(cur_.pmk, v); }
+    uint16_t Get_pmk() const { return cur_.pmk; }
+    double Set_pmsize(double v) { return Swap(cur_.pmsize, v); }
+    double Get_pmsize() const { return cur_.pmsize; }
+    double Set_symbsize(double v) { return Swap(cur_.symbsize, v); }
+    double Get_symbsize() const { return cur_.symbsize; }
+    double Set_symbangle(double v) { return Swap(cur_.symbangle, v); }
+    double Get_symbangle() const { return cur_.symbangle; }
+    int Set_slnno(int v) { return Swap(cur_.slnno, v); }
+    int Get_slnno() const { return cur_.slnno; }
+    uint8_t Set_lntype(uint8_t v) { return Swap(cur_.lntype, v); }
+    uint8_t Get_lntype() const { return cur_.lntype; }
+    double Set_pit(uint8_t type, uint8_t index, double v);
+    double Get_pit(uint8_t type, uint8_t index) const { return cur_.pit.Get(type, index); }
+    uint8_t Set_ex_lntype(uint8_t v) { return Swap(cur_.ex_lntype, v); }
+    uint8_t Get_ex_lntype() const { return cur_.ex_lntype; }
+    // Pitches in 1/100 mm, read back in millimetres; index 0-9.
+    double Set_ex_pit(uint8_t index, uint16_t hundredths);
+    double Get_ex_pit(uint8_t index) const;
+    double Set_ex_mojiwidth(double v) { return Swap(cur_.ex_mojiwidth, v); }
+    double Get_ex_mojiwidth() const { return cur_.ex_mojiwidth; }
+    uint8_t Set_ex_fontbold(uint8_t v) { return Swap(cur_.bold, v); }
+    uint8_t Get_ex_fontbold() const { return cur_.bold; }
+    uint8_t Set_ex_fontitalic(uint8_t v) { return Swap(cur_.italic, v); }
+    uint8_t Get_ex_fontitalic() const { return cur_.italic; }
+    uint8_t Set_ex_fontunder(uint8_t v) { return Swap(cur_.under, v); }
+    uint8_t Get_ex_fontunder() const { return cur_.under; }
+    uint8_t Set_ex_fonpos(uint8_t v) { return Swap(cur_.fonpos, v); }
+    uint8_t Get_ex_fonpos() const { return cur_.fonpos; }
+
+private:
+    template <typename T>
+    static T Swap(T& slot, T v) {
+        T old = slot;
+        slot = v;
+        return old;
+    }
+    struct Values {
+        double ysize = 1;  // the file gives no default size: 1.3, truncated as every size is
+        uint16_t ykind = 3;
+        uint16_t ypos = 2;
+        double mojisize = 1.2;
+        double mojiangle = 0;
+        double cmojisize = 4.0;
+        double cmojiangle = 0;
+        uint16_t pmk = 3;
+        double pmsize = 1.5;
+        double symbsize = 2.0;
+        double symbangle = 0;
+        int slnno = 0;
+        uint8_t lntype = 0;
+        LNPAT_PITCH_TYPE pit;
+        uint8_t ex_lntype = 0;
+        uint16_t ex_pit[10] = {};
+        double ex_mojiwidth = 1.0;
+        uint8_t bold = 0, italic = 0, under = 0;
+        uint8_t fonpos = 1;
+    };
+    Values cur_, saved_;
+};
+
+// ---- line reader and error state ---------------------------------------------------
+class VxrRead102Base {
+public:
+    VxrRead102Base();
+    virtual ~VxrRead102Base();
+    // Writes the message of the current code into `text` (when not null) and
+    // returns the code: 0 done, 1 basic information missing, 2 open failed.
+    virtual int Get_Error(char* text);
+    virtual bool IsOk() const { return error_ == 0; }
+    // Reads the next line and classifies it; 0 when reading ends.
+    virtual int GetParam();
+
+    int initmaster();
+    // Opens `path` (Windows form) for reading; 1 when open, else error 2.
+    int readinit(const char* path);
+    // Reads from an open stream instead (the reader takes it over).
+    int readinit(FILE* stream);
+    void initdefault();
+    int readfinish();
+    int64_t get_fp();
+    void fp_backup(int64_t pos);
+    void fp_restore();
+    int GetBuff() { return 0; }
+    // One line into the line buffer: LF ends it, one CR before LF is dropped,
+    // bytes past 255 are discarded (cut at a character boundary). 0 at the end
+    // of the file and for an empty line.
+    int GetLine();
+    int DivLine();
+    void Set_Error(int code);
+    void Clear_Error() { error_ = 0; }
+
+    // The current line, its fields (empty past the count) and keyword code.
+    const char* Line() const { return line_.get() ? line_.get() : ""; }
+    uint16_t FieldCount() const { return nfield_; }
+    const char* Field(size_t i) const;
+    int KeyCode() const { return code_; }
+    VxrRead102BaseAttr& Attr() { return attr_; }
+
+protected:
+    double FieldD(size_t i) const { return vxr::AtoD(Field(i)); }
+    int64_t FieldL(size_t i) const { return vxr::AtoL(Field(i)); }
+
+    int error_ = 1;
+    FILE* fp_ = nullptr;
+    std::unique_ptr<char[]> line_;
+    uint16_t nfield_ = 0;
+    std::unique_ptr<char[][vxr::kFieldBufBytes]> fields_;
+    int code_ = -1;
+    std::string path_;
+    int64_t saved_pos_ = 0;
+    VxrRead102BaseAttr attr_;
+};
+
+// ---- the reader ------------------------------------------------------------------------
+class VxrRead102 : public VxrRead102Base {
+public:
+    // Pieces one dashed figure may become; beyond it the figure is kept whole.
+    static constexpr double kMaxDashPieces = 10000;
+
+    VxrRead102();
+    VxrRead102(ZUMEN* drawing, unsigned short type, PAPERSET* paper, const char* image_folder, int mode);
+    ~VxrRead102() override;
+    int Get_Error(char* text) override;
+
+    void initmaster();
+    void Set(ZUMEN* drawing, unsigned short type, PAPERSET* paper, const char* image_folder);
+    void init();
+    void initparam();
+    // Reads the file named by the read conditions (or `stream` when given).
+    void Run(FILE* stream = nullptr);
+    void finish();
+    void symtbl_clear();
+    bool IsSDB() const { return sdb_ != nullptr; }
+    bool IsSHDB() const { return shdb_ != nullptr; }
+
+    int ChgrPenNo(unsigned short n) const;
+    int ChgrPltNo(unsigned short n) const;
+    int ChgrSymNo(unsigned short n) const;
+    int ChgrSlnNo(unsigned short n) const;
+
+    // Dispatches the current line; 0 when reading must stop.
+    int Analyse();
+
+    // ---- state records ----
+    int ReadSou();
+    int ReadPen();
+    int ReadSen();
+    void MakeLntypePat(int n, double p1, double p2, double p3);
+    int ReadYkind();
+    int ReadYpos();
+    int ReadYsize();
+    int ReadFont();
+    int ReadMojiSize();
+    int ReadMojiang();
+    int ReadCMojiSize();
+    int ReadCmojiang();
+    int ReadPmk();
+    int ReadPmsize();
+    int ReadSymbsize();
+    int ReadSymbang();
+    int ReadClrv();
+    int ReadWidthv();
+    int ReadSenex();
+    void MakeLntypePatex(uint8_t type);
+    int ReadFontex();
+    int ReadMojisizehi();
+    int ReadFontflag();
+    int ReadMojipnt();
+    void GetLNPat();
+    void LayNameAdd(int no, const char* name);
+    const char* LayNameGet(int no) const;
+    void LayNameClear() { laynames_.clear(); }
+
+    // ---- page set-up ----
+    int ReadZumen();
+    int ReadZumen3();
+    int ReadLay();
+    int ReadLay1();
+    int ReadLay2();
+    void FixPendingPage();
+
+    // ---- blocks, lines, arcs, circles ----
+    int AppendBlk(unsigned char kind);
+    int AppendxxBlk(unsigned char kind);
+    int AppendLnBlk();
+    int AppendPtBlk();
+    int AppendArcBlk();
+    int AppendPolyBlk();
+    int AppendContaBlk();
+    int AppendStrBlk();
+    int AppendSinBlk();
+    int AppendSrfBlk();
+    int ReadLine();
+    int ReadArc();
+    int ReadCir();
+    int ReadPCir();
+    int ReadPoly(POLY* points);
+    int ReadLineX(const LN& line);
+    int RreadArcX(const ARC& arc);
+    int ReadCrclX(const CRCL& circle);
+    int ReadSpclLine(const LN& line);
+    bool CheckArcPts(const PT& s, const PT& m, const PT& e) const;
+
+    // ---- groups and polylines ----
+    int ReadSets();
+    int ReadSete();
+    int ReadPolys();
+    int ReadPolye();
+    int ReadCoordLine();
+
+    // State visible to callers and tests.
+    const MTRX& ReaderMtrx() const { return rmtrx_; }
+    bool ExtensionMode() const { return ext_mode_; }
+    bool FigureSkip() const { return skip_; }
+    bool HasMapping() const { return map_ != nullptr; }
+    bool AuxLayer() const { return aux_layer_; }
+    uint8_t MtrxNo() const { return mtrx_no_; }
+    // Polyline points dropped beyond the polyline capacity in this run.
+    size_t DroppedPoints() const { return dropped_points_; }
+
+protected:
+    // Points and lengths of a replayed symbol definition go through the symbol
+    // transform first; outside a replay it changes nothing.
+    PT SymPt(const PT& p) const { return p; }
+    double SymLen(double v) const { return v; }
+    bool DashMode() const;
+    // Pattern of the reader's line type (dash, gap, ...) divided by `unit`.
+    std::vector<double> Pattern(double unit) const;
+    void AppendLnPiece(const PT& a, const PT& b);
+    void AppendArcPiece(const PT& c, double r, double a0, double a1);
+    // Runs `fn` with the group flag on (a fresh group block) unless a group is
+    // already open.
+    template <typename Fn>
+    void InGroup(Fn fn);
+
+    ZUMEN* zumen_ = nullptr;
+    DEM* dem_ = nullptr;
+    XPSW* psw_ = nullptr;
+    DEMDRW* drw_ = nullptr;
+    SDB* sdb_ = nullptr;
+    SHDB* shdb_ = nullptr;
+    unsigned short type_ = 0;
+    PAPERSET* paper_ = nullptr;
+    int mode_ = 0;
+    std::string image_folder_;
+    std::unique_ptr<VXRJKN_READ> cond_;
+    std::unique_ptr<SxfCadInfo> map_;
+    bool ext_mode_ = false;
+
+    MTRX rmtrx_, mtrx_scale1_, mtrx_unequal_;
+    bool has_scale1_ = false, has_unequal_ = false;
+    bool page_pending_ = false, page_fixed_ = false;
+    uint8_t mtrx_no_ = 0;
+    bool paper_area_ = false;
+    bool aux_layer_ = false;
+
+    int last_blk_[256];  // last block of each kind, -1 = none
+    int group_blk_ = -1;
+    bool group_ = false;
+    bool sln_ = false;
+    bool skip_ = false;
+
+    POLY poly_{4000};
+    bool poly_on_ = false;
+    bool cont_on_ = false;
+    bool fill_on_ = false;
+    bool fill_start_ = false;
+    double cont_height_ = 0;
+    bool replay_ = false;
+    bool first_pass_ = false;
+    size_t dropped_points_ = 0;
+
+    LNPAT_PITCH_TYPE painter_pit_;
+    struct LayName {
+        int no;
+        std::string name;
+    };
+    std::vector<LayName> laynames_;
+    bool stop_ = false;
+};
+
+// ---- half-width rule ------------------------------------------------------------------
+// Half-width characters count as half a full-width one while the global atom
+// "HANKAKU_ACTION" exists and "HANKAKU_SLEEP" does not.
+bool VxrHankakuRule();
+
+// ---- imaging kit ------------------------------------------------------------------------
+struct IKFILEINFO {
+    uint16_t bits = 0;
+    int32_t xdpi = 0, ydpi = 0;
+    int32_t width = 0, height = 0;
+};
+using IKFileTypeFn = int (*)(const char* path, int flags, IKFILEINFO* info);
+extern IKFileTypeFn IKFileType;
+void LoadImageKit();
+void FreeImageKit();
+// The looked-up entry point of a name of the kit (nullptr when missing).
+void* ImageKitEntry(const char* name);
+
+extern "C" int VXR102READFILE(ZUMEN* drawing, unsigned short type, PAPERSET* paper, const char* image_folder,
+                              int mode, char* message);

@@ -1,0 +1,281 @@
+// The VXR reader class: taking the drawing apart, preparing a run (conditions,
+// mapping, defaults), the run loop and the record dispatcher. Record handlers
+// live in the neighbouring files by topic.
+#include <cstring>
+
+#include "hostenv/hostenv.h"
+#include "vxr/vxr102.h"
+#include "win/sjis.h"
+
+VxrRead102::VxrRead102() { initmaster(); }
+
+VxrRead102::VxrRead102(ZUMEN* drawing, unsigned short type, PAPERSET* paper, const char* image_folder, int mode) {
+    initmaster();
+    Set(drawing, type, paper, image_folder);
+    mode_ = mode;
+}
+
+VxrRead102::~VxrRead102() {
+    finish();
+    symtbl_clear();
+}
+
+void VxrRead102::initmaster() {
+    zumen_ = nullptr;
+    dem_ = nullptr;
+    psw_ = nullptr;
+    drw_ = nullptr;
+    sdb_ = nullptr;
+    shdb_ = nullptr;
+    type_ = 0;
+    paper_ = nullptr;
+    mode_ = 0;
+    image_folder_.clear();
+    cond_.reset();
+    map_.reset();
+    ext_mode_ = false;
+    laynames_.clear();
+    for (int& b : last_blk_) b = -1;
+}
+
+int VxrRead102::Get_Error(char* text) {
+    if (text) text[0] = '\0';
+    return VxrRead102Base::Get_Error(text);
+}
+
+void VxrRead102::Set(ZUMEN* drawing, unsigned short type, PAPERSET* paper, const char* image_folder) {
+    if (!drawing || !paper) return;
+    zumen_ = drawing;
+    type_ = type;
+    paper_ = paper;
+    dem_ = drawing->GetDEM();
+    psw_ = drawing->GetXPSW();
+    drw_ = drawing->GetDEMDRW();
+    if (!dem_ || !psw_ || !drw_) return;
+    sdb_ = nullptr;
+    shdb_ = nullptr;
+    if (type == 1) {
+        sdb_ = drawing->GetSDB();
+        if (!sdb_) return;
+    } else if (type == 2) {
+        shdb_ = drawing->GetSHDB();
+        if (!shdb_) return;
+        sdb_ = shdb_;
+    }
+    if (image_folder) image_folder_ = image_folder;
+    Clear_Error();
+}
+
+void VxrRead102::init() {
+    if (!IsOk()) return;
+    finish();
+    poly_on_ = cont_on_ = replay_ = first_pass_ = false;
+    symtbl_clear();
+    code_ = -1;
+    stop_ = false;
+
+    DEMATTR& cur = dem_->Cur();
+    cur.mtrx = 0;
+    cur.layer = 1;
+    cur.color = 0;
+    cur.color2 = 0;
+    cur.width = 0;
+    cur.lntype = 0;
+    GENESTR& str = dem_->CurStr();
+    str.Ctrl(static_cast<uint8_t>(str.Ctrl() & ~0xC0));
+    str.Font(static_cast<uint8_t>(str.Font() & ~0x0F));
+    str.Width(1.0);
+
+    cond_ = std::make_unique<VXRJKN_READ>();
+    if (image_folder_.empty()) {
+        // The folder of the file read, without its trailing separator.
+        const std::string& p = cond_->path;
+        size_t cut = std::string::npos;
+        for (size_t i = 0; i < p.size(); i += sjis::CharLen(p, i))
+            if (p[i] == '\\' || p[i] == '/') cut = i;
+        if (cut != std::string::npos) image_folder_ = p.substr(0, cut);
+    }
+    if (mode_ >= 2) return;
+    char folder[MAX_PATH] = {};
+    if (XS_GETPATH(sizeof folder, folder, 13) <= 0) return;
+    std::string dizpath = std::string(folder) + "\\" + (mode_ == 0 ? "CADIN" : "SXFIN") + ".DIZ";
+    map_ = std::make_unique<SxfCadInfo>(drw_, dizpath.c_str(), 1);
+    if (map_->Load(nullptr) != 0) map_.reset();
+}
+
+void VxrRead102::initparam() {
+    if (!IsOk()) return;
+    attr_.init();
+    for (int& b : last_blk_) b = -1;
+    group_blk_ = -1;
+    paper_area_ = false;
+    mtrx_no_ = 0;
+    rmtrx_.Identity();
+    mtrx_scale1_.Identity();
+    mtrx_unequal_.Identity();
+    has_scale1_ = has_unequal_ = false;
+    page_pending_ = page_fixed_ = false;
+    group_ = false;
+    sln_ = false;
+    skip_ = false;
+    cont_height_ = 0;
+    GetLNPat();
+    ext_mode_ = false;
+    aux_layer_ = false;
+    dropped_points_ = 0;
+}
+
+void VxrRead102::Run(FILE* stream) {
+    if (!IsOk()) {
+        if (stream) std::fclose(stream);
+        return;
+    }
+    init();
+    int opened = stream ? readinit(stream) : readinit(cond_->path.c_str());
+    if (opened) {
+        initparam();
+        while (GetParam() && Analyse()) {
+        }
+    }
+    readfinish();
+    finish();
+}
+
+void VxrRead102::finish() {
+    cond_.reset();
+    poly_.Clear();
+    poly_on_ = false;
+    fill_on_ = false;
+    cont_on_ = false;
+    line_.reset();
+    fields_.reset();
+    map_.reset();
+    laynames_.clear();
+}
+
+void VxrRead102::symtbl_clear() {}
+
+namespace {
+
+int MapNumber(const VXRJKN_READ* cond, const std::array<int32_t, VXRJKN_READ::kTableSize> VXRJKN_READ::*table,
+              unsigned short n) {
+    if (n == 0 || !cond) return 0;
+    // A number beyond the table has no mapping.
+    if (n > VXRJKN_READ::kTableSize) return 0;
+    return (cond->*table)[n - 1];
+}
+
+}  // namespace
+
+int VxrRead102::ChgrPenNo(unsigned short n) const { return MapNumber(cond_.get(), &VXRJKN_READ::pen, n); }
+int VxrRead102::ChgrPltNo(unsigned short n) const { return MapNumber(cond_.get(), &VXRJKN_READ::mark, n); }
+int VxrRead102::ChgrSymNo(unsigned short n) const { return MapNumber(cond_.get(), &VXRJKN_READ::symb, n); }
+int VxrRead102::ChgrSlnNo(unsigned short n) const { return MapNumber(cond_.get(), &VXRJKN_READ::sln, n); }
+
+int VxrRead102::Analyse() {
+    int c = code_;
+    if (c > vxr::VXR_PREFIX) c -= vxr::VXR_PREFIX;
+    if (first_pass_ && c != vxr::VXR_BPOINT && c != vxr::VXR_BRECT && c != vxr::VXR_SYMBE) return 1;
+    if (page_pending_ && !page_fixed_ && c != vxr::VXR_LAY) FixPendingPage();
+
+    using namespace vxr;
+    switch (c) {
+        case VXR_ZUMEN:
+            if (type_ == 2 && cond_ && cond_->keep_paper)
+                ReadZumen3();
+            else
+                ReadZumen();
+            return 1;
+        case VXR_LAY: {
+            page_pending_ = true;
+            if (ext_mode_) {
+                LayNameAdd(static_cast<int>(FieldL(1)), Field(2));
+            } else if (mode_ == 2 && FieldL(1) == 1 && std::strlen(Field(2)) > 5 &&
+                       sjis::EqualsNoCase(std::string_view(Field(2), 6), "HOJOSO")) {
+                aux_layer_ = true;
+            }
+            if (type_ == 2)
+                ReadLay1();
+            else if (type_ == 4 || type_ == 8)
+                ReadLay2();
+            else
+                ReadLay();
+            return 1;
+        }
+        case VXR_VER: {
+            int n = VersionCode(FieldD(1));
+            if (n >= kUnreadableFrom) {
+                // A version this reader cannot read fails like a file that
+                // cannot be opened, so the caller does not take it as read.
+                Set_Error(2);
+                return 0;
+            }
+            if (n > kExtensionAbove && mode_ < 2) ext_mode_ = true;
+            return 1;
+        }
+        case VXR_EOV:
+        case VXR_END:
+            return 0;
+        case VXR_SOU: return ReadSou();
+        case VXR_PEN: return ReadPen();
+        case VXR_SEN: return ReadSen();
+        case VXR_YKIND: return ReadYkind();
+        case VXR_YPOS: return ReadYpos();
+        case VXR_YSIZE: return ReadYsize();
+        case VXR_FONT: return ReadFont();
+        case VXR_MOJISIZE: return ReadMojiSize();
+        case VXR_MOJIANG: return ReadMojiang();
+        case VXR_CMOJISIZE: return ReadCMojiSize();
+        case VXR_CMOJIANG: return ReadCmojiang();
+        case VXR_PMK: return ReadPmk();
+        case VXR_PMSIZE: return ReadPmsize();
+        case VXR_SYMBSIZE: return ReadSymbsize();
+        case VXR_SYMBANG: return ReadSymbang();
+        case VXR_SYSTEM: case VXR_PCOL: case VXR_PPAT: case VXR_CLOTH: case VXR_POINT:
+        case VXR_BPOLYS: case VXR_BPOLYE: case VXR_PPATEX: case VXR_BIMG:
+            return 1;
+        case VXR_LINE: if (!skip_) ReadLine(); return 1;
+        case VXR_ARC: if (!skip_) ReadArc(); return 1;
+        case VXR_CIR: if (!skip_) ReadCir(); return 1;
+        case VXR_PCIR: if (!skip_) ReadPCir(); return 1;
+        case VXR_HIKI: case VXR_SUNPO: case VXR_ASUNPO: case VXR_MOJI: case VXR_CMOJI: case VXR_MARK:
+        case VXR_SYMB: case VXR_BPOINT: case VXR_BRECT:
+            // Leaders, dimensions, texts, marks and symbol references are
+            // recognised but not turned into elements by this reader yet.
+            return 1;
+        case VXR_SETS: if (!skip_) ReadSets(); return 1;
+        case VXR_SETE: if (!skip_) ReadSete(); return 1;
+        case VXR_SYMBS: if (!skip_) first_pass_ = true; return 1;
+        case VXR_SYMBE: if (!skip_) first_pass_ = false; return 1;
+        case VXR_PIMG: return 1;
+        case VXR_POLYS: if (!skip_ && !cont_on_) ReadPolys(); return 1;
+        case VXR_POLYE:
+            if (skip_) return 1;
+            if (cont_on_)
+                cont_on_ = false;
+            else
+                ReadPolye();
+            return 1;
+        case VXR_CONTAS: if (!skip_ && !cont_on_) cont_on_ = true; return 1;
+        case VXR_CONTAE: if (!skip_) cont_on_ = false; return 1;
+        case VXR_CLRV: case VXR_WIDTHV: case VXR_SENEX: case VXR_FONTEX: case VXR_MOJISIZEHI:
+        case VXR_FONTFLAG: case VXR_MOJIPNT: case VXR_CONTAH:
+            if (!ext_mode_) return 1;
+            switch (c) {
+                case VXR_CLRV: return ReadClrv();
+                case VXR_WIDTHV: return ReadWidthv();
+                case VXR_SENEX: return ReadSenex();
+                case VXR_FONTEX: return ReadFontex();
+                case VXR_MOJISIZEHI: return ReadMojisizehi();
+                case VXR_FONTFLAG: return ReadFontflag();
+                case VXR_MOJIPNT: return ReadMojipnt();
+                default: cont_height_ = FieldD(1); return 1;
+            }
+        case VXR_FILLS: case VXR_FILLE: case VXR_FILL_CIR: case VXR_FILL_LINE: case VXR_FILL_ARC:
+            // Filled areas are recognised but not turned into elements yet.
+            return 1;
+        default:
+            if (!skip_) ReadCoordLine();
+            return 1;
+    }
+}
