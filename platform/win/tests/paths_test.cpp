@@ -1,0 +1,177 @@
+// Path mapping: drives, root-relative and relative paths, case-insensitive
+// matching of existing components, backslash trail bytes of Shift-JIS
+// characters, the way back (UnmapPath), the current folder and the temporary path.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include "karvo_testing/host_root.h"
+#include "win/files.h"
+#include "win/hostroot.h"
+#include "win/winapi.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Paths : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(root.DriveC() / "KARVO" / "System" / "Caddata");
+        root.WriteFile("drives/c/KARVO/System/Caddata/symcnb.sym", "x");
+    }
+    fs::path C(const std::string& rel) const { return root.DriveC() / rel; }
+
+    karvo_testing::TempHostRoot root;
+};
+
+TEST(PathsLiterals, SourceTextBecomesShiftJis) {
+    // The tests below rely on these characters having 0x5C trail bytes.
+    EXPECT_EQ(std::string("ソ"), "\x83\x5C");
+    EXPECT_EQ(std::string("表"), "\x95\x5C");
+}
+
+TEST_F(Paths, MapsDrivesAndMatchesExistingComponentsWithoutCase) {
+    struct Case {
+        const char* windows;
+        const char* expected;  // relative to the root
+    } cases[] = {
+        {"C:\\KARVO\\SYSTEM\\CADDATA\\SYMCNB.SYM", "drives/c/KARVO/System/Caddata/symcnb.sym"},
+        {"c:\\karvo\\system\\caddata\\symcnb.sym", "drives/c/KARVO/System/Caddata/symcnb.sym"},
+        {"\\karvo\\system\\caddata\\symcnb.sym", "drives/c/KARVO/System/Caddata/symcnb.sym"},
+        {"/KARVO/SYSTEM/Caddata", "drives/c/KARVO/System/Caddata"},
+        {"C:/karvo/system/New/File.TXT", "drives/c/KARVO/System/New/File.TXT"},
+        {"C:\\KARVO\\.\\SYSTEM\\..\\system\\", "drives/c/KARVO/System"},
+        {"C:\\..\\..\\outside", "drives/c/outside"},
+        {"C:\\\\KARVO\\\\\\System", "drives/c/KARVO/System"},
+        {"C:", "drives/c"},
+        {"C:\\", "drives/c"},
+        {"d:\\Data\\A.TXT", "drives/d/Data/A.TXT"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(win::MapPath(c.windows), root.path() / c.expected) << c.windows;
+    }
+}
+
+TEST_F(Paths, ConfiguredDrivesMapWhereTheConfigSays) {
+    root.SetConfig("drives", "E", "media/e");
+    root.SetConfig("drives", "f", "/srv/f-drive");
+    EXPECT_EQ(win::MapPath("E:\\X\\Y"), root.path() / "media/e/X/Y");
+    EXPECT_EQ(win::MapPath("F:\\Z"), fs::path("/srv/f-drive/Z"));
+}
+
+TEST_F(Paths, ExactNameWinsThenTheFirstInByteOrder) {
+    fs::create_directories(C("dup/ABC"));
+    fs::create_directories(C("dup/abc"));
+    EXPECT_EQ(win::MapPath("C:\\dup\\abc"), C("dup/abc"));
+    EXPECT_EQ(win::MapPath("C:\\dup\\ABC"), C("dup/ABC"));
+    EXPECT_EQ(win::MapPath("C:\\dup\\Abc"), C("dup/ABC"));
+}
+
+TEST_F(Paths, BackslashTrailBytesStayInsideTheirCharacters) {
+    // "表" and "ソ" end in 0x5C; a byte-wise split would cut them in two.
+    std::string folder = "表示";
+    std::string file = "ソフト.TXT";
+    fs::create_directories(C(folder));
+    EXPECT_EQ(win::MapPath("C:\\" + folder + "\\" + file), C(folder) / file);
+    EXPECT_EQ(win::MapPath("C:\\表\\ソ"), C("表") / "ソ");
+    EXPECT_EQ(win::MapPath("C:\\ソ"), C("ソ"));
+    EXPECT_EQ(win::UnmapPath(C(folder) / file), "C:\\" + folder + "\\" + file);
+}
+
+TEST_F(Paths, DoubleByteTrailBytesAreNotFoldedAsLetters) {
+    // "ヂ" is 0x83 0x61 and "ア" 0x83 0x41: equal if the trail byte were case-folded.
+    ASSERT_EQ(std::string("ヂ"), "\x83\x61");
+    ASSERT_EQ(std::string("ア"), "\x83\x41");
+    fs::create_directories(C("ヂ"));
+    EXPECT_EQ(win::MapPath("C:\\ア"), C("ア"));
+    EXPECT_EQ(win::MapPath("C:\\ヂ"), C("ヂ"));
+}
+
+TEST_F(Paths, RelativePathsFollowTheCurrentFolder) {
+    ASSERT_TRUE(SetCurrentDirectory("c:\\karvo\\SYSTEM"));
+    char buf[MAX_PATH];
+    EXPECT_EQ(GetCurrentDirectory(sizeof buf, buf), std::string("C:\\karvo\\SYSTEM").size());
+    EXPECT_STREQ(buf, "C:\\karvo\\SYSTEM");
+    EXPECT_EQ(win::MapPath("caddata\\SYMCNB.SYM"), C("KARVO/System/Caddata/symcnb.sym"));
+    EXPECT_EQ(win::MapPath("..\\new.txt"), C("KARVO/new.txt"));
+    EXPECT_EQ(win::MapPath("C:caddata"), C("KARVO/System/Caddata"));
+    EXPECT_EQ(win::MapPath("D:rel"), root.path() / "drives/d/rel");  // another drive: its root
+    EXPECT_EQ(win::MapPath("\\top"), C("top"));                        // root of the current drive
+}
+
+TEST_F(Paths, CurrentFolderCallsFollowWindowsRules) {
+    char small[4];
+    std::string expected = "C:\\";
+    EXPECT_EQ(GetCurrentDirectory(sizeof small, small), expected.size());
+    SetCurrentDirectory("C:\\KARVO");
+    EXPECT_EQ(GetCurrentDirectory(sizeof small, small), std::string("C:\\KARVO").size() + 1);  // size needed
+
+    SetLastError(0);
+    EXPECT_FALSE(SetCurrentDirectory("C:\\NoSuchFolder"));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(SetCurrentDirectory("C:\\KARVO\\System\\Caddata\\symcnb.sym"));
+    EXPECT_EQ(GetLastError(), 267u);  // ERROR_DIRECTORY
+    char buf[MAX_PATH];
+    GetCurrentDirectory(sizeof buf, buf);
+    EXPECT_STREQ(buf, "C:\\KARVO");  // unchanged by the failures
+}
+
+TEST_F(Paths, LinuxPathsInOurOwnFoldersPassUnchanged) {
+    fs::path inside = root.path() / "drives/c/karvo/anything";  // no case matching applied
+    EXPECT_EQ(win::MapPath(inside.string()), inside);
+    fs::path temp = win::TempFolder() / "x.tmp";
+    EXPECT_EQ(win::MapPath(temp.string()), temp);
+    // Any other absolute path is a root-relative Windows path on the current drive.
+    EXPECT_EQ(win::MapPath("/usr/share/x"), C("usr/share/x"));
+}
+
+TEST_F(Paths, UnmapGivesTheWindowsFormBack) {
+    EXPECT_EQ(win::UnmapPath(C("KARVO/System/Caddata/symcnb.sym")), "C:\\KARVO\\System\\Caddata\\symcnb.sym");
+    EXPECT_EQ(win::UnmapPath(root.DriveC()), "C:\\");
+    EXPECT_EQ(win::UnmapPath(root.path() / "drives/q/a"), "Q:\\a");
+    EXPECT_EQ(win::UnmapPath("/opt/elsewhere/f"), "/opt/elsewhere/f");
+    root.SetConfig("drives", "E", "media/e");
+    EXPECT_EQ(win::UnmapPath(root.path() / "media/e/deep/f.txt"), "E:\\deep\\f.txt");
+}
+
+TEST_F(Paths, TempPathIsAPrivateFolderThatMapsBack) {
+    char buf[MAX_PATH];
+    DWORD n = GetTempPath(sizeof buf, buf);
+    ASSERT_GT(n, 0u);
+    ASSERT_LT(n, sizeof buf);
+    std::string temp(buf, n);
+    EXPECT_TRUE(temp.back() == '\\' || temp.back() == '/');
+    EXPECT_EQ(win::MapPath(temp + "~DSelect.tmp"), win::TempFolder() / "~DSelect.tmp");
+
+    fs::path folder = win::TempFolder();
+    EXPECT_EQ(folder.filename(), "");  // ends with a separator
+    struct stat st;
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // Each test root has a temporary folder of its own.
+    EXPECT_EQ(folder.string().rfind((root.path() / "tmp").string(), 0), 0u);
+
+    char tiny[2];
+    EXPECT_EQ(GetTempPath(sizeof tiny, tiny), n + 1);
+}
+
+TEST_F(Paths, WorkFoldersArePrivateAndDistinct) {
+    fs::path a = win::MakeWorkFolder("DCNV");
+    fs::path b = win::MakeWorkFolder("DCNV");
+    ASSERT_FALSE(a.empty());
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(fs::is_directory(a));
+    EXPECT_EQ(a.parent_path(), win::TempFolder().parent_path());
+    EXPECT_EQ(a.filename().string().rfind("DCNV", 0), 0u);
+    struct stat st;
+    ASSERT_EQ(::stat(a.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // A separator in the prefix cannot move the folder elsewhere.
+    fs::path c = win::MakeWorkFolder("../x");
+    EXPECT_EQ(c.parent_path(), win::TempFolder().parent_path());
+}
+
+}  // namespace
