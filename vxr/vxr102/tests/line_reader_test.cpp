@@ -1,0 +1,188 @@
+// The line reader: line ends, the 255-byte and 32-field limits, quoted fields,
+// the empty line that ends a file, and hostile bytes; and the result codes and
+// messages of VXR102READFILE.
+#include <cstring>
+
+#include "reader_test_util.h"
+
+namespace {
+
+using vxrtest::ReaderTest;
+using vxrtest::Vxr;
+
+struct Read {
+    std::string line;
+    size_t fields;
+    int code;
+};
+
+// Reads every line of `bytes` through the reader base.
+std::vector<Read> ReadAll(std::string bytes) {
+    VxrRead102Base base;
+    base.Clear_Error();
+    FILE* f = fmemopen(bytes.data(), bytes.size(), "rb");
+    EXPECT_EQ(base.readinit(f), 1);
+    std::vector<Read> out;
+    while (base.GetParam()) out.push_back({base.Line(), base.FieldCount(), base.KeyCode()});
+    base.readfinish();
+    return out;
+}
+
+TEST(LineReader, LineEndsAndTheEmptyLine) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"LINE,1\r\nEND\r\n", {"LINE,1", "END"}},
+        {"LINE,1\nEND", {"LINE,1", "END"}},             // LF only; last line without LF
+        {"A\r\r\nB\r\n", {"A\r", "B"}},                 // only one CR is dropped
+        {"A\r\n\r\nB\r\n", {"A"}},                      // an empty line ends the read
+        {"A\r\n\rB\r\n", {"A", "\rB"}},                 // a CR not before LF stays
+        {"A\r\n\r\nB", {"A"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Read> got = ReadAll(c.bytes);
+        ASSERT_EQ(got.size(), c.lines.size()) << c.bytes;
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].line, c.lines[i]);
+    }
+    // A lone CR line ends the read too.
+    EXPECT_EQ(ReadAll("A\r\n\r\nB\r\n").size(), 1u);
+    EXPECT_EQ(ReadAll("A\n\r\nB\n").size(), 1u);
+}
+
+TEST(LineReader, LimitsOfLinesAndFields) {
+    std::string full = "MOJI,\"" + std::string(248, 'x') + "\"";  // 255 bytes
+    ASSERT_EQ(full.size(), 255u);
+    std::string over = "LINE," + std::string(395, '7');       // 400 bytes
+    std::string kanji = "MOJI," + std::string(248, 'x') + "あい";  // a character across byte 255
+    std::string many = "SOU";
+    for (int i = 0; i < 40; ++i) many += ",3";
+    std::vector<Read> got = ReadAll(full + "\r\n" + over + "\r\n" + kanji + "\r\n" + many + "\r\nEND\r\n");
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[0].line, full);
+    EXPECT_EQ(got[1].line.size(), 255u);
+    EXPECT_EQ(got[1].code, 101);
+    EXPECT_EQ(got[2].line, "MOJI," + std::string(248, 'x') + "あ");  // cut before the split character
+    EXPECT_EQ(got[3].fields, 32u);
+    EXPECT_EQ(got[3].code, 11);
+    EXPECT_EQ(got[4].code, 4);  // the reader stays in step after long lines
+}
+
+TEST(LineReader, FieldsAndKeywords) {
+    std::string bytes = Vxr({"MOJI,1,2,3,4,\"a,b\"", "SETS,x\"ab\"y", "PLINE,0,0,1,1", "PPCIRC,1,2", "ZUMENKIND,x"});
+    VxrRead102Base base;
+    base.Clear_Error();
+    FILE* f = fmemopen(bytes.data(), bytes.size(), "rb");
+    ASSERT_EQ(base.readinit(f), 1);
+    ASSERT_EQ(base.GetParam(), 1);
+    EXPECT_EQ(base.FieldCount(), 6);
+    EXPECT_STREQ(base.Field(5), "a,b");
+    EXPECT_STREQ(base.Field(6), "");   // past the count
+    EXPECT_STREQ(base.Field(99), "");  // past the buffers
+    ASSERT_EQ(base.GetParam(), 1);
+    EXPECT_STREQ(base.Field(1), "ab");
+    ASSERT_EQ(base.GetParam(), 1);
+    EXPECT_EQ(base.KeyCode(), 10101);
+    ASSERT_EQ(base.GetParam(), 1);
+    EXPECT_EQ(base.KeyCode(), 20103);
+    ASSERT_EQ(base.GetParam(), 1);
+    EXPECT_EQ(base.KeyCode(), -1);
+    EXPECT_EQ(base.GetParam(), 0);
+}
+
+TEST(LineReader, SavedPositionAndErrorState) {
+    std::string bytes = Vxr({"A", "B", "C"});
+    VxrRead102Base base;
+    EXPECT_FALSE(base.IsOk());  // basic information missing until a drawing is accepted
+    EXPECT_EQ(base.readinit(fmemopen(bytes.data(), bytes.size(), "rb")), 0);
+    base.Clear_Error();
+    ASSERT_EQ(base.readinit(fmemopen(bytes.data(), bytes.size(), "rb")), 1);
+    ASSERT_EQ(base.GetParam(), 1);
+    int64_t after_a = base.get_fp();
+    ASSERT_EQ(base.GetParam(), 1);
+    base.fp_backup(after_a);
+    ASSERT_EQ(base.GetParam(), 1);
+    EXPECT_STREQ(base.Line(), "B");
+    base.fp_restore();
+    ASSERT_EQ(base.GetParam(), 1);
+    EXPECT_STREQ(base.Line(), "C");
+    base.Set_Error(2);
+    base.Set_Error(1);  // the first error wins
+    EXPECT_EQ(base.Get_Error(nullptr), 2);
+    base.readfinish();
+}
+
+TEST_F(ReaderTest, ResultCodesAndMessages) {
+    const std::string ok = Vxr({"VER,1.01", "LINE,0,0,1,1", "END"});
+    char msg[64];
+
+    EXPECT_EQ(ReadExport(ok, 1, 2, msg), 0);
+    EXPECT_STREQ(msg, "正常に処理しました。");
+    EXPECT_EQ(z->GetDEM()->ElementCount(), 1u);
+
+    EXPECT_EQ(ReadExport(ok, 1, 2, nullptr), 0);  // a null message buffer works
+
+    Store(ok);
+    EXPECT_EQ(VXR102READFILE(z.get(), 1, nullptr, nullptr, 2, msg), 1);
+    EXPECT_STREQ(msg, "処理に必要な基本情報が取得できませんでした。");
+    EXPECT_EQ(VXR102READFILE(nullptr, 1, &paper, nullptr, 2, msg), 1);
+
+    auto no_sdb = ZUMEN::Make(1);
+    no_sdb->sdb.reset();
+    EXPECT_EQ(VXR102READFILE(no_sdb.get(), 1, &paper, nullptr, 2, msg), 1);
+    EXPECT_EQ(VXR102READFILE(no_sdb.get(), 4, &paper, nullptr, 2, msg), 0);  // type 4 needs none
+    EXPECT_EQ(VXR102READFILE(no_sdb.get(), 2, &paper, nullptr, 2, msg), 1);  // type 2 needs the SHDB
+    auto no_psw = ZUMEN::Make(1);
+    no_psw->psw.reset();
+    EXPECT_EQ(VXR102READFILE(no_psw.get(), 1, &paper, nullptr, 2, msg), 1);
+
+    VXRJKN_READ cond;
+    cond.path = "C:\\DATA\\MISSING.VXR";
+    ASSERT_TRUE(cond.Save());
+    EXPECT_EQ(VXR102READFILE(z.get(), 1, &paper, nullptr, 2, msg), 2);
+    EXPECT_STREQ(msg, "ファイルオープンに失敗しました。");
+}
+
+TEST_F(ReaderTest, VersionTwoIsAFailureAndReadsNothing) {
+    char msg[64];
+    for (const char* ver : {"VER,2.00", "VER,2.50", "VER,1.995"}) {
+        z = ZUMEN::Make(1);
+        EXPECT_EQ(ReadExport(Vxr({ver, "LINE,0,0,1,1", "END"}), 1, 2, msg), 2) << ver;
+        EXPECT_STREQ(msg, "ファイルオープンに失敗しました。");
+        EXPECT_EQ(z->GetDEM()->ElementCount(), 0u);
+    }
+}
+
+TEST_F(ReaderTest, StopRecordsAndBlankLines) {
+    EXPECT_EQ(ReadExport(Vxr({"LINE,0,0,1,1", "END", "LINE,0,0,2,2"})), 0);
+    EXPECT_EQ(z->GetDEM()->ElementCount(), 1u);
+    z = ZUMEN::Make(1);
+    EXPECT_EQ(ReadExport(Vxr({"LINE,0,0,1,1", "EOV,X.T01", "LINE,0,0,2,2"})), 0);
+    EXPECT_EQ(z->GetDEM()->ElementCount(), 1u);
+    z = ZUMEN::Make(1);
+    EXPECT_EQ(ReadExport(Vxr({"LINE,0,0,1,1", "", "LINE,0,0,2,2"})), 0);
+    EXPECT_EQ(z->GetDEM()->ElementCount(), 1u);
+}
+
+TEST_F(ReaderTest, HostileBytesNeverCrash) {
+    std::string binary;
+    for (int i = 0; i < 2048; ++i) binary += static_cast<char>((i * 131 + 7) & 0xFF);
+    const std::string cases[] = {
+        binary,
+        Vxr({"LINE," + std::string(300, '9') + ",1,2,3"}),
+        Vxr({"LINE,1e999,-1e999,nan,inf"}),
+        Vxr({"SOU,2147483647", "LINE,0,0,1,1"}),
+        Vxr({"SOU,-3", "PEN,99999", "PEN,-5", "SEN,-2147483649", "LINE,0,0,1,1"}),
+        Vxr({"SETS,\"unclosed", "LINE,0,0,1,1"}),
+        Vxr({"POLYS", "1,2", "3", ",,,", "POLYE"}),
+        "ZUMEN",
+    };
+    for (const std::string& c : cases) {
+        z = ZUMEN::Make(1);
+        int rc = ReadExport(c);
+        EXPECT_TRUE(rc == 0 || rc == 2);
+    }
+}
+
+}  // namespace
