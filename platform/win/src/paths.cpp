@@ -58,7 +58,8 @@ std::vector<std::string> SplitComponents(std::string_view s) {
 }
 
 // Applies "." and ".." to a component list; ".." never climbs above the start.
-void AppendNormalized(std::vector<std::string>& out, const std::vector<std::string>& parts, fs::path* linux_base) {
+void AppendNormalized(std::vector<std::string>& out, const std::vector<std::string>& parts,
+                      fs::path* linux_base) {
     for (const std::string& p : parts) {
         if (p == ".") continue;
         if (p == "..") {
@@ -126,9 +127,9 @@ fs::path MatchComponents(fs::path base, const std::vector<std::string>& parts) {
 }
 
 struct WindowsForm {
-    char drive = 0;                   // 0: relative to a Linux current folder
-    fs::path linux_base;              // used when drive == 0
-    std::vector<std::string> parts;   // absolute components below the drive (or base)
+    char drive = 0;                  // 0: relative to a Linux current folder
+    fs::path linux_base;             // used when drive == 0
+    std::vector<std::string> parts;  // absolute components below the drive (or base)
 };
 
 WindowsForm Parse(std::string_view s) {
@@ -226,6 +227,15 @@ fs::path MapPath(std::string_view windows_path) {
     if (windows_path[0] == '/' && windows_path.find('\\') == std::string_view::npos) {
         fs::path p = fs::path(std::string(windows_path)).lexically_normal();
         if (PassesThrough(p)) return p;
+    }
+    if (windows_path[0] == '/') {
+        // One of our own Linux folders (a host folder given as a Linux path,
+        // such as the program folder) extended by system code with "\NAME".
+        std::vector<std::string> parts;
+        AppendNormalized(parts, SplitComponents(windows_path), nullptr);
+        fs::path p("/");
+        for (const std::string& part : parts) p /= part;
+        if (PassesThrough(p)) return MatchComponents(fs::path("/"), parts);
     }
     WindowsForm w = Parse(windows_path);
     fs::path base = w.drive ? DriveFolder(w.drive) : w.linux_base;
