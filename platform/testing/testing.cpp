@@ -61,11 +61,13 @@ TempHostRoot::TempHostRoot() {
     WriteBytes(root_ / "karvo.cfg",
                "; Host root made by a test.\n"
                "[folders]\n"
-               "modules=" + BuildModuleDir().string() + "\n"
-               "programs=programs\n"
-               "[drives]\n"
-               "C=drives/c\n"
-               "[override]\n");
+               "modules=" +
+                   BuildModuleDir().string() +
+                   "\n"
+                   "programs=programs\n"
+                   "[drives]\n"
+                   "C=drives/c\n"
+                   "[override]\n");
     ::setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
     win::SetHostRoot(root_);
     ResetFileLayer();
@@ -96,7 +98,8 @@ void TempHostRoot::SetConfig(const std::string& section, const std::string& key,
 
     auto is_header = [](const std::string& l) { return !l.empty() && l[0] == '['; };
     auto header_of = [](const std::string& l) {
-        std::string name = l.substr(1, l.find(']') == std::string::npos ? std::string::npos : l.find(']') - 1);
+        std::string name =
+            l.substr(1, l.find(']') == std::string::npos ? std::string::npos : l.find(']') - 1);
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return name;
     };
@@ -116,7 +119,8 @@ void TempHostRoot::SetConfig(const std::string& section, const std::string& key,
         }
     }
     if (!found) lines.push_back("[" + section + "]");
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(found ? insert_at : lines.size()), key + "=" + value);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(found ? insert_at : lines.size()),
+                 key + "=" + value);
 
     std::ostringstream text;
     for (const std::string& l : lines) text << l << '\n';

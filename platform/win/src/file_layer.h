@@ -38,9 +38,9 @@ std::string CurrentDirectoryWindows();
 std::string AbsoluteWindowsForm(std::string_view path);
 
 // Windows error codes this layer sets beyond those of win/types.h.
-constexpr DWORD kErrorDirectory = 267;        // ERROR_DIRECTORY: not a folder name
-constexpr DWORD kErrorBufferOverflow = 111;   // ERROR_BUFFER_OVERFLOW
-constexpr DWORD kErrorNotSameDevice = 17;     // ERROR_NOT_SAME_DEVICE
+constexpr DWORD kErrorDirectory = 267;       // ERROR_DIRECTORY: not a folder name
+constexpr DWORD kErrorBufferOverflow = 111;  // ERROR_BUFFER_OVERFLOW
+constexpr DWORD kErrorNotSameDevice = 17;    // ERROR_NOT_SAME_DEVICE
 
 // True for an existing non-folder whose mode has no write bits: the read-only
 // attribute. Checked explicitly because tests run as root, where the kernel

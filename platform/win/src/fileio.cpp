@@ -66,9 +66,14 @@ HANDLE CreateFile(LPCSTR path, DWORD access, DWORD share, void* security, DWORD 
             }
             oflags |= O_CREAT | O_EXCL;
             break;
-        case CREATE_ALWAYS: oflags |= O_CREAT | O_TRUNC; break;
-        case OPEN_EXISTING: break;
-        case OPEN_ALWAYS: oflags |= O_CREAT; break;
+        case CREATE_ALWAYS:
+            oflags |= O_CREAT | O_TRUNC;
+            break;
+        case OPEN_EXISTING:
+            break;
+        case OPEN_ALWAYS:
+            oflags |= O_CREAT;
+            break;
         case TRUNCATE_EXISTING:
             if (!writes) {
                 SetLastError(ERROR_INVALID_PARAMETER);
@@ -76,7 +81,9 @@ HANDLE CreateFile(LPCSTR path, DWORD access, DWORD share, void* security, DWORD 
             }
             oflags |= O_TRUNC;
             break;
-        default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
     }
     if (exists && S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -103,7 +110,7 @@ HANDLE CreateFile(LPCSTR path, DWORD access, DWORD share, void* security, DWORD 
     HANDLE h = win::handles::Register(std::make_unique<FileHandle>(fd));
     // Windows reports an existing file that was opened or overwritten.
     SetLastError(exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
-                                                                                         : ERROR_SUCCESS);
+                                                                                        : ERROR_SUCCESS);
     return h;
 }
 
@@ -138,11 +145,15 @@ BOOL WriteFile(HANDLE h, LPCVOID buf, DWORD n, LPDWORD written, void* overlapped
 DWORD SetFilePointer(HANDLE h, LONG distance, LONG* distance_high, DWORD method) {
     auto file = FileOf(h);
     if (!file) return kInvalidSetFilePointer;
-    int64_t offset = distance_high
-                         ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distance_high)) << 32) |
-                                                static_cast<uint32_t>(distance))
-                         : static_cast<int64_t>(distance);
-    int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+    int64_t offset =
+        distance_high
+            ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distance_high)) << 32) |
+                                   static_cast<uint32_t>(distance))
+            : static_cast<int64_t>(distance);
+    int whence = method == FILE_BEGIN     ? SEEK_SET
+                 : method == FILE_CURRENT ? SEEK_CUR
+                 : method == FILE_END     ? SEEK_END
+                                          : -1;
     if (whence < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return kInvalidSetFilePointer;

@@ -89,7 +89,8 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL fail_if_exists) {
         if (S_ISDIR(dst_st.st_mode) || (dst_st.st_mode & 0222) == 0) return Fail(ERROR_ACCESS_DENIED);
         if (dst_st.st_dev == sst.st_dev && dst_st.st_ino == sst.st_ino) return Fail(ERROR_ACCESS_DENIED);
     }
-    if (!win::CopyReplacing(src, dst)) return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : win::ErrorFromErrno(errno));
+    if (!win::CopyReplacing(src, dst))
+        return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : win::ErrorFromErrno(errno));
     return TRUE;
 }
 
@@ -145,7 +146,8 @@ BOOL SetFileAttributes(LPCSTR path, DWORD attributes) {
     if (!Exists(mapped, st)) return Fail(win::NotFoundError(mapped));
     if (S_ISDIR(st.st_mode)) return TRUE;  // Windows keeps no read-only meaning for folders
     mode_t mode = st.st_mode & 07777;
-    mode_t want = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~0222) : ((mode & 0222) ? mode : (mode | S_IWUSR));
+    mode_t want =
+        (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~0222) : ((mode & 0222) ? mode : (mode | S_IWUSR));
     if (want != mode && ::chmod(mapped.c_str(), want) != 0) return FailErrno();
     return TRUE;
 }
@@ -214,7 +216,8 @@ BOOL GetDiskFreeSpaceEx(LPCSTR dir, ULONGLONG* free_to_caller, ULONGLONG* total,
     std::error_code ec;
     fs::path folder = fs::is_directory(mapped, ec) ? mapped : mapped.parent_path();
     struct statvfs vfs;
-    uint64_t size = ::statvfs(folder.c_str(), &vfs) == 0 ? static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize : 0;
+    uint64_t size =
+        ::statvfs(folder.c_str(), &vfs) == 0 ? static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize : 0;
     uint64_t free_bytes = state.free_kb * 1024;
     if (size < free_bytes) size = free_bytes;
     if (free_to_caller) *free_to_caller = free_bytes;

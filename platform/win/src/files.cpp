@@ -2,6 +2,8 @@
 // writes, atomic replacement, work folders), drive state with its overrides,
 // and the fault-injection hook. Handle I/O is in fileio.cpp, listings in
 // find.cpp, the path mapping in paths.cpp.
+#include "win/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -13,7 +15,6 @@
 #include <mutex>
 
 #include "file_layer.h"
-#include "win/files.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
@@ -164,22 +165,35 @@ bool FaultDiskFull() {
 
 DWORD ErrorFromErrno(int err) {
     switch (err) {
-        case 0: return ERROR_SUCCESS;
-        case ENOENT: return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case 0:
+            return ERROR_SUCCESS;
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
         case EACCES:
         case EPERM:
-        case EISDIR: return ERROR_ACCESS_DENIED;
-        case EEXIST: return ERROR_ALREADY_EXISTS;
+        case EISDIR:
+            return ERROR_ACCESS_DENIED;
+        case EEXIST:
+            return ERROR_ALREADY_EXISTS;
         case ENOSPC:
-        case EDQUOT: return ERROR_DISK_FULL;
-        case EROFS: return ERROR_WRITE_PROTECT;
-        case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-        case EXDEV: return kErrorNotSameDevice;
-        case EBADF: return ERROR_INVALID_HANDLE;
-        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-        case EIO: return ERROR_WRITE_FAULT;
-        default: return ERROR_INVALID_PARAMETER;
+        case EDQUOT:
+            return ERROR_DISK_FULL;
+        case EROFS:
+            return ERROR_WRITE_PROTECT;
+        case ENOTEMPTY:
+            return ERROR_DIR_NOT_EMPTY;
+        case EXDEV:
+            return kErrorNotSameDevice;
+        case EBADF:
+            return ERROR_INVALID_HANDLE;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        case EIO:
+            return ERROR_WRITE_FAULT;
+        default:
+            return ERROR_INVALID_PARAMETER;
     }
 }
 

@@ -116,7 +116,8 @@ Listing List(std::string_view windows_pattern) {
 
 class FindHandle : public handles::Object {
 public:
-    explicit FindHandle(std::vector<DirEntry> entries) : Object(handles::Kind::Find), entries_(std::move(entries)) {}
+    explicit FindHandle(std::vector<DirEntry> entries)
+        : Object(handles::Kind::Find), entries_(std::move(entries)) {}
     const DirEntry* Next() { return next_ < entries_.size() ? &entries_[next_++] : nullptr; }
 
 private:
@@ -145,7 +146,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
     if (Glob(pattern, name)) return true;
     // Windows lets "NAME.*" (and so "*.*") match a name without an extension,
     // and "NAME." match a name without a dot.
-    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" && Glob(pattern.substr(0, pattern.size() - 2), name)) {
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+        Glob(pattern.substr(0, pattern.size() - 2), name)) {
         return true;
     }
     if (!pattern.empty() && pattern.back() == '.' && name.find('.') == std::string_view::npos) {
@@ -154,7 +156,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
     return false;
 }
 
-std::vector<DirEntry> ListDirectory(std::string_view windows_pattern) { return List(windows_pattern).entries; }
+std::vector<DirEntry> ListDirectory(std::string_view windows_pattern) {
+    return List(windows_pattern).entries;
+}
 
 }  // namespace win
 

@@ -51,14 +51,16 @@ void ParseConfig(const std::filesystem::path& file, Config& config) {
         if (t.empty() || t[0] == ';' || t[0] == '#') continue;
         if (t[0] == '[') {
             size_t close = t.find(']');
-            section = UpperAsciiName(Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
+            section =
+                UpperAsciiName(Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
             continue;
         }
         size_t eq = t.find('=');
         if (eq == std::string::npos) continue;
         std::string key = UpperAsciiName(Trim(t.substr(0, eq)));
         std::string value = Trim(t.substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
         config.values[{section, key}] = value;  // a later line wins, as an edit appended by a test should
     }
 }

@@ -1,8 +1,8 @@
 // Handle-based file I/O: CreateFile dispositions and their errors, reads and
 // writes, 64-bit positions, sizes and times, and CloseHandle dispatching to
 // every kind of handle in the table.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>

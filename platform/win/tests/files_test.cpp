@@ -1,6 +1,8 @@
 // File and folder calls: sorted wildcard listings and FindFirstFile, the
 // read-only attribute, create/delete/copy/move with their Windows errors,
 // unique temporary names, drive state with overrides, and the fault plan.
+#include "win/files.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "karvo_testing/host_root.h"
-#include "win/files.h"
 #include "win/winapi.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +26,9 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    void Make(const std::string& rel, const std::string& bytes = "data") { root.WriteFile("drives/c/" + rel, bytes); }
+    void Make(const std::string& rel, const std::string& bytes = "data") {
+        root.WriteFile("drives/c/" + rel, bytes);
+    }
     std::vector<std::string> Names(const std::string& pattern) {
         std::vector<std::string> out;
         for (const auto& e : win::ListDirectory(pattern)) out.push_back(e.name);
@@ -49,13 +52,27 @@ TEST(Wildcards, MatchWithWindowsRules) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*", "anything.txt", true},        {"*.*", "README", true},          {"*.*", "a.b.c", true},
-        {"*.txt", "A.TXT", true},           {"*.txt", "a.txt.bak", false},    {"?.txt", "b.txt", true},
-        {"?.txt", "ab.txt", false},         {"?.txt", ".txt", false},         {"plottemp.*", "PLOTTEMP", true},
-        {"plottemp.*", "plottemp.001", true}, {"*.HEI", "x.hei", true},       {"*.", "README", true},
-        {"*.", "a.txt", false},             {"a*b*c", "aXXbYYc", true},       {"a*b*c", "aXXbYY", false},
-        {"?", "表", true},                  {"??", "表", false},              {"ア*", "ヂ", false},
-        {"*ソ", "ソ", true},                {"exact.dat", "EXACT.DAT", true}, {"", "a", false},
+        {"*", "anything.txt", true},
+        {"*.*", "README", true},
+        {"*.*", "a.b.c", true},
+        {"*.txt", "A.TXT", true},
+        {"*.txt", "a.txt.bak", false},
+        {"?.txt", "b.txt", true},
+        {"?.txt", "ab.txt", false},
+        {"?.txt", ".txt", false},
+        {"plottemp.*", "PLOTTEMP", true},
+        {"plottemp.*", "plottemp.001", true},
+        {"*.HEI", "x.hei", true},
+        {"*.", "README", true},
+        {"*.", "a.txt", false},
+        {"a*b*c", "aXXbYYc", true},
+        {"a*b*c", "aXXbYY", false},
+        {"?", "表", true},
+        {"??", "表", false},
+        {"ア*", "ヂ", false},
+        {"*ソ", "ソ", true},
+        {"exact.dat", "EXACT.DAT", true},
+        {"", "a", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(win::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
@@ -64,10 +81,12 @@ TEST(Wildcards, MatchWithWindowsRules) {
 
 TEST_F(Files, ListingsAreSortedWithoutCaseAndFiltered) {
     // "A.txt" sorts before "a2.txt" since '.' is below '2'.
-    for (const char* f : {"b.TXT", "A.txt", "c.dat", "README", "Zeta.txt", "a2.txt"}) Make(std::string("list/") + f);
+    for (const char* f : {"b.TXT", "A.txt", "c.dat", "README", "Zeta.txt", "a2.txt"})
+        Make(std::string("list/") + f);
     fs::create_directories(C("list/sub"));
     EXPECT_EQ(Names("C:\\LIST\\*"), (List{"A.txt", "a2.txt", "b.TXT", "c.dat", "README", "sub", "Zeta.txt"}));
-    EXPECT_EQ(Names("C:\\list\\*.*"), (List{"A.txt", "a2.txt", "b.TXT", "c.dat", "README", "sub", "Zeta.txt"}));
+    EXPECT_EQ(Names("C:\\list\\*.*"),
+              (List{"A.txt", "a2.txt", "b.TXT", "c.dat", "README", "sub", "Zeta.txt"}));
     EXPECT_EQ(Names("C:\\list\\*.TXT"), (List{"A.txt", "a2.txt", "b.TXT", "Zeta.txt"}));
     EXPECT_EQ(Names("C:\\list\\?.txt"), (List{"A.txt", "b.TXT"}));
     EXPECT_EQ(Names("C:\\list\\readme.*"), (List{"README"}));

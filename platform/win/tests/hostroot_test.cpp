@@ -1,12 +1,13 @@
 // The host root: TempHostRoot's set-up and clean-up, karvo.cfg reading, and
 // where the module and program folders come from.
+#include "win/hostroot.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 
 #include "karvo_testing/host_root.h"
-#include "win/hostroot.h"
 
 namespace fs = std::filesystem;
 

@@ -99,7 +99,7 @@ TEST_F(Paths, RelativePathsFollowTheCurrentFolder) {
     EXPECT_EQ(win::MapPath("..\\new.txt"), C("KARVO/new.txt"));
     EXPECT_EQ(win::MapPath("C:caddata"), C("KARVO/System/Caddata"));
     EXPECT_EQ(win::MapPath("D:rel"), root.path() / "drives/d/rel");  // another drive: its root
-    EXPECT_EQ(win::MapPath("\\top"), C("top"));                        // root of the current drive
+    EXPECT_EQ(win::MapPath("\\top"), C("top"));                      // root of the current drive
 }
 
 TEST_F(Paths, CurrentFolderCallsFollowWindowsRules) {
