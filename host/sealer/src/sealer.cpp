@@ -73,28 +73,40 @@ int Seal(const char* csv_path, const char* zmd_path) {
     std::string csv;
     if (Result r = ReadSource(csv_path, csv); r != sealer::kOk) return r;
     if (csv.size() > std::numeric_limits<uint32_t>::max()) return sealer::kSourceRead;
-    std::string zmd(sealer::kMagic, sizeof sealer::kMagic);
-    PutU32(zmd, sealer::kVersion);
-    PutU32(zmd, static_cast<uint32_t>(csv.size()));
-    PutU32(zmd, Crc32(csv));
-    zmd += csv;
-    return WriteTarget(zmd_path, zmd);
+    return WriteTarget(zmd_path, sealer::Pack(csv));
 }
 
 int Unseal(const char* zmd_path, const char* csv_path) {
     std::string zmd;
     if (Result r = ReadSource(zmd_path, zmd); r != sealer::kOk) return r;
-    if (zmd.size() < sizeof sealer::kMagic ||
-        std::memcmp(zmd.data(), sealer::kMagic, sizeof sealer::kMagic) != 0) {
-        return sealer::kNotZmd;
-    }
-    if (zmd.size() < sealer::kHeaderSize || GetU32(zmd, 8) != sealer::kVersion) return sealer::kZmdDamaged;
-    std::string_view csv = std::string_view(zmd).substr(sealer::kHeaderSize);
-    if (GetU32(zmd, 12) != csv.size() || GetU32(zmd, 16) != Crc32(csv)) return sealer::kZmdDamaged;
+    std::string csv;
+    if (Result r = sealer::Unpack(zmd, csv); r != sealer::kOk) return r;
     return WriteTarget(csv_path, csv);
 }
 
 }  // namespace
+
+namespace sealer {
+
+std::string Pack(std::string_view csv) {
+    std::string zmd(kMagic, sizeof kMagic);
+    PutU32(zmd, kVersion);
+    PutU32(zmd, static_cast<uint32_t>(csv.size()));
+    PutU32(zmd, Crc32(csv));
+    zmd += csv;
+    return zmd;
+}
+
+Result Unpack(std::string_view zmd, std::string& csv) {
+    if (zmd.size() < sizeof kMagic || std::memcmp(zmd.data(), kMagic, sizeof kMagic) != 0) return kNotZmd;
+    if (zmd.size() < kHeaderSize || GetU32(zmd, 8) != kVersion) return kZmdDamaged;
+    const std::string_view body = zmd.substr(kHeaderSize);
+    if (GetU32(zmd, 12) != body.size() || GetU32(zmd, 16) != Crc32(body)) return kZmdDamaged;
+    csv.assign(body);
+    return kOk;
+}
+
+}  // namespace sealer
 
 extern "C" int ZMPROC_FILECIPHER(const char* csv_path, const char* zmd_path) {
     try {

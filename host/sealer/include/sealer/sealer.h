@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace sealer {
 
@@ -28,6 +30,12 @@ enum Result : int {
     kNotZmd = 6,           // the file to unseal is not a ZMD container
     kZmdDamaged = 7,       // a ZMD container of another version, cut short or with a bad checksum
 };
+
+// The container of `csv`, which must be shorter than 4 GiB (the export refuses
+// larger input before it gets here).
+std::string Pack(std::string_view csv);
+// Checks a container and gives back its CSV bytes: kOk, kNotZmd or kZmdDamaged.
+Result Unpack(std::string_view zmd, std::string& csv);
 
 }  // namespace sealer
 
