@@ -236,7 +236,7 @@ TEST(ProfileWrite, RefusesTextsThatWouldChangeTheFileStructure) {
     const Case cases[] = {
         {"A", "x", "1\r\n[Evil]\r\ny=2"}, {"A", "x", "1\n"},  {"A", "x", "1\r"},    {"A\nB", "x", "1"},
         {"A", "x\ny", "1"},               {"A", "[Evil]", "1"}, {"A", ";x", "1"},    {"A", "k=v", "1"},
-        {"A]x", "k", "1"},                {nullptr, "x", "1"},
+        {"A]x", "k", "1"},                {nullptr, "x", "1"},  {"A", "k\x83", "1"}, {"A\x83", "k", "1"},
     };
     for (const auto& c : cases) {
         SetLastError(0);

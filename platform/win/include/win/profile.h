@@ -70,7 +70,8 @@ public:
 
     // True when a text can be stored without changing the file's structure:
     // no CR, LF or NUL. Section names must also not hold ']'; key names must
-    // not hold '=' nor start with '[' or ';'.
+    // not hold '=' nor start with '[' or ';'; neither may end in a lone lead
+    // byte (it would swallow the ']' or '=' that follows).
     static bool IsStorableText(std::string_view text);
     static bool IsStorableSection(std::string_view section);
     static bool IsStorableKey(std::string_view key);
