@@ -26,6 +26,22 @@ namespace {
 std::mutex g_fault_mutex;
 FaultPlan g_plan;
 int g_writes = 0;
+bool g_plan_from_env_read = false;
+
+// A program started by a test takes its plan from $KARVO_FAULT_PLAN:
+// "disk_full" or "fail_write_after=N". The caller holds g_fault_mutex.
+void ReadPlanFromEnvironmentLocked() {
+    if (g_plan_from_env_read) return;
+    g_plan_from_env_read = true;
+    const char* env = std::getenv("KARVO_FAULT_PLAN");
+    if (!env) return;
+    std::string v = env;
+    if (v == "disk_full") {
+        g_plan.disk_full = true;
+    } else if (v.rfind("fail_write_after=", 0) == 0) {
+        g_plan.fail_write_after = std::atoi(v.c_str() + 17);
+    }
+}
 
 std::mutex g_override_mutex;
 std::map<std::string, std::string> g_overrides;  // Windows prefix -> value, set by tests
@@ -135,6 +151,7 @@ mode_t DefaultFileMode() {
 
 void SetFaultPlan(const FaultPlan& plan) {
     std::lock_guard<std::mutex> lock(g_fault_mutex);
+    g_plan_from_env_read = true;  // a plan set in the process replaces the environment's
     g_plan = plan;
     g_writes = 0;
 }
@@ -148,6 +165,7 @@ int WritesSoFar() {
 
 bool FaultAllowsWrite() {
     std::lock_guard<std::mutex> lock(g_fault_mutex);
+    ReadPlanFromEnvironmentLocked();
     if (g_plan.disk_full || (g_plan.fail_write_after >= 0 && g_writes >= g_plan.fail_write_after)) {
         errno = ENOSPC;
         return false;
@@ -158,6 +176,7 @@ bool FaultAllowsWrite() {
 
 bool FaultDiskFull() {
     std::lock_guard<std::mutex> lock(g_fault_mutex);
+    ReadPlanFromEnvironmentLocked();
     return g_plan.disk_full;
 }
 

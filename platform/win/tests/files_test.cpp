@@ -4,9 +4,12 @@
 #include "win/files.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -355,6 +358,38 @@ TEST_F(Files, WholeFileHelpers) {
     struct stat st;
     ASSERT_EQ(::stat(C("whole.bin").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);  // a replaced file keeps its permissions
+}
+
+// A program started by a test takes its fault plan from $KARVO_FAULT_PLAN. The
+// child side runs only when this test binary is started again by the parent.
+TEST(FaultPlanEnvironment, ChildSide) {
+    if (!std::getenv("KARVO_FAULT_PLAN_CHILD"))
+        GTEST_SKIP() << "runs only as the child of ReachesChildProcesses";
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(win::WriteBytes(f, "a", 1));
+    EXPECT_FALSE(win::WriteBytes(f, "b", 1));
+    EXPECT_EQ(errno, ENOSPC);
+    std::fclose(f);
+}
+
+TEST(FaultPlanEnvironment, ReachesChildProcesses) {
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=FaultPlanEnvironment.ChildSide";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
+    env_strings.emplace_back("KARVO_FAULT_PLAN=fail_write_after=1");
+    env_strings.emplace_back("KARVO_FAULT_PLAN_CHILD=1");
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

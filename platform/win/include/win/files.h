@@ -20,7 +20,9 @@ namespace win {
 // 0x5C trail byte stays inside its character. Each existing component is
 // matched case-insensitively (ASCII) against the folder's entries; components
 // that do not exist keep the case given. A Linux absolute path that already
-// lies inside the host root or the system temporary folder passes unchanged.
+// lies inside the host root, the system temporary folder, the module folder or
+// the program folder passes unchanged; any other "/..." path is root-relative
+// on the current drive, so Windows-style paths never leave the drive folders.
 std::filesystem::path MapPath(std::string_view windows_path);
 
 // The Windows form of a Linux path inside a mapped drive ("C:\DIR\FILE"), or
@@ -69,11 +71,15 @@ void SetDriveOverride(std::string_view windows_prefix, const std::string& value)
 void ClearDriveOverrides();
 
 // The private per-user temporary folder (mode 0700), with a trailing "/".
+// Windows-style code sees it as drive "T:\" (GetTempPath), unless karvo.cfg
+// maps drive T itself.
 std::filesystem::path TempFolder();
 // A private work folder for this process, made with mkdtemp inside TempFolder.
 std::filesystem::path MakeWorkFolder(std::string_view prefix);
 
-// Fault injection for the file layer.
+// Fault injection for the file layer. A program started by a test reads its
+// plan from $KARVO_FAULT_PLAN ("disk_full" or "fail_write_after=N") unless the
+// process sets one itself.
 struct FaultPlan {
     int fail_write_after = -1;  // the Nth successful write (0-based) and later fail; -1 = never
     bool disk_full = false;     // every write fails with ENOSPC and free space reads 0
