@@ -1,0 +1,143 @@
+// `karvo zmd show FILE`: prints the registration CSV inside a ZMD file, unsealed
+// by the cipher module "sealer" and converted to UTF-8 for the terminal; and the
+// demo step that writes a small divided-building case through RegCsv into a ZMD
+// file. It does not change ZMD files.
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "RegCsv.h"
+#include "command.h"
+#include "win/files.h"
+#include "win/hostroot.h"
+#include "win/runtime.h"
+#include "win/sjis.h"
+#include "win/winapi.h"
+
+namespace karvo {
+namespace {
+
+namespace fs = std::filesystem;
+using UnsealFn = int (*)(const char*, const char*);
+
+constexpr const char* kDemoFolder = "C:\\ZMD";
+constexpr const char* kDemoZmd = "C:\\ZMD\\DEMO-KUBUN.ZMD";
+
+const char* UnsealProblem(int code) {
+    switch (code) {
+        case 1: return "the file does not exist";
+        case 2: return "the file cannot be opened";
+        case 3: return "the file cannot be read";
+        case 4:
+        case 5: return "the plain copy cannot be written";
+        case 6: return "not a ZMD file";
+        case 7: return "damaged ZMD file (version, length or checksum)";
+        default: return "unexpected cipher result";
+    }
+}
+
+// A folder removed with everything in it when the object goes.
+struct WorkFolder {
+    fs::path path = win::MakeWorkFolder("zmd");
+    ~WorkFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+int Show(Context& ctx, const std::string& file) {
+    if (!EnsureHostRoot(ctx)) return 1;
+    win::Module cipher("sealer");
+    auto unseal = cipher.function<UnsealFn>("ZMPROC_FILEDECIPHER");
+    if (unseal == nullptr) {
+        ctx.err << "karvo zmd: the cipher module \"sealer\" (or its export ZMPROC_FILEDECIPHER) is missing from "
+                << win::ModuleFolder().string() << "\n";
+        return 1;
+    }
+    WorkFolder work;
+    if (work.path.empty()) {
+        ctx.err << "karvo zmd: cannot make a private work folder\n";
+        return 1;
+    }
+    // The file is read from a private copy, so a terminal path anywhere works.
+    const fs::path zmd = work.path / "in.zmd";
+    const fs::path csv = work.path / "out.csv";
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec) || !fs::copy_file(file, zmd, ec)) {
+        ctx.err << "karvo zmd: cannot read " << file << "\n";
+        return 1;
+    }
+    if (int code = unseal(zmd.c_str(), csv.c_str()); code != 0) {
+        ctx.err << "karvo zmd: " << file << ": " << UnsealProblem(code) << " (cipher result " << code << ")\n";
+        return 1;
+    }
+    std::ifstream in(csv, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string text = sjis::ToUtf8(bytes.str());
+    for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
+    ctx.out << text;
+    return 0;
+}
+
+int RunZmd(Context& ctx, const std::vector<std::string>& args) {
+    if (args.size() == 2 && args[0] == "show") return Show(ctx, args[1]);
+    ctx.err << "usage: karvo zmd show FILE\n";
+    return 2;
+}
+
+// One-building with two floors, one site land, two units (the first with a
+// storeroom), one applicant: what the divided-building output hands RegCsv.
+int WriteDemoCase(RegCsv& csv) {
+    const char* building_floors[] = {"210.30", "205.10"};
+    const char* unit_floors[] = {"72.45"};
+    const char* storeroom_floors[] = {"3.20"};
+    return csv.Save_Start(RegCsv::kDividedBuilding, 0) &&
+           csv.Save_KBuild_T("北見市中央町三丁目5番地", "メゾン中央", "鉄筋コンクリート造陸屋根2階建", 2,
+                             building_floors) &&
+           csv.Save_KBuild_SCount(1) && csv.Save_KBuild_S("北見市中央町三丁目5番", "宅地", "412.66", "所有権") &&
+           csv.Save_KBuild_KCount(2) &&
+           csv.Save_KBuild_K(nullptr, "中央町三丁目5番の101", "101", "居宅", "鉄筋コンクリート造1階建", 1,
+                             unit_floors, "10000分の3512") &&
+           csv.Save_KBuild_K_SubCount(1) &&
+           csv.Save_KBuild_K_Sub("1", "物置", "鉄筋コンクリート造", 1, storeroom_floors, nullptr) &&
+           csv.Save_KBuild_K(nullptr, "中央町三丁目5番の201", "201", "居宅", "鉄筋コンクリート造1階建", 1,
+                             unit_floors, "10000分の3512") &&
+           csv.Save_Set_Sinseinin("北見市中央町一丁目1番1号", nullptr, nullptr, "中央開発株式会社", "代表取締役",
+                                  "北村一郎") &&
+           csv.Save_Out_Sinseinin() && csv.Save_Toukisyo("釧路地方法務局北見支局") &&
+           csv.Save_Day("令和8年12月14日");
+}
+
+int DemoZmd(Context& ctx) {
+    if (!EnsureHostRoot(ctx)) return 1;
+    CreateDirectory(kDemoFolder);
+    DeleteFile(kDemoZmd);
+    {
+        RegCsv csv(kDemoZmd);
+        if (!WriteDemoCase(csv)) {
+            ctx.err << "registration CSV: writing " << csv.TemporaryPath() << " failed\n";
+            return 1;
+        }
+        if (!csv.Save_End()) {
+            ctx.err << "registration CSV: the cipher did not write " << kDemoZmd << "\n";
+            return 1;
+        }
+    }
+    const fs::path zmd = win::MapPath(kDemoZmd);
+    std::error_code ec;
+    ctx.out << "registration CSV of a divided building sealed by the cipher stand-in into " << kDemoZmd << "\n"
+            << "  file: " << zmd.string() << " (" << fs::file_size(zmd, ec) << " bytes)\n"
+            << "  read it with: karvo --root " << ctx.root.string() << " zmd show " << zmd.string() << "\n";
+    return 0;
+}
+
+}  // namespace
+}  // namespace karvo
+
+KARVO_COMMAND("zmd", "zmd show FILE", "print the registration CSV inside a ZMD file", karvo::RunZmd)
+KARVO_DEMO_STEP(300, "registration CSV to ZMD", karvo::DemoZmd)
