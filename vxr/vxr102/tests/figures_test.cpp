@@ -1,0 +1,170 @@
+// Lines, arcs, circles, polylines, groups and special lines: exact dash pieces,
+// degenerate arcs, the line type kept around dashing, group blocks and the cap
+// on pieces for file-given pitches.
+#include <cmath>
+
+#include "reader_test_util.h"
+
+namespace {
+
+using vxrtest::ReaderTest;
+using vxrtest::Vxr;
+
+TEST_F(ReaderTest, DashedLinePiecesAreExact) {
+    RunReader(Vxr({"SEN,1,2,1", "LINE,0,0,10,0"}));
+    std::vector<const DEMELM*> e = Elements();
+    const double want[][2] = {{0, 1.5}, {2.5, 4.5}, {5.5, 7.5}, {8.5, 10}};
+    ASSERT_EQ(e.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(e[i]->code, ELM_LINE);
+        EXPECT_NEAR(e[i]->pts[0].x, want[i][0], 1e-12);
+        EXPECT_NEAR(e[i]->pts[1].x, want[i][1], 1e-12);
+        EXPECT_EQ(e[i]->attr.lntype, 0);  // pieces are solid
+    }
+    // One group block holds every piece.
+    ASSERT_EQ(z->GetDEM()->BlockCount(), 1u);
+    EXPECT_EQ(z->GetDEM()->Block(1)->kind, 16);
+    EXPECT_EQ(z->GetDEM()->Cur().lntype, 1);  // put back after the pieces
+}
+
+TEST_F(ReaderTest, LinesKeptWhole) {
+    struct Case {
+        std::vector<std::string> lines;
+        double length;
+    } cases[] = {
+        {{"SEN,1,2,1", "LINE,0,0,0.5,0"}, 0.5},                 // shorter than the pattern
+        {{"SEN,0", "LINE,0,0,10,0"}, 10},                       // solid
+        {{"SEN,1,0.000001,0.000001", "LINE,0,0,1000,0"}, 1000},  // over the piece cap
+    };
+    for (const Case& c : cases) {
+        z = ZUMEN::Make(1);
+        RunReader(Vxr(c.lines));
+        std::vector<const DEMELM*> e = Elements();
+        ASSERT_EQ(e.size(), 1u) << c.lines[0];
+        EXPECT_EQ(e[0]->pts[0].x, 0);
+        EXPECT_EQ(e[0]->pts[1].x, c.length);
+        EXPECT_EQ(e[0]->attr.lntype, 0);
+    }
+}
+
+TEST_F(ReaderTest, DashedCircleFitsTheRoundExactly) {
+    RunReader(Vxr({"SEN,1,2,1", "CIR,0,0,10"}));
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 21u);
+    EXPECT_NEAR(e[0]->pts[0].x, 10, 1e-9);  // starts with a dash at angle 0
+    EXPECT_NEAR(e[0]->pts[0].y, 0, 1e-9);
+    for (const DEMELM* p : e) {
+        EXPECT_EQ(p->code, ELM_ARC);
+        for (const PT& q : p->pts) EXPECT_NEAR(F_LENGTH(q, {0, 0}), 10, 1e-9);
+    }
+    // The last piece ends one gap short of the start.
+    double end = std::atan2(e.back()->pts[2].y, e.back()->pts[2].x);
+    EXPECT_NEAR(F_C_ANGLE(end), 2 * F_PI - 2 * F_PI / 21 / 3, 1e-9);
+
+    z = ZUMEN::Make(1);
+    RunReader(Vxr({"SEN,1,0.000001,0.000001", "CIR,0,0,10"}));
+    ASSERT_EQ(Elements().size(), 1u);  // over the cap: one whole circle
+    EXPECT_EQ(Elements()[0]->code, ELM_CIRCLE);
+}
+
+TEST_F(ReaderTest, DashedArcStartsAndEndsWithHalfDashes) {
+    RunReader(Vxr({"SEN,1,2,1", "ARC,10,0,0,10,-10,0"}));
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 11u);
+    EXPECT_NEAR(e.front()->pts[0].x, 10, 1e-9);
+    EXPECT_NEAR(e.back()->pts[2].x, -10, 1e-9);
+    EXPECT_NEAR(e.back()->pts[2].y, 0, 1e-9);
+    EXPECT_EQ(z->GetDEM()->BlockCount(), 1u);
+}
+
+TEST_F(ReaderTest, ArcsThatAreNoArcsBecomePolylines) {
+    struct Case {
+        const char* line;
+        uint16_t code;
+    } cases[] = {
+        {"ARC,0,0,1,1,2,2", ELM_POLYLINE},              // collinear
+        {"ARC,0,0,1,1,0.0001,0.0004", ELM_POLYLINE},    // start = end at 3 decimals
+        {"ARC,1,0,0,1,-1,0", ELM_ARC},
+        {"ARC,1,0,0,-1,-1,0", ELM_ARC},
+    };
+    for (const Case& c : cases) {
+        z = ZUMEN::Make(1);
+        RunReader(Vxr({c.line}));
+        std::vector<const DEMELM*> e = Elements();
+        ASSERT_EQ(e.size(), 1u) << c.line;
+        EXPECT_EQ(e[0]->code, c.code) << c.line;
+        EXPECT_EQ(e[0]->pts.size(), 3u);
+    }
+}
+
+TEST_F(ReaderTest, CirclesScaleWithThePageAndFilledOnesStayWhole) {
+    RunReader(Vxr({"LAY,1,A,0,0,0,500,500,0,0", "SEN,1,2,1", "PCIR,2,4,6", "SEN,0", "CIR,2,4,6"}));
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0]->code, ELM_FCIRCLE);
+    EXPECT_EQ(e[1]->code, ELM_CIRCLE);
+    EXPECT_DOUBLE_EQ(e[1]->r, 3);
+    EXPECT_DOUBLE_EQ(e[1]->pts[0].x, 2);
+    EXPECT_DOUBLE_EQ(e[1]->pts[0].y, 1);
+}
+
+TEST_F(ReaderTest, GroupsHoldEveryElementInOneBlock) {
+    RunReader(Vxr({"SETS,1,\"g\"", "LINE,0,0,1,0", "SEN,1,2,1", "LINE,0,0,10,0", "SEN,0", "CIR,0,0,1", "SETE",
+                   "LINE,0,0,2,0"}));
+    const DEM* dem = z->GetDEM();
+    ASSERT_EQ(dem->BlockCount(), 2u);
+    EXPECT_EQ(dem->Block(1)->kind, 16);
+    EXPECT_EQ(dem->Block(1)->elems.size(), 6u);  // 1 + 4 pieces + circle
+    EXPECT_EQ(dem->Block(2)->kind, 0);
+}
+
+TEST_F(ReaderTest, PolylinesBySegmentsOrWhole) {
+    const std::string file = Vxr({"POLYS", "0,0", "1,0", "1,1", "POLYE"});
+    RunReader(file);
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 2u);  // no mapping: one solid line per segment
+    EXPECT_EQ(e[0]->code, ELM_LINE);
+
+    z = ZUMEN::Make(1);
+    root.WriteFile("drives/c/KARVO/SYSTEM/CADDATA/CADIN.DIZ", "LTYPEREAL,0\r\n");
+    RunReader(file, 1, 0);
+    e = Elements();
+    ASSERT_EQ(e.size(), 1u);  // a mapping without real line types keeps the polyline
+    EXPECT_EQ(e[0]->code, ELM_POLYLINE);
+    EXPECT_EQ(e[0]->pts.size(), 3u);
+
+    z = ZUMEN::Make(1);
+    std::vector<std::string> big = {"POLYS"};
+    for (int i = 0; i < 4005; ++i) big.push_back(std::to_string(i) + ",0");
+    big.push_back("POLYE");
+    VxrRead102& r = RunReader(Vxr(big), 1, 0);
+    EXPECT_EQ(r.DroppedPoints(), 5u);
+    EXPECT_EQ(Elements()[0]->pts.size(), 4000u);
+}
+
+TEST_F(ReaderTest, SpecialLinesThroughTheMaker) {
+    z->GetSDB()->SlnTable()[2] = RECTX(0, 0, 2, 1);  // file number 3 maps to 3, entry 2
+    RunReader(Vxr({"SOU,4", "SEN,-3", "LINE,0,0,5,0", "SEN,-7", "LINE,0,0,6,0", "SEN,0", "LINE,0,0,1,1"}));
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 3u);  // special line 3 (line + its data), unknown 7 nothing, then a line
+    EXPECT_EQ(e[0]->code, ELM_LINE);
+    EXPECT_EQ(e[0]->attr.layer, 4);
+    EXPECT_EQ(e[1]->code, ELM_VDATA);
+    EXPECT_EQ(e[2]->pts[1].y, 1);
+
+    auto no_sdb = ZUMEN::Make(1);
+    no_sdb->sdb.reset();
+    z = std::move(no_sdb);
+    RunReader(Vxr({"SEN,-3", "LINE,0,0,5,0"}), 4);
+    EXPECT_TRUE(Elements().empty());  // no symbol database: nothing drawn
+}
+
+TEST_F(ReaderTest, PatternSectionsDrawNothingAndPrefixesReadPlain) {
+    RunReader(Vxr({"SYMBS,1,\"s\"", "BPOINT,0,0", "BRECT,1,1", "PLINE,0,0,1,0", "PCIRC,0,0,1", "SYMBE",
+                   "PLINE,0,0,3,0"}));
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0]->pts[1].x, 3);
+}
+
+}  // namespace
