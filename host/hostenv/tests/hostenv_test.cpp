@@ -11,6 +11,7 @@
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
 #include "win/hostroot.h"
+#include "win/runtime.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
@@ -247,6 +248,22 @@ TEST_F(HostEnvTest, EnsureHostFoldersKeepsValuesTheUserSet) {
     XGETPRIVATEPROFILESTRING("Karvo", "Title", "default", buf, sizeof buf);
     EXPECT_STREQ(buf, "");
     EXPECT_EQ(XGETPRIVATEPROFILEINT("Karvo", "Luck", -1), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HostEnvTest, AModuleLoadedByNameReachesTheProgramsHost) {
+    using ProbeFn = int (*)(const char*);
+    win::Module probe("hostenv_probe");
+    ASSERT_TRUE(probe.loaded()) << win::ModuleFolder();
+    auto fn = probe.function<ProbeFn>("HOSTENV_PROBE");
+    ASSERT_NE(fn, nullptr);
+    EXPECT_GT(fn("モジュールから"), 0);
+    EXPECT_EQ(hostenv::Status().text, std::string("モジュールから"));
+    EXPECT_EQ(hostenv::Status().error, 1);
+    EXPECT_EQ(hostenv::CallsNamed("XS_GETPATH").size(), 1u);
 }
 
 }  // namespace
