@@ -1,0 +1,316 @@
+// Module STR_SRV: counting, searching, blank handling, number texts, DXF
+// control codes and MTEXT format codes. The path, width, case, cut and small
+// blank modules are their own files. No state.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "dbcstext/dbcstext.h"
+#include "drfcnv/str_srv.h"
+
+namespace strsrv {
+
+std::string_view Fit(std::string_view s, size_t n) { return s.substr(0, std::min(s.size(), n)); }
+
+size_t CharLen(std::string_view s, size_t i) {
+    return STRSRV_ISSHIFTJIS_FIRSTCHAR(static_cast<uint8_t>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
+size_t FindAtStart(std::string_view s, std::string_view pat, size_t from) {
+    if (pat.empty()) return std::string_view::npos;
+    for (size_t i = 0; i < s.size(); i += CharLen(s, i))
+        if (i >= from && s.compare(i, pat.size(), pat) == 0) return i;
+    return std::string_view::npos;
+}
+
+}  // namespace strsrv
+
+using strsrv::CharLen;
+using strsrv::FindAtStart;
+using strsrv::Fit;
+
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+// POS2: the first spelling, the second only when the first is absent.
+size_t Pos2(std::string_view s, std::string_view a, std::string_view b) {
+    size_t p = FindAtStart(s, a);
+    return p != npos ? p : FindAtStart(s, b);
+}
+
+void ReplaceAll(std::string& s, std::string_view a, std::string_view b, std::string_view with) {
+    for (size_t p = Pos2(s, a, b); p != npos; p = Pos2(s, a, b)) {
+        s.replace(p, a.size(), with);
+        s.resize(std::min<size_t>(s.size(), 255));
+    }
+}
+
+void DeleteAll(std::string& s, std::string_view code) { ReplaceAll(s, code, code, ""); }
+
+int16_t Count16(size_t n) { return static_cast<int16_t>(std::min<size_t>(n, INT16_MAX)); }
+
+// Walk of the converter's character rule over st: (single, double) counts.
+std::pair<int16_t, int16_t> Walk(std::string_view st) {
+    int16_t half = 0, all = 0;
+    for (size_t i = 0; i < st.size(); i += CharLen(st, i)) (CharLen(st, i) == 2 ? all : half)++;
+    return {half, all};
+}
+
+double Pow10(int n) {
+    double p = 1;
+    for (int i = 0; i < n; ++i) p *= 10;
+    return p;
+}
+
+int16_t ClampDecimals(int16_t s) { return static_cast<int16_t>(std::clamp<int>(s, 0, 9)); }
+
+double Sane(double v) {
+    if (!std::isfinite(v)) return 0;
+    return std::clamp(v, -9e18, 9e18);
+}
+
+double RoundHalfAway(double x) { return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
+
+// GETKEYCODEPARAM: the parameter at p, up to and including the first
+// single-byte ";" (or to the end), whole characters, at most 80 bytes.
+size_t KeyCodeParamLength(std::string_view s, size_t p) {
+    size_t i = p;
+    while (i < s.size()) {
+        size_t len = CharLen(s, i);
+        if (i + len - p > 80) break;
+        i += len;
+        if (len == 1 && s[i - 1] == ';') break;
+    }
+    return i - p;
+}
+
+// Deletes each code (upper case first, lower only when no upper is left) and
+// its parameter; returns the last parameter taken.
+std::string DeleteCodeWithParam(std::string& s, std::string_view upper, std::string_view lower) {
+    std::string last;
+    for (size_t p = Pos2(s, upper, lower); p != npos; p = Pos2(s, upper, lower)) {
+        s.erase(p, 2);
+        size_t n = KeyCodeParamLength(s, p);
+        last = s.substr(p, n);
+        s.erase(p, n);
+    }
+    return last;
+}
+
+// CHUKAKKODEL: braces dropped unless escaped; double-byte characters whole.
+std::string DropBraces(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); i += CharLen(s, i)) {
+        size_t len = CharLen(s, i);
+        bool brace = len == 1 && (s[i] == '{' || s[i] == '}');
+        if (brace && !(i > 0 && s[i - 1] == '\\')) continue;
+        out.append(s.substr(i, len));
+    }
+    return out;
+}
+
+uint64_t ParseIntegerBits(std::string_view text) {
+    std::string t(Fit(text, 80));
+    SPACE_DEL(t);
+    size_t i = 0;
+    bool neg = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
+    uint64_t v = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) v = v * 10 + static_cast<uint64_t>(t[i] - '0');
+    return neg ? ~v + 1 : v;
+}
+
+}  // namespace
+
+bool STRSRV_ISSHIFTJIS_FIRSTCHAR(uint8_t code) { return (code >= 0x80 && code <= 0x9F) || (code >= 0xE0 && code <= 0xFD); }
+
+int16_t BAILENGTHLONG(std::string_view st) {
+    auto [h, a] = Walk(Fit(st, 255));
+    return static_cast<int16_t>(h + a);
+}
+
+int16_t BAIPOS(int16_t idx, std::string_view st) {
+    int16_t n = 0;
+    for (size_t i = 0; i < st.size() && static_cast<int>(i) + 1 <= idx; i += CharLen(st, i)) ++n;
+    return n;
+}
+
+void GETCOUNTHANZENLONGSTRING(std::string_view st, int16_t& HalfCount, int16_t& AllCount) {
+    auto [h, a] = Walk(Fit(st, 255));
+    HalfCount = h;
+    AllCount = a;
+}
+
+int16_t POSCHARLONGSTRING(std::string_view ch, std::string_view st) {
+    size_t p = FindAtStart(Fit(st, 255), Fit(ch, 255));
+    return p == npos ? 0 : Count16(p + 1);
+}
+
+void SPACE_DEL(std::string& Moji) {
+    Moji.resize(Fit(Moji, 80).size());
+    for (int16_t p = POSCAHRSTRING(" ", Moji); p > 0; p = POSCAHRSTRING(" ", Moji)) Moji.erase(p - 1, 1);
+}
+
+void LONGSTRINGSPACEDEL(std::string& Moji) {
+    Moji.resize(Fit(Moji, 255).size());
+    for (const char* c : {"\t", " "})
+        for (int16_t p = POSCHARLONGSTRING(c, Moji); p > 0; p = POSCHARLONGSTRING(c, Moji)) Moji.erase(p - 1, 1);
+}
+
+bool STRINGSPACECHECK(std::string_view Moji) {
+    std::string copy(Fit(Moji, 255));
+    LONGSTRINGSPACEDEL(copy);
+    for (int16_t p = POSCAHRLONGSTRING("　", copy); p > 0; p = POSCAHRLONGSTRING("　", copy)) copy.erase(p - 1, 2);
+    return copy.empty();
+}
+
+void STRINGSPACEEDIT(int16_t kbn, int16_t len, std::string& str) {
+    size_t n = static_cast<size_t>(std::clamp<int>(len, 0, 80));
+    str.resize(Fit(str, 80).size());
+    auto pad = [&] {
+        while (str.size() < n) str.insert(kbn == 0 ? str.begin() : str.end(), ' ');
+    };
+    pad();
+    std::string cut;
+    STRINGCOPY2(str, 1, static_cast<int16_t>(n), cut);
+    str = cut;
+    pad();
+}
+
+void MAKELAYERGASOUNAME(int16_t LayNo, std::string& Gasou) {
+    std::string digits = std::to_string(LayNo);
+    while (digits.size() < 3) digits.insert(0, "0");
+    Gasou = std::string(Fit("LAYER" + digits, 16));
+}
+
+int32_t EXP10(int16_t N) { return static_cast<int32_t>(std::lround(std::exp(N * std::log(10.0)))); }
+
+void MARUME_LONGREAL(int16_t Marume, int16_t Syou, double& Object) {
+    Object = Sane(Object);
+    double scale = Pow10(ClampDecimals(Syou));
+    auto i = static_cast<int64_t>(Object);
+    double f = Object - static_cast<double>(i);
+    double x = f * scale;
+    double d;
+    if (Marume == 1) d = std::trunc(x);
+    else if (Marume == 2) d = std::trunc(x) != x ? std::trunc(x) + (x < 0 ? -1 : 1) : x;
+    else d = RoundHalfAway(x);
+    Object = d / scale + static_cast<double>(i);
+}
+
+void REAL_TO_STR(int16_t Marume, int16_t Syou, double Object, std::string& MakeStr) {
+    int16_t syou = ClampDecimals(Syou);
+    MARUME_LONGREAL(Marume, syou, Object);
+    bool negative = Object < 0;
+    double v = std::fabs(Object);
+    auto i = static_cast<int64_t>(v);
+    int w = std::max<int>(6, syou);
+    double d = std::trunc((v - static_cast<double>(i)) * Pow10(w));
+    if (w > syou) d = RoundHalfAway(d / Pow10(w - syou));
+    if (d >= Pow10(syou)) {
+        ++i;
+        d -= Pow10(syou);
+    }
+    std::string s = std::to_string(i);
+    if (syou > 0) {
+        std::string frac = std::to_string(static_cast<int64_t>(d));
+        s += "." + std::string(syou - std::min<size_t>(frac.size(), syou), '0') + frac;
+    }
+    if (negative) s.insert(0, "-");
+    MakeStr = std::string(Fit(s, 80));
+}
+
+void ANG_TO_STR(double rel, int16_t syo, std::string& moj) {
+    rel = Sane(rel);
+    bool negative = rel < 0;
+    double v = std::fabs(rel);
+    auto i = static_cast<int64_t>(v);
+    double f = v - static_cast<double>(i);
+    std::string frac;
+    for (int k = 0; k < std::clamp<int>(syo, 0, 60); ++k) {
+        f *= 10;
+        int digit = std::clamp(static_cast<int>(std::trunc(f)), 0, 9);
+        frac += static_cast<char>('0' + digit);
+        f -= digit;
+    }
+    std::string s = std::to_string(i);
+    if (!frac.empty()) s += "." + frac;
+    if (negative) s.insert(0, "-");
+    moj = std::string(Fit(s, 80));
+}
+
+int16_t VALINT(std::string_view text) { return static_cast<int16_t>(static_cast<uint16_t>(ParseIntegerBits(text))); }
+
+int32_t VALINT32(std::string_view text) { return static_cast<int32_t>(static_cast<uint32_t>(ParseIntegerBits(text))); }
+
+double VALREAL(std::string_view text) {
+    std::string t(Fit(text, 80));
+    SPACE_DEL(t);
+    const char* b = t.data();
+    const char* e = t.data() + t.size();
+    if (b != e && *b == '+') ++b;
+    // Only decimal notation: "inf", "nan" and hexadecimal forms read as 0.
+    if (b == e || !(std::isdigit(static_cast<unsigned char>(*b)) || *b == '-' || *b == '.')) return 0;
+    double v = 0;
+    auto r = std::from_chars(b, e, v, std::chars_format::general);
+    if (r.ec != std::errc() || !std::isfinite(v)) return 0;
+    return v;
+}
+
+void DXF_STR_CHANGE(std::string& Moji, int16_t& os, int16_t& oe, int16_t& us, int16_t& ue) {
+    Moji.resize(Fit(Moji, 255).size());
+    ReplaceAll(Moji, "%%%", "%%%", "％");
+    ReplaceAll(Moji, "%%c", "%%C", "φ");
+    ReplaceAll(Moji, "\\u+2205", "\\U+2205", "φ");
+    ReplaceAll(Moji, "%%d", "%%D", "゜");
+    ReplaceAll(Moji, "\\u+00B0", "\\U+00B0", "゜");
+    ReplaceAll(Moji, "%%p", "%%P", "±");
+    ReplaceAll(Moji, "\\u+00B1", "\\U+00B1", "±");
+    auto lines = [&Moji](std::string_view lower, std::string_view upper, int16_t& start, int16_t& end) {
+        start = end = 0;
+        int count = 0;
+        for (size_t p = Pos2(Moji, lower, upper); p != npos; p = Pos2(Moji, lower, upper)) {
+            (count == 0 ? start : end) = BAIPOS(Count16(p + 1), Moji);
+            Moji.erase(p, 3);
+            ++count;
+        }
+        int16_t chars = BAILENGTHLONG(Moji);
+        if (count == 1 || (count == 2 && end > chars)) end = chars;
+    };
+    lines("%%u", "%%U", us, ue);
+    lines("%%o", "%%O", os, oe);
+}
+
+void MULTITEXTSEP(std::string& Moji, int16_t& Arange) {
+    Moji = DropBraces(Fit(Moji, 255));
+    for (const char* code : {"\\O", "\\o", "\\L", "\\l"}) DeleteAll(Moji, code);
+    ReplaceAll(Moji, "\\~", "\\~", " ");
+    ReplaceAll(Moji, "\\\\", "\\\\", "\\");
+    ReplaceAll(Moji, "\\{", "\\{", "{");
+    ReplaceAll(Moji, "\\}", "\\}", "}");
+    DeleteCodeWithParam(Moji, "\\C", "\\c");
+    DeleteCodeWithParam(Moji, "\\F", "\\f");
+    DeleteCodeWithParam(Moji, "\\H", "\\h");
+    DeleteAll(Moji, "\\S");
+    DeleteAll(Moji, "\\s");
+    for (size_t p = FindAtStart(Moji, "^"); p != npos; p = FindAtStart(Moji, "^")) Moji.erase(p, 1);
+    DeleteCodeWithParam(Moji, "\\T", "\\t");
+    DeleteCodeWithParam(Moji, "\\Q", "\\q");
+    DeleteCodeWithParam(Moji, "\\W", "\\w");
+    Arange = 0;
+    for (size_t p = Pos2(Moji, "\\A", "\\a"); p != npos; p = Pos2(Moji, "\\A", "\\a")) {
+        Moji.erase(p, 2);
+        size_t n = KeyCodeParamLength(Moji, p);
+        std::string param = Moji.substr(p, n);
+        Moji.erase(p, n);
+        if (!param.empty()) {
+            param.erase(std::remove(param.begin(), param.end(), ';'), param.end());
+            Arange = VALINT(param);
+        }
+    }
+    ReplaceAll(Moji, "\\P", "\\p", " ");
+    int16_t a, b, c, d;
+    DXF_STR_CHANGE(Moji, a, b, c, d);
+}

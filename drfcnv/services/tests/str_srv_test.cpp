@@ -1,0 +1,222 @@
+// Tests of the converter's text and number-text services: the example and
+// edge-case tables of the services, the boundary-aware code searches and the
+// 64-bit integer parts of number texts.
+#include <gtest/gtest.h>
+
+#include "drfcnv/str_srv.h"
+#include "win/sjis.h"
+
+namespace {
+
+TEST(StrSrv, CountsAndSearches) {
+    EXPECT_EQ(BAILENGTHLONG("ａb"), 2);
+    int16_t half = 0, all = 0;
+    GETCOUNTHANZENLONGSTRING("ａb", half, all);
+    EXPECT_EQ(half, 1);
+    EXPECT_EQ(all, 1);
+    EXPECT_EQ(BAILENGTHLONG(std::string("ab\x82", 3)), 3);  // a lone lead byte counts once
+    EXPECT_EQ(BAILENGTHLONG(""), 0);
+    EXPECT_EQ(POSCHARLONGSTRING("\\", "ソ\\"), 3);
+    EXPECT_EQ(POSCHARLONGSTRING("x", "ソ\\"), 0);
+    EXPECT_EQ(BAIPOS(3, "ab表c"), 3);
+    EXPECT_EQ(BAIPOS(4, "ab表c"), 3);  // byte 4 is the second byte of the third character
+    EXPECT_TRUE(STRSRV_ISSHIFTJIS_FIRSTCHAR(0x80));
+    EXPECT_TRUE(STRSRV_ISSHIFTJIS_FIRSTCHAR(0xFD));
+    EXPECT_FALSE(STRSRV_ISSHIFTJIS_FIRSTCHAR(0xA0));
+}
+
+TEST(StrSrv, Blanks) {
+    std::string s = " \t a\tb  ";
+    LONGSTRINGSPACEDEL(s);
+    EXPECT_EQ(s, "ab");
+    s = " \t\t ";
+    LONGSTRINGSPACEDEL(s);
+    EXPECT_EQ(s, "");
+    EXPECT_TRUE(STRINGSPACECHECK(" \t　 "));
+    EXPECT_TRUE(STRINGSPACECHECK(""));
+    EXPECT_FALSE(STRINGSPACECHECK(" x "));
+    s = " 1 2 ";
+    SPACE_DEL(s);
+    EXPECT_EQ(s, "12");
+    s = "a b c";
+    SSPCDEL(s);
+    EXPECT_EQ(s, "abc");
+}
+
+TEST(StrSrv, SpaceEditAndCut) {
+    struct Case {
+        int16_t kbn, len;
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {0, 6, "AB", "    AB"}, {1, 6, "AB", "AB    "}, {1, 4, "ABC表", "ABC "}, {0, 4, "ABC表", " ABC"},
+        {1, 2, "AB", "AB"},
+    };
+    for (const auto& c : cases) {
+        std::string s = c.in;
+        STRINGSPACEEDIT(c.kbn, c.len, s);
+        EXPECT_EQ(s, c.out) << c.kbn << " " << c.len;
+    }
+    std::string d;
+    BAISTCUT("AB表", 3, d);
+    EXPECT_EQ(d, "AB");
+    BAISTCUT("AB表", 4, d);
+    EXPECT_EQ(d, "AB表");
+    BAISTCUT("AB表", 0, d);
+    EXPECT_EQ(d, "");
+    std::string u = "abソz";
+    UPCASE(u);
+    EXPECT_EQ(u, "ABソZ");
+}
+
+TEST(StrSrv, LayerNamesAndPaths) {
+    const std::pair<int16_t, const char*> names[] = {
+        {5, "LAYER005"}, {42, "LAYER042"}, {1234, "LAYER1234"}, {0, "LAYER000"}, {-5, "LAYER0-5"}};
+    for (const auto& [n, want] : names) {
+        std::string g;
+        MAKELAYERGASOUNAME(n, g);
+        EXPECT_EQ(g, want);
+    }
+    std::string dir, name, base, ext;
+    PATHSEP("C:\\DIR\\FILE.DXF", dir, name);
+    EXPECT_EQ(dir, "C:\\DIR\\");
+    EXPECT_EQ(name, "FILE.DXF");
+    PATHSEP("ABCDEFGHIJKLMNOPQ", dir, name);  // 17 bytes without "\"
+    EXPECT_EQ(name, "");
+    PATHSEP("C:\\ソ\\X.DXF", dir, name);        // the trail byte 0x5C is no separator
+    EXPECT_EQ(dir, "C:\\ソ\\");
+    EXPECT_EQ(name, "X.DXF");
+    FNAMESEP("C:\\WORK\\PLAN.DXF", base, ext);
+    EXPECT_EQ(base, "C:\\WORK\\PLAN");
+    EXPECT_EQ(ext, "DXF");
+    FNAMESEP("NAME", base, ext);
+    EXPECT_EQ(base, "NAME");
+    EXPECT_EQ(ext, "");
+}
+
+TEST(StrSrv, Hanzen) {
+    HANZENINIT();
+    std::string d;
+    HANZEN("A1 ", d);
+    EXPECT_EQ(d, "Ａ１　");
+    HANZEN("a表", d);
+    EXPECT_EQ(d, "ａ表");
+    HANZEN("\xB1", d);  // half-width katakana A
+    EXPECT_EQ(d, "ア");
+    HANZEN("\xFE", d);
+    EXPECT_EQ(d, "ヰ");
+    // Every digit and letter becomes its full-width form (checked through iconv).
+    for (char c : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) {
+        HANZEN(std::string(1, c), d);
+        std::string utf8 = sjis::ToUtf8(d);
+        ASSERT_EQ(utf8.size(), 3u) << c;
+        unsigned code = ((utf8[0] & 0x0F) << 12) | ((utf8[1] & 0x3F) << 6) | (utf8[2] & 0x3F);
+        EXPECT_EQ(code, 0xFF00u + static_cast<unsigned>(c) - 0x20) << c;
+    }
+}
+
+TEST(StrSrv, NumberTexts) {
+    struct Case {
+        int16_t marume, syou;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 3, 1.5, "1.500"},    {0, 0, 2.5, "3"},          {0, 2, -0.004, "0.00"},    {1, 2, 1.999, "1.99"},
+        {0, 6, -12.5, "-12.500000"}, {0, 0, 0.5, "1"},      {0, 0, -0.5, "-1"},        {1, 0, -0.5, "0"},
+        {0, 2, 123.0, "123.00"}, {1, 2, 1.99, "1.99"},      {0, 2, 0.125, "0.13"},     {1, 5, -0.000004, "0.00000"},
+        // Integer parts beyond 32 bits are kept whole.
+        {0, 1, 3000000000.25, "3000000000.3"}, {1, 0, -5000000000.0, "-5000000000"},
+    };
+    for (const auto& c : cases) {
+        std::string s;
+        REAL_TO_STR(c.marume, c.syou, c.value, s);
+        EXPECT_EQ(s, c.text) << c.value;
+    }
+    double v = -2.5;
+    MARUME_LONGREAL(0, 0, v);
+    EXPECT_EQ(v, -3);
+    v = -2.5;
+    MARUME_LONGREAL(1, 0, v);
+    EXPECT_EQ(v, -2);
+    v = 0.125;
+    MARUME_LONGREAL(1, 2, v);
+    EXPECT_DOUBLE_EQ(v, 0.12);
+    std::string s;
+    REAL_TO_STR(0, 2, std::numeric_limits<double>::quiet_NaN(), s);
+    EXPECT_EQ(s, "0.00");
+    const std::tuple<double, int16_t, const char*> angles[] = {
+        {-0.001, 2, "-0.00"}, {12.3456, 2, "12.34"}, {-0.5, 0, "-0"}, {4294967296.5, 1, "4294967296.5"}};
+    for (const auto& [a, n, want] : angles) {
+        ANG_TO_STR(a, n, s);
+        EXPECT_EQ(s, want);
+    }
+    EXPECT_EQ(EXP10(0), 1);
+    EXPECT_EQ(EXP10(9), 1000000000);
+}
+
+TEST(StrSrv, NumbersFromText) {
+    EXPECT_EQ(VALINT(" 1 2 "), 12);
+    EXPECT_EQ(VALINT("70000"), 4464);
+    EXPECT_EQ(VALINT("-3"), -3);
+    EXPECT_EQ(VALINT32("1 234"), 1234);
+    EXPECT_EQ(VALINT32("-70000"), -70000);
+    EXPECT_EQ(VALINT("abc"), 0);
+    EXPECT_DOUBLE_EQ(VALREAL("1.5"), 1.5);
+    EXPECT_DOUBLE_EQ(VALREAL("-0.25"), -0.25);
+    EXPECT_DOUBLE_EQ(VALREAL(" 2 .5 "), 2.5);
+    EXPECT_EQ(VALREAL("inf"), 0.0);
+    EXPECT_EQ(VALREAL("1e999"), 0.0);
+}
+
+TEST(StrSrv, DxfControlCodes) {
+    struct Case {
+        std::string in, out;
+        int16_t us, ue;
+    };
+    const Case cases[] = {
+        {"%%%%c", "％%c", 0, 0},       {"100%%D", "100゜", 0, 0},   {"%%c10", "φ10", 0, 0},
+        {"\\U+2205 5", "φ 5", 0, 0},   {"%%p0.1", "±0.1", 0, 0},    {"ab%%ucd%%uef", "abcdef", 3, 5},
+        {"ab%%ucd", "abcd", 3, 4},     {"%%u", "", 1, 0},
+    };
+    for (const auto& c : cases) {
+        std::string s = c.in;
+        int16_t os = -1, oe = -1, us = -1, ue = -1;
+        DXF_STR_CHANGE(s, os, oe, us, ue);
+        EXPECT_EQ(s, c.out) << c.in;
+        EXPECT_EQ(us, c.us) << c.in;
+        EXPECT_EQ(ue, c.ue) << c.in;
+        EXPECT_EQ(os, 0);
+    }
+    std::string s = "a%%ob%%o";
+    int16_t os, oe, us, ue;
+    DXF_STR_CHANGE(s, os, oe, us, ue);
+    EXPECT_EQ(s, "ab");
+    EXPECT_EQ(os, 2);
+    EXPECT_EQ(oe, 2);
+}
+
+TEST(StrSrv, MtextCodes) {
+    struct Case {
+        std::string in, out;
+        int16_t arange;
+    };
+    const Case cases[] = {
+        {"{\\fArial|b0;\\H2.5;ABC}\\PDEF", "ABC DEF", 0},
+        {"\\A1;TEXT", "TEXT", 1},
+        {"a\\\\\\\\b", "a\\b", 0},
+        {"\\S1^2;", "12;", 0},
+        {"\\Lunder\\l", "under", 0},
+        // A 0x5C trail byte never starts a code: the characters survive.
+        {"ソPソA1;ソ~ソLソ{", "ソPソA1;ソ~ソLソ{", 0},
+    };
+    for (const auto& c : cases) {
+        std::string s = c.in;
+        int16_t arange = -1;
+        MULTITEXTSEP(s, arange);
+        EXPECT_EQ(s, c.out) << sjis::ToUtf8(c.in);
+        EXPECT_EQ(arange, c.arange) << sjis::ToUtf8(c.in);
+    }
+}
+
+}  // namespace
