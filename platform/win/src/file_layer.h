@@ -49,6 +49,9 @@ bool IsReadOnlyFile(const std::filesystem::path& p);
 
 // The Windows error code for an errno value.
 DWORD ErrorFromErrno(int err);
+// FALSE with the last error set: to a Windows code, or from errno.
+BOOL Fail(DWORD error);
+BOOL FailErrno();
 // ERROR_FILE_NOT_FOUND when the folder holding `mapped` exists, else
 // ERROR_PATH_NOT_FOUND, as Windows tells the two apart.
 DWORD NotFoundError(const std::filesystem::path& mapped);

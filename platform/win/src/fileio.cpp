@@ -17,6 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using win::Fail;
+using win::FailErrno;
+
 constexpr DWORD kInvalidSetFilePointer = 0xFFFFFFFFu;
 
 class FileHandle : public win::handles::Object {
@@ -31,11 +34,6 @@ private:
 
 std::shared_ptr<FileHandle> FileOf(HANDLE h) {
     return win::handles::LookupAs<FileHandle>(h, win::handles::Kind::File);
-}
-
-BOOL Fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
 }
 
 }  // namespace

@@ -22,12 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-BOOL Fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
-}
-
-BOOL FailErrno() { return Fail(win::ErrorFromErrno(errno)); }
+using win::Fail;
+using win::FailErrno;
 
 bool Exists(const fs::path& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0; }
 

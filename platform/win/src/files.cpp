@@ -216,6 +216,13 @@ DWORD ErrorFromErrno(int err) {
     }
 }
 
+BOOL Fail(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+BOOL FailErrno() { return Fail(ErrorFromErrno(errno)); }
+
 DWORD NotFoundError(const fs::path& mapped) {
     std::error_code ec;
     return fs::is_directory(mapped.parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
