@@ -90,8 +90,8 @@ fs::path SystemTempBase() {
 
 // Linux absolute paths that already point into our own folders pass unchanged.
 bool PassesThrough(const fs::path& p) {
-    return IsInside(p, SystemTempBase()) || IsInside(p, HostRoot()) || IsInside(p, ModuleFolder()) ||
-           IsInside(p, ProgramFolder()) || IsInside(p, TempFolder());
+    return IsInside(p, SystemTempBase()) || IsInside(p, "/tmp") || IsInside(p, HostRoot()) ||
+           IsInside(p, ModuleFolder()) || IsInside(p, ProgramFolder()) || IsInside(p, TempFolder());
 }
 
 // The entry of `dir` that matches `name`: the exact name when it exists, else

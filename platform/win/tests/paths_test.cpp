@@ -124,8 +124,10 @@ TEST_F(Paths, LinuxPathsInOurOwnFoldersPassUnchanged) {
     EXPECT_EQ(win::MapPath(inside.string()), inside);
     fs::path temp = win::TempFolder() / "x.tmp";
     EXPECT_EQ(win::MapPath(temp.string()), temp);
+    EXPECT_EQ(win::MapPath("/tmp/made-before-the-root/x"), fs::path("/tmp/made-before-the-root/x"));
     // Any other absolute path is a root-relative Windows path on the current drive.
     EXPECT_EQ(win::MapPath("/usr/share/x"), C("usr/share/x"));
+    EXPECT_EQ(win::MapPath("/tmp/../etc/x"), C("etc/x"));  // judged after "..", not before
 }
 
 TEST_F(Paths, UnmapGivesTheWindowsFormBack) {
