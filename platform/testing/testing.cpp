@@ -76,13 +76,13 @@ TempHostRoot::TempHostRoot() {
 
 TempHostRoot::~TempHostRoot() {
     ResetFileLayer();
+    SetCurrentDirectory("C:\\");  // while this root's drive C still exists
     if (had_tmpdir_) {
         ::setenv("TMPDIR", previous_tmpdir_.c_str(), 1);
     } else {
         ::unsetenv("TMPDIR");
     }
     win::SetHostRoot(previous_);
-    if (!previous_.empty()) SetCurrentDirectory("C:\\");
     std::error_code ec;
     // Tests may leave read-only files behind; the owner (and root) can still
     // remove them, since removal needs only the folder's write permission.
