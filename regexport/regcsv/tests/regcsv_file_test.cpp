@@ -309,6 +309,13 @@ TEST_F(RegCsvTest, DividedBuildingCaseBecomesAZmdFile) {
     std::string expected = sjis::ToUtf8(DividedCaseCsv());
     for (size_t at; (at = expected.find("\r\n")) != std::string::npos;) expected.erase(at, 1);
     EXPECT_EQ(Slurp(out_file), expected);
+
+    // A file that is not a ZMD container is refused, not printed.
+    run.argv.back() = (root_.DriveC() / "back.csv").string();
+    run.stderr_file = root_.path() / "show.err";
+    EXPECT_EQ(win::RunProgram(run), 1);
+    EXPECT_EQ(Slurp(out_file), "");
+    EXPECT_NE(Slurp(root_.path() / "show.err").find("not a ZMD file"), std::string::npos);
 }
 
 }  // namespace
