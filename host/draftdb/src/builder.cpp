@@ -285,7 +285,6 @@ int16_t Dump(std::string_view path, std::ostream& out) {
     int16_t r = DB_OPEN_LONG(cb, path);
     if (r != 0) return r;
     Draft& d = *DraftOf(cb);
-    out << "draft " << sjis::ToUtf8(path) << "\n";
     out << "system name: " << Trim(d.sysnam) << "\ndrawing name: " << Trim(d.pname) << "\nversion: " << d.version
         << "\nleaf: " << d.zuban << "\nframe: " << d.pframe[0] << " " << d.pframe[1] << " " << d.pframe[2] << " "
         << d.pframe[3] << "\n";
@@ -314,8 +313,11 @@ int16_t Dump(std::string_view path, std::ostream& out) {
         DB_READ_EX(cb, s);
         int32_t rest = 0;
         DB_REST_RECORD(cb, rest);
-        out << " layer " << layer << " pen " << s.head.penno << " bytes " << length << " following " << rest;
         int16_t k = static_cast<int16_t>(kind % PKD_MEMBER_OFFSET);
+        out << " layer " << layer;
+        if ((k >= 1 && k <= 12) || (k >= 15 && k <= 19) || k == 25 || k == 26 || k == 27 || k >= 29)
+            out << " pen " << s.head.penno;
+        out << " bytes " << length << " following " << rest;
         if (k == PKD_STRING || k == PKD_CSTRING) {
             std::string text;
             DB_STR_READ(cb, text);
