@@ -197,7 +197,7 @@ PathParts Split(std::string_view p) {
 void CopyPart(char* out, std::string_view part, size_t size) {
     if (!out) return;
     size_t n = sjis::CutPoint(part, size - 1);
-    std::memcpy(out, part.data(), n);
+    if (n) std::memcpy(out, part.data(), n);
     out[n] = '\0';
 }
 
