@@ -1,6 +1,9 @@
 // Subcommands and demo steps of the host program. Each capability registers its
 // subcommand (and its step of `karvo demo`) from its own source file, cmd_*.cpp,
-// with the macros below; main.cpp only dispatches.
+// with the macros below; main.cpp only dispatches. The build compiles every
+// cmd_*.cpp of this folder into the program and includes a cmd_NAME.cmake
+// beside it when present, for what the subcommand links:
+//   target_link_libraries(karvo PRIVATE karvo_binder)
 #pragma once
 #include <filesystem>
 #include <iosfwd>
@@ -31,15 +34,32 @@ struct DemoStep {
     DemoFn run;        // returns 0 on success
 };
 
+// A step that completes a host root beyond its base layout (a subsystem's
+// folders and default settings, stand-in programs). Steps run in ascending
+// order every time the root is ensured, so each must make only what is missing
+// and leave what exists alone; it returns 0 on success.
+struct InitStep {
+    int order;
+    const char* name;
+    DemoFn run;
+};
+
 // Registration (called by the macros at static initialisation).
 void RegisterCommand(const Command& c);
 void RegisterDemoStep(const DemoStep& s);
-const std::vector<Command>& Commands();
-const std::vector<DemoStep>& DemoSteps();
+void RegisterInitStep(const InitStep& s);
+const std::vector<Command>& Commands();     // sorted by name
+const std::vector<DemoStep>& DemoSteps();  // sorted by order
+const std::vector<InitStep>& InitSteps();  // sorted by order
 
 // Makes the host root complete (folders, host INI, drive map, registry file)
 // when it is missing; returns false with a message on err when it cannot.
+// Every command but `help` and `init` runs with the root ensured.
 bool EnsureHostRoot(Context& ctx);
+
+// The folder of the running karvo program (the build's bin/ folder); the
+// module folder of a new root is ../modules from here.
+std::filesystem::path ProgramFolderOfKarvo();
 
 }  // namespace karvo
 
@@ -49,6 +69,11 @@ bool EnsureHostRoot(Context& ctx);
     namespace {                                                                                         \
     const int KARVO_CONCAT(karvo_command_, __LINE__) =                                                  \
         (::karvo::RegisterCommand(::karvo::Command{name, usage, summary, fn}), 0);                      \
+    }
+#define KARVO_INIT_STEP(order, name, fn)                                                                \
+    namespace {                                                                                         \
+    const int KARVO_CONCAT(karvo_init_, __LINE__) =                                                     \
+        (::karvo::RegisterInitStep(::karvo::InitStep{order, name, fn}), 0);                             \
     }
 #define KARVO_DEMO_STEP(order, name, fn)                                                                \
     namespace {                                                                                         \

@@ -1,0 +1,131 @@
+// Argument handling of the host program: the global --root option, help, the
+// choice of the host root, and dispatch to the registered subcommand. What each
+// subcommand does lives in its cmd_*.cpp.
+#include "app.h"
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iomanip>
+#include <optional>
+#include <ostream>
+
+#include "command.h"
+#include "win/hostroot.h"
+
+namespace karvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Command* FindCommand(const std::string& name) {
+    for (const Command& c : Commands()) {
+        if (name == c.name) return &c;
+    }
+    return nullptr;
+}
+
+void PrintUsage(std::ostream& o) {
+    o << "usage: karvo [--root DIR] <command> [arguments]\n"
+         "\n"
+         "Stands in for the KARVO host on Linux: sets up a host root, loads the\n"
+         "system's modules by name and calls them as the host would, and prints\n"
+         "what the system shows. Windows are headless: nothing is displayed, and\n"
+         "dialogs are answered by a script or take their default button.\n"
+         "\n"
+         "The host root is --root DIR, else $KARVO_ROOT, else ./karvo-root\n"
+         "(`karvo demo`: --root DIR, else ./karvo-demo-root). A missing or\n"
+         "incomplete root is completed before a command runs.\n"
+         "\n"
+         "commands:\n";
+    for (const Command& c : Commands()) {
+        o << "  " << std::left << std::setw(28) << c.usage << " " << c.summary << "\n";
+    }
+    o << "  " << std::left << std::setw(28) << "help [COMMAND]"
+      << " explain every command, or one\n";
+}
+
+void PrintCommandHelp(std::ostream& o, const Command& c) {
+    o << "usage: karvo [--root DIR] " << c.usage << "\n\n" << c.summary << "\n";
+}
+
+fs::path ChooseRoot(const std::optional<std::string>& given, const std::string& command) {
+    fs::path root;
+    if (given) {
+        root = *given;
+    } else if (command == "demo") {
+        root = "karvo-demo-root";
+    } else if (const char* env = std::getenv("KARVO_ROOT"); env && *env) {
+        root = env;
+    } else {
+        root = "karvo-root";
+    }
+    return fs::absolute(root).lexically_normal();
+}
+
+}  // namespace
+
+int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    // --root DIR (or --root=DIR) may stand anywhere: `karvo init --root DIR`.
+    std::optional<std::string> root_arg;
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--root") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                err << "karvo: --root needs a folder\n";
+                return 2;
+            }
+            root_arg = args[++i];
+        } else if (a.rfind("--root=", 0) == 0 && a.size() > 7) {
+            root_arg = a.substr(7);
+        } else {
+            rest.push_back(a);
+        }
+    }
+    if (rest.empty()) {
+        PrintUsage(err);
+        return 2;
+    }
+    const std::string name = rest[0];
+    std::vector<std::string> command_args(rest.begin() + 1, rest.end());
+    if (name == "help" || name == "--help" || name == "-h") {
+        if (command_args.empty()) {
+            PrintUsage(out);
+            return 0;
+        }
+        if (const Command* c = FindCommand(command_args[0])) {
+            PrintCommandHelp(out, *c);
+            return 0;
+        }
+        if (command_args[0] == "help") {
+            out << "usage: karvo help [COMMAND]\n\nExplains every command, or one.\n";
+            return 0;
+        }
+        err << "karvo: unknown command '" << command_args[0] << "'\n\n";
+        PrintUsage(err);
+        return 2;
+    }
+    const Command* command = FindCommand(name);
+    if (command == nullptr) {
+        err << "karvo: unknown command '" << name << "'\n\n";
+        PrintUsage(err);
+        return 2;
+    }
+    if (command_args.size() == 1 && (command_args[0] == "--help" || command_args[0] == "-h")) {
+        PrintCommandHelp(out, *command);
+        return 0;
+    }
+
+    Context ctx{ChooseRoot(root_arg, name), out, err};
+    try {
+        win::SetHostRoot(ctx.root);
+        if (name != "init" && !EnsureHostRoot(ctx)) return 1;
+        return command->run(ctx, command_args);
+    } catch (const std::exception& e) {
+        err << "karvo " << name << ": " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace karvo
