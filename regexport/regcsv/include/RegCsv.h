@@ -26,9 +26,10 @@ public:
     // 0 when the file cannot be opened or written, or when the kind or the case
     // index is outside its table (the first four rows are then written).
     int Save_Start(unsigned char kind, unsigned char case_index);
-    // Closes the CSV, seals it into the output path and deletes the temporary
-    // file (unless the keep switch "c:\zmdundel.ini" exists). 1 when the ZMD file
-    // was written; 0 otherwise, after a message box saying why.
+    // Closes the CSV, seals a complete one into the output path and deletes the
+    // temporary file (unless the keep switch "c:\zmdundel.ini" exists). 1 when
+    // the ZMD file was written; 0 otherwise (a cipher that is missing or fails
+    // is reported in a message box "ZMD出力").
     int Save_End();
     // Whether a writer is open (between Save_Start and Save_End).
     bool HasWriter() const { return writer_ != nullptr; }

@@ -5,6 +5,7 @@
 #include "RegCsv.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "fieldwriter/csvclass.h"
