@@ -1,0 +1,219 @@
+// The draft reader's lower-case calls, each a thin layer over the draft
+// database's engine and its upper-case calls; the parts walk keeps its state
+// in the handle block like every other cursor. It writes nothing.
+#include "draftreader/draftreader.h"
+
+#include <cstring>
+
+#include "draftdb/draftdb.h"
+#include "draftdb/engine.h"
+
+namespace {
+
+std::string TrimBlanks(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+    return s;
+}
+
+void System(const lay_trans& t, double system[9]) {
+    const double v[9] = {t.x0, t.y0, t.SXF, t.SYF, t.A, t.SXR, t.SYR, t.dx, t.dy};
+    std::memcpy(system, v, sizeof v);
+}
+
+// The member numbers listed after a block record.
+std::vector<int32_t> Members(const draftdb::Draft& d, int32_t id) {
+    std::vector<int32_t> out;
+    if (id < 1 || id > static_cast<int32_t>(d.records.size())) return out;
+    const auto& r = d.records[id - 1];
+    if (r.deleted || r.bytes.size() < sizeof(block_rec)) return out;
+    int16_t pkd = 0;
+    std::memcpy(&pkd, r.bytes.data(), 2);
+    if (pkd % PKD_MEMBER_OFFSET != PKD_BLOCK) return out;
+    for (size_t at = sizeof(block_rec); at + 4 <= r.bytes.size(); at += 4) {
+        int32_t m = 0;
+        std::memcpy(&m, r.bytes.data() + at, 4);
+        out.push_back(m);
+    }
+    return out;
+}
+
+}  // namespace
+
+int16_t db_open_ex(DBCB& h, std::string_view path, int16_t, int16_t) { return DB_OPEN_LONG(h, path); }
+
+int16_t db_close(DBCB& h) { return DB_CLOSE(h); }
+
+void get_pframe(DBCB& h, double& left, double& bottom, double& right, double& top) {
+    GET_PFRAME(h, left, bottom, right, top);
+}
+
+int16_t get_mode_inf(DBCB& h, int32_t offset, void* buf, int32_t n) { return GET_MODE_INF(h, offset, buf, n) ? 0 : 1; }
+
+void max_layer(DBCB& h, int16_t& n) { MAX_LAYER(h, n); }
+
+void db_get_max_exlayer(DBCB& h, int32_t& n) { MAX_EXLAYER(h, n); }
+
+void rep_layer_ex(DBCB& h, int32_t layer, std::string& name, int16_t& colour, int16_t& group, int16_t& kind,
+                  double system[9], int16_t& display, int16_t& absent) {
+    absent = 1;
+    if (layer < INT16_MIN || layer > INT16_MAX) return;
+    lay_trans t{};
+    int16_t rtn = 1;
+    std::string n;
+    REP_LAYER_EX(h, static_cast<int16_t>(layer), n, colour, group, kind, t, rtn);
+    if (rtn != 0) return;
+    name = TrimBlanks(n);
+    System(t, system);
+    display = GET_LAY_DISP(h, static_cast<int16_t>(layer)) ? 1 : 0;
+    absent = 0;
+}
+
+int16_t db_get_exlayer(DBCB& h, int32_t layer, std::string& name, int16_t& group, int16_t& kind, double system[9],
+                       std::string& comment, int16_t& colour, int16_t& reserved, int16_t& display) {
+    int16_t absent = 1;
+    rep_layer_ex(h, layer, name, colour, group, kind, system, display, absent);
+    if (absent) return 1;
+    comment.clear();
+    reserved = 0;
+    return 0;
+}
+
+bool get_gname_ex(DBCB& h, int16_t group, std::string& name) {
+    std::string n;
+    if (!GET_GNAME_EX(h, group, n)) return false;
+    name = TrimBlanks(n);
+    return true;
+}
+
+void db_eof(DBCB& h) { DB_EOF(h); }
+void db_seek(DBCB& h, int32_t n) { DB_SEEK(h, n); }
+int32_t db_rtn(DBCB& h, int32_t& number) { return DB_RTN(h, number); }
+int16_t db_read_ex2(DBCB& h, shape_rec& buf) { return DB_READ_EX2(h, buf); }
+void db_rest_record(DBCB& h, int32_t& n) { DB_REST_RECORD(h, n); }
+void db_get(DBCB& h, void* buf, int32_t n) { DB_GET(h, buf, n); }
+
+int16_t db_get_parts_headr(DBCB& h, int32_t id, std::string& name, double& x, double& y, double& w, double& hgt) {
+    draftdb::Draft* d = draftdb::DraftOf(h);
+    if (!d || id < 1 || id > static_cast<int32_t>(d->records.size())) return 1;
+    const auto& r = d->records[id - 1];
+    block_rec b{};
+    if (r.deleted || r.bytes.size() < sizeof b) return 1;
+    std::memcpy(&b, r.bytes.data(), sizeof b);
+    if (b.pkd % PKD_MEMBER_OFFSET != PKD_BLOCK) return 1;
+    std::string n;
+    name = DB_GET_NAME_EX(h, b.namNo, n) ? TrimBlanks(n) : std::string();
+    x = b.rx, y = b.ry, w = b.rw, hgt = b.rh;
+    return 0;
+}
+
+int16_t db_get_parts_prm_start(DBCB& h, int32_t id) {
+    draftdb::Draft* d = draftdb::DraftOf(h);
+    if (!d) return 1;
+    std::string name;
+    double x, y, w, hg;
+    if (db_get_parts_headr(h, id, name, x, y, w, hg) != 0) return 1;
+    auto& c = draftdb::CursorOf(h);
+    c.parts_rec = id;
+    c.parts_idx = 0;
+    c.member = 0;
+    c.member_off = 0;
+    return 0;
+}
+
+int32_t db_get_parts_prm_count(DBCB& h) {
+    draftdb::Draft* d = draftdb::DraftOf(h);
+    return d ? static_cast<int32_t>(Members(*d, draftdb::CursorOf(h).parts_rec).size()) : 0;
+}
+
+int16_t db_get_parts_prm(DBCB& h, shape_rec& buf, int32_t& record) {
+    draftdb::Draft* d = draftdb::DraftOf(h);
+    if (!d) return 2;
+    auto& c = draftdb::CursorOf(h);
+    auto members = Members(*d, c.parts_rec);
+    if (c.parts_idx < 0 || static_cast<size_t>(c.parts_idx) >= members.size()) return 2;
+    record = members[c.parts_idx++];
+    c.member = 0;
+    c.member_off = 0;
+    if (record < 1 || record > static_cast<int32_t>(d->records.size())) return 1;
+    const auto& r = d->records[record - 1];
+    if (r.deleted || r.bytes.size() < 2) return 1;
+    draftdb::StoredToForm(*d, r.bytes, draftdb::Form::Reading, buf);
+    int16_t pkd = 0;
+    std::memcpy(&pkd, r.bytes.data(), 2);
+    c.member = record;
+    c.member_off = static_cast<uint32_t>(std::min(r.bytes.size(), draftdb::StoredFixedSize(pkd, true)));
+    return 0;
+}
+
+void db_get_parts_prm_end(DBCB& h) {
+    if (!draftdb::DraftOf(h)) return;
+    auto& c = draftdb::CursorOf(h);
+    c.parts_rec = c.parts_idx = c.member = 0;
+    c.member_off = 0;
+}
+
+void db_get_parts_prm_data_size(DBCB& h, int32_t& n) {
+    n = 0;
+    draftdb::Draft* d = draftdb::DraftOf(h);
+    if (!d) return;
+    auto& c = draftdb::CursorOf(h);
+    if (c.member < 1 || c.member > static_cast<int32_t>(d->records.size())) return;
+    const auto& bytes = d->records[c.member - 1].bytes;
+    n = bytes.size() > c.member_off ? static_cast<int32_t>(bytes.size() - c.member_off) : 0;
+}
+
+void db_get_parts_prm_data(DBCB& h, void* buf, int32_t n) {
+    if (n <= 0) return;
+    std::memset(buf, 0, static_cast<size_t>(n));
+    draftdb::Draft* d = draftdb::DraftOf(h);
+    if (!d) return;
+    auto& c = draftdb::CursorOf(h);
+    if (c.member < 1 || c.member > static_cast<int32_t>(d->records.size())) return;
+    const auto& bytes = d->records[c.member - 1].bytes;
+    size_t left = bytes.size() > c.member_off ? bytes.size() - c.member_off : 0;
+    size_t take = std::min(left, static_cast<size_t>(n));
+    std::memcpy(buf, bytes.data() + c.member_off, take);
+    c.member_off += static_cast<uint32_t>(take);
+}
+
+bool db_get_peninfo(DBCB& h, int16_t pen, int16_t& width_index, int16_t& colour) {
+    return DB_GET_PENINFO(h, pen, width_index, colour);
+}
+
+bool db_get_colorinfo(DBCB& h, int16_t colour, uint8_t rgb[3]) {
+    DB_RGBX c{};
+    if (!DB_GET_COLORINFO(h, colour, c)) return false;
+    rgb[0] = c.R, rgb[1] = c.G, rgb[2] = c.B;
+    return true;
+}
+
+int16_t db_get_paint_color(DBCB& h, int16_t paint, uint8_t rgb[3]) {
+    DB_RGBX c{};
+    if (!DB_GET_FILLCLRINFO(h, paint, c)) return 0;
+    rgb[0] = c.R, rgb[1] = c.G, rgb[2] = c.B;
+    return 1;
+}
+
+bool db_get_lwidthinfo(DBCB& h, int16_t index, float& width) {
+    uint8_t pixel = 0;
+    return DB_GET_LWIDTHINFO(h, index, width, pixel);
+}
+
+int16_t db_getqobfontinfomation(DBCB& h, int16_t font, int16_t& type, int16_t& other, std::string& face) {
+    std::string n1, n2;
+    int16_t err = 1;
+    DB_GETQOBFONTINFOMATION(h, font, type, n1, n2, err);
+    other = 0;
+    if (err != 0 || n2.empty()) return 0;
+    face = n2;
+    return 1;
+}
+
+int32_t db_get_prim_exdata(DBCB& h, int32_t record, int16_t kind, void* out, int32_t size) {
+    return DB_GET_PRIM_EXDATA(h, record, kind, out, size);
+}
+
+bool db_backimg_get(DBCB& h, std::string& file, int32_t& dx, int32_t& dy, uint8_t& mono, uint8_t& R, uint8_t& G,
+                    uint8_t& B) {
+    return DB_BACKIMG_GET(h, file, dx, dy, mono, R, G, B);
+}

@@ -1,0 +1,222 @@
+// Tests of the draft reader: a draft written through the draft database read
+// back through the lower-case calls, record by record, with the reading
+// view's field positions, layers, parts walk, attributes and images.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "draftdb/builder.h"
+#include "draftdb/draftdb.h"
+#include "draftreader/draftreader.h"
+#include "karvo_testing/host_root.h"
+
+namespace {
+
+constexpr const char* kPath = "C:\\READ.DRF";
+
+template <typename T>
+T At(const shape_rec& r, size_t offset) {
+    T v{};
+    std::memcpy(&v, r.bytes + offset, sizeof v);
+    return v;
+}
+
+class ReaderTest : public ::testing::Test {
+protected:
+    karvo_testing::TempHostRoot root;
+    DBCB h{};
+    void SetUp() override {
+        ASSERT_EQ(draftdb::WriteSample(kPath, 0), 0);
+        ASSERT_EQ(db_open_ex(h, kPath, 1, 1), 0);
+    }
+    void TearDown() override { db_close(h); }
+};
+
+TEST_F(ReaderTest, RecordsMatchWhatTheDatabaseWrote) {
+    DBCB w{};
+    ASSERT_EQ(DB_OPEN_LONG(w, kPath), 0);
+    int32_t end = 0;
+    db_eof(h);
+    EXPECT_NE(db_rtn(h, end), 0);
+    ASSERT_EQ(end - 1, static_cast<int32_t>(draftdb::kSampleKindCount));
+    for (int32_t n = 1; n < end; ++n) {
+        db_seek(h, n);
+        int32_t number = 0;
+        ASSERT_EQ(db_rtn(h, number), 0);
+        EXPECT_EQ(number, n);
+        shape_rec view{};
+        ASSERT_EQ(db_read_ex2(h, view), 0);
+        int16_t kind = At<int16_t>(view, 0);
+        EXPECT_EQ(kind, draftdb::kSampleKinds[n - 1]) << n;
+        // The same record seen as a shape by the writing side.
+        DB_SEEK(w, n);
+        shape_rec shape{};
+        DB_READ_EX(w, shape);
+        int16_t k = kind % PKD_MEMBER_OFFSET;
+        // Kinds that carry attribute ids: their pen comes back in the head.
+        bool has_pen = (k >= 1 && k <= 12) || (k >= 15 && k <= 19) || (k >= 25 && k <= 27) || k >= 29;
+        if (has_pen) {
+            EXPECT_EQ(At<int16_t>(view, 2), shape.head.layno) << n;
+            EXPECT_EQ(At<int16_t>(view, 6), shape.head.penno) << n;
+        }
+        // Following bytes are the same on both sides.
+        int32_t rest = 0, wrest = 0;
+        db_rest_record(h, rest);
+        DB_REST_RECORD(w, wrest);
+        if (k != PKD_BITMAP) {
+            ASSERT_EQ(rest, wrest) << n;
+            std::string a(rest, '\0'), b(wrest, '\0');
+            db_get(h, a.data(), rest);
+            DB_GET(w, b.data(), wrest);
+            EXPECT_EQ(a, b) << n;
+        }
+        switch (k) {
+        case PKD_Line: {
+            auto lt = At<ltype_ex2>(view, 8);
+            EXPECT_EQ(lt.lno, shape.line.lt.lno);
+            EXPECT_EQ(lt.segcnt, shape.line.lt.segcnt);
+            EXPECT_EQ(lt.segs[1], shape.line.lt.segs[1]);
+            EXPECT_EQ(At<double>(view, 8 + 299 + 16), shape.line.xe);
+            break;
+        }
+        case PKD_FILL:
+            EXPECT_EQ(At<int16_t>(view, 307), 5);
+            EXPECT_EQ(At<int16_t>(view, 309), PAT_FILL);
+            break;
+        case PKD_STRING:
+            EXPECT_EQ(At<int16_t>(view, 8), 101);
+            break;
+        case PKD_INSERT:
+            EXPECT_EQ(At<int16_t>(view, 8), 0);
+            EXPECT_EQ(At<uint8_t>(view, 10), 0);
+            EXPECT_EQ(At<int32_t>(view, 11), shape.insert.defid);
+            break;
+        case PKD_SETPRM:
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.bytes) + 4, 16), "グループ        ");
+            EXPECT_EQ(At<uint8_t>(view, 20), 3);
+            break;
+        case PKD_BITMAP: {
+            ASSERT_EQ(rest, 257);
+            char path[257];
+            db_get(h, path, 257);
+            EXPECT_STREQ(path, "C:\\IMAGES\\PHOTO.TIF");
+            break;
+        }
+        default: break;
+        }
+    }
+    db_seek(h, end + 5);
+    int32_t number = 0;
+    EXPECT_NE(db_rtn(h, number), 0);
+    DB_CLOSE(w);
+}
+
+TEST_F(ReaderTest, DeletedRecordsAreReported) {
+    DBCB w{};
+    ASSERT_EQ(db_close(h), 0);
+    ASSERT_EQ(DB_OPEN_LONG(w, kPath), 0);
+    DB_IDDEL(w, 3);
+    ASSERT_EQ(DB_CLOSE(w), 0);
+    ASSERT_EQ(db_open_ex(h, kPath, 1, 1), 0);
+    db_seek(h, 3);
+    int32_t n = 0;
+    EXPECT_NE(db_rtn(h, n) & 0xFFFF, 0);
+    db_seek(h, 4);
+    EXPECT_EQ(db_rtn(h, n), 0);
+}
+
+TEST_F(ReaderTest, SheetLayersAndGroups) {
+    double l, b, r, t;
+    get_pframe(h, l, b, r, t);
+    EXPECT_EQ(r - l, 1189);
+    EXPECT_EQ(t - b, 841);
+    int16_t pens = 0;
+    ASSERT_EQ(get_mode_inf(h, 1536, &pens, 2), 0);
+    EXPECT_EQ(pens, 16);
+    EXPECT_NE(get_mode_inf(h, 2047, &pens, 2), 0);
+    int16_t max = 0;
+    max_layer(h, max);
+    EXPECT_EQ(max, 2);
+    int32_t exmax = 0;
+    db_get_max_exlayer(h, exmax);
+    EXPECT_EQ(exmax, 1200);
+    std::string name;
+    int16_t colour = 0, group = 0, kind = 0, display = 0, absent = 9;
+    double sys[9];
+    rep_layer_ex(h, 1, name, colour, group, kind, sys, display, absent);
+    EXPECT_EQ(absent, 0);
+    EXPECT_EQ(name, "LAYER001");  // without the padding blanks
+    EXPECT_EQ(sys[2], 1000);
+    EXPECT_EQ(display, 1);
+    rep_layer_ex(h, 3, name, colour, group, kind, sys, display, absent);
+    EXPECT_EQ(absent, 1);
+    std::string comment;
+    int16_t reserved = 0;
+    EXPECT_EQ(db_get_exlayer(h, 1200, name, group, kind, sys, comment, colour, reserved, display), 0);
+    EXPECT_EQ(name, "EXLAYER");
+    EXPECT_EQ(colour, 4);
+    EXPECT_TRUE(get_gname_ex(h, 0, name));
+    EXPECT_EQ(name, "手入力データ");
+    EXPECT_FALSE(get_gname_ex(h, 7, name));
+}
+
+TEST_F(ReaderTest, PartsDefinitionWalk) {
+    // The sample's block record follows its one member (a line of kind 52).
+    int32_t block = 0;
+    for (size_t i = 0; i < draftdb::kSampleKindCount; ++i)
+        if (draftdb::kSampleKinds[i] == PKD_BLOCK) block = static_cast<int32_t>(i + 1);
+    std::string name;
+    double x, y, w, hg;
+    ASSERT_EQ(db_get_parts_headr(h, block, name, x, y, w, hg), 0);
+    EXPECT_EQ(name, "BLOCK-1");
+    EXPECT_NE(db_get_parts_headr(h, 1, name, x, y, w, hg), 0);
+    ASSERT_EQ(db_get_parts_prm_start(h, block), 0);
+    EXPECT_EQ(db_get_parts_prm_count(h), 1);
+    shape_rec m{};
+    int32_t record = 0;
+    ASSERT_EQ(db_get_parts_prm(h, m, record), 0);
+    EXPECT_EQ(record, block - 1);
+    EXPECT_EQ(At<int16_t>(m, 0), PKD_Line + PKD_MEMBER_OFFSET);
+    int32_t size = -1;
+    db_get_parts_prm_data_size(h, size);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(db_get_parts_prm(h, m, record), 2);
+    db_get_parts_prm_end(h);
+}
+
+TEST_F(ReaderTest, AttributesAndImages) {
+    int16_t width = 0, colour = 0;
+    ASSERT_TRUE(db_get_peninfo(h, 17, width, colour));
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(colour, 1);
+    uint8_t rgb[3];
+    ASSERT_TRUE(db_get_colorinfo(h, 2, rgb));
+    EXPECT_EQ(rgb[0], 30);
+    EXPECT_NE(db_get_paint_color(h, 5, rgb), 0);
+    EXPECT_EQ(db_get_paint_color(h, 6, rgb), 0);
+    float w = 0;
+    ASSERT_TRUE(db_get_lwidthinfo(h, 1, w));
+    EXPECT_EQ(w, 0.13f);
+    int16_t type = 0, other = 0;
+    std::string face;
+    EXPECT_NE(db_getqobfontinfomation(h, 100, type, other, face), 0);
+    EXPECT_EQ(face, "ＭＳ 明朝");
+    EXPECT_EQ(db_getqobfontinfomation(h, 555, type, other, face), 0);
+    int32_t layer = 0;
+    EXPECT_EQ(db_get_prim_exdata(h, 1, EXPNTAG_EXLAYNO, &layer, 4), 4);
+    EXPECT_EQ(layer, 1200);
+    std::string file;
+    int32_t dx, dy;
+    uint8_t mono, r, g, b;
+    ASSERT_TRUE(db_backimg_get(h, file, dx, dy, mono, r, g, b));
+    EXPECT_EQ(file, "C:\\IMAGES\\BACK.TIF");
+    EXPECT_EQ(dy, 20);
+}
+
+TEST(Reader, MissingFileIsRefused) {
+    karvo_testing::TempHostRoot root;
+    DBCB h{};
+    EXPECT_NE(db_open_ex(h, "C:\\NO.DRF", 1, 1), 0);
+}
+
+}  // namespace
