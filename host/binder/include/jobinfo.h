@@ -7,7 +7,9 @@
 
 #include "win/types.h"
 
+namespace owl {
 class TWindow;
+}
 
 class TBinderAttrData {
 public:
@@ -31,8 +33,8 @@ extern "C" {
 // The attribute dialogs of the land, divided-building, ordinary-building and
 // rights notes: non-zero when the user changed the attributes. Recorded with
 // their window; the result is scripted (hostenv::ScriptResult with the name).
-int SETTOCHIATTRDLG(TWindow* window);
-int SETKUBUNATTRDLG(TWindow* window);
-int SETFUTUATTRDLG(TWindow* window);
-int SETKENRIATTRDLG(TWindow* window);
+int SETTOCHIATTRDLG(owl::TWindow* window);
+int SETKUBUNATTRDLG(owl::TWindow* window);
+int SETFUTUATTRDLG(owl::TWindow* window);
+int SETKENRIATTRDLG(owl::TWindow* window);
 }

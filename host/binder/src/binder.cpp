@@ -156,7 +156,7 @@ BOOL TBinderAttrData::Save() {
 }
 
 namespace {
-int AttrDialog(const char* name, TWindow* window) {
+int AttrDialog(const char* name, owl::TWindow* window) {
     char ptr[32];
     std::snprintf(ptr, sizeof ptr, "%p", static_cast<void*>(window));
     hostenv::RecordCall(name, {window ? ptr : "0"});
@@ -165,10 +165,10 @@ int AttrDialog(const char* name, TWindow* window) {
 }  // namespace
 
 extern "C" {
-int SETTOCHIATTRDLG(TWindow* window) { return AttrDialog("SETTOCHIATTRDLG", window); }
-int SETKUBUNATTRDLG(TWindow* window) { return AttrDialog("SETKUBUNATTRDLG", window); }
-int SETFUTUATTRDLG(TWindow* window) { return AttrDialog("SETFUTUATTRDLG", window); }
-int SETKENRIATTRDLG(TWindow* window) { return AttrDialog("SETKENRIATTRDLG", window); }
+int SETTOCHIATTRDLG(owl::TWindow* window) { return AttrDialog("SETTOCHIATTRDLG", window); }
+int SETKUBUNATTRDLG(owl::TWindow* window) { return AttrDialog("SETKUBUNATTRDLG", window); }
+int SETFUTUATTRDLG(owl::TWindow* window) { return AttrDialog("SETFUTUATTRDLG", window); }
+int SETKENRIATTRDLG(owl::TWindow* window) { return AttrDialog("SETKENRIATTRDLG", window); }
 const char* WINS32GETLASTERRSTRING() { return binder::g_last_error.c_str(); }
 }
 

@@ -28,7 +28,7 @@ ZRDB* XS_KarvoData::GetZrDb() {
     return S().building_db;
 }
 
-TPrinter* XS_KarvoData::GetPrinterA() {
+owl::TPrinter* XS_KarvoData::GetPrinterA() {
     Record("XS_KarvoData::GetPrinterA", {});
     return S().printer;
 }

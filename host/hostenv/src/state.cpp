@@ -50,7 +50,7 @@ void SetOpenBinder(const std::string& folder, TBCooNs* data) {
 }
 void SetBuildingDatabase(ZRDB* db) { S().building_db = db; }
 void SetMainWindow(HWND window) { S().main_window = window; }
-void SetPrinter(TPrinter* printer) { S().printer = printer; }
+void SetPrinter(owl::TPrinter* printer) { S().printer = printer; }
 void SetSaveBinderHook(std::function<int(int mode)> hook) { S().save_hook = std::move(hook); }
 
 void ScriptResult(const std::string& call, int value) { S().results[call] = value; }

@@ -16,7 +16,7 @@ struct State {
     TBCooNs* binder_data = nullptr;
     ZRDB* building_db = nullptr;
     HWND main_window = nullptr;
-    TPrinter* printer = nullptr;
+    owl::TPrinter* printer = nullptr;
     std::function<int(int)> save_hook;
     std::map<std::string, int> results;
     std::optional<int> sel_part_count;

@@ -35,7 +35,7 @@ bool EnsureHostFolders();
 void SetOpenBinder(const std::string& folder, TBCooNs* data);
 void SetBuildingDatabase(ZRDB* db);
 void SetMainWindow(HWND window);
-void SetPrinter(TPrinter* printer);
+void SetPrinter(owl::TPrinter* printer);
 // Called by SaveBinder(mode) (and AutoSaveBinder when it saves); its result is
 // SaveBinder's result. Without a hook SaveBinder records the call and returns 1.
 void SetSaveBinderHook(std::function<int(int mode)> hook);

@@ -9,7 +9,9 @@
 
 class TBCooNs;   // the open binder's survey data (binder stand-in)
 struct ZRDB;     // the open binder's building database (building database stand-in)
+namespace owl {
 class TPrinter;  // the host's printer object (GUI class library)
+}
 
 // Host folder ids of XS_GETPATH.
 enum : int {
@@ -63,7 +65,7 @@ public:
 
     TBCooNs* GetBCooNs();
     ZRDB* GetZrDb();
-    TPrinter* GetPrinterA();
+    owl::TPrinter* GetPrinterA();
 
     int GetSelPartCnt();
     DWORD GetSelPart(int index);  // 0 outside the selection
