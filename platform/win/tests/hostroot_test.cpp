@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "karvo_testing/host_root.h"
+#include "win/files.h"
 
 namespace fs = std::filesystem;
 
@@ -94,6 +95,30 @@ TEST(HostRoot, NestedRootsRestoreTheOuterOne) {
     }
     EXPECT_EQ(win::HostRoot(), outer.path());
     EXPECT_EQ(win::HostConfig("drives", "c"), "drives/c");
+}
+
+TEST(HostRoot, WithoutARootPathsMapIntoAPrivateStandIn) {
+    // A root made only to hold $TMPDIR, so the stand-in stays out of the user's files.
+    std::string outer_tmpdir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    fs::path scratch;
+    {
+        karvo_testing::TempHostRoot holder;
+        scratch = holder.path() / "scratch";
+        fs::create_directories(scratch);
+        ::setenv("TMPDIR", scratch.c_str(), 1);
+        win::SetHostRoot({});
+        EXPECT_EQ(win::HostRoot(), fs::path());
+        EXPECT_EQ(std::getenv("KARVO_ROOT"), nullptr);
+        fs::path stand_in = win::TempFolder() / "noroot";
+        EXPECT_EQ(win::MapPath("C:\\X\\Y.TXT"), stand_in / "drives/c/X/Y.TXT");
+        EXPECT_EQ(win::ProgramFolder(), stand_in / "programs");
+        EXPECT_TRUE(fs::is_directory(stand_in));
+        EXPECT_EQ(stand_in.string().rfind(scratch.string(), 0), 0u);
+        ::setenv("TMPDIR", (holder.path() / "tmp").c_str(), 1);
+        win::SetHostRoot(holder.path());
+    }
+    EXPECT_EQ(std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string(), outer_tmpdir);
+    EXPECT_FALSE(fs::exists(scratch));
 }
 
 }  // namespace
