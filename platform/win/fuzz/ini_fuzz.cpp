@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -20,11 +19,11 @@
 namespace {
 
 // Stops the run at a broken property, naming the line for the replay log.
-void Check(bool ok, std::source_location where = std::source_location::current()) {
-    if (ok) return;
-    std::fprintf(stderr, "ini_fuzz: property broken at line %u\n", static_cast<unsigned>(where.line()));
+void Fail(int line) {
+    std::fprintf(stderr, "ini_fuzz: property broken at line %d\n", line);
     std::abort();
 }
+#define Check(ok) ((ok) ? (void)0 : Fail(__LINE__))
 
 // The file the profile calls read: one per process in a private folder.
 const std::string& ScratchFile() {
@@ -36,17 +35,25 @@ void ExerciseEngine(std::string_view bytes) {
     win::Profile p(bytes);
     win::Profile again(p.Bytes());
     Check(again.Sections() == p.Sections());
+    // Every lookup scans the lines, so a bounded number of names is asked
+    // (the inputs can hold thousands of lines).
+    int budget = 64;
     for (const auto& s : p.Sections()) {
+        if (--budget < 0) break;
         Check(again.Keys(s) == p.Keys(s));
         for (const auto& k : p.Keys(s)) {
+            if (--budget < 0) break;
             Check(again.Get(s, k) == p.Get(s, k));
         }
         p.Entries(s);
     }
     // Edits of storable names read back.
+    budget = 32;
     for (const auto& s : again.Sections()) {
+        if (--budget < 0) break;
         if (!win::Profile::IsStorableSection(s) || s.empty()) continue;
         for (const auto& k : again.Keys(s)) {
+            if (--budget < 0) break;
             if (!win::Profile::IsStorableKey(k) || k.empty()) continue;
             p.Set(s, k, "fuzz value");
             Check(p.Get(s, k) == std::optional<std::string>("fuzz value"));
@@ -72,11 +79,15 @@ void ExerciseCalls(std::string_view bytes, uint8_t size_seed) {
     std::memset(buf, 0x7F, sizeof buf);
     GetPrivateProfileString(nullptr, nullptr, "d", buf, size, file.c_str());
     Check(buf[size] == 0x7F);  // never past the buffer
+    // Each call reads the file again, so only the first few names are asked.
     win::Profile p(bytes);
+    int calls = 0;
     for (const auto& s : p.Sections()) {
+        if (++calls > 8) break;
         GetPrivateProfileString(s.c_str(), nullptr, "d", buf, size, file.c_str());
         GetPrivateProfileSection(s.c_str(), buf, size, file.c_str());
         for (const auto& k : p.Keys(s)) {
+            if (++calls > 8) break;
             DWORD n = GetPrivateProfileString(s.c_str(), k.c_str(), "d", buf, size, file.c_str());
             Check(n < size);
             GetPrivateProfileInt(s.c_str(), k.c_str(), 0, file.c_str());

@@ -309,10 +309,15 @@ bool Profile::Load(const std::filesystem::path& file, DWORD* error) {
         SetError(error, errno == ENOENT ? NotFoundError(file) : ErrorFromErrno(errno));
         return false;
     }
+    // Read straight into the string: the size from fstat, more if it grew.
     std::string bytes;
-    char buf[65536];
+    struct stat st {};
+    size_t want = fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    bytes.resize(want + 1);
+    size_t have = 0;
     for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
+        if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+        ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             int e = errno;
@@ -321,8 +326,9 @@ bool Profile::Load(const std::filesystem::path& file, DWORD* error) {
             return false;
         }
         if (n == 0) break;
-        bytes.append(buf, static_cast<size_t>(n));
+        have += static_cast<size_t>(n);
     }
+    bytes.resize(have);
     close(fd);
     *this = Profile(bytes);
     SetError(error, ERROR_SUCCESS);
