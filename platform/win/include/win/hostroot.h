@@ -4,7 +4,7 @@
 // The root's own settings are the INI file "karvo.cfg" in it:
 //   [drives]    C=drives/c        (drive letter -> folder, relative to the root)
 //   [folders]   modules=/abs/path programs=bin  (module and program folders)
-//   [override]  <path prefix>=notready | protected | free:<KB>
+//   [override]  <path prefix>=notready | protected | free:<KB>  (several joined by commas)
 #pragma once
 #include <filesystem>
 #include <optional>
