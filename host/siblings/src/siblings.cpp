@@ -72,9 +72,9 @@ fs::path StandInProgram() {
     return {};
 }
 
-bool Install(std::string* error) { return Install(win::ProgramFolder(), error); }
+bool Install(std::string* error, bool keep_existing) { return Install(win::ProgramFolder(), error, keep_existing); }
 
-bool Install(const fs::path& program_folder, std::string* error) {
+bool Install(const fs::path& program_folder, std::string* error, bool keep_existing) {
     fs::path source = StandInProgram();
     if (source.empty()) {
         if (error) *error = std::string("the stand-in program ") + kStandInName + " was not found";
@@ -86,6 +86,7 @@ bool Install(const fs::path& program_folder, std::string* error) {
             if (c == '\\') c = '/';
         fs::path target = program_folder / relative;
         std::error_code ec;
+        if (keep_existing && fs::exists(target, ec)) continue;
         fs::create_directories(target.parent_path(), ec);
         if (!ec) fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
         if (!ec) fs::permissions(target, fs::perms::owner_all, fs::perm_options::add, ec);

@@ -18,9 +18,10 @@ const std::vector<std::string>& Names();
 std::filesystem::path StandInProgram();
 
 // Copies the stand-in under every name into `program_folder` (default: the
-// host root's program folder). False with a message when it cannot.
-bool Install(std::string* error = nullptr);
-bool Install(const std::filesystem::path& program_folder, std::string* error = nullptr);
+// host root's program folder); with `keep_existing` a name already there is
+// left alone. False with a message when it cannot.
+bool Install(std::string* error = nullptr, bool keep_existing = false);
+bool Install(const std::filesystem::path& program_folder, std::string* error = nullptr, bool keep_existing = false);
 
 // One recorded run of a sibling program.
 struct Run {

@@ -1,0 +1,125 @@
+// `karvo binder new DIR` writes the sample binder into a folder, `karvo binder
+// show DIR` prints a binder's items, attributes, menus, parts, parcel groups
+// and points (texts converted to UTF-8 for the terminal), and the demo step
+// opens the sample as the host's binder. Binders are never changed by `show`.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "binder/fixture.h"
+#include "binder/model.h"
+#include "binderdata.h"
+#include "command.h"
+#include "partmenus.h"
+#include "win/files.h"
+#include "win/sjis.h"
+
+namespace karvo {
+namespace {
+
+constexpr const char* kDefaultBinder = "C:\\BINDERS\\SAMPLE";
+constexpr const char* kDemoBinder = "C:\\BINDERS\\DEMO";
+
+std::string U(const std::string& cp932) { return sjis::ToUtf8(cp932); }
+
+// A folder named on the command line: Windows form as given (a drive letter
+// or backslashes), a Linux path in its Windows form when a drive maps it.
+std::string BinderFolder(const std::string& arg) {
+    bool windows = (arg.size() >= 2 && arg[1] == ':') || arg.find('\\') != std::string::npos;
+    if (windows) return arg;
+    return win::UnmapPath(std::filesystem::absolute(arg));
+}
+
+int New(Context& ctx, const std::string& folder) {
+    if (!binder::SampleBinder().Write(folder)) {
+        ctx.err << "karvo binder: cannot write a binder into " << folder << " ("
+                << win::MapPath(folder).string() << ")\n";
+        return 1;
+    }
+    ctx.out << "sample binder written to " << folder << " (" << win::MapPath(folder).string() << ")\n";
+    return 0;
+}
+
+void Print(Context& ctx, const binder::Model& m) {
+    ctx.out << "items:\n";
+    for (const auto& [no, item] : m.items)
+        ctx.out << "  " << no << " = " << (item.is_number ? std::to_string(item.number) : "\"" + U(item.text) + "\"")
+                << "\n";
+    ctx.out << "attributes:\n";
+    for (const auto& [no, text] : m.attrs) ctx.out << "  " << no << " = \"" << U(text) << "\"\n";
+    ctx.out << "programs (" << m.programs.size() << "):\n";
+    for (const binder::Program& p : m.programs) ctx.out << "  " << p.no << " " << U(p.name) << "\n";
+    ctx.out << "program menus (" << m.menus.size() << "):\n";
+    for (const binder::Menu& menu : m.menus) {
+        ctx.out << "  menu " << menu.no << " " << U(menu.title) << ":";
+        for (int cell : menu.cells) ctx.out << " " << (cell ? std::to_string(cell) : std::string("-"));
+        ctx.out << "\n";
+    }
+    ctx.out << "parts (" << m.parts.size() << "):\n";
+    for (const binder::Part& p : m.parts) {
+        const binder::Program* prog = m.FindProgram(p.program);
+        ctx.out << "  #" << p.handle << " " << U(p.name) << " (" << (prog ? U(prog->name) : "?") << ") [" << p.date
+                << "]" << (p.read_only ? " read-only" : "") << "\n";
+    }
+    ctx.out << "parcel groups (" << m.groups.size() << "):\n";
+    for (const binder::Group& g : m.groups) {
+        ctx.out << "  " << g.no << " " << U(g.full_name) << " parts:";
+        for (DWORD s : g.slots) ctx.out << " " << (s ? "#" + std::to_string(s) : std::string("-"));
+        ctx.out << "\n";
+    }
+    ctx.out << "points (" << m.points.size() << "):\n";
+    for (const binder::Point& p : m.points)
+        ctx.out << "  " << p.no << " " << U(p.name) << " " << p.x << " " << p.y << " " << p.z << "\n";
+}
+
+int Show(Context& ctx, const std::string& folder) {
+    binder::Model m;
+    std::string error;
+    if (!TBCooNs(folder.c_str()).IsValid() || !binder::Load(folder, m, &error)) {
+        ctx.err << "karvo binder: no readable binder in " << folder << (error.empty() ? "" : ": " + error) << "\n";
+        return 1;
+    }
+    ctx.out << "binder " << folder << " (" << win::MapPath(folder).string() << ")\n";
+    Print(ctx, m);
+    return 0;
+}
+
+int Run(Context& ctx, const std::vector<std::string>& args) {
+    if (args.empty() || args.size() > 2 || (args[0] != "new" && args[0] != "show")) {
+        ctx.err << "usage: karvo binder new|show [DIR]\n";
+        return 2;
+    }
+    std::string folder = args.size() == 2 ? BinderFolder(args[1]) : kDefaultBinder;
+    return args[0] == "new" ? New(ctx, folder) : Show(ctx, folder);
+}
+
+// Demo: the sample binder opened as the host's binder, counted through the
+// menus the notes use.
+int Demo(Context& ctx) {
+    if (New(ctx, kDemoBinder) != 0) return 1;
+    std::string error;
+    TBCooNs* bd = binder::OpenHostBinder(kDemoBinder, &error);
+    if (!bd) {
+        ctx.err << "karvo binder: " << error << "\n";
+        return 1;
+    }
+    XMENUSETUPTBL(bd);
+    XMenuPart menus(bd);
+    menus.SetBGrpRec();
+    XMenuProgram programs(bd, 0);
+    ctx.out << "open binder " << kDemoBinder << ": " << bd->NumPart_L() << " parts, " << programs.GetBlkCnt()
+            << " program menus, " << menus.GetBGrpRecCnt() << " parcel groups, " << bd->NumPoint() << " points\n";
+    for (int i = 0; i < programs.GetBlkCnt(); ++i)
+        ctx.out << "  menu " << XMENUGETNO(i) << " " << U(programs.GetBlkTitle(i)) << ": " << menus.GetElmCnt(i)
+                << " parts\n";
+    binder::CloseOpenBinder();
+    return 0;
+}
+
+}  // namespace
+}  // namespace karvo
+
+KARVO_COMMAND("binder", "binder new|show [DIR]",
+              "write the sample binder into DIR, or print a binder's parts, programs, groups and points",
+              karvo::Run)
+KARVO_DEMO_STEP(200, "binder", karvo::Demo)
