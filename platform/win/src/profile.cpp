@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
 
 #include "file_layer.h"
 #include "win/files.h"
@@ -164,52 +165,64 @@ std::optional<std::string> Profile::Get(std::string_view section, std::string_vi
 bool Profile::HasSection(std::string_view section) const { return FindSection(section).has_value(); }
 
 namespace {
-void AddOnce(std::vector<std::string>& names, const std::string& name) {
-    for (const auto& n : names) {
-        if (sjis::EqualsNoCase(n, name)) return;
+// Collects names in order, each once (ASCII case folded), without the
+// quadratic cost of searching the list for every name.
+class UniqueNames {
+public:
+    void Add(const std::string& name) {
+        if (seen_.insert(sjis::UpperAscii(name)).second) names_.push_back(name);
     }
-    names.push_back(name);
-}
+    std::vector<std::string> Take() { return std::move(names_); }
+
+private:
+    std::unordered_set<std::string> seen_;
+    std::vector<std::string> names_;
+};
 }  // namespace
 
 std::vector<std::string> Profile::Sections() const {
-    std::vector<std::string> names;
+    UniqueNames names;
     for (const auto& l : lines_) {
-        if (l.kind == Kind::Section) AddOnce(names, l.name);
+        if (l.kind == Kind::Section) names.Add(l.name);
     }
-    return names;
+    return names.Take();
+}
+
+std::vector<const Profile::Line*> Profile::EntriesOf(std::string_view section) const {
+    std::vector<const Line*> out;
+    auto r = FindSection(section);
+    if (!r) return out;
+    for (size_t i = r->begin; i < r->end; ++i) {
+        if (lines_[i].kind == Kind::Entry) out.push_back(&lines_[i]);
+    }
+    return out;
 }
 
 std::vector<std::string> Profile::Keys(std::string_view section) const {
-    std::vector<std::string> names;
-    auto r = FindSection(section);
-    if (!r) return names;
-    for (size_t i = r->begin; i < r->end; ++i) {
-        if (lines_[i].kind == Kind::Entry) AddOnce(names, lines_[i].name);
-    }
-    return names;
+    UniqueNames names;
+    for (const Line* l : EntriesOf(section)) names.Add(l->name);
+    return names.Take();
 }
 
 std::vector<std::string> Profile::Entries(std::string_view section) const {
     std::vector<std::string> out;
-    auto r = FindSection(section);
-    if (!r) return out;
-    for (size_t i = r->begin; i < r->end; ++i) {
-        const Line& l = lines_[i];
-        if (l.kind != Kind::Entry) continue;
-        out.push_back(l.has_value ? l.name + "=" + l.value : l.name);
-    }
+    for (const Line* l : EntriesOf(section)) out.push_back(l->has_value ? l->name + "=" + l->value : l->name);
     return out;
+}
+
+Profile::Range Profile::AppendSection(std::string_view section) {
+    Line header;
+    header.name = std::string(Trim(section));
+    header.text = "[" + header.name + "]";
+    header.kind = Kind::Section;
+    lines_.push_back(std::move(header));
+    return SectionAt(lines_.size() - 1);
 }
 
 bool Profile::Set(std::string_view section, std::string_view key, std::string_view value) {
     auto r = FindSection(section);
     if (!r) {
-        Line header;
-        header.text = "[" + std::string(Trim(section)) + "]";
-        header.kind = Kind::Section;
-        header.name = std::string(Trim(section));
-        lines_.push_back(std::move(header));
+        AppendSection(section);
         lines_.push_back(MakeEntry(key, value));
         return true;
     }
@@ -248,14 +261,7 @@ bool Profile::DeleteSection(std::string_view section) {
 
 void Profile::ReplaceSection(std::string_view section, const std::vector<std::string>& entries) {
     auto r = FindSection(section);
-    if (!r) {
-        Line header;
-        header.text = "[" + std::string(Trim(section)) + "]";
-        header.kind = Kind::Section;
-        header.name = std::string(Trim(section));
-        lines_.push_back(std::move(header));
-        r = SectionAt(lines_.size() - 1);
-    }
+    if (!r) r = AppendSection(section);
     // Keep the blank lines that separate this section from the next one.
     size_t keep_from = r->end;
     while (keep_from > r->begin && Trim(lines_[keep_from - 1].text).empty()) --keep_from;

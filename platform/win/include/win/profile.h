@@ -95,6 +95,8 @@ private:
     Range SectionAt(size_t header) const;
     std::optional<size_t> FindEntry(const Range& r, std::string_view key) const;
     size_t InsertPoint(const Range& r) const;
+    std::vector<const Line*> EntriesOf(std::string_view section) const;
+    Range AppendSection(std::string_view section);
 
     std::vector<Line> lines_;
 };
