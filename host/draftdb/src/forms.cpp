@@ -50,7 +50,7 @@ class Writer {
 public:
     explicit Writer(uint8_t* p) : p_(p) {}
     template <typename T>
-    void put(const T& v) {
+    void put(T v) {
         std::memcpy(p_ + n_, &v, sizeof v);
         n_ += sizeof v;
     }

@@ -14,6 +14,12 @@
 
 namespace {
 
+// Packed fields are copied out before gtest binds references to them.
+template <typename T>
+T V(T v) {
+    return v;
+}
+
 constexpr const char* kPath = "C:\\DRAFT.DRF";
 
 struct Layout {
@@ -158,29 +164,29 @@ TEST_F(DraftTest, ShapeValuesComeBackThroughAttributeIds) {
     int16_t pen = 0, kind = 0;
     uint8_t segcnt = 0;
     float segs[10];
-    ASSERT_EQ(GET_ATT_LINE_EX(cb, stored.laid, pen, kind, segcnt, segs), 0);
+    ASSERT_EQ(GET_ATT_LINE_EX(cb, V(stored.laid), pen, kind, segcnt, segs), 0);
     EXPECT_EQ(pen, 7);
     EXPECT_EQ(kind, 2);
     EXPECT_EQ(segcnt, 2);
     EXPECT_EQ(segs[0], 3.0f);
-    EXPECT_EQ(stored.xe, 3.0);
+    EXPECT_EQ(V(stored.xe), 3.0);
 
     DB_SEEK(cb, 2);
     shape_rec back{};
     ASSERT_EQ(DB_READ_EX(cb, back), 0);
-    EXPECT_EQ(back.string.h.penno, 9);
-    EXPECT_EQ(back.string.font, 101);
-    EXPECT_EQ(back.string.ratio, 0.8);
-    EXPECT_EQ(back.string.italic, 1);
-    EXPECT_EQ(back.string.basepnt, BPNT_RT);
-    EXPECT_EQ(back.string.dir, 0.25);
+    EXPECT_EQ(V(back.string.h.penno), 9);
+    EXPECT_EQ(V(back.string.font), 101);
+    EXPECT_EQ(V(back.string.ratio), 0.8);
+    EXPECT_EQ(V(back.string.italic), 1);
+    EXPECT_EQ(V(back.string.basepnt), BPNT_RT);
+    EXPECT_EQ(V(back.string.dir), 0.25);
     std::string text;
     DB_STR_READ(cb, text);
     EXPECT_EQ(text, "ソ\\表");
     DB_SEEK(cb, 2);
     Symbol_rec sym{};
     DB_GET(cb, &sym, sizeof sym);
-    EXPECT_EQ(sym.smblng, static_cast<int16_t>(text.size()));
+    EXPECT_EQ(V(sym.smblng), static_cast<int16_t>(text.size()));
 }
 
 TEST_F(DraftTest, RtnAnswersLiveDeletedEndAndReadPastEnd) {
@@ -202,7 +208,7 @@ TEST_F(DraftTest, RtnAnswersLiveDeletedEndAndReadPastEnd) {
     point_rec p{};
     DB_GET(cb, &p, sizeof p);
     EXPECT_EQ(DB_RTN(cb, n), draftdb::kLive);
-    EXPECT_EQ(p.X, 2.0);
+    EXPECT_EQ(V(p.X), 2.0);
     char more[16];
     DB_GET(cb, more, sizeof more);
     EXPECT_EQ(DB_RTN(cb, n), draftdb::kPastRecord);
@@ -236,8 +242,8 @@ TEST_F(DraftTest, PutOnLiveRecordReplacesItAndRtnWhileWritingGivesItsNumber) {
     DB_SEEK(cb, 1);
     circle_rec back{};
     DB_GET(cb, &back, sizeof back);
-    EXPECT_EQ(back.pkd, PKD_Circle);
-    EXPECT_EQ(back.R, 2.0);
+    EXPECT_EQ(V(back.pkd), PKD_Circle);
+    EXPECT_EQ(V(back.R), 2.0);
     int32_t rest = -1;
     DB_REST_RECORD(cb, rest);
     EXPECT_EQ(rest, 0);
@@ -289,7 +295,7 @@ TEST_F(DraftTest, EqualAttributeValuesShareAnId) {
     DB_SEEK(cb, 1);
     mark_rec stored{};
     DB_GET(cb, &stored, sizeof stored);
-    EXPECT_EQ(stored.maid, m);
+    EXPECT_EQ(V(stored.maid), m);
     // Ids persist.
     Reopen();
     EXPECT_EQ(ATT_LINE(cb, 3, 1), l1);
@@ -316,7 +322,7 @@ TEST_F(DraftTest, PlainFormCarriesLineKindAndPitches) {
     EXPECT_EQ(pen, 4);
     EXPECT_EQ(kind, 3);
     EXPECT_EQ(v3, 3.0);
-    EXPECT_EQ(stored.xe, 5.0);
+    EXPECT_EQ(V(stored.xe), 5.0);
 }
 
 TEST_F(DraftTest, HeaderLayersTablesAndModePersist) {
@@ -342,7 +348,7 @@ TEST_F(DraftTest, HeaderLayersTablesAndModePersist) {
     REP_LAYER_EX(cb, 2, name, colour, group, kei, t, rtn);
     EXPECT_EQ(rtn, 0);
     EXPECT_EQ(colour, 3);
-    EXPECT_EQ(t.SXF, 500.0);
+    EXPECT_EQ(V(t.SXF), 500.0);
     REP_LAYER(cb, 99, name, group, kei, t, rtn);
     EXPECT_EQ(rtn, 1);
     int16_t max = 0;
@@ -370,7 +376,7 @@ TEST_F(DraftTest, HeaderLayersTablesAndModePersist) {
     EXPECT_FALSE(DB_GET_LWIDTHINFO(cb, 3, w, px8));
     DB_RGBX rgb{};
     EXPECT_TRUE(DB_GET_FILLCLRINFO(cb, 5, rgb));
-    EXPECT_EQ(rgb.R, 200);
+    EXPECT_EQ(V(rgb.R), 200);
     EXPECT_FALSE(DB_GET_COLORINFO(cb, 200, rgb));
     int16_t hankaku = 0, err = 1;
     std::string n1, n2;

@@ -12,6 +12,12 @@
 
 namespace {
 
+// Packed fields are copied out before gtest binds references to them.
+template <typename T>
+T V(T v) {
+    return v;
+}
+
 constexpr const char* kPath = "C:\\READ.DRF";
 
 template <typename T>
@@ -56,8 +62,8 @@ TEST_F(ReaderTest, RecordsMatchWhatTheDatabaseWrote) {
         // Kinds that carry attribute ids: their pen comes back in the head.
         bool has_pen = (k >= 1 && k <= 12) || (k >= 15 && k <= 19) || (k >= 25 && k <= 27) || k >= 29;
         if (has_pen) {
-            EXPECT_EQ(At<int16_t>(view, 2), shape.head.layno) << n;
-            EXPECT_EQ(At<int16_t>(view, 6), shape.head.penno) << n;
+            EXPECT_EQ(At<int16_t>(view, 2), V(shape.head.layno)) << n;
+            EXPECT_EQ(At<int16_t>(view, 6), V(shape.head.penno)) << n;
         }
         // Following bytes are the same on both sides.
         int32_t rest = 0, wrest = 0;
@@ -73,10 +79,10 @@ TEST_F(ReaderTest, RecordsMatchWhatTheDatabaseWrote) {
         switch (k) {
         case PKD_Line: {
             auto lt = At<ltype_ex2>(view, 8);
-            EXPECT_EQ(lt.lno, shape.line.lt.lno);
-            EXPECT_EQ(lt.segcnt, shape.line.lt.segcnt);
-            EXPECT_EQ(lt.segs[1], shape.line.lt.segs[1]);
-            EXPECT_EQ(At<double>(view, 8 + 299 + 16), shape.line.xe);
+            EXPECT_EQ(V(lt.lno), V(shape.line.lt.lno));
+            EXPECT_EQ(V(lt.segcnt), V(shape.line.lt.segcnt));
+            EXPECT_EQ(V(lt.segs[1]), V(shape.line.lt.segs[1]));
+            EXPECT_EQ(At<double>(view, 8 + 299 + 16), V(shape.line.xe));
             break;
         }
         case PKD_FILL:
@@ -89,7 +95,7 @@ TEST_F(ReaderTest, RecordsMatchWhatTheDatabaseWrote) {
         case PKD_INSERT:
             EXPECT_EQ(At<int16_t>(view, 8), 0);
             EXPECT_EQ(At<uint8_t>(view, 10), 0);
-            EXPECT_EQ(At<int32_t>(view, 11), shape.insert.defid);
+            EXPECT_EQ(At<int32_t>(view, 11), V(shape.insert.defid));
             break;
         case PKD_SETPRM:
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.bytes) + 4, 16), "グループ        ");
