@@ -1,10 +1,10 @@
 // The Microsoft (and Borland) C run-time helpers the system calls by name:
 // number-to-digit conversions (_fcvt, _ecvt, _gcvt), path splitting and
 // joining (DBCS-aware), case-insensitive compares and integer formatting.
-// Numbers are formatted with the "C" locale rules of snprintf only.
+// Numbers are formatted with std::to_chars: printf's rounding, no locale.
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,21 +18,25 @@ namespace {
 // _fcvt and _ecvt share one per-thread buffer, as in the Microsoft CRT.
 thread_local std::string t_cvt;
 
-std::string Format(const char* fmt, int precision, double v) {
-    char small[64];
-    int n = std::snprintf(small, sizeof small, fmt, precision, v);
-    if (n < 0) return {};
-    if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
-    std::string big(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), fmt, precision, v);
-    big.resize(static_cast<size_t>(n));
-    return big;
+// printf's %.*f / %.*e (rounding the exact binary value), but always with the
+// "C" decimal point whatever the process locale. With `point` the decimal
+// point is kept even without decimals, as printf's '#' flag does.
+std::string Format(std::chars_format form, int precision, double v, bool point = false) {
+    // Fixed form of 1e308 with the largest precision fits comfortably.
+    std::string out(400 + static_cast<size_t>(precision), '\0');
+    auto r = std::to_chars(out.data(), out.data() + out.size(), v, form, precision);
+    out.resize(r.ec == std::errc() ? static_cast<size_t>(r.ptr - out.data()) : 0);
+    if (point && out.find('.') == std::string::npos) {
+        size_t e = out.find('e');
+        out.insert(e == std::string::npos ? out.size() : e, 1, '.');
+    }
+    return out;
 }
 
 // The decimal-point position of |v| (1 for 1.0-9.99.., 0 for 0.1-0.99..),
 // judged on 17 significant digits as the Microsoft CRT does.
 int DecimalPoint(double v) {
-    std::string e = Format("%.*e", 16, std::fabs(v));
+    std::string e = Format(std::chars_format::scientific, 16, std::fabs(v));
     return std::atoi(e.c_str() + e.find('e') + 1) + 1;
 }
 
@@ -85,7 +89,7 @@ char* _ecvt(double value, int count, int* dec, int* sign) {
         t_cvt.assign(static_cast<size_t>(count), '0');
         return t_cvt.data();
     }
-    std::string e = Format("%.*e", count - 1, v);
+    std::string e = Format(std::chars_format::scientific, count - 1, v);
     size_t epos = e.find('e');
     *dec = std::atoi(e.c_str() + epos + 1) + 1;
     t_cvt.clear();
@@ -119,7 +123,7 @@ char* _fcvt(double value, int count, int* dec, int* sign) {
         if (static_cast<int>(t_cvt.size()) < *dec + count) t_cvt.append(static_cast<size_t>(*dec + count) - t_cvt.size(), '0');
         return t_cvt.data();
     }
-    std::string f = Format("%.*f", count, v);
+    std::string f = Format(std::chars_format::fixed, count, v);
     size_t dot = f.find('.');
     std::string whole = f.substr(0, dot);
     std::string frac = dot == std::string::npos ? std::string() : f.substr(dot + 1);
@@ -152,9 +156,9 @@ char* _gcvt(double value, int digits, char* buf) {
         int point = DecimalPoint(value);
         int magnitude = point - 1;
         if (magnitude < -1 || magnitude > digits - 1) {
-            out = ThreeDigitExponent(StripFractionZeros(Format("%#.*e", digits - 1, value)));
+            out = ThreeDigitExponent(StripFractionZeros(Format(std::chars_format::scientific, digits - 1, value, true)));
         } else {
-            out = StripFractionZeros(Format("%#.*f", digits - point, value));
+            out = StripFractionZeros(Format(std::chars_format::fixed, digits - point, value, true));
         }
     }
     std::memcpy(buf, out.c_str(), out.size() + 1);
