@@ -159,8 +159,9 @@ int ShowRoot(Context& ctx) {
             it.disable_recursion_pending();
             continue;
         }
-        std::string rel = fs::relative(it->path(), ctx.root, ec).string();
-        entries.push_back(rel + (it->is_directory(ec) ? "/" : ""));
+        std::error_code entry_ec;  // a bad entry must not end the walk
+        std::string rel = it->path().lexically_relative(ctx.root).string();
+        entries.push_back(rel + (it->is_directory(entry_ec) ? "/" : ""));
     }
     std::sort(entries.begin(), entries.end());
     for (const auto& e : entries) ctx.out << "  " << e << "\n";

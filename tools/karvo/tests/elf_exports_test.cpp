@@ -29,6 +29,16 @@ TEST(ElfExports, ListsTheDefinedFunctionsOfAModule) {
     EXPECT_TRUE(e.symbols[2].cxx);
 }
 
+TEST(ElfExports, DataAndStaticFunctionsAreNoExports) {
+    std::ifstream in(std::string(KARVO_TEST_DIR) + "/fuzz/corpus/entry_points.so", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    karvo::ElfExports e = karvo::ReadElfExports(bytes);
+    ASSERT_TRUE(e.ok) << e.error;
+    ASSERT_EQ(e.symbols.size(), 2u);  // not the static function, not the data pointer
+    EXPECT_EQ(e.symbols[0].name, "ENTRY_ONE");
+    EXPECT_EQ(e.symbols[1].name, "ENTRY_TWO");
+}
+
 TEST(ElfExports, ScopeOfACxxName) {
     struct {
         const char* name;
@@ -65,7 +75,9 @@ TEST(ElfExports, BrokenFilesGiveAnErrorNotACrash) {
             m[(state >> 8) % m.size()] = static_cast<char>(state >> 16);
         }
         karvo::ElfExports e = karvo::ReadElfExports(m);
-        if (!e.ok) EXPECT_FALSE(e.error.empty());
+        if (!e.ok) {
+            EXPECT_FALSE(e.error.empty());
+        }
     }
 }
 
