@@ -98,6 +98,12 @@ BOOL FreeLibrary(HMODULE module);
 DWORD GetModuleFileName(HMODULE module, LPSTR buf, DWORD size);
 
 // ---- registry (read only, from the host root's registry file) -------------
+// The file is "registry.ini" in the host root: one section per key, named by
+// its full path ([HKEY_CURRENT_USER\SOFTWARE\QOB\SXF], case-insensitive), one
+// line per value: name=text (REG_SZ) or name=dword:0000000a (REG_DWORD); the
+// name "@" is the key's default value. A key exists when its section or one
+// of its subkeys' sections does. Errors as Windows: ERROR_FILE_NOT_FOUND for a
+// missing key or value, ERROR_MORE_DATA (and the size needed) for a short buffer.
 extern HKEY const HKEY_CLASSES_ROOT;
 extern HKEY const HKEY_CURRENT_USER;
 extern HKEY const HKEY_LOCAL_MACHINE;
