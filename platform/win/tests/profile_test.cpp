@@ -323,4 +323,29 @@ TEST(ProfileEngine, LargeFilesKeepOrderAndLookups) {
     EXPECT_FALSE(back.Set("S1", "K1", "1"));
 }
 
+TEST(ProfileEngine, LoadAndSaveReportWindowsErrors) {
+    TempHostRoot root;
+    win::Profile p;
+    DWORD err = 0;
+    EXPECT_FALSE(p.Load(root.DriveC() / "missing.ini", &err));
+    EXPECT_EQ(err, ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(p.Load(root.DriveC() / "no" / "missing.ini", &err));
+    EXPECT_EQ(err, ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(p.Load(root.DriveC(), &err));  // a folder
+    EXPECT_EQ(err, ERROR_ACCESS_DENIED);
+
+    p.Set("A", "k", "v");
+    EXPECT_FALSE(p.Save(root.DriveC() / "no" / "x.ini", &err));
+    EXPECT_EQ(err, ERROR_PATH_NOT_FOUND);
+    ASSERT_TRUE(p.Save(root.DriveC() / "x.ini", &err));
+    win::Profile back;
+    ASSERT_TRUE(back.Load(root.DriveC() / "x.ini", &err));
+    EXPECT_EQ(back.Entries("a"), std::vector<std::string>{"k=v"});
+    EXPECT_TRUE(back.DeleteKey("A", "K"));
+    EXPECT_FALSE(back.DeleteKey("A", "K"));
+    EXPECT_TRUE(back.HasSection("a"));
+    EXPECT_TRUE(back.DeleteSection("A"));
+    EXPECT_EQ(back.Bytes(), "");
+}
+
 }  // namespace
