@@ -1,0 +1,161 @@
+// Message boxes answered and recorded, their default buttons, and the
+// scripted user's file format.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "karvo_testing/host_root.h"
+#include "owl/scripted_user.h"
+#include "win/user.h"
+
+namespace {
+
+using owl::ScriptedUser;
+
+class MessageBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ScriptedUser().Reset();
+        ScriptedUser().SetEcho(false);
+    }
+};
+
+TEST_F(MessageBoxTest, AnsweredByCaptionAndTextAndRecorded) {
+    ScriptedUser().AnswerMessageBox(IDNO, "確認", "削除");
+    ScriptedUser().AnswerMessageBox(IDYES, "確認");
+    HWND owner = reinterpret_cast<HWND>(0x1234);
+    EXPECT_EQ(MessageBox(owner, "保存しますか", "確認", MB_YESNO | MB_ICONQUESTION), IDYES);
+    EXPECT_EQ(MessageBox(nullptr, "部品を削除しますか", "確認", MB_YESNO), IDNO);
+    const auto& boxes = ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].owner, owner);
+    EXPECT_EQ(boxes[0].text, "保存しますか");
+    EXPECT_EQ(boxes[0].caption, "確認");
+    EXPECT_EQ(boxes[0].flags, 36u);
+    EXPECT_EQ(boxes[0].answer, IDYES);
+    EXPECT_TRUE(boxes[0].scripted);
+    EXPECT_EQ(boxes[1].answer, IDNO);
+    EXPECT_TRUE(ScriptedUser().Unexpected().empty());
+}
+
+TEST_F(MessageBoxTest, UnansweredBoxesTakeTheirDefaultButton) {
+    struct Case { UINT flags; int want; };
+    const Case cases[] = {
+        {MB_OK | MB_ICONSTOP, IDOK},         // 16
+        {MB_YESNO | MB_ICONQUESTION, IDYES}, // 36
+        {0x21, IDOK},                        // OK/Cancel, question
+        {0x121, IDCANCEL},                   // ... with the second button as default
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+        {MB_YESNO | MB_DEFBUTTON3, IDNO},    // past the last button: the last one
+    };
+    for (const Case& c : cases) EXPECT_EQ(MessageBox(nullptr, "x", "y", c.flags), c.want) << c.flags;
+    EXPECT_EQ(ScriptedUser().Unexpected().size(), std::size(cases));
+    EXPECT_FALSE(ScriptedUser().MessageBoxes()[0].scripted);
+}
+
+TEST_F(MessageBoxTest, AnswerThatIsNotAButtonIsRefused) {
+    ScriptedUser().AnswerMessageBox(IDYES);
+    EXPECT_EQ(MessageBox(nullptr, "終了", "情報", MB_OK), IDOK);
+    ASSERT_EQ(ScriptedUser().Unexpected().size(), 1u);
+    EXPECT_NE(ScriptedUser().Unexpected()[0].find("not a button"), std::string::npos);
+}
+
+TEST_F(MessageBoxTest, RepeatedAndExhaustedExpectations) {
+    ScriptedUser().AnswerMessageBox(IDCANCEL, {}, {}, 2);
+    ScriptedUser().AnswerMessageBox(IDRETRY, {}, {}, 0);  // any number of times
+    EXPECT_EQ(MessageBox(nullptr, "a", "c", MB_RETRYCANCEL), IDCANCEL);
+    EXPECT_EQ(MessageBox(nullptr, "a", "c", MB_RETRYCANCEL), IDCANCEL);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(MessageBox(nullptr, "a", "c", MB_RETRYCANCEL), IDRETRY);
+    EXPECT_TRUE(ScriptedUser().Pending().empty());
+}
+
+TEST_F(MessageBoxTest, ScriptFileAnswersEveryKindOfInteraction) {
+    karvo_testing::TempHostRoot root;
+    // Script files are UTF-8, while the system's texts are CP932.
+    const auto file = root.WriteFile("answers.txt",
+                                     reinterpret_cast<const char*>(
+                                         u8"# answers for one run\n"
+                                         u8"msgbox | answer=NO | caption=ファイル確認 | times=2\n"
+                                         u8"\n"
+                                         u8"file | C:\\データ\\A.CSV\n"
+                                         u8"file | cancel\n"
+                                         u8"folder | C:\\OUT\n"
+                                         u8"menu | 1004\n"
+                                         u8"key | SHIFT=down\n"
+                                         u8"dialog | OutDlgT_First | set 101=東京 | check 104 | items 103=0,2 | press 1\n"));
+    std::string error;
+    ASSERT_TRUE(ScriptedUser().LoadScript(file.string(), &error)) << error;
+    EXPECT_EQ(MessageBox(nullptr, "上書きしますか", "ファイル確認", MB_YESNOCANCEL), IDNO);
+    EXPECT_EQ(MessageBox(nullptr, "上書きしますか", "ファイル確認", MB_YESNOCANCEL), IDNO);
+    EXPECT_EQ(MessageBox(nullptr, "上書きしますか", "ファイル確認", MB_YESNOCANCEL), IDYES);  // used up
+
+    char path[32] = {};
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_STREQ(path, "C:\\データ\\A.CSV");
+    EXPECT_EQ(ofn.nFileOffset, 10);
+    EXPECT_STREQ(path + ofn.nFileExtension, "CSV");
+    EXPECT_FALSE(GetSaveFileName(&ofn));  // "cancel"
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+
+    BROWSEINFO bi{};
+    char display[MAX_PATH];
+    bi.pszDisplayName = display;
+    LPITEMIDLIST pidl = SHBrowseForFolder(&bi);
+    ASSERT_NE(pidl, nullptr);
+    char folder[MAX_PATH];
+    ASSERT_TRUE(SHGetPathFromIDList(pidl, folder));
+    EXPECT_STREQ(folder, "C:\\OUT");
+    EXPECT_STREQ(display, "OUT");
+    CoTaskMemFree(pidl);
+    EXPECT_NE(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0);
+    EXPECT_EQ(GetAsyncKeyState(VK_CONTROL), 0);
+    const auto pending = ScriptedUser().Pending();
+    ASSERT_EQ(pending.size(), 2u);  // the menu and the dialog were not asked for
+    EXPECT_EQ(pending[0], "menu");
+    EXPECT_EQ(pending[1], "dialog OutDlgT_First");
+}
+
+TEST_F(MessageBoxTest, FileDialogRefusesAPathLongerThanTheBuffer) {
+    ScriptedUser().AnswerFileDialog("C:\\A_LONG_FOLDER_NAME\\FILE.TXT");
+    char path[16] = "unchanged";
+    OPENFILENAME ofn{};
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
+}
+
+TEST_F(MessageBoxTest, BrokenScriptLinesAreRefusedWithTheirLineNumber) {
+    struct Case { const char* text; const char* why; };
+    const Case cases[] = {
+        {"msgbox | caption=x", "line 1: msgbox needs answer="},
+        {"\nmsgbox | answer=MAYBE", "line 2: bad answer: MAYBE"},
+        {"msgbox | answer=OK | colour=red", "line 1: unknown field: colour"},
+        {"dialog", "line 1: dialog needs a template name"},
+        {"dialog | X | push 1", "line 1: bad dialog step: push 1"},
+        {"dialog | X | select 3=two", "line 1: bad dialog step: select 3=two"},
+        {"menu | open", "line 1: menu needs a command id"},
+        {"print | maybe", "line 1: print needs ok or cancel"},
+        {"key | SHIFT", "line 1: key needs NAME=down|up"},
+        {"msgbox | answer=OK | times=-1", "line 1: bad times"},
+        {"launch | rockets", "line 1: unknown interaction: launch"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ScriptedUser().LoadScriptText(c.text, &error)) << c.text;
+        EXPECT_EQ(error, c.why);
+    }
+    // A broken script adds nothing, even from its good lines.
+    std::string error;
+    EXPECT_FALSE(ScriptedUser().LoadScriptText("msgbox | answer=NO\nbogus", &error));
+    EXPECT_TRUE(ScriptedUser().Pending().empty());
+    EXPECT_FALSE(ScriptedUser().LoadScript("/nonexistent/answers.txt", &error));
+}
+
+}  // namespace
