@@ -192,46 +192,49 @@ bool ValidName(LPCSTR name) {
     return n > 0 && n <= kMaxName;
 }
 
+// Integer atoms and refused names need no table: true with the answer (0 and
+// the last error for a refused name).
+bool AnswerWithoutTable(LPCSTR name, ATOM& answer) {
+    bool bad = false;
+    answer = name ? IntegerAtom(name, bad) : 0;
+    if (answer != 0) return true;
+    if (bad || !ValidName(name)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return true;
+    }
+    return false;
+}
+
+ATOM TableMissing() {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+}
+
 }  // namespace
 
 ATOM GlobalAddAtom(LPCSTR name) {
-    bool bad = false;
-    if (ATOM a = name ? IntegerAtom(name, bad) : 0) return a;
-    if (bad || !ValidName(name)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
+    ATOM answer = 0;
+    if (AnswerWithoutTable(name, answer)) return answer;
     Table table;
-    if (!table.ok()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return 0;
-    }
+    if (!table.ok()) return TableMissing();
+    ATOM a = 0;
     if (Entry* e = table.Find(std::string_view(name))) {
         ++e->refs;
-        ATOM a = e->atom;
-        return table.Save() ? a : (SetLastError(ERROR_WRITE_FAULT), ATOM{0});
-    }
-    ATOM a = table.FreeAtom();
-    if (a == 0) {
+        a = e->atom;
+    } else if ((a = table.FreeAtom()) != 0) {
+        table.entries.push_back({a, 1, name});
+    } else {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
-    table.entries.push_back({a, 1, name});
     return table.Save() ? a : (SetLastError(ERROR_WRITE_FAULT), ATOM{0});
 }
 
 ATOM GlobalFindAtom(LPCSTR name) {
-    bool bad = false;
-    if (ATOM a = name ? IntegerAtom(name, bad) : 0) return a;
-    if (bad || !ValidName(name)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
+    ATOM answer = 0;
+    if (AnswerWithoutTable(name, answer)) return answer;
     Table table;
-    if (!table.ok()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return 0;
-    }
+    if (!table.ok()) return TableMissing();
     if (Entry* e = table.Find(std::string_view(name))) return e->atom;
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
