@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "draftdb/builder.h"
 #include "draftdb/draftdb.h"
@@ -434,6 +435,23 @@ TEST_F(DraftTest, StatusAndExtendedDataOfRecords) {
     EXPECT_EQ(ex, 1200);
     EXPECT_EQ(DB_PUT_PRIM_EXDATA(cb, 1, EXPNTAG_EXLAYNO, nullptr, 0), 0);
     EXPECT_EQ(DB_GET_PRIM_EXDATA(cb, 1, EXPNTAG_EXLAYNO, &ex, 4), 0);
+}
+
+TEST_F(DraftTest, DumpShowsEveryKindTextsAndExtendedData) {
+    ASSERT_EQ(draftdb::WriteSample(kPath, 40), 0);
+    std::ostringstream out;
+    ASSERT_EQ(draftdb::Dump(kPath, out), 0);
+    std::string text = out.str();
+    for (size_t i = 0; i < draftdb::kSampleKindCount; ++i) {
+        std::string want = std::string(draftdb::KindName(draftdb::kSampleKinds[i])) + " (" +
+                           std::to_string(draftdb::kSampleKinds[i]) + ")";
+        EXPECT_NE(text.find(want), std::string::npos) << want;
+    }
+    EXPECT_NE(text.find("records: 40"), std::string::npos);
+    EXPECT_NE(text.find("exdata -6:141"), std::string::npos);
+    EXPECT_NE(text.find("text \"\xE6\xB8\xAC"), std::string::npos);  // UTF-8 for the terminal
+    std::ostringstream none;
+    EXPECT_EQ(draftdb::Dump("C:\\NONE.DRF", none), draftdb::kNotFound);
 }
 
 }  // namespace
