@@ -3,6 +3,8 @@
 // their block; deleted blocks and elements stay in place, marked.
 #include "drawing/elemstore.h"
 
+#include <algorithm>
+
 uint16_t DEM::AppendBlk(uint8_t kind) {
     if (blocks_.size() >= block_limit_) return DEM_NO_BLOCK;
     DEMBLOCK b;
@@ -196,4 +198,21 @@ DEMGRP::DEMGRP(const DEM& dem, uint16_t group) {
         const DEMBLOCK* b = dem.Block(static_cast<uint16_t>(i));
         if (b && !b->deleted && b->group == group) blocks_.push_back(static_cast<uint16_t>(i));
     }
+}
+
+void DEM::SetGroupRange(uint16_t first_sys, uint16_t last_sys, uint16_t first_ext, uint16_t ext_count) {
+    first_sys_ = first_sys;
+    last_sys_ = last_sys;
+    first_ext_ = first_ext;
+    ext_count_ = ext_count;
+}
+
+uint8_t DEM::GrpDispSw(uint16_t group) const {
+    return std::find(hidden_groups_.begin(), hidden_groups_.end(), group) == hidden_groups_.end() ? 1 : 0;
+}
+
+void DEM::SetGrpDispSw(uint16_t group, uint8_t sw) {
+    auto it = std::find(hidden_groups_.begin(), hidden_groups_.end(), group);
+    if (sw == 0 && it == hidden_groups_.end()) hidden_groups_.push_back(group);
+    if (sw != 0 && it != hidden_groups_.end()) hidden_groups_.erase(it);
 }

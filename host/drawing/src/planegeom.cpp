@@ -142,6 +142,41 @@ bool MTRX::IsIdentity() const {
     return F_ISZERO(a - 1) && F_ISZERO(b) && F_ISZERO(c) && F_ISZERO(d - 1) && F_ISZERO(e) && F_ISZERO(f);
 }
 
+bool ISIN(const PT& p, const RECTX& r) { return p.x > r.x1 && p.x < r.x2 && p.y > r.y1 && p.y < r.y2; }
+
+int CLIP(LN& ln, const RECTX& r) {
+    // Liang-Barsky: the parameter range of the line that lies inside.
+    double t0 = 0.0, t1 = 1.0;
+    double dx = ln.p2.x - ln.p1.x, dy = ln.p2.y - ln.p1.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ln.p1.x - r.x1, r.x2 - ln.p1.x, ln.p1.y - r.y1, r.y2 - ln.p1.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0) return 0;
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0) {
+            if (t > t1) return 0;
+            if (t > t0) t0 = t;
+        } else {
+            if (t < t0) return 0;
+            if (t < t1) t1 = t;
+        }
+    }
+    PT a{ln.p1.x + t0 * dx, ln.p1.y + t0 * dy}, b{ln.p1.x + t1 * dx, ln.p1.y + t1 * dy};
+    ln = LN(a, b);
+    return 1;
+}
+
+void RectPolygon(const RECTX& r, PT out[5]) {
+    out[0] = {r.x1, r.y1};
+    out[1] = {r.x2, r.y1};
+    out[2] = {r.x2, r.y2};
+    out[3] = {r.x1, r.y2};
+    out[4] = {r.x1, r.y1};
+}
+
 bool POLY::Add(const PT& p) {
     if (pts_.size() >= cap_) return false;
     pts_.push_back(p);

@@ -109,6 +109,48 @@ TEST(ElemStore, ElementsTakeTheCurrentAttributesAndBlocksFlags) {
     EXPECT_EQ(DEMGRP(dem, 0).Count(), 1u);
 }
 
+TEST(PlaneGeom, ClippingAndInsideTests) {
+    RECTX r(0, 0, 10, 10);
+    struct Case {
+        LN in;
+        int kept;
+        LN out;
+    } cases[] = {
+        {LN(-5, 5, 15, 5), 1, LN(0, 5, 10, 5)},   // through
+        {LN(2, 2, 8, 8), 1, LN(2, 2, 8, 8)},      // wholly inside
+        {LN(-5, -5, -1, 20), 0, LN()},            // outside
+        {LN(5, 5, 5, 20), 1, LN(5, 5, 5, 10)},    // leaves at the top
+        {LN(-1, 11, 11, -1), 1, LN(0, 10, 10, 0)},  // diagonal corner to corner
+    };
+    for (const Case& c : cases) {
+        LN ln = c.in;
+        ASSERT_EQ(CLIP(ln, r), c.kept);
+        if (!c.kept) continue;
+        EXPECT_NEAR(ln.p1.x, c.out.p1.x, 1e-12);
+        EXPECT_NEAR(ln.p1.y, c.out.p1.y, 1e-12);
+        EXPECT_NEAR(ln.p2.x, c.out.p2.x, 1e-12);
+        EXPECT_NEAR(ln.p2.y, c.out.p2.y, 1e-12);
+    }
+    EXPECT_TRUE(ISIN({5, 5}, r));
+    EXPECT_FALSE(ISIN({0, 5}, r));  // an edge is outside
+    PT poly[5];
+    RectPolygon(r, poly);
+    EXPECT_EQ(poly[2].x, 10);
+    EXPECT_EQ(poly[4].y, 0);
+}
+
+TEST(ElemStore, GroupRangeAndDisplaySwitches) {
+    DEM dem;
+    EXPECT_EQ(dem.GrpDispSw(152), 1);
+    dem.SetGrpDispSw(152, 0);
+    dem.SetGrpDispSw(152, 0);
+    EXPECT_EQ(dem.GrpDispSw(152), 0);
+    dem.SetGrpDispSw(152, 1);
+    EXPECT_EQ(dem.GrpDispSw(152), 1);
+    dem.SetGroupRange(1, 200, 1000, 5);
+    EXPECT_EQ(dem.FirstExtGrp() + dem.ExtGrpCount(), 1005);
+}
+
 TEST(ElemStore, MatrixTableHoldsAtMost255) {
     DEM dem;
     for (int i = 1; i <= 255; ++i) ASSERT_EQ(dem.AddMtrx(MTRX()), i);

@@ -67,6 +67,8 @@ struct DEMELM {
     uint16_t code = 0;
     DEMATTR attr;
     bool deleted = false;
+    bool undo_deleted = false;
+    bool displayable = true;
     std::vector<PT> pts;     // line 2, arc 3 (start, middle, end), circle 1, polyline n, text/ref 1
     double r = 0.0;          // circle radius
     double size = 0.0;       // reference size
@@ -86,6 +88,9 @@ struct DEMBLOCK {
     uint16_t page = 0;
     uint16_t group = 0;
     bool deleted = false;
+    bool undo_deleted = false;
+    bool referee = false;  // a symbol definition, referred to by references
+    uint16_t sln = 0;      // special-line number of the block (0 = none)
     std::vector<DEMELM> elems;
 };
 
@@ -113,6 +118,20 @@ public:
     // nullptr for a number that names no block.
     const DEMBLOCK* Block(uint16_t blk) const;
     DEMBLOCK* Block(uint16_t blk);
+
+    // ---- groups (the walk of a writer) -------------------------------------
+    // System groups run from FirstSysGrp to LastSysGrp, extended groups from
+    // FirstExtGrp for ExtGrpCount numbers.
+    void SetGroupRange(uint16_t first_sys, uint16_t last_sys, uint16_t first_ext, uint16_t ext_count);
+    uint16_t FirstSysGrp() const { return first_sys_; }
+    uint16_t LastSysGrp() const { return last_sys_; }
+    uint16_t FirstExtGrp() const { return first_ext_; }
+    uint16_t ExtGrpCount() const { return ext_count_; }
+    // Display switch of a group: 1 shown (the default), 0 hidden.
+    uint8_t GrpDispSw(uint16_t group) const;
+    void SetGrpDispSw(uint16_t group, uint8_t sw);
+    // Brings a group's block list up to date (always current here).
+    void RenewBlkList(uint16_t) {}
 
     // ---- matrices ---------------------------------------------------------
     // Adds a matrix; returns its number 1-255, or 0 when the table is full.
@@ -152,6 +171,8 @@ private:
     std::vector<DEMBLOCK> blocks_;
     std::vector<MTRX> mtrx_;
     size_t block_limit_ = 0xFFFE;
+    uint16_t first_sys_ = 0, last_sys_ = 255, first_ext_ = 1000, ext_count_ = 0;
+    std::vector<uint16_t> hidden_groups_;
 };
 
 // Cursor over the elements of one block.

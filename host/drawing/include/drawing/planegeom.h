@@ -125,6 +125,13 @@ struct MTRX {
     bool IsIdentity() const;
 };
 
+// True when p lies strictly inside r (a point on an edge is outside).
+bool ISIN(const PT& p, const RECTX& r);
+// Clips a line to the rectangle in place; 0 when nothing of it is inside.
+int CLIP(LN& ln, const RECTX& r);
+// The closed polygon of a rectangle: 5 corners, counter-clockwise from (x1, y1).
+void RectPolygon(const RECTX& r, PT out[5]);
+
 // A point list with a fixed capacity (the host's polyline limit).
 class POLY {
 public:
