@@ -98,13 +98,13 @@ void DB_ZUBAN_SET(DBCB& cb, int16_t leaf) {
 // ---- mode block ------------------------------------------------------------------
 bool GET_MODE_INF(DBCB& cb, int32_t offset, void* buf, int32_t count) {
     Draft* d = DraftOf(cb);
-    if (!d || offset < 0 || count < 0 || offset + count > MAXDATA) return false;
+    if (!d || offset < 0 || count < 0 || offset + count > draftdb::kModeSize) return false;
     std::memcpy(buf, d->mode.data() + offset, static_cast<size_t>(count));
     return true;
 }
 bool PUT_MODE_INF(DBCB& cb, int32_t offset, const void* buf, int32_t count) {
     Draft* d = DraftOf(cb);
-    if (!d || offset < 0 || count < 0 || offset + count > MAXDATA) return false;
+    if (!d || offset < 0 || count < 0 || offset + count > draftdb::kModeSize) return false;
     std::memcpy(d->mode.data() + offset, buf, static_cast<size_t>(count));
     d->dirty = true;
     return true;

@@ -17,6 +17,9 @@
 
 namespace draftdb {
 
+// Size of the mode block in bytes.
+constexpr int32_t kModeSize = 2048;
+
 // Result codes of open, save and close.
 enum Result : int16_t {
     kOk = 0,
@@ -105,7 +108,7 @@ struct Draft {
     std::map<int16_t, std::string> names;   // name table (block names)
     std::array<double, 4> pframe{0, 0, 0, 0}, psize{0, 0, 0, 0};
     int16_t version = 0, zuban = 1;
-    std::array<uint8_t, MAXDATA> mode{};
+    std::array<uint8_t, kModeSize> mode{};
     std::map<int16_t, vfield_rec> leaves;
     std::map<int16_t, Layer> layers;
     std::array<AttrTable, kAttrKinds> attrs;

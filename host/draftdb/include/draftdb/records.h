@@ -309,7 +309,8 @@ enum : uint8_t {
     BPNT_LB = 0, BPNT_CB = 1, BPNT_RB = 2, BPNT_LC = 3, BPNT_CC = 4, BPNT_RC = 5, BPNT_LT = 6,
     BPNT_CT = 7, BPNT_RT = 8
 };
-constexpr int MAXDATA = 2048;
+// The mode block is MAXDATA = 2048 bytes; the converter's mode getters declare
+// that name, the database uses its own constant (draftdb::kModeSize).
 
 // ---- layout checks -----------------------------------------------------------
 static_assert(sizeof(DB_TCB) == 256 && sizeof(PRM_CB) == 26 && sizeof(DBCB) == 284);
