@@ -65,87 +65,67 @@ uint32_t DEM::Push(uint16_t blk, DEMELM&& e) {
     return static_cast<uint32_t>(b->elems.size() - 1);
 }
 
-uint32_t DEM::Append(uint16_t blk, const LN& ln) {
+namespace {
+
+DEMELM Elm(uint16_t code, std::vector<PT> pts, double r = 0.0) {
     DEMELM e;
-    e.code = ELM_LINE;
-    e.pts = {ln.p1, ln.p2};
-    return Push(blk, std::move(e));
+    e.code = code;
+    e.pts = std::move(pts);
+    e.r = r;
+    return e;
+}
+
+}  // namespace
+
+uint32_t DEM::Append(uint16_t blk, const LN& ln) {
+    return Push(blk, Elm(ELM_LINE, {ln.p1, ln.p2}));
 }
 
 uint32_t DEM::AppendArc(uint16_t blk, const ARC3& arc) {
-    DEMELM e;
-    e.code = ELM_ARC;
-    e.pts = {arc.s, arc.m, arc.e};
-    return Push(blk, std::move(e));
+    return Push(blk, Elm(ELM_ARC, {arc.s, arc.m, arc.e}));
 }
 
 uint32_t DEM::AppendCrcl(uint16_t blk, const CRCL& c) {
-    DEMELM e;
-    e.code = ELM_CIRCLE;
-    e.pts = {c.c};
-    e.r = c.r;
-    return Push(blk, std::move(e));
+    return Push(blk, Elm(ELM_CIRCLE, {c.c}, c.r));
 }
 
 uint32_t DEM::AppendFCrcl(uint16_t blk, const CRCL& c) {
-    DEMELM e;
-    e.code = ELM_FCIRCLE;
-    e.pts = {c.c};
-    e.r = c.r;
-    return Push(blk, std::move(e));
+    return Push(blk, Elm(ELM_FCIRCLE, {c.c}, c.r));
 }
 
 uint32_t DEM::AppendPolyline(uint16_t blk, const POLY& p) {
-    DEMELM e;
-    e.code = ELM_POLYLINE;
-    e.pts = p.Points();
-    return Push(blk, std::move(e));
+    return Push(blk, Elm(ELM_POLYLINE, p.Points()));
 }
 
 uint32_t DEM::AppendPolygon(uint16_t blk, const POLY& p) {
-    DEMELM e;
-    e.code = ELM_POLYGON;
-    e.pts = p.Points();
-    return Push(blk, std::move(e));
+    return Push(blk, Elm(ELM_POLYGON, p.Points()));
 }
 
 uint32_t DEM::AppendFPolygon(uint16_t blk, const POLY& p) {
-    DEMELM e;
-    e.code = ELM_FPOLYGON;
-    e.pts = p.Points();
-    return Push(blk, std::move(e));
+    return Push(blk, Elm(ELM_FPOLYGON, p.Points()));
 }
 
 uint32_t DEM::AppendPoint(uint16_t blk, const PT& p) {
-    DEMELM e;
-    e.code = ELM_POINT;
-    e.pts = {p};
-    return Push(blk, std::move(e));
+    return Push(blk, Elm(ELM_POINT, {p}));
 }
 
 uint32_t DEM::AppendStr(uint16_t blk, const PT& base, const std::string& text) {
-    DEMELM e;
-    e.code = ELM_STR;
-    e.pts = {base};
+    DEMELM e = Elm(ELM_STR, {base});
     e.text = text;
     e.str = str_;
     return Push(blk, std::move(e));
 }
 
 uint32_t DEM::AppendVStr(uint16_t blk, const PT& base, const std::string& text) {
-    DEMELM e;
-    e.code = ELM_MEASSTR;
-    e.pts = {base};
+    DEMELM e = Elm(ELM_MEASSTR, {base});
     e.text = text;
     e.meas = meas_;
     return Push(blk, std::move(e));
 }
 
 uint32_t DEM::Append(uint16_t blk, uint16_t code, const PT& p, double size, double angle) {
-    DEMELM e;
-    e.code = ELM_REF;
+    DEMELM e = Elm(ELM_REF, {p});
     e.refcode = code;
-    e.pts = {p};
     e.size = size;
     e.angle = angle;
     return Push(blk, std::move(e));

@@ -34,18 +34,23 @@ MTRX LayMatrix(double x0, double y0, double ang, double s1, double px, double py
 
 }  // namespace
 
-int VxrRead102::ReadLay() {
-    if (page_fixed_) return 1;
+bool VxrRead102::KeepLayMatrix(MTRX& m) {
     double s1 = FieldD(6), s2 = FieldD(7);
-    MTRX m = LayMatrix(FieldD(3), FieldD(4), FieldD(5), s1, FieldD(8), FieldD(9));
+    m = LayMatrix(FieldD(3), FieldD(4), FieldD(5), s1, FieldD(8), FieldD(9));
     if (!F_ISZERO(s1 - s2)) {
         if (!has_unequal_) mtrx_unequal_ = m, has_unequal_ = true;
-        return 1;
+        return true;
     }
     if (F_ISZERO(1 - s1)) {
         if (!has_scale1_) mtrx_scale1_ = m, has_scale1_ = true;
-        return 1;
+        return true;
     }
+    return false;
+}
+
+int VxrRead102::ReadLay() {
+    MTRX m;
+    if (page_fixed_ || KeepLayMatrix(m)) return 1;
     RECTX area = psw_->GetPAreaMax();
     psw_->SetUPMtrxPRect(m, area, 0);
     mtrx_no_ = dem_->AddMtrx(m);
@@ -61,17 +66,8 @@ int VxrRead102::ReadLay() {
 }
 
 int VxrRead102::ReadLay1() {
-    if (page_fixed_) return 1;
-    double s1 = FieldD(6), s2 = FieldD(7);
-    MTRX m = LayMatrix(FieldD(3), FieldD(4), FieldD(5), s1, FieldD(8), FieldD(9));
-    if (!F_ISZERO(s1 - s2)) {
-        if (!has_unequal_) mtrx_unequal_ = m, has_unequal_ = true;
-        return 1;
-    }
-    if (F_ISZERO(1 - s1)) {
-        if (!has_scale1_) mtrx_scale1_ = m, has_scale1_ = true;
-        return 1;
-    }
+    MTRX m;
+    if (page_fixed_ || KeepLayMatrix(m)) return 1;
     psw_->SetUPMtrxPRect(m, psw_->GetPAreaMax(), 0);
     rmtrx_ = m.Inverse();
     page_fixed_ = true;

@@ -224,6 +224,9 @@ public:
     int ReadLay1();
     int ReadLay2();
     void FixPendingPage();
+    // Builds the current LAY record's matrix; keeps it (and returns true) when
+    // its scales are unequal or 1, which leaves the page for later.
+    bool KeepLayMatrix(MTRX& m);
 
     // ---- blocks, lines, arcs, circles ----
     int AppendBlk(unsigned char kind);
