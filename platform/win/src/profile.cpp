@@ -1,7 +1,8 @@
 // The INI engine (win::Profile) and the Windows profile functions built on it:
 // GetPrivateProfileString/Int/Section/SectionNames and WritePrivateProfile-
 // String/Section. Each call parses the file once; writes replace the whole file
-// atomically. There is no cache shared between calls or processes.
+// atomically; changes within a process are serialised. There is no cache and
+// no lock between processes.
 #include "win/profile.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <unordered_set>
 
 #include "file_layer.h"
@@ -486,6 +488,10 @@ BOOL SaveProfile(const Profile& p, const std::filesystem::path& path) {
     return FALSE;
 }
 
+// Windows serialises profile calls within a process; a change is a read,
+// an edit and a rename, so two threads must not interleave theirs.
+std::mutex g_write_mutex;
+
 BOOL Refuse() {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -539,6 +545,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     if (key && !Profile::IsStorableKey(key)) return Refuse();
     if (value && !Profile::IsStorableText(value)) return Refuse();
 
+    std::lock_guard<std::mutex> lock(g_write_mutex);
     std::filesystem::path path;
     Profile p;
     if (!LoadForWrite(file, path, p)) return FALSE;
@@ -564,6 +571,7 @@ BOOL WritePrivateProfileSection(LPCSTR section, LPCSTR pairs, LPCSTR file) {
             entries.emplace_back(e);
         }
     }
+    std::lock_guard<std::mutex> lock(g_write_mutex);
     std::filesystem::path path;
     Profile p;
     if (!LoadForWrite(file, path, p)) return FALSE;

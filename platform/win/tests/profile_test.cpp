@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
@@ -308,6 +310,23 @@ TEST(ProfileWrite, BareFileNamesLiveInTheWindowsFolder) {
     EXPECT_EQ(GetPrivateProfileString("S", "k", "", buf, sizeof buf, "note.ini"), 1u);
     EXPECT_STREQ(buf, "v");
     EXPECT_EQ(win::ProfilePath("Note.Ini"), root.path() / "WINDOWS" / "NOTE.INI");
+}
+
+TEST(ProfileWrite, ThreadsDoNotLoseEachOthersChanges) {
+    TempHostRoot root;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            for (int k = 0; k < 10; ++k) {
+                std::string key = "T" + std::to_string(t) + "K" + std::to_string(k);
+                WritePrivateProfileString("S", key.c_str(), "1", "C:\\shared.ini");
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    win::Profile p;
+    ASSERT_TRUE(p.Load(root.DriveC() / "shared.ini"));
+    EXPECT_EQ(p.Keys("S").size(), 40u);
 }
 
 TEST(ProfileEngine, LargeFilesKeepOrderAndLookups) {
