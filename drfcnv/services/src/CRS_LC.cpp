@@ -1,13 +1,12 @@
 // Module CRS_LC: crossing points of a line and a circle, a point on the
 // segment first (of two on it, the one nearer P1). Its private exchange step
 // swaps point and parameter together.
-#include <cmath>
-
 #include "drfcnv/geom.h"
+#include "line_circle.h"
 
 namespace {
 
-bool In01(double t) { return t >= 0 && t <= 1; }
+using drfcnv::In01;
 
 void Exchange(double& xa, double& ya, double& xb, double& yb, double& ta, double& tb) {
     REALSWAP(xa, xb);
@@ -19,23 +18,7 @@ void Exchange(double& xa, double& ya, double& xb, double& yb, double& ta, double
 
 void CRS_LC(double x1, double y1, double x2, double y2, double cx, double cy, double r, double& xa, double& ya,
             double& xb, double& yb, double& ta, double& tb, bool& ok) {
-    double fx = cx, fy = cy, t, s;
-    bool found = false;
-    CRS4TEN(x1, y1, x2, y2, cx, cy, cx + (y2 - y1), cy - (x2 - x1), fx, fy, t, s, found);
-    double h2 = (fx - cx) * (fx - cx) + (fy - cy) * (fy - cy);
-    if (h2 - r * r > 1e-5) {
-        ok = false;
-        return;
-    }
-    ok = true;
-    double w = std::fabs(h2 - r * r) <= 1e-5 ? 0 : std::sqrt(r * r - h2);
-    double l = std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
-    double ux = l > 0 ? w * (x2 - x1) / l : 0, uy = l > 0 ? w * (y2 - y1) / l : 0;
-    xa = fx + ux;
-    ya = fy + uy;
-    xb = fx - ux;
-    yb = fy - uy;
-    GM_LPAR(x1, y1, x2, y2, xa, ya, ta);
-    GM_LPAR(x1, y1, x2, y2, xb, yb, tb);
+    ok = drfcnv::LineCircleCrossing(x1, y1, x2, y2, cx, cy, r, xa, ya, xb, yb, ta, tb);
+    if (!ok) return;
     if (In01(ta) ? (In01(tb) && tb < ta) : In01(tb)) Exchange(xa, ya, xb, yb, ta, tb);
 }

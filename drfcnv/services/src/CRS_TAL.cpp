@@ -5,10 +5,11 @@
 #include <initializer_list>
 
 #include "drfcnv/geom.h"
+#include "line_circle.h"
 
 namespace {
 
-bool In01(double t) { return t >= 0 && t <= 1; }
+using drfcnv::In01;
 
 void Exchange(double& xa, double& ya, double& xb, double& yb, double& ua, double& ub, double& ta, double& tb) {
     REALSWAP(xa, xb);
@@ -26,23 +27,10 @@ void CRS_TAL(double ax1, double ay1, double ax2, double ay2, double ax3, double 
     A_CENTER(ax1, ay1, ax2, ay2, ax3, ay3, cx, cy, ok);
     if (!ok) return;
     double r = std::sqrt((ax1 - cx) * (ax1 - cx) + (ay1 - cy) * (ay1 - cy));
-    double fx = cx, fy = cy, t, s;
-    bool found = false;
-    CRS4TEN(x1, y1, x2, y2, cx, cy, cx + (y2 - y1), cy - (x2 - x1), fx, fy, t, s, found);
-    double h2 = (fx - cx) * (fx - cx) + (fy - cy) * (fy - cy);
-    if (h2 - r * r > 1e-5) {
+    if (!drfcnv::LineCircleCrossing(x1, y1, x2, y2, cx, cy, r, xa, ya, xb, yb, ta, tb)) {
         ok = false;
         return;
     }
-    double w = std::fabs(h2 - r * r) <= 1e-5 ? 0 : std::sqrt(r * r - h2);
-    double l = std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
-    double ux = l > 0 ? w * (x2 - x1) / l : 0, uy = l > 0 ? w * (y2 - y1) / l : 0;
-    xa = fx + ux;
-    ya = fy + uy;
-    xb = fx - ux;
-    yb = fy - uy;
-    GM_LPAR(x1, y1, x2, y2, xa, ya, ta);
-    GM_LPAR(x1, y1, x2, y2, xb, yb, tb);
     double a1 = P_ATAN(ax1 - cx, ay1 - cy), aa = P_ATAN(xa - cx, ya - cy), ab = P_ATAN(xb - cx, yb - cy),
            a3 = P_ATAN(ax3 - cx, ay3 - cy);
     if (ax1 * (ay2 - ay3) + ax3 * (ay1 - ay2) + ax2 * (ay3 - ay1) > 0) {

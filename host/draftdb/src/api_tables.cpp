@@ -2,6 +2,7 @@
 // layers, attributes, the colour/pen/width/paint tables, fonts, text layout
 // and images. Record calls are in api_records.cpp.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -363,19 +364,36 @@ void GET_ATT_FACE(DBCB& cb, int16_t id, int16_t& colour, int16_t& pattern) {
 }
 
 // ---- colour, pen, width, paint ---------------------------------------------------------
-bool DB_GET_COLORINFO(DBCB& cb, int16_t n, DB_RGBX& rgb) {
+namespace {
+
+// The colour table and the paint table share their shape: 256 entries, each
+// with a defined flag.
+using Colours = std::array<DB_RGBX, EX_MAX_COLOR>;
+using Defined = std::array<bool, EX_MAX_COLOR>;
+
+bool GetColour(DBCB& cb, Colours Draft::*table, Defined Draft::*set, int16_t n, DB_RGBX& rgb) {
     Draft* d = DraftOf(cb);
-    if (!d || n < 0 || n >= EX_MAX_COLOR || !d->colour_set[n]) return false;
-    rgb = d->colours[n];
+    if (!d || n < 0 || n >= EX_MAX_COLOR || !(d->*set)[n]) return false;
+    rgb = (d->*table)[n];
     return true;
 }
-bool DB_PUT_COLORINFO(DBCB& cb, int16_t n, const DB_RGBX& rgb) {
+
+bool PutColour(DBCB& cb, Colours Draft::*table, Defined Draft::*set, int16_t n, const DB_RGBX& rgb) {
     Draft* d = DraftOf(cb);
     if (!d || n < 0 || n >= EX_MAX_COLOR) return false;
-    d->colours[n] = rgb;
-    d->colour_set[n] = true;
+    (d->*table)[n] = rgb;
+    (d->*set)[n] = true;
     d->dirty = true;
     return true;
+}
+
+}  // namespace
+
+bool DB_GET_COLORINFO(DBCB& cb, int16_t n, DB_RGBX& rgb) {
+    return GetColour(cb, &Draft::colours, &Draft::colour_set, n, rgb);
+}
+bool DB_PUT_COLORINFO(DBCB& cb, int16_t n, const DB_RGBX& rgb) {
+    return PutColour(cb, &Draft::colours, &Draft::colour_set, n, rgb);
 }
 bool DB_GET_PENINFO(DBCB& cb, int16_t pen, int16_t& width_no, int16_t& colour_no) {
     Draft* d = DraftOf(cb);
@@ -390,18 +408,10 @@ bool DB_GET_PENINFO(DBCB& cb, int16_t pen, int16_t& width_no, int16_t& colour_no
     return true;
 }
 bool DB_GET_FILLCLRINFO(DBCB& cb, int16_t n, DB_RGBX& rgb) {
-    Draft* d = DraftOf(cb);
-    if (!d || n < 0 || n >= EX_MAX_COLOR || !d->fill_set[n]) return false;
-    rgb = d->fills[n];
-    return true;
+    return GetColour(cb, &Draft::fills, &Draft::fill_set, n, rgb);
 }
 bool DB_PUT_FILLCLRINFO(DBCB& cb, int16_t n, const DB_RGBX& rgb) {
-    Draft* d = DraftOf(cb);
-    if (!d || n < 0 || n >= EX_MAX_COLOR) return false;
-    d->fills[n] = rgb;
-    d->fill_set[n] = true;
-    d->dirty = true;
-    return true;
+    return PutColour(cb, &Draft::fills, &Draft::fill_set, n, rgb);
 }
 bool DB_GET_LWIDTHINFO(DBCB& cb, int16_t n, float& width, uint8_t& pixel) {
     Draft* d = DraftOf(cb);
