@@ -191,44 +191,42 @@ namespace {
 
 // Layer to paper: scale by 1000/SXF * SXR (and y alike) after removing the
 // origin, rotate by A, then shift by (dx, dy). A zero scale maps as 1.
-bool Scales(const lay_trans& t, double& sx, double& sy) {
+// Returns nullptr (the point then maps unchanged) for an unknown layer.
+const lay_trans* LayerTransform(DBCB& cb, int16_t layer, double& sx, double& sy) {
+    Draft* d = DraftOf(cb);
+    if (!d) return nullptr;
+    auto it = d->layers.find(layer);
+    if (it == d->layers.end()) return nullptr;
+    const lay_trans& t = it->second.trans;
     sx = (t.SXF != 0 ? 1000.0 / t.SXF : 1.0) * (t.SXR != 0 ? t.SXR : 1.0);
     sy = (t.SYF != 0 ? 1000.0 / t.SYF : 1.0) * (t.SYR != 0 ? t.SYR : 1.0);
-    return true;
+    return &t;
 }
 
 }  // namespace
 
 void TRNEP(DBCB& cb, int16_t layer, double x, double y, double& xo, double& yo) {
+    double sx, sy;
+    const lay_trans* t = LayerTransform(cb, layer, sx, sy);
     xo = x;
     yo = y;
-    Draft* d = DraftOf(cb);
-    if (!d) return;
-    auto it = d->layers.find(layer);
-    if (it == d->layers.end()) return;
-    const lay_trans& t = it->second.trans;
-    double sx, sy;
-    Scales(t, sx, sy);
-    double u = (x - t.x0) * sx, v = (y - t.y0) * sy;
-    xo = u * std::cos(t.A) - v * std::sin(t.A) + t.dx;
-    yo = u * std::sin(t.A) + v * std::cos(t.A) + t.dy;
+    if (!t) return;
+    double u = (x - t->x0) * sx, v = (y - t->y0) * sy;
+    xo = u * std::cos(t->A) - v * std::sin(t->A) + t->dx;
+    yo = u * std::sin(t->A) + v * std::cos(t->A) + t->dy;
 }
 
 void TRNPE(DBCB& cb, int16_t layer, double x, double y, double& xo, double& yo) {
+    double sx, sy;
+    const lay_trans* t = LayerTransform(cb, layer, sx, sy);
     xo = x;
     yo = y;
-    Draft* d = DraftOf(cb);
-    if (!d) return;
-    auto it = d->layers.find(layer);
-    if (it == d->layers.end()) return;
-    const lay_trans& t = it->second.trans;
-    double sx, sy;
-    Scales(t, sx, sy);
-    double px = x - t.dx, py = y - t.dy;
-    double u = px * std::cos(t.A) + py * std::sin(t.A);
-    double v = -px * std::sin(t.A) + py * std::cos(t.A);
-    xo = u / sx + t.x0;
-    yo = v / sy + t.y0;
+    if (!t) return;
+    double px = x - t->dx, py = y - t->dy;
+    double u = px * std::cos(t->A) + py * std::sin(t->A);
+    double v = -px * std::sin(t->A) + py * std::cos(t->A);
+    xo = u / sx + t->x0;
+    yo = v / sy + t->y0;
 }
 
 // ---- attributes -------------------------------------------------------------------
