@@ -128,7 +128,7 @@ TModule* TModule::FromHandle(HINSTANCE h) {
     static std::map<uintptr_t, std::unique_ptr<TModule>> adopted;
     auto& m = adopted[reinterpret_cast<uintptr_t>(h)];
     if (!m) {
-        m = std::make_unique<TModule>(path, false);
+        m = std::make_unique<TModule>(path, false, false);
         Instances().erase(reinterpret_cast<uintptr_t>(m->handle_));
         m->handle_ = h;
         Instances()[reinterpret_cast<uintptr_t>(h)] = m.get();
@@ -189,13 +189,13 @@ HBITMAP TModule::LoadBitmap(const TResId& id) const {
 }
 
 TModule& GlobalModule() {
-    static TModule module("KARVO");
+    static TModule module("KARVO", false);
     return module;
 }
 
 // ---- TApplication --------------------------------------------------------------------
 
-TApplication::TApplication(const char* name) : TModule(name ? name : "KARVO"), previous_(CurrentApp()) {
+TApplication::TApplication(const char* name) : TModule(name ? name : "KARVO", false), previous_(CurrentApp()) {
     CurrentApp() = this;
 }
 

@@ -82,7 +82,7 @@ protected:
         ScriptedUser().Reset();
         ScriptedUser().SetEcho(false);
     }
-    TModule module{"OwlTest.dll"};
+    TModule module{"OwlTest.dll", false};
 };
 
 TEST_F(DialogTest, ScriptedUserFillsTheDialogAndControlsReadBackAfterOk) {

@@ -65,7 +65,7 @@ TEST(Render, DialogPictureShowsControlsTextsAndPaint) {
     karvo_testing::TempHostRoot root;
     ScriptedUser().Reset();
     ScriptedUser().SetEcho(false);
-    TModule module("RenderTest");
+    TModule module("RenderTest", false);
     TDialog dlg(nullptr, "SearchNameDlg", &module);
     auto* list = new TListBox(&dlg, 102);
     new TSketch(&dlg);

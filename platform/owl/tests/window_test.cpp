@@ -170,7 +170,7 @@ const TResources kMenus("WinTest", [](TResources& r) {
 });
 
 TEST_F(WindowTest, CommandsRouteThroughTwoResponseTablesAndFromFrameToClient) {
-    TModule module("WinTest");
+    TModule module("WinTest", false);
     auto* client = new TDerivedWin(nullptr);
     TFrameWindow frame(nullptr, "frame", client, false, &module);
     ASSERT_TRUE(frame.Create());
@@ -198,7 +198,7 @@ TEST_F(WindowTest, CommandsRouteThroughTwoResponseTablesAndFromFrameToClient) {
 }
 
 TEST_F(WindowTest, PopupMenuChoiceComesBackAsACommand) {
-    TModule module("WinTest");
+    TModule module("WinTest", false);
     TDerivedWin w(nullptr);
     ASSERT_TRUE(w.Create());
     HMENU menu = module.LoadMenu("LANDNOTE");

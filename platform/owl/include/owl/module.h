@@ -83,10 +83,11 @@ private:
 
 class TModule {
 public:
-    // A module by name. With shouldLoad the shared library is loaded from the
-    // module folder (TXInvalidModule when it is missing and mustLoad); without,
-    // it names a module whose resources are registered in this process.
-    explicit TModule(const std::string& name, bool shouldLoad = false, bool mustLoad = true);
+    // A module by name. With shouldLoad (the default, as in the library) the
+    // shared library is loaded from the module folder (TXInvalidModule when it
+    // is missing and mustLoad); without, it only names a module whose
+    // resources are registered in this process.
+    explicit TModule(const std::string& name, bool shouldLoad = true, bool mustLoad = true);
     virtual ~TModule();
     TModule(const TModule&) = delete;
     TModule& operator=(const TModule&) = delete;
