@@ -1,0 +1,45 @@
+// Work files, the converter log and the progress display of the draft
+// converter (modules FILE_SRV, DIZ_GWFN and XCAD_ETC). The work directory is
+// private to the process; names and paths are never cut. Process-wide state,
+// one conversion at a time.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// ---- FILE_SRV ------------------------------------------------------------------
+// A new, unused work-file name "<work directory>NNNNNNNN.WF" (lowest free
+// number); the work directory is made when there is none; the file is created
+// empty (exclusively) to reserve the name.
+void COMMON_GET_WFNM(std::string& name);
+// The work directory (ending in a separator), made when there is none.
+void TEMPDIRECTORYGET(std::string& dir);
+// name := work directory + name with every blank of the given name removed
+// (the blanks of the directory part stay, so the file lands in that directory).
+void TEMPFILENAMEMAKE(std::string& name);
+// Deletes the "*.WF" files of the work directory and the directory itself
+// (when nothing else is left in it); the next request makes a new one.
+void DELWORKDIRECTORY();
+// Fixes the log name (folder kind 44 + "DRFCNV.LOG") and deletes the log.
+void LOGOUTINIT();
+// Appends one four-line entry (####, CODE, MSGS, TIME) to the log.
+void LOGOUT(int16_t code, std::string_view message);
+// Appends one line (cut to 80 bytes, never inside a character) to the log.
+void DOUT(std::string_view text);
+// The log file's name ("" before the first LOGOUTINIT).
+const std::string& LOG_FILE_NAME();
+
+// ---- DIZ_GWFN --------------------------------------------------------------------
+// A free condition work-file name in the temporary folder ("TEMP", else "TMP",
+// else the "winnt" drive's \TEMP, else the private temporary folder). The file
+// is created empty and exclusively, so no other process gets the same name.
+void DIZ_GWFN(std::string& name);
+
+// ---- XCAD_ETC (progress lines on standard output) ------------------------------------
+void XCAD_PRCSTART(std::string_view title);
+void XCAD_PRCRESTART(std::string_view title);
+void XCAD_PRCPERCENT(int32_t percent);
+void XCAD_PRCMSG(std::string_view message);
+void XCAD_PRCEND();
+void XCAD_PRCCANCELRESET();
+bool XCAD_PRCCANCEL();

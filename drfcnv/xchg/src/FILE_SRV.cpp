@@ -1,0 +1,153 @@
+// Module FILE_SRV: the converter's work directory (one private folder per
+// process, made with mkdtemp on the temporary drive), numbered work files and
+// the converter log DRFCNV.LOG. Paths are kept whole; nothing here shows
+// anything to the user.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "drfcnv/file_srv.h"
+#include "drfcnv/str_srv.h"
+#include "drivecheck/drivecheck.h"
+#include "filesvc/filesvc.h"
+#include "win/files.h"
+#include "win/runtime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TEMPDIR;  // the work directory with a trailing separator; empty when none
+std::string GLOGNAM;  // the log file, fixed by the first LOGOUTINIT
+
+constexpr int kNamesPerPass = 50;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Makes a fresh private work directory. The Windows form keeps the temporary
+// drive ("T:\DCNVTEMPxxxxxx\"), as the host's other paths do.
+void MakeWorkDirectory() {
+    char letter = ' ';
+    DRIVETESTDRIVE(3, letter);
+    fs::path dir = win::MakeWorkFolder("DCNVTEMP");
+    if (dir.empty()) {
+        // Without a work directory every later file operation fails in its caller.
+        TEMPDIR = (win::TempFolder() / "DCNVTEMP-unavailable").string() + "/";
+        return;
+    }
+    std::string w = win::UnmapPath(dir);
+    TEMPDIR = w + (w.find('\\') != std::string::npos ? "\\" : "/");
+}
+
+std::string WorkFileName(int counter) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08d", counter);
+    return TEMPDIR + digits + ".WF";
+}
+
+// Creates the file only when it does not exist yet; true when this call made it.
+bool CreateExclusive(const std::string& name) {
+    fs::path p = win::MapPath(name);
+    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+void COMMON_GET_WFNM(std::string& name) {
+    if (TEMPDIR.empty()) MakeWorkDirectory();
+    int counter = 0;
+    name = WorkFileName(counter);
+    while (counter < 99999999 && L_FSTAT(name)) {
+        ++counter;
+        name = WorkFileName(counter);
+    }
+    CreateExclusive(name);
+}
+
+void TEMPDIRECTORYGET(std::string& dir) {
+    if (TEMPDIR.empty()) MakeWorkDirectory();
+    dir = TEMPDIR;
+}
+
+void TEMPFILENAMEMAKE(std::string& name) {
+    std::string own;
+    own.reserve(name.size());
+    for (char c : name) {
+        if (c != ' ') own += c;
+    }
+    if (TEMPDIR.empty()) MakeWorkDirectory();
+    name = TEMPDIR + own;
+}
+
+void DELWORKDIRECTORY() {
+    if (TEMPDIR.empty()) return;  // this process has no work directory
+    for (;;) {
+        std::vector<std::string> names;
+        std::string found = TEMPDIR + "*.WF";
+        int32_t rtn = 0;
+        FILESRCH(0, found, 1, rtn);
+        while (rtn == 0 && static_cast<int>(names.size()) < kNamesPerPass) {
+            names.push_back(found);
+            FILESRCH(0, found, 0, rtn);
+        }
+        FILESRCH_END();
+        if (names.empty()) break;
+        bool deleted_any = false;
+        for (const std::string& n : names) deleted_any = FILEDEL(TEMPDIR + n) || deleted_any;
+        if (!deleted_any) break;  // undeletable files: stop rather than loop forever
+    }
+    std::string dir = TEMPDIR;
+    while (!dir.empty() && IsSeparator(dir.back())) dir.pop_back();
+    int16_t rc = 0;
+    if (dir.size() > 2) DIRDEL(dir, rc);
+    TEMPDIR.clear();
+}
+
+void LOGOUTINIT() {
+    if (GLOGNAM.empty()) {
+        std::string folder;
+        DRIVETESTDIRECTORY(44, folder);
+        GLOGNAM = folder + "DRFCNV.LOG";
+    }
+    if (L_FSTAT(GLOGNAM)) FILEDEL(GLOGNAM);
+}
+
+const std::string& LOG_FILE_NAME() { return GLOGNAM; }
+
+void DOUT(std::string_view text) {
+    if (GLOGNAM.empty()) LOGOUTINIT();
+    std::string line;
+    BAISTCUT(text, 80, line);
+    line += "\r\n";
+    FILE* f = win::OpenFile(GLOGNAM, "ab");
+    if (f == nullptr) {
+        // The log folder may have gone since the name was fixed: make it again.
+        std::error_code ec;
+        fs::create_directories(win::MapPath(GLOGNAM).parent_path(), ec);
+        f = win::OpenFile(GLOGNAM, "ab");
+    }
+    if (f == nullptr) return;  // log writes that fail are not reported
+    win::WriteBytes(f, line.data(), line.size());
+    std::fclose(f);
+}
+
+void LOGOUT(int16_t code, std::string_view message) {
+    SYSTEMTIME t = win::Now();
+    std::string msg;
+    BAISTCUT(message, 80, msg);
+    char time_line[96];
+    std::snprintf(time_line, sizeof time_line, "TIME,Q915,%u/%u/%u - %u:%u:%u.%u", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute, t.wSecond, t.wMilliseconds);
+    DOUT("####,Q915,DXF/DWG converter error logfile");
+    DOUT("CODE,Q915," + std::to_string(code));
+    DOUT("MSGS,Q915," + msg);
+    DOUT(time_line);
+}

@@ -1,0 +1,327 @@
+// Module XDRFCNV: the exports of DraftXchg. Each conversion checks drives and
+// source, works on numbered work files and a work draft in the process's own
+// work directory, runs one conversion module, checks free space, copies the
+// result to the target and deletes its work files. A failed step never
+// reports success and never touches the target. No exception leaves an export.
+#include <string>
+#include <string_view>
+
+#include "draftdb/draftdb.h"
+#include "drfcnv/convmods.h"
+#include "drfcnv/file_srv.h"
+#include "drfcnv/newdrfmk.h"
+#include "drfcnv/pnt_buf.h"
+#include "drfcnv/xdrfcnv.h"
+#include "filesvc/filesvc.h"
+#include "win/winapi.h"
+
+namespace {
+
+bool PRC_DISP = false;
+bool CUR_DRAF = false;
+
+constexpr int32_t kLengthOfNewDraft = 32000;
+
+std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
+
+bool Bit0(uint8_t b) { return (b & 1) != 0; }
+
+// The common checks: readiness of each path in order, protection of the
+// target, existence of the source. 0 when all pass.
+int32_t Checks(std::initializer_list<std::string_view> ready, std::string_view target, std::string_view source) {
+    for (std::string_view p : ready) {
+        if (!L_DEVREADY(p)) return XDRFCNV::ERROR_DRIVE_NOT_READY;
+    }
+    if (L_DEVPROTECT(target)) return XDRFCNV::ERROR_DRIVE_PROTECT;
+    if (!L_FSTAT(source)) return XDRFCNV::ERROR_FILE_NOT_FOUND;
+    return 0;
+}
+
+// Free space of the target's drive (plus an existing target's own size,
+// which the copy replaces) against the work draft; then the copy.
+int32_t CheckSpaceAndCopy(const std::string& work_draft, const std::string& target) {
+    int64_t available = L_DEV_USE_REST_UNIT(target);
+    if (L_FSTAT(target)) available += (FILESIZELONG(target) + 1023) / 1024;
+    const int64_t needed = (FILESIZELONG(work_draft) + 1023) / 1024;
+    if (needed > available) return XDRFCNV::ERROR_DISK_FREE_SIZE;
+    int32_t rtn = 0;
+    FILECOPYLONG(work_draft, target, rtn);
+    return rtn;
+}
+
+// A work-file name whose reserving empty file is removed again (the draft
+// database creates the work draft itself).
+std::string FreshWorkName() {
+    std::string name;
+    COMMON_GET_WFNM(name);
+    FILEDEL(name);
+    return name;
+}
+
+// Creates the new work draft as an empty drawing of the given paper size.
+bool OpenNewWorkDraft(DBCB& cb, const std::string& work_draft, double h, double w) {
+    cb = DBCB{};
+    if (DB_OPEN_LONG_LENGTH(cb, work_draft, kLengthOfNewDraft) != 0) return false;
+    NEW_ZUMEN_SETTING(cb, h, w);
+    return true;
+}
+
+// Saves and closes a work draft; false when it could not be written.
+bool SaveAndClose(DBCB& cb) {
+    bool saved = DB_EXTABLE_SAVE(cb, -1) == 0;
+    return DB_CLOSE(cb) == 0 && saved;
+}
+
+// When no "DEBUG.STD" is in the process's current folder, the log of the DXF
+// conversion is deleted.
+void DebugStdRule() {
+    char cwd[4096] = {};
+    DWORD n = GetCurrentDirectory(sizeof cwd, cwd);
+    std::string marker = (n > 0 && n < sizeof cwd) ? std::string(cwd) : std::string();
+    if (!marker.empty() && marker.back() != '\\' && marker.back() != '/') marker += '\\';
+    marker += "DEBUG.STD";
+    if (!L_FSTAT(marker)) LOGOUTINIT();
+}
+
+template <typename Fn>
+void Guarded(int32_t* rtn, int32_t failure, Fn&& fn) {
+    try {
+        fn();
+    } catch (...) {
+        if (rtn) *rtn = failure;
+        try {
+            DRAFTCONVERTFINISH();
+        } catch (...) {
+        }
+    }
+}
+
+}  // namespace
+
+const char* XDRFCNV_CODE_NAME(int32_t code) {
+    switch (code) {
+        case 0: return "OK";
+        case XDRFCNV::ERROR_PARAMETA: return "ERROR_PARAMETA";
+        case XDRFCNV::ERROR_DRIVE_NOT_READY: return "ERROR_DRIVE_NOT_READY";
+        case XDRFCNV::ERROR_DRIVE_PROTECT: return "ERROR_DRIVE_PROTECT";
+        case XDRFCNV::ERROR_DISK_FREE_SIZE: return "ERROR_DISK_FREE_SIZE";
+        case XDRFCNV::ERROR_FILE_NOT_FOUND: return "ERROR_FILE_NOT_FOUND";
+        case XDRFCNV::ERROR_DIR_NOT_FOUND: return "ERROR_DIR_NOT_FOUND";
+        case XDRFCNV::DXFIN_ERROR_BLOCK_FORMAT: return "DXFIN_ERROR_BLOCK_FORMAT";
+        case XDRFCNV::DXFIN_ERROR_BLOCK_OVER: return "DXFIN_ERROR_BLOCK_OVER";
+        case XDRFCNV::ERROR_OUTOFSUPPORT_VER: return "ERROR_OUTOFSUPPORT_VER";
+        case XDRFCNV::NURBS_ERROR_DXFDATA_BROKEN: return "NURBS_ERROR_DXFDATA_BROKEN";
+        case XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED: return "ERROR_SRC_WORKFILE_COPY_DENIED";
+        case XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED: return "ERROR_DST_WORKFILE_COPY_DENIED";
+        case ERROR_CONVERTER_ABSENT: return "ERROR_CONVERTER_ABSENT";
+        default: return "";
+    }
+}
+
+bool PROCESSDISPLAY() { return PRC_DISP; }
+bool CURRENTDRAFTOK() { return CUR_DRAF; }
+bool PELTADRAVELTSYSTEM() { return false; }
+void WRAP_LAYDISP(DBCB&, int16_t, int16_t) {}
+
+void DELETEWF() {
+    std::string name;
+    COMMON_GET_WFNM(name);
+    while (!name.empty() && name.back() != '\\' && name.back() != '/') name.pop_back();
+    FILEDEL(name + "*.WF");
+}
+
+extern "C" {
+
+void DRAFTCONVERTINIT() {
+    try {
+        PRC_DISP = false;
+        CUR_DRAF = false;
+        DELWORKDIRECTORY();
+    } catch (...) {
+    }
+}
+
+void DRAFTCONVERTFINISH() {
+    try {
+        DELETEWF();
+        FILL_BUFF_HEAP_FINISH();
+        POINTBUFFERHEEPCLOSE();
+        PRC_DISP = false;
+        CUR_DRAF = false;
+        DELWORKDIRECTORY();
+        DEL_MODEINF_BIN();
+    } catch (...) {
+    }
+}
+
+void VXR2NEWDRAFTCONVERT(const char* VxrName, const char* DrfName, uint8_t PrcDisp, int32_t* rtn) {
+    if (rtn == nullptr) return;
+    Guarded(rtn, XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED, [&] {
+        const std::string vxr = Text(VxrName), drf = Text(DrfName);
+        DRAFTCONVERTINIT();
+        *rtn = Checks({vxr, drf}, drf, vxr);
+        if (*rtn != 0) {
+            DRAFTCONVERTFINISH();
+            return;
+        }
+        PRC_DISP = Bit0(PrcDisp);
+        CUR_DRAF = false;
+        const std::string work_draft = FreshWorkName();
+        DBCB cb{};
+        std::string work_copy;
+        if (!OpenNewWorkDraft(cb, work_draft, 841.0, 1189.0)) {
+            *rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
+        } else {
+            COMMON_GET_WFNM(work_copy);
+            FILECOPYLONG(vxr, work_copy, *rtn);
+            // The reader never runs on an empty or partial copy.
+            if (*rtn != 0) *rtn = XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED;
+            if (*rtn == 0) VXRINCONVERTMAIN(cb, work_copy, *rtn);
+            if (!SaveAndClose(cb) && *rtn == 0) *rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
+            // Any failure of the reader keeps the target as it was.
+            if (*rtn == 0) *rtn = CheckSpaceAndCopy(work_draft, drf);
+        }
+        FILEDEL(work_draft);
+        if (!work_copy.empty()) FILEDEL(work_copy);
+        DRAFTCONVERTFINISH();
+    });
+}
+
+void EXTDRAFT2VXRCONVERT(const char* DrfName, const char* VxrName, uint8_t PrcDisp, int32_t* rtn) {
+    if (rtn == nullptr) return;
+    Guarded(rtn, XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED, [&] {
+        const std::string drf = Text(DrfName), vxr = Text(VxrName);
+        DRAFTCONVERTINIT();
+        *rtn = Checks({drf, vxr}, vxr, drf);
+        if (*rtn != 0) {
+            DRAFTCONVERTFINISH();
+            return;
+        }
+        std::string work_draft, work_copy;
+        COMMON_GET_WFNM(work_draft);
+        FILECOPYLONG(drf, work_draft, *rtn);
+        COMMON_GET_WFNM(work_copy);
+        if (*rtn == 0) {
+            DBCB cb{};
+            if (DB_OPEN_LONG(cb, work_draft) != 0) {
+                // Not a draft the database can open: nothing can be converted.
+                *rtn = XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED;
+            } else {
+                PRC_DISP = Bit0(PrcDisp);
+                CUR_DRAF = false;
+                VXROUTCONVERTMAIN(cb, work_copy, *rtn);
+                DB_CLOSE(cb);
+                if (*rtn == 0) {
+                    int32_t copy = 0;
+                    FILECOPYLONG(work_copy, vxr, copy);
+                    if (copy != 0) *rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
+                }
+            }
+        }
+        FILEDEL(work_draft);
+        FILEDEL(work_copy);
+        DRAFTCONVERTFINISH();
+    });
+}
+
+void DXF2NEWDRAFTJOKEN(int16_t Font, int32_t* rtn) {
+    if (rtn == nullptr) return;
+    Guarded(rtn, ERROR_CONVERTER_ABSENT, [&] {
+        DXFINJOKEN joken{Font};
+        *rtn = DXFINJOKENWRITE(joken);
+    });
+}
+
+void DXF2NEWDRAFTCONVERT(const char* DxfName, const char* DrfName, uint8_t AutoSize, double SizH, double SizW,
+                         int16_t Kei, uint8_t AutoScale, double Scale, uint8_t DwgFlag, uint8_t PrcDisp,
+                         uint8_t pdmflg, int32_t* rtn) {
+    if (rtn == nullptr) return;
+    Guarded(rtn, XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED, [&] {
+        const std::string dxf = Text(DxfName), drf = Text(DrfName);
+        DRAFTCONVERTINIT();
+        *rtn = Checks({drf}, drf, dxf);
+        if (*rtn != 0) {
+            DRAFTCONVERTFINISH();
+            return;
+        }
+        PRC_DISP = Bit0(PrcDisp);
+        CUR_DRAF = false;
+        const std::string work_draft = FreshWorkName();
+        if (Bit0(AutoSize)) {
+            SizH = 841.0;
+            SizW = 1189.0;
+        }
+        DBCB cb{};
+        std::string work_copy;
+        if (!OpenNewWorkDraft(cb, work_draft, SizH, SizW)) {
+            *rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
+        } else {
+            DB_EXTABLE_SAVE(cb, -1);
+            COMMON_GET_WFNM(work_copy);
+            FILECOPYLONG(dxf, work_copy, *rtn);
+            if (*rtn != 0) {
+                *rtn = XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED;
+                DB_CLOSE(cb);
+            } else {
+                DXFINCONVERTMAIN(cb, work_copy, Bit0(DwgFlag), Bit0(AutoSize), Kei, Bit0(AutoScale), Scale,
+                                 Bit0(pdmflg), *rtn);
+                if (!SaveAndClose(cb) && *rtn == 0) *rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
+                if (*rtn == 0) *rtn = CheckSpaceAndCopy(work_draft, drf);
+            }
+        }
+        FILEDEL(work_draft);
+        if (!work_copy.empty()) FILEDEL(work_copy);
+        DebugStdRule();
+        DRAFTCONVERTFINISH();
+    });
+}
+
+void EXTDRAFT2DXFJOKEN(int16_t Version, int16_t LayKind, int16_t Haiti, int16_t Kinto, int16_t Font, int16_t BFont,
+                       int32_t* rtn) {
+    if (rtn == nullptr) return;
+    Guarded(rtn, ERROR_CONVERTER_ABSENT, [&] {
+        DXFOUTJOKEN joken{Version, LayKind, static_cast<int8_t>(Haiti & 0xFF), static_cast<int8_t>(Kinto & 0xFF),
+                          Font, BFont};
+        *rtn = DXFOUTJOKENWRITE(joken);
+    });
+}
+
+void EXTDRAFT2DXFCONVERT(const char* DrfName, const char* DxfName, int16_t Kei, uint8_t DwgFlag, uint8_t PrcDisp,
+                         int32_t* rtn) {
+    if (rtn == nullptr) return;
+    Guarded(rtn, XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED, [&] {
+        const std::string drf = Text(DrfName), dxf = Text(DxfName);
+        DRAFTCONVERTINIT();
+        *rtn = Checks({drf, dxf}, dxf, drf);
+        if (*rtn != 0) {
+            DRAFTCONVERTFINISH();
+            return;
+        }
+        std::string work_draft, work_copy;
+        COMMON_GET_WFNM(work_draft);
+        COMMON_GET_WFNM(work_copy);
+        FILECOPYLONG(drf, work_draft, *rtn);
+        if (*rtn == 0) {
+            DBCB cb{};
+            if (DB_OPEN_LONG(cb, work_draft) != 0) {
+                *rtn = XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED;
+            } else {
+                PRC_DISP = Bit0(PrcDisp);
+                CUR_DRAF = false;
+                DXFOUTCONVERTMAIN(cb, work_copy, Bit0(DwgFlag), Kei, *rtn);
+                DB_CLOSE(cb);
+                if (*rtn == 0) {
+                    int32_t copy = 0;
+                    FILECOPYLONG(work_copy, dxf, copy);
+                    if (copy != 0) *rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
+                }
+            }
+        }
+        FILEDEL(work_draft);
+        FILEDEL(work_copy);
+        DebugStdRule();
+        DRAFTCONVERTFINISH();
+    });
+}
+
+}  // extern "C"

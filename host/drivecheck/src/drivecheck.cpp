@@ -1,0 +1,75 @@
+// Drive and folder kinds of the host's drive service, mapped to folders of the
+// host root (or a private per-process folder for the work kinds). It only names
+// and makes folders; readiness and free space belong to filesvc.
+#include "drivecheck/drivecheck.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "win/files.h"
+#include "win/hostroot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex g_mutex;
+std::string g_private;  // Windows form of this process's private folder
+pid_t g_private_pid = 0;
+
+std::string WithBackslash(std::string s) {
+    if (s.empty() || (s.back() != '\\' && s.back() != '/')) s += '\\';
+    return s;
+}
+
+// A folder made once per process (again in a forked child, which must not
+// share its parent's folder).
+std::string PrivateFolder() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::error_code ec;
+    if (g_private.empty() || g_private_pid != ::getpid() || !fs::is_directory(win::MapPath(g_private), ec)) {
+        fs::path p = win::MakeWorkFolder("drvchk");
+        if (p.empty()) return {};
+        g_private = WithBackslash(win::UnmapPath(p));
+        g_private_pid = ::getpid();
+    }
+    return g_private;
+}
+
+std::string DefaultFolder(int32_t kind) {
+    switch (kind) {
+        case 8: return "C:\\KARVO\\DRFCNV\\";
+        case 44: return "C:\\KARVO\\LOG\\";
+        case 72: return "C:\\KARVO\\SYSTEM\\SEAT\\";
+        case 200: return "C:\\KARVO\\SYSTEM\\DRFCNV\\";
+        default: return "C:\\KARVO\\DRFCNV\\KIND" + std::to_string(kind) + "\\";
+    }
+}
+
+}  // namespace
+
+void DRIVETESTDRIVE(int32_t kind, char& letter) { letter = kind == 3 ? 'T' : ' '; }
+
+void DRIVETESTDIRECTORY(int32_t kind, std::string& folder) {
+    std::optional<std::string> configured = win::HostConfig("drivecheck", std::to_string(kind));
+    if (configured && !configured->empty()) {
+        folder = WithBackslash(*configured);
+    } else if (kind == 1 || kind == 3) {
+        folder = PrivateFolder();
+        return;
+    } else {
+        folder = DefaultFolder(kind);
+    }
+    std::error_code ec;
+    fs::create_directories(win::MapPath(folder), ec);
+}
+
+bool SYSTEMISVORSAN() {
+    std::optional<std::string> v = win::HostConfig("drivecheck", "vorsan");
+    return v && *v == "1";
+}

@@ -1,0 +1,232 @@
+// The host's file service over the platform file layer: every path goes
+// through MapPath, drive state through QueryDrive (with its test overrides),
+// writes through WriteBytes (with its fault plan). It keeps no state but the
+// one open search.
+#include "filesvc/filesvc.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "win/files.h"
+#include "win/sjis.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+bool IsFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+// A temporary file beside `target`, removed unless committed.
+class SiblingTemp {
+public:
+    explicit SiblingTemp(const fs::path& target) : target_(target) {
+        std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+        int fd = ::mkstemp(tmpl.data());
+        if (fd < 0) return;
+        file_.reset(::fdopen(fd, "wb"));
+        if (!file_) {
+            ::close(fd);
+            ::unlink(tmpl.c_str());
+            return;
+        }
+        path_ = tmpl;
+    }
+    ~SiblingTemp() {
+        file_.reset();
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    FILE* get() const { return file_.get(); }
+    bool Commit() {
+        FILE* f = file_.release();
+        bool ok = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
+        ok = (std::fclose(f) == 0) && ok;
+        if (!ok) return false;
+        if (::rename(path_.c_str(), target_.c_str()) != 0) return false;
+        path_.clear();
+        return true;
+    }
+
+private:
+    fs::path target_;
+    std::string path_;
+    File file_;
+};
+
+// Last component of a Windows-style path, split at character starts.
+size_t LastSeparator(std::string_view path) {
+    size_t a = sjis::ReverseFind(path, '\\');
+    size_t b = sjis::ReverseFind(path, '/');
+    if (a == std::string_view::npos) return b;
+    if (b == std::string_view::npos) return a;
+    return std::max(a, b);
+}
+
+struct Search {
+    std::vector<std::string> names;
+    size_t next = 0;
+};
+Search g_search;
+
+}  // namespace
+
+bool L_DEVREADY(std::string_view path) { return win::QueryDrive(path).ready; }
+
+bool L_DEVPROTECT(std::string_view path) {
+    win::DriveState s = win::QueryDrive(path);
+    return s.ready && s.write_protected;
+}
+
+int64_t L_DEV_USE_REST_UNIT(std::string_view path) {
+    uint64_t kb = win::QueryDrive(path).free_kb;
+    return static_cast<int64_t>(std::min<uint64_t>(kb, INT64_MAX));
+}
+
+bool L_FSTAT(std::string_view path) { return !path.empty() && L_DEVREADY(path) && IsFile(win::MapPath(path)); }
+
+int64_t FILESIZELONG(std::string_view path) {
+    if (path.empty()) return 0;
+    std::error_code ec;
+    fs::path p = win::MapPath(path);
+    if (!fs::is_regular_file(p, ec)) return 0;
+    uintmax_t n = fs::file_size(p, ec);
+    return ec ? 0 : static_cast<int64_t>(std::min<uintmax_t>(n, INT64_MAX));
+}
+
+int32_t FILESIZE(std::string_view path) {
+    return static_cast<int32_t>(std::min<int64_t>(FILESIZELONG(path), INT32_MAX));
+}
+
+void FILECOPYLONG(std::string_view from, std::string_view to, int32_t& rtn) {
+    rtn = filesvc::COPY_SOURCE_MISSING;
+    if (from.empty() || to.empty()) return;
+    fs::path src = win::MapPath(from);
+    fs::path dst = win::MapPath(to);
+    if (!L_FSTAT(from)) return;
+    File in(std::fopen(src.c_str(), "rb"));
+    if (!in) {
+        rtn = filesvc::COPY_SOURCE_UNREADABLE;
+        return;
+    }
+    std::error_code ec;
+    if (fs::equivalent(src, dst, ec)) {
+        rtn = filesvc::COPY_OK;
+        return;
+    }
+    rtn = filesvc::COPY_TARGET_UNWRITABLE;
+    win::DriveState target = win::QueryDrive(to);
+    if (!target.ready || target.write_protected) return;
+    SiblingTemp out(dst);
+    if (!out.get()) return;
+    std::vector<char> buf(64 * 1024);
+    for (;;) {
+        size_t n = std::fread(buf.data(), 1, buf.size(), in.get());
+        if (n > 0 && !win::WriteBytes(out.get(), buf.data(), n)) return;
+        if (n < buf.size()) {
+            if (std::ferror(in.get())) {
+                rtn = filesvc::COPY_SOURCE_UNREADABLE;
+                return;
+            }
+            break;
+        }
+    }
+    if (!out.Commit()) return;
+    rtn = filesvc::COPY_OK;
+}
+
+int32_t FILECOPY(std::string_view from, std::string_view to) {
+    int32_t rtn = 0;
+    FILECOPYLONG(from, to, rtn);
+    return rtn;
+}
+
+bool FILEDEL(std::string_view path) {
+    if (path.empty()) return false;
+    size_t sep = LastSeparator(path);
+    std::string_view last = sep == std::string_view::npos ? path : path.substr(sep + 1);
+    std::error_code ec;
+    if (last.find_first_of("*?") == std::string_view::npos) {
+        fs::path p = win::MapPath(path);
+        if (!IsFile(p)) return !fs::exists(p, ec);
+        return fs::remove(p, ec) && !ec;
+    }
+    bool all = true;
+    std::string folder(sep == std::string_view::npos ? std::string_view() : path.substr(0, sep + 1));
+    for (const win::DirEntry& e : win::ListDirectory(path)) {
+        if (e.is_dir) continue;
+        fs::path p = win::MapPath(folder + e.name);
+        if (!fs::remove(p, ec) || ec) all = false;
+    }
+    return all;
+}
+
+void MKDDIR(std::string_view folder, int16_t& rtn) {
+    std::error_code ec;
+    fs::path p = win::MapPath(folder);
+    fs::create_directories(p, ec);
+    rtn = fs::is_directory(p, ec) ? 0 : 1;
+}
+
+void DIRDEL(std::string_view folder, int16_t& rtn) {
+    std::error_code ec;
+    fs::path p = win::MapPath(folder);
+    rtn = (fs::is_directory(p, ec) && fs::remove(p, ec) && !ec) ? 0 : 1;
+}
+
+void FILESRCH(char drive, std::string& name, int16_t mode, int32_t& rtn) {
+    if (mode == 1) {
+        std::string pattern = name;
+        if (drive != 0 && drive != ' ') pattern = std::string(1, drive) + ":" + pattern;
+        g_search = Search{};
+        for (const win::DirEntry& e : win::ListDirectory(pattern)) {
+            if (!e.is_dir) g_search.names.push_back(e.name);
+        }
+    }
+    if (g_search.next >= g_search.names.size()) {
+        rtn = 1;
+        return;
+    }
+    name = g_search.names[g_search.next++];
+    rtn = 0;
+}
+
+void FILESRCH_END() { g_search = Search{}; }
+
+namespace filesvc {
+
+bool ReadRecord(std::string_view path, int32_t size, int32_t n, void* buf) {
+    if (size <= 0 || n < 0 || buf == nullptr) return false;
+    File f(win::OpenFile(path, "rb"));
+    if (!f) return false;
+    if (std::fseek(f.get(), static_cast<long>(size) * n, SEEK_SET) != 0) return false;
+    return std::fread(buf, 1, static_cast<size_t>(size), f.get()) == static_cast<size_t>(size);
+}
+
+bool WriteRecord(std::string_view path, int32_t size, int32_t n, const void* buf) {
+    if (size <= 0 || n < 0 || buf == nullptr) return false;
+    std::string bytes;
+    win::ReadWholeFile(path, bytes);
+    size_t at = static_cast<size_t>(size) * static_cast<size_t>(n);
+    if (bytes.size() < at + static_cast<size_t>(size)) bytes.resize(at + static_cast<size_t>(size), '\0');
+    bytes.replace(at, static_cast<size_t>(size), static_cast<const char*>(buf), static_cast<size_t>(size));
+    return win::WriteFileAtomic(path, bytes);
+}
+
+}  // namespace filesvc
