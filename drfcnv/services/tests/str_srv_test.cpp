@@ -105,7 +105,15 @@ TEST(StrSrv, Hanzen) {
     EXPECT_EQ(d, "ア");
     HANZEN("\xFE", d);
     EXPECT_EQ(d, "ヰ");
-    // Every digit and letter becomes its full-width form (checked through iconv).
+    // Every entry is one valid double-byte character (checked through iconv).
+    for (int b = 0; b < 256; ++b) {
+        HANZEN(std::string(1, static_cast<char>(b)), d);
+        ASSERT_EQ(d.size(), 2u) << b;
+        std::string utf8 = sjis::ToUtf8(d);
+        EXPECT_EQ(utf8.size(), 3u) << b;
+        EXPECT_EQ(utf8.find('?'), std::string::npos) << b;
+    }
+    // Every digit and letter becomes its full-width form.
     for (char c : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) {
         HANZEN(std::string(1, c), d);
         std::string utf8 = sjis::ToUtf8(d);

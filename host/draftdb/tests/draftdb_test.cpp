@@ -3,6 +3,7 @@
 // shared attribute ids, tables, and refusal of broken files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -388,6 +389,21 @@ TEST_F(DraftTest, HeaderLayersTablesAndModePersist) {
     EXPECT_TRUE(DB_FONTHANKAKUOK(cb, 101));
     EXPECT_FALSE(DB_FONTHANKAKUOK(cb, 0));
     EXPECT_DOUBLE_EQ(DB_GETSTRINGLENG(cb, 101, 0, 2.0, 1.0, "A表"), 3.0);
+    // Characters placed along a vertical span: each starts where the last ended.
+    double ang = 0;
+    DB_STRINGARRANGEINIT(cb, 101, 0, 2.0, 1.0, "A表", 5, 5, 5, 15, ang);
+    EXPECT_DOUBLE_EQ(ang, M_PI / 2);
+    bool full = true;
+    std::string ch;
+    double h, w8, x, y;
+    ASSERT_TRUE(DB_STRINGARRANGERTN(cb, full, ch, h, w8, x, y));
+    EXPECT_FALSE(full);
+    EXPECT_EQ(ch, "A");
+    EXPECT_DOUBLE_EQ(w8, 1.0);
+    ASSERT_TRUE(DB_STRINGARRANGERTN(cb, full, ch, h, w8, x, y));
+    EXPECT_TRUE(full);
+    EXPECT_NEAR(y, 6.0, 1e-12);
+    EXPECT_FALSE(DB_STRINGARRANGERTN(cb, full, ch, h, w8, x, y));
 }
 
 TEST_F(DraftTest, BrokenOrMissingFilesAreRefusedAndAFailedSaveKeepsTheOldDraft) {
