@@ -143,10 +143,14 @@ Tables::Tables() {
     stock_of(9, std::move(bmp));  // the 1x1 monochrome bitmap of a new memory DC (no stock index of its own)
 }
 
-void Record(Dc& d, const char* name, std::initializer_list<long long> args, std::string_view text = {}) {
-    Call c{name, std::vector<long long>(args), std::string(text)};
+void RecordArgs(Dc& d, const char* name, std::vector<long long> args, std::string_view text = {}) {
+    Call c{name, std::move(args), std::string(text)};
     if (d.log) d.log->push_back(c);
     d.calls.push_back(std::move(c));
+}
+
+void Record(Dc& d, const char* name, std::initializer_list<long long> args, std::string_view text = {}) {
+    RecordArgs(d, name, std::vector<long long>(args), text);
 }
 
 long long H(const void* p) { return static_cast<long long>(reinterpret_cast<uintptr_t>(p)); }
@@ -895,6 +899,14 @@ BOOL DPtoLP(HDC h, POINT* pts, int count) {
 }
 
 namespace {
+// The DC's drawing surface in its own device pixels.
+RECT Extent(HDC h, Dc& d) {
+    if (Raster* r = Target(d); r && d.kind != DcKind::Window && d.kind != DcKind::Screen)
+        return RECT{0, 0, r->width(), r->height()};
+    return RECT{0, 0, d.size.cx > 0 ? d.size.cx : GetDeviceCaps(h, HORZRES),
+                d.size.cy > 0 ? d.size.cy : GetDeviceCaps(h, VERTRES)};
+}
+
 int ClipResult(Dc& d) {
     if (!d.st.has_clip) return SIMPLEREGION;
     return (d.st.clip.right <= d.st.clip.left || d.st.clip.bottom <= d.st.clip.top) ? NULLREGION : SIMPLEREGION;
@@ -921,10 +933,24 @@ int IntersectClipRect(HDC h, int l, int t, int r, int b) {
 int ExcludeClipRect(HDC h, int l, int t, int r, int b) {
     Dc* d = D(h);
     if (!d) return ERROR;
-    // Only rectangular clips are kept: the exclusion is recorded and trims
-    // the clip when it cuts off a whole side.
+    // Only rectangular clips are kept: an exclusion that cuts off a whole
+    // side trims the clip; any other is recorded and leaves the clip as it is.
     Record(*d, "ExcludeClipRect", {l, t, r, b});
-    return d->st.has_clip ? ClipResult(*d) : COMPLEXREGION;
+    if (!d->st.has_clip) {
+        d->st.clip = Extent(h, *d);
+        d->st.has_clip = true;
+    }
+    RECT& c = d->st.clip;
+    const POINT a = LogicalToDc(d->st, l, t), z = LogicalToDc(d->st, r, b);
+    const RECT x{std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
+    if (x.left <= c.left && x.right >= c.right) {
+        if (x.top <= c.top && x.bottom > c.top) c.top = std::min(x.bottom, c.bottom);
+        else if (x.bottom >= c.bottom && x.top < c.bottom) c.bottom = std::max(x.top, c.top);
+    } else if (x.top <= c.top && x.bottom >= c.bottom) {
+        if (x.left <= c.left && x.right > c.left) c.left = std::min(x.right, c.right);
+        else if (x.right >= c.right && x.left < c.right) c.right = std::max(x.left, c.left);
+    }
+    return ClipResult(*d);
 }
 
 int SelectClipRgn(HDC h, void* region) {
@@ -938,14 +964,7 @@ int SelectClipRgn(HDC h, void* region) {
 int GetClipBox(HDC h, RECT* rect) {
     Dc* d = D(h);
     if (!d || !rect) return ERROR;
-    if (d->st.has_clip) {
-        *rect = d->st.clip;
-    } else if (Raster* r = Target(*d)) {
-        *rect = d->kind == DcKind::Window ? RECT{0, 0, d->size.cx, d->size.cy} : RECT{0, 0, r->width(), r->height()};
-    } else {
-        *rect = RECT{0, 0, d->size.cx > 0 ? d->size.cx : GetDeviceCaps(h, HORZRES),
-                     d->size.cy > 0 ? d->size.cy : GetDeviceCaps(h, VERTRES)};
-    }
+    *rect = d->st.has_clip ? d->st.clip : Extent(h, *d);
     POINT pts[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
     DPtoLP(h, pts, 2);
     *rect = RECT{pts[0].x, pts[0].y, pts[1].x, pts[1].y};
@@ -1008,9 +1027,7 @@ std::vector<long long> Flatten(const POINT* pts, int count) {
 BOOL Polyline(HDC h, const POINT* pts, int count) {
     Dc* d = D(h);
     if (!d || !pts || count < 2) return FALSE;
-    Call c{"Polyline", Flatten(pts, count), {}};
-    if (d->log) d->log->push_back(c);
-    d->calls.push_back(c);
+    RecordArgs(*d, "Polyline", Flatten(pts, count));
     if (Raster* r = Target(*d)) {
         Painter p(*r, ClipRect(*d), d->st.rop2);
         std::vector<POINT> dv;
@@ -1023,9 +1040,7 @@ BOOL Polyline(HDC h, const POINT* pts, int count) {
 BOOL Polygon(HDC h, const POINT* pts, int count) {
     Dc* d = D(h);
     if (!d || !pts || count < 2) return FALSE;
-    Call c{"Polygon", Flatten(pts, count), {}};
-    if (d->log) d->log->push_back(c);
-    d->calls.push_back(c);
+    RecordArgs(*d, "Polygon", Flatten(pts, count));
     if (Raster* r = Target(*d)) {
         std::vector<POINT> dv;
         for (int i = 0; i < count; ++i) dv.push_back(Dev(*d, pts[i].x, pts[i].y));

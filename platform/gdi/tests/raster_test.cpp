@@ -109,6 +109,12 @@ TEST(Raster, ClippingAndVisibility) {
     EXPECT_EQ(GetPixel(c.dc, 5, 5), RGB(255, 255, 255));
     RestoreDC(c.dc, -1);
     EXPECT_EQ(GetPixel(c.dc, 5, 5), CLR_INVALID);
+    // Excluding a whole side trims the clip.
+    ExcludeClipRect(c.dc, 0, 0, 64, 12);
+    RECT box;
+    GetClipBox(c.dc, &box);
+    EXPECT_EQ(box.top, 12);
+    EXPECT_EQ(box.bottom, 20);
 }
 
 TEST(Raster, BitBltCopiesAndInverts) {
