@@ -20,7 +20,8 @@ int RunDemo(Context& ctx, const std::vector<std::string>& args) {
     }
     std::vector<std::string> failed;
     for (const DemoStep& step : DemoSteps()) {
-        ctx.out << "== " << step.name << "\n";
+        // Flushed, so that a step that brings the program down is named.
+        ctx.out << "== " << step.name << "\n" << std::flush;
         int code = 1;
         try {
             code = step.run(ctx);
@@ -31,6 +32,7 @@ int RunDemo(Context& ctx, const std::vector<std::string>& args) {
             ctx.out << "   step failed (" << code << ")\n";
             failed.push_back(step.name);
         }
+        ctx.out.flush();
     }
     ctx.out << "== deliverables\n";
     PrintDeliverables(ctx);

@@ -3,7 +3,10 @@
 // makes, the modules it lists, help and usage errors, and the demo's order.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +19,7 @@
 #include "karvo_testing/host_root.h"
 #include "win/hostroot.h"
 #include "win/runtime.h"
+#include "win/winapi.h"
 
 namespace {
 
@@ -168,6 +172,27 @@ TEST_F(Karvo, HelpExplainsEveryCommandAndUsageErrorsExitTwo) {
         EXPECT_EQ(r.code, 2);
         EXPECT_NE(r.err.find(e.says), std::string::npos) << r.err;
     }
+}
+
+TEST_F(Karvo, AtomAndMutexCommandsSeeThisUsersTable) {
+    fs::path runtime = test_root.path() / "run";
+    ::setenv("KARVO_RUNTIME_DIR", runtime.c_str(), 1);
+    Outcome added = Call({"atom", "add", "HANKAKU_ACTION"});
+    EXPECT_EQ(added.code, 0);
+    ATOM a = GlobalFindAtom("HANKAKU_ACTION");
+    ASSERT_NE(a, 0);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X\n", a);
+    EXPECT_EQ(Call({"atom", "find", "hankaku_action"}).out, hex);
+    EXPECT_EQ(Call({"atom", "delete", "HANKAKU_ACTION"}).code, 0);
+    EXPECT_EQ(Call({"atom", "find", "HANKAKU_ACTION"}).code, 1);
+    EXPECT_EQ(Call({"atom", "frob", "X"}).code, 2);
+
+    EXPECT_EQ(Call({"mutex", "MUTEXXKARVO32"}).code, 1);
+    HANDLE h = CreateMutex(nullptr, FALSE, "MUTEXXKARVO32");
+    EXPECT_EQ(Call({"mutex", "MUTEXXKARVO32"}).code, 0);
+    CloseHandle(h);
+    ::unsetenv("KARVO_RUNTIME_DIR");
 }
 
 // Demo steps of this test: they record the order they ran in.
