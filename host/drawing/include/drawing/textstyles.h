@@ -7,56 +7,52 @@
 
 #include "drawing/planegeom.h"
 
-// General text: font bits (low 4 the font, 0x10/0x30 italic by caller), control
-// bits (low 4 the anchor, 0x10 vertical, 0x40/0x80 flags), width ratio, height,
-// spacing, angle and decoration code.
-class GENESTR {
+// What both text defaults carry: font bits, control bits, angle and the
+// decoration code.
+class TEXTATTR {
 public:
     uint8_t Font() const { return font_; }
     void Font(uint8_t v) { font_ = v; }
     uint8_t Ctrl() const { return ctrl_; }
     void Ctrl(uint8_t v) { ctrl_ = v; }
+    double Angle() const { return angle_; }
+    void Angle(double v) { angle_ = v; }
+    uint8_t DCode() const { return dcode_; }
+    void DCode(uint8_t v) { dcode_ = v; }
+
+private:
+    uint8_t font_ = 0;
+    uint8_t ctrl_ = 0;
+    double angle_ = 0.0;
+    uint8_t dcode_ = 0;
+};
+
+// General text: font bits (low 4 the font, 0x10/0x30 italic by caller), control
+// bits (low 4 the anchor, 0x10 vertical, 0x40/0x80 flags), width ratio, height,
+// spacing, angle and decoration code.
+class GENESTR : public TEXTATTR {
+public:
     double Width() const { return width_; }
     void Width(double v) { width_ = v; }
     double Hight() const { return height_; }
     void Hight(double v) { height_ = v; }
     double Space() const { return space_; }
     void Space(double v) { space_ = v; }
-    double Angle() const { return angle_; }
-    void Angle(double v) { angle_ = v; }
-    uint8_t DCode() const { return dcode_; }
-    void DCode(uint8_t v) { dcode_ = v; }
 
 private:
-    uint8_t font_ = 0;
-    uint8_t ctrl_ = 0;
     double width_ = 1.0;
     double height_ = 2.5;
     double space_ = 0.0;
-    double angle_ = 0.0;
-    uint8_t dcode_ = 0;
 };
 
-// Measurement (coordinate) text: size, font, control bits, decoration, angle.
-class MEASSTR {
+// Measurement (coordinate) text: size besides the common attributes.
+class MEASSTR : public TEXTATTR {
 public:
-    uint8_t Font() const { return font_; }
-    void Font(uint8_t v) { font_ = v; }
-    uint8_t Ctrl() const { return ctrl_; }
-    void Ctrl(uint8_t v) { ctrl_ = v; }
     double Size() const { return size_; }
     void Size(double v) { size_ = v; }
-    double Angle() const { return angle_; }
-    void Angle(double v) { angle_ = v; }
-    uint8_t DCode() const { return dcode_; }
-    void DCode(uint8_t v) { dcode_ = v; }
 
 private:
-    uint8_t font_ = 0;
-    uint8_t ctrl_ = 0;
     double size_ = 2.5;
-    double angle_ = 0.0;
-    uint8_t dcode_ = 0;
 };
 
 // Text decoration distances of the painter.
