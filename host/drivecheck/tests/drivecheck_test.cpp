@@ -1,0 +1,75 @@
+// The drive service: drive letters, folders by kind (made when missing, moved
+// by karvo.cfg), the private per-process work kinds and the variant flag.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "drivecheck/drivecheck.h"
+#include "karvo_testing/host_root.h"
+#include "win/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DriveCheck, DriveLetters) {
+    char letter = 0;
+    DRIVETESTDRIVE(3, letter);
+    EXPECT_EQ(letter, 'T');
+    DRIVETESTDRIVE(11, letter);
+    EXPECT_EQ(letter, ' ');
+}
+
+TEST(DriveCheck, FoldersByKindEndInASeparatorAndExist) {
+    karvo_testing::TempHostRoot root;
+    struct { int32_t kind; const char* folder; } cases[] = {
+        {8, "C:\\KARVO\\DRFCNV\\"}, {44, "C:\\KARVO\\LOG\\"}, {72, "C:\\KARVO\\SYSTEM\\SEAT\\"},
+        {200, "C:\\KARVO\\SYSTEM\\DRFCNV\\"}, {5, "C:\\KARVO\\DRFCNV\\KIND5\\"}};
+    for (const auto& c : cases) {
+        std::string folder;
+        DRIVETESTDIRECTORY(c.kind, folder);
+        EXPECT_EQ(folder, c.folder);
+        EXPECT_TRUE(fs::is_directory(win::MapPath(folder))) << folder;
+    }
+    root.SetConfig("drivecheck", "44", "D:\\LOGS");
+    std::string folder;
+    DRIVETESTDIRECTORY(44, folder);
+    EXPECT_EQ(folder, "D:\\LOGS\\");
+    EXPECT_TRUE(fs::is_directory(root.path() / "drives" / "d" / "LOGS"));
+    EXPECT_FALSE(SYSTEMISVORSAN());
+    root.SetConfig("drivecheck", "vorsan", "1");
+    EXPECT_TRUE(SYSTEMISVORSAN());
+}
+
+TEST(DriveCheck, WorkKindsArePrivateToTheProcess) {
+    karvo_testing::TempHostRoot root;
+    std::string one, three;
+    DRIVETESTDIRECTORY(1, one);
+    DRIVETESTDIRECTORY(3, three);
+    EXPECT_EQ(one, three);
+    const fs::path mine = win::MapPath(one);
+    ASSERT_TRUE(fs::is_directory(mine));
+    EXPECT_EQ(fs::status(mine).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::string child;
+        DRIVETESTDIRECTORY(1, child);
+        char same = child == one ? 1 : 0;
+        (void)::write(fds[1], &same, 1);
+        _exit(0);
+    }
+    char same = 1;
+    ASSERT_EQ(::read(fds[0], &same, 1), 1);
+    ::waitpid(pid, nullptr, 0);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    EXPECT_EQ(same, 0) << "a child process gets a folder of its own";
+    fs::remove_all(mine);
+}
+
+}  // namespace
