@@ -1,7 +1,7 @@
 // The registration CSV writer: the life of the temporary file "~Darur.tmp"
 // (creation, header rows, deletion rule) and the hand-off to the file cipher at
 // Save_End. The record members that fill the file are in RegCsvRecords.cpp;
-// the message box is behind ShowZmdMessage (zmd_message.cpp).
+// the message box is ShowZmdMessage (zmd_message.cpp).
 #include "RegCsv.h"
 
 #include <cstdio>

@@ -1,18 +1,11 @@
-// The message box of the ZMD hand-off. Until the GUI layer's MessageBox is
-// linked here, the message is written to standard error the way an unscripted
-// message box reports itself; nothing else of RegCsv shows messages.
-#include <cstdio>
-#include <string>
-
+// The message box of the ZMD hand-off: no owner window, caption "ZMD出力", an
+// OK button only. Nothing else of RegCsv shows messages; the answer (always OK)
+// is not used.
 #include "regcsv_internal.h"
-#include "win/sjis.h"
+#include "win/user.h"
 
 namespace regcsv {
 
-void ShowZmdMessage(const char* text) {
-    const std::string caption = sjis::ToUtf8("ZMD出力");
-    const std::string body = sjis::ToUtf8(text != nullptr ? text : "");
-    std::fprintf(stderr, "[%s] %s\n", caption.c_str(), body.c_str());
-}
+void ShowZmdMessage(const char* text) { MessageBox(nullptr, text != nullptr ? text : "", "ZMD出力", MB_OK); }
 
 }  // namespace regcsv

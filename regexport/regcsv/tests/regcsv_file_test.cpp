@@ -16,9 +16,6 @@
 namespace regcsv_test {
 namespace {
 
-// What an unscripted message box of the ZMD hand-off reports on standard error.
-std::string Box(const char* text) { return "[" + sjis::ToUtf8("ZMD出力") + "] " + sjis::ToUtf8(text) + "\n"; }
-
 // A small divided-building case: one-building, one site land, one unit with an
 // attached building, one applicant, registry office and date.
 void WriteDividedCase(RegCsv& csv) {
@@ -121,9 +118,9 @@ TEST_F(RegCsvTest, EveryCipherResultGivesItsMessage) {
         RegCsv csv("C:\\out.zmd");
         ASSERT_EQ(csv.Save_Start(2, 0), 1);
         ASSERT_EQ(csv.Save_Day("令和8年3月1日"), 1);
-        testing::internal::CaptureStderr();
+        owl::ScriptedUser().Reset();
         EXPECT_EQ(csv.Save_End(), c.result);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message ? Box(c.message) : "");
+        EXPECT_EQ(Boxes(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
         EXPECT_FALSE(csv.HasWriter());
         // The cipher saw the closed, complete file at the temporary path.
         EXPECT_EQ(Slurp(log), "csv=" + csv.TemporaryPath() + "\nout=C:\\out.zmd\nreadable=1\n" + Header("区分表題") +
@@ -133,16 +130,16 @@ TEST_F(RegCsvTest, EveryCipherResultGivesItsMessage) {
 }
 
 TEST_F(RegCsvTest, MissingCipherOrExportIsReportedNotSilent) {
-    const std::string environment = Box("環境に問題があり、機能が動作しません");
+    const std::vector<std::string> environment = {"環境に問題があり、機能が動作しません"};
     for (const std::string& folder : {std::string(REGCSV_STUB_NOEXPORT_DIR), (root_.path() / "empty").string()}) {
         SCOPED_TRACE(folder);
         std::filesystem::create_directories(root_.path() / "empty");
         UseCipher(folder);
         RegCsv csv("C:\\out.zmd");
         ASSERT_EQ(csv.Save_Start(2, 0), 1);
-        testing::internal::CaptureStderr();
+        owl::ScriptedUser().Reset();
         EXPECT_EQ(csv.Save_End(), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), environment);
+        EXPECT_EQ(Boxes(), environment);
         EXPECT_FALSE(std::filesystem::exists(root_.DriveC() / "out.zmd"));
     }
 }
@@ -161,10 +158,13 @@ TEST_F(RegCsvTest, IncompleteFileIsNotHandedToTheCipher) {
     EXPECT_EQ(csv.Save_End(), 0);
     EXPECT_FALSE(std::filesystem::exists(log));
     EXPECT_FALSE(std::filesystem::exists(TempFile(csv)));
+    // The member that failed has told its caller; the hand-off adds no box.
+    EXPECT_TRUE(Boxes().empty());
     // Save_End without Save_Start has nothing to hand over.
     RegCsv idle("C:\\out.zmd");
     EXPECT_EQ(idle.Save_End(), 0);
     EXPECT_FALSE(std::filesystem::exists(log));
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(RegCsvTest, TemporaryFileIsPrivateAndDeletedAfterTheRun) {
@@ -232,9 +232,8 @@ TEST_F(RegCsvTest, KeepSwitchKeepsEveryTemporaryFile) {
         RegCsv csv("C:\\out.zmd");
         EXPECT_TRUE(std::filesystem::exists(file));
         ASSERT_EQ(csv.Save_Start(0, 0), 1);
-        testing::internal::CaptureStderr();
         EXPECT_EQ(csv.Save_End(), 0);
-        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"ファイル出力に失敗しました"});
     }
     EXPECT_EQ(Slurp(file), Header("土地表題"));
 }
@@ -282,9 +281,8 @@ TEST_F(RegCsvTest, DividedBuildingCaseBecomesAZmdFile) {
         RegCsv csv("C:\\登記\\case.zmd");
         std::filesystem::create_directories(win::MapPath("C:\\登記"));
         WriteDividedCase(csv);
-        testing::internal::CaptureStderr();
         EXPECT_EQ(csv.Save_End(), 1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(Boxes().empty());
     }
     const std::string zmd = Slurp(win::MapPath("C:\\登記\\case.zmd"));
     ASSERT_GT(zmd.size(), sealer::kHeaderSize);

@@ -10,9 +10,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "RegCsv.h"
 #include "karvo_testing/host_root.h"
+#include "owl/scripted_user.h"
 #include "win/files.h"
 #include "win/runtime.h"
 
@@ -43,10 +45,14 @@ protected:
         win::SetClockOverride(win::MakeTime(2026, 3, 7, 9, 5, 3));
         ::unsetenv("REGCSV_STUB_RESULT");
         ::unsetenv("REGCSV_STUB_LOG");
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(false);
     }
     void TearDown() override {
         win::SetClockOverride(std::nullopt);
         win::ClearFaultPlan();
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(true);
         ::unsetenv("REGCSV_STUB_RESULT");
         ::unsetenv("REGCSV_STUB_LOG");
     }
@@ -57,6 +63,18 @@ protected:
     // The keep switch "c:\zmdundel.ini".
     void KeepTemporaryFiles() { root_.WriteFile("drives/c/zmdundel.ini", ""); }
     void UseCipher(const std::string& folder) { root_.SetConfig("folders", "modules", folder); }
+    // The texts of the message boxes shown so far, each checked to be the ZMD
+    // hand-off's box: no owner, caption "ZMD出力", OK only.
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> texts;
+        for (const owl::MessageBoxRecord& box : owl::ScriptedUser().MessageBoxes()) {
+            EXPECT_EQ(box.owner, nullptr);
+            EXPECT_EQ(box.caption, "ZMD出力");
+            EXPECT_EQ(box.flags, MB_OK);
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
 
     karvo_testing::TempHostRoot root_;
 };
