@@ -76,7 +76,7 @@ protected:
         owl::ScriptedUser().SetEcho(false);
         hostenv::Reset();
     }
-    owl::TModule module_{"PanelTest.dll"};
+    owl::TModule module_{"PanelTest.dll", false};
 };
 
 TEST_F(PanelBaseTest, ButtonsEndTheRunWithTheirResults) {
