@@ -9,6 +9,10 @@
 #include "binderdata.h"
 #include "win/types.h"
 
+namespace owl {
+class TWindow;
+}
+
 // Prepares the menu table of a binder; the index functions answer from it.
 extern "C" {
 void XMENUSETUPTBL(TBCooNs* bd);
@@ -102,4 +106,15 @@ public:
 
 private:
     TBCooNs* bd_;
+};
+
+// The binder tools' editing dialogs (note order, parcel order, projects).
+// They show nothing here: each call is recorded and answers its scripted
+// result (hostenv::ScriptResult with "XCW_TOOL::SortPart" ...; default 0).
+class XCW_TOOL {
+public:
+    static int SortPart(owl::TWindow* window, DWORD part);
+    static int SortChiban(owl::TWindow* window, DWORD part);
+    static int EditPrj(owl::TWindow* window);
+    static int CalcPrj(owl::TWindow* window, int a, int b);
 };

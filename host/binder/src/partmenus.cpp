@@ -4,6 +4,7 @@
 #include "partmenus.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "hostenv/control.h"
 #include "internal.h"
@@ -224,4 +225,27 @@ BOOL XCooWins::GetTibanFullNamePlus(int group, char* out) const {
     const binder::Group* g = bd_ ? bd_->model().FindGroup(group) : nullptr;
     bool ok = g && !g->full_name.empty();
     return PutText(ok ? g->full_name : "", out, ok);
+}
+
+// ---- XCW_TOOL ---------------------------------------------------------------------
+
+namespace {
+int ToolDialog(const char* name, owl::TWindow* window, std::vector<std::string> args) {
+    char ptr[32];
+    std::snprintf(ptr, sizeof ptr, "%p", static_cast<void*>(window));
+    args.insert(args.begin(), window ? ptr : "0");
+    hostenv::RecordCall(name, std::move(args));
+    return hostenv::ScriptedResult(name, 0);
+}
+}  // namespace
+
+int XCW_TOOL::SortPart(owl::TWindow* window, DWORD part) {
+    return ToolDialog("XCW_TOOL::SortPart", window, {std::to_string(part)});
+}
+int XCW_TOOL::SortChiban(owl::TWindow* window, DWORD part) {
+    return ToolDialog("XCW_TOOL::SortChiban", window, {std::to_string(part)});
+}
+int XCW_TOOL::EditPrj(owl::TWindow* window) { return ToolDialog("XCW_TOOL::EditPrj", window, {}); }
+int XCW_TOOL::CalcPrj(owl::TWindow* window, int a, int b) {
+    return ToolDialog("XCW_TOOL::CalcPrj", window, {std::to_string(a), std::to_string(b)});
 }

@@ -276,7 +276,11 @@ TEST_F(BinderTest, TheOpenBinderIsTheHostsAndSaveBinderWritesItBack) {
     EXPECT_EQ(host.GetBCooNs(), nullptr);
 }
 
-TEST_F(BinderTest, AttributeDialogsAreRecordedAndScripted) {
+TEST_F(BinderTest, AttributeAndToolDialogsAreRecordedAndScripted) {
+    hostenv::ScriptResult("XCW_TOOL::SortPart", 1);
+    EXPECT_EQ(XCW_TOOL::SortPart(nullptr, 12), 1);
+    EXPECT_EQ(XCW_TOOL::CalcPrj(nullptr, 0, 0), 0);
+    EXPECT_EQ(hostenv::CallsNamed("XCW_TOOL::SortPart").at(0).args, (std::vector<std::string>{"0", "12"}));
     EXPECT_EQ(SETTOCHIATTRDLG(nullptr), 0);
     hostenv::ScriptResult("SETKUBUNATTRDLG", 1);
     EXPECT_EQ(SETKUBUNATTRDLG(nullptr), 1);
