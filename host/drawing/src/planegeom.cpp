@@ -3,6 +3,7 @@
 // No clipping or curve code lives here yet; it grows with its callers.
 #include "drawing/planegeom.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -167,6 +168,85 @@ int CLIP(LN& ln, const RECTX& r) {
     PT a{ln.p1.x + t0 * dx, ln.p1.y + t0 * dy}, b{ln.p1.x + t1 * dx, ln.p1.y + t1 * dy};
     ln = LN(a, b);
     return 1;
+}
+
+namespace {
+
+// Two angles name the same direction.
+bool SameAngle(double a, double b) {
+    double d = F_C_ANGLE(a - b);
+    return F_ISZERO(d) || F_ISZERO(d - 2 * F_PI);
+}
+
+// Angles (counter-clockwise from a start angle, in [0, span]) where the circle
+// crosses the rectangle's edges, sorted, with the ends of the span included.
+std::vector<double> CrossingOffsets(const PT& c, double r, const RECTX& rect, double start, double span) {
+    std::vector<double> out = {0.0, span};
+    auto add = [&](double ang) {
+        double off = F_C_ANGLE(ang - start);
+        if (off > 0.0 && off < span) out.push_back(off);
+    };
+    // Vertical edges x = const, horizontal edges y = const.
+    for (double x : {rect.x1, rect.x2}) {
+        double dx = x - c.x;
+        if (std::fabs(dx) > r) continue;
+        double dy = std::sqrt(r * r - dx * dx);
+        for (double y : {c.y + dy, c.y - dy})
+            if (y >= rect.y1 && y <= rect.y2) add(std::atan2(y - c.y, dx));
+    }
+    for (double y : {rect.y1, rect.y2}) {
+        double dy = y - c.y;
+        if (std::fabs(dy) > r) continue;
+        double dx = std::sqrt(r * r - dy * dy);
+        for (double x : {c.x + dx, c.x - dx})
+            if (x >= rect.x1 && x <= rect.x2) add(std::atan2(dy, x - c.x));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int ClipCircular(const PT& c, double r, double start, double span, const RECTX& rect, std::vector<ARC>& pieces) {
+    pieces.clear();
+    if (!(r > F_ZERO_TOL) || !std::isfinite(r)) return 0;
+    std::vector<double> offs = CrossingOffsets(c, r, rect, start, span);
+    bool all_inside = true;
+    for (size_t i = 1; i < offs.size(); ++i) {
+        double a0 = offs[i - 1], a1 = offs[i];
+        if (a1 - a0 < 1e-12) continue;
+        double mid = start + (a0 + a1) / 2;
+        if (ISIN({c.x + r * std::cos(mid), c.y + r * std::sin(mid)}, rect)) {
+            // Joins a piece that continues the previous one.
+            if (!pieces.empty() && SameAngle(pieces.back().ea, start + a0)) {
+                pieces.back().ea = F_C_ANGLE(start + a1);
+            } else {
+                pieces.push_back(ARC(c, r, F_C_ANGLE(start + a0), F_C_ANGLE(start + a1)));
+            }
+        } else {
+            all_inside = false;
+        }
+    }
+    if (all_inside && !pieces.empty()) return CLIP_INSIDE;
+    return pieces.empty() ? 0 : CLIP_PIECES + static_cast<int>(pieces.size());
+}
+
+}  // namespace
+
+int CLIPCRCL(const CRCL& c, const RECTX& r, std::vector<ARC>& pieces) {
+    int rc = ClipCircular(c.c, c.r, 0.0, 2 * F_PI, r, pieces);
+    if (pieces.size() >= 2 && SameAngle(pieces.back().ea, pieces.front().sa)) {
+        // The piece through angle 0 is one arc, not two.
+        pieces.front().sa = pieces.back().sa;
+        pieces.pop_back();
+        rc = CLIP_PIECES + static_cast<int>(pieces.size());
+    }
+    if (rc == CLIP_INSIDE) pieces.clear();
+    return rc;
+}
+
+int CLIPARC(const ARC& a, const RECTX& r, std::vector<ARC>& pieces) {
+    int rc = ClipCircular(a.c, a.r, a.sa, a.Span(), r, pieces);
+    if (rc == CLIP_INSIDE) pieces.assign(1, a);
+    return rc;
 }
 
 void RectPolygon(const RECTX& r, PT out[5]) {

@@ -139,6 +139,33 @@ TEST(PlaneGeom, ClippingAndInsideTests) {
     EXPECT_EQ(poly[4].y, 0);
 }
 
+TEST(PlaneGeom, CircleAndArcClipping) {
+    RECTX r(0, 0, 10, 10);
+    std::vector<ARC> pieces;
+    EXPECT_EQ(CLIPCRCL(CRCL({5, 5}, 2), r, pieces), CLIP_INSIDE);
+    EXPECT_EQ(CLIPCRCL(CRCL({50, 50}, 2), r, pieces), 0);
+    EXPECT_EQ(CLIPCRCL(CRCL({5, 5}, 100), r, pieces), 0);  // the rectangle inside the circle
+    // Centred on the left edge: the right half is inside, one piece through angle 0.
+    ASSERT_EQ(CLIPCRCL(CRCL({0, 5}, 2), r, pieces), CLIP_PIECES + 1);
+    EXPECT_NEAR(pieces[0].Span(), F_PI, 1e-9);
+    EXPECT_NEAR(pieces[0].sa, 1.5 * F_PI, 1e-9);
+    // Centred on a corner: a quarter.
+    ASSERT_EQ(CLIPCRCL(CRCL({0, 0}, 2), r, pieces), CLIP_PIECES + 1);
+    EXPECT_NEAR(pieces[0].Span(), F_PI / 2, 1e-9);
+    // A circle crossing two opposite edges of a narrow strip: two pieces.
+    ASSERT_EQ(CLIPCRCL(CRCL({5, 5}, 4), RECTX(0, 3, 10, 7), pieces), CLIP_PIECES + 2);
+
+    ARC upper({5, 5}, 2, 0, F_PI);
+    ASSERT_EQ(CLIPARC(upper, r, pieces), CLIP_INSIDE);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].ea, F_PI);
+    ARC crossing({0, 5}, 2, 0, F_PI);  // from inside, out across the left edge
+    ASSERT_EQ(CLIPARC(crossing, r, pieces), CLIP_PIECES + 1);
+    EXPECT_NEAR(pieces[0].sa, 0, 1e-9);
+    EXPECT_NEAR(pieces[0].ea, F_PI / 2, 1e-9);
+    EXPECT_EQ(CLIPARC(ARC({0, 5}, 2, F_PI * 0.6, F_PI * 1.4), r, pieces), 0);
+}
+
 TEST(ElemStore, GroupRangeAndDisplaySwitches) {
     DEM dem;
     EXPECT_EQ(dem.GrpDispSw(152), 1);

@@ -129,6 +129,14 @@ struct MTRX {
 bool ISIN(const PT& p, const RECTX& r);
 // Clips a line to the rectangle in place; 0 when nothing of it is inside.
 int CLIP(LN& ln, const RECTX& r);
+// Result codes of the circle and arc clippers: 0 nothing inside, CLIP_INSIDE
+// wholly inside, CLIP_PIECES + n: n counter-clockwise arc pieces inside.
+constexpr int CLIP_INSIDE = 0x100;
+constexpr int CLIP_PIECES = 0x200;
+// A circle clipped to the inside of the rectangle (edges count as outside).
+int CLIPCRCL(const CRCL& c, const RECTX& r, std::vector<ARC>& pieces);
+// An arc clipped likewise; wholly inside gives the arc itself as one piece.
+int CLIPARC(const ARC& a, const RECTX& r, std::vector<ARC>& pieces);
 // The closed polygon of a rectangle: 5 corners, counter-clockwise from (x1, y1).
 void RectPolygon(const RECTX& r, PT out[5]);
 
