@@ -169,6 +169,29 @@ TEST(Dc, DibTransferAndBitmapConversion) {
     DeleteObject(bmp);
 }
 
+TEST(Dc, PalettesSelectRealiseAndMatch) {
+    struct { WORD version, count; PALETTEENTRY e[3]; } lp{0x300, 3, {{255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}}};
+    HPALETTE pal = CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp));
+    ASSERT_NE(pal, nullptr);
+    EXPECT_EQ(GetNearestPaletteIndex(pal, RGB(10, 200, 20)), 1u);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HPALETTE old = SelectPalette(dc, pal, FALSE);
+    EXPECT_EQ(old, GetStockObject(DEFAULT_PALETTE));
+    EXPECT_EQ(RealizePalette(dc), 3u);
+    EXPECT_FALSE(DeleteObject(pal));  // still selected
+    SelectPalette(dc, old, FALSE);
+    EXPECT_TRUE(DeleteObject(pal));
+    HPALETTE half = CreateHalftonePalette(dc);
+    EXPECT_EQ(GetPaletteEntries(half, 0, 0, nullptr), 256u);
+    PALETTEENTRY e[2];
+    EXPECT_EQ(GetPaletteEntries(half, 215, 2, e), 2u);
+    EXPECT_EQ(e[0].peRed, 255);  // the 6x6x6 cube ends in white
+    lp.version = 0x200;
+    EXPECT_EQ(CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp)), nullptr);
+    DeleteObject(half);
+    DeleteDC(dc);
+}
+
 TEST(Dc, StaleAndForeignHandlesFailCleanly) {
     HPEN pen = CreatePen(PS_SOLID, 1, 0);
     ASSERT_TRUE(DeleteObject(pen));

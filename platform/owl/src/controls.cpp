@@ -231,22 +231,30 @@ LRESULT TButton::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case BM_SETSTYLE:
         Attr.Style = (Attr.Style & ~BS_TYPEMASK) | (static_cast<DWORD>(wp) & BS_TYPEMASK);
         return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (IsOwnerDraw()) Invalidate(false);  // redrawn with its new focus state
+        return 0;
     default:
         return TWindow::DefWindowProc(msg, wp, lp);
     }
 }
 
+void TButton::SendDrawItem(TDC& dc, UINT action) {
+    DRAWITEMSTRUCT dis{ODT_BUTTON, static_cast<UINT>(Attr.Id), 0, action, IsWindowEnabled() ? 0u : ODS_DISABLED,
+                       GetHandle(), dc.GetHDC(), GetClientRect(), 0};
+    if (::GetFocus() == GetHandle()) dis.itemState |= ODS_FOCUS;
+    if (Parent() && Parent()->GetHandle())
+        ::SendMessage(Parent()->GetHandle(), WM_DRAWITEM, static_cast<WPARAM>(Attr.Id), reinterpret_cast<LPARAM>(&dis));
+}
+
+void TButton::Paint(TDC& dc, bool, TRect&) {
+    if (IsOwnerDraw()) SendDrawItem(dc, ODA_DRAWENTIRE);
+}
+
 void TButton::RenderLook(TDC& dc) {
     const TRect r = GetClientRect();
-    if (IsOwnerDraw()) {
-        // The parent draws it, as WM_DRAWITEM asks.
-        DRAWITEMSTRUCT dis{ODT_BUTTON, static_cast<UINT>(Attr.Id), 0, ODA_DRAWENTIRE,
-                           IsWindowEnabled() ? 0u : ODS_DISABLED, GetHandle(), dc.GetHDC(), r, 0};
-        if (::GetFocus() == GetHandle()) dis.itemState |= ODS_FOCUS;
-        if (Parent()) ::SendMessage(Parent()->GetHandle(), WM_DRAWITEM, static_cast<WPARAM>(Attr.Id),
-                                    reinterpret_cast<LPARAM>(&dis));
-        return;
-    }
+    if (IsOwnerDraw()) return;  // its Paint asks the parent to draw it
     Raised(dc, r, false);
     if (IsDefault()) {
         TBrush black(RGB(0, 0, 0));

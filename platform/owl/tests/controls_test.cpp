@@ -164,6 +164,34 @@ TEST_F(ControlsTest, EditLimitReadOnlyAndSelection) {
     EXPECT_TRUE(ok);
 }
 
+struct TOwner : TWindow {
+    TOwner() : TWindow(nullptr) { Attr.Style = WS_VISIBLE; }
+    std::vector<std::string> got;
+    void EvDrawItem(UINT id, DRAWITEMSTRUCT& dis) {
+        got.push_back(std::to_string(id) + " action " + std::to_string(dis.itemAction) + " state " +
+                      std::to_string(dis.itemState));
+        ::Rectangle(dis.hDC, dis.rcItem.left, dis.rcItem.top, dis.rcItem.right, dis.rcItem.bottom);
+    }
+    DECLARE_RESPONSE_TABLE(TOwner);
+};
+DEFINE_RESPONSE_TABLE1(TOwner, TWindow)
+EV_WM_DRAWITEM
+END_RESPONSE_TABLE
+
+TEST_F(ControlsTest, OwnerDrawnButtonIsDrawnByItsParent) {
+    TOwner w;
+    auto* b = new TButton(&w, 50, "", 0, 0, 40, 20);
+    b->Attr.Style = (b->Attr.Style & ~BS_TYPEMASK) | BS_OWNERDRAW;
+    ASSERT_TRUE(w.Create());
+    PumpMessages();
+    ASSERT_EQ(w.got, (std::vector<std::string>{"50 action 1 state 0"}));
+    ASSERT_EQ(b->DrawnCalls().size(), 1u);  // drawn through the button's own DC
+    EXPECT_EQ(b->DrawnCalls()[0].ToString(), "Rectangle(0,0,40,20)");
+    ::SetFocus(b->GetHandle());
+    PumpMessages();
+    EXPECT_EQ(w.got.back(), "50 action 1 state 16");  // ODS_FOCUS
+}
+
 TEST_F(ControlsTest, ScrollBarClampsAndNotifies) {
     TNotifyLog w;
     auto* sb = new TScrollBar(&w, 40, 0, 0, 16, 100, false);

@@ -81,6 +81,11 @@ public:
     virtual bool Click();
     LRESULT DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
     void RenderLook(TDC& dc) override;
+    // Owner-drawn buttons ask their parent to draw them (WM_DRAWITEM).
+    void Paint(TDC& dc, bool erase, TRect& rect) override;
+
+private:
+    void SendDrawItem(TDC& dc, UINT action);
 };
 
 class TGroupBox : public TControl {
