@@ -66,6 +66,12 @@ std::string CombinedLineTypeName(std::string_view name) {
     return std::string(name);
 }
 
+std::string EnglishLineTypeName(std::string_view name) {
+    for (const LineTypeName& t : kSxfLineTypes)
+        if (sjis::EqualsNoCase(name, t.combined)) return t.english;
+    return std::string(name);
+}
+
 size_t DivLine(std::string_view line, char (*fields)[kFieldBufBytes]) {
     if (line.size() > kMaxLineBytes) line = line.substr(0, kMaxLineBytes);
     size_t count = 0;

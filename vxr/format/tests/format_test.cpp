@@ -94,6 +94,11 @@ TEST(VxrFormat, VersionsNamesAndFindStr) {
     EXPECT_EQ(vxr::VersionCode(1e300), vxr::kUnreadableFrom);
     EXPECT_EQ(vxr::CombinedLineTypeName("Dashed"), "破線 <dashed>");
     EXPECT_EQ(vxr::CombinedLineTypeName("mine"), "mine");
+    for (const vxr::LineTypeName& t : vxr::kSxfLineTypes) {
+        EXPECT_EQ(vxr::EnglishLineTypeName(t.combined), t.english);
+        EXPECT_EQ(vxr::CombinedLineTypeName(t.english), t.combined);
+    }
+    EXPECT_EQ(vxr::EnglishLineTypeName("一点鎖線 <CHAIN>"), "chain");
     EXPECT_EQ(FindStr("等高線", "ABC等高線"), 3);
     EXPECT_EQ(FindStr("", "abc"), -1);
     EXPECT_EQ(FindStr("abcd", "abc"), -1);

@@ -67,6 +67,9 @@ extern const LineTypeName kSxfLineTypes[15];
 // The combined name of an English line-type name (ASCII case ignored), or the
 // name unchanged when it is not one of the 15.
 std::string CombinedLineTypeName(std::string_view name);
+// The English name of a combined name (ASCII case ignored), or the name
+// unchanged: what a writer puts into SENEX.
+std::string EnglishLineTypeName(std::string_view name);
 
 // ---- reading -------------------------------------------------------------------
 // Splits a line (at most kMaxLineBytes meaningful bytes) into at most kMaxFields
