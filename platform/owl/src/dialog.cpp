@@ -164,6 +164,16 @@ int TDialog::DefaultButtonId() const {
     return IDOK;
 }
 
+LRESULT TDialog::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NEXTDLGCTL) {
+        HWND target = LOWORD(static_cast<uintptr_t>(lp)) ? reinterpret_cast<HWND>(wp)
+                                                         : ::GetNextDlgTabItem(GetHandle(), ::GetFocus(), wp != 0);
+        if (target) ::SetFocus(target);
+        return 0;
+    }
+    return TWindow::DefWindowProc(msg, wp, lp);
+}
+
 HWND TDialog::GetDlgItem(int id) const {
     TWindow* c = ChildWithId(id);
     return c ? c->GetHandle() : nullptr;

@@ -34,11 +34,13 @@ std::map<std::string, ClassInfo>& Classes() {
 // and DefWindowProc gives TWindow's defaults.
 class TClassWindow : public TWindow {
 public:
-    TClassWindow(TWindow* parent, const std::string& cls) : TWindow(parent), class_(cls) {}
+    TClassWindow(TWindow* parent, const std::string& cls, WNDPROC proc) : TWindow(parent), class_(cls), proc_(proc) {}
     const char* GetClassName() override { return class_.c_str(); }
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override { return proc_(GetHandle(), msg, wp, lp); }
 
 private:
     std::string class_;
+    WNDPROC proc_;
 };
 
 size_t CopyOut(const std::string& s, char* buf, int size) {
@@ -81,7 +83,6 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style
         {"SCROLLBAR", owl::TCtlKind::ScrollBar}, {"SYSLISTVIEW32", owl::TCtlKind::ListView},
         {"BUTTON", owl::TCtlKind::Button}};
     TWindow* win = nullptr;
-    WNDPROC proc = nullptr;
     if (auto b = builtin.find(key); b != builtin.end()) {
         owl::TCtlKind kind = b->second;
         if (kind == owl::TCtlKind::Button) {
@@ -94,8 +95,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style
         }
         win = owl::MakeControl(parent_window, kind, id);
     } else if (auto c = Classes().find(key); c != Classes().end()) {
-        win = new TClassWindow(parent_window, c->second.name);
-        proc = c->second.wc.lpfnWndProc;
+        win = new TClassWindow(parent_window, c->second.name, c->second.wc.lpfnWndProc);
     } else {
         return nullptr;
     }
@@ -120,10 +120,6 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style
         return nullptr;
     }
     HWND hwnd = win->GetHandle();
-    if (hwnd && proc) {
-        // The class procedure takes over after creation; WM_CREATE went to TWindow's defaults.
-        SlotOf(hwnd)->proc = proc;
-    }
     if (hwnd && !(style & WS_CHILD) && menu_or_id) SlotOf(hwnd)->menu = menu_or_id;
     return hwnd;
 }

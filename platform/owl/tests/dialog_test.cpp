@@ -115,11 +115,16 @@ TEST_F(DialogTest, TemplateGivesTextsPositionsAndCaption) {
                                     EXPECT_EQ(r.right, 120);
                                     EXPECT_TRUE(::IsWindowVisible(d.GetDlgItem(101)));
                                     EXPECT_EQ(::GetFocus(), d.GetDlgItem(101));  // first tab stop
+                                    ::SendMessage(d.GetHandle(), WM_NEXTDLGCTL, 0, 0);
+                                    EXPECT_EQ(::GetFocus(), d.GetDlgItem(102));
+                                    ::SendMessage(d.GetHandle(), WM_NEXTDLGCTL, 1, 0);
+                                    EXPECT_EQ(::GetFocus(), d.GetDlgItem(101));
                                 }),
                                 Press(IDCANCEL)});
     TOutDlg dlg(module);
     EXPECT_EQ(dlg.Execute(), IDCANCEL);
-    EXPECT_EQ(dlg.events, (std::vector<std::string>{"killfocus:"}));  // Cancel took the focus; no OK
+    // Focus left the edit twice (tab, then Cancel); no OK.
+    EXPECT_EQ(dlg.events, (std::vector<std::string>{"killfocus:", "killfocus:"}));
 }
 
 TEST_F(DialogTest, WithoutAScriptTheDefaultButtonIsPressedAndNothingBlocks) {

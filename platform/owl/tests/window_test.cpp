@@ -4,10 +4,14 @@
 // invalidation, focus notifications and posted messages.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "karvo_testing/host_root.h"
 #include "owl/control.h"
 #include "owl/framewin.h"
 #include "owl/module.h"
 #include "owl/scripted_user.h"
+#include "win/runtime.h"
 
 namespace {
 
@@ -265,6 +269,82 @@ TEST_F(WindowTest, QueueQuitAndStaleHandles) {
     EXPECT_EQ(::SendMessage(h, WM_GETTEXTLENGTH, 0, 0), 0);
     EXPECT_FALSE(::ShowWindow(h, SW_SHOW));
     EXPECT_EQ(::SetTimer(h, 1, 100, nullptr), 0u);
+}
+
+std::vector<std::string> g_proc_log;
+
+LRESULT CALLBACK ColWinProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_CREATE || msg == WM_SIZE || msg == WM_USER || msg == WM_DESTROY)
+        g_proc_log.push_back("class " + std::to_string(msg));
+    if (msg == WM_USER) return 5;
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+WNDPROC g_edit_proc = nullptr;
+LRESULT CALLBACK SwallowChars(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_CHAR) {
+        g_proc_log.push_back("swallowed");
+        return 0;
+    }
+    return CallWindowProc(g_edit_proc, h, msg, wp, lp);
+}
+
+TEST_F(WindowTest, RegisteredClassesAndSubclassedControls) {
+    g_proc_log.clear();
+    WNDCLASS wc{CS_HREDRAW | CS_DBLCLKS, ColWinProc, 0, 4, nullptr, nullptr, nullptr, nullptr, nullptr, "COLWIN"};
+    ASSERT_NE(::RegisterClass(&wc), 0);
+    EXPECT_EQ(::RegisterClass(&wc), 0);  // once per name
+    HWND h = ::CreateWindow("colwin", "列", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(::SendMessage(h, WM_USER, 0, 0), 5);
+    char cls[16];
+    ::GetClassName(h, cls, sizeof cls);
+    EXPECT_STREQ(cls, "COLWIN");
+    EXPECT_EQ(::FindWindow("COLWIN", "列"), h);
+    ::SetWindowText(h, "行");  // DefWindowProc keeps the text
+    EXPECT_EQ(::GetWindowTextLength(h), 2);
+
+    HWND edit = ::CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, h, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(::GetDlgItem(h, 7), edit);
+    g_edit_proc = reinterpret_cast<WNDPROC>(::SetWindowLong(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(SwallowChars)));
+    ::SendMessage(edit, WM_CHAR, 'a', 0);
+    ::SendMessage(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("ok"));  // passed on to the edit
+    char text[8];
+    EXPECT_EQ(::GetWindowText(edit, text, sizeof text), 2);
+    EXPECT_TRUE(::DestroyWindow(h));
+    EXPECT_FALSE(::IsWindow(edit));
+    EXPECT_EQ(g_proc_log, (std::vector<std::string>{"class 1", "class 5", "class 1024", "swallowed", "class 2"}));
+    PumpMessages();  // the object goes with its handle
+    EXPECT_TRUE(::UnregisterClass("COLWIN", nullptr));
+}
+
+class TFlagWin : public TWindow {
+public:
+    TFlagWin(const std::string& path) : TWindow(nullptr), path_(path) {}
+    LRESULT Touch(WPARAM, LPARAM) {
+        std::ofstream(path_) << "done";
+        return 0;
+    }
+    DECLARE_RESPONSE_TABLE(TFlagWin);
+
+private:
+    std::string path_;
+};
+DEFINE_RESPONSE_TABLE1(TFlagWin, TWindow)
+EV_MESSAGE(WM_USER + 7, Touch)
+END_RESPONSE_TABLE
+
+TEST_F(WindowTest, ProgramWaitKeepsTheWindowsWorking) {
+    karvo_testing::TempHostRoot root;
+    const std::string flag = (root.path() / "flag").string();
+    TFlagWin w(flag);
+    ASSERT_TRUE(w.Create());
+    ASSERT_TRUE(w.PostMessage(WM_USER + 7));
+    // The program ends only after the posted message was handled during the wait.
+    win::ProgramRun run;
+    run.argv = {"/bin/sh", "-c", "while [ ! -e \"$1\" ]; do sleep 0.01; done; exit 3", "sh", flag};
+    EXPECT_EQ(win::RunProgram(run, owl::MessagePump), 3);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ public:
     // The push button Enter would press: the template's default button, else IDOK.
     int DefaultButtonId() const;
     HWND GetDlgItem(int id) const;
+    // WM_NEXTDLGCTL moves the focus along the tab stops, as the dialog manager does.
+    LRESULT DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
     void CmOk();      // CloseWindow(IDOK)
     void CmCancel();  // Destroy(IDCANCEL) without asking CanClose
