@@ -1,4 +1,5 @@
-// Paper names and sizes, and the page window's matrix and page areas.
+// Paper names and sizes, and the page window's matrix and page areas. Only
+// the JIS A and B series are standard papers; other sizes get free names.
 #include "drawing/pageview.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // Plane-geometry values and functions of the host's drawing layer: the arc
-// constructions, matrix building and inversion, rounding and angle helpers.
-// No clipping or curve code lives here yet; it grows with its callers.
+// constructions, matrix building and inversion, rounding and angle helpers,
+// and the line, circle and arc clippers. No spline or curve code yet.
 #include "drawing/planegeom.h"
 
 #include <algorithm>

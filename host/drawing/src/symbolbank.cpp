@@ -1,4 +1,5 @@
-// Symbol database look-ups and the division-block register.
+// Symbol database look-ups and the division-block register. Symbol
+// definitions themselves live in the element store, not here.
 #include "drawing/symbolbank.h"
 
 uint16_t SDB::BlkToMk(uint16_t blk) const {

@@ -1,5 +1,6 @@
 // The special-line maker: draws the selected entry as solid pieces between the
 // given points, in one line block with the colour, width and layer it was given.
+// The line's own symbols and pitches are not drawn.
 #include "drawing/symbolline.h"
 
 #include "drawing/elemstore.h"

@@ -1,4 +1,5 @@
-// Making a complete drawing, and the deterministic text dump of one.
+// Making a complete drawing, and the deterministic text dump of one. The dump
+// is for tests and the terminal; nothing reads it back.
 #include "drawing/zumen.h"
 
 #include <cmath>

@@ -1,5 +1,6 @@
 // The VXR keyword table, the field splitter, number parsing and formatting and
-// the SXF line-type names shared by every VXR reader and writer.
+// the SXF line-type names shared by every VXR reader and writer. It reads and
+// writes no files.
 #include "vxr/format.h"
 
 #include <charconv>

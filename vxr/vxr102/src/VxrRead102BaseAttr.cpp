@@ -1,5 +1,5 @@
 // The reader's attribute state: defaults, the saved copy for symbol replay and
-// the setters that keep file values within their types.
+// the setters that keep file values within their types. It reads no records.
 #include <cmath>
 
 #include "vxr/vxr102.h"
