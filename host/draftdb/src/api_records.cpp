@@ -191,10 +191,12 @@ void DB_PUT(DBCB& cb, const void* buf, int32_t n) {
 }
 
 void DB_SKP(DBCB& cb) {
-    if (!DraftOf(cb)) return;
+    Draft* d = DraftOf(cb);
+    if (!d) return;
     auto& c = CursorOf(cb);
+    // Skipping at the end stays at the end, so DB_RTN still gives count + 1.
     if (c.writing) CloseWriting(cb);
-    else MoveTo(cb, c.cur + 1);
+    else MoveTo(cb, std::min(c.cur + 1, Count(*d) + 1));
 }
 
 void CUT_SKP(DBCB& cb) { DB_SKP(cb); }

@@ -216,6 +216,7 @@ TEST_F(DraftTest, RtnAnswersLiveDeletedEndAndReadPastEnd) {
     EXPECT_EQ(DB_RTN(cb, n), draftdb::kPastRecord);
     EXPECT_EQ(more[0], 0);
     DB_EOF(cb);
+    DB_SKP(cb);
     EXPECT_EQ(DB_RTN(cb, n), draftdb::kEnd);
     EXPECT_EQ(n, 4);
     // An empty draft: end, and the number 1.
