@@ -1,0 +1,225 @@
+// `karvo convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT`: runs one
+// export of the draft converter DraftXchg, loaded by name as the host loads it,
+// and prints the result code with its name; and the demo step converting the
+// sample draft. Terminal paths are staged through a private work folder;
+// Windows-style paths ("C:\...") are handed to the export as they are.
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "command.h"
+#include "draftdb/builder.h"
+#include "win/files.h"
+#include "win/hostroot.h"
+#include "win/runtime.h"
+
+namespace karvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Convert2Fn = void (*)(const char*, const char*, uint8_t, int32_t*);
+using DxfInFn = void (*)(const char*, const char*, uint8_t, double, double, int16_t, uint8_t, double, uint8_t,
+                         uint8_t, uint8_t, int32_t*);
+using DxfOutFn = void (*)(const char*, const char*, int16_t, uint8_t, uint8_t, int32_t*);
+
+constexpr int32_t kAbsent = 1600;
+constexpr const char* kDemoDraft = "C:\\DRAFT\\SAMPLE.DRF";
+constexpr const char* kDemoFolder = "C:\\CONVERT";
+
+struct Road {
+    const char* name;      // subcommand
+    const char* export_name;
+    const char* module;    // the conversion module it runs
+    const char* in_ext;
+    const char* out_ext;
+};
+
+constexpr Road kRoads[] = {
+    {"vxr2draft", "VXR2NEWDRAFTCONVERT", "VXR reader", "VXR", "DRF"},
+    {"draft2vxr", "EXTDRAFT2VXRCONVERT", "VXR writer", "DRF", "VXR"},
+    {"dxf2draft", "DXF2NEWDRAFTCONVERT", "DXF reader", "DXF", "DRF"},
+    {"draft2dxf", "EXTDRAFT2DXFCONVERT", "DXF writer", "DRF", "DXF"},
+};
+
+const char* CodeName(int32_t code) {
+    switch (code) {
+        case 0: return "OK";
+        case 1100: return "ERROR_DRIVE_NOT_READY";
+        case 1101: return "ERROR_DRIVE_PROTECT";
+        case 1102: return "ERROR_DISK_FREE_SIZE";
+        case 1103: return "ERROR_FILE_NOT_FOUND";
+        case 1201: return "DXFIN_ERROR_BLOCK_FORMAT";
+        case 1202: return "DXFIN_ERROR_BLOCK_OVER";
+        case 1300: return "ERROR_OUTOFSUPPORT_VER";
+        case 1401: return "NURBS_ERROR_DXFDATA_BROKEN";
+        case 1500: return "ERROR_SRC_WORKFILE_COPY_DENIED";
+        case 1501: return "ERROR_DST_WORKFILE_COPY_DENIED";
+        case kAbsent: return "ERROR_CONVERTER_ABSENT";
+        default: return "file service code";
+    }
+}
+
+bool IsWindowsPath(const std::string& p) {
+    return p.find('\\') != std::string::npos || (p.size() >= 2 && p[1] == ':');
+}
+
+// A folder removed with everything in it when the object goes.
+struct WorkFolder {
+    fs::path path = win::MakeWorkFolder("convert");
+    ~WorkFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+struct Options {
+    bool progress = false;
+    bool dwg = false;
+};
+
+// Runs the export on Windows-style (or already mapped) paths; -1 when the
+// module or its export is missing.
+int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const std::string& out, const Options& o) {
+    win::Module xchg("DraftXchg");
+    void* fn = xchg.symbol(road.export_name);
+    if (fn == nullptr) {
+        ctx.err << "karvo convert: DraftXchg (or its export " << road.export_name << ") is missing from "
+                << win::ModuleFolder().string() << "\n";
+        return -1;
+    }
+    int32_t rtn = -1;
+    const uint8_t progress = o.progress ? 1 : 0, dwg = o.dwg ? 1 : 0;
+    const std::string name = road.name;
+    if (name == "dxf2draft") {
+        reinterpret_cast<DxfInFn>(fn)(in.c_str(), out.c_str(), 1, 841.0, 1189.0, 0, 0, 1.0, dwg, progress, 0, &rtn);
+    } else if (name == "draft2dxf") {
+        reinterpret_cast<DxfOutFn>(fn)(in.c_str(), out.c_str(), 0, dwg, progress, &rtn);
+    } else {
+        reinterpret_cast<Convert2Fn>(fn)(in.c_str(), out.c_str(), progress, &rtn);
+    }
+    return rtn;
+}
+
+void PrintResult(Context& ctx, const Road& road, int32_t rtn) {
+    ctx.out << "result " << rtn << " " << CodeName(rtn) << "\n";
+    if (rtn == kAbsent) {
+        ctx.out << "the " << road.module << " of DraftXchg has not landed yet: nothing was converted\n";
+    }
+}
+
+int Convert(Context& ctx, const Road& road, const std::string& in, const std::string& out, const Options& o) {
+    if (!EnsureHostRoot(ctx)) return 1;
+    if (IsWindowsPath(in) && IsWindowsPath(out)) {
+        int32_t rtn = RunExport(ctx, road, in, out, o);
+        if (rtn < 0) return 1;
+        PrintResult(ctx, road, rtn);
+        return rtn == 0 ? 0 : 1;
+    }
+    // Terminal paths: the export works on copies in a private folder.
+    WorkFolder work;
+    if (work.path.empty()) {
+        ctx.err << "karvo convert: cannot make a private work folder\n";
+        return 1;
+    }
+    std::string win_in = in, win_out = out;
+    std::error_code ec;
+    if (!IsWindowsPath(in)) {
+        const fs::path staged = work.path / (std::string("in.") + road.in_ext);
+        if (fs::is_regular_file(in, ec)) fs::copy_file(in, staged, ec);
+        win_in = staged.string();  // a missing source stays missing: the export says 1103
+    }
+    const fs::path staged_out = work.path / (std::string("out.") + road.out_ext);
+    if (!IsWindowsPath(out)) win_out = staged_out.string();
+    int32_t rtn = RunExport(ctx, road, win_in, win_out, o);
+    if (rtn < 0) return 1;
+    if (rtn == 0 && !IsWindowsPath(out)) {
+        fs::copy_file(staged_out, out, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            ctx.err << "karvo convert: cannot write " << out << ": " << ec.message() << "\n";
+            return 1;
+        }
+    }
+    PrintResult(ctx, road, rtn);
+    if (rtn == 0) ctx.out << "wrote " << out << "\n";
+    return rtn == 0 ? 0 : 1;
+}
+
+int RunConvert(Context& ctx, const std::vector<std::string>& args) {
+    const char* usage =
+        "usage: karvo convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg]\n";
+    if (args.size() < 3) {
+        ctx.err << usage;
+        return 2;
+    }
+    const Road* road = nullptr;
+    for (const Road& r : kRoads) {
+        if (args[0] == r.name) road = &r;
+    }
+    Options o;
+    for (size_t i = 3; i < args.size(); ++i) {
+        if (args[i] == "--progress") {
+            o.progress = true;
+        } else if (args[i] == "--dwg") {
+            o.dwg = true;
+        } else {
+            road = nullptr;
+        }
+    }
+    if (road == nullptr) {
+        ctx.err << usage;
+        return 2;
+    }
+    if (o.dwg && std::string(road->name).find("dxf") == std::string::npos) {
+        ctx.err << "karvo convert: --dwg is for dxf2draft and draft2dxf\n";
+        return 2;
+    }
+    return Convert(ctx, *road, args[1], args[2], o);
+}
+
+int Demo(Context& ctx) {
+    std::error_code ec;
+    fs::create_directories(win::MapPath(kDemoFolder), ec);
+    if (!fs::is_regular_file(win::MapPath(kDemoDraft), ec)) {
+        fs::create_directories(win::MapPath("C:\\DRAFT"), ec);
+        if (draftdb::WriteSample(kDemoDraft, 0) != 0) {
+            ctx.err << "convert demo: cannot write the sample draft " << kDemoDraft << "\n";
+            return 1;
+        }
+    }
+    struct Step {
+        const Road& road;
+        std::string in, out;
+    };
+    const std::string folder = kDemoFolder;
+    const Step steps[] = {
+        {kRoads[1], kDemoDraft, folder + "\\SAMPLE.VXR"},
+        {kRoads[0], folder + "\\SAMPLE.VXR", folder + "\\FROMVXR.DRF"},
+        {kRoads[3], kDemoDraft, folder + "\\SAMPLE.DXF"},
+        {kRoads[2], folder + "\\SAMPLE.DXF", folder + "\\FROMDXF.DRF"},
+    };
+    int failures = 0;
+    for (const Step& s : steps) {
+        ctx.out << "convert " << s.road.name << " " << s.in << " -> " << s.out << ": ";
+        int32_t rtn = RunExport(ctx, s.road, s.in, s.out, Options{});
+        if (rtn < 0) return 1;
+        ctx.out << rtn << " " << CodeName(rtn);
+        if (rtn == 0) ctx.out << " (" << win::MapPath(s.out).string() << ")";
+        if (rtn == kAbsent) ctx.out << " (the " << s.road.module << " has not landed yet)";
+        // A source missing because its producing module has not landed is expected.
+        const bool waits_for_module = rtn == 1103 && !fs::exists(win::MapPath(s.in), ec);
+        if (waits_for_module) ctx.out << " (the step before made no source for it)";
+        ctx.out << "\n";
+        if (rtn != 0 && rtn != kAbsent && !waits_for_module) ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace karvo
+
+KARVO_COMMAND("convert", "convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg]",
+              "convert drafts to and from VXR and DXF through DraftXchg, printing the result code", karvo::RunConvert)
+KARVO_DEMO_STEP(600, "draft converter: the sample draft to VXR and DXF and back", karvo::Demo)

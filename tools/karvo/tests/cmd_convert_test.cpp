@@ -1,0 +1,71 @@
+// `karvo convert` end to end: the result code and its name for the checks,
+// the message of a conversion whose module has not landed, terminal paths
+// staged through a private folder, and refused arguments.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "karvo_testing/host_root.h"
+#include "win/runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class KarvoConvert : public ::testing::Test {
+protected:
+    int Run(std::vector<std::string> args) {
+        fs::path work = root_.path() / "work";
+        fs::create_directories(work);
+        win::ProgramRun run;
+        run.argv = {(karvo_testing::BuildProgramDir() / "karvo").string(), "--root", root_.path().string()};
+        run.argv.insert(run.argv.end(), args.begin(), args.end());
+        run.working_folder = work;
+        run.stdout_file = work / "out.txt";
+        run.stderr_file = work / "err.txt";
+        int code = win::RunProgram(run);
+        std::ifstream in(run.stdout_file, std::ios::binary);
+        out_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return code;
+    }
+    bool Shows(const std::string& text) const { return out_.find(text) != std::string::npos; }
+
+    karvo_testing::TempHostRoot root_;
+    std::string out_;
+};
+
+TEST_F(KarvoConvert, ChecksPrintTheirCodes) {
+    fs::create_directories(root_.DriveC() / "OUT");
+    fs::create_directories(root_.DriveC() / "IN");
+    EXPECT_EQ(Run({"convert", "vxr2draft", "C:\\IN\\NONE.VXR", "C:\\OUT\\A.DRF"}), 1);
+    EXPECT_TRUE(Shows("result 1103 ERROR_FILE_NOT_FOUND\n")) << out_;
+    root_.SetConfig("override", "C:\\OUT", "protected");
+    EXPECT_EQ(Run({"convert", "draft2dxf", "C:\\IN\\NONE.DRF", "C:\\OUT\\A.DXF"}), 1);
+    EXPECT_TRUE(Shows("result 1101 ERROR_DRIVE_PROTECT\n")) << out_;
+    root_.SetConfig("override", "C:\\OUT", "notready");
+    EXPECT_EQ(Run({"convert", "dxf2draft", "C:\\IN\\NONE.DXF", "C:\\OUT\\A.DRF"}), 1);
+    EXPECT_TRUE(Shows("result 1100 ERROR_DRIVE_NOT_READY\n")) << out_;
+}
+
+TEST_F(KarvoConvert, ARoadWhoseModuleHasNotLandedSaysSo) {
+    const fs::path draft = root_.path() / "s.drf";
+    ASSERT_EQ(Run({"draft", "sample", draft.string()}), 0) << out_;
+    const fs::path vxr = root_.path() / "s.vxr";
+    EXPECT_EQ(Run({"convert", "draft2vxr", draft.string(), vxr.string()}), 1);
+    EXPECT_TRUE(Shows("result 1600 ERROR_CONVERTER_ABSENT\n")) << out_;
+    EXPECT_TRUE(Shows("the VXR writer of DraftXchg has not landed yet")) << out_;
+    EXPECT_FALSE(fs::exists(vxr));
+}
+
+TEST_F(KarvoConvert, BadArgumentsAreRefused) {
+    EXPECT_EQ(Run({"convert"}), 2);
+    EXPECT_EQ(Run({"convert", "vxr2dwg", "a", "b"}), 2);
+    EXPECT_EQ(Run({"convert", "vxr2draft", "a", "b", "--fast"}), 2);
+    EXPECT_EQ(Run({"convert", "draft2vxr", "a", "b", "--dwg"}), 2);
+}
+
+}  // namespace
