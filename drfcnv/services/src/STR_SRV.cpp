@@ -100,13 +100,15 @@ std::string DeleteCodeWithParam(std::string& s, std::string_view upper, std::str
 }
 
 // CHUKAKKODEL: braces dropped unless escaped; double-byte characters whole.
+// Only a single-byte "\" escapes: a 0x5C trail byte does not.
 std::string DropBraces(std::string_view s) {
     std::string out;
+    bool escaped = false;
     for (size_t i = 0; i < s.size(); i += CharLen(s, i)) {
         size_t len = CharLen(s, i);
         bool brace = len == 1 && (s[i] == '{' || s[i] == '}');
-        if (brace && !(i > 0 && s[i - 1] == '\\')) continue;
-        out.append(s.substr(i, len));
+        if (!(brace && !escaped)) out.append(s.substr(i, len));
+        escaped = len == 1 && s[i] == '\\';
     }
     return out;
 }

@@ -216,7 +216,8 @@ TEST(StrSrv, MtextCodes) {
         {"\\S1^2;", "12;", 0},
         {"\\Lunder\\l", "under", 0},
         // A 0x5C trail byte never starts a code: the characters survive.
-        {"ソPソA1;ソ~ソLソ{", "ソPソA1;ソ~ソLソ{", 0},
+        {"ソPソA1;ソ~ソL", "ソPソA1;ソ~ソL", 0},
+        {"{ソ}\\{x\\}", "ソ{x}", 0},
     };
     for (const auto& c : cases) {
         std::string s = c.in;
