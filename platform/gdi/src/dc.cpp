@@ -191,6 +191,10 @@ RECT ClipRect(Dc& d) {
 
 bool Scaled(const State& s) { return s.map_mode == MM_ISOTROPIC || s.map_mode == MM_ANISOTROPIC; }
 
+// Device coordinates are kept within +-2^30: far outside any picture, and
+// clear of overflow when origins and sizes are added.
+LONG Clamp(long long v) { return static_cast<LONG>(std::clamp<long long>(v, -(1LL << 30), 1LL << 30)); }
+
 // Logical to device coordinates relative to the DC's origin.
 POINT LogicalToDc(const State& s, long long x, long long y) {
     long long dx = x - s.win_org.x, dy = y - s.win_org.y;
@@ -198,12 +202,12 @@ POINT LogicalToDc(const State& s, long long x, long long y) {
         dx = dx * s.vp_ext.cx / s.win_ext.cx;
         dy = dy * s.vp_ext.cy / s.win_ext.cy;
     }
-    return POINT{static_cast<LONG>(dx + s.vp_org.x), static_cast<LONG>(dy + s.vp_org.y)};
+    return POINT{Clamp(dx + s.vp_org.x), Clamp(dy + s.vp_org.y)};
 }
 
 POINT Dev(Dc& d, long long x, long long y) {
     POINT p = LogicalToDc(d.st, x, y);
-    return POINT{p.x + d.origin.x, p.y + d.origin.y};
+    return POINT{Clamp(static_cast<long long>(p.x) + d.origin.x), Clamp(static_cast<long long>(p.y) + d.origin.y)};
 }
 
 RECT DevRect(Dc& d, int l, int t, int r, int b) {
@@ -291,8 +295,17 @@ void Blit(Dc& d, int x, int y, int w, int h, int sw, int sh, DWORD rop, Src src)
     const POINT o = Dev(d, x, y);
     const COLORREF pat = BrushVisible(d) ? Brush(d)->lbColor : RGB(255, 255, 255);
     const int aw = std::abs(w), ah = std::abs(h);
-    for (int yy = 0; yy < ah; ++yy) {
-        for (int xx = 0; xx < aw; ++xx) {
+    // Only destination pixels inside the clip are visited.
+    const RECT& cl = p.clip();
+    auto span = [](long long lo, long long hi, long long origin, int extent, int& from, int& to) {
+        from = static_cast<int>(std::clamp<long long>(lo - origin, 0, extent));
+        to = static_cast<int>(std::clamp<long long>(hi - origin, 0, extent));
+    };
+    int y_from, y_to, x_from, x_to;
+    span(cl.top, cl.bottom, o.y, ah, y_from, y_to);
+    span(cl.left, cl.right, o.x, aw, x_from, x_to);
+    for (int yy = y_from; yy < y_to; ++yy) {
+        for (int xx = x_from; xx < x_to; ++xx) {
             const int dx = o.x + xx, dy = o.y + yy;
             const COLORREF dst = r->Get(dx, dy);
             if (dst == CLR_INVALID) continue;
@@ -368,7 +381,8 @@ std::vector<Raster> PrinterPages(HDC h) {
     return d ? d->pages : std::vector<Raster>{};
 }
 void SetPrinterPageSize(int width, int height) {
-    if (width > 0 && height > 0 && width <= 20000 && height <= 20000) T().printer_page = SIZE{width, height};
+    if (width > 0 && height > 0 && static_cast<long long>(width) * height <= (1LL << 26))
+        T().printer_page = SIZE{width, height};
 }
 
 HBITMAP BitmapFromDib(const Dib& dib) {
@@ -655,13 +669,17 @@ HFONT CreateFontIndirect(const LOGFONT* f) {
     return static_cast<HFONT>(T().Add(std::move(o)));
 }
 
+// Largest bitmap made (pixels): keeps a bad size from exhausting memory.
+constexpr long long kMaxBitmapPixels = 1LL << 26;
+
 HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
-    if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return nullptr;
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxBitmapPixels) return nullptr;
     return static_cast<HBITMAP>(T().Add(MakeBitmap(width, height, 24)));
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* bits) {
-    if (width <= 0 || height <= 0 || width > 32768 || height > 32768 || planes != 1) return nullptr;
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxBitmapPixels || planes != 1)
+        return nullptr;
     if (bpp != 1 && bpp != 24 && bpp != 32) return nullptr;
     Object o = MakeBitmap(width, height, static_cast<int>(bpp));
     if (bits) {
@@ -1064,11 +1082,13 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
         if (BrushVisible(*d)) p.FillRect(inner, Brush(*d)->lbColor, true);
         if (pen && dr.right - dr.left >= 1 && dr.bottom - dr.top >= 1) {
             const COLORREF c = Pen(*d)->lopnColor;
-            for (LONG x = dr.left; x < dr.right; ++x) {
+            const RECT& cl = p.clip();
+            // Loops stay inside the clip, however large the rectangle.
+            for (LONG x = std::max(dr.left, cl.left); x < std::min(dr.right, cl.right); ++x) {
                 p.Plot(x, dr.top, c);
                 if (dr.bottom - 1 > dr.top) p.Plot(x, dr.bottom - 1, c);
             }
-            for (LONG y = dr.top + 1; y < dr.bottom - 1; ++y) {
+            for (LONG y = std::max(dr.top + 1, cl.top); y < std::min(dr.bottom - 1, cl.bottom); ++y) {
                 p.Plot(dr.left, y, c);
                 if (dr.right - 1 > dr.left) p.Plot(dr.right - 1, y, c);
             }

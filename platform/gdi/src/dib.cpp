@@ -33,13 +33,14 @@ bool Fail(std::string* error, const char* why) {
     return false;
 }
 
-// Largest side accepted; with the file-size check this bounds every allocation.
+// Largest side and picture accepted; with the file-size check this bounds every allocation.
 constexpr int64_t kMaxSide = 1 << 16;
+constexpr int64_t kMaxPixels = 1LL << 26;
 
 }  // namespace
 
 bool Dib::Create(int w, int h, int depth, const std::vector<RGBQUAD>& palette) {
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return false;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || static_cast<int64_t>(w) * h > kMaxPixels) return false;
     if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return false;
     width = w;
     height = h;
@@ -121,7 +122,7 @@ int CheckBitmapInfo(const BITMAPINFOHEADER& h) {
     if (h.biSize < 40) return -1;
     if (h.biWidth <= 0 || h.biWidth > kMaxSide || h.biHeight == 0) return -1;
     const int64_t height = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
-    if (height > kMaxSide || h.biPlanes != 1) return -1;
+    if (height > kMaxSide || h.biPlanes != 1 || height * h.biWidth > kMaxPixels) return -1;
     const int b = h.biBitCount;
     if (b != 1 && b != 4 && b != 8 && b != 24) return -1;
     if (h.biCompression != BI_RGB) return -1;

@@ -61,17 +61,47 @@ void Painter::PlotCopy(int x, int y, COLORREF c) {
     if (InClip(x, y)) r_.Set(x, y, c);
 }
 
-void Painter::Line(int x0, int y0, int x1, int y1, COLORREF c, int width, int style) {
+void Painter::Line(int ax, int ay, int bx, int by, COLORREF c, int width, int style) {
+    // Only the part of the line near the clip is stepped through, so an end
+    // point far outside the picture costs nothing. The margin keeps the cut
+    // ends (and the excluded last point) outside what can be seen.
+    const long long m = (width > 1 ? width / 2 : 0) + 2;
+    const long long ddx = static_cast<long long>(bx) - ax, ddy = static_cast<long long>(by) - ay;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-static_cast<double>(ddx), static_cast<double>(ddx), -static_cast<double>(ddy),
+                         static_cast<double>(ddy)};
+    const double q[4] = {static_cast<double>(ax - (clip_.left - m)), static_cast<double>((clip_.right - 1 + m) - ax),
+                         static_cast<double>(ay - (clip_.top - m)), static_cast<double>((clip_.bottom - 1 + m) - ay)};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, r);
+        else t1 = std::min(t1, r);
+    }
+    if (t0 > t1) return;
+    int x0 = ax, y0 = ay, x1 = bx, y1 = by;
+    if (t0 > 0) {
+        x0 = static_cast<int>(std::llround(ax + t0 * ddx));
+        y0 = static_cast<int>(std::llround(ay + t0 * ddy));
+    }
+    if (t1 < 1) {
+        x1 = static_cast<int>(std::llround(ax + t1 * ddx));
+        y1 = static_cast<int>(std::llround(ay + t1 * ddy));
+    }
+    int step = static_cast<int>(t0 * static_cast<double>(std::max(std::llabs(ddx), std::llabs(ddy))));
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
-    int step = 0;
     const int half = width > 1 ? width / 2 : 0;
     while (!(x0 == x1 && y0 == y1)) {
         bool on = true;
-        if (style == 1) on = (step % 12) < 8;        // dash
-        else if (style == 2) on = (step % 4) < 2;    // dot
-        else if (style >= 3 && style <= 4) on = (step % 16) < 8 || ((step % 16) >= 10 && (step % 16) < 12);
+        const int phase = step % 16;
+        if (style == 1) on = (step % 12) < 8;      // dash
+        else if (style == 2) on = (step % 4) < 2;  // dot
+        else if (style == 3 || style == 4) on = phase < 8 || (phase >= 10 && phase < 12);
         if (on) {
             if (half == 0) {
                 Plot(x0, y0, c);
@@ -104,8 +134,11 @@ void Painter::ForEllipse(const RECT& box, Pred extra, COLORREF c, bool boundary_
         const double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
         return u * u + v * v <= 1.0 + 1e-9;
     };
-    for (int y = static_cast<int>(box.top); y < box.bottom; ++y) {
-        for (int x = static_cast<int>(box.left); x < box.right; ++x) {
+    // Only the pixels inside the clip are visited, however large the box.
+    const int top = std::max<int>(box.top, clip_.top), bottom = std::min<int>(box.bottom, clip_.bottom);
+    const int left = std::max<int>(box.left, clip_.left), right = std::min<int>(box.right, clip_.right);
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
             if (!inside(x, y)) continue;
             const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
             if (edge != boundary_only) continue;

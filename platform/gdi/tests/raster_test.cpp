@@ -117,6 +117,25 @@ TEST(Raster, ClippingAndVisibility) {
     EXPECT_EQ(box.bottom, 20);
 }
 
+TEST(Raster, FarOffCoordinatesDrawOnlyTheVisiblePart) {
+    Canvas c;
+    MoveToEx(c.dc, -2000000000, 10, nullptr);
+    LineTo(c.dc, 2000000000, 10);
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(GetPixel(c.dc, x, 10), RGB(0, 0, 0)) << x;
+    EXPECT_EQ(GetPixel(c.dc, 5, 11), RGB(255, 255, 255));
+    MoveToEx(c.dc, 3, -1000000000, nullptr);
+    LineTo(c.dc, 3, 1000000000);
+    EXPECT_EQ(GetPixel(c.dc, 3, 40), RGB(0, 0, 0));
+    // A huge rectangle's outline lies outside; its brush fills the canvas.
+    SelectObject(c.dc, GetStockObject(GRAY_BRUSH));
+    Rectangle(c.dc, -1000000000, -1000000000, 1000000000, 1000000000);
+    EXPECT_EQ(GetPixel(c.dc, 30, 30), RGB(128, 128, 128));
+    Ellipse(c.dc, -1000000000, -1000000000, 1000000000, 1000000000);
+    EXPECT_TRUE(PatBlt(c.dc, -1000000000, -1000000000, 2000000000, 2000000000, WHITENESS));
+    EXPECT_EQ(GetPixel(c.dc, 63, 47), RGB(255, 255, 255));
+    EXPECT_EQ(CreateCompatibleBitmap(c.dc, 1 << 20, 1 << 20), nullptr);  // refused, not allocated
+}
+
 TEST(Raster, BitBltCopiesAndInverts) {
     Canvas src, dst;
     SetPixel(src.dc, 3, 4, RGB(10, 20, 30));
