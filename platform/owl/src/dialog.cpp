@@ -66,10 +66,18 @@ void TDialog::BuildControls() {
     Attr.W += in.left + in.right;
     Attr.H += in.top + in.bottom;
     std::vector<TWindow*> ordered;
-    for (const TControlTemplate& t : template_->controls) {
-        TWindow* c = ChildWithId(t.id);
-        if (!c || t.id == -1 || t.id == 0xFFFF) {
+    for (size_t i = 0; i < template_->controls.size(); ++i) {
+        const TControlTemplate& t = template_->controls[i];
+        // Controls without an id of their own (-1) are matched by their place
+        // in the template, so a dialog run twice does not make them twice.
+        const bool anonymous = t.id == -1 || t.id == 0xFFFF;
+        TWindow* c = anonymous ? (i < anonymous_.size() ? anonymous_[i] : nullptr) : ChildWithId(t.id);
+        if (!c) {
             c = t.kind == TCtlKind::Custom ? new TCustomControl(this, t.id, t.className) : MakeControl(this, t.kind, t.id);
+            if (anonymous) {
+                anonymous_.resize(std::max(anonymous_.size(), i + 1), nullptr);
+                anonymous_[i] = c;
+            }
         }
         c->Attr.Style = (c->Attr.Style & ~(BS_TYPEMASK | WS_TABSTOP)) | WS_CHILD | WS_VISIBLE | KindStyle(t.kind) | t.style;
         if (t.kind == TCtlKind::Static || t.kind == TCtlKind::Custom || t.kind == TCtlKind::ScrollBar)

@@ -127,6 +127,16 @@ TEST_F(DialogTest, TemplateGivesTextsPositionsAndCaption) {
     EXPECT_EQ(dlg.events, (std::vector<std::string>{"killfocus:", "killfocus:"}));
 }
 
+TEST_F(DialogTest, RunningADialogTwiceKeepsOneSetOfControls) {
+    TOutDlg dlg(module);
+    ScriptedUser().AnswerDialog("OUTDLGT_FIRST", {Press(IDCANCEL)}, 2);
+    EXPECT_EQ(dlg.Execute(), IDCANCEL);
+    const int children = dlg.NumChildren();
+    EXPECT_EQ(children, 7);
+    EXPECT_EQ(dlg.Execute(), IDCANCEL);
+    EXPECT_EQ(dlg.NumChildren(), children);
+}
+
 TEST_F(DialogTest, WithoutAScriptTheDefaultButtonIsPressedAndNothingBlocks) {
     TOutDlg dlg(module);
     EXPECT_EQ(dlg.Execute(), IDOK);

@@ -2,6 +2,8 @@
 // it modally (the scripted user acts between SetupWindow and the end) and
 // returns the id of the button that ended it; Create makes it modeless.
 #pragma once
+#include <vector>
+
 #include "owl/module.h"
 #include "owl/window.h"
 
@@ -45,6 +47,7 @@ private:
     void BuildControls();
     TResId res_id_;
     const TDialogTemplate* template_ = nullptr;
+    std::vector<TWindow*> anonymous_;  // template controls without an id, by template index
     bool modal_ = false;
     bool ended_ = false;
     int result_ = 0;
