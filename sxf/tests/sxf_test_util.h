@@ -1,0 +1,66 @@
+// Shared pieces of the sxfexport tests: a module folder of the test's own
+// (so that a test chooses which SXF libraries exist), running the program, and
+// reading the report back.
+#pragma once
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "karvo_testing/host_root.h"
+#include "win/hostroot.h"
+#include "win/profile.h"
+#include "win/runtime.h"
+
+namespace sxf_test {
+
+namespace fs = std::filesystem;
+
+// Points the host root's module folder at <root>/mods (made empty) and
+// returns it; the test copies in the libraries it wants.
+inline fs::path OwnModuleFolder(karvo_testing::TempHostRoot& root) {
+    fs::path mods = root.path() / "mods";
+    fs::create_directories(mods);
+    std::ofstream cfg(root.path() / "karvo.cfg", std::ios::trunc);
+    cfg << "[folders]\nmodules=" << mods.string() << "\nprograms=programs\n[drives]\nC=drives/c\n[override]\n";
+    cfg.close();
+    win::ReloadHostConfig();
+    return mods;
+}
+
+// Copies a built library (modules/NAME.so, or a variant's path) to `to`.
+inline void InstallLibrary(const fs::path& built, const fs::path& to) {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(built, to, fs::copy_options::overwrite_existing);
+}
+
+inline fs::path BuiltModule(const std::string& name) { return karvo_testing::BuildModuleDir() / (name + ".so"); }
+
+// Runs the built sxfexport in `folder` with the given arguments and extra
+// environment ("NAME=value"); returns its exit status.
+inline int RunSxfExport(const fs::path& folder, const std::vector<std::string>& args,
+                        const std::vector<std::string>& env = {}) {
+    win::ProgramRun run;
+    run.argv.push_back((karvo_testing::BuildProgramDir() / "sxfexport").string());
+    run.argv.insert(run.argv.end(), args.begin(), args.end());
+    run.working_folder = folder;
+    run.extra_env = env;
+    run.stderr_file = folder / "stderr.txt";
+    return win::RunProgram(run);
+}
+
+// A value of the report, or nullopt.
+inline std::optional<std::string> ReportValue(const fs::path& report, const std::string& section,
+                                              const std::string& key) {
+    win::Profile p;
+    if (!p.Load(report)) return std::nullopt;
+    return p.Get(section, key);
+}
+
+inline std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace sxf_test
