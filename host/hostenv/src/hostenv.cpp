@@ -41,6 +41,12 @@ int HostInt(const char* key, int def) {
     return static_cast<int>(GetPrivateProfileInt("Karvo", key, def, hostenv::HostIniPath().c_str()));
 }
 
+// A capability switch of the host INI ([Karvo], on unless 0), recorded.
+int Capability(const char* call, const char* key) {
+    Record(call, {});
+    return HostInt(key, 1) != 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -93,25 +99,10 @@ int XS_GETKARVOTYPE() {
     return HostInt("Type", 1);
 }
 
-int XS_ISJTSYSTEM() {
-    Record("XS_ISJTSYSTEM", {});
-    return HostInt("JtSystem", 1) != 0;
-}
-
-int XS_ISCLB() {
-    Record("XS_ISCLB", {});
-    return HostInt("Clb", 1) != 0;
-}
-
-int XS_ISCABINET() {
-    Record("XS_ISCABINET", {});
-    return HostInt("Cabinet", 1) != 0;
-}
-
-int XS_ISLUCK() {
-    Record("XS_ISLUCK", {});
-    return HostInt("Luck", 1) != 0;
-}
+int XS_ISJTSYSTEM() { return Capability("XS_ISJTSYSTEM", "JtSystem"); }
+int XS_ISCLB() { return Capability("XS_ISCLB", "Clb"); }
+int XS_ISCABINET() { return Capability("XS_ISCABINET", "Cabinet"); }
+int XS_ISLUCK() { return Capability("XS_ISLUCK", "Luck"); }
 
 int XS_KARVOVERSIONDLG(HWND owner, int mode) {
     Record("XS_KARVOVERSIONDLG", {Ptr(owner), Num(mode)});
