@@ -1,0 +1,174 @@
+// Tests of the sxfexport program as the host starts it: a process per case,
+// the exit status, the destination and the report. Drafts come from the draft
+// database's sample builder; the SXF library is the stand-in.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "draftdb/builder.h"
+#include "sxf_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sxf_test::ReadText;
+using sxf_test::ReportValue;
+using sxf_test::RunSxfExport;
+
+class ProgramTest : public ::testing::Test {
+public:
+    karvo_testing::TempHostRoot root;
+    fs::path run = root.path() / "run";
+    void SetUp() override {
+        fs::create_directories(run);
+        ASSERT_EQ(draftdb::WriteSample((run / "s.drf").string(), 0), 0);
+    }
+    int Convert(const std::vector<std::string>& options, const std::vector<std::string>& env = {},
+                const std::string& source = "s.drf", const std::string& destination = "out.sfc") {
+        std::vector<std::string> args = {source, destination};
+        args.insert(args.end(), options.begin(), options.end());
+        return RunSxfExport(run, args, env);
+    }
+    std::optional<std::string> Report(const std::string& section, const std::string& key) {
+        return ReportValue(run / "report.ini", section, key);
+    }
+    void Write(const std::string& name, const std::string& bytes) {
+        std::ofstream f(run / name, std::ios::binary | std::ios::trunc);
+        f << bytes;
+    }
+};
+
+TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
+    Write("settings.ini", "[CADTOSXF]\r\nAUTHOR=山田\r\n");
+    ASSERT_EQ(Convert({"-FSFC", "-Psettings.ini", "-Lreport.ini", "-NT"}), 0);
+    std::string trace = ReadText(run / "out.sfc");
+    EXPECT_EQ(trace.rfind("SXF-STANDIN SFC\n", 0), 0u);
+    EXPECT_NE(trace.find("author=\"山田\""), std::string::npos);
+    EXPECT_NE(trace.find("TABLE layer code=1 "), std::string::npos);
+    EXPECT_NE(trace.find("ASSEMBLY sheet name="), std::string::npos);
+    EXPECT_EQ(trace.substr(trace.size() - 6), "CLOSE\n");
+    EXPECT_FALSE(Report("ERROR", "MESSAGE"));
+    EXPECT_EQ(Report("LIBRARY", "1"), "SXF stand-in library (SFC)");
+    EXPECT_TRUE(Report("LIBRARY", "3"));
+    // Every element kind of the sample is named as not converted, once.
+    win::Profile report;
+    ASSERT_TRUE(report.Load(run / "report.ini"));
+    std::vector<std::string> keys = report.Keys("USER");
+    EXPECT_GE(keys.size(), 20u);
+    bool lines = false;
+    for (const std::string& key : keys) {
+        EXPECT_EQ(key.rfind("NOTCONVERTED_", 0), 0u);
+        lines |= report.Get("USER", key)->find("｢線分｣") != std::string::npos;
+    }
+    EXPECT_TRUE(lines);
+    // The work folder is gone after the run.
+    EXPECT_TRUE(fs::is_empty(root.path() / "tmp") || !fs::exists(root.path() / "tmp" / "k_sxf"));
+}
+
+TEST_F(ProgramTest, LastFormatOptionWinsAndNoReportWithoutL) {
+    ASSERT_EQ(Convert({"-FSFC", "-FP21", "-NT"}, {}, "s.drf", "out.p21"), 0);
+    EXPECT_EQ(ReadText(run / "out.p21").rfind("SXF-STANDIN P21\n", 0), 0u);
+    EXPECT_FALSE(fs::exists(run / "report.ini"));
+}
+
+TEST_F(ProgramTest, UnusableCommandLinesTouchNothing) {
+    Write("out.sfc", "old");
+    Write("report.ini", "[OLD]\r\nA=1\r\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {"-FSFC", "-Lreport.ini"},                 // no -NT
+        {"-F", "-FSFC", "-NT", "-Lreport.ini"},    // short option
+        {"-Qx", "-FSFC", "-NT", "-Lreport.ini"},   // unknown option
+        {"-FDXF", "-NT", "-Lreport.ini"},          // no format
+        {"-F", "SFC", "-NT", "-Lreport.ini"},      // values are part of their option
+    };
+    for (const auto& options : cases) {
+        EXPECT_EQ(Convert(options), 1) << options[0];
+        EXPECT_EQ(ReadText(run / "out.sfc"), "old");
+        EXPECT_EQ(ReadText(run / "report.ini"), "[OLD]\r\nA=1\r\n");
+    }
+    // A destination or report naming the source would delete the user's draft.
+    std::string draft = ReadText(run / "s.drf");
+    EXPECT_EQ(Convert({"-FSFC", "-NT"}, {}, "s.drf", "./s.drf"), 1);
+    EXPECT_EQ(Convert({"-FSFC", "-NT", "-Ls.drf"}), 1);
+    EXPECT_EQ(ReadText(run / "s.drf"), draft);
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> env;
+    std::function<void(ProgramTest&)> prepare;
+    std::string source, destination;
+    int status;
+    const char* code;     // [ERROR] CODE
+    const char* message;  // [ERROR] MESSAGE, nullptr when there is none
+};
+
+TEST_F(ProgramTest, FailuresGiveTheirCodeAndText) {
+    const std::vector<FailureCase> cases = {
+        {"missing source", {}, nullptr, "none.drf", "out.sfc", 2, "2", "変換元ファイルが見つかりません。"},
+        {"missing folder", {}, nullptr, "s.drf", "nodir/out.sfc", 3, "3", "変換先ディレクトリが見つかりません。"},
+        {"read-only destination", {},
+         [](ProgramTest& t) {
+             t.Write("ro.sfc", "keep");
+             ::chmod((t.run / "ro.sfc").c_str(), 0444);
+         },
+         "s.drf", "ro.sfc", 4, "4", "変換先ファイルに読み取り専用属性がついています。"},
+        {"corrupt draft", {}, [](ProgramTest& t) { t.Write("bad.drf", std::string(300, '\x7f')); }, "bad.drf",
+         "out.sfc", 10, "10", "ドラフトファイルのオープンに失敗しました。"},
+        {"truncated draft", {},
+         [](ProgramTest& t) {
+             std::string d = ReadText(t.run / "s.drf");
+             t.Write("cut.drf", d.substr(0, d.size() / 2));
+         },
+         "cut.drf", "out.sfc", 10, "10", "ドラフトファイルのオープンに失敗しました。"},
+        {"library refuses", {"KARVO_SXFLIB_FAULT=open=-7"}, nullptr, "s.drf", "out.sfc", 128, "-7", nullptr},
+        {"fatal on open", {"KARVO_SXFLIB_FAULT=open=-10001"}, nullptr, "s.drf", "out.sfc", 30, "30",
+         "SXFファイルのオープン処理に失敗しました。"},
+        {"layer table", {"KARVO_SXFLIB_FAULT=table=-10002"}, nullptr, "s.drf", "out.sfc", 32, "32",
+         "層情報の書き込み時にエラーが発生しました。"},
+        {"sheet refused", {"KARVO_SXFLIB_FAULT=assembly=-5"}, nullptr, "s.drf", "out.sfc", 43, "43",
+         "用紙情報の書き込み時にエラーが発生しました。"},
+        {"close refused", {"KARVO_SXFLIB_FAULT=close=-3"}, nullptr, "s.drf", "out.sfc", 128, "-3", nullptr},
+        {"open throws", {"KARVO_SXFLIB_FAULT=open=throw"}, nullptr, "s.drf", "out.sfc", 106, "800006", nullptr},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(run / "report.ini");
+        if (c.destination != "ro.sfc") Write("out.sfc", "old");
+        if (c.prepare) c.prepare(*this);
+        EXPECT_EQ(Convert({"-FSFC", "-Lreport.ini", "-NT"}, c.env, c.source, c.destination), c.status);
+        EXPECT_EQ(Report("ERROR", "CODE"), c.code);
+        EXPECT_EQ(Report("ERROR", "MESSAGE"), c.message ? std::optional<std::string>(c.message) : std::nullopt);
+        if (c.destination == "ro.sfc") {
+            EXPECT_EQ(ReadText(run / "ro.sfc"), "keep");
+        } else {
+            EXPECT_FALSE(fs::exists(run / c.destination));  // a failed run leaves no destination
+        }
+    }
+}
+
+TEST_F(ProgramTest, LibraryLogOfARefusedOpenIsCopied) {
+    ASSERT_EQ(Convert({"-FSFC", "-Lreport.ini", "-NT"}, {"KARVO_SXFLIB_FAULT=open=-7"}), 128);
+    EXPECT_EQ(Report("LIBRARY", "1"), "SXF stand-in library (SFC)");
+    EXPECT_EQ(Report("LIBRARY", "2"), "error -7: open refused");
+    EXPECT_FALSE(Report("LIBRARY", "3"));
+}
+
+TEST_F(ProgramTest, MissingLibraryIsReportedByItsCode) {
+    sxf_test::OwnModuleFolder(root);
+    Write("out.sfc", "old");
+    ASSERT_EQ(Convert({"-FSFC", "-Lreport.ini", "-NT"}), 103);
+    EXPECT_EQ(Report("ERROR", "CODE"), "800003");
+    EXPECT_FALSE(Report("ERROR", "MESSAGE"));
+    EXPECT_FALSE(fs::exists(run / "out.sfc"));
+    EXPECT_NE(ReadText(run / "stderr.txt").find("result 800003"), std::string::npos);
+}
+
+TEST_F(ProgramTest, GarbageSettingsFileKeepsDefaults) {
+    Write("settings.ini", std::string("\x00\xff[\r\n=\x81", 7));
+    ASSERT_EQ(Convert({"-FSFC", "-Psettings.ini", "-Lreport.ini", "-NT"}), 0);
+    EXPECT_NE(ReadText(run / "out.sfc").find("tolerance=0.000001 "), std::string::npos);
+}
+
+}  // namespace
