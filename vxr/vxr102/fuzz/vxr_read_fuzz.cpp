@@ -11,15 +11,17 @@
 
 namespace {
 
+// One host root for the whole run, removed when the process exits.
 karvo_testing::TempHostRoot& Root() {
-    static karvo_testing::TempHostRoot* root = [] {
-        auto* r = new karvo_testing::TempHostRoot();
+    static karvo_testing::TempHostRoot root;
+    static const bool ready = [] {
         hostenv::EnsureHostFolders();
-        r->WriteFile("drives/c/KARVO/SYSTEM/CADDATA/CADIN.DIZ",
-                     "LAYER,0,A\r\nCOLOR,1,255,0,0\r\nWIDTH,2,0.35\r\nLTYPE,3,破線 <dashed>\r\nFONT,4,F\r\nLTYPEREAL,1\r\n");
-        return r;
+        root.WriteFile("drives/c/KARVO/SYSTEM/CADDATA/CADIN.DIZ",
+                       "LAYER,0,A\r\nCOLOR,1,255,0,0\r\nWIDTH,2,0.35\r\nLTYPE,3,破線 <dashed>\r\nFONT,4,F\r\nLTYPEREAL,1\r\n");
+        return true;
     }();
-    return *root;
+    (void)ready;
+    return root;
 }
 
 void ReadOnce(const uint8_t* data, size_t size, unsigned short type, int mode) {
