@@ -50,10 +50,12 @@ std::string WorkFileName(int counter) {
     return TEMPDIR + digits + ".WF";
 }
 
-// Creates the file only when it does not exist yet; true when this call made it.
+// Creates the file only when it does not exist yet; true when this call made
+// it. The directory is private, so the file takes the usual mode, which a
+// result copied from it to the user's folder then keeps.
 bool CreateExclusive(const std::string& name) {
     fs::path p = win::MapPath(name);
-    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     ::close(fd);
     return true;

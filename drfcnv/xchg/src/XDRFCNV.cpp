@@ -98,26 +98,6 @@ void Guarded(int32_t* rtn, int32_t failure, Fn&& fn) {
 
 }  // namespace
 
-const char* XDRFCNV_CODE_NAME(int32_t code) {
-    switch (code) {
-        case 0: return "OK";
-        case XDRFCNV::ERROR_PARAMETA: return "ERROR_PARAMETA";
-        case XDRFCNV::ERROR_DRIVE_NOT_READY: return "ERROR_DRIVE_NOT_READY";
-        case XDRFCNV::ERROR_DRIVE_PROTECT: return "ERROR_DRIVE_PROTECT";
-        case XDRFCNV::ERROR_DISK_FREE_SIZE: return "ERROR_DISK_FREE_SIZE";
-        case XDRFCNV::ERROR_FILE_NOT_FOUND: return "ERROR_FILE_NOT_FOUND";
-        case XDRFCNV::ERROR_DIR_NOT_FOUND: return "ERROR_DIR_NOT_FOUND";
-        case XDRFCNV::DXFIN_ERROR_BLOCK_FORMAT: return "DXFIN_ERROR_BLOCK_FORMAT";
-        case XDRFCNV::DXFIN_ERROR_BLOCK_OVER: return "DXFIN_ERROR_BLOCK_OVER";
-        case XDRFCNV::ERROR_OUTOFSUPPORT_VER: return "ERROR_OUTOFSUPPORT_VER";
-        case XDRFCNV::NURBS_ERROR_DXFDATA_BROKEN: return "NURBS_ERROR_DXFDATA_BROKEN";
-        case XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED: return "ERROR_SRC_WORKFILE_COPY_DENIED";
-        case XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED: return "ERROR_DST_WORKFILE_COPY_DENIED";
-        case ERROR_CONVERTER_ABSENT: return "ERROR_CONVERTER_ABSENT";
-        default: return "";
-    }
-}
-
 bool PROCESSDISPLAY() { return PRC_DISP; }
 bool CURRENTDRAFTOK() { return CUR_DRAF; }
 bool PELTADRAVELTSYSTEM() { return false; }

@@ -1,11 +1,9 @@
 // The host's file service over the platform file layer: every path goes
 // through MapPath, drive state through QueryDrive (with its test overrides),
-// writes through WriteBytes (with its fault plan). It keeps no state but the
+// copies and writes through the platform's replacing writes (with its fault
+// plan). It keeps no state but the
 // one open search.
 #include "filesvc/filesvc.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -17,6 +15,7 @@
 
 #include "win/files.h"
 #include "win/sjis.h"
+#include "win/winapi.h"
 
 namespace fs = std::filesystem;
 
@@ -33,42 +32,6 @@ bool IsFile(const fs::path& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
 }
-
-// A temporary file beside `target`, removed unless committed.
-class SiblingTemp {
-public:
-    explicit SiblingTemp(const fs::path& target) : target_(target) {
-        std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-        int fd = ::mkstemp(tmpl.data());
-        if (fd < 0) return;
-        file_.reset(::fdopen(fd, "wb"));
-        if (!file_) {
-            ::close(fd);
-            ::unlink(tmpl.c_str());
-            return;
-        }
-        path_ = tmpl;
-    }
-    ~SiblingTemp() {
-        file_.reset();
-        if (!path_.empty()) ::unlink(path_.c_str());
-    }
-    FILE* get() const { return file_.get(); }
-    bool Commit() {
-        FILE* f = file_.release();
-        bool ok = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-        ok = (std::fclose(f) == 0) && ok;
-        if (!ok) return false;
-        if (::rename(path_.c_str(), target_.c_str()) != 0) return false;
-        path_.clear();
-        return true;
-    }
-
-private:
-    fs::path target_;
-    std::string path_;
-    File file_;
-};
 
 // Last component of a Windows-style path, split at character starts.
 size_t LastSeparator(std::string_view path) {
@@ -116,39 +79,27 @@ int32_t FILESIZE(std::string_view path) {
 
 void FILECOPYLONG(std::string_view from, std::string_view to, int32_t& rtn) {
     rtn = filesvc::COPY_SOURCE_MISSING;
-    if (from.empty() || to.empty()) return;
-    fs::path src = win::MapPath(from);
-    fs::path dst = win::MapPath(to);
-    if (!L_FSTAT(from)) return;
-    File in(std::fopen(src.c_str(), "rb"));
-    if (!in) {
-        rtn = filesvc::COPY_SOURCE_UNREADABLE;
-        return;
-    }
+    if (from.empty() || to.empty() || !L_FSTAT(from)) return;
     std::error_code ec;
-    if (fs::equivalent(src, dst, ec)) {
+    if (fs::equivalent(win::MapPath(from), win::MapPath(to), ec)) {
         rtn = filesvc::COPY_OK;
         return;
     }
     rtn = filesvc::COPY_TARGET_UNWRITABLE;
     win::DriveState target = win::QueryDrive(to);
     if (!target.ready || target.write_protected) return;
-    SiblingTemp out(dst);
-    if (!out.get()) return;
-    std::vector<char> buf(64 * 1024);
-    for (;;) {
-        size_t n = std::fread(buf.data(), 1, buf.size(), in.get());
-        if (n > 0 && !win::WriteBytes(out.get(), buf.data(), n)) return;
-        if (n < buf.size()) {
-            if (std::ferror(in.get())) {
-                rtn = filesvc::COPY_SOURCE_UNREADABLE;
-                return;
-            }
-            break;
-        }
+    // The platform's copy writes a temporary file beside the target and
+    // renames it over the target only when complete.
+    const std::string src(from), dst(to);
+    if (::CopyFile(src.c_str(), dst.c_str(), FALSE)) {
+        rtn = filesvc::COPY_OK;
+        return;
     }
-    if (!out.Commit()) return;
-    rtn = filesvc::COPY_OK;
+    if (!L_FSTAT(from)) {
+        rtn = filesvc::COPY_SOURCE_MISSING;
+    } else if (File probe(win::OpenFile(from, "rb")); !probe) {
+        rtn = filesvc::COPY_SOURCE_UNREADABLE;
+    }
 }
 
 int32_t FILECOPY(std::string_view from, std::string_view to) {

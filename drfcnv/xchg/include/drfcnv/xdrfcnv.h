@@ -27,9 +27,6 @@ constexpr int32_t ERROR_DST_WORKFILE_COPY_DENIED = 1501;
 constexpr int32_t ERROR_CONVERTER_ABSENT = ::ERROR_CONVERTER_ABSENT;  // 1600, drfcnv/convmods.h
 }  // namespace XDRFCNV
 
-// The constant's name of a result code ("" for codes of the file service).
-const char* XDRFCNV_CODE_NAME(int32_t code);
-
 extern "C" {
 void DRAFTCONVERTINIT();
 void DRAFTCONVERTFINISH();
