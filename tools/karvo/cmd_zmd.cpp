@@ -1,20 +1,19 @@
-// `karvo zmd show FILE`: prints the registration CSV inside a ZMD file, unsealed
-// by the cipher module "sealer" and converted to UTF-8 for the terminal; and the
-// demo step that writes a small divided-building case through RegCsv into a ZMD
-// file. It does not change ZMD files.
+// `karvo zmd show FILE`: prints the registration CSV inside a ZMD file, read
+// with the cipher stand-in's container reader and converted to UTF-8 for the
+// terminal; and the demo step that writes a small divided-building case through
+// RegCsv into a ZMD file. It does not change ZMD files.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "RegCsv.h"
 #include "command.h"
+#include "sealer/sealer.h"
 #include "win/files.h"
-#include "win/hostroot.h"
-#include "win/runtime.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
@@ -22,63 +21,30 @@ namespace karvo {
 namespace {
 
 namespace fs = std::filesystem;
-using UnsealFn = int (*)(const char*, const char*);
 
 constexpr const char* kDemoFolder = "C:\\ZMD";
 constexpr const char* kDemoZmd = "C:\\ZMD\\DEMO-KUBUN.ZMD";
 
-const char* UnsealProblem(int code) {
-    switch (code) {
-        case 1: return "the file does not exist";
-        case 2: return "the file cannot be opened";
-        case 3: return "the file cannot be read";
-        case 4:
-        case 5: return "the plain copy cannot be written";
-        case 6: return "not a ZMD file";
-        case 7: return "damaged ZMD file (version, length or checksum)";
-        default: return "unexpected cipher result";
-    }
-}
-
-// A folder removed with everything in it when the object goes.
-struct WorkFolder {
-    fs::path path = win::MakeWorkFolder("zmd");
-    ~WorkFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
-
 int Show(Context& ctx, const std::string& file) {
-    if (!EnsureHostRoot(ctx)) return 1;
-    win::Module cipher("sealer");
-    auto unseal = cipher.function<UnsealFn>("ZMPROC_FILEDECIPHER");
-    if (unseal == nullptr) {
-        ctx.err << "karvo zmd: the cipher module \"sealer\" (or its export ZMPROC_FILEDECIPHER) is missing from "
-                << win::ModuleFolder().string() << "\n";
-        return 1;
-    }
-    WorkFolder work;
-    if (work.path.empty()) {
-        ctx.err << "karvo zmd: cannot make a private work folder\n";
-        return 1;
-    }
-    // The file is read from a private copy, so a terminal path anywhere works.
-    const fs::path zmd = work.path / "in.zmd";
-    const fs::path csv = work.path / "out.csv";
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec) || !fs::copy_file(file, zmd, ec)) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in.is_open() || !fs::is_regular_file(file, ec)) {
         ctx.err << "karvo zmd: cannot read " << file << "\n";
         return 1;
     }
-    if (int code = unseal(zmd.c_str(), csv.c_str()); code != 0) {
-        ctx.err << "karvo zmd: " << file << ": " << UnsealProblem(code) << " (cipher result " << code << ")\n";
-        return 1;
+    const std::string zmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string csv;
+    switch (sealer::Unpack(zmd, csv)) {
+        case sealer::kOk:
+            break;
+        case sealer::kNotZmd:
+            ctx.err << "karvo zmd: " << file << ": not a ZMD file\n";
+            return 1;
+        default:
+            ctx.err << "karvo zmd: " << file << ": damaged ZMD file (version, length or checksum)\n";
+            return 1;
     }
-    std::ifstream in(csv, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::string text = sjis::ToUtf8(bytes.str());
+    std::string text = sjis::ToUtf8(csv);
     for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
     ctx.out << text;
     return 0;
