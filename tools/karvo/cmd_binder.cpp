@@ -43,8 +43,8 @@ int New(Context& ctx, const std::string& folder) {
 void Print(Context& ctx, const binder::Model& m) {
     ctx.out << "items:\n";
     for (const auto& [no, item] : m.items)
-        ctx.out << "  " << no << " = " << (item.is_number ? std::to_string(item.number) : "\"" + U(item.text) + "\"")
-                << "\n";
+        ctx.out << "  " << no << " = "
+                << (item.is_number ? std::to_string(item.number) : "\"" + U(item.text) + "\"") << "\n";
     ctx.out << "attributes:\n";
     for (const auto& [no, text] : m.attrs) ctx.out << "  " << no << " = \"" << U(text) << "\"\n";
     ctx.out << "programs (" << m.programs.size() << "):\n";
@@ -58,8 +58,8 @@ void Print(Context& ctx, const binder::Model& m) {
     ctx.out << "parts (" << m.parts.size() << "):\n";
     for (const binder::Part& p : m.parts) {
         const binder::Program* prog = m.FindProgram(p.program);
-        ctx.out << "  #" << p.handle << " " << U(p.name) << " (" << (prog ? U(prog->name) : "?") << ") [" << p.date
-                << "]" << (p.read_only ? " read-only" : "") << "\n";
+        ctx.out << "  #" << p.handle << " " << U(p.name) << " (" << (prog ? U(prog->name) : "?") << ") ["
+                << p.date << "]" << (p.read_only ? " read-only" : "") << "\n";
     }
     ctx.out << "parcel groups (" << m.groups.size() << "):\n";
     for (const binder::Group& g : m.groups) {
@@ -76,7 +76,8 @@ int Show(Context& ctx, const std::string& folder) {
     binder::Model m;
     std::string error;
     if (!TBCooNs(folder.c_str()).IsValid() || !binder::Load(folder, m, &error)) {
-        ctx.err << "karvo binder: no readable binder in " << folder << (error.empty() ? "" : ": " + error) << "\n";
+        ctx.err << "karvo binder: no readable binder in " << folder << (error.empty() ? "" : ": " + error)
+                << "\n";
         return 1;
     }
     ctx.out << "binder " << folder << " (" << win::MapPath(folder).string() << ")\n";
@@ -108,10 +109,11 @@ int Demo(Context& ctx) {
     menus.SetBGrpRec();
     XMenuProgram programs(bd, 0);
     ctx.out << "open binder " << kDemoBinder << ": " << bd->NumPart_L() << " parts, " << programs.GetBlkCnt()
-            << " program menus, " << menus.GetBGrpRecCnt() << " parcel groups, " << bd->NumPoint() << " points\n";
+            << " program menus, " << menus.GetBGrpRecCnt() << " parcel groups, " << bd->NumPoint()
+            << " points\n";
     for (int i = 0; i < programs.GetBlkCnt(); ++i)
-        ctx.out << "  menu " << XMENUGETNO(i) << " " << U(programs.GetBlkTitle(i)) << ": " << menus.GetElmCnt(i)
-                << " parts\n";
+        ctx.out << "  menu " << XMENUGETNO(i) << " " << U(programs.GetBlkTitle(i)) << ": "
+                << menus.GetElmCnt(i) << " parts\n";
     binder::CloseOpenBinder();
     return 0;
 }

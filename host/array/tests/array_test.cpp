@@ -1,8 +1,8 @@
 // Tests of the growable arrays: order kept through adds, inserts and removals,
 // and indexes outside the array answered without touching memory.
-#include <gtest/gtest.h>
-
 #include "array.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

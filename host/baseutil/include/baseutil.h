@@ -30,11 +30,11 @@ public:
     I_OpenFile() = default;
     virtual ~I_OpenFile() = default;
 
-    virtual DWORD OpenFlags();          // 0x81C2C
-    virtual DWORD SaveFlags();          // 0x8242E
-    virtual const char* Filter();       // pairs of description and pattern, each NUL-ended, then a NUL
-    virtual const char* DefExt();       // "*"
-    virtual const char* InitDir();      // null: none
+    virtual DWORD OpenFlags();      // 0x81C2C
+    virtual DWORD SaveFlags();      // 0x8242E
+    virtual const char* Filter();   // pairs of description and pattern, each NUL-ended, then a NUL
+    virtual const char* DefExt();   // "*"
+    virtual const char* InitDir();  // null: none
 
     // `path` (size bytes) gives the starting file name; on OK it holds the
     // chosen path and the result is non-zero; 0 on cancel.

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 extern "C" {
 
 int I_AUTOMSG(int width, const char* text, const char* caption) {
-    hostenv::RecordCall("I_AUTOMSG", {std::to_string(width), text ? text : "(null)", caption ? caption : "(null)"});
+    hostenv::RecordCall("I_AUTOMSG",
+                        {std::to_string(width), text ? text : "(null)", caption ? caption : "(null)"});
     return ::MessageBox(nullptr, text ? text : "", caption ? caption : "", MB_OK);
 }
 
@@ -75,8 +76,12 @@ const char* I_OpenFile::Filter() { return "テキストファイル (*.txt)\0*.t
 const char* I_OpenFile::DefExt() { return "*"; }
 const char* I_OpenFile::InitDir() { return nullptr; }
 
-int I_OpenFile::GetOpenName(owl::TWindow* parent, char* path, int size) { return Run(false, parent, path, size); }
-int I_OpenFile::GetSaveName(owl::TWindow* parent, char* path, int size) { return Run(true, parent, path, size); }
+int I_OpenFile::GetOpenName(owl::TWindow* parent, char* path, int size) {
+    return Run(false, parent, path, size);
+}
+int I_OpenFile::GetSaveName(owl::TWindow* parent, char* path, int size) {
+    return Run(true, parent, path, size);
+}
 
 int I_OpenFile::Run(bool save, owl::TWindow* parent, char* path, int size) {
     if (!path || size <= 0) return 0;
@@ -117,7 +122,8 @@ int I_FileList::Run() {
 
 // ---- I_ListWindow -------------------------------------------------------------------
 
-I_ListWindow::I_ListWindow(owl::TWindow* parent, int id, owl::TModule* module) : owl::TListWindow(parent, id, module) {}
+I_ListWindow::I_ListWindow(owl::TWindow* parent, int id, owl::TModule* module)
+    : owl::TListWindow(parent, id, module) {}
 
 void I_ListWindow::RedrawFocusedItem() {
     if (GetNextItem(-1, LVNI_FOCUSED) >= 0) Invalidate(false);

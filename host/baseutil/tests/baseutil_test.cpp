@@ -2,13 +2,14 @@
 // the file choosers answered by the scripted user with their flags and hooks,
 // the folder scanner's order and mode, folder copy and removal, and the
 // automatic message.
+#include "baseutil.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
-#include "baseutil.h"
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
 #include "owl/scripted_user.h"
@@ -43,9 +44,14 @@ TEST_F(BaseUtilTest, FolderPartOfAPath) {
         const char* path;
         const char* folder;
     } cases[] = {
-        {"D:\\Cases\\A.zmd", "D:\\Cases"}, {"C:\\ToukiDat.zmd", "C:\\"},       {"A.zmd", ""},
-        {"\\A.zmd", "\\"},                 {"D:\\表\\A.zmd", "D:\\表"},       {"D:\\Cases\\表.zmd", "D:\\Cases"},
-        {"D:/x/y.ini", "D:/x"},            {"", ""},
+        {"D:\\Cases\\A.zmd", "D:\\Cases"},
+        {"C:\\ToukiDat.zmd", "C:\\"},
+        {"A.zmd", ""},
+        {"\\A.zmd", "\\"},
+        {"D:\\表\\A.zmd", "D:\\表"},
+        {"D:\\Cases\\表.zmd", "D:\\Cases"},
+        {"D:/x/y.ini", "D:/x"},
+        {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -74,7 +80,8 @@ TEST_F(BaseUtilTest, ChoosersAreAnsweredByTheScriptWithTheirFlagsAndHooks) {
     EXPECT_STREQ(path, "D:\\Cases\\B.zmd");
     auto saves = hostenv::CallsNamed("I_OpenFile::GetSaveName");
     ASSERT_EQ(saves.size(), 1u);
-    EXPECT_EQ(saves[0].args, (std::vector<std::string>{"A.zmd", "D:\\Cases", "zmd", std::to_string(0x8242E)}));
+    EXPECT_EQ(saves[0].args,
+              (std::vector<std::string>{"A.zmd", "D:\\Cases", "zmd", std::to_string(0x8242E)}));
 
     I_OpenFile plain;
     EXPECT_EQ(plain.OpenFlags(), 0x81C2Cu);

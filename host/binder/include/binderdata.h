@@ -45,8 +45,8 @@ public:
 
     // Points of the survey data.
     int NumPoint() const { return static_cast<int>(model_.points.size()); }
-    BOOL GetPoint(int index, TBPoint* out) const;   // 0-based
-    int FindPoint(int no) const;                     // index, -1 when none
+    BOOL GetPoint(int index, TBPoint* out) const;  // 0-based
+    int FindPoint(int no) const;                   // index, -1 when none
 
     // Writes the binder back to its folder; FALSE when it cannot be written.
     BOOL Save();

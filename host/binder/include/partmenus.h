@@ -25,8 +25,8 @@ int XMENUGETNO(int index);
 class XMenuProgram {
 public:
     XMenuProgram(TBCooNs* bd, int menu);
-    int GetBlkCnt() const;                       // number of program menus
-    const char* GetBlkTitle(int index) const;    // "" when none
+    int GetBlkCnt() const;                     // number of program menus
+    const char* GetBlkTitle(int index) const;  // "" when none
     // Program of cell `idx` of the menu at `index` (0 for an empty cell).
     int GetProgramNo(int index, int idx) const;
     // Name of that program; "" for an empty cell.
@@ -64,8 +64,8 @@ public:
     XMenuPart(const XMenuPart&) = delete;
     XMenuPart& operator=(const XMenuPart&) = delete;
 
-    TBCooNs* bd;     // the binder data
-    XParts* parts;   // its part list (owned)
+    TBCooNs* bd;    // the binder data
+    XParts* parts;  // its part list (owned)
 
     // Parts whose program lies in the menu at `index`, in creation order.
     int GetElmCnt(int index) const;

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "bindervault.h"
 #include "binderdata.h"
+#include "bindervault.h"
 #include "hostenv/control.h"
 #include "internal.h"
 #include "jobinfo.h"

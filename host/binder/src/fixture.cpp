@@ -35,7 +35,8 @@ Fixture& Fixture::Menu(int no, const std::string& title, const std::vector<int>&
     return *this;
 }
 
-DWORD Fixture::Part(int program, const std::string& name, const std::string& date, const std::string& full_name) {
+DWORD Fixture::Part(int program, const std::string& name, const std::string& date,
+                    const std::string& full_name) {
     binder::Part p;
     p.handle = model_.NextHandle();
     p.program = program;
@@ -114,7 +115,9 @@ Fixture SampleBinder() {
     f.Group(1, "見本町一丁目1番1", 101).GroupPart(1, 1, a, 1001).GroupPart(1, 3, b);
     f.Group(2, "見本町一丁目2番", 102).GroupPart(2, 1, c, 1002);
     f.Group(3, "見本町一丁目3番", 103).GroupPart(3, 6, d, 1003);
-    f.Point(1, "K1", 1000.0, 2000.0, 10.5).Point(2, "K2", 1010.25, 2005.5, 10.75).Point(3, "T1", 995.0, 1990.0);
+    f.Point(1, "K1", 1000.0, 2000.0, 10.5)
+        .Point(2, "K2", 1010.25, 2005.5, 10.75)
+        .Point(3, "T1", 995.0, 1990.0);
     return f;
 }
 

@@ -29,7 +29,8 @@ std::vector<DWORD> PartsOf(TBCooNs* bd, const binder::Menu* menu) {
     std::vector<DWORD> out;
     if (!bd || !menu) return out;
     for (const binder::Part& p : bd->model().parts)
-        if (p.program != 0 && std::find(menu->cells.begin(), menu->cells.end(), p.program) != menu->cells.end())
+        if (p.program != 0 &&
+            std::find(menu->cells.begin(), menu->cells.end(), p.program) != menu->cells.end())
             out.push_back(p.handle);
     return out;
 }
@@ -160,7 +161,8 @@ DWORD XMenuPart::GetBGrpPartNo(int row, int entry) const {
 }
 
 BOOL XMenuPart::GetBGrpFullNamePlus(int row, char* out) const {
-    bool ok = row >= 0 && static_cast<size_t>(row) < rows_.size() && !rows_[static_cast<size_t>(row)].full_name.empty();
+    bool ok = row >= 0 && static_cast<size_t>(row) < rows_.size() &&
+              !rows_[static_cast<size_t>(row)].full_name.empty();
     return PutText(ok ? rows_[static_cast<size_t>(row)].full_name : "", out, ok);
 }
 
@@ -214,7 +216,9 @@ int XCooWins::GetMenuNo(int program) const {
     return m ? m->no : -1;
 }
 
-int XCooWins::MenuGetPartCnt(int menu) const { return static_cast<int>(PartsOf(bd_, MenuNumbered(bd_, menu)).size()); }
+int XCooWins::MenuGetPartCnt(int menu) const {
+    return static_cast<int>(PartsOf(bd_, MenuNumbered(bd_, menu)).size());
+}
 
 DWORD XCooWins::GetPartNoFromMenu(int menu, int i) const {
     auto list = PartsOf(bd_, MenuNumbered(bd_, menu));

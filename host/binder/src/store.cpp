@@ -254,7 +254,8 @@ bool LoadSurvey(const std::string& folder, Model& m, std::string* error) {
         } else if (kind == "POINT" && f.size() == 6 && ToLong(f[1], a)) {
             Point p;
             p.no = static_cast<int>(a);
-            if (!Unescape(f[2], p.name) || !ToDouble(f[3], p.x) || !ToDouble(f[4], p.y) || !ToDouble(f[5], p.z))
+            if (!Unescape(f[2], p.name) || !ToDouble(f[3], p.x) || !ToDouble(f[4], p.y) ||
+                !ToDouble(f[5], p.z))
                 return Broken(error, path, i);
             m.points.push_back(p);
         } else {
@@ -269,7 +270,8 @@ bool LoadSurvey(const std::string& folder, Model& m, std::string* error) {
 
 bool Load(const std::string& folder, Model& model, std::string* error) {
     Model m;
-    if (!LoadItems(folder, m.items, error) || !LoadAttrs(folder, m.attrs, error) || !LoadSurvey(folder, m, error))
+    if (!LoadItems(folder, m.items, error) || !LoadAttrs(folder, m.attrs, error) ||
+        !LoadSurvey(folder, m, error))
         return false;
     model = std::move(m);
     return true;
@@ -287,12 +289,14 @@ bool Save(const std::string& folder, const Model& m) {
         body += Join({"PART", std::to_string(p.handle), std::to_string(p.program), Escape(p.name),
                       Escape(p.full_name), Escape(p.date), std::to_string(p.tiban), p.read_only ? "1" : "0"});
     for (const Group& g : m.groups) {
-        std::vector<std::string> f = {"GROUP", std::to_string(g.no), Escape(g.full_name), std::to_string(g.addr)};
+        std::vector<std::string> f = {"GROUP", std::to_string(g.no), Escape(g.full_name),
+                                      std::to_string(g.addr)};
         for (DWORD s : g.slots) f.push_back(std::to_string(s));
         body += Join(f);
     }
     for (const Point& p : m.points)
-        body += Join({"POINT", std::to_string(p.no), Escape(p.name), FromDouble(p.x), FromDouble(p.y), FromDouble(p.z)});
+        body += Join({"POINT", std::to_string(p.no), Escape(p.name), FromDouble(p.x), FromDouble(p.y),
+                      FromDouble(p.z)});
     return SaveItems(folder, m.items) && SaveAttrs(folder, m.attrs) &&
            WriteLines(PathIn(folder, kSurveyFile), body);
 }

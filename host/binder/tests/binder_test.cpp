@@ -34,7 +34,11 @@ protected:
 // Groups numbered 1, 2 and 5: the highest number and the record count differ.
 binder::Fixture GappedFixture() {
     binder::Fixture f;
-    f.Program(1, "一筆地").Program(3, "分筆").Program(6, "観測").Menu(0, "画地", {1, 3}).Menu(4, "計算", {6, 0});
+    f.Program(1, "一筆地")
+        .Program(3, "分筆")
+        .Program(6, "観測")
+        .Menu(0, "画地", {1, 3})
+        .Menu(4, "計算", {6, 0});
     DWORD a = f.Part(1, "1番");
     DWORD b = f.Part(3, "1番分筆");
     f.Part(6, "放射");

@@ -1,8 +1,9 @@
 // Tests of the help-context stack: pushes and pops nest and are recorded in
 // order; an unbalanced pop is counted, never a crash.
+#include "helpctx.h"
+
 #include <gtest/gtest.h>
 
-#include "helpctx.h"
 #include "hostenv/control.h"
 
 namespace {
@@ -28,7 +29,8 @@ TEST_F(HelpCtxTest, PushesAndPopsNestAndAreRecordedInOrder) {
 
     std::vector<std::string> names;
     for (const auto& c : hostenv::Calls()) names.push_back(c.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"WINSHELPPUSH", "WINSHELPPUSH", "WINSHELPPOP", "WINSHELP", "WINSHELPPOP"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"WINSHELPPUSH", "WINSHELPPUSH", "WINSHELPPOP", "WINSHELP",
+                                               "WINSHELPPOP"}));
     EXPECT_EQ(hostenv::CallsNamed("WINSHELP")[0].args, (std::vector<std::string>{"0", "80465"}));
 }
 

@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char* kHostIni = "C:\\KARVO\\SYSTEM\\KARVO.INI";
 constexpr const char* kFolderSection = "XS_GETPATH";
-constexpr const char* kAbsent = "\x01" "absent";
+constexpr const char* kAbsent =
+    "\x01"
+    "absent";
 
 struct FolderDefault {
     int id;
@@ -41,8 +43,9 @@ struct IniDefault {
     const char* value;
 };
 constexpr IniDefault kIniDefaults[] = {
-    {"Karvo", "Title", "KARVO"},      {"Karvo", "Type", "1"},  {"Karvo", "JtSystem", "1"},
-    {"Karvo", "Clb", "1"},            {"Karvo", "Cabinet", "1"}, {"Karvo", "Luck", "1"},
+    {"Karvo", "Title", "KARVO"},      {"Karvo", "Type", "1"},
+    {"Karvo", "JtSystem", "1"},       {"Karvo", "Clb", "1"},
+    {"Karvo", "Cabinet", "1"},        {"Karvo", "Luck", "1"},
     {"Karvo", "AutoSaveBinder", "0"},
 };
 

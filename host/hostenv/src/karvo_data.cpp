@@ -48,12 +48,14 @@ DWORD XS_KarvoData::GetSelPart(int index) {
 
 void XS_KarvoData::SetSelPart(const DWORD* parts, int count) {
     Record("XS_KarvoData::SetSelPart", {List(parts, count), Num(count)});
-    S().selection.parts.assign(parts && count > 0 ? parts : nullptr, parts && count > 0 ? parts + count : nullptr);
+    S().selection.parts.assign(parts && count > 0 ? parts : nullptr,
+                               parts && count > 0 ? parts + count : nullptr);
 }
 
 void XS_KarvoData::SetSelMark(const DWORD* marks, int count) {
     Record("XS_KarvoData::SetSelMark", {List(marks, count), Num(count)});
-    S().selection.marks.assign(marks && count > 0 ? marks : nullptr, marks && count > 0 ? marks + count : nullptr);
+    S().selection.marks.assign(marks && count > 0 ? marks : nullptr,
+                               marks && count > 0 ? marks + count : nullptr);
 }
 
 void XS_KarvoData::SetSelProgramNo(int program) {

@@ -1,13 +1,14 @@
 // Tests of the host environment: folders by id inside the host root, the host
 // INI with defaults, capability switches, the host data object's selection,
 // views, saves and status line, and the call record.
+#include "hostenv/hostenv.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "hostenv/control.h"
-#include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
 #include "win/hostroot.h"

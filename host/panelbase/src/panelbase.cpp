@@ -55,7 +55,7 @@ void TDialogX::UpdateItem(int id) {
 }
 
 extern "C" int DLGX_MESSAGEBOX(HWND owner, const char* text, const char* caption, unsigned flags) {
-    hostenv::RecordCall("DLGX_MESSAGEBOX",
-                        {Hex(owner), text ? text : "(null)", caption ? caption : "(null)", std::to_string(flags)});
+    hostenv::RecordCall("DLGX_MESSAGEBOX", {Hex(owner), text ? text : "(null)", caption ? caption : "(null)",
+                                            std::to_string(flags)});
     return ::MessageBox(owner, text ? text : "", caption ? caption : "", flags);
 }

@@ -2,6 +2,8 @@
 // the fill hook runs in set-up, results 1 and 2 and the derived buttons'
 // results, commands passed on, and DLGX_MESSAGEBOX answered by the scripted
 // user and recorded.
+#include "panelbase.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "hostenv/control.h"
 #include "owl/control.h"
 #include "owl/scripted_user.h"
-#include "panelbase.h"
 
 namespace {
 

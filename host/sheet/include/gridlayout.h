@@ -17,7 +17,7 @@ class Dsprgs {
 public:
     int16_t CellWidth = 8;
     int16_t RowHeight = 8;
-    int32_t TotalWidth = 0;  // sum of the column widths in pixels
+    int32_t TotalWidth = 0;        // sum of the column widths in pixels
     std::vector<int16_t> Columns;  // widths in cells
     std::string Title;
 

@@ -25,16 +25,17 @@ constexpr UINT SHEET_MARKCHANGED = 6;
 
 class TBSheet : public owl::TWindow {
 public:
-    TBSheet(owl::TWindow* parent, int id, const char* title, int x, int y, int w, int h, owl::TModule* module = nullptr);
+    TBSheet(owl::TWindow* parent, int id, const char* title, int x, int y, int w, int h,
+            owl::TModule* module = nullptr);
     ~TBSheet() override;
 
     // What the sheet asks its owner (derived classes answer), in slot order:
-    virtual int GetSheetId();                          // the window's id (default: its child id)
-    const char* GetClassName() override;              // "TBSheet"
-    virtual Dsprgs* GetLayout();                       // the screen layout (default none)
+    virtual int GetSheetId();                           // the window's id (default: its child id)
+    const char* GetClassName() override;                // "TBSheet"
+    virtual Dsprgs* GetLayout();                        // the screen layout (default none)
     virtual void GetText(int row, int col, char* out);  // text of (row, layout column), buffer of 256
-    virtual int GetColCount();                         // sheet columns (default 1)
-    virtual void GetColSpan(int col, short span[2]);   // layout columns of a sheet column (default {col, col})
+    virtual int GetColCount();                          // sheet columns (default 1)
+    virtual void GetColSpan(int col, short span[2]);  // layout columns of a sheet column (default {col, col})
 
     // The first row shown and the number of rows that fit the window.
     int GetTopRow() const { return top_; }
@@ -69,7 +70,8 @@ protected:
 
 class TMSheet : public TDSheet {
 public:
-    TMSheet(owl::TWindow* parent, int id, const char* title, int x, int y, int w, int h, owl::TModule* module = nullptr);
+    TMSheet(owl::TWindow* parent, int id, const char* title, int x, int y, int w, int h,
+            owl::TModule* module = nullptr);
     const char* GetClassName() override;  // "TMSheet"
 
     CELL GetCell() const { return cursor_; }

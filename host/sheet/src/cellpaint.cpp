@@ -22,10 +22,11 @@ void KSGRP::SetCellSize(int width, int height) {
     CellHeight = height;
 }
 
-void KSGRP::Selecter(owl::TDC& dc, int left, int top, int right, int bottom, int kind, int style, int colour) {
+void KSGRP::Selecter(owl::TDC& dc, int left, int top, int right, int bottom, int kind, int style,
+                     int colour) {
     hostenv::RecordCall("KSGRP::Selecter", {std::to_string(left), std::to_string(top), std::to_string(right),
-                                            std::to_string(bottom), std::to_string(kind), std::to_string(style),
-                                            std::to_string(colour)});
+                                            std::to_string(bottom), std::to_string(kind),
+                                            std::to_string(style), std::to_string(colour)});
     COLORREF c = colour >= 0 && colour < 50 ? Colors[colour] : RGB(0, 0, 0);
     owl::TBrush brush(c);
     owl::TRect r(left, top, right, bottom);

@@ -18,14 +18,13 @@ constexpr COLORREF kGrid = RGB(192, 192, 192);
 
 bool SameCell(const CELL& a, const CELL& b) { return a.row == b.row && a.col == b.col; }
 
-WPARAM PackCellParam(const CELL& c) {
-    return MAKEWPARAM(static_cast<WORD>(c.row), static_cast<WORD>(c.col));
-}
+WPARAM PackCellParam(const CELL& c) { return MAKEWPARAM(static_cast<WORD>(c.row), static_cast<WORD>(c.col)); }
 }  // namespace
 
 // ---- TBSheet ----------------------------------------------------------------------
 
-TBSheet::TBSheet(owl::TWindow* parent, int id, const char* title, int x, int y, int w, int h, owl::TModule* module)
+TBSheet::TBSheet(owl::TWindow* parent, int id, const char* title, int x, int y, int w, int h,
+                 owl::TModule* module)
     : owl::TWindow(parent, title, module) {
     Attr.Id = id;
     Attr.X = x;
@@ -127,7 +126,8 @@ void TDSheet::ChangeRowMaxInto(int rows) {
 
 // ---- TMSheet ----------------------------------------------------------------------
 
-TMSheet::TMSheet(owl::TWindow* parent, int id, const char* title, int x, int y, int w, int h, owl::TModule* module)
+TMSheet::TMSheet(owl::TWindow* parent, int id, const char* title, int x, int y, int w, int h,
+                 owl::TModule* module)
     : TDSheet(parent, id, title, x, y, w, h, module) {}
 
 DEFINE_RESPONSE_TABLE1(TMSheet, owl::TWindow)
@@ -154,14 +154,29 @@ void TMSheet::EvKeyDown(UINT key, UINT, UINT) {
     CELL c = cursor_;
     int page = VisibleRows();
     switch (key) {
-    case VK_UP: c.row = static_cast<int16_t>(c.row - 1); break;
-    case VK_DOWN: c.row = static_cast<int16_t>(c.row + 1); break;
-    case VK_LEFT: c.col = static_cast<int16_t>(c.col - 1); break;
-    case VK_RIGHT: c.col = static_cast<int16_t>(c.col + 1); break;
-    case VK_PRIOR: c.row = static_cast<int16_t>(std::max(0, c.row - page)); break;
-    case VK_NEXT: c.row = static_cast<int16_t>(std::min(rows_ - 1, c.row + page)); break;
-    case VK_RETURN: OpenCell(); return;
-    default: return;
+        case VK_UP:
+            c.row = static_cast<int16_t>(c.row - 1);
+            break;
+        case VK_DOWN:
+            c.row = static_cast<int16_t>(c.row + 1);
+            break;
+        case VK_LEFT:
+            c.col = static_cast<int16_t>(c.col - 1);
+            break;
+        case VK_RIGHT:
+            c.col = static_cast<int16_t>(c.col + 1);
+            break;
+        case VK_PRIOR:
+            c.row = static_cast<int16_t>(std::max(0, c.row - page));
+            break;
+        case VK_NEXT:
+            c.row = static_cast<int16_t>(std::min(rows_ - 1, c.row + page));
+            break;
+        case VK_RETURN:
+            OpenCell();
+            return;
+        default:
+            return;
     }
     MoveCellTo(c, true, true);
 }
@@ -209,11 +224,13 @@ int TNSheet::GetMarkCell(int count, CELL* cells, int order) const {
     if (!cells || count <= 0) return 0;
     std::vector<CELL> sorted = marks_;
     if (order == 1)
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const CELL& a, const CELL& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
+        std::stable_sort(sorted.begin(), sorted.end(), [](const CELL& a, const CELL& b) {
+            return a.row != b.row ? a.row < b.row : a.col < b.col;
+        });
     else if (order == 2)
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const CELL& a, const CELL& b) { return a.col != b.col ? a.col < b.col : a.row < b.row; });
+        std::stable_sort(sorted.begin(), sorted.end(), [](const CELL& a, const CELL& b) {
+            return a.col != b.col ? a.col < b.col : a.row < b.row;
+        });
     int n = std::min(count, static_cast<int>(sorted.size()));
     std::copy(sorted.begin(), sorted.begin() + n, cells);
     return n;

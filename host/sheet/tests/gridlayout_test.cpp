@@ -1,8 +1,9 @@
 // Tests of the sheet layouts: reading layout files into slots, the cell-size
 // change, column geometry, broken and missing files, and the default set.
+#include "gridlayout.h"
+
 #include <gtest/gtest.h>
 
-#include "gridlayout.h"
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
 
@@ -37,8 +38,13 @@ TEST_F(GridLayoutTest, ReadsALayoutAndChangesItsCellSize) {
 }
 
 TEST_F(GridLayoutTest, MissingAndBrokenFilesLeaveTheSlotEmpty) {
-    const char* broken[] = {"", "cell=0,20\ncolumns=1\n", "cell=16,20\n", "cell=16\ncolumns=1\n",
-                            "cell=16,20\ncolumns=1,x\n", "width=3\n", "cell=16,20\ncolumns=999\n"};
+    const char* broken[] = {"",
+                            "cell=0,20\ncolumns=1\n",
+                            "cell=16,20\n",
+                            "cell=16\ncolumns=1\n",
+                            "cell=16,20\ncolumns=1,x\n",
+                            "width=3\n",
+                            "cell=16,20\ncolumns=999\n"};
     DB_READ reader;
     reader.init_dsprgs(2);
     for (const char* text : broken) {

@@ -2,6 +2,8 @@
 // stays inside the rows and columns, Enter and a double click tell the parent
 // to open the cell, marks are kept in order and every change is notified, the
 // sheet paints the owner's texts; and the cell painter's colours and calls.
+#include "sheet.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "cellpaint.h"
 #include "hostenv/control.h"
 #include "owl/scripted_user.h"
-#include "sheet.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ public:
     }
     Dsprgs* GetLayout() override { return &layout_; }
     int GetColCount() override { return 2; }
-    void GetText(int row, int col, char* out) override {
-        std::snprintf(out, 256, "%d,%d", row, col);
-    }
+    void GetText(int row, int col, char* out) override { std::snprintf(out, 256, "%d,%d", row, col); }
 
 private:
     Dsprgs layout_;
@@ -73,8 +72,8 @@ TEST_F(SheetTest, KeysMoveTheCursorInsideTheRowsAndColumns) {
         UINT key;
         int row, col;
     } steps[] = {
-        {VK_UP, 0, 0},    {VK_LEFT, 0, 0},  {VK_DOWN, 1, 0},  {VK_DOWN, 2, 0},  {VK_RIGHT, 2, 1},
-        {VK_RIGHT, 2, 1}, {VK_NEXT, 7, 1},  {VK_NEXT, 12, 1}, {VK_PRIOR, 7, 1}, {VK_LEFT, 7, 0},
+        {VK_UP, 0, 0},    {VK_LEFT, 0, 0}, {VK_DOWN, 1, 0},  {VK_DOWN, 2, 0},  {VK_RIGHT, 2, 1},
+        {VK_RIGHT, 2, 1}, {VK_NEXT, 7, 1}, {VK_NEXT, 12, 1}, {VK_PRIOR, 7, 1}, {VK_LEFT, 7, 0},
     };
     ASSERT_EQ(sheet_->VisibleRows(), 5);  // 100 pixels of 20-pixel rows
     for (const auto& s : steps) {

@@ -8,10 +8,10 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <ctime>
 
 namespace fs = std::filesystem;
 

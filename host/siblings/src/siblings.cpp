@@ -49,9 +49,14 @@ bool ReadField(const std::string& log, size_t& pos, std::string& field) {
 }  // namespace
 
 const std::vector<std::string>& Names() {
-    static const std::vector<std::string> names = {
-        "ZEMTO.EXE", "KESLO.EXE", "DORNEK.EXE", "VUMPA.EXE", "OLVIK.EXE", "TREZAN.EXE", "WEBFILER\\WEBFILER.EXE",
-        "vexa.exe"};
+    static const std::vector<std::string> names = {"ZEMTO.EXE",
+                                                   "KESLO.EXE",
+                                                   "DORNEK.EXE",
+                                                   "VUMPA.EXE",
+                                                   "OLVIK.EXE",
+                                                   "TREZAN.EXE",
+                                                   "WEBFILER\\WEBFILER.EXE",
+                                                   "vexa.exe"};
     return names;
 }
 
@@ -72,7 +77,9 @@ fs::path StandInProgram() {
     return {};
 }
 
-bool Install(std::string* error, bool keep_existing) { return Install(win::ProgramFolder(), error, keep_existing); }
+bool Install(std::string* error, bool keep_existing) {
+    return Install(win::ProgramFolder(), error, keep_existing);
+}
 
 bool Install(const fs::path& program_folder, std::string* error, bool keep_existing) {
     fs::path source = StandInProgram();
@@ -140,8 +147,6 @@ void Hold(const std::string& name) {
     WriteLine(ControlFolder() / (Key(name) + ".wait"), release.string());
 }
 
-void Release(const std::string& name) {
-    WriteLine(ControlFolder() / (Key(name) + ".released"), "");
-}
+void Release(const std::string& name) { WriteLine(ControlFolder() / (Key(name) + ".released"), ""); }
 
 }  // namespace siblings

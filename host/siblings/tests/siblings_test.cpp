@@ -1,16 +1,16 @@
 // Tests of the stand-in sibling programs: installed under every name in host
 // folder 1, each run records its argument vector and working folder, exits
 // with the chosen code, and can be held until released.
+#include "siblings/siblings.h"
+
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
-#include "siblings/siblings.h"
 #include "win/files.h"
 #include "win/hostroot.h"
 #include "win/runtime.h"

@@ -69,10 +69,10 @@ struct Model {
     std::map<int, std::string> attrs;
     std::vector<Program> programs;
     std::vector<Menu> menus;
-    std::vector<Part> parts;  // in creation order
+    std::vector<Part> parts;    // in creation order
     std::vector<Group> groups;  // in group-number order
     std::vector<Point> points;
-    int condition_set = 0;      // the condition-set number of the binder
+    int condition_set = 0;  // the condition-set number of the binder
     bool condition_marked = false;
 
     const Program* FindProgram(int no) const;

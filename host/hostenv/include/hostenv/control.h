@@ -70,7 +70,7 @@ struct Selection {
     std::vector<DWORD> parts;
     std::vector<DWORD> marks;
     int program = 0;
-    int last_view = -1;     // last Goto view, -1 none
+    int last_view = -1;  // last Goto view, -1 none
 };
 const Selection& CurrentSelection();
 

@@ -7,8 +7,8 @@
 
 #include "win/types.h"
 
-class TBCooNs;   // the open binder's survey data (binder stand-in)
-struct ZRDB;     // the open binder's building database (building database stand-in)
+class TBCooNs;  // the open binder's survey data (binder stand-in)
+struct ZRDB;    // the open binder's building database (building database stand-in)
 namespace owl {
 class TPrinter;  // the host's printer object (GUI class library)
 }

@@ -21,7 +21,8 @@ std::filesystem::path StandInProgram();
 // host root's program folder); with `keep_existing` a name already there is
 // left alone. False with a message when it cannot.
 bool Install(std::string* error = nullptr, bool keep_existing = false);
-bool Install(const std::filesystem::path& program_folder, std::string* error = nullptr, bool keep_existing = false);
+bool Install(const std::filesystem::path& program_folder, std::string* error = nullptr,
+             bool keep_existing = false);
 
 // One recorded run of a sibling program.
 struct Run {
