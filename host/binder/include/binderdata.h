@@ -88,6 +88,34 @@ private:
     TBCooNs* bd_;
 };
 
+// The attribute items of one part (a parcel-attribute part, for one):
+// TGedNs(bd, 0, part); items are addressed by (block, record, item).
+class TGedNs {
+public:
+    TGedNs(TBCooNs* bd, int kind, DWORD part);
+    // The item's text into text (at most 127 bytes and a NUL); FALSE and ""
+    // when the part or the item does not exist.
+    BOOL GetStr(char* text, int block, int record, int item) const;
+    // The item as a number; 0 when it does not exist or is not a number.
+    long GetData(int block, int record, int item) const;
+
+private:
+    const binder::Part* part_;
+};
+
+// The binder's parts of a program table (table = TBCooNs::GetTblNo(program)),
+// numbered from 1 in creation order.
+class TUUDShe {
+public:
+    explicit TUUDShe(TBCooNs* bd) : bd_(bd) {}
+    int NumPart_Tbl(int table, int kind) const;
+    DWORD GetPartNo_Tbl(int table, int index, int kind) const;  // 0 outside
+    int GetProNo(DWORD part) const;                             // 0 for an unknown part
+
+private:
+    TBCooNs* bd_;
+};
+
 extern "C" {
 // The text of the binder library's last failure ("" when none).
 const char* WINS32GETLASTERRSTRING();

@@ -2,6 +2,7 @@
 // and the host's open binder. Reads answer from the loaded model; calls that
 // change a binder or open a dialog are recorded in the host call log.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -255,4 +256,43 @@ int TUGrpM::GetNo(const char* name) const {
     for (const binder::Group& g : bd_->model().groups)
         if (!g.full_name.empty() && g.full_name == name) return g.no;
     return 0;
+}
+
+// ---- part attribute items and program tables ----------------------------------
+
+TGedNs::TGedNs(TBCooNs* bd, int /*kind*/, DWORD part) : part_(bd ? bd->model().FindPart(part) : nullptr) {}
+
+BOOL TGedNs::GetStr(char* text, int block, int record, int item) const {
+    const std::string* value = nullptr;
+    if (part_) {
+        auto it = part_->items.find({block, record, item});
+        if (it != part_->items.end()) value = &it->second;
+    }
+    binder::CopyText(value ? *value : std::string(), text, binder::kUnsizedBuffer);
+    return value ? TRUE : FALSE;
+}
+
+long TGedNs::GetData(int block, int record, int item) const {
+    if (!part_) return 0;
+    auto it = part_->items.find({block, record, item});
+    return it == part_->items.end() ? 0 : std::strtol(it->second.c_str(), nullptr, 10);
+}
+
+int TUUDShe::NumPart_Tbl(int table, int /*kind*/) const {
+    int n = 0;
+    if (bd_)
+        for (const binder::Part& p : bd_->model().parts) n += p.program == table;
+    return n;
+}
+
+DWORD TUUDShe::GetPartNo_Tbl(int table, int index, int /*kind*/) const {
+    if (!bd_ || index < 1) return 0;
+    for (const binder::Part& p : bd_->model().parts)
+        if (p.program == table && --index == 0) return p.handle;
+    return 0;
+}
+
+int TUUDShe::GetProNo(DWORD part) const {
+    const binder::Part* p = bd_ ? bd_->model().FindPart(part) : nullptr;
+    return p ? p->program : 0;
 }

@@ -52,6 +52,11 @@ Fixture& Fixture::ReadOnly(DWORD part) {
     return *this;
 }
 
+Fixture& Fixture::PartItem(DWORD part, int block, int record, int item, const std::string& text) {
+    if (binder::Part* p = model_.FindPart(part)) p->items[{block, record, item}] = text;
+    return *this;
+}
+
 Fixture& Fixture::Group(int no, const std::string& full_name, DWORD addr) {
     binder::Group g;
     g.no = no;

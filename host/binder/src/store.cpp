@@ -251,6 +251,13 @@ bool LoadSurvey(const std::string& folder, Model& m, std::string* error) {
                 g.slots[k] = static_cast<DWORD>(c);
             }
             m.groups.push_back(g);
+        } else if (kind == "PITEM" && f.size() == 6 && ToLong(f[1], a)) {
+            long long x = 0, y = 0, z = 0;
+            std::string text;
+            Part* part = m.FindPart(static_cast<DWORD>(a));
+            if (!part || !ToLong(f[2], x) || !ToLong(f[3], y) || !ToLong(f[4], z) || !Unescape(f[5], text))
+                return Broken(error, path, i);
+            part->items[{static_cast<int>(x), static_cast<int>(y), static_cast<int>(z)}] = text;
         } else if (kind == "POINT" && f.size() == 6 && ToLong(f[1], a)) {
             Point p;
             p.no = static_cast<int>(a);
@@ -285,9 +292,13 @@ bool Save(const std::string& folder, const Model& m) {
         for (int cell : menu.cells) f.push_back(std::to_string(cell));
         body += Join(f);
     }
-    for (const Part& p : m.parts)
+    for (const Part& p : m.parts) {
         body += Join({"PART", std::to_string(p.handle), std::to_string(p.program), Escape(p.name),
                       Escape(p.full_name), Escape(p.date), std::to_string(p.tiban), p.read_only ? "1" : "0"});
+        for (const auto& [key, text] : p.items)
+            body += Join({"PITEM", std::to_string(p.handle), std::to_string(key[0]), std::to_string(key[1]),
+                          std::to_string(key[2]), Escape(text)});
+    }
     for (const Group& g : m.groups) {
         std::vector<std::string> f = {"GROUP", std::to_string(g.no), Escape(g.full_name),
                                       std::to_string(g.addr)};

@@ -173,6 +173,31 @@ TEST_F(BinderTest, DeletingAPartEmptiesItsGroupSlotAndRefusesReadOnlyParts) {
     EXPECT_EQ(hostenv::CallsNamed("XCooWins::DelPart").size(), 4u);
 }
 
+TEST_F(BinderTest, PartItemsAndProgramTablesPersist) {
+    binder::Fixture f = GappedFixture();
+    f.PartItem(1, 1, 1, 3, "宅地").PartItem(1, 1, 1, 2, "10");
+    ASSERT_TRUE(f.Write(kFolder));
+    TBCooNs bd(kFolder);
+    ASSERT_TRUE(bd.IsValid());
+    TGedNs ged(&bd, 0, 1);
+    char text[128];
+    EXPECT_TRUE(ged.GetStr(text, 1, 1, 3));
+    EXPECT_STREQ(text, "宅地");
+    EXPECT_EQ(ged.GetData(1, 1, 2), 10);
+    EXPECT_FALSE(ged.GetStr(text, 9, 9, 9));
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(TGedNs(&bd, 0, 99).GetData(1, 1, 2), 0);
+
+    TUUDShe tables(&bd);
+    int table = bd.GetTblNo(1);
+    ASSERT_EQ(tables.NumPart_Tbl(table, 0), 2);
+    EXPECT_EQ(tables.GetPartNo_Tbl(table, 1, 0), 1u);
+    EXPECT_EQ(tables.GetPartNo_Tbl(table, 2, 0), 4u);
+    EXPECT_EQ(tables.GetPartNo_Tbl(table, 3, 0), 0u);
+    EXPECT_EQ(tables.GetPartNo_Tbl(table, 0, 0), 0u);
+    EXPECT_EQ(tables.GetProNo(3), 6);
+}
+
 TEST_F(BinderTest, DataVersionItemsAndTheVersionTextPersist) {
     ASSERT_TRUE(binder::Fixture().Version("KARVO 9.9 ﾃｽﾄ版").DataVersion(212, 0).Write(kFolder));
     {
@@ -211,6 +236,7 @@ TEST_F(BinderTest, BrokenBinderFilesAreRefusedWithAMessage) {
         "KARVO-BINDER\t1\nGROUP\t0\t\t0\t0\t0\t0\t0\t0\t0\t0\n",
         "KARVO-BINDER\t1\nPOINT\t1\tK1\t1e999x\t0\t0\n",
         "KARVO-BINDER\t1\nPROGRAM\t1\tbad%4\n",
+        "KARVO-BINDER\t1\nPITEM\t7\t1\t1\t1\tx\n",
         "",
     };
     for (const char* bytes : broken) {

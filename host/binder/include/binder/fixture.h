@@ -24,6 +24,8 @@ public:
     DWORD Part(int program, const std::string& name, const std::string& date = "2026/01/15",
                const std::string& full_name = "");
     Fixture& ReadOnly(DWORD part);
+    // An attribute item of a part (TGedNs), by (block, record, item).
+    Fixture& PartItem(DWORD part, int block, int record, int item, const std::string& text);
     // A parcel group with its full name and address handle; slots are filled
     // with GroupPart (slot k usually holds the group's part of program k).
     Fixture& Group(int no, const std::string& full_name, DWORD addr = 0);

@@ -3,6 +3,7 @@
 // saved from this in-memory model. The host libraries' classes (TBinderObj,
 // TBCooNs, XMenuPart, ...) are views on it; this header is for our layers only.
 #pragma once
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +48,9 @@ struct Part {
     std::string date;  // "YYYY/MM/DD"
     DWORD tiban = 0;   // land-number handle (0 none)
     bool read_only = false;
+    // Attribute items of the part by (block, record, item): texts, read as
+    // numbers where a number is asked for.
+    std::map<std::array<int, 3>, std::string> items;
 };
 
 // A parcel group: number (from 1), full name, address handle and its part
