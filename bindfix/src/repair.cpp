@@ -1,0 +1,570 @@
+// TRepair's common part (loading a path into a private working copy, the check
+// and repair frames, result rows) and the routines both data kinds share
+// (binder folders, CLB file names and slots, work-file verification). The
+// kinds' passes are in their own files.
+#include "repair.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "baseutil.h"
+#include "bindervault.h"
+#include "recstore/recstore.h"
+#include "win/files.h"
+#include "win/sjis.h"
+#include "win/winapi.h"
+
+namespace {
+
+bool IsDirectory(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(win::MapPath(path), ec);
+}
+
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    auto p = win::MapPath(path);
+    return std::filesystem::exists(p, ec) && !std::filesystem::is_directory(p, ec);
+}
+
+std::string In(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '\\') return folder + name;
+    return folder + "\\" + name;
+}
+
+std::string Printf(const char* fmt, unsigned a, unsigned b = 0, unsigned c = 0) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, fmt, a, b, c);
+    return buf;
+}
+
+void SetName(char* field, size_t size, const std::string& text) {
+    std::memset(field, 0, size);
+    std::string cut = sjis::Cut(text, size - 1);
+    std::memcpy(field, cut.data(), cut.size());
+}
+
+std::string NameOf(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+}  // namespace
+
+// ---- TRepair ------------------------------------------------------------------
+
+TRepair::TRepair() = default;
+
+TRepair::~TRepair() {
+    delete tree;
+    tree = nullptr;
+    RemoveTempRoot();
+}
+
+void TRepair::OpenTree() {
+    delete tree;
+    tree = new TreeCLB(nullptr, workFolder.c_str());
+}
+
+void TRepair::RemoveTempRoot() {
+    if (!tempRoot.empty()) I_DIRRM(tempRoot.c_str());
+}
+
+void TRepair::ClearPaths() {
+    dataFolder.clear();
+    chosenPath.clear();
+    tempRoot.clear();
+    workFolder.clear();
+    tempLogFolder.clear();
+}
+
+bool TRepair::LoadPath(const std::string& path, bool main) {
+    const std::string sys = In(In(path, "subdata"), "karvosys");
+    std::string data;
+    if (path.empty()) {
+        data.clear();
+    } else if (main) {
+        if (IsDirectory(sys)) data = sys;
+    } else if (!IsDirectory(sys) && IsDirectory(In(path, "subdata"))) {
+        data = In(path, "subdata");
+    }
+    // The previous working copy belongs to this object alone.
+    delete tree;
+    tree = nullptr;
+    RemoveTempRoot();
+    ClearPaths();
+    verifyNotes.clear();
+    if (data.empty()) return false;
+
+    // A root of its own per object, so no stale copy and no other instance's
+    // copy can mix into this one.
+    char temp[1024] = {};
+    DWORD n = GetTempPath(sizeof temp, temp);
+    if (n == 0 || n >= sizeof temp) return false;
+    std::string base = temp;
+    if (base.back() != '\\' && base.back() != '/') base += '\\';
+    std::string root;
+    for (unsigned k = 0; k < 1000 && root.empty(); ++k) {
+        std::string candidate = base + "KarvoTmp." + std::to_string(getpid()) + "." + std::to_string(k);
+        if (CreateDirectory(candidate.c_str())) root = candidate;
+    }
+    if (root.empty()) return false;
+    dataFolder = data;
+    chosenPath = path;
+    tempRoot = root;
+    workFolder = tempRoot + "\\KarvoSys";
+    CreateDirectory(workFolder.c_str());
+    if (!CopyFolder(*this, dataFolder, workFolder)) {
+        RemoveTempRoot();
+        ClearPaths();
+        return false;
+    }
+    tempLogFolder = tempRoot + "\\Log";
+    CreateDirectory(tempLogFolder.c_str());
+    return true;
+}
+
+void TRepair::AddErrorRow(TRepairListView& list, const TErrorData& row) {
+    if (!showErrorRows) return;
+    list.AppendRow({ErrorKindName(row), row.target, row.content, row.commission, row.binderName, row.folder,
+                    RowDate(row), row.version});
+}
+
+void TRepair::AddRepairRow(TRepairListView& list, const TRepairData& row) {
+    if (!showRepairRows) return;
+    list.AppendRow({row.target, row.content});
+}
+
+void TRepair::BeginCheck(TRepairListView& list) {
+    list.Clear();
+    list.Presize(1000);
+    errorCategories = 0;
+    for (const auto& note : verifyNotes) {
+        TErrorData row;
+        row.kind = KindFile;
+        row.target = "管理ファイル";
+        row.content = note;
+        AddErrorRow(list, row);
+        errorCategories |= ErrManagement;
+    }
+}
+
+bool TRepair::BeginRepair(TRepairListView& list) {
+    if (checkDone == 0) {
+        list.Message("エラーチェックしてから修復して下さい。", "エラー", kMbIconStop);
+        return false;
+    }
+    checkDone = 0;
+    list.Clear();
+    list.Presize(1000);
+    return true;
+}
+
+void TRepair::RefreshTree() {
+    if (tree) tree->UpdateInfoEx(0);
+    OpenTree();
+    // The working copy is consistent again; what loading found is history.
+    verifyNotes.clear();
+}
+
+// ---- rows -----------------------------------------------------------------------
+
+bool CanRepair(const TRepair& data) { return data.checkDone == 1 && data.errorCategories != 0; }
+
+void SetNumberTarget(TErrorData& row, unsigned number) {
+    row.target = number == 0 ? std::string("管理番号：[無]") : Printf("管理番号：[%05u]", number);
+}
+
+void SetClbTarget(TErrorData& row, TCLB slot) { row.target = "CLB：[" + FormatSlot(slot) + "]"; }
+
+void SetRepairNumberTarget(TRepairData& row, unsigned number, const std::string* name) {
+    row.target = number == 0 ? std::string("管理番号：[無]") : Printf("管理番号：[%05u]", number);
+    if (name) row.target += " \"" + *name + "\"";
+}
+
+void SetRepairClbTarget(TRepairData& row, TCLB slot) { row.target = "CLB：[" + FormatSlot(slot) + "]"; }
+
+std::string FormatSlot(TCLB slot) { return Printf("%02u-%02u-%02u", slot.cabinet, slot.rack, slot.binder); }
+
+std::string ErrorKindName(const TErrorData& row) {
+    switch (row.kind) {
+        case 1: return "管理ﾌｧｲﾙの破損";
+        case 2: return "管理ﾊﾞｲﾝﾀﾞｰの存在";
+        case 3: return "実体ﾊﾞｲﾝﾀﾞｰの存在";
+        case 4: return "ｸﾛｽﾘﾝｸ";
+        case 5: return "ﾈｯﾄﾜｰｸｻｰﾊﾞｰ";
+        case 6: return "ﾈｯﾄﾜｰｸｸﾗｲｱﾝﾄ";
+        default: return "その他";
+    }
+}
+
+std::string RowDate(const TErrorData& row) {
+    const SYSTEMTIME& t = row.folderTime;
+    if (t.wYear == 0 || t.wMonth == 0 || t.wDay == 0) return {};
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%hu/%02hu/%02hu", t.wYear, t.wMonth, t.wDay);
+    return buf;
+}
+
+void FillFromFolder(TErrorData& row, const std::string& folder) {
+    row.folder = folder;
+    SYSTEMTIME t{};
+    if (GetEntryTime(folder, t)) {
+        row.folderTime = t;
+        row.binderName = BinderItem(folder, 1, 80);
+        row.commission = BinderItem(folder, 10, 80);
+        std::string date = BinderItem(folder, 11, 80);
+        if (!date.empty()) row.commission += "(" + date + ")";
+        row.version = BinderItem(folder, 3, 80);
+    } else {
+        row.binderName = row.commission = row.version = "不明";
+        row.folderTime.wYear = 0;
+    }
+}
+
+// ---- binder folders ---------------------------------------------------------------
+
+bool IsBinderFolder(const std::string& folder) {
+    return !folder.empty() && IsFile(In(In(folder, "info"), "binder.inf"));
+}
+
+std::string BinderItem(const std::string& folder, unsigned item, int size) {
+    if (folder.empty() || size <= 0) return {};
+    TBinderObj binder(folder.c_str());
+    if (!binder.IsOpen()) return {};
+    std::vector<char> buf(static_cast<size_t>(size) + 1, '\0');
+    binder.GetData(item, buf.data(), size);
+    return std::string(buf.data(), strnlen(buf.data(), static_cast<size_t>(size)));
+}
+
+std::string BinderNameOf(const std::string& folder) { return BinderItem(folder, 1, 80); }
+
+bool GetEntryTime(const std::string& path, SYSTEMTIME& out) {
+    out.wYear = 0;
+    if (path.empty()) return false;
+    std::error_code ec;
+    if (!std::filesystem::exists(win::MapPath(path), ec)) return false;
+    auto entries = win::ListDirectory(path);
+    if (entries.empty()) return false;
+    time_t when = static_cast<time_t>(entries.front().mtime);
+    struct tm local {};
+    if (!localtime_r(&when, &local)) return false;
+    out.wYear = static_cast<WORD>(local.tm_year + 1900);
+    out.wMonth = static_cast<WORD>(local.tm_mon + 1);
+    out.wDayOfWeek = static_cast<WORD>(local.tm_wday);
+    out.wDay = static_cast<WORD>(local.tm_mday);
+    out.wHour = static_cast<WORD>(local.tm_hour);
+    out.wMinute = static_cast<WORD>(local.tm_min);
+    out.wSecond = static_cast<WORD>(local.tm_sec);
+    out.wMilliseconds = 0;
+    return true;
+}
+
+std::vector<std::string> BinderFolders(const std::string& chosen) {
+    std::vector<std::string> out;
+    if (chosen.empty()) return out;
+    for (const auto& e : win::ListDirectory(In(chosen, "*.*"))) {
+        if (!e.is_dir || e.name == "." || e.name == "..") continue;
+        std::string folder = In(chosen, e.name);
+        if (IsBinderFolder(folder)) out.push_back(folder);
+    }
+    return out;
+}
+
+unsigned CountBinderFolders(const TRepair& data) {
+    return static_cast<unsigned>(BinderFolders(data.chosenPath).size());
+}
+
+TCLB ParseClbFileName(const std::string& name) {
+    auto two = [&](size_t pos) -> unsigned {
+        if (pos + 2 > name.size()) return 0;
+        unsigned v = 0;
+        for (size_t i = pos; i < pos + 2; ++i) {
+            if (name[i] < '0' || name[i] > '9') return 0;
+            v = v * 10 + static_cast<unsigned>(name[i] - '0');
+        }
+        return v;
+    };
+    if (name.empty()) return TCLB{};
+    return TCLB{two(4), two(6), 0};
+}
+
+bool RebasePath(std::string& path, const std::string& parent) {
+    size_t pos = sjis::ReverseFind(path, '\\');
+    if (pos == std::string::npos || pos == 0) return false;
+    // The whole last component is kept: a cut name would name another folder.
+    path = parent + path.substr(pos);
+    return true;
+}
+
+bool NameMatches(const std::string& binder, const std::string& tree) {
+    size_t start = 0;
+    while (start < tree.size() && (tree[start] == ' ' || tree[start] == '\t')) ++start;
+    return tree.compare(start, binder.size(), binder) == 0 && tree.size() - start >= binder.size();
+}
+
+namespace {
+void ClearReadOnly(const std::string& folder) {
+    for (const auto& e : win::ListDirectory(In(folder, "*.*"))) {
+        if (!e.read_only || e.name == "." || e.name == "..") continue;
+        std::string p = In(folder, e.name);
+        DWORD a = GetFileAttributes(p.c_str());
+        if (a != INVALID_FILE_ATTRIBUTES) SetFileAttributes(p.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+    }
+}
+}  // namespace
+
+bool CopyFolder(TRepair&, const std::string& source, const std::string& target) {
+    ClearReadOnly(target);
+    if (I_DIRCOPY(source.c_str(), target.c_str()) == 0) return false;
+    ClearReadOnly(target);
+    return true;
+}
+
+bool ReadRecordFile(DB_RFAF& file, const std::string& name) {
+    int h = file.r_openf(name.c_str());
+    if (h == -1) return false;
+    file.readf(h);
+    file.closef(h);
+    return true;
+}
+
+namespace {
+bool ReadListFile(DB_RVAF& file, const std::string& name) {
+    int h = file.r_openf(name.c_str());
+    if (h == -1) return false;
+    file.readf(h);
+    file.closef(h);
+    return true;
+}
+}  // namespace
+
+bool WriteRecordFile(DB_RFAF& file, const std::string& name) {
+    int h = file.w_openf(name.c_str());
+    if (h == -1) return false;
+    bool ok = file.writef(h);
+    return file.closef(h) && ok;
+}
+
+void RebuildEmptyClb(DB_RFAF& file) {
+    if (file.init(9, 198, 1, 298, 99)) {
+        char zero[198] = {};
+        file.put_ext_data(zero, 198);
+    }
+}
+
+std::vector<std::string> ClbFiles(const TRepair& data) {
+    std::vector<std::string> names;
+    for (const auto& e : win::ListDirectory(In(data.workFolder, "clb_*.dff")))
+        if (!e.is_dir) names.push_back(e.name);
+    return names;
+}
+
+void VerifyWorkFiles(TRepair& data, const std::string& managementFile) {
+    auto drop_unreadable = [&](const std::string& name, bool list) {
+        std::string path = In(data.workFolder, name);
+        if (!IsFile(path)) return;
+        bool ok;
+        if (list) {
+            DB_RVAF f;
+            ok = ReadListFile(f, path) && f.data;
+        } else {
+            DB_RFAF f;
+            ok = ReadRecordFile(f, path) && f.data;
+        }
+        if (ok) return;
+        DeleteFile(path.c_str());
+        data.verifyNotes.push_back("管理ファイル[" + name + "]が読めないため作業用コピーから外した");
+    };
+    drop_unreadable(managementFile, false);
+    drop_unreadable("cl_list.dvf", true);
+    for (const auto& name : ClbFiles(data)) {
+        if (data.smallData && !sjis::EqualsNoCase(name, "clb_0101.dff")) continue;
+        std::string path = In(data.workFolder, name);
+        DB_RFAF f;
+        if (ReadRecordFile(f, path) && f.data) continue;
+        RebuildEmptyClb(f);
+        WriteRecordFile(f, path);
+        data.verifyNotes.push_back("管理ファイル[" + name + "]が読めないため空のCLBファイルに作り直した");
+    }
+}
+
+// ---- slots --------------------------------------------------------------------------
+
+bool SameSlot(TCLB a, TCLB b) { return a.cabinet == b.cabinet && a.rack == b.rack && a.binder == b.binder; }
+bool CompleteSlot(TCLB s) { return s.cabinet != 0 && s.rack != 0 && s.binder != 0; }
+
+std::vector<WalkSlot> WalkTree(TRepair& data) {
+    std::vector<WalkSlot> out;
+    if (!data.tree) return out;
+    for (unsigned c = 1; c <= data.MaxCabinet(); ++c) {
+        INFO_C ci{};
+        if (!data.tree->GetInfo(TCLB{c, 0, 0}, &ci) && !data.smallData) continue;
+        for (unsigned r = 1; r <= data.MaxRack(); ++r) {
+            INFO_L li{};
+            if (!data.tree->GetInfo(TCLB{c, r, 0}, &li) && !data.smallData) continue;
+            for (unsigned b = 1; b <= data.MaxSlot(); ++b) {
+                INFO_B bi{};
+                if (!data.tree->GetInfo(TCLB{c, r, b}, &bi)) continue;
+                out.push_back(WalkSlot{TCLB{c, r, b}, ci, li, bi});
+            }
+        }
+    }
+    return out;
+}
+
+TCLB FindSlotOfNumber(TRepair& data, unsigned number) {
+    if (!data.tree) return TCLB{};
+    if (!data.smallData) return data.tree->SearchCLB_Ex(ToLongNo(number), 0);
+    for (unsigned b = 1; b <= 6; ++b) {
+        INFO_B bi{};
+        if (data.tree->GetInfo(TCLB{1, 1, b}, &bi) && bi.number == number) return TCLB{1, 1, b};
+    }
+    return TCLB{};
+}
+
+TCLB FindOwnSlot(TRepair& data, unsigned number) {
+    std::string folder;
+    if (!data.tree || !data.GetBinderDir(number, folder)) return TCLB{};
+    const std::string cab = BinderItem(folder, 4, 41), rack = BinderItem(folder, 5, 41),
+                      name = BinderItem(folder, 1, 41);
+    for (unsigned c = 1; c <= data.MaxCabinet(); ++c) {
+        INFO_C ci{};
+        if (!data.smallData && data.tree->GetInfo(TCLB{c, 0, 0}, &ci) && NameOf(ci.name, sizeof ci.name) != cab)
+            continue;
+        for (unsigned r = 1; r <= data.MaxRack(); ++r) {
+            INFO_L li{};
+            if (!data.smallData && data.tree->GetInfo(TCLB{c, r, 0}, &li) && NameOf(li.name, sizeof li.name) != rack)
+                continue;
+            for (unsigned b = 1; b <= data.MaxSlot(); ++b) {
+                INFO_B bi{};
+                if (data.tree->GetInfo(TCLB{c, r, b}, &bi) && bi.number == number &&
+                    NameOf(bi.name, sizeof bi.name) == name)
+                    return TCLB{c, r, b};
+            }
+        }
+    }
+    return TCLB{};
+}
+
+TCLB FindRepairSlot(TRepair& data, INFO_C& cabinet, INFO_L& rack, INFO_B& binder) {
+    if (!data.tree) return TCLB{};
+    TreeCLB& t = *data.tree;
+    if (NameOf(cabinet.name, sizeof cabinet.name).empty()) SetName(cabinet.name, sizeof cabinet.name, "※修復保管ｷｬﾋﾞﾈｯﾄ");
+    const std::string cab_name = NameOf(cabinet.name, sizeof cabinet.name);
+    unsigned c = 0;
+    for (unsigned i = 1; i <= data.MaxCabinet() && c == 0; ++i) {
+        INFO_C ci{};
+        if (t.GetInfo(TCLB{i, 0, 0}, &ci) && NameOf(ci.name, sizeof ci.name) == cab_name) {
+            c = i;
+            cabinet = ci;  // the record stays as it is
+        }
+    }
+    for (unsigned i = 1; i <= data.MaxCabinet() && c == 0; ++i) {
+        INFO_C ci{};
+        if (!t.GetInfo(TCLB{i, 0, 0}, &ci)) c = i;
+    }
+    if (c == 0) return TCLB{};
+    auto name_binder = [&](unsigned b) {
+        if (NameOf(binder.name, sizeof binder.name).empty())
+            SetName(binder.name, sizeof binder.name, Printf("※修復保管バインダー_%02u", b));
+    };
+    auto free_slot = [&](unsigned r) -> unsigned {
+        for (unsigned b = 1; b <= data.MaxSlot(); ++b) {
+            INFO_B bi{};
+            if (!t.GetInfo(TCLB{c, r, b}, &bi)) return b;
+        }
+        return 0;
+    };
+    const std::string rack_name = NameOf(rack.name, sizeof rack.name);
+    if (!rack_name.empty()) {
+        unsigned r = 0;
+        for (unsigned i = 1; i <= data.MaxRack() && r == 0; ++i) {
+            INFO_L li{};
+            if (t.GetInfo(TCLB{c, i, 0}, &li) && NameOf(li.name, sizeof li.name) == rack_name) {
+                r = i;
+                rack = li;
+            }
+        }
+        for (unsigned i = 1; i <= data.MaxRack() && r == 0; ++i) {
+            INFO_L li{};
+            if (!t.GetInfo(TCLB{c, i, 0}, &li)) r = i;
+        }
+        if (r == 0) return TCLB{};
+        unsigned b = free_slot(r);
+        if (b == 0) return TCLB{};
+        name_binder(b);
+        return TCLB{c, r, b};
+    }
+    for (unsigned r = 1; r <= data.MaxRack(); ++r) {
+        unsigned b = free_slot(r);
+        if (b == 0) continue;
+        INFO_L li{};
+        if (t.GetInfo(TCLB{c, r, 0}, &li))
+            rack = li;  // an existing rack keeps its name: it holds other binders
+        else
+            SetName(rack.name, sizeof rack.name, Printf("※修復保管ﾗｯｸ_%02u", r));
+        name_binder(b);
+        return TCLB{c, r, b};
+    }
+    return TCLB{};
+}
+
+void RepairCabinetsAndRacks(TRepair& data, TRepairListView& list) {
+    if (data.smallData || !data.tree) return;
+    TreeCLB& t = *data.tree;
+    for (const auto& file : ClbFiles(data)) {
+        list.ShowStatus(file);
+        TCLB cr = ParseClbFileName(file);
+        if (cr.cabinet == 0 || cr.rack == 0) continue;
+        for (unsigned b = 1; b <= data.MaxSlot(); ++b) {
+            TCLB slot{cr.cabinet, cr.rack, b};
+            INFO_B bi{};
+            if (!t.GetInfo(slot, &bi)) continue;
+            std::string folder;
+            data.GetBinderDir(bi.number, folder);
+            TRepairData row;
+            SetRepairClbTarget(row, slot);
+            INFO_C ci{};
+            if (!t.GetInfo(TCLB{cr.cabinet, 0, 0}, &ci)) {
+                std::string name = BinderItem(folder, 4, 41);
+                if (name.empty()) name = Printf("修復ｷｬﾋﾞﾈｯﾄ_%u", cr.cabinet);
+                SetName(ci.name, sizeof ci.name, name);
+                t.SetInfo(slot, ci);
+                row.content = Printf("ｷｬﾋﾞﾈｯﾄ番号[%02u]にｷｬﾋﾞﾈｯﾄ名", cr.cabinet) + "\"" + name + "\"を登録";
+                data.AddRepairRow(list, row);
+            }
+            INFO_L li{};
+            if (!t.GetInfo(TCLB{cr.cabinet, cr.rack, 0}, &li)) {
+                std::string name = BinderItem(folder, 5, 41);
+                if (name.empty()) name = Printf("修復ﾗｯｸ_%u", cr.rack);
+                SetName(li.name, sizeof li.name, name);
+                t.SetInfo(slot, li);
+                row.content = Printf("ﾗｯｸ番号[%02u-%02u]にﾗｯｸ名", cr.cabinet, cr.rack) + "\"" + name + "\"を登録";
+                data.AddRepairRow(list, row);
+            }
+            t.SetInfo(slot, bi);
+        }
+        t.UpdateInfoEx(cr.cabinet, 0);
+    }
+}
+
+void CheckClbFiles(TRepair& data, TRepairListView& list) {
+    TErrorData row;
+    row.kind = KindFile;
+    row.target = "管理ファイル";
+    for (const auto& file : ClbFiles(data)) {
+        list.ShowStatus(file);
+        TCLB cr = ParseClbFileName(file);
+        if (cr.cabinet == 0 || cr.rack == 0) continue;
+        DB_RFAF f;
+        unsigned count = ReadRecordFile(f, In(data.workFolder, file)) && f.data ? f.rec_count : 0;
+        INFO_L li{};
+        if (count != 0 && !(data.tree && data.tree->GetInfo(TCLB{cr.cabinet, cr.rack, 0}, &li))) {
+            row.content = "管理ファイル[" + file + "]が管理されていない";
+            data.AddErrorRow(list, row);
+            data.errorCategories |= ErrClb;
+        }
+    }
+}

@@ -1,0 +1,514 @@
+// Checks and repairs on fixture trees: every seeded fault gives exactly its
+// rows and bits, a repair on the working copy makes the next check clean, and
+// the user's data folder stays byte for byte as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstring>
+#include <map>
+
+#include "bindervault/mgmt_fixture.h"
+#include "hostenv/hostenv.h"
+#include "karvo_testing/host_root.h"
+#include "repair_kinds.h"
+#include "win/files.h"
+#include "win/sjis.h"
+
+using bindervault::DataKind;
+using bindervault::Fault;
+
+namespace {
+
+struct Row {
+    std::string kind, target, content;
+    bool operator==(const Row& o) const { return kind == o.kind && target == o.target && content == o.content; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& r) {
+    return os << sjis::ToUtf8(r.kind) << " | " << sjis::ToUtf8(r.target) << " | " << sjis::ToUtf8(r.content);
+}
+
+std::vector<Row> Rows(const TRowRecorder& list) {
+    std::vector<Row> out;
+    for (const auto& cells : list.rows) out.push_back({cells.at(0), cells.at(1), cells.at(2)});
+    return out;
+}
+
+// Every file under a folder with its bytes.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        std::string bytes;
+        if (e.is_regular_file() && win::ReadWholeFile(e.path().string(), bytes)) out[e.path().string()] = bytes;
+        if (e.is_directory()) out[e.path().string() + "/"] = "";
+    }
+    return out;
+}
+
+std::unique_ptr<TRepair> Make(DataKind kind) {
+    if (kind == DataKind::Cabinet) return std::make_unique<TRepairOutCabinet>();
+    return std::make_unique<TRepairMainData>();
+}
+
+std::string PathOf(DataKind kind) {
+    switch (kind) {
+        case DataKind::Main: return "C:\\KDATA\\MAIN";
+        case DataKind::Small: return "C:\\KDATA\\SMALL.CP1";
+        case DataKind::Cabinet: return "C:\\KDATA\\CABINET";
+    }
+    return {};
+}
+
+struct Case {
+    DataKind kind;
+    Fault fault;
+    uint32_t bits;
+    std::vector<Row> rows;
+};
+
+const std::string kMissing = "管理ﾊﾞｲﾝﾀﾞｰの存在", kFolder = "実体ﾊﾞｲﾝﾀﾞｰの存在", kFile = "管理ﾌｧｲﾙの破損",
+                  kCross = "ｸﾛｽﾘﾝｸ", kClient = "ﾈｯﾄﾜｰｸｸﾗｲｱﾝﾄ";
+
+std::vector<Case> Cases() {
+    const Row missing4{kMissing, "管理番号：[00004]", "システムで管理されているはずのバインダーが無い"};
+    const Row name2{kMissing, "管理番号：[00002]", "\"違う名前\"は、実体バインダー名と異なる"};
+    const Row unmanaged{kFolder, "管理番号：[無]", "システムで管理されていないバインダー"};
+    const Row stale{kFile, "管理番号：[00009]", "管理ファイル[binder.bnk]に登録されているはずのバインダーが無い"};
+    const Row path_cross{kCross, "管理番号：[00001]", "管理番号：[4]とクロスリンクしている"};
+    const std::string later = "管理番号：[1] の参照がクロスリンクしている";
+    const Row clb_file{kFile, "管理ファイル", "管理ファイル[clb_0201.dff]が管理されていない"};
+    std::vector<Case> cases;
+    for (DataKind k : {DataKind::Main, DataKind::Small, DataKind::Cabinet}) {
+        const bool cab = k == DataKind::Cabinet, small = k == DataKind::Small;
+        cases.push_back({k, Fault::None, 0, {}});
+        cases.push_back({k, Fault::MissingFolder, 0x003, {missing4}});
+        cases.push_back({k, Fault::NameDiffers, 0x030, {name2}});
+        cases.push_back({k, Fault::SlotFolderMissing, 0x030,
+                         {{kMissing, "管理番号：[00007]",
+                           small ? "\"測量7\" に登録されているはずのバインダーが無い"
+                                 : "\"本社/棚A/測量7\" に登録されているはずのバインダーが無い"}}});
+        cases.push_back({k, Fault::UnmanagedFolder, 0x005, {unmanaged}});
+        Row no_slot{kFolder, cab ? "管理番号：[無]" : "管理番号：[00003]", "CLBで管理されていないバインダー"};
+        cases.push_back({k, Fault::NoSlot, 0x050, {no_slot}});
+        // Main data leave a binder with a commission number alone.
+        if (cab)
+            cases.push_back({k, Fault::NoSlotWithCommission, 0x050, {no_slot}});
+        else
+            cases.push_back({k, Fault::NoSlotWithCommission, 0, {}});
+        cases.push_back({k, Fault::ClbCrossLink, 0x090,
+                         {{kCross, "CLB：[01-01-01]", cab ? "管理番号：[00001] の参照がクロスリンクしている" : later},
+                          {kCross, "CLB：[01-01-04]", later},
+                          {kCross, "CLB：[01-01-05]", later}}});
+        if (!small) cases.push_back({k, Fault::ClbFileUnmanaged, 0x010, {clb_file}});
+        if (!cab) {
+            cases.push_back({k, Fault::StalePathLine, 0x003, {stale}});
+            cases.push_back({k, Fault::PathCrossLink, 0x009, {path_cross}});
+            cases.push_back({k, Fault::Locked, 0, {}});  // not the host's own data: no network pass
+        }
+    }
+    return cases;
+}
+
+std::string Name(const Case& c) {
+    static const char* kinds[] = {"main", "small", "cabinet"};
+    return std::string(kinds[static_cast<int>(c.kind)]) + "/" + std::to_string(static_cast<int>(c.fault));
+}
+
+class RepairTest : public ::testing::Test {
+protected:
+    karvo_testing::TempHostRoot root;
+};
+
+TEST_F(RepairTest, EverySeededFaultIsFoundExactlyAndRepairConverges) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(Name(c));
+        const std::string path = PathOf(c.kind);
+        std::filesystem::remove_all(win::MapPath("C:\\KDATA"));
+        ASSERT_TRUE(bindervault::BuildTree(path, c.kind, c.fault));
+        const auto before = Snapshot(win::MapPath(path));
+
+        auto data = Make(c.kind);
+        ASSERT_TRUE(LoadRepairData(data.get(), path));
+        EXPECT_EQ(data->smallData, c.kind == DataKind::Small ? 1 : 0);
+        TRowRecorder check;
+        ASSERT_TRUE(data->Check(check));
+        EXPECT_EQ(Rows(check), c.rows);
+        EXPECT_EQ(data->errorCategories, c.bits);
+        EXPECT_EQ(CanRepair(*data), c.bits != 0);
+        if (c.bits != 0) {
+            TRowRecorder repair;
+            ASSERT_TRUE(data->Repair(repair));
+            EXPECT_FALSE(repair.rows.empty());
+            EXPECT_TRUE(repair.boxes.empty());
+            TRowRecorder again;
+            data->Check(again);
+            EXPECT_EQ(Rows(again), std::vector<Row>{});
+            EXPECT_EQ(data->errorCategories, 0u);
+        }
+        EXPECT_EQ(Snapshot(win::MapPath(path)), before);
+    }
+}
+
+TEST_F(RepairTest, RepairRowsOfAMissingCabinetBinderAndAnUnmanagedFolder) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\CAB", DataKind::Cabinet, Fault::MissingFolder));
+    TRepairOutCabinet data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\CAB"));
+    TRowRecorder l;
+    data.Check(l);
+    data.Repair(l);
+    ASSERT_EQ(l.rows.size(), 1u);
+    EXPECT_EQ(l.rows[0], (std::vector<std::string>{"管理番号：[00004]", "実体バインダーが無いので新規バインダーに変更"}));
+    EXPECT_TRUE(data.managementFile.is_empty(4));
+}
+
+TEST_F(RepairTest, AnUnmanagedCabinetFolderGetsTheNumberItsNameCarries) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\CAB", DataKind::Cabinet, Fault::UnmanagedFolder));
+    TRepairOutCabinet data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\CAB"));
+    TRowRecorder l;
+    data.Check(l);
+    ASSERT_TRUE(data.Repair(l));
+    ASSERT_EQ(l.rows.size(), 2u);
+    EXPECT_EQ(l.rows[0][0], "管理番号：[00010] \"測量10\"");
+    EXPECT_EQ(l.rows[0][1], "管理番号[10]に追加登録");
+    EXPECT_EQ(l.rows[1][1], "追加登録した管理番号[10]をｷｬﾋﾞﾈｯﾄ[01-01-04]に登録");
+    EXPECT_FALSE(data.managementFile.is_empty(10));
+}
+
+TEST_F(RepairTest, AFolderNotNamedAfterANumberIsNotRegisteredInACabinet) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\CAB", DataKind::Cabinet, Fault::None));
+    ASSERT_TRUE(bindervault::WriteBinderFolder("C:\\CAB\\OTHER", "他", "本社", "棚A"));
+    TRepairOutCabinet data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\CAB"));
+    TRowRecorder l;
+    data.Check(l);
+    ASSERT_TRUE(data.Repair(l));
+    ASSERT_EQ(l.rows.size(), 1u);
+    EXPECT_EQ(l.rows[0][1], "管理番号の登録に失敗");
+    EXPECT_EQ(data.managementFile.max_rec, 3);
+}
+
+TEST_F(RepairTest, MainDataRegisterAFolderUnderTheFirstBindersParent) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\M", DataKind::Main, Fault::UnmanagedFolder));
+    TRepairMainData data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\M"));
+    TRowRecorder l;
+    data.Check(l);
+    ASSERT_TRUE(data.Repair(l));
+    ASSERT_EQ(l.rows.size(), 2u);
+    EXPECT_EQ(l.rows[0], (std::vector<std::string>{"管理番号：[無] \"測量10\"", "管理番号[4]に追加登録"}));
+    EXPECT_EQ(l.rows[1][1], "追加登録した管理番号[4]をｷｬﾋﾞﾈｯﾄ[01-01-04]に登録");
+    std::string path;
+    ASSERT_TRUE(data.bank->GetPath(4, path));
+    EXPECT_EQ(path, "C:\\M\\BND010");
+    INFO_B b{};
+    ASSERT_TRUE(data.tree->GetInfo(TCLB{1, 1, 4}, &b));
+    EXPECT_STREQ(b.name, "測量10 修復");
+}
+
+TEST_F(RepairTest, PathCrossLinkRemovesTheHigherNumber) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\M", DataKind::Main, Fault::PathCrossLink));
+    TRepairMainData data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\M"));
+    TRowRecorder l;
+    data.Check(l);
+    ASSERT_TRUE(data.Repair(l));
+    ASSERT_GE(l.rows.size(), 1u);
+    EXPECT_EQ(l.rows[0], (std::vector<std::string>{"管理番号：[00004] \"測量1\"", "クロスリンクしていたため新規バインダーに変更"}));
+    EXPECT_FALSE(data.bank->IsBinder(4));
+    EXPECT_TRUE(data.bank->IsBinder(1));
+}
+
+TEST_F(RepairTest, ClbCrossLinkKeepsTheOwnSlotAndFailedDeletionsStopTheRepair) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\CAB", DataKind::Cabinet, Fault::ClbCrossLink));
+    {
+        TRepairOutCabinet data;
+        ASSERT_TRUE(LoadRepairData(&data, "C:\\CAB"));
+        TRowRecorder l;
+        data.Check(l);
+        ASSERT_TRUE(data.Repair(l));
+        ASSERT_GE(l.rows.size(), 2u);
+        EXPECT_EQ(l.rows[0], (std::vector<std::string>{"CLB：[01-01-04]", "クロスリンクしていたため新規バインダーに変更"}));
+        EXPECT_EQ(l.rows[1][0], "CLB：[01-01-05]");
+        INFO_B b{};
+        EXPECT_TRUE(data.tree->GetInfo(TCLB{1, 1, 1}, &b));
+        EXPECT_FALSE(data.tree->GetInfo(TCLB{1, 1, 4}, &b));
+    }
+    // Slot 1 under another name: the binder's own slot is then slot 4.
+    {
+        TreeCLB user(nullptr, "C:\\CAB\\subdata");
+        INFO_B other{};
+        other.number = 1;
+        std::strcpy(other.name, "別名");
+        user.SetInfo(TCLB{1, 1, 1}, other);
+        ASSERT_TRUE(user.UpdateInfoEx(0));
+    }
+    TRepairOutCabinet data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\CAB"));
+    TRowRecorder l;
+    data.Check(l);
+    TreeCLB::fail_deletes = true;
+    bool ok = data.Repair(l);
+    TreeCLB::fail_deletes = false;
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(l.boxes.size(), 1u);
+    EXPECT_EQ(l.boxes[0].text, "クロスリンクの修復に失敗しました。");
+    EXPECT_EQ(l.rows[0][1], "クロスリンクしていたため新規バインダーに変更(失敗しました)");
+    EXPECT_EQ(l.rows[0][0], "CLB：[01-01-01]");
+    EXPECT_EQ(l.rows[1][0], "CLB：[01-01-05]");
+    EXPECT_EQ(l.rows[1][1], "クロスリンクしていたため新規バインダーに変更(失敗)");
+}
+
+TEST_F(RepairTest, RepairWithoutCheckIsRefused) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\CAB", DataKind::Cabinet, Fault::NameDiffers));
+    TRepairOutCabinet data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\CAB"));
+    TRowRecorder l;
+    EXPECT_FALSE(data.Repair(l));
+    ASSERT_EQ(l.boxes.size(), 1u);
+    EXPECT_EQ(l.boxes[0].text, "エラーチェックしてから修復して下さい。");
+    EXPECT_EQ(l.boxes[0].caption, "エラー");
+    data.Check(l);
+    EXPECT_TRUE(data.Repair(l));
+    EXPECT_FALSE(data.Repair(l));  // not again without a new check
+    EXPECT_EQ(l.boxes.size(), 2u);
+}
+
+TEST_F(RepairTest, UnreadableManagementFilesAreReportedAndRepaired) {
+    struct {
+        DataKind kind;
+        std::string file;
+    } cases[] = {{DataKind::Cabinet, "Binder.DFF"}, {DataKind::Main, "binder.bnk"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove_all(win::MapPath("C:\\U"));
+        ASSERT_TRUE(bindervault::BuildTree("C:\\U", c.kind, Fault::UnreadableManagement));
+        // Main data register folders under their own path only for the host's own data.
+        XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "30", "C:\\U");
+        TLanChecker::SetScript(LanScript{});
+        const auto before = Snapshot(win::MapPath("C:\\U"));
+        auto data = Make(c.kind);
+        ASSERT_TRUE(LoadRepairData(data.get(), "C:\\U"));
+        TRowRecorder l;
+        data->Check(l);
+        ASSERT_FALSE(l.rows.empty());
+        EXPECT_EQ(Rows(l)[0], (Row{kFile, "管理ファイル", "管理ファイル[" + c.file + "]が読めないため作業用コピーから外した"}));
+        ASSERT_TRUE(data->Repair(l));
+        data->Check(l);
+        EXPECT_EQ(Rows(l), std::vector<Row>{});
+        EXPECT_EQ(Snapshot(win::MapPath("C:\\U")), before);
+    }
+}
+
+TEST_F(RepairTest, LiveMainDataCheckTheNetworkTableAndReleaseOnSave) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\LIVE", DataKind::Main, Fault::Locked));
+    XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "30", "c:\\live");
+    LanScript script;
+    script.entries = {{2, "PC-02"}, {50, "PC-50"}};
+    script.messages = {{"サーバー応答なし", TLanChecker::kErrorCode}, {"接続しました", 0}};
+    TLanChecker::SetScript(script);
+
+    TRepairMainData data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\LIVE"));
+    EXPECT_EQ(data.live, 1);
+    TRowRecorder l;
+    data.Check(l);
+    EXPECT_EQ(Rows(l), (std::vector<Row>{
+                           {"ﾈｯﾄﾜｰｸｻｰﾊﾞｰ", "接続処理", "サーバー応答なし"},
+                           {kClient, "管理番号：[00001]", "ロックされているのにネットワーク管理されていない"},
+                           {kClient, "管理番号：[00002]", "ネットワーク管理されているのにロックされていない"},
+                           {kClient, "管理番号：[00050]", "ネットワーク管理されているのにバインダーが無い"},
+                       }));
+    EXPECT_EQ(l.rows[3][4], "ﾈｯﾄﾜｰｸﾊﾞｲﾝﾀﾞｰ \"PC-50\"");
+    EXPECT_EQ(data.errorCategories, 0x100u);
+    ASSERT_TRUE(data.Repair(l));
+    EXPECT_EQ(l.rows, (std::vector<std::vector<std::string>>{
+                          {"管理番号：[00001] \"測量1\"", "ロック解除"},
+                          {"管理番号：[00002] \"測量2\"", "ネットワーク解除(PC-02)"},
+                          {"管理番号：[00050]", "ネットワーク解除(PC-50)"},
+                      }));
+    data.Check(l);
+    // Only the server's message stays: it has no repair.
+    EXPECT_EQ(Rows(l), (std::vector<Row>{{"ﾈｯﾄﾜｰｸｻｰﾊﾞｰ", "接続処理", "サーバー応答なし"}}));
+    EXPECT_EQ(data.errorCategories, 0u);
+
+    std::string text = data.RepairNetwork(&l);
+    EXPECT_EQ(text.substr(0, 70), std::string(69, '-') + "\n");
+    EXPECT_NE(text.find("◆ ネットワークの修復 ["), std::string::npos);
+    EXPECT_NE(text.find("B00002 (PC-02) の接続を解除しました\n"), std::string::npos);
+    EXPECT_NE(text.find("B00050 (PC-50) の接続を解除しました\n"), std::string::npos);
+    EXPECT_TRUE(TLanChecker::Script().entries.empty());
+}
+
+TEST_F(RepairTest, DataNotTheHostsOwnHaveNoNetworkReport) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\M", DataKind::Main, Fault::None));
+    TRepairMainData data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\M"));
+    EXPECT_EQ(data.live, 0);
+    TRowRecorder l;
+    EXPECT_EQ(data.RepairNetwork(&l), "");
+}
+
+TEST_F(RepairTest, LoadingRecognisesTheDataKind) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\M", DataKind::Main, Fault::None));
+    ASSERT_TRUE(bindervault::BuildTree("C:\\CAB", DataKind::Cabinet, Fault::None));
+    std::filesystem::create_directories(win::MapPath("C:\\EMPTY"));
+    struct {
+        DataKind kind;
+        std::string path;
+        bool ok;
+    } cases[] = {
+        {DataKind::Main, "C:\\M", true},       {DataKind::Main, "C:\\CAB", false},
+        {DataKind::Cabinet, "C:\\CAB", true},  {DataKind::Cabinet, "C:\\M", false},
+        {DataKind::Main, "C:\\EMPTY", false},  {DataKind::Cabinet, "C:\\EMPTY", false},
+        {DataKind::Main, "", false},           {DataKind::Cabinet, "", false},
+        {DataKind::Main, "C:\\NOWHERE", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto data = Make(c.kind);
+        EXPECT_EQ(data->SetDataPath(c.path), c.ok);
+        EXPECT_EQ(data->workFolder.empty(), !c.ok);
+        EXPECT_EQ(data->dataFolder.empty(), !c.ok);
+    }
+}
+
+TEST_F(RepairTest, EachObjectHasItsOwnWorkingCopyRemovedWithIt) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\M", DataKind::Main, Fault::None));
+    std::filesystem::path first_root;
+    {
+        TRepairMainData a, b;
+        ASSERT_TRUE(LoadRepairData(&a, "C:\\M"));
+        ASSERT_TRUE(LoadRepairData(&b, "C:\\M"));
+        EXPECT_NE(a.tempRoot, b.tempRoot);
+        first_root = win::MapPath(a.tempRoot);
+        EXPECT_TRUE(std::filesystem::exists(win::MapPath(a.workFolder + "\\binder.bnk")));
+        EXPECT_TRUE(std::filesystem::is_directory(win::MapPath(a.tempLogFolder)));
+        // The same path again, in another case, keeps the loaded copy.
+        std::string root = a.tempRoot;
+        EXPECT_TRUE(a.SetDataPath("c:\\m"));
+        EXPECT_EQ(a.tempRoot, root);
+    }
+    EXPECT_FALSE(std::filesystem::exists(first_root));
+}
+
+TEST_F(RepairTest, RowTexts) {
+    TRepairData r;
+    std::string empty;
+    SetRepairNumberTarget(r, 12, &empty);
+    EXPECT_EQ(r.target, "管理番号：[00012] \"\"");
+    SetRepairNumberTarget(r, 0, nullptr);
+    EXPECT_EQ(r.target, "管理番号：[無]");
+    TErrorData e;
+    FillFromFolder(e, "C:\\NOWHERE\\B_00001");
+    EXPECT_EQ(e.binderName, "不明");
+    EXPECT_EQ(e.commission, "不明");
+    EXPECT_EQ(e.version, "不明");
+    EXPECT_EQ(RowDate(e), "");
+    ASSERT_TRUE(bindervault::WriteBinderFolder("C:\\B1", "名前", "C", "R", "R8-1"));
+    FillFromFolder(e, "C:\\B1");
+    EXPECT_EQ(e.commission, "R8-1");
+    EXPECT_EQ(e.binderName, "名前");
+    EXPECT_NE(RowDate(e), "");
+    ASSERT_TRUE(bindervault::WriteBinderFolder("C:\\B2", "名前", "C", "R", "R8-1", "2026/01/02"));
+    FillFromFolder(e, "C:\\B2");
+    EXPECT_EQ(e.commission, "R8-1(2026/01/02)");
+    e.kind = 9;
+    EXPECT_EQ(ErrorKindName(e), "その他");
+}
+
+TEST(RepairRoutines, ParseClbFileName) {
+    struct {
+        const char* name;
+        unsigned c, r;
+    } cases[] = {{"clb_0312.dff", 3, 12}, {"clb_0001.dff", 0, 1}, {"clb_x101.dff", 0, 1}, {"", 0, 0}, {"clb_01", 1, 0}};
+    for (const auto& c : cases) {
+        TCLB s = ParseClbFileName(c.name);
+        EXPECT_EQ(s.cabinet, c.c) << c.name;
+        EXPECT_EQ(s.rack, c.r) << c.name;
+        EXPECT_EQ(s.binder, 0u);
+    }
+}
+
+TEST(RepairRoutines, NameMatches) {
+    struct {
+        const char* binder;
+        const char* tree;
+        bool match;
+    } cases[] = {{"測量1", "測量1", true}, {"測量1", "  測量1", true}, {"測量", "測量1 修復", true},
+                 {"", "何でも", true},     {"測量1", "測量", false},   {"測量2", "測量1", false}};
+    for (const auto& c : cases) EXPECT_EQ(NameMatches(c.binder, c.tree), c.match) << c.binder;
+}
+
+TEST(RepairRoutines, RebasePathKeepsTheWholeName) {
+    std::string longname(120, 'N');
+    std::string p = "D:\\OLD\\" + longname;
+    ASSERT_TRUE(RebasePath(p, "C:\\NEW"));
+    EXPECT_EQ(p, "C:\\NEW\\" + longname);
+    std::string bare = "NAME";
+    EXPECT_FALSE(RebasePath(bare, "C:\\NEW"));
+    EXPECT_EQ(bare, "NAME");
+    // A trail byte 0x5C is no separator.
+    std::string dbcs = "C:\\A\\表";  // 表 is 0x95 0x5C in CP932
+    ASSERT_TRUE(RebasePath(dbcs, "E:"));
+    EXPECT_EQ(dbcs, "E:\\表");
+}
+
+class SlotTest : public ::testing::Test {
+protected:
+    karvo_testing::TempHostRoot root;
+};
+
+TEST_F(SlotTest, FindRepairSlotNamesNewRacksAndKeepsExistingOnes) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\CAB", DataKind::Cabinet, Fault::None));
+    TRepairOutCabinet data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\CAB"));
+    // Fill rack 1 of cabinet 1.
+    for (unsigned b = 4; b <= 64; ++b) {
+        INFO_B bi{};
+        bi.number = 100 + b;
+        data.tree->SetInfo(TCLB{1, 1, b}, bi);
+    }
+    INFO_C c{};
+    std::strcpy(c.name, "本社");
+    INFO_L l{};
+    INFO_B bi{};
+    TCLB s = FindRepairSlot(data, c, l, bi);
+    EXPECT_EQ(FormatSlot(s), "01-02-01");
+    EXPECT_STREQ(l.name, "※修復保管ﾗｯｸ_02");
+    EXPECT_STREQ(bi.name, "※修復保管バインダー_01");
+    // A rack that exists under another name keeps it.
+    INFO_L existing{};
+    std::strcpy(existing.name, "棚B");
+    data.tree->SetInfo(TCLB{1, 2, 0}, existing);
+    INFO_L l2{};
+    INFO_B b2{};
+    std::strcpy(b2.name, "自分");
+    s = FindRepairSlot(data, c, l2, b2);
+    EXPECT_EQ(FormatSlot(s), "01-02-01");
+    EXPECT_STREQ(l2.name, "棚B");
+    EXPECT_STREQ(b2.name, "自分");
+    // No cabinet name: the repair cabinet, made as the first new cabinet.
+    INFO_C none{};
+    INFO_L l3{};
+    std::strcpy(l3.name, "棚A");
+    INFO_B b3{};
+    s = FindRepairSlot(data, none, l3, b3);
+    EXPECT_EQ(FormatSlot(s), "02-01-01");
+    EXPECT_STREQ(none.name, "※修復保管ｷｬﾋﾞﾈｯﾄ");
+}
+
+TEST_F(SlotTest, FindOwnSlotNeedsTheBindersOwnNames) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\CAB", DataKind::Cabinet, Fault::ClbCrossLink));
+    TRepairOutCabinet data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\CAB"));
+    EXPECT_EQ(FormatSlot(FindOwnSlot(data, 1)), "01-01-01");
+    INFO_B other{};
+    other.number = 1;
+    std::strcpy(other.name, "別名");
+    data.tree->SetInfo(TCLB{1, 1, 1}, other);
+    EXPECT_EQ(FormatSlot(FindOwnSlot(data, 1)), "01-01-04");
+    EXPECT_EQ(FormatSlot(FindOwnSlot(data, 99)), "00-00-00");
+}
+
+}  // namespace
