@@ -393,6 +393,7 @@ void SxfConverter::ReportMessage(const std::string& section, const std::string& 
 
 void SxfConverter::ReportResult(int result) {
     if (result == 0) return;
+    if (result == SXF_ELEMENTS || (result >= SXF_WRITE_CURVES && result <= SXF_WRITE_SHEET)) DumpElement();
     const char* text = ResultText(result);
     if (*text) WriteReport("ERROR", "MESSAGE", text);
 }

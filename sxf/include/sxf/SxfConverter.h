@@ -83,6 +83,8 @@ public:
     void WriteReport(const std::string& section, const std::string& key, const std::string& value);
     void ReportMessage(const std::string& section, const std::string& family, const std::string& text);
     void CopyLibraryLog();
+    // Writes the current element into [CONVERTERROR]; nothing when none is current.
+    void DumpElement();
     void RemoveWorkDir();
 
     const ConvertSettings& Settings() const { return settings_; }
