@@ -8,6 +8,7 @@
 
 #include "draftdb/builder.h"
 #include "sxf_test_util.h"
+#include "win/sjis.h"
 
 namespace {
 
@@ -64,6 +65,26 @@ TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
     EXPECT_TRUE(lines);
     // The work folder is gone after the run.
     EXPECT_TRUE(fs::is_empty(root.path() / "tmp") || !fs::exists(root.path() / "tmp" / "k_sxf"));
+}
+
+// Python's INI reader, the way a host written in another language would read
+// the report: every value CP932, the keys as written.
+TEST_F(ProgramTest, ReportReadsWithPythonConfigParser) {
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 is not installed";
+    ASSERT_EQ(Convert({"-FSFC", "-Lreport.ini", "-NT"}, {"KARVO_SXFLIB_FAULT=table=-10002"}), 32);
+    win::ProgramRun py;
+    py.argv = {"/usr/bin/python3", "-c",
+               "import configparser,sys\n"
+               "c=configparser.ConfigParser(interpolation=None)\n"
+               "c.optionxform=str\n"
+               "c.read(sys.argv[1],encoding='cp932')\n"
+               "out=open(sys.argv[2],'w',encoding='utf-8')\n"
+               "out.write(c['ERROR']['MESSAGE']+'|'+c['ERROR']['CODE']+'|'+c['LIBRARY']['1']+'|'+"
+               "str(len(c['USER'])>=20))\n",
+               (run / "report.ini").string(), (run / "py.txt").string()};
+    ASSERT_EQ(win::RunProgram(py), 0);
+    EXPECT_EQ(ReadText(run / "py.txt"),
+              sjis::ToUtf8("層情報の書き込み時にエラーが発生しました。") + "|32|SXF stand-in library (SFC)|True");
 }
 
 TEST_F(ProgramTest, LastFormatOptionWinsAndNoReportWithoutL) {
