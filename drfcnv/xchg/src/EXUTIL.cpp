@@ -1,9 +1,11 @@
 // Module EXUTIL: resets a line-type record to a solid line. Nothing else.
+#include <cstring>
+
 #include "drfcnv/newdrfmk.h"
 
 void JISSEN_SET(ltype& lt) {
     lt.lno = 0;
     lt.segcnt = 0;
-    for (float& s : lt.segs) s = 0.0f;
+    std::memset(lt.segs, 0, sizeof lt.segs);  // packed record: no references into it
     lt.namNo = 0;
 }

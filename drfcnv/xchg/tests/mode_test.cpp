@@ -303,8 +303,10 @@ TEST(ExUtil, JissenSetMakesASolidLine) {
     JISSEN_SET(lt);
     EXPECT_EQ(lt.lno, 0);
     EXPECT_EQ(lt.segcnt, 0);
-    EXPECT_EQ(lt.namNo, 0);
-    for (float s : lt.segs) EXPECT_EQ(s, 0.0f);
+    EXPECT_EQ(int{lt.namNo}, 0);  // a copy: the packed field may be misaligned
+    float segs[10];
+    std::memcpy(segs, lt.segs, sizeof segs);
+    for (float s : segs) EXPECT_EQ(s, 0.0f);
 }
 
 }  // namespace
