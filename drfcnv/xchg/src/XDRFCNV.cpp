@@ -83,17 +83,80 @@ void DebugStdRule() {
     if (!L_FSTAT(marker)) LOGOUTINIT();
 }
 
-template <typename Fn>
-void Guarded(int32_t* rtn, int32_t failure, Fn&& fn) {
+// Runs one convert export: start, the checks, the conversion (only when the
+// checks pass), finish. No exception leaves it; one that escapes the
+// conversion gives `failure`.
+template <typename Body>
+void ConvertExport(int32_t* rtn, std::initializer_list<std::string_view> ready, std::string_view target,
+                   std::string_view source, Body&& body) {
+    if (rtn == nullptr) return;
     try {
-        fn();
+        DRAFTCONVERTINIT();
+        *rtn = Checks(ready, target, source);
+        if (*rtn == 0) body(*rtn);
     } catch (...) {
-        if (rtn) *rtn = failure;
-        try {
-            DRAFTCONVERTFINISH();
-        } catch (...) {
+        *rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
+    }
+    DRAFTCONVERTFINISH();
+}
+
+// The two exports that make a new draft: an empty work draft of the paper
+// size, the source copied to a work copy (1500 when it cannot be), the reader,
+// then the free-space check and the copy to the target, only when everything
+// before succeeded.
+template <typename Reader>
+int32_t ReadIntoNewDraft(const std::string& source, const std::string& target, double h, double w, Reader&& reader) {
+    int32_t rtn = 0;
+    const std::string work_draft = FreshWorkName();
+    std::string work_copy;
+    DBCB cb{};
+    if (!OpenNewWorkDraft(cb, work_draft, h, w)) {
+        rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
+    } else {
+        DB_EXTABLE_SAVE(cb, -1);
+        COMMON_GET_WFNM(work_copy);
+        FILECOPYLONG(source, work_copy, rtn);
+        // The reader never runs on an empty or partial copy.
+        if (rtn != 0) rtn = XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED;
+        if (rtn == 0) reader(cb, work_copy, rtn);
+        if (!SaveAndClose(cb) && rtn == 0) rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
+        if (rtn == 0) rtn = CheckSpaceAndCopy(work_draft, target);
+    }
+    FILEDEL(work_draft);
+    if (!work_copy.empty()) FILEDEL(work_copy);
+    return rtn;
+}
+
+// The two exports that write a draft out: the draft copied onto a work draft
+// (the copy's own code when it cannot be), the writer into a work copy, then
+// the work copy copied to the target (1501 when it cannot be).
+template <typename Writer>
+int32_t WriteOutDraft(const std::string& draft, const std::string& target, uint8_t PrcDisp, Writer&& writer) {
+    int32_t rtn = 0;
+    std::string work_draft, work_copy;
+    COMMON_GET_WFNM(work_draft);
+    COMMON_GET_WFNM(work_copy);
+    FILECOPYLONG(draft, work_draft, rtn);
+    if (rtn == 0) {
+        DBCB cb{};
+        if (DB_OPEN_LONG(cb, work_draft) != 0) {
+            // Not a draft the database can open: nothing can be converted.
+            rtn = XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED;
+        } else {
+            PRC_DISP = Bit0(PrcDisp);
+            CUR_DRAF = false;
+            writer(cb, work_copy, rtn);
+            DB_CLOSE(cb);
+            if (rtn == 0) {
+                int32_t copy = 0;
+                FILECOPYLONG(work_copy, target, copy);
+                if (copy != 0) rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
+            }
         }
     }
+    FILEDEL(work_draft);
+    FILEDEL(work_copy);
+    return rtn;
 }
 
 }  // namespace
@@ -135,172 +198,75 @@ void DRAFTCONVERTFINISH() {
 }
 
 void VXR2NEWDRAFTCONVERT(const char* VxrName, const char* DrfName, uint8_t PrcDisp, int32_t* rtn) {
-    if (rtn == nullptr) return;
-    Guarded(rtn, XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED, [&] {
-        const std::string vxr = Text(VxrName), drf = Text(DrfName);
-        DRAFTCONVERTINIT();
-        *rtn = Checks({vxr, drf}, drf, vxr);
-        if (*rtn != 0) {
-            DRAFTCONVERTFINISH();
-            return;
-        }
+    const std::string vxr = Text(VxrName), drf = Text(DrfName);
+    ConvertExport(rtn, {vxr, drf}, drf, vxr, [&](int32_t& code) {
         PRC_DISP = Bit0(PrcDisp);
         CUR_DRAF = false;
-        const std::string work_draft = FreshWorkName();
-        DBCB cb{};
-        std::string work_copy;
-        if (!OpenNewWorkDraft(cb, work_draft, 841.0, 1189.0)) {
-            *rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
-        } else {
-            COMMON_GET_WFNM(work_copy);
-            FILECOPYLONG(vxr, work_copy, *rtn);
-            // The reader never runs on an empty or partial copy.
-            if (*rtn != 0) *rtn = XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED;
-            if (*rtn == 0) VXRINCONVERTMAIN(cb, work_copy, *rtn);
-            if (!SaveAndClose(cb) && *rtn == 0) *rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
-            // Any failure of the reader keeps the target as it was.
-            if (*rtn == 0) *rtn = CheckSpaceAndCopy(work_draft, drf);
-        }
-        FILEDEL(work_draft);
-        if (!work_copy.empty()) FILEDEL(work_copy);
-        DRAFTCONVERTFINISH();
+        code = ReadIntoNewDraft(vxr, drf, 841.0, 1189.0, [](DBCB& cb, const std::string& work_copy, int32_t& r) {
+            VXRINCONVERTMAIN(cb, work_copy, r);
+        });
     });
 }
 
 void EXTDRAFT2VXRCONVERT(const char* DrfName, const char* VxrName, uint8_t PrcDisp, int32_t* rtn) {
-    if (rtn == nullptr) return;
-    Guarded(rtn, XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED, [&] {
-        const std::string drf = Text(DrfName), vxr = Text(VxrName);
-        DRAFTCONVERTINIT();
-        *rtn = Checks({drf, vxr}, vxr, drf);
-        if (*rtn != 0) {
-            DRAFTCONVERTFINISH();
-            return;
-        }
-        std::string work_draft, work_copy;
-        COMMON_GET_WFNM(work_draft);
-        FILECOPYLONG(drf, work_draft, *rtn);
-        COMMON_GET_WFNM(work_copy);
-        if (*rtn == 0) {
-            DBCB cb{};
-            if (DB_OPEN_LONG(cb, work_draft) != 0) {
-                // Not a draft the database can open: nothing can be converted.
-                *rtn = XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED;
-            } else {
-                PRC_DISP = Bit0(PrcDisp);
-                CUR_DRAF = false;
-                VXROUTCONVERTMAIN(cb, work_copy, *rtn);
-                DB_CLOSE(cb);
-                if (*rtn == 0) {
-                    int32_t copy = 0;
-                    FILECOPYLONG(work_copy, vxr, copy);
-                    if (copy != 0) *rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
-                }
-            }
-        }
-        FILEDEL(work_draft);
-        FILEDEL(work_copy);
-        DRAFTCONVERTFINISH();
+    const std::string drf = Text(DrfName), vxr = Text(VxrName);
+    ConvertExport(rtn, {drf, vxr}, vxr, drf, [&](int32_t& code) {
+        code = WriteOutDraft(drf, vxr, PrcDisp, [](DBCB& cb, const std::string& work_copy, int32_t& r) {
+            VXROUTCONVERTMAIN(cb, work_copy, r);
+        });
     });
 }
 
 void DXF2NEWDRAFTJOKEN(int16_t Font, int32_t* rtn) {
     if (rtn == nullptr) return;
-    Guarded(rtn, ERROR_CONVERTER_ABSENT, [&] {
+    try {
         DXFINJOKEN joken{Font};
         *rtn = DXFINJOKENWRITE(joken);
-    });
+    } catch (...) {
+        *rtn = ERROR_CONVERTER_ABSENT;
+    }
 }
 
 void DXF2NEWDRAFTCONVERT(const char* DxfName, const char* DrfName, uint8_t AutoSize, double SizH, double SizW,
                          int16_t Kei, uint8_t AutoScale, double Scale, uint8_t DwgFlag, uint8_t PrcDisp,
                          uint8_t pdmflg, int32_t* rtn) {
-    if (rtn == nullptr) return;
-    Guarded(rtn, XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED, [&] {
-        const std::string dxf = Text(DxfName), drf = Text(DrfName);
-        DRAFTCONVERTINIT();
-        *rtn = Checks({drf}, drf, dxf);
-        if (*rtn != 0) {
-            DRAFTCONVERTFINISH();
-            return;
-        }
+    const std::string dxf = Text(DxfName), drf = Text(DrfName);
+    ConvertExport(rtn, {drf}, drf, dxf, [&](int32_t& code) {
         PRC_DISP = Bit0(PrcDisp);
         CUR_DRAF = false;
-        const std::string work_draft = FreshWorkName();
         if (Bit0(AutoSize)) {
             SizH = 841.0;
             SizW = 1189.0;
         }
-        DBCB cb{};
-        std::string work_copy;
-        if (!OpenNewWorkDraft(cb, work_draft, SizH, SizW)) {
-            *rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
-        } else {
-            DB_EXTABLE_SAVE(cb, -1);
-            COMMON_GET_WFNM(work_copy);
-            FILECOPYLONG(dxf, work_copy, *rtn);
-            if (*rtn != 0) {
-                *rtn = XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED;
-                DB_CLOSE(cb);
-            } else {
-                DXFINCONVERTMAIN(cb, work_copy, Bit0(DwgFlag), Bit0(AutoSize), Kei, Bit0(AutoScale), Scale,
-                                 Bit0(pdmflg), *rtn);
-                if (!SaveAndClose(cb) && *rtn == 0) *rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
-                if (*rtn == 0) *rtn = CheckSpaceAndCopy(work_draft, drf);
-            }
-        }
-        FILEDEL(work_draft);
-        if (!work_copy.empty()) FILEDEL(work_copy);
+        code = ReadIntoNewDraft(dxf, drf, SizH, SizW, [&](DBCB& cb, const std::string& work_copy, int32_t& r) {
+            DXFINCONVERTMAIN(cb, work_copy, Bit0(DwgFlag), Bit0(AutoSize), Kei, Bit0(AutoScale), Scale, Bit0(pdmflg),
+                             r);
+        });
         DebugStdRule();
-        DRAFTCONVERTFINISH();
     });
 }
 
 void EXTDRAFT2DXFJOKEN(int16_t Version, int16_t LayKind, int16_t Haiti, int16_t Kinto, int16_t Font, int16_t BFont,
                        int32_t* rtn) {
     if (rtn == nullptr) return;
-    Guarded(rtn, ERROR_CONVERTER_ABSENT, [&] {
+    try {
+        // Haiti and Kinto keep their low byte.
         DXFOUTJOKEN joken{Version, LayKind, static_cast<int8_t>(Haiti & 0xFF), static_cast<int8_t>(Kinto & 0xFF),
                           Font, BFont};
         *rtn = DXFOUTJOKENWRITE(joken);
-    });
+    } catch (...) {
+        *rtn = ERROR_CONVERTER_ABSENT;
+    }
 }
 
 void EXTDRAFT2DXFCONVERT(const char* DrfName, const char* DxfName, int16_t Kei, uint8_t DwgFlag, uint8_t PrcDisp,
                          int32_t* rtn) {
-    if (rtn == nullptr) return;
-    Guarded(rtn, XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED, [&] {
-        const std::string drf = Text(DrfName), dxf = Text(DxfName);
-        DRAFTCONVERTINIT();
-        *rtn = Checks({drf, dxf}, dxf, drf);
-        if (*rtn != 0) {
-            DRAFTCONVERTFINISH();
-            return;
-        }
-        std::string work_draft, work_copy;
-        COMMON_GET_WFNM(work_draft);
-        COMMON_GET_WFNM(work_copy);
-        FILECOPYLONG(drf, work_draft, *rtn);
-        if (*rtn == 0) {
-            DBCB cb{};
-            if (DB_OPEN_LONG(cb, work_draft) != 0) {
-                *rtn = XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED;
-            } else {
-                PRC_DISP = Bit0(PrcDisp);
-                CUR_DRAF = false;
-                DXFOUTCONVERTMAIN(cb, work_copy, Bit0(DwgFlag), Kei, *rtn);
-                DB_CLOSE(cb);
-                if (*rtn == 0) {
-                    int32_t copy = 0;
-                    FILECOPYLONG(work_copy, dxf, copy);
-                    if (copy != 0) *rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
-                }
-            }
-        }
-        FILEDEL(work_draft);
-        FILEDEL(work_copy);
+    const std::string drf = Text(DrfName), dxf = Text(DxfName);
+    ConvertExport(rtn, {drf, dxf}, dxf, drf, [&](int32_t& code) {
+        code = WriteOutDraft(drf, dxf, PrcDisp, [&](DBCB& cb, const std::string& work_copy, int32_t& r) {
+            DXFOUTCONVERTMAIN(cb, work_copy, Bit0(DwgFlag), Kei, r);
+        });
         DebugStdRule();
-        DRAFTCONVERTFINISH();
     });
 }
 
