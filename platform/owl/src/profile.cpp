@@ -1,4 +1,5 @@
 // TProfile over the Windows profile functions: one INI engine for every route.
+// No parsing of its own: the platform's profile calls do all the work.
 #include "owl/profile.h"
 
 #include <cstdio>

@@ -1,9 +1,7 @@
-// The standard controls as headless windows: static, edit, push and
-// owner-drawn buttons, check boxes, radio buttons, group boxes, drop-down list
-// combo boxes, list boxes, list views and scroll bars. Each keeps the state the
-// real control keeps, answers the control's messages, notifies its parent as
-// the real one does, and draws its look when a picture is rendered.
-// The "user" methods (Type, Click, UserSelect...) act as a person would.
+// The standard controls as headless windows (static, edit, buttons, check and
+// radio boxes, combo and list boxes, list views, scroll bars): their state,
+// messages, notifications to the parent and look in pictures. The "user"
+// methods (Type, Click, UserSelect...) act as a person would; no real input.
 #pragma once
 #include <string>
 #include <vector>

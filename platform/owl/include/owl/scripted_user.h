@@ -1,9 +1,8 @@
 // The scripted user: answers message boxes, modal dialogs, file and folder
 // dialogs, pop-up menus and print dialogs for tests and for the host program,
 // and records every message box. Without a matching expectation nothing
-// blocks: a box takes its default button, a dialog its default push button,
-// a file dialog is cancelled, and a line goes to standard error (in UTF-8).
-//
+// blocks: the default button, a cancelled file dialog, a line on stderr.
+
 // Script files (LoadScript) hold one expected interaction a line, in UTF-8;
 // fields are separated by " | ", blank lines and lines starting with '#' are
 // ignored, and any line may end with a field "times=N" (0: any number):

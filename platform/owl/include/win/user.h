@@ -1,8 +1,7 @@
-// The Windows user-interface calls the system makes by name: windows and
-// messages, the message queue and timers (on a virtual clock), focus, menus,
-// message boxes, common file and folder dialogs, keys, cursors and window DCs.
-// They run headless on the window model of platform/owl; nothing here blocks:
-// boxes and dialogs are answered by the scripted user (owl/scripted_user.h).
+// The Windows user-interface calls the system makes by name: windows, messages,
+// the queue and timers (virtual clock), focus, menus, message boxes, file and
+// folder dialogs, keys, cursors and window DCs, headless on platform/owl.
+// Nothing here blocks: the scripted user (owl/scripted_user.h) answers.
 #pragma once
 #include <cstdint>
 
