@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gdi/dc.h"
-#include "testing/host_root.h"
+#include "karvo_testing/host_root.h"
 #include "win/emf.h"
 
 namespace {
