@@ -1,0 +1,62 @@
+// The .zmd and .ini file choosers on the host's I_OpenFile: the key of the
+// host INI gives the starting file and folder, and takes the chosen path only
+// when the user confirms. The dialog itself is the host's (scripted here).
+#include "FileChoosers.h"
+
+#include <cstring>
+#include <string>
+
+#include "DSelect.h"
+#include "hostenv/hostenv.h"
+
+namespace {
+
+void CopyDir(char (&out)[260], const char* dir) {
+    out[0] = '\0';
+    if (dir && std::strlen(dir) < sizeof out) std::strcpy(out, dir);
+}
+
+// The common road: read the key, start in its folder, store on OK.
+int Choose(owl::TWindow* parent, bool save, bool zmd, const char* section, const char* key, const char* def) {
+    char path[260] = {};
+    XGETPRIVATEPROFILESTRING(section, key, def, path, sizeof path);
+    char folder[260] = {};
+    if (path[0]) I_GETONLYPATH(folder, path);
+    int ok = 0;
+    if (zmd) {
+        TOpenZMDFile chooser(folder);
+        ok = save ? chooser.GetSaveName(parent, path, sizeof path) : chooser.GetOpenName(parent, path, sizeof path);
+    } else {
+        TOpenINIFile chooser(folder);
+        ok = save ? chooser.GetSaveName(parent, path, sizeof path) : chooser.GetOpenName(parent, path, sizeof path);
+    }
+    if (ok) XWRITEPRIVATEPROFILESTRING(section, key, path);
+    return ok;
+}
+
+}  // namespace
+
+TOpenZMDFile::TOpenZMDFile(const char* initDir) { CopyDir(initDir_, initDir); }
+const char* TOpenZMDFile::Filter() {
+    static const char filter[] = "Brenvik-Legalﾌｧｲﾙ (*.zmd)\0*.zmd\0すべてのﾌｧｲﾙ (*.*)\0*.*\0";
+    return filter;
+}
+const char* TOpenZMDFile::DefExt() { return "zmd"; }
+const char* TOpenZMDFile::InitDir() { return initDir_; }
+
+TOpenINIFile::TOpenINIFile(const char* initDir) { CopyDir(initDir_, initDir); }
+const char* TOpenINIFile::Filter() {
+    static const char filter[] = "作成基本ﾌｧｲﾙ (*.ini)\0*.ini\0すべてのﾌｧｲﾙ (*.*)\0*.*\0";
+    return filter;
+}
+const char* TOpenINIFile::DefExt() { return "ini"; }
+const char* TOpenINIFile::InitDir() { return initDir_; }
+
+int GetZmdOpenName(owl::TWindow* parent, char caseKind) {
+    return Choose(parent, false, true, "LEGALFILE", dselect::LegalFileKey(caseKind), "C:\\ToukiDat.zmd");
+}
+int GetZmdSaveName(owl::TWindow* parent, char caseKind) {
+    return Choose(parent, true, true, "LEGALFILE", dselect::LegalFileKey(caseKind), "");
+}
+int GetIniOpenName(owl::TWindow* parent) { return Choose(parent, false, false, "FUCYO", "FPATH", "C:\\import.ini"); }
+int GetIniSaveName(owl::TWindow* parent) { return Choose(parent, true, false, "FUCYO", "FPATH", ""); }
