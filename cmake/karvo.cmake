@@ -41,11 +41,22 @@ function(karvo_warnings target)
   target_compile_options(${target} PRIVATE ${KARVO_WARNINGS})
 endfunction()
 
-# karvo_add_library(name SOURCES ... [PUBLIC_INCLUDE dir] [LINK ...])
-# A static library of our own layers (platform, host stand-ins internals).
+# karvo_add_library(name SOURCES ... [INCLUDE dir] [LINK ...])
+# A library of our own layers (platform, host stand-ins, shared pieces of a
+# subsystem). It is a shared library, as the system's own libraries and the
+# host's are DLLs: every program and every module loaded by name in a process
+# then shares one copy of its state (host root, handle table, scripted user,
+# open drafts), as all modules of a Windows process share one kernel and one
+# host. The fuzz build links them statically (one fuzzer binary each).
+set(KARVO_LIBRARY_DIR ${CMAKE_BINARY_DIR}/lib)
 function(karvo_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;INCLUDE;LINK" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
+  if(KARVO_FUZZ)
+    add_library(${name} STATIC ${A_SOURCES})
+  else()
+    add_library(${name} SHARED ${A_SOURCES})
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KARVO_LIBRARY_DIR})
+  endif()
   karvo_warnings(${name})
   if(A_INCLUDE)
     target_include_directories(${name} PUBLIC ${A_INCLUDE})
