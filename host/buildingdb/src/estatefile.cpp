@@ -1,0 +1,98 @@
+// The real-estate number file stand-in: "estate.txt" of the open binder folder,
+// read whole at FUDOFINDSTART into a search object that FUDOFINDEND frees.
+// MKFOOTTIBANZS, the binder data's address rewriter, leaves addresses as given.
+#include "buildingdb/estatefile.h"
+
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "hostenv/hostenv.h"
+#include "win/files.h"
+#include "win/sjis.h"
+#include "win/winapi.h"
+
+namespace {
+
+struct Search {
+    std::map<int, std::string> numbers;
+};
+
+std::mutex g_lock;
+std::map<long, std::unique_ptr<Search>> g_searches;
+long g_next = 1;
+
+std::string EstatePath(const std::string& folder) {
+    std::string p = folder;
+    if (!p.empty() && p.back() != '\\') p += '\\';
+    return p + "estate.txt";
+}
+
+bool ParseInt(const std::string& s, int& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+}  // namespace
+
+extern "C" long FUDOFINDSTART(int kind) {
+    char folder[1024] = {};
+    if (XS_GETPATH(sizeof folder, folder, XS_PATH_BINDER) <= 0) return 0;
+    std::ifstream in(win::MapPath(EstatePath(folder)), std::ios::binary);
+    if (!in) return 0;
+    auto s = std::make_unique<Search>();
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t t1 = line.find('\t');
+        const size_t t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
+        if (t2 == std::string::npos) continue;
+        int k = 0, rec = 0;
+        if (!ParseInt(line.substr(0, t1), k) || !ParseInt(line.substr(t1 + 1, t2 - t1 - 1), rec)) continue;
+        if (k == kind) s->numbers[rec] = line.substr(t2 + 1);
+    }
+    std::lock_guard<std::mutex> g(g_lock);
+    const long h = g_next++;
+    g_searches[h] = std::move(s);
+    return h;
+}
+
+extern "C" int FUDOFINDID(long handle, int record, char* buf) {
+    if (!buf) return 0;
+    buf[0] = '\0';
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = g_searches.find(handle);
+    if (it == g_searches.end()) return 0;
+    auto n = it->second->numbers.find(record);
+    if (n == it->second->numbers.end()) return 0;
+    const std::string text = sjis::Cut(n->second, 255);
+    std::memcpy(buf, text.c_str(), text.size() + 1);
+    return 1;
+}
+
+extern "C" void FUDOFINDEND(long handle) {
+    std::lock_guard<std::mutex> g(g_lock);
+    g_searches.erase(handle);
+}
+
+extern "C" void MKFOOTTIBANZS(char*, int) {}
+
+namespace estatefile {
+
+bool Write(const std::string& binderFolder, const std::map<std::pair<int, int>, std::string>& numbers) {
+    std::ostringstream o;
+    for (const auto& [key, number] : numbers) {
+        if (number.find_first_of("\t\r\n") != std::string::npos) return false;
+        o << key.first << '\t' << key.second << '\t' << number << "\n";
+    }
+    std::error_code made;
+    std::filesystem::create_directories(win::MapPath(binderFolder), made);
+    std::ofstream out(win::MapPath(EstatePath(binderFolder)), std::ios::binary | std::ios::trunc);
+    out << o.str();
+    return static_cast<bool>(out.flush());
+}
+
+}  // namespace estatefile

@@ -1,0 +1,94 @@
+// Tests of the building database stand-in: the sample written and read back,
+// database order and lookups, floors by ordinal, damaged files refused, and the
+// real-estate number search of the open binder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "buildingdb/buildingdb.h"
+#include "buildingdb/estatefile.h"
+#include "buildingdb/fixture.h"
+#include "hostenv/control.h"
+#include "karvo_testing/host_root.h"
+#include "win/files.h"
+
+namespace {
+
+class BuildingDbTest : public ::testing::Test {
+protected:
+    void TearDown() override { hostenv::SetOpenBinder("", nullptr); }
+    karvo_testing::TempHostRoot root_;
+    const std::string folder_ = "C:\\BINDERS\\B1";
+};
+
+TEST_F(BuildingDbTest, SampleRoundTripsThroughTheBinderFolder) {
+    buildingdb::Fixture f = buildingdb::SampleBuilding();
+    ASSERT_TRUE(f.Write(folder_));
+    ZRDB db;
+    ASSERT_TRUE(db.Load(folder_));
+    ASSERT_EQ(db.houses.size(), f.db().houses.size());
+    EXPECT_EQ(db.lands.Num(), 3);
+    ZRMAN* man = db.GetMan();
+    ZR_HOUSE h;
+    ASSERT_TRUE(man->GetHouseAt(h, 0));
+    EXPECT_EQ(h.GetAttr()->name, "メゾン中央");
+    EXPECT_EQ(h.GetAttr()->structure[2], "地下1階付2階建");
+    EXPECT_EQ(h.OrdToNo(-1), 0);
+    EXPECT_EQ(h.OrdToNo(2), 2);
+    EXPECT_EQ(h.OrdToNo(3), -1);
+    ZR_FLOOR fl;
+    ASSERT_TRUE(h.GetFloorAt(fl, h.OrdToNo(1)));
+    EXPECT_EQ(fl.GetExprsCount(), 2);
+    ZR_EXPR e;
+    ZR_CALC calc{};
+    double sum = 0;
+    while (fl.GetExprs(e)) sum += ZrCalcExprs(&db, e, calc);
+    EXPECT_DOUBLE_EQ(sum, 210.25);
+    int n = 0;
+    man->Rewind();
+    while (man->GetHouse(h)) EXPECT_EQ(h.No, n++);
+    EXPECT_EQ(h.No, -1);
+    EXPECT_FALSE(man->GetHouseAt(h, 99));
+    ZrLndDat land;
+    ASSERT_TRUE(db.lands.GetDat(2, land));
+    EXPECT_DOUBLE_EQ(land.Chiseki(), 33.333);
+    EXPECT_FALSE(db.lands.GetDat(3, land));
+}
+
+TEST_F(BuildingDbTest, DamagedFilesAreRefused) {
+    ASSERT_TRUE(buildingdb::SampleBuilding().Write(folder_));
+    const auto path = win::MapPath(folder_ + "\\zrdb.txt");
+    for (const char* bad : {"", "KARVO-ZRDB 2\n", "KARVO-ZRDB 1\nH\t0\t1\n", "KARVO-ZRDB 1\nF\t1\t2\n",
+                            "KARVO-ZRDB 1\nH\t0\t300\t0\t-1\t-1\t0\n", "KARVO-ZRDB 1\nH\t0\t1\t0\t-1\t-1\t0\nF\t0\t1\n",
+                            "KARVO-ZRDB 1\nL\t1\t1\tx\t0\tA\n", "KARVO-ZRDB 1\nQ\n"}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bad;
+        ZRDB db;
+        EXPECT_FALSE(db.Load(folder_)) << bad;
+    }
+    ZRDB none;
+    EXPECT_FALSE(none.Load("C:\\BINDERS\\NONE"));
+}
+
+TEST_F(BuildingDbTest, TextsWithTabsOrBreaksAreNotWritten) {
+    buildingdb::Fixture f;
+    f.OneBuilding("a\tb", {}, {});
+    EXPECT_FALSE(f.Write(folder_));
+}
+
+TEST_F(BuildingDbTest, EstateNumbersOfTheOpenBinder) {
+    ASSERT_TRUE(buildingdb::SampleBuilding().Write(folder_));
+    EXPECT_EQ(FUDOFINDSTART(2), 0);  // no binder open
+    hostenv::SetOpenBinder(folder_, nullptr);
+    const long h = FUDOFINDSTART(2);
+    ASSERT_NE(h, 0);
+    char buf[256] = "x";
+    EXPECT_EQ(FUDOFINDID(h, 1, buf), 1);
+    EXPECT_STREQ(buf, "4600000012345");
+    EXPECT_EQ(FUDOFINDID(h, 2, buf), 0);
+    EXPECT_STREQ(buf, "");
+    FUDOFINDEND(h);
+    EXPECT_EQ(FUDOFINDID(h, 1, buf), 0);
+    FUDOFINDEND(0);
+}
+
+}  // namespace
