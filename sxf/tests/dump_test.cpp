@@ -22,6 +22,12 @@ std::string F(const char* fmt, double a, double b) {
     return buf;
 }
 
+std::string F(const char* fmt, double a) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, fmt, a);
+    return buf;
+}
+
 class DumpTest : public ::testing::Test {
 protected:
     karvo_testing::TempHostRoot root;
@@ -78,7 +84,7 @@ TEST_F(DumpTest, FieldsMatchTheShapeForm) {
                 shape_string t = s.string;
                 EXPECT_EQ(p.Get("CONVERTERROR", "ElementType"), "文字");
                 EXPECT_EQ(data(3), "フォント番号 [" + std::to_string(t.font) + "]");
-                EXPECT_EQ(data(4), F("文字高 [%.6lf]%.0s", t.size, 0));
+                EXPECT_EQ(data(4), F("文字高 [%.6lf]", t.size));
                 EXPECT_EQ(data(8), F("始点 [%.6lf][%.6lf]", t.sx, t.sy));
                 EXPECT_EQ(data(9), F("終点 [%.6lf][%.6lf]", t.ex, t.ey));
                 ++checked;
