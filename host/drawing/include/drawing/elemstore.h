@@ -162,6 +162,19 @@ public:
     // Total live elements.
     size_t ElementCount() const;
 
+    // Pie arc: an arc element with the pie code.
+    uint32_t AppendPieArc(uint16_t blk, const ARC3& arc) {
+        const uint32_t n = AppendArc(blk, arc);
+        if (n != DEM_NO_ELEMENT) Block(blk)->elems[n].code = ELM_PIE;
+        return n;
+    }
+
+    // ---- undo recording (kept as plain values: the switch and the steps closed)
+    void UndoSwitch(int on) { undo_on_ = on != 0; }
+    bool UndoOn() const { return undo_on_; }
+    void UndoStep() { ++undo_steps_; }
+    size_t UndoSteps() const { return undo_steps_; }
+
 private:
     uint32_t Push(uint16_t blk, DEMELM&& e);
 
@@ -171,6 +184,8 @@ private:
     std::vector<DEMBLOCK> blocks_;
     std::vector<MTRX> mtrx_;
     size_t block_limit_ = 0xFFFE;
+    bool undo_on_ = true;
+    size_t undo_steps_ = 0;
     uint16_t first_sys_ = 0, last_sys_ = 255, first_ext_ = 1000, ext_count_ = 0;
     std::vector<uint16_t> hidden_groups_;
 };
