@@ -1,0 +1,69 @@
+// Tests of the conversion run driven in-process: an empty draft, the library
+// log copied twice in one run, and the read phase's counts of elements that
+// no converter wrote yet.
+#include <gtest/gtest.h>
+
+#include "draftdb/builder.h"
+#include "draftdb/draftdb.h"
+#include "sxf/SxfConverter.h"
+#include "sxf_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConverterTest : public ::testing::Test {
+protected:
+    karvo_testing::TempHostRoot root;
+    std::string report = (root.DriveC() / "report.ini").string();
+};
+
+TEST_F(ConverterTest, EmptyDraftGivesAnEmptySheet) {
+    DBCB cb{};
+    ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\EMPTY.DRF", 0), 0);
+    ASSERT_EQ(DB_SAVE_LONG(cb), 0);
+    DB_CLOSE(cb);
+    SxfConverter c(nullptr, "C:\\EMPTY.DRF", "C:\\EMPTY.SFC", 1, "", report);
+    ASSERT_EQ(c.CheckFiles(), 0);
+    ASSERT_EQ(c.ReadDraft(), 0);
+    EXPECT_TRUE(c.NotConverted().empty());
+    ASSERT_EQ(c.WriteSxf(), 0);
+    std::string trace = sxf_test::ReadText(root.DriveC() / "EMPTY.SFC");
+    EXPECT_NE(trace.find("ASSEMBLY sheet name=\"Sheet\""), std::string::npos);
+    EXPECT_EQ(trace.find("FEATURE"), std::string::npos);
+}
+
+TEST_F(ConverterTest, LibraryLogNumberingGoesOn) {
+    ASSERT_EQ(draftdb::WriteSample("C:\\S.DRF", 0), 0);
+    SxfConverter c(nullptr, "C:\\S.DRF", "C:\\S.SFC", 1, "", report);
+    ASSERT_EQ(c.ReadDraft(), 0);
+    EXPECT_EQ(c.NotConverted().at(2), 2);  // the sample's two lines (a member of a parts definition too)
+    EXPECT_EQ(c.NotConverted().count(5), 0u);  // kinds without a converter are not counted
+    ASSERT_EQ(c.WriteSxf(), 0);
+    auto first = sxf_test::ReportValue(report, "LIBRARY", "1");
+    ASSERT_TRUE(sxf_test::ReportValue(report, "LIBRARY", "3"));
+    EXPECT_FALSE(sxf_test::ReportValue(report, "LIBRARY", "4"));
+    c.CopyLibraryLog();
+    EXPECT_EQ(sxf_test::ReportValue(report, "LIBRARY", "4"), first);
+    EXPECT_TRUE(sxf_test::ReportValue(report, "LIBRARY", "6"));
+}
+
+TEST_F(ConverterTest, ReportValuesCannotAddLines) {
+    SxfConverter c(nullptr, "C:\\S.DRF", "C:\\S.SFC", 1, "", report);
+    c.ReportMessage("USER", "SET", "a\r\n[ERROR]\r\nMESSAGE=forged");
+    c.ReportMessage("USER", "SET", "second");
+    win::Profile p;
+    ASSERT_TRUE(p.Load(report));
+    EXPECT_EQ(p.Get("USER", "SET_1"), "a  [ERROR]  MESSAGE=forged");
+    EXPECT_EQ(p.Get("USER", "SET_2"), "second");
+    EXPECT_FALSE(p.HasSection("ERROR"));
+}
+
+TEST_F(ConverterTest, NoReportPathWritesNothing) {
+    SxfConverter c(nullptr, "C:\\S.DRF", "C:\\S.SFC", 1, "", "");
+    c.ReportMessage("USER", "SET", "x");
+    c.ReportResult(2);
+    EXPECT_TRUE(fs::is_empty(root.DriveC()));
+}
+
+}  // namespace
