@@ -94,9 +94,18 @@ struct DEMBLOCK {
     std::vector<DEMELM> elems;
 };
 
+// A host object the element store may be linked to; commands switch it off
+// (0) while they run and back on (0xFFFF) after.
+struct DEMLINK {
+    uint16_t sw = 0xFFFF;
+};
+
 class DEM {
 public:
     DEM() = default;
+
+    // The linked host object (may be null; not owned).
+    DEMLINK* link = nullptr;
 
     // ---- current attributes ---------------------------------------------
     DEMATTR& Cur() { return cur_; }

@@ -33,8 +33,18 @@ struct XPSWAREA {
     uint8_t mtrx_no = 0;
 };
 
+class TPswMBWindow;
+
 class XPSW {
 public:
+    // The page lock the command plug-ins set on entry (kept as a plain value)
+    // and the window's message bar (null when it has none).
+    void PageLock(int v) { page_lock_ = v; ++page_lock_calls_; }
+    int PageLockValue() const { return page_lock_; }
+    int PageLockCalls() const { return page_lock_calls_; }
+    TPswMBWindow* MBWindow() const { return mbw_; }
+    void SetMBWindow(TPswMBWindow* bar) { mbw_ = bar; }
+
     // Current page, 0-based.
     uint16_t Page() const { return page_; }
     void SetPage(uint16_t p) { page_ = p; }
@@ -56,6 +66,9 @@ public:
 
 private:
     uint16_t page_ = 0;
+    int page_lock_ = 1;
+    int page_lock_calls_ = 0;
+    TPswMBWindow* mbw_ = nullptr;
     RECTX area_{0, 0, 420, 297};
     std::string paper_ = "A3";
     MTRX page_mtrx_;
