@@ -97,19 +97,19 @@ int SxfLibrary::Load(int format) {
         return SXFLIB_LOAD_FAILED;
     }
     auto find = [&](const char* base) { return ::dlsym(handle_, EntryName(base, format).c_str()); };
-    open_ = reinterpret_cast<SxfOpenFn>(find("SXFopen_part21"));
-    close_ = reinterpret_cast<SxfCloseFn>(find("SXFclose_part21"));
-    read_table_ = reinterpret_cast<SxfReadTableFn>(find("SXFread_table"));
-    read_assembly_name_ = reinterpret_cast<SxfReadAssemblyNameFn>(find("SXFread_assembly_name"));
-    read_next_feature_ = reinterpret_cast<SxfReadNextFeatureFn>(find("SXFread_next_feature"));
-    write_table_ = reinterpret_cast<SxfWriteTableFn>(find("SXFwrite_table"));
-    write_assembly_name_ = reinterpret_cast<SxfWriteAssemblyNameFn>(find("SXFwrite_assembly_name"));
-    write_next_feature_ = reinterpret_cast<SxfWriteNextFeatureFn>(find("SXFwrite_next_feature"));
-    pop_msg_ = reinterpret_cast<SxfPopMsgFn>(find("SXFPopMsg"));
-    delete_assembly_ = reinterpret_cast<SxfDeleteAssemblyFn>(find("SXFdelete_assembly"));
-    delete_feature_ = reinterpret_cast<SxfDeleteFeatureFn>(find("SXFdelete_feature"));
-    if (!open_ || !close_ || !read_table_ || !read_assembly_name_ || !read_next_feature_ || !write_table_ ||
-        !write_assembly_name_ || !write_next_feature_ || !pop_msg_ || !delete_assembly_ || !delete_feature_) {
+    Entries& e = entries_;
+    e.open = reinterpret_cast<SxfOpenFn>(find("SXFopen_part21"));
+    e.close = reinterpret_cast<SxfCloseFn>(find("SXFclose_part21"));
+    e.read_table = reinterpret_cast<SxfReadTableFn>(find("SXFread_table"));
+    e.read_assembly_name = reinterpret_cast<SxfReadAssemblyNameFn>(find("SXFread_assembly_name"));
+    e.read_next_feature = reinterpret_cast<SxfReadNextFeatureFn>(find("SXFread_next_feature"));
+    e.write_table = reinterpret_cast<SxfWriteTableFn>(find("SXFwrite_table"));
+    e.write_assembly_name = reinterpret_cast<SxfWriteAssemblyNameFn>(find("SXFwrite_assembly_name"));
+    e.write_next_feature = reinterpret_cast<SxfWriteNextFeatureFn>(find("SXFwrite_next_feature"));
+    e.pop_msg = reinterpret_cast<SxfPopMsgFn>(find("SXFPopMsg"));
+    e.delete_assembly = reinterpret_cast<SxfDeleteAssemblyFn>(find("SXFdelete_assembly"));
+    e.delete_feature = reinterpret_cast<SxfDeleteFeatureFn>(find("SXFdelete_feature"));
+    if (!e.Complete()) {
         LeaveWorkDir();
         Unload();
         return SXFLIB_ENTRY_MISSING;
@@ -118,20 +118,15 @@ int SxfLibrary::Load(int format) {
     return 0;
 }
 
+bool SxfLibrary::Entries::Complete() const {
+    return open && close && read_table && read_assembly_name && read_next_feature && write_table &&
+           write_assembly_name && write_next_feature && pop_msg && delete_assembly && delete_feature;
+}
+
 void SxfLibrary::Unload() {
     if (handle_) ::dlclose(handle_);
     handle_ = nullptr;
-    open_ = nullptr;
-    close_ = nullptr;
-    read_table_ = nullptr;
-    read_assembly_name_ = nullptr;
-    read_next_feature_ = nullptr;
-    write_table_ = nullptr;
-    write_assembly_name_ = nullptr;
-    write_next_feature_ = nullptr;
-    pop_msg_ = nullptr;
-    delete_assembly_ = nullptr;
-    delete_feature_ = nullptr;
+    entries_ = Entries{};
 }
 
 int SxfLibrary::Open(const std::string& file, int mode, double tolerance, double angle_tolerance, double division,
@@ -145,7 +140,7 @@ int SxfLibrary::Open(const std::string& file, int mode, double tolerance, double
                       f = TextArgument(fourth);
     int result;
     try {
-        result = open_(path.data(), mode, tolerance, angle_tolerance, division, level, format, a.data(), o.data(),
+        result = entries_.open(path.data(), mode, tolerance, angle_tolerance, division, level, format, a.data(), o.data(),
                        p.data(), f.data());
     } catch (...) {
         result = SXFLIB_OPEN_EXCEPTION;
@@ -157,25 +152,25 @@ int SxfLibrary::Open(const std::string& file, int mode, double tolerance, double
 
 int SxfLibrary::Close() {
     if (!handle_) return SXFLIB_NOT_LOADED;
-    int result = close_();
+    int result = entries_.close();
     Unload();
     return result;
 }
 
 int SxfLibrary::WriteTable(int table_type, void* record) {
     if (!handle_) return SXFLIB_NOT_LOADED;
-    return write_table_(table_type, record);
+    return entries_.write_table(table_type, record);
 }
 
 int SxfLibrary::WriteAssemblyName(int assembly_type, void* record) {
     if (!handle_) return SXFLIB_NOT_LOADED;
-    return write_assembly_name_(assembly_type, record);
+    return entries_.write_assembly_name(assembly_type, record);
 }
 
 int SxfLibrary::WriteNextFeature(const char* feature_name, void* record) {
     if (!handle_) return SXFLIB_NOT_LOADED;
     std::string name = feature_name ? feature_name : "";
-    return write_next_feature_(name.data(), record);
+    return entries_.write_next_feature(name.data(), record);
 }
 
 std::string SxfLibrary::GetLogPath() const {

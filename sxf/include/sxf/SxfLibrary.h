@@ -64,15 +64,20 @@ private:
     std::filesystem::path work_;
     std::filesystem::path saved_folder_;
 
-    SxfOpenFn open_ = nullptr;
-    SxfCloseFn close_ = nullptr;
-    SxfReadTableFn read_table_ = nullptr;
-    SxfReadAssemblyNameFn read_assembly_name_ = nullptr;
-    SxfReadNextFeatureFn read_next_feature_ = nullptr;
-    SxfWriteTableFn write_table_ = nullptr;
-    SxfWriteAssemblyNameFn write_assembly_name_ = nullptr;
-    SxfWriteNextFeatureFn write_next_feature_ = nullptr;
-    SxfPopMsgFn pop_msg_ = nullptr;
-    SxfDeleteAssemblyFn delete_assembly_ = nullptr;
-    SxfDeleteFeatureFn delete_feature_ = nullptr;
+    // The eleven entry points; all null while no library is loaded.
+    struct Entries {
+        SxfOpenFn open = nullptr;
+        SxfCloseFn close = nullptr;
+        SxfReadTableFn read_table = nullptr;
+        SxfReadAssemblyNameFn read_assembly_name = nullptr;
+        SxfReadNextFeatureFn read_next_feature = nullptr;
+        SxfWriteTableFn write_table = nullptr;
+        SxfWriteAssemblyNameFn write_assembly_name = nullptr;
+        SxfWriteNextFeatureFn write_next_feature = nullptr;
+        SxfPopMsgFn pop_msg = nullptr;
+        SxfDeleteAssemblyFn delete_assembly = nullptr;
+        SxfDeleteFeatureFn delete_feature = nullptr;
+        bool Complete() const;
+    };
+    Entries entries_;
 };
