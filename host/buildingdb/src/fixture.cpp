@@ -3,6 +3,7 @@
 // building of the host program and the tests.
 #include "buildingdb/fixture.h"
 
+#include "binder/fixture.h"
 #include "buildingdb/estatefile.h"
 
 namespace buildingdb {
@@ -79,12 +80,28 @@ Fixture SampleBuilding() {
     const int u2 = f.Unit(one, "中央町三丁目5番の201", "201", "店舗", {"鉄筋コンクリート造", "", "2階建"},
                           {{1, {30.0}}, {2, {28.755}}});
     f.Annex(u2, "物置", {"鉄骨造", "", "1階建"}, {{1, {3.2}}});
-    f.Annex(u2, "車庫", {"鉄骨造", "", "1階建"}, {{1, {15.0, 0.125}}});
+    f.Annex(u2, "車庫", {"鉄骨造", "", "1階建"}, {{1, {15.004, 0.004}}});
     const int u3 = f.Unit(one, "中央町三丁目5番の202", "202", "居宅", {"鉄筋コンクリート造", "", "1階建"},
                           {{2, {60.0}}});
     f.EstateNumber(u1, "4600000012345").EstateNumber(u3, "4600000012347");
     (void)u3;
     return f;
+}
+
+bool WriteSampleBinder(const std::string& folder) {
+    binder::Fixture b;
+    b.Attr(14, "釧路地方法務局北見支局")
+        .Attr(150, "北見市中央町三丁目5番地")
+        .Attr(20, "中央開発株式会社/代表取締役/北村一郎")
+        .Attr(23, "北見市中央町一丁目1番1号")
+        .Attr(29, "10")
+        .Attr(32, "3")
+        .Attr(21, "北村花子")
+        .Attr(24, "北見市中央町二丁目2番2号")
+        .Attr(30, "5")
+        .Attr(22, "西山商事／取締役／西山次郎／余り")
+        .Attr(25, "北見市南町3番");
+    return b.Write(folder) && SampleBuilding().Write(folder);
 }
 
 }  // namespace buildingdb

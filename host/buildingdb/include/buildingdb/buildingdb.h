@@ -81,6 +81,16 @@ private:
 };
 
 struct ZRDB {
+    ZRDB() = default;
+    // A copy has its own record manager on its own records.
+    ZRDB(const ZRDB& o) : houses(o.houses), lands(o.lands) {}
+    ZRDB& operator=(const ZRDB& o) {
+        houses = o.houses;
+        lands = o.lands;
+        man_.Rewind();
+        return *this;
+    }
+
     std::vector<ZR_HOUSE> houses;  // database order; record numbers are unique
     ZrLndDB lands;
 

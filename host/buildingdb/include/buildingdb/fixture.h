@@ -45,5 +45,8 @@ private:
 // entry off the site), three units (the second with two attached buildings)
 // and real-estate numbers for the units.
 Fixture SampleBuilding();
+// The sample building in a binder folder with the management attributes the
+// registration output reads: registry office, location and three applicants.
+bool WriteSampleBinder(const std::string& folder);
 
 }  // namespace buildingdb

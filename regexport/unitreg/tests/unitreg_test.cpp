@@ -1,0 +1,199 @@
+// Tests of UNITREGOUT end to end: the sample building through the progress
+// meter, RegCsv and the cipher stand-in into a ZMD file checked row for row
+// against a golden file; the chosen-unit case; abort; refused runs with their
+// messages and no ZMD; applicant name splitting.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "DSelect.h"
+#include "UnitReg.h"
+#include "buildingdb/buildingdb.h"
+#include "buildingdb/fixture.h"
+#include "hostenv/control.h"
+#include "hostenv/hostenv.h"
+#include "karvo_testing/host_root.h"
+#include "owl/scripted_user.h"
+#include "win/files.h"
+#include "win/runtime.h"
+#include "win/sjis.h"
+#include "win/winapi.h"
+
+namespace {
+
+constexpr const char* kBinder = "C:\\BINDERS\\MAISON";
+constexpr const char* kOut = "C:\\登記\\case.zmd";
+
+std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class UnitRegTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win::SetClockOverride(win::MakeTime(2026, 3, 7, 9, 5, 3));
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(false);
+        ASSERT_TRUE(buildingdb::WriteSampleBinder(kBinder));
+        hostenv::SetOpenBinder(kBinder, nullptr);
+        ASSERT_TRUE(db_.Load(kBinder));
+        std::filesystem::create_directories(win::MapPath("C:\\登記"));
+        ASSERT_TRUE(dselect::WriteLegalFile(3, kOut));
+        ASSERT_TRUE(dselect::WriteDividedCaseType(0));
+        ASSERT_TRUE(dselect::WriteDrawingDate("2026/03/01"));
+        ASSERT_TRUE(dselect::WriteDividedBuildingChoice(0));
+    }
+    void TearDown() override {
+        hostenv::SetOpenBinder("", nullptr);
+        win::SetClockOverride(std::nullopt);
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(true);
+    }
+    bool ZmdExists() const { return std::filesystem::exists(win::MapPath(kOut)); }
+    // The CSV inside the ZMD file, in UTF-8 with LF line ends.
+    std::string CsvUtf8() const {
+        const std::string zmd = Slurp(win::MapPath(kOut));
+        EXPECT_EQ(zmd.substr(0, 8), "KARVOZMD");
+        std::string csv = sjis::ToUtf8(zmd.size() > 20 ? zmd.substr(20) : "");
+        std::string lf;
+        for (char c : csv)
+            if (c != '\r') lf += c;
+        return lf;
+    }
+    // Whether the CSV holds a row (given in the source's text, so CP932).
+    bool Has(const std::string& csv, const char* row) const {
+        return csv.find(sjis::ToUtf8(row)) != std::string::npos;
+    }
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> t;
+        for (const owl::MessageBoxRecord& b : owl::ScriptedUser().MessageBoxes()) t.push_back(b.text);
+        return t;
+    }
+
+    karvo_testing::TempHostRoot root_;
+    ZRDB db_;
+};
+
+// The golden file is UTF-8; lines starting with '#' are comments.
+std::string Golden(const char* name) {
+    std::ifstream in(std::filesystem::path(KARVO_TEST_DIR) / "golden" / name, std::ios::binary);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.rfind("# ", 0) != 0) out += line + "\n";
+    return out;
+}
+
+TEST_F(UnitRegTest, SampleBuildingCaseZeroMatchesTheGoldenRows) {
+    EXPECT_EQ(UNITREGOUT(&db_, nullptr), 1);
+    EXPECT_TRUE(owl::ScriptedUser().MessageBoxes().empty());
+    ASSERT_TRUE(ZmdExists());
+    EXPECT_EQ(CsvUtf8(), Golden("sample_case0.csv"));
+}
+
+TEST_F(UnitRegTest, CaseOneWritesTheChosenUnitOfItsOneBuilding) {
+    ASSERT_TRUE(dselect::WriteDividedCaseType(1));
+    ASSERT_TRUE(dselect::WriteDividedBuildingChoice(2));
+    EXPECT_EQ(UNITREGOUT(&db_, nullptr), 1);
+    EXPECT_TRUE(owl::ScriptedUser().MessageBoxes().empty());
+    const std::string csv = CsvUtf8();
+    EXPECT_TRUE(Has(csv, "#jiken_type,区分合体,,\n"));
+    EXPECT_TRUE(Has(csv, "【一棟建物・建物名称】,メゾン中央,,\n"));
+    EXPECT_TRUE(Has(csv, "【区分建物・家屋番号】,中央町三丁目5番の201,,\n"));
+    EXPECT_TRUE(Has(csv, "【区分建物・附属〈2〉・床面積〈1〉】,15.01,,\n"));
+    EXPECT_FALSE(Has(csv, "【区分建物〈数〉】"));
+    EXPECT_FALSE(Has(csv, "中央町三丁目5番の101"));
+}
+
+TEST_F(UnitRegTest, AbortAnsweredYesGivesZeroAndNoZmd) {
+    owl::ScriptedUser().AnswerDialog("OUTPUTMETERDLGEX", {owl::Press(98)});
+    owl::ScriptedUser().AnswerMessageBox(IDYES, "確認");
+    EXPECT_EQ(UNITREGOUT(&db_, nullptr), 0);
+    EXPECT_FALSE(ZmdExists());
+    ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+    const owl::MessageBoxRecord& box = owl::ScriptedUser().MessageBoxes()[0];
+    EXPECT_EQ(box.text, "処理を中止します。よろしいですか？");
+    EXPECT_EQ(box.flags, static_cast<UINT>(MB_YESNO));
+    EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+}
+
+TEST_F(UnitRegTest, AbortAnsweredNoRunsToTheEnd) {
+    owl::ScriptedUser().AnswerDialog("OUTPUTMETERDLGEX", {owl::Press(98)});
+    owl::ScriptedUser().AnswerMessageBox(IDNO, "確認");
+    EXPECT_EQ(UNITREGOUT(&db_, nullptr), 1);
+    EXPECT_EQ(CsvUtf8(), Golden("sample_case0.csv"));
+}
+
+TEST_F(UnitRegTest, RefusedRunsSayWhyAndWriteNoZmd) {
+    struct Case {
+        const char* what;
+        std::function<void(ZRDB&)> arrange;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"empty output path", [](ZRDB&) { dselect::WriteLegalFile(3, ""); }, "出力ファイルが指定されていません。"},
+        {"no hand-over file", [](ZRDB&) { DeleteFile(dselect::HandOverPath().c_str()); },
+         "出力する建物が選択されていません。"},
+        {"unknown record", [](ZRDB&) { dselect::WriteDividedBuildingChoice(77); }, "出力する建物が選択されていません。"},
+        {"unit chosen for case 0", [](ZRDB&) { dselect::WriteDividedBuildingChoice(1); },
+         "選択された建物は一棟の建物ではありません。"},
+        {"one-building chosen for case 1", [](ZRDB&) { dselect::WriteDividedCaseType(1); },
+         "選択された建物は区分建物ではありません。"},
+        {"no units", [](ZRDB& db) { db.houses.resize(1); }, "出力する区分建物がありません。"},
+        {"case index outside the table", [](ZRDB&) { dselect::WriteDividedCaseType(3); },
+         "登記情報の出力に失敗しました。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ZRDB db = db_;
+        c.arrange(db);
+        EXPECT_EQ(UNITREGOUT(&db, nullptr), 1);
+        EXPECT_FALSE(ZmdExists());
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_EQ(BoxTexts()[0], c.message);
+        EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].caption, "表+ 登記情報出力");
+        // The temporary CSV is gone too.
+        char temp[512] = {};
+        GetTempPath(sizeof temp, temp);
+        EXPECT_FALSE(std::filesystem::exists(win::MapPath(std::string(temp) + "~Darur.tmp")));
+    }
+}
+
+TEST_F(UnitRegTest, BuildingWithoutSiteLandsGoesOnWithoutSiteRows) {
+    db_.lands.entries.clear();
+    EXPECT_EQ(UNITREGOUT(&db_, nullptr), 1);
+    const std::string csv = CsvUtf8();
+    EXPECT_FALSE(Has(csv, "【敷地"));
+    EXPECT_TRUE(Has(csv, "【区分建物〈数〉】,3,,\n"));
+    EXPECT_TRUE(Has(csv, "【図面作成日付】,2026/03/01,,\n"));
+}
+
+TEST(ApplicantNameTest, SplitsAtSlashesKeepingDoubleByteCharactersWhole) {
+    struct Case {
+        const char* field;
+        const char* name;
+        const char* title;
+        const char* rep;
+    };
+    const std::vector<Case> cases = {
+        {"山田太郎", "山田太郎", "", ""},
+        {"甲社/代表取締役/乙野一郎", "甲社", "代表取締役", "乙野一郎"},
+        {"甲社／代表取締役／乙野一郎", "甲社", "代表取締役", "乙野一郎"},
+        {"甲社/取締役／丙/余り", "甲社", "取締役", "丙"},
+        {" 甲 //丙 ", " 甲 ", "", "丙 "},
+        {"Ａ＝^Ｂ", "Ａ＝^Ｂ", "", ""},  // 0x81 0x81 0x5E: no "／" across two characters
+    };
+    for (const Case& c : cases) {
+        const unitreg::ApplicantName n = unitreg::SplitApplicantName(c.field);
+        EXPECT_EQ(n.name, c.name) << sjis::ToUtf8(c.field);
+        EXPECT_EQ(n.title, c.title) << sjis::ToUtf8(c.field);
+        EXPECT_EQ(n.representative, c.rep) << sjis::ToUtf8(c.field);
+    }
+}
+
+}  // namespace
