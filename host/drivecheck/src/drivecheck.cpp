@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -27,9 +28,20 @@ std::string WithBackslash(std::string s) {
     return s;
 }
 
+// The private folder goes with the process that made it (not with a forked
+// child that inherited the exit handler).
+void RemovePrivateFolder() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_private.empty() || g_private_pid != ::getpid()) return;
+    std::error_code ec;
+    fs::remove_all(win::MapPath(g_private), ec);
+}
+
 // A folder made once per process (again in a forked child, which must not
 // share its parent's folder).
 std::string PrivateFolder() {
+    static const bool registered = (std::atexit(RemovePrivateFolder), true);
+    (void)registered;
     std::lock_guard<std::mutex> lock(g_mutex);
     std::error_code ec;
     if (g_private.empty() || g_private_pid != ::getpid() || !fs::is_directory(win::MapPath(g_private), ec)) {

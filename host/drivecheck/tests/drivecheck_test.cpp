@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "drivecheck/drivecheck.h"
@@ -59,16 +60,19 @@ TEST(DriveCheck, WorkKindsArePrivateToTheProcess) {
     if (pid == 0) {
         std::string child;
         DRIVETESTDIRECTORY(1, child);
-        char same = child == one ? 1 : 0;
-        (void)::write(fds[1], &same, 1);
-        _exit(0);
+        (void)::write(fds[1], child.data(), child.size());
+        std::exit(0);  // runs the exit handlers, which remove the child's folder
     }
-    char same = 1;
-    ASSERT_EQ(::read(fds[0], &same, 1), 1);
+    char buf[4096];
+    ssize_t n = ::read(fds[0], buf, sizeof buf);
+    ASSERT_GT(n, 0);
     ::waitpid(pid, nullptr, 0);
     ::close(fds[0]);
     ::close(fds[1]);
-    EXPECT_EQ(same, 0) << "a child process gets a folder of its own";
+    const std::string child(buf, static_cast<size_t>(n));
+    EXPECT_NE(child, one) << "a child process gets a folder of its own";
+    EXPECT_FALSE(fs::exists(win::MapPath(child))) << "and it goes when the child exits";
+    EXPECT_TRUE(fs::is_directory(mine)) << "the parent's folder stays";
     fs::remove_all(mine);
 }
 

@@ -7,6 +7,7 @@
 // [drivecheck] <kind>=<Windows-style folder>):
 //   1, 3   a folder private to this process in the temporary folder, so that
 //          conversions running side by side never share work files
+//          (removed with everything in it when the process exits)
 //   8      C:\KARVO\DRFCNV\           (condition files, MODEINF.BIN)
 //   44     C:\KARVO\LOG\              (converter log)
 //   72     C:\KARVO\SYSTEM\SEAT\      (symbol seats)
