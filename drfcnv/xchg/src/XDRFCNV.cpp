@@ -3,6 +3,7 @@
 // work directory, runs one conversion module, checks free space, copies the
 // result to the target and deletes its work files. A failed step never
 // reports success and never touches the target. No exception leaves an export.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -85,7 +86,7 @@ void DebugStdRule() {
 
 // Runs one convert export: start, the checks, the conversion (only when the
 // checks pass), finish. No exception leaves it; one that escapes the
-// conversion gives `failure`.
+// conversion leaves the target untouched and gives 1501 (no result).
 template <typename Body>
 void ConvertExport(int32_t* rtn, std::initializer_list<std::string_view> ready, std::string_view target,
                    std::string_view source, Body&& body) {
