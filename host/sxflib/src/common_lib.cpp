@@ -126,7 +126,10 @@ bool TextOk(const char* s, std::string* out) {
     const void* nul = std::memchr(s, '\0', kSxfTextSize);
     if (!nul) return false;
     std::string_view t(s, static_cast<const char*>(nul) - s);
-    if (t.size() > 256 || sjis::CutPoint(t, t.size()) != t.size()) return false;
+    if (t.size() > 256) return false;
+    for (size_t i = 0; i < t.size(); i += sjis::CharLen(t, i)) {
+        if (sjis::IsLead(static_cast<unsigned char>(t[i])) && i + 1 == t.size()) return false;  // half a character
+    }
     *out = std::string(t);
     return true;
 }
