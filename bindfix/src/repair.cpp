@@ -36,21 +36,21 @@ std::string In(const std::string& folder, const std::string& name) {
     return folder + "\\" + name;
 }
 
-std::string Printf(const char* fmt, unsigned a, unsigned b = 0, unsigned c = 0) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, fmt, a, b, c);
+}  // namespace
+
+std::string Fmt(const char* fmt, unsigned a, unsigned b, unsigned c, unsigned d) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, fmt, a, b, c, d);
     return buf;
 }
 
-void SetName(char* field, size_t size, const std::string& text) {
+std::string InfoName(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+void SetInfoName(char* field, size_t size, const std::string& text) {
     std::memset(field, 0, size);
     std::string cut = sjis::Cut(text, size - 1);
     std::memcpy(field, cut.data(), cut.size());
 }
-
-std::string NameOf(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
-}  // namespace
 
 // ---- TRepair ------------------------------------------------------------------
 
@@ -173,19 +173,19 @@ void TRepair::RefreshTree() {
 bool CanRepair(const TRepair& data) { return data.checkDone == 1 && data.errorCategories != 0; }
 
 void SetNumberTarget(TErrorData& row, unsigned number) {
-    row.target = number == 0 ? std::string("管理番号：[無]") : Printf("管理番号：[%05u]", number);
+    row.target = number == 0 ? std::string("管理番号：[無]") : Fmt("管理番号：[%05u]", number);
 }
 
 void SetClbTarget(TErrorData& row, TCLB slot) { row.target = "CLB：[" + FormatSlot(slot) + "]"; }
 
 void SetRepairNumberTarget(TRepairData& row, unsigned number, const std::string* name) {
-    row.target = number == 0 ? std::string("管理番号：[無]") : Printf("管理番号：[%05u]", number);
+    row.target = number == 0 ? std::string("管理番号：[無]") : Fmt("管理番号：[%05u]", number);
     if (name) row.target += " \"" + *name + "\"";
 }
 
 void SetRepairClbTarget(TRepairData& row, TCLB slot) { row.target = "CLB：[" + FormatSlot(slot) + "]"; }
 
-std::string FormatSlot(TCLB slot) { return Printf("%02u-%02u-%02u", slot.cabinet, slot.rack, slot.binder); }
+std::string FormatSlot(TCLB slot) { return Fmt("%02u-%02u-%02u", slot.cabinet, slot.rack, slot.binder); }
 
 std::string ErrorKindName(const TErrorData& row) {
     switch (row.kind) {
@@ -431,16 +431,16 @@ TCLB FindOwnSlot(TRepair& data, unsigned number) {
                       name = BinderItem(folder, 1, 41);
     for (unsigned c = 1; c <= data.MaxCabinet(); ++c) {
         INFO_C ci{};
-        if (!data.smallData && data.tree->GetInfo(TCLB{c, 0, 0}, &ci) && NameOf(ci.name, sizeof ci.name) != cab)
+        if (!data.smallData && data.tree->GetInfo(TCLB{c, 0, 0}, &ci) && InfoName(ci.name, sizeof ci.name) != cab)
             continue;
         for (unsigned r = 1; r <= data.MaxRack(); ++r) {
             INFO_L li{};
-            if (!data.smallData && data.tree->GetInfo(TCLB{c, r, 0}, &li) && NameOf(li.name, sizeof li.name) != rack)
+            if (!data.smallData && data.tree->GetInfo(TCLB{c, r, 0}, &li) && InfoName(li.name, sizeof li.name) != rack)
                 continue;
             for (unsigned b = 1; b <= data.MaxSlot(); ++b) {
                 INFO_B bi{};
                 if (data.tree->GetInfo(TCLB{c, r, b}, &bi) && bi.number == number &&
-                    NameOf(bi.name, sizeof bi.name) == name)
+                    InfoName(bi.name, sizeof bi.name) == name)
                     return TCLB{c, r, b};
             }
         }
@@ -451,12 +451,12 @@ TCLB FindOwnSlot(TRepair& data, unsigned number) {
 TCLB FindRepairSlot(TRepair& data, INFO_C& cabinet, INFO_L& rack, INFO_B& binder) {
     if (!data.tree) return TCLB{};
     TreeCLB& t = *data.tree;
-    if (NameOf(cabinet.name, sizeof cabinet.name).empty()) SetName(cabinet.name, sizeof cabinet.name, "※修復保管ｷｬﾋﾞﾈｯﾄ");
-    const std::string cab_name = NameOf(cabinet.name, sizeof cabinet.name);
+    if (InfoName(cabinet.name, sizeof cabinet.name).empty()) SetInfoName(cabinet.name, sizeof cabinet.name, "※修復保管ｷｬﾋﾞﾈｯﾄ");
+    const std::string cab_name = InfoName(cabinet.name, sizeof cabinet.name);
     unsigned c = 0;
     for (unsigned i = 1; i <= data.MaxCabinet() && c == 0; ++i) {
         INFO_C ci{};
-        if (t.GetInfo(TCLB{i, 0, 0}, &ci) && NameOf(ci.name, sizeof ci.name) == cab_name) {
+        if (t.GetInfo(TCLB{i, 0, 0}, &ci) && InfoName(ci.name, sizeof ci.name) == cab_name) {
             c = i;
             cabinet = ci;  // the record stays as it is
         }
@@ -467,8 +467,8 @@ TCLB FindRepairSlot(TRepair& data, INFO_C& cabinet, INFO_L& rack, INFO_B& binder
     }
     if (c == 0) return TCLB{};
     auto name_binder = [&](unsigned b) {
-        if (NameOf(binder.name, sizeof binder.name).empty())
-            SetName(binder.name, sizeof binder.name, Printf("※修復保管バインダー_%02u", b));
+        if (InfoName(binder.name, sizeof binder.name).empty())
+            SetInfoName(binder.name, sizeof binder.name, Fmt("※修復保管バインダー_%02u", b));
     };
     auto free_slot = [&](unsigned r) -> unsigned {
         for (unsigned b = 1; b <= data.MaxSlot(); ++b) {
@@ -477,12 +477,12 @@ TCLB FindRepairSlot(TRepair& data, INFO_C& cabinet, INFO_L& rack, INFO_B& binder
         }
         return 0;
     };
-    const std::string rack_name = NameOf(rack.name, sizeof rack.name);
+    const std::string rack_name = InfoName(rack.name, sizeof rack.name);
     if (!rack_name.empty()) {
         unsigned r = 0;
         for (unsigned i = 1; i <= data.MaxRack() && r == 0; ++i) {
             INFO_L li{};
-            if (t.GetInfo(TCLB{c, i, 0}, &li) && NameOf(li.name, sizeof li.name) == rack_name) {
+            if (t.GetInfo(TCLB{c, i, 0}, &li) && InfoName(li.name, sizeof li.name) == rack_name) {
                 r = i;
                 rack = li;
             }
@@ -504,7 +504,7 @@ TCLB FindRepairSlot(TRepair& data, INFO_C& cabinet, INFO_L& rack, INFO_B& binder
         if (t.GetInfo(TCLB{c, r, 0}, &li))
             rack = li;  // an existing rack keeps its name: it holds other binders
         else
-            SetName(rack.name, sizeof rack.name, Printf("※修復保管ﾗｯｸ_%02u", r));
+            SetInfoName(rack.name, sizeof rack.name, Fmt("※修復保管ﾗｯｸ_%02u", r));
         name_binder(b);
         return TCLB{c, r, b};
     }
@@ -529,19 +529,19 @@ void RepairCabinetsAndRacks(TRepair& data, TRepairListView& list) {
             INFO_C ci{};
             if (!t.GetInfo(TCLB{cr.cabinet, 0, 0}, &ci)) {
                 std::string name = BinderItem(folder, 4, 41);
-                if (name.empty()) name = Printf("修復ｷｬﾋﾞﾈｯﾄ_%u", cr.cabinet);
-                SetName(ci.name, sizeof ci.name, name);
+                if (name.empty()) name = Fmt("修復ｷｬﾋﾞﾈｯﾄ_%u", cr.cabinet);
+                SetInfoName(ci.name, sizeof ci.name, name);
                 t.SetInfo(slot, ci);
-                row.content = Printf("ｷｬﾋﾞﾈｯﾄ番号[%02u]にｷｬﾋﾞﾈｯﾄ名", cr.cabinet) + "\"" + name + "\"を登録";
+                row.content = Fmt("ｷｬﾋﾞﾈｯﾄ番号[%02u]にｷｬﾋﾞﾈｯﾄ名", cr.cabinet) + "\"" + name + "\"を登録";
                 data.AddRepairRow(list, row);
             }
             INFO_L li{};
             if (!t.GetInfo(TCLB{cr.cabinet, cr.rack, 0}, &li)) {
                 std::string name = BinderItem(folder, 5, 41);
-                if (name.empty()) name = Printf("修復ﾗｯｸ_%u", cr.rack);
-                SetName(li.name, sizeof li.name, name);
+                if (name.empty()) name = Fmt("修復ﾗｯｸ_%u", cr.rack);
+                SetInfoName(li.name, sizeof li.name, name);
                 t.SetInfo(slot, li);
-                row.content = Printf("ﾗｯｸ番号[%02u-%02u]にﾗｯｸ名", cr.cabinet, cr.rack) + "\"" + name + "\"を登録";
+                row.content = Fmt("ﾗｯｸ番号[%02u-%02u]にﾗｯｸ名", cr.cabinet, cr.rack) + "\"" + name + "\"を登録";
                 data.AddRepairRow(list, row);
             }
             t.SetInfo(slot, bi);

@@ -190,6 +190,13 @@ struct WalkSlot {
 };
 std::vector<WalkSlot> WalkTree(TRepair& data);
 
+// Small text helpers of the passes: a format with up to four unsigned
+// numbers, a name field of an information record read and written without
+// splitting a character.
+std::string Fmt(const char* fmt, unsigned a, unsigned b = 0, unsigned c = 0, unsigned d = 0);
+std::string InfoName(const char* field, size_t size);
+void SetInfoName(char* field, size_t size, const std::string& text);
+
 // Error kinds.
 enum : uint32_t { KindFile = 1, KindManaged = 2, KindFolder = 3, KindCross = 4, KindServer = 5, KindClient = 6 };
 

@@ -10,20 +10,6 @@
 
 namespace {
 
-std::string Fmt(const char* fmt, unsigned a, unsigned b = 0, unsigned c = 0, unsigned d = 0) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, a, b, c, d);
-    return buf;
-}
-
-std::string Name(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
-void SetField(char* field, size_t size, const std::string& text) {
-    std::memset(field, 0, size);
-    std::string cut = sjis::Cut(text, size - 1);
-    std::memcpy(field, cut.data(), cut.size());
-}
-
 std::string DateOf(const SYSTEMTIME& t, bool with_time) {
     char buf[64];
     if (with_time)
@@ -51,7 +37,7 @@ void CheckClbEntries(TRepair& data, TRepairListView& list, int mode, bool main) 
         std::string folder;
         if (!data.GetBinderDir(m, folder)) folder.clear();
         list.ShowStatus(folder);
-        const std::string tree_name = Name(w.binder.name, sizeof w.binder.name);
+        const std::string tree_name = InfoName(w.binder.name, sizeof w.binder.name);
         if (IsBinderFolder(folder)) {
             std::string own = BinderItem(folder, 1, 41);
             if (NameMatches(own, tree_name)) continue;
@@ -68,7 +54,7 @@ void CheckClbEntries(TRepair& data, TRepairListView& list, int mode, bool main) 
                 SetRepairClbTarget(row, w.slot);
                 row.content = "\"" + tree_name + "\"→\"" + own + "\"に変更";
                 INFO_B b = w.binder;
-                SetField(b.name, sizeof b.name, own);
+                SetInfoName(b.name, sizeof b.name, own);
                 data.tree->SetInfo(w.slot, b);
                 data.tree->UpdateInfoEx(w.slot.cabinet, 0);
                 data.AddRepairRow(list, row);
@@ -80,7 +66,7 @@ void CheckClbEntries(TRepair& data, TRepairListView& list, int mode, bool main) 
             SetNumberTarget(row, m);
             std::string where;
             if (!(main && data.smallData))
-                where = Name(w.cabinet.name, sizeof w.cabinet.name) + "/" + Name(w.rack.name, sizeof w.rack.name) + "/";
+                where = InfoName(w.cabinet.name, sizeof w.cabinet.name) + "/" + InfoName(w.rack.name, sizeof w.rack.name) + "/";
             row.content = "\"" + where + tree_name + "\" に登録されているはずのバインダーが無い";
             data.AddErrorRow(list, row);
             data.errorCategories |= ErrClb | ErrClbEntry;
@@ -168,8 +154,8 @@ void ShowInfoRows(TRepair& data, TRepairListView& list, const std::vector<unsign
         std::vector<std::string> cells(11);
         cells[0] = Fmt("%05u", n);
         cells[1] = FormatSlot(slot);
-        const std::string tc = Name(ci.name, sizeof ci.name), tl = Name(li.name, sizeof li.name),
-                          tb = Name(bi.name, sizeof bi.name);
+        const std::string tc = InfoName(ci.name, sizeof ci.name), tl = InfoName(li.name, sizeof li.name),
+                          tb = InfoName(bi.name, sizeof bi.name);
         std::string folder;
         bool has_dir = data.GetBinderDir(n, folder);
         if (!has_dir) folder.clear();
@@ -199,9 +185,9 @@ void ShowInfoRows(TRepair& data, TRepairListView& list, const std::vector<unsign
         std::vector<std::string> cells(11);
         cells[0] = m == 0 ? std::string("新規") : Fmt("%05u *", m);
         cells[1] = FormatSlot(w.slot);
-        cells[3] = Name(w.cabinet.name, sizeof w.cabinet.name);
-        cells[4] = Name(w.rack.name, sizeof w.rack.name);
-        cells[5] = Name(w.binder.name, sizeof w.binder.name);
+        cells[3] = InfoName(w.cabinet.name, sizeof w.cabinet.name);
+        cells[4] = InfoName(w.rack.name, sizeof w.rack.name);
+        cells[5] = InfoName(w.binder.name, sizeof w.binder.name);
         list.AppendRow(cells);
     }
 }
@@ -331,15 +317,14 @@ void TRepairOutCabinet::CheckBinderFolders(TRepairListView& list) {
     }
 }
 
-namespace {
 // Finds a slot for a binder of `folder` and writes the three records there.
 // Returns the slot (zeros when none); `binder` holds the name used.
 TCLB PlaceBinder(TRepair& data, const std::string& folder, unsigned n, INFO_C& ci, INFO_L& li, INFO_B& bi,
                  const std::string& suffix, bool retry) {
-    SetField(ci.name, sizeof ci.name, BinderItem(folder, 4, 41));
-    SetField(li.name, sizeof li.name, BinderItem(folder, 5, 41));
+    SetInfoName(ci.name, sizeof ci.name, BinderItem(folder, 4, 41));
+    SetInfoName(li.name, sizeof li.name, BinderItem(folder, 5, 41));
     std::string name = BinderItem(folder, 1, suffix.empty() ? 41 : 36);
-    SetField(bi.name, sizeof bi.name, suffix.empty() ? name : name + suffix);
+    SetInfoName(bi.name, sizeof bi.name, suffix.empty() ? name : name + suffix);
     TCLB slot = FindRepairSlot(data, ci, li, bi);
     if (!CompleteSlot(slot) && retry) {
         std::memset(ci.name, 0, sizeof ci.name);
@@ -359,7 +344,6 @@ TCLB PlaceBinder(TRepair& data, const std::string& folder, unsigned n, INFO_C& c
     data.tree->UpdateInfoEx(slot.cabinet, 0);
     return slot;
 }
-}  // namespace
 
 void TRepairOutCabinet::ReregisterFolders(TRepairListView& list) {
     for (const auto& folder : BinderFolders(chosenPath)) {
@@ -372,7 +356,7 @@ void TRepairOutCabinet::ReregisterFolders(TRepairListView& list) {
             if (CompleteSlot(FindSlotOfNumber(*this, n))) continue;
             TCLB slot = PlaceBinder(*this, folder, n, ci, li, bi, "", false);
             TRepairData row;
-            std::string name = Name(bi.name, sizeof bi.name);
+            std::string name = InfoName(bi.name, sizeof bi.name);
             SetRepairNumberTarget(row, n, &name);
             row.content = CompleteSlot(slot) ? Fmt("ｷｬﾋﾞﾈｯﾄ[%02u-%02u-%02u]に登録", slot.cabinet, slot.rack, slot.binder)
                                              : std::string("ｷｬﾋﾞﾈｯﾄ登録に失敗");

@@ -87,7 +87,12 @@ void CheckClbEntries(TRepair& data, TRepairListView& list, int mode, bool main);
 // that hold no managed number.
 void ShowInfoRows(TRepair& data, TRepairListView& list, const std::vector<unsigned>& numbers,
                   const std::function<bool(unsigned)>& managed, const std::function<int(unsigned)>& locks, bool main);
-// A registration of a folder that lacks a CLB slot: finds a slot and writes
-// the records there; the content texts say what happened.
+// Places the binder of `folder` under number n: names from its items 4, 5
+// and 1 (item 1 cut to 36 bytes and `suffix` added when there is a suffix),
+// a slot from FindRepairSlot (with `retry`, again without the cabinet name,
+// then without the rack name too), the records written there. The slot, or
+// zeros when there is none; the records hold the names used.
+TCLB PlaceBinder(TRepair& data, const std::string& folder, unsigned n, INFO_C& ci, INFO_L& li, INFO_B& bi,
+                 const std::string& suffix, bool retry);
 std::string RuleLine();
 std::string LogTimeStamp();

@@ -13,18 +13,6 @@
 
 namespace {
 
-std::string Fmt(const char* fmt, unsigned a, unsigned b = 0, unsigned c = 0, unsigned d = 0) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, a, b, c, d);
-    return buf;
-}
-
-void SetField(char* field, size_t size, const std::string& text) {
-    std::memset(field, 0, size);
-    std::string cut = sjis::Cut(text, size - 1);
-    std::memcpy(field, cut.data(), cut.size());
-}
-
 // The extension of the last component, with its dot ("" when none).
 std::string Extension(const std::string& path) {
     size_t slash = sjis::ReverseFind(path, '\\');
@@ -378,27 +366,7 @@ void TRepairMainData::ReregisterFolders(TRepairListView& list) {
             INFO_C ci{};
             INFO_L li{};
             INFO_B bi{};
-            SetField(ci.name, sizeof ci.name, BinderItem(folder, 4, 41));
-            SetField(li.name, sizeof li.name, BinderItem(folder, 5, 41));
-            SetField(bi.name, sizeof bi.name, BinderItem(folder, 1, 36) + " 修復");
-            TCLB slot = FindRepairSlot(*this, ci, li, bi);
-            if (!CompleteSlot(slot) && retry) {
-                std::memset(ci.name, 0, sizeof ci.name);
-                slot = FindRepairSlot(*this, ci, li, bi);
-                if (!CompleteSlot(slot)) {
-                    std::memset(li.name, 0, sizeof li.name);
-                    slot = FindRepairSlot(*this, ci, li, bi);
-                }
-            }
-            if (!CompleteSlot(slot)) return TCLB{};
-            bi.number = number;
-            if (!smallData) {
-                tree->SetInfo(slot, ci);
-                tree->SetInfo(slot, li);
-            }
-            tree->SetInfo(slot, bi);
-            tree->UpdateInfoEx(slot.cabinet, 0);
-            return slot;
+            return PlaceBinder(*this, folder, number, ci, li, bi, " 修復", retry);
         };
         if (n != 0) {
             if (CompleteSlot(FindSlotOfNumber(*this, n))) continue;
