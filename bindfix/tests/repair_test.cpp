@@ -512,3 +512,72 @@ TEST_F(SlotTest, FindOwnSlotNeedsTheBindersOwnNames) {
 }
 
 }  // namespace
+
+namespace {
+
+class InfoTest : public ::testing::Test {
+protected:
+    karvo_testing::TempHostRoot root;
+};
+
+TEST_F(InfoTest, ManagementListShowsNumbersSlotsNamesAndLocks) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\CAB", DataKind::Cabinet, Fault::NameDiffers));
+    TRepairOutCabinet cab;
+    ASSERT_TRUE(LoadRepairData(&cab, "C:\\CAB"));
+    TRowRecorder l;
+    cab.ShowInfo(l);
+    ASSERT_EQ(l.rows.size(), 3u);
+    EXPECT_EQ(l.rows[1][0], "00002");
+    EXPECT_EQ(l.rows[1][1], "01-01-02");
+    EXPECT_EQ(l.rows[1][3], "本社");
+    EXPECT_EQ(l.rows[1][4], "棚A");
+    EXPECT_EQ(l.rows[1][5], "違う名前 (※測量2)");
+    EXPECT_EQ(l.rows[1][6], "C:\\CAB\\B_00002");
+    EXPECT_EQ(l.rows[1][9], "Ver.5.00");
+    EXPECT_FALSE(l.rows[1][7].empty());
+    EXPECT_FALSE(l.rows[1][8].empty());
+
+    ASSERT_TRUE(bindervault::BuildTree("C:\\M", DataKind::Main, Fault::Locked));
+    TRepairMainData main;
+    ASSERT_TRUE(LoadRepairData(&main, "C:\\M"));
+    main.ShowInfo(l);
+    ASSERT_EQ(l.rows.size(), 3u);
+    EXPECT_EQ(l.rows[0][10], "1");
+    EXPECT_EQ(l.rows[1][10], "");
+    EXPECT_EQ(l.rows[0][6], "C:\\M\\BND001");
+
+    ASSERT_TRUE(bindervault::BuildTree("C:\\S", DataKind::Cabinet, Fault::SlotFolderMissing));
+    TRepairOutCabinet slots;
+    ASSERT_TRUE(LoadRepairData(&slots, "C:\\S"));
+    slots.ShowInfo(l);
+    ASSERT_EQ(l.rows.size(), 4u);
+    EXPECT_EQ(l.rows[3][0], "00007 *");
+    EXPECT_EQ(l.rows[3][1], "01-01-05");
+    EXPECT_EQ(l.rows[3][5], "測量7");
+    EXPECT_EQ(CountBinderFolders(slots), 3u);
+}
+
+TEST_F(InfoTest, BrokenClbFilesAreRebuiltInTheCopyAndReported) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\CAB", DataKind::Cabinet, Fault::None));
+    ASSERT_TRUE(win::WriteFileAtomic("C:\\CAB\\subdata\\clb_0102.dff", "broken"));
+    TRepairOutCabinet data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\CAB"));
+    std::string copy, user;
+    ASSERT_TRUE(win::ReadWholeFile(data.workFolder + "\\clb_0102.dff", copy));
+    ASSERT_TRUE(win::ReadWholeFile("C:\\CAB\\subdata\\clb_0102.dff", user));
+    EXPECT_EQ(user, "broken");
+    DB_RFAF f;
+    ASSERT_TRUE(ReadRecordFile(f, data.workFolder + "\\clb_0102.dff"));
+    ASSERT_TRUE(f.data);
+    EXPECT_EQ(f.rec_count, 0);
+    EXPECT_EQ(f.ext_data(), std::string(198, '\0'));
+    TRowRecorder l;
+    data.Check(l);
+    EXPECT_EQ(Rows(l), (std::vector<Row>{{kFile, "管理ファイル", "管理ファイル[clb_0102.dff]が読めないため空のCLBファイルに作り直した"}}));
+    EXPECT_TRUE(CanRepair(data));
+    ASSERT_TRUE(data.Repair(l));
+    data.Check(l);
+    EXPECT_EQ(Rows(l), std::vector<Row>{});
+}
+
+}  // namespace
