@@ -94,6 +94,15 @@ TEST_F(Modules, TheWorkingFolderIsNeverSearched) {
     EXPECT_TRUE(win::ModulePath("TESTMOD").empty());
 }
 
+TEST_F(Modules, AModulesLastErrorIsTheCallersLastError) {
+    win::Module m("TESTMOD");
+    auto fail = m.function<BOOL (*)(DWORD)>("TESTMOD_FAIL");
+    ASSERT_NE(fail, nullptr);
+    SetLastError(0);
+    EXPECT_FALSE(fail(1234));
+    EXPECT_EQ(GetLastError(), 1234u);
+}
+
 TEST_F(Modules, HandlesAreCountedAndForeignHandlesRefused) {
     HMODULE a = LoadLibrary("TESTMOD");
     HMODULE b = LoadLibrary("testmod.dll");

@@ -2,9 +2,11 @@
 // and broken files (cut, flipped, foreign) that must give an error, not a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "elf_exports.h"
 #include "karvo_testing/host_root.h"
@@ -21,12 +23,15 @@ TEST(ElfExports, ListsTheDefinedFunctionsOfAModule) {
     ASSERT_FALSE(bytes.empty());
     karvo::ElfExports e = karvo::ReadElfExports(bytes);
     ASSERT_TRUE(e.ok) << e.error;
-    ASSERT_EQ(e.symbols.size(), 3u);
-    EXPECT_EQ(e.symbols[0].name, "TESTMOD_ADD");
-    EXPECT_FALSE(e.symbols[0].cxx);
-    EXPECT_EQ(e.symbols[1].name, "TESTMOD_NAME");
-    EXPECT_EQ(e.symbols[2].name.rfind("testmod::Greeting(", 0), 0u) << e.symbols[2].name;
-    EXPECT_TRUE(e.symbols[2].cxx);
+    std::vector<std::string> c_names, cxx_names;
+    for (const auto& s : e.symbols) (s.cxx ? cxx_names : c_names).push_back(s.name);
+    EXPECT_EQ(c_names, (std::vector<std::string>{"TESTMOD_ADD", "TESTMOD_FAIL", "TESTMOD_NAME"}));
+    // Its own C++ function (and, where the platform layer is linked in
+    // statically, the platform calls it makes).
+    EXPECT_EQ(std::count_if(cxx_names.begin(), cxx_names.end(),
+                            [](const std::string& n) { return n.rfind("testmod::Greeting(", 0) == 0; }),
+              1);
+    EXPECT_TRUE(std::is_sorted(e.symbols.begin(), e.symbols.end()));
 }
 
 TEST(ElfExports, DataAndStaticFunctionsAreNoExports) {

@@ -131,7 +131,7 @@ TEST_F(Karvo, ModulesListsTheExportsOfEachModule) {
     fs::path root = test_root.path() / "m";
     Outcome all = Start({"modules", "--root", root.string()});
     ASSERT_EQ(all.code, 0) << all.err;
-    EXPECT_NE(all.out.find("TESTMOD.so\n    TESTMOD_ADD\n    TESTMOD_NAME\n    C++ testmod: 1 function\n"),
+    EXPECT_NE(all.out.find("TESTMOD.so\n    TESTMOD_ADD\n    TESTMOD_FAIL\n    TESTMOD_NAME\n    C++ testmod: 1 function\n"),
               std::string::npos)
         << all.out;
 
