@@ -173,6 +173,28 @@ TEST_F(UnitRegTest, BuildingWithoutSiteLandsGoesOnWithoutSiteRows) {
     EXPECT_TRUE(Has(csv, "【図面作成日付】,2026/03/01,,\n"));
 }
 
+// The host program's road: `karvo unitregout` on the sample binder, then
+// `karvo zmd show` of the ZMD it wrote (the run's own clock gives the date row).
+TEST_F(UnitRegTest, KarvoUnitregoutWritesAZmdThatZmdShowPrints) {
+    const std::filesystem::path karvo = KARVO_PROGRAM;
+    if (!std::filesystem::exists(karvo)) GTEST_SKIP() << "the karvo program is not built";
+    win::ProgramRun run;
+    run.argv = {karvo.string(), "--root", root_.path().string(), "unitregout", "--binder", "C:\\BINDERS\\SAMPLE2",
+                "--sample", "--date", "2026/03/01", "--out", (root_.path() / "out" / "k.zmd").string()};
+    run.stdout_file = root_.path() / "run.out";
+    run.stderr_file = root_.path() / "run.err";
+    ASSERT_EQ(win::RunProgram(run), 0) << Slurp(root_.path() / "run.err");
+    run.argv = {karvo.string(), "--root", root_.path().string(), "zmd", "show", (root_.path() / "out" / "k.zmd").string()};
+    run.stdout_file = root_.path() / "show.out";
+    ASSERT_EQ(win::RunProgram(run), 0) << Slurp(root_.path() / "run.err");
+    auto dropDate = [](std::string text) {
+        const size_t at = text.find("#create_date,");
+        if (at != std::string::npos) text.erase(at, text.find('\n', at) - at + 1);
+        return text;
+    };
+    EXPECT_EQ(dropDate(Slurp(root_.path() / "show.out")), dropDate(Golden("sample_case0.csv")));
+}
+
 TEST(ApplicantNameTest, SplitsAtSlashesKeepingDoubleByteCharactersWhole) {
     struct Case {
         const char* field;
