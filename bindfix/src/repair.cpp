@@ -189,13 +189,20 @@ std::string FormatSlot(TCLB slot) { return Fmt("%02u-%02u-%02u", slot.cabinet, s
 
 std::string ErrorKindName(const TErrorData& row) {
     switch (row.kind) {
-        case 1: return "管理ﾌｧｲﾙの破損";
-        case 2: return "管理ﾊﾞｲﾝﾀﾞｰの存在";
-        case 3: return "実体ﾊﾞｲﾝﾀﾞｰの存在";
-        case 4: return "ｸﾛｽﾘﾝｸ";
-        case 5: return "ﾈｯﾄﾜｰｸｻｰﾊﾞｰ";
-        case 6: return "ﾈｯﾄﾜｰｸｸﾗｲｱﾝﾄ";
-        default: return "その他";
+        case 1:
+            return "管理ﾌｧｲﾙの破損";
+        case 2:
+            return "管理ﾊﾞｲﾝﾀﾞｰの存在";
+        case 3:
+            return "実体ﾊﾞｲﾝﾀﾞｰの存在";
+        case 4:
+            return "ｸﾛｽﾘﾝｸ";
+        case 5:
+            return "ﾈｯﾄﾜｰｸｻｰﾊﾞｰ";
+        case 6:
+            return "ﾈｯﾄﾜｰｸｸﾗｲｱﾝﾄ";
+        default:
+            return "その他";
     }
 }
 
@@ -431,11 +438,13 @@ TCLB FindOwnSlot(TRepair& data, unsigned number) {
                       name = BinderItem(folder, 1, 41);
     for (unsigned c = 1; c <= data.MaxCabinet(); ++c) {
         INFO_C ci{};
-        if (!data.smallData && data.tree->GetInfo(TCLB{c, 0, 0}, &ci) && InfoName(ci.name, sizeof ci.name) != cab)
+        if (!data.smallData && data.tree->GetInfo(TCLB{c, 0, 0}, &ci) &&
+            InfoName(ci.name, sizeof ci.name) != cab)
             continue;
         for (unsigned r = 1; r <= data.MaxRack(); ++r) {
             INFO_L li{};
-            if (!data.smallData && data.tree->GetInfo(TCLB{c, r, 0}, &li) && InfoName(li.name, sizeof li.name) != rack)
+            if (!data.smallData && data.tree->GetInfo(TCLB{c, r, 0}, &li) &&
+                InfoName(li.name, sizeof li.name) != rack)
                 continue;
             for (unsigned b = 1; b <= data.MaxSlot(); ++b) {
                 INFO_B bi{};
@@ -451,7 +460,8 @@ TCLB FindOwnSlot(TRepair& data, unsigned number) {
 TCLB FindRepairSlot(TRepair& data, INFO_C& cabinet, INFO_L& rack, INFO_B& binder) {
     if (!data.tree) return TCLB{};
     TreeCLB& t = *data.tree;
-    if (InfoName(cabinet.name, sizeof cabinet.name).empty()) SetInfoName(cabinet.name, sizeof cabinet.name, "※修復保管ｷｬﾋﾞﾈｯﾄ");
+    if (InfoName(cabinet.name, sizeof cabinet.name).empty())
+        SetInfoName(cabinet.name, sizeof cabinet.name, "※修復保管ｷｬﾋﾞﾈｯﾄ");
     const std::string cab_name = InfoName(cabinet.name, sizeof cabinet.name);
     unsigned c = 0;
     for (unsigned i = 1; i <= data.MaxCabinet() && c == 0; ++i) {
@@ -541,7 +551,8 @@ void RepairCabinetsAndRacks(TRepair& data, TRepairListView& list) {
                 if (name.empty()) name = Fmt("修復ﾗｯｸ_%u", cr.rack);
                 SetInfoName(li.name, sizeof li.name, name);
                 t.SetInfo(slot, li);
-                row.content = Fmt("ﾗｯｸ番号[%02u-%02u]にﾗｯｸ名", cr.cabinet, cr.rack) + "\"" + name + "\"を登録";
+                row.content =
+                    Fmt("ﾗｯｸ番号[%02u-%02u]にﾗｯｸ名", cr.cabinet, cr.rack) + "\"" + name + "\"を登録";
                 data.AddRepairRow(list, row);
             }
             t.SetInfo(slot, bi);

@@ -198,7 +198,14 @@ std::string InfoName(const char* field, size_t size);
 void SetInfoName(char* field, size_t size, const std::string& text);
 
 // Error kinds.
-enum : uint32_t { KindFile = 1, KindManaged = 2, KindFolder = 3, KindCross = 4, KindServer = 5, KindClient = 6 };
+enum : uint32_t {
+    KindFile = 1,
+    KindManaged = 2,
+    KindFolder = 3,
+    KindCross = 4,
+    KindServer = 5,
+    KindClient = 6
+};
 
 // The stop icon of a message box.
 constexpr unsigned kMbIconStop = 0x10;

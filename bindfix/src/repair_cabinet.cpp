@@ -13,8 +13,8 @@ namespace {
 std::string DateOf(const SYSTEMTIME& t, bool with_time) {
     char buf[64];
     if (with_time)
-        std::snprintf(buf, sizeof buf, "%hu/%02hu/%02hu %02hu:%02hu:%02hu", t.wYear, t.wMonth, t.wDay, t.wHour,
-                      t.wMinute, t.wSecond);
+        std::snprintf(buf, sizeof buf, "%hu/%02hu/%02hu %02hu:%02hu:%02hu", t.wYear, t.wMonth, t.wDay,
+                      t.wHour, t.wMinute, t.wSecond);
     else
         std::snprintf(buf, sizeof buf, "%hu/%02hu/%02hu", t.wYear, t.wMonth, t.wDay);
     return buf;
@@ -66,7 +66,8 @@ void CheckClbEntries(TRepair& data, TRepairListView& list, int mode, bool main) 
             SetNumberTarget(row, m);
             std::string where;
             if (!(main && data.smallData))
-                where = InfoName(w.cabinet.name, sizeof w.cabinet.name) + "/" + InfoName(w.rack.name, sizeof w.rack.name) + "/";
+                where = InfoName(w.cabinet.name, sizeof w.cabinet.name) + "/" +
+                        InfoName(w.rack.name, sizeof w.rack.name) + "/";
             row.content = "\"" + where + tree_name + "\" に登録されているはずのバインダーが無い";
             data.AddErrorRow(list, row);
             data.errorCategories |= ErrClb | ErrClbEntry;
@@ -105,7 +106,8 @@ void CheckClbCrossLinks(TRepair& data, TRepairListView& list, const std::vector<
                     row.kind = KindCross;
                     FillFromFolder(row, folder);
                     SetClbTarget(row, slot);
-                    row.content = Fmt(five ? "管理番号：[%05u]" : "管理番号：[%u]", n) + " の参照がクロスリンクしている";
+                    row.content = Fmt(five ? "管理番号：[%05u]" : "管理番号：[%u]", n) +
+                                  " の参照がクロスリンクしている";
                     data.AddErrorRow(list, row);
                     data.errorCategories |= ErrClb | ErrClbCrossLink;
                 };
@@ -135,7 +137,8 @@ void CheckClbCrossLinks(TRepair& data, TRepairListView& list, const std::vector<
 }
 
 void ShowInfoRows(TRepair& data, TRepairListView& list, const std::vector<unsigned>& numbers,
-                  const std::function<bool(unsigned)>& managed, const std::function<int(unsigned)>& locks, bool main) {
+                  const std::function<bool(unsigned)>& managed, const std::function<int(unsigned)>& locks,
+                  bool main) {
     auto show = [](const std::string& own, const std::string& tree, unsigned no) {
         if (no == 0) return "※" + own;
         if (NameMatches(own, tree)) return tree;
@@ -175,7 +178,8 @@ void ShowInfoRows(TRepair& data, TRepairListView& list, const std::vector<unsign
         cells[6] = folder;
         SYSTEMTIME t{};
         if (GetEntryTime(folder, t)) cells[7] = DateOf(t, false);
-        if ((!main || !folder.empty()) && GetEntryTime(folder + "\\info\\binder.inf", t)) cells[8] = DateOf(t, true);
+        if ((!main || !folder.empty()) && GetEntryTime(folder + "\\info\\binder.inf", t))
+            cells[8] = DateOf(t, true);
         if (main && has_dir && locks(n) != 0) cells[10] = Fmt("%u", static_cast<unsigned>(locks(n)));
         list.AppendRow(cells);
     }
@@ -238,7 +242,9 @@ unsigned short TRepairOutCabinet::AllocateNumber() {
 
 void TRepairOutCabinet::FreeNumber(unsigned short number) { managementFile.empty(number); }
 
-bool TRepairOutCabinet::WriteManagementFile() { return WriteRecordFile(managementFile, workFolder + "\\Binder.DFF"); }
+bool TRepairOutCabinet::WriteManagementFile() {
+    return WriteRecordFile(managementFile, workFolder + "\\Binder.DFF");
+}
 
 unsigned TRepairOutCabinet::FolderNumber(const std::string& folder) {
     for (unsigned n : Numbers()) {
@@ -267,7 +273,8 @@ unsigned TRepairOutCabinet::RegisterFolderNumber(const std::string& folder) {
 void TRepairOutCabinet::ShowInfo(TRepairListView& list) {
     list.Clear();
     list.Presize(managementFile.rec_count);
-    ShowInfoRows(*this, list, Numbers(), [this](unsigned n) { return InUse(n); }, [](unsigned) { return 0; }, false);
+    ShowInfoRows(
+        *this, list, Numbers(), [this](unsigned n) { return InUse(n); }, [](unsigned) { return 0; }, false);
 }
 
 void TRepairOutCabinet::CheckManagedBinders(TRepairListView& list, int mode) {
@@ -358,8 +365,9 @@ void TRepairOutCabinet::ReregisterFolders(TRepairListView& list) {
             TRepairData row;
             std::string name = InfoName(bi.name, sizeof bi.name);
             SetRepairNumberTarget(row, n, &name);
-            row.content = CompleteSlot(slot) ? Fmt("ｷｬﾋﾞﾈｯﾄ[%02u-%02u-%02u]に登録", slot.cabinet, slot.rack, slot.binder)
-                                             : std::string("ｷｬﾋﾞﾈｯﾄ登録に失敗");
+            row.content = CompleteSlot(slot)
+                              ? Fmt("ｷｬﾋﾞﾈｯﾄ[%02u-%02u-%02u]に登録", slot.cabinet, slot.rack, slot.binder)
+                              : std::string("ｷｬﾋﾞﾈｯﾄ登録に失敗");
             AddRepairRow(list, row);
             continue;
         }
@@ -377,8 +385,8 @@ void TRepairOutCabinet::ReregisterFolders(TRepairListView& list) {
         // The number a folder's name carries may still have its slot.
         TCLB slot = FindSlotOfNumber(*this, n);
         if (!CompleteSlot(slot)) slot = PlaceBinder(*this, folder, n, ci, li, bi, "", false);
-        row.content = CompleteSlot(slot) ? Fmt("追加登録した管理番号[%hu]をｷｬﾋﾞﾈｯﾄ[%02u-%02u-%02u]に登録", n, slot.cabinet,
-                                               slot.rack, slot.binder)
+        row.content = CompleteSlot(slot) ? Fmt("追加登録した管理番号[%hu]をｷｬﾋﾞﾈｯﾄ[%02u-%02u-%02u]に登録", n,
+                                               slot.cabinet, slot.rack, slot.binder)
                                          : Fmt("追加登録した管理番号[%hu]のｷｬﾋﾞﾈｯﾄ登録に失敗", n);
         AddRepairRow(list, row);
     }

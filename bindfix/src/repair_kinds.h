@@ -86,7 +86,8 @@ void CheckClbEntries(TRepair& data, TRepairListView& list, int mode, bool main);
 // The management list: rows of the managed numbers, then slots of the tree
 // that hold no managed number.
 void ShowInfoRows(TRepair& data, TRepairListView& list, const std::vector<unsigned>& numbers,
-                  const std::function<bool(unsigned)>& managed, const std::function<int(unsigned)>& locks, bool main);
+                  const std::function<bool(unsigned)>& managed, const std::function<int(unsigned)>& locks,
+                  bool main);
 // Places the binder of `folder` under number n: names from its items 4, 5
 // and 1 (item 1 cut to 36 bytes and `suffix` added when there is a suffix),
 // a slot from FindRepairSlot (with `retry`, again without the cabinet name,

@@ -34,8 +34,8 @@ std::string LogTimeStamp() {
     SYSTEMTIME t{};
     GetLocalTime(&t);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%hu/%02hu/%02hu %02hu:%02hu:%02hu", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                  t.wSecond);
+    std::snprintf(buf, sizeof buf, "%hu/%02hu/%02hu %02hu:%02hu:%02hu", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute, t.wSecond);
     return buf;
 }
 
@@ -146,8 +146,9 @@ unsigned TRepairMainData::FolderNumber(const std::string& folder) {
 void TRepairMainData::ShowInfo(TRepairListView& list) {
     list.Clear();
     if (bank) list.Presize(static_cast<int>(bank->LastBinderNo() + 1 - bank->TopBinderNo()));
-    ShowInfoRows(*this, list, Numbers(), [this](unsigned n) { return IsNumber(n); },
-                 [this](unsigned n) { return bank ? bank->GetLockCnt(n) : 0; }, true);
+    ShowInfoRows(
+        *this, list, Numbers(), [this](unsigned n) { return IsNumber(n); },
+        [this](unsigned n) { return bank ? bank->GetLockCnt(n) : 0; }, true);
 }
 
 void TRepairMainData::CheckManagementFiles(TRepairListView& list, int mode) {
@@ -160,7 +161,8 @@ void TRepairMainData::CheckManagementFiles(TRepairListView& list, int mode) {
         size_t start = 0;
         while (start < bytes.size()) {
             size_t end = bytes.find('\n', start);
-            std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            std::string line =
+                bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
             start = end == std::string::npos ? bytes.size() : end + 1;
             if (line.empty() || line[0] != 'B') continue;
             unsigned long v = 0;
@@ -255,7 +257,8 @@ void TRepairMainData::CheckPathCrossLinks(TRepairListView& list, int mode) {
         for (size_t b = a + 1; b < numbers.size(); ++b) {
             unsigned j = numbers[b];
             std::string folder_j;
-            if (!IsNumber(j) || !GetBinderDir(j, folder_j) || !sjis::EqualsNoCase(folder_i, folder_j)) continue;
+            if (!IsNumber(j) || !GetBinderDir(j, folder_j) || !sjis::EqualsNoCase(folder_i, folder_j))
+                continue;
             if (mode == 0) {
                 TErrorData row;
                 row.kind = KindCross;
@@ -376,8 +379,9 @@ void TRepairMainData::ReregisterFolders(TRepairListView& list) {
             TCLB slot = place(n, true);
             TRepairData row;
             SetRepairNumberTarget(row, n, &own);
-            row.content = CompleteSlot(slot) ? Fmt("ｷｬﾋﾞﾈｯﾄ[%02u-%02u-%02u]に登録", slot.cabinet, slot.rack, slot.binder)
-                                             : std::string("ｷｬﾋﾞﾈｯﾄ登録に失敗");
+            row.content = CompleteSlot(slot)
+                              ? Fmt("ｷｬﾋﾞﾈｯﾄ[%02u-%02u-%02u]に登録", slot.cabinet, slot.rack, slot.binder)
+                              : std::string("ｷｬﾋﾞﾈｯﾄ登録に失敗");
             AddRepairRow(list, row);
             continue;
         }
@@ -393,8 +397,8 @@ void TRepairMainData::ReregisterFolders(TRepairListView& list) {
         row.content = Fmt("管理番号[%hu]に追加登録", n);
         AddRepairRow(list, row);
         TCLB slot = place(n, false);
-        row.content = CompleteSlot(slot) ? Fmt("追加登録した管理番号[%hu]をｷｬﾋﾞﾈｯﾄ[%02u-%02u-%02u]に登録", n, slot.cabinet,
-                                               slot.rack, slot.binder)
+        row.content = CompleteSlot(slot) ? Fmt("追加登録した管理番号[%hu]をｷｬﾋﾞﾈｯﾄ[%02u-%02u-%02u]に登録", n,
+                                               slot.cabinet, slot.rack, slot.binder)
                                          : Fmt("追加登録した管理番号[%hu]のｷｬﾋﾞﾈｯﾄ登録に失敗", n);
         AddRepairRow(list, row);
     }

@@ -3,8 +3,8 @@
 // the user's data folder stays byte for byte as it was.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "bindervault/mgmt_fixture.h"
@@ -21,7 +21,9 @@ namespace {
 
 struct Row {
     std::string kind, target, content;
-    bool operator==(const Row& o) const { return kind == o.kind && target == o.target && content == o.content; }
+    bool operator==(const Row& o) const {
+        return kind == o.kind && target == o.target && content == o.content;
+    }
 };
 
 std::ostream& operator<<(std::ostream& os, const Row& r) {
@@ -39,7 +41,8 @@ std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
     std::map<std::string, std::string> out;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
         std::string bytes;
-        if (e.is_regular_file() && win::ReadWholeFile(e.path().string(), bytes)) out[e.path().string()] = bytes;
+        if (e.is_regular_file() && win::ReadWholeFile(e.path().string(), bytes))
+            out[e.path().string()] = bytes;
         if (e.is_directory()) out[e.path().string() + "/"] = "";
     }
     return out;
@@ -52,9 +55,12 @@ std::unique_ptr<TRepair> Make(DataKind kind) {
 
 std::string PathOf(DataKind kind) {
     switch (kind) {
-        case DataKind::Main: return "C:\\KDATA\\MAIN";
-        case DataKind::Small: return "C:\\KDATA\\SMALL.CP1";
-        case DataKind::Cabinet: return "C:\\KDATA\\CABINET";
+        case DataKind::Main:
+            return "C:\\KDATA\\MAIN";
+        case DataKind::Small:
+            return "C:\\KDATA\\SMALL.CP1";
+        case DataKind::Cabinet:
+            return "C:\\KDATA\\CABINET";
     }
     return {};
 }
@@ -73,7 +79,8 @@ std::vector<Case> Cases() {
     const Row missing4{kMissing, "管理番号：[00004]", "システムで管理されているはずのバインダーが無い"};
     const Row name2{kMissing, "管理番号：[00002]", "\"違う名前\"は、実体バインダー名と異なる"};
     const Row unmanaged{kFolder, "管理番号：[無]", "システムで管理されていないバインダー"};
-    const Row stale{kFile, "管理番号：[00009]", "管理ファイル[binder.bnk]に登録されているはずのバインダーが無い"};
+    const Row stale{kFile, "管理番号：[00009]",
+                    "管理ファイル[binder.bnk]に登録されているはずのバインダーが無い"};
     const Row path_cross{kCross, "管理番号：[00001]", "管理番号：[4]とクロスリンクしている"};
     const std::string later = "管理番号：[1] の参照がクロスリンクしている";
     const Row clb_file{kFile, "管理ファイル", "管理ファイル[clb_0201.dff]が管理されていない"};
@@ -83,7 +90,9 @@ std::vector<Case> Cases() {
         cases.push_back({k, Fault::None, 0, {}});
         cases.push_back({k, Fault::MissingFolder, 0x003, {missing4}});
         cases.push_back({k, Fault::NameDiffers, 0x030, {name2}});
-        cases.push_back({k, Fault::SlotFolderMissing, 0x030,
+        cases.push_back({k,
+                         Fault::SlotFolderMissing,
+                         0x030,
                          {{kMissing, "管理番号：[00007]",
                            small ? "\"測量7\" に登録されているはずのバインダーが無い"
                                  : "\"本社/棚A/測量7\" に登録されているはずのバインダーが無い"}}});
@@ -95,10 +104,13 @@ std::vector<Case> Cases() {
             cases.push_back({k, Fault::NoSlotWithCommission, 0x050, {no_slot}});
         else
             cases.push_back({k, Fault::NoSlotWithCommission, 0, {}});
-        cases.push_back({k, Fault::ClbCrossLink, 0x090,
-                         {{kCross, "CLB：[01-01-01]", cab ? "管理番号：[00001] の参照がクロスリンクしている" : later},
-                          {kCross, "CLB：[01-01-04]", later},
-                          {kCross, "CLB：[01-01-05]", later}}});
+        cases.push_back(
+            {k,
+             Fault::ClbCrossLink,
+             0x090,
+             {{kCross, "CLB：[01-01-01]", cab ? "管理番号：[00001] の参照がクロスリンクしている" : later},
+              {kCross, "CLB：[01-01-04]", later},
+              {kCross, "CLB：[01-01-05]", later}}});
         if (!small) cases.push_back({k, Fault::ClbFileUnmanaged, 0x010, {clb_file}});
         if (!cab) {
             cases.push_back({k, Fault::StalePathLine, 0x003, {stale}});
@@ -157,7 +169,8 @@ TEST_F(RepairTest, RepairRowsOfAMissingCabinetBinderAndAnUnmanagedFolder) {
     data.Check(l);
     data.Repair(l);
     ASSERT_EQ(l.rows.size(), 1u);
-    EXPECT_EQ(l.rows[0], (std::vector<std::string>{"管理番号：[00004]", "実体バインダーが無いので新規バインダーに変更"}));
+    EXPECT_EQ(l.rows[0], (std::vector<std::string>{"管理番号：[00004]",
+                                                   "実体バインダーが無いので新規バインダーに変更"}));
     EXPECT_TRUE(data.managementFile.is_empty(4));
 }
 
@@ -214,7 +227,8 @@ TEST_F(RepairTest, PathCrossLinkRemovesTheHigherNumber) {
     data.Check(l);
     ASSERT_TRUE(data.Repair(l));
     ASSERT_GE(l.rows.size(), 1u);
-    EXPECT_EQ(l.rows[0], (std::vector<std::string>{"管理番号：[00004] \"測量1\"", "クロスリンクしていたため新規バインダーに変更"}));
+    EXPECT_EQ(l.rows[0], (std::vector<std::string>{"管理番号：[00004] \"測量1\"",
+                                                   "クロスリンクしていたため新規バインダーに変更"}));
     EXPECT_FALSE(data.bank->IsBinder(4));
     EXPECT_TRUE(data.bank->IsBinder(1));
 }
@@ -228,7 +242,8 @@ TEST_F(RepairTest, ClbCrossLinkKeepsTheOwnSlotAndFailedDeletionsStopTheRepair) {
         data.Check(l);
         ASSERT_TRUE(data.Repair(l));
         ASSERT_GE(l.rows.size(), 2u);
-        EXPECT_EQ(l.rows[0], (std::vector<std::string>{"CLB：[01-01-04]", "クロスリンクしていたため新規バインダーに変更"}));
+        EXPECT_EQ(l.rows[0], (std::vector<std::string>{"CLB：[01-01-04]",
+                                                       "クロスリンクしていたため新規バインダーに変更"}));
         EXPECT_EQ(l.rows[1][0], "CLB：[01-01-05]");
         INFO_B b{};
         EXPECT_TRUE(data.tree->GetInfo(TCLB{1, 1, 1}, &b));
@@ -292,7 +307,8 @@ TEST_F(RepairTest, UnreadableManagementFilesAreReportedAndRepaired) {
         TRowRecorder l;
         data->Check(l);
         ASSERT_FALSE(l.rows.empty());
-        EXPECT_EQ(Rows(l)[0], (Row{kFile, "管理ファイル", "管理ファイル[" + c.file + "]が読めないため作業用コピーから外した"}));
+        EXPECT_EQ(Rows(l)[0], (Row{kFile, "管理ファイル",
+                                   "管理ファイル[" + c.file + "]が読めないため作業用コピーから外した"}));
         ASSERT_TRUE(data->Repair(l));
         data->Check(l);
         EXPECT_EQ(Rows(l), std::vector<Row>{});
@@ -358,10 +374,14 @@ TEST_F(RepairTest, LoadingRecognisesTheDataKind) {
         std::string path;
         bool ok;
     } cases[] = {
-        {DataKind::Main, "C:\\M", true},       {DataKind::Main, "C:\\CAB", false},
-        {DataKind::Cabinet, "C:\\CAB", true},  {DataKind::Cabinet, "C:\\M", false},
-        {DataKind::Main, "C:\\EMPTY", false},  {DataKind::Cabinet, "C:\\EMPTY", false},
-        {DataKind::Main, "", false},           {DataKind::Cabinet, "", false},
+        {DataKind::Main, "C:\\M", true},
+        {DataKind::Main, "C:\\CAB", false},
+        {DataKind::Cabinet, "C:\\CAB", true},
+        {DataKind::Cabinet, "C:\\M", false},
+        {DataKind::Main, "C:\\EMPTY", false},
+        {DataKind::Cabinet, "C:\\EMPTY", false},
+        {DataKind::Main, "", false},
+        {DataKind::Cabinet, "", false},
         {DataKind::Main, "C:\\NOWHERE", false},
     };
     for (const auto& c : cases) {
@@ -421,7 +441,11 @@ TEST(RepairRoutines, ParseClbFileName) {
     struct {
         const char* name;
         unsigned c, r;
-    } cases[] = {{"clb_0312.dff", 3, 12}, {"clb_0001.dff", 0, 1}, {"clb_x101.dff", 0, 1}, {"", 0, 0}, {"clb_01", 1, 0}};
+    } cases[] = {{"clb_0312.dff", 3, 12},
+                 {"clb_0001.dff", 0, 1},
+                 {"clb_x101.dff", 0, 1},
+                 {"", 0, 0},
+                 {"clb_01", 1, 0}};
     for (const auto& c : cases) {
         TCLB s = ParseClbFileName(c.name);
         EXPECT_EQ(s.cabinet, c.c) << c.name;
@@ -573,7 +597,9 @@ TEST_F(InfoTest, BrokenClbFilesAreRebuiltInTheCopyAndReported) {
     EXPECT_EQ(f.ext_data(), std::string(198, '\0'));
     TRowRecorder l;
     data.Check(l);
-    EXPECT_EQ(Rows(l), (std::vector<Row>{{kFile, "管理ファイル", "管理ファイル[clb_0102.dff]が読めないため空のCLBファイルに作り直した"}}));
+    EXPECT_EQ(Rows(l),
+              (std::vector<Row>{{kFile, "管理ファイル",
+                                 "管理ファイル[clb_0102.dff]が読めないため空のCLBファイルに作り直した"}}));
     EXPECT_TRUE(CanRepair(data));
     ASSERT_TRUE(data.Repair(l));
     data.Check(l);

@@ -29,7 +29,8 @@ void Print(std::ostream& out, const TRowRecorder& list) {
         out << "  " << sjis::ToUtf8(line) << "\n";
     }
     if (list.rows.empty()) out << "  " << sjis::ToUtf8("異常なし") << "\n";
-    for (const auto& box : list.boxes) out << "  [" << sjis::ToUtf8(box.caption) << "] " << sjis::ToUtf8(box.text) << "\n";
+    for (const auto& box : list.boxes)
+        out << "  [" << sjis::ToUtf8(box.caption) << "] " << sjis::ToUtf8(box.text) << "\n";
 }
 
 // Check, and with repair: repair and check again. 0 when the data end clean.

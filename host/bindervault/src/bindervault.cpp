@@ -1,12 +1,11 @@
 // The CLB tree, the binder bank and the binder path list on our record files.
 // A file that cannot be read opens as empty; writes replace whole files. The
 // binder object (items of a binder folder) is not here.
-#include "bindervault/bindervault_mgmt.h"
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "bindervault/bindervault_mgmt.h"
 #include "recstore/recstore.h"
 #include "win/files.h"
 #include "win/sjis.h"
@@ -27,7 +26,8 @@ std::string ClbName(unsigned c, unsigned r) {
 }
 
 bool Digits2(const std::string& s, size_t pos, unsigned& v) {
-    if (pos + 2 > s.size() || s[pos] < '0' || s[pos] > '9' || s[pos + 1] < '0' || s[pos + 1] > '9') return false;
+    if (pos + 2 > s.size() || s[pos] < '0' || s[pos] > '9' || s[pos + 1] < '0' || s[pos + 1] > '9')
+        return false;
     v = static_cast<unsigned>((s[pos] - '0') * 10 + (s[pos + 1] - '0'));
     return true;
 }
@@ -77,7 +77,8 @@ unsigned LineNumber(const std::string& line) {
     if (line.empty() || line[0] != 'B') return 0;
     unsigned long v = 0;
     size_t i = 1;
-    for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && i < 12; ++i) v = v * 10 + static_cast<unsigned>(line[i] - '0');
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && i < 12; ++i)
+        v = v * 10 + static_cast<unsigned>(line[i] - '0');
     return i == 1 ? 0 : static_cast<unsigned>(v & 0xFFFF);
 }
 
@@ -108,7 +109,8 @@ TreeCLB::TreeCLB(TBinderBank*, const char* folder) : folder_(folder ? folder : "
     }
     for (const auto& e : win::ListDirectory(Join(folder_, "clb_*.dff"))) {
         unsigned c = 0, r = 0;
-        if (e.is_dir || e.name.size() != 12 || !Digits2(e.name, 4, c) || !Digits2(e.name, 6, r) || c == 0 || r == 0)
+        if (e.is_dir || e.name.size() != 12 || !Digits2(e.name, 4, c) || !Digits2(e.name, 6, r) || c == 0 ||
+            r == 0)
             continue;
         DB_RFAF f;
         ClbFile& file = files_[{c, r}];
@@ -280,7 +282,8 @@ int TBinderBank::SetPath(unsigned number, int, const char* path) {
     if (p.size() > kMaxPath) return 0;  // never cut a path
     Entry old = it->second;
     it->second.path = p;
-    if (!Save() || !WRITEBINDERPATH(Join(folder_, "bndpath.lst").c_str(), path && *path ? path : nullptr, number)) {
+    if (!Save() ||
+        !WRITEBINDERPATH(Join(folder_, "bndpath.lst").c_str(), path && *path ? path : nullptr, number)) {
         it->second = old;
         return 0;
     }

@@ -1,13 +1,12 @@
 // The management data fixture builder: healthy trees plus one seeded fault,
 // written through TBinderBank, TreeCLB and the record files, so the fixture and
 // the readers agree by construction. It does not check what it builds.
-#include "bindervault/mgmt_fixture.h"
-
 #include <cstdio>
 #include <cstring>
 
 #include "binder/model.h"
 #include "bindervault/bindervault_mgmt.h"
+#include "bindervault/mgmt_fixture.h"
 #include "recstore/recstore.h"
 #include "win/files.h"
 #include "win/winapi.h"

@@ -1,10 +1,11 @@
 // The CLB tree, the binder bank and the path list keep what they are given
 // across a reopen, and the fixture trees read back through them.
+#include "bindervault.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "bindervault.h"
 #include "bindervault/bindervault_mgmt.h"
 #include "bindervault/mgmt_fixture.h"
 #include "karvo_testing/host_root.h"

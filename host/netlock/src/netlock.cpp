@@ -58,7 +58,8 @@ unsigned TLanChecker::GetBinderNo(int e) const {
 }
 
 std::string TLanChecker::GetName(int e) const {
-    return e >= 0 && e < static_cast<int>(table_.size()) ? table_[static_cast<size_t>(e)].entry.name : std::string();
+    return e >= 0 && e < static_cast<int>(table_.size()) ? table_[static_cast<size_t>(e)].entry.name
+                                                         : std::string();
 }
 
 bool TLanChecker::GetFreeFlg(int e) const {
@@ -86,7 +87,8 @@ bool TLanChecker::DoFree() {
             }
         }
         char buf[160];
-        std::snprintf(buf, sizeof buf, "B%05u (%s) の接続を解除しました", t.entry.number, t.entry.name.c_str());
+        std::snprintf(buf, sizeof buf, "B%05u (%s) の接続を解除しました", t.entry.number,
+                      t.entry.name.c_str());
         messages_.push_back({buf, 0});
     }
     msgCount = static_cast<int>(messages_.size());

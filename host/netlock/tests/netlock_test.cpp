@@ -1,10 +1,10 @@
 // The scripted network checker: a check copies the server's table, a release
 // removes the marked entries there and reports them from the mark on.
+#include "netlock/netlock.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
-#include "netlock/netlock.h"
 
 namespace {
 

@@ -40,7 +40,8 @@ void PutU32(std::string& s, uint32_t v) {
 }
 bool GetU16(const std::string& s, size_t& pos, unsigned short& v) {
     if (pos + 2 > s.size()) return false;
-    v = static_cast<unsigned short>(static_cast<unsigned char>(s[pos]) | (static_cast<unsigned char>(s[pos + 1]) << 8));
+    v = static_cast<unsigned short>(static_cast<unsigned char>(s[pos]) |
+                                    (static_cast<unsigned char>(s[pos + 1]) << 8));
     pos += 2;
     return true;
 }
@@ -152,8 +153,8 @@ bool DB_RFAF::readf(int handle) {
     return true;
 }
 
-bool DB_RFAF::init(unsigned short version, unsigned short ext_size, unsigned short first, unsigned short rec_size,
-                   unsigned short reserve) {
+bool DB_RFAF::init(unsigned short version, unsigned short ext_size, unsigned short first,
+                   unsigned short rec_size, unsigned short reserve) {
     if (rec_size == 0) return false;
     delete data;
     data = new Data;
@@ -251,7 +252,9 @@ void DB_RVAF::init() {
 }
 
 size_t DB_RVAF::count() const { return data ? data->list.size() : 0; }
-std::string DB_RVAF::get(size_t i) const { return data && i < data->list.size() ? data->list[i] : std::string(); }
+std::string DB_RVAF::get(size_t i) const {
+    return data && i < data->list.size() ? data->list[i] : std::string();
+}
 void DB_RVAF::append(const std::string& record) {
     if (!data) init();
     data->list.push_back(record);

@@ -1,9 +1,10 @@
 // Record files: what is written reads back the same, broken files read as
 // failures without data, and append stops at its limit.
+#include "recstore/recstore.h"
+
 #include <gtest/gtest.h>
 
 #include "karvo_testing/host_root.h"
-#include "recstore/recstore.h"
 #include "win/files.h"
 
 namespace {

@@ -17,7 +17,9 @@ struct LONGNO__;
 inline const LONGNO__* ToLongNo(unsigned number) {
     return reinterpret_cast<const LONGNO__*>(static_cast<uintptr_t>(number));
 }
-inline unsigned FromLongNo(const LONGNO__* no) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(no)); }
+inline unsigned FromLongNo(const LONGNO__* no) {
+    return static_cast<unsigned>(reinterpret_cast<uintptr_t>(no));
+}
 
 struct TCLB {
     uint32_t cabinet = 0;

@@ -21,7 +21,7 @@ struct LanMessage {
     int code = 0;
 };
 struct LanScript {
-    bool reachable = true;             // false: the checker gets no data
+    bool reachable = true;  // false: the checker gets no data
     std::vector<LanEntry> entries;
     std::vector<LanMessage> messages;  // produced by StartCheck
     bool free_fails = false;           // DoFree reports failure
