@@ -161,6 +161,12 @@ bool TRepair::BeginRepair(TRepairListView& list) {
     return true;
 }
 
+bool TRepair::CrossLinksRepaired(TRepairListView& list) {
+    if (!(errorCategories & (ErrPathCrossLink | ErrClbCrossLink))) return true;
+    list.Message("クロスリンクの修復に失敗しました。", "エラー", kMbIconStop);
+    return false;
+}
+
 void TRepair::RefreshTree() {
     if (tree) tree->UpdateInfoEx(0);
     OpenTree();

@@ -140,6 +140,9 @@ protected:
     void BeginCheck(TRepairListView& list);
     bool BeginRepair(TRepairListView& list);
     void RefreshTree();
+    // After the cross-link step's re-check: false, with the message, when
+    // cross-links remain.
+    bool CrossLinksRepaired(TRepairListView& list);
 };
 
 // ---- shared routines --------------------------------------------------------

@@ -408,10 +408,7 @@ bool TRepairOutCabinet::Repair(TRepairListView& list) {
         CheckClbCrossLinks(*this, list, Numbers(), 1, false);
         errorCategories &= ~(ErrPathCrossLink | ErrClbCrossLink);
         CheckClbCrossLinks(*this, list, Numbers(), 0, false);
-        if (errorCategories & (ErrPathCrossLink | ErrClbCrossLink)) {
-            list.Message("クロスリンクの修復に失敗しました。", "エラー", kMbIconStop);
-            return false;
-        }
+        if (!CrossLinksRepaired(list)) return false;
     }
     if ((errorCategories & ErrManagement) && (errorCategories & ErrMissingBinder)) {
         CheckManagedBinders(list, 2);

@@ -425,10 +425,7 @@ bool TRepairMainData::Repair(TRepairListView& list) {
         errorCategories &= ~(ErrPathCrossLink | ErrClbCrossLink);
         CheckPathCrossLinks(list, 0);
         CheckClbCrossLinks(*this, list, Numbers(), 0, true);
-        if (errorCategories & (ErrPathCrossLink | ErrClbCrossLink)) {
-            list.Message("クロスリンクの修復に失敗しました。", "エラー", kMbIconStop);
-            return false;
-        }
+        if (!CrossLinksRepaired(list)) return false;
     }
     if ((errorCategories & ErrManagement) && (errorCategories & ErrMissingBinder)) {
         CheckManagementFiles(list, 2);
