@@ -53,6 +53,21 @@ HENHMETAFILE Make(std::string bytes) {
 // once the walk has restored the DC.
 thread_local std::vector<HGDIOBJ> t_orphans;
 
+// CP932 text as UTF-16 code units (the basic plane, which CP932 stays in).
+std::vector<uint16_t> Utf16Of(const std::string& cp932) {
+    const std::string utf8 = sjis::ToUtf8(cp932);
+    std::vector<uint16_t> out;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        const int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
+        for (int k = 1; k < len && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+        out.push_back(static_cast<uint16_t>(cp));
+        i += len;
+    }
+    return out;
+}
+
 }  // namespace
 
 namespace gdi {
@@ -194,21 +209,8 @@ EmfWriter& EmfWriter::Font(DWORD index, const LOGFONT& f) {
     w.lfWeight = f.lfWeight;
     w.lfItalic = f.lfItalic;
     w.lfCharSet = f.lfCharSet;
-    const std::string utf8 = sjis::ToUtf8(std::string_view(f.lfFaceName, strnlen(f.lfFaceName, LF_FACESIZE)));
-    std::u32string cps;
-    for (size_t i = 0; i < utf8.size();) {  // UTF-8 to code points, then UTF-16
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        const int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
-        for (int k = 1; k < len && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
-        cps.push_back(cp);
-        i += len;
-    }
-    size_t o = 0;
-    for (char32_t cp : cps) {
-        if (o + 1 >= LF_FACESIZE) break;
-        w.lfFaceName[o++] = static_cast<uint16_t>(cp);  // faces stay in the basic plane
-    }
+    const std::vector<uint16_t> face = Utf16Of(std::string(f.lfFaceName, strnlen(f.lfFaceName, LF_FACESIZE)));
+    std::copy_n(face.begin(), std::min<size_t>(face.size(), LF_FACESIZE - 1), w.lfFaceName);
     return Record(EMR_EXTCREATEFONTINDIRECTW, reinterpret_cast<const char*>(&r) + 8, sizeof r - 8);
 }
 
@@ -218,16 +220,7 @@ EmfWriter& EmfWriter::Text(POINTL ref, const char* cp932, bool wide) {
     r.emrtext.ptlReference = ref;
     std::string payload;
     if (wide) {
-        const std::string utf8 = sjis::ToUtf8(cp932);
-        for (size_t i = 0; i < utf8.size();) {
-            unsigned char c = static_cast<unsigned char>(utf8[i]);
-            const int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
-            for (int k = 1; k < len && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
-            const uint16_t u = static_cast<uint16_t>(cp);
-            payload.append(reinterpret_cast<const char*>(&u), 2);
-            i += len;
-        }
+        for (uint16_t u : Utf16Of(cp932)) payload.append(reinterpret_cast<const char*>(&u), 2);
         r.emrtext.nChars = static_cast<DWORD>(payload.size() / 2);
     } else {
         payload = cp932;
