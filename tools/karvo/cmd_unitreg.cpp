@@ -22,7 +22,8 @@ namespace karvo {
 namespace {
 
 constexpr const char* kUsage =
-    "unitregout --binder DIR [--sample] [--case N] [--building NO] [--date TEXT] --out FILE.zmd [--script FILE]";
+    "unitregout --binder DIR [--sample] [--case N] [--building NO] [--date TEXT] --out FILE.zmd [--script "
+    "FILE]";
 
 // A path named on the command line: Windows form as given, a Linux path in
 // its Windows form (through the drive map).
@@ -65,7 +66,8 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
         } else if (a == "--date" && hasValue) {
             o.date = sjis::FromUtf8(args[++i]);
         } else if (a == "--case" && hasValue) {
-            if (!ParseNumber(args[++i], 0, 255, o.caseIndex)) return err << "karvo unitregout: bad --case\n", false;
+            if (!ParseNumber(args[++i], 0, 255, o.caseIndex))
+                return err << "karvo unitregout: bad --case\n", false;
         } else if (a == "--building" && hasValue) {
             if (!ParseNumber(args[++i], 0, 65535, o.building))
                 return err << "karvo unitregout: bad --building\n", false;
@@ -151,15 +153,17 @@ int DemoUnitReg(Context& ctx) {
     DeleteFile(o.out.c_str());
     const int r = Run(ctx, o);
     if (r == 0)
-        ctx.out << "  divided building of the sample binder " << o.binder << " written; read it with: karvo --root "
-                << ctx.root.string() << " zmd show " << win::MapPath(o.out).string() << "\n";
+        ctx.out << "  divided building of the sample binder " << o.binder
+                << " written; read it with: karvo --root " << ctx.root.string() << " zmd show "
+                << win::MapPath(o.out).string() << "\n";
     return r;
 }
 
 }  // namespace
 }  // namespace karvo
 
-KARVO_COMMAND("unitregout", karvo::kUsage,
-              "write a divided building's registration data (ZMD) with UNITREGOUT; --sample writes the sample binder",
-              karvo::RunUnitReg)
+KARVO_COMMAND(
+    "unitregout", karvo::kUsage,
+    "write a divided building's registration data (ZMD) with UNITREGOUT; --sample writes the sample binder",
+    karvo::RunUnitReg)
 KARVO_DEMO_STEP(320, "divided-building registration output", karvo::DemoUnitReg)

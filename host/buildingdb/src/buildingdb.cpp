@@ -115,8 +115,8 @@ bool ZRDB::Save(const std::string& binderFolder) const {
           << h.OwnerUnit << '\t' << h.FloorRef << "\n";
         if (h.hasAttr) {
             const ZR_ATTR& a = h.attr;
-            for (const std::string* s : {&a.houseNo, &a.name, &a.kind, &a.structure[0], &a.structure[1],
-                                         &a.structure[2]})
+            for (const std::string* s :
+                 {&a.houseNo, &a.name, &a.kind, &a.structure[0], &a.structure[1], &a.structure[2]})
                 if (!Clean(*s)) return false;
             o << "A\t" << a.houseNo << '\t' << a.name << '\t' << a.kind << '\t' << a.structure[0] << '\t'
               << a.structure[1] << '\t' << a.structure[2] << "\n";
@@ -129,8 +129,8 @@ bool ZRDB::Save(const std::string& binderFolder) const {
     }
     for (const ZrLndDat& l : lands.entries) {
         if (!Clean(l.address)) return false;
-        o << "L\t" << l.attr << '\t' << l.chimok << '\t' << Num(l.chiseki) << '\t' << l.right << '\t' << l.address
-          << "\n";
+        o << "L\t" << l.attr << '\t' << l.chimok << '\t' << Num(l.chiseki) << '\t' << l.right << '\t'
+          << l.address << "\n";
     }
     std::error_code made;
     std::filesystem::create_directories(win::MapPath(binderFolder), made);
@@ -192,7 +192,8 @@ bool ZRDB::Load(const std::string& binderFolder) {
         } else if (f[0] == "L" && f.size() == 6) {
             ZrLndDat l;
             long a, c, r;
-            if (!ParseInt(f[1], a) || !ParseInt(f[2], c) || !ParseDouble(f[3], l.chiseki) || !ParseInt(f[4], r))
+            if (!ParseInt(f[1], a) || !ParseInt(f[2], c) || !ParseDouble(f[3], l.chiseki) ||
+                !ParseInt(f[4], r))
                 return false;
             if (ls.Num() >= ZrLndDB::kMax) return false;
             l.attr = static_cast<int>(a);

@@ -8,7 +8,8 @@
 
 namespace buildingdb {
 
-int Fixture::Add(ZR_HOUSE h, const std::vector<std::string>& structure, const std::vector<FloorSpec>& floors) {
+int Fixture::Add(ZR_HOUSE h, const std::vector<std::string>& structure,
+                 const std::vector<FloorSpec>& floors) {
     h.No = static_cast<int>(db_.houses.size());
     h.FloorRef = static_cast<short>(h.No);
     h.hasAttr = true;
@@ -26,8 +27,9 @@ int Fixture::OneBuilding(const std::string& name, const std::vector<std::string>
     return Add(h, structure, floors);
 }
 
-int Fixture::Unit(int oneBuilding, const std::string& houseNo, const std::string& name, const std::string& kind,
-                  const std::vector<std::string>& structure, const std::vector<FloorSpec>& floors) {
+int Fixture::Unit(int oneBuilding, const std::string& houseNo, const std::string& name,
+                  const std::string& kind, const std::vector<std::string>& structure,
+                  const std::vector<FloorSpec>& floors) {
     ZR_HOUSE h;
     h.Type = 2;
     h.SubType = 0;

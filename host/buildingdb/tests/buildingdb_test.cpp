@@ -1,11 +1,12 @@
 // Tests of the building database stand-in: the sample written and read back,
 // database order and lookups, floors by ordinal, damaged files refused, and the
 // real-estate number search of the open binder.
+#include "buildingdb/buildingdb.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "buildingdb/buildingdb.h"
 #include "buildingdb/estatefile.h"
 #include "buildingdb/fixture.h"
 #include "hostenv/control.h"
@@ -58,9 +59,10 @@ TEST_F(BuildingDbTest, SampleRoundTripsThroughTheBinderFolder) {
 TEST_F(BuildingDbTest, DamagedFilesAreRefused) {
     ASSERT_TRUE(buildingdb::SampleBuilding().Write(folder_));
     const auto path = win::MapPath(folder_ + "\\zrdb.txt");
-    for (const char* bad : {"", "KARVO-ZRDB 2\n", "KARVO-ZRDB 1\nH\t0\t1\n", "KARVO-ZRDB 1\nF\t1\t2\n",
-                            "KARVO-ZRDB 1\nH\t0\t300\t0\t-1\t-1\t0\n", "KARVO-ZRDB 1\nH\t0\t1\t0\t-1\t-1\t0\nF\t0\t1\n",
-                            "KARVO-ZRDB 1\nL\t1\t1\tx\t0\tA\n", "KARVO-ZRDB 1\nQ\n"}) {
+    for (const char* bad :
+         {"", "KARVO-ZRDB 2\n", "KARVO-ZRDB 1\nH\t0\t1\n", "KARVO-ZRDB 1\nF\t1\t2\n",
+          "KARVO-ZRDB 1\nH\t0\t300\t0\t-1\t-1\t0\n", "KARVO-ZRDB 1\nH\t0\t1\t0\t-1\t-1\t0\nF\t0\t1\n",
+          "KARVO-ZRDB 1\nL\t1\t1\tx\t0\tA\n", "KARVO-ZRDB 1\nQ\n"}) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bad;
         ZRDB db;
         EXPECT_FALSE(db.Load(folder_)) << bad;

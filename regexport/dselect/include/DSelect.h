@@ -57,7 +57,8 @@ struct BuildingDetail {
     std::string landNumber;    // CHIB
     std::string divisionCode;  // BUNK
 };
-bool WriteBuildingSelection(const std::vector<unsigned short>& records, const std::vector<BuildingDetail>& details);
+bool WriteBuildingSelection(const std::vector<unsigned short>& records,
+                            const std::vector<BuildingDetail>& details);
 // The scratch value TMP: the parcel chosen last in a single-parcel chooser.
 bool WriteChosenParcel(long parcel);
 

@@ -64,10 +64,14 @@ bool WriteClient(const char* adr, const char* nam, const char* ttl, const char* 
 
 const char* LegalFileKey(int caseKind) {
     switch (caseKind) {
-    case 1: return "T";
-    case 2: return "F";
-    case 3: return "K";
-    default: return "C";
+        case 1:
+            return "T";
+        case 2:
+            return "F";
+        case 3:
+            return "K";
+        default:
+            return "C";
     }
 }
 
@@ -101,7 +105,8 @@ void StartHandOver() {
 
 bool CheckHandOverWritable(HWND owner) {
     if (!HandOverReadOnly()) return true;
-    DLGX_MESSAGEBOX(owner, "中間ファイルに情報出力が行えません", "表+ 登記情報出力", MB_OK | MB_ICONEXCLAMATION);
+    DLGX_MESSAGEBOX(owner, "中間ファイルに情報出力が行えません", "表+ 登記情報出力",
+                    MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -125,10 +130,12 @@ bool WriteLandSelection(const std::vector<long>& parcels) {
     return w.ok;
 }
 
-bool WriteBuildingSelection(const std::vector<unsigned short>& records, const std::vector<BuildingDetail>& details) {
+bool WriteBuildingSelection(const std::vector<unsigned short>& records,
+                            const std::vector<BuildingDetail>& details) {
     Writer w;
     w.Put(kSelection, "OUTCNT", Num(static_cast<long>(records.size())));
-    for (size_t i = 0; i < records.size(); ++i) w.Put(kSelection, std::to_string(i), std::to_string(records[i]));
+    for (size_t i = 0; i < records.size(); ++i)
+        w.Put(kSelection, std::to_string(i), std::to_string(records[i]));
     for (const BuildingDetail& d : details) {
         w.Put(kSelection, "CHIB" + std::to_string(d.record), d.landNumber);
         w.Put(kSelection, "BUNK" + std::to_string(d.record), d.divisionCode);
@@ -207,7 +214,8 @@ bool WriteMergePages(const std::vector<MergePage>& pages) {
 
 bool ReadChosenRecord(unsigned short& record) {
     const std::string text = ReadHandOver(kSelection, "0", "");
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     const unsigned long v = std::strtoul(text.c_str(), nullptr, 10);
     if (v > 0xFFFF) return false;
     record = static_cast<unsigned short>(v);

@@ -4,6 +4,7 @@
 #include "FileChoosers.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "DSelect.h"
@@ -22,14 +23,14 @@ int Choose(owl::TWindow* parent, bool save, bool zmd, const char* section, const
     XGETPRIVATEPROFILESTRING(section, key, def, path, sizeof path);
     char folder[260] = {};
     if (path[0]) I_GETONLYPATH(folder, path);
-    int ok = 0;
-    if (zmd) {
-        TOpenZMDFile chooser(folder);
-        ok = save ? chooser.GetSaveName(parent, path, sizeof path) : chooser.GetOpenName(parent, path, sizeof path);
-    } else {
-        TOpenINIFile chooser(folder);
-        ok = save ? chooser.GetSaveName(parent, path, sizeof path) : chooser.GetOpenName(parent, path, sizeof path);
-    }
+    std::unique_ptr<I_OpenFile> chooser;
+    if (zmd)
+        chooser = std::make_unique<TOpenZMDFile>(folder);
+    else
+        chooser = std::make_unique<TOpenINIFile>(folder);
+    const int ok = save ? chooser->GetSaveName(parent, path, sizeof path)
+                        : chooser->GetOpenName(parent, path, sizeof path);
+    chooser.reset();
     if (ok) XWRITEPRIVATEPROFILESTRING(section, key, path);
     return ok;
 }
@@ -58,5 +59,7 @@ int GetZmdOpenName(owl::TWindow* parent, char caseKind) {
 int GetZmdSaveName(owl::TWindow* parent, char caseKind) {
     return Choose(parent, true, true, "LEGALFILE", dselect::LegalFileKey(caseKind), "");
 }
-int GetIniOpenName(owl::TWindow* parent) { return Choose(parent, false, false, "FUCYO", "FPATH", "C:\\import.ini"); }
+int GetIniOpenName(owl::TWindow* parent) {
+    return Choose(parent, false, false, "FUCYO", "FPATH", "C:\\import.ini");
+}
 int GetIniSaveName(owl::TWindow* parent) { return Choose(parent, true, false, "FUCYO", "FPATH", ""); }

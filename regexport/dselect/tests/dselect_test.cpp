@@ -1,6 +1,8 @@
 // Tests of the hand-over file writers (exact file bytes and key order), the
 // read-only refusal, the legal case settings with their defaults, and the file
 // choosers' keys, starting points and cancel.
+#include "DSelect.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "DSelect.h"
 #include "FileChoosers.h"
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
@@ -65,12 +66,15 @@ TEST_F(DSelectTest, LandSelectionKeysInListOrderThenCount) {
 
 TEST_F(DSelectTest, BuildingSelectionCountFirstThenDetails) {
     ASSERT_TRUE(dselect::WriteBuildingSelection({3, 12}, {{3, "12番", ""}, {5, "", "甲"}}));
-    EXPECT_EQ(HandOver(), "[LEGAL_TOUT_2]\r\nOUTCNT=2\r\n0=3\r\n1=12\r\nCHIB3=12番\r\nBUNK3=\r\nCHIB5=\r\nBUNK5=甲\r\n");
+    EXPECT_EQ(HandOver(),
+              "[LEGAL_TOUT_2]\r\nOUTCNT=2\r\n0=3\r\n1=12\r\nCHIB3=12番\r\nBUNK3=\r\nCHIB5=\r\nBUNK5=甲\r\n");
 }
 
 TEST_F(DSelectTest, ParcelDetailFiveKeysInOrderWithEmptyCategory) {
     ASSERT_TRUE(dselect::WriteParcelDetail({12, "甲町", "3番", "", "100.5", "101.23"}));
-    EXPECT_EQ(HandOver(), "[LEGAL_TOUT_2_2]\r\nSYOZ12=甲町\r\nCHIB12=3番\r\nCHIM12=\r\nMENS12=100.5\r\nMENJ12=101.23\r\n");
+    EXPECT_EQ(
+        HandOver(),
+        "[LEGAL_TOUT_2_2]\r\nSYOZ12=甲町\r\nCHIB12=3番\r\nCHIM12=\r\nMENS12=100.5\r\nMENJ12=101.23\r\n");
 }
 
 TEST_F(DSelectTest, SplitPagesWithAndWithoutRemainder) {
@@ -88,7 +92,8 @@ TEST_F(DSelectTest, SplitPagesWithAndWithoutRemainder) {
 TEST_F(DSelectTest, MergePagesListEveryMergedParcel) {
     ASSERT_TRUE(dselect::WriteMergePages({{3, "10", "30.00", {7, 8}}, {4, "", "5.00", {9}}}));
     EXPECT_EQ(HandOver(),
-              "[LEGAL_TOUT_3]\r\nGOUCNT=2\r\nGOU0=3\r\nMEN0=10\r\nBUNCNT0=2\r\nBUN0-0=7\r\nBUN0-1=8\r\nTMEN0=30.00\r\n"
+              "[LEGAL_TOUT_3]\r\nGOUCNT=2\r\nGOU0=3\r\nMEN0=10\r\nBUNCNT0=2\r\nBUN0-0=7\r\nBUN0-1=8\r\nTMEN0="
+              "30.00\r\n"
               "GOU1=4\r\nMEN1=\r\nBUNCNT1=1\r\nBUN1-0=9\r\nTMEN1=5.00\r\n"
               "[LEGAL_TOUT_3_1]\r\n0=7\r\n1=8\r\n2=9\r\nGOUALL=3\r\n");
 }
@@ -158,22 +163,24 @@ hostenv::Call LastChooser(const char* name) {
     return calls.empty() ? hostenv::Call{} : calls.back();
 }
 
+void ExpectChooser(const char* name, const char* path, const char* folder, const char* ext, unsigned flags) {
+    const hostenv::Call c = LastChooser(name);
+    ASSERT_EQ(c.args.size(), 4u);
+    EXPECT_EQ(c.args[0], path);
+    EXPECT_EQ(c.args[1], folder);
+    EXPECT_EQ(c.args[2], ext);
+    EXPECT_EQ(c.args[3], std::to_string(flags));
+}
+
 TEST_F(DSelectTest, SaveChooserStartsEmptyThenFromTheStoredPath) {
     owl::ScriptedUser().AnswerFileDialog("D:\\Cases\\A.zmd");
     EXPECT_NE(GetZmdSaveName(nullptr, 1), 0);
-    hostenv::Call c = LastChooser("I_OpenFile::GetSaveName");
-    ASSERT_EQ(c.args.size(), 4u);
-    EXPECT_EQ(c.args[0], "");
-    EXPECT_EQ(c.args[1], "");
-    EXPECT_EQ(c.args[2], "zmd");
-    EXPECT_EQ(c.args[3], std::to_string(0x8242E));
+    ExpectChooser("I_OpenFile::GetSaveName", "", "", "zmd", 0x8242E);
     EXPECT_EQ(dselect::ReadLegalFile(1), "D:\\Cases\\A.zmd");
 
     owl::ScriptedUser().AnswerFileDialog("");  // cancel keeps the key
     EXPECT_EQ(GetZmdSaveName(nullptr, 1), 0);
-    c = LastChooser("I_OpenFile::GetSaveName");
-    EXPECT_EQ(c.args[0], "D:\\Cases\\A.zmd");
-    EXPECT_EQ(c.args[1], "D:\\Cases");
+    ExpectChooser("I_OpenFile::GetSaveName", "D:\\Cases\\A.zmd", "D:\\Cases", "zmd", 0x8242E);
     EXPECT_EQ(dselect::ReadLegalFile(1), "D:\\Cases\\A.zmd");
     EXPECT_EQ(dselect::ReadLegalFile(3), "");  // the divided building keeps its own key
 }
@@ -181,20 +188,14 @@ TEST_F(DSelectTest, SaveChooserStartsEmptyThenFromTheStoredPath) {
 TEST_F(DSelectTest, OpenChoosersStartFromTheirDefaults) {
     owl::ScriptedUser().AnswerFileDialog("");
     EXPECT_EQ(GetZmdOpenName(nullptr, 4), 0);
-    hostenv::Call c = LastChooser("I_OpenFile::GetOpenName");
-    ASSERT_EQ(c.args.size(), 4u);
-    EXPECT_EQ(c.args[0], "C:\\ToukiDat.zmd");
-    EXPECT_EQ(c.args[1], "C:\\");
-    EXPECT_EQ(c.args[3], std::to_string(0x81C2C));
+    ExpectChooser("I_OpenFile::GetOpenName", "C:\\ToukiDat.zmd", "C:\\", "zmd", 0x81C2C);
     char buf[32] = {};
     XGETPRIVATEPROFILESTRING("LEGALFILE", "C", "unset", buf, sizeof buf);
     EXPECT_STREQ(buf, "unset");
 
     owl::ScriptedUser().AnswerFileDialog("C:\\x\\b.ini");
     EXPECT_NE(GetIniOpenName(nullptr), 0);
-    c = LastChooser("I_OpenFile::GetOpenName");
-    EXPECT_EQ(c.args[0], "C:\\import.ini");
-    EXPECT_EQ(c.args[2], "ini");
+    ExpectChooser("I_OpenFile::GetOpenName", "C:\\import.ini", "C:\\", "ini", 0x81C2C);
     XGETPRIVATEPROFILESTRING("FUCYO", "FPATH", "", buf, sizeof buf);
     EXPECT_STREQ(buf, "C:\\x\\b.ini");
     owl::ScriptedUser().AnswerFileDialog("C:\\y.ini");

@@ -24,6 +24,4 @@ struct ApplicantName {
     std::string name, title, representative;
 };
 ApplicantName SplitApplicantName(const std::string& field);
-// The floor texts of a record's floors ("B1F 40.50", "1F 120.25", or the area
-// alone for a one-floor building).
 }  // namespace unitreg

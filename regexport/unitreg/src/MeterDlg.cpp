@@ -64,7 +64,8 @@ bool ScriptedMeterAnswer() {
 
 // ---- TMeter ----
 
-TMeter::TMeter(owl::TWindow* parent, int resourceId, owl::TModule* module) : owl::TControl(parent, resourceId, module) {}
+TMeter::TMeter(owl::TWindow* parent, int resourceId, owl::TModule* module)
+    : owl::TControl(parent, resourceId, module) {}
 
 void TMeter::SetValue(unsigned short value, bool repaint) {
     if (value > 100) value = 100;
@@ -130,7 +131,8 @@ LRESULT TBaseDlgEx::EvCommand(UINT id, HWND hwndCtl, UINT notifyCode) {
     // 1000 carries a value in the control-handle argument, which is safe to
     // read; 1001 would carry a text address, which a message must never be
     // trusted with: ShowStepText is the typed way to show a text.
-    if (id == 1000) meter_->SetValue(static_cast<unsigned short>(reinterpret_cast<uintptr_t>(hwndCtl) & 0xFFFF), true);
+    if (id == 1000)
+        meter_->SetValue(static_cast<unsigned short>(reinterpret_cast<uintptr_t>(hwndCtl) & 0xFFFF), true);
     return TDialogX::EvCommand(id, hwndCtl, notifyCode);
 }
 

@@ -30,10 +30,10 @@ namespace {
 constexpr const char* kCaption = "表+ 登記情報出力";
 
 const char* const kCategories[35] = {
-    "変更無し", "宅地",     "鉱泉地",   "田",       "畑",     "塩田",   "池沼",     "山林",   "牧場",
-    "原野",     "墓地",     "境内地",   "運河用地", "水道用地", "用悪水路", "ため池", "堤",       "井溝",
+    "変更無し", "宅地",       "鉱泉地", "田",       "畑",       "塩田",     "池沼",   "山林",   "牧場",
+    "原野",     "墓地",       "境内地", "運河用地", "水道用地", "用悪水路", "ため池", "堤",     "井溝",
     "保安林",   "公衆用道路", "公園",   "雑種地",   "鉄道用地", "学校用地", "道路",   "道路敷", "国道",
-    "県道",     "市道",     "区道",     "町道",     "村道",   "里道",   "水路",     "水路敷"};
+    "県道",     "市道",       "区道",   "町道",     "村道",     "里道",     "水路",   "水路敷"};
 
 const char* SiteRight(int code) { return code == 0 ? "所有権" : code == 1 ? "貸借権" : "地上権"; }
 
@@ -82,6 +82,18 @@ public:
 private:
     enum Fill { kEstate = 1, kLocation = 2, kHouseNo = 4, kName = 8, kKind = 16, kStructure = 32 };
     int Perform();
+    // Empties `list` and fills it with the numbers of the records that match,
+    // in database order.
+    template <typename Match>
+    void Collect(TDWordArray& list, Match match) {
+        list.RemoveAll();
+        ZRMAN* man = db_->GetMan();
+        if (man->Count() <= 0) return;
+        man->Rewind();
+        ZR_HOUSE h;
+        while (man->GetHouse(h) && h.No != -1)
+            if (match(h)) list.Add(static_cast<uint32_t>(h.No));
+    }
     RecordTexts ReadRecord(int record, int fill);
     std::vector<std::string> FloorList(const ZR_HOUSE& floorsOf);
     int WriteSite(int position);
@@ -129,13 +141,7 @@ TLoop::TLoop(ZRDB* db, const std::string& outputPath) : db_(db), handOverPath_(d
             return;
         }
         oneBuilding_ = static_cast<short>(record.No);
-        ZRMAN* man = db_->GetMan();
-        if (man->Count() > 0) {
-            man->Rewind();
-            ZR_HOUSE h;
-            while (man->GetHouse(h) && h.No != -1)
-                if (IsUnit(h) && h.OneBuilding == oneBuilding_) units_.Add(static_cast<uint32_t>(h.No));
-        }
+        Collect(units_, [this](const ZR_HOUSE& h) { return IsUnit(h) && h.OneBuilding == oneBuilding_; });
     }
     unitCount_ = units_.GetSize();
     if (unitCount_ == 0) {
@@ -228,8 +234,9 @@ int TLoop::WriteApplicants() {
             buf.back() = '\0';
             address = buf.data();
         }
-        if (!n.name.empty() && !writer_->Save_Set_Sinseinin(address.c_str(), "", share.c_str(), n.name.c_str(),
-                                                            n.title.c_str(), n.representative.c_str()))
+        if (!n.name.empty() &&
+            !writer_->Save_Set_Sinseinin(address.c_str(), "", share.c_str(), n.name.c_str(), n.title.c_str(),
+                                         n.representative.c_str()))
             return 0;
     }
     return writer_->Save_Out_Sinseinin();
@@ -239,11 +246,19 @@ int TLoop::Step(short* percent, char* text, int textSize) {
     if (textSize > 0) text[0] = '\0';
     if (!writer_ || !problem_.empty() || (state_ > 0 && !writer_->HasWriter()) || unitCount_ == 0) return 0;
     *percent = 100;
-    static const char* const kTexts[13] = {
-        "出力前処理中．．．",     "棟建物情報出力中．．．",     "敷地情報出力中．．．",   "敷地情報出力中．．．",
-        "区分建物情報出力中．．．", "区分建物情報出力中．．．", "区分建物附属情報出力中．．．",
-        "区分建物附属情報出力中．．．", "申請人情報出力中．．．", "登記所情報出力中．．．", "日付情報出力中．．．",
-        "依頼者情報出力中．．．", "終了処理中．．．"};
+    static const char* const kTexts[13] = {"出力前処理中．．．",
+                                           "棟建物情報出力中．．．",
+                                           "敷地情報出力中．．．",
+                                           "敷地情報出力中．．．",
+                                           "区分建物情報出力中．．．",
+                                           "区分建物情報出力中．．．",
+                                           "区分建物附属情報出力中．．．",
+                                           "区分建物附属情報出力中．．．",
+                                           "申請人情報出力中．．．",
+                                           "登記所情報出力中．．．",
+                                           "日付情報出力中．．．",
+                                           "依頼者情報出力中．．．",
+                                           "終了処理中．．．"};
     const std::string shown = sjis::Cut(kTexts[state_ < 13 ? state_ : 12], textSize > 0 ? textSize - 1 : 0);
     if (textSize > 0) std::memcpy(text, shown.c_str(), shown.size() + 1);
     const unsigned char state = state_;
@@ -254,86 +269,80 @@ int TLoop::Step(short* percent, char* text, int textSize) {
 
 int TLoop::Perform() {
     switch (state_) {
-    case 0:
-        state_ = 1;
-        return writer_->Save_Start(RegCsv::kDividedBuilding, caseIndex_);
-    case 1: {
-        state_ = 2;
-        const RecordTexts t = ReadRecord(oneBuilding_, kLocation | kName | kStructure);
-        const auto floors = t.FloorPointers();
-        return writer_->Save_KBuild_T(t.location.c_str(), t.name.c_str(), t.structure.c_str(),
-                                      static_cast<int>(floors.size()), floors.data());
-    }
-    case 2:
-        siteCursor_ = 0;
-        state_ = 3;
-        // A building without site lands goes on to its units without site rows.
-        return siteCount_ > 0 ? writer_->Save_KBuild_SCount(siteCount_) : 1;
-    case 3:
-        if (siteCursor_ < siteCount_) return WriteSite(siteCursor_++);
-        state_ = 4;
-        return 1;
-    case 4:
-        unitCursor_ = 0;
-        state_ = 5;
-        return writer_->Save_KBuild_KCount(unitCount_);
-    case 5: {
-        if (unitCursor_ >= unitCount_) {
-            state_ = 8;
+        case 0:
+            state_ = 1;
+            return writer_->Save_Start(RegCsv::kDividedBuilding, caseIndex_);
+        case 1: {
+            state_ = 2;
+            const RecordTexts t = ReadRecord(oneBuilding_, kLocation | kName | kStructure);
+            const auto floors = t.FloorPointers();
+            return writer_->Save_KBuild_T(t.location.c_str(), t.name.c_str(), t.structure.c_str(),
+                                          static_cast<int>(floors.size()), floors.data());
+        }
+        case 2:
+            siteCursor_ = 0;
+            state_ = 3;
+            // A building without site lands goes on to its units without site rows.
+            return siteCount_ > 0 ? writer_->Save_KBuild_SCount(siteCount_) : 1;
+        case 3:
+            if (siteCursor_ < siteCount_) return WriteSite(siteCursor_++);
+            state_ = 4;
             return 1;
-        }
-        const int unit = static_cast<int>(units_[unitCursor_]);
-        const RecordTexts t = ReadRecord(unit, kEstate | kHouseNo | kName | kKind | kStructure);
-        const auto floors = t.FloorPointers();
-        const int r = writer_->Save_KBuild_K(t.estateNo.c_str(), t.houseNo.c_str(), t.name.c_str(), t.kind.c_str(),
-                                             t.structure.c_str(), static_cast<int>(floors.size()), floors.data(), "");
-        annexes_.RemoveAll();
-        ZRMAN* man = db_->GetMan();
-        if (man->Count() > 0) {
-            man->Rewind();
-            ZR_HOUSE h;
-            while (man->GetHouse(h) && h.No != -1)
-                if (IsAnnex(h) && h.OwnerUnit == unit) annexes_.Add(static_cast<uint32_t>(h.No));
-        }
-        annexCount_ = annexes_.GetSize();
-        ++unitCursor_;
-        if (annexCount_ > 0) state_ = 6;
-        return r;
-    }
-    case 6:
-        annexCursor_ = 0;
-        state_ = 7;
-        return writer_->Save_KBuild_K_SubCount(annexCount_);
-    case 7: {
-        if (annexCursor_ >= annexCount_) {
+        case 4:
+            unitCursor_ = 0;
             state_ = 5;
-            return 1;
+            return writer_->Save_KBuild_KCount(unitCount_);
+        case 5: {
+            if (unitCursor_ >= unitCount_) {
+                state_ = 8;
+                return 1;
+            }
+            const int unit = static_cast<int>(units_[unitCursor_]);
+            const RecordTexts t = ReadRecord(unit, kEstate | kHouseNo | kName | kKind | kStructure);
+            const auto floors = t.FloorPointers();
+            const int r = writer_->Save_KBuild_K(t.estateNo.c_str(), t.houseNo.c_str(), t.name.c_str(),
+                                                 t.kind.c_str(), t.structure.c_str(),
+                                                 static_cast<int>(floors.size()), floors.data(), "");
+            Collect(annexes_, [unit](const ZR_HOUSE& h) { return IsAnnex(h) && h.OwnerUnit == unit; });
+            annexCount_ = annexes_.GetSize();
+            ++unitCursor_;
+            if (annexCount_ > 0) state_ = 6;
+            return r;
         }
-        const RecordTexts t = ReadRecord(static_cast<int>(annexes_[annexCursor_]), kKind | kStructure);
-        const auto floors = t.FloorPointers();
-        const std::string mark = std::to_string(annexCursor_ + 1);
-        ++annexCursor_;
-        return writer_->Save_KBuild_K_Sub(mark.c_str(), t.kind.c_str(), t.structure.c_str(),
-                                          static_cast<int>(floors.size()), floors.data(), "");
-    }
-    case 8:
-        state_ = 9;
-        return WriteApplicants();
-    case 9:
-        state_ = 10;
-        registryOffice_ = Attr(14);
-        return writer_->Save_Toukisyo(registryOffice_.c_str());
-    case 10:
-        state_ = 11;
-        return writer_->Save_Day(HostIni("DAY", "2007/01/01").c_str());
-    case 11:
-        state_ = 12;
-        return writer_->Save_Client(HostIni("ADR", "").c_str(), HostIni("NAM", "").c_str(),
-                                    HostIni("TTL", "").c_str(), HostIni("TNM", "").c_str());
-    default:
-        writer_->Save_End();
-        finished_ = true;
-        return 0;
+        case 6:
+            annexCursor_ = 0;
+            state_ = 7;
+            return writer_->Save_KBuild_K_SubCount(annexCount_);
+        case 7: {
+            if (annexCursor_ >= annexCount_) {
+                state_ = 5;
+                return 1;
+            }
+            const RecordTexts t = ReadRecord(static_cast<int>(annexes_[annexCursor_]), kKind | kStructure);
+            const auto floors = t.FloorPointers();
+            const std::string mark = std::to_string(annexCursor_ + 1);
+            ++annexCursor_;
+            return writer_->Save_KBuild_K_Sub(mark.c_str(), t.kind.c_str(), t.structure.c_str(),
+                                              static_cast<int>(floors.size()), floors.data(), "");
+        }
+        case 8:
+            state_ = 9;
+            return WriteApplicants();
+        case 9:
+            state_ = 10;
+            registryOffice_ = Attr(14);
+            return writer_->Save_Toukisyo(registryOffice_.c_str());
+        case 10:
+            state_ = 11;
+            return writer_->Save_Day(HostIni("DAY", "2007/01/01").c_str());
+        case 11:
+            state_ = 12;
+            return writer_->Save_Client(HostIni("ADR", "").c_str(), HostIni("NAM", "").c_str(),
+                                        HostIni("TTL", "").c_str(), HostIni("TNM", "").c_str());
+        default:
+            writer_->Save_End();
+            finished_ = true;
+            return 0;
     }
 }
 

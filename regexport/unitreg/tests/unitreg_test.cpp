@@ -2,6 +2,8 @@
 // meter, RegCsv and the cipher stand-in into a ZMD file checked row for row
 // against a golden file; the chosen-unit case; abort; refused runs with their
 // messages and no ZMD; applicant name splitting.
+#include "UnitReg.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include <sstream>
 
 #include "DSelect.h"
-#include "UnitReg.h"
 #include "buildingdb/buildingdb.h"
 #include "buildingdb/fixture.h"
 #include "hostenv/control.h"
@@ -135,10 +136,12 @@ TEST_F(UnitRegTest, RefusedRunsSayWhyAndWriteNoZmd) {
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"empty output path", [](ZRDB&) { dselect::WriteLegalFile(3, ""); }, "出力ファイルが指定されていません。"},
+        {"empty output path", [](ZRDB&) { dselect::WriteLegalFile(3, ""); },
+         "出力ファイルが指定されていません。"},
         {"no hand-over file", [](ZRDB&) { DeleteFile(dselect::HandOverPath().c_str()); },
          "出力する建物が選択されていません。"},
-        {"unknown record", [](ZRDB&) { dselect::WriteDividedBuildingChoice(77); }, "出力する建物が選択されていません。"},
+        {"unknown record", [](ZRDB&) { dselect::WriteDividedBuildingChoice(77); },
+         "出力する建物が選択されていません。"},
         {"unit chosen for case 0", [](ZRDB&) { dselect::WriteDividedBuildingChoice(1); },
          "選択された建物は一棟の建物ではありません。"},
         {"one-building chosen for case 1", [](ZRDB&) { dselect::WriteDividedCaseType(1); },
@@ -179,12 +182,22 @@ TEST_F(UnitRegTest, KarvoUnitregoutWritesAZmdThatZmdShowPrints) {
     const std::filesystem::path karvo = KARVO_PROGRAM;
     if (!std::filesystem::exists(karvo)) GTEST_SKIP() << "the karvo program is not built";
     win::ProgramRun run;
-    run.argv = {karvo.string(), "--root", root_.path().string(), "unitregout", "--binder", "C:\\BINDERS\\SAMPLE2",
-                "--sample", "--date", "2026/03/01", "--out", (root_.path() / "out" / "k.zmd").string()};
+    run.argv = {karvo.string(),
+                "--root",
+                root_.path().string(),
+                "unitregout",
+                "--binder",
+                "C:\\BINDERS\\SAMPLE2",
+                "--sample",
+                "--date",
+                "2026/03/01",
+                "--out",
+                (root_.path() / "out" / "k.zmd").string()};
     run.stdout_file = root_.path() / "run.out";
     run.stderr_file = root_.path() / "run.err";
     ASSERT_EQ(win::RunProgram(run), 0) << Slurp(root_.path() / "run.err");
-    run.argv = {karvo.string(), "--root", root_.path().string(), "zmd", "show", (root_.path() / "out" / "k.zmd").string()};
+    run.argv = {karvo.string(), "--root", root_.path().string(),
+                "zmd",          "show",   (root_.path() / "out" / "k.zmd").string()};
     run.stdout_file = root_.path() / "show.out";
     ASSERT_EQ(win::RunProgram(run), 0) << Slurp(root_.path() / "run.err");
     auto dropDate = [](std::string text) {

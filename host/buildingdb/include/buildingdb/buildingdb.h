@@ -20,9 +20,9 @@ struct ZR_CALC {
 
 // The attribute record of a building.
 struct ZR_ATTR {
-    std::string houseNo;    // house number
-    std::string name;       // building name
-    std::string kind;       // kind (種類)
+    std::string houseNo;  // house number
+    std::string name;     // building name
+    std::string kind;     // kind (種類)
     std::string structure[3];
 };
 
@@ -47,12 +47,12 @@ struct ZR_FLOORDATA {
 // A building record as loaded by ZRMAN.
 class ZR_HOUSE {
 public:
-    int No = -1;                   // record number; -1 past the last record
-    unsigned char Type = 0;        // kind byte: 2 for units and attached buildings
-    unsigned char SubType = 0;     // 0 unit, 1 attached building
-    short OneBuilding = -1;        // the one-building a unit belongs to
-    short OwnerUnit = -1;          // the unit an attached building belongs to
-    short FloorRef = -1;           // the record whose floors count for this one
+    int No = -1;                // record number; -1 past the last record
+    unsigned char Type = 0;     // kind byte: 2 for units and attached buildings
+    unsigned char SubType = 0;  // 0 unit, 1 attached building
+    short OneBuilding = -1;     // the one-building a unit belongs to
+    short OwnerUnit = -1;       // the unit an attached building belongs to
+    short FloorRef = -1;        // the record whose floors count for this one
     bool hasAttr = false;
     ZR_ATTR attr;
     std::vector<ZR_FLOORDATA> floors;

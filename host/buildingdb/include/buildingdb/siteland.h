@@ -8,11 +8,11 @@
 
 class ZrLndDat {
 public:
-    int attr = 0;           // nonzero: part of the building site
-    std::string address;    // location and land number
-    int chimok = 0;         // land-category code
-    double chiseki = 0.0;   // area
-    int right = 0;          // site-right code
+    int attr = 0;          // nonzero: part of the building site
+    std::string address;   // location and land number
+    int chimok = 0;        // land-category code
+    double chiseki = 0.0;  // area
+    int right = 0;         // site-right code
 
     int Attr() const { return attr; }
     const char* Address() const { return address.c_str(); }
