@@ -1,0 +1,82 @@
+// `karvo emf` end to end: the record listing of a metafile, its conversion into
+// drawing elements through EmfConv, and a file that is no metafile refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "karvo_testing/host_root.h"
+#include "win/runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A metafile from 32-bit words: the header (frame 0,0-1000,1000), the records
+// given as {type, payload words...}, then EOF. Written by hand so that this
+// test shares nothing with the reader it checks.
+std::string Metafile(const std::vector<std::vector<int32_t>>& records) {
+    std::vector<int32_t> w = {1, 88, 0, 0, 100, 100, 0, 0, 1000, 1000, 0x464D4520, 0x10000, 0, 0, 1, 0, 0, 0,
+                              100, 100, 10, 10};
+    for (const auto& r : records) {
+        w.push_back(r[0]);
+        w.push_back(static_cast<int32_t>(4 * (r.size() + 1)));
+        w.insert(w.end(), r.begin() + 1, r.end());
+    }
+    w.insert(w.end(), {14, 20, 0, 0, 20});
+    w[12] = static_cast<int32_t>(w.size() * 4);        // nBytes
+    w[13] = static_cast<int32_t>(records.size() + 2);  // nRecords
+    return std::string(reinterpret_cast<const char*>(w.data()), w.size() * 4);
+}
+
+class KarvoEmf : public ::testing::Test {
+protected:
+    int Run(std::vector<std::string> args) {
+        fs::path work = root_.path() / "work";
+        fs::create_directories(work);
+        win::ProgramRun run;
+        run.argv = {(karvo_testing::BuildProgramDir() / "karvo").string(), "--root", root_.path().string()};
+        run.argv.insert(run.argv.end(), args.begin(), args.end());
+        run.stdout_file = work / "out.txt";
+        run.stderr_file = work / "err.txt";
+        const int code = win::RunProgram(run);
+        std::ifstream in(run.stdout_file, std::ios::binary);
+        out_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return code;
+    }
+    fs::path Write(const std::string& name, const std::string& bytes) {
+        const fs::path p = root_.path() / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    bool Shows(const std::string& text) const { return out_.find(text) != std::string::npos; }
+
+    karvo_testing::TempHostRoot root_;
+    std::string out_;
+};
+
+TEST_F(KarvoEmf, ShowsRecordsAndConvertsThem) {
+    // POLYPOLYLINE16 of two 2-point lists (16-bit points packed in one word), ELLIPSE.
+    const fs::path file = Write("pic.emf", Metafile({{90, 0, 0, 0, 0, 2, 4, 2, 2, 0, 0x50005, 0x90009, 0x10001},
+                                                     {42, 0, 0, 20, 20}}));
+    ASSERT_EQ(Run({"emf", "show", file.string()}), 0);
+    EXPECT_TRUE(Shows("4 records"));
+    EXPECT_TRUE(Shows("1 POLYPOLYLINE16 size"));
+    EXPECT_TRUE(Shows("2 ELLIPSE size 24: 0 0 20 20"));
+    ASSERT_EQ(Run({"emf", "todem", file.string()}), 0);
+    EXPECT_TRUE(Shows("BLOCK 1 kind=1 flags=128"));
+    EXPECT_TRUE(Shows("POLYLINE code=65"));
+    EXPECT_TRUE(Shows("FCIRCLE code=148"));
+}
+
+TEST_F(KarvoEmf, RefusesWhatIsNoMetafile) {
+    const fs::path file = Write("text.emf", "plain text, no metafile");
+    EXPECT_EQ(Run({"emf", "show", file.string()}), 1);
+    EXPECT_EQ(Run({"emf", "todem", file.string()}), 1);
+    EXPECT_EQ(Run({"emf", "paint", file.string()}), 2);
+}
+
+}  // namespace
