@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "command.h"
+#include "owl/scripted_user.h"
 #include "win/hostroot.h"
 
 namespace karvo {
@@ -26,7 +27,7 @@ const Command* FindCommand(const std::string& name) {
 }
 
 void PrintUsage(std::ostream& o) {
-    o << "usage: karvo [--root DIR] <command> [arguments]\n"
+    o << "usage: karvo [--root DIR] [--script FILE] <command> [arguments]\n"
          "\n"
          "Stands in for the KARVO host on Linux: sets up a host root, loads the\n"
          "system's modules by name and calls them as the host would, and prints\n"
@@ -36,6 +37,9 @@ void PrintUsage(std::ostream& o) {
          "The host root is --root DIR, else $KARVO_ROOT, else ./karvo-root\n"
          "(`karvo demo`: --root DIR, else ./karvo-demo-root). A missing or\n"
          "incomplete root is completed before a command runs.\n"
+         "\n"
+         "--script FILE answers the dialogs and message boxes of the run (one\n"
+         "expected interaction a line; see the scripted user's script format).\n"
          "\n"
          "commands:\n";
     for (const Command& c : Commands()) {
@@ -67,11 +71,20 @@ fs::path ChooseRoot(const std::optional<std::string>& given, const std::string& 
 
 int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     // --root DIR (or --root=DIR) may stand anywhere: `karvo init --root DIR`.
+    // --script FILE (the user's answers to dialogs and message boxes) stands
+    // before the command name, since some commands take a --script of their own.
     std::optional<std::string> root_arg;
+    std::optional<std::string> script_arg;
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--root") {
+        if (a == "--script" && rest.empty()) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                err << "karvo: --script needs a file\n";
+                return 2;
+            }
+            script_arg = args[++i];
+        } else if (a == "--root") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 err << "karvo: --root needs a folder\n";
                 return 2;
@@ -121,6 +134,13 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     try {
         win::SetHostRoot(ctx.root);
         if (name != "init" && !EnsureHostRoot(ctx)) return 1;
+        if (script_arg) {
+            std::string error;
+            if (!owl::ScriptedUser().LoadScript(*script_arg, &error)) {
+                err << "karvo: script " << *script_arg << ": " << error << "\n";
+                return 2;
+            }
+        }
         return command->run(ctx, command_args);
     } catch (const std::exception& e) {
         err << "karvo " << name << ": " << e.what() << "\n";

@@ -17,8 +17,10 @@
 #include "app.h"
 #include "command.h"
 #include "karvo_testing/host_root.h"
+#include "owl/scripted_user.h"
 #include "win/hostroot.h"
 #include "win/runtime.h"
+#include "win/user.h"
 #include "win/winapi.h"
 
 namespace {
@@ -251,3 +253,27 @@ TEST_F(Karvo, TheBuiltDemoRunsWithoutAFailedStep) {
 }
 
 }  // namespace
+
+namespace {
+// A command of this test only: asks one yes/no question and exits with the answer.
+int AskOnce(karvo::Context&, const std::vector<std::string>&) {
+    return MessageBox(nullptr, "続けますか", "確認", MB_YESNO);
+}
+}  // namespace
+KARVO_COMMAND("test-ask", "test-ask", "asks one yes/no question (test only)", AskOnce)
+
+TEST_F(Karvo, AScriptFileAnswersTheRunsMessageBoxes) {
+    // Without a script the box takes its default button and the run goes on.
+    EXPECT_EQ(Call({"test-ask"}).code, IDYES);
+
+    fs::path script = scratch() / "answers.txt";
+    std::ofstream(script) << "# the user declines\nmsgbox | answer=NO | caption=\xE7\xA2\xBA\xE8\xAA\x8D\n";
+    EXPECT_EQ(Call({"--script", script.string(), "test-ask"}).code, IDNO);
+    owl::ScriptedUser().Reset();
+
+    Outcome missing = Call({"--script", (scratch() / "none.txt").string(), "test-ask"});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("none.txt"), std::string::npos) << missing.err;
+    owl::ScriptedUser().Reset();
+    EXPECT_EQ(Call({"--script"}).code, 2);
+}
