@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "karvo_run.h"
 #include "karvo_testing/host_root.h"
 #include "win/runtime.h"
 
@@ -16,26 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class KarvoConvert : public ::testing::Test {
+class KarvoConvert : public KarvoRun {
 protected:
-    int Run(std::vector<std::string> args) {
-        fs::path work = root_.path() / "work";
-        fs::create_directories(work);
-        win::ProgramRun run;
-        run.argv = {(karvo_testing::BuildProgramDir() / "karvo").string(), "--root", root_.path().string()};
-        run.argv.insert(run.argv.end(), args.begin(), args.end());
-        run.working_folder = work;
-        run.stdout_file = work / "out.txt";
-        run.stderr_file = work / "err.txt";
-        int code = win::RunProgram(run);
-        std::ifstream in(run.stdout_file, std::ios::binary);
-        out_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return code;
-    }
     bool Shows(const std::string& text) const { return out_.find(text) != std::string::npos; }
-
-    karvo_testing::TempHostRoot root_;
-    std::string out_;
 };
 
 TEST_F(KarvoConvert, ChecksPrintTheirCodes) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "karvo_run.h"
 #include "karvo_testing/host_root.h"
 #include "win/runtime.h"
 
@@ -32,30 +33,14 @@ std::string Metafile(const std::vector<std::vector<int32_t>>& records) {
     return std::string(reinterpret_cast<const char*>(w.data()), w.size() * 4);
 }
 
-class KarvoEmf : public ::testing::Test {
+class KarvoEmf : public KarvoRun {
 protected:
-    int Run(std::vector<std::string> args) {
-        fs::path work = root_.path() / "work";
-        fs::create_directories(work);
-        win::ProgramRun run;
-        run.argv = {(karvo_testing::BuildProgramDir() / "karvo").string(), "--root", root_.path().string()};
-        run.argv.insert(run.argv.end(), args.begin(), args.end());
-        run.stdout_file = work / "out.txt";
-        run.stderr_file = work / "err.txt";
-        const int code = win::RunProgram(run);
-        std::ifstream in(run.stdout_file, std::ios::binary);
-        out_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return code;
-    }
     fs::path Write(const std::string& name, const std::string& bytes) {
         const fs::path p = root_.path() / name;
         std::ofstream(p, std::ios::binary) << bytes;
         return p;
     }
     bool Shows(const std::string& text) const { return out_.find(text) != std::string::npos; }
-
-    karvo_testing::TempHostRoot root_;
-    std::string out_;
 };
 
 TEST_F(KarvoEmf, ShowsRecordsAndConvertsThem) {
