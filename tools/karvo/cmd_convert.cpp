@@ -66,15 +66,6 @@ bool IsWindowsPath(const std::string& p) {
     return p.find('\\') != std::string::npos || (p.size() >= 2 && p[1] == ':');
 }
 
-// A folder removed with everything in it when the object goes.
-struct WorkFolder {
-    fs::path path = win::MakeWorkFolder("convert");
-    ~WorkFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
-
 struct Options {
     bool progress = false;
     bool dwg = false;
@@ -119,7 +110,7 @@ int Convert(Context& ctx, const Road& road, const std::string& in, const std::st
         return rtn == 0 ? 0 : 1;
     }
     // Terminal paths: the export works on copies in a private folder.
-    WorkFolder work;
+    WorkFolder work("convert");
     if (work.path.empty()) {
         ctx.err << "karvo convert: cannot make a private work folder\n";
         return 1;

@@ -29,18 +29,9 @@ const char* Problem(int16_t code) {
     }
 }
 
-// A folder removed with everything in it when the object goes.
-struct WorkFolder {
-    fs::path path = win::MakeWorkFolder("draft");
-    ~WorkFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
-
 int Sample(Context& ctx, const std::string& out, int32_t records) {
     if (!EnsureHostRoot(ctx)) return 1;
-    WorkFolder work;
+    WorkFolder work("draft");
     const fs::path draft = work.path / "sample.drf";
     if (work.path.empty()) {
         ctx.err << "karvo draft: cannot make a private work folder\n";
@@ -62,7 +53,7 @@ int Sample(Context& ctx, const std::string& out, int32_t records) {
 
 int DumpFile(Context& ctx, const std::string& file) {
     if (!EnsureHostRoot(ctx)) return 1;
-    WorkFolder work;
+    WorkFolder work("draft");
     const fs::path copy = work.path / "dump.drf";
     std::error_code ec;
     if (work.path.empty() || !fs::is_regular_file(file, ec) || !fs::copy_file(file, copy, ec)) {

@@ -30,14 +30,6 @@ using ReadFileFn = int (*)(ZUMEN*, unsigned short, PAPERSET*, const char*, int, 
 constexpr const char* kDemoFolder = "C:\\VXR";
 constexpr const char* kDemoFile = "C:\\VXR\\SAMPLE.VXR";
 
-struct WorkFolder {
-    fs::path path = win::MakeWorkFolder("vxr");
-    ~WorkFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
-
 // Reads `windows_path` into a new drawing of type 1; fills `z`. Returns the
 // export's result, or -1 when the library or its export is missing.
 int ReadThroughExport(Context& ctx, const std::string& windows_path, int mode, ZUMEN& z, std::string& message) {
@@ -93,7 +85,7 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
         return 2;
     }
     // The file is read from a private copy, so a terminal path anywhere works.
-    WorkFolder work;
+    WorkFolder work("vxr");
     std::error_code ec;
     const fs::path copy = work.path / "in.vxr";
     if (work.path.empty() || !fs::is_regular_file(file, ec) || !fs::copy_file(file, copy, ec)) {

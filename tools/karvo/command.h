@@ -57,6 +57,20 @@ const std::vector<InitStep>& InitSteps();  // sorted by order
 // Every command but `help` and `init` runs with the root ensured.
 bool EnsureHostRoot(Context& ctx);
 
+// A private folder of one run (made with mkdtemp inside the temporary folder)
+// for files staged between the terminal and the system; removed with
+// everything in it when the object goes. `path` is empty when it could not be
+// made.
+class WorkFolder {
+public:
+    explicit WorkFolder(const char* prefix);
+    ~WorkFolder();
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+    std::filesystem::path path;
+};
+
 // The folder of the running karvo program (the build's bin/ folder); the
 // module folder of a new root is ../modules from here.
 std::filesystem::path ProgramFolderOfKarvo();

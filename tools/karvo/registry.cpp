@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "command.h"
+#include "win/files.h"
 
 namespace karvo {
 namespace {
@@ -45,5 +46,12 @@ void RegisterInitStep(const InitStep& s) {
 const std::vector<Command>& Commands() { return CommandTable(); }
 const std::vector<DemoStep>& DemoSteps() { return DemoTable(); }
 const std::vector<InitStep>& InitSteps() { return InitTable(); }
+
+WorkFolder::WorkFolder(const char* prefix) : path(win::MakeWorkFolder(prefix)) {}
+
+WorkFolder::~WorkFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+}
 
 }  // namespace karvo
