@@ -181,3 +181,13 @@ bool WriteRecord(std::string_view path, int32_t size, int32_t n, const void* buf
 }
 
 }  // namespace filesvc
+
+// ---- texts ---------------------------------------------------------------------------------
+
+bool G_IS2BYTELEFT(uint8_t c) { return sjis::IsLead(c); }
+
+int32_t G_POS(std::string_view needle, std::string_view text) {
+    if (needle.empty()) return 0;
+    size_t at = sjis::Find(text, needle);
+    return at == std::string_view::npos ? 0 : static_cast<int32_t>(at) + 1;
+}

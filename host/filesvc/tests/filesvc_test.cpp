@@ -130,3 +130,27 @@ TEST_F(FileSvc, FoldersAndRecordFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileSvcText, LeadByteTestAndPositionAtCharacterStarts) {
+    EXPECT_TRUE(G_IS2BYTELEFT(0x81));
+    EXPECT_TRUE(G_IS2BYTELEFT(0xE0));
+    EXPECT_FALSE(G_IS2BYTELEFT('A'));
+    EXPECT_FALSE(G_IS2BYTELEFT(0xB1));  // half-width katakana
+    struct Case {
+        const char* needle;
+        const char* text;
+        int32_t pos;
+    } cases[] = {
+        {"AB", "ABCD", 1},
+        {"CD", "ABCD", 3},
+        {"X", "ABCD", 0},
+        {"", "ABCD", 0},
+        {"\\", "表\\", 3},  // the trail byte of 表 is 0x5C and must not match
+        {"寸法", "寸法線", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(G_POS(c.needle, c.text), c.pos) << c.needle;
+}
+
+}  // namespace

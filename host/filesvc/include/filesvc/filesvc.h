@@ -55,6 +55,14 @@ void DIRDEL(std::string_view folder, int16_t& rtn);
 void FILESRCH(char drive, std::string& name, int16_t mode, int32_t& rtn);
 void FILESRCH_END();
 
+// ---- texts ---------------------------------------------------------------------------------
+// True when the byte is the first byte of a Shift-JIS double-byte character.
+bool G_IS2BYTELEFT(uint8_t c);
+// 1-based position of the first occurrence of needle in text that starts at a
+// character start (a trail byte never matches); 0 when absent or when needle
+// is empty.
+int32_t G_POS(std::string_view needle, std::string_view text);
+
 // ---- record files -------------------------------------------------------------------
 // Fixed-size records numbered from 0. Reading fails (false) when the record is
 // not wholly present; writing extends the file (through a replacing write).
