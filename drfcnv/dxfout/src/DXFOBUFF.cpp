@@ -1,0 +1,749 @@
+// Module DXFOBUFF: the DXF writer's buffered line writer, the five section work
+// files, the handle counter, the line-type and block name tables and the
+// assembly of the DXF file from the section files. It does not write entities
+// or the HEADER/table records of the drawing (the group writers do).
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+
+#include "dxfout.h"
+#include "drfcnv/file_srv.h"
+#include "drfcnv/str_srv.h"
+#include "drfcnv/xdrfcnv.h"
+#include "drivecheck/drivecheck.h"
+#include "filesvc/filesvc.h"
+#include "win/files.h"
+#include "win/sjis.h"
+#include "win/types.h"
+
+namespace {
+
+// File error codes of the writer (the file service's Windows codes).
+constexpr int16_t CODE_OPEN = 5;         // ERROR_ACCESS_DENIED
+constexpr int16_t CODE_PATH = 3;         // ERROR_PATH_NOT_FOUND
+constexpr int16_t CODE_WRITE = 29;       // ERROR_WRITE_FAULT
+constexpr int16_t CODE_READ = 30;        // ERROR_READ_FAULT
+constexpr int16_t CODE_DISK_FULL = 112;  // ERROR_DISK_FULL
+
+const char CRLF[] = "\r\n";
+
+// Output file and its buffer (one open file at a time).
+FILE* FILE_HAN = nullptr;
+std::string WRITE_BUF;
+int16_t FILE_ERROR = 0;  // first failure since DXF_BUFF_INIT
+
+// Process-wide: 100 when the library is loaded, never reset.
+int32_t HANDLE_NO = 100;
+bool GDWGFLAG = false;
+double GPROGRESS = 0;
+int32_t GLEVEL = 0;
+
+std::vector<ltype_dat> LTYPE_DAT;
+std::vector<block_dat> BLOCK_DAT;
+int32_t LTYPE_NO[7] = {};
+
+int16_t ErrnoCode(int16_t fallback) {
+    if (errno == ENOSPC) return CODE_DISK_FULL;
+    if (errno == ENOENT || errno == ENOTDIR) return CODE_PATH;
+    return fallback;
+}
+
+int16_t Fail(int16_t code) {
+    DXF_FILE_ERROR_SET(code);
+    return code;
+}
+
+// Writes the buffer out; 0 or the code.
+int16_t FlushBuffer() {
+    if (WRITE_BUF.empty()) return 0;
+    int16_t rtn = 0;
+    if (FILE_HAN == nullptr) {
+        rtn = Fail(CODE_WRITE);
+    } else if (!win::WriteBytes(FILE_HAN, WRITE_BUF.data(), WRITE_BUF.size())) {
+        rtn = Fail(ErrnoCode(CODE_WRITE));
+    }
+    WRITE_BUF.clear();
+    return rtn;
+}
+
+// The section files' names.
+const char* const SECTION_FILE[] = {"HEADERS.WFP", "TABLES.WFP", "BLOCKS.WFP", "ENTITIES.WFP", "OBJECTS.WFP"};
+
+std::string WorkName(const char* name) {
+    std::string dir;
+    TEMPDIRECTORYGET(dir);
+    return dir + name;
+}
+
+// The LTYPE table goes to its own work file and is joined in front of the
+// other tables at assembly, so the tables already written are never copied
+// or recreated.
+std::string LtypeFileName() { return WorkName("LTYPE.WFP"); }
+std::string DimBlockFileName() { return WorkName("DIMBLOCK.WFP"); }
+std::string CstrBlockFileName() { return WorkName("CSTBLOCK.WFP"); }
+
+int16_t Version() { return GETDXFVERSION(); }
+bool V13() { return Version() > 12; }
+
+std::string RealText(double v) {
+    std::string s;
+    REAL_TO_STR(0, GETDXFREALKETA(), v, s);
+    SPACE_DEL(s);
+    return s;
+}
+
+std::string Right6(int32_t v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%6d", v);
+    return buf;
+}
+
+// One group (code line and value line) in one write call.
+void Group(const char* code, std::string_view value, int16_t& rtn) {
+    std::string text(code);
+    text += CRLF;
+    text += value;
+    DXF_FILE_WRITE(text, rtn);
+}
+
+void HandleGroup(int16_t& rtn) {
+    if (V13()) HANDLENOPUT();
+    (void)rtn;
+}
+
+// Direct writes to the open DXF file (section start and end texts).
+void DirectWrite(FILE* f, std::string_view text, int16_t& rtn) {
+    if (!win::WriteBytes(f, text.data(), text.size())) rtn = Fail(ErrnoCode(CODE_WRITE));
+}
+
+// Reads a text file as lines without their line ends; false when missing.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+    std::string bytes;
+    if (!win::ReadWholeFile(path, bytes)) return false;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find('\n', pos);
+        std::string line = bytes.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    return true;
+}
+
+// Group pairs of a block work file (code line, value line).
+std::vector<std::pair<std::string, std::string>> BlockFilePairs(const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::vector<std::string> lines;
+    if (!ReadLines(path, lines)) return pairs;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) pairs.emplace_back(lines[i], lines[i + 1]);
+    return pairs;
+}
+
+std::string Trimmed(std::string s) {
+    SPACE_DEL(s);
+    return s;
+}
+
+// ---- LTYPE table -------------------------------------------------------------------
+const char* LtypeDescription(int16_t lno) {
+    switch (lno) {
+        case 1: return "点線";
+        case 2: return "破線";
+        case 3: return "一点鎖線";
+        case 4: return "二点鎖線";
+        case 5: return "三点鎖線";
+        case 6: return "拡張線";
+        default: return "実線";
+    }
+}
+
+void Elem49(double v, int16_t& rtn) {
+    Group(" 49", RealText(v), rtn);
+    if (V13()) Group(" 74", "     0", rtn);
+}
+
+void LtypeRecord(ltype_dat& e, int16_t& rtn) {
+    Group("  0", "LTYPE", rtn);
+    HandleGroup(rtn);
+    if (V13()) {
+        Group("100", "AcDbSymbolTableRecord", rtn);
+        Group("100", "AcDbLinetypeTableRecord", rtn);
+    }
+    Group("  2", e.ltype_name, rtn);
+    Group("  3", LtypeDescription(e.lno), rtn);
+    Group(" 70", "    64", rtn);
+    Group(" 72", "    65", rtn);
+    const float* s = e.segs;
+    auto pairs = [&](int n) {
+        double total = 0;
+        for (int i = 0; i < n; ++i) total += s[i];
+        Group(" 73", Right6(n), rtn);
+        Group(" 40", RealText(total), rtn);
+        for (int i = 0; i < n; ++i) Elem49(i % 2 == 0 ? s[i] : -s[i], rtn);
+    };
+    switch (e.lno) {
+        case TENSEN:
+            e.segs[0] = 0.5f;
+            e.segs[1] = 0.5f;
+            pairs(2);
+            break;
+        case HASEN: pairs(2); break;
+        case TEN1SEN: pairs(4); break;
+        case TEN2SEN: pairs(6); break;
+        case TEN3SEN:
+        case EXT_SEN:
+            if (e.segcnt == 0) {
+                Group(" 73", "     0", rtn);
+                Group(" 40", "0.0", rtn);
+            } else {
+                // The count states segcnt; only whole dash/gap pairs follow.
+                const int n = std::min<int>(e.segcnt, 10);
+                double total = 0;
+                for (int i = 0; i < n; ++i) total += s[i];
+                Group(" 73", Right6(e.segcnt), rtn);
+                Group(" 40", RealText(total), rtn);
+                for (int k = 0; k < n / 2; ++k) {
+                    Elem49(s[2 * k], rtn);
+                    Elem49(-s[2 * k + 1], rtn);
+                }
+            }
+            break;
+        default:
+            Group(" 73", "     0", rtn);
+            Group(" 40", "0.0", rtn);
+            break;
+    }
+}
+
+bool DroppedCode(const std::string& code) {
+    static const char* const always[] = {"5", "100"};
+    static const char* const v12[] = {"9", "44", "45", "46", "50", "74", "75", "340"};
+    for (const char* c : always)
+        if (code == c) return true;
+    if (!V13())
+        for (const char* c : v12)
+            if (code == c) return true;
+    return false;
+}
+
+// Copies the definition of `name` from DXFLTYPE.TXT.
+void DXFLTYPETEXTWRITE(const std::string& name, int16_t& rtn) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (!DXFLTYPE_PAIRS(pairs)) return;
+    size_t i = 0;
+    for (; i < pairs.size(); ++i) {
+        if (Trimmed(pairs[i].first) != "2") continue;
+        std::string v = pairs[i].second;
+        DXFLTYPE_NAME(v);
+        if (v == name) break;
+    }
+    if (i == pairs.size()) return;
+    std::string matched = pairs[i].second;
+    DXFLTYPE_NAME(matched);
+    Group("  0", "LTYPE", rtn);
+    HandleGroup(rtn);
+    if (V13()) {
+        Group("100", "AcDbSymbolTableRecord", rtn);
+        Group("100", "AcDbLinetypeTableRecord", rtn);
+    }
+    Group("  2", matched, rtn);
+    bool after49 = false;
+    for (++i; i < pairs.size(); ++i) {
+        const std::string code = Trimmed(pairs[i].first);
+        if (code == "0") break;
+        if (DroppedCode(code)) continue;
+        if (V13() && after49 && code != "74") Group(" 74", "     0", rtn);
+        Group(pairs[i].first.c_str(), pairs[i].second, rtn);
+        after49 = code == "49";
+    }
+    if (V13() && after49) Group(" 74", "     0", rtn);
+}
+
+void BlockRecordWrite(const std::string& name, int16_t& rtn) {
+    Group("  0", "BLOCK_RECORD", rtn);
+    HandleGroup(rtn);
+    Group("100", "AcDbSymbolTableRecord", rtn);
+    Group("100", "AcDbBlockTableRecord", rtn);
+    Group("  2", name, rtn);
+}
+
+// Names of the code-2 groups of a block work file.
+std::vector<std::string> BlockFileNames(const std::string& path) {
+    std::vector<std::string> names;
+    for (auto& [code, value] : BlockFilePairs(path))
+        if (Trimmed(code) == "2") names.push_back(value);
+    return names;
+}
+
+void BlockRecordTable(int16_t& rtn) {
+    Group("  0", "TABLE", rtn);
+    Group("  2", "BLOCK_RECORD", rtn);
+    HandleGroup(rtn);
+    Group("100", "AcDbSymbolTable", rtn);
+    Group(" 70", Right6(static_cast<int32_t>(BLOCK_DAT.size())), rtn);
+    BlockRecordWrite("*MODEL_SPACE", rtn);
+    BlockRecordWrite("*PAPER_SPACE", rtn);
+    for (auto& n : BlockFileNames(DimBlockFileName())) BlockRecordWrite(n, rtn);
+    for (auto& n : BlockFileNames(CstrBlockFileName())) BlockRecordWrite(n, rtn);
+    for (auto& b : BLOCK_DAT) BlockRecordWrite(b.block_name, rtn);
+    Group("  0", "ENDTAB", rtn);
+}
+
+void SpaceBlock(const char* name, bool paper, int16_t& rtn) {
+    Group("  0", "BLOCK", rtn);
+    HandleGroup(rtn);
+    Group("100", "AcDbEntity", rtn);
+    if (paper) Group(" 67", "     1", rtn);
+    Group("  8", "0", rtn);
+    Group("100", "AcDbBlockBegin", rtn);
+    Group("  2", name, rtn);
+    Group(" 70", "     0", rtn);
+    Group(" 10", "0.0", rtn);
+    Group(" 20", "0.0", rtn);
+    Group("  3", name, rtn);
+    Group("  1", "", rtn);
+    Group("  0", "ENDBLK", rtn);
+    HandleGroup(rtn);
+    Group("100", "AcDbEntity", rtn);
+    if (paper) Group(" 67", "     1", rtn);
+    Group("  8", "0", rtn);
+    Group("100", "AcDbBlockEnd", rtn);
+}
+
+// An empty definition for a registered symbol or mark block, so that every
+// INSERT names a defined block (the header form of the symbol blocks, base
+// point 0,0,0).
+void EmptyBlock(const std::string& name, int16_t& rtn) {
+    Group("  0", "BLOCK", rtn);
+    HandleGroup(rtn);
+    if (V13()) Group("100", "AcDbEntity", rtn);
+    Group("  8", "0", rtn);
+    if (V13()) Group("100", "AcDbBlockBegin", rtn);
+    Group("  2", name, rtn);
+    Group(" 70", "    64", rtn);
+    Group(" 10", "0.0", rtn);
+    Group(" 20", "0.0", rtn);
+    Group(" 30", "0.0", rtn);
+    Group("  3", name, rtn);
+    Group("  0", "ENDBLK", rtn);
+    HandleGroup(rtn);
+    if (V13()) Group("100", "AcDbEntity", rtn);
+    Group("  8", "0", rtn);
+    if (V13()) Group("100", "AcDbBlockEnd", rtn);
+}
+
+std::string SectionStart(int16_t section) {
+    std::string t;
+    auto g = [&](const char* code, std::string_view value) {
+        t += code;
+        t += CRLF;
+        t += value;
+        t += CRLF;
+    };
+    const int16_t ver = Version();
+    switch (section) {
+        case HEADERS: {
+            g("  0", "SECTION");
+            g("999", "DRAVELT V DXF/DWG Converter ver011101");
+            g("  2", "HEADER");
+            g("  9", "$ACADVER");
+            g("  1", ver == 13 ? "AC1012" : ver == 14 ? "AC1014" : "AC1009");
+            g("  9", "$DWGCODEPAGE");
+            g("  3", ver == 14 ? "ANSI_932" : "dos932");
+            g("  9", "$COORDS");
+            g(" 70", "      1");
+            if (ver == 13 || ver == 14) {
+                g("  9", "$HANDLING");
+                g(" 70", "     1");
+                g("  9", "$HANDSEED");
+                std::string h;
+                HANDLENOTO16STR(HANDLE_NO + 1, h);
+                g("  5", h);
+            }
+            break;
+        }
+        case TABLES:
+            if (ver == 13 || ver == 14) {
+                g("  0", "SECTION");
+                g("  2", "CLASSES");
+                g("  0", "CLASS");
+                g("  1", "HATCH");
+                g("  2", "AcDbHatch");
+                g("  3", "\"ACAD_SEDONA\"");
+                g(" 90", "     0");
+                g("280", "     0");
+                g("281", "     1");
+                g("  0", "ENDSEC");
+            }
+            g("  0", "SECTION");
+            g("  2", "TABLES");
+            break;
+        case BLOCKS:
+            g("  0", "SECTION");
+            g("  2", "BLOCKS");
+            break;
+        case ENTITIES:
+            g("  0", "SECTION");
+            g("  2", "ENTITIES");
+            break;
+        default:
+            g("  0", "SECTION");
+            g("  2", "OBJECTS");
+            break;
+    }
+    return t;
+}
+
+// Appends the bytes of `path` to `out` in blocks of BUF_MAX; false on the
+// first failing read or write (its code in rtn).
+bool CopyInto(FILE* out, const std::string& path, double step, int16_t& rtn) {
+    FILE* in = win::OpenFile(path, "rb");
+    if (in == nullptr) {
+        rtn = Fail(ErrnoCode(CODE_READ));
+        return false;
+    }
+    std::vector<char> block(BUF_MAX);
+    bool ok = true;
+    for (;;) {
+        size_t n = std::fread(block.data(), 1, block.size(), in);
+        if (n > 0 && !win::WriteBytes(out, block.data(), n)) {
+            rtn = Fail(ErrnoCode(CODE_WRITE));
+            ok = false;
+            break;
+        }
+        DXFOBUFF_PROCESSDISPLAY(step * static_cast<double>(n));
+        if (n < block.size()) {
+            if (std::ferror(in)) {
+                rtn = Fail(CODE_READ);
+                ok = false;
+            }
+            break;
+        }
+    }
+    std::fclose(in);
+    return ok;
+}
+
+}  // namespace
+
+// ---- set-up ----------------------------------------------------------------------------
+void DXF_BUFF_INIT() {
+    LTYPE_DAT.clear();
+    BLOCK_DAT.clear();
+    for (auto& n : LTYPE_NO) n = 0;
+    WRITE_BUF.clear();
+    FILE_ERROR = 0;
+    if (FILE_HAN != nullptr) {
+        std::fclose(FILE_HAN);
+        FILE_HAN = nullptr;
+    }
+}
+
+void DXF_BUFF_FINISH() {
+    LTYPE_DAT.clear();
+    BLOCK_DAT.clear();
+    WRITE_BUF.clear();
+    if (FILE_HAN != nullptr) {
+        std::fclose(FILE_HAN);
+        FILE_HAN = nullptr;
+    }
+    FileSectionCleanup();
+}
+
+void DXFOBUFF_SETDWGFLAG(bool dwgflag) { GDWGFLAG = dwgflag; }
+bool DXFOBUFF_GETDWGFLAG() { return GDWGFLAG; }
+
+void DXFOBUFF_PROCESSDISPLAY(double per) {
+    GPROGRESS += per;
+    const int32_t level = static_cast<int32_t>(std::lround(GPROGRESS));
+    if (PROCESSDISPLAY() && level != GLEVEL) {
+        GLEVEL = level;
+        XCAD_PRCPERCENT(level);
+    }
+}
+
+int16_t DXF_FILE_ERROR() { return FILE_ERROR; }
+void DXF_FILE_ERROR_SET(int16_t code) {
+    if (FILE_ERROR == 0 && code != 0) FILE_ERROR = code;
+}
+
+// ---- section files and the line writer ------------------------------------------------
+void GET_SECTION_FNAM(int16_t section, std::string& FNAM) {
+    FNAM = section >= HEADERS && section <= OBJECTS ? WorkName(SECTION_FILE[section]) : std::string();
+}
+
+void DXF_FILE_WRITE_START(const std::string& FNAM, int32_t open, int16_t& rtn) {
+    WRITE_BUF.clear();
+    if (FILE_HAN != nullptr) {
+        std::fclose(FILE_HAN);
+        FILE_HAN = nullptr;
+    }
+    FILE_HAN = win::OpenFile(FNAM, open == 3 ? "ab" : "wb");
+    rtn = FILE_HAN == nullptr ? Fail(ErrnoCode(CODE_OPEN)) : 0;
+}
+
+void DXF_FILE_SECTION_WRITE_START(int16_t section, int16_t& rtn) {
+    std::string name;
+    GET_SECTION_FNAM(section, name);
+    if (L_FSTAT(name)) FILEDEL(name);
+    DXF_FILE_WRITE_START(name, 2, rtn);
+}
+
+void DXF_FILE_SECTION_WRITE_START2(int16_t section, int16_t& rtn) {
+    std::string name;
+    GET_SECTION_FNAM(section, name);
+    DXF_FILE_WRITE_START(name, 3, rtn);
+}
+
+void DXF_FILE_WRITE(std::string_view data, int16_t& rtn) {
+    rtn = 0;
+    std::string text(data.substr(0, sjis::CutPoint(data, 80)));
+    text += CRLF;
+    if (WRITE_BUF.size() + text.size() > static_cast<size_t>(BUF_MAX)) rtn = FlushBuffer();
+    WRITE_BUF += text;
+}
+
+void DXF_FILE_WRITE_END(int16_t& rtn) {
+    rtn = 0;
+    int16_t r = FlushBuffer();
+    if (r != 0) rtn = r;
+    if (FILE_HAN != nullptr) {
+        if (std::fclose(FILE_HAN) != 0 && rtn == 0) rtn = Fail(ErrnoCode(CODE_WRITE));
+        FILE_HAN = nullptr;
+    }
+}
+
+// ---- handles ----------------------------------------------------------------------------
+int32_t NEXTHANDLENOGET() { return ++HANDLE_NO; }
+int32_t NOWHANDLENOGET() { return HANDLE_NO; }
+
+void HANDLENOTO16STR(int32_t no, std::string& strg) {
+    strg.clear();
+    if (no == 0 || no == -1) return;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%X", static_cast<uint32_t>(no));
+    strg = buf;
+}
+
+void HANDLENOPUT() {
+    if (!V13()) return;
+    std::string h;
+    HANDLENOTO16STR(NEXTHANDLENOGET(), h);
+    int16_t rtn = 0;
+    Group("  5", h, rtn);
+}
+
+// ---- line types ------------------------------------------------------------------------------
+void SERCH_LTYPE_DATA(int16_t lno, uint8_t segcnt, const float (&segs)[10], std::string& ltpnam) {
+    ltpnam.clear();
+    for (const auto& k : DXFOUTJOKENTABLES().Lknd) {
+        if (k.Lkind != lno) continue;
+        ltpnam = k.Lstyl;
+        break;
+    }
+    if (!ltpnam.empty()) return;
+    const int n = std::min<int>(segcnt, 10);
+    for (const auto& e : LTYPE_DAT) {
+        if (e.lno != lno || e.segcnt != segcnt) continue;
+        bool same = true;
+        for (int i = 0; i < n && same; ++i) same = std::fabs(e.segs[i] - segs[i]) <= 0.00001;
+        if (same) {
+            ltpnam = e.ltype_name;
+            return;
+        }
+    }
+}
+
+void LTYPE_BUFF_PUT(int16_t lno, uint8_t segcnt, const float (&segs)[10], std::string& ltpnam) {
+    float s[10];
+    std::memcpy(s, segs, sizeof s);
+    if (lno == JISSEN || lno == TENSEN) {
+        segcnt = 0;
+        std::memset(s, 0, sizeof s);
+    }
+    SERCH_LTYPE_DATA(lno, segcnt, s, ltpnam);
+    if (!ltpnam.empty()) return;
+    if (LTYPE_DAT.size() >= static_cast<size_t>(LTYPE_MAX)) {
+        // Every name written must be defined: a full table falls back to the
+        // solid line type.
+        ltpnam = "CONTINUOUS";
+        return;
+    }
+    static const char* const kind_name[] = {"", "TENSEN", "HASEN", "TEN1SEN", "TEN2SEN", "TEN3SEN", "EXT_SEN"};
+    ltype_dat e;
+    e.lno = lno;
+    e.segcnt = segcnt;
+    std::memcpy(e.segs, s, sizeof s);
+    if (lno >= 1 && lno <= 6) {
+        e.ltype_name = kind_name[lno] + std::to_string(++LTYPE_NO[lno]);
+    } else {
+        e.ltype_name = "CONTINUOUS";
+    }
+    ltpnam = e.ltype_name;
+    LTYPE_DAT.push_back(e);
+}
+
+void LTYPE_ADD_PUT(int16_t& rtn) {
+    const auto& lknd = DXFOUTJOKENTABLES().Lknd;
+    Group("  0", "TABLE", rtn);
+    Group("  2", "LTYPE", rtn);
+    HandleGroup(rtn);
+    if (V13()) Group("100", "AcDbSymbolTable", rtn);
+    Group(" 70", Right6(static_cast<int32_t>(lknd.size() + LTYPE_DAT.size())), rtn);
+    if (V13()) {
+        for (const char* name : {"BYBLOCK", "BYLAYER"}) {
+            Group("  0", "LTYPE", rtn);
+            HandleGroup(rtn);
+            Group("100", "AcDbSymbolTableRecord", rtn);
+            Group("100", "AcDbLinetypeTableRecord", rtn);
+            Group("  2", name, rtn);
+            Group(" 70", "     0", rtn);
+            Group("  3", "", rtn);
+            Group(" 72", "    65", rtn);
+            Group(" 73", "     0", rtn);
+            Group(" 40", "0.0", rtn);
+        }
+    }
+    std::vector<std::string> done;
+    for (const auto& k : lknd) {
+        std::string name = k.Lstyl;
+        UPCASE(name);
+        if (std::find(done.begin(), done.end(), name) != done.end()) continue;
+        done.push_back(name);
+        DXFLTYPETEXTWRITE(name, rtn);
+    }
+    for (auto& e : LTYPE_DAT) LtypeRecord(e, rtn);
+    Group("  0", "ENDTAB", rtn);
+    int16_t r = FlushBuffer();
+    if (r != 0) rtn = r;
+}
+
+const std::vector<ltype_dat>& LTYPE_TABLE() { return LTYPE_DAT; }
+const std::vector<block_dat>& BLOCK_TABLE() { return BLOCK_DAT; }
+
+// ---- blocks -----------------------------------------------------------------------------------
+void SERCH_BLOCK_DATA(int8_t kind, int16_t no, std::string& blknam) {
+    blknam.clear();
+    for (const auto& b : BLOCK_DAT) {
+        if (b.kind == kind && b.no == no) {
+            blknam = b.block_name;
+            return;
+        }
+    }
+}
+
+void BLOCK_BUFF_PUT(int8_t kind, int16_t no, std::string& blknam) {
+    SERCH_BLOCK_DATA(kind, no, blknam);
+    if (!blknam.empty() || BLOCK_DAT.size() >= static_cast<size_t>(BLOCK_MAX)) return;
+    block_dat b;
+    b.kind = kind;
+    b.no = no;
+    b.block_name = (kind == SYMBOL_KIND ? "QOB-SYMBOL" : "QOB-PLOTMK") + std::to_string(no);
+    blknam = b.block_name;
+    BLOCK_DAT.push_back(b);
+}
+
+void BLOCK_ADD_PUT(DBCB& cb, int16_t& rtn) {
+    (void)cb;
+    const auto dim = BlockFilePairs(DimBlockFileName());
+    const auto cstr = BlockFilePairs(CstrBlockFileName());
+    const size_t n = dim.size() * 2 + cstr.size() * 2 + BLOCK_DAT.size();
+    const double step = n == 0 ? 0.0 : 50.0 / static_cast<double>(n);
+    if (V13()) {
+        SpaceBlock("*MODEL_SPACE", false, rtn);
+        SpaceBlock("*PAPER_SPACE", true, rtn);
+    }
+    for (const auto* file : {&dim, &cstr}) {
+        for (const auto& [code, value] : *file) {
+            Group(code.c_str(), value, rtn);
+            DXFOBUFF_PROCESSDISPLAY(step);
+        }
+    }
+    // Symbol and mark blocks: every registered name gets a definition.
+    for (const auto& b : BLOCK_DAT) {
+        EmptyBlock(b.block_name, rtn);
+        DXFOBUFF_PROCESSDISPLAY(step);
+    }
+    int16_t r = FlushBuffer();
+    if (r != 0) rtn = r;
+}
+
+// ---- assembly ---------------------------------------------------------------------------------
+void DXF_FILE_SECTION_CAT(DBCB& cb, const std::string& FNAM, int16_t& rtn) {
+    GPROGRESS = 0;
+    GLEVEL = 0;
+    XCAD_PRCMSG("ＤＸＦ生成中");
+    DXFOBUFF_PROCESSDISPLAY(0);
+    int16_t r = 0;
+
+    // The LTYPE table in its own work file.
+    const std::string ltype_file = LtypeFileName();
+    DXF_FILE_WRITE_START(ltype_file, 2, r);
+    if (r == 0) {
+        LTYPE_ADD_PUT(r);
+        DXF_FILE_WRITE_END(r);
+    }
+    if (V13()) {
+        DXF_FILE_SECTION_WRITE_START2(TABLES, r);
+        if (r == 0) {
+            BlockRecordTable(r);
+            DXF_FILE_WRITE_END(r);
+        }
+    }
+    DXF_FILE_SECTION_WRITE_START2(BLOCKS, r);
+    if (r == 0) {
+        BLOCK_ADD_PUT(cb, r);
+        DXF_FILE_WRITE_END(r);
+    }
+
+    if (L_FSTAT(FNAM)) FILEDEL(FNAM);
+    FILE* out = win::OpenFile(FNAM, "wb");
+    if (out == nullptr) {
+        rtn = Fail(ErrnoCode(CODE_OPEN));
+        FileSectionCleanup();
+        return;
+    }
+    const int16_t last = V13() ? OBJECTS : ENTITIES;
+    int64_t total = FILESIZELONG(ltype_file);
+    for (int16_t s = HEADERS; s <= last; ++s) {
+        std::string name;
+        GET_SECTION_FNAM(s, name);
+        total += FILESIZELONG(name);
+    }
+    const double step = total == 0 ? 0.0 : 50.0 / static_cast<double>(total);
+    int16_t w = 0;
+    for (int16_t s = HEADERS; s <= last; ++s) {
+        std::string name;
+        GET_SECTION_FNAM(s, name);
+        if (!L_FSTAT(name)) {
+            // A section that was never written: the file would be incomplete.
+            Fail(CODE_READ);
+            continue;
+        }
+        DirectWrite(out, SectionStart(s), w);
+        if (s == TABLES) CopyInto(out, ltype_file, step, w);
+        CopyInto(out, name, step, w);
+        DirectWrite(out, s == last ? "  0\r\nENDSEC\r\n  0\r\nEOF\r\n" : "  0\r\nENDSEC\r\n", w);
+    }
+    if (std::fclose(out) != 0) Fail(ErrnoCode(CODE_WRITE));
+    FileSectionCleanup();
+    // Any failure of the conversion's file operations is the result.
+    rtn = DXF_FILE_ERROR();
+}
+
+void FileSectionCleanup() {
+    std::string name;
+    for (int16_t s = HEADERS; s <= OBJECTS; ++s) {
+        GET_SECTION_FNAM(s, name);
+        FILEDEL(name);
+    }
+    FILEDEL(LtypeFileName());
+    FILEDEL(DimBlockFileName());
+    FILEDEL(CstrBlockFileName());
+}
+
+void LTYPE_BUFF_SEED(const ltype_dat& entry) { LTYPE_DAT.push_back(entry); }

@@ -1,0 +1,186 @@
+// The DXF writer's own operations, shared by its modules: the main flow
+// (DXFOMAIN), the output conditions (DXFOJKN and the condition tables of
+// DXFOBUFF), the file assembly with handles, line types and block names
+// (DXFOBUFF) and the point-chain buffer (DXFOFGBF). The group writers and the
+// entity writers live in dxfoprm.h. Paths are never cut; results are codes.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "draftdb/records.h"
+#include "drfcnv/convmods.h"
+
+// ---- sections --------------------------------------------------------------------
+enum dxf_section : int16_t { HEADERS = 0, TABLES = 1, BLOCKS = 2, ENTITIES = 3, OBJECTS = 4, QUIT = 5 };
+
+// ---- DXFOMAIN ----------------------------------------------------------------------
+// Breakdown mask bits handed to DB_PRM_BREAKDOWN_MASK.
+constexpr int32_t PBD_PARTS = 1;
+constexpr int32_t PBD_DIMENS = 2;
+constexpr int32_t PBD_DRGLIN = 4;
+constexpr int32_t PBD_HATCH = 8;
+constexpr int16_t CLOTH_PITCH = 6;
+constexpr int16_t ERROR_DISK_FREE_SIZE = 1102;
+
+// DXFOUTCONVERTMAIN is declared in drfcnv/convmods.h.
+// Writes the complete DXF file fnam from the open draft.
+void DXFOUTCONVERTSUB(DBCB& cb, const std::string& fnam, int16_t CoordMode, int16_t& RTN);
+// The valid-layer set: layer 0 and every layer 1..MAX_LAYER (at most 999) the
+// draft defines.
+void YUUKOU_LAYER_SET(DBCB& cb);
+bool YUUKOU_LAYER(int16_t layno);
+// The ellipse test of a 17-point closed curve read through cb.
+bool DAEN_CHECK(DBCB& cb, int16_t DAT_CNT, double& cx, double& cy, double& dx, double& dy, double& hiritu);
+// Runs the outside DWG converter program on DXFNAM; DwgNam := the DWG made.
+void DXF2DWGCONVERT(const std::string& DXFNAM, std::string& DwgNam, int16_t& RTN);
+// Starts argv (argv[0] the program) without a shell and waits; the exit code,
+// or -1 when the program could not be started.
+int32_t EXECPROG2(const std::vector<std::string>& argv);
+
+// ---- DXFOJKN: output conditions --------------------------------------------------
+constexpr int32_t DXFOUT_FILE_SIZE = 27125;
+constexpr int LKND_MAX = 100, PCLR_MAX = 256, LAYR_MAX = 1000, PRIM_MAX = 20, FONT_MAX = 32;
+// Field capacities of the condition file's strings.
+constexpr size_t LSTYL_LEN = 32, GASOU_LEN = 16, STYL_LEN = 32;
+
+struct jkn_base { int16_t Version = 12, Keta = 6; };
+struct jkn_lknd { int16_t Lkind = 0; std::string Lstyl; };
+struct jkn_pclr { int16_t Pen = 0, Pnt = 0; };
+struct jkn_layr { int16_t Lay = 0; std::string Gasou; };
+struct jkn_font {
+    int16_t font = 0;
+    std::string Styl, Han, Zen;
+    int8_t Haiti = 0, Kinto = 0;
+    double Ritu = 1.0;
+};
+// The condition record and, after DXFOUTJOKENSET, the module tables. Entry i
+// of a table is element i - 1; a table's count (TblMax) is its size.
+struct dxfout_joken_rec {
+    jkn_base Base;
+    std::vector<jkn_lknd> Lknd;
+    int16_t Pcnt = 0;
+    jkn_pclr Pclr[PCLR_MAX];  // Pclr[i - 1] for pen i
+    std::vector<jkn_layr> Layr;
+    int8_t OutPrm[PRIM_MAX] = {};  // OutPrm[k - 1] for kind k
+    std::vector<jkn_font> font;
+};
+
+// Writes "DXFOUT.XXX" into the folder of kind 8; 0 or the file error's code.
+int32_t DXFOUTJOKENWRITE(DXFOUTJOKEN& joken);  // also in convmods.h
+// Loads the tables for one conversion (read, layers, DXFLTYPE.TXT filter).
+void DXFOUTJOKENSET(DBCB& cb);
+// Reads the condition file (or takes the defaults) into the condition record.
+void DXFOUTJOKENREAD(DBCB& cb);
+void DXFOUTJOKENALLOC();
+void DXFOUTJOKENFREE();
+void DXFOUTJOKENFINISH();
+void GETDXFOUTJOKENBASE(jkn_base& base);
+void GETDXFOUTJOKENLKND(std::vector<jkn_lknd>& lknd);
+void GETDXFOUTJOKENPCLR(int16_t& pcnt, jkn_pclr (&pclr)[PCLR_MAX]);
+void GETDXFOUTJOKENLAYR(std::vector<jkn_layr>& layr);
+void GETDXFOUTJOKENPRIM(int8_t (&prim)[PRIM_MAX]);
+void GETDXFOUTJOKENFONT(std::vector<jkn_font>& font);
+// The condition record's bytes as the file holds them (27,125 bytes), and the
+// record read back from such bytes (counts and lengths clamped).
+std::string DXFOUTJOKENBYTES(const dxfout_joken_rec& rec);
+void DXFOUTJOKENFROMBYTES(std::string_view bytes, dxfout_joken_rec& rec);
+// The style name of a font choice.
+std::string JOKENFONTNAMEGET(int16_t Font, int16_t BFont);
+void JOKENLAYERTABLESET(DBCB& cb, std::vector<jkn_layr>& layr);
+// The layer-naming flag (process-wide; true = generated names).
+bool DXFOUTLAYERNAMEGENERATED();
+
+// Getters of the loaded conditions.
+int16_t GETDXFVERSION();
+int16_t GETDXFREALKETA();
+int16_t GETENTITIEDXFOUTJOKEN(int16_t pkd);
+bool LINEKINDJOKENOK(int16_t lno);
+void GETFONTSTYLE(int16_t fontno, std::string& Styl, std::string& Han, std::string& Zen, int8_t& Haiti,
+                  int8_t& Kinto, double& Ritu);
+void GETLAYERGASOUNAME(int16_t layno, std::string& Gasou);
+int16_t GETPENCOLORNO(bool PenMd, int16_t penno);
+void REPSTYLENAME(std::string& Style);
+bool ISTRUETYPEFONTFILE(std::string_view FNAM);
+void SETSTROKEFONTSTYLE(std::string& Styl, std::string& Han, std::string& Zen);
+// The loaded module tables (read-only view).
+const dxfout_joken_rec& DXFOUTJOKENTABLES();
+// The code/value pairs of the user's "DXFLTYPE.TXT" (folder of kind 8): a code
+// line outside "0".."999" (blanks removed, string order) is skipped alone, a
+// last code line without a value is dropped. False when there is no file.
+bool DXFLTYPE_PAIRS(std::vector<std::pair<std::string, std::string>>& pairs);
+// A line-type name as the file's names are compared: cut to 32 bytes on a
+// character boundary and upper-cased.
+void DXFLTYPE_NAME(std::string& name);
+
+// ---- DXFOBUFF: line writer, section files, handles ----------------------------------
+constexpr int32_t BUF_MAX = 10240;
+constexpr int LTYPE_MAX = 512, BLOCK_MAX = 512;
+constexpr int8_t SYMBOL_KIND = 1, PLOTMK_KIND = 2;
+// Line kinds.
+constexpr int16_t JISSEN = 0, TENSEN = 1, HASEN = 2, TEN1SEN = 3, TEN2SEN = 4, TEN3SEN = 5, EXT_SEN = 6;
+
+struct ltype_dat {
+    std::string ltype_name;
+    int16_t lno = 0;
+    uint8_t segcnt = 0;
+    float segs[10] = {};
+};
+struct block_dat {
+    std::string block_name;
+    int8_t kind = 0;
+    int16_t no = 0;
+};
+
+void DXF_BUFF_INIT();
+void DXF_BUFF_FINISH();
+void DXFOBUFF_SETDWGFLAG(bool dwgflag);
+bool DXFOBUFF_GETDWGFLAG();
+void DXFOBUFF_PROCESSDISPLAY(double per);
+
+// The work-file name of a section (work folder + "HEADERS.WFP", ...).
+void GET_SECTION_FNAM(int16_t section, std::string& FNAM);
+// Opens the output file: open 2 creates it anew, 3 appends; rtn := 0 or code.
+void DXF_FILE_WRITE_START(const std::string& FNAM, int32_t open, int16_t& rtn);
+void DXF_FILE_SECTION_WRITE_START(int16_t section, int16_t& rtn);
+void DXF_FILE_SECTION_WRITE_START2(int16_t section, int16_t& rtn);
+// Puts one text (cut to 80 bytes, never inside a character) plus CR LF into
+// the buffer; rtn := 0 or the code of writing out the full buffer.
+void DXF_FILE_WRITE(std::string_view data, int16_t& rtn);
+// Writes out the buffer and closes the file; rtn := 0 or the first code.
+void DXF_FILE_WRITE_END(int16_t& rtn);
+// The first file error since DXF_BUFF_INIT (0 when none). Every failed open,
+// write, read or close of the writer sets it; nothing clears it during a
+// conversion, so a file that lost text is never reported as written.
+int16_t DXF_FILE_ERROR();
+void DXF_FILE_ERROR_SET(int16_t code);
+
+int32_t NEXTHANDLENOGET();
+int32_t NOWHANDLENOGET();
+void HANDLENOTO16STR(int32_t no, std::string& strg);
+void HANDLENOPUT();
+
+void LTYPE_BUFF_PUT(int16_t lno, uint8_t segcnt, const float (&segs)[10], std::string& ltpnam);
+void SERCH_LTYPE_DATA(int16_t lno, uint8_t segcnt, const float (&segs)[10], std::string& ltpnam);
+void LTYPE_ADD_PUT(int16_t& rtn);
+void BLOCK_BUFF_PUT(int8_t kind, int16_t no, std::string& blknam);
+void SERCH_BLOCK_DATA(int8_t kind, int16_t no, std::string& blknam);
+void BLOCK_ADD_PUT(DBCB& cb, int16_t& rtn);
+void DXF_FILE_SECTION_CAT(DBCB& cb, const std::string& FNAM, int16_t& rtn);
+// Registered line types and blocks (read-only views, for the writers' tests).
+const std::vector<ltype_dat>& LTYPE_TABLE();
+const std::vector<block_dat>& BLOCK_TABLE();
+// Starts the LTYPE name table with one entry (the conditions' "CONTINUOUS").
+void LTYPE_BUFF_SEED(const ltype_dat& entry);
+// Deletes the section, line-type and block work files of the writer.
+void FileSectionCleanup();
+
+// ---- DXFOFGBF: point-chain buffer ------------------------------------------------------
+constexpr int32_t POINT_PAGEMAX = 100;
+int32_t FIGBUF_ALLOC(int16_t pkd);
+bool FIGBUF_ADDPOINT(int32_t& hBuf, double x, double y);
+bool FIGBUF_SETPOINT(int32_t& hBuf, int32_t index, double x, double y);
+bool FIGBUF_GETPOINT(int32_t& hBuf, int32_t index, double& x, double& y);
+bool FIGBUF_DISPOSE(int32_t& hBuf);
