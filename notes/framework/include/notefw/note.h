@@ -1,0 +1,107 @@
+// TNote: the window every note module shows in the host's frame. It owns the
+// note frame, the menu-tab strip and its state in the note INI, places the
+// note's tool bar and menu on the host frame, shows status texts, and calls
+// the note class's seven note operations in a fixed order. What a tab shows,
+// the sheets and panes themselves, belong to the note class.
+#pragma once
+#include <cstdint>
+
+#include "notefw/menutab.h"
+#include "notefw/notedraw.h"
+#include "notefw/sheetinfo.h"
+#include "owl/framewin.h"
+#include "owl/window.h"
+#include "sheet.h"
+
+// Message the sheet library sends a sheet's parent to open the cursor cell.
+constexpr UINT NOTE_OPENITEM = 0x590;
+// Notification a note's sheet sends after it deleted items.
+constexpr UINT NOTE_SHEETCHANGED = 0x40A;
+// Child ids of a note's menu sheet and mark sheet.
+constexpr int NOTE_MENUSHEET_ID = 998;
+constexpr int NOTE_MARKSHEET_ID = 999;
+// The note's help context.
+constexpr int NOTE_HELPCONTEXT = 51228;
+
+class TNote : public owl::TWindow {
+public:
+    static constexpr int HeadingSize = 128;
+
+    // Builds the frame, the strip and the layouts; calls nothing of the note class.
+    TNote(owl::TWindow* parent, int tabKey, owl::TModule* module);
+    ~TNote() override;
+
+    bool CanClose() override;
+    void Paint(owl::TDC& dc, bool erase, owl::TRect& rect) override;
+    const char* GetClassName() override;  // "TNote"
+
+    // -- the note operations, in slot order
+    virtual int GetGadgetCount();
+    // A command id (its bitmap is the note module's bitmap of that number), 0
+    // for a separator, -1 for nothing.
+    virtual int GetGadgetId(int index);
+    // The note's menu ("_PEN" variant when `pen`); null for none.
+    virtual HMENU LoadNoteMenu(bool pen) = 0;
+    virtual void CreateSheets(TSheetInfo* layouts, TMenuControl* strip) = 0;
+    virtual void ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) = 0;
+    // Fills the note INI's full path; false: the tab state is neither read nor written.
+    virtual bool GetIniFileName(char path[260]) = 0;
+    virtual void OpenItem();
+
+    // -- status texts and messages
+    // Copies at most 127 bytes (never half a character) into the heading and draws it.
+    void SetStatusText(const char* text);
+    void SetPartCount(int count);
+    void SetMessage(const char* text);
+    void ClearMessage();
+    void ErrorMessage(const char* text);
+
+    // -- tabs
+    void GetSelTab(TMenuTab& out);
+    int GetSelTabKind() { return MenuControl->Tabs[MenuControl->Selected].Kind; }
+    uint16_t GetSelTabMenu() { return static_cast<uint16_t>(MenuControl->Tabs[MenuControl->Selected].MenuIndex); }
+    void SaveTabState();
+    void LoadTabState();
+    // Shows the first tab of this kind and menu index; a row or column >= 0
+    // becomes the tab's cell first. No such tab: nothing happens.
+    void SelectTab(int kind, int menuIndex, int row, int col);
+    void SelectTabByMenu(int menuIndex, int row, int col);
+
+    void SetupMenu();
+    void DestroyMenu();
+
+    // -- handlers
+    bool EvEraseBkgnd(HDC dc);
+    void EvSetFocus(HWND lost);
+    void EvLButtonDown(UINT modKeys, const owl::TPoint& point);
+    void EvRButtonDown(UINT modKeys, const owl::TPoint& point);
+    void EvKeyDown(UINT key, UINT repeatCount, UINT flags);
+    LRESULT EvOpenItem(WPARAM wp, LPARAM lp);
+    void EvMarkChanged();
+    void EvSheetChanged();
+
+    DECLARE_RESPONSE_TABLE(TNote);
+
+protected:
+    void SetupWindow() override;
+    void CleanupWindow() override;
+    // The host's main frame, or null when the host has none.
+    owl::TDecoratedFrame* HostFrame() const;
+
+    TMenuControl* MenuControl;   // owned
+    TNoteDraw* NoteDraw;         // owned
+    char* StatusText;            // HeadingSize bytes, owned
+    int PartCount = 0;
+    uint16_t TabKey;
+    TSheetInfo* SheetInfo;       // owned
+    TBSheet* Sheet = nullptr;    // the shown sheet; null while a pane or nothing is shown
+    HMENU NoteMenu = nullptr;
+    owl::TControlBar* ControlBar = nullptr;
+
+private:
+    void AddToolBar(owl::TDecoratedFrame& frame);
+    // After the strip's selection moved from `oldIndex`: shows the new tab.
+    void ShowMovedTab(int oldIndex);
+    template <typename Match>
+    void SelectFirst(Match match, int row, int col);
+};

@@ -1,0 +1,50 @@
+// TNoteDraw: where the note frame lies in the note window (origin, size,
+// margins, the area for sheets and panes) and the drawing of the frame, the
+// heading text and the part count with the cell painter. It draws nothing of
+// the sheets or the menu-tab strip.
+#pragma once
+#include <memory>
+
+#include "cellpaint.h"
+#include "owl/gdiobjects.h"
+
+class TSheetInfo;
+
+// True when the colour library (loaded by name, freed at once) switches the
+// note tab bar on; false when it or its GETNTNOTETAB export is missing.
+bool NoteTabBarWanted();
+
+class TNoteDraw {
+public:
+    explicit TNoteDraw(TSheetInfo* layouts);
+    ~TNoteDraw();
+    TNoteDraw(const TNoteDraw&) = delete;
+    TNoteDraw& operator=(const TNoteDraw&) = delete;
+
+    // A one-pixel pen or a solid brush of the painter's colour i mod 50.
+    std::unique_ptr<owl::TPen> Pen(int i) const;
+    std::unique_ptr<owl::TBrush> Brush(int i) const;
+    COLORREF Colour(int i) const;
+
+    void SetOrigin(int x, int y);
+    owl::TRect GetFrameRect() const;
+    // The frame shrunk by the margins, widened at the right by a vertical
+    // scroll bar and two borders.
+    owl::TRect GetSheetRect() const;
+
+    void DrawFrame(owl::TDC& dc);
+    void DrawStatus(owl::TDC& dc, const char* text);
+    void DrawPartCount(owl::TDC& dc, int count);
+    // The heading font: the given height, bold, Mincho.
+    static LOGFONT MakeFont(int height);
+
+    int X = 0, Y = 0;
+    int Width = 0, Height = 0;
+    int MarginX = 0, MarginY = 0;
+    KSGRP* Painter;  // owned
+
+private:
+    // The heading font's extent of a text, and the text drawn in a rectangle.
+    owl::TSize Extent(owl::TDC& dc, const char* text) const;
+    void DrawHeadingText(owl::TDC& dc, const char* text, const owl::TRect& r, int colour);
+};

@@ -1,0 +1,198 @@
+// Tests of the menu-tab strip: the layout of beside-tabs and breaks, the
+// refused second beside-tab, hit tests and arrow-key moves at the edges, and
+// the [TMenuControl] section of the note INI: round trip, a file made for
+// another set of tabs, and hand-edited values that must not be used.
+#include "notefw/menutab.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "karvo_testing/host_root.h"
+#include "owl/profile.h"
+#include "win/runtime.h"
+
+namespace {
+
+constexpr const char* kIni = "C:\\NOTEINI\\TEST.INI";
+
+TMenuTab MakeTab(int layout, int kind = 0, int menu = 0) {
+    TMenuTab t;
+    if (layout == TMenuTab::Break) {
+        t.SetBreak();
+        return t;
+    }
+    t.SetText("tab", layout, TMenuTab::Normal, RGB(0xC0, 0xC0, 0xC0));
+    t.SetTarget(kind, menu);
+    return t;
+}
+
+class MenuTabTest : public ::testing::Test {
+protected:
+    void SetUp() override { win::SetScreenMetrics({1024, 768}); }
+    // A strip at (0,0) with 10 x 16 cells holding tabs of these layouts.
+    std::unique_ptr<TMenuControl> Strip(const std::vector<int>& layouts) {
+        const int cell[2] = {10, 16};
+        auto strip = std::make_unique<TMenuControl>(owl::TRect(0, 0, 100, 400), cell);
+        for (size_t i = 0; i < layouts.size(); ++i) strip->Add(MakeTab(layouts[i], 1, static_cast<int>(i)));
+        strip->Layout();
+        return strip;
+    }
+    karvo_testing::TempHostRoot root_;
+    owl::TMemoryDC dc_;
+};
+
+TEST_F(MenuTabTest, LayoutPlacesBesideTabsAndBreaks) {
+    auto strip = Strip({0, 1, 0, 2, 0});
+    struct Want {
+        owl::TRect rect;
+        int row;
+    } want[] = {{{5, 5, 95, 25}, 0}, {{95, 5, 185, 25}, 0}, {{5, 25, 95, 45}, 1}, {{0, 0, 0, 0}, -1},
+                {{5, 50, 95, 70}, 2}};
+    ASSERT_EQ(strip->Count, 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(strip->Tabs[i].Rect, want[i].rect) << i;
+        EXPECT_EQ(strip->Tabs[i].Row, want[i].row) << i;
+    }
+    EXPECT_EQ(strip->RowCount, 3);
+}
+
+TEST_F(MenuTabTest, WidthClassesFollowTheScreen) {
+    struct Case {
+        int w, h;
+        int cells[3];
+    } cases[] = {{640, 480, {5, 9, 14}}, {800, 600, {5, 10, 14}}, {1024, 768, {4, 9, 14}}, {1600, 1200, {5, 10, 14}}};
+    auto strip = Strip({});
+    for (const auto& c : cases) {
+        win::SetScreenMetrics({c.w, c.h});
+        for (int cls = 0; cls < 3; ++cls) EXPECT_EQ(strip->ClassWidth(cls), c.cells[cls] * 10) << c.w << " " << cls;
+    }
+}
+
+TEST_F(MenuTabTest, AddRefusesASecondBesideTabAndTheHundredFirst) {
+    auto strip = Strip({0, 1, 1});
+    EXPECT_EQ(strip->Count, 2);
+    for (int i = strip->Count; i < 120; ++i) strip->Add(MakeTab(0));
+    EXPECT_EQ(strip->Count, TMenuControl::MaxTabs);
+}
+
+TEST_F(MenuTabTest, NameIsCutAtThirtyOneBytesWithoutSplittingACharacter) {
+    TMenuTab t;
+    const std::string name = std::string(30, 'a') + "あい";  // the first kanji straddles byte 31
+    t.SetText(name.c_str(), 0, 1, 0);
+    EXPECT_EQ(std::string(t.Name), std::string(30, 'a'));
+}
+
+TEST_F(MenuTabTest, HitTestSelectsTheTabUnderThePointAndNothingOnABreak) {
+    auto strip = Strip({0, 1, 0, 2, 0});
+    struct Case {
+        int x, y, selected;
+    } cases[] = {
+        {95, 5, 1},    // left and top edges belong to the tab
+        {94, 24, 0},   // last pixel inside tab 0
+        {95, 25, 0},   // right/bottom edges of tab 1 are outside; below is tab 2's right edge: nothing
+        {50, 47, 0},   // the gap of the break
+        {5, 69, 4},
+        {300, 10, 4},  // outside every tab
+    };
+    for (const auto& c : cases) EXPECT_EQ(strip->HitTest(dc_, owl::TPoint(c.x, c.y)), c.selected) << c.x << "," << c.y;
+}
+
+TEST_F(MenuTabTest, ArrowMovesStayInRowsAndKeepTheLayout) {
+    // rows: 0 [0 1]   1 [2]   2 [3 4]   break   3 [6 7]
+    auto strip = Strip({0, 1, 0, 0, 1, 2, 0, 1});
+    using Move = int (TMenuControl::*)(owl::TDC&);
+    struct Step {
+        Move move;
+        int selected;
+    } steps[] = {
+        {&TMenuControl::MoveLeft, 0},   // a row's first tab
+        {&TMenuControl::MoveRight, 1},  {&TMenuControl::MoveRight, 1},  // no third tab in the row
+        {&TMenuControl::MoveDown, 4},   // skips row 1, which has no beside-tab
+        {&TMenuControl::MoveDown, 7},   {&TMenuControl::MoveDown, 7},   // the last row
+        {&TMenuControl::MoveLeft, 6},   {&TMenuControl::MoveUp, 3},     {&TMenuControl::MoveUp, 2},
+        {&TMenuControl::MoveUp, 0},     {&TMenuControl::MoveUp, 0},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ((strip.get()->*steps[i].move)(dc_), steps[i].selected) << i;
+    strip->Select(dc_, 7);
+    EXPECT_EQ(strip->MoveRight(dc_), 7);  // the last tab
+}
+
+class MenuTabIniTest : public MenuTabTest {
+protected:
+    std::string IniText() {
+        std::ifstream in(root_.DriveC() / "NOTEINI" / "TEST.INI", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void Write(const char* key, int value) { owl::TProfile("TMenuControl", kIni).WriteInt(key, value); }
+};
+
+TEST_F(MenuTabIniTest, StateRoundTripsThroughTheNoteIni) {
+    std::filesystem::create_directories(root_.DriveC() / "NOTEINI");
+    auto saved = Strip({0, 1, 0, 2, 0});
+    saved->Select(dc_, 2);
+    const int cells[5][2] = {{1, 2}, {3, 4}, {5, 6}, {0, 0}, {7, 30000}};
+    for (int i = 0; i < 5; ++i) saved->Tabs[i].SetCell(cells[i]);
+    saved->SaveState(kIni);
+    const std::string text = IniText();
+    for (const char* line : {"[TMenuControl]", "TblCnt=5", "SelIndex=2", "RowIndexCnt=3", "CX0=1", "CY0=2", "CX4=7",
+                             "CY4=30000"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+
+    auto loaded = Strip({0, 1, 0, 2, 0});
+    loaded->LoadState(kIni);
+    EXPECT_EQ(loaded->Selected, 2);
+    EXPECT_EQ(loaded->RowCount, 3);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(loaded->Tabs[i].X, cells[i][0]) << i;
+        EXPECT_EQ(loaded->Tabs[i].Y, cells[i][1]) << i;
+    }
+}
+
+TEST_F(MenuTabIniTest, AFileForAnotherSetOfTabsIsIgnoredAsAWhole) {
+    std::filesystem::create_directories(root_.DriveC() / "NOTEINI");
+    std::vector<int> twelve(12, 0), thirteen(13, 0);
+    auto saved = Strip(twelve);
+    saved->Select(dc_, 5);
+    const int cell[2] = {4, 9};
+    saved->Tabs[0].SetCell(cell);
+    saved->SaveState(kIni);
+    auto loaded = Strip(thirteen);
+    loaded->LoadState(kIni);
+    EXPECT_EQ(loaded->Selected, 0);
+    EXPECT_EQ(loaded->Tabs[0].X, 0);
+    EXPECT_EQ(loaded->Tabs[0].Y, 0);
+}
+
+TEST_F(MenuTabIniTest, HandEditedIndexAndCellsOutsideTheirRangeAreNotUsed) {
+    std::filesystem::create_directories(root_.DriveC() / "NOTEINI");
+    struct Case {
+        int sel, rows, cx, cy;
+        int want_sel, want_rows, want_x, want_y;
+    } cases[] = {
+        {5, 3, -1, 4, 0, 3, 0, 4},          // SelIndex == count, negative column
+        {-2, 9, 2, -7, 0, 3, 2, 0},         // negative index, row count beyond the tabs
+        {4, 2, 40000, 1, 4, 2, 0, 1},       // a column that is no 16-bit cell
+        {1, -1, 0x7FFF, 0x7FFF, 1, 3, 0x7FFF, 0x7FFF},
+    };
+    for (const auto& c : cases) {
+        Write("TblCnt", 5);
+        Write("SelIndex", c.sel);
+        Write("RowIndexCnt", c.rows);
+        Write("CX1", c.cx);
+        Write("CY1", c.cy);
+        auto strip = Strip({0, 1, 0, 2, 0});
+        strip->LoadState(kIni);
+        EXPECT_EQ(strip->Selected, c.want_sel) << c.sel;
+        EXPECT_EQ(strip->RowCount, c.want_rows) << c.rows;
+        EXPECT_EQ(strip->Tabs[1].X, c.want_x) << c.cx;
+        EXPECT_EQ(strip->Tabs[1].Y, c.want_y) << c.cy;
+    }
+}
+
+}  // namespace
