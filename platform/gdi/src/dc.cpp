@@ -4,6 +4,8 @@
 #include "gdi/dc.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -33,6 +35,8 @@ struct State {
     COLORREF text = RGB(0, 0, 0), bk = RGB(255, 255, 255);
     int bk_mode = OPAQUE, rop2 = R2_COPYPEN, map_mode = MM_TEXT;
     UINT align = TA_LEFT | TA_TOP;
+    int graphics_mode = GM_COMPATIBLE;
+    XFORM xform{1, 0, 0, 1, 0, 0};
     POINT pos{0, 0}, win_org{0, 0}, vp_org{0, 0};
     SIZE win_ext{1, 1}, vp_ext{1, 1};
     bool has_clip = false;
@@ -46,6 +50,7 @@ struct Dc {
     SIZE size{0, 0};
     CallLog* log = nullptr;
     CallLog calls;
+    CallSink sink;
     State st;
     std::vector<State> saved;
     std::unique_ptr<Raster> page;  // printer: the page being drawn
@@ -143,10 +148,14 @@ Tables::Tables() {
     stock_of(9, std::move(bmp));  // the 1x1 monochrome bitmap of a new memory DC (no stock index of its own)
 }
 
-void RecordArgs(Dc& d, const char* name, std::vector<long long> args, std::string_view text = {}) {
-    Call c{name, std::move(args), std::string(text)};
+void RecordCall(Dc& d, Call c) {
     if (d.log) d.log->push_back(c);
+    if (d.sink) d.sink(c);
     d.calls.push_back(std::move(c));
+}
+
+void RecordArgs(Dc& d, const char* name, std::vector<long long> args, std::string_view text = {}) {
+    RecordCall(d, Call{name, std::move(args), std::string(text), {}});
 }
 
 void Record(Dc& d, const char* name, std::initializer_list<long long> args, std::string_view text = {}) {
@@ -195,8 +204,35 @@ bool Scaled(const State& s) { return s.map_mode == MM_ISOTROPIC || s.map_mode ==
 // clear of overflow when origins and sizes are added.
 LONG Clamp(long long v) { return static_cast<LONG>(std::clamp<long long>(v, -(1LL << 30), 1LL << 30)); }
 
+bool IsIdentity(const XFORM& m) {
+    return m.eM11 == 1 && m.eM12 == 0 && m.eM21 == 0 && m.eM22 == 1 && m.eDx == 0 && m.eDy == 0;
+}
+// The world transform is in force only in the advanced graphics mode.
+bool Transformed(const State& s) { return s.graphics_mode == GM_ADVANCED && !IsIdentity(s.xform); }
+// A transform that turns or shears: upright boxes stop being upright.
+bool Skewed(const State& s) { return Transformed(s) && (s.xform.eM12 != 0 || s.xform.eM21 != 0); }
+
+LONG ClampReal(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<LONG>(std::lround(std::clamp(v, -1073741824.0, 1073741824.0)));
+}
+
+// Logical to device coordinates through the world transform (in real numbers,
+// so that scaled figures keep their fractions until the end).
+POINT TransformedToDc(const State& s, double x, double y) {
+    const XFORM& m = s.xform;
+    double dx = x * m.eM11 + y * m.eM21 + m.eDx - s.win_org.x;
+    double dy = x * m.eM12 + y * m.eM22 + m.eDy - s.win_org.y;
+    if (Scaled(s) && s.win_ext.cx != 0 && s.win_ext.cy != 0) {
+        dx = dx * s.vp_ext.cx / s.win_ext.cx;
+        dy = dy * s.vp_ext.cy / s.win_ext.cy;
+    }
+    return POINT{ClampReal(dx + s.vp_org.x), ClampReal(dy + s.vp_org.y)};
+}
+
 // Logical to device coordinates relative to the DC's origin.
 POINT LogicalToDc(const State& s, long long x, long long y) {
+    if (Transformed(s)) return TransformedToDc(s, static_cast<double>(x), static_cast<double>(y));
     long long dx = x - s.win_org.x, dy = y - s.win_org.y;
     if (Scaled(s) && s.win_ext.cx != 0 && s.win_ext.cy != 0) {
         dx = dx * s.vp_ext.cx / s.win_ext.cx;
@@ -207,6 +243,13 @@ POINT LogicalToDc(const State& s, long long x, long long y) {
 
 POINT Dev(Dc& d, long long x, long long y) {
     POINT p = LogicalToDc(d.st, x, y);
+    return POINT{Clamp(static_cast<long long>(p.x) + d.origin.x), Clamp(static_cast<long long>(p.y) + d.origin.y)};
+}
+
+// A logical point with fractions (points of curves) in device pixels.
+POINT DevReal(Dc& d, double x, double y) {
+    const POINT p = Transformed(d.st) ? TransformedToDc(d.st, x, y)
+                                      : LogicalToDc(d.st, ClampReal(x), ClampReal(y));
     return POINT{Clamp(static_cast<long long>(p.x) + d.origin.x), Clamp(static_cast<long long>(p.y) + d.origin.y)};
 }
 
@@ -346,6 +389,12 @@ std::string Call::ToString() const {
         if (i) s += ",";
         s += std::to_string(args[i]);
     }
+    for (size_t i = 0; i < reals.size(); ++i) {
+        if (i || !args.empty()) s += ",";
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, reals[i]);
+        s.append(buf, r.ptr);
+    }
     if (!text.empty() || name == "TextOut" || name == "ExtTextOut" || name == "DrawText") {
         if (!args.empty()) s += ",";
         s += "\"" + text + "\"";
@@ -406,6 +455,10 @@ Dib DibFromBitmap(HBITMAP bitmap, int bits) {
 const Raster* BitmapPixels(HBITMAP bitmap) {
     Object* o = Obj(bitmap);
     return o && o->type == OBJ_BITMAP ? o->pixels.get() : nullptr;
+}
+
+void SetCallSink(HDC dc, CallSink sink) {
+    if (Dc* d = D(dc)) d->sink = std::move(sink);
 }
 
 const LOGFONT* FontOf(HFONT font) {
@@ -894,6 +947,69 @@ BOOL SetViewportExtEx(HDC h, int x, int y, SIZE* old) {
     return SetPair(h, "SetViewportExtEx", &State::vp_ext, x, y, old);
 }
 
+int SetGraphicsMode(HDC h, int mode) {
+    Dc* d = D(h);
+    if (!d || (mode != GM_COMPATIBLE && mode != GM_ADVANCED)) return 0;
+    if (mode == GM_COMPATIBLE && !IsIdentity(d->st.xform)) return 0;
+    const int old = d->st.graphics_mode;
+    d->st.graphics_mode = mode;
+    Record(*d, "SetGraphicsMode", {mode});
+    return old;
+}
+
+int GetGraphicsMode(HDC h) {
+    Dc* d = D(h);
+    return d ? d->st.graphics_mode : 0;
+}
+
+namespace {
+bool Finite(const XFORM& m) {
+    return std::isfinite(m.eM11) && std::isfinite(m.eM12) && std::isfinite(m.eM21) && std::isfinite(m.eM22) &&
+           std::isfinite(m.eDx) && std::isfinite(m.eDy);
+}
+// The transform that applies a first, then b.
+XFORM Combine(const XFORM& a, const XFORM& b) {
+    return XFORM{a.eM11 * b.eM11 + a.eM12 * b.eM21,        a.eM11 * b.eM12 + a.eM12 * b.eM22,
+                 a.eM21 * b.eM11 + a.eM22 * b.eM21,        a.eM21 * b.eM12 + a.eM22 * b.eM22,
+                 a.eDx * b.eM11 + a.eDy * b.eM21 + b.eDx, a.eDx * b.eM12 + a.eDy * b.eM22 + b.eDy};
+}
+std::vector<double> Coefficients(const XFORM& m) { return {m.eM11, m.eM12, m.eM21, m.eM22, m.eDx, m.eDy}; }
+}  // namespace
+
+BOOL SetWorldTransform(HDC h, const XFORM* xform) {
+    Dc* d = D(h);
+    if (!d || !xform || d->st.graphics_mode != GM_ADVANCED || !Finite(*xform)) return FALSE;
+    d->st.xform = *xform;
+    RecordCall(*d, Call{"SetWorldTransform", {}, {}, Coefficients(*xform)});
+    return TRUE;
+}
+
+BOOL ModifyWorldTransform(HDC h, const XFORM* xform, DWORD mode) {
+    Dc* d = D(h);
+    if (!d || d->st.graphics_mode != GM_ADVANCED) return FALSE;
+    const XFORM identity{1, 0, 0, 1, 0, 0};
+    if (mode != MWT_IDENTITY && (!xform || !Finite(*xform))) return FALSE;
+    XFORM next;
+    switch (mode) {
+    case MWT_IDENTITY: next = identity; break;
+    case MWT_LEFTMULTIPLY: next = Combine(*xform, d->st.xform); break;
+    case MWT_RIGHTMULTIPLY: next = Combine(d->st.xform, *xform); break;
+    default: return FALSE;
+    }
+    if (!Finite(next)) return FALSE;
+    d->st.xform = next;
+    RecordCall(*d, Call{"ModifyWorldTransform", {static_cast<long long>(mode)}, {},
+                        Coefficients(mode == MWT_IDENTITY ? identity : *xform)});
+    return TRUE;
+}
+
+BOOL GetWorldTransform(HDC h, XFORM* xform) {
+    Dc* d = D(h);
+    if (!d || !xform) return FALSE;
+    *xform = d->st.xform;
+    return TRUE;
+}
+
 BOOL LPtoDP(HDC h, POINT* pts, int count) {
     Dc* d = D(h);
     if (!d || !pts || count < 0) return FALSE;
@@ -905,6 +1021,22 @@ BOOL DPtoLP(HDC h, POINT* pts, int count) {
     Dc* d = D(h);
     if (!d || !pts || count < 0) return FALSE;
     const State& s = d->st;
+    if (Transformed(s)) {
+        const XFORM& m = s.xform;
+        const double det = static_cast<double>(m.eM11) * m.eM22 - static_cast<double>(m.eM12) * m.eM21;
+        if (det == 0 || !std::isfinite(det)) return FALSE;
+        for (int i = 0; i < count; ++i) {
+            double x = pts[i].x - s.vp_org.x, y = pts[i].y - s.vp_org.y;
+            if (Scaled(s) && s.vp_ext.cx != 0 && s.vp_ext.cy != 0) {
+                x = x * s.win_ext.cx / s.vp_ext.cx;
+                y = y * s.win_ext.cy / s.vp_ext.cy;
+            }
+            x += s.win_org.x - m.eDx;
+            y += s.win_org.y - m.eDy;
+            pts[i] = POINT{ClampReal((x * m.eM22 - y * m.eM21) / det), ClampReal((y * m.eM11 - x * m.eM12) / det)};
+        }
+        return TRUE;
+    }
     for (int i = 0; i < count; ++i) {
         long long x = pts[i].x - s.vp_org.x, y = pts[i].y - s.vp_org.y;
         if (Scaled(s) && s.vp_ext.cx != 0 && s.vp_ext.cy != 0) {
@@ -1069,10 +1201,54 @@ BOOL Polygon(HDC h, const POINT* pts, int count) {
     return TRUE;
 }
 
+namespace {
+
+using RealPoint = std::pair<double, double>;
+
+// Draws a figure given in logical points: where the world transform turns or
+// shears an upright box, and for chords, the shape is drawn as its outline
+// polygon (filled with the brush when `fill`).
+void Figure(Dc& d, const std::vector<RealPoint>& lp, bool closed, bool fill) {
+    Raster* r = Target(d);
+    if (!r) return;
+    std::vector<POINT> dv;
+    for (const RealPoint& q : lp) dv.push_back(DevReal(d, q.first, q.second));
+    Painter p(*r, ClipRect(d), d.st.rop2);
+    if (fill && BrushVisible(d)) p.PolygonFill(dv, Brush(d)->lbColor);
+    Outline(d, p, dv, closed);
+}
+
+// Points of the ellipse in a box from the radial through (x1,y1) turning
+// counter-clockwise (as seen with y down) to the radial through (x2,y2); the
+// whole ellipse when the two radials coincide.
+std::vector<RealPoint> EllipseArc(int l, int t, int r, int b, double x1, double y1, double x2, double y2) {
+    const double cx = (l + static_cast<double>(r)) / 2, cy = (t + static_cast<double>(b)) / 2;
+    const double rx = std::abs(r - static_cast<double>(l)) / 2, ry = std::abs(b - static_cast<double>(t)) / 2;
+    if (rx == 0 || ry == 0) return {{cx, cy}};
+    const double a1 = std::atan2(-(y1 - cy) / ry, (x1 - cx) / rx);
+    const double a2 = std::atan2(-(y2 - cy) / ry, (x2 - cx) / rx);
+    constexpr double kTurn = 6.283185307179586;
+    double sweep = a2 - a1;
+    if (sweep <= 1e-12) sweep += kTurn;
+    const int steps = std::max(2, static_cast<int>(std::ceil(96 * sweep / kTurn)));
+    std::vector<RealPoint> out;
+    for (int i = 0; i <= steps; ++i) {
+        const double a = a1 + sweep * i / steps;
+        out.emplace_back(cx + rx * std::cos(a), cy - ry * std::sin(a));
+    }
+    return out;
+}
+
+}  // namespace
+
 BOOL Rectangle(HDC h, int l, int t, int r, int b) {
     Dc* d = D(h);
     if (!d) return FALSE;
     Record(*d, "Rectangle", {l, t, r, b});
+    if (Skewed(d->st)) {
+        Figure(*d, {{l, t}, {r, t}, {r, b}, {l, b}}, true, true);
+        return TRUE;
+    }
     if (Raster* ras = Target(*d)) {
         const RECT dr = DevRect(*d, l, t, r, b);
         Painter p(*ras, ClipRect(*d), d->st.rop2);
@@ -1101,6 +1277,10 @@ BOOL Ellipse(HDC h, int l, int t, int r, int b) {
     Dc* d = D(h);
     if (!d) return FALSE;
     Record(*d, "Ellipse", {l, t, r, b});
+    if (Skewed(d->st)) {
+        Figure(*d, EllipseArc(l, t, r, b, r, (t + b) / 2.0, r, (t + b) / 2.0), true, true);
+        return TRUE;
+    }
     if (Raster* ras = Target(*d)) {
         const RECT dr = DevRect(*d, l, t, r, b);
         Painter p(*ras, ClipRect(*d), d->st.rop2);
@@ -1115,6 +1295,10 @@ BOOL Arc(HDC h, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
     Dc* d = D(h);
     if (!d) return FALSE;
     Record(*d, "Arc", {l, t, r, b, x1, y1, x2, y2});
+    if (Skewed(d->st)) {
+        Figure(*d, EllipseArc(l, t, r, b, x1, y1, x2, y2), false, false);
+        return TRUE;
+    }
     if (Raster* ras = Target(*d); ras && PenVisible(*d)) {
         Painter p(*ras, ClipRect(*d), d->st.rop2);
         p.ArcOutline(DevRect(*d, l, t, r, b), Dev(*d, x1, y1), Dev(*d, x2, y2), Pen(*d)->lopnColor);
@@ -1126,11 +1310,50 @@ BOOL Pie(HDC h, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
     Dc* d = D(h);
     if (!d) return FALSE;
     Record(*d, "Pie", {l, t, r, b, x1, y1, x2, y2});
+    if (Skewed(d->st)) {
+        std::vector<RealPoint> pts = EllipseArc(l, t, r, b, x1, y1, x2, y2);
+        pts.insert(pts.begin(), RealPoint{(l + static_cast<double>(r)) / 2, (t + static_cast<double>(b)) / 2});
+        Figure(*d, pts, true, true);
+        return TRUE;
+    }
     if (Raster* ras = Target(*d)) {
         Painter p(*ras, ClipRect(*d), d->st.rop2);
         const RECT dr = DevRect(*d, l, t, r, b);
         if (BrushVisible(*d)) p.PieFill(dr, Dev(*d, x1, y1), Dev(*d, x2, y2), Brush(*d)->lbColor);
         if (PenVisible(*d)) p.ArcOutline(dr, Dev(*d, x1, y1), Dev(*d, x2, y2), Pen(*d)->lopnColor);
+    }
+    return TRUE;
+}
+
+BOOL Chord(HDC h, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+    Dc* d = D(h);
+    if (!d) return FALSE;
+    Record(*d, "Chord", {l, t, r, b, x1, y1, x2, y2});
+    Figure(*d, EllipseArc(l, t, r, b, x1, y1, x2, y2), true, true);
+    return TRUE;
+}
+
+BOOL PolyPolyline(HDC h, const POINT* pts, const DWORD* counts, DWORD polys) {
+    Dc* d = D(h);
+    if (!d || !pts || !counts || polys == 0) return FALSE;
+    std::vector<long long> args{static_cast<long long>(polys)};
+    size_t total = 0;
+    for (DWORD i = 0; i < polys; ++i) {
+        if (counts[i] < 2) return FALSE;
+        args.push_back(counts[i]);
+        total += counts[i];
+    }
+    const std::vector<long long> flat = Flatten(pts, static_cast<int>(total));
+    args.insert(args.end(), flat.begin(), flat.end());
+    RecordArgs(*d, "PolyPolyline", std::move(args));
+    if (Raster* r = Target(*d)) {
+        Painter p(*r, ClipRect(*d), d->st.rop2);
+        size_t at = 0;
+        for (DWORD i = 0; i < polys; ++i) {
+            std::vector<POINT> dv;
+            for (DWORD k = 0; k < counts[i]; ++k, ++at) dv.push_back(Dev(*d, pts[at].x, pts[at].y));
+            Outline(*d, p, dv, false);
+        }
     }
     return TRUE;
 }
@@ -1327,11 +1550,14 @@ BOOL TextOut(HDC h, int x, int y, LPCSTR text, int length) {
     // Recorded under its own name; the drawing is ExtTextOut's.
     Record(*d, "TextOut", {x, y}, s);
     CallLog* log = d->log;
+    CallSink sink = std::move(d->sink);
     d->log = nullptr;
+    d->sink = nullptr;
     const size_t before = d->calls.size();
     ExtTextOut(h, x, y, 0, nullptr, text, static_cast<UINT>(length), nullptr);
     d->calls.resize(before);
     d->log = log;
+    d->sink = std::move(sink);
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 // tables, the call record every DC keeps, and the pixels that memory, printer
 // and rendering DCs draw into. The GUI layer makes window DCs through MakeDC.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ struct Call {
     std::string name;
     std::vector<long long> args;
     std::string text;
+    std::vector<double> reals;  // real arguments after the integers (transform coefficients)
     // "Rectangle(10,10,50,40)" or "TextOut(5,5,\"abc\")" (text as CP932 bytes).
     std::string ToString() const;
 };
@@ -29,6 +31,11 @@ enum class DcKind { Screen, Window, Memory, Printer };
 // `origin` where its (0,0) lies on that raster and `size` its extent there;
 // `log` (may be null) receives the calls in addition to the DC's own record.
 HDC MakeDC(DcKind kind, Raster* surface, POINT origin, SIZE size, CallLog* log = nullptr);
+
+// Hands each call made on the DC, as it is made, to `sink` (a metafile being
+// recorded turns them into records); an empty sink ends that.
+using CallSink = std::function<void(const Call&)>;
+void SetCallSink(HDC dc, CallSink sink);
 
 // The calls a DC has recorded, oldest first (empty for an unknown handle).
 const CallLog& RecordedCalls(HDC dc);

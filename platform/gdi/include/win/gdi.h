@@ -79,6 +79,8 @@ struct TEXTMETRIC {
     BYTE tmFirstChar, tmLastChar, tmDefaultChar, tmBreakChar, tmItalic, tmUnderlined, tmStruckOut,
         tmPitchAndFamily, tmCharSet;
 };
+// A world transform: (x, y) goes to (x*eM11 + y*eM21 + eDx, x*eM12 + y*eM22 + eDy).
+struct XFORM { float eM11, eM12, eM21, eM22, eDx, eDy; };
 struct DOCINFO { int cbSize; LPCSTR lpszDocName; LPCSTR lpszOutput; LPCSTR lpszDatatype; DWORD fwType; };
 struct DEVMODE;  // printer settings: see the printing layer
 
@@ -124,6 +126,9 @@ constexpr UINT FLOODFILLBORDER = 0, FLOODFILLSURFACE = 1;
 // mapping modes
 constexpr int MM_TEXT = 1, MM_LOMETRIC = 2, MM_HIMETRIC = 3, MM_LOENGLISH = 4, MM_HIENGLISH = 5, MM_TWIPS = 6,
               MM_ISOTROPIC = 7, MM_ANISOTROPIC = 8;
+// graphics modes and world-transform changes
+constexpr int GM_COMPATIBLE = 1, GM_ADVANCED = 2;
+constexpr DWORD MWT_IDENTITY = 1, MWT_LEFTMULTIPLY = 2, MWT_RIGHTMULTIPLY = 3;
 // region results
 constexpr int ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3;
 // device capabilities
@@ -210,6 +215,15 @@ BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old);
 BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* old);
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old);
 BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* old);
+// The world transform applies only in GM_ADVANCED: SetWorldTransform and
+// ModifyWorldTransform fail in GM_COMPATIBLE, and going back to GM_COMPATIBLE
+// fails while the transform is not the identity. Logical points go through the
+// world transform first, then the window-to-viewport mapping.
+int SetGraphicsMode(HDC dc, int mode);
+int GetGraphicsMode(HDC dc);
+BOOL SetWorldTransform(HDC dc, const XFORM* xform);
+BOOL ModifyWorldTransform(HDC dc, const XFORM* xform, DWORD mode);
+BOOL GetWorldTransform(HDC dc, XFORM* xform);
 BOOL LPtoDP(HDC dc, POINT* points, int count);
 BOOL DPtoLP(HDC dc, POINT* points, int count);
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
@@ -229,6 +243,8 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
 BOOL Arc(HDC dc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2);
 BOOL Pie(HDC dc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2);
+BOOL Chord(HDC dc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2);
+BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD polys);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL InvertRect(HDC dc, const RECT* rect);
