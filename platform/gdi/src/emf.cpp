@@ -1,7 +1,7 @@
 // Enhanced metafiles: loading and checking the bytes, walking the records with
-// a handle table, playing a record on a DC, and a byte-by-byte writer. Records
-// whose counts or offsets do not fit their size are never handed out. World
-// transforms and the bounds mapping are not applied to the DC (it has none).
+// a handle table, playing a record on a DC (world transforms included), and a
+// byte-by-byte writer. Records whose counts or offsets do not fit their size are
+// never handed out. The bounds rectangle of a walk does not rescale the picture.
 #include "win/emf.h"
 
 #include <algorithm>
@@ -53,24 +53,23 @@ HENHMETAFILE Make(std::string bytes) {
 // once the walk has restored the DC.
 thread_local std::vector<HGDIOBJ> t_orphans;
 
-// CP932 text as UTF-16 code units (the basic plane, which CP932 stays in).
-std::vector<uint16_t> Utf16Of(const std::string& cp932) {
-    const std::string utf8 = sjis::ToUtf8(cp932);
-    std::vector<uint16_t> out;
+}  // namespace
+
+namespace gdi {
+
+std::u16string Utf16OfCp932(std::string_view cp932) {
+    const std::string utf8 = sjis::ToUtf8(std::string(cp932));
+    std::u16string out;
     for (size_t i = 0; i < utf8.size();) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
         const int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
         char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
         for (int k = 1; k < len && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
-        out.push_back(static_cast<uint16_t>(cp));
+        out.push_back(static_cast<char16_t>(cp));
         i += len;
     }
     return out;
 }
-
-}  // namespace
-
-namespace gdi {
 
 bool EmfRecordFits(const ENHMETARECORD* r, size_t available) {
     if (available < 8) return false;
@@ -102,6 +101,8 @@ bool EmfRecordFits(const ENHMETARECORD* r, size_t available) {
     case EMR_SETWINDOWEXTEX: case EMR_SETWINDOWORGEX: case EMR_SETVIEWPORTEXTEX: case EMR_SETVIEWPORTORGEX:
     case EMR_MOVETOEX: case EMR_LINETO: case EMR_SETBRUSHORGEX:
         return n >= 16;
+    case EMR_INTERSECTCLIPRECT: case EMR_EXCLUDECLIPRECT: return n >= sizeof(EMRINTERSECTCLIPRECT);
+    case EMR_SETPIXELV: return n >= sizeof(EMRSETPIXELV);
     case EMR_SETMAPMODE: case EMR_SETBKMODE: case EMR_SETPOLYFILLMODE: case EMR_SETROP2:
     case EMR_SETSTRETCHBLTMODE: case EMR_SETTEXTALIGN: case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR:
     case EMR_SELECTOBJECT: case EMR_DELETEOBJECT: case EMR_SETARCDIRECTION: case EMR_RESTOREDC:
@@ -208,8 +209,14 @@ EmfWriter& EmfWriter::Font(DWORD index, const LOGFONT& f) {
     w.lfOrientation = f.lfOrientation;
     w.lfWeight = f.lfWeight;
     w.lfItalic = f.lfItalic;
+    w.lfUnderline = f.lfUnderline;
+    w.lfStrikeOut = f.lfStrikeOut;
     w.lfCharSet = f.lfCharSet;
-    const std::vector<uint16_t> face = Utf16Of(std::string(f.lfFaceName, strnlen(f.lfFaceName, LF_FACESIZE)));
+    w.lfOutPrecision = f.lfOutPrecision;
+    w.lfClipPrecision = f.lfClipPrecision;
+    w.lfQuality = f.lfQuality;
+    w.lfPitchAndFamily = f.lfPitchAndFamily;
+    const std::u16string face = Utf16OfCp932(std::string_view(f.lfFaceName, strnlen(f.lfFaceName, LF_FACESIZE)));
     std::copy_n(face.begin(), std::min<size_t>(face.size(), LF_FACESIZE - 1), w.lfFaceName);
     return Record(EMR_EXTCREATEFONTINDIRECTW, reinterpret_cast<const char*>(&r) + 8, sizeof r - 8);
 }
@@ -220,7 +227,7 @@ EmfWriter& EmfWriter::Text(POINTL ref, const char* cp932, bool wide) {
     r.emrtext.ptlReference = ref;
     std::string payload;
     if (wide) {
-        for (uint16_t u : Utf16Of(cp932)) payload.append(reinterpret_cast<const char*>(&u), 2);
+        for (char16_t u : Utf16OfCp932(cp932)) payload.append(reinterpret_cast<const char*>(&u), 2);
         r.emrtext.nChars = static_cast<DWORD>(payload.size() / 2);
     } else {
         payload = cp932;
@@ -234,6 +241,29 @@ EmfWriter& EmfWriter::Text(POINTL ref, const char* cp932, bool wide) {
 
 EmfWriter& EmfWriter::Handles(WORD n) {
     handles_ = std::max(handles_, n);
+    return *this;
+}
+
+EmfWriter& EmfWriter::Description(std::u16string text) {
+    ENHMETAHEADER h;
+    std::memcpy(&h, bytes_.data(), sizeof h);
+    if (records_ != 1 || h.nDescription != 0 || text.empty()) return *this;
+    std::string b(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    b.append((4 - b.size() % 4) % 4, '\0');
+    h.nDescription = static_cast<DWORD>(text.size());
+    h.offDescription = h.nSize;
+    h.nSize += static_cast<DWORD>(b.size());
+    std::memcpy(bytes_.data(), &h, sizeof h);
+    bytes_ += b;
+    return *this;
+}
+
+EmfWriter& EmfWriter::Bounds(RECTL bounds, RECTL frame) {
+    ENHMETAHEADER h;
+    std::memcpy(&h, bytes_.data(), sizeof h);
+    h.rclBounds = bounds;
+    h.rclFrame = frame;
+    std::memcpy(bytes_.data(), &h, sizeof h);
     return *this;
 }
 
@@ -315,13 +345,8 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE emf, UINT size, ENHMETAHEADER* header) {
 
 HENHMETAFILE CopyEnhMetaFile(HENHMETAFILE emf, LPCSTR path) {
     if (!Live(emf)) return nullptr;
-    if (path) {
-        const auto target = win::MapPath(path);
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out.write(emf->bytes.data(), static_cast<std::streamsize>(emf->bytes.size()));
-        out.close();
-        if (!out) return nullptr;
-    }
+    // Through a temporary file and a rename, so a failed write leaves the old file whole.
+    if (path && !win::WriteFileAtomic(path, emf->bytes)) return nullptr;
     return Make(emf->bytes);
 }
 
@@ -489,6 +514,27 @@ BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* ht, const ENHMETARECORD* r, UINT
         const POINTL& p = as((const EMRMOVETOEX*)nullptr)->ptl;
         return MoveToEx(dc, p.x, p.y, nullptr);
     }
+    // A metafile's world transform needs the advanced mode on the DC it plays
+    // on; the walk's SaveDC/RestoreDC puts the caller's mode back afterwards.
+    case EMR_SETWORLDTRANSFORM:
+        SetGraphicsMode(dc, GM_ADVANCED);
+        return SetWorldTransform(dc, &as((const EMRSETWORLDTRANSFORM*)nullptr)->xform);
+    case EMR_MODIFYWORLDTRANSFORM: {
+        const auto* p = as((const EMRMODIFYWORLDTRANSFORM*)nullptr);
+        SetGraphicsMode(dc, GM_ADVANCED);
+        return ModifyWorldTransform(dc, &p->xform, p->iMode);
+    }
+    case EMR_INTERSECTCLIPRECT: case EMR_EXCLUDECLIPRECT: {
+        const RECTL& c = as((const EMRINTERSECTCLIPRECT*)nullptr)->rclClip;
+        const int result = r->iType == EMR_INTERSECTCLIPRECT ? IntersectClipRect(dc, c.left, c.top, c.right, c.bottom)
+                                                             : ExcludeClipRect(dc, c.left, c.top, c.right, c.bottom);
+        return result != ERROR;
+    }
+    case EMR_SETPIXELV: {
+        const auto* p = as((const EMRSETPIXELV*)nullptr);
+        SetPixel(dc, p->ptlPixel.x, p->ptlPixel.y, p->crColor);
+        return TRUE;
+    }
     case EMR_LINETO: {
         const POINTL& p = as((const EMRMOVETOEX*)nullptr)->ptl;
         return LineTo(dc, p.x, p.y);
@@ -534,6 +580,8 @@ BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* ht, const ENHMETARECORD* r, UINT
     case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_ARCTO: {
         const auto* p = as((const EMRARC*)nullptr);
         const RECTL& b = p->rclBox;
+        if (r->iType == EMR_CHORD)
+            return Chord(dc, b.left, b.top, b.right, b.bottom, p->ptlStart.x, p->ptlStart.y, p->ptlEnd.x, p->ptlEnd.y);
         if (r->iType == EMR_PIE)
             return Pie(dc, b.left, b.top, b.right, b.bottom, p->ptlStart.x, p->ptlStart.y, p->ptlEnd.x, p->ptlEnd.y);
         return Arc(dc, b.left, b.top, b.right, b.bottom, p->ptlStart.x, p->ptlStart.y, p->ptlEnd.x, p->ptlEnd.y);

@@ -1,11 +1,13 @@
 // Enhanced metafiles by their Windows names: the public record layouts, metafile
-// handles loaded from files or bytes, record enumeration with a handle table and
-// playing a record on a device context. Every record is checked against its
-// size before a caller sees it; recording DCs and old-style metafiles are not here.
+// handles loaded from files or bytes, record enumeration with a handle table,
+// playing a record on a device context, and recording a drawing into a metafile.
+// Every record is checked against its size before a caller sees it; old-style
+// metafiles are not here.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "win/gdi.h"
 
@@ -16,7 +18,6 @@ using RECTL = RECT;
 using POINTL = POINT;
 using SIZEL = SIZE;
 struct POINTS { int16_t x, y; };
-struct XFORM { float eM11, eM12, eM21, eM22, eDx, eDy; };
 
 // Record types.
 enum : DWORD {
@@ -25,7 +26,8 @@ enum : DWORD {
     EMR_SETWINDOWORGEX = 10, EMR_SETVIEWPORTEXTEX = 11, EMR_SETVIEWPORTORGEX = 12, EMR_SETBRUSHORGEX = 13,
     EMR_EOF = 14, EMR_SETPIXELV = 15, EMR_SETMAPPERFLAGS = 16, EMR_SETMAPMODE = 17, EMR_SETBKMODE = 18,
     EMR_SETPOLYFILLMODE = 19, EMR_SETROP2 = 20, EMR_SETSTRETCHBLTMODE = 21, EMR_SETTEXTALIGN = 22,
-    EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_MOVETOEX = 27, EMR_SAVEDC = 33, EMR_RESTOREDC = 34,
+    EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_MOVETOEX = 27, EMR_EXCLUDECLIPRECT = 29,
+    EMR_INTERSECTCLIPRECT = 30, EMR_SAVEDC = 33, EMR_RESTOREDC = 34,
     EMR_SETWORLDTRANSFORM = 35, EMR_MODIFYWORLDTRANSFORM = 36, EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38,
     EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ANGLEARC = 41, EMR_ELLIPSE = 42,
     EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44, EMR_ARC = 45, EMR_CHORD = 46, EMR_PIE = 47, EMR_LINETO = 54,
@@ -36,7 +38,6 @@ enum : DWORD {
 };
 constexpr DWORD ENHMETA_SIGNATURE = 0x464D4520;
 constexpr DWORD ENHMETA_STOCK_OBJECT = 0x80000000u;
-constexpr DWORD MWT_IDENTITY = 1, MWT_LEFTMULTIPLY = 2, MWT_RIGHTMULTIPLY = 3;
 constexpr int AD_COUNTERCLOCKWISE = 1, AD_CLOCKWISE = 2;
 constexpr DWORD OBJ_EXTPEN = 11;
 
@@ -78,6 +79,9 @@ using EMRLINETO = EMRMOVETOEX;
 struct EMRSETVIEWPORTORGEX { EMR emr; POINTL ptlOrigin; };
 struct EMRSETVIEWPORTEXTEX { EMR emr; SIZEL szlExtent; };
 struct EMRSETMAPMODE { EMR emr; DWORD iMode; };
+struct EMRINTERSECTCLIPRECT { EMR emr; RECTL rclClip; };
+using EMREXCLUDECLIPRECT = EMRINTERSECTCLIPRECT;
+struct EMRSETPIXELV { EMR emr; POINTL ptlPixel; COLORREF crColor; };
 struct EMRSETWORLDTRANSFORM { EMR emr; XFORM xform; };
 struct EMRMODIFYWORLDTRANSFORM { EMR emr; XFORM xform; DWORD iMode; };
 struct EMRSELECTOBJECT { EMR emr; DWORD ihObject; };
@@ -120,6 +124,19 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE emf, UINT size, ENHMETAHEADER* header);
 // a memory copy when path is null.
 HENHMETAFILE CopyEnhMetaFile(HENHMETAFILE emf, LPCSTR path);
 BOOL DeleteEnhMetaFile(HENHMETAFILE emf);
+// A DC that records what is drawn on it as metafile records. `ref` (null: the
+// screen) gives the device and millimetre sizes; `frame` (null: from what is
+// drawn) is the picture frame in 0.01 mm; `description` is two NUL-ended texts
+// ended by another NUL, or null. Recorded: object selection (pens, brushes,
+// fonts; stock objects by index), colours, modes, text alignment, mapping,
+// window and viewport, world transforms, SaveDC/RestoreDC, clip rectangles,
+// lines, polylines, polygons, rectangles, ellipses, arcs, chords, pies,
+// pixels and texts; other calls draw nothing into the metafile.
+HDC CreateEnhMetaFile(HDC ref, LPCSTR file, const RECT* frame, LPCSTR description);
+// Ends the recording and deletes the DC: the metafile, also written to the file
+// named at creation (Windows path, replaced atomically); null when the DC
+// does not record or the file cannot be written.
+HENHMETAFILE CloseEnhMetaFile(HDC dc);
 // Walks the records in order, calling proc for each record that fits its own
 // size rules (others are skipped); stops when proc returns 0 (result FALSE).
 // With a DC the records are not played here: proc plays them.
@@ -134,6 +151,9 @@ int WideCharToMultiByte(UINT codepage, DWORD flags, const uint16_t* wide, int co
 constexpr UINT CP_ACP = 0;
 
 namespace gdi {
+
+// CP932 text as UTF-16 code units (one unit per character: CP932 stays in the basic plane).
+std::u16string Utf16OfCp932(std::string_view cp932);
 
 // True when a record of this type has room for its fixed part and for every
 // count and offset it carries (points, poly counts, text and its offsets).
@@ -155,6 +175,9 @@ public:
     EmfWriter& Text(POINTL ref, const char* cp932, bool wide);
     // Raises the handle count the header announces.
     EmfWriter& Handles(WORD n);
+    // The description (UTF-16, NULs included) after the header; only before any record.
+    EmfWriter& Description(std::u16string text);
+    EmfWriter& Bounds(RECTL bounds, RECTL frame);
     std::string Finish() const;
 
 private:
