@@ -1,0 +1,419 @@
+// Tests of the note window base through a test note class that records every
+// note operation it receives: the creation order, the tool bar and menu on the
+// host frame by screen size and host capabilities, status and error texts, tab
+// selection and the tab state in the note INI, the frame geometry, and a
+// picture of a note with its strip.
+#include "notefw/note.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gridlayout.h"
+#include "helpctx.h"
+#include "hostenv/control.h"
+#include "karvo_testing/host_root.h"
+#include "owl/module.h"
+#include "owl/profile.h"
+#include "owl/render.h"
+#include "owl/scripted_user.h"
+#include "win/runtime.h"
+#include "win/winapi.h"
+
+namespace {
+
+// The test note's menus: every host command, the base-settings command, and
+// in the "_PEN" variant one command of its own (1500) to tell them apart.
+owl::TMenuTemplate NoteMenu(const char* name, bool pen) {
+    std::vector<owl::TMenuItemTemplate> items = {
+        {"受託台帳へ(&D)", 9002}, {"ｻﾑﾈｲﾙ形式ｷｬﾋﾞﾈｯﾄへ(&N)", 9000}, {"ｷｬﾋﾞﾈｯﾄへ(&C)", 9018},
+        {"ﾗｯｸへ(&L)", 9019},      {"ｼｽﾃﾑ終了(&X)", 9021},         {"CAD基本設定(&X)...", 1009}};
+    if (pen) items.push_back({"ペン", 1500});
+    return {name, {{"ファイル", 0, 0, items}}};
+}
+
+const owl::TResources kResources("TestNote", [](owl::TResources& r) {
+    r.Menu(NoteMenu("TESTNOTE", false));
+    r.Menu(NoteMenu("TESTNOTE_PEN", true));
+});
+
+constexpr const char* kIniPath = "C:\\KARVO\\SYSTEM\\NOTEINI\\TESTNOTE.INI";
+
+struct NoteSetup {
+    std::vector<int> gadgets;             // GetGadgetId answers
+    std::vector<std::pair<int, int>> tabs = {{0, 0}, {0, 1}, {1, 1003}, {2, 0}, {99, 1000}};  // (kind, menu)
+    std::vector<int> layouts = {0, 1, 0, 2, 0};
+    bool ini = true;
+    bool menu = true;
+};
+
+// A note that records its note operations and keeps one mark sheet, shown for
+// tabs of kind 1, whose cursor it moves as a note class does.
+class TTestNote : public TNote {
+public:
+    TTestNote(owl::TWindow* parent, owl::TModule* module, NoteSetup setup)
+        : TNote(parent, 1, module), setup_(std::move(setup)) {
+        Attr.W = 640;
+        Attr.H = 480;
+    }
+    std::vector<std::string> log;
+
+    int GetGadgetCount() override {
+        log.push_back("GetGadgetCount");
+        return static_cast<int>(setup_.gadgets.size());
+    }
+    int GetGadgetId(int index) override {
+        log.push_back("GetGadgetId " + std::to_string(index));
+        return setup_.gadgets.at(static_cast<size_t>(index));
+    }
+    HMENU LoadNoteMenu(bool pen) override {
+        log.push_back(std::string("LoadNoteMenu ") + (pen ? "pen" : "normal"));
+        return setup_.menu ? GetModule()->LoadMenu(pen ? "TESTNOTE_PEN" : "TESTNOTE") : nullptr;
+    }
+    void CreateSheets(TSheetInfo* layouts, TMenuControl* strip) override {
+        log.push_back("CreateSheets");
+        for (size_t i = 0; i < setup_.tabs.size(); ++i) {
+            TMenuTab tab;
+            if (setup_.layouts[i] == TMenuTab::Break) {
+                tab.SetBreak();
+            } else {
+                tab.SetText(("tab" + std::to_string(i)).c_str(), setup_.layouts[i], TMenuTab::Normal,
+                            RGB(0xC0, 0xC0, 0xC0));
+                tab.SetTarget(setup_.tabs[i].first, setup_.tabs[i].second);
+            }
+            strip->Add(tab);
+        }
+        const owl::TRect r = NoteDraw->GetSheetRect();
+        marks_ = new TNSheet(this, NOTE_MARKSHEET_ID, "", r.left, r.top, r.Width(), r.Height(), GetModule());
+        marks_->Attr.Style = WS_CHILD | WS_BORDER | WS_VSCROLL;  // hidden until a tab shows it
+        marks_->Create();
+        marks_->ChangeRowMaxInto(24);
+    }
+    void ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) override {
+        log.push_back("ChangeSheet " + Describe(newTab) + " <- " + Describe(oldTab));
+        if (Sheet) {
+            const CELL c = marks_->GetCell();
+            oldTab.X = c.col;
+            oldTab.Y = c.row;
+            Sheet->Show(SW_HIDE);
+        }
+        Sheet = newTab.Kind == 1 ? marks_ : nullptr;
+        if (Sheet) {
+            Sheet->Show(SW_SHOW);
+            marks_->MoveCellTo(CELL{static_cast<int16_t>(newTab.Y), static_cast<int16_t>(newTab.X)}, false, true);
+        }
+        SetPartCount(Sheet ? 3 : 0);
+    }
+    bool GetIniFileName(char path[260]) override {
+        log.push_back("GetIniFileName");
+        if (!setup_.ini) return false;
+        std::strcpy(path, kIniPath);
+        return true;
+    }
+    void OpenItem() override { log.push_back("OpenItem"); }
+
+    static std::string Describe(const TMenuTab& t) {
+        return std::to_string(t.Kind) + "/" + std::to_string(t.MenuIndex) + "@" + std::to_string(t.X) + "," +
+               std::to_string(t.Y);
+    }
+    TMenuControl& Strip() { return *MenuControl; }
+    TNoteDraw& Draw() { return *NoteDraw; }
+    owl::TControlBar* Bar() { return ControlBar; }
+    TNSheet* Marks() { return marks_; }
+    TBSheet* Shown() { return Sheet; }
+    const char* Heading() { return StatusText; }
+
+private:
+    NoteSetup setup_;
+    TNSheet* marks_ = nullptr;
+};
+
+class NoteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(false);
+        win::SetScreenMetrics({1024, 768});
+        hostenv::Reset();
+        helpctx::Reset();
+        ASSERT_TRUE(hostenv::EnsureHostFolders());
+        ASSERT_TRUE(gridlayout::WriteDefaultLayouts(hostenv::FolderPath(XS_PATH_SHEET)));
+        ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("TabColors", "NoteTab", 0));
+        app_ = std::make_unique<owl::TApplication>("KARVO");
+        frame_ = new owl::TDecoratedFrame(nullptr, "KARVO");
+        frame_->Attr.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+        frame_->Attr.W = 1000;
+        frame_->Attr.H = 700;
+        app_->SetMainWindow(frame_);
+        ASSERT_TRUE(frame_->Create());
+    }
+    void TearDown() override {
+        delete note_;
+        app_.reset();
+    }
+    TTestNote* MakeNote(NoteSetup setup = {}) {
+        note_ = new TTestNote(frame_, &module_, std::move(setup));
+        return note_;
+    }
+    TTestNote* CreateNote(NoteSetup setup = {}) {
+        MakeNote(std::move(setup));
+        EXPECT_TRUE(note_->Create());
+        note_->log.clear();
+        hostenv::ClearCalls();
+        return note_;
+    }
+    std::vector<int> Gadgets() {
+        std::vector<int> ids;
+        if (owl::TControlBar* bar = note_->Bar())
+            for (int i = 0; i < bar->GadgetCount(); ++i) ids.push_back(bar->GadgetAt(i)->GetId());
+        return ids;
+    }
+    static void MenuIds(HMENU menu, std::vector<int>& out) {
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            if (HMENU sub = GetSubMenu(menu, i))
+                MenuIds(sub, out);
+            else
+                out.push_back(static_cast<int>(GetMenuItemID(menu, i)));
+        }
+    }
+    std::vector<int> FrameMenu() {
+        std::vector<int> ids;
+        if (HMENU m = frame_->GetMenu()) MenuIds(m, ids);
+        return ids;
+    }
+    // What a sheet sends after a deletion (the note's menu sheet is played by the mark sheet's handle).
+    void SheetChanged(int id) {
+        note_->SendMessage(WM_COMMAND, MAKEWPARAM(id, NOTE_SHEETCHANGED),
+                           reinterpret_cast<LPARAM>(note_->Marks()->GetHandle()));
+    }
+    void Key(UINT vk) { note_->SendMessage(WM_KEYDOWN, vk, 1); }
+    void Click(const owl::TRect& r) { note_->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(r.left + 1, r.top + 1)); }
+
+    karvo_testing::TempHostRoot root_;
+    owl::TModule module_{"TestNote", false};
+    std::unique_ptr<owl::TApplication> app_;
+    owl::TDecoratedFrame* frame_ = nullptr;
+    TTestNote* note_ = nullptr;
+};
+
+TEST_F(NoteTest, ConstructionCallsNoNoteOperationAndSetupCallsThemInOrder) {
+    MakeNote({.gadgets = {1100, 0, -1}});
+    EXPECT_TRUE(note_->log.empty());
+    EXPECT_EQ(note_->GetClassName(), std::string("TNote"));
+    EXPECT_EQ(note_->GetCaptionText(), std::string("バインダー"));
+    ASSERT_TRUE(note_->Create());
+    const std::vector<std::string> want = {
+        "GetGadgetCount", "GetGadgetId 0", "GetGadgetId 1", "GetGadgetId 2", "CreateSheets", "LoadNoteMenu normal",
+        "GetIniFileName", "ChangeSheet 0/0@0,0 <- 99/0@0,0"};
+    EXPECT_EQ(note_->log, want);
+    EXPECT_EQ(helpctx::Stack(), std::vector<int>{NOTE_HELPCONTEXT});
+    EXPECT_TRUE(note_->Strip().Tabs[4].Rect.left > note_->Draw().GetFrameRect().right - 1);
+
+    note_->Destroy();
+    EXPECT_TRUE(helpctx::Stack().empty());
+    EXPECT_EQ(note_->Bar(), nullptr);
+    EXPECT_EQ(frame_->NumChildren(), 1);  // the note only: its tool bar left the frame
+}
+
+TEST_F(NoteTest, ToolBarAndMenuFollowScreenSizeAndHostCapabilities) {
+    struct Case {
+        int w, h;
+        std::set<std::string> off;  // host INI [Karvo] switches set to 0
+        owl::TGadgetWindow::TTileDirection direction;
+        owl::TDecoratedFrame::TLocation location;
+        std::vector<int> gadgets;
+        std::vector<int> menu;
+    } cases[] = {
+        {640, 480, {}, owl::TGadgetWindow::Horizontal, owl::TDecoratedFrame::Top,
+         {9002, 9000, 9018, 9019, 1100, 0, 9021}, {9002, 9000, 9018, 9019, 9021, 1009, 1500}},
+        {800, 600, {}, owl::TGadgetWindow::Vertical, owl::TDecoratedFrame::Left,
+         {9002, 9000, 9018, 9019, 1100, 0, 9021}, {9002, 9000, 9018, 9019, 9021, 1009, 1500}},
+        {1024, 768, {"Clb"}, owl::TGadgetWindow::Vertical, owl::TDecoratedFrame::Left,
+         {9002, 9018, 9019, 1100, 0, 9021}, {9002, 9000, 9018, 9019, 9021, 1009}},
+        {1024, 768, {"Cabinet"}, owl::TGadgetWindow::Vertical, owl::TDecoratedFrame::Left,
+         {9002, 9000, 9019, 1100, 0, 9021}, {9002, 9019, 9021, 1009}},
+        {1024, 768, {"JtSystem", "Luck"}, owl::TGadgetWindow::Vertical, owl::TDecoratedFrame::Left,
+         {9000, 9018, 1100, 0, 9021}, {9000, 9018, 9021, 1009}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " off " + std::to_string(c.off.size()));
+        win::SetScreenMetrics({c.w, c.h});
+        for (const char* key : {"JtSystem", "Clb", "Cabinet", "Luck"})
+            ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("Karvo", key, c.off.count(key) ? 0 : 1));
+        frame_->SetMenu(nullptr);
+        CreateNote({.gadgets = {1100, 0, -1}});
+        ASSERT_NE(note_->Bar(), nullptr);
+        EXPECT_EQ(note_->Bar()->GetDirection(), c.direction);
+        EXPECT_EQ(frame_->GetLocation(*note_->Bar()), c.location);
+        EXPECT_EQ(Gadgets(), c.gadgets);
+        EXPECT_EQ(FrameMenu(), c.menu);
+        delete note_;
+        note_ = nullptr;
+    }
+}
+
+TEST_F(NoteTest, WithoutANoteMenuTheHostMenuStays) {
+    HMENU host = CreateMenu();
+    AppendMenu(host, MF_STRING, 42, "host");
+    frame_->SetMenu(host);
+    CreateNote({.menu = false});
+    EXPECT_EQ(frame_->GetMenu(), host);
+    note_->SetupMenu();  // still no menu: asks again
+    EXPECT_EQ(note_->log, std::vector<std::string>{"LoadNoteMenu normal"});
+}
+
+TEST_F(NoteTest, StatusTextIsCutAt127BytesWithoutSplittingACharacter) {
+    CreateNote();
+    struct Case {
+        std::string text;
+        size_t kept;
+    } cases[] = {
+        {std::string(127, 'a'), 127},
+        {std::string(130, 'a'), 127},
+        {std::string(126, 'a') + "土地", 126},  // the kanji would straddle byte 127
+        {std::string(125, 'a') + "土地", 127},
+        {"土地ノート:見本", std::string("土地ノート:見本").size()},
+    };
+    for (const auto& c : cases) {
+        note_->ClearDrawnCalls();
+        note_->SetStatusText(c.text.c_str());
+        EXPECT_EQ(std::string(note_->Heading()), c.text.substr(0, c.kept)) << c.text.size();
+        bool drawn = false;
+        for (const auto& call : note_->DrawnCalls())
+            drawn = drawn || call.ToString().find("DrawText") != std::string::npos;
+        EXPECT_TRUE(drawn) << "the heading is drawn at once";
+    }
+}
+
+TEST_F(NoteTest, ErrorMessageWidthAndStatusLine) {
+    CreateNote();
+    struct Case {
+        size_t bytes;
+        int width;
+    } cases[] = {{10, 500}, {20, 500}, {30, 750}};
+    for (const auto& c : cases) {
+        const std::string text(c.bytes, 'e');
+        hostenv::ClearCalls();
+        note_->ErrorMessage(text.c_str());
+        const auto msgs = hostenv::CallsNamed("I_AUTOMSG");
+        ASSERT_EQ(msgs.size(), 1u);
+        EXPECT_EQ(msgs[0].args.at(0), std::to_string(c.width));
+        EXPECT_EQ(hostenv::Status().text, text);
+        EXPECT_EQ(hostenv::Status().error, 1);
+    }
+    note_->SetMessage("処理中");
+    EXPECT_EQ(hostenv::Status().error, 0);
+    note_->ClearMessage();
+    EXPECT_EQ(hostenv::Status().text, "");
+}
+
+TEST_F(NoteTest, ClicksAndArrowKeysShowTheTabAndKeepTheOldTabsCell) {
+    CreateNote();
+    Click(note_->Strip().Tabs[2].Rect);  // kind 1: the mark sheet
+    ASSERT_EQ(note_->Strip().Selected, 2);
+    EXPECT_EQ(note_->Shown(), note_->Marks());
+    note_->Marks()->MoveCellTo(CELL{5, 0}, false, true);
+    Key(VK_DOWN);  // row 2 holds tab 4 (the break is no row)
+    EXPECT_EQ(note_->Strip().Selected, 4);
+    EXPECT_EQ(note_->Shown(), nullptr);
+    EXPECT_EQ(note_->Strip().Tabs[2].Y, 5);  // the sheet's cursor went back into its tab
+    Key(VK_RIGHT);  // nothing beside: no change, no call
+    Click(owl::TRect(0, 0, 1, 1));
+    const std::vector<std::string> want = {"ChangeSheet 1/1003@0,0 <- 0/0@0,0", "ChangeSheet 99/1000@0,0 <- 1/1003@0,0"};
+    EXPECT_EQ(note_->log, want);
+}
+
+TEST_F(NoteTest, SaveAndLoadTabStateKeepTheCursorCellAcrossNotes) {
+    CreateNote();
+    note_->SelectTab(1, 1003, 7, 1);
+    EXPECT_EQ(note_->Marks()->GetCell().row, 7);
+    EXPECT_EQ(GetFocus(), note_->Marks()->GetHandle());
+    note_->Marks()->MoveCellTo(CELL{9, 0}, false, true);
+    EXPECT_TRUE(note_->CanClose());
+    delete note_;
+    note_ = nullptr;
+    EXPECT_EQ(owl::TProfile("TMenuControl", kIniPath).GetInt("SelIndex"), 2);
+    EXPECT_EQ(owl::TProfile("TMenuControl", kIniPath).GetInt("CY2"), 9);
+
+    MakeNote();
+    ASSERT_TRUE(note_->Create());
+    EXPECT_EQ(note_->Strip().Selected, 2);
+    EXPECT_EQ(note_->log.back(), "ChangeSheet 1/1003@0,9 <- 99/0@0,0");
+    EXPECT_EQ(note_->Marks()->GetCell().row, 9);
+    EXPECT_EQ(GetFocus(), note_->Marks()->GetHandle());
+}
+
+TEST_F(NoteTest, ANoteIniForOtherTabsOrNoNoteIniLeavesTheDefaults) {
+    owl::TProfile ini("TMenuControl", kIniPath);
+    ini.WriteInt("TblCnt", 4);
+    ini.WriteInt("SelIndex", 2);
+    CreateNote();
+    EXPECT_EQ(note_->Strip().Selected, 0);
+    delete note_;
+    note_ = nullptr;
+
+    std::filesystem::remove(root_.DriveC() / "KARVO" / "SYSTEM" / "NOTEINI" / "TESTNOTE.INI");
+    CreateNote({.ini = false});
+    note_->SelectTab(1, 1003, 4, 0);
+    note_->Marks()->MoveCellTo(CELL{6, 0}, false, true);
+    SheetChanged(NOTE_MARKSHEET_ID);
+    EXPECT_EQ(note_->log.back(), "ChangeSheet 1/1003@0,4 <- 99/0@0,0");  // the cell last stored in the tab
+    EXPECT_TRUE(note_->CanClose());
+    EXPECT_FALSE(std::filesystem::exists(root_.DriveC() / "KARVO" / "SYSTEM" / "NOTEINI" / "TESTNOTE.INI"));
+}
+
+TEST_F(NoteTest, SheetChangedRefreshShowsTheSheetAtTheCellBeforeTheDeletion) {
+    CreateNote();
+    note_->SelectTab(1, 1003, 2, 0);
+    note_->Marks()->MoveCellTo(CELL{8, 0}, false, true);
+    note_->log.clear();
+    SheetChanged(NOTE_MENUSHEET_ID);
+    const std::vector<std::string> want = {"GetIniFileName", "ChangeSheet 1/1003@0,2 <- 99/0@0,0",
+                                           "ChangeSheet 1/1003@0,8 <- 99/0@0,0"};
+    EXPECT_EQ(note_->log, want);
+    EXPECT_EQ(note_->Marks()->GetCell().row, 8);
+}
+
+TEST_F(NoteTest, SelectTabWithoutAMatchChangesNothing) {
+    CreateNote();
+    SetFocus(frame_->GetHandle());
+    note_->SelectTab(1, 1004, 3, 3);
+    note_->SelectTabByMenu(1234, 3, 3);
+    EXPECT_TRUE(note_->log.empty());
+    EXPECT_EQ(GetFocus(), frame_->GetHandle());
+    note_->SelectTabByMenu(1003 + 0x10000, -1, -1);  // compared as 16-bit values
+    EXPECT_EQ(note_->Strip().Selected, 2);
+    EXPECT_EQ(note_->GetSelTabKind(), 1);
+    EXPECT_EQ(note_->GetSelTabMenu(), 1003);
+}
+
+TEST_F(NoteTest, OpenItemMessageAndMarkCount) {
+    CreateNote();
+    note_->SendMessage(NOTE_OPENITEM, 0, MAKELPARAM(1, 0));
+    EXPECT_TRUE(note_->log.empty());
+    EXPECT_EQ(note_->SendMessage(NOTE_OPENITEM, 0, MAKELPARAM(0, 5)), 0);
+    EXPECT_EQ(note_->log, std::vector<std::string>{"OpenItem"});
+
+    note_->SelectTab(1, 1003, -1, -1);
+    note_->Marks()->ToggleMark(CELL{1, 0});
+    note_->Marks()->ToggleMark(CELL{2, 0});
+    EXPECT_EQ(hostenv::Status().text, "マーク数 [2]");
+    note_->Marks()->ResetMark();
+    EXPECT_EQ(hostenv::Status().text, "");
+}
+
+TEST_F(NoteTest, HalfWidthAtomLosesOneReferenceInConstructionAndOneInDestruction) {
+    GlobalAddAtom("HANKAKU_ACTION");
+    GlobalAddAtom("HANKAKU_ACTION");
+    MakeNote();
+    EXPECT_NE(GlobalFindAtom("HANKAKU_ACTION"), 0);
+    delete note_;
+    note_ = nullptr;
+    EXPECT_EQ(GlobalFindAtom("HANKAKU_ACTION"), 0);
+}
+
+}  // namespace
