@@ -1,17 +1,27 @@
 # The DXF writer's group, table and entity writers (DXFOPRM) and clothoids
 # (DXFOCLTH): sources for the drfcnv_dxfout library, and their tests, added at
 # the end of this folder once the library exists.
-list(APPEND DXFOUT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/src/DXFOPRM.cpp)
+list(APPEND DXFOUT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/src/DXFOPRM.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DXFOPRM_TABLES.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DXFOPRM_ENTITY.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DXFOCLTH.cpp)
 
-function(dxfoprm_add_tests)
+function(dxfoprm_finish)
   if(NOT TARGET drfcnv_dxfout)
     return()
   endif()
+  # Ellipses and Bezier curves of version 12 are segmented by the host's
+  # curve-geometry library.
+  target_link_libraries(drfcnv_dxfout PUBLIC curvegeom)
   file(GLOB DXFOPRM_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/dxfoprm_*_test.cpp)
   if(DXFOPRM_TESTS)
-    karvo_add_test(dxfoprm_tests SOURCES ${DXFOPRM_TESTS}
-      LINK drfcnv_dxfout drfcnv_shell draftdb karvo_testing)
+    # The writer whole (its main flow replaces the shell's stand-in for the
+    # DXF writer), the stand-ins for the shell's other conversion modules.
+    karvo_add_test(dxfoprm_tests
+      SOURCES ${DXFOPRM_TESTS} ${CMAKE_SOURCE_DIR}/drfcnv/xchg/src/absent_modules.cpp
+      LINK "$<LINK_LIBRARY:WHOLE_ARCHIVE,drfcnv_dxfout>" drfcnv_shell draftdb karvo_testing)
     target_include_directories(dxfoprm_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   endif()
 endfunction()
-cmake_language(DEFER CALL dxfoprm_add_tests)
+cmake_language(DEFER CALL dxfoprm_finish)

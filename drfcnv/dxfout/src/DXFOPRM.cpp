@@ -5,6 +5,7 @@
 // DXFOPRM_TABLES.cpp and DXFOPRM_ENTITY.cpp.
 #include "dxfoprm.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -87,11 +88,37 @@ const char* ClassMarker(int16_t pkd) {
     }
 }
 
-// Integer part beyond what the fixed-point formatter holds in 64 bits: the
-// exact decimal expansion (a double that large has no fraction).
+// Fixed point with keta decimals (0 to 9), half away from zero, for values
+// whose integer part fits 64 bits. The rounded fraction is printed as the
+// integer it was rounded to, so no second rounding step can lose a digit.
+std::string FixedHalfAway(double value, int16_t keta) {
+    keta = std::clamp<int16_t>(keta, 0, 9);
+    double a = std::fabs(value);
+    double ip = std::trunc(a);
+    double scale = 1.0;
+    for (int i = 0; i < keta; ++i) scale *= 10.0;
+    double d = std::floor((a - ip) * scale + 0.5);
+    auto i = static_cast<uint64_t>(ip);
+    if (d >= scale) {
+        ++i;
+        d -= scale;
+    }
+    std::string s = std::to_string(i);
+    if (keta > 0) {
+        std::string frac = std::to_string(static_cast<uint64_t>(d));
+        s += '.';
+        s.append(static_cast<size_t>(keta) - frac.size(), '0');
+        s += frac;
+    }
+    if (value < 0 && (i != 0 || d != 0)) s.insert(0, "-");
+    return s;
+}
+
+// Integer part beyond 64 bits: the exact decimal expansion (a double that
+// large has no fraction).
 std::string WideReal(double value, int16_t keta) {
     char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, keta);
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::clamp<int16_t>(keta, 0, 9));
     std::string s(buf, r.ptr);
     // A text that no DXF line can hold is given in exponent form instead.
     if (s.size() > 72) {
@@ -128,10 +155,7 @@ std::string DXFREALSTR(double value, int16_t keta) {
         value = 0.0;
     }
     if (std::fabs(value) >= 9.0e18) return WideReal(value, keta);
-    std::string s;
-    REAL_TO_STR(0, keta, value, s);
-    SPACE_DEL(s);
-    return s;
+    return FixedHalfAway(value, keta);
 }
 
 int32_t NONFINITE_COUNT() { return g_nonfinite; }

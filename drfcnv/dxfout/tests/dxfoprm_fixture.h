@@ -1,0 +1,138 @@
+// Shared set-up of the DXF group, table and entity writer tests: a throw-away
+// host root with an open empty draft, the output conditions of one version
+// and one section work file to write into; the written text comes back as
+// lines or as (code, value) groups.
+#pragma once
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "draftdb/draftdb.h"
+#include "drfcnv/file_srv.h"
+#include "drfcnv/geom.h"
+#include "dxfoprm.h"
+#include "dxfout.h"
+#include "karvo_testing/host_root.h"
+#include "win/files.h"
+
+namespace dxfoprm_test {
+
+using Groups = std::vector<std::pair<int, std::string>>;
+
+inline std::string ReadBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Lines of a CR LF text (the line ends removed; every line must have one).
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find("\r\n", pos);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "text does not end in CR LF: " << text.substr(pos);
+            break;
+        }
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return lines;
+}
+
+// (code, value) pairs; code lines are checked to be right-aligned in 3.
+inline Groups ToGroups(const std::string& text) {
+    Groups groups;
+    std::vector<std::string> lines = Lines(text);
+    EXPECT_EQ(lines.size() % 2, 0u) << text;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const std::string& c = lines[i];
+        EXPECT_TRUE(c.size() >= 3 && (c.size() > 3 || c[0] == ' ' || std::stoi(c) >= 100)) << "code line '" << c << "'";
+        groups.emplace_back(std::stoi(c), lines[i + 1]);
+    }
+    return groups;
+}
+
+inline std::vector<std::string> ValuesOf(const Groups& g, int code) {
+    std::vector<std::string> v;
+    for (const auto& [c, value] : g)
+        if (c == code) v.push_back(value);
+    return v;
+}
+
+inline int CountOf(const Groups& g, int code, std::string_view value) {
+    int n = 0;
+    for (const auto& [c, v] : g) n += c == code && v == value;
+    return n;
+}
+
+class Fixture {
+public:
+    // Opens an empty draft with frame and paper set; nothing is started.
+    Fixture() {
+        std::filesystem::create_directories(root_.DriveC() / "DXFTEST");
+        EXPECT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\DXFTEST\\T.DRF", 0), 0);
+        SET_PSIZE(cb, 0, 0, 420, 297);
+        SET_PFRAME(cb, 10, 10, 410, 287);
+    }
+    ~Fixture() {
+        DXF_BUFF_FINISH();
+        DB_CLOSE(cb);
+        // The work folder lives in this root's temporary folder: forget it.
+        if (!path_.empty()) std::filesystem::remove(win::MapPath(path_));
+        DELWORKDIRECTORY();
+    }
+
+    // Loads the conditions of the version (12, 13 or 14), starts the group
+    // services in the coordinate mode and opens a fresh work file.
+    void Start(int16_t version, int16_t coord_mode = COORD_PAPER) {
+        DXF_BUFF_INIT();
+        DXFOUTJOKEN j{version, 0, 0, 0, 0, 0};
+        ASSERT_EQ(DXFOUTJOKENWRITE(j), 0);
+        DXFOUTJOKENSET(cb);
+        ASSERT_EQ(GETDXFVERSION(), version);
+        PUT_SRV_INIT(coord_mode, rtn);
+        std::string dir;
+        TEMPDIRECTORYGET(dir);
+        path_ = dir + "DXFOPRMT.WFP";
+        DXF_FILE_WRITE_START(path_, 2, rtn);
+        ASSERT_EQ(rtn, 0);
+    }
+
+    // Closes the work file and gives its text.
+    std::string Text() {
+        DXF_FILE_WRITE_END(rtn);
+        EXPECT_EQ(rtn, 0);
+        return ReadBytes(win::MapPath(path_));
+    }
+    Groups Written() { return ToGroups(Text()); }
+
+    // A layer whose entity coordinates are the paper's shifted by (-dx, -dy)
+    // and divided by scale, then turned back by rot.
+    void DefineLayer(int16_t layer, const std::string& name, double dx, double dy, double scale = 1.0,
+                     double rot = 0.0) {
+        lay_trans t{0, 0, 1000 / scale, 1000 / scale, rot, 1, 1, dx, dy};
+        DEF_LAYER(cb, layer, name, 0, 0, t);
+    }
+
+    karvo_testing::TempHostRoot root_;
+    DBCB cb{};
+    int16_t rtn = 0;
+
+private:
+    std::string path_;
+};
+
+inline ltype Solid() { return ltype{}; }
+
+inline shape_head Head(int16_t pkd, int16_t layno = 1, int16_t penno = 1) { return shape_head{pkd, layno, 0, penno}; }
+
+}  // namespace dxfoprm_test
