@@ -218,7 +218,11 @@ EmfWriter& EmfWriter::Font(DWORD index, const LOGFONT& f) {
     w.lfPitchAndFamily = f.lfPitchAndFamily;
     const std::u16string face = Utf16OfCp932(std::string_view(f.lfFaceName, strnlen(f.lfFaceName, LF_FACESIZE)));
     std::copy_n(face.begin(), std::min<size_t>(face.size(), LF_FACESIZE - 1), w.lfFaceName);
-    return Record(EMR_EXTCREATEFONTINDIRECTW, reinterpret_cast<const char*>(&r) + 8, sizeof r - 8);
+    // The font goes out with the zeroed full-name, style and panose fields after
+    // it (320 bytes in all), the size readers of the format expect.
+    std::string b(reinterpret_cast<const char*>(&r) + 8, sizeof r - 8);
+    b.append(320 - sizeof(LOGFONTW32), '\0');
+    return Record(EMR_EXTCREATEFONTINDIRECTW, b.data(), b.size());
 }
 
 EmfWriter& EmfWriter::Text(POINTL ref, const char* cp932, bool wide) {

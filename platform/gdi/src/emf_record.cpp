@@ -130,13 +130,27 @@ void Recorder::Select(HGDIOBJ obj) {
     Words(EMR_SELECTOBJECT, {static_cast<int32_t>(it->second)});
 }
 
+// Points as stored: 16-bit when every coordinate fits (the record then takes
+// its 16-bit form, as metafile writers do), else 32-bit.
+bool Small(const std::vector<POINT>& pts) {
+    return std::all_of(pts.begin(), pts.end(), [](const POINT& p) {
+        return p.x >= INT16_MIN && p.x <= INT16_MAX && p.y >= INT16_MIN && p.y <= INT16_MAX;
+    });
+}
+std::string PointBytes(const std::vector<POINT>& pts, bool small) {
+    std::string out;
+    for (const POINT& p : pts)
+        out += small ? Bytes(POINTS{static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)}) : Bytes(p);
+    return out;
+}
+
 // Polyline and Polygon: the call's arguments are the points' x and y in turn.
 void Recorder::Points(const Call& c, DWORD type) {
     std::vector<POINT> pts;
     for (size_t i = 0; i + 1 < c.args.size(); i += 2) pts.push_back(POINT{I(c, i), I(c, i + 1)});
-    std::string rest = Bytes(static_cast<DWORD>(pts.size()));
-    for (const POINT& p : pts) rest += Bytes(p);
-    Bounded(type, Bounds(pts), rest);
+    const bool small = Small(pts);
+    if (small) type = type == EMR_POLYLINE ? EMR_POLYLINE16 : EMR_POLYGON16;
+    Bounded(type, Bounds(pts), Bytes(static_cast<DWORD>(pts.size())) + PointBytes(pts, small));
 }
 
 // PolyPolyline: the count of lists, each list's count, then the points.
@@ -147,8 +161,8 @@ void Recorder::PolyPoly(const Call& c) {
     for (size_t i = polys + 1; i + 1 < c.args.size(); i += 2) pts.push_back(POINT{I(c, i), I(c, i + 1)});
     std::string rest = Bytes(static_cast<DWORD>(polys)) + Bytes(static_cast<DWORD>(pts.size()));
     for (size_t i = 1; i <= polys; ++i) rest += Bytes(static_cast<DWORD>(Arg(c, i)));
-    for (const POINT& p : pts) rest += Bytes(p);
-    Bounded(EMR_POLYPOLYLINE, Bounds(pts), rest);
+    const bool small = Small(pts);
+    Bounded(small ? EMR_POLYPOLYLINE16 : EMR_POLYPOLYLINE, Bounds(pts), rest + PointBytes(pts, small));
 }
 
 // Rectangle and Ellipse (a box), Arc, Chord and Pie (a box and two points).

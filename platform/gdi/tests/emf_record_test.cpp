@@ -13,61 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "emf_picture.h"
 #include "gdi/dc.h"
 #include "karvo_testing/host_root.h"
 #include "win/emf.h"
 
 namespace {
-
-// One picture that uses every recorded call, drawn on any DC.
-void Draw(HDC dc) {
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
-    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
-    HFONT font = CreateFont(20, 0, 0, 0, FW_BOLD, TRUE, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "ＭＳ 明朝");
-    HGDIOBJ old_pen = SelectObject(dc, pen), old_brush = SelectObject(dc, brush), old_font = SelectObject(dc, font);
-    MoveToEx(dc, 5, 5, nullptr);
-    LineTo(dc, 60, 10);
-    const POINT line[3] = {{10, 20}, {30, 40}, {50, 20}};
-    Polyline(dc, line, 3);
-    const POINT shape[3] = {{60, 40}, {80, 20}, {100, 40}};
-    Polygon(dc, shape, 3);
-    const POINT lists[5] = {{5, 45}, {25, 55}, {45, 45}, {5, 58}, {45, 58}};
-    const DWORD counts[2] = {3, 2};
-    PolyPolyline(dc, lists, counts, 2);
-    Rectangle(dc, 70, 5, 110, 30);
-    SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Ellipse(dc, 120, 5, 160, 45);
-    Arc(dc, 5, 60, 45, 100, 45, 80, 5, 80);
-    Chord(dc, 50, 60, 90, 100, 90, 80, 50, 80);
-    SelectObject(dc, brush);
-    Pie(dc, 95, 60, 135, 100, 135, 80, 115, 60);
-    SetTextAlign(dc, TA_CENTER | TA_BASELINE);
-    SetTextColor(dc, RGB(0, 128, 0));
-    SetBkMode(dc, TRANSPARENT);
-    TextOut(dc, 100, 130, "測量ABC", 7);
-    SaveDC(dc);
-    SetGraphicsMode(dc, GM_ADVANCED);
-    const XFORM turn{0, 1, -1, 0, 190, 100};
-    SetWorldTransform(dc, &turn);
-    Rectangle(dc, 10, 10, 50, 30);
-    const XFORM half{0.5f, 0, 0, 0.5f, 0, 0};
-    ModifyWorldTransform(dc, &half, MWT_LEFTMULTIPLY);
-    Ellipse(dc, 0, 0, 40, 40);
-    ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
-    RestoreDC(dc, -1);
-    SetMapMode(dc, MM_ANISOTROPIC);
-    SetWindowExtEx(dc, 10, 10, nullptr);
-    SetViewportExtEx(dc, 20, 20, nullptr);
-    SetViewportOrgEx(dc, 0, 150, nullptr);
-    Rectangle(dc, 0, 0, 20, 10);
-    SetMapMode(dc, MM_TEXT);
-    SelectObject(dc, old_pen);
-    SelectObject(dc, old_brush);
-    SelectObject(dc, old_font);
-    DeleteObject(pen);
-    DeleteObject(brush);
-    DeleteObject(font);
-}
 
 const RECT kFrame{0, 0, 5000, 5000};
 const char kDescription[] = "NARV32\0CLIPCMD\0";
@@ -75,7 +26,7 @@ const char kDescription[] = "NARV32\0CLIPCMD\0";
 HENHMETAFILE Record(LPCSTR file = nullptr) {
     HDC dc = CreateEnhMetaFile(nullptr, file, &kFrame, kDescription);
     if (!dc) return nullptr;
-    Draw(dc);
+    gdi_testing::DrawEmfPicture(dc);
     return CloseEnhMetaFile(dc);
 }
 
@@ -113,8 +64,8 @@ TEST(EmfRecord, EachCallBecomesItsRecord) {
     const DWORD sel = EMR_SELECTOBJECT;
     EXPECT_EQ(Types(emf),
               (std::vector<DWORD>{EMR_HEADER, EMR_CREATEPEN, sel, EMR_CREATEBRUSHINDIRECT, sel,
-                                  EMR_EXTCREATEFONTINDIRECTW, sel, EMR_MOVETOEX, EMR_LINETO, EMR_POLYLINE, EMR_POLYGON,
-                                  EMR_POLYPOLYLINE, EMR_RECTANGLE, sel, EMR_ELLIPSE, EMR_ARC, EMR_CHORD, sel, EMR_PIE,
+                                  EMR_EXTCREATEFONTINDIRECTW, sel, EMR_MOVETOEX, EMR_LINETO, EMR_POLYLINE16, EMR_POLYGON16,
+                                  EMR_POLYPOLYLINE16, EMR_RECTANGLE, sel, EMR_ELLIPSE, EMR_ARC, EMR_CHORD, sel, EMR_PIE,
                                   EMR_SETTEXTALIGN, EMR_SETTEXTCOLOR, EMR_SETBKMODE, EMR_EXTTEXTOUTW, EMR_SAVEDC,
                                   EMR_SETWORLDTRANSFORM, EMR_RECTANGLE, EMR_MODIFYWORLDTRANSFORM, EMR_ELLIPSE,
                                   EMR_MODIFYWORLDTRANSFORM, EMR_RESTOREDC, EMR_SETMAPMODE, EMR_SETWINDOWEXTEX,
@@ -201,7 +152,7 @@ TEST(EmfRecord, FrameFollowsTheDrawingWhenNoneIsGiven) {
 
 TEST(EmfRecord, PlayedBackItIsTheSameDrawing) {
     Canvas direct;
-    Draw(direct.dc);
+    gdi_testing::DrawEmfPicture(direct.dc);
     HENHMETAFILE emf = Record();
     ASSERT_NE(emf, nullptr);
     Canvas played;
