@@ -24,7 +24,7 @@ Draft* Dirty(DBCB& cb) {
 
 void CopyName(char* dst, size_t n, std::string_view src) {
     std::memset(dst, 0, n);
-    std::memcpy(dst, src.data(), std::min(n - 1, src.size()));
+    if (!src.empty()) std::memcpy(dst, src.data(), std::min(n - 1, src.size()));  // an empty view may hold no pointer
 }
 
 }  // namespace
