@@ -17,6 +17,7 @@
 #include "drfcnv/file_srv.h"
 #include "drfcnv/geom.h"
 #include "dxfoprm.h"
+#include "drivecheck/drivecheck.h"
 #include "dxfout.h"
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
@@ -93,10 +94,26 @@ public:
 
     // Loads the conditions of the version (12, 13 or 14), starts the group
     // services in the coordinate mode and opens a fresh work file.
-    void Start(int16_t version, int16_t coord_mode = COORD_PAPER) {
-        DXF_BUFF_INIT();
-        DXFOUTJOKEN j{version, 0, 0, 0, 0, 0};
+    // lay_kind 0 names layers LAYERnnn, any other value by the draft's names.
+    void Start(int16_t version, int16_t coord_mode = COORD_PAPER, int16_t lay_kind = 0) {
+        DXFOUTJOKEN j{version, lay_kind, 0, 0, 0, 0};
         ASSERT_EQ(DXFOUTJOKENWRITE(j), 0);
+        Load(version, coord_mode);
+    }
+    // The same with a condition record of the test's own (its version wins).
+    void StartWith(const dxfout_joken_rec& rec, int16_t coord_mode = COORD_PAPER) {
+        WriteCondition("DXFOUT.XXX", DXFOUTJOKENBYTES(rec));
+        Load(rec.Base.Version, coord_mode);
+    }
+    // A file of the condition folder (DXFOUT.XXX, DXFSTYLE.XXX, ...).
+    void WriteCondition(const std::string& name, const std::string& bytes) {
+        std::string folder;
+        DRIVETESTDIRECTORY(8, folder);
+        ASSERT_TRUE(win::WriteFileAtomic(folder + name, bytes));
+    }
+
+    void Load(int16_t version, int16_t coord_mode) {
+        DXF_BUFF_INIT();
         DXFOUTJOKENSET(cb);
         ASSERT_EQ(GETDXFVERSION(), version);
         PUT_SRV_INIT(coord_mode, rtn);
