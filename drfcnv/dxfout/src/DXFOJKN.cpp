@@ -232,6 +232,8 @@ void JOKENLAYERTABLESET(DBCB& cb, std::vector<jkn_layr>& layr) {
         int16_t group = 0, kei = 0, rtn = 1;
         lay_trans t{};
         REP_LAYER(cb, layno, name, group, kei, t, rtn);
+        // The draft keeps names padded with blanks in their 16-byte field.
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
         if (rtn != 0 || name.empty()) return generated;
         return sjis::Cut(name, GASOU_LEN);
     };

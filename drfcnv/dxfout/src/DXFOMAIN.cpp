@@ -1,0 +1,384 @@
+// Module DXFOMAIN: the DXF writer's main flow. Loads the conditions, breaks
+// the work draft down, writes the sections, walks the records and hands each
+// to the writer of its kind, has the file assembled, optionally runs the
+// outside DWG converter, checks free space and copies the result to the
+// target. The group, table and entity texts come from the writers it calls.
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "draftdb/draftdb.h"
+#include "drfcnv/file_srv.h"
+#include "drfcnv/pnt_buf.h"
+#include "drfcnv/xcad_mod.h"
+#include "drfcnv/xdrfcnv.h"
+#include "drivecheck/drivecheck.h"
+#include "dxfoprm.h"
+#include "dxfout.h"
+#include "filesvc/filesvc.h"
+#include "primsplit/primsplit.h"
+#include "win/files.h"
+#include "win/runtime.h"
+#include "win/sjis.h"
+
+namespace {
+
+constexpr int32_t CHUNK = 2048;  // bytes of a point list read at once
+
+bool LAY_TBL[1000] = {};
+int32_t PRM_MAX = 0;
+int32_t PRM_CNT = 0;
+int32_t LEVEL = 0;
+int16_t ADXFVER = 12;
+std::set<int16_t> SKIPPED_KINDS;  // kinds left out in this conversion (logged once each)
+
+// A kind this build has no writer for: left out of the file, logged once.
+void LeftOut(int16_t kind) {
+    if (!SKIPPED_KINDS.insert(kind).second) return;
+    DOUT("DXF: primitive kind " + std::to_string(kind) + " is not written");
+}
+
+void Progress() {
+    if (!PROCESSDISPLAY() || PRM_MAX <= 0) return;
+    const int32_t percent = static_cast<int32_t>(std::lround(100.0 * PRM_CNT / PRM_MAX));
+    if (percent != LEVEL) {
+        LEVEL = percent;
+        XCAD_PRCPERCENT(percent);
+    }
+}
+
+// Reads the next n points (16 bytes each) through cb in chunks of CHUNK bytes.
+template <typename Fn>
+void ReadPoints(DBCB& cb, int32_t n, Fn&& each) {
+    std::vector<coord_rec> chunk;
+    while (n > 0) {
+        const int32_t take = std::min<int32_t>(n, CHUNK / static_cast<int32_t>(sizeof(coord_rec)));
+        chunk.resize(static_cast<size_t>(take));
+        DB_GET(cb, chunk.data(), take * static_cast<int32_t>(sizeof(coord_rec)));
+        for (const auto& p : chunk) each(p.X, p.y);
+        n -= take;
+    }
+}
+
+// Polylines (kind 6) and arrowed lines (kind 10).
+void PolyAndArrowedLine(DBCB& cb, shape_rec& shape, int16_t& RTN) {
+    int32_t rest = 0;
+    DB_REST_RECORD(cb, rest);
+    const int32_t n = rest / 16;
+    if (rest < 32) return;
+    if (shape.head.pkd == PKD_PCLine) {
+        // LEADERs (versions 13 and 14) and the arrowheads of version 12
+        // polylines belong to the dimension writers, which this build lacks.
+        LeftOut(PKD_PCLine);
+        return;
+    }
+    DBCB wdbcb = cb;
+    PKD_POLY_PUTS(wdbcb, shape.poly, n, RTN);
+    ReadPoints(cb, n, [&](double x, double y) { PKD_POLY_PUTM(cb, shape.poly, x, y, RTN); });
+    PKD_POLY_PUTE(cb, shape.poly, RTN);
+}
+
+// Curves (kind 17): an ELLIPSE, a fit-point SPLINE or (version 12) a polyline.
+void Curve(DBCB& cb, shape_rec& shape, int16_t& RTN) {
+    int32_t rest = 0;
+    DB_REST_RECORD(cb, rest);
+    const int32_t n = rest / static_cast<int32_t>(sizeof(conta_point_rec));
+    DBCB wdbcb = cb;
+    const DBCB body = cb;
+    CONTA_POINT_BUFFER_INIT();
+    for (int32_t i = 0; i < n; ++i) {
+        conta_point_rec p{};
+        DB_GET(wdbcb, &p, sizeof p);
+        CONTA_POINT_BUFFER_PUT_ONLY(p);
+    }
+    if (n >= 2) {
+        if (ADXFVER > 12) {
+            DBCB ecb = body;
+            double cx = 0, cy = 0, dx = 0, dy = 0, hiritu = 0;
+            if (DAEN_CHECK(ecb, static_cast<int16_t>(std::min<int32_t>(n, INT16_MAX)), cx, cy, dx, dy, hiritu)) {
+                PKD_DAEN_PUT(cb, shape.conta, cx, cy, dx, dy, hiritu, RTN);
+            } else {
+                const int16_t m = CONTA_POINT_BUFFER_COUNT();
+                conta_point_rec first{}, last{};
+                CONTA_POINT_BUFFER_GET_ONLY(1, first);
+                CONTA_POINT_BUFFER_GET_ONLY(static_cast<uint16_t>(m), last);
+                DBCB scb = body;
+                PKD_CONTA_PUTS(scb, shape.conta, m, first.dang, last.dang, RTN);
+                for (int16_t i = 1; i <= m; ++i) {
+                    conta_point_rec p{};
+                    CONTA_POINT_BUFFER_GET_ONLY(static_cast<uint16_t>(i), p);
+                    PKD_CONTA_PUTM(scb, shape.conta, p.X, p.y, RTN);
+                }
+                PKD_CONTA_PUTE(scb, RTN);
+            }
+        } else {
+            POINT_BUFFER_INIT();
+            DBCB rcb = body;
+            for (int32_t i = 0; i < n; ++i) {
+                conta_point_rec p{};
+                DB_GET(rcb, &p, sizeof p);
+                CONTA_POINT_BUFFER_PUT(p);
+            }
+            shape_rec w = shape;
+            w.head.pkd = PKD_POLY;
+            w.poly.inkno = 0;
+            w.poly.ppat = 0;
+            w.poly.lt = shape.conta.lt;
+            const int16_t count = POINT_BUFFER_MAX();
+            PKD_POLY_PUTS(cb, w.poly, count, RTN);
+            for (int16_t i = 1; i <= count; ++i) {
+                coord_rec p{};
+                POINT_BUFFER_GET(i, p);
+                PKD_POLY_PUTM(cb, w.poly, p.X, p.y, RTN);
+            }
+            PKD_POLY_PUTE(cb, w.poly, RTN);
+        }
+    }
+    CONTA_POINT_BUFFER_FINISH();
+}
+
+// Bezier curves (kind 27): whole cubic segments only; fewer than four control
+// points make no curve and write nothing.
+void Bezier(DBCB& cb, shape_rec& shape, int16_t& RTN) {
+    int32_t rest = 0;
+    DB_REST_RECORD(cb, rest);
+    int32_t n = rest / 16;
+    if (n < 4) return;
+    n = ((n - 1) / 3) * 3 + 1;
+    if (ADXFVER > 12) {
+        PKD_BEZIER_PUTS(cb, shape.bezier, n, RTN);
+        ReadPoints(cb, n, [&](double x, double y) { PKD_BEZIER_PUTM(cb, shape.bezier, x, y, RTN); });
+        PKD_BEZIER_PUTE(cb, RTN);
+    } else {
+        PKD_BEZIERPOLY_PUT(cb, shape.bezier, n, RTN);
+    }
+}
+
+// A user symbol the seat does not hold: a circle of the symbol's size.
+void SymbolCircle(DBCB& cb, const shape_rec& shape, int16_t& RTN) {
+    shape_rec w{};
+    w.circle.h = shape.head;
+    w.circle.h.pkd = PKD_Circle;
+    w.circle.lt = ltype{};
+    w.circle.X = shape.usymbol.X;
+    w.circle.y = shape.usymbol.y;
+    w.circle.R = shape.usymbol.size / 2;
+    PKD_CIRCLE_PUT(cb, w.circle, RTN);
+}
+
+// The record walk.
+void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
+    ADXFVER = GETDXFVERSION();
+    while (PRM_CNT < PRM_MAX) {
+        ++PRM_CNT;
+        DB_SEEK(cb, PRM_CNT);
+        int32_t id = 0;
+        shape_rec shape{};
+        if (DB_RTN(cb, id) == 0 && DB_READ_EX(cb, shape) == 0 && shape.head.layno >= 0 &&
+            YUUKOU_LAYER(shape.head.layno)) {
+            switch (shape.head.pkd) {
+                case PKD_Point: PKD_POINT_PUT(cb, shape.point, RTN); break;
+                case PKD_Line:
+                    if (shape.line.lt.lno < 0 && !LINEKINDJOKENOK(shape.line.lt.lno)) {
+                        // No line-symbol seat in this build: the line is solid.
+                        shape.line.lt.lno = 0;
+                    }
+                    PKD_LINE_PUT(cb, shape.line, RTN);
+                    break;
+                case PKD_Arch: PKD_ARC_PUT(cb, shape.arc, RTN); break;
+                case PKD_Circle: PKD_CIRCLE_PUT(cb, shape.circle, RTN); break;
+                case PKD_POLY:
+                case PKD_PCLine: PolyAndArrowedLine(cb, shape, RTN); break;
+                case PKD_CONTA: Curve(cb, shape, RTN); break;
+                case PKD_CLOTHOID: CHANGE_PKD_CLOTHOID(cb, shape.clothoid, CLOTH_PITCH, RTN); break;
+                case PKD_USymbol: SymbolCircle(cb, shape, RTN); break;
+                case PKD_ELLIPSE: PKD_ELLIPSE_PUT_EX(cb, shape.ellipse, RTN); break;
+                case PKD_BEZIER: Bezier(cb, shape, RTN); break;
+                case PKD_FILL:
+                    if (ADXFVER == 14) LeftOut(PKD_FILL);
+                    break;
+                case PKD_STRING:
+                case PKD_CSTRING:
+                case PKD_MARK:
+                case PKD_SZLine:
+                case PKD_CSZLine: LeftOut(shape.head.pkd); break;
+                default: break;  // kinds the DXF file has no form for
+            }
+        }
+        Progress();
+    }
+}
+
+std::string WithoutExtension(const std::string& path) {
+    size_t name_start = 0;
+    for (size_t i = 0; i < path.size(); i += sjis::CharLen(path, i))
+        if (path[i] == '\\' || path[i] == '/') name_start = i + 1;
+    const size_t dot = path.rfind('.');
+    return dot != std::string::npos && dot >= name_start && sjis::IsCharStart(path, dot) ? path.substr(0, dot) : path;
+}
+
+// Size in whole 1,024-byte units.
+int64_t Units(int64_t bytes) { return (bytes + 1023) / 1024; }
+
+}  // namespace
+
+// ---- valid layers and the ellipse test ----------------------------------------------
+void YUUKOU_LAYER_SET(DBCB& cb) {
+    std::fill(std::begin(LAY_TBL), std::end(LAY_TBL), false);
+    LAY_TBL[0] = true;
+    int16_t max = 0;
+    MAX_LAYER(cb, max);
+    for (int16_t n = 1; n <= max && n < 1000; ++n) {
+        std::string name;
+        int16_t group = 0, kei = 0, rtn = 1;
+        lay_trans t{};
+        REP_LAYER(cb, n, name, group, kei, t, rtn);
+        if (rtn == 0) LAY_TBL[n] = true;
+    }
+}
+
+bool YUUKOU_LAYER(int16_t layno) { return layno >= 0 && layno < 1000 && LAY_TBL[layno]; }
+
+bool DAEN_CHECK(DBCB& cb, int16_t DAT_CNT, double& cx, double& cy, double& dx, double& dy, double& hiritu) {
+    if (DAT_CNT != 17) return false;
+    conta_point_rec p[17];
+    DB_GET(cb, p, sizeof p);
+    auto same = [](double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1) <= 0.00001; };
+    if (!same(p[0].X, p[0].y, p[16].X, p[16].y)) return false;
+    double mx = (p[0].X + p[8].X) / 2, my = (p[0].y + p[8].y) / 2;
+    for (int i = 1; i < 8; ++i) {
+        const double nx = (p[i].X + p[i + 8].X) / 2, ny = (p[i].y + p[i + 8].y) / 2;
+        if (!same(mx, my, nx, ny)) return false;
+        mx = nx;
+        my = ny;
+    }
+    cx = (p[0].X + p[8].X) / 2;
+    cy = (p[0].y + p[8].y) / 2;
+    double len1 = std::hypot(p[8].X - p[0].X, p[8].y - p[0].y);
+    double len2 = std::hypot(p[12].X - p[4].X, p[12].y - p[4].y);
+    if (len1 < len2) {
+        std::swap(len1, len2);
+        dx = p[4].X - cx;
+        dy = p[4].y - cy;
+    } else {
+        dx = p[0].X - cx;
+        dy = p[0].y - cy;
+    }
+    hiritu = len1 <= 0.00001 ? 0.0 : len2 / len1;
+    return true;
+}
+
+// ---- DWG output ----------------------------------------------------------------------
+int32_t EXECPROG2(const std::vector<std::string>& argv) {
+    win::ProgramRun run;
+    run.argv = argv;
+    return win::RunProgram(run);
+}
+
+void DXF2DWGCONVERT(const std::string& DXFNAM, std::string& DwgNam, int16_t& RTN) {
+    std::string folder;
+    DRIVETESTDIRECTORY(44, folder);
+    if (PROCESSDISPLAY()) XCAD_PRCRESTART("ＤＷＧ生成中");
+    DwgNam = WithoutExtension(DXFNAM) + ".DWG";
+    if (L_FSTAT(DwgNam)) FILEDEL(DwgNam);
+    const auto linux_folder = win::MapPath(folder);
+    std::vector<std::string> argv;
+    if (auto ex = win::FindProgram(linux_folder, "DWGSHIFTEX.EXE"); !ex.empty()) {
+        argv = {ex.string(), DXFNAM, DwgNam, "DWG", "INFILE", "NOSET"};
+    } else if (auto dw = win::FindProgram(linux_folder, "DWGSHIFT.EXE"); !dw.empty()) {
+        argv = {dw.string(), DXFNAM, "DWG"};
+    } else {
+        auto ds = win::FindProgram(linux_folder, "DSHIFTER");
+        argv = {ds.empty() ? folder + "DSHIFTER" : ds.string(), DXFNAM, "DWG"};
+    }
+    int32_t code = EXECPROG2(argv);
+    if (L_FSTAT(DwgNam)) code = 0;
+    // A program that cannot start and one that answers 0 without a DWG both fail.
+    if (code == 0 && !L_FSTAT(DwgNam)) code = -1;
+    RTN = static_cast<int16_t>(code);
+    if (RTN != 0) {
+        LOGOUT(RTN, "DWG変換に失敗しました。");
+        DOUT("DXFN,Q915," + DXFNAM);
+    }
+    if (PROCESSDISPLAY()) XCAD_PRCEND();
+}
+
+// ---- one conversion ------------------------------------------------------------------
+void DXFOUTCONVERTSUB(DBCB& cb, const std::string& fnam, int16_t CoordMode, int16_t& RTN) {
+    DXF_BUFF_INIT();
+    DXFOUTJOKENSET(cb);
+    LEVEL = 0;
+    SKIPPED_KINDS.clear();
+    YUUKOU_LAYER_SET(cb);
+    RTN = 0;
+    PUT_SRV_INIT(CoordMode, RTN);
+    const int16_t version = GETDXFVERSION();
+    for (int16_t section = HEADERS; section <= OBJECTS; ++section) {
+        DXF_FILE_SECTION_WRITE_START(section, RTN);
+        if (RTN != 0) continue;
+        switch (section) {
+            case HEADERS: HEADER_DRFINF_PUT(cb, RTN); break;
+            case TABLES:
+                TABLE_LAYER_PUT(cb, RTN);
+                TABLE_STYLE_PUT(cb, RTN);
+                if (version > 12) TABLE_R13JINFO_PUT(RTN);
+                break;
+            case BLOCKS: break;
+            case ENTITIES: {
+                int32_t mask = PBD_PARTS + PBD_HATCH;
+                if (GETENTITIEDXFOUTJOKEN(11) != 0) mask += PBD_DIMENS + PBD_DRGLIN;
+                DB_PRM_BREAKDOWN_MASK(&cb, 2, mask);
+                DB_EOF(cb);
+                DB_RTN(cb, PRM_MAX);
+                PRM_MAX -= 1;
+                DB_HEAD(cb);
+                PRM_CNT = 0;
+                DB_READ_MAIN(cb, RTN);
+                break;
+            }
+            case OBJECTS:
+                if (version > 12) TABLE_OBJECT_PUT(RTN);
+                break;
+            default: break;
+        }
+        DXF_FILE_WRITE_END(RTN);
+    }
+    DXF_FILE_SECTION_CAT(cb, fnam, RTN);
+    DXF_BUFF_FINISH();
+}
+
+void DXFOUTCONVERTMAIN(DBCB& cb, std::string_view name, bool dwg, int16_t coord_mode, int32_t& rtn) {
+    const std::string DXFFILE(name);
+    LOGOUTINIT();
+    DXFOBUFF_SETDWGFLAG(dwg);
+    std::string dir;
+    TEMPDIRECTORYGET(dir);
+    const std::string temp_dxf = dir + "########.DXF";
+    std::string dwg_name;
+    std::string produced = temp_dxf;
+    int16_t RTN = 0;
+    if (PROCESSDISPLAY()) XCAD_PRCSTART(dwg ? "ＤＷＧ変換中" : "ＤＸＦ変換中");
+    DXFOUTCONVERTSUB(cb, temp_dxf, coord_mode, RTN);
+    if (PROCESSDISPLAY()) XCAD_PRCEND();
+    if (RTN == 0 && dwg) {
+        DXF2DWGCONVERT(temp_dxf, dwg_name, RTN);
+        if (RTN == 0) {
+            FILEDEL(temp_dxf);
+            produced = dwg_name;
+        }
+    }
+    if (RTN == 0) {
+        int64_t free_units = L_DEV_USE_REST_UNIT(DXFFILE);
+        if (L_FSTAT(DXFFILE)) free_units += Units(FILESIZELONG(DXFFILE));
+        if (Units(FILESIZELONG(produced)) > free_units) {
+            RTN = ERROR_DISK_FREE_SIZE;
+        } else {
+            int32_t copy = 0;
+            FILECOPYLONG(produced, DXFFILE, copy);
+            if (copy != 0) RTN = static_cast<int16_t>(XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED);
+        }
+    }
+    FILEDEL(temp_dxf);
+    if (!dwg_name.empty()) FILEDEL(dwg_name);
+    rtn = RTN;
+}
