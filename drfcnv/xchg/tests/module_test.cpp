@@ -53,6 +53,7 @@ TEST_F(DraftXchgModule, ExportsAreThereUnderTheirNames) {
     }
 }
 
+// The DXF writer is built in (its own tests cover it); the others are not yet.
 TEST_F(DraftXchgModule, ConversionsWithoutTheirModuleAreNeverSuccess) {
     int32_t rtn = -1;
     module_.function<Convert2>("VXR2NEWDRAFTCONVERT")("C:\\IN\\A.VXR", "C:\\OUT\\A.DRF", 0, &rtn);
@@ -65,13 +66,7 @@ TEST_F(DraftXchgModule, ConversionsWithoutTheirModuleAreNeverSuccess) {
                                                   &rtn);
     EXPECT_EQ(rtn, kAbsent);
     rtn = -1;
-    module_.function<DxfOut>("EXTDRAFT2DXFCONVERT")("C:\\IN\\A.DRF", "C:\\OUT\\A.DXF", 0, 0, 0, &rtn);
-    EXPECT_EQ(rtn, kAbsent);
-    rtn = -1;
     module_.function<InJoken>("DXF2NEWDRAFTJOKEN")(1, &rtn);
-    EXPECT_EQ(rtn, kAbsent);
-    rtn = -1;
-    module_.function<OutJoken>("EXTDRAFT2DXFJOKEN")(1, 2, 3, 4, 5, 6, &rtn);
     EXPECT_EQ(rtn, kAbsent);
     ExpectTargetsUntouched();
 }
