@@ -97,7 +97,17 @@ void TEnhMetaRecordDem::OnSetMapMode(int mode) {
     baseMatrix = worldMatrix = m;
 }
 
+namespace {
+// A transform with a coefficient that is not a number or infinite would turn
+// every later point into one; such a record is ignored, as the DC ignores it.
+bool Finite(const XFORM& x) {
+    return std::isfinite(x.eM11) && std::isfinite(x.eM12) && std::isfinite(x.eM21) && std::isfinite(x.eM22) &&
+           std::isfinite(x.eDx) && std::isfinite(x.eDy);
+}
+}  // namespace
+
 void TEnhMetaRecordDem::OnSetWorldTransform(const XFORM* x) {
+    if (!Finite(*x)) return;
     worldMatrix = MTRX(x->eM11, x->eM12, x->eM21, x->eM22, x->eDx, x->eDy);
     worldMatrix *= baseMatrix;
 }
@@ -107,7 +117,7 @@ void TEnhMetaRecordDem::OnModifyWorldTransform(const XFORM* x, DWORD mode) {
         worldMatrix = baseMatrix;
         return;
     }
-    if (mode != MWT_LEFTMULTIPLY && mode != MWT_RIGHTMULTIPLY) return;
+    if ((mode != MWT_LEFTMULTIPLY && mode != MWT_RIGHTMULTIPLY) || !Finite(*x)) return;
     MTRX m;
     Scale(m, x->eM11, x->eM22);
     m.Turn(0);

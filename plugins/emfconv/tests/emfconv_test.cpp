@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -424,6 +425,102 @@ TEST(EmfConvToDemExport, ConvertsAFileAndRefusesAMissingOne) {
     dem.SetBlockLimit(dem.BlockCount());
     EXPECT_EQ(fn(&dem, &page, "C:\\PIC.EMF", 5, kArea), 0xFFFF);
     FreeLibrary(mod);
+}
+
+// A metafile recorded by the GDI layer's recording DC, with a frame of 400 x
+// 300 reference pixels of the screen, so that one logical unit is kUnit as in
+// the fixtures written byte by byte.
+std::string Recorded(void (*draw)(HDC)) {
+    HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    const long xres = GetDeviceCaps(screen, HORZSIZE) * 100L / GetDeviceCaps(screen, HORZRES);
+    const long yres = GetDeviceCaps(screen, VERTSIZE) * 100L / GetDeviceCaps(screen, VERTRES);
+    DeleteDC(screen);
+    const RECT frame{0, 0, static_cast<LONG>(400 * xres), static_cast<LONG>(300 * yres)};
+    HDC dc = CreateEnhMetaFile(nullptr, nullptr, &frame, nullptr);
+    draw(dc);
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    std::string bytes(GetEnhMetaFileBits(emf, 0, nullptr), '\0');
+    GetEnhMetaFileBits(emf, static_cast<UINT>(bytes.size()), reinterpret_cast<BYTE*>(bytes.data()));
+    DeleteEnhMetaFile(emf);
+    return bytes;
+}
+
+TEST(EmfToDem, ARecordedDrawingConverts) {
+    Converted c;
+    Convert(Recorded([](HDC dc) {
+                const POINT lists[5] = {{0, 0}, {10, 0}, {10, 10}, {20, 0}, {30, 0}};
+                const DWORD counts[2] = {3, 2};
+                PolyPolyline(dc, lists, counts, 2);
+                SelectObject(dc, GetStockObject(NULL_BRUSH));
+                Ellipse(dc, 100, 100, 200, 150);
+                Arc(dc, 0, 0, 100, 100, 100, 50, 100, 50);
+                Chord(dc, 0, 0, 100, 100, 100, 50, 0, 50);
+                Rectangle(dc, 0, 0, 50, 50);
+                HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+                SelectObject(dc, brush);
+                Pie(dc, 0, 0, 100, 100, 100, 50, 50, 0);
+                const POINT shape[3] = {{0, 0}, {40, 0}, {20, 30}};
+                Polygon(dc, shape, 3);
+                HFONT font = CreateFont(40, 0, 0, 0, FW_NORMAL, TRUE, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "@ＭＳ 明朝");
+                SelectObject(dc, font);
+                SetTextAlign(dc, TA_RIGHT | TA_TOP);
+                TextOut(dc, 10, 10, "測量AB", 6);
+                SetGraphicsMode(dc, GM_ADVANCED);
+                const XFORM twice{2, 0, 0, 2, 10, 0};
+                SetWorldTransform(dc, &twice);
+                Ellipse(dc, 0, 0, 20, 20);
+                const XFORM turn{0, 1, -1, 0, 0, 0};
+                SetWorldTransform(dc, &turn);
+                MoveToEx(dc, 0, 0, nullptr);
+                LineTo(dc, 10, 0);
+                SelectObject(dc, GetStockObject(WHITE_BRUSH));
+                SelectObject(dc, GetStockObject(SYSTEM_FONT));
+                DeleteObject(brush);
+                DeleteObject(font);
+            }),
+            c);
+    ASSERT_EQ(Codes(c), (std::vector<uint16_t>{ELM_POLYLINE, ELM_POLYLINE, ELM_CIRCLE, ELM_CIRCLE, ELM_ARC, ELM_LINE,
+                                              ELM_POLYGON, ELM_PIE, ELM_FPOLYGON, ELM_STR, ELM_FCIRCLE, ELM_LINE}));
+    EXPECT_EQ(c.elems[0].pts.size(), 3u);
+    EXPECT_EQ(c.elems[1].pts.size(), 2u);
+    EXPECT_NEAR(c.elems[2].r, 50 * kUnit, 1e-9);
+    EXPECT_NEAR(c.elems[3].r, 50 * kUnit, 1e-9);
+    EXPECT_EQ(c.elems[6].pts.size(), 4u);
+    const DEMELM& text = c.elems[9];
+    EXPECT_EQ(text.text, "測量AB");
+    EXPECT_EQ(text.str.Font(), 0x31);              // Mincho, italic
+    EXPECT_EQ(text.str.Ctrl() & 0x30, 0x10);       // vertical face
+    EXPECT_EQ(text.str.Ctrl() & 0x0F, 10);         // right, top
+    EXPECT_NEAR(text.str.Hight(), 40 * kUnit, 1e-9);
+    EXPECT_NEAR(c.elems[10].r, 20 * kUnit, 1e-9);  // radius 10 scaled twice
+    EXPECT_NEAR(c.elems[10].pts[0].x, 30 * kUnit, 1e-9);
+    // The line (0,0)-(10,0) turned a quarter: (0,0)-(0,10).
+    EXPECT_NEAR(c.elems[11].pts[1].x, 0, 1e-9);
+    EXPECT_NEAR(c.elems[11].pts[1].y, 75 - 10 * kUnit, 1e-9);
+}
+
+TEST(EmfToDem, TurnedShearedAndBrokenWorldTransforms) {
+    struct Case {
+        const char* name;
+        XFORM xform;
+        PT end;  // where logical (10,10) lands, in logical units before the base mapping
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"quarter turn", {0, 1, -1, 0, 0, 0}, PT(-10, 10)},
+        {"shear", {1, 0, 1, 1, 0, 0}, PT(20, 10)},
+        {"turn and shift", {0, -1, 1, 0, 5, 40}, PT(15, 30)},
+        {"not a number: ignored", {nan, 0, 0, 1, 0, 0}, PT(10, 10)},
+        {"infinite: ignored", {1, 0, 0, std::numeric_limits<float>::infinity(), 0, 0}, PT(10, 10)},
+    };
+    for (const Case& k : cases) {
+        Converted c;
+        Convert(Writer().Record(EMR_SETWORLDTRANSFORM, &k.xform, sizeof k.xform).Poly(EMR_POLYLINE, {{0, 0}, {10, 10}}).Finish(),
+                c);
+        ASSERT_EQ(c.elems.size(), 1u) << k.name;
+        EXPECT_NEAR(c.elems[0].pts[1].x, k.end.x * kUnit, 1e-6) << k.name;
+        EXPECT_NEAR(c.elems[0].pts[1].y, 75 - k.end.y * kUnit, 1e-6) << k.name;
+    }
 }
 
 }  // namespace
