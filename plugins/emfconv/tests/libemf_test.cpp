@@ -1,6 +1,7 @@
-// A metafile written by Debian's libEMF, an independent writer of the format,
-// read and converted by EmfConv: the same element kinds and sizes as the
-// byte-by-byte fixtures give. Skipped when libEMF was not there at build time.
+// Metafiles written by independent writers of the format, Debian's libEMF and
+// libUEMF, read and converted by EmfConv: the element kinds, sizes, places and
+// text attributes that the byte-by-byte fixtures give. Each test skips when its
+// library was not there at build time.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,19 +15,22 @@
 
 namespace {
 
-TEST(LibEmfWriter, ConvertsWhatAnotherWriterMade) {
-#ifndef LIBEMF_WRITER
-    GTEST_SKIP() << "libEMF (libemf-dev) was not found at build time";
-#else
+// The block a writer's metafile converts into. The device rectangle has the
+// frame's size in reference pixels, so 1 logical unit is one device pixel: a
+// quarter millimetre on the paper, y counted up from the sheet's top (297).
+constexpr double kUnit = 0.25, kTop = 297;
+
+std::vector<DEMELM> ConvertWritten(const char* writer) {
     karvo_testing::TempHostRoot root;
-    const auto file = root.path() / "libemf.emf";
+    const auto file = root.path() / "written.emf";
     win::ProgramRun run;
-    run.argv = {LIBEMF_WRITER, file.string()};
-    ASSERT_EQ(win::RunProgram(run), 0);
+    run.argv = {writer, file.string()};
+    EXPECT_EQ(win::RunProgram(run), 0);
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
-    ASSERT_NE(emf, nullptr);
+    EXPECT_NE(emf, nullptr);
+    if (!emf) return {};
     ENHMETAHEADER h{};
     GetEnhMetaFileHeader(emf, sizeof h, &h);
     EXPECT_EQ(h.nBytes, bytes.size());
@@ -34,8 +38,6 @@ TEST(LibEmfWriter, ConvertsWhatAnotherWriterMade) {
     DEM dem;
     XPSW page;
     uint16_t block = 0;
-    // Device rectangle of the frame's size in reference pixels: 1 logical unit
-    // is one device pixel, a quarter millimetre on the paper.
     const double xres = h.szlMillimeters.cx * 100 / h.szlDevice.cx;
     const double yres = h.szlMillimeters.cy * 100 / h.szlDevice.cy;
     const double w = (h.rclFrame.right - h.rclFrame.left) / xres, hh = (h.rclFrame.bottom - h.rclFrame.top) / yres;
@@ -47,20 +49,63 @@ TEST(LibEmfWriter, ConvertsWhatAnotherWriterMade) {
     }
     DeleteEnhMetaFile(emf);
     const DEMBLOCK* b = dem.Block(block);
-    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b, nullptr);
+    return b ? b->elems : std::vector<DEMELM>{};
+}
+
+std::vector<uint16_t> Codes(const std::vector<DEMELM>& elems) {
     std::vector<uint16_t> codes;
-    for (const DEMELM& e : b->elems) codes.push_back(e.code);
-    EXPECT_EQ(codes, (std::vector<uint16_t>{ELM_FPOLYGON, ELM_FPOLYGON, ELM_CIRCLE, ELM_CIRCLE, ELM_LINE, ELM_ARC,
-                                            ELM_POLYGON, ELM_STR, ELM_CIRCLE}));
-    ASSERT_EQ(codes.size(), 9u);
-    EXPECT_EQ(b->elems[0].pts.size(), 3u);
-    EXPECT_EQ(b->elems[1].pts.size(), 4u);
-    EXPECT_NEAR(b->elems[2].r, 50 * 0.25, 1e-9);
-    EXPECT_NEAR(b->elems[3].r, 50 * 0.25, 1e-9);
-    EXPECT_EQ(b->elems[7].text, "ABC");
-    EXPECT_EQ(b->elems[7].str.Ctrl() & 0x0F, 5);
-    EXPECT_EQ(b->elems[7].str.Font() & 0x30, 0x30);
-    EXPECT_NEAR(b->elems[8].r, 20 * 0.25, 1e-9);
+    for (const DEMELM& e : elems) codes.push_back(e.code);
+    return codes;
+}
+
+TEST(IndependentWriters, LibEmfMetafileConverts) {
+#ifndef LIBEMF_WRITER
+    GTEST_SKIP() << "libEMF (libemf-dev) was not found at build time";
+#else
+    const std::vector<DEMELM> e = ConvertWritten(LIBEMF_WRITER);
+    ASSERT_EQ(Codes(e), (std::vector<uint16_t>{ELM_FPOLYGON, ELM_FPOLYGON, ELM_CIRCLE, ELM_CIRCLE, ELM_LINE, ELM_ARC,
+                                              ELM_POLYGON, ELM_STR, ELM_CIRCLE}));
+    EXPECT_EQ(e[0].pts.size(), 3u);
+    EXPECT_EQ(e[1].pts.size(), 4u);
+    EXPECT_NEAR(e[2].r, 50 * kUnit, 1e-9);
+    EXPECT_NEAR(e[3].r, 50 * kUnit, 1e-9);
+    EXPECT_EQ(e[7].text, "ABC");
+    EXPECT_EQ(e[7].str.Ctrl() & 0x0F, 5);
+    EXPECT_EQ(e[7].str.Font() & 0x30, 0x30);
+    EXPECT_NEAR(e[8].r, 20 * kUnit, 1e-9);
+#endif
+}
+
+TEST(IndependentWriters, LibUemfMetafileConverts) {
+#ifndef LIBUEMF_WRITER
+    GTEST_SKIP() << "libUEMF (libuemf-dev) was not found at build time";
+#else
+    const std::vector<DEMELM> e = ConvertWritten(LIBUEMF_WRITER);
+    ASSERT_EQ(Codes(e), (std::vector<uint16_t>{ELM_POLYLINE, ELM_POLYLINE, ELM_CIRCLE, ELM_ARC, ELM_LINE, ELM_PIE,
+                                              ELM_STR, ELM_FPOLYGON, ELM_POLYLINE, ELM_FCIRCLE, ELM_POLYLINE}));
+    EXPECT_EQ(e[0].pts.size(), 3u);
+    EXPECT_EQ(e[1].pts.size(), 2u);
+    EXPECT_NEAR(e[2].r, 50 * kUnit, 1e-9);  // the ellipse's half width
+    // The chord's line joins the arc's ends: (100,50) and (0,50).
+    EXPECT_NEAR(e[4].pts[0].x, 100 * kUnit, 1e-9);
+    EXPECT_NEAR(e[4].pts[1].x, 0, 1e-9);
+    EXPECT_NEAR(e[4].pts[1].y, kTop - 50 * kUnit, 1e-9);
+    const DEMELM& text = e[6];
+    EXPECT_EQ(text.text, "測量AB");
+    EXPECT_EQ(text.str.Font(), 0x31);         // Mincho, italic
+    EXPECT_EQ(text.str.Ctrl() & 0x30, 0x10);  // vertical face
+    EXPECT_EQ(text.str.Ctrl() & 0x0F, 10);    // right, top
+    EXPECT_EQ(e[7].pts.size(), 3u);
+    // A quarter turn takes (10,10) to (-10,10).
+    EXPECT_NEAR(e[8].pts[1].x, -10 * kUnit, 1e-9);
+    EXPECT_NEAR(e[8].pts[1].y, kTop - 10 * kUnit, 1e-9);
+    EXPECT_NEAR(e[9].r, 20 * kUnit, 1e-9);    // scaled twice by the left-multiplied transform
+    // Window (100,100) ext 1000 onto viewport (4,8) ext (100,200).
+    EXPECT_NEAR(e[10].pts[0].x, 4 * kUnit, 1e-9);
+    EXPECT_NEAR(e[10].pts[0].y, kTop - 8 * kUnit, 1e-9);
+    EXPECT_NEAR(e[10].pts[1].x, 14 * kUnit, 1e-9);
+    EXPECT_NEAR(e[10].pts[1].y, kTop - 28 * kUnit, 1e-9);
 #endif
 }
 
