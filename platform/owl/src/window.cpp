@@ -215,12 +215,18 @@ void TWindow::CleanupTree() {
     } catch (const std::exception& e) {
         detail::ReportHandlerError(handle_, e.what());
     }
+    // A child's CleanupWindow may delete a sibling (a note deletes the tool
+    // bar it put on the frame): only windows that are still children go on.
     const std::vector<TWindow*> kids = children_;
     for (TWindow* c : kids)
-        if (c->handle_ && !c->in_destroy_) {
+        if (IsChild(c) && c->handle_ && !c->in_destroy_) {
             c->in_destroy_ = true;
             c->CleanupTree();
         }
+}
+
+bool TWindow::IsChild(const TWindow* w) const {
+    return std::find(children_.begin(), children_.end(), w) != children_.end();
 }
 
 void TWindow::DestroyHandles(int retVal) {
@@ -228,7 +234,8 @@ void TWindow::DestroyHandles(int retVal) {
     HWND h = handle_;
     detail::Dispatch(h, WM_DESTROY, 0, 0);
     const std::vector<TWindow*> kids = children_;
-    for (TWindow* c : kids) c->DestroyHandles(retVal);
+    for (TWindow* c : kids)
+        if (IsChild(c)) c->DestroyHandles(retVal);
     detail::Dispatch(h, WM_NCDESTROY, 0, 0);
     detail::Unregister(h);
     handle_ = nullptr;

@@ -100,6 +100,31 @@ TEST_F(WindowTest, ModelessTreeIsCreatedResizedAndDestroyedInOrder) {
     EXPECT_FALSE(::IsWindow(child));
 }
 
+// A child whose cleanup deletes a sibling it made elsewhere in the tree.
+class TSiblingOwner : public TLogWin {
+public:
+    using TLogWin::TLogWin;
+    TWindow* sibling = nullptr;
+
+protected:
+    void CleanupWindow() override {
+        TLogWin::CleanupWindow();
+        delete sibling;
+        sibling = nullptr;
+    }
+};
+
+TEST_F(WindowTest, CleanupThatDeletesASiblingDuringTheParentsDestructionIsSafe) {
+    auto* top = new TLogWin(nullptr, "top");
+    auto* owner = new TSiblingOwner(top, "owner");
+    owner->sibling = new TLogWin(top, "bar");
+    ASSERT_TRUE(top->Create());
+    g_log.clear();
+    delete top;
+    EXPECT_EQ(g_log, (std::vector<std::string>{"cleanup top", "cleanup owner", "cleanup bar", "destroy bar", "delete bar",
+                                               "destroy top", "destroy owner", "delete top", "delete owner"}));
+}
+
 TEST_F(WindowTest, CloseAsksCanCloseOfTheWholeTree) {
     TLogWin top(nullptr, "top");
     auto* child = new TLogWin(&top, "c");

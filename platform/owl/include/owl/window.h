@@ -232,6 +232,7 @@ protected:
 private:
     void DestroyHandles(int retVal);
     void CleanupTree();
+    bool IsChild(const TWindow* w) const;
 
     HWND handle_ = nullptr;
     TWindow* parent_ = nullptr;
