@@ -416,4 +416,12 @@ TEST_F(NoteTest, HalfWidthAtomLosesOneReferenceInConstructionAndOneInDestruction
     EXPECT_EQ(GlobalFindAtom("HANKAKU_ACTION"), 0);
 }
 
+TEST_F(NoteTest, ClosingTheHostFrameTakesTheNoteAndItsToolBarAlong) {
+    CreateNote();
+    ASSERT_NE(note_->Bar(), nullptr);
+    note_ = nullptr;  // the frame owns it
+    app_.reset();
+    EXPECT_TRUE(helpctx::Stack().empty());
+}
+
 }  // namespace
