@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "draft_fixture.h"
+#include "draftdb/builder.h"
 #include "primsplit/explode_workers.h"
 #include "primsplit/primsplit.h"
 
@@ -140,6 +141,40 @@ TEST_F(Explode, CirclesUnderNonUniformScaleBecomePolylines) {
         EXPECT_NEAR(pts.back().y, pts.front().y, 1e-9);
         for (const coord_rec& p : pts) EXPECT_NEAR(std::pow((p.X - 10) / 2, 2) + p.y * p.y, 1, 1e-9);
         EXPECT_GT(pts[1].y, 0);  // counter-clockwise
+    }
+}
+
+TEST_F(Explode, EllipseMembersSegmentCounts) {
+    // Half ellipses (rx 1, ry 0.5) under x scale 2: length 2pi, 13 segments in
+    // mode 1; a zero sweep leaves one point.
+    const struct {
+        const char* what;
+        double angs, ange;
+        uint8_t ccw;
+        size_t points;
+        double first_x, last_x, mid_sign;
+    } cases[] = {
+        {"counter-clockwise", 0, kPi, 1, 14, 12, 8, 1},
+        {"clockwise", 0, kPi, 0, 14, 12, 8, -1},
+        {"zero sweep", 1, 1, 1, 1, 10 + 2 * std::cos(1.0), 10 + 2 * std::cos(1.0), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DB_CLOSE(cb);
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\ELLIPSE2.DRF", 32000), 0);
+        solid = Laid(3);
+        ellipse_rec e{PKD_ELLIPSE + PKD_MEMBER_OFFSET, 1, 0, solid, 0, 0, 1, 0.5, 0, c.angs, c.ange, c.ccw};
+        Insert(Block({Add(e)}), 10, 0, 0, 2, 1);
+        DB_PRM_BREAKDOWN_MASK(&cb, 1, primsplit::MASK_INSERT);
+        const std::vector<Rec> polys = OfKind(Live(), PKD_POLY);
+        ASSERT_EQ(polys.size(), 1u);
+        const std::vector<coord_rec> pts = polys[0].Points(sizeof(poly_rec));
+        ASSERT_EQ(pts.size(), c.points);
+        EXPECT_NEAR(pts.front().X, c.first_x, 1e-12);
+        EXPECT_NEAR(pts.back().X, c.last_x, 1e-12);
+        if (c.mid_sign != 0) {
+            EXPECT_GT(pts[7].y * c.mid_sign, 0.49);
+        }
     }
 }
 
@@ -305,6 +340,23 @@ TEST_F(Explode, GuardsOnAreaListsAndTextMembers) {
     EXPECT_EQ(texts[0].bytes.size(), sizeof(Symbol_rec) + 120);
     EXPECT_EQ(texts[0].As<Symbol_rec>().smblng, 120);
     EXPECT_EQ(texts[0].bytes.substr(sizeof(Symbol_rec)), text);
+}
+
+TEST_F(Explode, SampleDraftBreaksDownCompletely) {
+    // The sample draft holds every kind, an insert and a hatched area among
+    // them; both modes leave none of those behind.
+    for (int32_t mode : {1, 2}) {
+        DB_CLOSE(cb);
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\SAMPLE.DRF", 32000), 0);
+        ASSERT_GT(draftdb::BuildSample(cb, 120), 0);
+        ASSERT_FALSE(OfKind(Live(), PKD_INSERT).empty());
+        ASSERT_FALSE(OfKind(Live(), PKD_FILL2).empty());
+        DB_PRM_BREAKDOWN(&cb, mode);
+        const std::vector<Rec> live = Live();
+        EXPECT_TRUE(OfKind(live, PKD_INSERT).empty());
+        EXPECT_TRUE(OfKind(live, PKD_FILL2).empty());
+        EXPECT_FALSE(OfKind(live, PKD_Line).empty());
+    }
 }
 
 }  // namespace
