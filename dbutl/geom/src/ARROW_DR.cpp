@@ -385,12 +385,13 @@ void ARROW_LIST_REVERSE() {
     std::reverse(g_list.entries.begin(), g_list.entries.begin() + static_cast<std::ptrdiff_t>(g_list.base));
     for (size_t i = 0; i < g_list.base; ++i) {
         ARROW_ENTRY& e = g_list.entries[i];
+        // Packed reals are swapped through copies.
         if (std::abs(e.kind) == 2) {
-            std::swap(e.line.x1, e.line.x2);
-            std::swap(e.line.y1, e.line.y2);
+            const auto l = e.line;
+            e.line = {l.x2, l.y2, l.x1, l.y1};
         } else if (e.kind == 30) {
-            std::swap(e.arc.angs, e.arc.ange);
-            e.arc.ccw = e.arc.ccw ? 0 : 1;
+            auto a = e.arc;
+            e.arc = {a.cx, a.cy, a.r, a.ange, a.angs, static_cast<uint8_t>(a.ccw ? 0 : 1)};
         }
     }
 }

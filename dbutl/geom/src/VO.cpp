@@ -76,11 +76,11 @@ public:
         DB_PUT(cb, &head, sizeof head);
         open_ = true;
         points_.clear();
-        if (first.kind == 2) points_.emplace_back(first.line.x1, first.line.y1);
+        if (first.kind == 2) points_.push_back({double{first.line.x1}, double{first.line.y1}});
     }
     void Add(DBCB& cb, const ARROW_ENTRY& e) {
         if (e.kind == 2) {
-            points_.emplace_back(e.line.x2, e.line.y2);
+            points_.push_back({double{e.line.x2}, double{e.line.y2}});
         } else if (e.kind == 4) {
             PutBoundCircle(cb, e.circle.cx, e.circle.cy, e.circle.r);
             PutBoundCircle(cb, e.circle.cx, e.circle.cy, e.circle.r);

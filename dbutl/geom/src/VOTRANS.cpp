@@ -130,20 +130,35 @@ void VO_TRANSANGLE(double& angle) {
 }
 
 void VO_TRANSFILLBOUND(fill_dat& item) {
+    // Packed reals are copied out, transformed and put back.
+    auto coord = [](double& x, double& y) {
+        double px = x, py = y;
+        VO_TRANSCOORD(px, py);
+        x = px, y = py;
+    };
     switch (item.bound_kind) {
-    case 2:
-        VO_TRANSCOORD(item.line.lxs, item.line.lys);
-        VO_TRANSCOORD(item.line.lxe, item.line.lye);
+    case 2: {
+        auto l = item.line;
+        coord(l.lxs, l.lys);
+        coord(l.lxe, l.lye);
+        item.line = l;
         break;
-    case 3:
-        VO_TRANSCOORD(item.arc.axs, item.arc.ays);
-        VO_TRANSCOORD(item.arc.axt, item.arc.ayt);
-        VO_TRANSCOORD(item.arc.axe, item.arc.aye);
+    }
+    case 3: {
+        auto a = item.arc;
+        coord(a.axs, a.ays);
+        coord(a.axt, a.ayt);
+        coord(a.axe, a.aye);
+        item.arc = a;
         break;
-    case 4:
-        VO_TRANSCOORD(item.circle.cxc, item.circle.cyc);
-        VO_TRANSLENGTH(item.circle.cr);
+    }
+    case 4: {
+        auto c = item.circle;
+        coord(c.cxc, c.cyc);
+        VO_TRANSLENGTH(c.cr);
+        item.circle = c;
         break;
+    }
     default:
         break;
     }
@@ -347,13 +362,19 @@ bool VO_TRANSPRMREPUNLNG(DBCB& cb, int16_t kind, VO_ITEM& item) {
     switch (kind % PKD_MEMBER_OFFSET) {
     case PKD_POLY:
     case PKD_PCLine:
-    case PKD_BEZIER:
-        VO_TRANSCOORD(item.point.X, item.point.y);
+    case PKD_BEZIER: {
+        coord_rec p = item.point;
+        VO_TRANSCOORD(p.X, p.y);
+        item.point = p;
         break;
-    case PKD_CONTA:
-        VO_TRANSCOORD(item.conta.X, item.conta.y);
-        VO_TRANSANGLE(item.conta.dang);
+    }
+    case PKD_CONTA: {
+        conta_point_rec p = item.conta;
+        VO_TRANSCOORD(p.X, p.y);
+        VO_TRANSANGLE(p.dang);
+        item.conta = p;
         break;
+    }
     case PKD_FILL:
         VO_TRANSFILLBOUND(item.bound);
         break;

@@ -14,6 +14,12 @@ namespace {
 using primsplit::kHalfPi;
 using primsplit::kPi;
 
+// Packed fields are copied out before gtest binds references to them.
+template <typename T>
+T V(T v) {
+    return v;
+}
+
 struct Listed {
     std::vector<ARROW_ENTRY> base, heads;
     std::vector<bool> change;  // per head entry
@@ -65,8 +71,8 @@ TEST(ArrowDr, HeadShapesByKind) {
     EXPECT_EQ(n, 0);
     ARROW_OUTLINE(3, 3, 3, 3, 3, 3, 9, 2, 0.3, n, h, filled);
     ASSERT_EQ(n, 2);
-    EXPECT_EQ(h[0].circle.r, 1);
-    EXPECT_EQ(h[1].circle.r, 0.5);
+    EXPECT_EQ(V(h[0].circle.r), 1);
+    EXPECT_EQ(V(h[1].circle.r), 0.5);
 }
 
 TEST(ArrowDr, OpenHeadKind3Coordinates) {
@@ -217,10 +223,10 @@ TEST(ArrowDr, ReversalAndThreePointArcs) {
     ARROW_LIST_REVERSE();
     l = ReadList();
     ASSERT_EQ(l.base.size(), 2u);
-    EXPECT_EQ(l.base[0].line.x1, 10);
-    EXPECT_EQ(l.base[0].line.x2, 4);
-    EXPECT_EQ(l.base[1].line.x1, 4);
-    EXPECT_EQ(l.base[1].line.x2, 0);
+    EXPECT_EQ(V(l.base[0].line.x1), 10);
+    EXPECT_EQ(V(l.base[0].line.x2), 4);
+    EXPECT_EQ(V(l.base[1].line.x1), 4);
+    EXPECT_EQ(V(l.base[1].line.x2), 0);
 }
 
 TEST(ArrowDr, AttributeBuilds) {
@@ -246,7 +252,7 @@ TEST(ArrowDr, AttributeBuilds) {
     l = ReadList();
     ASSERT_EQ(l.base.size(), 1u);
     EXPECT_EQ(l.base[0].kind, 2);
-    EXPECT_EQ(l.base[0].line.x2, 2);
+    EXPECT_EQ(V(l.base[0].line.x2), 2);
     ARROW_ARC3_BUILD_ATT(10, 0, 0, 10, -10, 0, 3, 1, 1);
     l = ReadList();
     ASSERT_EQ(l.base.size(), 1u);

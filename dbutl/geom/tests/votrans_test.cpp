@@ -156,7 +156,7 @@ TEST(VoTrans, BoundaryItems) {
     EXPECT_NEAR(line.line.lye, 2, 1e-12);
     EXPECT_NEAR(circle.circle.cr, 6, 1e-12);
     EXPECT_NEAR(circle.circle.cyc, 4, 1e-12);
-    EXPECT_EQ(other.line.lxs, 1);  // unknown items stay
+    EXPECT_EQ(V(other.line.lxs), 1);  // unknown items stay
 }
 
 TEST(VoTrans, TextBoxes) {
