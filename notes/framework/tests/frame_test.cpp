@@ -115,6 +115,18 @@ TEST_F(FrameTest, FrameMarginsSizeAndOriginWithAndWithoutTheNoteTabBar) {
     }
 }
 
+TEST_F(FrameTest, WithoutTheColourLibraryTheFrameHasNoRoomForTheTabBar) {
+    win::SetScreenMetrics({1280, 1024});
+    WriteLayouts(5, 10, 30);
+    ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("TabColors", "NoteTab", 1));
+    std::filesystem::create_directories(root_.path() / "nomodules");
+    root_.SetConfig("folders", "modules", (root_.path() / "nomodules").string());
+    EXPECT_FALSE(NoteTabBarWanted());
+    TSheetInfo info;
+    TNoteDraw draw(&info);
+    EXPECT_EQ(draw.GetFrameRect(), owl::TRect(20, 20, 360, 544));
+}
+
 TEST_F(FrameTest, PartCountIsFiveDigitsAndZeroLeavesAnEmptyBox) {
     win::SetScreenMetrics({1024, 768});
     ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("TabColors", "NoteTab", 0));
