@@ -75,8 +75,12 @@ void VportTable(DBCB& cb, int16_t& RTN) {
     TableHead("VPORT", 2, RTN);
     GRP_PUT(0, "VPORT", RTN);
     HANDLENOPUT();
-    GRP_PUT(100, "AcDbSymbolTableRecord", RTN);
-    GRP_PUT(100, "AcDbViewportTableRecord", RTN);
+    // Version 12 knows no subclass markers: readers of AC1009 files take the
+    // record's groups after a marker for another record and lose its name.
+    if (GETDXFVERSION() > 12) {
+        GRP_PUT(100, "AcDbSymbolTableRecord", RTN);
+        GRP_PUT(100, "AcDbViewportTableRecord", RTN);
+    }
     GRP_PUT(2, "*ACTIVE", RTN);
     GRP6_PUT(70, 0, RTN);
     COORD_PUT(10, 20, 0.0, 0.0, RTN);

@@ -74,8 +74,7 @@ TEST(DxfTables, VportCentreHeightAndAspect) {
         EXPECT_EQ(ValuesOf(g, 40), std::vector<std::string>{c.height});
         EXPECT_EQ(ValuesOf(g, 41), std::vector<std::string>{c.aspect});
         EXPECT_EQ(CountOf(g, 2, "*ACTIVE"), 1);
-        // Version 12 too carries the record's two subclass markers.
-        EXPECT_EQ(ValuesOf(g, 100), (std::vector<std::string>{"AcDbSymbolTableRecord", "AcDbViewportTableRecord"}));
+        EXPECT_TRUE(ValuesOf(g, 100).empty());  // no subclass markers in version 12
     }
 }
 
