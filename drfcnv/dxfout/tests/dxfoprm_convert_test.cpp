@@ -1,0 +1,237 @@
+// Whole conversions through the DXF writer's main flow: a draft with points,
+// lines, arcs, circles, ellipses, polylines, curves, clothoids and Bezier
+// curves is read back by Debian's DXF readers (python3-ezdxf audits it and
+// gives its entities and coordinates; GDAL's ogrinfo opens it) for versions
+// AC1009, AC1012 and AC1014, and empty drafts equal checked-in golden files.
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "drfcnv/convmods.h"
+#include "dxfoprm_fixture.h"
+#include "win/runtime.h"
+
+using namespace dxfoprm_test;
+
+namespace {
+const std::filesystem::path kTests = std::filesystem::path(KARVO_TEST_DIR) / "tests";
+
+bool HaveProgram(const char* path) { return std::filesystem::exists(path); }
+
+bool HaveEzdxf() {
+    if (!HaveProgram("/usr/bin/python3")) return false;
+    win::ProgramRun run;
+    run.argv = {"/usr/bin/python3", "-c", "import ezdxf"};
+    run.stderr_file = "/dev/null";
+    return win::RunProgram(run) == 0;
+}
+
+// Runs argv, its standard output (and error) into `out`; the exit code.
+int RunTool(std::vector<std::string> argv, std::string& out) {
+    std::filesystem::path file = std::filesystem::temp_directory_path() / "dxfoprm_run.txt";
+    win::ProgramRun run;
+    run.argv = std::move(argv);
+    run.stdout_file = file;
+    run.stderr_file = file;
+    int rc = win::RunProgram(run);
+    out = ReadBytes(file);
+    std::filesystem::remove(file);
+    return rc;
+}
+
+void Add(DBCB& cb, const shape_rec& r, const void* body = nullptr, size_t size = 0) {
+    DB_EOF(cb);
+    ASSERT_EQ(DB_WRITE_EX(cb, r), 0);
+    if (size > 0) DB_PUT(cb, body, static_cast<int32_t>(size));
+    DB_SKP(cb);
+}
+
+// The clothoid's end point for parameter 100 from straight to radius 100.
+void ClothoidEnd(double& x, double& y) {
+    double tau = 0;
+    CLOTHOID_CALC(100, 1, 100, x, y, tau);
+}
+
+void BuildDraft(DBCB& cb) {
+    shape_rec r{};
+    r.point = {Head(PKD_Point), 1, 2};
+    Add(cb, r);
+    r.line = {Head(PKD_Line), Solid(), 0, 0, 10, 5};
+    Add(cb, r);
+    r.arc = {Head(PKD_Arch), Solid(), 21, 0, 20, 1, 19, 0};
+    Add(cb, r);
+    r.circle = {Head(PKD_Circle), Solid(), 30, 30, 5};
+    Add(cb, r);
+    r.ellipse = {Head(PKD_ELLIPSE), Solid(), 40, 10, 6, 3, 0, 0, drfcnv::kTwoPi, 1};
+    Add(cb, r);
+    r.poly = {Head(PKD_POLY), Solid(), 0, 0};
+    coord_rec poly[3] = {{0, 50}, {10, 55}, {20, 50}};
+    Add(cb, r, poly, sizeof poly);
+    r.conta = {Head(PKD_CONTA), Solid()};
+    conta_point_rec curve[3] = {{0, 70, 0.4, 0, 1}, {10, 75, 0, 0, 1}, {20, 70, -0.4, 0, 1}};
+    Add(cb, r, curve, sizeof curve);
+    conta_point_rec oval[17];
+    for (int k = 0; k < 17; ++k) {
+        double t = drfcnv::kTwoPi * (k % 16) / 16;
+        oval[k] = {60 + 8 * std::cos(t), 10 + 4 * std::sin(t), std::atan2(4 * std::cos(t), -8 * std::sin(t)), 0, 1};
+    }
+    Add(cb, r, oval, sizeof oval);
+    double ex = 0, ey = 0;
+    ClothoidEnd(ex, ey);
+    r.clothoid = {Head(PKD_CLOTHOID), Solid(), 100, 100, 0, 0, 0, 100 + ex, ey, 100, 0, 0, 0, 0, 0};
+    Add(cb, r);
+    r.bezier = {Head(PKD_BEZIER), Solid(), 4, 1, 0};
+    coord_rec bezier[4] = {{0, 90}, {5, 100}, {15, 100}, {20, 90}};
+    Add(cb, r, bezier, sizeof bezier);
+    coord_rec short_bezier[3] = {{0, 0}, {1, 1}, {2, 0}};  // no whole segment: nothing
+    r.bezier.count = 3;
+    Add(cb, r, short_bezier, sizeof short_bezier);
+}
+
+struct Expected {
+    std::string type;
+    int numbers;                                  // how many; -1 any
+    std::vector<std::pair<int, double>> checks;   // index (negative: from the end), value
+};
+
+std::vector<Expected> ExpectedEntities(int16_t version) {
+    const double tp = drfcnv::kTwoPi;
+    double ex = 0, ey = 0;
+    ClothoidEnd(ex, ey);
+    const std::string poly = version == 14 ? "LWPOLYLINE" : "POLYLINE";
+    std::vector<Expected> e = {
+        {"POINT", 2, {{0, 1}, {1, 2}}},
+        {"LINE", 4, {{0, 0}, {1, 0}, {2, 10}, {3, 5}}},
+        {"ARC", 5, {{0, 20}, {1, 0}, {2, 1}, {3, 0}, {4, 180}}},
+        {"CIRCLE", 3, {{0, 30}, {1, 30}, {2, 5}}},
+    };
+    if (version == 12) {
+        e.push_back({"POLYLINE", 66, {{0, 46}, {1, 10}, {-2, 46}, {-1, 10}}});
+    } else {
+        e.push_back({"ELLIPSE", 7, {{0, 40}, {1, 10}, {2, 6}, {3, 0}, {4, 0.5}, {5, 0}, {6, tp}}});
+    }
+    e.push_back({poly, 6, {{0, 0}, {1, 50}, {2, 10}, {3, 55}, {4, 20}, {5, 50}}});
+    if (version == 12) {
+        e.push_back({"POLYLINE", -1, {{0, 0}, {1, 70}, {-2, 20}, {-1, 70}}});
+        e.push_back({"POLYLINE", -1, {{0, 68}, {1, 10}, {-2, 68}, {-1, 10}}});
+    } else {
+        e.push_back({"SPLINE:fit", 6, {{0, 0}, {1, 70}, {2, 10}, {3, 75}, {4, 20}, {5, 70}}});
+        e.push_back({"ELLIPSE", 7, {{0, 60}, {1, 10}, {2, 8}, {3, 0}, {4, 0.5}, {5, 0}, {6, tp}}});
+    }
+    e.push_back({poly, 36, {{0, 100}, {1, 0}, {-2, 100 + ex}, {-1, ey}}});
+    if (version == 12) {
+        e.push_back({"POLYLINE", 22, {{0, 0}, {1, 90}, {-2, 20}, {-1, 90}}});
+    } else {
+        e.push_back({"SPLINE:control", 8, {{0, 0}, {1, 90}, {2, 5}, {3, 100}, {4, 15}, {5, 100}, {6, 20}, {7, 90}}});
+    }
+    return e;
+}
+
+// Converts the fixture's draft with the flow; the DXF file's Linux path.
+std::filesystem::path Convert(Fixture& f, int16_t version, const char* name) {
+    DXFOUTJOKEN j{version, 0, 0, 0, 0, 0};
+    EXPECT_EQ(DXFOUTJOKENWRITE(j), 0);
+    int32_t rtn = -1;
+    std::string target = std::string("C:\\DXFTEST\\") + name;
+    DXFOUTCONVERTMAIN(f.cb, target, false, COORD_PAPER, rtn);
+    EXPECT_EQ(rtn, 0);
+    return win::MapPath(target);
+}
+
+// The golden text with its counter handles moved by `offset` (the golden
+// files were made by the first conversion of a process, counter at 100).
+std::string ShiftHandles(const std::string& text, int32_t offset) {
+    std::vector<std::string> lines = Lines(text);
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const std::string& code = lines[i];
+        // (DIMSTYLE's group 5 is an empty block name, not a handle.)
+        if ((code != "  5" && code != "105" && code != "340") || lines[i + 1].empty()) continue;
+        int32_t h = static_cast<int32_t>(std::stol(lines[i + 1], nullptr, 16));
+        if (h < 0x65) continue;  // the OBJECTS section's fixed handles
+        HANDLENOTO16STR(h + offset, lines[i + 1]);
+    }
+    std::string out;
+    for (const std::string& l : lines) out += l + "\r\n";
+    return out;
+}
+
+class DxfConversion : public ::testing::TestWithParam<int16_t> {};
+}  // namespace
+
+TEST_P(DxfConversion, EzdxfAuditsAndReadsBackEntitiesAndCoordinates) {
+    if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed (/usr/bin/python3 -c 'import ezdxf' fails)";
+    const int16_t version = GetParam();
+    Fixture f;
+    f.DefineLayer(1, "ROAD", 0, 0);
+    BuildDraft(f.cb);
+    std::filesystem::path dxf = Convert(f, version, "SAMPLE.DXF");
+    std::string out;
+    ASSERT_EQ(RunTool({"/usr/bin/python3", (kTests / "dxfoprm_readback.py").string(), dxf.string()}, out), 0) << out;
+    std::istringstream in(out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line.rfind("AUDIT 0 ", 0), 0u) << out;
+    std::vector<std::pair<std::string, std::vector<double>>> read;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string type;
+        ls >> type;
+        std::vector<double> nums;
+        for (double v; ls >> v;) nums.push_back(v);
+        read.emplace_back(type, nums);
+    }
+    std::vector<Expected> expected = ExpectedEntities(version);
+    ASSERT_EQ(read.size(), expected.size()) << out;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const auto& [type, nums] = read[i];
+        EXPECT_EQ(type, expected[i].type) << i;
+        if (expected[i].numbers >= 0) {
+            EXPECT_EQ(static_cast<int>(nums.size()), expected[i].numbers) << i << " " << type;
+        }
+        for (const auto& [at, value] : expected[i].checks) {
+            int k = at < 0 ? static_cast<int>(nums.size()) + at : at;
+            ASSERT_TRUE(k >= 0 && k < static_cast<int>(nums.size())) << i << " " << type;
+            EXPECT_NEAR(nums[k], value, 1e-6) << i << " " << type << " [" << at << "]";
+        }
+    }
+}
+
+TEST_P(DxfConversion, OgrinfoOpensTheFile) {
+    if (!HaveProgram("/usr/bin/ogrinfo")) GTEST_SKIP() << "GDAL's ogrinfo is not installed (package gdal-bin)";
+    const int16_t version = GetParam();
+    Fixture f;
+    f.DefineLayer(1, "ROAD", 0, 0);
+    BuildDraft(f.cb);
+    std::filesystem::path dxf = Convert(f, version, "SAMPLE.DXF");
+    std::string out;
+    ASSERT_EQ(RunTool({"/usr/bin/ogrinfo", "-ro", "-al", "-so", dxf.string()}, out), 0) << out;
+    // GDAL's DXF driver reads SPLINEs through their control points only; the
+    // contour curve's fit-point SPLINE (versions 13 and 14) is reported and
+    // left out, every other entity is a feature.
+    const bool fit_spline = version > 12;
+    EXPECT_NE(out.find(fit_spline ? "Feature Count: 9\n" : "Feature Count: 10\n"), std::string::npos) << out;
+    size_t errors = 0;
+    for (size_t at = out.find("ERROR"); at != std::string::npos; at = out.find("ERROR", at + 1)) ++errors;
+    EXPECT_EQ(errors, fit_spline ? 2u : 0u) << out;
+}
+
+// The golden files dxfoprm_golden/empty_<version>.dxf were written by this
+// test (KARVO_UPDATE_GOLDEN=1) from the empty A3 draft of the fixture, in a
+// fresh process, then read through by hand against the layout of the writer
+// and loaded and audited with ezdxf 0.18.
+TEST_P(DxfConversion, EmptyDraftEqualsGolden) {
+    const int16_t version = GetParam();
+    Fixture f;
+    const int32_t offset = NOWHANDLENOGET() - 100;
+    std::string text = ReadBytes(Convert(f, version, "EMPTY.DXF"));
+    const char* ver = version == 12 ? "ac1009" : version == 13 ? "ac1012" : "ac1014";
+    std::filesystem::path golden = kTests / "dxfoprm_golden" / (std::string("empty_") + ver + ".dxf");
+    if (std::getenv("KARVO_UPDATE_GOLDEN") != nullptr) {
+        std::filesystem::create_directories(golden.parent_path());
+        std::ofstream(golden, std::ios::binary) << ShiftHandles(text, -offset);
+    }
+    EXPECT_EQ(text, ShiftHandles(ReadBytes(golden), offset));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DxfConversion, ::testing::Values(12, 13, 14),
+                         [](const auto& info) { return "R" + std::to_string(info.param); });
