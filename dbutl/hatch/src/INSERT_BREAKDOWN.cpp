@@ -21,9 +21,10 @@ namespace {
 
 // INSERT_BREAKDOWN calls active on the stack (the walk's insert is the first).
 int g_depth = 0;
-// Any road back into the worker (hatched areas whose boundary members are
-// hatched areas again, ...) stops here.
-constexpr int kMaxFrames = 4 * primsplit::kMaxInsertDepth;
+// Any other road back into the worker (a hatched area among the members of
+// its own boundary area, ...) stops here: the deepest insert may still write
+// the outlines of a hatched area it holds.
+constexpr int kMaxFrames = primsplit::kMaxInsertDepth + 2;
 
 struct DepthGuard {
     DepthGuard() { ++g_depth; }

@@ -233,6 +233,28 @@ TEST_F(Explode, SelfInsertingDefinitionsEnd) {
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_NEAR(lines[i].xs, double(i), 1e-12);
 }
 
+TEST_F(Explode, AreaHoldingItsOwnHatchedAreaEnds) {
+    // The boundary area of a filled area holds, besides its four sides, a
+    // filled area bounded by that same area: the outlines are written level by
+    // level until the worker's depth limit (16 inserts and two more levels).
+    const int32_t area = SquareArea(0, 10);
+    const int32_t inner = Hatched(1, area, {}, 141, PKD_FILL2 + PKD_MEMBER_OFFSET);
+    DBCB c = cb;
+    DB_SEEK(c, area);
+    block_rec head{};
+    DB_GET(c, &head, sizeof head);
+    int32_t members[5];
+    DB_GET(c, members, 16);
+    members[4] = inner;
+    DB_SEEK(c, area);
+    DB_PUT(c, &head, sizeof head);
+    DB_PUT(c, members, sizeof members);
+    DB_SKP(c);
+    Hatched(1, area, {});
+    DB_PRM_BREAKDOWN_MASK(&cb, 1, primsplit::MASK_FILL2);
+    EXPECT_EQ(Lines().size(), 4u * (primsplit::kMaxInsertDepth + 2));
+}
+
 TEST_F(Explode, HatchedAreaBecomesHatchLinesAndOutlines) {
     hatch_laid = Laid(8);
     const struct {
