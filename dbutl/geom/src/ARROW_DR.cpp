@@ -113,6 +113,21 @@ void FinishBase() {
     g_list.in_fill = false;
 }
 
+// Puts new base entries in place of the old ones, keeping the heads.
+void ReplaceBase(std::vector<ARROW_ENTRY> base) {
+    const size_t heads = g_list.entries.size() - g_list.base;
+    base.insert(base.end(), g_list.entries.end() - static_cast<std::ptrdiff_t>(heads), g_list.entries.end());
+    g_list.entries = std::move(base);
+    g_list.base = g_list.entries.size() - heads;
+}
+
+// Ends the base and appends both heads, each with its separator.
+void AppendHeads(const ARROW_ENTRY* h1, int16_t n1, const ARROW_ENTRY* h2, int16_t n2) {
+    FinishBase();
+    AppendHead(h1, n1);
+    AppendHead(h2, n2);
+}
+
 int16_t AttKind(int16_t kind, bool limit) { return limit && std::abs(kind) > 9 ? 0 : kind; }
 
 // The heads of an arrow attribute at the two ends of a path, each with the
@@ -130,9 +145,7 @@ void AttHeads(Vec s, Vec sdir, Vec e, Vec edir, int16_t kind, int16_t placement,
     ARROW_OUTLINE(s.x, s.y, s.x + sdir.x, s.y + sdir.y, s.x, s.y, k1, size, g_default_half, n1, h1, f1);
     ARROW_OUTLINE(e.x, e.y, e.x + edir.x, e.y + edir.y, e.x, e.y, k2, size, g_default_half, n2, h2, f2);
     filled = (f1 && n1 > 0) || (f2 && n2 > 0);
-    FinishBase();
-    AppendHead(h1, n1);
-    AppendHead(h2, n2);
+    AppendHeads(h1, n1, h2, n2);
 }
 
 void LineBuildAtt(double xs, double ys, double xe, double ye, int16_t kind, int16_t placement, double size,
@@ -280,10 +293,7 @@ void LINE_TRIM_BY_ARROW(int16_t kind, double size, double tx, double ty) {
             }
         }
     }
-    out.insert(out.end(), g_list.entries.begin() + static_cast<std::ptrdiff_t>(g_list.base), g_list.entries.end());
-    const size_t heads = g_list.entries.size() - g_list.base;
-    g_list.entries = std::move(out);
-    g_list.base = g_list.entries.size() - heads;
+    ReplaceBase(std::move(out));
 }
 
 void ARC_TRIM_BY_ARROW(const ARROW_ENTRY* head, int16_t count, double tx, double ty, int16_t kind) {
@@ -340,10 +350,7 @@ void ARC_TRIM_BY_ARROW(const ARROW_ENTRY* head, int16_t count, double tx, double
             }
         }
     }
-    out.insert(out.end(), g_list.entries.begin() + static_cast<std::ptrdiff_t>(g_list.base), g_list.entries.end());
-    const size_t heads = g_list.entries.size() - g_list.base;
-    g_list.entries = std::move(out);
-    g_list.base = g_list.entries.size() - heads;
+    ReplaceBase(std::move(out));
 }
 
 void ARROW_LINE_BUILD(double xs, double ys, double xe, double ye, int16_t kind1, double size1, double half1,
@@ -356,9 +363,7 @@ void ARROW_LINE_BUILD(double xs, double ys, double xe, double ye, int16_t kind1,
     StartList(Line({xs, ys}, {xe, ye}, false));
     LINE_TRIM_BY_ARROW(kind1, size1, tx1, ty1);
     LINE_TRIM_BY_ARROW(kind2, size2, tx2, ty2);
-    FinishBase();
-    AppendHead(h1, n1);
-    AppendHead(h2, n2);
+    AppendHeads(h1, n1, h2, n2);
 }
 
 void ARROW_ARC_BUILD(double cx, double cy, double r, double angs, double ange, int16_t kind1, double size1,
@@ -375,9 +380,7 @@ void ARROW_ARC_BUILD(double cx, double cy, double r, double angs, double ange, i
     StartList(ArcByCentre(cx, cy, r, angs, ange, true));
     ARC_TRIM_BY_ARROW(h1, n1, tx1, ty1, kind1);
     ARC_TRIM_BY_ARROW(h2, n2, tx2, ty2, kind2);
-    FinishBase();
-    AppendHead(h1, n1);
-    AppendHead(h2, n2);
+    AppendHeads(h1, n1, h2, n2);
 }
 
 void ARROW_LIST_REVERSE() {
