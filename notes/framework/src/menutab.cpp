@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "fontscope.h"
 #include "owl/profile.h"
 #include "win/sjis.h"
 #include "win/user.h"
@@ -20,42 +22,33 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
-// The strip's font, selected for the life of the object: a small Mincho face
-// on small screens, a large bold one on very large screens, and the DC's own
-// font in between.
+// The strip's font: a small Mincho face on small screens, a large bold one on
+// very large screens; in between (nullopt) the DC's own font stays.
+std::optional<LOGFONT> StripFont(owl::TDC& dc) {
+    const int w = ScreenWidth(), h = ScreenHeight();
+    int points = -9, weight = FW_NORMAL;
+    if (w >= 1000) {
+        if (h < 1200) return std::nullopt;
+        points = -16;
+        weight = FW_BOLD;
+    }
+    LOGFONT lf{};
+    lf.lfHeight = MulDiv(points, dc.GetDeviceCaps(LOGPIXELSY), 72);
+    lf.lfWeight = weight;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "ＭＳ 明朝");
+    return lf;
+}
+
+// The strip's font selected for the life of the object.
 class TStripFont {
 public:
-    explicit TStripFont(owl::TDC& dc) : dc_(dc) {
-        const int w = ScreenWidth(), h = ScreenHeight();
-        int points = 0, weight = FW_NORMAL;
-        if (w < 1000) {
-            points = -9;
-        } else if (h >= 1200) {
-            points = -16;
-            weight = FW_BOLD;
-        } else {
-            return;
-        }
-        LOGFONT lf{};
-        lf.lfHeight = MulDiv(points, dc.GetDeviceCaps(LOGPIXELSY), 72);
-        lf.lfWeight = weight;
-        lf.lfCharSet = DEFAULT_CHARSET;
-        std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "ＭＳ 明朝");
-        font_ = CreateFontIndirect(&lf);
-        if (font_) old_ = SelectObject(dc_, font_);
+    explicit TStripFont(owl::TDC& dc) {
+        if (auto lf = StripFont(dc)) scope_.emplace(dc, *lf);
     }
-    ~TStripFont() {
-        if (!font_) return;
-        SelectObject(dc_, old_);
-        DeleteObject(font_);
-    }
-    TStripFont(const TStripFont&) = delete;
-    TStripFont& operator=(const TStripFont&) = delete;
 
 private:
-    owl::TDC& dc_;
-    HFONT font_ = nullptr;
-    HGDIOBJ old_ = nullptr;
+    std::optional<TFontScope> scope_;
 };
 
 void Line(owl::TDC& dc, COLORREF colour, std::initializer_list<owl::TPoint> points) {
@@ -207,11 +200,16 @@ int TMenuControl::HitTest(owl::TDC& dc, const owl::TPoint& p) {
     return Selected;
 }
 
-int TMenuControl::MoveUp(owl::TDC& dc) {
+// Up and down keep the layout: the first tab of the nearest row in that
+// direction, before the selected tab going up and after it going down, that is
+// no break and has the selected tab's layout.
+int TMenuControl::MoveVertical(owl::TDC& dc, int step) {
     if (Count == 0 || RowCount == 0) return Selected;
     const TMenuTab& cur = Tabs[Selected];
-    for (int row = cur.Row - 1; row >= 0; --row)
-        for (int i = 0; i < Selected; ++i) {
+    const int first = step < 0 ? 0 : Selected + 1;
+    const int end = step < 0 ? Selected : Count;
+    for (int row = cur.Row + step; row >= 0 && row < RowCount; row += step)
+        for (int i = first; i < end; ++i) {
             const TMenuTab& t = Tabs[i];
             if (!t.IsBreak() && t.Row == row && t.Layout == cur.Layout) {
                 Select(dc, i);
@@ -221,19 +219,9 @@ int TMenuControl::MoveUp(owl::TDC& dc) {
     return Selected;
 }
 
-int TMenuControl::MoveDown(owl::TDC& dc) {
-    if (Count == 0 || RowCount == 0) return Selected;
-    const TMenuTab& cur = Tabs[Selected];
-    for (int row = cur.Row + 1; row < RowCount; ++row)
-        for (int i = Selected + 1; i < Count; ++i) {
-            const TMenuTab& t = Tabs[i];
-            if (!t.IsBreak() && t.Row == row && t.Layout == cur.Layout) {
-                Select(dc, i);
-                return Selected;
-            }
-        }
-    return Selected;
-}
+int TMenuControl::MoveUp(owl::TDC& dc) { return MoveVertical(dc, -1); }
+
+int TMenuControl::MoveDown(owl::TDC& dc) { return MoveVertical(dc, 1); }
 
 int TMenuControl::MoveLeft(owl::TDC& dc) {
     if (Count > 0 && Tabs[Selected].Layout == TMenuTab::Beside && Selected > 0) Select(dc, Selected - 1);

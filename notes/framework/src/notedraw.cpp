@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fontscope.h"
 #include "notefw/sheetinfo.h"
 #include "win/runtime.h"
 #include "win/user.h"
@@ -15,25 +16,22 @@ namespace {
 // Painter colours the frame uses.
 enum { kCountBack = 37, kStripColour = 38, kHeadingText = 39, kCountText = 40 };
 
-// Restores a DC's font, text colour and background mode on leaving.
+// The heading font, text colour and transparent background for the life of
+// the object; the DC's own come back on leaving.
 class TTextState {
 public:
     TTextState(owl::TDC& dc, const LOGFONT& lf, COLORREF colour)
-        : dc_(dc), font_(CreateFontIndirect(&lf)), old_font_(SelectObject(dc, font_)),
-          old_colour_(dc.SetTextColor(colour)), old_mode_(dc.SetBkMode(TRANSPARENT)) {}
+        : dc_(dc), font_(dc, lf), old_colour_(dc.SetTextColor(colour)), old_mode_(dc.SetBkMode(TRANSPARENT)) {}
     ~TTextState() {
         dc_.SetBkMode(old_mode_);
         dc_.SetTextColor(old_colour_);
-        SelectObject(dc_, old_font_);
-        DeleteObject(font_);
     }
     TTextState(const TTextState&) = delete;
     TTextState& operator=(const TTextState&) = delete;
 
 private:
     owl::TDC& dc_;
-    HFONT font_;
-    HGDIOBJ old_font_;
+    TFontScope font_;
     COLORREF old_colour_;
     int old_mode_;
 };

@@ -78,4 +78,7 @@ public:
     int CellWidth = 0;
     int CellHeight = 0;
     int Selected = 0;
+
+private:
+    int MoveVertical(owl::TDC& dc, int step);
 };
