@@ -14,6 +14,9 @@
 #include "win/files.h"
 
 namespace karvo {
+
+int DraftBreakdown(Context& ctx, const std::vector<std::string>& args);  // cmd_breakdown.cpp
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,6 +73,7 @@ int DumpFile(Context& ctx, const std::string& file) {
 
 int RunDraft(Context& ctx, const std::vector<std::string>& args) {
     if (args.size() == 2 && args[0] == "dump") return DumpFile(ctx, args[1]);
+    if (args[0] == "breakdown") return DraftBreakdown(ctx, args);
     if (args[0] == "sample" && (args.size() == 2 || (args.size() == 4 && args[2] == "--records"))) {
         int32_t records = 0;
         if (args.size() == 4) {
@@ -108,7 +112,9 @@ int Demo(Context& ctx) {
 
 }  // namespace
 
-KARVO_COMMAND("draft", "draft sample OUT [--records N] | draft dump FILE",
+KARVO_COMMAND("draft",
+              "draft sample OUT [--records N] | draft dump FILE | draft breakdown FILE [--mask N] [--mode 1|2] "
+              "[--in-place]",
               "write a sample draft with every primitive kind, or print a draft", RunDraftChecked)
 KARVO_DEMO_STEP(400, "draft database: sample draft written and dumped", Demo)
 
