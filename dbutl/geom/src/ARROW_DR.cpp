@@ -71,7 +71,9 @@ double AngleFrom(double cx, double cy, double x, double y) {
     return a;
 }
 
-Vec OnCircle(double cx, double cy, double r, double a) { return {cx + r * std::cos(a), cy + r * std::sin(a)}; }
+Vec OnCircle(double cx, double cy, double r, double a) {
+    return {cx + r * std::cos(a), cy + r * std::sin(a)};
+}
 
 bool PointInArrow(const ARROW_ENTRY* head, int16_t count, int16_t kind, Vec p) {
     const int k = std::abs(kind);
@@ -183,8 +185,9 @@ double ANG_NORMALIZE(double angle) {
 
 double ANG_DIFF(double a, double b) { return ANG_NORMALIZE(b - a); }
 
-void ARROW_OUTLINE(double dx1, double dy1, double dx2, double dy2, double tx, double ty, int16_t kind, double size,
-                   double half_angle, int16_t& count, ARROW_ENTRY (&entries)[kArrowHeadMax], bool& filled) {
+void ARROW_OUTLINE(double dx1, double dy1, double dx2, double dy2, double tx, double ty, int16_t kind,
+                   double size, double half_angle, int16_t& count, ARROW_ENTRY (&entries)[kArrowHeadMax],
+                   bool& filled) {
     count = 0;
     const int K = std::abs(kind);
     filled = primsplit::ArrowFilled(K);
@@ -207,53 +210,58 @@ void ARROW_OUTLINE(double dx1, double dy1, double dx2, double dy2, double tx, do
     const Vec Ld = Left(d);
     const double h = s / 2;
     switch (K) {
-    case 1:
-        line(B1, T);
-        break;
-    case 3:
-        line(B1, T), line(T, B2);
-        break;
-    case 4:
-    case 10:
-    case 14:
-        line(B1, T), line(T, B2), line(B2, B1);
-        break;
-    case 5:
-        if (kind < 0) line(T, B2);
-        else line(B1, T);
-        break;
-    case 6:
-        if (kind < 0) line(T, B2), line(B2, T + s * b);
-        else line(B1, T), line(T + s * b, B1);
-        break;
-    case 7:
-        line(A, A + t * Ld), line(A + t * Ld, A + s * d + t * Ld), line(A + s * d + t * Ld, A + s * d);
-        break;
-    case 8:
-    case 11:
-    case 13: {
-        const Vec O = K == 8 ? A : T - h * d;
-        const Vec p1 = O + t * Ld, p2 = O - t * Ld, p3 = O + s * d - t * Ld, p4 = O + s * d + t * Ld;
-        line(p1, p2), line(p2, p3), line(p3, p4), line(p4, p1);
-        break;
-    }
-    case 16: {
-        const double r2 = std::sqrt(2.0);
-        const Vec c1 = T - h * d, c2 = T + h * d;
-        put(Arc3(c1 - h * Ld, c1 + (h / r2) * (d - Ld), T));
-        put(Arc3(T, c2 + (h / r2) * (Ld - d), c2 + h * Ld));
-        break;
-    }
-    case 17:
-        line(T - h * d - h * Ld, T + h * d + h * Ld);
-        break;
-    default:
-        break;
+        case 1:
+            line(B1, T);
+            break;
+        case 3:
+            line(B1, T), line(T, B2);
+            break;
+        case 4:
+        case 10:
+        case 14:
+            line(B1, T), line(T, B2), line(B2, B1);
+            break;
+        case 5:
+            if (kind < 0)
+                line(T, B2);
+            else
+                line(B1, T);
+            break;
+        case 6:
+            if (kind < 0)
+                line(T, B2), line(B2, T + s * b);
+            else
+                line(B1, T), line(T + s * b, B1);
+            break;
+        case 7:
+            line(A, A + t * Ld), line(A + t * Ld, A + s * d + t * Ld), line(A + s * d + t * Ld, A + s * d);
+            break;
+        case 8:
+        case 11:
+        case 13: {
+            const Vec O = K == 8 ? A : T - h * d;
+            const Vec p1 = O + t * Ld, p2 = O - t * Ld, p3 = O + s * d - t * Ld, p4 = O + s * d + t * Ld;
+            line(p1, p2), line(p2, p3), line(p3, p4), line(p4, p1);
+            break;
+        }
+        case 16: {
+            const double r2 = std::sqrt(2.0);
+            const Vec c1 = T - h * d, c2 = T + h * d;
+            put(Arc3(c1 - h * Ld, c1 + (h / r2) * (d - Ld), T));
+            put(Arc3(T, c2 + (h / r2) * (Ld - d), c2 + h * Ld));
+            break;
+        }
+        case 17:
+            line(T - h * d - h * Ld, T + h * d + h * Ld);
+            break;
+        default:
+            break;
     }
 }
 
-void ARROW_OUTLINE_AT(double dx1, double dy1, double dx2, double dy2, int16_t kind, double size, double half_angle,
-                      double tx, double ty, int16_t& count, ARROW_ENTRY (&entries)[kArrowHeadMax], bool& filled) {
+void ARROW_OUTLINE_AT(double dx1, double dy1, double dx2, double dy2, int16_t kind, double size,
+                      double half_angle, double tx, double ty, int16_t& count,
+                      ARROW_ENTRY (&entries)[kArrowHeadMax], bool& filled) {
     ARROW_OUTLINE(dx1, dy1, dx2, dy2, tx, ty, kind, size, half_angle, count, entries, filled);
 }
 
@@ -309,7 +317,8 @@ void ARC_TRIM_BY_ARROW(const ARROW_ENTRY* head, int16_t count, double tx, double
         if (!(a.r >= 1e-5)) continue;
         const double sweep = ANG_DIFF(a.angs, a.ange);
         auto piece = [&](double from, double to) {
-            out.push_back(ArcByCentre(a.cx, a.cy, a.r, ANG_NORMALIZE(a.angs + from), ANG_NORMALIZE(a.angs + to), true));
+            out.push_back(
+                ArcByCentre(a.cx, a.cy, a.r, ANG_NORMALIZE(a.angs + from), ANG_NORMALIZE(a.angs + to), true));
         };
         if (primsplit::ArrowCutsBase(K) && head && count > 0) {
             std::vector<double> rel{0, sweep};
@@ -323,7 +332,8 @@ void ARC_TRIM_BY_ARROW(const ARROW_ENTRY* head, int16_t count, double tx, double
                 double xa = 0, ya = 0, xb = 0, yb = 0;
                 if (std::abs(h.kind) == 2) {
                     double ta = 0, tb = 0;
-                    CRS_LC(h.line.x1, h.line.y1, h.line.x2, h.line.y2, a.cx, a.cy, a.r, xa, ya, xb, yb, ta, tb, ok);
+                    CRS_LC(h.line.x1, h.line.y1, h.line.x2, h.line.y2, a.cx, a.cy, a.r, xa, ya, xb, yb, ta,
+                           tb, ok);
                     if (!ok) continue;
                     if (ta >= -1e-5 && ta <= 1 + 1e-5) add(xa, ya);
                     if (tb >= -1e-5 && tb <= 1 + 1e-5) add(xb, yb);
@@ -354,7 +364,8 @@ void ARC_TRIM_BY_ARROW(const ARROW_ENTRY* head, int16_t count, double tx, double
 }
 
 void ARROW_LINE_BUILD(double xs, double ys, double xe, double ye, int16_t kind1, double size1, double half1,
-                      double tx1, double ty1, int16_t kind2, double size2, double half2, double tx2, double ty2) {
+                      double tx1, double ty1, int16_t kind2, double size2, double half2, double tx2,
+                      double ty2) {
     ARROW_ENTRY h1[kArrowHeadMax], h2[kArrowHeadMax];
     int16_t n1 = 0, n2 = 0;
     bool f1 = false, f2 = false;
@@ -367,16 +378,16 @@ void ARROW_LINE_BUILD(double xs, double ys, double xe, double ye, int16_t kind1,
 }
 
 void ARROW_ARC_BUILD(double cx, double cy, double r, double angs, double ange, int16_t kind1, double size1,
-                     double half1, double tx1, double ty1, int16_t kind2, double size2, double half2, double tx2,
-                     double ty2) {
+                     double half1, double tx1, double ty1, int16_t kind2, double size2, double half2,
+                     double tx2, double ty2) {
     ARROW_ENTRY h1[kArrowHeadMax], h2[kArrowHeadMax];
     int16_t n1 = 0, n2 = 0;
     bool f1 = false, f2 = false;
     // Each head looks along the clockwise tangent at its tip, kind negated.
-    ARROW_OUTLINE(tx1, ty1, tx1 + (ty1 - cy), ty1 - (tx1 - cx), tx1, ty1, static_cast<int16_t>(-kind1), size1, half1,
-                  n1, h1, f1);
-    ARROW_OUTLINE(tx2, ty2, tx2 + (ty2 - cy), ty2 - (tx2 - cx), tx2, ty2, static_cast<int16_t>(-kind2), size2, half2,
-                  n2, h2, f2);
+    ARROW_OUTLINE(tx1, ty1, tx1 + (ty1 - cy), ty1 - (tx1 - cx), tx1, ty1, static_cast<int16_t>(-kind1), size1,
+                  half1, n1, h1, f1);
+    ARROW_OUTLINE(tx2, ty2, tx2 + (ty2 - cy), ty2 - (tx2 - cx), tx2, ty2, static_cast<int16_t>(-kind2), size2,
+                  half2, n2, h2, f2);
     StartList(ArcByCentre(cx, cy, r, angs, ange, true));
     ARC_TRIM_BY_ARROW(h1, n1, tx1, ty1, kind1);
     ARC_TRIM_BY_ARROW(h2, n2, tx2, ty2, kind2);
@@ -416,13 +427,15 @@ void ARROW_LIST_NEXT(bool restart, ARROW_ENTRY& entry, bool& is_arrow, bool& fil
     ++g_list.cursor;
 }
 
-void ARROW_LIST_NEXT_ARC3(bool restart, ARROW_ENTRY& entry, bool& is_arrow, bool& fill_change, bool& has_entry) {
+void ARROW_LIST_NEXT_ARC3(bool restart, ARROW_ENTRY& entry, bool& is_arrow, bool& fill_change,
+                          bool& has_entry) {
     ARROW_LIST_NEXT(restart, entry, is_arrow, fill_change, has_entry);
     if (!has_entry || entry.kind != 30) return;
     const auto a = entry.arc;
     const double from = a.ccw ? a.angs : a.ange, to = a.ccw ? a.ange : a.angs;
     const double mid = from + ANG_DIFF(from, to) / 2;
-    entry = Arc3(OnCircle(a.cx, a.cy, a.r, a.angs), OnCircle(a.cx, a.cy, a.r, mid), OnCircle(a.cx, a.cy, a.r, a.ange));
+    entry = Arc3(OnCircle(a.cx, a.cy, a.r, a.angs), OnCircle(a.cx, a.cy, a.r, mid),
+                 OnCircle(a.cx, a.cy, a.r, a.ange));
 }
 
 void ARROW_LIST_GET(bool restart, ARROW_ENTRY& entry, bool& has_entry) {
@@ -446,13 +459,14 @@ void ARROW_ARC_TRIM(const ARROW_ENTRY* head, int16_t count, double tx, double ty
 
 void ARROW_DEFAULT_SET(double half_angle) { g_default_half = half_angle; }
 
-void ARROW_LINE_BUILD_ATT(double xs, double ys, double xe, double ye, int16_t kind, int16_t placement, double size) {
+void ARROW_LINE_BUILD_ATT(double xs, double ys, double xe, double ye, int16_t kind, int16_t placement,
+                          double size) {
     bool filled = false;
     LineBuildAtt(xs, ys, xe, ye, kind, placement, size, true, filled);
 }
 
-void ARROW_LINE_BUILD_ATT(double xs, double ys, double xe, double ye, int16_t kind, int16_t placement, double size,
-                          bool& filled) {
+void ARROW_LINE_BUILD_ATT(double xs, double ys, double xe, double ye, int16_t kind, int16_t placement,
+                          double size, bool& filled) {
     LineBuildAtt(xs, ys, xe, ye, kind, placement, size, false, filled);
 }
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "draftdb/draftdb.h"
-
 #include "primsplit/arrow_dr.h"
 #include "primsplit/calc.h"
 #include "primsplit/votrans.h"
@@ -35,10 +34,22 @@ constexpr int kAngleSlots = 20;
 
 double DefaultHalfAngle(int kind) {
     switch (kind) {
-    case 2: case 11: case 12: case 13: case 15: return 0.463648;
-    case 3: case 4: case 10: case 14: return 0.165149;
-    case 16: case 17: return 0.785398;
-    default: return 0.261799;
+        case 2:
+        case 11:
+        case 12:
+        case 13:
+        case 15:
+            return 0.463648;
+        case 3:
+        case 4:
+        case 10:
+        case 14:
+            return 0.165149;
+        case 16:
+        case 17:
+            return 0.785398;
+        default:
+            return 0.261799;
     }
 }
 
@@ -97,7 +108,8 @@ public:
             for (size_t i = 0; i + 1 < points_.size(); ++i) {
                 fill_dat item{};
                 item.bound_kind = 2;
-                item.line = {points_[i].first, points_[i].second, points_[i + 1].first, points_[i + 1].second};
+                item.line = {points_[i].first, points_[i].second, points_[i + 1].first,
+                             points_[i + 1].second};
                 DB_PUT(cb, &item, sizeof item);
             }
         }
@@ -112,33 +124,42 @@ private:
 
 void EmitEntry(DBCB& cb, int16_t layer, int16_t laid, const ARROW_ENTRY& e) {
     switch (e.kind) {
-    case 2: {
-        line_rec r{PKD_Line, layer, 0, laid, e.line.x1, e.line.y1, e.line.x2, e.line.y2};
-        PutRecord(cb, &r, sizeof r);
-        break;
-    }
-    case 4: {
-        circle_rec r{PKD_Circle, layer, 0, laid, e.circle.cx, e.circle.cy, e.circle.r};
-        PutRecord(cb, &r, sizeof r);
-        break;
-    }
-    case 3: {
-        arc_rec r{PKD_Arch, layer, 0, laid, e.arc3.x1, e.arc3.y1, e.arc3.x2, e.arc3.y2, e.arc3.x3, e.arc3.y3};
-        PutRecord(cb, &r, sizeof r);
-        break;
-    }
-    case 30: {
-        double s = e.arc.angs, t = e.arc.ange;
-        if (!e.arc.ccw) std::swap(s, t);
-        const double m = VO_MID_ANGLE(s, t);
-        const double cx = e.arc.cx, cy = e.arc.cy, R = e.arc.r;
-        arc_rec r{PKD_Arch, layer, 0, laid, cx + R * std::cos(s), cy + R * std::sin(s), cx + R * std::cos(m),
-                  cy + R * std::sin(m), cx + R * std::cos(t), cy + R * std::sin(t)};
-        PutRecord(cb, &r, sizeof r);
-        break;
-    }
-    default:
-        break;
+        case 2: {
+            line_rec r{PKD_Line, layer, 0, laid, e.line.x1, e.line.y1, e.line.x2, e.line.y2};
+            PutRecord(cb, &r, sizeof r);
+            break;
+        }
+        case 4: {
+            circle_rec r{PKD_Circle, layer, 0, laid, e.circle.cx, e.circle.cy, e.circle.r};
+            PutRecord(cb, &r, sizeof r);
+            break;
+        }
+        case 3: {
+            arc_rec r{PKD_Arch,  layer,     0,         laid,      e.arc3.x1,
+                      e.arc3.y1, e.arc3.x2, e.arc3.y2, e.arc3.x3, e.arc3.y3};
+            PutRecord(cb, &r, sizeof r);
+            break;
+        }
+        case 30: {
+            double s = e.arc.angs, t = e.arc.ange;
+            if (!e.arc.ccw) std::swap(s, t);
+            const double m = VO_MID_ANGLE(s, t);
+            const double cx = e.arc.cx, cy = e.arc.cy, R = e.arc.r;
+            arc_rec r{PKD_Arch,
+                      layer,
+                      0,
+                      laid,
+                      cx + R * std::cos(s),
+                      cy + R * std::sin(s),
+                      cx + R * std::cos(m),
+                      cy + R * std::sin(m),
+                      cx + R * std::cos(t),
+                      cy + R * std::sin(t)};
+            PutRecord(cb, &r, sizeof r);
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -195,7 +216,8 @@ void VO_INIT(DBCB& cb) {
 int16_t VO_FILLCOLOR_GET(DBCB& cb, const DB_RGBX& rgb) {
     for (int i = 0; i < 256; ++i) {
         const PaletteEntry& p = g_palette[i];
-        if (p.defined && p.rgb.R == rgb.R && p.rgb.G == rgb.G && p.rgb.B == rgb.B) return static_cast<int16_t>(i);
+        if (p.defined && p.rgb.R == rgb.R && p.rgb.G == rgb.G && p.rgb.B == rgb.B)
+            return static_cast<int16_t>(i);
     }
     for (int i = 255; i >= 0; --i) {
         PaletteEntry& p = g_palette[i];
@@ -266,8 +288,9 @@ void VO_ARROW_EMIT(DBCB& cb, int16_t layer, int16_t pen, int16_t ltype, uint8_t 
     if (run.open()) run.Finish(cb);
 }
 
-void VO_ARROW_DIMLINE(DBCB& cb, int16_t layer, int16_t pen, int16_t ltype, uint8_t segcnt, const float segs[10],
-                      int16_t kind, double size, double tx, double ty, double xs, double ys, double xe, double ye) {
+void VO_ARROW_DIMLINE(DBCB& cb, int16_t layer, int16_t pen, int16_t ltype, uint8_t segcnt,
+                      const float segs[10], int16_t kind, double size, double tx, double ty, double xs,
+                      double ys, double xe, double ye) {
     (void)ltype, (void)segcnt;
     double s = size;
     if (kind < 0) s = -size, kind = static_cast<int16_t>(-kind);
@@ -288,27 +311,30 @@ void VO_ARROW_DIMLINE_ARC(DBCB& cb, int16_t layer, int16_t pen, int16_t ltype, u
                           const float segs[10], int16_t kind, double size, double tx, double ty, double cx,
                           double cy, double r) {
     (void)r;
-    VO_ARROW_DIMLINE(cb, layer, pen, ltype, segcnt, segs, kind, size, tx, ty, tx, ty, tx - (ty - cy), ty + (tx - cx));
+    VO_ARROW_DIMLINE(cb, layer, pen, ltype, segcnt, segs, kind, size, tx, ty, tx, ty, tx - (ty - cy),
+                     ty + (tx - cx));
 }
 
 void VO_LINE_ARROWS(DBCB& cb, int16_t layer, int16_t pen, int16_t ltype, uint8_t segcnt, const float segs[10],
-                    int16_t kind1, int16_t flag1, double size1, double tx1, double ty1, int16_t kind2, int16_t flag2,
-                    double size2, double tx2, double ty2, double xs, double ys, double xe, double ye) {
+                    int16_t kind1, int16_t flag1, double size1, double tx1, double ty1, int16_t kind2,
+                    int16_t flag2, double size2, double tx2, double ty2, double xs, double ys, double xe,
+                    double ye) {
     double a1 = 0, a2 = 0;
     VO_ARROW_ANGLE(cb, kind1, a1);
     VO_ARROW_ANGLE(cb, kind2, a2);
     const int16_t k1 = Signed(kind1, flag1), k2 = Signed(kind2, flag2);
     const bool keep1 = Kept(k1), keep2 = Kept(k2);
-    ARROW_LINE_BUILD(xs, ys, xe, ye, keep1 ? 0 : k1, size1, a1, tx1, ty1, keep2 ? 0 : k2, size2, a2, tx2, ty2);
+    ARROW_LINE_BUILD(xs, ys, xe, ye, keep1 ? 0 : k1, size1, a1, tx1, ty1, keep2 ? 0 : k2, size2, a2, tx2,
+                     ty2);
     VO_ARROW_EMIT(cb, layer, pen, ltype, segcnt, segs, false);
     if (keep1) VO_ARROW_DIMLINE(cb, layer, pen, ltype, segcnt, segs, k1, size1, tx1, ty1, xs, ys, xe, ye);
     if (keep2) VO_ARROW_DIMLINE(cb, layer, pen, ltype, segcnt, segs, k2, size2, tx2, ty2, xs, ys, xe, ye);
 }
 
 void VO_ARC_ARROWS(DBCB& cb, int16_t layer, int16_t pen, int16_t ltype, uint8_t segcnt, const float segs[10],
-                   int16_t kind1, int16_t flag1, double size1, double tx1, double ty1, int16_t kind2, int16_t flag2,
-                   double size2, double tx2, double ty2, double cx, double cy, double r, double angs, double ange,
-                   bool ccw) {
+                   int16_t kind1, int16_t flag1, double size1, double tx1, double ty1, int16_t kind2,
+                   int16_t flag2, double size2, double tx2, double ty2, double cx, double cy, double r,
+                   double angs, double ange, bool ccw) {
     double a1 = 0, a2 = 0;
     VO_ARROW_ANGLE(cb, kind1, a1);
     VO_ARROW_ANGLE(cb, kind2, a2);
@@ -318,7 +344,8 @@ void VO_ARC_ARROWS(DBCB& cb, int16_t layer, int16_t pen, int16_t ltype, uint8_t 
         k1 = static_cast<int16_t>(-k1), k2 = static_cast<int16_t>(-k2);
     }
     const bool keep1 = Kept(k1), keep2 = Kept(k2);
-    ARROW_ARC_BUILD(cx, cy, r, angs, ange, keep1 ? 0 : k1, size1, a1, tx1, ty1, keep2 ? 0 : k2, size2, a2, tx2, ty2);
+    ARROW_ARC_BUILD(cx, cy, r, angs, ange, keep1 ? 0 : k1, size1, a1, tx1, ty1, keep2 ? 0 : k2, size2, a2,
+                    tx2, ty2);
     if (!ccw) ARROW_LIST_REVERSE();
     VO_ARROW_EMIT(cb, layer, pen, ltype, segcnt, segs, false);
     if (keep1) VO_ARROW_DIMLINE_ARC(cb, layer, pen, ltype, segcnt, segs, k1, size1, tx1, ty1, cx, cy, r);

@@ -137,35 +137,35 @@ void VO_TRANSFILLBOUND(fill_dat& item) {
         x = px, y = py;
     };
     switch (item.bound_kind) {
-    case 2: {
-        auto l = item.line;
-        coord(l.lxs, l.lys);
-        coord(l.lxe, l.lye);
-        item.line = l;
-        break;
-    }
-    case 3: {
-        auto a = item.arc;
-        coord(a.axs, a.ays);
-        coord(a.axt, a.ayt);
-        coord(a.axe, a.aye);
-        item.arc = a;
-        break;
-    }
-    case 4: {
-        auto c = item.circle;
-        coord(c.cxc, c.cyc);
-        VO_TRANSLENGTH(c.cr);
-        item.circle = c;
-        break;
-    }
-    default:
-        break;
+        case 2: {
+            auto l = item.line;
+            coord(l.lxs, l.lys);
+            coord(l.lxe, l.lye);
+            item.line = l;
+            break;
+        }
+        case 3: {
+            auto a = item.arc;
+            coord(a.axs, a.ays);
+            coord(a.axt, a.ayt);
+            coord(a.axe, a.aye);
+            item.arc = a;
+            break;
+        }
+        case 4: {
+            auto c = item.circle;
+            coord(c.cxc, c.cyc);
+            VO_TRANSLENGTH(c.cr);
+            item.circle = c;
+            break;
+        }
+        default:
+            break;
     }
 }
 
-void SYMB_RECT_GENERATE(double x1, double y1, double x2, double y2, double h, double& ax, double& ay, double& bx,
-                        double& by) {
+void SYMB_RECT_GENERATE(double x1, double y1, double x2, double y2, double h, double& ax, double& ay,
+                        double& bx, double& by) {
     const double L = std::hypot(x2 - x1, y2 - y1);
     double ox = 0, oy = 0;
     if (L > 0) {
@@ -240,90 +240,90 @@ bool VO_TRANSPRMREP(DBCB& cb, int32_t n, prm_rec& rec) {
     const bool any = Open(), uniform = Uniform();
     auto body = [&](int bytes) { DB_GET(cb, rec.bytes + 8, bytes); };
     switch (kind) {
-    case PKD_Point:
-    case PKD_MARK:
-        body(16);
-        if (any) Coord(rec, 8);
-        break;
-    case PKD_Line:
-        body(32);
-        if (any) Coord(rec, 8), Coord(rec, 24);
-        break;
-    case PKD_Arch:
-        body(48);
-        if (uniform) Coord(rec, 8), Coord(rec, 24), Coord(rec, 40);
-        break;
-    case PKD_Circle:
-        body(24);
-        if (uniform) Coord(rec, 8), Length(rec, 24);
-        break;
-    case PKD_PNTCRC:
-        body(26);
-        if (any) Coord(rec, 10), Length(rec, 26);
-        break;
-    case PKD_POLY:
-    case PKD_PCLine:
-    case PKD_FILL:
-        body(2);
-        break;
-    case PKD_STRING:
-    case PKD_DEFPRM:
-        body(40);
-        rec.bytes[48] = rec.bytes[49] = 0;
-        break;
-    case PKD_CSTRING:
-        body(26);
-        if (any) Coord(rec, 8);
-        break;
-    case PKD_SZLine:
-        body(34);
-        if (any) Coord(rec, 10), Coord(rec, 26);
-        break;
-    case PKD_CSZLine:
-        body(50);
-        if (uniform) Coord(rec, 10), Coord(rec, 26), Coord(rec, 42);
-        break;
-    case PKD_CONTA:
-        break;
-    case PKD_CLOTHOID:
-        body(104);
-        if (any) {
-            Length(rec, 8);
-            Coord(rec, 16), Length(rec, 32), Length(rec, 40);
-            Coord(rec, 48), Length(rec, 64), Length(rec, 72);
-        }
-        break;
-    case PKD_USymbol:
-        body(26);
-        if (any) Coord(rec, 10);
-        break;
-    case PKD_INSERT:
-        body(47);
-        break;
-    case PKD_ELLIPSE:
-        body(57);
-        if (uniform) Coord(rec, 8), Length(rec, 24), Length(rec, 32), Angle(rec, 40);
-        break;
-    case PKD_BEZIER:
-        body(9);
-        break;
-    case PKD_BLOCK:
-        body(32);
-        break;
-    case PKD_FILL2:
-        body(22);
-        break;
-    case PKD_ARCH2:
-        body(41);
-        if (uniform) Coord(rec, 8), Length(rec, 24), Angle(rec, 32), Angle(rec, 40);
-        break;
-    case PKD_ARCDIM2:
-        body(43);
-        if (uniform) Coord(rec, 10), Length(rec, 26), Angle(rec, 34), Angle(rec, 42);
-        break;
-    default:
-        rec.prm_kind = 0;
-        break;
+        case PKD_Point:
+        case PKD_MARK:
+            body(16);
+            if (any) Coord(rec, 8);
+            break;
+        case PKD_Line:
+            body(32);
+            if (any) Coord(rec, 8), Coord(rec, 24);
+            break;
+        case PKD_Arch:
+            body(48);
+            if (uniform) Coord(rec, 8), Coord(rec, 24), Coord(rec, 40);
+            break;
+        case PKD_Circle:
+            body(24);
+            if (uniform) Coord(rec, 8), Length(rec, 24);
+            break;
+        case PKD_PNTCRC:
+            body(26);
+            if (any) Coord(rec, 10), Length(rec, 26);
+            break;
+        case PKD_POLY:
+        case PKD_PCLine:
+        case PKD_FILL:
+            body(2);
+            break;
+        case PKD_STRING:
+        case PKD_DEFPRM:
+            body(40);
+            rec.bytes[48] = rec.bytes[49] = 0;
+            break;
+        case PKD_CSTRING:
+            body(26);
+            if (any) Coord(rec, 8);
+            break;
+        case PKD_SZLine:
+            body(34);
+            if (any) Coord(rec, 10), Coord(rec, 26);
+            break;
+        case PKD_CSZLine:
+            body(50);
+            if (uniform) Coord(rec, 10), Coord(rec, 26), Coord(rec, 42);
+            break;
+        case PKD_CONTA:
+            break;
+        case PKD_CLOTHOID:
+            body(104);
+            if (any) {
+                Length(rec, 8);
+                Coord(rec, 16), Length(rec, 32), Length(rec, 40);
+                Coord(rec, 48), Length(rec, 64), Length(rec, 72);
+            }
+            break;
+        case PKD_USymbol:
+            body(26);
+            if (any) Coord(rec, 10);
+            break;
+        case PKD_INSERT:
+            body(47);
+            break;
+        case PKD_ELLIPSE:
+            body(57);
+            if (uniform) Coord(rec, 8), Length(rec, 24), Length(rec, 32), Angle(rec, 40);
+            break;
+        case PKD_BEZIER:
+            body(9);
+            break;
+        case PKD_BLOCK:
+            body(32);
+            break;
+        case PKD_FILL2:
+            body(22);
+            break;
+        case PKD_ARCH2:
+            body(41);
+            if (uniform) Coord(rec, 8), Length(rec, 24), Angle(rec, 32), Angle(rec, 40);
+            break;
+        case PKD_ARCDIM2:
+            body(43);
+            if (uniform) Coord(rec, 10), Length(rec, 26), Angle(rec, 34), Angle(rec, 42);
+            break;
+        default:
+            rec.prm_kind = 0;
+            break;
     }
     return rec.prm_kind != 0;
 }
@@ -332,64 +332,64 @@ bool VO_TRANSPRMREPUNLNG(DBCB& cb, int16_t kind, VO_ITEM& item) {
     std::memset(&item, 0, sizeof item);
     int size = 0;
     switch (kind % PKD_MEMBER_OFFSET) {
-    case PKD_POLY:
-    case PKD_PCLine:
-    case PKD_BEZIER:
-        size = 16;
-        break;
-    case PKD_CONTA:
-        size = 32;
-        break;
-    case PKD_FILL:
-        size = 50;
-        break;
-    case PKD_STRING:
-    case PKD_CSTRING:
-        size = 2;
-        break;
-    case PKD_SETPRM:
-    case PKD_BLOCK:
-    case PKD_FILL2:
-        size = 4;
-        break;
-    default:
-        return false;
+        case PKD_POLY:
+        case PKD_PCLine:
+        case PKD_BEZIER:
+            size = 16;
+            break;
+        case PKD_CONTA:
+            size = 32;
+            break;
+        case PKD_FILL:
+            size = 50;
+            break;
+        case PKD_STRING:
+        case PKD_CSTRING:
+            size = 2;
+            break;
+        case PKD_SETPRM:
+        case PKD_BLOCK:
+        case PKD_FILL2:
+            size = 4;
+            break;
+        default:
+            return false;
     }
     int32_t rest = 0;
     DB_REST_RECORD(cb, rest);
     if (rest < size) return false;
     DB_GET(cb, item.bytes, size);
     switch (kind % PKD_MEMBER_OFFSET) {
-    case PKD_POLY:
-    case PKD_PCLine:
-    case PKD_BEZIER: {
-        coord_rec p = item.point;
-        VO_TRANSCOORD(p.X, p.y);
-        item.point = p;
-        break;
-    }
-    case PKD_CONTA: {
-        conta_point_rec p = item.conta;
-        VO_TRANSCOORD(p.X, p.y);
-        VO_TRANSANGLE(p.dang);
-        item.conta = p;
-        break;
-    }
-    case PKD_FILL:
-        VO_TRANSFILLBOUND(item.bound);
-        break;
-    case PKD_STRING:
-    case PKD_CSTRING: {
-        const int16_t len = item.text_len;
-        // The characters must lie inside the record: a length that runs past
-        // it is refused rather than read as zeros.
-        if (len < 1 || len > 80 || rest - size < len) return false;
-        DB_GET(cb, item.bytes + 2, len);
-        item.bytes[1] = static_cast<uint8_t>(len);
-        break;
-    }
-    default:
-        break;
+        case PKD_POLY:
+        case PKD_PCLine:
+        case PKD_BEZIER: {
+            coord_rec p = item.point;
+            VO_TRANSCOORD(p.X, p.y);
+            item.point = p;
+            break;
+        }
+        case PKD_CONTA: {
+            conta_point_rec p = item.conta;
+            VO_TRANSCOORD(p.X, p.y);
+            VO_TRANSANGLE(p.dang);
+            item.conta = p;
+            break;
+        }
+        case PKD_FILL:
+            VO_TRANSFILLBOUND(item.bound);
+            break;
+        case PKD_STRING:
+        case PKD_CSTRING: {
+            const int16_t len = item.text_len;
+            // The characters must lie inside the record: a length that runs past
+            // it is refused rather than read as zeros.
+            if (len < 1 || len > 80 || rest - size < len) return false;
+            DB_GET(cb, item.bytes + 2, len);
+            item.bytes[1] = static_cast<uint8_t>(len);
+            break;
+        }
+        default:
+            break;
     }
     return true;
 }

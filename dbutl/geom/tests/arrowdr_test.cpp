@@ -48,11 +48,13 @@ TEST(ArrowDr, HeadShapesByKind) {
         std::vector<int16_t> kinds;
         bool filled;
     } cases[] = {
-        {0, {}, false},         {18, {}, false},          {-25, {}, false},          {1, {2}, false},
-        {2, {4}, false},        {9, {4, 4}, false},       {12, {4}, false},          {15, {-4}, true},
-        {3, {2, 2}, false},     {4, {2, 2, 2}, false},    {-10, {2, 2, 2}, false},   {14, {-2, -2, -2}, true},
-        {-5, {2}, false},       {6, {2, 2}, false},       {7, {2, 2, 2}, false},     {8, {2, 2, 2, 2}, false},
-        {11, {2, 2, 2, 2}, false}, {13, {-2, -2, -2, -2}, true}, {16, {3, 3}, false}, {17, {2}, false},
+        {0, {}, false},           {18, {}, false},           {-25, {}, false},
+        {1, {2}, false},          {2, {4}, false},           {9, {4, 4}, false},
+        {12, {4}, false},         {15, {-4}, true},          {3, {2, 2}, false},
+        {4, {2, 2, 2}, false},    {-10, {2, 2, 2}, false},   {14, {-2, -2, -2}, true},
+        {-5, {2}, false},         {6, {2, 2}, false},        {7, {2, 2, 2}, false},
+        {8, {2, 2, 2, 2}, false}, {11, {2, 2, 2, 2}, false}, {13, {-2, -2, -2, -2}, true},
+        {16, {3, 3}, false},      {17, {2}, false},
     };
     for (const auto& c : cases) {
         ARROW_ENTRY h[kArrowHeadMax];
@@ -240,8 +242,8 @@ TEST(ArrowDr, AttributeBuilds) {
     l = ReadList();
     EXPECT_TRUE(filled);
     ASSERT_EQ(l.heads.size(), 8u);
-    EXPECT_NEAR(l.heads[0].line.x1, 2, 1e-12);  // start head looks into the line
-    EXPECT_NEAR(l.heads[4].line.x1, 8, 1e-12);  // end head too
+    EXPECT_NEAR(l.heads[0].line.x1, 2, 1e-12);            // start head looks into the line
+    EXPECT_NEAR(l.heads[4].line.x1, 8, 1e-12);            // end head too
     ARROW_LINE_BUILD_ATT(0, 0, 10, 0, 1, -2, 2, filled);  // negative placement turns the head out
     l = ReadList();
     EXPECT_FALSE(filled);
@@ -264,7 +266,8 @@ TEST(ArrowDr, AttributeBuilds) {
 TEST(ArrowDr, AngleHelpers) {
     struct Case {
         double a, b, norm_a, diff;
-    } cases[] = {{-1, 1, 2 * kPi - 1, 2}, {7, 1, 7 - 2 * kPi, 2 * kPi - 6}, {0, 0, 0, 0}, {1, 0.5, 1, 2 * kPi - 0.5}};
+    } cases[] = {
+        {-1, 1, 2 * kPi - 1, 2}, {7, 1, 7 - 2 * kPi, 2 * kPi - 6}, {0, 0, 0, 0}, {1, 0.5, 1, 2 * kPi - 0.5}};
     for (const auto& c : cases) {
         EXPECT_NEAR(ANG_NORMALIZE(c.a), c.norm_a, 1e-12) << c.a;
         EXPECT_NEAR(ANG_DIFF(c.a, c.b), c.diff, 1e-12) << c.a;

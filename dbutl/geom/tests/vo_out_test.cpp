@@ -157,8 +157,10 @@ TEST_F(VoOut, ArrowAnglesComeFromTheModeInformation) {
         EXPECT_DOUBLE_EQ(angle, c.angle) << "kind " << c.kind;
         double stored = 0;
         ASSERT_TRUE(GET_MODE_INF(cb, 1580 + 8 * k, &stored, 8));
-        if (c.written) EXPECT_DOUBLE_EQ(stored, c.angle) << "kind " << c.kind;
-        else EXPECT_TRUE(std::isnan(stored)) << "kind " << c.kind;
+        if (c.written)
+            EXPECT_DOUBLE_EQ(stored, c.angle) << "kind " << c.kind;
+        else
+            EXPECT_TRUE(std::isnan(stored)) << "kind " << c.kind;
     }
     // Kinds past the 20-slot table use the default and leave the bytes
     // behind the table alone.

@@ -1,6 +1,8 @@
 // Tests of the insert transform stack: composition of nested levels, the
 // transform mode, lengths, angles, text boxes, the guard at 16 levels, and the
 // record and item readers on a small draft.
+#include "primsplit/votrans.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "draftdb/draftdb.h"
 #include "karvo_testing/host_root.h"
 #include "primsplit/calc.h"
-#include "primsplit/votrans.h"
 
 namespace {
 
@@ -45,6 +46,11 @@ TEST(VoTrans, NothingOpenIsIdentity) {
     EXPECT_EQ(a11, 1);
     EXPECT_EQ(a22, 1);
     EXPECT_EQ(a12 + a21 + tx + ty, 0);
+    // Even a text box that a transform would call degenerate stays as it is.
+    double sx = 1, sy = 1, ex = 1, ey = 1, size = 2.5, ratio = 0.8;
+    VO_TRANSSYMB(BPNT_CC, 0, sx, sy, ex, ey, size, ratio);
+    EXPECT_EQ(size, 2.5);
+    EXPECT_EQ(ratio, 0.8);
 }
 
 TEST(VoTrans, ModeFollowsTheScales) {
@@ -254,8 +260,8 @@ TEST_F(VoTransDraft, RecordsAreReadAndTransformedByKind) {
     EXPECT_EQ(V(rec.measure.ye), 3);
     EXPECT_FALSE(VO_TRANSPRMREP(cb, ni, rec));
     EXPECT_EQ(V(rec.prm_kind), 0);
-    EXPECT_FALSE(VO_TRANSPRMREP(cb, nx, rec));   // deleted
-    EXPECT_FALSE(VO_TRANSPRMREP(cb, 9999, rec)); // past the end
+    EXPECT_FALSE(VO_TRANSPRMREP(cb, nx, rec));    // deleted
+    EXPECT_FALSE(VO_TRANSPRMREP(cb, 9999, rec));  // past the end
     VO_TRANSTERM();
     VO_TRANSINIT(5, 0, 0, 2, 2);  // uniform: the arc moves too
     ASSERT_TRUE(VO_TRANSPRMREP(cb, na, rec));
@@ -272,7 +278,9 @@ TEST_F(VoTransDraft, ItemsOfTheVariablePart) {
         int16_t len;
         std::string bytes;
         bool ok;
-    } texts[] = {{80, std::string(80, 'A'), true}, {81, std::string(81, 'B'), false}, {0, "", false},
+    } texts[] = {{80, std::string(80, 'A'), true},
+                 {81, std::string(81, 'B'), false},
+                 {0, "", false},
                  {20, std::string(5, 'C'), false}};
     VO_TRANSINIT(0, 10, 0, 1, 1);
     prm_rec rec;

@@ -22,20 +22,22 @@ void VO_ARROW_ANGLE(DBCB& cb, int16_t kind, double& angle);
 // A line (xs, ys) -> (xe, ye) with an arrow at either end (kind 0: none;
 // direction flag 2 negates the kind), written at the end of the draft.
 void VO_LINE_ARROWS(DBCB& cb, int16_t layer, int16_t pen, int16_t ltype, uint8_t segcnt, const float segs[10],
-                    int16_t kind1, int16_t flag1, double size1, double tx1, double ty1, int16_t kind2, int16_t flag2,
-                    double size2, double tx2, double ty2, double xs, double ys, double xe, double ye);
+                    int16_t kind1, int16_t flag1, double size1, double tx1, double ty1, int16_t kind2,
+                    int16_t flag2, double size2, double tx2, double ty2, double xs, double ys, double xe,
+                    double ye);
 // An arc by centre with an arrow at either end.
 void VO_ARC_ARROWS(DBCB& cb, int16_t layer, int16_t pen, int16_t ltype, uint8_t segcnt, const float segs[10],
-                   int16_t kind1, int16_t flag1, double size1, double tx1, double ty1, int16_t kind2, int16_t flag2,
-                   double size2, double tx2, double ty2, double cx, double cy, double r, double angs, double ange,
-                   bool ccw);
+                   int16_t kind1, int16_t flag1, double size1, double tx1, double ty1, int16_t kind2,
+                   int16_t flag2, double size2, double tx2, double ty2, double cx, double cy, double r,
+                   double angs, double ange, bool ccw);
 // Writes the current outline list (arrows_only: the heads alone).
 void VO_ARROW_EMIT(DBCB& cb, int16_t layer, int16_t pen, int16_t ltype, uint8_t segcnt, const float segs[10],
                    bool arrows_only);
 // A kept (filled) arrow as a short dimension-line record with an arrow
 // attribute, along the line or along the arc's tangent at the tip.
-void VO_ARROW_DIMLINE(DBCB& cb, int16_t layer, int16_t pen, int16_t ltype, uint8_t segcnt, const float segs[10],
-                      int16_t kind, double size, double tx, double ty, double xs, double ys, double xe, double ye);
+void VO_ARROW_DIMLINE(DBCB& cb, int16_t layer, int16_t pen, int16_t ltype, uint8_t segcnt,
+                      const float segs[10], int16_t kind, double size, double tx, double ty, double xs,
+                      double ys, double xe, double ye);
 void VO_ARROW_DIMLINE_ARC(DBCB& cb, int16_t layer, int16_t pen, int16_t ltype, uint8_t segcnt,
                           const float segs[10], int16_t kind, double size, double tx, double ty, double cx,
                           double cy, double r);

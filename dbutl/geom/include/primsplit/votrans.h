@@ -49,8 +49,8 @@ void VO_TRANSSYMB(uint8_t bpnt, double dir, double& sx, double& sy, double& ex, 
 // The corners at height h to the left of the baseline (x1, y1) -> (x2, y2):
 // (ax, ay) over the start, (bx, by) over the end. A baseline of length 0
 // gives the endpoints themselves.
-void SYMB_RECT_GENERATE(double x1, double y1, double x2, double y2, double h, double& ax, double& ay, double& bx,
-                        double& by);
+void SYMB_RECT_GENERATE(double x1, double y1, double x2, double y2, double h, double& ax, double& ay,
+                        double& bx, double& by);
 // The point (px, py) in the frame of the baseline (x1, y1) -> (x2, y2):
 // baseline length, distance along it and distance to its left.
 void M_HENKAN(double x1, double y1, double x2, double y2, double px, double py, double& length, double& along,
