@@ -26,14 +26,6 @@ T Get(const uint8_t* p) {
     return v;
 }
 
-int32_t StartRecord(DBCB& cb, const void* bytes, int32_t length) {
-    DB_EOF(cb);
-    int32_t n = 0;
-    DB_RTN(cb, n);
-    DB_PUT(cb, bytes, length);
-    return n;
-}
-
 BND_PRIM Item(int16_t kind, const void* values, size_t bytes) {
     BND_PRIM p{};
     p.kind = kind;
@@ -259,7 +251,7 @@ int32_t AREA_RECORD_COPY(DBCB& cb, int32_t mode, int32_t area) {
         CUT_SKP(cb);
     }
     members.erase(std::remove(members.begin(), members.end(), 0), members.end());
-    const int32_t copy = StartRecord(cb, &head, sizeof head);
+    const int32_t copy = PRM_RECORD_APPEND(cb, &head, sizeof head);
     if (!members.empty()) DB_PUT(cb, members.data(), static_cast<int32_t>(members.size() * 4));
     CUT_SKP(cb);
     return copy;
@@ -291,7 +283,7 @@ void FILL2_BREAKDOWN(DBCB& cb, int32_t n, int32_t mode, int32_t layer_override, 
             while (HATCH_LINE_NEXT(cb, family, line.xs, line.ys, line.xe, line.ye)) {
                 const int index = g_symbol_hatch ? 0 : std::clamp(family - 1, 0, EX_MAX_HATCHLINE - 1);
                 line.laid = g_family_laid[index];
-                StartRecord(cb, &line, sizeof line);
+                PRM_RECORD_APPEND(cb, &line, sizeof line);
                 DB_SKP(cb);
             }
             HATCH_DIVIDE_END(cb);
@@ -309,7 +301,7 @@ void FILL2_BREAKDOWN(DBCB& cb, int32_t n, int32_t mode, int32_t layer_override, 
             VO_TRANSCOORD(out.rec.x0, out.rec.y0);
             VO_TRANSFILLBOUND(out.bound);
         }
-        copy = StartRecord(cb, &out.rec, sizeof out.rec);
+        copy = PRM_RECORD_APPEND(cb, &out.rec, sizeof out.rec);
         WriteFill2Body(cb, out);
 
         if (mode > 0) {

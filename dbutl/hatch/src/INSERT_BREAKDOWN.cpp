@@ -85,22 +85,13 @@ void ToEllipse(prm_rec& rec, double cx, double cy, double r, double angs, double
     rec.ellipse.dir = ccw ? 1 : 0;
 }
 
-// Starts a new record at the end of the draft; its number.
-int32_t StartRecord(DBCB& cb, const void* bytes, int32_t length) {
-    DB_EOF(cb);
-    int32_t n = 0;
-    DB_RTN(cb, n);
-    DB_PUT(cb, bytes, length);
-    return n;
-}
-
 // Copies the member that `rd` has just read: the fixed part from rec, then its
 // items. Texts carry their length and characters verbatim, as far as the
 // member record holds them (the item reader refuses texts above 80 bytes).
 void CopyMember(DBCB& cb, DBCB& rd, int32_t member, const prm_rec& rec, int32_t rest) {
     const int32_t fixed = PRM_RECORD_LENGTH(rd, member) - rest;
     if (fixed <= 0 || fixed > static_cast<int32_t>(sizeof rec)) return;
-    StartRecord(cb, rec.bytes, fixed);
+    PRM_RECORD_APPEND(cb, rec.bytes, fixed);
     const int16_t base = Base(rec.prm_kind);
     if (base == PKD_STRING || base == PKD_CSTRING) {
         std::vector<uint8_t> tail(static_cast<size_t>(rest));
@@ -115,7 +106,40 @@ void CopyMember(DBCB& cb, DBCB& rd, int32_t member, const prm_rec& rec, int32_t 
     CUT_SKP(cb);
 }
 
-void NestedInsert(DBCB& cb, const insert_rec& ins, int32_t mode, int32_t layer_override, int32_t pen_override) {
+}  // namespace
+
+int32_t PRM_RECORD_APPEND(DBCB& cb, const void* bytes, int32_t length) {
+    DB_EOF(cb);
+    int32_t n = 0;
+    DB_RTN(cb, n);
+    DB_PUT(cb, bytes, length);
+    return n;
+}
+
+namespace {
+// Length and kind of record n from REP_PRM_STATUS; false when it is deleted
+// or missing.
+bool Status(DBCB& cb, int32_t n, int32_t& length, int16_t& kind) {
+    uint8_t deleted = 0, work = 0;
+    int16_t layer = 0, leaf = 0;
+    return REP_PRM_STATUS(cb, n, length, deleted, work, kind, layer, leaf) == 0 && !deleted;
+}
+}  // namespace
+
+int32_t PRM_RECORD_LENGTH(DBCB& cb, int32_t n) {
+    int32_t length = 0;
+    int16_t kind = 0;
+    return Status(cb, n, length, kind) ? length : 0;
+}
+
+int16_t PRM_RECORD_KIND(DBCB& cb, int32_t n) {
+    int32_t length = 0;
+    int16_t kind = 0;
+    return Status(cb, n, length, kind) ? kind : 0;
+}
+
+void INSERT_NESTED_BREAKDOWN(DBCB& cb, const insert_rec& ins, int32_t mode, int32_t layer_override,
+                             int32_t pen_override) {
     if (g_depth >= primsplit::kMaxInsertDepth) return;  // left out: nested too deep (or inserting itself)
     int32_t layer = layer_override, pen = pen_override;
     if (layer == -1 && ins.kind == 0) layer = ins.layer;
@@ -129,24 +153,6 @@ void NestedInsert(DBCB& cb, const insert_rec& ins, int32_t mode, int32_t layer_o
     INSERT_BREAKDOWN(cb, ins.defid, mode, layer, pen);
     DIM_LEVEL_POP(cb);
     VO_TRANSTERM();
-}
-
-}  // namespace
-
-int32_t PRM_RECORD_LENGTH(DBCB& cb, int32_t n) {
-    int32_t length = 0;
-    uint8_t deleted = 0, work = 0;
-    int16_t kind = 0, layer = 0, leaf = 0;
-    if (REP_PRM_STATUS(cb, n, length, deleted, work, kind, layer, leaf) != 0 || deleted) return 0;
-    return length;
-}
-
-int16_t PRM_RECORD_KIND(DBCB& cb, int32_t n) {
-    int32_t length = 0;
-    uint8_t deleted = 0, work = 0;
-    int16_t kind = 0, layer = 0, leaf = 0;
-    if (REP_PRM_STATUS(cb, n, length, deleted, work, kind, layer, leaf) != 0 || deleted) return 0;
-    return kind;
 }
 
 void PRM_BODY_PUT(DBCB& cb, int16_t kind, const VO_ITEM& item) {
@@ -281,7 +287,7 @@ int32_t ELLIPSE_TO_POLY(DBCB& cb, int32_t mode, const ellipse_rec& e) {
     head.vfno = e.vfno;
     head.laid = e.laid;
     head.faid = ATT_FACE(cb, 1, PAT_OTHER);
-    const int32_t n = StartRecord(cb, &head, sizeof head);
+    const int32_t n = PRM_RECORD_APPEND(cb, &head, sizeof head);
     bool first = true;
     coord_rec last{0, 0};
     for (int k = 0; k <= count; ++k) {
@@ -341,13 +347,13 @@ void INSERT_BREAKDOWN(DBCB& cb, int32_t defid, int32_t mode, int32_t layer_overr
                 DIM_REGISTER(cb, member);
                 break;
             case PKD_INSERT:
-                NestedInsert(cb, rec.insert, mode, layer_override, pen_override);
+                INSERT_NESTED_BREAKDOWN(cb, rec.insert, mode, layer_override, pen_override);
                 break;
             case PKD_ELLIPSE:
                 if (VO_TRANSMODE() == 2) {
                     ELLIPSE_TO_POLY(cb, mode, rec.ellipse);
                 } else {
-                    StartRecord(cb, rec.bytes, sizeof(ellipse_rec));
+                    PRM_RECORD_APPEND(cb, rec.bytes, sizeof(ellipse_rec));
                     DB_SKP(cb);
                 }
                 break;

@@ -33,6 +33,15 @@ int32_t ELLIPSE_TO_POLY(DBCB& cb, int32_t mode, const ellipse_rec& ellipse);
 // The record's total length and kind; 0 for a deleted or missing record.
 int32_t PRM_RECORD_LENGTH(DBCB& cb, int32_t n);
 int16_t PRM_RECORD_KIND(DBCB& cb, int32_t n);
+// Starts a new record at the end of the draft with these bytes (more follow
+// with DB_PUT, CUT_SKP closes it); its number.
+int32_t PRM_RECORD_APPEND(DBCB& cb, const void* bytes, int32_t length);
+// Explodes an insert record met inside a definition (or, with both overrides
+// -1, at the top): its own overrides where the current ones are -1, one more
+// transform and dimension level around its definition. Left out when
+// primsplit::kMaxInsertDepth explosions are already under way.
+void INSERT_NESTED_BREAKDOWN(DBCB& cb, const insert_rec& ins, int32_t mode, int32_t layer_override,
+                             int32_t pen_override);
 // Appends one item read by VO_TRANSPRMREPUNLNG to the record being written.
 void PRM_BODY_PUT(DBCB& cb, int16_t kind, const VO_ITEM& item);
 
