@@ -49,6 +49,64 @@ void Angle(prm_rec& rec, int offset) {
     SetReal(rec, offset, v);
 }
 
+// How the fixed body of each record kind is read and transformed: the bytes
+// behind the 8-byte head, whether only uniform transforms apply, and the
+// points, lengths and angles at their byte offsets in the record.
+struct Field {
+    enum What : uint8_t { kNone, kCoord, kLength, kAngle } what;
+    uint8_t offset;
+};
+struct BodyRule {
+    int16_t kind;
+    uint8_t bytes;
+    bool uniform_only;
+    bool clear_length;
+    Field fields[8];
+};
+using F = Field;
+constexpr BodyRule kBodyRules[] = {
+    {PKD_Point, 16, false, false, {{F::kCoord, 8}}},
+    {PKD_MARK, 16, false, false, {{F::kCoord, 8}}},
+    {PKD_Line, 32, false, false, {{F::kCoord, 8}, {F::kCoord, 24}}},
+    {PKD_Arch, 48, true, false, {{F::kCoord, 8}, {F::kCoord, 24}, {F::kCoord, 40}}},
+    {PKD_Circle, 24, true, false, {{F::kCoord, 8}, {F::kLength, 24}}},
+    {PKD_PNTCRC, 26, false, false, {{F::kCoord, 10}, {F::kLength, 26}}},
+    {PKD_POLY, 2, false, false, {}},
+    {PKD_PCLine, 2, false, false, {}},
+    {PKD_STRING, 40, false, true, {}},
+    {PKD_DEFPRM, 40, false, true, {}},
+    {PKD_CSTRING, 26, false, false, {{F::kCoord, 8}}},
+    {PKD_SZLine, 34, false, false, {{F::kCoord, 10}, {F::kCoord, 26}}},
+    {PKD_CSZLine, 50, true, false, {{F::kCoord, 10}, {F::kCoord, 26}, {F::kCoord, 42}}},
+    {PKD_FILL, 2, false, false, {}},
+    {PKD_CONTA, 0, false, false, {}},
+    {PKD_CLOTHOID,
+     104,
+     false,
+     false,
+     {{F::kLength, 8},
+      {F::kCoord, 16},
+      {F::kLength, 32},
+      {F::kLength, 40},
+      {F::kCoord, 48},
+      {F::kLength, 64},
+      {F::kLength, 72}}},
+    {PKD_USymbol, 26, false, false, {{F::kCoord, 10}}},
+    {PKD_INSERT, 47, false, false, {}},
+    {PKD_ELLIPSE, 57, true, false, {{F::kCoord, 8}, {F::kLength, 24}, {F::kLength, 32}, {F::kAngle, 40}}},
+    {PKD_BEZIER, 9, false, false, {}},
+    {PKD_BLOCK, 32, false, false, {}},
+    {PKD_FILL2, 22, false, false, {}},
+    {PKD_ARCH2, 41, true, false, {{F::kCoord, 8}, {F::kLength, 24}, {F::kAngle, 32}, {F::kAngle, 40}}},
+    {PKD_ARCDIM2, 43, true, false, {{F::kCoord, 10}, {F::kLength, 26}, {F::kAngle, 34}, {F::kAngle, 42}}},
+};
+
+const BodyRule* RuleOf(int16_t kind) {
+    for (const BodyRule& r : kBodyRules)
+        if (r.kind == kind) return &r;
+    return nullptr;
+}
+
 // The quarter turn of a vertical text moves its base point round the box.
 constexpr uint8_t kVerticalBase[9] = {2, 5, 8, 1, 4, 7, 0, 3, 6};
 
@@ -236,94 +294,21 @@ bool VO_TRANSPRMREP(DBCB& cb, int32_t n, prm_rec& rec) {
     int32_t at = 0;
     if (DB_RTN(cb, at) != 0) return false;
     DB_GET(cb, rec.bytes, 8);
-    const int16_t kind = rec.prm_kind % PKD_MEMBER_OFFSET;
-    const bool any = Open(), uniform = Uniform();
-    auto body = [&](int bytes) { DB_GET(cb, rec.bytes + 8, bytes); };
-    switch (kind) {
-        case PKD_Point:
-        case PKD_MARK:
-            body(16);
-            if (any) Coord(rec, 8);
-            break;
-        case PKD_Line:
-            body(32);
-            if (any) Coord(rec, 8), Coord(rec, 24);
-            break;
-        case PKD_Arch:
-            body(48);
-            if (uniform) Coord(rec, 8), Coord(rec, 24), Coord(rec, 40);
-            break;
-        case PKD_Circle:
-            body(24);
-            if (uniform) Coord(rec, 8), Length(rec, 24);
-            break;
-        case PKD_PNTCRC:
-            body(26);
-            if (any) Coord(rec, 10), Length(rec, 26);
-            break;
-        case PKD_POLY:
-        case PKD_PCLine:
-        case PKD_FILL:
-            body(2);
-            break;
-        case PKD_STRING:
-        case PKD_DEFPRM:
-            body(40);
-            rec.bytes[48] = rec.bytes[49] = 0;
-            break;
-        case PKD_CSTRING:
-            body(26);
-            if (any) Coord(rec, 8);
-            break;
-        case PKD_SZLine:
-            body(34);
-            if (any) Coord(rec, 10), Coord(rec, 26);
-            break;
-        case PKD_CSZLine:
-            body(50);
-            if (uniform) Coord(rec, 10), Coord(rec, 26), Coord(rec, 42);
-            break;
-        case PKD_CONTA:
-            break;
-        case PKD_CLOTHOID:
-            body(104);
-            if (any) {
-                Length(rec, 8);
-                Coord(rec, 16), Length(rec, 32), Length(rec, 40);
-                Coord(rec, 48), Length(rec, 64), Length(rec, 72);
-            }
-            break;
-        case PKD_USymbol:
-            body(26);
-            if (any) Coord(rec, 10);
-            break;
-        case PKD_INSERT:
-            body(47);
-            break;
-        case PKD_ELLIPSE:
-            body(57);
-            if (uniform) Coord(rec, 8), Length(rec, 24), Length(rec, 32), Angle(rec, 40);
-            break;
-        case PKD_BEZIER:
-            body(9);
-            break;
-        case PKD_BLOCK:
-            body(32);
-            break;
-        case PKD_FILL2:
-            body(22);
-            break;
-        case PKD_ARCH2:
-            body(41);
-            if (uniform) Coord(rec, 8), Length(rec, 24), Angle(rec, 32), Angle(rec, 40);
-            break;
-        case PKD_ARCDIM2:
-            body(43);
-            if (uniform) Coord(rec, 10), Length(rec, 26), Angle(rec, 34), Angle(rec, 42);
-            break;
-        default:
-            rec.prm_kind = 0;
-            break;
+    const BodyRule* rule = RuleOf(static_cast<int16_t>(rec.prm_kind % PKD_MEMBER_OFFSET));
+    if (!rule) {
+        rec.prm_kind = 0;
+        return false;
+    }
+    if (rule->bytes > 0) DB_GET(cb, rec.bytes + 8, rule->bytes);
+    // Texts and picture definitions: their length word is read as an item.
+    if (rule->clear_length) rec.bytes[48] = rec.bytes[49] = 0;
+    if (rule->uniform_only ? Uniform() : Open()) {
+        for (const Field& f : rule->fields) {
+            if (f.what == Field::kNone) break;
+            if (f.what == Field::kCoord) Coord(rec, f.offset);
+            if (f.what == Field::kLength) Length(rec, f.offset);
+            if (f.what == Field::kAngle) Angle(rec, f.offset);
+        }
     }
     return rec.prm_kind != 0;
 }

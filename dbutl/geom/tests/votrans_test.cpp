@@ -269,6 +269,67 @@ TEST_F(VoTransDraft, RecordsAreReadAndTransformedByKind) {
     EXPECT_EQ(V(rec.arc.ye), 0);
 }
 
+TEST_F(VoTransDraft, FixedBodiesFollowTheKindTable) {
+    // A rotation by a quarter turn about (5, 0), scale 2 (uniform) or x 2,
+    // y 1: the point (1, 0) goes to (5, 2), a length 1 to 2, an angle 0.5 to
+    // 0.5 + pi/2. Fields that stay keep their values.
+    enum What { kX, kLen, kAng, kStays };
+    struct Case {
+        int16_t kind;
+        int32_t size;
+        int offset;
+        What what;
+        bool uniform_only;
+    } cases[] = {
+        {PKD_Point, 24, 8, kX, false},
+        {PKD_Line, 40, 24, kX, false},
+        {PKD_Line + PKD_MEMBER_OFFSET, 40, 8, kX, false},
+        {PKD_Arch, 56, 40, kX, true},
+        {PKD_Circle, 32, 24, kLen, true},
+        {PKD_PNTCRC, 34, 10, kX, false},
+        {PKD_PNTCRC, 34, 26, kLen, false},
+        {PKD_CSTRING, 34, 8, kX, false},
+        {PKD_CSTRING, 34, 24, kStays, false},
+        {PKD_MARK, 24, 8, kX, false},
+        {PKD_SZLine, 42, 26, kX, false},
+        {PKD_CSZLine, 58, 42, kX, true},
+        {PKD_CLOTHOID, 112, 8, kLen, false},
+        {PKD_CLOTHOID, 112, 48, kX, false},
+        {PKD_CLOTHOID, 112, 72, kLen, false},
+        {PKD_CLOTHOID, 112, 80, kStays, false},
+        {PKD_USymbol, 34, 10, kX, false},
+        {PKD_INSERT, 55, 15, kStays, false},
+        {PKD_ELLIPSE, 65, 8, kX, true},
+        {PKD_ELLIPSE, 65, 32, kLen, true},
+        {PKD_ELLIPSE, 65, 40, kAng, true},
+        {PKD_ELLIPSE, 65, 48, kStays, true},
+        {PKD_ARCH2, 49, 24, kLen, true},
+        {PKD_ARCH2, 49, 40, kAng, true},
+        {PKD_ARCDIM2, 51, 10, kX, true},
+        {PKD_ARCDIM2, 51, 42, kAng, true},
+        {PKD_STRING, 50, 8, kStays, false},
+    };
+    const double input[] = {1, 1, 0.5, 1};
+    const double moved[] = {5, 2, 0.5 + kHalfPi, 1};
+    for (bool uniform : {true, false}) {
+        Levels guard;
+        VO_TRANSINIT(5, 0, kHalfPi, 2, uniform ? 2 : 1);
+        for (const auto& c : cases) {
+            prm_rec in{};
+            in.prm_kind = c.kind;
+            std::memcpy(in.bytes + c.offset, &input[c.what], 8);
+            const int32_t n = Put(&in, c.size);
+            prm_rec out;
+            ASSERT_TRUE(VO_TRANSPRMREP(cb, n, out)) << c.kind;
+            double got = 0;
+            std::memcpy(&got, out.bytes + c.offset, 8);
+            const bool applies = c.what != kStays && (uniform || !c.uniform_only);
+            EXPECT_NEAR(got, applies ? moved[c.what] : input[c.what], 1e-12)
+                << "kind " << c.kind << " at " << c.offset << (uniform ? " uniform" : " non-uniform");
+        }
+    }
+}
+
 TEST_F(VoTransDraft, ItemsOfTheVariablePart) {
     Levels guard;
     poly_rec poly{PKD_POLY, 1, 0, 1, 0};
