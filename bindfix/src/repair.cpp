@@ -18,8 +18,6 @@
 #include "win/sjis.h"
 #include "win/winapi.h"
 
-namespace {
-
 bool IsDirectory(const std::string& path) {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_directory(win::MapPath(path), ec);
@@ -35,8 +33,6 @@ std::string In(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder.back() == '\\') return folder + name;
     return folder + "\\" + name;
 }
-
-}  // namespace
 
 std::string Fmt(const char* fmt, unsigned a, unsigned b, unsigned c, unsigned d) {
     char buf[256];

@@ -156,6 +156,11 @@ std::string ErrorKindName(const TErrorData& row);
 std::string RowDate(const TErrorData& row);
 std::string FormatSlot(TCLB slot);
 
+// Paths in Windows form: `name` inside `folder`, and what a path names now.
+std::string In(const std::string& folder, const std::string& name);
+bool IsDirectory(const std::string& path);
+bool IsFile(const std::string& path);
+
 bool IsBinderFolder(const std::string& folder);
 // A binder item as text (at most size-1 bytes); empty when absent.
 std::string BinderItem(const std::string& folder, unsigned item, int size);

@@ -1,0 +1,179 @@
+// The save on a repaired working copy: each stop of the save gives its message
+// and leaves the user's data as they were, a full disk at any write leaves the
+// data or their backup complete, a save makes the data equal to the working
+// copy (files the repair dropped included), and logs move as raw bytes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "karvo_testing/host_root.h"
+#include "repair_kinds.h"
+#include "repair_log.h"
+#include "session_fixture.h"
+#include "win/sjis.h"
+#include "win/winapi.h"
+
+using bindfix_testing::Files;
+using bindfix_testing::ReadAll;
+
+namespace {
+
+const std::string kPath = "C:\\KDATA\\CAB", kData = "C:\\KDATA\\CAB\\subdata",
+                  kLogs = "C:\\KDATA\\CAB\\Repair\\20260304";
+
+std::string Backup(int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "\\管理ﾃﾞｰﾀ.%03d", n);
+    return kLogs + name;
+}
+
+class SaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win::SetClockOverride(win::MakeTime(2026, 3, 4, 5, 6, 7));
+        ASSERT_TRUE(bindfix_testing::BuildCabinet(kPath));
+        before = Files(kData);
+        ASSERT_TRUE(LoadRepairData(&data, kPath));
+        TRowRecorder rows;
+        data.Check(rows);
+        ASSERT_TRUE(data.Repair(rows));
+        ASSERT_TRUE(repairlog::AppendLog(data.tempLogFolder + "\\LOG.TXT", "check and repair\n"));
+        ASSERT_NE(Files(data.workFolder), before);
+    }
+    void TearDown() override {
+        win::ClearFaultPlan();
+        win::ClearDriveOverrides();
+        win::SetClockOverride(std::nullopt);
+    }
+    // The messages of the save, as "caption|text".
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> out;
+        for (const auto& b : ui.boxes) out.push_back(b.caption + "|" + b.text);
+        return out;
+    }
+
+    karvo_testing::TempHostRoot root;
+    TRepairOutCabinet data;
+    TRowRecorder ui;
+    std::map<std::string, std::string> before;
+};
+
+TEST_F(SaveTest, RepairedDataAreBackedUpAndReplacedByTheWorkingCopy) {
+    // A management file the working copy no longer has (as after a broken
+    // file was dropped from it) must not survive in the data.
+    ASSERT_TRUE(win::WriteFileAtomic(kData + "\\stale.dff", "old"));
+    before = Files(kData);
+    ASSERT_TRUE(repairsave::SaveAll(data, true, ui));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(Files(Backup(1)), before);
+    EXPECT_EQ(Files(kData), Files(data.workFolder));
+    EXPECT_EQ(Files(kData).count("stale.dff"), 0u);
+    EXPECT_EQ(ReadAll(kLogs + "\\LOG.TXT"), "check and repair\r\n");
+    EXPECT_FALSE(IsFile(data.tempLogFolder + "\\LOG.TXT"));
+    EXPECT_TRUE(IsFile(kLogs + "\\BLIST.TXT"));
+    EXPECT_FALSE(IsFile(kPath + "\\chktmp.$$$"));
+}
+
+TEST_F(SaveTest, LogsOnlyWriteNoBackupAndLongLinesStayWhole) {
+    const std::string line(5000, 'x');
+    ASSERT_TRUE(repairlog::AppendLog(data.tempLogFolder + "\\LOG.TXT", line + "表\n"));
+    ASSERT_TRUE(repairsave::SaveAll(data, false, ui));
+    EXPECT_EQ(Files(kData), before);
+    EXPECT_FALSE(IsDirectory(Backup(1)));
+    EXPECT_EQ(ReadAll(kLogs + "\\LOG.TXT"), "check and repair\r\n" + line + "表\r\n");
+}
+
+TEST_F(SaveTest, EachStopGivesItsMessageAndLeavesTheData) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string message;
+        bool backupThere;  // 管理ﾃﾞｰﾀ.001 exists afterwards
+    };
+    const std::vector<Case> cases = {
+        {"write-protected", [] { win::SetDriveOverride("C:\\KDATA", "protected"); },
+         "保存エラー|データを書き込むことができません。\nライトプロテクトされていないかチェックして下さい。", false},
+        {"log folder is a file", [] { ASSERT_TRUE(win::WriteFileAtomic(kPath + "\\Repair", "")); },
+         "エラー|" + kLogs + "\nのディレクトリが作成できません。", false},
+        {"999 backups",
+         [] {
+             CreateDirectory((kPath + "\\Repair").c_str());
+             CreateDirectory(kLogs.c_str());
+             for (int n = 1; n <= 999; ++n) ASSERT_TRUE(CreateDirectory(Backup(n).c_str()));
+         },
+         "エラー|管理ﾃﾞｰﾀのﾊﾞｯｸｱｯﾌﾟ先がいっぱいです。", true},
+        {"backup copy fails", [] { win::SetFaultPlan({0, false}); },
+         "エラー|管理データのﾊﾞｯｸｱｯﾌﾟに失敗しました。", true},
+        {"full disk", [] { win::SetFaultPlan({-1, true}); }, "エラー|管理データのﾊﾞｯｸｱｯﾌﾟに失敗しました。",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.boxes.clear();
+        std::filesystem::remove_all(win::MapPath(kPath + "\\Repair"));
+        c.arrange();
+        EXPECT_FALSE(repairsave::SaveAll(data, true, ui));
+        win::ClearFaultPlan();
+        win::ClearDriveOverrides();
+        EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(Files(kData), before);
+        EXPECT_EQ(IsDirectory(Backup(1)), c.backupThere);
+        EXPECT_TRUE(IsFile(data.tempLogFolder + "\\LOG.TXT"));  // the logs stay to be saved later
+        EXPECT_FALSE(IsFile(kLogs + "\\LOG.TXT"));
+    }
+}
+
+// A write that fails anywhere in the save (a full disk) stops it with the
+// data as they were, or ends a complete save; the backup, once the data are
+// touched, is complete.
+TEST_F(SaveTest, AFailingWriteAtAnyPointLeavesTheOldDataOrACompleteSave) {
+    const auto work = Files(data.workFolder);
+    const std::string temp_log = ReadAll(data.tempLogFolder + "\\LOG.TXT");
+    bool saved = false;
+    std::set<std::string> seen;
+    for (int n = 0; n < 100 && !saved; ++n) {
+        SCOPED_TRACE(n);
+        std::filesystem::remove_all(win::MapPath(kPath + "\\Repair"));
+        ASSERT_TRUE(repairlog::AppendLog(data.tempLogFolder + "\\LOG.TXT", ""));
+        ui.boxes.clear();
+        win::SetFaultPlan({n, false});
+        saved = repairsave::SaveAll(data, true, ui);
+        win::ClearFaultPlan();
+        if (saved) {
+            EXPECT_TRUE(ui.boxes.empty());
+            EXPECT_EQ(Files(kData), work);
+            EXPECT_EQ(Files(Backup(1)), before);
+            break;
+        }
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        const std::string shown = ui.boxes[0].text;
+        seen.insert(shown);
+        EXPECT_TRUE(shown == "管理データのﾊﾞｯｸｱｯﾌﾟに失敗しました。" || shown == "管理データの保存に失敗しました。" ||
+                    shown == "ログの保存に失敗しました。")
+            << sjis::ToUtf8(shown);
+        if (shown == "ログの保存に失敗しました。") {
+            // The data were saved; the logs stay for the next save.
+            EXPECT_EQ(Files(kData), work);
+            EXPECT_EQ(ReadAll(data.tempLogFolder + "\\LOG.TXT"), temp_log);
+        } else {
+            EXPECT_EQ(Files(kData), before);
+        }
+        if (shown == "管理データの保存に失敗しました。") {
+            EXPECT_EQ(Files(Backup(1)), before);
+        }
+        // Put the data back as they were for the next round.
+        for (const auto& [rel, bytes] : before) ASSERT_TRUE(win::WriteFileAtomic(kData + "\\" + rel, bytes));
+    }
+    EXPECT_TRUE(saved);
+    // The writes of the backup, of the data and of the logs were all hit.
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(SaveTest, TheLogFolderIsDatedByTheLocalDay) {
+    win::SetClockOverride(win::MakeTime(2027, 11, 9, 23, 59, 59));
+    EXPECT_EQ(repairsave::LogFolder("D:\\X"), "D:\\X\\Repair\\20271109");
+    EXPECT_EQ(repairsave::LogFolder("D:\\"), "D:\\Repair\\20271109");
+}
+
+}  // namespace
