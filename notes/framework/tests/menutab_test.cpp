@@ -104,19 +104,26 @@ TEST_F(MenuTabTest, HitTestSelectsTheTabUnderThePointAndNothingOnABreak) {
 TEST_F(MenuTabTest, ArrowMovesStayInRowsAndKeepTheLayout) {
     // rows: 0 [0 1]   1 [2]   2 [3 4]   break   3 [6 7]
     auto strip = Strip({0, 1, 0, 0, 1, 2, 0, 1});
-    using Move = int (TMenuControl::*)(owl::TDC&);
     struct Step {
-        Move move;
+        char key;  // Left, Right, Up, Down
         int selected;
     } steps[] = {
-        {&TMenuControl::MoveLeft, 0},   // a row's first tab
-        {&TMenuControl::MoveRight, 1},  {&TMenuControl::MoveRight, 1},  // no third tab in the row
-        {&TMenuControl::MoveDown, 4},   // skips row 1, which has no beside-tab
-        {&TMenuControl::MoveDown, 7},   {&TMenuControl::MoveDown, 7},   // the last row
-        {&TMenuControl::MoveLeft, 6},   {&TMenuControl::MoveUp, 3},     {&TMenuControl::MoveUp, 2},
-        {&TMenuControl::MoveUp, 0},     {&TMenuControl::MoveUp, 0},
+        {'L', 0},                        // a row's first tab
+        {'R', 1}, {'R', 1},              // no third tab in the row
+        {'D', 4},                        // skips row 1, which has no beside-tab
+        {'D', 7}, {'D', 7},              // the last row
+        {'L', 6}, {'U', 3}, {'U', 2}, {'U', 0}, {'U', 0},
     };
-    for (size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ((strip.get()->*steps[i].move)(dc_), steps[i].selected) << i;
+    for (const auto& step : steps) {
+        int got = -1;
+        switch (step.key) {
+            case 'L': got = strip->MoveLeft(dc_); break;
+            case 'R': got = strip->MoveRight(dc_); break;
+            case 'U': got = strip->MoveUp(dc_); break;
+            default: got = strip->MoveDown(dc_); break;
+        }
+        EXPECT_EQ(got, step.selected) << step.key << " to " << step.selected;
+    }
     strip->Select(dc_, 7);
     EXPECT_EQ(strip->MoveRight(dc_), 7);  // the last tab
 }
