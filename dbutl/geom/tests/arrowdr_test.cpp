@@ -263,6 +263,31 @@ TEST(ArrowDr, AttributeBuilds) {
     EXPECT_EQ(l.base[0].arc.ccw, 1);
 }
 
+TEST(ArrowDr, TrimmingAnArcBuiltFromAnAttributeAndAppendingAHead) {
+    ARROW_ENTRY h[kArrowHeadMax];
+    int16_t n = 0;
+    bool filled = false;
+    ARROW_OUTLINE_AT(10, 0, 10, -1, 2, 2, 0.3, 10, 0, n, h, filled);
+    ASSERT_EQ(n, 1);
+    const double r2 = 10 / std::sqrt(2.0);
+    struct Case {
+        int16_t kind;
+        double angs;
+    } cases[] = {{2, 2 * std::asin(0.05)}, {1, 0}};  // kind 1 does not cut
+    for (const auto& c : cases) {
+        ARROW_ARC3_BUILD_ATT(10, 0, r2, r2, 0, 10, 0, 0, 1);
+        ARROW_ARC_TRIM(h, n, 10, 0, c.kind);
+        ARROW_LIST_APPEND(h, n);
+        const Listed l = ReadList();
+        ASSERT_EQ(l.base.size(), 1u) << c.kind;
+        EXPECT_NEAR(V(l.base[0].arc.angs), c.angs, 1e-9) << c.kind;
+        EXPECT_NEAR(V(l.base[0].arc.ange), kHalfPi, 1e-9) << c.kind;
+        ASSERT_EQ(l.heads.size(), 2u) << c.kind;  // the appended head and its separator
+        EXPECT_EQ(l.heads[0].kind, 4);
+        EXPECT_EQ(l.heads[1].kind, 0);
+    }
+}
+
 TEST(ArrowDr, AngleHelpers) {
     struct Case {
         double a, b, norm_a, diff;
