@@ -3,6 +3,7 @@
 // binding strip, heading text and part count. Sheets and tabs draw themselves.
 #include "notefw/notedraw.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -43,6 +44,30 @@ bool NoteTabBarWanted() {
     if (!library.loaded()) return false;
     auto noteTab = library.function<int (*)()>("GETNTNOTETAB");
     return noteTab && noteTab() != 0;
+}
+
+bool NoteTabColours(COLORREF colours[NOTETAB_COLOURS]) {
+    static const COLORREF builtIn[NOTETAB_COLOURS] = {RGB(0, 0, 0xFF),       RGB(0xFF, 0xFF, 0),
+                                                     RGB(0xC0, 0xC0, 0xC0), RGB(0x80, 0x80, 0x80),
+                                                     RGB(0, 0x80, 0x80),    RGB(0xFF, 0x80, 0x80),
+                                                     RGB(0, 0, 0)};
+    bool taken = false;
+    win::Module library("tabcolors");
+    if (library.loaded()) {
+        auto start = library.function<HANDLE (*)()>("GETNTCOLORHSTART");
+        auto one = library.function<COLORREF (*)(int, HANDLE)>("GETNTCOLORHONE");
+        auto end = library.function<void (*)(HANDLE)>("GETNTCOLORHEND");
+        if (start && one && end) {
+            HANDLE h = start();
+            if (h) {
+                for (int i = 0; i < NOTETAB_COLOURS; ++i) colours[i] = one(NOTETAB_FIRST_COLOUR + i, h);
+                taken = true;
+            }
+            end(h);
+        }
+    }
+    if (!taken) std::copy(builtIn, builtIn + NOTETAB_COLOURS, colours);
+    return taken;
 }
 
 TNoteDraw::TNoteDraw(TSheetInfo* layouts) : Painter(new KSGRP) {

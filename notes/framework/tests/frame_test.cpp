@@ -4,6 +4,7 @@
 // picture of a note with its strip checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -125,6 +126,34 @@ TEST_F(FrameTest, WithoutTheColourLibraryTheFrameHasNoRoomForTheTabBar) {
     TSheetInfo info;
     TNoteDraw draw(&info);
     EXPECT_EQ(draw.GetFrameRect(), owl::TRect(20, 20, 360, 544));
+}
+
+TEST_F(FrameTest, NoteTabColoursComeFromTheColourLibraryOrAreBuiltIn) {
+    const COLORREF builtIn[NOTETAB_COLOURS] = {0xFF0000, 0x00FFFF, 0xC0C0C0, 0x808080, 0x808000, 0x8080FF, 0x000000};
+    COLORREF colours[NOTETAB_COLOURS];
+
+    ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("TabColors", "43", "1,2,3"));
+    ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("TabColors", "49", "4,5,6"));
+    hostenv::ClearCalls();
+    EXPECT_TRUE(NoteTabColours(colours));
+    EXPECT_EQ(colours[0], RGB(1, 2, 3));
+    EXPECT_EQ(colours[6], RGB(4, 5, 6));
+    EXPECT_EQ(hostenv::CallsNamed("GETNTCOLORHONE").size(), 7u);
+    EXPECT_EQ(hostenv::CallsNamed("GETNTCOLORHEND").size(), 1u);
+
+    ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("TabColors", "Colors", 0));  // the library gives no colour set
+    hostenv::ClearCalls();
+    EXPECT_FALSE(NoteTabColours(colours));
+    EXPECT_TRUE(std::equal(colours, colours + NOTETAB_COLOURS, builtIn));
+    ASSERT_EQ(hostenv::CallsNamed("GETNTCOLORHEND").size(), 1u);  // ended even for the zero handle
+    EXPECT_EQ(hostenv::CallsNamed("GETNTCOLORHEND")[0].args.at(0), "0");
+
+    ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("TabColors", "Colors", 1));
+    std::filesystem::create_directories(root_.path() / "nomodules");
+    root_.SetConfig("folders", "modules", (root_.path() / "nomodules").string());
+    std::fill(colours, colours + NOTETAB_COLOURS, RGB(9, 9, 9));
+    EXPECT_FALSE(NoteTabColours(colours));
+    EXPECT_TRUE(std::equal(colours, colours + NOTETAB_COLOURS, builtIn));
 }
 
 TEST_F(FrameTest, PartCountIsFiveDigitsAndZeroLeavesAnEmptyBox) {

@@ -14,6 +14,14 @@ class TSheetInfo;
 // note tab bar on; false when it or its GETNTNOTETAB export is missing.
 bool NoteTabBarWanted();
 
+// The note tab bar's seven colours, ids 43 to 49 (current tab fill and text,
+// other tabs' fill and text, plotter fill when the queue is empty and when it
+// is pending, plotter text): the user's from the colour library when it gives
+// a colour set, else the built-in ones. True when the library's were taken.
+constexpr int NOTETAB_FIRST_COLOUR = 43;
+constexpr int NOTETAB_COLOURS = 7;
+bool NoteTabColours(COLORREF colours[NOTETAB_COLOURS]);
+
 class TNoteDraw {
 public:
     explicit TNoteDraw(TSheetInfo* layouts);
