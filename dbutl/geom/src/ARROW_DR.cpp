@@ -316,7 +316,7 @@ void ARC_TRIM_BY_ARROW(const ARROW_ENTRY* head, int16_t count, double tx, double
         const auto& a = e.arc;
         if (!(a.r >= 1e-5)) continue;
         const double sweep = ANG_DIFF(a.angs, a.ange);
-        auto piece = [&](double from, double to) {
+        auto keep_arc = [&](double from, double to) {
             out.push_back(
                 ArcByCentre(a.cx, a.cy, a.r, ANG_NORMALIZE(a.angs + from), ANG_NORMALIZE(a.angs + to), true));
         };
@@ -348,13 +348,13 @@ void ARC_TRIM_BY_ARROW(const ARROW_ENTRY* head, int16_t count, double tx, double
             for (size_t j = 0; j + 1 < rel.size(); ++j) {
                 if (rel[j + 1] - rel[j] <= 1e-5) continue;
                 const Vec mid = OnCircle(a.cx, a.cy, a.r, a.angs + (rel[j] + rel[j + 1]) / 2);
-                if (!PointInArrow(head, count, kind, mid)) piece(rel[j], rel[j + 1]);
+                if (!PointInArrow(head, count, kind, mid)) keep_arc(rel[j], rel[j + 1]);
             }
         } else {
             const double rho = ANG_DIFF(a.angs, AngleFrom(a.cx, a.cy, tx, ty));
             if (rho > 1e-5 && rho < sweep - 1e-5) {
-                piece(0, rho);
-                piece(rho, sweep);
+                keep_arc(0, rho);
+                keep_arc(rho, sweep);
             } else {
                 out.push_back(e);
             }

@@ -68,9 +68,9 @@ void ARROW_LINE_BUILD(double xs, double ys, double xe, double ye, int16_t kind1,
 void ARROW_ARC_BUILD(double cx, double cy, double r, double angs, double ange, int16_t kind1, double size1,
                      double half1, double tx1, double ty1, int16_t kind2, double size2, double half2,
                      double tx2, double ty2);
-// Reverses the base pieces (each piece reversed too).
+// Reverses the order of the base entries, each entry reversed too.
 void ARROW_LIST_REVERSE();
-// The next entry (kind made positive); is_arrow when after the base pieces,
+// The next entry (kind made positive); is_arrow when after the base entries,
 // fill_change when its filledness differs from the previous run's.
 void ARROW_LIST_NEXT(bool restart, ARROW_ENTRY& entry, bool& is_arrow, bool& fill_change, bool& has_entry);
 // As ARROW_LIST_NEXT, an arc by centre delivered as an arc through three

@@ -15,7 +15,7 @@ struct VOTRANS_ENTRY {
     double a11, a12, a21, a22, tx, ty;
 };
 
-// A repeating item of a record's variable part, as VO_TRANSPRMREPUNLNG reads
+// A repeating item of a record's following elements, as VO_TRANSPRMREPUNLNG reads
 // it: a point (16 bytes), a contour point (32), a boundary item (50), a member
 // record number (4) or a text (2-byte length, the length again in byte 1 and
 // the characters from byte 2 on).
@@ -59,8 +59,8 @@ void M_HENKAN(double x1, double y1, double x2, double y2, double px, double py, 
 void remake_form(VOTRANS_ENTRY& composed);
 // Reads record n's head and fixed body into rec and transforms it by kind;
 // false (rec.prm_kind = 0) when the record is not live or its kind is not
-// handled. The position is left on the record's variable part.
+// handled. The position is left on the record's following elements.
 bool VO_TRANSPRMREP(DBCB& cb, int32_t n, prm_rec& rec);
-// Reads and transforms the next item of the variable part of a record of
+// Reads and transforms the next item of the following elements of a record of
 // the given kind; false when none is left or the item is refused.
 bool VO_TRANSPRMREPUNLNG(DBCB& cb, int16_t kind, VO_ITEM& item);
