@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi/dc.h"
 #include "karvo_testing/host_root.h"
 #include "owl/profile.h"
 #include "win/runtime.h"
@@ -126,6 +127,43 @@ TEST_F(MenuTabTest, ArrowMovesStayInRowsAndKeepTheLayout) {
     }
     strip->Select(dc_, 7);
     EXPECT_EQ(strip->MoveRight(dc_), 7);  // the last tab
+}
+
+TEST_F(MenuTabTest, TabTextsUseTheStripFontOfTheScreenSize) {
+    struct Case {
+        int w, h;
+        int points;  // 0: the DC's own font
+        int weight;
+    } cases[] = {{800, 600, -9, FW_NORMAL}, {1024, 768, 0, 0}, {1280, 1024, 0, 0}, {1600, 1200, -16, FW_BOLD}};
+    auto strip = Strip({0, 1});
+    owl::TBitmap surface(dc_, 400, 200);  // tabs outside the DC's surface are not painted
+    dc_.SelectObject(surface);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        win::SetScreenMetrics({c.w, c.h});
+        const HGDIOBJ own = GetCurrentObject(dc_, OBJ_FONT);
+        std::vector<std::pair<HGDIOBJ, LOGFONT>> used;  // the font of each tab text
+        gdi::SetCallSink(dc_, [&](const gdi::Call& call) {
+            if (call.name != "DrawText") return;
+            HGDIOBJ font = GetCurrentObject(dc_, OBJ_FONT);
+            LOGFONT lf{};
+            GetObject(font, sizeof lf, &lf);
+            used.emplace_back(font, lf);
+        });
+        strip->Paint(dc_);
+        gdi::SetCallSink(dc_, {});
+        ASSERT_EQ(used.size(), 2u);
+        for (const auto& [font, lf] : used) {
+            if (c.points == 0) {
+                EXPECT_EQ(font, own);
+                continue;
+            }
+            EXPECT_EQ(lf.lfHeight, MulDiv(c.points, dc_.GetDeviceCaps(LOGPIXELSY), 72));
+            EXPECT_EQ(lf.lfWeight, c.weight);
+            EXPECT_STREQ(lf.lfFaceName, "ＭＳ 明朝");
+        }
+        EXPECT_EQ(GetCurrentObject(dc_, OBJ_FONT), own);  // restored
+    }
 }
 
 class MenuTabIniTest : public MenuTabTest {
