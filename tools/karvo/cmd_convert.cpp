@@ -1,6 +1,7 @@
 // `karvo convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT`: runs one
 // export of the draft converter DraftXchg, loaded by name as the host loads it,
-// and prints the result code with its name; and the demo step converting the
+// and prints the result code with its name (draft2dxf first stores the DXF
+// version asked for as the output condition); and the demo step converting the
 // sample draft. Terminal paths are staged through a private work folder;
 // Windows-style paths ("C:\...") are handed to the export as they are.
 #include <filesystem>
@@ -24,6 +25,7 @@ using Convert2Fn = void (*)(const char*, const char*, uint8_t, int32_t*);
 using DxfInFn = void (*)(const char*, const char*, uint8_t, double, double, int16_t, uint8_t, double, uint8_t,
                          uint8_t, uint8_t, int32_t*);
 using DxfOutFn = void (*)(const char*, const char*, int16_t, uint8_t, uint8_t, int32_t*);
+using DxfOutJokenFn = void (*)(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int32_t*);
 
 constexpr int32_t kAbsent = 1600;
 constexpr const char* kDemoDraft = "C:\\DRAFT\\SAMPLE.DRF";
@@ -69,6 +71,7 @@ bool IsWindowsPath(const std::string& p) {
 struct Options {
     bool progress = false;
     bool dwg = false;
+    int16_t dxf_version = 0;  // 12, 13 or 14: stored as the DXF output condition first
 };
 
 // Runs the export on Windows-style (or already mapped) paths; -1 when the
@@ -82,6 +85,16 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
         return -1;
     }
     int32_t rtn = -1;
+    if (o.dxf_version != 0) {
+        // The host stores the output conditions before it converts.
+        auto joken = reinterpret_cast<DxfOutJokenFn>(xchg.symbol("EXTDRAFT2DXFJOKEN"));
+        if (joken == nullptr) {
+            ctx.err << "karvo convert: DraftXchg has no EXTDRAFT2DXFJOKEN\n";
+            return -1;
+        }
+        joken(o.dxf_version, 0, 0, 0, 0, 0, &rtn);
+        if (rtn != 0) return rtn;
+    }
     const uint8_t progress = o.progress ? 1 : 0, dwg = o.dwg ? 1 : 0;
     const std::string name = road.name;
     if (name == "dxf2draft") {
@@ -140,7 +153,8 @@ int Convert(Context& ctx, const Road& road, const std::string& in, const std::st
 
 int RunConvert(Context& ctx, const std::vector<std::string>& args) {
     const char* usage =
-        "usage: karvo convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg]\n";
+        "usage: karvo convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] "
+        "[--dxf-version 12|13|14]\n";
     if (args.size() < 3) {
         ctx.err << usage;
         return 2;
@@ -155,12 +169,19 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
             o.progress = true;
         } else if (args[i] == "--dwg") {
             o.dwg = true;
+        } else if (args[i] == "--dxf-version" && i + 1 < args.size() &&
+                   (args[i + 1] == "12" || args[i + 1] == "13" || args[i + 1] == "14")) {
+            o.dxf_version = static_cast<int16_t>(std::stoi(args[++i]));
         } else {
             road = nullptr;
         }
     }
     if (road == nullptr) {
         ctx.err << usage;
+        return 2;
+    }
+    if (o.dxf_version != 0 && std::string(road->name) != "draft2dxf") {
+        ctx.err << "karvo convert: --dxf-version is for draft2dxf\n";
         return 2;
     }
     if (o.dwg && std::string(road->name).find("dxf") == std::string::npos) {
@@ -211,6 +232,7 @@ int Demo(Context& ctx) {
 }  // namespace
 }  // namespace karvo
 
-KARVO_COMMAND("convert", "convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg]",
+KARVO_COMMAND("convert",
+              "convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] [--dxf-version 12|13|14]",
               "convert drafts to and from VXR and DXF through DraftXchg, printing the result code", karvo::RunConvert)
 KARVO_DEMO_STEP(600, "draft converter: the sample draft to VXR and DXF and back", karvo::Demo)

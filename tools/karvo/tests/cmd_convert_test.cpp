@@ -1,6 +1,7 @@
 // `karvo convert` end to end: the result code and its name for the checks,
 // the message of a conversion whose module has not landed, terminal paths
-// staged through a private folder, and refused arguments.
+// staged through a private folder, a draft written as DXF in the version asked
+// for, and refused arguments.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,6 +44,24 @@ TEST_F(KarvoConvert, ARoadWhoseModuleHasNotLandedSaysSo) {
     EXPECT_TRUE(Shows("result 1600 ERROR_CONVERTER_ABSENT\n")) << out_;
     EXPECT_TRUE(Shows("the VXR writer of DraftXchg has not landed yet")) << out_;
     EXPECT_FALSE(fs::exists(vxr));
+}
+
+TEST_F(KarvoConvert, DraftToDxfInTheVersionAsked) {
+    const fs::path draft = root_.path() / "s.drf";
+    ASSERT_EQ(Run({"draft", "sample", draft.string()}), 0) << out_;
+    for (const char* version : {"12", "14"}) {
+        const fs::path dxf = root_.path() / (std::string("s") + version + ".dxf");
+        EXPECT_EQ(Run({"convert", "draft2dxf", draft.string(), dxf.string(), "--dxf-version", version}), 0) << out_;
+        EXPECT_TRUE(Shows("result 0 OK\n")) << out_;
+        std::ifstream in(dxf, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string acadver = std::string("$ACADVER\r\n  1\r\n") + (version[1] == '2' ? "AC1009" : "AC1014");
+        EXPECT_NE(text.find(acadver), std::string::npos) << version;
+        ASSERT_GE(text.size(), 10u);
+        EXPECT_EQ(text.substr(text.size() - 10), "  0\r\nEOF\r\n") << version;
+    }
+    EXPECT_EQ(Run({"convert", "draft2dxf", draft.string(), "x.dxf", "--dxf-version", "15"}), 2);
+    EXPECT_EQ(Run({"convert", "draft2vxr", draft.string(), "x.vxr", "--dxf-version", "12"}), 2);
 }
 
 TEST_F(KarvoConvert, BadArgumentsAreRefused) {
