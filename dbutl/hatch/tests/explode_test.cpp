@@ -307,10 +307,10 @@ TEST_F(Explode, FilledOrBrokenHatchDataIsCopied) {
         const std::vector<Rec> live = Live();
         const std::vector<Rec> fills = OfKind(live, PKD_FILL2);
         ASSERT_EQ(fills.size(), 1u);
-        const fill2_rec copy = fills[0].As<fill2_rec>();
-        ASSERT_LT(copy.areaid, 0);  // the copy's boundary is not drawn again
+        const int32_t copy_area = fills[0].As<fill2_rec>().areaid;
+        ASSERT_LT(copy_area, 0);  // the copy's boundary is not drawn again
         // The copied area holds copies of the four members.
-        int32_t copied_area = -copy.areaid;
+        const int32_t copied_area = -copy_area;
         EXPECT_GT(copied_area, fill);
         const std::vector<Rec> blocks = OfKind(live, PKD_BLOCK);
         ASSERT_EQ(blocks.back().n, copied_area);
