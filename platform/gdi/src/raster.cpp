@@ -106,8 +106,15 @@ void Painter::Line(int ax, int ay, int bx, int by, COLORREF c, int width, int st
             if (half == 0) {
                 Plot(x0, y0, c);
             } else {
-                for (int yy = y0 - half; yy < y0 - half + width; ++yy)
-                    for (int xx = x0 - half; xx < x0 - half + width; ++xx) PlotCopy(xx, yy, c);
+                // The square brush visits only its part inside the clip, however wide the pen.
+                const int top = static_cast<int>(std::max<long long>(static_cast<long long>(y0) - half, clip_.top));
+                const int bottom = static_cast<int>(
+                    std::min<long long>(static_cast<long long>(y0) - half + width, clip_.bottom));
+                const int left = static_cast<int>(std::max<long long>(static_cast<long long>(x0) - half, clip_.left));
+                const int right = static_cast<int>(
+                    std::min<long long>(static_cast<long long>(x0) - half + width, clip_.right));
+                for (int yy = top; yy < bottom; ++yy)
+                    for (int xx = left; xx < right; ++xx) PlotCopy(xx, yy, c);
             }
         }
         ++step;
