@@ -573,6 +573,15 @@ void LTYPE_BUFF_PUT(int16_t lno, uint8_t segcnt, const float (&segs)[10], std::s
         ltpnam = "CONTINUOUS";
         return;
     }
+    if (lno < 1 || lno > 6) {
+        // Kinds without a name counter share the one solid line type.
+        for (const auto& e : LTYPE_DAT) {
+            if (e.ltype_name == "CONTINUOUS") {
+                ltpnam = e.ltype_name;
+                return;
+            }
+        }
+    }
     static const char* const kind_name[] = {"", "TENSEN", "HASEN", "TEN1SEN", "TEN2SEN", "TEN3SEN", "EXT_SEN"};
     ltype_dat e;
     e.lno = lno;

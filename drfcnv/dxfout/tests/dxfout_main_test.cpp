@@ -1,0 +1,350 @@
+// The DXF writer's main flow on small drafts built in code: the file's section
+// frame in versions 12, 13 and 14 (also read by python3-ezdxf and GDAL when
+// installed), the valid-layer rule, the free-space check, the DWG converter
+// programs and their argument lists, injected write failures, and the work
+// folder left empty on every path.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "draftdb/draftdb.h"
+#include "drfcnv/file_srv.h"
+#include "drivecheck/drivecheck.h"
+#include "dxfout.h"
+#include "karvo_testing/host_root.h"
+#include "win/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTarget = "C:\\OUT\\PLAN.DXF";
+
+std::string Bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Group {
+    std::string code, value;
+};
+
+// The groups of a DXF text; false when a line does not end in CR LF.
+bool Groups(const std::string& text, std::vector<Group>& out) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = text.find("\r\n", pos);
+        if (end == std::string::npos) return false;
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    if (lines.size() % 2 != 0) return false;
+    for (size_t i = 0; i < lines.size(); i += 2) {
+        std::string code = lines[i];
+        code.erase(0, code.find_first_not_of(' '));
+        out.push_back({code, lines[i + 1]});
+    }
+    return true;
+}
+
+// Runs a Debian program on a file; its exit status, or -1 when it is absent.
+int RunTool(const std::string& tool, const std::string& command) {
+    if (!fs::exists(tool)) return -1;
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+class MainFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win::ClearFaultPlan();
+        win::ClearDriveOverrides();
+        fs::create_directories(root_.DriveC() / "IN");
+        fs::create_directories(root_.DriveC() / "OUT");
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb_, "C:\\IN\\PLAN.DRF", 32000), 0);
+        SET_PSIZE(cb_, 0, 0, 420, 297);
+        SET_PFRAME(cb_, 10, 10, 410, 287);
+        lay_trans t{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
+        DEF_LAYER(cb_, 1, "LAYER001", 1, 0, t);
+        std::string dir;
+        TEMPDIRECTORYGET(dir);
+        work_ = win::MapPath(dir);
+        work_windows_ = dir;
+    }
+    void TearDown() override {
+        win::ClearFaultPlan();
+        win::ClearDriveOverrides();
+        DB_CLOSE(cb_);
+        // No work file of the writer outlives a conversion, whatever its result.
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(work_)) left.push_back(e.path().filename().string());
+        EXPECT_TRUE(left.empty()) << left.front();
+        DELWORKDIRECTORY();
+    }
+
+    void Line(int16_t layer, double xs) {
+        DB_EOF(cb_);
+        shape_rec r{};
+        r.line = {{PKD_Line, layer, 1, 1}, {}, xs, 0, xs + 10, 5};
+        DB_WRITE_EX(cb_, r);
+    }
+    int32_t Convert(int16_t version, bool dwg = false, const char* target = kTarget) {
+        DXFOUTJOKEN j{version, 0, 0, 0, 0, 0};
+        EXPECT_EQ(DXFOUTJOKENWRITE(j), 0);
+        int32_t rtn = -99;
+        DXFOUTCONVERTMAIN(cb_, target, dwg, 0, rtn);
+        return rtn;
+    }
+    fs::path Out(const char* name = "PLAN.DXF") { return root_.DriveC() / "OUT" / name; }
+    void Old(const char* name = "PLAN.DXF") { std::ofstream(Out(name), std::ios::binary) << "OLD"; }
+
+    karvo_testing::TempHostRoot root_;
+    DBCB cb_{};
+    fs::path work_;
+    std::string work_windows_;
+};
+
+TEST_F(MainFlow, EmptyDraftGivesABracketedFileInEachVersion) {
+    struct Case {
+        int16_t version;
+        const char* acadver;
+        const char* codepage;
+        std::vector<std::string> sections;
+    };
+    const Case cases[] = {
+        {12, "AC1009", "dos932", {"HEADER", "TABLES", "BLOCKS", "ENTITIES"}},
+        {13, "AC1012", "dos932", {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"}},
+        {14, "AC1014", "ANSI_932", {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        ASSERT_EQ(Convert(c.version), 0);
+        std::vector<Group> g;
+        ASSERT_TRUE(Groups(Bytes(Out()), g)) << "every line ends in CR LF";
+        ASSERT_GE(g.size(), 2u);
+        EXPECT_EQ(g.back().code + g.back().value, "0EOF");
+        // SECTION name ... ENDSEC, never nested, in the version's order.
+        std::vector<std::string> names;
+        bool open = false;
+        for (size_t i = 0; i + 1 < g.size(); ++i) {
+            if (g[i].code == "0" && g[i].value == "SECTION") {
+                EXPECT_FALSE(open);
+                open = true;
+                ASSERT_TRUE(g[i + 1].code == "2" || g[i + 1].code == "999");
+                names.push_back(g[i + 1].code == "2" ? g[i + 1].value : g[i + 2].value);
+            } else if (g[i].code == "0" && g[i].value == "ENDSEC") {
+                EXPECT_TRUE(open);
+                open = false;
+            }
+        }
+        EXPECT_FALSE(open);
+        EXPECT_EQ(names, c.sections);
+        auto variable = [&](const char* name) {
+            for (size_t i = 0; i + 1 < g.size(); ++i)
+                if (g[i].code == "9" && g[i].value == name) return g[i + 1].value;
+            return std::string("(none)");
+        };
+        EXPECT_EQ(variable("$ACADVER"), c.acadver);
+        EXPECT_EQ(variable("$DWGCODEPAGE"), c.codepage);
+        // Handles: none in version 12; else unique and below $HANDSEED.
+        std::set<long> handles;
+        for (const auto& x : g) {
+            if (x.code == "5" && !x.value.empty()) {  // DIMSTYLE's group 5 is an empty block name
+                EXPECT_TRUE(handles.insert(std::stol(x.value, nullptr, 16)).second) << x.value;
+            }
+            if (c.version == 12) {
+                EXPECT_NE(x.code, "100");
+            }
+        }
+        if (c.version == 12) {
+            EXPECT_TRUE(handles.empty());
+        } else {
+            const long seed = std::stol(variable("$HANDSEED"), nullptr, 16);
+            handles.erase(seed);  // the $HANDSEED value itself is read as a group 5
+            ASSERT_FALSE(handles.empty());
+            EXPECT_LT(*handles.rbegin(), seed);
+        }
+        // Independent readers, when installed (python3-ezdxf, gdal-bin). ezdxf
+        // loads versions 13 and 14 upgraded to AC1015.
+        const std::string file = Out().string();
+        const fs::path script = root_.path() / "check.py";
+        std::ofstream(script) << "import sys\n"
+                                 "try:\n    import ezdxf\nexcept ImportError:\n    sys.exit(77)\n"
+                                 "d = ezdxf.readfile(sys.argv[1])\n"
+                                 "ok = {sys.argv[2]} if sys.argv[2] == 'AC1009' else {sys.argv[2], 'AC1015'}\n"
+                                 "if d.dxfversion not in ok: sys.exit(3)\n"
+                                 "a = d.audit()\n"
+                                 "for e in a.errors: print(e.message)\n"
+                                 "sys.exit(4 if a.has_errors else 0)\n";
+        const int ezdxf = RunTool("/usr/bin/python3", "/usr/bin/python3 '" + script.string() + "' '" + file +
+                                                          "' " + c.acadver);
+        if (ezdxf != -1 && ezdxf != 77) {
+            EXPECT_EQ(ezdxf, 0) << "ezdxf";
+        }
+        const int ogr = RunTool("/usr/bin/ogrinfo", "/usr/bin/ogrinfo -ro -q '" + file + "' >/dev/null 2>&1");
+        if (ogr != -1) {
+            EXPECT_EQ(ogr, 0) << "ogrinfo";
+        }
+    }
+}
+
+TEST_F(MainFlow, RecordsOnUndefinedOrNegativeLayersWriteNothing) {
+    struct Case {
+        int16_t layer;
+        double xs;
+        bool written;
+    };
+    const Case cases[] = {{0, 100, true}, {1, 200, true}, {5, 300, false}, {-1, 400, false}, {1000, 500, false}};
+    for (const auto& c : cases) Line(c.layer, c.xs);
+    ASSERT_EQ(Convert(12), 0);
+    std::vector<Group> g;
+    ASSERT_TRUE(Groups(Bytes(Out()), g));
+    std::vector<std::string> starts;
+    for (size_t i = 0; i + 1 < g.size(); ++i)
+        if (g[i].code == "0" && g[i].value == "LINE")
+            for (size_t k = i + 1; k < g.size() && g[k].code != "0"; ++k)
+                if (g[k].code == "10") starts.push_back(g[k].value);
+    std::vector<std::string> want;
+    for (const auto& c : cases)
+        if (c.written) want.push_back(std::to_string(static_cast<int>(c.xs)) + ".000000");
+    EXPECT_EQ(starts, want);
+}
+
+TEST_F(MainFlow, TooLittleFreeSpaceGives1102AndLeavesTheTarget) {
+    Line(1, 0);
+    ASSERT_EQ(Convert(12), 0);
+    const int64_t units = (static_cast<int64_t>(fs::file_size(Out())) + 1023) / 1024;
+    fs::remove(Out());
+    struct Case {
+        int64_t free_kb;
+        bool existing;  // an existing target counts as free space
+        int32_t rtn;
+    };
+    const Case cases[] = {{units - 1, false, 1102}, {units, false, 0}, {units - 1, true, 0}, {0, true, 1102}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.free_kb) + (c.existing ? " existing" : ""));
+        fs::remove(Out());
+        if (c.existing) Old();
+        win::SetDriveOverride("C:\\OUT", "free:" + std::to_string(c.free_kb));
+        EXPECT_EQ(Convert(12), c.rtn);
+        if (c.rtn != 0) {
+            EXPECT_EQ(c.existing ? Bytes(Out()) : std::string(fs::exists(Out()) ? "exists" : ""),
+                      c.existing ? "OLD" : "");
+        } else {
+            EXPECT_NE(Bytes(Out()).find("EOF"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(MainFlow, EveryInjectedWriteFailureIsReportedAndNothingIsCopied) {
+    Line(1, 0);
+    Line(0, 50);
+    DXFOUTJOKEN j{14, 0, 0, 0, 0, 0};
+    ASSERT_EQ(DXFOUTJOKENWRITE(j), 0);
+    win::ClearFaultPlan();  // counts writes from here
+    int32_t rtn = -1;
+    DXFOUTCONVERTMAIN(cb_, kTarget, false, 0, rtn);
+    ASSERT_EQ(rtn, 0);
+    const int writes = win::WritesSoFar();
+    ASSERT_GT(writes, 3);
+    for (int n = 0; n < writes; ++n) {
+        Old();
+        win::FaultPlan plan;
+        plan.fail_write_after = n;
+        win::SetFaultPlan(plan);
+        rtn = 0;
+        DXFOUTCONVERTMAIN(cb_, kTarget, false, 0, rtn);
+        win::ClearFaultPlan();
+        EXPECT_NE(rtn, 0) << "write " << n << " of " << writes;
+        EXPECT_EQ(Bytes(Out()), "OLD") << "write " << n;
+    }
+}
+
+// The stand-in converter installed in the program folder (kind 44) under
+// `name`; `mode` "write", "fail" or "" (exit 0 without a DWG).
+void InstallConverter(const std::string& name, const std::string& mode) {
+    std::string folder;
+    DRIVETESTDIRECTORY(44, folder);
+    const fs::path dir = win::MapPath(folder);
+    fs::create_directories(dir);
+    fs::copy_file(karvo_testing::BuildProgramDir() / "dxfout_dwg_standin", dir / name,
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(dir / (name + ".mode")) << mode << "\n";
+}
+
+std::vector<std::string> RecordedArgs(const std::string& name) {
+    std::string folder;
+    DRIVETESTDIRECTORY(44, folder);
+    std::ifstream in(win::MapPath(folder) / (name + ".args"), std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    return args;
+}
+
+TEST_F(MainFlow, DwgConverterProgramsGetTheirArgumentListsAndDecideByTheDwgFile) {
+    const std::string dxf = work_windows_ + "########.DXF";
+    const std::string dwg = work_windows_ + "########.DWG";
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> installed;  // name, mode
+        std::string runs;
+        std::vector<std::string> args;
+        int32_t rtn;
+    };
+    const Case cases[] = {
+        {{{"DWGSHIFTEX.EXE", "write"}, {"DWGSHIFT.EXE", "write"}},
+         "DWGSHIFTEX.EXE",
+         {dxf, dwg, "DWG", "INFILE", "NOSET"},
+         0},
+        {{{"DWGSHIFT.EXE", "write"}, {"DSHIFTER", "write"}}, "DWGSHIFT.EXE", {dxf, "DWG"}, 0},
+        {{{"DSHIFTER", "write"}}, "DSHIFTER", {dxf, "DWG"}, 0},
+        {{{"DSHIFTER", "fail"}}, "DSHIFTER", {dxf, "DWG"}, 7},
+        {{{"DSHIFTER", ""}}, "DSHIFTER", {dxf, "DWG"}, -1},
+    };
+    std::string folder;
+    DRIVETESTDIRECTORY(44, folder);
+    const fs::path programs = win::MapPath(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.runs + " " + std::to_string(c.rtn));
+        for (const char* n : {"DWGSHIFTEX.EXE", "DWGSHIFT.EXE", "DSHIFTER"}) {
+            fs::remove(programs / n);
+            fs::remove(programs / (std::string(n) + ".args"));
+        }
+        for (const auto& [name, mode] : c.installed) InstallConverter(name, mode);
+        Old("PLAN.DWG");
+        EXPECT_EQ(Convert(12, true, "C:\\OUT\\PLAN.DWG"), c.rtn);
+        EXPECT_EQ(RecordedArgs(c.runs), c.args);
+        for (const auto& [name, mode] : c.installed)
+            if (name != c.runs) {
+                EXPECT_FALSE(fs::exists(programs / (name + ".args"))) << name;
+            }
+        const std::string target = Bytes(Out("PLAN.DWG"));
+        const std::string log = Bytes(win::MapPath(LOG_FILE_NAME()));
+        if (c.rtn == 0) {
+            EXPECT_EQ(target.rfind("DWG stand-in\n", 0), 0u);
+            EXPECT_EQ(log.find("DXFN,Q915,"), std::string::npos);
+        } else {
+            EXPECT_EQ(target, "OLD");
+            EXPECT_NE(log.find("DWG変換に失敗しました。"), std::string::npos);
+            EXPECT_NE(log.find("DXFN,Q915," + dxf), std::string::npos);
+        }
+    }
+}
+
+TEST_F(MainFlow, NoConverterProgramAtAllIsAFailure) {
+    Old("PLAN.DWG");
+    EXPECT_NE(Convert(13, true, "C:\\OUT\\PLAN.DWG"), 0);
+    EXPECT_EQ(Bytes(Out("PLAN.DWG")), "OLD");
+}
+
+}  // namespace
