@@ -23,5 +23,12 @@ function(dxfoprm_finish)
       LINK "$<LINK_LIBRARY:WHOLE_ARCHIVE,drfcnv_dxfout>" drfcnv_shell draftdb karvo_testing)
     target_include_directories(dxfoprm_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   endif()
+  # Benchmark (configure with -DKARVO_BENCH=ON): a million-record draft to
+  # DXF, timed against python3-ezdxf writing the same entities.
+  karvo_add_bench(dxfoprm_bench
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench/dxfoprm_bench.cpp
+            ${CMAKE_SOURCE_DIR}/drfcnv/xchg/src/absent_modules.cpp
+    LINK "$<LINK_LIBRARY:WHOLE_ARCHIVE,drfcnv_dxfout>" drfcnv_shell draftdb karvo_testing)
 endfunction()
 cmake_language(DEFER CALL dxfoprm_finish)
+

@@ -1,0 +1,130 @@
+// Benchmark of the DXF writer: converts a draft of lines, arcs and polylines
+// (one million records unless a count is given) to an AC1014 DXF file and
+// prints entities per second; then has python3-ezdxf write the same entities
+// and prints its rate and the ratio. It measures; it checks nothing.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <time.h>
+
+#include "draftdb/draftdb.h"
+#include "drfcnv/convmods.h"
+#include "karvo_testing/host_root.h"
+#include "win/files.h"
+#include "win/runtime.h"
+
+namespace {
+// Monotonic seconds (<chrono> holds a literal the program's CP932 text
+// encoding cannot take).
+double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// Record i: a line, a three-point arc or a three-point polyline in turn.
+void Build(DBCB& cb, int32_t records) {
+    for (int32_t i = 0; i < records; ++i) {
+        double o = (i % 1000) * 0.5, row = (i / 1000) * 3.0;
+        shape_rec r{};
+        DB_EOF(cb);
+        switch (i % 3) {
+            case 0:
+                r.line = {{PKD_Line, 1, 0, 1}, {}, o, row, o + 10, row + 2};
+                DB_WRITE_EX(cb, r);
+                break;
+            case 1:
+                r.arc = {{PKD_Arch, 1, 0, 2}, {}, o + 1, row, o, row + 1, o - 1, row};
+                DB_WRITE_EX(cb, r);
+                break;
+            default: {
+                r.poly = {{PKD_POLY, 1, 0, 3}, {}, 0, 0};
+                DB_WRITE_EX(cb, r);
+                coord_rec p[3] = {{o, row}, {o + 5, row + 1}, {o + 10, row}};
+                DB_PUT(cb, p, sizeof p);
+                break;
+            }
+        }
+        DB_SKP(cb);
+    }
+}
+
+// The same entities written by ezdxf; its own seconds for building and
+// saving the document (without starting Python), or a negative value.
+double EzdxfSeconds(int32_t records, const std::filesystem::path& folder) {
+    const std::filesystem::path script = folder / "ezdxf_bench.py", out = folder / "ezdxf_bench.txt";
+    std::ofstream(script) << "import sys, time\n"
+                             "import ezdxf\n"
+                             "n = int(sys.argv[1])\n"
+                             "t0 = time.perf_counter()\n"
+                             "doc = ezdxf.new('R2000')\n"
+                             "doc.layers.add('LAYER001')\n"
+                             "msp = doc.modelspace()\n"
+                             "a = {'layer': 'LAYER001'}\n"
+                             "for i in range(n):\n"
+                             "    o = (i % 1000) * 0.5\n"
+                             "    row = (i // 1000) * 3.0\n"
+                             "    k = i % 3\n"
+                             "    if k == 0:\n"
+                             "        msp.add_line((o, row), (o + 10, row + 2), dxfattribs=a)\n"
+                             "    elif k == 1:\n"
+                             "        msp.add_arc((o, row), 1.0, 0.0, 180.0, dxfattribs=a)\n"
+                             "    else:\n"
+                             "        msp.add_lwpolyline([(o, row), (o + 5, row + 1), (o + 10, row)], dxfattribs=a)\n"
+                             "doc.saveas(sys.argv[2])\n"
+                             "print(time.perf_counter() - t0)\n";
+    win::ProgramRun run;
+    run.argv = {"/usr/bin/python3", script.string(), std::to_string(records), (folder / "ezdxf.dxf").string()};
+    run.stdout_file = out;
+    run.stderr_file = folder / "ezdxf_bench.err";
+    if (win::RunProgram(run) != 0) return -1;
+    std::ifstream in(out);
+    double s = -1;
+    in >> s;
+    return s;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int32_t records = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    karvo_testing::TempHostRoot root;
+    std::filesystem::create_directories(root.DriveC() / "BENCH");
+    DBCB cb{};
+    if (DB_OPEN_LONG_LENGTH(cb, "C:\\BENCH\\BENCH.DRF", 0) != 0) {
+        std::fprintf(stderr, "cannot create the draft\n");
+        return 1;
+    }
+    SET_PSIZE(cb, 0, 0, 841, 594);
+    SET_PFRAME(cb, 10, 10, 831, 584);
+    DEF_LAYER(cb, 1, "BENCH", 0, 0, lay_trans{0, 0, 1000, 1000, 0, 1, 1, 0, 0});
+    double t0 = Now();
+    Build(cb, records);
+    std::printf("draft of %d records built in %.2f s\n", records, (Now() - t0));
+
+    DXFOUTJOKEN j{14, 0, 0, 0, 0, 0};
+    if (DXFOUTJOKENWRITE(j) != 0) {
+        std::fprintf(stderr, "cannot write the output conditions\n");
+        return 1;
+    }
+    int32_t rtn = 0;
+    t0 = Now();
+    DXFOUTCONVERTMAIN(cb, "C:\\BENCH\\BENCH.DXF", false, 1, rtn);
+    double ours = (Now() - t0);
+    auto size = std::filesystem::file_size(win::MapPath("C:\\BENCH\\BENCH.DXF"));
+    std::printf("DraftXchg DXF writer: %d entities in %.2f s = %.0f entities/s (rtn %d, %.1f MB)\n", records, ours,
+                records / ours, rtn, size / 1e6);
+    DB_CLOSE(cb);
+
+    double theirs = EzdxfSeconds(records, root.path());
+    if (theirs <= 0) {
+        std::printf("ezdxf: not available (python3-ezdxf), no ratio\n");
+        return rtn == 0 ? 0 : 1;
+    }
+    std::printf("ezdxf %s: %d entities in %.2f s = %.0f entities/s\n", "(python3)", records, theirs,
+                records / theirs);
+    std::printf("ratio (ours / ezdxf, entities per second): %.2f\n", theirs / ours);
+    return rtn == 0 ? 0 : 1;
+}
