@@ -1,14 +1,18 @@
 // `karvo bindfix check [--repair] DIR`: loads binder management data (main data
 // first, then a cabinet) into a working copy, prints the check rows and, with
-// --repair, repairs the copy and checks again. The user's folder is not written.
+// --repair, repairs the copy and checks again. The user's folder is not written
+// here; the demo's last step runs the program `bindfix`, which saves.
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <fstream>
 
 #include "bindervault/mgmt_fixture.h"
 #include "command.h"
 #include "repair_kinds.h"
 #include "win/files.h"
+#include "win/runtime.h"
 #include "win/sjis.h"
 
 namespace karvo {
@@ -102,6 +106,32 @@ int DemoBindfix(Context& ctx) {
     return rc;
 }
 
+// The program `bindfix` as a user runs it on the seeded cabinet: a scripted
+// session that checks, repairs and saves, and a picture of its main window.
+int DemoBindfixProgram(Context& ctx) {
+    const char* const path = "C:\\KARVODEMO\\BINDFIX\\CABINET";
+    WorkFolder work("bindfix");
+    if (work.path.empty()) return 1;
+    const auto script = work.path / "session.txt";
+    std::ofstream(script) << "folder | " << path << "\n"
+                          << sjis::ToUtf8("msgbox | answer=YES | caption=確認\n")
+                          << "dialog | MainDlg | press 112 | press 124 | press 1 | press 122 | press 1 | press 127\n";
+    const auto png = ctx.root / "bindfix.png";
+    win::ProgramRun run;
+    run.argv = {(ProgramFolderOfKarvo() / "bindfix").string(), "--root", ctx.root.string(), "--script",
+                script.string(), "--png", png.string()};
+    run.stdout_file = work.path / "out.txt";
+    const int rc = win::RunProgram(run);
+    if (rc != 0) {
+        ctx.err << "bindfix demo: the program ended with " << rc << "\n";
+        return 1;
+    }
+    ctx.out << "bindfix: checked, repaired and saved " << path << "; backup and logs in "
+            << win::MapPath(std::string(path) + "\\Repair").string() << ", main window in " << png.string()
+            << "\n";
+    return 0;
+}
+
 }  // namespace
 }  // namespace karvo
 
@@ -109,3 +139,5 @@ KARVO_COMMAND("bindfix", "bindfix check [--repair] DIR",
               "checks binder management data on a working copy (and repairs the copy)", karvo::RunBindfix)
 KARVO_DEMO_STEP(900, "binder repair: seeded faults checked, repaired on a working copy, checked again",
                 karvo::DemoBindfix)
+KARVO_DEMO_STEP(910, "binder repair program: a scripted session saves the repaired cabinet with a backup and logs",
+                karvo::DemoBindfixProgram)
