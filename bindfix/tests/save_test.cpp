@@ -170,6 +170,35 @@ TEST_F(SaveTest, AFailingWriteAtAnyPointLeavesTheOldDataOrACompleteSave) {
     EXPECT_EQ(seen.size(), 3u);
 }
 
+// A replacement that cannot take the place of a data entry (here a folder
+// where the working copy has a file) stops the save after some files were
+// replaced; when the restore from the backup cannot write either, the user is
+// told where the complete backup is.
+TEST_F(SaveTest, WhenTheRestoreFailsTooTheUserIsToldToCopyTheBackup) {
+    ASSERT_TRUE(win::WriteFileAtomic(data.workFolder + "\\zz.dff", "new"));
+    ASSERT_TRUE(CreateDirectory((kData + "\\zz.dff").c_str()));
+    ASSERT_TRUE(win::WriteFileAtomic(kData + "\\zz.dff\\inner", "old"));
+    before = Files(kData);
+    // One write per small file: the backup's, then the changed files' into
+    // the staging folder; the writes of the restore fail.
+    int writes = 0;
+    for (const auto& [rel, bytes] : before) writes += !bytes.empty();
+    for (const auto& [rel, bytes] : Files(data.workFolder)) {
+        auto old = before.find(rel);
+        writes += !bytes.empty() && (old == before.end() || old->second != bytes);
+    }
+    win::SetFaultPlan({writes, false});
+    EXPECT_FALSE(repairsave::SaveAll(data, true, ui));
+    win::ClearFaultPlan();
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"エラー|管理データの保存に失敗しました。",
+                                        "エラー|異常事態が発生！\n管理データを元にもどせませんでした。\n" + Backup(1) +
+                                            "\nを\n" + kData + "\nに手動でコピーして下さい。\n\n念のためメモをとって下さい。"}));
+    EXPECT_EQ(Files(Backup(1)), before);
+    EXPECT_NE(Files(kData), before);
+    EXPECT_FALSE(IsDirectory(kLogs + "\\~SAVE.TMP"));
+}
+
 TEST_F(SaveTest, TheLogFolderIsDatedByTheLocalDay) {
     win::SetClockOverride(win::MakeTime(2027, 11, 9, 23, 59, 59));
     EXPECT_EQ(repairsave::LogFolder("D:\\X"), "D:\\X\\Repair\\20271109");
