@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -345,6 +346,67 @@ TEST_F(MainFlow, NoConverterProgramAtAllIsAFailure) {
     Old("PLAN.DWG");
     EXPECT_NE(Convert(13, true, "C:\\OUT\\PLAN.DWG"), 0);
     EXPECT_EQ(Bytes(Out("PLAN.DWG")), "OLD");
+}
+
+}  // namespace
+
+namespace {
+
+// A curve record of the given points; the control block is left on its body.
+void CurveRecord(DBCB& cb, const std::vector<conta_point_rec>& pts) {
+    DB_EOF(cb);
+    shape_rec r{};
+    r.conta = {{PKD_CONTA, 1, 1, 1}, {}};
+    DB_WRITE_EX(cb, r);
+    DB_PUT(cb, pts.data(), static_cast<int32_t>(pts.size() * sizeof(conta_point_rec)));
+    int32_t n = 0;
+    DB_EOF(cb);
+    DB_RTN(cb, n);
+    DB_SEEK(cb, n - 1);
+    shape_rec back{};
+    DB_READ_EX(cb, back);
+}
+
+std::vector<conta_point_rec> EllipsePoints(int count, double rx, double ry, double skew = 0) {
+    std::vector<conta_point_rec> pts;
+    for (int i = 0; i < count; ++i) {
+        const double a = 2 * 3.14159265358979323846 * (i % 16) / 16;
+        pts.push_back({5 + rx * std::cos(a), 7 + ry * std::sin(a), 0, 0, 0});
+    }
+    if (skew != 0) pts[3].X += skew;
+    return pts;
+}
+
+TEST_F(MainFlow, EllipseTestTakesOnlyClosedCentrallySymmetricSeventeenPoints) {
+    struct Case {
+        const char* what;
+        std::vector<conta_point_rec> pts;
+        bool ellipse;
+        double dx, dy, ratio;
+    };
+    std::vector<conta_point_rec> open = EllipsePoints(17, 10, 4);
+    open[16].X += 0.001;
+    const Case cases[] = {
+        {"wide", EllipsePoints(17, 10, 4), true, 10, 0, 0.4},
+        {"tall: axis through points 5 and 13", EllipsePoints(17, 4, 10), true, 0, 10, 0.4},
+        {"circle", EllipsePoints(17, 3, 3), true, 3, 0, 1.0},
+        {"16 points", EllipsePoints(16, 10, 4), false, 0, 0, 0},
+        {"18 points", EllipsePoints(18, 10, 4), false, 0, 0, 0},
+        {"one point off", EllipsePoints(17, 10, 4, 0.01), false, 0, 0, 0},
+        {"not closed", open, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        CurveRecord(cb_, c.pts);
+        double cx = 0, cy = 0, dx = 0, dy = 0, ratio = -1;
+        const bool got = DAEN_CHECK(cb_, static_cast<int16_t>(c.pts.size()), cx, cy, dx, dy, ratio);
+        EXPECT_EQ(got, c.ellipse) << c.what;
+        if (!got || !c.ellipse) continue;
+        EXPECT_NEAR(cx, 5, 1e-9) << c.what;
+        EXPECT_NEAR(cy, 7, 1e-9) << c.what;
+        EXPECT_NEAR(dx, c.dx, 1e-9) << c.what;
+        EXPECT_NEAR(dy, c.dy, 1e-9) << c.what;
+        EXPECT_NEAR(ratio, c.ratio, 1e-9) << c.what;
+    }
 }
 
 }  // namespace
