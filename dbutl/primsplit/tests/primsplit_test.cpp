@@ -31,6 +31,34 @@ protected:
     int16_t font = 0, said = 0, solid = 0, dashed = 0;
 };
 
+struct Drawn {
+    std::vector<std::pair<double, double>> base;  // x ranges of the base lines, sorted
+    std::vector<double> heads;                     // x of the arrow lines' off-axis corners, distinct, sorted
+    std::vector<double> dots;                      // x of the circles, sorted
+};
+
+Drawn Collect(const std::vector<Rec>& live, int16_t base_laid) {
+    Drawn d;
+    std::set<double> heads;
+    for (const auto& r : live) {
+        if (r.kind == PKD_Line) {
+            auto l = r.As<line_rec>();
+            if (l.laid == base_laid) {
+                d.base.emplace_back(std::min(l.xs, l.xe), std::max(l.xs, l.xe));
+            } else {
+                if (std::fabs(l.ys) > 1e-9) heads.insert(std::round(l.xs * 1e6) / 1e6);
+                if (std::fabs(l.ye) > 1e-9) heads.insert(std::round(l.xe * 1e6) / 1e6);
+            }
+        } else if (r.kind == PKD_Circle) {
+            d.dots.push_back(r.As<circle_rec>().X);
+        }
+    }
+    std::sort(d.base.begin(), d.base.end());
+    std::sort(d.dots.begin(), d.dots.end());
+    d.heads.assign(heads.begin(), heads.end());
+    return d;
+}
+
 // ---- walk ---------------------------------------------------------------------------------
 
 TEST_F(Breakdown, SimpleDraftComesOutUnchanged) {
@@ -63,6 +91,24 @@ TEST_F(Breakdown, MaskZeroSplitsTextsAndLeavesEverythingElse) {
     auto live = Live();
     EXPECT_EQ(OfKind(live, PKD_STRING).size(), 2u);
     EXPECT_EQ(live.size(), 6u);  // four untouched records and two text pieces
+}
+
+TEST_F(Breakdown, MaskNineExplodesDimensionsOnlyInsideInserts) {
+    int16_t arrows = ATT_ARROW(cb, 4, 3, 1.0);
+    int32_t top = AddDim(0, 0, 10, 0, dashed, arrows);
+    int32_t member = Add(measure_rec{PKD_SZLine + PKD_MEMBER_OFFSET, 1, 0, dashed, arrows, 0, 0, 10, 0});
+    int32_t members[] = {member};
+    int32_t def = Add(block_rec{PKD_BLOCK, 1, 1, 0, 0, 10, 0}, members, sizeof members);
+    int32_t ins = Add(insert_rec{PKD_INSERT, 1, 0, ATT_PNT(cb, 1), 1, 1, def, 100, 0, 0, 1, 1});
+    DB_PRM_BREAKDOWN_MASK(&cb, 2, primsplit::MASK_INSERT | primsplit::MASK_FILL2);
+    EXPECT_TRUE(IsLive(top));
+    EXPECT_TRUE(IsLive(member));  // the definition stays
+    EXPECT_TRUE(IsLive(def));
+    EXPECT_FALSE(IsLive(ins));
+    Drawn d = Collect(Live(), dashed);
+    using P = std::pair<double, double>;
+    EXPECT_EQ(d.base, (std::vector<P>{{100, 110}}));
+    EXPECT_EQ(d.heads, (std::vector<double>{101, 109}));
 }
 
 TEST_F(Breakdown, NullControlBlockDoesNothing) {
@@ -287,34 +333,6 @@ TEST_F(Breakdown, LeaderWithoutArrowIsCopiedAndShortLeaderWritesNothing) {
 }
 
 // ---- dimensions ------------------------------------------------------------------------------------
-
-struct Drawn {
-    std::vector<std::pair<double, double>> base;  // x ranges of the base lines, sorted
-    std::vector<double> heads;                     // x of the arrow lines' off-axis corners, distinct, sorted
-    std::vector<double> dots;                      // x of the circles, sorted
-};
-
-Drawn Collect(const std::vector<Rec>& live, int16_t base_laid) {
-    Drawn d;
-    std::set<double> heads;
-    for (const auto& r : live) {
-        if (r.kind == PKD_Line) {
-            auto l = r.As<line_rec>();
-            if (l.laid == base_laid) {
-                d.base.emplace_back(std::min(l.xs, l.xe), std::max(l.xs, l.xe));
-            } else {
-                if (std::fabs(l.ys) > 1e-9) heads.insert(std::round(l.xs * 1e6) / 1e6);
-                if (std::fabs(l.ye) > 1e-9) heads.insert(std::round(l.xe * 1e6) / 1e6);
-            }
-        } else if (r.kind == PKD_Circle) {
-            d.dots.push_back(r.As<circle_rec>().X);
-        }
-    }
-    std::sort(d.base.begin(), d.base.end());
-    std::sort(d.dots.begin(), d.dots.end());
-    d.heads.assign(heads.begin(), heads.end());
-    return d;
-}
 
 TEST_F(Breakdown, ChainedDimensionsWithClosedHeadsStandBackToBack) {
     int16_t arrows = ATT_ARROW(cb, 4, 3, 2.0);
