@@ -23,14 +23,6 @@ constexpr int32_t kPieceMax = 80;
 // A text record holds at most this many bytes of text.
 constexpr int32_t kStoredTextMax = 255;
 
-// The mask bits whose workers are linked in: while the insert and
-// hatched-area workers are stand-ins, those records stay as they are.
-#ifdef PRIMSPLIT_EXPLODE_PENDING
-constexpr int32_t kWorkersMask = primsplit::MASK_DIMENSION | primsplit::MASK_LEADER;
-#else
-constexpr int32_t kWorkersMask = primsplit::MASK_ALL;
-#endif
-
 int32_t RestOfRecord(DBCB& cb) {
     int32_t rest = 0;
     DB_REST_RECORD(cb, rest);
@@ -95,7 +87,6 @@ void Walk(DBCB& cb, int32_t mode, int32_t mask) {
     const int32_t count = end - 1;
     DIM_MODE_SET(mode);
     DIM_LEVEL_PUSH(cb, -1, -1);
-    mask &= kWorkersMask;
     for (int32_t i = 1; i <= count; ++i) {
         DB_SEEK(cb, i);
         int32_t at = 0;
