@@ -91,6 +91,9 @@ TEST(HatchClip, PiecesInsideBoundaries) {
         {"square, line through", {RingLines(kOuter)}, {-20, 5, 20, 5}, {{0, 5, 10, 5}}},
         {"square, own ends inside", {RingLines(kOuter)}, {2, 5, 8, 5}, {{2, 5, 8, 5}}},
         {"square, short line extended", {RingLines(kOuter)}, {4, 5, 4.5, 5}, {{4, 5, 4.5, 5}}},
+        // Pieces of at most 1e-6 of the extended line (35 long here) are dropped.
+        {"square, piece too short", {RingLines(kOuter)}, {-20, 5, 1e-5, 5}, {}},
+        {"square, piece just long enough", {RingLines(kOuter)}, {-20, 5, 1e-4, 5}, {{0, 5, 1e-4, 5}}},
         {"square with hole", {RingLines(kOuter), RingLines(kHole)}, {-20, 5, 20, 5}, {{0, 5, 3, 5}, {7, 5, 10, 5}}},
         {"square with hole, reversed", {RingLines(kOuter), RingLines(kHole)}, {20, 5, -20, 5},
          {{10, 5, 7, 5}, {3, 5, 0, 5}}},
