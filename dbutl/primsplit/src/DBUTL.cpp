@@ -11,6 +11,7 @@
 #include "filesvc/filesvc.h"
 #include "primsplit/dbutl.h"
 #include "primsplit/explode.h"
+#include "primsplit/explode_workers.h"
 #include "primsplit/primsplit.h"
 #include "primsplit/vo.h"
 #include "primsplit/vodim.h"
@@ -59,23 +60,12 @@ void LongTextCheck(DBCB& cb, int32_t n) {
 }
 
 // An insert at the top level: its definition is exploded under its transform
-// and at its own dimension level, then the insert record goes.
+// and at its own dimension level (no overrides yet), then the insert goes.
 void InsertAtTop(DBCB& cb, int32_t n, int32_t mode) {
     insert_rec ins{};
     ins.pkd = PKD_INSERT;
     DB_GET(cb, reinterpret_cast<uint8_t*>(&ins) + 2, sizeof ins - 2);
-    int32_t layer_override = -1, pen_override = -1;
-    if (ins.kind == 0) layer_override = ins.layer;
-    if (!ins.isDefClr) {
-        int16_t pen = 0;
-        GET_ATT_PNT(cb, ins.paid, pen);
-        pen_override = pen;
-    }
-    VO_TRANSINIT(ins.X, ins.y, ins.ang, ins.sclx, ins.scly);
-    DIM_LEVEL_PUSH(cb, static_cast<int16_t>(layer_override), static_cast<int16_t>(pen_override));
-    INSERT_BREAKDOWN(cb, ins.defid, mode, layer_override, pen_override);
-    DIM_LEVEL_POP(cb);
-    VO_TRANSTERM();
+    INSERT_NESTED_BREAKDOWN(cb, ins, mode, -1, -1);
     DB_IDDEL(cb, n);
 }
 
