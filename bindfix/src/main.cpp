@@ -54,7 +54,10 @@ int main(int argc, char** argv) {
     std::string root, script, png;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        std::string* target = a == "--root" ? &root : a == "--script" ? &script : a == "--png" ? &png : nullptr;
+        std::string* target = a == "--root"     ? &root
+                              : a == "--script" ? &script
+                              : a == "--png"    ? &png
+                                                : nullptr;
         if (!target || i + 1 >= argc) {
             std::cerr << kUsage;
             return 2;
@@ -68,7 +71,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const std::filesystem::path root_path = std::filesystem::absolute(root, ec).lexically_normal();
     if (ec || !std::filesystem::is_directory(root_path, ec)) {
-        std::cerr << "bindfix: no host root " << root << " (make one with `karvo init --root " << root << "`)\n";
+        std::cerr << "bindfix: no host root " << root << " (make one with `karvo init --root " << root
+                  << "`)\n";
         return 1;
     }
     win::SetHostRoot(root_path);

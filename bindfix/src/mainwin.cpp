@@ -21,37 +21,39 @@ using owl::TCtlKind;
 // on average, so one unit is 1.5 pixels either way.
 int Du(int units) { return (units * 3 + 1) / 2; }
 
-owl::TControlTemplate Ctl(TCtlKind kind, int id, const char* text, int x, int y, int w, int h, DWORD style = 0) {
+owl::TControlTemplate Ctl(TCtlKind kind, int id, const char* text, int x, int y, int w, int h,
+                          DWORD style = 0) {
     return {kind, id, text, Du(x), Du(y), Du(w), Du(h), style};
 }
 
 const char* const kCaption = "データチェック／データ修復ツール";
 
 const owl::TResources kResources("bindfix", [](owl::TResources& r) {
-    r.Dialog({"MainDlg",
-              kCaption,
-              Du(371),
-              Du(284),
-              {
-                  Ctl(TCtlKind::Static, -1,
-                      " 本ツールはバインダ管理情報の修復を行うもので、バインダデータ自体は一切変更／削除しません", 4,
-                      4, 332, 10),
-                  Ctl(TCtlKind::GroupBox, -1, "チェックするデータ", 4, 16, 360, 28),
-                  Ctl(TCtlKind::Static, -1, "データパス：", 11, 28, 44, 8),
-                  Ctl(TCtlKind::Edit, IDC_PATH, "", 55, 26, 248, 12, ES_AUTOHSCROLL | WS_TABSTOP),
-                  Ctl(TCtlKind::Button, IDC_CHOOSE, "選択...", 307, 24, 28, 16),
-                  Ctl(TCtlKind::Button, IDC_SHOWINFO, "管理情報表示", 4, 48, 64, 14),
-                  Ctl(TCtlKind::ListView, IDC_MANAGEMENT, "", 4, 64, 360, 92, LVS_REPORT | LVS_SINGLESEL),
-                  Ctl(TCtlKind::Static, -1, "エラーリスト：", 5, 167, 60, 8),
-                  Ctl(TCtlKind::Button, IDOK, "チェック開始", 57, 161, 66, 14),
-                  Ctl(TCtlKind::Button, IDC_REPAIR, "エラーを修復する(仮データ)", 125, 161, 99, 14),
-                  Ctl(TCtlKind::Button, IDC_SAVE, "修復した管理データとログを保存する", 236, 161, 128, 14),
-                  Ctl(TCtlKind::ListView, IDC_RESULTS, "", 4, 176, 360, 87, LVS_REPORT | LVS_SINGLESEL),
-                  Ctl(TCtlKind::Static, IDC_STATUS, "", 4, 268, 360, 10),
-                  Ctl(TCtlKind::Static, IDC_KIND, "", 136, 52, 228, 10),
-                  Ctl(TCtlKind::Button, IDC_EXPLAIN, "説\n明", 341, 23, 16, 18),
-              },
-              WS_CHILD | WS_VISIBLE});
+    r.Dialog(
+        {"MainDlg",
+         kCaption,
+         Du(371),
+         Du(284),
+         {
+             Ctl(TCtlKind::Static, -1,
+                 " 本ツールはバインダ管理情報の修復を行うもので、バインダデータ自体は一切変更／削除しません",
+                 4, 4, 332, 10),
+             Ctl(TCtlKind::GroupBox, -1, "チェックするデータ", 4, 16, 360, 28),
+             Ctl(TCtlKind::Static, -1, "データパス：", 11, 28, 44, 8),
+             Ctl(TCtlKind::Edit, IDC_PATH, "", 55, 26, 248, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+             Ctl(TCtlKind::Button, IDC_CHOOSE, "選択...", 307, 24, 28, 16),
+             Ctl(TCtlKind::Button, IDC_SHOWINFO, "管理情報表示", 4, 48, 64, 14),
+             Ctl(TCtlKind::ListView, IDC_MANAGEMENT, "", 4, 64, 360, 92, LVS_REPORT | LVS_SINGLESEL),
+             Ctl(TCtlKind::Static, -1, "エラーリスト：", 5, 167, 60, 8),
+             Ctl(TCtlKind::Button, IDOK, "チェック開始", 57, 161, 66, 14),
+             Ctl(TCtlKind::Button, IDC_REPAIR, "エラーを修復する(仮データ)", 125, 161, 99, 14),
+             Ctl(TCtlKind::Button, IDC_SAVE, "修復した管理データとログを保存する", 236, 161, 128, 14),
+             Ctl(TCtlKind::ListView, IDC_RESULTS, "", 4, 176, 360, 87, LVS_REPORT | LVS_SINGLESEL),
+             Ctl(TCtlKind::Static, IDC_STATUS, "", 4, 268, 360, 10),
+             Ctl(TCtlKind::Static, IDC_KIND, "", 136, 52, 228, 10),
+             Ctl(TCtlKind::Button, IDC_EXPLAIN, "説\n明", 341, 23, 16, 18),
+         },
+         WS_CHILD | WS_VISIBLE});
 });
 
 TMainWin* g_mainDlg = nullptr;
@@ -60,18 +62,19 @@ struct Column {
     const char* text;
     int width;
 };
-const Column kManagementColumns[] = {{"管理番号", 80},  {"C-L-B", 80},       {"受託番号(受付日)", 80},
-                                     {"ｷｬﾋﾞﾈｯﾄ名", 100}, {"ﾗｯｸ名", 100},      {"ﾊﾞｲﾝﾀﾞｰ名", 150},
-                                     {"実ﾃﾞｨﾚｸﾄﾘ", 300}, {"作成日", 100},      {"更新日", 100},
-                                     {"Ver", 100},        {"ﾛｯｸ数", 50}};
-const Column kErrorColumns[] = {{"ﾁｪｯｸ内容", 150},   {"ﾁｪｯｸ対象", 150},  {"ｴﾗｰの内容", 300},
+const Column kManagementColumns[] = {{"管理番号", 80},   {"C-L-B", 80},   {"受託番号(受付日)", 80},
+                                     {"ｷｬﾋﾞﾈｯﾄ名", 100}, {"ﾗｯｸ名", 100},  {"ﾊﾞｲﾝﾀﾞｰ名", 150},
+                                     {"実ﾃﾞｨﾚｸﾄﾘ", 300}, {"作成日", 100}, {"更新日", 100},
+                                     {"Ver", 100},       {"ﾛｯｸ数", 50}};
+const Column kErrorColumns[] = {{"ﾁｪｯｸ内容", 150},        {"ﾁｪｯｸ対象", 150},  {"ｴﾗｰの内容", 300},
                                 {"受託番号(受付日)", 80}, {"ﾊﾞｲﾝﾀﾞｰ名", 150}, {"実ﾃﾞｨﾚｸﾄﾘ", 300},
-                                {"作成日", 100},       {"Ver", 100}};
+                                {"作成日", 100},          {"Ver", 100}};
 const Column kRepairColumns[] = {{"修復対象", 300}, {"修復内容", 400}};
 
 template <size_t N>
 void InsertColumns(I_ListWindow& list, const Column (&columns)[N]) {
-    for (size_t i = 0; i < N; ++i) list.InsertColumn(static_cast<int>(i), {columns[i].text, columns[i].width});
+    for (size_t i = 0; i < N; ++i)
+        list.InsertColumn(static_cast<int>(i), {columns[i].text, columns[i].width});
 }
 
 // The data object's rows go straight into a list control of the dialog.
@@ -84,7 +87,8 @@ public:
     void AppendRow(const std::vector<std::string>& cells) override {
         const int row = list_.InsertItem(list_.GetItemCount(), cells.empty() ? "" : cells[0].c_str());
         if (row < 0) return;
-        for (size_t c = 1; c < cells.size(); ++c) list_.SetItemText(row, static_cast<int>(c), cells[c].c_str());
+        for (size_t c = 1; c < cells.size(); ++c)
+            list_.SetItemText(row, static_cast<int>(c), cells[c].c_str());
         // A single-selection list: the new row takes the selection over.
         for (int old = list_.GetNextItem(-1, LVNI_SELECTED); old >= 0 && old != row;
              old = list_.GetNextItem(-1, LVNI_SELECTED))
@@ -124,6 +128,14 @@ void AppendTempLog(const TRepair& data, const char* name, const std::string& blo
 
 void MakeTabStop(owl::TWindow& w) {
     ::SetWindowLong(w.GetHandle(), GWL_STYLE, ::GetWindowLong(w.GetHandle(), GWL_STYLE) | WS_TABSTOP);
+}
+
+// A result line: `counted` with the number of rows, or `none` for no rows.
+std::string CountText(int rows, const char* counted, const char* none) {
+    if (rows <= 0) return none;
+    char text[160];
+    std::snprintf(text, sizeof text, counted, rows);
+    return text;
 }
 
 // The cursor of a long operation, back to the arrow when the scope ends.
@@ -279,11 +291,12 @@ void TMainWin::CmShowInfo() {
         MakeTabStop(*management_);
         folders = CountBinderFolders(*data_);
         char text[128];
-        std::snprintf(text, sizeof text, "管理バインダー数：%d  実体バインダー数：%u", management_->GetItemCount(),
-                      folders);
+        std::snprintf(text, sizeof text, "管理バインダー数：%d  実体バインダー数：%u",
+                      management_->GetItemCount(), folders);
         SetText(IDC_KIND, text);
     }
-    AppendTempLog(*data_, "BLIST.TXT", repairlog::InfoBlock(Headers(*management_), RowsOf(*management_), folders));
+    AppendTempLog(*data_, "BLIST.TXT",
+                  repairlog::InfoBlock(Headers(*management_), RowsOf(*management_), folders));
     Enable(IDC_SAVE, true);
     logsWritten_ = true;
 }
@@ -294,30 +307,30 @@ void TMainWin::CmCheckOrNext() {
     SendMessage(WM_NEXTDLGCTL, ::GetKeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
 }
 
+bool TMainWin::RunOnResults(int button, const std::function<bool(TRepairListView&)>& run) {
+    const HWND focus = ::GetFocus();
+    bool ok;
+    {
+        TWaitCursor wait;
+        SetStatusText("チェックしています");
+        Enable(button, false);
+        SizeColumns(*results_);
+        TListAdapter list(*results_, *this);
+        ok = run(list);
+        SizeColumns(*results_);
+        Enable(button, true);
+    }
+    if (focus) ::SetFocus(focus);
+    MakeTabStop(*results_);
+    return ok;
+}
+
 void TMainWin::RunCheck() {
     if (!data_) return NoData();
     SetResultLayout(0);
-    {
-        HWND focus = ::GetFocus();
-        TWaitCursor wait;
-        SetStatusText("チェックしています");
-        Enable(IDOK, false);
-        SizeColumns(*results_);
-        TListAdapter list(*results_, *this);
-        data_->Check(list);
-        SizeColumns(*results_);
-        Enable(IDOK, true);
-        if (focus) ::SetFocus(focus);
-        MakeTabStop(*results_);
-    }
+    RunOnResults(IDOK, [this](TRepairListView& list) { return data_->Check(list); });
     Enable(IDC_REPAIR, CanRepair(*data_));
-    const int rows = results_->GetItemCount();
-    char text[128];
-    if (rows > 0)
-        std::snprintf(text, sizeof text, "結果：%d個のエラーがあります。", rows);
-    else
-        std::snprintf(text, sizeof text, "結果：異常なし");
-    SetStatusText(text);
+    SetStatusText(CountText(results_->GetItemCount(), "結果：%d個のエラーがあります。", "結果：異常なし"));
     AppendTempLog(*data_, "LOG.TXT", repairlog::CheckBlock(Headers(*results_), RowsOf(*results_)));
     Enable(IDC_SAVE, true);
     logsWritten_ = true;
@@ -326,32 +339,16 @@ void TMainWin::RunCheck() {
 void TMainWin::CmRepair() {
     if (!data_) return NoData();
     SetResultLayout(1);
-    bool ok;
-    {
-        HWND focus = ::GetFocus();
-        TWaitCursor wait;
-        SetStatusText("チェックしています");
-        Enable(IDC_REPAIR, false);
-        SizeColumns(*results_);
-        TListAdapter list(*results_, *this);
-        ok = data_->Repair(list);
-        SizeColumns(*results_);
-        Enable(IDC_REPAIR, true);
-        if (focus) ::SetFocus(focus);
-        MakeTabStop(*results_);
-        Enable(IDC_REPAIR, CanRepair(*data_));
-    }
+    const bool ok = RunOnResults(IDC_REPAIR, [this](TRepairListView& list) { return data_->Repair(list); });
+    // A repair ends the check it rested on, so the button ends disabled.
+    Enable(IDC_REPAIR, CanRepair(*data_));
     if (!ok) {
         SetStatusText("結果：中止しました。");
         return;
     }
-    const int rows = results_->GetItemCount();
-    char text[160];
-    if (rows > 0)
-        std::snprintf(text, sizeof text, "結果：%d個を修復しました。 もう一度、異常がないかチェックして下さい。", rows);
-    else
-        std::snprintf(text, sizeof text, "修復されたデータはありません。");
-    SetStatusText(text);
+    SetStatusText(CountText(results_->GetItemCount(),
+                            "結果：%d個を修復しました。 もう一度、異常がないかチェックして下さい。",
+                            "修復されたデータはありません。"));
     AppendTempLog(*data_, "LOG.TXT", repairlog::RepairBlock(Headers(*results_), RowsOf(*results_)));
     Enable(IDC_SAVE, true);
     repaired_ = true;
@@ -359,8 +356,8 @@ void TMainWin::CmRepair() {
 
 int TMainWin::AskSave(UINT buttons) {
     const std::string chosen = data_ ? data_->chosenPath : ChildWithId(IDC_PATH)->GetText();
-    const std::string text =
-        "修復した管理データまたはログを保存しますか？" + std::string("\n\nログ保存先：\n") + repairsave::LogFolder(chosen);
+    const std::string text = "修復した管理データまたはログを保存しますか？" +
+                             std::string("\n\nログ保存先：\n") + repairsave::LogFolder(chosen);
     return ::MessageBox(GetHandle(), text.c_str(), "確認", buttons | MB_ICONQUESTION);
 }
 

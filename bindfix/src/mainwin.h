@@ -3,6 +3,7 @@
 // keyboard rules, the layout on resize and the close question. The data are
 // known only through TRepair; saving itself is repairsave::SaveAll.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,9 @@ private:
     void SetResultLayout(uint8_t layout);
     void SizeColumns(I_ListWindow& list);
     void RunCheck();
+    // The frame of a check or a repair: wait cursor, status, `button` off
+    // while `run` fills the result list, columns sized, focus given back.
+    bool RunOnResults(int button, const std::function<bool(TRepairListView&)>& run);
     int AskSave(UINT buttons);
     void SaveAll();
     void NoData();

@@ -116,8 +116,8 @@ bool SaveData(TRepair& data, const std::string& logs, TRepairListView& ui) {
     ui.Message("管理データの保存に失敗しました。", "エラー", kStop);
     if (!MirrorFiles(backup, data.dataFolder, stage)) {
         I_DIRRM(stage.c_str());
-        ui.Message("異常事態が発生！\n管理データを元にもどせませんでした。\n" + backup + "\nを\n" + data.dataFolder +
-                       "\nに手動でコピーして下さい。" + "\n\n念のためメモをとって下さい。",
+        ui.Message("異常事態が発生！\n管理データを元にもどせませんでした。\n" + backup + "\nを\n" +
+                       data.dataFolder + "\nに手動でコピーして下さい。" + "\n\n念のためメモをとって下さい。",
                    "エラー", kStop);
     }
     return false;
@@ -139,7 +139,8 @@ bool MoveLog(const TRepair& data, const std::string& logs, const char* name) {
 bool WriteTest(const std::string& chosen) {
     if (win::QueryDrive(chosen).write_protected) return false;
     const std::string probe = In(chosen, "chktmp.$$$");
-    HANDLE h = CreateFile(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr);
+    HANDLE h =
+        CreateFile(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     CloseHandle(h);
     DeleteFile(probe.c_str());

@@ -2,10 +2,11 @@
 // folder, show the management information, check, repair, save) and a second
 // one the same day, with the saved logs byte for byte; the button states,
 // the Enter key, the close question and the layout on resize.
+#include "mainwin.h"
+
 #include <gtest/gtest.h>
 
 #include "karvo_testing/host_root.h"
-#include "mainwin.h"
 #include "owl/scripted_user.h"
 #include "session_fixture.h"
 #include "win/sjis.h"
@@ -26,18 +27,20 @@ std::string Head(const std::string& title, const std::string& time) {
 }
 
 const std::string kErrorHeaders =
-    ">\"ﾁｪｯｸ内容\",\"ﾁｪｯｸ対象\",\"ｴﾗｰの内容\",\"受託番号(受付日)\",\"ﾊﾞｲﾝﾀﾞｰ名\",\"実ﾃﾞｨﾚｸﾄﾘ\",\"作成日\",\"Ver\",\r\n";
+    ">\"ﾁｪｯｸ内容\",\"ﾁｪｯｸ対象\",\"ｴﾗｰの内容\",\"受託番号(受付日)\",\"ﾊﾞｲﾝﾀﾞｰ名\",\"実ﾃﾞｨﾚｸﾄﾘ\",\"作成日\","
+    "\"Ver\",\r\n";
 
 // The check and repair blocks of an unmanaged cabinet folder B_000nn.
 std::string UnmanagedBlocks(unsigned n, const std::string& time, const std::string& slot) {
     const std::string num = std::to_string(n);
     return Head("◆ 管理データのチェック [", time) + kErrorHeaders +
-           ">\"実体ﾊﾞｲﾝﾀﾞｰの存在\",\"管理番号：[無]\",\"システムで管理されていないバインダー\",\"\",\"測量" + num +
-           "\",\"C:\\KDATA\\CAB\\B_000" + num + "\",\"2026/01/02\",\"Ver.5.00\",\r\n" +
+           ">\"実体ﾊﾞｲﾝﾀﾞｰの存在\",\"管理番号：[無]\",\"システムで管理されていないバインダー\",\"\",\"測量" +
+           num + "\",\"C:\\KDATA\\CAB\\B_000" + num + "\",\"2026/01/02\",\"Ver.5.00\",\r\n" +
            "    結果：1個のエラーがあります。\r\n\r\n" + Head("◆ 管理データの修復 [", time) +
-           ">\"修復対象\",\"修復内容\",\r\n" + ">\"管理番号：[000" + num + "] \"測量" + num + "\"\",\"管理番号[" +
-           num + "]に追加登録\",\r\n" + ">\"管理番号：[000" + num + "] \"測量" + num + "\"\",\"追加登録した管理番号[" + num +
-           "]をｷｬﾋﾞﾈｯﾄ[" + slot + "]に登録\",\r\n" + "    結果：2個のエラーを修復しました。\r\n\r\n";
+           ">\"修復対象\",\"修復内容\",\r\n" + ">\"管理番号：[000" + num + "] \"測量" + num +
+           "\"\",\"管理番号[" + num + "]に追加登録\",\r\n" + ">\"管理番号：[000" + num + "] \"測量" + num +
+           "\"\",\"追加登録した管理番号[" + num + "]をｷｬﾋﾞﾈｯﾄ[" + slot + "]に登録\",\r\n" +
+           "    結果：2個のエラーを修復しました。\r\n\r\n";
 }
 
 class MainWinTest : public ::testing::Test {
@@ -89,18 +92,19 @@ TEST_F(MainWinTest, SessionSavesBackupAndLogsAndASecondSaveTheSameDayAppends) {
     owl::ScriptedUser().AnswerMessageBox(IDYES, "確認");
     Act({Press(IDC_CHOOSE), Press(IDC_SHOWINFO), Press(IDOK), Press(IDC_REPAIR), Press(IDC_SAVE)});
 
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"確認|修復した管理データまたはログを保存しますか？\n\nログ保存先：\n" +
-                                                kLogs});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "確認|修復した管理データまたはログを保存しますか？\n\nログ保存先：\n" + kLogs});
     EXPECT_EQ(Files(kLogs + "\\管理ﾃﾞｰﾀ.001"), original);
     EXPECT_EQ(Files(kData), Files(Dlg().Data()->workFolder));
     const std::string log1 = UnmanagedBlocks(10, "05:06:07", "01-01-04");
     EXPECT_EQ(ReadAll(kLogs + "\\LOG.TXT"), log1);
     const std::string blist = ReadAll(kLogs + "\\BLIST.TXT");
-    EXPECT_EQ(blist.rfind(Head("◆ 管理情報の表示 [", "05:06:07") +
-                              ">\"管理番号\",\"C-L-B\",\"受託番号(受付日)\",\"ｷｬﾋﾞﾈｯﾄ名\",\"ﾗｯｸ名\",\"ﾊﾞｲﾝﾀﾞｰ名\","
-                              "\"実ﾃﾞｨﾚｸﾄﾘ\",\"作成日\",\"更新日\",\"Ver\",\"ﾛｯｸ数\",\r\n>\"00001\",\"01-01-01\",",
-                          0),
-              0u);
+    EXPECT_EQ(
+        blist.rfind(Head("◆ 管理情報の表示 [", "05:06:07") +
+                        ">\"管理番号\",\"C-L-B\",\"受託番号(受付日)\",\"ｷｬﾋﾞﾈｯﾄ名\",\"ﾗｯｸ名\",\"ﾊﾞｲﾝﾀﾞｰ名\","
+                        "\"実ﾃﾞｨﾚｸﾄﾘ\",\"作成日\",\"更新日\",\"Ver\",\"ﾛｯｸ数\",\r\n>\"00001\",\"01-01-01\",",
+                    0),
+        0u);
     const std::string tail = "\r\n    結果：<管理バインダー数：3>  <実体バインダー数：4>\r\n\r\n";
     ASSERT_GE(blist.size(), tail.size());
     EXPECT_EQ(blist.substr(blist.size() - tail.size()), tail);
@@ -131,7 +135,8 @@ TEST_F(MainWinTest, ButtonStatesFollowTheSession) {
     EXPECT_FALSE(Enabled(IDC_SAVE));
     // Without data every command says so and changes nothing.
     Act({Press(IDC_SHOWINFO), Press(IDOK), Press(IDC_SAVE)});
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"エラー|データがみつかりません。", "エラー|データがみつかりません。"}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"エラー|データがみつかりません。",
+                                                 "エラー|データがみつかりません。"}));
     EXPECT_FALSE(Enabled(IDC_SAVE));
 
     struct Step {
@@ -201,7 +206,8 @@ TEST_F(MainWinTest, ClosingWithUnsavedLogsAsksAndCancelKeepsTheDialog) {
     ASSERT_NE(MainDialog(), nullptr);
     EXPECT_TRUE(Dlg().GetHandle() != nullptr);
     ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 2u);
-    EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].flags, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION));
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].flags,
+              static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION));
 
     owl::ScriptedUser().AnswerMessageBox(IDNO, "確認");
     Dlg().SendMessage(WM_COMMAND, IDCANCEL, 0);

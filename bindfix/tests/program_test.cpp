@@ -43,17 +43,24 @@ std::string ReadText(const std::filesystem::path& file) {
 TEST(BindfixProgram, AScriptedSessionSavesAndThePictureShowsTheManagementList) {
     karvo_testing::TempHostRoot root;
     const std::string path = "C:\\KARVODEMO\\BINDFIX\\MAIN";
-    ASSERT_TRUE(bindervault::BuildTree(path, bindervault::DataKind::Main, bindervault::Fault::UnmanagedFolder));
+    ASSERT_TRUE(
+        bindervault::BuildTree(path, bindervault::DataKind::Main, bindervault::Fault::UnmanagedFolder));
     const auto script = std::filesystem::path(KARVO_SOURCE_DIR) / "bindfix" / "samples" / "session.txt";
     const auto png = root.path() / "main.png", out = root.path() / "out.txt", err = root.path() / "err.txt";
     win::ProgramRun run;
-    run.argv = {(karvo_testing::BuildProgramDir() / "bindfix").string(), "--root", root.path().string(),
-                "--script", script.string(), "--png", png.string()};
+    run.argv = {(karvo_testing::BuildProgramDir() / "bindfix").string(),
+                "--root",
+                root.path().string(),
+                "--script",
+                script.string(),
+                "--png",
+                png.string()};
     run.stdout_file = out;
     run.stderr_file = err;
     ASSERT_EQ(win::RunProgram(run), 0) << ReadText(err);
     EXPECT_EQ(ReadText(err), "");  // every interaction was scripted
-    EXPECT_NE(ReadText(out).find(sjis::ToUtf8("[確認] 修復した管理データまたはログを保存しますか？")), std::string::npos);
+    EXPECT_NE(ReadText(out).find(sjis::ToUtf8("[確認] 修復した管理データまたはログを保存しますか？")),
+              std::string::npos);
 
     // One dated folder with the backup and both logs.
     const auto repair = win::MapPath(path + "\\Repair");
@@ -67,7 +74,8 @@ TEST(BindfixProgram, AScriptedSessionSavesAndThePictureShowsTheManagementList) {
     EXPECT_NE(log.find("    結果：1個のエラーがあります。\r\n"), std::string::npos);
     EXPECT_NE(log.find("個のエラーを修復しました。\r\n"), std::string::npos);
     EXPECT_NE(log.find("    結果：異常なし\r\n"), std::string::npos);
-    EXPECT_NE(ReadText(days[0] / "BLIST.TXT").find("<管理バインダー数：3>  <実体バインダー数：4>"), std::string::npos);
+    EXPECT_NE(ReadText(days[0] / "BLIST.TXT").find("<管理バインダー数：3>  <実体バインダー数：4>"),
+              std::string::npos);
 
     // The picture: below the caption, the last row of the management list is
     // highlighted (a band of 18 pixels), the two rows above it carry text and
@@ -95,7 +103,7 @@ TEST(BindfixProgram, AScriptedSessionSavesAndThePictureShowsTheManagementList) {
             }
         return n;
     };
-    EXPECT_GT(dark(top - 36, top), 200);           // rows 1 and 2
+    EXPECT_GT(dark(top - 36, top), 200);          // rows 1 and 2
     EXPECT_EQ(dark(bottom + 2, bottom + 18), 0);  // no fourth row
 }
 

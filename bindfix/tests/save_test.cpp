@@ -93,7 +93,8 @@ TEST_F(SaveTest, EachStopGivesItsMessageAndLeavesTheData) {
     };
     const std::vector<Case> cases = {
         {"write-protected", [] { win::SetDriveOverride("C:\\KDATA", "protected"); },
-         "保存エラー|データを書き込むことができません。\nライトプロテクトされていないかチェックして下さい。", false},
+         "保存エラー|データを書き込むことができません。\nライトプロテクトされていないかチェックして下さい。",
+         false},
         {"log folder is a file", [] { ASSERT_TRUE(win::WriteFileAtomic(kPath + "\\Repair", "")); },
          "エラー|" + kLogs + "\nのディレクトリが作成できません。", false},
         {"999 backups",
@@ -103,10 +104,16 @@ TEST_F(SaveTest, EachStopGivesItsMessageAndLeavesTheData) {
              for (int n = 1; n <= 999; ++n) ASSERT_TRUE(CreateDirectory(Backup(n).c_str()));
          },
          "エラー|管理ﾃﾞｰﾀのﾊﾞｯｸｱｯﾌﾟ先がいっぱいです。", true},
-        {"backup copy fails", [] { win::SetFaultPlan({0, false}); },
+        {"backup copy fails",
+         [] {
+             win::SetFaultPlan({0, false});
+         },
          "エラー|管理データのﾊﾞｯｸｱｯﾌﾟに失敗しました。", true},
-        {"full disk", [] { win::SetFaultPlan({-1, true}); }, "エラー|管理データのﾊﾞｯｸｱｯﾌﾟに失敗しました。",
-         true},
+        {"full disk",
+         [] {
+             win::SetFaultPlan({-1, true});
+         },
+         "エラー|管理データのﾊﾞｯｸｱｯﾌﾟに失敗しました。", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,8 +156,8 @@ TEST_F(SaveTest, AFailingWriteAtAnyPointLeavesTheOldDataOrACompleteSave) {
         ASSERT_EQ(ui.boxes.size(), 1u);
         const std::string shown = ui.boxes[0].text;
         seen.insert(shown);
-        EXPECT_TRUE(shown == "管理データのﾊﾞｯｸｱｯﾌﾟに失敗しました。" || shown == "管理データの保存に失敗しました。" ||
-                    shown == "ログの保存に失敗しました。")
+        EXPECT_TRUE(shown == "管理データのﾊﾞｯｸｱｯﾌﾟに失敗しました。" ||
+                    shown == "管理データの保存に失敗しました。" || shown == "ログの保存に失敗しました。")
             << sjis::ToUtf8(shown);
         if (shown == "ログの保存に失敗しました。") {
             // The data were saved; the logs stay for the next save.
@@ -192,8 +199,9 @@ TEST_F(SaveTest, WhenTheRestoreFailsTooTheUserIsToldToCopyTheBackup) {
     win::ClearFaultPlan();
     EXPECT_EQ(Messages(),
               (std::vector<std::string>{"エラー|管理データの保存に失敗しました。",
-                                        "エラー|異常事態が発生！\n管理データを元にもどせませんでした。\n" + Backup(1) +
-                                            "\nを\n" + kData + "\nに手動でコピーして下さい。\n\n念のためメモをとって下さい。"}));
+                                        "エラー|異常事態が発生！\n管理データを元にもどせませんでした。\n" +
+                                            Backup(1) + "\nを\n" + kData +
+                                            "\nに手動でコピーして下さい。\n\n念のためメモをとって下さい。"}));
     EXPECT_EQ(Files(Backup(1)), before);
     EXPECT_NE(Files(kData), before);
     EXPECT_FALSE(IsDirectory(kLogs + "\\~SAVE.TMP"));

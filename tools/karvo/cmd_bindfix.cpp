@@ -2,11 +2,10 @@
 // first, then a cabinet) into a working copy, prints the check rows and, with
 // --repair, repairs the copy and checks again. The user's folder is not written
 // here; the demo's last step runs the program `bindfix`, which saves.
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <fstream>
 
 #include "bindervault/mgmt_fixture.h"
 #include "command.h"
@@ -113,13 +112,19 @@ int DemoBindfixProgram(Context& ctx) {
     WorkFolder work("bindfix");
     if (work.path.empty()) return 1;
     const auto script = work.path / "session.txt";
-    std::ofstream(script) << "folder | " << path << "\n"
-                          << sjis::ToUtf8("msgbox | answer=YES | caption=確認\n")
-                          << "dialog | MainDlg | press 112 | press 124 | press 1 | press 122 | press 1 | press 127\n";
+    std::ofstream(script)
+        << "folder | " << path << "\n"
+        << sjis::ToUtf8("msgbox | answer=YES | caption=確認\n")
+        << "dialog | MainDlg | press 112 | press 124 | press 1 | press 122 | press 1 | press 127\n";
     const auto png = ctx.root / "bindfix.png";
     win::ProgramRun run;
-    run.argv = {(ProgramFolderOfKarvo() / "bindfix").string(), "--root", ctx.root.string(), "--script",
-                script.string(), "--png", png.string()};
+    run.argv = {(ProgramFolderOfKarvo() / "bindfix").string(),
+                "--root",
+                ctx.root.string(),
+                "--script",
+                script.string(),
+                "--png",
+                png.string()};
     run.stdout_file = work.path / "out.txt";
     const int rc = win::RunProgram(run);
     if (rc != 0) {
@@ -139,5 +144,6 @@ KARVO_COMMAND("bindfix", "bindfix check [--repair] DIR",
               "checks binder management data on a working copy (and repairs the copy)", karvo::RunBindfix)
 KARVO_DEMO_STEP(900, "binder repair: seeded faults checked, repaired on a working copy, checked again",
                 karvo::DemoBindfix)
-KARVO_DEMO_STEP(910, "binder repair program: a scripted session saves the repaired cabinet with a backup and logs",
+KARVO_DEMO_STEP(910,
+                "binder repair program: a scripted session saves the repaired cabinet with a backup and logs",
                 karvo::DemoBindfixProgram)
