@@ -298,7 +298,10 @@ void FILL2_BREAKDOWN(DBCB& cb, int32_t n, int32_t mode, int32_t layer_override, 
         out.rec.areaid = copied(f.rec.areaid);
         for (int32_t& a : out.further) a = copied(a);
         if (VO_TRANSMODE() > 0) {
-            VO_TRANSCOORD(out.rec.x0, out.rec.y0);
+            double x0 = out.rec.x0, y0 = out.rec.y0;  // out of the packed record
+            VO_TRANSCOORD(x0, y0);
+            out.rec.x0 = x0;
+            out.rec.y0 = y0;
             VO_TRANSFILLBOUND(out.bound);
         }
         copy = PRM_RECORD_APPEND(cb, &out.rec, sizeof out.rec);

@@ -294,9 +294,10 @@ int32_t ELLIPSE_TO_POLY(DBCB& cb, int32_t mode, const ellipse_rec& e) {
         // Counter-clockwise from the start angle; clockwise from the
         // (exchanged) end angle back; the last point exactly at the far end.
         const double a = ccw ? (k == count ? end : s + k * step) : (k == count ? s : end - k * step);
-        coord_rec p{};
-        SGM_ELLIPSE_POINT(e.X, e.y, e.rx, e.ry, e.ang, a, p.X, p.y);
-        VO_TRANSCOORD(p.X, p.y);
+        double x = 0, y = 0;
+        SGM_ELLIPSE_POINT(e.X, e.y, e.rx, e.ry, e.ang, a, x, y);
+        VO_TRANSCOORD(x, y);
+        const coord_rec p{x, y};
         if (!first && std::fabs(p.X - last.X) <= 1e-5 && std::fabs(p.y - last.y) <= 1e-5) continue;
         DB_PUT(cb, &p, sizeof p);
         last = p;

@@ -323,6 +323,30 @@ TEST_F(Explode, FilledOrBrokenHatchDataIsCopied) {
     }
 }
 
+TEST_F(Explode, FilledAreaInInsertIsCopiedThroughTheTransform) {
+    const int32_t area = SquareArea(0, 10);
+    const int32_t fill = Hatched(1, area, {}, 141, PKD_FILL2 + PKD_MEMBER_OFFSET);
+    Insert(Block({fill}), 100, 0, 0, 1, 1);
+    DB_PRM_BREAKDOWN_MASK(&cb, 1, primsplit::MASK_INSERT);
+    const std::vector<Rec> fills = OfKind(Live(), PKD_FILL2);
+    ASSERT_EQ(fills.size(), 1u);
+    const double x0 = fills[0].As<fill2_rec>().x0;
+    EXPECT_NEAR(x0, 100, 1e-12);
+    fill_dat bound{};
+    std::memcpy(&bound, fills[0].bytes.data() + sizeof(fill2_rec), sizeof bound);
+    const double cx = bound.circle.cxc;
+    EXPECT_NEAR(cx, 105, 1e-12);
+    // The copied members and the outline are placed too.
+    for (const Rec& r : OfKind(Live(), PKD_Line + PKD_MEMBER_OFFSET)) {
+        if (r.n < fill) continue;
+        const double xs = r.As<line_rec>().xs;
+        EXPECT_GE(xs, 100);
+    }
+    const std::vector<line_rec> lines = Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    for (const line_rec& l : lines) EXPECT_GE(l.xs, 100);
+}
+
 TEST_F(Explode, HatchedAreaInNonUniformInsertIsHatchedThroughTheTransform) {
     solid = Laid(3);
     hatch_laid = Laid(8);
