@@ -1,0 +1,113 @@
+// The host's road: `karvo draft sample` and `karvo convert draft2dxf` in each
+// version; python3-ezdxf audits the file and finds every point, line and
+// circle of the sample draft at its stored place, GDAL's ogrinfo opens it.
+#include <cmath>
+#include <sstream>
+
+#include "draftdb/draftdb.h"
+#include "karvo_run.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Entity {
+    std::string type;
+    std::vector<double> nums;
+};
+
+bool HaveEzdxf() {
+    win::ProgramRun run;
+    run.argv = {"/usr/bin/python3", "-c", "import ezdxf"};
+    run.stderr_file = "/dev/null";
+    return fs::exists("/usr/bin/python3") && win::RunProgram(run) == 0;
+}
+
+std::string Output(std::vector<std::string> argv, const fs::path& file, int& code) {
+    win::ProgramRun run;
+    run.argv = std::move(argv);
+    run.stdout_file = file;
+    run.stderr_file = file;
+    code = win::RunProgram(run);
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The draft's points, lines and circles as the readback prints them.
+std::vector<Entity> DraftGeometry(const fs::path& draft) {
+    std::vector<Entity> want;
+    DBCB cb{};
+    EXPECT_EQ(DB_OPEN_LONG(cb, draft.string()), 0);
+    DB_HEAD(cb);
+    int32_t n = 0;
+    for (int16_t st = DB_RTN(cb, n); st != 1; DB_SKP(cb), st = DB_RTN(cb, n)) {
+        shape_rec r{};
+        if (st != 0 || DB_READ_EX(cb, r) != 0 || r.head.layno != 1) continue;
+        if (r.prm_kind == PKD_Point) want.push_back({"POINT", {r.point.X, r.point.y}});
+        if (r.prm_kind == PKD_Line) want.push_back({"LINE", {r.line.xs, r.line.ys, r.line.xe, r.line.ye}});
+        if (r.prm_kind == PKD_Circle) want.push_back({"CIRCLE", {r.circle.X, r.circle.y, r.circle.R}});
+    }
+    DB_CLOSE(cb);
+    return want;
+}
+
+bool Matches(const Entity& a, const Entity& b) {
+    if (a.type != b.type || a.nums.size() != b.nums.size()) return false;
+    for (size_t i = 0; i < a.nums.size(); ++i)
+        if (std::fabs(a.nums[i] - b.nums[i]) > 1e-6) return false;
+    return true;
+}
+
+class DxfKarvo : public KarvoRun, public ::testing::WithParamInterface<const char*> {};
+}  // namespace
+
+TEST_P(DxfKarvo, SampleDraftConvertsToAFileThePeerReadersAccept) {
+    const std::string version = GetParam();
+    const fs::path draft = root_.path() / "sample.drf", dxf = root_.path() / ("sample" + version + ".dxf");
+    ASSERT_EQ(Run({"draft", "sample", draft.string()}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "draft2dxf", draft.string(), dxf.string(), "--dxf-version", version}), 0) << out_;
+
+    if (fs::exists("/usr/bin/ogrinfo")) {
+        int code = 0;
+        std::string info = Output({"/usr/bin/ogrinfo", "-ro", "-al", "-so", dxf.string()}, root_.path() / "ogr.txt", code);
+        EXPECT_EQ(code, 0) << info;
+        EXPECT_NE(info.find("using driver `DXF' successful"), std::string::npos) << info;
+    } else {
+        std::cout << "[ SKIPPED ogrinfo ] GDAL's ogrinfo is not installed (package gdal-bin)\n";
+    }
+    if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed (/usr/bin/python3 -c 'import ezdxf' fails)";
+    int code = 0;
+    const fs::path script = fs::path(KARVO_TEST_DIR) / "tests" / "dxfoprm_readback.py";
+    std::string out = Output({"/usr/bin/python3", script.string(), dxf.string()}, root_.path() / "ezdxf.txt", code);
+    ASSERT_EQ(code, 0) << out;
+    std::istringstream in(out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line.rfind("AUDIT 0 ", 0), 0u) << out;
+    std::vector<Entity> read;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        Entity e;
+        ls >> e.type;
+        for (double v; ls >> v;) e.nums.push_back(v);
+        read.push_back(e);
+    }
+    std::vector<Entity> want = DraftGeometry(draft);
+    ASSERT_FALSE(want.empty());
+    for (const Entity& w : want) {
+        bool found = false;
+        for (const Entity& r : read) found = found || Matches(w, r);
+        EXPECT_TRUE(found) << w.type << " " << w.nums[0] << " " << w.nums[1] << "\n" << out;
+    }
+    auto count = [&](const std::string& type) {
+        int n = 0;
+        for (const Entity& r : read) n += r.type == type;
+        return n;
+    };
+    EXPECT_GE(count("ARC"), 1) << out;
+    EXPECT_GE(count(version == "14" ? "LWPOLYLINE" : "POLYLINE"), 1) << out;
+    EXPECT_EQ(count("ELLIPSE") >= 1, version != "12") << out;
+    EXPECT_EQ(count("SPLINE:control") >= 1, version != "12") << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DxfKarvo, ::testing::Values("12", "13", "14"),
+                         [](const auto& info) { return std::string("R") + info.param; });
