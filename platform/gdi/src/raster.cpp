@@ -61,7 +61,12 @@ void Painter::PlotCopy(int x, int y, COLORREF c) {
     if (InClip(x, y)) r_.Set(x, y, c);
 }
 
+// Pens are drawn at most this wide: far wider than any drawing here uses, and
+// small enough that a wide line costs steps in proportion to the picture.
+constexpr int kMaxPenWidth = 4096;
+
 void Painter::Line(int ax, int ay, int bx, int by, COLORREF c, int width, int style) {
+    width = std::min(width, kMaxPenWidth);
     // Only the part of the line near the clip is stepped through, so an end
     // point far outside the picture costs nothing. The margin keeps the cut
     // ends (and the excluded last point) outside what can be seen.
@@ -96,6 +101,17 @@ void Painter::Line(int ax, int ay, int bx, int by, COLORREF c, int width, int st
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
     const int half = width > 1 ? width / 2 : 0;
+    // The square brush of a wide pen: its part inside the clip, at (x, y).
+    auto square = [&](long long l, long long t, long long r, long long b) {
+        const int left = static_cast<int>(std::max<long long>(l, clip_.left));
+        const int right = static_cast<int>(std::min<long long>(r, clip_.right));
+        const int top = static_cast<int>(std::max<long long>(t, clip_.top));
+        const int bottom = static_cast<int>(std::min<long long>(b, clip_.bottom));
+        for (int yy = top; yy < bottom; ++yy)
+            for (int xx = left; xx < right; ++xx) PlotCopy(xx, yy, c);
+    };
+    bool was_on = false;
+    int px = x0, py = y0;
     while (!(x0 == x1 && y0 == y1)) {
         bool on = true;
         const int phase = step % 16;
@@ -106,17 +122,21 @@ void Painter::Line(int ax, int ay, int bx, int by, COLORREF c, int width, int st
             if (half == 0) {
                 Plot(x0, y0, c);
             } else {
-                // The square brush visits only its part inside the clip, however wide the pen.
-                const int top = static_cast<int>(std::max<long long>(static_cast<long long>(y0) - half, clip_.top));
-                const int bottom = static_cast<int>(
-                    std::min<long long>(static_cast<long long>(y0) - half + width, clip_.bottom));
-                const int left = static_cast<int>(std::max<long long>(static_cast<long long>(x0) - half, clip_.left));
-                const int right = static_cast<int>(
-                    std::min<long long>(static_cast<long long>(x0) - half + width, clip_.right));
-                for (int yy = top; yy < bottom; ++yy)
-                    for (int xx = left; xx < right; ++xx) PlotCopy(xx, yy, c);
+                const long long l = static_cast<long long>(x0) - half, t = static_cast<long long>(y0) - half;
+                if (!was_on) {
+                    square(l, t, l + width, t + width);
+                } else {
+                    // One step moves the brush by one pixel: only its leading column and row are new.
+                    if (x0 > px) square(l + width - 1, t, l + width, t + width);
+                    if (x0 < px) square(l, t, l + 1, t + width);
+                    if (y0 > py) square(l, t + width - 1, l + width, t + width);
+                    if (y0 < py) square(l, t, l + width, t + 1);
+                }
             }
         }
+        was_on = on;
+        px = x0;
+        py = y0;
         ++step;
         const int e2 = 2 * err;
         if (e2 >= dy) { err += dy; x0 += sx; }

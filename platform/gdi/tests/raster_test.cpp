@@ -2,6 +2,8 @@
 // drawing undone by a second draw, flood fill, clipping and BitBlt.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "gdi/dc.h"
 #include "win/gdi.h"
 
@@ -134,6 +136,55 @@ TEST(Raster, FarOffCoordinatesDrawOnlyTheVisiblePart) {
     EXPECT_TRUE(PatBlt(c.dc, -1000000000, -1000000000, 2000000000, 2000000000, WHITENESS));
     EXPECT_EQ(GetPixel(c.dc, 63, 47), RGB(255, 255, 255));
     EXPECT_EQ(CreateCompatibleBitmap(c.dc, 1 << 20, 1 << 20), nullptr);  // refused, not allocated
+}
+
+TEST(Raster, WidePensPaintTheirSquareBrushAlongTheLine) {
+    struct Case {
+        const char* what;
+        int width, style;
+        POINT from, to;
+    };
+    const Case cases[] = {
+        {"horizontal", 5, PS_SOLID, {4, 10}, {40, 10}},
+        {"diagonal", 7, PS_SOLID, {4, 4}, {40, 30}},
+        {"steep backwards", 4, PS_SOLID, {50, 44}, {45, 3}},
+        {"dashed", 5, PS_DASH, {2, 20}, {60, 26}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Canvas c;
+        HPEN pen = CreatePen(k.style, k.width, RGB(0, 0, 0));
+        HGDIOBJ old = SelectObject(c.dc, pen);
+        MoveToEx(c.dc, k.from.x, k.from.y, nullptr);
+        LineTo(c.dc, k.to.x, k.to.y);
+        // Expected: the brush square at every pen-down step of the line's pixels.
+        gdi::Raster want(64, 48);
+        const int dx = std::abs(k.to.x - k.from.x), dy = -std::abs(k.to.y - k.from.y);
+        const int sx = k.from.x < k.to.x ? 1 : -1, sy = k.from.y < k.to.y ? 1 : -1;
+        int x = k.from.x, y = k.from.y, err = dx + dy, step = 0;
+        while (!(x == k.to.x && y == k.to.y)) {
+            if (k.style == PS_SOLID || step % 12 < 8)
+                for (int yy = y - k.width / 2; yy < y - k.width / 2 + k.width; ++yy)
+                    for (int xx = x - k.width / 2; xx < x - k.width / 2 + k.width; ++xx)
+                        if (want.Contains(xx, yy)) want.Set(xx, yy, RGB(0, 0, 0));
+            ++step;
+            const int e2 = 2 * err;
+            if (e2 >= dy) { err += dy; x += sx; }
+            if (e2 <= dx) { err += dx; y += sy; }
+        }
+        EXPECT_TRUE(c.pixels() == want);
+        SelectObject(c.dc, old);
+        DeleteObject(pen);
+    }
+    // A pen far wider than the picture across a far line still ends, and paints it all.
+    Canvas huge;
+    HPEN pen = CreatePen(PS_SOLID, 1 << 30, RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(huge.dc, pen);
+    MoveToEx(huge.dc, -2000000000, 5, nullptr);
+    LineTo(huge.dc, 2000000000, 5);
+    EXPECT_EQ(GetPixel(huge.dc, 63, 47), RGB(0, 0, 0));
+    SelectObject(huge.dc, old);
+    DeleteObject(pen);
 }
 
 TEST(Raster, BitBltCopiesAndInverts) {
