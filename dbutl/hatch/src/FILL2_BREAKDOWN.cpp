@@ -280,7 +280,9 @@ void FILL2_BREAKDOWN(DBCB& cb, int32_t n, int32_t mode, int32_t layer_override, 
             line.pkd = PKD_Line;
             line.layer = f.rec.layer;
             line.vfno = f.rec.vfno;
-            while (HATCH_LINE_NEXT(cb, family, line.xs, line.ys, line.xe, line.ye)) {
+            double sx, sy, ex, ey;
+            while (HATCH_LINE_NEXT(cb, family, sx, sy, ex, ey)) {
+                line.xs = sx, line.ys = sy, line.xe = ex, line.ye = ey;
                 const int index = g_symbol_hatch ? 0 : std::clamp(family - 1, 0, EX_MAX_HATCHLINE - 1);
                 line.laid = g_family_laid[index];
                 PRM_RECORD_APPEND(cb, &line, sizeof line);

@@ -274,7 +274,8 @@ int32_t ELLIPSE_TO_POLY(DBCB& cb, int32_t mode, const ellipse_rec& e) {
     if (!ccw) std::swap(s, end);
     double sweep = end;
     ADJUST_ANG_UNIT(s, sweep);
-    double length = sweep * std::max(e.rx, e.ry);
+    const double rx = e.rx, ry = e.ry;
+    double length = sweep * std::max(rx, ry);
     VO_TRANSLENGTH(length);
     const double unit = mode > 1 ? 0.2 : 0.5;
     const double raw = length / unit;
