@@ -215,13 +215,12 @@ bool LONG_STRING_SPLIT(DBCB& cb, const Symbol_rec& rec, std::string_view text) {
             double end = offset +
                          (width_kind == 1 ? w * static_cast<double>(piece.size()) * 0.5 : w * (ps + pd)) +
                          pitch * (ps + pd - 1);
+            // Packed record fields are not bound to references: computed in locals.
+            double sx = 0, sy = 0, ex = rec.ex, ey = rec.ey;
+            LINE_POINT_AT(rec.sx, rec.sy, rec.ex, rec.ey, offset, sx, sy);
+            if (!last) LINE_POINT_AT(rec.sx, rec.sy, rec.ex, rec.ey, end, ex, ey);
             Symbol_rec out = rec;
-            LINE_POINT_AT(rec.sx, rec.sy, rec.ex, rec.ey, offset, out.sx, out.sy);
-            if (last) {
-                out.ex = rec.ex, out.ey = rec.ey;
-            } else {
-                LINE_POINT_AT(rec.sx, rec.sy, rec.ex, rec.ey, end, out.ex, out.ey);
-            }
+            out.sx = sx, out.sy = sy, out.ex = ex, out.ey = ey;
             out.smblng = static_cast<int16_t>(piece.size());
             AppendRecord(cb, &out, sizeof out, piece.data(), static_cast<int32_t>(piece.size()));
             offset = end + pitch;
@@ -257,7 +256,9 @@ void PCLINE_BREAKDOWN(DBCB& cb, int32_t n, int32_t mode, int32_t layer_override,
     auto next_point = [&points](coord_rec& p) {
         if (RestOfRecord(points) < static_cast<int32_t>(sizeof p)) return false;
         DB_GET(points, &p, sizeof p);
-        VO_TRANSCOORD(p.X, p.y);
+        double x = p.X, y = p.y;  // packed fields are not bound to references
+        VO_TRANSCOORD(x, y);
+        p.X = x, p.y = y;
         return true;
     };
 

@@ -13,6 +13,12 @@
 
 namespace primsplit_test {
 
+// Packed fields are copied out before gtest binds references to them.
+template <typename T>
+T V(T v) {
+    return v;
+}
+
 struct Rec {
     int32_t n = 0;
     int16_t kind = 0;

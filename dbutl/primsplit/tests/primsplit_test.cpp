@@ -17,6 +17,7 @@ namespace {
 
 using primsplit_test::DraftFixture;
 using primsplit_test::Rec;
+using primsplit_test::V;
 
 class Breakdown : public DraftFixture {
 protected:
@@ -44,13 +45,13 @@ Drawn Collect(const std::vector<Rec>& live, int16_t base_laid) {
         if (r.kind == PKD_Line) {
             auto l = r.As<line_rec>();
             if (l.laid == base_laid) {
-                d.base.emplace_back(std::min(l.xs, l.xe), std::max(l.xs, l.xe));
+                d.base.emplace_back(std::min(V(l.xs), V(l.xe)), std::max(V(l.xs), V(l.xe)));
             } else {
                 if (std::fabs(l.ys) > 1e-9) heads.insert(std::round(l.xs * 1e6) / 1e6);
                 if (std::fabs(l.ye) > 1e-9) heads.insert(std::round(l.xe * 1e6) / 1e6);
             }
         } else if (r.kind == PKD_Circle) {
-            d.dots.push_back(r.As<circle_rec>().X);
+            d.dots.push_back(V(r.As<circle_rec>().X));
         }
     }
     std::sort(d.base.begin(), d.base.end());
@@ -155,15 +156,15 @@ TEST_F(Breakdown, LongTextsSplitWithoutCuttingADoubleByteCharacter) {
             auto piece = pieces[i].As<Symbol_rec>();
             EXPECT_EQ(static_cast<size_t>(piece.smblng), c.pieces[i]);
             EXPECT_EQ(pieces[i].bytes.size(), sizeof(Symbol_rec) + c.pieces[i]);
-            EXPECT_EQ(piece.said, said);
+            EXPECT_EQ(V(piece.said), said);
             joined += pieces[i].bytes.substr(sizeof(Symbol_rec));
         }
         EXPECT_EQ(joined, c.text);
         auto first = pieces.front().As<Symbol_rec>(), last = pieces.back().As<Symbol_rec>();
-        EXPECT_DOUBLE_EQ(first.sx, 5);
-        EXPECT_DOUBLE_EQ(first.sy, 1);
-        EXPECT_DOUBLE_EQ(last.ex, 205);
-        EXPECT_DOUBLE_EQ(last.ey, 1);
+        EXPECT_DOUBLE_EQ(V(first.sx), 5);
+        EXPECT_DOUBLE_EQ(V(first.sy), 1);
+        EXPECT_DOUBLE_EQ(V(last.ex), 205);
+        EXPECT_DOUBLE_EQ(V(last.ey), 1);
         for (const auto& p : pieces) DB_IDDEL(cb, p.n);
     }
 }
@@ -176,12 +177,12 @@ TEST_F(Breakdown, PiecesAreLaidOutAlongTheBaseline) {
     auto pieces = OfKind(Live(), PKD_STRING);
     ASSERT_EQ(pieces.size(), 2u);
     auto a = pieces[0].As<Symbol_rec>(), b = pieces[1].As<Symbol_rec>();
-    EXPECT_NEAR(a.sy, 0, 1e-9);
-    EXPECT_NEAR(a.ey, 160, 1e-9);
-    EXPECT_NEAR(b.sy, 160, 1e-9);
-    EXPECT_NEAR(b.ey, 200, 1e-9);
-    EXPECT_NEAR(a.sx, 0, 1e-9);
-    EXPECT_NEAR(b.ex, 0, 1e-9);
+    EXPECT_NEAR(V(a.sy), 0, 1e-9);
+    EXPECT_NEAR(V(a.ey), 160, 1e-9);
+    EXPECT_NEAR(V(b.sy), 160, 1e-9);
+    EXPECT_NEAR(V(b.ey), 200, 1e-9);
+    EXPECT_NEAR(V(a.sx), 0, 1e-9);
+    EXPECT_NEAR(V(b.ex), 0, 1e-9);
 }
 
 TEST_F(Breakdown, FullTextOfExtendedDataIsSplitWhenItExtendsTheStoredText) {
@@ -228,8 +229,8 @@ TEST_F(Breakdown, BrokenOrDegenerateTextsAreHandledSafely) {
     DB_PRM_BREAKDOWN(&cb, 1);
     auto pieces = OfKind(Live(), PKD_STRING);
     ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_EQ(pieces[0].As<Symbol_rec>().smblng, 80);
-    EXPECT_EQ(pieces[1].As<Symbol_rec>().smblng, 10);
+    EXPECT_EQ(V(pieces[0].As<Symbol_rec>().smblng), 80);
+    EXPECT_EQ(V(pieces[1].As<Symbol_rec>().smblng), 10);
     for (const auto& p : pieces) DB_IDDEL(cb, p.n);
 
     // A baseline of length 0: every piece sits at the start point.
@@ -239,10 +240,10 @@ TEST_F(Breakdown, BrokenOrDegenerateTextsAreHandledSafely) {
     ASSERT_EQ(pieces.size(), 2u);
     for (const auto& p : pieces) {
         auto r = p.As<Symbol_rec>();
-        EXPECT_EQ(r.sx, 3);
-        EXPECT_EQ(r.sy, 4);
-        EXPECT_EQ(r.ex, 3);
-        EXPECT_EQ(r.ey, 4);
+        EXPECT_EQ(V(r.sx), 3);
+        EXPECT_EQ(V(r.sy), 4);
+        EXPECT_EQ(V(r.ex), 3);
+        EXPECT_EQ(V(r.ey), 4);
     }
     for (const auto& p : pieces) DB_IDDEL(cb, p.n);
 
@@ -288,15 +289,15 @@ TEST_F(Breakdown, LeaderWithArrowBecomesLineHeadAndPolyline) {
     std::vector<line_rec> base, head;
     for (const auto& r : OfKind(live, PKD_Line)) {
         auto l = r.As<line_rec>();
-        EXPECT_EQ(l.layer, 4);
+        EXPECT_EQ(V(l.layer), 4);
         (l.laid == dashed ? base : head).push_back(l);
     }
     ASSERT_EQ(base.size(), 1u);  // a closed triangle head leaves the base whole
-    EXPECT_EQ(base[0].xs, 0);
-    EXPECT_EQ(base[0].xe, 10);
+    EXPECT_EQ(V(base[0].xs), 0);
+    EXPECT_EQ(V(base[0].xe), 10);
     EXPECT_EQ(head.size(), 3u);  // the triangle, in a solid line of the same pen
     for (const auto& l : head) {
-        EXPECT_EQ(l.laid, solid);
+        EXPECT_EQ(V(l.laid), solid);
         EXPECT_TRUE(l.xs == 0 || std::fabs(l.xs - 2) < 1e-9) << l.xs;
     }
     auto polys = OfKind(live, PKD_POLY);
@@ -308,10 +309,10 @@ TEST_F(Breakdown, LeaderWithArrowBecomesLineHeadAndPolyline) {
     EXPECT_EQ(pattern, PAT_FILL);
     auto p = polys[0].Points(sizeof(poly_rec));
     ASSERT_EQ(p.size(), 2u);
-    EXPECT_EQ(p[0].X, 10);
-    EXPECT_EQ(p[0].y, 0);
-    EXPECT_EQ(p[1].X, 10);
-    EXPECT_EQ(p[1].y, 10);
+    EXPECT_EQ(V(p[0].X), 10);
+    EXPECT_EQ(V(p[0].y), 0);
+    EXPECT_EQ(V(p[1].X), 10);
+    EXPECT_EQ(V(p[1].y), 10);
 }
 
 TEST_F(Breakdown, LeaderWithoutArrowIsCopiedAndShortLeaderWritesNothing) {
@@ -327,8 +328,8 @@ TEST_F(Breakdown, LeaderWithoutArrowIsCopiedAndShortLeaderWritesNothing) {
     auto p = live[0].Points(sizeof(drgLine_rec));
     ASSERT_EQ(p.size(), 3u);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(p[i].X, pts[i].X);
-        EXPECT_EQ(p[i].y, pts[i].y);
+        EXPECT_EQ(V(p[i].X), V(pts[i].X));
+        EXPECT_EQ(V(p[i].y), V(pts[i].y));
     }
 }
 
