@@ -50,7 +50,8 @@ std::map<int16_t, int32_t> CountKinds(DBCB cb) {
     return counts;
 }
 
-void PrintCounts(Context& ctx, const std::map<int16_t, int32_t>& before, const std::map<int16_t, int32_t>& after) {
+void PrintCounts(Context& ctx, const std::map<int16_t, int32_t>& before,
+                 const std::map<int16_t, int32_t>& after) {
     std::map<int16_t, std::pair<int32_t, int32_t>> rows;
     int32_t total_before = 0, total_after = 0;
     for (const auto& [k, n] : before) rows[k].first = n, total_before += n;
@@ -108,7 +109,10 @@ int Demo(Context& ctx) {
 
 }  // namespace
 
-KARVO_DEMO_STEP(410, "primitive breakdown: the sample draft's texts, leaders and dimensions taken apart", Demo)
+KARVO_DEMO_STEP(410,
+                "primitive breakdown: the sample draft's long texts, leaders, dimensions, inserts and "
+                "hatched areas taken apart",
+                Demo)
 
 int DraftBreakdown(Context& ctx, const std::vector<std::string>& args) {
     // args: "breakdown" FILE options...
@@ -122,8 +126,8 @@ int DraftBreakdown(Context& ctx, const std::vector<std::string>& args) {
     for (size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "--in-place") {
             in_place = true;
-        } else if (args[i] == "--mask" && i + 1 < args.size() && ParseNumber(args[i + 1], mask) && mask >= 0 &&
-                   mask <= 15) {
+        } else if (args[i] == "--mask" && i + 1 < args.size() && ParseNumber(args[i + 1], mask) &&
+                   mask >= 0 && mask <= 15) {
             ++i;
         } else if (args[i] == "--mode" && i + 1 < args.size() && ParseNumber(args[i + 1], mode) &&
                    (mode == 1 || mode == 2)) {

@@ -2,6 +2,8 @@
 // that hands each record of the open draft to its worker, the long-text split
 // and the leader breakdown. Transforms, arrow heads and output live in the
 // geometry modules; dimensions in VODIM; inserts and hatched areas elsewhere.
+#include "primsplit/dbutl.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,7 +11,6 @@
 
 #include "draftdb/draftdb.h"
 #include "filesvc/filesvc.h"
-#include "primsplit/dbutl.h"
 #include "primsplit/explode.h"
 #include "primsplit/explode_workers.h"
 #include "primsplit/primsplit.h"
@@ -84,38 +85,38 @@ void Walk(DBCB& cb, int32_t mode, int32_t mask) {
         int16_t kind = 0;
         DB_GET(cb, &kind, 2);
         switch (kind) {
-        case PKD_STRING:
-            LongTextCheck(cb, i);
-            break;
-        case PKD_PCLine:
-            if (mask & primsplit::MASK_LEADER) {
-                PCLINE_BREAKDOWN(cb, i, mode, -1, -1);
-                DB_IDDEL(cb, i);
-            }
-            break;
-        case PKD_SZLine:
-        case PKD_CSZLine:
-            if (mask & primsplit::MASK_DIMENSION) DIM_REGISTER(cb, i);
-            break;
-        case PKD_SETPRM:
-            if (mask & primsplit::MASK_DIMENSION) {
-                set_rec set{};
-                set.pkd = kind;
-                DB_GET(cb, reinterpret_cast<uint8_t*>(&set) + 2, sizeof set - 2);
-                if (DIM_SET_TEST(set)) DIM_SET_REGISTER(cb, i);
-            }
-            break;
-        case PKD_INSERT:
-            if (mask & primsplit::MASK_INSERT) InsertAtTop(cb, i, mode);
-            break;
-        case PKD_FILL2:
-            if (mask & primsplit::MASK_FILL2) {
-                FILL2_BREAKDOWN(cb, i, mode, -1, -1);
-                DB_IDDEL(cb, i);
-            }
-            break;
-        default:
-            break;
+            case PKD_STRING:
+                LongTextCheck(cb, i);
+                break;
+            case PKD_PCLine:
+                if (mask & primsplit::MASK_LEADER) {
+                    PCLINE_BREAKDOWN(cb, i, mode, -1, -1);
+                    DB_IDDEL(cb, i);
+                }
+                break;
+            case PKD_SZLine:
+            case PKD_CSZLine:
+                if (mask & primsplit::MASK_DIMENSION) DIM_REGISTER(cb, i);
+                break;
+            case PKD_SETPRM:
+                if (mask & primsplit::MASK_DIMENSION) {
+                    set_rec set{};
+                    set.pkd = kind;
+                    DB_GET(cb, reinterpret_cast<uint8_t*>(&set) + 2, sizeof set - 2);
+                    if (DIM_SET_TEST(set)) DIM_SET_REGISTER(cb, i);
+                }
+                break;
+            case PKD_INSERT:
+                if (mask & primsplit::MASK_INSERT) InsertAtTop(cb, i, mode);
+                break;
+            case PKD_FILL2:
+                if (mask & primsplit::MASK_FILL2) {
+                    FILL2_BREAKDOWN(cb, i, mode, -1, -1);
+                    DB_IDDEL(cb, i);
+                }
+                break;
+            default:
+                break;
         }
     }
     DIM_LEVEL_POP(cb);
@@ -269,11 +270,11 @@ void PCLINE_BREAKDOWN(DBCB& cb, int32_t n, int32_t mode, int32_t layer_override,
         next_point(p1);
         next_point(p2);
         if (placement == 1)
-            VO_LINE_ARROWS(cb, head.layer, pen, ltype, segcnt, segs, arrow_kind, 1, arrow_size, p1.X, p1.y, 0, 0, 0,
-                           0, 0, p1.X, p1.y, p2.X, p2.y);
+            VO_LINE_ARROWS(cb, head.layer, pen, ltype, segcnt, segs, arrow_kind, 1, arrow_size, p1.X, p1.y, 0,
+                           0, 0, 0, 0, p1.X, p1.y, p2.X, p2.y);
         else
-            VO_LINE_ARROWS(cb, head.layer, pen, ltype, segcnt, segs, 0, 0, 0, 0, 0, arrow_kind, 2, arrow_size, p2.X,
-                           p2.y, p1.X, p1.y, p2.X, p2.y);
+            VO_LINE_ARROWS(cb, head.layer, pen, ltype, segcnt, segs, 0, 0, 0, 0, 0, arrow_kind, 2, arrow_size,
+                           p2.X, p2.y, p1.X, p1.y, p2.X, p2.y);
         if (RestOfRecord(points) < static_cast<int32_t>(sizeof p)) return;
         drgLine_rec poly = head;
         poly.pkd = PKD_POLY;
@@ -302,4 +303,6 @@ extern "C" void DB_PRM_BREAKDOWN_MASK(DBCB* cb, int32_t mode, int32_t mask) {
     }
 }
 
-extern "C" void DB_PRM_BREAKDOWN(DBCB* cb, int32_t mode) { DB_PRM_BREAKDOWN_MASK(cb, mode, primsplit::MASK_ALL); }
+extern "C" void DB_PRM_BREAKDOWN(DBCB* cb, int32_t mode) {
+    DB_PRM_BREAKDOWN_MASK(cb, mode, primsplit::MASK_ALL);
+}

@@ -87,7 +87,8 @@ bool DIM_LIST_TAKE(int32_t r) {
         std::stable_sort(first, s.dims.end(), by_number);
         lv->sorted = true;
     }
-    for (auto it = std::lower_bound(first, s.dims.end(), r, by_number); it != s.dims.end() && std::abs(*it) == r; ++it) {
+    for (auto it = std::lower_bound(first, s.dims.end(), r, by_number);
+         it != s.dims.end() && std::abs(*it) == r; ++it) {
         if (*it > 0) {
             *it = -*it;
             return true;
@@ -122,65 +123,66 @@ bool DIM_PART_LOAD(DBCB& cb, int n, int32_t record) {
     p.kind = head.pkd > 50 ? static_cast<int16_t>(head.pkd - 50) : head.pkd;
     p.layer = head.layer;
     switch (p.kind) {
-    case PKD_SZLine: {
-        double v[4];
-        DB_GET(cb, v, sizeof v);
-        double dx = v[2] - v[0], dy = v[3] - v[1];
-        if (std::fabs(dx) <= 1e-6 && std::fabs(dy) <= 1e-6) {
+        case PKD_SZLine: {
+            double v[4];
+            DB_GET(cb, v, sizeof v);
+            double dx = v[2] - v[0], dy = v[3] - v[1];
+            if (std::fabs(dx) <= 1e-6 && std::fabs(dy) <= 1e-6) {
+                p.kind = 0;
+                return false;
+            }
+            if (std::fabs(dy) <= 1e-6) {
+                p.sign = v[2] > v[0] ? 1 : -1;
+                p.key = v[1];
+            } else if (std::fabs(dx) <= 1e-6) {
+                p.sign = v[3] > v[1] ? 1 : -1;
+                p.key = v[0];
+            } else {
+                p.sign = dx > 0 ? 1 : -1;
+                p.key = dx > 0 ? ATAN0(dx, dy) : ATAN0(-dx, -dy);
+            }
+            p.sx = v[0], p.sy = v[1], p.ex = v[2], p.ey = v[3];
+            if (p.sign < 0) std::swap(p.sx, p.ex), std::swap(p.sy, p.ey);
+            break;
+        }
+        case PKD_CSZLine: {
+            double v[6];
+            DB_GET(cb, v, sizeof v);
+            p.sign = TSIGN_FLAG(v[0], v[1], v[2], v[3], v[4], v[5]);
+            if (p.sign != 0) {
+                ARC_CENTER_R(v[0], v[1], v[2], v[3], v[4], v[5], p.cx, p.cy, p.r);
+                if (p.r <= 1e-5) p.sign = 0;
+            }
+            if (p.sign == 0) {
+                p.cx = p.cy = p.r = 0;
+            } else {
+                if (p.sign < 0) std::swap(v[0], v[4]), std::swap(v[1], v[5]);
+                p.angs = ATAN0(v[0] - p.cx, v[1] - p.cy);
+                p.ange = ATAN0(v[4] - p.cx, v[5] - p.cy);
+            }
+            p.sx = v[0], p.sy = v[1], p.ex = v[4], p.ey = v[5];
+            break;
+        }
+        case PKD_ARCDIM2: {
+            adim2_rec a{};
+            DB_GET(cb, reinterpret_cast<uint8_t*>(&a) + 10, sizeof a - 10);
+            p.kind = PKD_CSZLine;
+            p.cx = a.X, p.cy = a.y, p.r = a.R;
+            p.sign = a.dir ? 1 : -1;
+            p.angs = a.angs, p.ange = a.ange;
+            if (p.sign < 0) std::swap(p.angs, p.ange);
+            p.sx = p.cx + p.r * std::cos(p.angs), p.sy = p.cy + p.r * std::sin(p.angs);
+            p.ex = p.cx + p.r * std::cos(p.ange), p.ey = p.cy + p.r * std::sin(p.ange);
+            break;
+        }
+        default:
             p.kind = 0;
             return false;
-        }
-        if (std::fabs(dy) <= 1e-6) {
-            p.sign = v[2] > v[0] ? 1 : -1;
-            p.key = v[1];
-        } else if (std::fabs(dx) <= 1e-6) {
-            p.sign = v[3] > v[1] ? 1 : -1;
-            p.key = v[0];
-        } else {
-            p.sign = dx > 0 ? 1 : -1;
-            p.key = dx > 0 ? ATAN0(dx, dy) : ATAN0(-dx, -dy);
-        }
-        p.sx = v[0], p.sy = v[1], p.ex = v[2], p.ey = v[3];
-        if (p.sign < 0) std::swap(p.sx, p.ex), std::swap(p.sy, p.ey);
-        break;
-    }
-    case PKD_CSZLine: {
-        double v[6];
-        DB_GET(cb, v, sizeof v);
-        p.sign = TSIGN_FLAG(v[0], v[1], v[2], v[3], v[4], v[5]);
-        if (p.sign != 0) {
-            ARC_CENTER_R(v[0], v[1], v[2], v[3], v[4], v[5], p.cx, p.cy, p.r);
-            if (p.r <= 1e-5) p.sign = 0;
-        }
-        if (p.sign == 0) {
-            p.cx = p.cy = p.r = 0;
-        } else {
-            if (p.sign < 0) std::swap(v[0], v[4]), std::swap(v[1], v[5]);
-            p.angs = ATAN0(v[0] - p.cx, v[1] - p.cy);
-            p.ange = ATAN0(v[4] - p.cx, v[5] - p.cy);
-        }
-        p.sx = v[0], p.sy = v[1], p.ex = v[4], p.ey = v[5];
-        break;
-    }
-    case PKD_ARCDIM2: {
-        adim2_rec a{};
-        DB_GET(cb, reinterpret_cast<uint8_t*>(&a) + 10, sizeof a - 10);
-        p.kind = PKD_CSZLine;
-        p.cx = a.X, p.cy = a.y, p.r = a.R;
-        p.sign = a.dir ? 1 : -1;
-        p.angs = a.angs, p.ange = a.ange;
-        if (p.sign < 0) std::swap(p.angs, p.ange);
-        p.sx = p.cx + p.r * std::cos(p.angs), p.sy = p.cy + p.r * std::sin(p.angs);
-        p.ex = p.cx + p.r * std::cos(p.ange), p.ey = p.cy + p.r * std::sin(p.ange);
-        break;
-    }
-    default:
-        p.kind = 0;
-        return false;
     }
     GET_ATT_LINE_EX(cb, head.laid, p.pen, p.ltype, p.segcnt, p.segs);
     Arrow first, second;
-    GET_ATT_ARROW_EX(cb, head.aaid, first.kind, first.flag, first.size, second.kind, second.flag, second.size);
+    GET_ATT_ARROW_EX(cb, head.aaid, first.kind, first.flag, first.size, second.kind, second.flag,
+                     second.size);
     if (p.sign > 0)
         p.a1 = first, p.a2 = second;
     else
@@ -206,8 +208,9 @@ bool DIM_CHAIN_FIND() {
         if (p.used || p.kind != sp.kind || p.layer != sp.layer || p.pen != sp.pen || p.ltype != sp.ltype ||
             p.segcnt != sp.segcnt)
             continue;
-        bool joins = sp.kind == PKD_SZLine ? std::fabs(p.key - sp.key) <= kSame
-                                           : std::fabs(p.r - sp.r) <= kSame && SamePoint(p.cx, p.cy, sp.cx, sp.cy);
+        bool joins = sp.kind == PKD_SZLine
+                         ? std::fabs(p.key - sp.key) <= kSame
+                         : std::fabs(p.r - sp.r) <= kSame && SamePoint(p.cx, p.cy, sp.cx, sp.cy);
         if (joins) s.group.push_back(i);
     }
 
@@ -267,8 +270,8 @@ void DIM_DRAW(DBCB& cb, const Part& look, Arrow a1, Arrow a2, double sx, double 
             std::swap(sx, ex), std::swap(sy, ey);
             a1.flag = Invert(a1.flag), a2.flag = Invert(a2.flag);
         }
-        VO_LINE_ARROWS(cb, look.layer, look.pen, look.ltype, look.segcnt, look.segs, a1.kind, a1.flag, a1.size, a1.x,
-                       a1.y, a2.kind, a2.flag, a2.size, a2.x, a2.y, sx, sy, ex, ey);
+        VO_LINE_ARROWS(cb, look.layer, look.pen, look.ltype, look.segcnt, look.segs, a1.kind, a1.flag,
+                       a1.size, a1.x, a1.y, a2.kind, a2.flag, a2.size, a2.x, a2.y, sx, sy, ex, ey);
         return;
     }
     if (VO_TRANSMODE() == 1) {
@@ -283,8 +286,8 @@ void DIM_DRAW(DBCB& cb, const Part& look, Arrow a1, Arrow a2, double sx, double 
         std::swap(angs, ange);
         a1.flag = Invert(a1.flag), a2.flag = Invert(a2.flag);
     }
-    VO_ARC_ARROWS(cb, look.layer, look.pen, look.ltype, look.segcnt, look.segs, a1.kind, a1.flag, a1.size, a1.x, a1.y,
-                  a2.kind, a2.flag, a2.size, a2.x, a2.y, cx, cy, r, angs, ange, look.sign > 0);
+    VO_ARC_ARROWS(cb, look.layer, look.pen, look.ltype, look.segcnt, look.segs, a1.kind, a1.flag, a1.size,
+                  a1.x, a1.y, a2.kind, a2.flag, a2.size, a2.x, a2.y, cx, cy, r, angs, ange, look.sign > 0);
 }
 
 Arrow At(const Arrow& a, double x, double y) {
@@ -303,8 +306,8 @@ void DIM_CHAIN_DRAW(DBCB& cb) {
         int npending = 0;
         auto flush = [&] {
             Arrow none;
-            DIM_DRAW(cb, head, npending > 0 ? pending[0] : none, npending > 1 ? pending[1] : none, sx, sy, ex, ey,
-                     head.cx, head.cy, head.r, angs, ange);
+            DIM_DRAW(cb, head, npending > 0 ? pending[0] : none, npending > 1 ? pending[1] : none, sx, sy, ex,
+                     ey, head.cx, head.cy, head.r, angs, ange);
         };
         auto restart = [&](const Part& p) {
             flush();
@@ -317,7 +320,8 @@ void DIM_CHAIN_DRAW(DBCB& cb) {
             if (p.a1.kind != 0) {
                 if (npending == 0 || (npending == 1 && (!prev || prev->a2.kind == 0))) {
                     pending[npending++] = At(p.a1, p.sx, p.sy);
-                } else if (!prev || p.a1.kind != prev->a2.kind || std::fabs(p.a1.size - prev->a2.size) > 1e-5 ||
+                } else if (!prev || p.a1.kind != prev->a2.kind ||
+                           std::fabs(p.a1.size - prev->a2.size) > 1e-5 ||
                            (p.a1.flag == prev->a2.flag && !Symmetric(p.a1.kind))) {
                     restart(p);
                     pending[npending++] = At(p.a1, p.sx, p.sy);

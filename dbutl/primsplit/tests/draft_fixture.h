@@ -59,8 +59,9 @@ protected:
     }
     int32_t AddText(double sx, double sy, double ex, double ey, const std::string& text, int16_t said,
                     int16_t stored_len = -1) {
-        Symbol_rec r{PKD_STRING, 1, 0, said, sx, sy, ex, ey, 0.0,
-                     static_cast<int16_t>(stored_len >= 0 ? stored_len : text.size())};
+        Symbol_rec r{
+            PKD_STRING, 1,  0,  said, sx,
+            sy,         ex, ey, 0.0,  static_cast<int16_t>(stored_len >= 0 ? stored_len : text.size())};
         return Add(r, text.data(), text.size());
     }
     int32_t AddDim(double xs, double ys, double xe, double ye, int16_t laid, int16_t aaid) {

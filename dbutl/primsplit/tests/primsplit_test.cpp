@@ -2,6 +2,8 @@
 // mask decides what is taken apart (texts always), long texts are split
 // without cutting a double-byte character, leaders become a line with its
 // arrow head and a polyline, and dimension groups are chained.
+#include "primsplit/primsplit.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 
 #include "draft_fixture.h"
 #include "primsplit/dbutl.h"
-#include "primsplit/primsplit.h"
 #include "primsplit/vodim.h"
 
 namespace {
@@ -34,8 +35,8 @@ protected:
 
 struct Drawn {
     std::vector<std::pair<double, double>> base;  // x ranges of the base lines, sorted
-    std::vector<double> heads;                     // x of the arrow lines' off-axis corners, distinct, sorted
-    std::vector<double> dots;                      // x of the circles, sorted
+    std::vector<double> heads;                    // x of the arrow lines' off-axis corners, distinct, sorted
+    std::vector<double> dots;                     // x of the circles, sorted
 };
 
 Drawn Collect(const std::vector<Rec>& live, int16_t base_laid) {
@@ -262,7 +263,7 @@ TEST(TextPieces, PieceTakeAndCharacterCount) {
         int32_t next;
     } cases[] = {
         {"ABCDE", 1, 3, "ABC", 4},
-        {"ABあ", 1, 3, "AB", 3},        // the lead byte would end the piece
+        {"ABあ", 1, 3, "AB", 3},  // the lead byte would end the piece
         {"ABあ", 3, 3, "あ", 5},
         {"AB", 3, 3, "", 3},
         {std::string("A\x82"), 1, 3, "A\x82", 3},  // a lead byte at the very end is taken alone
@@ -372,7 +373,8 @@ TEST_F(Breakdown, GroupOfNineIsIgnoredAndItsDimensionsDrawnAlone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.members);
         std::vector<int32_t> dims;
-        for (int i = 0; i < c.members; ++i) dims.push_back(AddDim(10.0 * i, 5, 10.0 * (i + 1), 5, dashed, none));
+        for (int i = 0; i < c.members; ++i)
+            dims.push_back(AddDim(10.0 * i, 5, 10.0 * (i + 1), 5, dashed, none));
         int32_t group = AddDimGroup(dims);
         DB_PRM_BREAKDOWN(&cb, 1);
         Drawn d = Collect(Live(), dashed);
@@ -383,6 +385,16 @@ TEST_F(Breakdown, GroupOfNineIsIgnoredAndItsDimensionsDrawnAlone) {
         for (const auto& r : OfKind(Live(), PKD_Line)) DB_IDDEL(cb, r.n);
         DB_IDDEL(cb, group);
     }
+}
+
+TEST_F(Breakdown, DimensionInTwoGroupsIsDrawnWithTheGroupRegisteredLast) {
+    int16_t none = ATT_ARROW(cb, 0, 0, 0.0);
+    int32_t d1 = AddDim(0, 0, 10, 0, dashed, none), d2 = AddDim(10, 0, 20, 0, dashed, none);
+    AddDimGroup({d1, d2});
+    AddDimGroup({d2});  // closed first: d2 alone, so the first group cannot merge it
+    DB_PRM_BREAKDOWN(&cb, 1);
+    using P = std::pair<double, double>;
+    EXPECT_EQ(Collect(Live(), dashed).base, (std::vector<P>{{0, 10}, {10, 20}}));
 }
 
 TEST_F(Breakdown, DegenerateDimensionStaysAndOthersAreDrawn) {
@@ -406,7 +418,7 @@ TEST(DimSets, OnlyDimensionGroupSetsAreRecognised) {
         bool group;
     } cases[] = {
         {"寸法線", 3, "DIM", true},   {"寸法線１", 20, "DIM", true}, {"寸法線", 2, "DIM", false},
-        {"寸法線", 21, "DIM", false}, {"寸法線", 3, "DIX", false},  {"等高線", 3, "DIM", false},
+        {"寸法線", 21, "DIM", false}, {"寸法線", 3, "DIX", false},   {"等高線", 3, "DIM", false},
     };
     for (const auto& c : cases) {
         set_rec s{};

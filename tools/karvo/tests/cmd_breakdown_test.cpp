@@ -54,8 +54,10 @@ TEST_F(KarvoBreakdown, MissingBrokenAndBadArgumentsAreRefused) {
     std::ofstream(junk) << "not a draft";
     EXPECT_EQ(Run({"draft", "breakdown", junk.string(), "--in-place"}), 1);
     std::ifstream in(junk);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "not a draft");
-    for (const char* bad : {"--mask=3", "--mode", "--fast"}) EXPECT_EQ(Run({"draft", "breakdown", draft_.string(), bad}), 2);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "not a draft");
+    for (const char* bad : {"--mask=3", "--mode", "--fast"})
+        EXPECT_EQ(Run({"draft", "breakdown", draft_.string(), bad}), 2);
     EXPECT_EQ(Run({"draft", "breakdown", draft_.string(), "--mask", "16"}), 2);
     EXPECT_EQ(Run({"draft", "breakdown", draft_.string(), "--mode", "3"}), 2);
     EXPECT_EQ(Run({"draft", "breakdown"}), 2);
