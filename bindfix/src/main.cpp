@@ -1,8 +1,7 @@
-// The program `bindfix`: the binder repair tool on the headless GUI layer.
-// `--root DIR` picks the host root (else $KARVO_ROOT, else ./karvo-root),
-// `--script FILE` holds the user's actions and answers (the main dialog's
-// steps under "dialog | MainDlg | ..."), `--png FILE` writes a picture of the
-// main window after the script ran. The dialog itself is mainwin.
+// The program `bindfix`: --root DIR (else $KARVO_ROOT, else ./karvo-root),
+// --script FILE (the user's actions: the main dialog's steps under "dialog |
+// MainDlg | ..." and the answers), --png FILE (the main window after the
+// script). The dialog itself is in mainwin; nothing here is shown on screen.
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>

@@ -1,8 +1,7 @@
-// Saving a repair session back: the write test on the chosen path, the dated
-// log folder <path>\Repair\YYYYMMDD, the numbered backup 管理ﾃﾞｰﾀ.NNN, the
-// repaired working copy written over the data with the restore on failure,
-// and the temporary logs moved into the log folder. The dialog's flags and
-// buttons are not here: the caller clears them when SaveAll succeeds.
+// Saving a repair session: write test, dated log folder Repair\YYYYMMDD,
+// numbered backup 管理ﾃﾞｰﾀ.NNN, the working copy written over the data with a
+// restore on failure, and the temporary logs moved beside the backup. The
+// dialog's flags and buttons are not here: the caller clears them on success.
 #pragma once
 #include <string>
 
