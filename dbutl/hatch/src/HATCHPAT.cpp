@@ -10,7 +10,8 @@ namespace {
 int32_t g_handle = 0;
 }
 
-void hatch_pattern_set_detail(const OSG_PATTERN& pattern, const OSG_LINEATT& lineatt, const OSG_BOUND& bound) {
+void hatch_pattern_set_detail(const OSG_PATTERN& pattern, const OSG_LINEATT& lineatt,
+                              const OSG_BOUND& bound) {
     if (g_handle != 0) hatch_pattern_end_detail();
     const double reals[3] = {bound.v[0], bound.v[1], bound.v[2]};  // out of the packed record
     g_handle = CreateHatch(reals);

@@ -54,7 +54,8 @@ void GrpSetHatchArea(const BND_PRIM& prim) {
 
 void GrpSetHatchAreaEnd() { CLIP_AREA_BLOCK_END(); }
 
-bool GrpRepDevideHatch(double& px, double& py, double& qx, double& qy, int32_t& family, double& t1, double& t2) {
+bool GrpRepDevideHatch(double& px, double& py, double& qx, double& qy, int32_t& family, double& t1,
+                       double& t2) {
     for (;;) {
         if (g.pieces == 0) {
             int32_t index = 0;

@@ -193,8 +193,18 @@ void PRM_ATT_OVERRIDE(DBCB& cb, prm_rec& rec, int32_t layer_override, int32_t pe
         case PKD_Point:
             group = kPoint;
             break;
-        case PKD_Line: case PKD_Arch: case PKD_Circle: case PKD_POLY: case PKD_PCLine: case PKD_SZLine:
-        case PKD_CSZLine: case PKD_CONTA: case PKD_CLOTHOID: case PKD_ELLIPSE: case PKD_BEZIER: case PKD_ARCH2:
+        case PKD_Line:
+        case PKD_Arch:
+        case PKD_Circle:
+        case PKD_POLY:
+        case PKD_PCLine:
+        case PKD_SZLine:
+        case PKD_CSZLine:
+        case PKD_CONTA:
+        case PKD_CLOTHOID:
+        case PKD_ELLIPSE:
+        case PKD_BEZIER:
+        case PKD_ARCH2:
         case PKD_ARCDIM2:
             group = kLine;
             break;
@@ -335,7 +345,8 @@ void INSERT_BREAKDOWN(DBCB& cb, int32_t defid, int32_t mode, int32_t layer_overr
             }
             continue;
         }
-        if (rec.prm_kind > PKD_MEMBER_OFFSET) rec.prm_kind = static_cast<int16_t>(rec.prm_kind - PKD_MEMBER_OFFSET);
+        if (rec.prm_kind > PKD_MEMBER_OFFSET)
+            rec.prm_kind = static_cast<int16_t>(rec.prm_kind - PKD_MEMBER_OFFSET);
         int32_t variable = 0;
         DB_REST_RECORD(rd, variable);
         PRM_ATT_OVERRIDE(cb, rec, layer_override, pen_override);

@@ -44,7 +44,8 @@ State g;
 // Line parameter record: a line and the position of points on it.
 struct LinePar {
     double sx, sy, ex, ey, dx, dy;
-    LinePar(double x1, double y1, double x2, double y2) : sx(x1), sy(y1), ex(x2), ey(y2), dx(x2 - x1), dy(y2 - y1) {}
+    LinePar(double x1, double y1, double x2, double y2)
+        : sx(x1), sy(y1), ex(x2), ey(y2), dx(x2 - x1), dy(y2 - y1) {}
     double At(double x, double y) const {
         if (std::fabs(x - sx) <= kTol && std::fabs(y - sy) <= kTol) return 0;
         return std::fabs(dx) > std::fabs(dy) ? (x - sx) / dx : (y - sy) / dy;
@@ -170,8 +171,8 @@ void CrossPrimitive(const LinePar& w, const BND_PRIM& p, std::vector<Crossing>& 
         case 26: {
             int count = 0;
             double px1, py1, px2, py2, u1, u2, a1, a2;
-            SGM_CROSS_ELLIPSE_LINE(p.Value(0), p.Value(1), p.Value(2), p.Value(3), p.Value(4), w.sx, w.sy, w.ex, w.ey,
-                                   count, px1, py1, px2, py2, u1, u2, a1, a2);
+            SGM_CROSS_ELLIPSE_LINE(p.Value(0), p.Value(1), p.Value(2), p.Value(3), p.Value(4), w.sx, w.sy,
+                                   w.ex, w.ey, count, px1, py1, px2, py2, u1, u2, a1, a2);
             if (count <= 1) return;
             const int k1 = ClassifyOnArc(a1, p.Value(5), p.Value(6), p.Flag(7));
             if (k1 >= 0) out.push_back({static_cast<uint8_t>(k1), px1, py1});
@@ -184,7 +185,8 @@ void CrossPrimitive(const LinePar& w, const BND_PRIM& p, std::vector<Crossing>& 
             for (int i = 0; i < 8; ++i) c[i] = p.Value(i);
             int count = 0;
             double t[3];
-            SGM_CROSS_BEZIER_LINE(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], w.sx, w.sy, w.ex, w.ey, count, t);
+            SGM_CROSS_BEZIER_LINE(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], w.sx, w.sy, w.ex, w.ey,
+                                  count, t);
             if (count == 2 && std::fabs(t[0] - t[1]) < kTol) return;  // a touch
             for (int i = 0; i < count; ++i) {
                 double x = 0, y = 0;
@@ -331,7 +333,8 @@ int32_t CROSS_LINE_CLIP_AREA(double& x1, double& y1, double& x2, double& y2) {
         for (const auto& block : g.blocks) {
             for (const BND_PRIM& p : block) {
                 CrossPrimitive(w, p, found);
-                const bool hit = std::any_of(found.begin(), found.end(), [](const Crossing& c) { return c.kind != 0; });
+                const bool hit =
+                    std::any_of(found.begin(), found.end(), [](const Crossing& c) { return c.kind != 0; });
                 if (hit && !last_pass) {
                     restart = true;
                     break;

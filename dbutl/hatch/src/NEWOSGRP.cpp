@@ -15,7 +15,8 @@ void OSG_DEVIDE_HATCH_AREA(const BND_PRIM& prim) { GrpSetHatchArea(prim); }
 
 void OSG_DEVIDE_HATCH_AREA_E() { GrpSetHatchAreaEnd(); }
 
-bool OSG_DEVIDE_HATCH_REP(double& px, double& py, double& qx, double& qy, int32_t& family, double& t1, double& t2) {
+bool OSG_DEVIDE_HATCH_REP(double& px, double& py, double& qx, double& qy, int32_t& family, double& t1,
+                          double& t2) {
     return GrpRepDevideHatch(px, py, qx, qy, family, t1, t2);
 }
 

@@ -48,7 +48,8 @@ protected:
     }
     int32_t Insert(int32_t def, double x, double y, double ang, double sx, double sy, int16_t layer = 1,
                    int16_t kind = 1, bool own_colour = true, int16_t pen = 1, int16_t pkd = PKD_INSERT) {
-        insert_rec r{pkd, layer, 0, ATT_PNT(cb, pen), kind, static_cast<uint8_t>(own_colour), def, x, y, ang, sx, sy};
+        insert_rec r{pkd, layer, 0, ATT_PNT(cb, pen), kind, static_cast<uint8_t>(own_colour), def, x, y,
+                     ang, sx,    sy};
         return Add(r);
     }
     // A square boundary area of four line members.
@@ -58,8 +59,8 @@ protected:
     }
     // A hatched area around (5, 5) with its hatch data: one family of lines
     // y = 0.5 + k drawn with `hatch_laid`.
-    int32_t Hatched(int16_t pattern, int32_t area, const std::vector<int32_t>& further, int32_t data_size = 141,
-                    int16_t pkd = PKD_FILL2) {
+    int32_t Hatched(int16_t pattern, int32_t area, const std::vector<int32_t>& further,
+                    int32_t data_size = 141, int16_t pkd = PKD_FILL2) {
         fill2_rec r{pkd, 2, 0, solid, ATT_FACE(cb, 4, pattern), 0, 0, area};
         fill_dat bound{};
         bound.bound_kind = 4;
@@ -109,9 +110,9 @@ TEST_F(Explode, CirclesUnderNonUniformScaleBecomePolylines) {
         size_t points;  // segments + 1; 0: stays a circle
         double radius;
     } cases[] = {
-        {1, 2, 1, 26, 0},    // 4pi / 0.5 = 25.1 segments
-        {2, 2, 1, 64, 0},    // 4pi / 0.2 = 62.8 segments
-        {1, 3, 3, 0, 1.5},   // uniform: a circle of radius 0.5 * 3
+        {1, 2, 1, 26, 0},   // 4pi / 0.5 = 25.1 segments
+        {2, 2, 1, 64, 0},   // 4pi / 0.2 = 62.8 segments
+        {1, 3, 3, 0, 1.5},  // uniform: a circle of radius 0.5 * 3
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode * 10 + c.sx);

@@ -67,7 +67,8 @@ std::vector<Piece> Cut(Line l) {
     return out;
 }
 
-void ExpectPieces(const std::vector<Piece>& got, const std::vector<Piece>& want, double tol, const std::string& what) {
+void ExpectPieces(const std::vector<Piece>& got, const std::vector<Piece>& want, double tol,
+                  const std::string& what) {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_NEAR(got[i].x1, want[i].x1, tol) << what << " piece " << i;
@@ -94,25 +95,39 @@ TEST(HatchClip, PiecesInsideBoundaries) {
         // Pieces of at most 1e-6 of the extended line (35 long here) are dropped.
         {"square, piece too short", {RingLines(kOuter)}, {-20, 5, 1e-5, 5}, {}},
         {"square, piece just long enough", {RingLines(kOuter)}, {-20, 5, 1e-4, 5}, {{0, 5, 1e-4, 5}}},
-        {"square with hole", {RingLines(kOuter), RingLines(kHole)}, {-20, 5, 20, 5}, {{0, 5, 3, 5}, {7, 5, 10, 5}}},
-        {"square with hole, reversed", {RingLines(kOuter), RingLines(kHole)}, {20, 5, -20, 5},
+        {"square with hole",
+         {RingLines(kOuter), RingLines(kHole)},
+         {-20, 5, 20, 5},
+         {{0, 5, 3, 5}, {7, 5, 10, 5}}},
+        {"square with hole, reversed",
+         {RingLines(kOuter), RingLines(kHole)},
+         {20, 5, -20, 5},
          {{10, 5, 7, 5}, {3, 5, 0, 5}}},
-        {"square with hole, ends inside", {RingLines(kOuter), RingLines(kHole)}, {1, 5, 8, 5},
+        {"square with hole, ends inside",
+         {RingLines(kOuter), RingLines(kHole)},
+         {1, 5, 8, 5},
          {{1, 5, 3, 5}, {7, 5, 8, 5}}},
         {"circle, tangent", {{Prim(4, {5, 5, 3})}}, {-20, 8, 20, 8}, {}},
         {"circle, chord", {{Prim(4, {5, 5, 3})}}, {-20, 6.5, 20, 6.5}, {{5 - c, 6.5, 5 + c, 6.5}}},
-        {"arc through three points and a line", {{Prim(3, {10, 5, 5, 10, 0, 5}), Prim(2, {0, 5, 10, 5})}},
-         {7, -20, 7, 20}, {{7, 5, 7, 5 + std::sqrt(21.0)}}},
-        {"ellipse", {{Prim(26, {5, 5, 4, 2, 0, 0, 2 * 3.1415926535897936}, 7, true)}}, {-20, 6, 20, 6},
+        {"arc through three points and a line",
+         {{Prim(3, {10, 5, 5, 10, 0, 5}), Prim(2, {0, 5, 10, 5})}},
+         {7, -20, 7, 20},
+         {{7, 5, 7, 5 + std::sqrt(21.0)}}},
+        {"ellipse",
+         {{Prim(26, {5, 5, 4, 2, 0, 0, 2 * 3.1415926535897936}, 7, true)}},
+         {-20, 6, 20, 6},
          {{5 - 4 * std::sqrt(0.75), 6, 5 + 4 * std::sqrt(0.75), 6}}},
-        {"Bezier and line", {{Prim(27, {0, 10, 10, 10, 10, 0, 0, 0}), Prim(2, {0, 0, 0, 10})}}, {-20, 5, 20, 5},
+        {"Bezier and line",
+         {{Prim(27, {0, 10, 10, 10, 10, 0, 0, 0}), Prim(2, {0, 0, 0, 10})}},
+         {-20, 5, 20, 5},
          {{0, 5, 7.5, 5}}},
         {"polyline vertices",
          {{Prim(6, {0, 0}), Prim(6, {10, 0}), Prim(6, {10, 10}), Prim(6, {0, 10}), Prim(6, {0, 0})}},
          {-20, 5, 20, 5},
          {{0, 5, 10, 5}}},
         // The chain is not closed for the caller: one crossing, no piece.
-        {"open polyline", {{Prim(6, {0, 0}), Prim(6, {10, 0}), Prim(6, {10, 10}), Prim(6, {0, 10})}},
+        {"open polyline",
+         {{Prim(6, {0, 0}), Prim(6, {10, 0}), Prim(6, {10, 10}), Prim(6, {0, 10})}},
          {-20, 5, 20, 5},
          {}},
         {"no block", {}, {-20, 5, 20, 5}, {}},
@@ -229,8 +244,8 @@ for (x1, y1, x2, y2) in lines:
 open(sys.argv[2], 'w').write('\n'.join(out) + '\n')
 )";
 
-std::vector<std::vector<Piece>> ShapelyPieces(const karvo_testing::TempHostRoot& root, const std::string& area,
-                                              const std::vector<Line>& lines) {
+std::vector<std::vector<Piece>> ShapelyPieces(const karvo_testing::TempHostRoot& root,
+                                              const std::string& area, const std::vector<Line>& lines) {
     std::ostringstream in;
     in.precision(17);
     in << area << "\n";
@@ -268,7 +283,7 @@ TEST(HatchClipWithShapely, SquareWithHoleAndCircleAgree) {
     std::vector<Line> lines;
     for (int k = -6; k <= 6; ++k) {
         const double b = 5 + 1.37 * k;
-        lines.push_back({-20, b - 0.3 * -20, 20, b - 0.3 * 20});  // slope -0.3
+        lines.push_back({-20, b - 0.3 * -20, 20, b - 0.3 * 20});    // slope -0.3
         lines.push_back({b + 0.11, -20, b + 0.11 + 0.5 * 40, 20});  // steep
     }
     lines.push_back({1.5, 5.2, 8.5, 5.1});  // ends inside the area and the hole

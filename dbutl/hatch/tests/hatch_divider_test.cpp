@@ -59,7 +59,8 @@ std::vector<Piece> Divide(const OSG_PATTERN& pat, bool transform, const double m
     int32_t family;
     while (OSG_DEVIDE_HATCH_REP(px, py, qx, qy, family, t1, t2)) {
         EXPECT_LT(t1, t2);
-        out.push_back({family, px + t1 * (qx - px), py + t1 * (qy - py), px + t2 * (qx - px), py + t2 * (qy - py)});
+        out.push_back(
+            {family, px + t1 * (qx - px), py + t1 * (qy - py), px + t2 * (qx - px), py + t2 * (qy - py)});
     }
     OSG_DEVIDE_HATCH_END();
     return out;

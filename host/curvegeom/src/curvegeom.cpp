@@ -46,16 +46,17 @@ double Cubic(const double k[4], double t) { return ((k[0] * t + k[1]) * t + k[2]
 
 }  // namespace
 
-void SGM_ELLIPSE_POINT(double cx, double cy, double rx, double ry, double rot, double t, double& x, double& y) {
+void SGM_ELLIPSE_POINT(double cx, double cy, double rx, double ry, double rot, double t, double& x,
+                       double& y) {
     const double u = rx * std::cos(t), v = ry * std::sin(t);
     const double c = std::cos(rot), s = std::sin(rot);
     x = cx + c * u - s * v;
     y = cy + s * u + c * v;
 }
 
-void SGM_CROSS_ELLIPSE_LINE(double cx, double cy, double rx, double ry, double rot, double x1, double y1, double x2,
-                            double y2, int& count, double& px1, double& py1, double& px2, double& py2, double& u1,
-                            double& u2, double& a1, double& a2) {
+void SGM_CROSS_ELLIPSE_LINE(double cx, double cy, double rx, double ry, double rot, double x1, double y1,
+                            double x2, double y2, int& count, double& px1, double& py1, double& px2,
+                            double& py2, double& u1, double& u2, double& a1, double& a2) {
     count = 0;
     u1 = u2 = 0;
     if (!(rx > 0) || !(ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) return;
@@ -106,8 +107,9 @@ void SGM_CROSS_ELLIPSE_LINE(double cx, double cy, double rx, double ry, double r
     count = std::hypot(qx2 - qx1, qy2 - qy1) <= kTouch ? 1 : 2;
 }
 
-void SGM_CROSS_BEZIER_LINE(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-                           double lx1, double ly1, double lx2, double ly2, int& count, double t[3]) {
+void SGM_CROSS_BEZIER_LINE(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                           double y4, double lx1, double ly1, double lx2, double ly2, int& count,
+                           double t[3]) {
     count = 0;
     const double ldx = lx2 - lx1, ldy = ly2 - ly1;
     const double len = std::hypot(ldx, ldy);
@@ -117,8 +119,8 @@ void SGM_CROSS_BEZIER_LINE(double x1, double y1, double x2, double y2, double x3
     const double nx = -ldy / len, ny = ldx / len;
     const double d[4] = {(x1 - lx1) * nx + (y1 - ly1) * ny, (x2 - lx1) * nx + (y2 - ly1) * ny,
                          (x3 - lx1) * nx + (y3 - ly1) * ny, (x4 - lx1) * nx + (y4 - ly1) * ny};
-    const double k[4] = {-d[0] + 3 * d[1] - 3 * d[2] + d[3], 3 * d[0] - 6 * d[1] + 3 * d[2], -3 * d[0] + 3 * d[1],
-                         d[0]};
+    const double k[4] = {-d[0] + 3 * d[1] - 3 * d[2] + d[3], 3 * d[0] - 6 * d[1] + 3 * d[2],
+                         -3 * d[0] + 3 * d[1], d[0]};
     double scale = 0;
     for (double v : d) scale = std::max(scale, std::fabs(v));
     if (!std::isfinite(scale)) return;
@@ -210,22 +212,23 @@ void SGM_GET_BEZIER_SUBSET(const double p[8], double t0, double t1, double out[8
 
 void SGM_ANALYZE_START() { g_points.clear(); }
 
-void SGM_ANALYZE_ELLIPSE(double cx, double cy, double rx, double ry, double rot, double angs, double ange, bool dir,
-                         int n, int& count) {
+void SGM_ANALYZE_ELLIPSE(double cx, double cy, double rx, double ry, double rot, double angs, double ange,
+                         bool dir, int n, int& count) {
     g_points.clear();
     n = ClampDivisions(n);
     const double sweep = dir ? Sweep(angs, ange) : Sweep(ange, angs);
     const double step = (dir ? sweep : -sweep) / n;
     for (int i = 0; i <= n; ++i) {
         double x, y;
-        SGM_ELLIPSE_POINT(cx, cy, rx, ry, rot, i == n ? angs + (dir ? sweep : -sweep) : angs + i * step, x, y);
+        SGM_ELLIPSE_POINT(cx, cy, rx, ry, rot, i == n ? angs + (dir ? sweep : -sweep) : angs + i * step, x,
+                          y);
         g_points.emplace_back(x, y);
     }
     count = static_cast<int>(g_points.size());
 }
 
-void SGM_ANALYZE_BEZIER(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-                        double t0, double t1, int n, int& count) {
+void SGM_ANALYZE_BEZIER(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                        double y4, double t0, double t1, int n, int& count) {
     g_points.clear();
     n = ClampDivisions(n);
     const double p[8] = {x1, y1, x2, y2, x3, y3, x4, y4};

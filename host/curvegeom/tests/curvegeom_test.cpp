@@ -1,11 +1,11 @@
 // Tests of the curve-geometry library: the parameter-angle convention of the
 // ellipse calls, line crossings (crossing, touch, miss), Bezier roots, sub-curves
 // and the point counts of an analysis.
+#include "curvegeom/curvegeom.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "curvegeom/curvegeom.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ TEST(CurveGeom, EllipseLineCrossings) {
     for (const Case& c : cases) {
         int count;
         double p[4], u1, u2, a1, a2;
-        SGM_CROSS_ELLIPSE_LINE(1, 0.5, 3, 1, c.rot, c.x1 + 1, c.y1 + 0.5, c.x2 + 1, c.y2 + 0.5, count, p[0], p[1], p[2],
-                               p[3], u1, u2, a1, a2);
+        SGM_CROSS_ELLIPSE_LINE(1, 0.5, 3, 1, c.rot, c.x1 + 1, c.y1 + 0.5, c.x2 + 1, c.y2 + 0.5, count, p[0],
+                               p[1], p[2], p[3], u1, u2, a1, a2);
         ASSERT_EQ(count, c.count) << c.x1 << "," << c.y1;
         if (count == 0) continue;
         // Each angle given back is the parameter angle of its point.
@@ -83,8 +83,8 @@ TEST(CurveGeom, BezierLineRoots) {
     for (const Case& c : cases) {
         int count;
         double t[3];
-        SGM_CROSS_BEZIER_LINE(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5], c.p[6], c.p[7], -10, c.ly, 10, c.ly,
-                              count, t);
+        SGM_CROSS_BEZIER_LINE(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5], c.p[6], c.p[7], -10, c.ly, 10,
+                              c.ly, count, t);
         ASSERT_EQ(count, c.count) << c.ly;
         for (int i = 0; i < count; ++i) {
             double x, y;
@@ -132,10 +132,10 @@ TEST(CurveGeom, AnalysisGivesDivisionsPlusOnePoints) {
         int n, count;
         double lastx, lasty, midx, midy;
     } cases[] = {
-        {0, kPi, true, 4, 5, -2, 0, 0, 1},       // upper half, counter-clockwise
-        {0, kPi, false, 4, 5, -2, 0, 0, -1},     // lower half, clockwise
+        {0, kPi, true, 4, 5, -2, 0, 0, 1},           // upper half, counter-clockwise
+        {0, kPi, false, 4, 5, -2, 0, 0, -1},         // lower half, clockwise
         {kPi / 2, kPi / 2, true, 2, 3, 0, 1, 0, 1},  // sweep 0: one place
-        {0, 2 * kPi, true, 0, 2, 2, 0, 2, 0},    // n 0 counts as 1
+        {0, 2 * kPi, true, 0, 2, 2, 0, 2, 0},        // n 0 counts as 1
     };
     for (const Case& c : cases) {
         int count = 0;

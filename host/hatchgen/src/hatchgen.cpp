@@ -15,7 +15,7 @@ constexpr double kPi = 3.1415926535897936;
 struct Family {
     HATCH_LINE_ENTRY entry;  // handed back with the end points filled in
     double ox, oy, angle, spacing;
-    int64_t k, kmax;         // next line and last line (k > kmax: none)
+    int64_t k, kmax;  // next line and last line (k > kmax: none)
 };
 
 struct Generator {

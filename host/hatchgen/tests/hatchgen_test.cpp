@@ -1,13 +1,13 @@
 // Tests of the hatch-line generator: which lines a family gives and in what
 // order, end points on the bounding circle, symbol patterns, and the answers
 // for a failed creation, an unusable spacing and a forgotten handle.
+#include "hatchgen/hatchgen.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-#include "hatchgen/hatchgen.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ std::vector<Line> Drain(int32_t h) {
     std::vector<Line> out;
     int32_t family = -1;
     HATCH_LINE_ENTRY e{};
-    while (RepHatchBreakLine(h, family, e) == 0) out.push_back({family, e.pen, e.v[0], e.v[1], e.v[2], e.v[3]});
+    while (RepHatchBreakLine(h, family, e) == 0)
+        out.push_back({family, e.pen, e.v[0], e.v[1], e.v[2], e.v[3]});
     return out;
 }
 
@@ -51,9 +52,13 @@ TEST(HatchGen, FamiliesGiveChordsInOrder) {
         int32_t family, pen;
         double x1, y1, x2, y2;
     } want[] = {
-        {0, 7, -2, -1.5, 2, -1.5}, {0, 7, -std::sqrt(6.0), -0.5, std::sqrt(6.0), -0.5},
-        {0, 7, -std::sqrt(6.0), 0.5, std::sqrt(6.0), 0.5}, {0, 7, -2, 1.5, 2, 1.5},
-        {1, 9, 2, -1.5, 2, 1.5}, {1, 9, 0, -2.5, 0, 2.5}, {1, 9, -2, -1.5, -2, 1.5},
+        {0, 7, -2, -1.5, 2, -1.5},
+        {0, 7, -std::sqrt(6.0), -0.5, std::sqrt(6.0), -0.5},
+        {0, 7, -std::sqrt(6.0), 0.5, std::sqrt(6.0), 0.5},
+        {0, 7, -2, 1.5, 2, 1.5},
+        {1, 9, 2, -1.5, 2, 1.5},
+        {1, 9, 0, -2.5, 0, 2.5},
+        {1, 9, -2, -1.5, -2, 1.5},
     };
     ASSERT_EQ(lines.size(), std::size(want));
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -101,7 +106,8 @@ TEST(HatchGen, RefusalsEndWithoutLines) {
     const double bound[3] = {0, 0, 1e9};
     const int32_t h = CreateHatch(bound);
     // Zero spacing, a spacing that would give too many lines, a NaN angle.
-    const HATCH_LINE_ENTRY fams[3] = {Family(1, 0, 0, 0, 0), Family(1, 0, 0, 0, 1e-3), Family(1, 0, 0, NAN, 1)};
+    const HATCH_LINE_ENTRY fams[3] = {Family(1, 0, 0, 0, 0), Family(1, 0, 0, 0, 1e-3),
+                                      Family(1, 0, 0, NAN, 1)};
     ASSERT_EQ(SetHatchLinePat(h, 3, fams), 0);
     EXPECT_TRUE(Drain(h).empty());
     EXPECT_NE(SetHatchLinePat(h, 5, fams), 0);

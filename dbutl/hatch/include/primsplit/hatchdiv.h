@@ -56,7 +56,8 @@ void OSG_DEVIDE_HATCH_AREA_E();
 // One more visible piece: the hatch line P -> Q (extended across the area and
 // transformed), its family (from 1) and the piece from P + t1 (Q - P) to
 // P + t2 (Q - P). False when no piece remains.
-bool OSG_DEVIDE_HATCH_REP(double& px, double& py, double& qx, double& qy, int32_t& family, double& t1, double& t2);
+bool OSG_DEVIDE_HATCH_REP(double& px, double& py, double& qx, double& qy, int32_t& family, double& t1,
+                          double& t2);
 void OSG_DEVIDE_HATCH_END();
 
 // ---- HATCHSRV ------------------------------------------------------------------
@@ -66,7 +67,8 @@ void GrpSetHatchingPattern(const OSG_PATTERN& pattern, const OSG_LINEATT& lineat
 void GrpSetHatchAreaStart();
 void GrpSetHatchArea(const BND_PRIM& prim);
 void GrpSetHatchAreaEnd();
-bool GrpRepDevideHatch(double& px, double& py, double& qx, double& qy, int32_t& family, double& t1, double& t2);
+bool GrpRepDevideHatch(double& px, double& py, double& qx, double& qy, int32_t& family, double& t1,
+                       double& t2);
 void GrpEndHatching();
 bool GrpPaintModeHatching();
 
