@@ -1,7 +1,8 @@
 // `karvo emf show FILE` lists the records of an enhanced metafile with their
 // sizes and main values; `karvo emf todem FILE` converts it into the elements
-// of one block through EmfConv's export EmfConvToDem and dumps the drawing.
-// The demo step converts a metafile made here. Files read are never changed.
+// of one block through EmfConv's export EmfConvToDem and dumps the drawing;
+// `karvo emf record FILE` records a sample drawing through a metafile DC. The
+// demo step records that drawing and converts it. Files read are never changed.
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -48,6 +49,11 @@ const char* RecordName(DWORD type) {
     case EMR_SETBKMODE: return "SETBKMODE";
     case EMR_SETTEXTALIGN: return "SETTEXTALIGN";
     case EMR_SETTEXTCOLOR: return "SETTEXTCOLOR";
+    case EMR_SETBKCOLOR: return "SETBKCOLOR";
+    case EMR_SETROP2: return "SETROP2";
+    case EMR_SETPIXELV: return "SETPIXELV";
+    case EMR_EXCLUDECLIPRECT: return "EXCLUDECLIPRECT";
+    case EMR_INTERSECTCLIPRECT: return "INTERSECTCLIPRECT";
     case EMR_MOVETOEX: return "MOVETOEX";
     case EMR_SAVEDC: return "SAVEDC";
     case EMR_RESTOREDC: return "RESTOREDC";
@@ -177,44 +183,68 @@ int RunToDem(Context& ctx, const std::string& file) {
     return 0;
 }
 
+// A small drawing recorded through a metafile DC into `windows_path`, as the
+// host's copy to a metafile does: a frame, a poly-polyline, a circle, an arc, a
+// chord, a text and a rectangle turned by a world transform; 100 x 70 mm.
+bool RecordSample(Context& ctx, const std::string& windows_path) {
+    const RECT frame{0, 0, 10000, 7000};
+    HDC dc = CreateEnhMetaFile(nullptr, windows_path.c_str(), &frame, "KARVO\0sample\0");
+    if (!dc) {
+        ctx.err << "karvo emf: no metafile DC\n";
+        return false;
+    }
+    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, 0, 0, 380, 260);
+    const POINT lists[5] = {{40, 220}, {110, 150}, {180, 220}, {220, 220}, {340, 220}};
+    const DWORD counts[2] = {3, 2};
+    PolyPolyline(dc, lists, counts, 2);
+    Ellipse(dc, 250, 60, 330, 140);
+    Arc(dc, 40, 40, 120, 120, 120, 80, 40, 80);
+    Chord(dc, 140, 40, 220, 120, 220, 80, 140, 80);
+    HFONT font = CreateFont(20, 0, 0, 0, FW_NORMAL, FALSE, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "ＭＳ 明朝");
+    HGDIOBJ old_font = SelectObject(dc, font);
+    SetTextAlign(dc, TA_BASELINE);
+    TextOut(dc, 40, 190, "測量図 No.1", 11);
+    SetGraphicsMode(dc, GM_ADVANCED);
+    const XFORM turn{0, 1, -1, 0, 360, 150};  // a quarter turn about (360,150)
+    SetWorldTransform(dc, &turn);
+    Rectangle(dc, 0, 0, 40, 20);
+    ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+    SelectObject(dc, old_font);
+    SelectObject(dc, old_brush);
+    DeleteObject(font);
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    if (!emf) {
+        ctx.err << "karvo emf: cannot write " << windows_path << "\n";
+        return false;
+    }
+    DeleteEnhMetaFile(emf);
+    return true;
+}
+
+int RunRecord(Context& ctx, const std::string& windows_path) {
+    if (!EnsureHostRoot(ctx) || !RecordSample(ctx, windows_path)) return 1;
+    ctx.out << "emf: recorded the sample drawing into " << windows_path << " ("
+            << win::MapPath(windows_path).string() << ")\n";
+    return 0;
+}
+
 int RunEmf(Context& ctx, const std::vector<std::string>& args) {
     if (args.size() == 2 && (args[0] == "show" || args[0] == "dump")) return Show(ctx, args[1]);
     if (args.size() == 2 && args[0] == "todem") return RunToDem(ctx, args[1]);
-    ctx.err << "usage: karvo emf show FILE | karvo emf todem FILE\n";
+    if (args.size() == 2 && args[0] == "record") return RunRecord(ctx, args[1]);
+    ctx.err << "usage: karvo emf show FILE | karvo emf todem FILE | karvo emf record WINDOWS-PATH\n";
     return 2;
-}
-
-// A small drawing as a metafile: a frame, a poly-polyline, a circle, an arc and
-// a text, 100 x 70 mm at 0.1 mm per logical unit.
-std::string SampleMetafile() {
-    LOGFONT font{};
-    font.lfHeight = 50;
-    std::strcpy(font.lfFaceName, "ＭＳ 明朝");
-    return gdi::EmfWriter({0, 0, 1000, 700}, {0, 0, 10000, 7000}, {1000, 1000}, {100, 100})
-        .Handles(2)
-        .Record(EMR_SELECTOBJECT, {static_cast<int32_t>(ENHMETA_STOCK_OBJECT | NULL_BRUSH)})
-        .Record(EMR_RECTANGLE, {0, 0, 1000, 700})
-        .PolyPoly(EMR_POLYPOLYLINE16, {{{100, 600}, {300, 400}, {500, 600}}, {{600, 600}, {900, 600}}}, true)
-        .Record(EMR_ELLIPSE, {650, 150, 850, 350})
-        .Record(EMR_ARC, {100, 100, 300, 300, 300, 200, 100, 200})
-        .Font(1, font)
-        .Record(EMR_SELECTOBJECT, {1})
-        .Record(EMR_SETTEXTALIGN, {static_cast<int32_t>(TA_BASELINE)})
-        .Text({100, 500}, "測量図 No.1", true)
-        .Finish();
 }
 
 int DemoEmf(Context& ctx) {
     if (!EnsureHostRoot(ctx)) return 1;
     CreateDirectory(kWorkFolder);
-    if (!win::WriteFileAtomic(kDemoFile, SampleMetafile())) {
-        ctx.err << "emf: cannot write " << kDemoFile << "\n";
-        return 1;
-    }
+    if (!RecordSample(ctx, kDemoFile)) return 1;
     auto z = ZUMEN::Make(1);
     const int blk = ToDem(ctx, kDemoFile, *z);
     if (blk < 0 || blk == 0xFFFF) return 1;
-    ctx.out << "emf: converted the sample metafile " << kDemoFile << " (" << win::MapPath(kDemoFile).string()
+    ctx.out << "emf: recorded a sample drawing and converted the metafile " << kDemoFile << " (" << win::MapPath(kDemoFile).string()
             << ") into block " << blk << " with " << z->GetDEM()->ElementCount() << " elements\n";
     return 0;
 }
@@ -222,7 +252,8 @@ int DemoEmf(Context& ctx) {
 }  // namespace
 }  // namespace karvo
 
-KARVO_COMMAND("emf", "emf show FILE | emf todem FILE",
-              "list a metafile's records, or convert it into drawing elements through EmfConv and dump them",
+KARVO_COMMAND("emf", "emf show FILE | emf todem FILE | emf record WINDOWS-PATH",
+              "list a metafile's records, convert it into drawing elements through EmfConv and dump them, or "
+              "record a sample drawing into a metafile",
               karvo::RunEmf)
 KARVO_DEMO_STEP(800, "emf", karvo::DemoEmf)

@@ -57,6 +57,21 @@ TEST_F(KarvoEmf, ShowsRecordsAndConvertsThem) {
     EXPECT_TRUE(Shows("FCIRCLE code=148"));
 }
 
+TEST_F(KarvoEmf, RecordsASampleDrawingThatReadsBackAndConverts) {
+    ASSERT_EQ(Run({"emf", "record", "C:\\REC.EMF"}), 0);
+    ASSERT_TRUE(fs::exists(root_.DriveC() / "REC.EMF"));
+    ASSERT_EQ(Run({"emf", "show", "C:\\REC.EMF"}), 0);
+    for (const char* record : {"POLYPOLYLINE16", "ELLIPSE", "ARC", "CHORD", "EXTCREATEFONTINDIRECTW", "EXTTEXTOUTW",
+                               "SETWORLDTRANSFORM", "MODIFYWORLDTRANSFORM", "EOF"})
+        EXPECT_TRUE(Shows(std::string(" ") + record + " size")) << record;
+    ASSERT_EQ(Run({"emf", "todem", "C:\\REC.EMF"}), 0);
+    EXPECT_TRUE(Shows("elements=9"));
+    EXPECT_TRUE(Shows("LINE code=10"));  // the chord's line
+    EXPECT_TRUE(Shows("CIRCLE code=20"));
+    // A folder that does not exist: a clear error, nothing written.
+    EXPECT_EQ(Run({"emf", "record", "C:\\NOWHERE\\REC.EMF"}), 1);
+}
+
 TEST_F(KarvoEmf, RefusesWhatIsNoMetafile) {
     const fs::path file = Write("text.emf", "plain text, no metafile");
     EXPECT_EQ(Run({"emf", "show", file.string()}), 1);
