@@ -86,13 +86,15 @@ int RunDraft(Context& ctx, const std::vector<std::string>& args) {
         }
         return Sample(ctx, args[1], records);
     }
-    ctx.err << "usage: karvo draft sample OUT [--records N] | karvo draft dump FILE\n";
+    ctx.err << "usage: karvo draft sample OUT [--records N] | karvo draft dump FILE"
+               " | karvo draft breakdown FILE ...\n";
     return 2;
 }
 
 int RunDraftChecked(Context& ctx, const std::vector<std::string>& args) {
     if (args.empty()) {
-        ctx.err << "usage: karvo draft sample OUT [--records N] | karvo draft dump FILE\n";
+        ctx.err << "usage: karvo draft sample OUT [--records N] | karvo draft dump FILE"
+               " | karvo draft breakdown FILE ...\n";
         return 2;
     }
     return RunDraft(ctx, args);
