@@ -410,6 +410,31 @@ TEST_F(Breakdown, DegenerateDimensionStaysAndOthersAreDrawn) {
     EXPECT_EQ(d.heads, (std::vector<double>{1, 19}));  // both heads inside the line
 }
 
+TEST_F(Breakdown, AngularDimensionBecomesAnArcWhicheverWayItTurns) {
+    int16_t none = ATT_ARROW(cb, 0, 0, 0.0);
+    struct Case {
+        double x1, y1, x3, y3;
+    } cases[] = {{10, 0, -10, 0}, {-10, 0, 10, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x1);
+        int32_t n = Add(ameasure_rec{PKD_CSZLine, 1, 0, dashed, none, c.x1, c.y1, 0, 10, c.x3, c.y3});
+        DB_PRM_BREAKDOWN(&cb, 1);
+        EXPECT_FALSE(IsLive(n));
+        auto arcs = OfKind(Live(), PKD_Arch);
+        ASSERT_EQ(arcs.size(), 1u);
+        auto a = arcs[0].As<arc_rec>();
+        EXPECT_EQ(V(a.laid), dashed);
+        // Counterclockwise from (10, 0) through (0, 10) to (-10, 0).
+        EXPECT_NEAR(V(a.xs), 10, 1e-9);
+        EXPECT_NEAR(V(a.ys), 0, 1e-9);
+        EXPECT_NEAR(V(a.xt), 0, 1e-9);
+        EXPECT_NEAR(V(a.yt), 10, 1e-9);
+        EXPECT_NEAR(V(a.xe), -10, 1e-9);
+        EXPECT_NEAR(V(a.ye), 0, 1e-9);
+        DB_IDDEL(cb, arcs[0].n);
+    }
+}
+
 TEST(DimSets, OnlyDimensionGroupSetsAreRecognised) {
     struct Case {
         const char* name;
