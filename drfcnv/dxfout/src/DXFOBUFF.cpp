@@ -118,27 +118,11 @@ void DirectWrite(FILE* f, std::string_view text, int16_t& rtn) {
     if (!win::WriteBytes(f, text.data(), text.size())) rtn = Fail(ErrnoCode(CODE_WRITE));
 }
 
-// Reads a text file as lines without their line ends; false when missing.
-bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
-    std::string bytes;
-    if (!win::ReadWholeFile(path, bytes)) return false;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        size_t end = bytes.find('\n', pos);
-        std::string line = bytes.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        if (end == std::string::npos) break;
-        pos = end + 1;
-    }
-    return true;
-}
-
 // Group pairs of a block work file (code line, value line).
 std::vector<std::pair<std::string, std::string>> BlockFilePairs(const std::string& path) {
     std::vector<std::pair<std::string, std::string>> pairs;
     std::vector<std::string> lines;
-    if (!ReadLines(path, lines)) return pairs;
+    if (!DXFOUT_READLINES(path, lines)) return pairs;
     for (size_t i = 0; i + 1 < lines.size(); i += 2) pairs.emplace_back(lines[i], lines[i + 1]);
     return pairs;
 }
@@ -293,12 +277,17 @@ void BlockRecordTable(int16_t& rtn) {
     Group("  0", "ENDTAB", rtn);
 }
 
-void SpaceBlock(const char* name, bool paper, int16_t& rtn) {
-    Group("  0", "BLOCK", rtn);
+// The entity groups that open a block's BLOCK and ENDBLK records.
+void SpaceEntity(bool paper, int16_t& rtn) {
     HandleGroup(rtn);
     Group("100", "AcDbEntity", rtn);
     if (paper) Group(" 67", "     1", rtn);
     Group("  8", "0", rtn);
+}
+
+void SpaceBlock(const char* name, bool paper, int16_t& rtn) {
+    Group("  0", "BLOCK", rtn);
+    SpaceEntity(paper, rtn);
     Group("100", "AcDbBlockBegin", rtn);
     Group("  2", name, rtn);
     Group(" 70", "     0", rtn);
@@ -307,10 +296,7 @@ void SpaceBlock(const char* name, bool paper, int16_t& rtn) {
     Group("  3", name, rtn);
     Group("  1", "", rtn);
     Group("  0", "ENDBLK", rtn);
-    HandleGroup(rtn);
-    Group("100", "AcDbEntity", rtn);
-    if (paper) Group(" 67", "     1", rtn);
-    Group("  8", "0", rtn);
+    SpaceEntity(paper, rtn);
     Group("100", "AcDbBlockEnd", rtn);
 }
 
@@ -756,3 +742,18 @@ void FileSectionCleanup() {
 }
 
 void LTYPE_BUFF_SEED(const ltype_dat& entry) { LTYPE_DAT.push_back(entry); }
+
+bool DXFOUT_READLINES(const std::string& path, std::vector<std::string>& lines) {
+    std::string bytes;
+    if (!win::ReadWholeFile(path, bytes)) return false;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find('\n', pos);
+        std::string line = bytes.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    return true;
+}

@@ -295,18 +295,8 @@ bool DXFLTYPE_PAIRS(std::vector<std::pair<std::string, std::string>>& pairs) {
     pairs.clear();
     std::string dir;
     DRIVETESTDIRECTORY(8, dir);
-    std::string bytes;
-    if (!win::ReadWholeFile(dir + "DXFLTYPE.TXT", bytes)) return false;
     std::vector<std::string> lines;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        size_t end = bytes.find('\n', pos);
-        std::string line = bytes.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        if (end == std::string::npos) break;
-        pos = end + 1;
-    }
+    if (!DXFOUT_READLINES(dir + "DXFLTYPE.TXT", lines)) return false;
     for (size_t i = 0; i < lines.size();) {
         std::string code = lines[i];
         SPACE_DEL(code);

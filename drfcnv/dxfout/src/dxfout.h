@@ -174,6 +174,8 @@ const std::vector<ltype_dat>& LTYPE_TABLE();
 const std::vector<block_dat>& BLOCK_TABLE();
 // Starts the LTYPE name table with one entry (the conditions' "CONTINUOUS").
 void LTYPE_BUFF_SEED(const ltype_dat& entry);
+// Reads a text file as lines without their line ends; false when missing.
+bool DXFOUT_READLINES(const std::string& path, std::vector<std::string>& lines);
 // Deletes the section, line-type and block work files of the writer.
 void FileSectionCleanup();
 
