@@ -20,6 +20,18 @@ namespace {
 // quarter millimetre on the paper, y counted up from the sheet's top (297).
 constexpr double kUnit = 0.25, kTop = 297;
 
+// The writer programs, when their libraries were there at build time.
+#ifdef LIBEMF_WRITER
+constexpr const char* kLibEmfWriter = LIBEMF_WRITER;
+#else
+constexpr const char* kLibEmfWriter = nullptr;
+#endif
+#ifdef LIBUEMF_WRITER
+constexpr const char* kLibUemfWriter = LIBUEMF_WRITER;
+#else
+constexpr const char* kLibUemfWriter = nullptr;
+#endif
+
 std::vector<DEMELM> ConvertWritten(const char* writer) {
     karvo_testing::TempHostRoot root;
     const auto file = root.path() / "written.emf";
@@ -60,10 +72,8 @@ std::vector<uint16_t> Codes(const std::vector<DEMELM>& elems) {
 }
 
 TEST(IndependentWriters, LibEmfMetafileConverts) {
-#ifndef LIBEMF_WRITER
-    GTEST_SKIP() << "libEMF (libemf-dev) was not found at build time";
-#else
-    const std::vector<DEMELM> e = ConvertWritten(LIBEMF_WRITER);
+    if (!kLibEmfWriter) GTEST_SKIP() << "libEMF (libemf-dev) was not found at build time";
+    const std::vector<DEMELM> e = ConvertWritten(kLibEmfWriter);
     ASSERT_EQ(Codes(e), (std::vector<uint16_t>{ELM_FPOLYGON, ELM_FPOLYGON, ELM_CIRCLE, ELM_CIRCLE, ELM_LINE, ELM_ARC,
                                               ELM_POLYGON, ELM_STR, ELM_CIRCLE}));
     EXPECT_EQ(e[0].pts.size(), 3u);
@@ -74,14 +84,11 @@ TEST(IndependentWriters, LibEmfMetafileConverts) {
     EXPECT_EQ(e[7].str.Ctrl() & 0x0F, 5);
     EXPECT_EQ(e[7].str.Font() & 0x30, 0x30);
     EXPECT_NEAR(e[8].r, 20 * kUnit, 1e-9);
-#endif
 }
 
 TEST(IndependentWriters, LibUemfMetafileConverts) {
-#ifndef LIBUEMF_WRITER
-    GTEST_SKIP() << "libUEMF (libuemf-dev) was not found at build time";
-#else
-    const std::vector<DEMELM> e = ConvertWritten(LIBUEMF_WRITER);
+    if (!kLibUemfWriter) GTEST_SKIP() << "libUEMF (libuemf-dev) was not found at build time";
+    const std::vector<DEMELM> e = ConvertWritten(kLibUemfWriter);
     ASSERT_EQ(Codes(e), (std::vector<uint16_t>{ELM_POLYLINE, ELM_POLYLINE, ELM_CIRCLE, ELM_ARC, ELM_LINE, ELM_PIE,
                                               ELM_STR, ELM_FPOLYGON, ELM_POLYLINE, ELM_FCIRCLE, ELM_POLYLINE}));
     EXPECT_EQ(e[0].pts.size(), 3u);
@@ -106,7 +113,6 @@ TEST(IndependentWriters, LibUemfMetafileConverts) {
     EXPECT_NEAR(e[10].pts[0].y, kTop - 8 * kUnit, 1e-9);
     EXPECT_NEAR(e[10].pts[1].x, 14 * kUnit, 1e-9);
     EXPECT_NEAR(e[10].pts[1].y, kTop - 28 * kUnit, 1e-9);
-#endif
 }
 
 }  // namespace
