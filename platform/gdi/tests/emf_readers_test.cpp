@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "emf_picture.h"
+#include "emf_testing.h"
 #include "karvo_testing/host_root.h"
 #include "win/emf.h"
 #include "win/runtime.h"
@@ -35,13 +35,7 @@ fs::path RecordPicture(karvo_testing::TempHostRoot& root, std::vector<DWORD>* ty
     gdi_testing::DrawEmfPicture(dc);
     HENHMETAFILE emf = CloseEnhMetaFile(dc);
     EXPECT_NE(emf, nullptr);
-    if (types)
-        EnumEnhMetaFile(nullptr, emf,
-                        [](HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM p) {
-                            reinterpret_cast<std::vector<DWORD>*>(p)->push_back(r->iType);
-                            return 1;
-                        },
-                        types, nullptr);
+    if (types) *types = gdi_testing::RecordTypes(emf);
     DeleteEnhMetaFile(emf);
     return root.DriveC() / "PICTURE.EMF";
 }

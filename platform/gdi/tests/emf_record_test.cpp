@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "emf_picture.h"
+#include "emf_testing.h"
 #include "gdi/dc.h"
 #include "karvo_testing/host_root.h"
 #include "win/emf.h"
@@ -30,39 +30,14 @@ HENHMETAFILE Record(LPCSTR file = nullptr) {
     return CloseEnhMetaFile(dc);
 }
 
-std::vector<DWORD> Types(HENHMETAFILE emf) {
-    std::vector<DWORD> out;
-    EnumEnhMetaFile(nullptr, emf,
-                    [](HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM p) {
-                        reinterpret_cast<std::vector<DWORD>*>(p)->push_back(r->iType);
-                        return 1;
-                    },
-                    &out, nullptr);
-    return out;
-}
-
-// A fresh 200 x 200 white memory DC.
-struct Canvas {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = CreateCompatibleBitmap(nullptr, 200, 200);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    Canvas() {
-        RECT all{0, 0, 200, 200};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    }
-    ~Canvas() {
-        SelectObject(dc, old);
-        DeleteObject(bmp);
-        DeleteDC(dc);
-    }
-    const gdi::Raster& pixels() const { return *gdi::DcPixels(dc); }
-};
+using gdi_testing::Canvas;
+using gdi_testing::RecordTypes;
 
 TEST(EmfRecord, EachCallBecomesItsRecord) {
     HENHMETAFILE emf = Record();
     ASSERT_NE(emf, nullptr);
     const DWORD sel = EMR_SELECTOBJECT;
-    EXPECT_EQ(Types(emf),
+    EXPECT_EQ(RecordTypes(emf),
               (std::vector<DWORD>{EMR_HEADER, EMR_CREATEPEN, sel, EMR_CREATEBRUSHINDIRECT, sel,
                                   EMR_EXTCREATEFONTINDIRECTW, sel, EMR_MOVETOEX, EMR_LINETO, EMR_POLYLINE16, EMR_POLYGON16,
                                   EMR_POLYPOLYLINE16, EMR_RECTANGLE, sel, EMR_ELLIPSE, EMR_ARC, EMR_CHORD, sel, EMR_PIE,
@@ -97,7 +72,7 @@ TEST(EmfRecord, HeaderCarriesHandlesDescriptionBoundsAndFrame) {
     EXPECT_EQ(h.dSignature, ENHMETA_SIGNATURE);
     EXPECT_EQ(h.nVersion, 0x10000u);
     EXPECT_EQ(h.nBytes, bytes.size());
-    EXPECT_EQ(h.nRecords, Types(emf).size());
+    EXPECT_EQ(h.nRecords, RecordTypes(emf).size());
     EXPECT_EQ(h.nHandles, 4);  // pen, brush and font, after the reserved slot 0
     // Bounds in device pixels: the map-mode rectangle at the left, the first
     // line at the top, the turned ellipse at the right, the rectangle at the bottom.
@@ -151,18 +126,13 @@ TEST(EmfRecord, FrameFollowsTheDrawingWhenNoneIsGiven) {
 }
 
 TEST(EmfRecord, PlayedBackItIsTheSameDrawing) {
-    Canvas direct;
+    Canvas direct(200, 200);
     gdi_testing::DrawEmfPicture(direct.dc);
     HENHMETAFILE emf = Record();
     ASSERT_NE(emf, nullptr);
-    Canvas played;
+    Canvas played(200, 200);
     const int objects = gdi::LiveObjectCount();
-    EnumEnhMetaFile(played.dc, emf,
-                    [](HDC dc, HANDLETABLE* t, const ENHMETARECORD* r, int n, LPARAM) {
-                        PlayEnhMetaFileRecord(dc, t, r, static_cast<UINT>(n));
-                        return 1;
-                    },
-                    nullptr, nullptr);
+    gdi_testing::PlayOn(played.dc, emf);
     DeleteEnhMetaFile(emf);
     EXPECT_EQ(gdi::LiveObjectCount(), objects);
     ASSERT_EQ(played.pixels().width(), direct.pixels().width());

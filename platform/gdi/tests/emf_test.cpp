@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "emf_testing.h"
 #include "gdi/dc.h"
 #include "karvo_testing/host_root.h"
 #include "win/emf.h"
@@ -18,16 +19,7 @@ HENHMETAFILE Load(const std::string& b) {
     return SetEnhMetaFileBits(static_cast<UINT>(b.size()), reinterpret_cast<const BYTE*>(b.data()));
 }
 
-std::vector<DWORD> Types(HENHMETAFILE emf) {
-    std::vector<DWORD> out;
-    EnumEnhMetaFile(nullptr, emf,
-                    [](HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM p) {
-                        reinterpret_cast<std::vector<DWORD>*>(p)->push_back(r->iType);
-                        return 1;
-                    },
-                    &out, nullptr);
-    return out;
-}
+using gdi_testing::RecordTypes;
 
 // Overwrites the 32-bit word at byte `off` of the record number `index`.
 void Patch(std::string& b, int index, size_t off, DWORD v) {
@@ -50,7 +42,7 @@ TEST(Emf, WriterHeaderAndRecordsReadBack) {
     EXPECT_EQ(h.nRecords, 4u);
     EXPECT_EQ(h.rclFrame.right, 2000);
     EXPECT_EQ(h.szlMillimeters.cx, 200);
-    EXPECT_EQ(Types(emf), (std::vector<DWORD>{EMR_HEADER, EMR_SETMAPMODE, EMR_POLYLINE, EMR_EOF}));
+    EXPECT_EQ(RecordTypes(emf), (std::vector<DWORD>{EMR_HEADER, EMR_SETMAPMODE, EMR_POLYLINE, EMR_EOF}));
     EXPECT_EQ(GetEnhMetaFileBits(emf, 0, nullptr), b.size());
     EXPECT_TRUE(DeleteEnhMetaFile(emf));
     EXPECT_FALSE(DeleteEnhMetaFile(emf));
@@ -100,7 +92,7 @@ TEST(Emf, RecordsWhoseCountsDoNotFitAreSkipped) {
         Patch(b, 1, c.off, c.value);
         HENHMETAFILE emf = Load(b);
         ASSERT_NE(emf, nullptr) << c.name;
-        EXPECT_EQ(Types(emf), (std::vector<DWORD>{EMR_HEADER, EMR_SETMAPMODE, EMR_EOF})) << c.name;
+        EXPECT_EQ(RecordTypes(emf), (std::vector<DWORD>{EMR_HEADER, EMR_SETMAPMODE, EMR_EOF})) << c.name;
         DeleteEnhMetaFile(emf);
     }
 }
@@ -110,7 +102,7 @@ TEST(Emf, TextOffsetsOutsideTheRecordAreSkipped) {
         std::string b = Writer().Text({0, 0}, "abcd", false).Finish();
         Patch(b, 1, 48, off);  // offString; 80 + 4 chars passes the 84-byte record end
         HENHMETAFILE emf = Load(b);
-        EXPECT_EQ(Types(emf), (std::vector<DWORD>{EMR_HEADER, EMR_EOF})) << off;
+        EXPECT_EQ(RecordTypes(emf), (std::vector<DWORD>{EMR_HEADER, EMR_EOF})) << off;
         DeleteEnhMetaFile(emf);
     }
 }
@@ -120,7 +112,7 @@ TEST(Emf, BrokenRecordSizeEndsTheWalk) {
         std::string b = Writer().Record(EMR_SETMAPMODE, {1}).Record(EMR_SETMAPMODE, {2}).Finish();
         Patch(b, 2, 4, size);
         HENHMETAFILE emf = Load(b);
-        EXPECT_EQ(Types(emf), (std::vector<DWORD>{EMR_HEADER, EMR_SETMAPMODE})) << size;
+        EXPECT_EQ(RecordTypes(emf), (std::vector<DWORD>{EMR_HEADER, EMR_SETMAPMODE})) << size;
         DeleteEnhMetaFile(emf);
     }
 }

@@ -7,30 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "emf_testing.h"
 #include "gdi/dc.h"
 #include "win/emf.h"
 
 namespace {
 
 // A 100 x 100 white memory DC, black brush and no pen, in the advanced mode.
-struct Canvas {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = CreateCompatibleBitmap(nullptr, 100, 100);
-    HGDIOBJ old = nullptr;
-    Canvas() {
-        old = SelectObject(dc, bmp);
-        RECT all{0, 0, 100, 100};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+struct Canvas : gdi_testing::Canvas {
+    Canvas() : gdi_testing::Canvas(100, 100) {
         SelectObject(dc, GetStockObject(BLACK_BRUSH));
         SelectObject(dc, GetStockObject(NULL_PEN));
         SetGraphicsMode(dc, GM_ADVANCED);
     }
-    ~Canvas() {
-        SelectObject(dc, old);
-        DeleteObject(bmp);
-        DeleteDC(dc);
-    }
-    bool Black(int x, int y) const { return gdi::DcPixels(dc)->Get(x, y) == RGB(0, 0, 0); }
 };
 
 TEST(WorldTransform, OnlyTheAdvancedModeTakesATransform) {
@@ -167,12 +156,7 @@ TEST(WorldTransform, PlayedRecordsTransformTheDrawing) {
     ASSERT_NE(emf, nullptr);
     Canvas played;
     SetGraphicsMode(played.dc, GM_COMPATIBLE);
-    EnumEnhMetaFile(played.dc, emf,
-                    [](HDC dc, HANDLETABLE* t, const ENHMETARECORD* r, int n, LPARAM) {
-                        PlayEnhMetaFileRecord(dc, t, r, static_cast<UINT>(n));
-                        return 1;
-                    },
-                    nullptr, nullptr);
+    gdi_testing::PlayOn(played.dc, emf);
     DeleteEnhMetaFile(emf);
     EXPECT_TRUE(*gdi::DcPixels(played.dc) == *gdi::DcPixels(direct.dc));
     EXPECT_TRUE(played.Black(45, 20));  // (20..80, 20..40) halved and turned: x 40..50, y 10..40

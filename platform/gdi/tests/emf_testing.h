@@ -1,10 +1,57 @@
-// A picture for the metafile tests that uses every call a recording DC turns
-// into a record: objects, lines, polylines, shapes, arcs, a text, world
-// transforms and a mapping mode. Drawn the same way on any DC.
+// Helpers of the metafile and transform tests: a white memory DC, the record
+// types of a metafile, playing a metafile on a DC, and a picture that uses every
+// call a recording DC turns into a record (objects, lines, polylines, shapes,
+// arcs, a text, world transforms and a mapping mode).
 #pragma once
+#include <vector>
+
+#include "gdi/dc.h"
 #include "win/emf.h"
 
 namespace gdi_testing {
+
+// A white memory DC of the given size; cleans up after itself.
+struct Canvas {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp;
+    HGDIOBJ old;
+    Canvas(int width, int height)
+        : bmp(CreateCompatibleBitmap(nullptr, width, height)), old(SelectObject(dc, bmp)) {
+        RECT all{0, 0, width, height};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    ~Canvas() {
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    const gdi::Raster& pixels() const { return *gdi::DcPixels(dc); }
+    bool Black(int x, int y) const { return pixels().Get(x, y) == RGB(0, 0, 0); }
+};
+
+// The type of each record a walk hands out, in order.
+inline std::vector<DWORD> RecordTypes(HENHMETAFILE emf) {
+    std::vector<DWORD> out;
+    EnumEnhMetaFile(nullptr, emf,
+                    [](HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM p) {
+                        reinterpret_cast<std::vector<DWORD>*>(p)->push_back(r->iType);
+                        return 1;
+                    },
+                    &out, nullptr);
+    return out;
+}
+
+// Plays every record of the metafile on the DC.
+inline void PlayOn(HDC dc, HENHMETAFILE emf) {
+    EnumEnhMetaFile(dc, emf,
+                    [](HDC d, HANDLETABLE* t, const ENHMETARECORD* r, int n, LPARAM) {
+                        PlayEnhMetaFileRecord(d, t, r, static_cast<UINT>(n));
+                        return 1;
+                    },
+                    nullptr, nullptr);
+}
 
 inline void DrawEmfPicture(HDC dc) {
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
