@@ -103,6 +103,7 @@ bool EmfRecordFits(const ENHMETARECORD* r, size_t available) {
         return n >= 16;
     case EMR_INTERSECTCLIPRECT: case EMR_EXCLUDECLIPRECT: return n >= sizeof(EMRINTERSECTCLIPRECT);
     case EMR_SETPIXELV: return n >= sizeof(EMRSETPIXELV);
+    case EMR_EXTSELECTCLIPRGN: return n >= sizeof(EMREXTSELECTCLIPRGN) && sizeof(EMREXTSELECTCLIPRGN) + word(8) <= n;
     case EMR_SETMAPMODE: case EMR_SETBKMODE: case EMR_SETPOLYFILLMODE: case EMR_SETROP2:
     case EMR_SETSTRETCHBLTMODE: case EMR_SETTEXTALIGN: case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR:
     case EMR_SELECTOBJECT: case EMR_DELETEOBJECT: case EMR_SETARCDIRECTION: case EMR_RESTOREDC:
@@ -533,6 +534,12 @@ BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* ht, const ENHMETARECORD* r, UINT
         const int result = r->iType == EMR_INTERSECTCLIPRECT ? IntersectClipRect(dc, c.left, c.top, c.right, c.bottom)
                                                              : ExcludeClipRect(dc, c.left, c.top, c.right, c.bottom);
         return result != ERROR;
+    }
+    case EMR_EXTSELECTCLIPRGN: {
+        // Only the removal of the clip (no region, copy) is played: regions are not kept.
+        const auto* p = as((const EMREXTSELECTCLIPRGN*)nullptr);
+        if (p->cbRgnData != 0 || p->iMode != RGN_COPY) return FALSE;
+        return SelectClipRgn(dc, nullptr) != ERROR;
     }
     case EMR_SETPIXELV: {
         const auto* p = as((const EMRSETPIXELV*)nullptr);

@@ -280,6 +280,8 @@ void Recorder::Take(const Call& c) {
     } else if (c.name == "IntersectClipRect" || c.name == "ExcludeClipRect") {
         Words(c.name == "IntersectClipRect" ? EMR_INTERSECTCLIPRECT : EMR_EXCLUDECLIPRECT,
               {I(c, 0), I(c, 1), I(c, 2), I(c, 3)});
+    } else if (c.name == "SelectClipRgn") {
+        Words(EMR_EXTSELECTCLIPRGN, {0, static_cast<int32_t>(RGN_COPY)});  // the clip removed
     } else if (c.name == "SetPixel") {
         Bounds({POINT{I(c, 0), I(c, 1)}});
         Words(EMR_SETPIXELV, {I(c, 0), I(c, 1), I(c, 2)});

@@ -145,6 +145,37 @@ TEST(EmfRecord, PlayedBackItIsTheSameDrawing) {
     EXPECT_EQ(played.pixels().Get(160, 130), RGB(255, 0, 0));
 }
 
+TEST(EmfRecord, ClipRectanglesAndPixelsPlayBackAsDrawn) {
+    auto draw = [](HDC dc) {
+        SelectObject(dc, GetStockObject(BLACK_BRUSH));
+        IntersectClipRect(dc, 10, 10, 30, 30);
+        Rectangle(dc, 0, 0, 50, 50);
+        ExcludeClipRect(dc, 10, 10, 30, 20);
+        SelectObject(dc, GetStockObject(GRAY_BRUSH));
+        Rectangle(dc, 0, 0, 50, 50);
+        SelectClipRgn(dc, nullptr);
+        SetPixel(dc, 45, 45, RGB(255, 0, 0));
+    };
+    Canvas direct(60, 60);
+    draw(direct.dc);
+    HDC rec = CreateEnhMetaFile(nullptr, nullptr, nullptr, nullptr);
+    draw(rec);
+    HENHMETAFILE emf = CloseEnhMetaFile(rec);
+    ASSERT_NE(emf, nullptr);
+    EXPECT_EQ(RecordTypes(emf),
+              (std::vector<DWORD>{EMR_HEADER, EMR_SELECTOBJECT, EMR_INTERSECTCLIPRECT, EMR_RECTANGLE,
+                                  EMR_EXCLUDECLIPRECT, EMR_SELECTOBJECT, EMR_RECTANGLE, EMR_EXTSELECTCLIPRGN,
+                                  EMR_SETPIXELV, EMR_EOF}));
+    Canvas played(60, 60);
+    gdi_testing::PlayOn(played.dc, emf);
+    DeleteEnhMetaFile(emf);
+    EXPECT_TRUE(played.pixels() == direct.pixels());
+    EXPECT_EQ(played.pixels().Get(15, 15), RGB(0, 0, 0));        // clipped first, then excluded from the gray
+    EXPECT_EQ(played.pixels().Get(15, 25), RGB(128, 128, 128));
+    EXPECT_EQ(played.pixels().Get(5, 5), RGB(255, 255, 255));    // outside the clip
+    EXPECT_EQ(played.pixels().Get(45, 45), RGB(255, 0, 0));      // the clip was removed before the pixel
+}
+
 TEST(EmfRecord, NamedFileIsWrittenThroughTheFileLayer) {
     karvo_testing::TempHostRoot root;
     std::filesystem::create_directories(root.DriveC() / "META");
