@@ -222,6 +222,24 @@ TEST_F(MainFlow, RecordsOnUndefinedOrNegativeLayersWriteNothing) {
     EXPECT_EQ(starts, want);
 }
 
+TEST_F(MainFlow, KindsWithoutAWriterAreLeftOutAndLoggedOnce) {
+    for (int i = 0; i < 2; ++i) {
+        DB_EOF(cb_);
+        shape_rec r{};
+        r.mark = {{PKD_MARK, 1, 1, 1}, 3, 1.5, 5, 5};
+        DB_WRITE_EX(cb_, r);
+    }
+    Line(1, 10);
+    ASSERT_EQ(Convert(14), 0);
+    const std::string log = Bytes(win::MapPath(LOG_FILE_NAME()));
+    const std::string entry = "DXF: primitive kind 9 is not written\r\n";
+    ASSERT_NE(log.find(entry), std::string::npos) << log;
+    EXPECT_EQ(log.find(entry, log.find(entry) + 1), std::string::npos) << "once per conversion";
+    const std::string dxf = Bytes(Out());
+    EXPECT_EQ(dxf.find("\r\nINSERT\r\n"), std::string::npos);
+    EXPECT_NE(dxf.find("\r\nLINE\r\n"), std::string::npos);
+}
+
 TEST_F(MainFlow, TooLittleFreeSpaceGives1102AndLeavesTheTarget) {
     Line(1, 0);
     ASSERT_EQ(Convert(12), 0);
