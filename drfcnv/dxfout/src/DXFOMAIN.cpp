@@ -30,12 +30,12 @@ int32_t PRM_MAX = 0;
 int32_t PRM_CNT = 0;
 int32_t LEVEL = 0;
 int16_t ADXFVER = 12;
-std::set<int16_t> SKIPPED_KINDS;  // kinds left out in this conversion (logged once each)
+std::set<std::string> SKIPPED;  // what was left out in this conversion (logged once each)
 
-// A kind this build has no writer for: left out of the file, logged once.
-void LeftOut(int16_t kind) {
-    if (!SKIPPED_KINDS.insert(kind).second) return;
-    DOUT("DXF: primitive kind " + std::to_string(kind) + " is not written");
+// What this build has no writer for: left out of the file, logged once.
+void LeftOut(int16_t kind, const char* what = "primitive") {
+    std::string entry = std::string("DXF: ") + what + " kind " + std::to_string(kind) + " is not written";
+    if (SKIPPED.insert(entry).second) DOUT(entry);
 }
 
 void Progress() {
@@ -66,16 +66,24 @@ void PolyAndArrowedLine(DBCB& cb, shape_rec& shape, int16_t& RTN) {
     DB_REST_RECORD(cb, rest);
     const int32_t n = rest / 16;
     if (rest < 32) return;
-    if (shape.head.pkd == PKD_PCLine) {
-        // LEADERs (versions 13 and 14) and the arrowheads of version 12
-        // polylines belong to the dimension writers, which this build lacks.
+    const bool arrowed = shape.head.pkd == PKD_PCLine;
+    if (arrowed && ADXFVER > 12) {
+        // A LEADER needs the leader writer, which this build lacks.
         LeftOut(PKD_PCLine);
         return;
     }
+    // Version 12: the line as a polyline (same head fields as a polyline).
+    shape_rec w = shape;
+    if (arrowed) {
+        w.poly.inkno = 0;
+        w.poly.ppat = 0;
+    }
     DBCB wdbcb = cb;
-    PKD_POLY_PUTS(wdbcb, shape.poly, n, RTN);
-    ReadPoints(cb, n, [&](double x, double y) { PKD_POLY_PUTM(cb, shape.poly, x, y, RTN); });
-    PKD_POLY_PUTE(cb, shape.poly, RTN);
+    PKD_POLY_PUTS(wdbcb, w.poly, n, RTN);
+    ReadPoints(cb, n, [&](double x, double y) { PKD_POLY_PUTM(cb, w.poly, x, y, RTN); });
+    PKD_POLY_PUTE(cb, w.poly, RTN);
+    // Its arrowheads need the dimension writer, which this build lacks.
+    if (arrowed) LeftOut(PKD_PCLine, "arrowheads of primitive");
 }
 
 // Curves (kind 17): an ELLIPSE, a fit-point SPLINE or (version 12) a polyline.
@@ -308,7 +316,7 @@ void DXFOUTCONVERTSUB(DBCB& cb, const std::string& fnam, int16_t CoordMode, int1
     DXF_BUFF_INIT();
     DXFOUTJOKENSET(cb);
     LEVEL = 0;
-    SKIPPED_KINDS.clear();
+    SKIPPED.clear();
     YUUKOU_LAYER_SET(cb);
     RTN = 0;
     PUT_SRV_INIT(CoordMode, RTN);

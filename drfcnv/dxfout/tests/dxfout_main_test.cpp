@@ -240,6 +240,31 @@ TEST_F(MainFlow, KindsWithoutAWriterAreLeftOutAndLoggedOnce) {
     EXPECT_NE(dxf.find("\r\nLINE\r\n"), std::string::npos);
 }
 
+TEST_F(MainFlow, ArrowedLinesAreVersion12PolylinesAndNeedAtLeastTwoPoints) {
+    auto arrowed = [&](std::vector<coord_rec> pts) {
+        DB_EOF(cb_);
+        shape_rec r{};
+        r.dragline = {{PKD_PCLine, 1, 1, 1}, {}, 3, 3, 2.5};
+        DB_WRITE_EX(cb_, r);
+        DB_PUT(cb_, pts.data(), static_cast<int32_t>(pts.size() * sizeof(coord_rec)));
+    };
+    arrowed({{0, 0}, {20, 20}, {40, 0}});
+    arrowed({{5, 5}});
+    struct Case {
+        int16_t version;
+        size_t vertices;
+    };
+    for (const Case c : {Case{12, 3}, Case{14, 0}}) {
+        ASSERT_EQ(Convert(c.version), 0);
+        std::vector<Group> g;
+        ASSERT_TRUE(Groups(Bytes(Out()), g));
+        size_t vertices = 0;
+        for (const auto& x : g) vertices += x.code == "0" && x.value == "VERTEX";
+        EXPECT_EQ(vertices, c.vertices) << c.version;
+        EXPECT_NE(Bytes(win::MapPath(LOG_FILE_NAME())).find("kind 10 is not written"), std::string::npos);
+    }
+}
+
 TEST_F(MainFlow, TooLittleFreeSpaceGives1102AndLeavesTheTarget) {
     Line(1, 0);
     ASSERT_EQ(Convert(12), 0);
@@ -358,6 +383,17 @@ TEST_F(MainFlow, DwgConverterProgramsGetTheirArgumentListsAndDecideByTheDwgFile)
             EXPECT_NE(log.find("DXFN,Q915," + dxf), std::string::npos);
         }
     }
+}
+
+TEST_F(MainFlow, BlanksInTheProgramFolderAndLongTargetPathsStayWhole) {
+    root_.SetConfig("drivecheck", "44", "C:\\KARVO\\DWG TOOLS\\");
+    InstallConverter("DWGSHIFT.EXE", "write");
+    const std::string folder = "C:\\OUT\\" + std::string(90, 'D') + " 2";
+    fs::create_directories(win::MapPath(folder));
+    const std::string target = folder + "\\" + std::string(100, 'N') + ".DWG";
+    EXPECT_EQ(Convert(12, true, target.c_str()), 0);
+    EXPECT_EQ(RecordedArgs("DWGSHIFT.EXE"), (std::vector<std::string>{work_windows_ + "########.DXF", "DWG"}));
+    EXPECT_EQ(Bytes(win::MapPath(target)).rfind("DWG stand-in\n", 0), 0u);
 }
 
 TEST_F(MainFlow, NoConverterProgramAtAllIsAFailure) {
