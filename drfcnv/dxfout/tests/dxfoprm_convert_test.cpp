@@ -9,35 +9,13 @@
 
 #include "drfcnv/convmods.h"
 #include "dxfoprm_fixture.h"
-#include "win/runtime.h"
 
 using namespace dxfoprm_test;
 
 namespace {
-const std::filesystem::path kTests = std::filesystem::path(KARVO_TEST_DIR) / "tests";
+const std::filesystem::path kTests = std::filesystem::path(KARVO_TEST_DIR) / "tests";  // goldens
 
 bool HaveProgram(const char* path) { return std::filesystem::exists(path); }
-
-bool HaveEzdxf() {
-    if (!HaveProgram("/usr/bin/python3")) return false;
-    win::ProgramRun run;
-    run.argv = {"/usr/bin/python3", "-c", "import ezdxf"};
-    run.stderr_file = "/dev/null";
-    return win::RunProgram(run) == 0;
-}
-
-// Runs argv, its standard output (and error) into `out`; the exit code.
-int RunTool(std::vector<std::string> argv, std::string& out) {
-    std::filesystem::path file = std::filesystem::temp_directory_path() / "dxfoprm_run.txt";
-    win::ProgramRun run;
-    run.argv = std::move(argv);
-    run.stdout_file = file;
-    run.stderr_file = file;
-    int rc = win::RunProgram(run);
-    out = ReadBytes(file);
-    std::filesystem::remove(file);
-    return rc;
-}
 
 void Add(DBCB& cb, const shape_rec& r, const void* body = nullptr, size_t size = 0) {
     DB_EOF(cb);
@@ -155,6 +133,13 @@ std::string ShiftHandles(const std::string& text, int32_t offset) {
     return out;
 }
 
+// The test draft on layer 1, converted in the version.
+std::filesystem::path ConvertTestDraft(Fixture& f, int16_t version) {
+    f.DefineLayer(1, "ROAD", 0, 0);
+    BuildDraft(f.cb);
+    return Convert(f, version, "SAMPLE.DXF");
+}
+
 class DxfConversion : public ::testing::TestWithParam<int16_t> {};
 }  // namespace
 
@@ -162,24 +147,10 @@ TEST_P(DxfConversion, EzdxfAuditsAndReadsBackEntitiesAndCoordinates) {
     if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed (/usr/bin/python3 -c 'import ezdxf' fails)";
     const int16_t version = GetParam();
     Fixture f;
-    f.DefineLayer(1, "ROAD", 0, 0);
-    BuildDraft(f.cb);
-    std::filesystem::path dxf = Convert(f, version, "SAMPLE.DXF");
+    std::filesystem::path dxf = ConvertTestDraft(f, version);
     std::string out;
-    ASSERT_EQ(RunTool({"/usr/bin/python3", (kTests / "dxfoprm_readback.py").string(), dxf.string()}, out), 0) << out;
-    std::istringstream in(out);
-    std::string line;
-    std::getline(in, line);
-    EXPECT_EQ(line.rfind("AUDIT 0 ", 0), 0u) << out;
-    std::vector<std::pair<std::string, std::vector<double>>> read;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        std::string type;
-        ls >> type;
-        std::vector<double> nums;
-        for (double v; ls >> v;) nums.push_back(v);
-        read.emplace_back(type, nums);
-    }
+    std::vector<ReadEntity> read;
+    ASSERT_TRUE(EzdxfRead(dxf, read, out)) << out;
     std::vector<Expected> expected = ExpectedEntities(version);
     ASSERT_EQ(read.size(), expected.size()) << out;
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -200,9 +171,7 @@ TEST_P(DxfConversion, OgrinfoOpensTheFile) {
     if (!HaveProgram("/usr/bin/ogrinfo")) GTEST_SKIP() << "GDAL's ogrinfo is not installed (package gdal-bin)";
     const int16_t version = GetParam();
     Fixture f;
-    f.DefineLayer(1, "ROAD", 0, 0);
-    BuildDraft(f.cb);
-    std::filesystem::path dxf = Convert(f, version, "SAMPLE.DXF");
+    std::filesystem::path dxf = ConvertTestDraft(f, version);
     std::string out;
     ASSERT_EQ(RunTool({"/usr/bin/ogrinfo", "-ro", "-al", "-so", dxf.string()}, out), 0) << out;
     // GDAL's DXF driver reads SPLINEs through their control points only; the

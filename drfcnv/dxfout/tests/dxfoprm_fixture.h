@@ -21,6 +21,7 @@
 #include "dxfout.h"
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
+#include "win/runtime.h"
 
 namespace dxfoprm_test {
 
@@ -149,6 +150,50 @@ private:
 };
 
 inline ltype Solid() { return ltype{}; }
+
+// ---- Debian's DXF readers ------------------------------------------------------
+// Runs argv with standard output and error into `out`; the exit code.
+inline int RunTool(std::vector<std::string> argv, std::string& out) {
+    std::filesystem::path file = std::filesystem::temp_directory_path() / "dxfoprm_tool.txt";
+    win::ProgramRun run;
+    run.argv = std::move(argv);
+    run.stdout_file = file;
+    run.stderr_file = file;
+    int rc = win::RunProgram(run);
+    out = ReadBytes(file);
+    std::filesystem::remove(file);
+    return rc;
+}
+
+inline bool HaveEzdxf() {
+    std::string out;
+    return std::filesystem::exists("/usr/bin/python3") && RunTool({"/usr/bin/python3", "-c", "import ezdxf"}, out) == 0;
+}
+
+struct ReadEntity {
+    std::string type;
+    std::vector<double> nums;
+};
+
+// Reads a DXF file with ezdxf (dxfoprm_readback.py): false when the reader
+// fails or its audit finds errors; `out` holds its whole output.
+inline bool EzdxfRead(const std::filesystem::path& dxf, std::vector<ReadEntity>& read, std::string& out) {
+    const std::filesystem::path script = std::filesystem::path(KARVO_TEST_DIR) / "tests" / "dxfoprm_readback.py";
+    if (RunTool({"/usr/bin/python3", script.string(), dxf.string()}, out) != 0) return false;
+    std::istringstream in(out);
+    std::string line;
+    std::getline(in, line);
+    if (line.rfind("AUDIT 0 ", 0) != 0) return false;
+    read.clear();
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        ReadEntity e;
+        ls >> e.type;
+        for (double v; ls >> v;) e.nums.push_back(v);
+        read.push_back(e);
+    }
+    return true;
+}
 
 inline shape_head Head(int16_t pkd, int16_t layno = 1, int16_t penno = 1) { return shape_head{pkd, layno, 0, penno}; }
 

@@ -5,36 +5,18 @@
 #include <sstream>
 
 #include "draftdb/draftdb.h"
+#include "dxfoprm_fixture.h"
 #include "karvo_run.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-struct Entity {
-    std::string type;
-    std::vector<double> nums;
-};
-
-bool HaveEzdxf() {
-    win::ProgramRun run;
-    run.argv = {"/usr/bin/python3", "-c", "import ezdxf"};
-    run.stderr_file = "/dev/null";
-    return fs::exists("/usr/bin/python3") && win::RunProgram(run) == 0;
-}
-
-std::string Output(std::vector<std::string> argv, const fs::path& file, int& code) {
-    win::ProgramRun run;
-    run.argv = std::move(argv);
-    run.stdout_file = file;
-    run.stderr_file = file;
-    code = win::RunProgram(run);
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using dxfoprm_test::EzdxfRead;
+using dxfoprm_test::ReadEntity;
+using dxfoprm_test::RunTool;
 
 // The draft's points, lines and circles as the readback prints them.
-std::vector<Entity> DraftGeometry(const fs::path& draft) {
-    std::vector<Entity> want;
+std::vector<ReadEntity> DraftGeometry(const fs::path& draft) {
+    std::vector<ReadEntity> want;
     DBCB cb{};
     EXPECT_EQ(DB_OPEN_LONG(cb, draft.string()), 0);
     DB_HEAD(cb);
@@ -50,7 +32,7 @@ std::vector<Entity> DraftGeometry(const fs::path& draft) {
     return want;
 }
 
-bool Matches(const Entity& a, const Entity& b) {
+bool Matches(const ReadEntity& a, const ReadEntity& b) {
     if (a.type != b.type || a.nums.size() != b.nums.size()) return false;
     for (size_t i = 0; i < a.nums.size(); ++i)
         if (std::fabs(a.nums[i] - b.nums[i]) > 1e-6) return false;
@@ -67,40 +49,26 @@ TEST_P(DxfKarvo, SampleDraftConvertsToAFileThePeerReadersAccept) {
     ASSERT_EQ(Run({"convert", "draft2dxf", draft.string(), dxf.string(), "--dxf-version", version}), 0) << out_;
 
     if (fs::exists("/usr/bin/ogrinfo")) {
-        int code = 0;
-        std::string info = Output({"/usr/bin/ogrinfo", "-ro", "-al", "-so", dxf.string()}, root_.path() / "ogr.txt", code);
-        EXPECT_EQ(code, 0) << info;
+        std::string info;
+        EXPECT_EQ(RunTool({"/usr/bin/ogrinfo", "-ro", "-al", "-so", dxf.string()}, info), 0) << info;
         EXPECT_NE(info.find("using driver `DXF' successful"), std::string::npos) << info;
     } else {
         std::cout << "[ SKIPPED ogrinfo ] GDAL's ogrinfo is not installed (package gdal-bin)\n";
     }
-    if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed (/usr/bin/python3 -c 'import ezdxf' fails)";
-    int code = 0;
-    const fs::path script = fs::path(KARVO_TEST_DIR) / "tests" / "dxfoprm_readback.py";
-    std::string out = Output({"/usr/bin/python3", script.string(), dxf.string()}, root_.path() / "ezdxf.txt", code);
-    ASSERT_EQ(code, 0) << out;
-    std::istringstream in(out);
-    std::string line;
-    std::getline(in, line);
-    EXPECT_EQ(line.rfind("AUDIT 0 ", 0), 0u) << out;
-    std::vector<Entity> read;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        Entity e;
-        ls >> e.type;
-        for (double v; ls >> v;) e.nums.push_back(v);
-        read.push_back(e);
-    }
-    std::vector<Entity> want = DraftGeometry(draft);
+    if (!dxfoprm_test::HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed (/usr/bin/python3 -c 'import ezdxf' fails)";
+    std::string out;
+    std::vector<ReadEntity> read;
+    ASSERT_TRUE(EzdxfRead(dxf, read, out)) << out;
+    std::vector<ReadEntity> want = DraftGeometry(draft);
     ASSERT_FALSE(want.empty());
-    for (const Entity& w : want) {
+    for (const ReadEntity& w : want) {
         bool found = false;
-        for (const Entity& r : read) found = found || Matches(w, r);
+        for (const ReadEntity& r : read) found = found || Matches(w, r);
         EXPECT_TRUE(found) << w.type << " " << w.nums[0] << " " << w.nums[1] << "\n" << out;
     }
     auto count = [&](const std::string& type) {
         int n = 0;
-        for (const Entity& r : read) n += r.type == type;
+        for (const ReadEntity& r : read) n += r.type == type;
         return n;
     };
     EXPECT_GE(count("ARC"), 1) << out;
