@@ -110,8 +110,10 @@ std::string FixedHalfAway(double value, int16_t keta) {
         s.append(static_cast<size_t>(keta) - frac.size(), '0');
         s += frac;
     }
-    if (value < 0 && (i != 0 || d != 0)) s.insert(0, "-");
-    return s;
+    if (value >= 0 || (i == 0 && d == 0)) return s;
+    std::string negative = "-";
+    negative += s;
+    return negative;
 }
 
 // Integer part beyond 64 bits: the exact decimal expansion (a double that
@@ -139,13 +141,13 @@ void PUT_SRV_INIT(int16_t CoordMode, int16_t& RTN) {
 }
 
 void GRPSTR3(std::string& result, int32_t code) {
-    result = std::to_string(code);
-    if (result.size() < 3) result.insert(0, 3 - result.size(), ' ');
+    std::string digits = std::to_string(code);
+    result = std::string(digits.size() < 3 ? 3 - digits.size() : 0, ' ') + digits;
 }
 
 void GRPSTR6(std::string& result, int32_t value) {
-    result = std::to_string(value);
-    if (result.size() < 6) result.insert(0, 6 - result.size(), ' ');
+    std::string digits = std::to_string(value);
+    result = std::string(digits.size() < 6 ? 6 - digits.size() : 0, ' ') + digits;
 }
 
 std::string DXFREALSTR(double value, int16_t keta) {
@@ -176,7 +178,7 @@ void GRP6_PUT(int32_t code, int32_t value, int16_t& RTN) {
 
 void LAYNAME(std::string& result, DBCB& cb, int16_t layno) {
     if (layno == -9999) {
-        result = "0";
+        result.assign(1, '0');  // (a literal assignment trips g++ 12's -Wrestrict at -O3)
         return;
     }
     GETLAYERGASOUNAME(layno, result);
