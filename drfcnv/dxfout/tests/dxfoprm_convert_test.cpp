@@ -5,6 +5,7 @@
 // AC1009, AC1012 and AC1014, and empty drafts equal checked-in golden files.
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 #include "drfcnv/convmods.h"
@@ -204,3 +205,18 @@ TEST_P(DxfConversion, EmptyDraftEqualsGolden) {
 
 INSTANTIATE_TEST_SUITE_P(Versions, DxfConversion, ::testing::Values(12, 13, 14),
                          [](const auto& info) { return "R" + std::to_string(info.param); });
+
+TEST(DxfConversionFaults, NonFiniteCoordinatesAreWrittenAsZeroAndLogged) {
+    Fixture f;
+    f.DefineLayer(1, "ROAD", 0, 0);
+    shape_rec r{};
+    r.line = {Head(PKD_Line), Solid(), 1, 2, std::nan(""), std::numeric_limits<double>::infinity()};
+    Add(f.cb, r);
+    std::string text = ReadBytes(Convert(f, 14, "NAN.DXF"));
+    EXPECT_NE(text.find(" 10\r\n1.000000\r\n 20\r\n2.000000\r\n 11\r\n0.000000\r\n 21\r\n0.000000\r\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+    EXPECT_EQ(text.find("inf"), std::string::npos);
+    EXPECT_EQ(NONFINITE_COUNT(), 2);
+    EXPECT_NE(ReadBytes(win::MapPath(LOG_FILE_NAME())).find("有限でない実数値"), std::string::npos);
+}
