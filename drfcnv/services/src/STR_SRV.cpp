@@ -209,8 +209,16 @@ void REAL_TO_STR(int16_t Marume, int16_t Syou, double Object, std::string& MakeS
     double v = std::fabs(Object);
     auto i = static_cast<int64_t>(v);
     int w = std::max<int>(6, syou);
-    double d = std::trunc((v - static_cast<double>(i)) * Pow10(w));
-    if (w > syou) d = RoundHalfAway(d / Pow10(w - syou));
+    // The value is already rounded to `syou` decimals, so its fraction scaled
+    // by 10^syou lies next to a whole number: truncating would turn 3.141593
+    // (held just below) into 3.141592. With more digits taken first, the
+    // digits are cut and then rounded down to `syou`.
+    double d;
+    if (w > syou) {
+        d = RoundHalfAway(std::trunc((v - static_cast<double>(i)) * Pow10(w)) / Pow10(w - syou));
+    } else {
+        d = RoundHalfAway((v - static_cast<double>(i)) * Pow10(w));
+    }
     if (d >= Pow10(syou)) {
         ++i;
         d -= Pow10(syou);
