@@ -21,6 +21,8 @@ function(dxfoprm_finish)
     karvo_add_test(dxfoprm_tests
       SOURCES ${DXFOPRM_TESTS} ${CMAKE_SOURCE_DIR}/drfcnv/xchg/src/absent_modules.cpp
       LINK "$<LINK_LIBRARY:WHOLE_ARCHIVE,drfcnv_dxfout>" drfcnv_shell draftdb karvo_testing)
+  endif()
+  if(TARGET dxfoprm_tests)  # tests are not made in the fuzz build
     # The host program's road runs the built karvo, which loads DraftXchg.
     target_include_directories(dxfoprm_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
       ${CMAKE_SOURCE_DIR}/tools/karvo/tests)
