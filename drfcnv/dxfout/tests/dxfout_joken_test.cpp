@@ -236,6 +236,46 @@ TEST_F(Conditions, LineKindsKeepOnlyNamesOfTheUsersLineTypeFile) {
     EXPECT_TRUE(LTYPE_TABLE().empty()) << "the user's file defines CONTINUOUS";
 }
 
+TEST_F(Conditions, FontLookupAndStrokeFontsForVersion12) {
+    dxfout_joken_rec r;
+    r.font = {{5, "MS明朝", "MSMINCHO.TTC", "", 1, 2, 0.9}, {7, "STANDARD", "ROMANS", "BIGSJIS", 0, 5, 1.0},
+              {9, "ARIAL", "arial.ttf", "", 0, 0, 1.0}};
+    struct Case {
+        int16_t version, font;
+        const char *styl, *han, *zen;
+        int8_t haiti;
+    };
+    const Case cases[] = {
+        {14, 5, "MS明朝", "MSMINCHO.TTC", "", 1},    {14, 42, "MS明朝", "MSMINCHO.TTC", "", 1},  // else entry 1
+        {12, 5, "STANDARD", "ROMANS", "BIGSJIS", 1}, {12, 9, "STANDARD", "ROMANS", "BIGSJIS", 0},
+        {12, 7, "STANDARD", "ROMANS", "BIGSJIS", 0},
+    };
+    for (const auto& c : cases) {
+        r.Base.Version = c.version;
+        PutConditionFile(DXFOUTJOKENBYTES(r));
+        Load();
+        std::string styl, han, zen;
+        int8_t haiti = -1, kinto = -1;
+        double ritu = 0;
+        GETFONTSTYLE(c.font, styl, han, zen, haiti, kinto, ritu);
+        EXPECT_EQ(styl, c.styl) << c.version << " " << c.font;
+        EXPECT_EQ(han, c.han) << c.version << " " << c.font;
+        EXPECT_EQ(zen, c.zen) << c.version << " " << c.font;
+        EXPECT_EQ(haiti, c.haiti) << c.version << " " << c.font;
+    }
+    // The STANDARD entry is looked up in each conversion's own table.
+    r.font.erase(r.font.begin() + 1);
+    PutConditionFile(DXFOUTJOKENBYTES(r));
+    Load();
+    std::string styl, han = "x", zen = "x";
+    int8_t haiti = 0, kinto = 0;
+    double ritu = 0;
+    GETFONTSTYLE(9, styl, han, zen, haiti, kinto, ritu);
+    EXPECT_EQ(styl, "STANDARD");
+    EXPECT_EQ(han, "");
+    EXPECT_EQ(zen, "");
+}
+
 TEST(ConditionNames, FontChoiceStyleNames) {
     struct Case {
         int16_t font, bfont;
