@@ -2,17 +2,17 @@
 // files, the handle counter, the line-type and block name tables and the
 // assembly of the DXF file from the section files. It does not write entities
 // or the HEADER/table records of the drawing (the group writers do).
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 
-#include "dxfout.h"
 #include "drfcnv/file_srv.h"
 #include "drfcnv/str_srv.h"
 #include "drfcnv/xdrfcnv.h"
 #include "drivecheck/drivecheck.h"
+#include "dxfout.h"
 #include "filesvc/filesvc.h"
 #include "win/files.h"
 #include "win/sjis.h"
@@ -135,13 +135,20 @@ std::string Trimmed(std::string s) {
 // ---- LTYPE table -------------------------------------------------------------------
 const char* LtypeDescription(int16_t lno) {
     switch (lno) {
-        case 1: return "点線";
-        case 2: return "破線";
-        case 3: return "一点鎖線";
-        case 4: return "二点鎖線";
-        case 5: return "三点鎖線";
-        case 6: return "拡張線";
-        default: return "実線";
+        case 1:
+            return "点線";
+        case 2:
+            return "破線";
+        case 3:
+            return "一点鎖線";
+        case 4:
+            return "二点鎖線";
+        case 5:
+            return "三点鎖線";
+        case 6:
+            return "拡張線";
+        default:
+            return "実線";
     }
 }
 
@@ -175,9 +182,15 @@ void LtypeRecord(ltype_dat& e, int16_t& rtn) {
             e.segs[1] = 0.5f;
             pairs(2);
             break;
-        case HASEN: pairs(2); break;
-        case TEN1SEN: pairs(4); break;
-        case TEN2SEN: pairs(6); break;
+        case HASEN:
+            pairs(2);
+            break;
+        case TEN1SEN:
+            pairs(4);
+            break;
+        case TEN2SEN:
+            pairs(6);
+            break;
         case TEN3SEN:
         case EXT_SEN:
             if (e.segcnt == 0) {
@@ -568,7 +581,8 @@ void LTYPE_BUFF_PUT(int16_t lno, uint8_t segcnt, const float (&segs)[10], std::s
             }
         }
     }
-    static const char* const kind_name[] = {"", "TENSEN", "HASEN", "TEN1SEN", "TEN2SEN", "TEN3SEN", "EXT_SEN"};
+    static const char* const kind_name[] = {"",        "TENSEN",  "HASEN",  "TEN1SEN",
+                                            "TEN2SEN", "TEN3SEN", "EXT_SEN"};
     ltype_dat e;
     e.lno = lno;
     e.segcnt = segcnt;

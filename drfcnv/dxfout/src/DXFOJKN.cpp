@@ -85,7 +85,8 @@ void DefaultLknd(std::vector<jkn_lknd>& lknd) {
 }
 
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-    for (size_t p = sjis::Find(s, from); p != std::string::npos; p = sjis::Find(s, from)) s.replace(p, from.size(), to);
+    for (size_t p = sjis::Find(s, from); p != std::string::npos; p = sjis::Find(s, from))
+        s.replace(p, from.size(), to);
 }
 
 int16_t ErrnoCode() { return errno == ENOSPC ? 112 : errno == ENOENT ? 3 : 29; }
@@ -185,14 +186,22 @@ void DXFOUTJOKENFINISH() { DXFOUTJOKENFREE(); }
 std::string JOKENFONTNAMEGET(int16_t Font, int16_t BFont) {
     if (Font >= 2 && Font <= 5) BFont = 0;
     switch (Font * 10 + BFont) {
-        case 1: return "TXT_EXTFONT";
-        case 10: return "MONOTXT_BIGFONT";
-        case 11: return "MONOTXT_EXTFONT";
-        case 20: return "MS明朝";
-        case 30: return "MSP明朝";
-        case 40: return "MSｺﾞｼｯｸ";
-        case 50: return "MSPｺﾞｼｯｸ";
-        default: return "TXT_BIGFONT";
+        case 1:
+            return "TXT_EXTFONT";
+        case 10:
+            return "MONOTXT_BIGFONT";
+        case 11:
+            return "MONOTXT_EXTFONT";
+        case 20:
+            return "MS明朝";
+        case 30:
+            return "MSP明朝";
+        case 40:
+            return "MSｺﾞｼｯｸ";
+        case 50:
+            return "MSPｺﾞｼｯｸ";
+        default:
+            return "TXT_BIGFONT";
     }
 }
 
@@ -266,7 +275,8 @@ void DXFOUTJOKENREAD(DBCB& cb) {
         r.Base = {12, 6};
         DefaultLknd(r.Lknd);
         r.Pcnt = 0;
-        for (int i = 0; i < PCLR_MAX; ++i) r.Pclr[i] = {static_cast<int16_t>(i + 1), static_cast<int16_t>(i + 1)};
+        for (int i = 0; i < PCLR_MAX; ++i)
+            r.Pclr[i] = {static_cast<int16_t>(i + 1), static_cast<int16_t>(i + 1)};
         std::memcpy(r.OutPrm, DEFAULT_OUTPRM, sizeof r.OutPrm);
         FontsFromMaker(r.font, "STANDARD", "TXT", "BIGFONT", 0, 5);
     }
@@ -359,9 +369,7 @@ const dxfout_joken_rec& DXFOUTJOKENTABLES() { return TABLES_; }
 int16_t GETDXFVERSION() { return TABLES_.Base.Version; }
 int16_t GETDXFREALKETA() { return TABLES_.Base.Keta; }
 
-int16_t GETENTITIEDXFOUTJOKEN(int16_t pkd) {
-    return pkd == 11 || pkd == 12 ? TABLES_.OutPrm[pkd - 1] : 0;
-}
+int16_t GETENTITIEDXFOUTJOKEN(int16_t pkd) { return pkd == 11 || pkd == 12 ? TABLES_.OutPrm[pkd - 1] : 0; }
 
 bool LINEKINDJOKENOK(int16_t lno) {
     for (const auto& k : TABLES_.Lknd)

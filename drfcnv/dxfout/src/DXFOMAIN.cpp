@@ -103,7 +103,8 @@ void Curve(DBCB& cb, shape_rec& shape, int16_t& RTN) {
         if (ADXFVER > 12) {
             DBCB ecb = body;
             double cx = 0, cy = 0, dx = 0, dy = 0, hiritu = 0;
-            if (DAEN_CHECK(ecb, static_cast<int16_t>(std::min<int32_t>(n, INT16_MAX)), cx, cy, dx, dy, hiritu)) {
+            if (DAEN_CHECK(ecb, static_cast<int16_t>(std::min<int32_t>(n, INT16_MAX)), cx, cy, dx, dy,
+                           hiritu)) {
                 PKD_DAEN_PUT(cb, shape.conta, cx, cy, dx, dy, hiritu, RTN);
             } else {
                 const int16_t m = CONTA_POINT_BUFFER_COUNT();
@@ -185,7 +186,9 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
         if (DB_RTN(cb, id) == 0 && DB_READ_EX(cb, shape) == 0 && shape.head.layno >= 0 &&
             YUUKOU_LAYER(shape.head.layno)) {
             switch (shape.head.pkd) {
-                case PKD_Point: PKD_POINT_PUT(cb, shape.point, RTN); break;
+                case PKD_Point:
+                    PKD_POINT_PUT(cb, shape.point, RTN);
+                    break;
                 case PKD_Line:
                     if (shape.line.lt.lno < 0 && !LINEKINDJOKENOK(shape.line.lt.lno)) {
                         // No line-symbol seat in this build: the line is solid.
@@ -193,15 +196,31 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
                     }
                     PKD_LINE_PUT(cb, shape.line, RTN);
                     break;
-                case PKD_Arch: PKD_ARC_PUT(cb, shape.arc, RTN); break;
-                case PKD_Circle: PKD_CIRCLE_PUT(cb, shape.circle, RTN); break;
+                case PKD_Arch:
+                    PKD_ARC_PUT(cb, shape.arc, RTN);
+                    break;
+                case PKD_Circle:
+                    PKD_CIRCLE_PUT(cb, shape.circle, RTN);
+                    break;
                 case PKD_POLY:
-                case PKD_PCLine: PolyAndArrowedLine(cb, shape, RTN); break;
-                case PKD_CONTA: Curve(cb, shape, RTN); break;
-                case PKD_CLOTHOID: CHANGE_PKD_CLOTHOID(cb, shape.clothoid, CLOTH_PITCH, RTN); break;
-                case PKD_USymbol: SymbolCircle(cb, shape, RTN); break;
-                case PKD_ELLIPSE: PKD_ELLIPSE_PUT_EX(cb, shape.ellipse, RTN); break;
-                case PKD_BEZIER: Bezier(cb, shape, RTN); break;
+                case PKD_PCLine:
+                    PolyAndArrowedLine(cb, shape, RTN);
+                    break;
+                case PKD_CONTA:
+                    Curve(cb, shape, RTN);
+                    break;
+                case PKD_CLOTHOID:
+                    CHANGE_PKD_CLOTHOID(cb, shape.clothoid, CLOTH_PITCH, RTN);
+                    break;
+                case PKD_USymbol:
+                    SymbolCircle(cb, shape, RTN);
+                    break;
+                case PKD_ELLIPSE:
+                    PKD_ELLIPSE_PUT_EX(cb, shape.ellipse, RTN);
+                    break;
+                case PKD_BEZIER:
+                    Bezier(cb, shape, RTN);
+                    break;
                 case PKD_FILL:
                     if (ADXFVER == 14) LeftOut(PKD_FILL);
                     break;
@@ -209,8 +228,11 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
                 case PKD_CSTRING:
                 case PKD_MARK:
                 case PKD_SZLine:
-                case PKD_CSZLine: LeftOut(shape.head.pkd); break;
-                default: break;  // kinds the DXF file has no form for
+                case PKD_CSZLine:
+                    LeftOut(shape.head.pkd);
+                    break;
+                default:
+                    break;  // kinds the DXF file has no form for
             }
         }
         Progress();
@@ -222,7 +244,8 @@ std::string WithoutExtension(const std::string& path) {
     for (size_t i = 0; i < path.size(); i += sjis::CharLen(path, i))
         if (path[i] == '\\' || path[i] == '/') name_start = i + 1;
     const size_t dot = path.rfind('.');
-    return dot != std::string::npos && dot >= name_start && sjis::IsCharStart(path, dot) ? path.substr(0, dot) : path;
+    return dot != std::string::npos && dot >= name_start && sjis::IsCharStart(path, dot) ? path.substr(0, dot)
+                                                                                         : path;
 }
 
 // Size in whole 1,024-byte units.
@@ -251,7 +274,9 @@ bool DAEN_CHECK(DBCB& cb, int16_t DAT_CNT, double& cx, double& cy, double& dx, d
     if (DAT_CNT != 17) return false;
     conta_point_rec p[17];
     DB_GET(cb, p, sizeof p);
-    auto same = [](double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1) <= 0.00001; };
+    auto same = [](double x1, double y1, double x2, double y2) {
+        return std::hypot(x2 - x1, y2 - y1) <= 0.00001;
+    };
     if (!same(p[0].X, p[0].y, p[16].X, p[16].y)) return false;
     double mx = (p[0].X + p[8].X) / 2, my = (p[0].y + p[8].y) / 2;
     for (int i = 1; i < 8; ++i) {
@@ -325,13 +350,16 @@ void DXFOUTCONVERTSUB(DBCB& cb, const std::string& fnam, int16_t CoordMode, int1
         DXF_FILE_SECTION_WRITE_START(section, RTN);
         if (RTN != 0) continue;
         switch (section) {
-            case HEADERS: HEADER_DRFINF_PUT(cb, RTN); break;
+            case HEADERS:
+                HEADER_DRFINF_PUT(cb, RTN);
+                break;
             case TABLES:
                 TABLE_LAYER_PUT(cb, RTN);
                 TABLE_STYLE_PUT(cb, RTN);
                 if (version > 12) TABLE_R13JINFO_PUT(RTN);
                 break;
-            case BLOCKS: break;
+            case BLOCKS:
+                break;
             case ENTITIES: {
                 int32_t mask = PBD_PARTS + PBD_HATCH;
                 if (GETENTITIEDXFOUTJOKEN(11) != 0) mask += PBD_DIMENS + PBD_DRGLIN;
@@ -347,7 +375,8 @@ void DXFOUTCONVERTSUB(DBCB& cb, const std::string& fnam, int16_t CoordMode, int1
             case OBJECTS:
                 if (version > 12) TABLE_OBJECT_PUT(RTN);
                 break;
-            default: break;
+            default:
+                break;
         }
         DXF_FILE_WRITE_END(RTN);
     }

@@ -46,10 +46,20 @@ constexpr int LKND_MAX = 100, PCLR_MAX = 256, LAYR_MAX = 1000, PRIM_MAX = 20, FO
 // Field capacities of the condition file's strings.
 constexpr size_t LSTYL_LEN = 32, GASOU_LEN = 16, STYL_LEN = 32;
 
-struct jkn_base { int16_t Version = 12, Keta = 6; };
-struct jkn_lknd { int16_t Lkind = 0; std::string Lstyl; };
-struct jkn_pclr { int16_t Pen = 0, Pnt = 0; };
-struct jkn_layr { int16_t Lay = 0; std::string Gasou; };
+struct jkn_base {
+    int16_t Version = 12, Keta = 6;
+};
+struct jkn_lknd {
+    int16_t Lkind = 0;
+    std::string Lstyl;
+};
+struct jkn_pclr {
+    int16_t Pen = 0, Pnt = 0;
+};
+struct jkn_layr {
+    int16_t Lay = 0;
+    std::string Gasou;
+};
 struct jkn_font {
     int16_t font = 0;
     std::string Styl, Han, Zen;

@@ -100,8 +100,9 @@ TEST_F(Assembly, LineTypeNamesSharePatternsWithinTolerance) {
         const char* name;
     };
     const Case cases[] = {
-        {HASEN, 2, 3.0f, 1.5f, "HASEN1"},  {HASEN, 2, 3.000004f, 1.5f, "HASEN1"}, {HASEN, 2, 3.1f, 1.5f, "HASEN2"},
-        {TENSEN, 2, 9.0f, 9.0f, "TENSEN1"}, {TENSEN, 4, 1.0f, 2.0f, "TENSEN1"},  {JISSEN, 0, 0, 0, "CONTINUOUS"},
+        {HASEN, 2, 3.0f, 1.5f, "HASEN1"},   {HASEN, 2, 3.000004f, 1.5f, "HASEN1"},
+        {HASEN, 2, 3.1f, 1.5f, "HASEN2"},   {TENSEN, 2, 9.0f, 9.0f, "TENSEN1"},
+        {TENSEN, 4, 1.0f, 2.0f, "TENSEN1"}, {JISSEN, 0, 0, 0, "CONTINUOUS"},
         {TEN1SEN, 4, 5, 1, "TEN1SEN1"},     {9, 0, 0, 0, "CONTINUOUS"},
     };
     for (const auto& c : cases) {
@@ -139,7 +140,8 @@ TEST_F(Assembly, LtypeRecordsByVersion) {
             return out;
         };
         std::vector<std::string> head = {"0|LTYPE"};
-        if (version == 14) head.insert(head.end(), {"100|AcDbSymbolTableRecord", "100|AcDbLinetypeTableRecord"});
+        if (version == 14)
+            head.insert(head.end(), {"100|AcDbSymbolTableRecord", "100|AcDbLinetypeTableRecord"});
         auto expect = [&](std::vector<std::string> body) {
             std::vector<std::string> v = head;
             v.insert(v.end(), body.begin(), body.end());
@@ -158,11 +160,12 @@ TEST_F(Assembly, LtypeRecordsByVersion) {
 }
 
 TEST_F(Assembly, UserLineTypeDefinitionsAreCopiedPerVersion) {
-    ASSERT_TRUE(win::WriteFileAtomic(folder8_ + "DXFLTYPE.TXT",
-                                     "  0\r\nLTYPE\r\n  5\r\n1F\r\n  2\r\nhidden\r\n100\r\nAcDbLinetypeTableRecord\r\n"
-                                     " 70\r\n     0\r\n  3\r\n__ __\r\n 72\r\n    65\r\n 73\r\n     2\r\n"
-                                     " 40\r\n0.375\r\n 49\r\n0.25\r\n 49\r\n-0.125\r\n 74\r\n     0\r\n"
-                                     "340\r\n1A\r\n  0\r\nLTYPE\r\n  2\r\nOTHER\r\n"));
+    ASSERT_TRUE(win::WriteFileAtomic(
+        folder8_ + "DXFLTYPE.TXT",
+        "  0\r\nLTYPE\r\n  5\r\n1F\r\n  2\r\nhidden\r\n100\r\nAcDbLinetypeTableRecord\r\n"
+        " 70\r\n     0\r\n  3\r\n__ __\r\n 72\r\n    65\r\n 73\r\n     2\r\n"
+        " 40\r\n0.375\r\n 49\r\n0.25\r\n 49\r\n-0.125\r\n 74\r\n     0\r\n"
+        "340\r\n1A\r\n  0\r\nLTYPE\r\n  2\r\nOTHER\r\n"));
     dxfout_joken_rec r;
     r.Lknd = {{2, "HIDDEN"}, {3, "Hidden"}};
     struct Case {
@@ -170,11 +173,13 @@ TEST_F(Assembly, UserLineTypeDefinitionsAreCopiedPerVersion) {
         std::vector<std::string> record;
     };
     const Case cases[] = {
-        {12, {"0|LTYPE", "2|HIDDEN", "70|     0", "3|__ __", "72|    65", "73|     2", "40|0.375", "49|0.25",
-              "49|-0.125"}},
-        {14, {"0|LTYPE", "100|AcDbSymbolTableRecord", "100|AcDbLinetypeTableRecord", "2|HIDDEN", "70|     0",
-              "3|__ __", "72|    65", "73|     2", "40|0.375", "49|0.25", "74|     0", "49|-0.125", "74|     0",
-              "340|1A"}},
+        {12,
+         {"0|LTYPE", "2|HIDDEN", "70|     0", "3|__ __", "72|    65", "73|     2", "40|0.375", "49|0.25",
+          "49|-0.125"}},
+        {14,
+         {"0|LTYPE", "100|AcDbSymbolTableRecord", "100|AcDbLinetypeTableRecord", "2|HIDDEN", "70|     0",
+          "3|__ __", "72|    65", "73|     2", "40|0.375", "49|0.25", "74|     0", "49|-0.125", "74|     0",
+          "340|1A"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
@@ -197,8 +202,10 @@ TEST_F(Assembly, EveryRegisteredBlockNameGetsADefinition) {
         int16_t no;
         const char* name;
     };
-    const Case cases[] = {{PLOTMK_KIND, 20, "QOB-PLOTMK20"}, {SYMBOL_KIND, 7, "QOB-SYMBOL7"},
-                          {PLOTMK_KIND, 3, "QOB-PLOTMK3"}, {PLOTMK_KIND, 20, "QOB-PLOTMK20"}};
+    const Case cases[] = {{PLOTMK_KIND, 20, "QOB-PLOTMK20"},
+                          {SYMBOL_KIND, 7, "QOB-SYMBOL7"},
+                          {PLOTMK_KIND, 3, "QOB-PLOTMK3"},
+                          {PLOTMK_KIND, 20, "QOB-PLOTMK20"}};
     for (const auto& c : cases) {
         std::string name;
         BLOCK_BUFF_PUT(c.kind, c.no, name);
@@ -250,8 +257,8 @@ TEST_F(Assembly, WriteCallIsCutAt80BytesOnACharacterBoundary) {
         std::string text;
         size_t kept;
     };
-    const Case cases[] = {{std::string(79, 'a') + "あ", 79}, {std::string(78, 'a') + "あ", 80},
-                          {std::string(100, 'b'), 80}};
+    const Case cases[] = {
+        {std::string(79, 'a') + "あ", 79}, {std::string(78, 'a') + "あ", 80}, {std::string(100, 'b'), 80}};
     for (const auto& c : cases) {
         int16_t rtn = 0;
         DXF_FILE_WRITE_START(out_, 2, rtn);

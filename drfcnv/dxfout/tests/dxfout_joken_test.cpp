@@ -41,8 +41,12 @@ protected:
         win::ReadWholeFile(folder8_ + "DXFOUT.XXX", bytes);
         return bytes;
     }
-    void PutConditionFile(const std::string& bytes) { ASSERT_TRUE(win::WriteFileAtomic(folder8_ + "DXFOUT.XXX", bytes)); }
-    void PutLtypeFile(const std::string& text) { ASSERT_TRUE(win::WriteFileAtomic(folder8_ + "DXFLTYPE.TXT", text)); }
+    void PutConditionFile(const std::string& bytes) {
+        ASSERT_TRUE(win::WriteFileAtomic(folder8_ + "DXFOUT.XXX", bytes));
+    }
+    void PutLtypeFile(const std::string& text) {
+        ASSERT_TRUE(win::WriteFileAtomic(folder8_ + "DXFLTYPE.TXT", text));
+    }
     // Loads the conditions for a conversion, as the main flow does.
     const dxfout_joken_rec& Load() {
         DXF_BUFF_INIT();
@@ -67,18 +71,26 @@ TEST_F(Conditions, WrittenFileHoldsEachFieldAtItsOffset) {
         const char* what;
     };
     const Field fields[] = {
-        {17, 14, "Version"},         {19, 6, "Keta"},
-        {21, 5, "Lknd.TblMax"},      {23, 0, "Lknd[1].Lkind"},
-        {23 + 35 * 4, 4, "Lknd[5].Lkind"}, {3523, -1, "Pcnt"},
-        {3525, 1, "Pclr[1].Pen"},    {3527, 1, "Pclr[1].Pnt"},
-        {3525 + 255 * 4, 256, "Pclr[256].Pen"}, {3527 + 255 * 4, 256, "Pclr[256].Pnt"},
-        {4549, 0, "Layr.TblMax"},    {23571, 10, "font.TblMax (the maker's fonts)"},
-        {23573, 0, "font[1].font"},  {23573 + 111, 1, "font[2].font"},
+        {17, 14, "Version"},
+        {19, 6, "Keta"},
+        {21, 5, "Lknd.TblMax"},
+        {23, 0, "Lknd[1].Lkind"},
+        {23 + 35 * 4, 4, "Lknd[5].Lkind"},
+        {3523, -1, "Pcnt"},
+        {3525, 1, "Pclr[1].Pen"},
+        {3527, 1, "Pclr[1].Pnt"},
+        {3525 + 255 * 4, 256, "Pclr[256].Pen"},
+        {3527 + 255 * 4, 256, "Pclr[256].Pnt"},
+        {4549, 0, "Layr.TblMax"},
+        {23571, 10, "font.TblMax (the maker's fonts)"},
+        {23573, 0, "font[1].font"},
+        {23573 + 111, 1, "font[2].font"},
     };
     for (const auto& f : fields) EXPECT_EQ(I16(b, f.off), f.value) << f.what;
     EXPECT_EQ(b[25], 0) << "Lknd[1].Lstyl is empty";
     const int8_t options[20] = {0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 1, 0, 0, 2, 1, 1, 0, 1};
-    for (int k = 0; k < 20; ++k) EXPECT_EQ(static_cast<int8_t>(b[23551 + k]), options[k]) << "OutPrm " << k + 1;
+    for (int k = 0; k < 20; ++k)
+        EXPECT_EQ(static_cast<int8_t>(b[23551 + k]), options[k]) << "OutPrm " << k + 1;
     // Font entry 1: the style of choice 4 (big font ignored), no files, the
     // caller's placement options, ratio 1.0.
     const std::string style = "MSｺﾞｼｯｸ";
@@ -152,12 +164,12 @@ TEST_F(Conditions, CorruptCountsLengthsAndVersionAreClamped) {
         b[off] = static_cast<char>(v & 0xFF);
         b[off + 1] = static_cast<char>((v >> 8) & 0xFF);
     };
-    put16(17, 15);         // a version the writer does not know
-    put16(21, 30000);      // Lknd count beyond 100
-    b[25] = '\xFF';        // Lstyl length beyond 32
-    put16(4549, -7);       // negative layer count
-    put16(23571, 32767);   // font count beyond 32
-    b[23575] = '\xFF';     // Styl length beyond 32
+    put16(17, 15);        // a version the writer does not know
+    put16(21, 30000);     // Lknd count beyond 100
+    b[25] = '\xFF';       // Lstyl length beyond 32
+    put16(4549, -7);      // negative layer count
+    put16(23571, 32767);  // font count beyond 32
+    b[23575] = '\xFF';    // Styl length beyond 32
     put16(3523, 1);
     PutConditionFile(b);
     dxfout_joken_rec r;
@@ -203,7 +215,8 @@ TEST_F(Conditions, LayerTableFromTheDraftWithGeneratedOrOwnNames) {
 TEST_F(Conditions, PenCountFromTheDraftAndPenColours) {
     dxfout_joken_rec r;
     r.Pcnt = -1;
-    for (int i = 0; i < PCLR_MAX; ++i) r.Pclr[i] = {static_cast<int16_t>(100 + i + 1), static_cast<int16_t>(200 + i + 1)};
+    for (int i = 0; i < PCLR_MAX; ++i)
+        r.Pclr[i] = {static_cast<int16_t>(100 + i + 1), static_cast<int16_t>(200 + i + 1)};
     PutConditionFile(DXFOUTJOKENBYTES(r));
     struct Case {
         int16_t word, pcnt;
@@ -218,7 +231,8 @@ TEST_F(Conditions, PenCountFromTheDraftAndPenColours) {
         bool md;
         int16_t pen, colour;
     };
-    const Pen pens[] = {{true, 25, 105}, {true, 20, 110}, {true, 3, 103}, {false, 25, 225}, {false, 300, 300}};
+    const Pen pens[] = {
+        {true, 25, 105}, {true, 20, 110}, {true, 3, 103}, {false, 25, 225}, {false, 300, 300}};
     for (const auto& p : pens) EXPECT_EQ(GETPENCOLORNO(p.md, p.pen), p.colour) << p.pen << " " << p.md;
 }
 
@@ -226,7 +240,9 @@ TEST_F(Conditions, LineKindsKeepOnlyNamesOfTheUsersLineTypeFile) {
     dxfout_joken_rec r;
     r.Lknd = {{2, "hidden"}, {3, "CENTER"}, {4, ""}, {5, "DASHDOT"}};
     PutConditionFile(DXFOUTJOKENBYTES(r));
-    PutLtypeFile("  0\r\nLTYPE\r\nXX\r\n  2\r\nHIDDEN\r\n 49\r\n0.5\r\n  2\r\nDashDot\r\n  2\r\nCONTINUOUS\r\n  2\r\n");
+    PutLtypeFile(
+        "  0\r\nLTYPE\r\nXX\r\n  2\r\nHIDDEN\r\n 49\r\n0.5\r\n  2\r\nDashDot\r\n  2\r\nCONTINUOUS\r\n  "
+        "2\r\n");
     const auto& t = Load();
     ASSERT_EQ(t.Lknd.size(), 2u);
     EXPECT_EQ(t.Lknd[0].Lkind, 2);
@@ -238,7 +254,8 @@ TEST_F(Conditions, LineKindsKeepOnlyNamesOfTheUsersLineTypeFile) {
 
 TEST_F(Conditions, FontLookupAndStrokeFontsForVersion12) {
     dxfout_joken_rec r;
-    r.font = {{5, "MS明朝", "MSMINCHO.TTC", "", 1, 2, 0.9}, {7, "STANDARD", "ROMANS", "BIGSJIS", 0, 5, 1.0},
+    r.font = {{5, "MS明朝", "MSMINCHO.TTC", "", 1, 2, 0.9},
+              {7, "STANDARD", "ROMANS", "BIGSJIS", 0, 5, 1.0},
               {9, "ARIAL", "arial.ttf", "", 0, 0, 1.0}};
     struct Case {
         int16_t version, font;
@@ -246,8 +263,10 @@ TEST_F(Conditions, FontLookupAndStrokeFontsForVersion12) {
         int8_t haiti;
     };
     const Case cases[] = {
-        {14, 5, "MS明朝", "MSMINCHO.TTC", "", 1},    {14, 42, "MS明朝", "MSMINCHO.TTC", "", 1},  // else entry 1
-        {12, 5, "STANDARD", "ROMANS", "BIGSJIS", 1}, {12, 9, "STANDARD", "ROMANS", "BIGSJIS", 0},
+        {14, 5, "MS明朝", "MSMINCHO.TTC", "", 1},
+        {14, 42, "MS明朝", "MSMINCHO.TTC", "", 1},  // else entry 1
+        {12, 5, "STANDARD", "ROMANS", "BIGSJIS", 1},
+        {12, 9, "STANDARD", "ROMANS", "BIGSJIS", 0},
         {12, 7, "STANDARD", "ROMANS", "BIGSJIS", 0},
     };
     for (const auto& c : cases) {
@@ -281,9 +300,9 @@ TEST(ConditionNames, FontChoiceStyleNames) {
         int16_t font, bfont;
         const char* style;
     };
-    const Case cases[] = {{0, 0, "TXT_BIGFONT"},  {0, 1, "TXT_EXTFONT"},    {1, 0, "MONOTXT_BIGFONT"},
-                          {1, 1, "MONOTXT_EXTFONT"}, {2, 1, "MS明朝"},     {3, 1, "MSP明朝"},
-                          {4, 1, "MSｺﾞｼｯｸ"},       {5, 0, "MSPｺﾞｼｯｸ"},     {6, 0, "TXT_BIGFONT"}};
+    const Case cases[] = {{0, 0, "TXT_BIGFONT"},     {0, 1, "TXT_EXTFONT"}, {1, 0, "MONOTXT_BIGFONT"},
+                          {1, 1, "MONOTXT_EXTFONT"}, {2, 1, "MS明朝"},      {3, 1, "MSP明朝"},
+                          {4, 1, "MSｺﾞｼｯｸ"},         {5, 0, "MSPｺﾞｼｯｸ"},    {6, 0, "TXT_BIGFONT"}};
     for (const auto& c : cases) EXPECT_EQ(JOKENFONTNAMEGET(c.font, c.bfont), c.style) << c.font << c.bfont;
 }
 

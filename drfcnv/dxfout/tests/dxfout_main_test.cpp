@@ -180,16 +180,17 @@ TEST_F(MainFlow, EmptyDraftGivesABracketedFileInEachVersion) {
         // loads versions 13 and 14 upgraded to AC1015.
         const std::string file = Out().string();
         const fs::path script = root_.path() / "check.py";
-        std::ofstream(script) << "import sys\n"
-                                 "try:\n    import ezdxf\nexcept ImportError:\n    sys.exit(77)\n"
-                                 "d = ezdxf.readfile(sys.argv[1])\n"
-                                 "ok = {sys.argv[2]} if sys.argv[2] == 'AC1009' else {sys.argv[2], 'AC1015'}\n"
-                                 "if d.dxfversion not in ok: sys.exit(3)\n"
-                                 "a = d.audit()\n"
-                                 "for e in a.errors: print(e.message)\n"
-                                 "sys.exit(4 if a.has_errors else 0)\n";
-        const int ezdxf = RunTool("/usr/bin/python3", "/usr/bin/python3 '" + script.string() + "' '" + file +
-                                                          "' " + c.acadver);
+        std::ofstream(script)
+            << "import sys\n"
+               "try:\n    import ezdxf\nexcept ImportError:\n    sys.exit(77)\n"
+               "d = ezdxf.readfile(sys.argv[1])\n"
+               "ok = {sys.argv[2]} if sys.argv[2] == 'AC1009' else {sys.argv[2], 'AC1015'}\n"
+               "if d.dxfversion not in ok: sys.exit(3)\n"
+               "a = d.audit()\n"
+               "for e in a.errors: print(e.message)\n"
+               "sys.exit(4 if a.has_errors else 0)\n";
+        const int ezdxf = RunTool("/usr/bin/python3",
+                                  "/usr/bin/python3 '" + script.string() + "' '" + file + "' " + c.acadver);
         if (ezdxf != -1 && ezdxf != 77) {
             EXPECT_EQ(ezdxf, 0) << "ezdxf";
         }
@@ -206,7 +207,8 @@ TEST_F(MainFlow, RecordsOnUndefinedOrNegativeLayersWriteNothing) {
         double xs;
         bool written;
     };
-    const Case cases[] = {{0, 100, true}, {1, 200, true}, {5, 300, false}, {-1, 400, false}, {1000, 500, false}};
+    const Case cases[] = {
+        {0, 100, true}, {1, 200, true}, {5, 300, false}, {-1, 400, false}, {1000, 500, false}};
     for (const auto& c : cases) Line(c.layer, c.xs);
     ASSERT_EQ(Convert(12), 0);
     std::vector<Group> g;
@@ -392,7 +394,8 @@ TEST_F(MainFlow, BlanksInTheProgramFolderAndLongTargetPathsStayWhole) {
     fs::create_directories(win::MapPath(folder));
     const std::string target = folder + "\\" + std::string(100, 'N') + ".DWG";
     EXPECT_EQ(Convert(12, true, target.c_str()), 0);
-    EXPECT_EQ(RecordedArgs("DWGSHIFT.EXE"), (std::vector<std::string>{work_windows_ + "########.DXF", "DWG"}));
+    EXPECT_EQ(RecordedArgs("DWGSHIFT.EXE"),
+              (std::vector<std::string>{work_windows_ + "########.DXF", "DWG"}));
     EXPECT_EQ(Bytes(win::MapPath(target)).rfind("DWG stand-in\n", 0), 0u);
 }
 
