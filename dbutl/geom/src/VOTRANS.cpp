@@ -188,37 +188,24 @@ void VO_TRANSANGLE(double& angle) {
 }
 
 void VO_TRANSFILLBOUND(fill_dat& item) {
-    // Packed reals are copied out, transformed and put back.
-    auto coord = [](double& x, double& y) {
-        double px = x, py = y;
-        VO_TRANSCOORD(px, py);
-        x = px, y = py;
+    // The coordinates follow the 2-byte kind: two points for a line, three
+    // for an arc, the centre then the radius for a circle. Packed reals are
+    // copied out, transformed and put back.
+    auto* values = reinterpret_cast<unsigned char*>(&item) + sizeof item.bound_kind;
+    auto point = [values](int i) {
+        double xy[2];
+        std::memcpy(xy, values + 16 * i, sizeof xy);
+        VO_TRANSCOORD(xy[0], xy[1]);
+        std::memcpy(values + 16 * i, xy, sizeof xy);
     };
-    switch (item.bound_kind) {
-        case 2: {
-            auto l = item.line;
-            coord(l.lxs, l.lys);
-            coord(l.lxe, l.lye);
-            item.line = l;
-            break;
-        }
-        case 3: {
-            auto a = item.arc;
-            coord(a.axs, a.ays);
-            coord(a.axt, a.ayt);
-            coord(a.axe, a.aye);
-            item.arc = a;
-            break;
-        }
-        case 4: {
-            auto c = item.circle;
-            coord(c.cxc, c.cyc);
-            VO_TRANSLENGTH(c.cr);
-            item.circle = c;
-            break;
-        }
-        default:
-            break;
+    if (item.bound_kind == 2 || item.bound_kind == 3) {
+        for (int i = 0; i < item.bound_kind; ++i) point(i);
+    } else if (item.bound_kind == 4) {
+        point(0);
+        double r;
+        std::memcpy(&r, values + 16, sizeof r);
+        VO_TRANSLENGTH(r);
+        std::memcpy(values + 16, &r, sizeof r);
     }
 }
 

@@ -156,6 +156,14 @@ TEST(VoTrans, BoundaryItems) {
     VO_TRANSFILLBOUND(line);
     VO_TRANSFILLBOUND(circle);
     VO_TRANSFILLBOUND(other);
+    fill_dat arc{};
+    arc.bound_kind = 3;
+    arc.arc = {1, 0, 0, 1, -1, 0};
+    VO_TRANSFILLBOUND(arc);
+    EXPECT_NEAR(arc.arc.axt, -1, 1e-12);
+    EXPECT_NEAR(arc.arc.ayt, 2, 1e-12);
+    EXPECT_NEAR(arc.arc.axe, 1, 1e-12);
+    EXPECT_NEAR(arc.arc.aye, 0, 1e-12);
     EXPECT_NEAR(line.line.lxs, 1, 1e-12);
     EXPECT_NEAR(line.line.lys, 4, 1e-12);
     EXPECT_NEAR(line.line.lxe, -1, 1e-12);
