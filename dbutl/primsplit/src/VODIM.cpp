@@ -413,7 +413,9 @@ bool DIM_REGISTER(DBCB& cb, int32_t n) {
 }
 
 bool DIM_SET_TEST(const set_rec& set) {
-    static const char kName[] = "寸法線";
+    // "寸法線" in Shift-JIS, spelled out so the bytes do not depend on the
+    // compiler's execution character set.
+    static const char kName[] = "\x90\xA1\x96\x40\x90\xFC";
     static_assert(sizeof kName - 1 == 6);
     auto len = static_cast<uint8_t>(set.set_msg[0]);
     return std::memcmp(set.set_name, kName, 6) == 0 && len >= 3 && len <= 20 &&
