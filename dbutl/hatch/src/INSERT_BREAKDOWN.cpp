@@ -26,6 +26,10 @@ int g_depth = 0;
 // the outlines of a hatched area it holds.
 constexpr int kMaxFrames = primsplit::kMaxInsertDepth + 2;
 
+// Units left to the current top-level explosion (see EXPLODE_BUDGET_RESET).
+int32_t g_budget = primsplit::kExplodeBudget;
+bool g_refused = false;
+
 struct DepthGuard {
     DepthGuard() { ++g_depth; }
     ~DepthGuard() { --g_depth; }
@@ -107,6 +111,22 @@ void CopyMember(DBCB& cb, DBCB& rd, int32_t member, const prm_rec& rec, int32_t 
 }
 
 }  // namespace
+
+void EXPLODE_BUDGET_RESET() {
+    g_budget = primsplit::kExplodeBudget;
+    g_refused = false;
+}
+
+bool EXPLODE_BUDGET_TAKE() {
+    if (g_budget <= 0) {
+        g_refused = true;
+        return false;
+    }
+    --g_budget;
+    return true;
+}
+
+bool EXPLODE_BUDGET_SPENT() { return g_refused; }
 
 int32_t PRM_RECORD_APPEND(DBCB& cb, const void* bytes, int32_t length) {
     DB_EOF(cb);
@@ -334,6 +354,7 @@ void INSERT_BREAKDOWN(DBCB& cb, int32_t defid, int32_t mode, int32_t layer_overr
     DB_GET(def, members.data(), static_cast<int32_t>(members.size() * 4));
 
     for (const int32_t member : members) {
+        if (!EXPLODE_BUDGET_TAKE()) return;
         DBCB rd = cb;
         prm_rec rec{};
         if (!VO_TRANSPRMREP(rd, member, rec)) {

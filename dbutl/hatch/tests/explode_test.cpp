@@ -256,6 +256,52 @@ TEST_F(Explode, AreaHoldingItsOwnHatchedAreaEnds) {
     EXPECT_EQ(Lines().size(), 4u * (primsplit::kMaxInsertDepth + 2));
 }
 
+TEST_F(Explode, ExplosionPastTheWorkBudgetLeavesTheRecordWhole) {
+    // A definition holding three inserts of itself (3^16 frames) and an area
+    // holding three filled areas bounded by itself (3^18): each explosion
+    // stops at the work budget, its top-level record stays as it was and
+    // nothing it wrote is left; a plain insert after them still explodes.
+    auto rewrite = [&](int32_t block, const std::vector<int32_t>& members) {
+        DBCB c = cb;
+        DB_SEEK(c, block);
+        const block_rec head{PKD_BLOCK, 0, static_cast<int32_t>(members.size()), 0, 0, 0, 0};
+        DB_PUT(c, &head, sizeof head);
+        DB_PUT(c, members.data(), static_cast<int32_t>(members.size() * 4));
+        DB_SKP(c);
+    };
+    const int32_t line = Member({0, 1, 0, solid, 0, 0, 0, 1});
+    const int32_t self = Block({line});
+    std::vector<int32_t> members{line};
+    for (int k = 1; k <= 3; ++k)
+        members.push_back(Insert(self, k, 0, 0, 1, 1, 1, 1, true, 1, PKD_INSERT + PKD_MEMBER_OFFSET));
+    rewrite(self, members);
+    const int32_t area = SquareArea(0, 10);
+    members = {};
+    DBCB c = cb;
+    DB_SEEK(c, area);
+    block_rec head{};
+    DB_GET(c, &head, sizeof head);
+    members.resize(4);
+    DB_GET(c, members.data(), 16);
+    for (int k = 0; k < 3; ++k) members.push_back(Hatched(1, area, {}, 141, PKD_FILL2 + PKD_MEMBER_OFFSET));
+    rewrite(area, members);
+    const int32_t top_insert = Insert(self, 0, 0, 0, 1, 1);
+    const int32_t top_fill = Hatched(1, area, {});
+    const int32_t plain = Insert(Block({Member({0, 1, 0, solid, 5, 5, 6, 6})}), 0, 0, 0, 1, 1);
+    const std::vector<Rec> before = Live();
+
+    DB_PRM_BREAKDOWN_MASK(&cb, 1, primsplit::MASK_INSERT | primsplit::MASK_FILL2);
+    EXPECT_TRUE(IsLive(top_insert));
+    EXPECT_TRUE(IsLive(top_fill));
+    EXPECT_FALSE(IsLive(plain));
+    const std::vector<Rec> after = Live();
+    ASSERT_EQ(after.size(), before.size());  // the plain insert became its one line
+    for (size_t i = 0; i + 1 < after.size(); ++i) EXPECT_EQ(after[i].bytes, before[i].bytes) << i;
+    const std::vector<line_rec> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(primsplit_test::V(lines[0].xs), 5);
+}
+
 TEST_F(Explode, HatchedAreaBecomesHatchLinesAndOutlines) {
     hatch_laid = Laid(8);
     const struct {

@@ -60,14 +60,34 @@ void LongTextCheck(DBCB& cb, int32_t n) {
     if (static_cast<int32_t>(text.size()) > kPieceMax && LONG_STRING_SPLIT(cb, rec, text)) DB_IDDEL(cb, n);
 }
 
+// Runs the explosion of top-level record n within the work budget; the record
+// goes when its explosion completed. One that ran out of budget is left as it
+// is and the records it wrote so far are deleted again, so the draft keeps the
+// record whole instead of a cut-off part of its explosion.
+template <typename Explode>
+void ExplodeWithinBudget(DBCB& cb, int32_t n, Explode explode) {
+    DB_EOF(cb);
+    int32_t first = 0;
+    DB_RTN(cb, first);
+    EXPLODE_BUDGET_RESET();
+    explode();
+    if (!EXPLODE_BUDGET_SPENT()) {
+        DB_IDDEL(cb, n);
+        return;
+    }
+    DB_EOF(cb);
+    int32_t end = 0;
+    DB_RTN(cb, end);
+    for (int32_t k = first; k < end; ++k) DB_IDDEL(cb, k);
+}
+
 // An insert at the top level: its definition is exploded under its transform
 // and at its own dimension level (no overrides yet), then the insert goes.
 void InsertAtTop(DBCB& cb, int32_t n, int32_t mode) {
     insert_rec ins{};
     ins.pkd = PKD_INSERT;
     DB_GET(cb, reinterpret_cast<uint8_t*>(&ins) + 2, sizeof ins - 2);
-    INSERT_NESTED_BREAKDOWN(cb, ins, mode, -1, -1);
-    DB_IDDEL(cb, n);
+    ExplodeWithinBudget(cb, n, [&] { INSERT_NESTED_BREAKDOWN(cb, ins, mode, -1, -1); });
 }
 
 void Walk(DBCB& cb, int32_t mode, int32_t mask) {
@@ -110,10 +130,8 @@ void Walk(DBCB& cb, int32_t mode, int32_t mask) {
                 if (mask & primsplit::MASK_INSERT) InsertAtTop(cb, i, mode);
                 break;
             case PKD_FILL2:
-                if (mask & primsplit::MASK_FILL2) {
-                    FILL2_BREAKDOWN(cb, i, mode, -1, -1);
-                    DB_IDDEL(cb, i);
-                }
+                if (mask & primsplit::MASK_FILL2)
+                    ExplodeWithinBudget(cb, i, [&] { FILL2_BREAKDOWN(cb, i, mode, -1, -1); });
                 break;
             default:
                 break;

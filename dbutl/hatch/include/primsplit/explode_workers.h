@@ -20,7 +20,21 @@ constexpr int32_t kMaxMembers = 16384;
 // Hatch data (extended data -6) of a hatched area.
 constexpr int32_t kHatchDataSize = 141;
 constexpr int16_t kPatternHatch = 300;
+// Work units (definition members visited, area members copied and fed, hatch
+// lines written) that the explosion of one top-level record may use. Nested
+// and self-inserting definitions and areas stay within the depth limits but
+// can still multiply their work at every level; past this the explosion
+// writes nothing more and reports it spent.
+constexpr int32_t kExplodeBudget = 200000;
 }  // namespace primsplit
+
+// ---- work budget of one top-level explosion ------------------------------------
+// Gives the next top-level record the whole budget.
+void EXPLODE_BUDGET_RESET();
+// Takes one unit; false once the budget is spent.
+bool EXPLODE_BUDGET_TAKE();
+// True when an explosion since the last reset ran out of budget.
+bool EXPLODE_BUDGET_SPENT();
 
 // ---- insert explosion --------------------------------------------------------
 // Applies the layer and pen overrides (values above 0) to one record.
