@@ -229,7 +229,15 @@ std::string Tables(const Draft& d) {
 bool ReadTables(std::string_view b, Draft& d) {
     In i(b);
     uint32_t n = 0;
-    if (!i.pod(d.colours) || !i.pod(d.colour_set) || !i.pod(d.fills) || !i.pod(d.fill_set) || !i.pod(n) ||
+    // The defined flags are stored a byte each; a byte other than 0 or 1 in a
+    // broken file must not become an invalid bool, so any non-zero byte is set.
+    auto flags = [&i](std::array<bool, EX_MAX_COLOR>& set) {
+        std::array<uint8_t, EX_MAX_COLOR> raw{};
+        if (!i.pod(raw)) return false;
+        for (size_t k = 0; k < raw.size(); ++k) set[k] = raw[k] != 0;
+        return true;
+    };
+    if (!i.pod(d.colours) || !flags(d.colour_set) || !i.pod(d.fills) || !flags(d.fill_set) || !i.pod(n) ||
         n > EX_MAX_WIDTH)
         return false;
     for (uint32_t k = 0; k < n; ++k) {

@@ -435,6 +435,27 @@ TEST_F(DraftTest, BrokenOrMissingFilesAreRefusedAndAFailedSaveKeepsTheOldDraft) 
     EXPECT_EQ(DB_CLOSE(cb), 0);
 }
 
+TEST(DraftFile, DefinedFlagBytesOtherThanOneReadAsSet) {
+    // A broken file may hold any byte in the colour table's defined flags;
+    // it reads as set (stored as a proper bool), not as an invalid value.
+    draftdb::Draft d;
+    d.colour_set[3] = true;
+    d.colour_set[200] = true;
+    std::string bytes = draftdb::Serialize(d);
+    std::string flags(EX_MAX_COLOR, '\0');
+    flags[3] = flags[200] = '\x01';
+    const size_t at = bytes.find(flags);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 3] = '\x2d';
+    draftdb::Draft back;
+    ASSERT_TRUE(draftdb::Deserialize(bytes, back));
+    uint8_t raw[2];
+    std::memcpy(&raw[0], &back.colour_set[3], 1);
+    std::memcpy(&raw[1], &back.colour_set[4], 1);
+    EXPECT_EQ(raw[0], 1);
+    EXPECT_EQ(raw[1], 0);
+}
+
 TEST_F(DraftTest, StatusAndExtendedDataOfRecords) {
     Create();
     draftdb::BuildSample(cb, 0);
