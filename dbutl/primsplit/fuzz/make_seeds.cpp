@@ -137,11 +137,17 @@ int main(int argc, char** argv) {
         s.Save(out / "nested_insert.drf");
     }
     {
-        Seed s;  // a definition holding two inserts of itself
-        const int32_t def = s.Block({s.Member(0, 0, 1, 0), 0, 0});
+        // A definition holding an insert of itself, and two inserting each
+        // other (one insert each, so a seed stays quick to run; the fuzzer
+        // makes the branching ones).
+        Seed s;
+        const int32_t def = s.Block({s.Member(0, 0, 1, 0), 0});
         s.SetMember(def, 1, s.Insert(def, 1, 0, 0, 1, 1, PKD_INSERT + PKD_MEMBER_OFFSET));
-        s.SetMember(def, 2, s.Insert(def, 0, 1, 0, 1, 1, PKD_INSERT + PKD_MEMBER_OFFSET));
         s.Insert(def, 0, 0, 0, 1, 1);
+        const int32_t a = s.Block({s.Member(0, 0, 0, 1), 0});
+        const int32_t b = s.Block({s.Insert(a, 0, 2, 0, 1, 1, PKD_INSERT + PKD_MEMBER_OFFSET)});
+        s.SetMember(a, 1, s.Insert(b, 2, 0, 0, 1, 1, PKD_INSERT + PKD_MEMBER_OFFSET));
+        s.Insert(b, 5, 5, 0, 1, 1);
         s.Save(out / "self_insert.drf");
     }
     {
