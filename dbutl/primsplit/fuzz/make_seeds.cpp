@@ -62,7 +62,8 @@ struct Seed {
         DB_PUT(c, members.data(), static_cast<int32_t>(members.size() * 4));
         CUT_SKP(c);
     }
-    int32_t Insert(int32_t def, double x, double y, double ang, double sx, double sy, int16_t pkd = PKD_INSERT) {
+    int32_t Insert(int32_t def, double x, double y, double ang, double sx, double sy,
+                   int16_t pkd = PKD_INSERT) {
         insert_rec r{pkd, 1, 0, ATT_PNT(cb, 2), 1, 1, def, x, y, ang, sx, sy};
         return Add(r);
     }
@@ -132,7 +133,8 @@ int main(int argc, char** argv) {
     {
         Seed s;  // an insert of an insert, turned and scaled unevenly
         const int32_t inner = s.Square(0, 1);
-        const int32_t def = s.Block({s.Member(0, 0, 2, 0), s.Insert(inner, 1, 1, 0.5, 2, 1, PKD_INSERT + PKD_MEMBER_OFFSET)});
+        const int32_t def =
+            s.Block({s.Member(0, 0, 2, 0), s.Insert(inner, 1, 1, 0.5, 2, 1, PKD_INSERT + PKD_MEMBER_OFFSET)});
         s.Insert(def, 10, 10, 0.3, 1.5, 3);
         s.Save(out / "nested_insert.drf");
     }
@@ -161,7 +163,8 @@ int main(int argc, char** argv) {
     }
     {
         Seed s;  // an area that holds its own hatched area
-        const int32_t area = s.Block({s.Member(0, 0, 10, 0), s.Member(10, 0, 10, 10), s.Member(10, 10, 0, 0), 0});
+        const int32_t area =
+            s.Block({s.Member(0, 0, 10, 0), s.Member(10, 0, 10, 10), s.Member(10, 10, 0, 0), 0});
         s.SetMember(area, 3, s.Hatched(area, {}, 300, PKD_FILL2 + PKD_MEMBER_OFFSET));
         s.Hatched(area, {area});
         s.Save(out / "hatched_self.drf");

@@ -21,9 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     draftdb::Draft probe;
     if (!draftdb::Deserialize(bytes, probe)) return 0;
-    const struct {
-        int16_t version, coord_mode;
-    } runs[] = {{12, 0}, {14, 1}};
+    const struct { int16_t version, coord_mode; } runs[] = {{12, 0}, {14, 1}};
     for (const auto& run : runs) {
         if (!win::WriteFileAtomic("C:\\FUZZ.DRF", bytes)) return 0;
         DBCB cb{};
