@@ -28,6 +28,7 @@ constexpr int kMaxFrames = primsplit::kMaxInsertDepth + 2;
 
 // Units left to the current top-level explosion (see EXPLODE_BUDGET_RESET).
 int32_t g_budget = primsplit::kExplodeBudget;
+int32_t g_breakdown_left = primsplit::kBreakdownBudget;
 bool g_refused = false;
 
 struct DepthGuard {
@@ -112,8 +113,10 @@ void CopyMember(DBCB& cb, DBCB& rd, int32_t member, const prm_rec& rec, int32_t 
 
 }  // namespace
 
+void EXPLODE_BUDGET_START() { g_breakdown_left = primsplit::kBreakdownBudget; }
+
 void EXPLODE_BUDGET_RESET() {
-    g_budget = primsplit::kExplodeBudget;
+    g_budget = std::min(primsplit::kExplodeBudget, g_breakdown_left);
     g_refused = false;
 }
 
@@ -123,6 +126,7 @@ bool EXPLODE_BUDGET_TAKE() {
         return false;
     }
     --g_budget;
+    --g_breakdown_left;
     return true;
 }
 

@@ -258,9 +258,10 @@ TEST_F(Explode, AreaHoldingItsOwnHatchedAreaEnds) {
 
 TEST_F(Explode, ExplosionPastTheWorkBudgetLeavesTheRecordWhole) {
     // A definition holding three inserts of itself (3^16 frames) and an area
-    // holding three filled areas bounded by itself (3^18): each explosion
-    // stops at the work budget, its top-level record stays as it was and
-    // nothing it wrote is left; a plain insert after them still explodes.
+    // holding three filled areas bounded by itself (3^18), each placed twice:
+    // each explosion stops at the work budget, its top-level records stay as
+    // they were and nothing it wrote is left; a plain insert after them still
+    // explodes.
     auto rewrite = [&](int32_t block, const std::vector<int32_t>& members) {
         DBCB c = cb;
         DB_SEEK(c, block);
@@ -287,12 +288,16 @@ TEST_F(Explode, ExplosionPastTheWorkBudgetLeavesTheRecordWhole) {
     rewrite(area, members);
     const int32_t top_insert = Insert(self, 0, 0, 0, 1, 1);
     const int32_t top_fill = Hatched(1, area, {});
+    const int32_t second_insert = Insert(self, 3, 3, 0, 1, 1);  // copies are left as well
+    const int32_t second_fill = Hatched(1, -area, {});
     const int32_t plain = Insert(Block({Member({0, 1, 0, solid, 5, 5, 6, 6})}), 0, 0, 0, 1, 1);
     const std::vector<Rec> before = Live();
 
     DB_PRM_BREAKDOWN_MASK(&cb, 1, primsplit::MASK_INSERT | primsplit::MASK_FILL2);
     EXPECT_TRUE(IsLive(top_insert));
     EXPECT_TRUE(IsLive(top_fill));
+    EXPECT_TRUE(IsLive(second_insert));
+    EXPECT_TRUE(IsLive(second_fill));
     EXPECT_FALSE(IsLive(plain));
     const std::vector<Rec> after = Live();
     ASSERT_EQ(after.size(), before.size());  // the plain insert became its one line

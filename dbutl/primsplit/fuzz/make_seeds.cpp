@@ -191,5 +191,15 @@ int main(int argc, char** argv) {
         s.Leader(7);
         s.Save(out / "leaders.drf");
     }
+    {
+        // Found by fuzzing: copies of an insert of a definition that inserts
+        // itself three times; each ran its explosion out again.
+        Seed s;
+        const int32_t def = s.Block({s.Member(0, 0, 1, 0), 0, 0, 0});
+        for (int k = 1; k <= 3; ++k)
+            s.SetMember(def, k, s.Insert(def, k, 0, 0, 1, 1, PKD_INSERT + PKD_MEMBER_OFFSET));
+        for (int k = 0; k < 20; ++k) s.Insert(def, k, 0, 0, 1, 1);
+        s.Save(out / "self_insert_copies.drf");
+    }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "draftdb/draftdb.h"
@@ -64,8 +65,12 @@ void LongTextCheck(DBCB& cb, int32_t n) {
 // goes when its explosion completed. One that ran out of budget is left as it
 // is and the records it wrote so far are deleted again, so the draft keeps the
 // record whole instead of a cut-off part of its explosion.
+// A block that ran out once (as a definition, key > 0, or as the boundary
+// area of a hatched area, key < 0) runs out again: later records naming it
+// are left as they are without being tried, so copies cost nothing.
 template <typename Explode>
-void ExplodeWithinBudget(DBCB& cb, int32_t n, Explode explode) {
+void ExplodeWithinBudget(DBCB& cb, int32_t n, int32_t key, std::set<int32_t>& spent, Explode explode) {
+    if (spent.count(key)) return;
     DB_EOF(cb);
     int32_t first = 0;
     DB_RTN(cb, first);
@@ -75,6 +80,7 @@ void ExplodeWithinBudget(DBCB& cb, int32_t n, Explode explode) {
         DB_IDDEL(cb, n);
         return;
     }
+    spent.insert(key);
     DB_EOF(cb);
     int32_t end = 0;
     DB_RTN(cb, end);
@@ -83,11 +89,20 @@ void ExplodeWithinBudget(DBCB& cb, int32_t n, Explode explode) {
 
 // An insert at the top level: its definition is exploded under its transform
 // and at its own dimension level (no overrides yet), then the insert goes.
-void InsertAtTop(DBCB& cb, int32_t n, int32_t mode) {
+void InsertAtTop(DBCB& cb, int32_t n, int32_t mode, std::set<int32_t>& spent) {
     insert_rec ins{};
     ins.pkd = PKD_INSERT;
     DB_GET(cb, reinterpret_cast<uint8_t*>(&ins) + 2, sizeof ins - 2);
-    ExplodeWithinBudget(cb, n, [&] { INSERT_NESTED_BREAKDOWN(cb, ins, mode, -1, -1); });
+    ExplodeWithinBudget(cb, n, ins.defid, spent, [&] { INSERT_NESTED_BREAKDOWN(cb, ins, mode, -1, -1); });
+}
+
+// A hatched area at the top level; its key is its boundary area.
+void Fill2AtTop(DBCB& cb, int32_t n, int32_t mode, std::set<int32_t>& spent) {
+    fill2_rec rec{};
+    rec.pkd = PKD_FILL2;
+    DB_GET(cb, reinterpret_cast<uint8_t*>(&rec) + 2, sizeof rec - 2);
+    const int32_t area = rec.areaid;
+    ExplodeWithinBudget(cb, n, area > 0 ? -area : area, spent, [&] { FILL2_BREAKDOWN(cb, n, mode, -1, -1); });
 }
 
 void Walk(DBCB& cb, int32_t mode, int32_t mask) {
@@ -98,6 +113,8 @@ void Walk(DBCB& cb, int32_t mode, int32_t mask) {
     const int32_t count = end - 1;
     DIM_MODE_SET(mode);
     DIM_LEVEL_PUSH(cb, -1, -1);
+    EXPLODE_BUDGET_START();
+    std::set<int32_t> spent;
     for (int32_t i = 1; i <= count; ++i) {
         DB_SEEK(cb, i);
         int32_t at = 0;
@@ -127,11 +144,10 @@ void Walk(DBCB& cb, int32_t mode, int32_t mask) {
                 }
                 break;
             case PKD_INSERT:
-                if (mask & primsplit::MASK_INSERT) InsertAtTop(cb, i, mode);
+                if (mask & primsplit::MASK_INSERT) InsertAtTop(cb, i, mode, spent);
                 break;
             case PKD_FILL2:
-                if (mask & primsplit::MASK_FILL2)
-                    ExplodeWithinBudget(cb, i, [&] { FILL2_BREAKDOWN(cb, i, mode, -1, -1); });
+                if (mask & primsplit::MASK_FILL2) Fill2AtTop(cb, i, mode, spent);
                 break;
             default:
                 break;

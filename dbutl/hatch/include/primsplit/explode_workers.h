@@ -25,11 +25,16 @@ constexpr int16_t kPatternHatch = 300;
 // and self-inserting definitions and areas stay within the depth limits but
 // can still multiply their work at every level; past this the explosion
 // writes nothing more and reports it spent.
-constexpr int32_t kExplodeBudget = 200000;
+constexpr int32_t kExplodeBudget = 50000;
+// Units that all top-level explosions of one breakdown may use together.
+constexpr int32_t kBreakdownBudget = 1000000;
 }  // namespace primsplit
 
-// ---- work budget of one top-level explosion ------------------------------------
-// Gives the next top-level record the whole budget.
+// ---- work budget of the explosions ---------------------------------------------
+// Starts a breakdown: the whole primsplit::kBreakdownBudget is left.
+void EXPLODE_BUDGET_START();
+// Gives the next top-level record its budget (less when the breakdown's is
+// nearly spent).
 void EXPLODE_BUDGET_RESET();
 // Takes one unit; false once the budget is spent.
 bool EXPLODE_BUDGET_TAKE();
