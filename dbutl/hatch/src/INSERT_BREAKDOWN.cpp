@@ -326,6 +326,9 @@ int32_t ELLIPSE_TO_POLY(DBCB& cb, int32_t mode, const ellipse_rec& e) {
     bool first = true;
     coord_rec last{0, 0};
     for (int k = 0; k <= count; ++k) {
+        // Up to a thousand points: they take from the work budget, one unit
+        // a sixteen, so a draft full of fine ellipses stays bounded too.
+        if (k % 16 == 15 && !EXPLODE_BUDGET_TAKE()) break;
         // Counter-clockwise from the start angle; clockwise from the
         // (exchanged) end angle back; the last point exactly at the far end.
         const double a = ccw ? (k == count ? end : s + k * step) : (k == count ? s : end - k * step);

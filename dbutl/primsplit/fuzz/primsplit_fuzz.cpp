@@ -25,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DBCB cb{};
         if (DB_OPEN_LONG(cb, "C:\\FUZZ.DRF") != 0) continue;
         DB_PRM_BREAKDOWN_MASK(&cb, run.mode, run.mask);
+        // The broken-down draft is not written back: saving is not under test
+        // and a large draft would only spend the time of the run.
+        draftdb::DraftOf(cb)->dirty = false;
         DB_CLOSE(cb);
     }
     return 0;

@@ -30,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DXFOUTJOKENWRITE(j);
         int32_t rtn = 0;
         DXFOUTCONVERTMAIN(cb, "C:\\OUT\\FUZZ.DXF", false, run.coord_mode, rtn);
+        // The broken-down draft is not written back: saving is not under test
+        // and a large draft would only spend the time of the run.
+        draftdb::DraftOf(cb)->dirty = false;
         DB_CLOSE(cb);
         DELWORKDIRECTORY();
     }
