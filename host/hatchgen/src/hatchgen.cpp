@@ -37,7 +37,11 @@ void PlaceFamily(const Generator& g, Family& f) {
     const double nx = -std::sin(f.angle), ny = std::cos(f.angle);
     const double s0 = (g.cx - f.ox) * nx + (g.cy - f.oy) * ny;
     const double lo = std::floor((s0 - g.r) / f.spacing) + 1, hi = std::ceil((s0 + g.r) / f.spacing) - 1;
+    // Line numbers beyond 2^53 are not whole numbers a double can count, nor
+    // do they fit the 64-bit counter (a far-off origin in a broken draft).
+    constexpr double kLastExact = 9007199254740992.0;
     if (!std::isfinite(lo) || !std::isfinite(hi) || hi < lo) return;
+    if (std::fabs(lo) > kLastExact || std::fabs(hi) > kLastExact) return;
     if (hi - lo + 1 > hatchgen::kMaxLinesPerFamily) return;
     f.k = static_cast<int64_t>(lo);
     f.kmax = static_cast<int64_t>(hi);

@@ -105,10 +105,11 @@ TEST(HatchGen, RefusalsEndWithoutLines) {
     EXPECT_EQ(RepHatchBreakLine(0, family, e), 1);
     const double bound[3] = {0, 0, 1e9};
     const int32_t h = CreateHatch(bound);
-    // Zero spacing, a spacing that would give too many lines, a NaN angle.
-    const HATCH_LINE_ENTRY fams[3] = {Family(1, 0, 0, 0, 0), Family(1, 0, 0, 0, 1e-3),
-                                      Family(1, 0, 0, NAN, 1)};
-    ASSERT_EQ(SetHatchLinePat(h, 3, fams), 0);
+    // Zero spacing, a spacing that would give too many lines, a NaN angle, an
+    // origin so far off that the line numbers leave the 64-bit range.
+    const HATCH_LINE_ENTRY fams[4] = {Family(1, 0, 0, 0, 0), Family(1, 0, 0, 0, 1e-3),
+                                      Family(1, 0, 0, NAN, 1), Family(1, 0, 1e300, 0, 1)};
+    ASSERT_EQ(SetHatchLinePat(h, 4, fams), 0);
     EXPECT_TRUE(Drain(h).empty());
     EXPECT_NE(SetHatchLinePat(h, 5, fams), 0);
     DisposeHatch(h);
