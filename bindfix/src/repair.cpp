@@ -127,6 +127,16 @@ void TRepair::AddErrorRow(TRepairListView& list, const TErrorData& row) {
                     RowDate(row), row.version});
 }
 
+void TRepair::ReportMissingBinder(TRepairListView& list, unsigned number, const std::string& folder) {
+    TErrorData row;
+    row.kind = KindManaged;
+    FillFromFolder(row, folder);
+    SetNumberTarget(row, number);
+    row.content = "システムで管理されているはずのバインダーが無い";
+    AddErrorRow(list, row);
+    errorCategories |= ErrManagement | ErrMissingBinder;
+}
+
 void TRepair::AddRepairRow(TRepairListView& list, const TRepairData& row) {
     if (!showRepairRows) return;
     list.AppendRow({row.target, row.content});

@@ -130,6 +130,9 @@ public:
 
     void AddErrorRow(TRepairListView& list, const TErrorData& row);
     void AddRepairRow(TRepairListView& list, const TRepairData& row);
+    // The check's row for managed binder `number` whose folder is gone; both
+    // data kinds report it the same way.
+    void ReportMissingBinder(TRepairListView& list, unsigned number, const std::string& folder);
 
 protected:
     // Steps 1 and 3-6 of loading; `main` selects the data kind's test.

@@ -199,13 +199,7 @@ void TRepairMainData::CheckManagedBinders(TRepairListView& list, int mode) {
             list.ShowStatus(folder);
             if (IsBinderFolder(folder)) continue;
             if (mode == 0) {
-                TErrorData row;
-                row.kind = KindManaged;
-                FillFromFolder(row, folder);
-                SetNumberTarget(row, n);
-                row.content = "システムで管理されているはずのバインダーが無い";
-                AddErrorRow(list, row);
-                errorCategories |= ErrManagement | ErrMissingBinder;
+                ReportMissingBinder(list, n, folder);
             } else {
                 TRepairData row;
                 SetRepairNumberTarget(row, n, nullptr);
