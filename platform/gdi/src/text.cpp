@@ -7,6 +7,8 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -17,13 +19,14 @@
 namespace gdi {
 
 int CellHeight(const LOGFONT& f) {
-    const int h = f.lfHeight < 0 ? -f.lfHeight : f.lfHeight;
-    return h == 0 ? 16 : std::min(h, 4096);
+    // Widened first: the most negative height has no positive counterpart.
+    const int64_t h = f.lfHeight < 0 ? -static_cast<int64_t>(f.lfHeight) : f.lfHeight;
+    return h == 0 ? 16 : static_cast<int>(std::min<int64_t>(h, 4096));
 }
 
 int CellWidth(const LOGFONT& f) {
-    const int w = f.lfWidth < 0 ? -f.lfWidth : f.lfWidth;
-    return w == 0 ? (CellHeight(f) + 1) / 2 : std::min(w, 4096);
+    const int64_t w = f.lfWidth < 0 ? -static_cast<int64_t>(f.lfWidth) : f.lfWidth;
+    return w == 0 ? (CellHeight(f) + 1) / 2 : static_cast<int>(std::min<int64_t>(w, 4096));
 }
 
 SIZE TextExtent(const LOGFONT& f, std::string_view s) {
@@ -120,12 +123,21 @@ void DrawTextRun(Painter& p, int x, int y, std::string_view s, const LOGFONT& f,
     std::lock_guard<std::mutex> guard(cache.lock);
     FT_Face face = cache.Face(FontFileFor(f));
     if (face) FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(h));
-    int pen = x;
-    for (size_t i = 0; i < s.size();) {
+    // Only cells that meet the raster are drawn: a run placed far off, or a
+    // long run of huge characters, costs nothing for its invisible part.
+    const int64_t width = p.raster().width(), height = p.raster().height();
+    const bool rows_visible = int64_t{y} + h > 0 && y < height;
+    int64_t pen = x;
+    for (size_t i = 0; i < s.size() && pen < width;) {
         const size_t len = sjis::CharLen(s, i);
         const std::string_view ch = s.substr(i, len);
         i += len;
         const int cell = cw * (len == 2 ? 2 : 1);
+        if (!rows_visible || pen + cell <= 0) {
+            pen += cell;
+            continue;
+        }
+        const int cx = static_cast<int>(pen);
         const char32_t cp = CodePoint(ch);
         bool drawn = false;
         if (face && cp != U' ' && cp != 0x3000 && FT_Load_Char(face, cp, FT_LOAD_DEFAULT) == 0 &&
@@ -136,7 +148,7 @@ void DrawTextRun(Painter& p, int x, int y, std::string_view s, const LOGFONT& f,
             if (FT_Render_Glyph(g, FT_RENDER_MODE_NORMAL) == 0) {
                 const FT_Bitmap& bm = g->bitmap;
                 const int advance = static_cast<int>(g->advance.x >> 6);
-                const int ox = pen + (cell - advance) / 2 + g->bitmap_left;
+                const int ox = cx + (cell - advance) / 2 + g->bitmap_left;
                 const int oy = y + ascent - g->bitmap_top;
                 for (unsigned row = 0; row < bm.rows; ++row) {
                     for (unsigned col = 0; col < bm.width; ++col) {
@@ -152,21 +164,22 @@ void DrawTextRun(Painter& p, int x, int y, std::string_view s, const LOGFONT& f,
         }
         if (!drawn && cp != U' ' && cp != 0x3000) {
             // No glyph: a hollow box keeps the layout visible.
-            for (int xx = pen + 1; xx < pen + cell - 1; ++xx) {
+            for (int xx = cx + 1; xx < cx + cell - 1; ++xx) {
                 p.PlotCopy(xx, y + 1, color);
                 p.PlotCopy(xx, y + h - 2, color);
             }
             for (int yy = y + 1; yy < y + h - 1; ++yy) {
-                p.PlotCopy(pen + 1, yy, color);
-                p.PlotCopy(pen + cell - 2, yy, color);
+                p.PlotCopy(cx + 1, yy, color);
+                p.PlotCopy(cx + cell - 2, yy, color);
             }
         }
         pen += cell;
     }
-    if (f.lfUnderline)
-        for (int xx = x; xx < pen; ++xx) p.PlotCopy(xx, y + ascent + 1, color);
-    if (f.lfStrikeOut)
-        for (int xx = x; xx < pen; ++xx) p.PlotCopy(xx, y + h / 2, color);
+    const int from = static_cast<int>(std::max<int64_t>(x, 0)), to = static_cast<int>(std::min(pen, width));
+    if (f.lfUnderline && rows_visible)
+        for (int xx = from; xx < to; ++xx) p.PlotCopy(xx, y + ascent + 1, color);
+    if (f.lfStrikeOut && rows_visible)
+        for (int xx = from; xx < to; ++xx) p.PlotCopy(xx, y + h / 2, color);
 }
 
 }  // namespace gdi

@@ -235,3 +235,55 @@ TEST(Dc, PngFileHasThePixels) {
 }
 
 }  // namespace
+
+// Text metrics and text drawing with values a broken metafile can carry: the
+// most negative sizes, and runs placed far outside the bitmap. Only the part
+// of a run that meets the bitmap is drawn.
+TEST(Dc, TextFarOffOrHugeDrawsOnlyItsVisiblePart) {
+    LOGFONT huge{};
+    huge.lfHeight = INT32_MIN;
+    huge.lfWidth = INT32_MIN;
+    EXPECT_EQ(gdi::CellHeight(huge), 4096);
+    EXPECT_EQ(gdi::CellWidth(huge), 4096);
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, 64, 32);
+    SelectObject(dc, bmp);
+    RECT all{0, 0, 64, 32};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(dc, TRANSPARENT);
+    const std::string text(2000, 'W');
+    auto dark = [&](int row) {
+        int n = 0;
+        for (int x = 0; x < 64; ++x) n += GetRValue(gdi::DcPixels(dc)->Get(x, row)) < 128;
+        return n;
+    };
+    auto dark_total = [&] {
+        int n = 0;
+        for (int y = 0; y < 32; ++y) n += dark(y);
+        return n;
+    };
+
+    HFONT big = CreateFontIndirect(&huge);
+    SelectObject(dc, big);
+    TextOut(dc, INT32_MAX - 10, INT32_MIN + 5, text.data(), static_cast<int>(text.size()));
+    TextOut(dc, -1000000, 40, text.data(), static_cast<int>(text.size()));
+    EXPECT_EQ(dark_total(), 0);
+
+    // A long underlined run that starts far to the left still underlines the
+    // whole width of the bitmap.
+    LOGFONT small{};
+    small.lfHeight = 16;
+    small.lfWidth = 8;
+    small.lfUnderline = TRUE;
+    HFONT under = CreateFontIndirect(&small);
+    SelectObject(dc, under);
+    TextOut(dc, -8000, 0, text.data(), static_cast<int>(text.size()));
+    EXPECT_EQ(dark(gdi::TextAscent(small) + 1), 64);
+
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(big);
+    DeleteObject(under);
+    DeleteDC(dc);
+    DeleteObject(bmp);
+}
