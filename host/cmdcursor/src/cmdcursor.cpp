@@ -39,3 +39,25 @@ void CMDINF::HelpPop() {
 }
 
 void CMDINF::HelpOpen() { opened_.push_back(help_.empty() ? -1 : help_.back().context); }
+
+int GCSR::Select(PT* point, GCSR_NOTIFY notify, void* notifyData) {
+    if (notify) notify(zumen, 0, notifyData);
+    if (points_.empty() || !point) return 0;
+    *point = points_.front();
+    points_.pop_front();
+    return 1;
+}
+
+int GCSR::GetPoint(PT* point, void*, void*, GCSR_NOTIFY notify, void* notifyData, void*, void*) {
+    return Select(point, notify, notifyData);
+}
+
+int GCSR::GetBox(PT* corners, void*, void*, GCSR_NOTIFY notify, void* notifyData, void*, void*) {
+    if (notify) notify(zumen, 0, notifyData);
+    if (boxes_.empty() || !corners) return 0;
+    const RECTX r = boxes_.front();
+    boxes_.pop_front();
+    corners[0] = PT(r.x1, r.y1);
+    corners[1] = PT(r.x2, r.y2);
+    return 1;
+}

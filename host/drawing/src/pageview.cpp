@@ -83,3 +83,9 @@ uint16_t XPSW::MtrxAreaAdd(const PT* poly, int count, const MTRX& m, uint16_t pa
     areas_.push_back(std::move(a));
     return static_cast<uint16_t>(areas_.size());
 }
+
+int16_t XPSW::MtrxAreaNo() const {
+    for (size_t i = 0; i < areas_.size(); ++i)
+        if (areas_[i].page == page_) return static_cast<int16_t>(i + 1);
+    return -1;
+}

@@ -27,10 +27,25 @@ private:
     std::vector<std::string> shown_;
 };
 
+// The notify callback of a cursor input (the drawing, an integer, the
+// callback data); called once while the cursor waits.
+using GCSR_NOTIFY = void (*)(ZUMEN* zumen, int code, void* data);
+
 // The graphic cursor: point, box and element input. Each input takes the next
 // scripted answer of its kind; with none left the user cancels (false).
 class GCSR {
 public:
+    // The drawing the cursor works on (handed to the notify callbacks).
+    ZUMEN* zumen = nullptr;
+
+    // The host's input calls: 1 when input was given (in paper coordinates),
+    // 0 when the user ended the input. Callbacks not named are passed as null.
+    int Select(PT* point, GCSR_NOTIFY notify, void* notifyData);
+    int GetPoint(PT* point, void* check, void* checkData, GCSR_NOTIFY notify, void* notifyData, void* draw,
+                 void* drawData);
+    int GetBox(PT* corners, void* check, void* checkData, GCSR_NOTIFY notify, void* notifyData, void* drag,
+               void* draw);
+
     void ScriptPoint(const PT& p) { points_.push_back(p); }
     void ScriptBox(const RECTX& r) { boxes_.push_back(r); }
     // A point; the prompt goes to the message bar when one is given.

@@ -4,11 +4,26 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "drawing/textstyles.h"
 
+class DEM;
+class XPSW;
+
+// One redraw through the redrawer: a block (element DEM_NO_ELEMENT) or an
+// element (block 0xFFFF), mode 0 draw, 2 erase.
+struct DEMDRW_REDRAW {
+    uint16_t block;
+    uint32_t element;
+    int mode;
+};
+
 class DEMDRW {
 public:
+    std::vector<DEMDRW_REDRAW>& Redrawn() { return redrawn_; }
+    const std::vector<DEMDRW_REDRAW>& Redrawn() const { return redrawn_; }
+
     LNPAT_PITCH_TYPE& Pitches() { return pitch_; }
     const LNPAT_PITCH_TYPE& Pitches() const { return pitch_; }
     ARROWTYPE& Arrow() { return arrow_; }
@@ -36,4 +51,10 @@ private:
     std::array<uint8_t, 256> layer_sw_{};
     std::array<uint8_t, 256> width_sw_{};
     std::array<uint8_t, 257> color_sw_{};
+    std::vector<DEMDRW_REDRAW> redrawn_;
 };
+
+// The redrawer: redraws a block or an element on the page window (mode 0
+// draws, 2 erases); 0 for a block that does not exist.
+int _DRAWBLK(XPSW& page, DEM& dem, DEMDRW& drw, uint16_t block, int mode);
+int _DRAWELM(XPSW& page, DEM& dem, DEMDRW& drw, uint32_t element, int mode);

@@ -34,6 +34,16 @@ struct XPSWAREA {
 };
 
 class TPswMBWindow;
+class XPSW;
+namespace owl {
+class TWindow;
+class TDC;
+class TRect;
+}  // namespace owl
+
+// The page's repaint hook: called with the page, the repaint device context
+// and the repainted rectangle after the page repainted.
+using XPSW_REPAINTHOOK = void (*)(XPSW* page, owl::TDC& dc, owl::TRect& rect);
 
 class XPSW {
 public:
@@ -44,6 +54,35 @@ public:
     int PageLockCalls() const { return page_lock_calls_; }
     TPswMBWindow* MBWindow() const { return mbw_; }
     void SetMBWindow(TPswMBWindow* bar) { mbw_ = bar; }
+
+    // The window that shows the page: measurements, highlight marks and the
+    // parent of the commands' dialogs (not owned; may be null).
+    owl::TWindow* Parent() const { return parent_; }
+    void SetParent(owl::TWindow* w) { parent_ = w; }
+
+    // Survey coordinates to the paper plane (millimetres, where the cursor
+    // reports points), its inverse, and coordinates to pixels of the parent
+    // window. SetCoordToPaper keeps the inverse in step.
+    const MTRX& CoordToPaper() const { return to_paper_; }
+    const MTRX& PaperToCoord() const { return to_coord_; }
+    const MTRX& CoordToScreen() const { return to_screen_; }
+    void SetCoordToPaper(const MTRX& m) {
+        to_paper_ = m;
+        to_coord_ = m.Inverse();
+    }
+    void SetCoordToScreen(const MTRX& m) { to_screen_ = m; }
+
+    // The repaint hook slot and a repaint as the page does it: the hook, when
+    // set, draws into the repainted picture.
+    XPSW_REPAINTHOOK RepaintHook() const { return hook_; }
+    void SetRepaintHook(XPSW_REPAINTHOOK hook) { hook_ = hook; }
+    void Repaint(owl::TDC& dc, owl::TRect& rect) {
+        if (hook_) hook_(this, dc, rect);
+    }
+
+    // The matrix area of the current page: its number, or -1 when the page
+    // has none.
+    int16_t MtrxAreaNo() const;
 
     // Current page, 0-based.
     uint16_t Page() const { return page_; }
@@ -69,6 +108,9 @@ private:
     int page_lock_ = 1;
     int page_lock_calls_ = 0;
     TPswMBWindow* mbw_ = nullptr;
+    owl::TWindow* parent_ = nullptr;
+    MTRX to_paper_, to_coord_, to_screen_;
+    XPSW_REPAINTHOOK hook_ = nullptr;
     RECTX area_{0, 0, 420, 297};
     std::string paper_ = "A3";
     MTRX page_mtrx_;

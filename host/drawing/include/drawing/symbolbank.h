@@ -51,6 +51,36 @@ private:
     std::map<int, RECTX> sln_;
 };
 
+// A stored survey coordinate as the coordinate manager hands it out: X, Y, Z
+// and the point name (at most 19 bytes, NUL-terminated).
+struct ZAHYOU_REC {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    char name[20] = {};
+};
+
+// The survey database's coordinate manager: point numbers 0 to 63999, each
+// holding a stored coordinate or nothing.
+class ZAHYOU_MNG {
+public:
+    static constexpr uint16_t kNumbers = 64000;
+    static constexpr uint16_t kNone = 0xFFFF;
+    // Nonzero when the number holds a stored coordinate (then copied to rec).
+    int Get(uint16_t number, ZAHYOU_REC* rec) const;
+    // The nearest stored coordinate within `distance` (coordinate units) of p,
+    // the lowest number on a tie; kNone when there is none.
+    uint16_t Srch(const PT& p, double distance) const;
+    // Stores a coordinate; the name is cut to 19 bytes at a whole character.
+    // False for a number outside 0-63999.
+    bool Set(uint16_t number, double x, double y, double z, const std::string& name);
+    void Clear() { points_.clear(); }
+    size_t Count() const { return points_.size(); }
+
+private:
+    std::map<uint16_t, ZAHYOU_REC> points_;
+};
+
 struct SHDBSURVEY {
     uint16_t block = 0;
     uint16_t attr = 0;
@@ -60,6 +90,9 @@ struct SHDBSURVEY {
 class SHDB : public SDB {
 public:
     std::vector<SHDBSURVEY>& Survey() { return survey_; }
+    // The coordinate manager of the stored survey points.
+    ZAHYOU_MNG& Zahyou() { return zahyou_; }
+    const ZAHYOU_MNG& Zahyou() const { return zahyou_; }
     // Plot-mark code per mark number (code = mark number + 15 by default).
     std::array<uint16_t, 256>& MarkCodes() { return mark_codes_; }
     SHDB() {
@@ -68,5 +101,6 @@ public:
 
 private:
     std::vector<SHDBSURVEY> survey_;
+    ZAHYOU_MNG zahyou_;
     std::array<uint16_t, 256> mark_codes_{};
 };
