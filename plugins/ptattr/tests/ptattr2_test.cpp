@@ -116,6 +116,21 @@ TEST_F(PtAttr2Test, ConfirmationYesNoAndClose) {
     EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
 }
 
+TEST_F(PtAttr2Test, ConfirmationShowsWholeNumbersWithNoDecimals) {
+    PointInfoSettings s;
+    s.Keta = 0;
+    std::string x, y;
+    owl::ScriptedUser().AnswerDialog("Kakunin", {owl::Do([&](owl::TDialog& d) {
+                                                     x = d.ChildWithId(700)->GetText();
+                                                     y = d.ChildWithId(701)->GetText();
+                                                 }),
+                                                 owl::Press(7)});
+    KakuninDlg dialog(nullptr, PT(100.0, -3.0), s);
+    EXPECT_EQ(dialog.Execute(), 7);
+    EXPECT_EQ(x, "100");
+    EXPECT_EQ(y, "-3");
+}
+
 TEST_F(PtAttr2Test, JokenOkTakesEntriesWithinRangeAndKeepsThePreviousOtherwise) {
     PointInfoSettings s;
     s.StrSize = 3.0;
