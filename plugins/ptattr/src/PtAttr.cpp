@@ -39,7 +39,7 @@ void MarkAndPlace(ZUMEN* z, ZAHYOU_TBL& list, AttrSettings& s) {
 
 int PlaceAttributes(SHDB* db, DEM* dem, DEMDRW* drw, XPSW* page, ZAHYOU_TBL* list, AttrSettings* s) {
     if (!list || list->Count() == 0 || !s || !dem || !page || !db) return 0;
-    if (RunSetAttrDlg(page->Parent() ? page->Parent() : nullptr, s) != 1) return 0;
+    if (RunSetAttrDlg(DialogParent(page), s) != 1) return 0;
 
     dem->Cur().width = 0;
     dem->Cur().layer = s->Layer;

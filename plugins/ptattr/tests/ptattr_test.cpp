@@ -15,6 +15,7 @@
 #include "drawing/zumen.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
+#include "markpicker/markpicker.h"
 #include "owl/gdiobjects.h"
 #include "owl/scripted_user.h"
 #include "ptattr/SetAttrDlg.h"
@@ -188,6 +189,26 @@ TEST_F(PtAttrTest, DialogRefusesOutOfRangeEntriesAndFollowsTheLabelRules) {
     EXPECT_EQ(s.HKFlag, 5);
     EXPECT_EQ(s.Color, 1);
     EXPECT_EQ(s.Layer, 1);
+}
+
+TEST_F(PtAttrTest, MarkListPicksTheNumberAndPositionIsKeptInRange) {
+    root.WriteFile("drives/c/KARVO/SYSTEM/CADDATA/SDB.PMF", "marks");
+    AttrSettings s = Loaded();
+    s.HKFlag = -1;  // read as unsigned: past 7
+    bool shown = false, hidden_after = false;
+    owl::ScriptedUser().AnswerDialog(
+        "SetAttrDlg", {owl::Press(109), owl::Do([&](owl::TDialog& d) {
+                           auto& dlg = static_cast<SetAttrDlg&>(d);
+                           shown = SetAttrDlg::ListShown() && dlg.MarkList()->IsWindowVisible();
+                           dlg.MarkList()->Choose(40);
+                           hidden_after = !SetAttrDlg::ListShown() && !dlg.MarkList()->IsWindowVisible();
+                       }),
+                       owl::Press(IDOK)});
+    EXPECT_EQ(RunSetAttrDlg(nullptr, &s), 1);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(hidden_after);
+    EXPECT_EQ(s.PmkCode, 25);  // the list's code 40 less 15
+    EXPECT_EQ(s.HKFlag, 7);
 }
 
 TEST_F(PtAttrTest, NoCoordinateSwitchedClearsTheLabelFlag) {
