@@ -1,9 +1,10 @@
 // ImgInfo: tells a caller the type, pixel sizes and resolutions of an image
 // file. It reads nothing itself: each call loads the imaging kit, asks its
 // IKFileType for the file's header, converts the values and frees the kit.
+#include "imginfo/imginfo.h"
+
 #include <cstdint>
 
-#include "imginfo/imginfo.h"
 #include "vxr/imagekit.h"
 
 namespace {
@@ -61,7 +62,8 @@ unsigned char GetImageFile(int* type, double* flag, double* first_size, double* 
 }  // namespace
 
 extern "C" unsigned char GETIMAGEFILE2(int* type, double* flag, double* first_size, double* second_size,
-                                       double* first_resolution, double* second_resolution, const char* file) {
+                                       double* first_resolution, double* second_resolution,
+                                       const char* file) {
     return GetImageFile(type, flag, first_size, second_size, first_resolution, second_resolution, file);
 }
 

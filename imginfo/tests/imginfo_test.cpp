@@ -2,6 +2,8 @@
 // of PIL-made images (values checked against PIL's reading too), the result,
 // flag and output rules, the kit absent or without IKFileType, and that
 // repeated calls load and free the kit without leaving anything behind.
+#include "imginfo/imginfo.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "image_fixtures.h"
-#include "imginfo/imginfo.h"
 #include "karvo_testing/host_root.h"
 #include "win/runtime.h"
 
@@ -80,19 +81,13 @@ TEST_F(ImgInfoTest, ReportsTypeSizesAndResolutionsOfEachImage) {
         double size1, size2;  // y, x
         int ydpi, xdpi;
     } cases[] = {
-        {"mono400.tif", 1, 1, 3508, 2480, 400, 400},
-        {"mono300x600.tif", 1, 1, 200, 100, 600, 300},
+        {"mono400.tif", 1, 1, 3508, 2480, 400, 400}, {"mono300x600.tif", 1, 1, 200, 100, 600, 300},
         {"nores.tif", 0, 1, 48, 64, 0, 0},  // header read, no resolution: false, flag untouched
-        {"rgb.tif", 1, 24, 20, 30, 72, 72},
-        {"g4cm.tif", 1, 1, 60, 50, 102, 254},
-        {"bmp1.bmp", 1, 1, 17, 33, 200, 200},
-        {"bmp8.bmp", 1, 8, 10, 20, 300, 150},
-        {"bmp24.bmp", 1, 24, 11, 21, 96, 96},
-        {"bmp24nores.bmp", 0, 24, 9, 12, 0, 0},
-        {"mono.png", 1, 1, 90, 80, 300, 300},
-        {"rgb.png", 0, 24, 50, 70, 0, 0},
-        {"gray.jpg", 1, 8, 32, 64, 300, 300},
-        {"rgb.jpg", 1, 24, 40, 48, 144, 72},
+        {"rgb.tif", 1, 24, 20, 30, 72, 72},          {"g4cm.tif", 1, 1, 60, 50, 102, 254},
+        {"bmp1.bmp", 1, 1, 17, 33, 200, 200},        {"bmp8.bmp", 1, 8, 10, 20, 300, 150},
+        {"bmp24.bmp", 1, 24, 11, 21, 96, 96},        {"bmp24nores.bmp", 0, 24, 9, 12, 0, 0},
+        {"mono.png", 1, 1, 90, 80, 300, 300},        {"rgb.png", 0, 24, 50, 70, 0, 0},
+        {"gray.jpg", 1, 8, 32, 64, 300, 300},        {"rgb.jpg", 1, 24, 40, 48, 144, 72},
         {"nodpi.jpg", 0, 24, 30, 40, 0, 0},
     };
     for (const Case& c : cases) {
@@ -200,7 +195,7 @@ TEST_F(ImgInfoTest, RepeatedCallsLeaveDescriptorsAndMappingsAsTheyWere) {
     ASSERT_EQ(Call2(images / "mono300x600.tif", o), 1);  // the first load may settle the loader
     const size_t fds = OpenDescriptors(), maps = MappedLines();
     const fs::path files[] = {images / "mono300x600.tif", images / "cut100.tif", images / "missing.tif",
-                              images / "gray.jpg", images / "mono.png", images / "bmp1.bmp"};
+                              images / "gray.jpg",        images / "mono.png",   images / "bmp1.bmp"};
     int good = 0;
     for (int i = 0; i < 10000; ++i) good += Call2(files[i % 6], o);
     EXPECT_EQ(good, 10000 / 6 * 4 + 2);

@@ -22,4 +22,3 @@ extern "C" int IKFileType(const char* path, int flags, IKFILEINFO* info) {
     }
 }
 #endif
-

@@ -116,7 +116,8 @@ bool ReadTiff(Source& src, IKFILEINFO& out) {
     uint32_t width = 0, height = 0;
     uint16_t bps = 1, spp = 1, unit = RESUNIT_INCH;
     float xres = 0, yres = 0;
-    if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) == 1 && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) == 1 &&
+    if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) == 1 &&
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) == 1 &&
         TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps) == 1 &&
         TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp) == 1) {
         ok = SetSizes(width, height, uint64_t{bps} * spp, out);
@@ -187,7 +188,9 @@ struct JpegError {
     std::jmp_buf jump;
 };
 
-[[noreturn]] void JpegExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+[[noreturn]] void JpegExit(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
 void JpegMessage(j_common_ptr) {}
 void JpegEmit(j_common_ptr, int) {}
 
@@ -296,7 +299,9 @@ bool ReadJpeg(Source& src, IKFILEINFO& out) {
         uint64_t bits = uint64_t(cinfo.data_precision) * unsigned(cinfo.num_components);
         if (SetSizes(cinfo.image_width, cinfo.image_height, bits, got)) {
             ok = true;
-            double factor = cinfo.density_unit == 1 ? 1.0 : cinfo.density_unit == 2 ? kCentimetresPerInch : 0.0;
+            double factor = cinfo.density_unit == 1   ? 1.0
+                            : cinfo.density_unit == 2 ? kCentimetresPerInch
+                                                      : 0.0;
             double x = 0, y = 0;
             if (cinfo.saw_JFIF_marker && factor > 0) {
                 x = cinfo.X_density * factor;
@@ -374,8 +379,9 @@ bool ReadImageInfoFd(int fd, IKFILEINFO& info) {
     Source src{fd, static_cast<uint64_t>(st.st_size), 0};
     uint8_t magic[8] = {};
     size_t n = ReadAt(fd, 0, magic, sizeof magic);
-    if (n >= 4 && ((magic[0] == 'I' && magic[1] == 'I' && (magic[2] == 42 || magic[2] == 43) && magic[3] == 0) ||
-                   (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && (magic[3] == 42 || magic[3] == 43)))) {
+    if (n >= 4 &&
+        ((magic[0] == 'I' && magic[1] == 'I' && (magic[2] == 42 || magic[2] == 43) && magic[3] == 0) ||
+         (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && (magic[3] == 42 || magic[3] == 43)))) {
         return ReadTiff(src, info);
     }
     if (n == 8 && std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0) return ReadPng(src, info);

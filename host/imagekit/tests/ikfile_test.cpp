@@ -157,7 +157,8 @@ TEST_F(IkFileType, UnreadableFilesGiveZeroAndLeaveTheRecordAlone) {
     fs::path fifo = images / "pipe.tif";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directories(images / "folder.tif");
-    const std::string bmp_core_bad = std::string("BM") + std::string(12, '\0') + std::string("\x0c\0\0\0\x10\0\x10\0\x02\0\x08\0", 12);
+    const std::string bmp_core_bad =
+        std::string("BM") + std::string(12, '\0') + std::string("\x0c\0\0\0\x10\0\x10\0\x02\0\x08\0", 12);
     const std::string names[] = {
         (images / "missing.tif").string(),
         (images / "text.tif").string(),
@@ -171,7 +172,9 @@ TEST_F(IkFileType, UnreadableFilesGiveZeroAndLeaveTheRecordAlone) {
         // Sizes beyond the record's signed fields, a zero size, absurd bit counts.
         Write("wide.tif", TinyTiff({{256, kLong, 0x80000000u}, {257, kLong, 10}})).string(),
         Write("zero.tif", TinyTiff({{256, kLong, 0}, {257, kLong, 10}})).string(),
-        Write("bits.tif", TinyTiff({{256, kLong, 8}, {257, kLong, 8}, {258, kShort, 60000}, {277, kShort, 3}})).string(),
+        Write("bits.tif",
+              TinyTiff({{256, kLong, 8}, {257, kLong, 8}, {258, kShort, 60000}, {277, kShort, 3}}))
+            .string(),
         Write("planes.bmp", bmp_core_bad).string(),
         "",
     };
@@ -194,16 +197,23 @@ TEST_F(IkFileType, LargeSizesThatFitAndOddUnitsAreRead) {
         int xdpi, ydpi, width, height, bits;
     } cases[] = {
         // A large scan: only the header is read, so its size costs nothing.
-        {"large.tif", TinyTiff({{256, kLong, 200000}, {257, kLong, 300000}, {282, kRational, 600}, {283, kRational, 600}}),
+        {"large.tif",
+         TinyTiff({{256, kLong, 200000}, {257, kLong, 300000}, {282, kRational, 600}, {283, kRational, 600}}),
          600, 600, 200000, 300000, 1},
         // Without an absolute unit the values are an aspect ratio only.
-        {"nounit.tif", TinyTiff({{256, kLong, 10}, {257, kLong, 20}, {282, kRational, 300}, {283, kRational, 300},
-                                 {296, kShort, 1}}),
+        {"nounit.tif",
+         TinyTiff({{256, kLong, 10},
+                   {257, kLong, 20},
+                   {282, kRational, 300},
+                   {283, kRational, 300},
+                   {296, kShort, 1}}),
          0, 0, 10, 20, 1},
-        {"onlyx.tif", TinyTiff({{256, kLong, 10}, {257, kLong, 20}, {282, kRational, 300}}), 300, 0, 10, 20, 1},
+        {"onlyx.tif", TinyTiff({{256, kLong, 10}, {257, kLong, 20}, {282, kRational, 300}}), 300, 0, 10, 20,
+         1},
         // The core header of OS/2 bitmaps: 16-bit sizes, no resolution.
-        {"core.bmp", std::string("BM") + std::string(12, '\0') + std::string("\x0c\0\0\0\x10\0\x20\0\x01\0\x08\0", 12),
-         0, 0, 16, 32, 8},
+        {"core.bmp",
+         std::string("BM") + std::string(12, '\0') + std::string("\x0c\0\0\0\x10\0\x20\0\x01\0\x08\0", 12), 0,
+         0, 16, 32, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,13 +248,19 @@ TEST_F(IkFileType, TheImageLibrariesPrintNothing) {
     ASSERT_GE(fd, 0);
     ::dup2(fd, 2);
     ::close(fd);
-    std::string corrupt = TinyTiff({{256, kLong, 10}, {257, kLong, 10}, {259, kShort, 999}, {262, kShort, 77},
-                                    {999, kLong, 1}, {282, kRational, 0}});
-    std::string bad_png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0\xde\xad\xbe\xef", 33);
-    std::string bad_jpeg = std::string("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\x01\0\x48\0\x48\0\0\xff\xc0\0\x03", 24);
-    const std::string files[] = {Write("odd.tif", corrupt).string(), Write("crc.png", bad_png).string(),
+    std::string corrupt = TinyTiff({{256, kLong, 10},
+                                    {257, kLong, 10},
+                                    {259, kShort, 999},
+                                    {262, kShort, 77},
+                                    {999, kLong, 1},
+                                    {282, kRational, 0}});
+    std::string bad_png =
+        std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0\xde\xad\xbe\xef", 33);
+    std::string bad_jpeg =
+        std::string("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\x01\0\x48\0\x48\0\0\xff\xc0\0\x03", 24);
+    const std::string files[] = {Write("odd.tif", corrupt).string(),  Write("crc.png", bad_png).string(),
                                  Write("bad.jpg", bad_jpeg).string(), (images / "cut100.tif").string(),
-                                 (images / "cut.png").string(), (images / "cut.jpg").string()};
+                                 (images / "cut.png").string(),       (images / "cut.jpg").string()};
     for (const std::string& f : files) {
         unsigned char buf[1064];
         Call(f, buf);
@@ -260,7 +276,8 @@ TEST_F(IkFileType, TheImageLibrariesPrintNothing) {
 TEST_F(IkFileType, TheCommonModuleLoadsAndHoldsNoEntry) {
     win::Module com("IK6COM");
     ASSERT_TRUE(com.loaded()) << win::ModuleLoadMessage();
-    for (const char* name : {"IKUseLZW", "IKGetImageType", "IKCopyImage"}) EXPECT_EQ(com.symbol(name), nullptr);
+    for (const char* name : {"IKUseLZW", "IKGetImageType", "IKCopyImage"})
+        EXPECT_EQ(com.symbol(name), nullptr);
 }
 
 }  // namespace

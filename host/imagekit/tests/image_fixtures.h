@@ -51,7 +51,8 @@ inline Seen TiffInfo(const std::filesystem::path& file) {
     while (std::getline(in, line)) {
         double x = 0, y = 0;
         char unit[32] = {};
-        if (std::sscanf(line.c_str(), " Image Width: %d Image Length: %d", &s.width, &s.height) == 2) continue;
+        if (std::sscanf(line.c_str(), " Image Width: %d Image Length: %d", &s.width, &s.height) == 2)
+            continue;
         if (std::sscanf(line.c_str(), " Resolution: %lf, %lf %31s", &x, &y, unit) == 3) {
             double f = std::string(unit) == "pixels/cm" ? 2.54 : 1.0;
             s.xdpi = static_cast<int>(x * f + 0.5);

@@ -28,7 +28,8 @@ TEST_F(KarvoImage, InfoTellsWhatWasAndWasNotWritten) {
     imagekit_testing::MakeImages(images);
     ASSERT_EQ(Run({"image", "info", (images / "mono300x600.tif").string()}), 0) << out_;
     EXPECT_NE(out_.find("first size (y) 200 pixels, second size (x) 100 pixels"), std::string::npos) << out_;
-    EXPECT_NE(out_.find("first resolution (y) 23622.047 dots per metre (600.00 dpi)"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("first resolution (y) 23622.047 dots per metre (600.00 dpi)"), std::string::npos)
+        << out_;
 
     EXPECT_EQ(Run({"image", "info", (images / "nores.tif").string()}), 1);
     EXPECT_NE(out_.find("GETIMAGEFILE2 gave 0 (false)"), std::string::npos) << out_;
@@ -45,7 +46,8 @@ TEST_F(KarvoImage, TheDemoStepWritesTheScanIntoTheBinderFolder) {
     const size_t step = out_.find("== image information");
     ASSERT_NE(step, std::string::npos) << out_;
     const std::string shown = out_.substr(step, 600);
-    EXPECT_NE(shown.find("C:\\BINDERS\\DEMO\\SCAN.TIF: GETIMAGEFILE2 gave 1 (true)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("C:\\BINDERS\\DEMO\\SCAN.TIF: GETIMAGEFILE2 gave 1 (true)"), std::string::npos)
+        << shown;
     EXPECT_NE(shown.find("type 1 (monochrome)"), std::string::npos) << shown;
     EXPECT_TRUE(fs::is_regular_file(root_.DriveC() / "BINDERS" / "DEMO" / "SCAN.TIF"));
     // The written file is read again from the terminal by its Windows name.

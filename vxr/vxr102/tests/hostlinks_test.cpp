@@ -25,7 +25,8 @@ TEST_F(ReaderTest, HalfWidthRuleFollowsTheAtoms) {
 
 TEST_F(ReaderTest, TheImagingKitIsLoadedWhenPresentAndMayBeAbsent) {
     // A small bitmap (OS/2 core header, 16 x 32 pixels of 8 bits) for the kit to read.
-    const std::string bmp = std::string("BM") + std::string(12, '\0') + std::string("\x0c\0\0\0\x10\0\x20\0\x01\0\x08\0", 12);
+    const std::string bmp =
+        std::string("BM") + std::string(12, '\0') + std::string("\x0c\0\0\0\x10\0\x20\0\x01\0\x08\0", 12);
     const std::string image = root.WriteFile("drives/c/DATA/A.BMP", bmp).string();
     const std::filesystem::path empty = root.path() / "nokit";
     std::filesystem::create_directories(empty);

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 struct IKFILEINFO {
-    uint16_t bits = 0;    // bits per sample x samples per pixel (1 = bilevel)
-    int32_t xdpi = 0;     // horizontal resolution in dots per inch (0 = not recorded)
-    int32_t ydpi = 0;     // vertical resolution in dots per inch (0 = not recorded)
-    int32_t width = 0;    // pixels
-    int32_t height = 0;   // pixels
+    uint16_t bits = 0;   // bits per sample x samples per pixel (1 = bilevel)
+    int32_t xdpi = 0;    // horizontal resolution in dots per inch (0 = not recorded)
+    int32_t ydpi = 0;    // vertical resolution in dots per inch (0 = not recorded)
+    int32_t width = 0;   // pixels
+    int32_t height = 0;  // pixels
 };
 
 static_assert(offsetof(IKFILEINFO, bits) == 0);
