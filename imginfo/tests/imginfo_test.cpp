@@ -183,24 +183,31 @@ size_t OpenDescriptors() {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
     return n;
 }
-size_t MappedLines() {
+// Mappings of files (libraries and other mapped objects); anonymous memory is
+// left out, since the allocator (and a sanitizer's) maps it as it pleases.
+size_t MappedFiles(const std::string& only = "") {
     std::ifstream in("/proc/self/maps");
     size_t n = 0;
-    for (std::string line; std::getline(in, line);) ++n;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(" /") != std::string::npos && line.find(only) != std::string::npos) ++n;
+    }
     return n;
 }
 
 TEST_F(ImgInfoTest, RepeatedCallsLeaveDescriptorsAndMappingsAsTheyWere) {
     Outputs o;
-    ASSERT_EQ(Call2(images / "mono300x600.tif", o), 1);  // the first load may settle the loader
-    const size_t fds = OpenDescriptors(), maps = MappedLines();
+    ASSERT_EQ(Call2(images / "mono300x600.tif", o), 1);  // the kit keeps the image libraries loaded
+    const size_t fds = OpenDescriptors(), maps = MappedFiles();
     const fs::path files[] = {images / "mono300x600.tif", images / "cut100.tif", images / "missing.tif",
                               images / "gray.jpg",        images / "mono.png",   images / "bmp1.bmp"};
     int good = 0;
     for (int i = 0; i < 10000; ++i) good += Call2(files[i % 6], o);
     EXPECT_EQ(good, 10000 / 6 * 4 + 2);
     EXPECT_EQ(OpenDescriptors(), fds);
-    EXPECT_EQ(MappedLines(), maps);
+    EXPECT_EQ(MappedFiles(), maps);
+    // Every load was freed: no module of the kit is left in the process.
+    EXPECT_EQ(MappedFiles("/IK6FILE.so"), 0u);
+    EXPECT_EQ(MappedFiles("/IK6COM.so"), 0u);
 }
 
 }  // namespace
