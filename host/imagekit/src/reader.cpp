@@ -112,6 +112,7 @@ bool ReadTiff(Source& src, IKFILEINFO& out) {
                                   TiffMap, TiffUnmap, opts);
     TIFFOpenOptionsFree(opts);
     if (!tif) return false;
+    IKFILEINFO got;
     bool ok = false;
     uint32_t width = 0, height = 0;
     uint16_t bps = 1, spp = 1, unit = RESUNIT_INCH;
@@ -120,7 +121,7 @@ bool ReadTiff(Source& src, IKFILEINFO& out) {
         TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) == 1 &&
         TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps) == 1 &&
         TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp) == 1) {
-        ok = SetSizes(width, height, uint64_t{bps} * spp, out);
+        ok = SetSizes(width, height, uint64_t{bps} * spp, got);
     }
     if (ok) {
         bool has_x = TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) == 1;
@@ -128,11 +129,11 @@ bool ReadTiff(Source& src, IKFILEINFO& out) {
         TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
         // Without an absolute unit the values are only an aspect ratio: no resolution.
         double factor = unit == RESUNIT_INCH ? 1.0 : unit == RESUNIT_CENTIMETER ? kCentimetresPerInch : 0.0;
-        out.xdpi = out.ydpi = 0;
-        if (has_x && !ToDpi(xres, factor, out.xdpi)) ok = false;
-        if (has_y && !ToDpi(yres, factor, out.ydpi)) ok = false;
+        if (has_x && !ToDpi(xres, factor, got.xdpi)) ok = false;
+        if (has_y && !ToDpi(yres, factor, got.ydpi)) ok = false;
     }
     TIFFClose(tif);
+    if (ok) out = got;
     return ok;
 }
 

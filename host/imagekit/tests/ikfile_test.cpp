@@ -18,6 +18,7 @@
 
 #include "image_fixtures.h"
 #include "imagekit/ikfileinfo.h"
+#include "imagekit/reader.h"
 #include "karvo_testing/host_root.h"
 #include "win/runtime.h"
 
@@ -176,6 +177,9 @@ TEST_F(IkFileType, UnreadableFilesGiveZeroAndLeaveTheRecordAlone) {
               TinyTiff({{256, kLong, 8}, {257, kLong, 8}, {258, kShort, 60000}, {277, kShort, 3}}))
             .string(),
         Write("planes.bmp", bmp_core_bad).string(),
+        // A resolution beyond the record's field, with valid sizes.
+        Write("hugeres.tif", TinyTiff({{256, kLong, 10}, {257, kLong, 10}, {282, kRational, 0xFFFFFFFFu}}))
+            .string(),
         "",
     };
     for (const std::string& name : names) {
@@ -183,6 +187,14 @@ TEST_F(IkFileType, UnreadableFilesGiveZeroAndLeaveTheRecordAlone) {
         unsigned char buf[1064];
         EXPECT_EQ(Call(name, buf), 0);
         for (size_t i = 0; i < sizeof buf; ++i) ASSERT_EQ(buf[i], 0xAB) << "byte " << i;
+        // The reader itself leaves its record alone too, even when it got halfway.
+        IKFILEINFO probe;
+        probe.width = probe.height = probe.xdpi = probe.ydpi = 7;
+        EXPECT_FALSE(imagekit::ReadImageInfo(name.c_str(), probe));
+        EXPECT_EQ(probe.width, 7);
+        EXPECT_EQ(probe.height, 7);
+        EXPECT_EQ(probe.xdpi, 7);
+        EXPECT_EQ(probe.ydpi, 7);
     }
     EXPECT_EQ(filetype(nullptr, 0, nullptr), 0);
     unsigned char buf[1064];
