@@ -1,9 +1,11 @@
 // The reader export of Vxr102: one reader per call on the host's drawing, the
-// imaging kit loaded for the run, and no exception past the boundary.
+// imaging kit loaded for the run, and no exception past the boundary; and the
+// half-width rule the reader's texts follow.
 #include <cstring>
 #include <new>
 
 #include "vxr/vxr102.h"
+#include "win/winapi.h"
 
 extern "C" int VXR102READFILE(ZUMEN* drawing, unsigned short type, PAPERSET* paper, const char* image_folder,
                               int mode, char* message) {
@@ -25,3 +27,5 @@ extern "C" int VXR102READFILE(ZUMEN* drawing, unsigned short type, PAPERSET* pap
         return 1;
     }
 }
+
+bool VxrHankakuRule() { return GlobalFindAtom("HANKAKU_ACTION") != 0 && GlobalFindAtom("HANKAKU_SLEEP") == 0; }

@@ -1,6 +1,8 @@
 // The reader's links to the host: the half-width rule through the global
-// atoms, the imaging kit loaded by name (absent here), and the read
+// atoms, the imaging kit loaded by name (present and absent), and the read
 // conditions stored in host folder 13.
+#include <filesystem>
+
 #include "reader_test_util.h"
 #include "win/winapi.h"
 
@@ -21,15 +23,34 @@ TEST_F(ReaderTest, HalfWidthRuleFollowsTheAtoms) {
     }
 }
 
-TEST_F(ReaderTest, MissingImagingKitLeavesEveryEntryNull) {
-    LoadImageKit();
-    EXPECT_EQ(IKFileType, nullptr);
-    EXPECT_EQ(ImageKitEntry("IKFileType"), nullptr);
-    EXPECT_EQ(ImageKitEntry("IKUseLZW"), nullptr);
-    EXPECT_EQ(ImageKitEntry("NoSuchEntry"), nullptr);
-    FreeImageKit();
-    // Reading goes on without the kit.
-    EXPECT_EQ(ReadExport(vxrtest::Vxr({"LINE,0,0,1,1"})), 0);
+TEST_F(ReaderTest, TheImagingKitIsLoadedWhenPresentAndMayBeAbsent) {
+    // A small bitmap (OS/2 core header, 16 x 32 pixels of 8 bits) for the kit to read.
+    const std::string bmp =
+        std::string("BM") + std::string(12, '\0') + std::string("\x0c\0\0\0\x10\0\x20\0\x01\0\x08\0", 12);
+    const std::string image = root.WriteFile("drives/c/DATA/A.BMP", bmp).string();
+    const std::filesystem::path empty = root.path() / "nokit";
+    std::filesystem::create_directories(empty);
+    for (bool present : {true, false}) {
+        SCOPED_TRACE(present ? "kit present" : "kit absent");
+        if (!present) root.SetConfig("folders", "modules", empty.string());
+        LoadImageKit();
+        EXPECT_EQ(IKFileType != nullptr, present);
+        EXPECT_EQ(ImageKitEntry("IKFileType") != nullptr, present);
+        EXPECT_EQ(ImageKitEntry("IKUseLZW"), nullptr);  // the common module holds no entry
+        EXPECT_EQ(ImageKitEntry("NoSuchEntry"), nullptr);
+        if (IKFileType) {
+            IKFILEINFO info;
+            ASSERT_EQ(IKFileType(image.c_str(), 0, &info), 1);
+            EXPECT_EQ(info.bits, 8);
+            EXPECT_EQ(info.width, 16);
+            EXPECT_EQ(info.height, 32);
+        }
+        FreeImageKit();
+        EXPECT_EQ(IKFileType, nullptr);
+        // Reading goes on with or without the kit, and frees it afterwards.
+        EXPECT_EQ(ReadExport(vxrtest::Vxr({"LINE,0,0,1,1"})), 0);
+        EXPECT_EQ(IKFileType, nullptr);
+    }
 }
 
 TEST_F(ReaderTest, ReadConditionsRoundTripThroughTheStore) {

@@ -17,6 +17,7 @@
 #include "drawing/transferopts.h"
 #include "drawing/zumen.h"
 #include "vxr/format.h"
+#include "vxr/imagekit.h"  // the imaging-kit loader shared with ImgInfo
 
 // ---- reader attribute state ---------------------------------------------------
 class VxrRead102BaseAttr {
@@ -332,19 +333,6 @@ protected:
 // Half-width characters count as half a full-width one while the global atom
 // "HANKAKU_ACTION" exists and "HANKAKU_SLEEP" does not.
 bool VxrHankakuRule();
-
-// ---- imaging kit ------------------------------------------------------------------------
-struct IKFILEINFO {
-    uint16_t bits = 0;
-    int32_t xdpi = 0, ydpi = 0;
-    int32_t width = 0, height = 0;
-};
-using IKFileTypeFn = int (*)(const char* path, int flags, IKFILEINFO* info);
-extern IKFileTypeFn IKFileType;
-void LoadImageKit();
-void FreeImageKit();
-// The looked-up entry point of a name of the kit (nullptr when missing).
-void* ImageKitEntry(const char* name);
 
 extern "C" int VXR102READFILE(ZUMEN* drawing, unsigned short type, PAPERSET* paper, const char* image_folder,
                               int mode, char* message);

@@ -1,10 +1,11 @@
 // The imaging-kit loader: loads "IK6COM.DLL" and "IK6FILE.DLL" by name from
 // the module folder for one run and looks up their entry points; only
 // IKFileType is ever called. A missing library or entry point stays null.
+// Freeing clears every entry point, so nothing calls into an unloaded kit.
 #include <cstring>
 #include <iterator>
 
-#include "vxr/vxr102.h"
+#include "vxr/imagekit.h"
 #include "win/winapi.h"
 
 IKFileTypeFn IKFileType = nullptr;
@@ -64,5 +65,3 @@ void* ImageKitEntry(const char* name) {
         if (std::strcmp(name, kFileEntries[i]) == 0) return reinterpret_cast<void*>(g_file_fn[i]);
     return nullptr;
 }
-
-bool VxrHankakuRule() { return GlobalFindAtom("HANKAKU_ACTION") != 0 && GlobalFindAtom("HANKAKU_SLEEP") == 0; }
