@@ -258,6 +258,42 @@ TEST_F(UnitRegTest, KarvoUnitregoutWritesAZmdThatZmdShowPrints) {
     EXPECT_EQ(dropDate(Slurp(root_.path() / "show.out")), dropDate(Golden("sample_case0.csv")));
 }
 
+// `karvo unitregout --binder` on a binder made by `karvo binder new`, without
+// --date: the drawing date is today's by the platform clock (fixed here through
+// the host root), not a date built into the program; --date still overrides.
+TEST_F(UnitRegTest, KarvoUnitregoutOnANewBinderDatesTheCaseToday) {
+    const std::filesystem::path karvo = KARVO_PROGRAM;
+    if (!std::filesystem::exists(karvo)) GTEST_SKIP() << "the karvo program is not built";
+    root_.SetConfig("clock", "now", "2027/05/06 10:11:12");
+    auto run = [&](std::vector<std::string> args, const char* out) {
+        win::ProgramRun r;
+        r.argv = {karvo.string(), "--root", root_.path().string()};
+        r.argv.insert(r.argv.end(), args.begin(), args.end());
+        r.stdout_file = root_.path() / out;
+        r.stderr_file = root_.path() / "run.err";
+        return win::RunProgram(r);
+    };
+    const std::string zmd = (root_.path() / "out" / "new.zmd").string();
+    ASSERT_EQ(run({"binder", "new", "C:\\BINDERS\\NEW"}, "new.out"), 0) << Slurp(root_.path() / "run.err");
+    struct Case {
+        std::vector<std::string> extra;
+        const char* day;
+    } const cases[] = {{{}, "2027/05/06"}, {{"--date", "2027/01/31"}, "2027/01/31"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day);
+        std::vector<std::string> args = {"unitregout", "--binder", "C:\\BINDERS\\NEW", "--out", zmd};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        ASSERT_EQ(run(args, "run.out"), 0) << Slurp(root_.path() / "run.out") << Slurp(root_.path() / "run.err");
+        ASSERT_EQ(run({"zmd", "show", zmd}, "show.out"), 0) << Slurp(root_.path() / "run.err");
+        const std::string shown = Slurp(root_.path() / "show.out");  // UTF-8
+        for (const std::string& row : {std::string("【図面作成日付】,") + c.day + ",,\n",
+                                      std::string("#create_date,2027/05/06 10:11:12,,\n"),
+                                      std::string("【一棟建物・建物名称】,メゾン中央,,\n"),
+                                      std::string("【区分建物〈数〉】,3,,\n")})
+            EXPECT_NE(shown.find(sjis::ToUtf8(row)), std::string::npos) << sjis::ToUtf8(row) << shown;
+    }
+}
+
 TEST(ApplicantNameTest, SplitsAtSlashesKeepingDoubleByteCharactersWhole) {
     struct Case {
         const char* field;
