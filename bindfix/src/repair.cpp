@@ -620,7 +620,8 @@ void CheckClbFiles(TRepair& data, TRepairListView& list) {
         TCLB cr = ParseClbFileName(file);
         if (cr.cabinet == 0 || cr.rack == 0) continue;
         DB_RFAF f;
-        unsigned count = ReadRecordFile(f, In(data.workFolder, file), sizeof(INFO_B)) && f.data ? f.rec_count : 0;
+        unsigned count =
+            ReadRecordFile(f, In(data.workFolder, file), sizeof(INFO_B)) && f.data ? f.rec_count : 0;
         INFO_L li{};
         if (count != 0 && !(data.tree && data.tree->GetInfo(TCLB{cr.cabinet, cr.rack, 0}, &li))) {
             row.content = "管理ファイル[" + file + "]が管理されていない";

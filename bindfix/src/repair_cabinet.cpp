@@ -205,7 +205,8 @@ bool TRepairOutCabinet::SetDataPath(const std::string& path) {
     if (!path.empty() && !chosenPath.empty() && sjis::EqualsNoCase(path, chosenPath)) return true;
     if (!LoadPath(path, false)) return false;
     VerifyWorkFiles(*this, "Binder.DFF", kNumberRecordSize);
-    if (!ReadRecordFile(managementFile, workFolder + "\\Binder.DFF", kNumberRecordSize) || !managementFile.data) {
+    if (!ReadRecordFile(managementFile, workFolder + "\\Binder.DFF", kNumberRecordSize) ||
+        !managementFile.data) {
         // No usable number file: start an empty one, so that folders can be
         // registered again under their own numbers.
         managementFile.init(1, 0, 1, kNumberRecordSize, 0);

@@ -415,9 +415,10 @@ bool TRepairMainData::Repair(TRepairListView& list) {
     // Every step judges binders by the bank's numbers and paths. Without a
     // readable bank each of them would remove or renumber good binders.
     if (managementUnreadable) {
-        list.Message("管理ファイル[binder.bnk]が読めないため修復できません。\n"
-                     "管理データをバックアップから元に戻して下さい。",
-                     "エラー", kMbIconStop);
+        list.Message(
+            "管理ファイル[binder.bnk]が読めないため修復できません。\n"
+            "管理データをバックアップから元に戻して下さい。",
+            "エラー", kMbIconStop);
         return false;
     }
     if (errorCategories & (ErrPathCrossLink | ErrClbCrossLink)) {

@@ -154,7 +154,9 @@ TEST_F(MainWinTest, AnUnreadableBankIsLoggedAndTheDataAreLeftAlone) {
                            "管理データをバックアップから元に戻して下さい。",
                            "確認|修復した管理データまたはログを保存しますか？\n\nログ保存先：\n" + logs}));
     EXPECT_EQ(Text(IDC_STATUS), "結果：中止しました。");
-    const std::string row = ">\"管理ﾌｧｲﾙの破損\",\"管理ファイル\",\"管理ファイル[binder.bnk]が読めないため作業用コピーから外した\",";
+    const std::string row =
+        ">\"管理ﾌｧｲﾙの破損\",\"管理ファイル\",\"管理ファイル[binder.bnk]"
+        "が読めないため作業用コピーから外した\",";
     const std::string log = ReadAll(logs + "\\LOG.TXT");
     EXPECT_EQ(log.find(Head("◆ 管理データのチェック [", "05:06:07") + kErrorHeaders + row), 0u);
     EXPECT_EQ(Files(data), original);

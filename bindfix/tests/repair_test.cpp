@@ -316,7 +316,8 @@ TEST_F(RepairTest, UnreadableManagementFilesAreReportedAndRepairedOnlyWhereThatI
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(win::MapPath("C:\\U"));
-        ASSERT_TRUE(bindervault::BuildTree("C:\\U", c.kind, c.spoil ? Fault::None : Fault::UnreadableManagement));
+        ASSERT_TRUE(
+            bindervault::BuildTree("C:\\U", c.kind, c.spoil ? Fault::None : Fault::UnreadableManagement));
         if (c.spoil) {
             ASSERT_TRUE(c.spoil());
         }

@@ -121,10 +121,10 @@ TEST_F(SaveTest, AFileChangedSinceTheLoadStopsTheSaveAndKeepsTheData) {
         c.arrange();
         const auto now = Files(kData);
         EXPECT_FALSE(repairsave::SaveAll(data, true, ui));
-        EXPECT_EQ(Messages(), std::vector<std::string>{"保存エラー|管理データが読み込み後に変更されています。\n" +
-                                                       c.file +
-                                                       "\n\n管理データは保存しませんでした。"
-                                                       "もう一度読み込んでから修復して下さい。"});
+        EXPECT_EQ(Messages(), std::vector<std::string>{
+                                  "保存エラー|管理データが読み込み後に変更されています。\n" + c.file +
+                                  "\n\n管理データは保存しませんでした。"
+                                  "もう一度読み込んでから修復して下さい。"});
         EXPECT_EQ(Files(kData), now);
         EXPECT_FALSE(IsDirectory(Backup(1)));
         EXPECT_TRUE(IsFile(data.tempLogFolder + "\\LOG.TXT"));  // the logs stay to be saved later

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string file = (work.folder / "in.dff").string();
     if (!win::WriteFileAtomic(file, std::string(reinterpret_cast<const char*>(data), size))) return 0;
     // The record sizes of the management files: a number, a binder slot, a bank entry.
-    for (unsigned short rec_size : {4, 298, 512}) {
+    const unsigned short rec_sizes[] = {4, 298, 512};
+    for (unsigned short rec_size : rec_sizes) {
         DB_RFAF fixed;
         int h = fixed.r_openf(file.c_str());
         if (h == -1) break;

@@ -40,8 +40,8 @@ std::optional<SYSTEMTIME> ConfiguredNow() {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
     const int n = std::sscanf(text->c_str(), "%d/%d/%d %d:%d:%d", &y, &mo, &d, &h, &mi, &se);
     if (n != 3 && n != 6) return std::nullopt;
-    if (y < 1601 || y > 30827 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 ||
-        se < 0 || se > 59)
+    if (y < 1601 || y > 30827 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 ||
+        mi > 59 || se < 0 || se > 59)
         return std::nullopt;
     return win::MakeTime(y, mo, d, h, mi, se);
 }

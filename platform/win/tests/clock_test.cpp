@@ -52,8 +52,11 @@ TEST(Clock, HostRootClockFixesLocalTimeOfAProgram) {
     struct Case {
         const char* value;
         bool fixed;
-    } const cases[] = {{"2027/05/06 10:11:12", true}, {"2027/05/06", true}, {"2027/13/06", false},
-                       {"soon", false}, {"", false}};
+    } const cases[] = {{"2027/05/06 10:11:12", true},
+                       {"2027/05/06", true},
+                       {"2027/13/06", false},
+                       {"soon", false},
+                       {"", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         root.SetConfig("clock", "now", c.value);

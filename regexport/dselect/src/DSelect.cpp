@@ -82,7 +82,8 @@ std::string ReadHostValue(const char* section, const char* key, const char* def)
     for (DWORD size = 512;; size *= 2) {
         std::string buf(size, '\0');
         const DWORD n = XGETPRIVATEPROFILESTRING(section, key, def ? def : "", buf.data(), size);
-        if (n + 1 < size || size >= (1u << 24)) return std::string(buf.c_str(), std::min<size_t>(n, size - 1));
+        if (n + 1 < size || size >= (1u << 24))
+            return std::string(buf.c_str(), std::min<size_t>(n, size - 1));
     }
 }
 

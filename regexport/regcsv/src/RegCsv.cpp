@@ -164,8 +164,8 @@ bool RegCsv::CreateTemporary() {
     if (n == 0 || n >= sizeof folder) return false;
     for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
         char name[64];
-        std::snprintf(name, sizeof name, "%s%X-%u.tmp", kTempStem, static_cast<unsigned>(GetCurrentProcessId()),
-                      g_run_counter.fetch_add(1));
+        std::snprintf(name, sizeof name, "%s%X-%u.tmp", kTempStem,
+                      static_cast<unsigned>(GetCurrentProcessId()), g_run_counter.fetch_add(1));
         const std::string path = std::string(folder, n) + name;
         if (path.size() >= kMaxPath) return false;
         if (GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES) continue;

@@ -215,8 +215,9 @@ TEST_F(RegCsvTest, OverlappingRunsEachSealTheirOwnFile) {
     EXPECT_EQ(second.Save_End(), 1);
     ASSERT_EQ(first.Save_Toukisyo("北見支局"), 1);
     EXPECT_EQ(first.Save_End(), 1);
-    EXPECT_EQ(Slurp(win::MapPath("C:\\first.zmd")),
-              Header("区分表題") + Row("【図面作成日付】", "令和8年3月1日") + Row("【管轄登記所】", "北見支局"));
+    EXPECT_EQ(
+        Slurp(win::MapPath("C:\\first.zmd")),
+        Header("区分表題") + Row("【図面作成日付】", "令和8年3月1日") + Row("【管轄登記所】", "北見支局"));
     EXPECT_EQ(Slurp(win::MapPath("C:\\second.zmd")),
               Header("その他（区分）") + Row("【図面作成日付】", "令和8年3月2日"));
     EXPECT_FALSE(std::filesystem::exists(TempFile(first)));

@@ -283,13 +283,14 @@ TEST_F(UnitRegTest, KarvoUnitregoutOnANewBinderDatesTheCaseToday) {
         SCOPED_TRACE(c.day);
         std::vector<std::string> args = {"unitregout", "--binder", "C:\\BINDERS\\NEW", "--out", zmd};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
-        ASSERT_EQ(run(args, "run.out"), 0) << Slurp(root_.path() / "run.out") << Slurp(root_.path() / "run.err");
+        ASSERT_EQ(run(args, "run.out"), 0)
+            << Slurp(root_.path() / "run.out") << Slurp(root_.path() / "run.err");
         ASSERT_EQ(run({"zmd", "show", zmd}, "show.out"), 0) << Slurp(root_.path() / "run.err");
         const std::string shown = Slurp(root_.path() / "show.out");  // UTF-8
-        for (const std::string& row : {std::string("【図面作成日付】,") + c.day + ",,\n",
-                                      std::string("#create_date,2027/05/06 10:11:12,,\n"),
-                                      std::string("【一棟建物・建物名称】,メゾン中央,,\n"),
-                                      std::string("【区分建物〈数〉】,3,,\n")})
+        for (const std::string& row :
+             {std::string("【図面作成日付】,") + c.day + ",,\n",
+              std::string("#create_date,2027/05/06 10:11:12,,\n"),
+              std::string("【一棟建物・建物名称】,メゾン中央,,\n"), std::string("【区分建物〈数〉】,3,,\n")})
             EXPECT_NE(shown.find(sjis::ToUtf8(row)), std::string::npos) << sjis::ToUtf8(row) << shown;
     }
 }
