@@ -91,6 +91,9 @@ bool TRepair::LoadPath(const std::string& path, bool main) {
     RemoveTempRoot();
     ClearPaths();
     verifyNotes.clear();
+    managementUnreadable = false;
+    loadedFiles.clear();
+    savedFiles.clear();
     if (data.empty()) return false;
 
     // A root of its own per object, so no stale copy and no other instance's
@@ -116,6 +119,8 @@ bool TRepair::LoadPath(const std::string& path, bool main) {
         ClearPaths();
         return false;
     }
+    // What was loaded is what the copy holds before anything reads it.
+    loadedFiles = FileStamps(workFolder);
     tempLogFolder = tempRoot + "\\Log";
     CreateDirectory(tempLogFolder.c_str());
     return true;
@@ -341,10 +346,10 @@ bool CopyFolder(TRepair&, const std::string& source, const std::string& target) 
     return true;
 }
 
-bool ReadRecordFile(DB_RFAF& file, const std::string& name) {
+bool ReadRecordFile(DB_RFAF& file, const std::string& name, unsigned short recordSize) {
     int h = file.r_openf(name.c_str());
     if (h == -1) return false;
-    file.readf(h);
+    file.readf(h, recordSize);
     file.closef(h);
     return true;
 }
@@ -373,6 +378,36 @@ void RebuildEmptyClb(DB_RFAF& file) {
     }
 }
 
+std::string FileStamp(const std::string& path) {
+    std::string bytes;
+    if (!win::ReadWholeFile(path, bytes)) return {};
+    uint64_t h = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%zu:%016llx", bytes.size(), static_cast<unsigned long long>(h));
+    return buf;
+}
+
+std::map<std::string, std::string> FileStamps(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    std::vector<std::pair<std::string, std::string>> pending{{folder, ""}};
+    while (!pending.empty()) {
+        auto [dir, prefix] = pending.back();
+        pending.pop_back();
+        for (const auto& e : win::ListDirectory(In(dir, "*.*"))) {
+            if (e.name == "." || e.name == "..") continue;
+            if (e.is_dir)
+                pending.emplace_back(In(dir, e.name), prefix + e.name + "\\");
+            else
+                out[sjis::UpperAscii(prefix + e.name)] = FileStamp(In(dir, e.name));
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> ClbFiles(const TRepair& data) {
     std::vector<std::string> names;
     for (const auto& e : win::ListDirectory(In(data.workFolder, "clb_*.dff")))
@@ -380,29 +415,32 @@ std::vector<std::string> ClbFiles(const TRepair& data) {
     return names;
 }
 
-void VerifyWorkFiles(TRepair& data, const std::string& managementFile) {
+void VerifyWorkFiles(TRepair& data, const std::string& managementFile, unsigned short recordSize) {
+    // A file is readable only as a file of its kind: a record file whose
+    // records are not the size its readers keep is as unreadable as a broken one.
     auto drop_unreadable = [&](const std::string& name, bool list) {
         std::string path = In(data.workFolder, name);
-        if (!IsFile(path)) return;
+        if (!IsFile(path)) return true;
         bool ok;
         if (list) {
             DB_RVAF f;
             ok = ReadListFile(f, path) && f.data;
         } else {
             DB_RFAF f;
-            ok = ReadRecordFile(f, path) && f.data;
+            ok = ReadRecordFile(f, path, recordSize) && f.data;
         }
-        if (ok) return;
+        if (ok) return true;
         DeleteFile(path.c_str());
         data.verifyNotes.push_back("管理ファイル[" + name + "]が読めないため作業用コピーから外した");
+        return false;
     };
-    drop_unreadable(managementFile, false);
+    if (!drop_unreadable(managementFile, false)) data.managementUnreadable = true;
     drop_unreadable("cl_list.dvf", true);
     for (const auto& name : ClbFiles(data)) {
         if (data.smallData && !sjis::EqualsNoCase(name, "clb_0101.dff")) continue;
         std::string path = In(data.workFolder, name);
         DB_RFAF f;
-        if (ReadRecordFile(f, path) && f.data) continue;
+        if (ReadRecordFile(f, path, sizeof(INFO_B)) && f.data) continue;
         RebuildEmptyClb(f);
         WriteRecordFile(f, path);
         data.verifyNotes.push_back("管理ファイル[" + name + "]が読めないため空のCLBファイルに作り直した");
@@ -582,7 +620,8 @@ void CheckClbFiles(TRepair& data, TRepairListView& list) {
         TCLB cr = ParseClbFileName(file);
         if (cr.cabinet == 0 || cr.rack == 0) continue;
         DB_RFAF f;
-        unsigned count = ReadRecordFile(f, In(data.workFolder, file)) && f.data ? f.rec_count : 0;
+        unsigned count =
+            ReadRecordFile(f, In(data.workFolder, file), sizeof(INFO_B)) && f.data ? f.rec_count : 0;
         INFO_L li{};
         if (count != 0 && !(data.tree && data.tree->GetInfo(TCLB{cr.cabinet, cr.rack, 0}, &li))) {
             row.content = "管理ファイル[" + file + "]が管理されていない";

@@ -4,6 +4,7 @@
 // routines both data kinds share. Saving back and the logs are not here.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +128,17 @@ public:
     // Management files of the working copy that could not be read when it was
     // made: what happened to each, reported by every check until a repair.
     std::vector<std::string> verifyNotes;
+    // The management file itself (Binder.DFF, binder.bnk) could not be read as
+    // a file of its kind and was taken out of the working copy.
+    bool managementUnreadable = false;
+    // The files of the data folder as they were when the working copy was
+    // made (relative name -> size and digest): the save compares against it
+    // so that it removes only what the repair dropped and never writes over
+    // a file that changed since.
+    std::map<std::string, std::string> loadedFiles;
+    // The same for the files the last save of this object wrote (empty before
+    // a save): a file still as that save left it is this object's own too.
+    std::map<std::string, std::string> savedFiles;
 
     void AddErrorRow(TRepairListView& list, const TErrorData& row);
     void AddRepairRow(TRepairListView& list, const TRepairData& row);
@@ -176,10 +188,19 @@ TCLB ParseClbFileName(const std::string& name);
 bool RebasePath(std::string& path, const std::string& parent);
 bool NameMatches(const std::string& binder, const std::string& tree);
 bool CopyFolder(TRepair& data, const std::string& source, const std::string& target);
-bool ReadRecordFile(DB_RFAF& file, const std::string& name);
+// Reads a fixed-record file whose records are `recordSize` bytes (the
+// caller's record); a file of another record size reads without data.
+bool ReadRecordFile(DB_RFAF& file, const std::string& name, unsigned short recordSize);
 bool WriteRecordFile(DB_RFAF& file, const std::string& name);
 void RebuildEmptyClb(DB_RFAF& file);
-void VerifyWorkFiles(TRepair& data, const std::string& managementFile);
+// `recordSize` is the record size of the management file's kind.
+void VerifyWorkFiles(TRepair& data, const std::string& managementFile, unsigned short recordSize);
+// What a file holds now, for comparing with TRepair::loadedFiles: its size and
+// a digest of its bytes; empty when it cannot be read.
+std::string FileStamp(const std::string& path);
+// The stamps of every file below a folder, keyed by the relative name in
+// upper case ("SUB\NAME").
+std::map<std::string, std::string> FileStamps(const std::string& folder);
 TCLB FindSlotOfNumber(TRepair& data, unsigned number);
 TCLB FindOwnSlot(TRepair& data, unsigned number);
 TCLB FindRepairSlot(TRepair& data, INFO_C& cabinet, INFO_L& rack, INFO_B& binder);

@@ -204,11 +204,12 @@ TRepairOutCabinet::~TRepairOutCabinet() = default;
 bool TRepairOutCabinet::SetDataPath(const std::string& path) {
     if (!path.empty() && !chosenPath.empty() && sjis::EqualsNoCase(path, chosenPath)) return true;
     if (!LoadPath(path, false)) return false;
-    VerifyWorkFiles(*this, "Binder.DFF");
-    if (!ReadRecordFile(managementFile, workFolder + "\\Binder.DFF") || !managementFile.data) {
+    VerifyWorkFiles(*this, "Binder.DFF", kNumberRecordSize);
+    if (!ReadRecordFile(managementFile, workFolder + "\\Binder.DFF", kNumberRecordSize) ||
+        !managementFile.data) {
         // No usable number file: start an empty one, so that folders can be
         // registered again under their own numbers.
-        managementFile.init(1, 0, 1, 4, 0);
+        managementFile.init(1, 0, 1, kNumberRecordSize, 0);
     }
     checkDone = 0;
     return true;
@@ -236,7 +237,7 @@ std::vector<unsigned> TRepairOutCabinet::Numbers() const {
 
 unsigned short TRepairOutCabinet::AllocateNumber() {
     uint32_t zero = 0;
-    unsigned short n = managementFile.append(&zero);
+    unsigned short n = managementFile.append(&zero, sizeof zero);
     return n >= DB_RFAF::append_limit ? 0 : n;
 }
 
@@ -267,7 +268,7 @@ unsigned TRepairOutCabinet::RegisterFolderNumber(const std::string& folder) {
     }
     if (n == 0 || n >= DB_RFAF::append_limit || InUse(n)) return 0;
     uint32_t zero = 0;
-    return managementFile.put(static_cast<unsigned short>(n), &zero) ? n : 0;
+    return managementFile.put(static_cast<unsigned short>(n), &zero, sizeof zero) ? n : 0;
 }
 
 void TRepairOutCabinet::ShowInfo(TRepairListView& list) {

@@ -11,6 +11,9 @@
 #include "recstore/recstore.h"
 #include "repair.h"
 
+// A record of Binder.DFF: the 32-bit value a number is registered with.
+constexpr unsigned short kNumberRecordSize = sizeof(uint32_t);
+
 class TRepairOutCabinet : public TRepair {
 public:
     TRepairOutCabinet();

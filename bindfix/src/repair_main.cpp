@@ -54,7 +54,7 @@ bool TRepairMainData::SetDataPath(const std::string& path) {
     if (!LoadPath(path, true)) return false;
     const std::string ext = sjis::UpperAscii(Extension(path));
     smallData = ext == ".CP1" || ext == ".SP1" ? 1 : 0;
-    VerifyWorkFiles(*this, "binder.bnk");
+    VerifyWorkFiles(*this, "binder.bnk", TBinderBank::kRecordSize);
     bank = new TBinderBank(workFolder.c_str());
     char host[260] = {};
     live = XS_GETPATH(sizeof host, host, XS_PATH_MAINDATA) > 0 && sjis::EqualsNoCase(path, host) ? 1 : 0;
@@ -153,7 +153,7 @@ void TRepairMainData::ShowInfo(TRepairListView& list) {
 
 void TRepairMainData::CheckManagementFiles(TRepairListView& list, int mode) {
     DB_RFAF bnk;
-    ReadRecordFile(bnk, workFolder + "\\binder.bnk");
+    ReadRecordFile(bnk, workFolder + "\\binder.bnk", TBinderBank::kRecordSize);
     const std::string list_file = workFolder + "\\bndpath.lst", tmp = workFolder + "\\bndpath.tmp";
     if (CopyFile(list_file.c_str(), tmp.c_str(), FALSE)) {
         std::string bytes;
@@ -412,6 +412,15 @@ bool TRepairMainData::Check(TRepairListView& list) {
 
 bool TRepairMainData::Repair(TRepairListView& list) {
     if (!BeginRepair(list)) return false;
+    // Every step judges binders by the bank's numbers and paths. Without a
+    // readable bank each of them would remove or renumber good binders.
+    if (managementUnreadable) {
+        list.Message(
+            "管理ファイル[binder.bnk]が読めないため修復できません。\n"
+            "管理データをバックアップから元に戻して下さい。",
+            "エラー", kMbIconStop);
+        return false;
+    }
     if (errorCategories & (ErrPathCrossLink | ErrClbCrossLink)) {
         if (errorCategories & ErrPathCrossLink) CheckPathCrossLinks(list, 1);
         if (errorCategories & ErrClbCrossLink) CheckClbCrossLinks(*this, list, Numbers(), 1, true);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "baseutil.h"
 #include "repair_log.h"
@@ -59,10 +60,11 @@ bool CopyTree(const std::string& source, const std::string& target) {
 
 // Makes the files of `target` equal to those of `source`: files that differ
 // are written into `stage` first (every byte written lands there), then
-// renamed over the target's; files the source does not have are removed.
-// Folders are left in place. False at the first step that fails; up to the
-// renames the target is unchanged.
-bool MirrorFiles(const std::string& source, const std::string& target, const std::string& stage) {
+// renamed over the target's; of the files the source does not have, only
+// those named in `removable` are removed. Folders are left in place. False at
+// the first step that fails; up to the renames the target is unchanged.
+bool MirrorFiles(const std::string& source, const std::string& target, const std::string& stage,
+                 const std::vector<std::string>& removable) {
     const std::vector<std::string> files = TreeFiles(source);
     std::vector<std::string> changed;
     for (const auto& rel : files)
@@ -84,7 +86,7 @@ bool MirrorFiles(const std::string& source, const std::string& target, const std
     }
     I_DIRRM(stage.c_str());
     for (const auto& rel : TreeFiles(target)) {
-        if (Contains(files, rel)) continue;
+        if (Contains(files, rel) || !Contains(removable, rel)) continue;
         const std::string path = In(target, rel);
         MakeWritable(path);
         if (!DeleteFile(path.c_str())) return false;
@@ -92,11 +94,68 @@ bool MirrorFiles(const std::string& source, const std::string& target, const std
     return true;
 }
 
+std::string StampOf(const std::map<std::string, std::string>& stamps, const std::string& rel) {
+    auto it = stamps.find(sjis::UpperAscii(rel));
+    return it == stamps.end() ? std::string() : it->second;
+}
+
+// What writing the working copy over the data folder would do, checked against
+// what the data folder held at the load (or after this object's last save).
+// A file is the object's own when it is still as the load or that save left
+// it: only such files are written or removed. A file the working copy
+// dropped is removed; a file that appeared since and that the working copy
+// does not have stays. `conflict` names the first file that changed since
+// and that the save would overwrite or remove.
+struct SavePlan {
+    std::vector<std::string> removable;
+    std::string conflict;
+};
+
+SavePlan PlanSave(const TRepair& data) {
+    SavePlan plan;
+    const auto work = FileStamps(data.workFolder);
+    const auto now = FileStamps(data.dataFolder);
+    auto own = [&](const std::string& key, const std::string& stamp) {
+        auto loaded = data.loadedFiles.find(key);
+        if (stamp == (loaded == data.loadedFiles.end() ? std::string() : loaded->second)) return true;
+        if (data.savedFiles.empty()) return false;
+        auto saved = data.savedFiles.find(key);
+        return stamp == (saved == data.savedFiles.end() ? std::string() : saved->second);
+    };
+    auto known = [&](const std::string& key) {
+        return data.loadedFiles.count(key) != 0 || data.savedFiles.count(key) != 0;
+    };
+    for (const auto& rel : TreeFiles(data.workFolder)) {
+        const std::string key = sjis::UpperAscii(rel);
+        const std::string current = StampOf(now, rel);
+        if (current == work.at(key) || own(key, current)) continue;
+        plan.conflict = rel;
+        return plan;
+    }
+    for (const auto& rel : TreeFiles(data.dataFolder)) {
+        const std::string key = sjis::UpperAscii(rel);
+        if (work.count(key) || !known(key)) continue;
+        if (!own(key, now.at(key))) {
+            plan.conflict = rel;
+            return plan;
+        }
+        plan.removable.push_back(rel);
+    }
+    return plan;
+}
+
 constexpr unsigned kStop = kMbIconStop;
 
 // Backs the data up, writes the working copy over them and restores them from
 // the backup when that fails.
 bool SaveData(TRepair& data, const std::string& logs, TRepairListView& ui) {
+    const SavePlan plan = PlanSave(data);
+    if (!plan.conflict.empty()) {
+        ui.Message("管理データが読み込み後に変更されています。\n" + In(data.dataFolder, plan.conflict) +
+                       "\n\n管理データは保存しませんでした。もう一度読み込んでから修復して下さい。",
+                   "保存エラー", kStop);
+        return false;
+    }
     std::string backup;
     for (unsigned n = 1; n <= 999 && backup.empty(); ++n) {
         char name[32];
@@ -112,9 +171,16 @@ bool SaveData(TRepair& data, const std::string& logs, TRepairListView& ui) {
         return false;
     }
     const std::string stage = In(logs, "~SAVE.TMP");
-    if (MirrorFiles(data.workFolder, data.dataFolder, stage)) return true;
+    if (MirrorFiles(data.workFolder, data.dataFolder, stage, plan.removable)) {
+        data.savedFiles = FileStamps(data.workFolder);
+        return true;
+    }
     ui.Message("管理データの保存に失敗しました。", "エラー", kStop);
-    if (!MirrorFiles(backup, data.dataFolder, stage)) {
+    // The restore removes only what the failed write may have added.
+    std::vector<std::string> added;
+    for (const auto& rel : TreeFiles(data.workFolder))
+        if (!IsFile(In(backup, rel))) added.push_back(rel);
+    if (!MirrorFiles(backup, data.dataFolder, stage, added)) {
         I_DIRRM(stage.c_str());
         ui.Message("異常事態が発生！\n管理データを元にもどせませんでした。\n" + backup + "\nを\n" +
                        data.dataFolder + "\nに手動でコピーして下さい。" + "\n\n念のためメモをとって下さい。",

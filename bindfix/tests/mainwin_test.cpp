@@ -8,6 +8,7 @@
 
 #include "karvo_testing/host_root.h"
 #include "owl/scripted_user.h"
+#include "recstore/recstore.h"
 #include "session_fixture.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
@@ -127,6 +128,39 @@ TEST_F(MainWinTest, SessionSavesBackupAndLogsAndASecondSaveTheSameDayAppends) {
     EXPECT_EQ(ReadAll(kLogs + "\\LOG.TXT"), log1 + UnmanagedBlocks(11, "09:00:00", "01-01-05"));
     EXPECT_EQ(ReadAll(kLogs + "\\BLIST.TXT"), blist);
     EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+}
+
+// Main data whose bank holds records of another size: the check's row goes to
+// the saved LOG.TXT, the repair is refused and the save writes only the logs.
+TEST_F(MainWinTest, AnUnreadableBankIsLoggedAndTheDataAreLeftAlone) {
+    const std::string path = "C:\\KDATA\\MAIN", data = path + "\\subdata\\karvosys",
+                      logs = path + "\\Repair\\20260304";
+    ASSERT_TRUE(bindervault::BuildTree(path, bindervault::DataKind::Main, bindervault::Fault::None));
+    {
+        DB_RFAF bank;
+        ASSERT_TRUE(bank.init(1, 0, 1, 256, 0));
+        char rec[256] = {};
+        for (unsigned short n = 1; n <= 3; ++n) ASSERT_TRUE(bank.put(n, rec, sizeof rec));
+        ASSERT_TRUE(WriteRecordFile(bank, data + "\\binder.bnk"));
+    }
+    const auto original = Files(data);
+    owl::ScriptedUser().AnswerFolderDialog(path);
+    owl::ScriptedUser().AnswerMessageBox(IDOK, "エラー");
+    owl::ScriptedUser().AnswerMessageBox(IDYES, "確認");
+    Act({Press(IDC_CHOOSE), Press(IDOK), Press(IDC_REPAIR), Press(IDC_SAVE)});
+
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "エラー|管理ファイル[binder.bnk]が読めないため修復できません。\n"
+                           "管理データをバックアップから元に戻して下さい。",
+                           "確認|修復した管理データまたはログを保存しますか？\n\nログ保存先：\n" + logs}));
+    EXPECT_EQ(Text(IDC_STATUS), "結果：中止しました。");
+    const std::string row =
+        ">\"管理ﾌｧｲﾙの破損\",\"管理ファイル\",\"管理ファイル[binder.bnk]"
+        "が読めないため作業用コピーから外した\",";
+    const std::string log = ReadAll(logs + "\\LOG.TXT");
+    EXPECT_EQ(log.find(Head("◆ 管理データのチェック [", "05:06:07") + kErrorHeaders + row), 0u);
+    EXPECT_EQ(Files(data), original);
+    EXPECT_FALSE(IsDirectory(logs + "\\管理ﾃﾞｰﾀ.001"));
 }
 
 TEST_F(MainWinTest, ButtonStatesFollowTheSession) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "bindervault/mgmt_fixture.h"
@@ -289,15 +290,37 @@ TEST_F(RepairTest, RepairWithoutCheckIsRefused) {
     EXPECT_EQ(l.boxes.size(), 2u);
 }
 
-TEST_F(RepairTest, UnreadableManagementFilesAreReportedAndRepaired) {
+// A management file that cannot be read as a file of its kind (broken, or a
+// record file whose records are not the size of its kind) is taken out of the
+// working copy and reported. A cabinet's numbers follow from its folder names,
+// so its repair rebuilds Binder.DFF; main data judge every binder by the bank,
+// so their repair is refused and leaves every CLB slot as it was.
+TEST_F(RepairTest, UnreadableManagementFilesAreReportedAndRepairedOnlyWhereThatIsSafe) {
+    // A bank in the right format whose records are 256 bytes, not 512.
+    auto foreign_bank = [] {
+        DB_RFAF f;
+        f.init(1, 0, 1, 256, 0);
+        char rec[256] = {};
+        for (unsigned short n = 1; n <= 3; ++n) f.put(n, rec, sizeof rec);
+        return WriteRecordFile(f, "C:\\U\\subdata\\karvosys\\binder.bnk");
+    };
     struct {
+        const char* name;
         DataKind kind;
         std::string file;
-    } cases[] = {{DataKind::Cabinet, "Binder.DFF"}, {DataKind::Main, "binder.bnk"}};
+        std::function<bool()> spoil;  // null: the fixture's broken file
+        bool repaired;
+    } cases[] = {{"broken Binder.DFF", DataKind::Cabinet, "Binder.DFF", nullptr, true},
+                 {"broken binder.bnk", DataKind::Main, "binder.bnk", nullptr, false},
+                 {"binder.bnk of 256-byte records", DataKind::Main, "binder.bnk", foreign_bank, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.name);
         std::filesystem::remove_all(win::MapPath("C:\\U"));
-        ASSERT_TRUE(bindervault::BuildTree("C:\\U", c.kind, Fault::UnreadableManagement));
+        ASSERT_TRUE(
+            bindervault::BuildTree("C:\\U", c.kind, c.spoil ? Fault::None : Fault::UnreadableManagement));
+        if (c.spoil) {
+            ASSERT_TRUE(c.spoil());
+        }
         // Main data register folders under their own path only for the host's own data.
         XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "30", "C:\\U");
         TLanChecker::SetScript(LanScript{});
@@ -309,9 +332,31 @@ TEST_F(RepairTest, UnreadableManagementFilesAreReportedAndRepaired) {
         ASSERT_FALSE(l.rows.empty());
         EXPECT_EQ(Rows(l)[0], (Row{kFile, "管理ファイル",
                                    "管理ファイル[" + c.file + "]が読めないため作業用コピーから外した"}));
-        ASSERT_TRUE(data->Repair(l));
-        data->Check(l);
-        EXPECT_EQ(Rows(l), std::vector<Row>{});
+        const auto copy = Snapshot(win::MapPath(data->workFolder));
+        if (c.repaired) {
+            ASSERT_TRUE(data->Repair(l));
+            data->Check(l);
+            EXPECT_EQ(Rows(l), std::vector<Row>{});
+        } else {
+            EXPECT_FALSE(data->Repair(l));
+            ASSERT_EQ(l.boxes.size(), 1u);
+            EXPECT_EQ(l.boxes[0].text,
+                      "管理ファイル[binder.bnk]が読めないため修復できません。\n"
+                      "管理データをバックアップから元に戻して下さい。");
+            EXPECT_TRUE(l.rows.empty());
+            // Nothing in the working copy changed: every CLB slot is in place.
+            EXPECT_EQ(Snapshot(win::MapPath(data->workFolder)), copy);
+            TreeCLB tree(nullptr, data->workFolder.c_str());
+            for (unsigned b = 1; b <= 3; ++b) {
+                INFO_B info{};
+                EXPECT_TRUE(tree.GetInfo(TCLB{1, 1, b}, &info)) << b;
+                EXPECT_EQ(info.number, b);
+            }
+            // The check still reports the file.
+            data->Check(l);
+            ASSERT_FALSE(l.rows.empty());
+            EXPECT_EQ(Rows(l)[0].target, "管理ファイル");
+        }
         EXPECT_EQ(Snapshot(win::MapPath("C:\\U")), before);
     }
 }
@@ -591,7 +636,7 @@ TEST_F(InfoTest, BrokenClbFilesAreRebuiltInTheCopyAndReported) {
     ASSERT_TRUE(win::ReadWholeFile("C:\\CAB\\subdata\\clb_0102.dff", user));
     EXPECT_EQ(user, "broken");
     DB_RFAF f;
-    ASSERT_TRUE(ReadRecordFile(f, data.workFolder + "\\clb_0102.dff"));
+    ASSERT_TRUE(ReadRecordFile(f, data.workFolder + "\\clb_0102.dff", sizeof(INFO_B)));
     ASSERT_TRUE(f.data);
     EXPECT_EQ(f.rec_count, 0);
     EXPECT_EQ(f.ext_data(), std::string(198, '\0'));

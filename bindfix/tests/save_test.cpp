@@ -4,6 +4,7 @@
 // copy (files the repair dropped included), and logs move as raw bytes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -64,15 +65,70 @@ TEST_F(SaveTest, RepairedDataAreBackedUpAndReplacedByTheWorkingCopy) {
     // file was dropped from it) must not survive in the data.
     ASSERT_TRUE(win::WriteFileAtomic(kData + "\\stale.dff", "old"));
     before = Files(kData);
-    ASSERT_TRUE(repairsave::SaveAll(data, true, ui));
+    TRepairOutCabinet fresh;
+    ASSERT_TRUE(LoadRepairData(&fresh, kPath));
+    TRowRecorder rows;
+    fresh.Check(rows);
+    ASSERT_TRUE(fresh.Repair(rows));
+    ASSERT_TRUE(DeleteFile((fresh.workFolder + "\\stale.dff").c_str()));
+    ASSERT_TRUE(repairlog::AppendLog(fresh.tempLogFolder + "\\LOG.TXT", "check and repair\n"));
+    ASSERT_TRUE(repairsave::SaveAll(fresh, true, ui));
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(Files(Backup(1)), before);
-    EXPECT_EQ(Files(kData), Files(data.workFolder));
+    EXPECT_EQ(Files(kData), Files(fresh.workFolder));
     EXPECT_EQ(Files(kData).count("stale.dff"), 0u);
     EXPECT_EQ(ReadAll(kLogs + "\\LOG.TXT"), "check and repair\r\n");
-    EXPECT_FALSE(IsFile(data.tempLogFolder + "\\LOG.TXT"));
+    EXPECT_FALSE(IsFile(fresh.tempLogFolder + "\\LOG.TXT"));
     EXPECT_TRUE(IsFile(kLogs + "\\BLIST.TXT"));
     EXPECT_FALSE(IsFile(kPath + "\\chktmp.$$$"));
+}
+
+// The host may add a file to the data after the repair tool loaded them: the
+// save leaves it where it is and writes the rest.
+TEST_F(SaveTest, AFileAddedAfterTheLoadIsStillThereAfterTheSave) {
+    ASSERT_TRUE(win::WriteFileAtomic(kData + "\\clb_0201.dff", "the host's"));
+    ASSERT_TRUE(CreateDirectory((kData + "\\NEW").c_str()));
+    ASSERT_TRUE(win::WriteFileAtomic(kData + "\\NEW\\inner.txt", "also the host's"));
+    ASSERT_TRUE(repairsave::SaveAll(data, true, ui));
+    EXPECT_TRUE(ui.boxes.empty());
+    auto expected = Files(data.workFolder);
+    expected["clb_0201.dff"] = "the host's";
+    expected["NEW\\inner.txt"] = "also the host's";
+    EXPECT_EQ(Files(kData), expected);
+}
+
+// A file that changed (or went) since the load is never written over or
+// removed without a word: the save stops before the backup and leaves the
+// data as they are now.
+TEST_F(SaveTest, AFileChangedSinceTheLoadStopsTheSaveAndKeepsTheData) {
+    const std::string dff = kData + "\\Binder.DFF", list = kData + "\\cl_list.dvf";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        // A file the repair changed, changed by the host as well.
+        {"changed and repaired", [&] { ASSERT_TRUE(win::WriteFileAtomic(dff, "the host's")); }, dff},
+        // A file the repair left alone: writing the working copy would undo the host's change.
+        {"changed, not repaired", [&] { ASSERT_TRUE(win::WriteFileAtomic(list, "the host's")); }, list},
+        {"removed", [&] { ASSERT_TRUE(DeleteFile(dff.c_str())); }, dff},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.boxes.clear();
+        for (const auto& [rel, bytes] : before) ASSERT_TRUE(win::WriteFileAtomic(kData + "\\" + rel, bytes));
+        c.arrange();
+        const auto now = Files(kData);
+        EXPECT_FALSE(repairsave::SaveAll(data, true, ui));
+        EXPECT_EQ(Messages(), std::vector<std::string>{
+                                  "保存エラー|管理データが読み込み後に変更されています。\n" + c.file +
+                                  "\n\n管理データは保存しませんでした。"
+                                  "もう一度読み込んでから修復して下さい。"});
+        EXPECT_EQ(Files(kData), now);
+        EXPECT_FALSE(IsDirectory(Backup(1)));
+        EXPECT_TRUE(IsFile(data.tempLogFolder + "\\LOG.TXT"));  // the logs stay to be saved later
+    }
 }
 
 TEST_F(SaveTest, LogsOnlyWriteNoBackupAndLongLinesStayWhole) {
@@ -211,6 +267,59 @@ TEST_F(SaveTest, TheLogFolderIsDatedByTheLocalDay) {
     win::SetClockOverride(win::MakeTime(2027, 11, 9, 23, 59, 59));
     EXPECT_EQ(repairsave::LogFolder("D:\\X"), "D:\\X\\Repair\\20271109");
     EXPECT_EQ(repairsave::LogFolder("D:\\"), "D:\\Repair\\20271109");
+}
+
+// A cabinet whose Binder.DFF declares 64-byte records (not the 4-byte
+// records of a number) and that holds an unmanaged folder B_00010: the file is
+// not read as a number file, the check says so, and the save writes a
+// Binder.DFF that holds exactly the numbers the repair registered, with no
+// byte of anything else.
+TEST(SaveOfAForeignRecordSize, SavedNumberFileHoldsOnlyWhatTheRepairWrote) {
+    karvo_testing::TempHostRoot root;
+    win::SetClockOverride(win::MakeTime(2026, 3, 4, 5, 6, 7));
+    const std::string path = "C:\\KDATA\\WIDE", dff = path + "\\subdata\\Binder.DFF";
+    ASSERT_TRUE(bindfix_testing::BuildCabinet(path));
+    {
+        DB_RFAF wide;
+        ASSERT_TRUE(wide.init(1, 0, 1, 64, 0));
+        char rec[64];
+        std::memset(rec, 'P', sizeof rec);
+        for (unsigned short n = 1; n <= 3; ++n) ASSERT_TRUE(wide.put(n, rec, sizeof rec));
+        ASSERT_TRUE(WriteRecordFile(wide, dff));
+    }
+    const std::string original = ReadAll(dff);
+
+    TRepairOutCabinet data;
+    ASSERT_TRUE(LoadRepairData(&data, path));
+    TRowRecorder rows;
+    data.Check(rows);
+    ASSERT_FALSE(rows.rows.empty());
+    EXPECT_EQ(rows.rows[0][0], "管理ﾌｧｲﾙの破損");
+    EXPECT_EQ(rows.rows[0][1], "管理ファイル");
+    EXPECT_EQ(rows.rows[0][2], "管理ファイル[Binder.DFF]が読めないため作業用コピーから外した");
+    ASSERT_TRUE(data.Repair(rows));
+    TRowRecorder ui;
+    ASSERT_TRUE(repairsave::SaveAll(data, true, ui));
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // The number file of our record-file format, written out by hand: header,
+    // five values (version 1, no extension, first 1, record size 4, reserve 0),
+    // highest number 10, then records 1-10: a used byte and four zero bytes;
+    // numbers 1-3 and 10 (the folders' own numbers) in use.
+    std::string expected("KRFAF\x1A\0\0", 8);
+    for (unsigned v : {1u, 0u, 1u, 4u, 0u, 10u}) {
+        expected += static_cast<char>(v & 0xFF);
+        expected += static_cast<char>(v >> 8);
+    }
+    for (unsigned n = 1; n <= 10; ++n) {
+        expected += static_cast<char>(n <= 3 || n == 10 ? 1 : 0);
+        expected += std::string(4, '\0');
+    }
+    EXPECT_EQ(ReadAll(dff), expected);
+    EXPECT_EQ(ReadAll(repairsave::LogFolder(path) + "\\管理ﾃﾞｰﾀ.001\\Binder.DFF"), original);
+    data.Check(rows);
+    EXPECT_TRUE(rows.rows.empty());
+    win::SetClockOverride(std::nullopt);
 }
 
 }  // namespace

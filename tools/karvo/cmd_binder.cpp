@@ -1,7 +1,8 @@
-// `karvo binder new DIR` writes the sample binder into a folder, `karvo binder
-// show DIR` prints a binder's items, attributes, menus, parts, parcel groups
-// and points (texts converted to UTF-8 for the terminal), and the demo step
-// opens the sample as the host's binder. Binders are never changed by `show`.
+// `karvo binder new DIR` writes the sample binder (with its building database)
+// into a folder, `karvo binder show DIR` prints a binder's items, attributes,
+// menus, parts, parcel groups and points (texts converted to UTF-8 for the
+// terminal), and the demo step opens the sample as the host's binder. Binders
+// are never changed by `show`.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "binder/fixture.h"
 #include "binder/model.h"
 #include "binderdata.h"
+#include "buildingdb/fixture.h"
 #include "command.h"
 #include "partmenus.h"
 #include "win/files.h"
@@ -31,7 +33,9 @@ std::string BinderFolder(const std::string& arg) {
 }
 
 int New(Context& ctx, const std::string& folder) {
-    if (!binder::SampleBinder().Write(folder)) {
+    // The sample carries the building database too, so the registration
+    // output (`karvo unitregout --binder`) works on it.
+    if (!binder::SampleBinder().Write(folder) || !buildingdb::SampleBuilding().Write(folder)) {
         ctx.err << "karvo binder: cannot write a binder into " << folder << " ("
                 << win::MapPath(folder).string() << ")\n";
         return 1;

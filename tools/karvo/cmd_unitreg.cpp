@@ -2,6 +2,7 @@
 // divided-building note would after its dialogs: writes the case settings and
 // the DSelect hand-over file, opens the binder's building database and calls
 // UNITREGOUT of the UnitReg module. Demo step 320 runs it on the sample binder.
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr const char* kUsage =
     "unitregout --binder DIR [--sample] [--case N] [--building NO] [--date TEXT] --out FILE.zmd [--script "
-    "FILE]";
+    "FILE] (the date defaults to today)";
 
 // A path named on the command line: Windows form as given, a Linux path in
 // its Windows form (through the drive map).
@@ -33,7 +34,7 @@ std::string WindowsForm(const std::string& arg) {
 }
 
 struct Options {
-    std::string binder, out, script, date = "2026/12/14";
+    std::string binder, out, script, date;  // an empty date is today's
     bool sample = false;
     int caseIndex = 0;
     int building = 0;
@@ -83,7 +84,18 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
     return true;
 }
 
+// Today's date as the legal dialog fills it in, from the platform clock.
+std::string Today() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u/%02u/%02u", static_cast<unsigned>(now.wYear),
+                  static_cast<unsigned>(now.wMonth), static_cast<unsigned>(now.wDay));
+    return text;
+}
+
 int Run(Context& ctx, const Options& o) {
+    const std::string date = o.date.empty() ? Today() : o.date;
     if (o.sample && !buildingdb::WriteSampleBinder(o.binder)) {
         ctx.err << "karvo unitregout: cannot write the sample binder into " << o.binder << "\n";
         return 1;
@@ -105,7 +117,7 @@ int Run(Context& ctx, const Options& o) {
     // date of the first dialog, the chosen building of the selection dialog.
     dselect::StartHandOver();
     if (!dselect::WriteLegalFile(3, o.out.c_str()) || !dselect::WriteDividedCaseType(o.caseIndex) ||
-        !dselect::WriteDrawingDate(o.date.c_str()) ||
+        !dselect::WriteDrawingDate(date.c_str()) ||
         !dselect::WriteDividedBuildingChoice(static_cast<unsigned short>(o.building))) {
         ctx.err << "karvo unitregout: cannot store the case settings or the hand-over file\n";
         return 1;

@@ -41,10 +41,10 @@ uint32_t GetU32(const std::string& s, size_t pos) {
     return v;
 }
 
-bool ReadFixed(DB_RFAF& f, const std::string& path) {
+bool ReadFixed(DB_RFAF& f, const std::string& path, unsigned short rec_size) {
     int h = f.r_openf(path.c_str());
     if (h == -1) return false;
-    bool ok = f.readf(h);
+    bool ok = f.readf(h, rec_size);
     f.closef(h);
     return ok;
 }
@@ -115,7 +115,7 @@ TreeCLB::TreeCLB(TBinderBank*, const char* folder) : folder_(folder ? folder : "
         DB_RFAF f;
         ClbFile& file = files_[{c, r}];
         file.exists = true;
-        if (!ReadFixed(f, Join(folder_, e.name)) || f.rec_size() != sizeof(INFO_B)) continue;
+        if (!ReadFixed(f, Join(folder_, e.name), sizeof(INFO_B))) continue;
         file.ext = f.ext_data();
         for (unsigned b = 1; b <= f.max_rec; ++b) {
             if (f.is_empty(static_cast<unsigned short>(b))) continue;
@@ -210,7 +210,7 @@ bool TreeCLB::WriteCabinet(unsigned cabinet) {
         ext.resize(198, '\0');
         f.put_ext_data(ext.data(), 198);
         for (const auto& [b, info] : file.slots)
-            if (!f.put(static_cast<unsigned short>(b), &info)) return false;
+            if (!f.put(static_cast<unsigned short>(b), &info, sizeof info)) return false;
         if (!WriteFixed(f, Join(folder_, ClbName(cr.first, cr.second)))) return false;
         file.exists = true;
     }
@@ -243,7 +243,7 @@ TCLB TreeCLB::SearchCLB_Ex(const LONGNO__* number, int) {
 
 TBinderBank::TBinderBank(const char* folder) : folder_(folder ? folder : "") {
     DB_RFAF f;
-    if (!ReadFixed(f, Join(folder_, "binder.bnk")) || f.rec_size() != kRecordSize) return;
+    if (!ReadFixed(f, Join(folder_, "binder.bnk"), kRecordSize)) return;
     for (unsigned n = 1; n <= f.max_rec; ++n) {
         if (f.is_empty(static_cast<unsigned short>(n))) continue;
         std::string rec = f.get(static_cast<unsigned short>(n));
@@ -347,7 +347,7 @@ bool TBinderBank::Save() {
         PutU32(rec, 0);
         rec += e.path;
         rec.resize(kRecordSize, '\0');
-        if (!f.put(static_cast<unsigned short>(n), rec.data())) return false;
+        if (!f.put(static_cast<unsigned short>(n), rec.data(), rec.size())) return false;
     }
     return WriteFixed(f, Join(folder_, "binder.bnk"));
 }

@@ -99,7 +99,7 @@ bool BuildTree(const std::string& path, DataKind kind, Fault fault) {
         DB_RFAF dff;
         dff.init(1, 0, 1, 4, 0);
         uint32_t zero = 0;
-        for (unsigned n : numbers) ok = ok && dff.put(static_cast<unsigned short>(n), &zero);
+        for (unsigned n : numbers) ok = ok && dff.put(static_cast<unsigned short>(n), &zero, sizeof zero);
         int h = dff.w_openf((mgmt + "\\Binder.DFF").c_str());
         ok = ok && h != -1 && dff.writef(h) && dff.closef(h);
     }

@@ -38,9 +38,10 @@ void AppendQuoted(std::string& row, std::string_view field) {
 }  // namespace
 
 CSVCLASS::CSVCLASS(const char* path, int mode, unsigned int buffer_size, char separator) : separator_(separator) {
-    if (path == nullptr || *path == '\0' || mode != kModeWrite) return;
+    if (path == nullptr || *path == '\0' || (mode != kModeWrite && mode != kModeWriteNew)) return;
     const std::filesystem::path target = win::MapPath(path);
-    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int create = mode == kModeWriteNew ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC;
+    int fd = ::open(target.c_str(), O_WRONLY | create | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
     file_ = ::fdopen(fd, "wb");
     if (file_ == nullptr) {

@@ -24,10 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static WorkFolder work;
     static const std::string file = (work.folder / "in.dff").string();
     if (!win::WriteFileAtomic(file, std::string(reinterpret_cast<const char*>(data), size))) return 0;
-    DB_RFAF fixed;
-    int h = fixed.r_openf(file.c_str());
-    if (h != -1) {
-        if (fixed.readf(h)) {
+    // The record sizes of the management files: a number, a binder slot, a bank entry.
+    const unsigned short rec_sizes[] = {4, 298, 512};
+    for (unsigned short rec_size : rec_sizes) {
+        DB_RFAF fixed;
+        int h = fixed.r_openf(file.c_str());
+        if (h == -1) break;
+        if (fixed.readf(h, rec_size)) {
+            if (fixed.rec_size() != rec_size) __builtin_trap();
             for (unsigned n = 1; n <= fixed.max_rec; ++n) fixed.get(static_cast<unsigned short>(n));
             fixed.empty(1);
         } else if (fixed.data || fixed.max_rec != 0) {
@@ -36,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fixed.closef(h);
     }
     DB_RVAF list;
-    h = list.r_openf(file.c_str());
+    int h = list.r_openf(file.c_str());
     if (h != -1) {
         if (list.readf(h))
             for (size_t i = 0; i < list.count(); ++i) list.get(i);

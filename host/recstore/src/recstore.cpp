@@ -124,7 +124,7 @@ std::string DB_Master::ext_data() const { return data ? data->ext : std::string(
 
 // ---- DB_RFAF ------------------------------------------------------------------
 
-bool DB_RFAF::readf(int handle) {
+bool DB_RFAF::readf(int handle, unsigned short rec_size) {
     delete data;
     data = nullptr;
     rec_count = max_rec = 0;
@@ -139,7 +139,8 @@ bool DB_RFAF::readf(int handle) {
     unsigned short highest = 0;
     if (!GetU16(s, pos, highest)) return false;
     const size_t ext = d->params[1], size = d->params[3];
-    if (size == 0 || s.size() != pos + ext + static_cast<size_t>(highest) * (1 + size)) return false;
+    if (size == 0 || size != rec_size || s.size() != pos + ext + static_cast<size_t>(highest) * (1 + size))
+        return false;
     d->ext = s.substr(pos, ext);
     pos += ext;
     for (unsigned n = 1; n <= highest; ++n) {
@@ -179,15 +180,15 @@ void DB_RFAF::empty(unsigned short n) {
     Recount();
 }
 
-unsigned short DB_RFAF::append(const void* record) {
+unsigned short DB_RFAF::append(const void* record, size_t size) {
     if (!data || !record) return append_limit;
     unsigned n = max_rec + 1u;
-    if (n >= append_limit || !put(static_cast<unsigned short>(n), record)) return append_limit;
+    if (n >= append_limit || !put(static_cast<unsigned short>(n), record, size)) return append_limit;
     return static_cast<unsigned short>(n);
 }
 
-bool DB_RFAF::put(unsigned short n, const void* record) {
-    if (!data || !record || n == 0 || n >= append_limit) return false;
+bool DB_RFAF::put(unsigned short n, const void* record, size_t size) {
+    if (!data || !record || n == 0 || n >= append_limit || size != data->params[3]) return false;
     if (data->recs.size() < n) data->recs.resize(n);
     data->recs[n - 1].assign(static_cast<const char*>(record), data->params[3]);
     Recount();

@@ -22,8 +22,8 @@ TEST(RecStore, FixedRecordsRoundTrip) {
     EXPECT_FALSE(f.data);
     ASSERT_TRUE(f.init(9, 198, 1, 298, 99));
     char rec[298] = {'A'};
-    EXPECT_EQ(f.append(rec), 1);
-    EXPECT_TRUE(f.put(5, rec));
+    EXPECT_EQ(f.append(rec, sizeof rec), 1);
+    EXPECT_TRUE(f.put(5, rec, sizeof rec));
     f.empty(1);
     EXPECT_EQ(f.rec_count, 1);
     EXPECT_EQ(f.max_rec, 5);
@@ -32,7 +32,7 @@ TEST(RecStore, FixedRecordsRoundTrip) {
     DB_RFAF g;
     int h = g.r_openf("C:\\R.DFF");
     ASSERT_NE(h, -1);
-    ASSERT_TRUE(g.readf(h));
+    ASSERT_TRUE(g.readf(h, 298));
     g.closef(h);
     EXPECT_EQ(g.rec_count, 1);
     EXPECT_EQ(g.max_rec, 5);
@@ -48,7 +48,7 @@ TEST(RecStore, BrokenFilesReadWithoutData) {
     DB_RFAF good;
     good.init(1, 0, 1, 4, 0);
     uint32_t zero = 0;
-    good.put(2, &zero);
+    good.put(2, &zero, sizeof zero);
     ASSERT_TRUE(Write(good, "C:\\G.DFF"));
     std::string bytes;
     ASSERT_TRUE(win::ReadWholeFile("C:\\G.DFF", bytes));
@@ -59,7 +59,7 @@ TEST(RecStore, BrokenFilesReadWithoutData) {
         DB_RFAF f;
         int h = f.r_openf("C:\\B.DFF");
         ASSERT_NE(h, -1);
-        EXPECT_FALSE(f.readf(h));
+        EXPECT_FALSE(f.readf(h, 4));
         f.closef(h);
         EXPECT_FALSE(f.data);
         EXPECT_EQ(f.max_rec, 0);
@@ -71,14 +71,50 @@ TEST(RecStore, BrokenFilesReadWithoutData) {
 
 TEST(RecStore, AppendStopsAtItsLimit) {
     DB_RFAF f;
-    EXPECT_EQ(f.append("abcd"), DB_RFAF::append_limit);  // no data yet
+    EXPECT_EQ(f.append("abcd", 4), DB_RFAF::append_limit);  // no data yet
     f.init(1, 0, 1, 4, 0);
     unsigned short saved = DB_RFAF::append_limit;
     DB_RFAF::append_limit = 3;
-    EXPECT_EQ(f.append("abcd"), 1);
-    EXPECT_EQ(f.append("abcd"), 2);
-    EXPECT_GE(f.append("abcd"), 3);
+    EXPECT_EQ(f.append("abcd", 4), 1);
+    EXPECT_EQ(f.append("abcd", 4), 2);
+    EXPECT_GE(f.append("abcd", 4), 3);
     DB_RFAF::append_limit = saved;
+}
+
+// The record size a file declares must be the size of the caller's record: a
+// file of 64-byte records read by a caller of 4-byte records is unreadable, and
+// a record of another size is never put, so no byte past the caller's record is
+// copied into the file.
+TEST(RecStore, RecordSizeMustMatchTheCallers) {
+    karvo_testing::TempHostRoot root;
+    DB_RFAF wide;
+    ASSERT_TRUE(wide.init(1, 0, 1, 64, 0));
+    char rec64[64] = {'W'};
+    ASSERT_TRUE(wide.put(3, rec64, sizeof rec64));
+    ASSERT_TRUE(Write(wide, "C:\\W.DFF"));
+
+    struct Case {
+        unsigned short callers_size;
+        bool readable;
+    } const cases[] = {{4, false}, {63, false}, {65, false}, {512, false}, {64, true}};
+    for (const Case& c : cases) {
+        DB_RFAF f;
+        int h = f.r_openf("C:\\W.DFF");
+        ASSERT_NE(h, -1);
+        EXPECT_EQ(f.readf(h, c.callers_size), c.readable) << c.callers_size;
+        f.closef(h);
+        EXPECT_EQ(f.data != nullptr, c.readable) << c.callers_size;
+        EXPECT_EQ(f.max_rec, c.readable ? 3 : 0) << c.callers_size;
+    }
+
+    uint32_t small = 0;
+    const unsigned short before = wide.max_rec;
+    EXPECT_GE(wide.append(&small, sizeof small), DB_RFAF::append_limit);
+    EXPECT_FALSE(wide.put(10, &small, sizeof small));
+    EXPECT_FALSE(wide.put(1, rec64, 63));
+    EXPECT_EQ(wide.max_rec, before);
+    EXPECT_TRUE(wide.is_empty(10));
+    EXPECT_TRUE(wide.is_empty(1));
 }
 
 TEST(RecStore, ListRecordsRoundTrip) {

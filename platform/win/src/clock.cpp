@@ -1,11 +1,14 @@
 // The clock: local time with a fixed override for tests (GetLocalTime, Now),
 // MakeTime, a monotonic millisecond counter (GetTickCount) and Sleep. The
-// override fixes the date only; GetTickCount and Sleep always use real time.
+// override (set in the process, else karvo.cfg's [clock] now= for a program a
+// test starts) fixes the date only; GetTickCount and Sleep always use real time.
 #include <time.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 
+#include "win/hostroot.h"
 #include "win/runtime.h"
 #include "win/winapi.h"
 
@@ -30,6 +33,19 @@ WORD DayOfWeek(int year, int month, int day) {
     return static_cast<WORD>(dow);
 }
 
+// "YYYY/MM/DD HH:MM:SS" (the time may be left off) from karvo.cfg [clock] now.
+std::optional<SYSTEMTIME> ConfiguredNow() {
+    const std::optional<std::string> text = win::HostConfig("clock", "now");
+    if (!text || text->empty()) return std::nullopt;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+    const int n = std::sscanf(text->c_str(), "%d/%d/%d %d:%d:%d", &y, &mo, &d, &h, &mi, &se);
+    if (n != 3 && n != 6) return std::nullopt;
+    if (y < 1601 || y > 30827 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 ||
+        mi > 59 || se < 0 || se > 59)
+        return std::nullopt;
+    return win::MakeTime(y, mo, d, h, mi, se);
+}
+
 }  // namespace
 
 namespace win {
@@ -44,6 +60,7 @@ SYSTEMTIME Now() {
         std::lock_guard<std::mutex> lock(g_clock_mutex);
         if (g_override) return *g_override;
     }
+    if (std::optional<SYSTEMTIME> configured = ConfiguredNow()) return *configured;
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     struct tm tm {};

@@ -247,3 +247,5 @@ int RunProgram(const ProgramRun& run, const std::function<void()>& pump) {
 }
 
 }  // namespace win
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }

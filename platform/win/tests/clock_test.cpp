@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "karvo_testing/host_root.h"
 #include "win/runtime.h"
 #include "win/winapi.h"
 
@@ -41,6 +42,37 @@ TEST(Clock, RealClockWithoutOverride) {
     EXPECT_TRUE(st.wMonth >= 1 && st.wMonth <= 12);
     EXPECT_TRUE(st.wDay >= 1 && st.wDay <= 31);
     EXPECT_LT(st.wDayOfWeek, 7);
+}
+
+// A program started by a test has no way to take an override from the test's
+// process: it reads the host root's [clock] now. An override set in the
+// process comes first; a value that is no time is ignored.
+TEST(Clock, HostRootClockFixesLocalTimeOfAProgram) {
+    karvo_testing::TempHostRoot root;
+    struct Case {
+        const char* value;
+        bool fixed;
+    } const cases[] = {{"2027/05/06 10:11:12", true},
+                       {"2027/05/06", true},
+                       {"2027/13/06", false},
+                       {"soon", false},
+                       {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        root.SetConfig("clock", "now", c.value);
+        win::SetClockOverride(std::nullopt);
+        SYSTEMTIME st{};
+        GetLocalTime(&st);
+        EXPECT_EQ(st.wYear == 2027 && st.wMonth == 5 && st.wDay == 6, c.fixed);
+        if (c.fixed) {
+            EXPECT_EQ(st.wDayOfWeek, 4);  // a Thursday
+            EXPECT_EQ(st.wHour, std::strlen(c.value) > 10 ? 10 : 0);
+        }
+        win::SetClockOverride(win::MakeTime(2024, 2, 29));
+        GetLocalTime(&st);
+        EXPECT_EQ(st.wYear, 2024);
+    }
+    win::SetClockOverride(std::nullopt);
 }
 
 TEST(Clock, TickCountIsMonotonic) {

@@ -29,7 +29,10 @@ bool WriteClient(const char* adr, const char* nam, const char* ttl, const char* 
 
 // The [LEGALFILE] key of a case kind: 1 "T", 2 "F", 3 "K", any other "C".
 const char* LegalFileKey(int caseKind);
+// The stored path, whole however long it is (a cut path names another file).
 std::string ReadLegalFile(int caseKind, const char* def = "");
+// A host INI value read whole, without a fixed buffer.
+std::string ReadHostValue(const char* section, const char* key, const char* def);
 bool WriteLegalFile(int caseKind, const char* path);
 
 // ---- the hand-over file ----

@@ -3,6 +3,7 @@
 // Writes go through the Windows profile functions, which refuse CR and LF.
 #include "DSelect.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,10 +76,19 @@ const char* LegalFileKey(int caseKind) {
     }
 }
 
+std::string ReadHostValue(const char* section, const char* key, const char* def) {
+    // The profile function cuts a value to the buffer (size - 1 bytes): a
+    // value that fills the buffer may have been cut, so read again larger.
+    for (DWORD size = 512;; size *= 2) {
+        std::string buf(size, '\0');
+        const DWORD n = XGETPRIVATEPROFILESTRING(section, key, def ? def : "", buf.data(), size);
+        if (n + 1 < size || size >= (1u << 24))
+            return std::string(buf.c_str(), std::min<size_t>(n, size - 1));
+    }
+}
+
 std::string ReadLegalFile(int caseKind, const char* def) {
-    char buf[260] = {};
-    XGETPRIVATEPROFILESTRING("LEGALFILE", LegalFileKey(caseKind), def ? def : "", buf, sizeof buf);
-    return buf;
+    return ReadHostValue("LEGALFILE", LegalFileKey(caseKind), def);
 }
 
 bool WriteLegalFile(int caseKind, const char* path) {

@@ -17,10 +17,13 @@ void CopyDir(char (&out)[260], const char* dir) {
     if (dir && std::strlen(dir) < sizeof out) std::strcpy(out, dir);
 }
 
-// The common road: read the key, start in its folder, store on OK.
+// The common road: read the key, start in its folder, store on OK. A stored
+// path too long for the dialog's buffer is not cut (a cut path names another
+// file, which OK would store): the dialog then starts with no name.
 int Choose(owl::TWindow* parent, bool save, bool zmd, const char* section, const char* key, const char* def) {
     char path[260] = {};
-    XGETPRIVATEPROFILESTRING(section, key, def, path, sizeof path);
+    const std::string stored = dselect::ReadHostValue(section, key, def);
+    if (stored.size() < sizeof path) std::memcpy(path, stored.c_str(), stored.size() + 1);
     char folder[260] = {};
     if (path[0]) I_GETONLYPATH(folder, path);
     std::unique_ptr<I_OpenFile> chooser;

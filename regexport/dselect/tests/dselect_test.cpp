@@ -185,6 +185,26 @@ TEST_F(DSelectTest, SaveChooserStartsEmptyThenFromTheStoredPath) {
     EXPECT_EQ(dselect::ReadLegalFile(3), "");  // the divided building keeps its own key
 }
 
+// A stored path longer than the dialog's 260-byte buffer is read whole and
+// never cut: the chooser starts without a name (a cut one would be stored on
+// OK as the path of another file), and cancel keeps the stored path as it is.
+TEST_F(DSelectTest, StoredPathTooLongForTheDialogIsNotCut) {
+    const std::string long_path = "C:\\登記\\" + std::string(255, 'z') + ".zmd";
+    ASSERT_EQ(long_path.size(), 267u);
+    ASSERT_TRUE(dselect::WriteLegalFile(1, long_path.c_str()));
+    EXPECT_EQ(dselect::ReadLegalFile(1), long_path);
+    owl::ScriptedUser().AnswerFileDialog("");
+    EXPECT_EQ(GetZmdSaveName(nullptr, 1), 0);
+    ExpectChooser("I_OpenFile::GetSaveName", "", "", "zmd", 0x8242E);
+    EXPECT_EQ(dselect::ReadLegalFile(1), long_path);
+    // A value of exactly the dialog's size less one still starts the dialog.
+    const std::string fits = "C:\\" + std::string(255, 'y');
+    ASSERT_TRUE(dselect::WriteLegalFile(1, fits.c_str()));
+    owl::ScriptedUser().AnswerFileDialog("");
+    EXPECT_EQ(GetZmdOpenName(nullptr, 1), 0);
+    ExpectChooser("I_OpenFile::GetOpenName", fits.c_str(), "C:\\", "zmd", 0x81C2C);
+}
+
 TEST_F(DSelectTest, OpenChoosersStartFromTheirDefaults) {
     owl::ScriptedUser().AnswerFileDialog("");
     EXPECT_EQ(GetZmdOpenName(nullptr, 4), 0);

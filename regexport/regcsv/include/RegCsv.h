@@ -1,5 +1,5 @@
-// RegCsv: writes one registration case as the keyed CSV file "~Darur.tmp" in the
-// private temporary folder and, at Save_End, hands it to the file cipher
+// RegCsv: writes one registration case as a keyed CSV file "~Darur*.tmp" of its
+// own in the private temporary folder and, at Save_End, hands it to the file cipher
 // ("sealer", ZMPROC_FILECIPHER), which makes the ZMD file. It does not read CSV
 // or ZMD files. Texts are Shift-JIS and zero-terminated; nullptr is an absent text.
 #pragma once
@@ -89,7 +89,7 @@ public:
     static const char* CaseName(unsigned char kind, unsigned char case_index);
     // The message shown for a cipher result (-1: the cipher or its export is missing).
     static const char* CipherMessage(int result);
-    // The temporary CSV path this object writes.
+    // The temporary CSV path this object writes; empty until Save_Start made it.
     const std::string& TemporaryPath() const { return temp_path_; }
 
 private:
@@ -105,6 +105,8 @@ private:
     int RunCipher();
     void CloseWriter();
     void DeleteTemporary() const;
+    // Creates the run's temporary file under a free name and opens the writer on it.
+    bool CreateTemporary();
     bool BuildingNumbered() const;
     bool UnitNumbered() const;
 

@@ -1,9 +1,10 @@
-// The registration CSV writer: the life of the temporary file "~Darur.tmp"
-// (creation, header rows, deletion rule) and the hand-off to the file cipher at
-// Save_End. The record members that fill the file are in RegCsvRecords.cpp;
+// The registration CSV writer: the life of the temporary file "~Darur*.tmp"
+// (creation under a name of its own, header rows, deletion rule) and the
+// hand-off to the file cipher at Save_End. The record members that fill the file are in RegCsvRecords.cpp;
 // the message box is ShowZmdMessage (zmd_message.cpp).
 #include "RegCsv.h"
 
+#include <atomic>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -14,7 +15,12 @@
 
 namespace {
 
-constexpr const char* kTempName = "~Darur.tmp";
+// Every run writes its own "~Darur<process>-<run>.tmp": two runs at once (two
+// hosts of one user, or a run inside another) never share or delete each
+// other's file. Only the cipher reads it, and it gets the path.
+constexpr const char* kTempStem = "~Darur";
+constexpr int kTempAttempts = 100;
+std::atomic<unsigned> g_run_counter{0};
 constexpr const char* kKeepSwitch = "c:\\zmdundel.ini";
 constexpr const char* kCipherLibrary = "sealer";
 constexpr const char* kCipherExport = "ZMPROC_FILECIPHER";
@@ -34,10 +40,6 @@ using CipherFn = int (*)(const char*, const char*);
 RegCsv::RegCsv(const char* output_path) {
     try {
         output_path_ = output_path != nullptr ? output_path : "";
-        char folder[MAX_PATH * 4] = {};
-        DWORD n = GetTempPath(sizeof folder, folder);
-        if (n > 0 && n < sizeof folder) temp_path_ = std::string(folder, n) + kTempName;
-        DeleteTemporary();
     } catch (...) {
         // A constructor of an exported class must not throw; Save_Start then fails.
         temp_path_.clear();
@@ -105,10 +107,11 @@ int RegCsv::Save_Start(unsigned char kind, unsigned char case_index) {
         kind_ = kind;
         case_index_ = case_index;
         level1_ = level2_ = level3_ = 0;
+        // A file of an earlier start of this object is this object's to remove.
+        DeleteTemporary();
+        temp_path_.clear();
         // A cut path would write the personal data somewhere else: refuse instead.
-        if (temp_path_.empty() || temp_path_.size() >= kMaxPath || output_path_.size() >= kMaxPath) return 0;
-        writer_ = std::make_unique<CSVCLASS>(temp_path_.c_str(), CSVCLASS::kModeWrite, 1024, ',');
-        if (!writer_->IsOK()) return 0;
+        if (output_path_.size() >= kMaxPath || !CreateTemporary()) return 0;
 
         SYSTEMTIME now;
         GetLocalTime(&now);
@@ -153,6 +156,28 @@ int RegCsv::RunCipher() {
     if (result != 0) regcsv::ShowZmdMessage(CipherMessage(result));
     FreeLibrary(library);
     return result == 0 ? 1 : 0;
+}
+
+bool RegCsv::CreateTemporary() {
+    char folder[MAX_PATH * 4] = {};
+    const DWORD n = GetTempPath(sizeof folder, folder);
+    if (n == 0 || n >= sizeof folder) return false;
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s%X-%u.tmp", kTempStem,
+                      static_cast<unsigned>(GetCurrentProcessId()), g_run_counter.fetch_add(1));
+        const std::string path = std::string(folder, n) + name;
+        if (path.size() >= kMaxPath) return false;
+        if (GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+        // Created only when the name is still free: a file that appeared
+        // meanwhile is someone else's.
+        auto writer = std::make_unique<CSVCLASS>(path.c_str(), CSVCLASS::kModeWriteNew, 1024, ',');
+        if (!writer->IsOK()) continue;
+        writer_ = std::move(writer);
+        temp_path_ = path;
+        return true;
+    }
+    return false;
 }
 
 void RegCsv::CloseWriter() { writer_.reset(); }

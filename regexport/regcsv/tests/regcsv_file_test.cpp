@@ -172,7 +172,9 @@ TEST_F(RegCsvTest, TemporaryFileIsPrivateAndDeletedAfterTheRun) {
     RegCsv csv("C:\\out.zmd");
     ASSERT_EQ(csv.Save_Start(2, 0), 1);
     const std::filesystem::path file = TempFile(csv);
-    EXPECT_EQ(file.filename(), "~Darur.tmp");
+    const std::string name = file.filename().string();
+    EXPECT_EQ(name.rfind("~Darur", 0), 0u) << name;
+    EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
     EXPECT_TRUE(std::filesystem::equivalent(file.parent_path(), win::TempFolder()));
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
@@ -195,23 +197,43 @@ TEST_F(RegCsvTest, AbandonedRunIsClosedAndDeletedByTheDestructor) {
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
-TEST_F(RegCsvTest, ConstructorRemovesAStaleFileButNeverAReadOnlyOne) {
+// Two runs at once (two hosts of one user, or a run started inside another)
+// each write a temporary file of their own: neither truncates, deletes nor
+// seals the other's, and a file already in the folder (the old fixed name, a
+// stale file of a crashed run) is left alone.
+TEST_F(RegCsvTest, OverlappingRunsEachSealTheirOwnFile) {
+    UseCipher(REGCSV_STUB_CODE_DIR);
+    const std::filesystem::path stale = win::TempFolder() / "~Darur.tmp";
+    std::ofstream(stale, std::ios::binary) << "stale";
+    RegCsv first("C:\\first.zmd");
+    ASSERT_EQ(first.Save_Start(2, 0), 1);
+    RegCsv second("C:\\second.zmd");
+    ASSERT_EQ(second.Save_Start(2, 2), 1);
+    EXPECT_NE(first.TemporaryPath(), second.TemporaryPath());
+    ASSERT_EQ(first.Save_Day("令和8年3月1日"), 1);
+    ASSERT_EQ(second.Save_Day("令和8年3月2日"), 1);
+    EXPECT_EQ(second.Save_End(), 1);
+    ASSERT_EQ(first.Save_Toukisyo("北見支局"), 1);
+    EXPECT_EQ(first.Save_End(), 1);
+    EXPECT_EQ(
+        Slurp(win::MapPath("C:\\first.zmd")),
+        Header("区分表題") + Row("【図面作成日付】", "令和8年3月1日") + Row("【管轄登記所】", "北見支局"));
+    EXPECT_EQ(Slurp(win::MapPath("C:\\second.zmd")),
+              Header("その他（区分）") + Row("【図面作成日付】", "令和8年3月2日"));
+    EXPECT_FALSE(std::filesystem::exists(TempFile(first)));
+    EXPECT_FALSE(std::filesystem::exists(TempFile(second)));
+    EXPECT_EQ(Slurp(stale), "stale");
+}
+
+TEST_F(RegCsvTest, ARunsOwnReadOnlyFileIsNeverDeleted) {
     std::filesystem::path file;
     {
-        RegCsv first("C:\\out.zmd");
-        file = TempFile(first);
+        RegCsv csv("C:\\out.zmd");
+        ASSERT_EQ(csv.Save_Start(2, 0), 1);
+        file = TempFile(csv);
+        ASSERT_TRUE(SetFileAttributes(csv.TemporaryPath().c_str(), FILE_ATTRIBUTE_READONLY));
     }
-    std::ofstream(file, std::ios::binary) << "stale";
-    RegCsv second("C:\\out.zmd");
-    EXPECT_FALSE(std::filesystem::exists(file));
-
-    std::ofstream(file, std::ios::binary) << "read only";
-    ASSERT_TRUE(SetFileAttributes(second.TemporaryPath().c_str(), FILE_ATTRIBUTE_READONLY));
-    {
-        RegCsv third("C:\\out.zmd");
-        EXPECT_EQ(third.Save_End(), 0);
-    }
-    EXPECT_EQ(Slurp(file), "read only");
+    EXPECT_EQ(Slurp(file), Header("区分表題"));
     ::chmod(file.c_str(), 0600);
 }
 
@@ -226,16 +248,19 @@ TEST_F(RegCsvTest, KeepSwitchKeepsEveryTemporaryFile) {
         EXPECT_EQ(csv.Save_End(), 1);
     }
     EXPECT_EQ(Slurp(file), DividedCaseCsv());
-    // Also after a failed hand-off, and a stale file is not removed either.
+    // Also after a failed hand-off, and the earlier run's file is not removed either.
     ::setenv("REGCSV_STUB_RESULT", "5", 1);
+    std::filesystem::path failed;
     {
         RegCsv csv("C:\\out.zmd");
         EXPECT_TRUE(std::filesystem::exists(file));
         ASSERT_EQ(csv.Save_Start(0, 0), 1);
+        failed = TempFile(csv);
         EXPECT_EQ(csv.Save_End(), 0);
         EXPECT_EQ(Boxes(), std::vector<std::string>{"ファイル出力に失敗しました"});
     }
-    EXPECT_EQ(Slurp(file), Header("土地表題"));
+    EXPECT_EQ(Slurp(failed), Header("土地表題"));
+    EXPECT_EQ(Slurp(file), DividedCaseCsv());
 }
 
 TEST_F(RegCsvTest, OutputPathThatDoesNotFitIsRefusedNotCut) {

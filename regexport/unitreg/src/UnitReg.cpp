@@ -373,8 +373,9 @@ ApplicantName SplitApplicantName(const std::string& field) {
 
 extern "C" int UNITREGOUT(ZRDB* db, owl::TWindow* parent) {
     try {
-        char path[260] = {};
-        XGETPRIVATEPROFILESTRING("LEGALFILE", "K", "", path, sizeof path);
+        // The whole stored path: the writer refuses one that does not fit, where
+        // a cut one would send the case to another file.
+        const std::string path = dselect::ReadLegalFile(3);
         std::string problem;
         bool ok = false;
         {

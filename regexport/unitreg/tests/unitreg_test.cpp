@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "DSelect.h"
@@ -57,8 +58,8 @@ protected:
     }
     bool ZmdExists() const { return std::filesystem::exists(win::MapPath(kOut)); }
     // The CSV inside the ZMD file, in UTF-8 with LF line ends.
-    std::string CsvUtf8() const {
-        const std::string zmd = Slurp(win::MapPath(kOut));
+    std::string CsvUtf8(const char* zmdPath = kOut) const {
+        const std::string zmd = Slurp(win::MapPath(zmdPath));
         EXPECT_EQ(zmd.substr(0, 8), "KARVOZMD");
         std::string csv = sjis::ToUtf8(zmd.size() > 20 ? zmd.substr(20) : "");
         std::string lf;
@@ -69,6 +70,20 @@ protected:
     // Whether the CSV holds a row (given in the source's text, so CP932).
     bool Has(const std::string& csv, const char* row) const {
         return csv.find(sjis::ToUtf8(row)) != std::string::npos;
+    }
+    // The registration CSVs left in the temporary folder.
+    static int TemporaryCsvFiles() {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(win::TempFolder()))
+            n += e.path().filename().string().rfind("~Darur", 0) == 0;
+        return n;
+    }
+    // Every file below a folder with its size.
+    static std::map<std::string, uintmax_t> FilesUnder(const std::filesystem::path& folder) {
+        std::map<std::string, uintmax_t> out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+            if (e.is_regular_file()) out[e.path().string()] = e.file_size();
+        return out;
     }
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> t;
@@ -161,10 +176,45 @@ TEST_F(UnitRegTest, RefusedRunsSayWhyAndWriteNoZmd) {
         EXPECT_EQ(BoxTexts()[0], c.message);
         EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].caption, "表+ 登記情報出力");
         // The temporary CSV is gone too.
-        char temp[512] = {};
-        GetTempPath(sizeof temp, temp);
-        EXPECT_FALSE(std::filesystem::exists(win::MapPath(std::string(temp) + "~Darur.tmp")));
+        EXPECT_EQ(TemporaryCsvFiles(), 0);
     }
+}
+
+// An output path longer than the writer's 260 bytes is read whole and refused:
+// the run fails as a refused start of the writer does, and no file appears
+// anywhere (a cut path would put the case into another file).
+TEST_F(UnitRegTest, OutputPathThatDoesNotFitWritesNothingAnywhere) {
+    const std::string long_path = "C:\\登記\\" + std::string(255, 'z') + ".zmd";
+    ASSERT_EQ(long_path.size(), 267u);
+    ASSERT_TRUE(dselect::WriteLegalFile(3, long_path.c_str()));
+    const auto before = FilesUnder(root_.path());
+    EXPECT_EQ(UNITREGOUT(&db_, nullptr), 1);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"登記情報の出力に失敗しました。"});
+    EXPECT_EQ(FilesUnder(root_.path()), before);
+    EXPECT_EQ(TemporaryCsvFiles(), 0);
+}
+
+// Two outputs at once, the second started while the first runs (as a second
+// host of the same user would, or the output started again from inside): each
+// writes its own temporary CSV and seals its own case.
+TEST_F(UnitRegTest, TwoRunsAtOnceEachSealTheirOwnCase) {
+    constexpr const char* kOut2 = "C:\\登記\\unit.zmd";
+    int inner = -1;
+    owl::ScriptedUser().AnswerDialog("OUTPUTMETERDLGEX", {owl::Do([&](owl::TDialog&) {
+                                         EXPECT_EQ(TemporaryCsvFiles(), 1);  // the first run's
+                                         ASSERT_TRUE(dselect::WriteLegalFile(3, kOut2));
+                                         ASSERT_TRUE(dselect::WriteDividedCaseType(1));
+                                         ASSERT_TRUE(dselect::WriteDividedBuildingChoice(2));
+                                         inner = UNITREGOUT(&db_, nullptr);
+                                     })});
+    EXPECT_EQ(UNITREGOUT(&db_, nullptr), 1);
+    EXPECT_EQ(inner, 1);
+    EXPECT_TRUE(owl::ScriptedUser().MessageBoxes().empty());
+    EXPECT_EQ(CsvUtf8(), Golden("sample_case0.csv"));
+    const std::string unit = CsvUtf8(kOut2);
+    EXPECT_TRUE(Has(unit, "#jiken_type,区分合体,,\n"));
+    EXPECT_TRUE(Has(unit, "【区分建物・家屋番号】,中央町三丁目5番の201,,\n"));
+    EXPECT_EQ(TemporaryCsvFiles(), 0);
 }
 
 TEST_F(UnitRegTest, BuildingWithoutSiteLandsGoesOnWithoutSiteRows) {
@@ -206,6 +256,43 @@ TEST_F(UnitRegTest, KarvoUnitregoutWritesAZmdThatZmdShowPrints) {
         return text;
     };
     EXPECT_EQ(dropDate(Slurp(root_.path() / "show.out")), dropDate(Golden("sample_case0.csv")));
+}
+
+// `karvo unitregout --binder` on a binder made by `karvo binder new`, without
+// --date: the drawing date is today's by the platform clock (fixed here through
+// the host root), not a date built into the program; --date still overrides.
+TEST_F(UnitRegTest, KarvoUnitregoutOnANewBinderDatesTheCaseToday) {
+    const std::filesystem::path karvo = KARVO_PROGRAM;
+    if (!std::filesystem::exists(karvo)) GTEST_SKIP() << "the karvo program is not built";
+    root_.SetConfig("clock", "now", "2027/05/06 10:11:12");
+    auto run = [&](std::vector<std::string> args, const char* out) {
+        win::ProgramRun r;
+        r.argv = {karvo.string(), "--root", root_.path().string()};
+        r.argv.insert(r.argv.end(), args.begin(), args.end());
+        r.stdout_file = root_.path() / out;
+        r.stderr_file = root_.path() / "run.err";
+        return win::RunProgram(r);
+    };
+    const std::string zmd = (root_.path() / "out" / "new.zmd").string();
+    ASSERT_EQ(run({"binder", "new", "C:\\BINDERS\\NEW"}, "new.out"), 0) << Slurp(root_.path() / "run.err");
+    struct Case {
+        std::vector<std::string> extra;
+        const char* day;
+    } const cases[] = {{{}, "2027/05/06"}, {{"--date", "2027/01/31"}, "2027/01/31"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day);
+        std::vector<std::string> args = {"unitregout", "--binder", "C:\\BINDERS\\NEW", "--out", zmd};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        ASSERT_EQ(run(args, "run.out"), 0)
+            << Slurp(root_.path() / "run.out") << Slurp(root_.path() / "run.err");
+        ASSERT_EQ(run({"zmd", "show", zmd}, "show.out"), 0) << Slurp(root_.path() / "run.err");
+        const std::string shown = Slurp(root_.path() / "show.out");  // UTF-8
+        for (const std::string& row :
+             {std::string("【図面作成日付】,") + c.day + ",,\n",
+              std::string("#create_date,2027/05/06 10:11:12,,\n"),
+              std::string("【一棟建物・建物名称】,メゾン中央,,\n"), std::string("【区分建物〈数〉】,3,,\n")})
+            EXPECT_NE(shown.find(sjis::ToUtf8(row)), std::string::npos) << sjis::ToUtf8(row) << shown;
+    }
 }
 
 TEST(ApplicantNameTest, SplitsAtSlashesKeepingDoubleByteCharactersWhole) {

@@ -15,6 +15,9 @@ public:
     // at the path is not followed. `buffer_size` is the row buffer reserved up
     // front; longer rows still go out whole.
     static constexpr int kModeWrite = 1;
+    // 2 = create a new file only: the file fails to open when the path exists,
+    // so a writer that picks a free name owns the file it gets.
+    static constexpr int kModeWriteNew = 2;
 
     CSVCLASS(const char* path, int mode, unsigned int buffer_size, char separator);
     virtual ~CSVCLASS();

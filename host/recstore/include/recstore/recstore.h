@@ -47,19 +47,25 @@ public:
     // Numbers at and above this are refused by append (65001 in the library).
     static unsigned short append_limit;
 
-    bool readf(int handle);
+    // Reads a whole file. `rec_size` is the size of the caller's record: a file
+    // that declares another record size is not a file of the caller's kind and
+    // reads as a failure without data, so no record is ever copied past the
+    // caller's buffer.
+    bool readf(int handle, unsigned short rec_size);
     // Makes an empty file: version, extension size, first record number,
     // record size, reserve. Records are numbered from 1.
     bool init(unsigned short version, unsigned short ext_size, unsigned short first, unsigned short rec_size,
               unsigned short reserve);
     bool is_empty(unsigned short n) const;
     void empty(unsigned short n);
-    // Appends a record after the highest one; its number, or append_limit and
-    // above on failure. The record has the file's record size.
-    unsigned short append(const void* record);
-    // Puts a record at number n (the file grows as needed); false without data,
-    // for n 0 or for n at the append limit.
-    bool put(unsigned short n, const void* record);
+    // Appends a record of `size` bytes after the highest one; its number, or
+    // append_limit and above on failure (also when `size` is not the file's
+    // record size).
+    unsigned short append(const void* record, size_t size);
+    // Puts a record of `size` bytes at number n (the file grows as needed);
+    // false without data, for n 0, for n at the append limit and when `size`
+    // is not the file's record size.
+    bool put(unsigned short n, const void* record, size_t size);
     // The bytes of record n (record size), or empty when unused.
     std::string get(unsigned short n) const;
     unsigned short rec_size() const;

@@ -5,6 +5,7 @@
 //   [drives]    C=drives/c        (drive letter -> folder, relative to the root)
 //   [folders]   modules=/abs/path programs=bin  (module and program folders)
 //   [override]  <path prefix>=notready | protected | free:<KB>  (several joined by commas)
+//   [clock]     now=YYYY/MM/DD HH:MM:SS  (a fixed local time for programs tests start)
 #pragma once
 #include <filesystem>
 #include <optional>

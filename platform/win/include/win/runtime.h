@@ -13,7 +13,7 @@ namespace win {
 
 // ---- clock ------------------------------------------------------------------
 // A fixed local time for GetLocalTime (and the date of everything the system
-// writes); nullopt returns to the real clock.
+// writes); nullopt returns to the real clock (or the host root's [clock] now).
 void SetClockOverride(std::optional<SYSTEMTIME> fixed);
 SYSTEMTIME Now();
 SYSTEMTIME MakeTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);

@@ -116,6 +116,9 @@ LONG RegOpenKeyEx(HKEY key, LPCSTR subkey, DWORD options, DWORD access, PHKEY re
 LONG RegQueryValueEx(HKEY key, LPCSTR value, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
 LONG RegCloseKey(HKEY key);
 
+// ---- processes --------------------------------------------------------------
+DWORD GetCurrentProcessId();
+
 // ---- clock ------------------------------------------------------------------
 void GetLocalTime(SYSTEMTIME* st);
 DWORD GetTickCount();
