@@ -66,13 +66,21 @@ function(karvo_add_library name)
   endif()
 endfunction()
 
-# karvo_add_module(name SOURCES ... [LINK ...] [INCLUDE ...])
+# karvo_add_module(name SOURCES ... [LINK ...] [INCLUDE ...] [TEST])
 # A shared library loaded by name (a deliverable or an outside library the system
-# loads): no "lib" prefix, placed in the module folder.
+# loads): no "lib" prefix, placed in the module folder. TEST marks a test double:
+# it goes to the test module folder, which only the tests' host roots name, so
+# that the module folder holds what an installation holds. A copy left in the
+# module folder by an older build is removed.
 function(karvo_add_module name)
-  cmake_parse_arguments(A "" "" "SOURCES;INCLUDE;LINK" ${ARGN})
+  cmake_parse_arguments(A "TEST" "" "SOURCES;INCLUDE;LINK" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
-  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${KARVO_MODULE_DIR})
+  set(dir ${KARVO_MODULE_DIR})
+  if(A_TEST)
+    set(dir ${KARVO_TEST_MODULE_DIR})
+    file(REMOVE ${KARVO_MODULE_DIR}/${name}.so)
+  endif()
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${dir})
   karvo_warnings(${name})
   if(A_INCLUDE)
     target_include_directories(${name} PUBLIC ${A_INCLUDE})
@@ -82,13 +90,19 @@ function(karvo_add_module name)
   endif()
 endfunction()
 
-# karvo_add_program(name SOURCES ... [LINK ...])
+# karvo_add_program(name SOURCES ... [LINK ...] [DIR dir] [OUTPUT_NAME name])
+# A program in the program folder, or in DIR (test and developer programs go to
+# the build's test-programs/, so that bin/ holds what an installation holds; a
+# copy left in bin/ by an older build is removed).
 function(karvo_add_program name)
   cmake_parse_arguments(A "" "OUTPUT_NAME;DIR" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set(dir ${KARVO_PROGRAM_DIR})
   if(A_DIR)
     set(dir ${A_DIR})
+    if(NOT dir STREQUAL KARVO_PROGRAM_DIR)
+      file(REMOVE ${KARVO_PROGRAM_DIR}/${name})
+    endif()
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
   if(A_OUTPUT_NAME)

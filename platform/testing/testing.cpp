@@ -44,6 +44,7 @@ fs::path BuildDir() {
 }
 
 fs::path BuildModuleDir() { return BuildDir() / "modules"; }
+fs::path BuildTestModuleDir() { return BuildDir() / "test-modules"; }
 fs::path BuildProgramDir() { return BuildDir() / "bin"; }
 
 TempHostRoot::TempHostRoot() {
@@ -63,6 +64,9 @@ TempHostRoot::TempHostRoot() {
                "[folders]\n"
                "modules=" +
                    BuildModuleDir().string() +
+                   "\n"
+                   "testmodules=" +
+                   BuildTestModuleDir().string() +
                    "\n"
                    "programs=programs\n"
                    "[drives]\n"

@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <memory>
-#include <system_error>
 
 #include "sxf/CommandLine.h"
 #include "sxf/FileHelpers.h"
 #include "sxf/SxfConverter.h"
+#include "win/hostroot.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
@@ -23,27 +23,50 @@ void ShowUnknownException(void* owner, const char* text, const char* caption) {
     std::fprintf(stderr, "%s: %s\n", sjis::ToUtf8(caption).c_str(), sjis::ToUtf8(text).c_str());
 }
 
-// Relative paths on the command line are relative to the folder sxfexport was
-// started in, when the platform can reach that folder.
-void AdoptStartFolder() {
-    std::error_code ec;
-    std::filesystem::path cwd = std::filesystem::current_path(ec);
-    if (!ec) SetCurrentDirectory(cwd.c_str());
-}
-
-void Usage() {
-    std::fprintf(stderr,
+void Usage(std::FILE* to) {
+    std::fprintf(to,
                  "usage: sxfexport SOURCE DESTINATION -FSFC|-FP21 [-PSETTINGS] [-LREPORT] -NT\n"
                  "  options are one argument each: -FSFC, not -F SFC\n");
+}
+
+// The help asked for with `sxfexport --help` (or -h) as the only argument; with
+// one argument the command line is otherwise unusable, so nothing else changes.
+void Help() {
+    Usage(stdout);
+    std::fputs(
+        "\n"
+        "Converts the draft SOURCE into the SXF file DESTINATION.\n"
+        "  -FSFC or -FP21   the format (required; the last -F wins)\n"
+        "  -PSETTINGS       the settings file (INI); without it, the defaults\n"
+        "  -LREPORT         the report file (INI) the run writes\n"
+        "  -NT              required\n"
+        "Options also start with / and are case-insensitive (-fp21 -nt).\n"
+        "Relative paths are taken in the folder sxfexport is started in.\n"
+        "\n"
+        "The host root is $KARVO_ROOT; without one the run makes its own, and\n"
+        "the SXF library comes from the modules folder beside this program's\n"
+        "folder.\n"
+        "\n"
+        "Exit status: 0 converted; 1 unusable command line; 2-50 the result\n"
+        "of the failed step; 101-107 the SXF library binding failed (results\n"
+        "800001-800007); 128 the SXF library refused. The full result is\n"
+        "written to standard error and into the report ([ERROR] CODE).\n",
+        stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    AdoptStartFolder();
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        Help();
+        return 0;
+    }
+    // Relative paths on the command line are relative to the folder sxfexport
+    // was started in.
+    win::AdoptStartFolder();
     CommandLine cl;
     if (!ParseCommandLine(argc, argv, cl)) {
-        Usage();
+        Usage(stderr);
         return SXF_BAD_COMMAND_LINE;
     }
     if (!NamesDistinctFiles(cl)) {
@@ -56,8 +79,8 @@ int main(int argc, char** argv) {
     int result = 0;
     std::unique_ptr<SxfConverter> converter;
     try {
-        converter = std::make_unique<SxfConverter>(cl.owner, cl.source, cl.destination, cl.format, cl.settings,
-                                                   cl.report);
+        converter = std::make_unique<SxfConverter>(cl.owner, cl.source, cl.destination, cl.format,
+                                                   cl.settings, cl.report);
         result = converter->CheckFiles();
         if (result == 0) result = converter->ReadDraft();
         if (result == 0) result = converter->WriteSxf();

@@ -24,9 +24,7 @@ constexpr const char* kHostIni = "drives/c/KARVO/SYSTEM/KARVO.INI";
 
 // The module folder a new root names: the build's, beside the program folder.
 std::string ModuleFolderSetting() {
-    std::error_code ec;
-    fs::path beside = ProgramFolderOfKarvo() / ".." / "modules";
-    if (fs::is_directory(beside, ec)) return fs::canonical(beside, ec).string();
+    if (fs::path beside = win::ModuleFolderBesideProgram(); !beside.empty()) return beside.string();
     if (const char* env = std::getenv("KARVO_MODULE_DIR"); env && *env) return env;
     return {};
 }

@@ -1,6 +1,8 @@
-// `karvo modules`: the modules in the module folder and the functions each
-// exports, read from the files themselves (nothing is loaded, so a module
-// whose load would fail is still listed). Also the deliverables table of the demo.
+// `karvo modules`: the modules in the module folder (and in the test module
+// folder, where the root names one) and the functions each exports, read from
+// the files themselves (nothing is loaded, so a module whose load would fail is
+// still listed), each marked as a deliverable, an outside-library stand-in or a
+// test double. Also the deliverables table of the demo.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -10,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "command.h"
@@ -42,6 +45,23 @@ constexpr Deliverable kDeliverables[] = {
 bool IsDeliverable(const std::string& stem) {
     return std::any_of(std::begin(kDeliverables), std::end(kDeliverables),
                        [&](const Deliverable& d) { return !d.program && stem == d.name; });
+}
+
+// The libraries of others that the system loads by name, of which the tree
+// holds stand-ins: the SXF library (SFC and P21), the file cipher and the
+// host's tab colour library.
+constexpr const char* kOutsideLibraries[] = {"common_lib", "common_lib_AP202", "sealer", "tabcolors"};
+
+bool IsOutsideLibrary(const std::string& stem) {
+    return std::any_of(std::begin(kOutsideLibraries), std::end(kOutsideLibraries),
+                       [&](const char* name) { return stem == name; });
+}
+
+const char* KindOf(const std::string& stem, bool test_folder) {
+    if (test_folder) return "  (test module)";
+    if (IsDeliverable(stem)) return "  (deliverable)";
+    if (IsOutsideLibrary(stem)) return "  (outside library stand-in)";
+    return "  (not the system's)";
 }
 
 std::vector<fs::path> ModuleFiles(const fs::path& folder) {
@@ -125,9 +145,16 @@ int PrintModules(Context& ctx, const std::vector<std::string>& only, bool all) {
                 << " does not exist (set [folders] modules in karvo.cfg)\n";
         return -1;
     }
+    std::vector<std::pair<fs::path, bool>> files;  // file, from the test module folder
+    for (const fs::path& file : ModuleFiles(folder)) files.emplace_back(file, false);
+    const fs::path tests = win::TestModuleFolder();
+    if (!tests.empty()) {
+        ctx.out << "test module folder " << tests.string() << "\n";
+        for (const fs::path& file : ModuleFiles(tests)) files.emplace_back(file, true);
+    }
     int shown = 0, broken = 0;
     std::vector<std::string> unmatched = only;
-    for (const fs::path& file : ModuleFiles(folder)) {
+    for (const auto& [file, test] : files) {
         std::string stem = file.stem().string();
         if (!only.empty()) {
             auto hit = std::find_if(unmatched.begin(), unmatched.end(), [&](const std::string& n) {
@@ -138,7 +165,7 @@ int PrintModules(Context& ctx, const std::vector<std::string>& only, bool all) {
         }
         ++shown;
         ElfExports exports = ReadExports(file);
-        ctx.out << file.filename().string() << (IsDeliverable(stem) ? "  (deliverable)" : "") << "\n";
+        ctx.out << file.filename().string() << KindOf(stem, test) << "\n";
         if (!exports.ok) {
             ctx.out << "    cannot read its exports: " << exports.error << "\n";
             ++broken;
@@ -171,5 +198,5 @@ int PrintDeliverables(Context& ctx) {
 }  // namespace karvo
 
 KARVO_COMMAND("modules", "modules [--all] [NAME...]",
-              "list the modules in the module folder (or those named) and the functions they export",
+              "list the modules in the module folder (or those named), marked by kind, with their exports",
               karvo::RunModules)

@@ -324,7 +324,7 @@ void InstallConverter(const std::string& name, const std::string& mode) {
     DRIVETESTDIRECTORY(44, folder);
     const fs::path dir = win::MapPath(folder);
     fs::create_directories(dir);
-    fs::copy_file(karvo_testing::BuildProgramDir() / "dxfout_dwg_standin", dir / name,
+    fs::copy_file(karvo_testing::BuildDir() / "test-programs" / "dxfout_dwg_standin", dir / name,
                   fs::copy_options::overwrite_existing);
     std::ofstream(dir / (name + ".mode")) << mode << "\n";
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 #include "file_layer.h"
@@ -150,7 +151,27 @@ std::filesystem::path ModuleFolder() {
     if (auto v = HostConfigFolder("folders", "modules")) return *v;
     const char* env = std::getenv("KARVO_MODULE_DIR");
     if (env && *env) return FolderSetting(env, root);
+    // A root made for this run has no settings of its own: the modules are
+    // the installed ones, beside the program that runs.
+    if (HostRoot().empty()) {
+        if (std::filesystem::path beside = ModuleFolderBesideProgram(); !beside.empty()) return beside;
+    }
     return root / "modules";
+}
+
+std::filesystem::path ModuleFolderBesideProgram() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || self.empty()) return {};
+    std::filesystem::path beside = self.parent_path().parent_path() / "modules";
+    if (!std::filesystem::is_directory(beside, ec)) return {};
+    std::filesystem::path canonical = std::filesystem::canonical(beside, ec);
+    return ec ? std::filesystem::path() : canonical;
+}
+
+std::filesystem::path TestModuleFolder() {
+    if (auto v = HostConfigFolder("folders", "testmodules")) return *v;
+    return {};
 }
 
 std::filesystem::path ProgramFolder() {

@@ -1,5 +1,6 @@
-// Loading modules by name: "NAME" or "NAME.DLL" is NAME.so in the module folder
-// and nowhere else (never the working folder or the library search path), opened
+// Loading modules by name: "NAME" or "NAME.DLL" is NAME.so in the module folder,
+// else in the test module folder a test's root names, and nowhere else (never
+// the working folder or the library search path), opened
 // with dlopen(RTLD_NOW | RTLD_LOCAL). A missing library, a missing export and a
 // file that is no loadable library are told apart.
 #include <dlfcn.h>
@@ -56,6 +57,23 @@ bool SaysMissing(const std::string& message) {
            message.find("cannot open shared object") != std::string::npos;
 }
 
+// FILE in FOLDER; Windows names are case-insensitive, so "VXRLIB.DLL" finds
+// vxrlib.so (the first match in byte order when several differ in case only).
+std::filesystem::path FindModuleIn(const std::filesystem::path& folder, const std::string& file) {
+    namespace fs = std::filesystem;
+    if (folder.empty()) return {};
+    std::error_code ec;
+    if (fs::is_regular_file(folder / file, ec)) return folder / file;
+    fs::path found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (sjis::EqualsNoCase(entry, file) && it->is_regular_file(ec)) {
+            if (found.empty() || entry < found.filename().string()) found = it->path();
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 namespace win {
@@ -70,20 +88,13 @@ std::filesystem::path ModulePath(const std::string& name) {
         base.remove_suffix(3);
     }
     if (base.empty() || base == "." || base == "..") return {};
-    fs::path folder = ModuleFolder();
-    if (folder.empty()) return {};
-    std::string wanted = std::string(base) + ".so";
-    std::error_code ec;
-    if (fs::is_regular_file(folder / wanted, ec)) return folder / wanted;
-    // Windows names are case-insensitive: "VXRLIB.DLL" finds vxrlib.so.
-    fs::path found;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (sjis::EqualsNoCase(entry, wanted) && it->is_regular_file(ec)) {
-            if (found.empty() || entry < found.filename().string()) found = it->path();
-        }
+    const std::string wanted = std::string(base) + ".so";
+    // The deliverables' folder first; test doubles only where a test's root
+    // names their folder.
+    for (const fs::path& folder : {ModuleFolder(), TestModuleFolder()}) {
+        if (fs::path found = FindModuleIn(folder, wanted); !found.empty()) return found;
     }
-    return found;
+    return {};
 }
 
 std::string ModuleLoadMessage() { return t_load_message; }

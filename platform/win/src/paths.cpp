@@ -30,6 +30,14 @@ std::string g_cwd = "C:\\";  // Windows form, or a Linux path outside every driv
 std::mutex g_temp_mutex;
 std::map<std::string, fs::path> g_temp_by_base;  // $TMPDIR value -> private folder
 
+std::mutex g_start_mutex;
+fs::path g_start_folder;  // set by AdoptStartFolder; empty: none
+
+fs::path StartFolder() {
+    std::lock_guard<std::mutex> lock(g_start_mutex);
+    return g_start_folder;
+}
+
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -91,7 +99,8 @@ fs::path SystemTempBase() {
 // Linux absolute paths that already point into our own folders pass unchanged.
 bool PassesThrough(const fs::path& p) {
     return IsInside(p, SystemTempBase()) || IsInside(p, "/tmp") || IsInside(p, HostRoot()) ||
-           IsInside(p, ModuleFolder()) || IsInside(p, ProgramFolder()) || IsInside(p, TempFolder());
+           IsInside(p, ModuleFolder()) || IsInside(p, ProgramFolder()) || IsInside(p, TempFolder()) ||
+           IsInside(p, StartFolder());
 }
 
 // The entry of `dir` that matches `name`: the exact name when it exists, else
@@ -202,6 +211,19 @@ fs::path TempFolder() {
         it = g_temp_by_base.insert_or_assign(base.string(), folder).first;
     }
     return it->second / "";
+}
+
+bool AdoptStartFolder() {
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    // The file system's root would let every Linux path through; a program
+    // started there keeps the mapped forms.
+    if (ec || !cwd.is_absolute() || !cwd.has_relative_path()) return false;
+    {
+        std::lock_guard<std::mutex> lock(g_start_mutex);
+        g_start_folder = cwd.lexically_normal();
+    }
+    return SetCurrentDirectory(cwd.c_str()) != FALSE;
 }
 
 fs::path NoRootFallback() {

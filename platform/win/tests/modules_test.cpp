@@ -20,11 +20,13 @@ constexpr DWORD kErrorBadExeFormat = 193;
 
 class Modules : public ::testing::Test {
 protected:
-    // Points the module folder at a fresh folder of the root.
+    // Points the module folder at a fresh folder of the root (and names no
+    // test module folder).
     fs::path OwnModuleFolder() {
         fs::path folder = root.path() / "mods";
         fs::create_directories(folder);
         root.SetConfig("folders", "modules", folder.string());
+        root.SetConfig("folders", "testmodules", "");
         return folder;
     }
     karvo_testing::TempHostRoot root;
@@ -42,7 +44,27 @@ TEST_F(Modules, WindowsNamesFindTheModuleInTheModuleFolder) {
         EXPECT_EQ(add(2, 3), 5);
         EXPECT_TRUE(FreeLibrary(h));
     }
-    EXPECT_EQ(win::ModulePath("testmod.dll"), karvo_testing::BuildModuleDir() / "TESTMOD.so");
+    EXPECT_EQ(win::ModulePath("testmod.dll"), karvo_testing::BuildTestModuleDir() / "TESTMOD.so");
+}
+
+TEST_F(Modules, TestDoublesComeAfterTheModuleFolderAndOnlyWhereTheRootNamesThem) {
+    EXPECT_FALSE(fs::exists(karvo_testing::BuildModuleDir() / "TESTMOD.so"));  // not a deliverable
+    fs::path folder = root.path() / "mods";
+    fs::create_directories(folder);
+    root.SetConfig("folders", "modules", folder.string());
+    EXPECT_EQ(win::ModulePath("TESTMOD"), karvo_testing::BuildTestModuleDir() / "TESTMOD.so");
+
+    // A module of the same name in the module folder wins.
+    fs::copy_file(karvo_testing::BuildTestModuleDir() / "TESTMOD.so", folder / "testmod.so");
+    EXPECT_EQ(win::ModulePath("TESTMOD.DLL"), folder / "testmod.so");
+
+    // Without a test module folder, only the module folder counts.
+    fs::remove(folder / "testmod.so");
+    root.SetConfig("folders", "testmodules", "");
+    EXPECT_TRUE(win::ModulePath("TESTMOD").empty());
+    SetLastError(0);
+    EXPECT_EQ(LoadLibrary("TESTMOD"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 }
 
 TEST_F(Modules, AMissingLibraryAndAMissingExportAreToldApart) {
@@ -85,7 +107,7 @@ TEST_F(Modules, TheWorkingFolderIsNeverSearched) {
     fs::path cwd_before = fs::current_path();
     fs::path decoy = root.path() / "decoy";
     fs::create_directories(decoy);
-    fs::copy_file(karvo_testing::BuildModuleDir() / "TESTMOD.so", decoy / "TESTMOD.so");
+    fs::copy_file(karvo_testing::BuildTestModuleDir() / "TESTMOD.so", decoy / "TESTMOD.so");
     fs::current_path(decoy);
     EXPECT_EQ(LoadLibrary("TESTMOD"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);

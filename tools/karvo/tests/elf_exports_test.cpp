@@ -14,7 +14,7 @@
 namespace {
 
 std::string ReadModule() {
-    std::ifstream in(karvo_testing::BuildModuleDir() / "TESTMOD.so", std::ios::binary);
+    std::ifstream in(karvo_testing::BuildTestModuleDir() / "TESTMOD.so", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

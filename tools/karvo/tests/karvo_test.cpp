@@ -130,10 +130,13 @@ TEST_F(Karvo, TheRootComesFromTheOptionTheEnvironmentOrTheWorkingFolder) {
 }
 
 TEST_F(Karvo, ModulesListsTheExportsOfEachModule) {
-    fs::path root = test_root.path() / "m";
+    fs::path root = test_root.path();  // names the test module folder too
     Outcome all = Start({"modules", "--root", root.string()});
     ASSERT_EQ(all.code, 0) << all.err;
-    EXPECT_NE(all.out.find("TESTMOD.so\n    TESTMOD_ADD\n    TESTMOD_FAIL\n    TESTMOD_NAME\n    C++ testmod: 1 function\n"),
+    EXPECT_NE(all.out.find("test module folder " + karvo_testing::BuildTestModuleDir().string() + "\n"),
+              std::string::npos)
+        << all.out;
+    EXPECT_NE(all.out.find("TESTMOD.so  (test module)\n    TESTMOD_ADD\n    TESTMOD_FAIL\n    TESTMOD_NAME\n    C++ testmod: 1 function\n"),
               std::string::npos)
         << all.out;
 
@@ -248,7 +251,7 @@ TEST_F(Karvo, TheBuiltDemoRunsWithoutAFailedStep) {
     Outcome r = Start({"demo"}, cwd);
     EXPECT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_TRUE(fs::exists(cwd / "karvo-demo-root" / "karvo.cfg"));
-    EXPECT_NE(r.out.find("TESTMOD.so"), std::string::npos);
+    EXPECT_EQ(r.out.find("TESTMOD.so"), std::string::npos);  // test doubles are not the system's
     EXPECT_NE(r.out.find("deliverables present"), std::string::npos);
 }
 

@@ -30,9 +30,12 @@ private:
     bool had_tmpdir_ = false;
 };
 
-// The build folder (KARVO_BUILD_DIR) and its module and program folders.
+// The build folder (KARVO_BUILD_DIR) and its module, test module and program
+// folders. A TempHostRoot names the module folder (the deliverables and the
+// outside-library stand-ins) and the test module folder (test doubles).
 std::filesystem::path BuildDir();
 std::filesystem::path BuildModuleDir();
+std::filesystem::path BuildTestModuleDir();
 std::filesystem::path BuildProgramDir();
 
 }  // namespace karvo_testing

@@ -4,6 +4,7 @@
 // The root's own settings are the INI file "karvo.cfg" in it:
 //   [drives]    C=drives/c        (drive letter -> folder, relative to the root)
 //   [folders]   modules=/abs/path programs=bin  (module and program folders)
+//               testmodules=/abs/path  (test doubles loaded by name; tests only)
 //   [override]  <path prefix>=notready | protected | free:<KB>  (several joined by commas)
 //   [clock]     now=YYYY/MM/DD HH:MM:SS  (a fixed local time for programs tests start)
 #pragma once
@@ -29,7 +30,25 @@ std::optional<std::string> HostConfig(const std::string& section, const std::str
 
 // The module folder (deliverables and outside libraries loaded by name) and
 // the program folder (host folder 1: sibling programs). Absolute paths.
+// Without a host root (a root made for one run) the module folder is the one
+// beside the running program's folder (ModuleFolderBesideProgram).
 std::filesystem::path ModuleFolder();
 std::filesystem::path ProgramFolder();
+
+// The installed module folder: "modules" beside the folder of the running
+// program's own file (build/bin/sxfexport -> build/modules), canonical; empty
+// when there is no such folder.
+std::filesystem::path ModuleFolderBesideProgram();
+
+// For a program a user starts on files of the folder they are in: makes that
+// folder (the Linux working folder) the current folder, so that relative paths
+// on the command line name files there, and lets Linux paths inside it pass
+// unchanged (as paths inside the host root do). Not done when started in "/".
+// False when nothing was adopted.
+bool AdoptStartFolder();
+
+// The folder of test doubles loaded by name ([folders] testmodules), searched
+// after the module folder; empty unless the root's karvo.cfg names one.
+std::filesystem::path TestModuleFolder();
 
 }  // namespace win

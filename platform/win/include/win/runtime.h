@@ -43,7 +43,8 @@ std::filesystem::path FindProgram(const std::filesystem::path& folder, const std
 // ---- modules ----------------------------------------------------------------
 enum class LoadError { None, LibraryMissing, SymbolMissing, Invalid };
 // Resolves a module name ("NAME", "NAME.DLL", "NAME.so") to its file in the
-// module folder; empty when it does not exist.
+// module folder, else in the test module folder (where the root names one);
+// empty when it does not exist.
 std::filesystem::path ModulePath(const std::string& name);
 // The loader's message for the last failed LoadLibrary on this thread.
 std::string ModuleLoadMessage();
