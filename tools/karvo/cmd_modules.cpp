@@ -5,11 +5,11 @@
 // test double. Also the deliverables table of the demo.
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iterator>
+#include <map>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -34,11 +34,11 @@ struct Deliverable {
     bool program;
 };
 constexpr Deliverable kDeliverables[] = {
-    {"landnote", false},  {"unitnote", false}, {"housenote", false}, {"rightsnote", false},
-    {"sectnote", false},  {"sysnote", false},  {"RegCsv", false},    {"UnitReg", false},
-    {"PdfOut", false},    {"Vxr102", false},   {"VxrFile", false},   {"vxrlib", false},
+    {"landnote", false},  {"unitnote", false},  {"housenote", false}, {"rightsnote", false},
+    {"sectnote", false},  {"sysnote", false},   {"RegCsv", false},    {"UnitReg", false},
+    {"PdfOut", false},    {"Vxr102", false},    {"VxrFile", false},   {"vxrlib", false},
     {"DraftXchg", false}, {"PrimSplit", false}, {"sxfexport", true},  {"ImgInfo", false},
-    {"EmfConv", false},   {"PtAttr", false},   {"PtAttr2", false},   {"ClipCmd", false},
+    {"EmfConv", false},   {"PtAttr", false},    {"PtAttr2", false},   {"ClipCmd", false},
     {"bindfix", true},
 };
 
@@ -49,8 +49,9 @@ bool IsDeliverable(const std::string& stem) {
 
 // The libraries of others that the system loads by name, of which the tree
 // holds stand-ins: the SXF library (SFC and P21), the file cipher and the
-// host's tab colour library.
-constexpr const char* kOutsideLibraries[] = {"common_lib", "common_lib_AP202", "sealer", "tabcolors"};
+// host's tab colour library and the imaging kit.
+constexpr const char* kOutsideLibraries[] = {"common_lib", "common_lib_AP202", "sealer",
+                                             "tabcolors",  "IK6COM",           "IK6FILE"};
 
 bool IsOutsideLibrary(const std::string& stem) {
     return std::any_of(std::begin(kOutsideLibraries), std::end(kOutsideLibraries),
@@ -157,9 +158,8 @@ int PrintModules(Context& ctx, const std::vector<std::string>& only, bool all) {
     for (const auto& [file, test] : files) {
         std::string stem = file.stem().string();
         if (!only.empty()) {
-            auto hit = std::find_if(unmatched.begin(), unmatched.end(), [&](const std::string& n) {
-                return win::ModulePath(n) == file;
-            });
+            auto hit = std::find_if(unmatched.begin(), unmatched.end(),
+                                    [&](const std::string& n) { return win::ModulePath(n) == file; });
             if (hit == unmatched.end()) continue;
             unmatched.erase(hit);
         }
