@@ -210,8 +210,8 @@ void INSERT_NESTED_BREAKDOWN(DBCB& cb, const insert_rec& ins, int32_t mode, int3
                              int32_t pen_override) {
     // Nested deeper than the transforms reach, or a definition inside its own
     // explosion: it cannot be exploded whole.
-    if (g_depth >= primsplit::kMaxInsertDepth ||
-        std::find(g_open.begin(), g_open.end(), ins.defid) != g_open.end()) {
+    const int32_t defid = ins.defid;  // the packed field is not bound to a reference
+    if (g_depth >= primsplit::kMaxInsertDepth || std::find(g_open.begin(), g_open.end(), defid) != g_open.end()) {
         EXPLODE_REFUSE();
         return;
     }
