@@ -1518,16 +1518,25 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR text
         Record(*d, "ExtTextOut", {x, y, options}, s);
     const LOGFONT& f = Font(*d);
     const SIZE e = TextExtent(f, s);
+    // The reference point moved by the text's extent, in 64 bits: a point and
+    // an extent from a file may together leave the int range.
+    long long lx = x, ly = y;
     if (d->st.align & TA_UPDATECP) {
-        x = d->st.pos.x;
-        y = d->st.pos.y;
+        lx = d->st.pos.x;
+        ly = d->st.pos.y;
     }
     const UINT halign = d->st.align & TA_CENTER;
-    if (halign == TA_CENTER) x -= e.cx / 2;
-    else if (halign == TA_RIGHT) x -= e.cx;
-    if ((d->st.align & TA_BASELINE) == TA_BASELINE) y -= TextAscent(f);
-    else if (d->st.align & TA_BOTTOM) y -= e.cy;
-    if (d->st.align & TA_UPDATECP) d->st.pos.x += e.cx;
+    if (halign == TA_CENTER)
+        lx -= e.cx / 2;
+    else if (halign == TA_RIGHT)
+        lx -= e.cx;
+    if ((d->st.align & TA_BASELINE) == TA_BASELINE)
+        ly -= TextAscent(f);
+    else if (d->st.align & TA_BOTTOM)
+        ly -= e.cy;
+    if (d->st.align & TA_UPDATECP)
+        d->st.pos.x = static_cast<LONG>(
+            std::clamp<long long>(static_cast<long long>(d->st.pos.x) + e.cx, INT32_MIN, INT32_MAX));
     Raster* r = Target(*d);
     if (!r) return TRUE;
     RECT clip = ClipRect(*d);
@@ -1541,7 +1550,7 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR text
                                                std::min(clip.right, dr.right), std::min(clip.bottom, dr.bottom)};
     }
     Painter p(*r, clip);
-    const POINT dp = Dev(*d, x, y);
+    const POINT dp = Dev(*d, lx, ly);
     DrawLine(*d, p, dp.x, dp.y, s);
     return TRUE;
 }
