@@ -14,7 +14,7 @@ if(KARVO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(KARVO_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -134,13 +134,15 @@ function(karvo_add_test name)
     PROPERTIES ENVIRONMENT "KARVO_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
-# karvo_add_fuzz(name SOURCE file LINK ... [CORPUS dir])
+# karvo_add_fuzz(name SOURCE file LINK ... [CORPUS dir] [RSS_LIMIT_MB n])
 # A file-reader fuzz target defines LLVMFuzzerTestOneInput. With KARVO_FUZZ it is
 # a libFuzzer program (fuzz/NAME in the build); in the normal build the same
 # target is linked to a replay driver and run over its seed corpus as a test.
+# RSS_LIMIT_MB is the memory a run of the target may take (scripts/fuzz passes
+# it as -rss_limit_mb); without it the run gets 2048 MB.
 set(KARVO_FUZZ_TARGETS "" CACHE INTERNAL "")
 function(karvo_add_fuzz name)
-  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(A "" "CORPUS;RSS_LIMIT_MB" "SOURCES;LINK" ${ARGN})
   if(KARVO_FUZZ)
     add_executable(${name} ${A_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -148,6 +150,9 @@ function(karvo_add_fuzz name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     if(A_CORPUS)
       file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.corpus "${A_CORPUS}\n")
+    endif()
+    if(A_RSS_LIMIT_MB)
+      file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.rss "${A_RSS_LIMIT_MB}\n")
     endif()
     add_dependencies(fuzz_all ${name})
   else()

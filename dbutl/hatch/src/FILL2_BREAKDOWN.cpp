@@ -127,7 +127,7 @@ void HATCH_AREA_FEED(DBCB& cb, int32_t area) {
     if (rec.prm_kind % PKD_MEMBER_OFFSET != PKD_BLOCK) return;
     OSG_DEVIDE_HATCH_AREA_S();
     VO_ITEM item;
-    while (VO_TRANSPRMREPUNLNG(rd, PKD_BLOCK, item) && EXPLODE_BUDGET_TAKE()) {
+    while (VO_TRANSPRMREPUNLNG(rd, PKD_BLOCK, item) && EXPLODE_BUDGET_TAKE(cb)) {
         DBCB m = cb;
         DB_SEEK(m, item.member);
         int32_t at = 0;
@@ -207,11 +207,12 @@ int32_t AREA_RECORD_COPY(DBCB& cb, int32_t mode, int32_t area) {
     DB_GET(rd, &head, sizeof head);
     int32_t rest = 0;
     DB_REST_RECORD(rd, rest);
-    std::vector<int32_t> members(static_cast<size_t>(std::clamp(rest / 4, 0, primsplit::kMaxMembers)));
+    std::vector<int32_t> members(
+        static_cast<size_t>(std::max(rest / 4, 0)));  // every member, as for definitions
     if (!members.empty()) DB_GET(rd, members.data(), static_cast<int32_t>(members.size() * 4));
 
     for (int32_t& member : members) {
-        if (!EXPLODE_BUDGET_TAKE()) {
+        if (!EXPLODE_BUDGET_TAKE(cb)) {
             member = 0;
             continue;
         }
@@ -285,7 +286,7 @@ void FILL2_BREAKDOWN(DBCB& cb, int32_t n, int32_t mode, int32_t layer_override, 
             line.layer = f.rec.layer;
             line.vfno = f.rec.vfno;
             double sx, sy, ex, ey;
-            while (EXPLODE_BUDGET_TAKE() && HATCH_LINE_NEXT(cb, family, sx, sy, ex, ey)) {
+            while (EXPLODE_BUDGET_TAKE(cb) && HATCH_LINE_NEXT(cb, family, sx, sy, ex, ey)) {
                 line.xs = sx, line.ys = sy, line.xe = ex, line.ye = ey;
                 const int index = g_symbol_hatch ? 0 : std::clamp(family - 1, 0, EX_MAX_HATCHLINE - 1);
                 line.laid = g_family_laid[index];

@@ -25,15 +25,41 @@ int g_depth = 0;
 // its own boundary area, ...) stops here: the deepest insert may still write
 // the outlines of a hatched area it holds.
 constexpr int kMaxFrames = primsplit::kMaxInsertDepth + 2;
+// The definitions (and boundary areas) being exploded, outermost first.
+std::vector<int32_t> g_open;
 
-// Units left to the current top-level explosion (see EXPLODE_BUDGET_RESET).
-int32_t g_budget = primsplit::kExplodeBudget;
-int32_t g_breakdown_left = primsplit::kBreakdownBudget;
-bool g_refused = false;
+// What the explosions of the current breakdown appended to the draft.
+struct Output {
+    int32_t first = 0;     // the first record number appended
+    int32_t measured = 0;  // records below this are counted in `bytes`
+    int64_t bytes = 0;
+    int64_t visits = 0;
+    bool over = false;     // the output limit was reached: nothing more explodes
+    bool refused = false;  // the current top-level explosion was refused
+};
+Output g_out;
+int32_t g_limit_records = primsplit::kOutputRecords;
+int64_t g_limit_bytes = primsplit::kOutputBytes;
+
+// The number the next appended record gets. A cursor copy is moved, never
+// the caller's (which may be reading).
+int32_t DraftEnd(const DBCB& cb) {
+    DBCB probe = cb;
+    DB_EOF(probe);
+    int32_t end = 0;
+    DB_RTN(probe, end);
+    return end;
+}
 
 struct DepthGuard {
-    DepthGuard() { ++g_depth; }
-    ~DepthGuard() { --g_depth; }
+    explicit DepthGuard(int32_t defid) {
+        ++g_depth;
+        g_open.push_back(defid);
+    }
+    ~DepthGuard() {
+        --g_depth;
+        g_open.pop_back();
+    }
 };
 
 int16_t Base(int16_t kind) { return static_cast<int16_t>(kind % PKD_MEMBER_OFFSET); }
@@ -113,24 +139,42 @@ void CopyMember(DBCB& cb, DBCB& rd, int32_t member, const prm_rec& rec, int32_t 
 
 }  // namespace
 
-void EXPLODE_BUDGET_START() { g_breakdown_left = primsplit::kBreakdownBudget; }
-
-void EXPLODE_BUDGET_RESET() {
-    g_budget = std::min(primsplit::kExplodeBudget, g_breakdown_left);
-    g_refused = false;
+void EXPLODE_BUDGET_START(DBCB& cb) {
+    g_out = Output{};
+    g_out.first = g_out.measured = DraftEnd(cb);
 }
 
-bool EXPLODE_BUDGET_TAKE() {
-    if (g_budget <= 0) {
-        g_refused = true;
-        return false;
+void EXPLODE_BUDGET_RESET() { g_out.refused = false; }
+
+void EXPLODE_REFUSE() { g_out.refused = true; }
+
+bool EXPLODE_BUDGET_TAKE(DBCB& cb) {
+    if (!g_out.over) {
+        ++g_out.visits;
+        const int32_t end = DraftEnd(cb);
+        // Each appended record is measured once; records deleted again (a
+        // refused explosion's) still hold their memory, so they count too.
+        for (; g_out.measured < end; ++g_out.measured) {
+            int32_t length = 0;
+            uint8_t deleted = 0, work = 0;
+            int16_t kind = 0, layer = 0, leaf = 0;
+            if (REP_PRM_STATUS(cb, g_out.measured, length, deleted, work, kind, layer, leaf) == 0)
+                g_out.bytes += length;
+        }
+        const int64_t records = int64_t{end} - g_out.first;
+        g_out.over = records > g_limit_records || g_out.bytes > g_limit_bytes ||
+                     g_out.visits > primsplit::kVisitsPerRecord * g_limit_records;
     }
-    --g_budget;
-    --g_breakdown_left;
-    return true;
+    if (g_out.over) g_out.refused = true;
+    return !g_out.over;
 }
 
-bool EXPLODE_BUDGET_SPENT() { return g_refused; }
+bool EXPLODE_BUDGET_SPENT() { return g_out.refused; }
+
+void EXPLODE_LIMITS_SET(int32_t records, int64_t bytes) {
+    g_limit_records = records > 0 ? records : primsplit::kOutputRecords;
+    g_limit_bytes = bytes > 0 ? bytes : primsplit::kOutputBytes;
+}
 
 int32_t PRM_RECORD_APPEND(DBCB& cb, const void* bytes, int32_t length) {
     DB_EOF(cb);
@@ -164,7 +208,13 @@ int16_t PRM_RECORD_KIND(DBCB& cb, int32_t n) {
 
 void INSERT_NESTED_BREAKDOWN(DBCB& cb, const insert_rec& ins, int32_t mode, int32_t layer_override,
                              int32_t pen_override) {
-    if (g_depth >= primsplit::kMaxInsertDepth) return;  // left out: nested too deep (or inserting itself)
+    // Nested deeper than the transforms reach, or a definition inside its own
+    // explosion: it cannot be exploded whole.
+    const int32_t defid = ins.defid;  // the packed field is not bound to a reference
+    if (g_depth >= primsplit::kMaxInsertDepth || std::find(g_open.begin(), g_open.end(), defid) != g_open.end()) {
+        EXPLODE_REFUSE();
+        return;
+    }
     int32_t layer = layer_override, pen = pen_override;
     if (layer == -1 && ins.kind == 0) layer = ins.layer;
     if (pen == -1 && !ins.isDefClr) {
@@ -326,9 +376,6 @@ int32_t ELLIPSE_TO_POLY(DBCB& cb, int32_t mode, const ellipse_rec& e) {
     bool first = true;
     coord_rec last{0, 0};
     for (int k = 0; k <= count; ++k) {
-        // Up to a thousand points: they take from the work budget, one unit
-        // a sixteen, so a draft full of fine ellipses stays bounded too.
-        if (k % 16 == 15 && !EXPLODE_BUDGET_TAKE()) break;
         // Counter-clockwise from the start angle; clockwise from the
         // (exchanged) end angle back; the last point exactly at the far end.
         const double a = ccw ? (k == count ? end : s + k * step) : (k == count ? s : end - k * step);
@@ -346,8 +393,11 @@ int32_t ELLIPSE_TO_POLY(DBCB& cb, int32_t mode, const ellipse_rec& e) {
 }
 
 void INSERT_BREAKDOWN(DBCB& cb, int32_t defid, int32_t mode, int32_t layer_override, int32_t pen_override) {
-    if (g_depth >= kMaxFrames) return;
-    const DepthGuard guard;
+    if (g_depth >= kMaxFrames || std::find(g_open.begin(), g_open.end(), defid) != g_open.end()) {
+        EXPLODE_REFUSE();
+        return;
+    }
+    const DepthGuard guard(defid);
     DBCB def = cb;
     DB_SEEK(def, defid);
     int32_t at = 0;
@@ -357,11 +407,14 @@ void INSERT_BREAKDOWN(DBCB& cb, int32_t defid, int32_t mode, int32_t layer_overr
     int32_t rest = 0;
     DB_REST_RECORD(def, rest);
     if (rest < 4) return;
-    std::vector<int32_t> members(static_cast<size_t>(std::min(rest / 4, primsplit::kMaxMembers)));
+    // Every member of the list: a definition of more than 16,384 members (a
+    // 64 KB list) is as legitimate as a smaller one, and the list is no larger
+    // than the record the draft already holds.
+    std::vector<int32_t> members(static_cast<size_t>(rest / 4));
     DB_GET(def, members.data(), static_cast<int32_t>(members.size() * 4));
 
     for (const int32_t member : members) {
-        if (!EXPLODE_BUDGET_TAKE()) return;
+        if (!EXPLODE_BUDGET_TAKE(cb)) return;
         DBCB rd = cb;
         prm_rec rec{};
         if (!VO_TRANSPRMREP(rd, member, rec)) {

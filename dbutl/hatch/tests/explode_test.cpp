@@ -213,31 +213,37 @@ TEST_F(Explode, OverridesAndTheirScopeInNestedInserts) {
     }
 }
 
-TEST_F(Explode, SelfInsertingDefinitionsEnd) {
+TEST_F(Explode, SelfInsertingDefinitionsAreLeftWhole) {
     // A definition holding a line and an insert of itself one step to the
-    // right, and a pair of definitions inserting each other.
+    // right, and a pair of definitions inserting each other: neither can be
+    // exploded whole, so each insert stays as it is and none of its lines is
+    // left behind (the writer that meets the insert fails).
+    auto rewrite = [&](int32_t block, const std::vector<int32_t>& members) {
+        DBCB c = cb;
+        DB_SEEK(c, block);
+        const block_rec head{PKD_BLOCK, 0, static_cast<int32_t>(members.size()), 0, 0, 0, 0};
+        DB_PUT(c, &head, sizeof head);
+        DB_PUT(c, members.data(), static_cast<int32_t>(members.size() * 4));
+        DB_SKP(c);
+    };
     const int32_t line = Member({0, 1, 0, solid, 0, 0, 0, 1});
     const int32_t self = Block({line, 0});
-    const int32_t again = Insert(self, 1, 0, 0, 1, 1, 1, 1, true, 1, PKD_INSERT + PKD_MEMBER_OFFSET);
-    DBCB c = cb;
-    DB_SEEK(c, self);
-    const block_rec head{PKD_BLOCK, 0, 2, 0, 0, 0, 0};
-    const int32_t members[2] = {line, again};
-    DB_PUT(c, &head, sizeof head);
-    DB_PUT(c, members, sizeof members);
-    DB_SKP(c);
-    Insert(self, 0, 0, 0, 1, 1);
+    rewrite(self, {line, Insert(self, 1, 0, 0, 1, 1, 1, 1, true, 1, PKD_INSERT + PKD_MEMBER_OFFSET)});
+    const int32_t a = Block({line, 0});
+    const int32_t b = Block({line, Insert(a, 0, 1, 0, 1, 1, 1, 1, true, 1, PKD_INSERT + PKD_MEMBER_OFFSET)});
+    rewrite(a, {line, Insert(b, 0, 1, 0, 1, 1, 1, 1, true, 1, PKD_INSERT + PKD_MEMBER_OFFSET)});
+    const int32_t top_self = Insert(self, 0, 0, 0, 1, 1);
+    const int32_t top_pair = Insert(a, 0, 0, 0, 1, 1);
     DB_PRM_BREAKDOWN_MASK(&cb, 1, primsplit::MASK_INSERT);
-    const std::vector<line_rec> lines = Lines();
-    // The walk's insert and 15 nested levels: 16 lines at x = 0 .. 15.
-    ASSERT_EQ(lines.size(), static_cast<size_t>(primsplit::kMaxInsertDepth));
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_NEAR(lines[i].xs, double(i), 1e-12);
+    EXPECT_TRUE(IsLive(top_self));
+    EXPECT_TRUE(IsLive(top_pair));
+    EXPECT_TRUE(Lines().empty());
 }
 
-TEST_F(Explode, AreaHoldingItsOwnHatchedAreaEnds) {
+TEST_F(Explode, AreaHoldingItsOwnHatchedAreaIsLeftWhole) {
     // The boundary area of a filled area holds, besides its four sides, a
-    // filled area bounded by that same area: the outlines are written level by
-    // level until the worker's depth limit (16 inserts and two more levels).
+    // filled area bounded by that same area: its outlines cannot be written
+    // whole, so the filled area stays and no outline is left behind.
     const int32_t area = SquareArea(0, 10);
     const int32_t inner = Hatched(1, area, {}, 141, PKD_FILL2 + PKD_MEMBER_OFFSET);
     DBCB c = cb;
@@ -251,17 +257,51 @@ TEST_F(Explode, AreaHoldingItsOwnHatchedAreaEnds) {
     DB_PUT(c, &head, sizeof head);
     DB_PUT(c, members, sizeof members);
     DB_SKP(c);
-    Hatched(1, area, {});
+    const int32_t top = Hatched(1, area, {});
     DB_PRM_BREAKDOWN_MASK(&cb, 1, primsplit::MASK_FILL2);
-    EXPECT_EQ(Lines().size(), 4u * (primsplit::kMaxInsertDepth + 2));
+    EXPECT_TRUE(IsLive(top));
+    EXPECT_TRUE(Lines().empty());
 }
 
-TEST_F(Explode, ExplosionPastTheWorkBudgetLeavesTheRecordWhole) {
-    // A definition holding three inserts of itself (3^16 frames) and an area
-    // holding three filled areas bounded by itself (3^18), each placed twice:
-    // each explosion stops at the work budget, its top-level records stay as
-    // they were and nothing it wrote is left; a plain insert after them still
-    // explodes.
+TEST_F(Explode, OutputLimitLeavesTheRecordWholeAndStopsTheBreakdown) {
+    // A definition of 40 lines inserted five times in a second one: 200 lines
+    // for each top-level insert. Within the limit every line is written; past
+    // it the insert stays whole, nothing it wrote is left, and the records
+    // after it are left whole too (the limit holds for the whole breakdown).
+    const struct {
+        int32_t limit;
+        size_t lines;
+        bool first_whole, second_whole;
+    } cases[] = {{400, 400, false, false}, {399, 200, false, true}, {150, 0, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        DB_CLOSE(cb);
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\LIMIT.DRF", 32000), 0);
+        solid = Laid(3);
+        std::vector<int32_t> members;
+        for (int k = 0; k < 40; ++k) members.push_back(Member({0, 1, 0, solid, double(k), 0, double(k), 1}));
+        const int32_t lines = Block(members);
+        members.clear();
+        for (int k = 0; k < 5; ++k)
+            members.push_back(
+                Insert(lines, 0, 10.0 * k, 0, 1, 1, 1, 1, true, 1, PKD_INSERT + PKD_MEMBER_OFFSET));
+        const int32_t outer = Block(members);
+        const int32_t first = Insert(outer, 0, 0, 0, 1, 1);
+        const int32_t second = Insert(outer, 100, 0, 0, 1, 1);
+        EXPLODE_LIMITS_SET(c.limit, 0);
+        DB_PRM_BREAKDOWN_MASK(&cb, 1, primsplit::MASK_INSERT);
+        EXPLODE_LIMITS_SET(0, 0);
+        EXPECT_EQ(IsLive(first), c.first_whole);
+        EXPECT_EQ(IsLive(second), c.second_whole);
+        EXPECT_EQ(Lines().size(), c.lines);
+    }
+}
+
+TEST_F(Explode, RefusedExplosionsLeaveTheirRecordsWhole) {
+    // A definition holding three inserts of itself and an area holding three
+    // filled areas bounded by itself, each placed twice: each explosion is
+    // refused, its top-level records stay as they were and nothing it wrote
+    // is left; a plain insert after them still explodes.
     auto rewrite = [&](int32_t block, const std::vector<int32_t>& members) {
         DBCB c = cb;
         DB_SEEK(c, block);

@@ -9,11 +9,15 @@
 #include "draftdb/draftdb.h"
 #include "draftdb/engine.h"
 #include "karvo_testing/host_root.h"
+#include "primsplit/explode_workers.h"
 #include "primsplit/primsplit.h"
 #include "win/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static karvo_testing::TempHostRoot root;
+    // A lower output limit than a real breakdown's, so that drafts which
+    // multiply their records reach it within the run's time.
+    EXPLODE_LIMITS_SET(100000, int64_t{16} << 20);
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     draftdb::Draft probe;
     if (!draftdb::Deserialize(bytes, probe)) return 0;

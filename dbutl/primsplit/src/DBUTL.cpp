@@ -61,13 +61,14 @@ void LongTextCheck(DBCB& cb, int32_t n) {
     if (static_cast<int32_t>(text.size()) > kPieceMax && LONG_STRING_SPLIT(cb, rec, text)) DB_IDDEL(cb, n);
 }
 
-// Runs the explosion of top-level record n within the work budget; the record
-// goes when its explosion completed. One that ran out of budget is left as it
-// is and the records it wrote so far are deleted again, so the draft keeps the
-// record whole instead of a cut-off part of its explosion.
-// A block that ran out once (as a definition, key > 0, or as the boundary
-// area of a hatched area, key < 0) runs out again: later records naming it
-// are left as they are without being tried, so copies cost nothing.
+// Runs the explosion of top-level record n; the record goes when its
+// explosion completed. One that was refused (output limit reached, a
+// definition inserting itself, nesting too deep) is left as it is and the
+// records it wrote so far are deleted again, so the draft keeps the record
+// whole instead of a cut-off part of its explosion, and the writer that meets
+// it fails. A block refused once (as a definition, key > 0, or as the
+// boundary area of a hatched area, key < 0) is refused again: later records
+// naming it are left as they are without being tried, so copies cost nothing.
 template <typename Explode>
 void ExplodeWithinBudget(DBCB& cb, int32_t n, int32_t key, std::set<int32_t>& spent, Explode explode) {
     if (spent.count(key)) return;
@@ -76,6 +77,7 @@ void ExplodeWithinBudget(DBCB& cb, int32_t n, int32_t key, std::set<int32_t>& sp
     DB_RTN(cb, first);
     EXPLODE_BUDGET_RESET();
     explode();
+    EXPLODE_BUDGET_TAKE(cb);  // what the last member wrote counts as well
     if (!EXPLODE_BUDGET_SPENT()) {
         DB_IDDEL(cb, n);
         return;
@@ -113,7 +115,7 @@ void Walk(DBCB& cb, int32_t mode, int32_t mask) {
     const int32_t count = end - 1;
     DIM_MODE_SET(mode);
     DIM_LEVEL_PUSH(cb, -1, -1);
-    EXPLODE_BUDGET_START();
+    EXPLODE_BUDGET_START(cb);
     std::set<int32_t> spent;
     for (int32_t i = 1; i <= count; ++i) {
         DB_SEEK(cb, i);

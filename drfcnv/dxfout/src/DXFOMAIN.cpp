@@ -31,11 +31,27 @@ int32_t PRM_CNT = 0;
 int32_t LEVEL = 0;
 int16_t ADXFVER = 12;
 std::set<std::string> SKIPPED;  // what was left out in this conversion (logged once each)
+// The first placed part or hatched area that the breakdown could not replace
+// (0 when none): the file would lack it, so the conversion fails.
+int32_t UNEXPLODED = 0;
 
 // What this build has no writer for: left out of the file, logged once.
 void LeftOut(int16_t kind, const char* what = "primitive") {
     std::string entry = std::string("DXF: ") + what + " kind " + std::to_string(kind) + " is not written";
     if (SKIPPED.insert(entry).second) DOUT(entry);
+}
+
+// A placed part (kind 25) or hatched area (kind 29) left whole by the
+// breakdown: too large to explode within its output limit, inserting itself
+// or nested too deep. Logged once; the walk stops and the conversion fails.
+void Unexploded(int16_t kind, int32_t record) {
+    if (UNEXPLODED != 0) return;
+    UNEXPLODED = record;
+    LOGOUT(static_cast<int16_t>(XDRFCNV::DXFOUT_ERROR_BREAKDOWN),
+           kind == PKD_INSERT ? "分解できない部品があるため変換を中止しました。"
+                              : "分解できないハッチングがあるため変換を中止しました。");
+    DOUT("DXF: record " + std::to_string(record) + " of kind " + std::to_string(kind) +
+         " could not be broken down");
 }
 
 void Progress() {
@@ -183,8 +199,12 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
         DB_SEEK(cb, PRM_CNT);
         int32_t id = 0;
         shape_rec shape{};
-        if (DB_RTN(cb, id) == 0 && DB_READ_EX(cb, shape) == 0 && shape.head.layno >= 0 &&
-            YUUKOU_LAYER(shape.head.layno)) {
+        const bool live = DB_RTN(cb, id) == 0 && DB_READ_EX(cb, shape) == 0;
+        if (live && (shape.head.pkd == PKD_INSERT || shape.head.pkd == PKD_FILL2)) {
+            Unexploded(shape.head.pkd, PRM_CNT);
+            return;
+        }
+        if (live && shape.head.layno >= 0 && YUUKOU_LAYER(shape.head.layno)) {
             switch (shape.head.pkd) {
                 case PKD_Point:
                     PKD_POINT_PUT(cb, shape.point, RTN);
@@ -232,7 +252,10 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
                     LeftOut(shape.head.pkd);
                     break;
                 default:
-                    break;  // kinds the DXF file has no form for
+                    // Kinds the DXF file has no form for (definition members,
+                    // sets, images, ...): never dropped without a trace.
+                    LeftOut(shape.head.pkd);
+                    break;
             }
         }
         Progress();
@@ -342,6 +365,7 @@ void DXFOUTCONVERTSUB(DBCB& cb, const std::string& fnam, int16_t CoordMode, int1
     DXFOUTJOKENSET(cb);
     LEVEL = 0;
     SKIPPED.clear();
+    UNEXPLODED = 0;
     YUUKOU_LAYER_SET(cb);
     RTN = 0;
     PUT_SRV_INIT(CoordMode, RTN);
@@ -382,6 +406,7 @@ void DXFOUTCONVERTSUB(DBCB& cb, const std::string& fnam, int16_t CoordMode, int1
     }
     DXF_FILE_SECTION_CAT(cb, fnam, RTN);
     DXF_BUFF_FINISH();
+    if (UNEXPLODED != 0) RTN = static_cast<int16_t>(XDRFCNV::DXFOUT_ERROR_BREAKDOWN);
 }
 
 void DXFOUTCONVERTMAIN(DBCB& cb, std::string_view name, bool dwg, int16_t coord_mode, int32_t& rtn) {
@@ -418,4 +443,5 @@ void DXFOUTCONVERTMAIN(DBCB& cb, std::string_view name, bool dwg, int16_t coord_
     FILEDEL(temp_dxf);
     if (!dwg_name.empty()) FILEDEL(dwg_name);
     rtn = RTN;
+    LOGOUTEND();
 }

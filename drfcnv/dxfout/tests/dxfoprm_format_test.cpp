@@ -65,6 +65,7 @@ TEST(DxfGroupFormat, NonFiniteValuesAreWrittenAsZeroAndLogged) {
     EXPECT_EQ(DXFREALSTR(-std::numeric_limits<double>::infinity(), 9), "0.000000000");
     EXPECT_EQ(DXFREALSTR(std::numeric_limits<double>::infinity(), 0), "0");
     EXPECT_EQ(NONFINITE_COUNT(), 3);
+    LOGOUTEND();
     std::string log = ReadBytes(win::MapPath(LOG_FILE_NAME()));
     EXPECT_FALSE(log.empty());
     PUT_SRV_INIT(COORD_PAPER, rtn);

@@ -24,8 +24,11 @@ namespace {
 
 std::string TEMPDIR;  // the work directory with a trailing separator; empty when none
 std::string GLOGNAM;  // the log file, fixed by the first LOGOUTINIT
-
-constexpr int kNamesPerPass = 50;
+// The entries of the running conversion, kept here until LOGOUTEND puts them
+// into the log in one step, so that conversions in other processes never mix
+// or delete each other's entries.
+std::string PENDING;
+bool COLLECTING = false;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -91,25 +94,16 @@ void TEMPFILENAMEMAKE(std::string& name) {
 
 void DELWORKDIRECTORY() {
     if (TEMPDIR.empty()) return;  // this process has no work directory
-    for (;;) {
-        std::vector<std::string> names;
-        std::string found = TEMPDIR + "*.WF";
-        int32_t rtn = 0;
-        FILESRCH(0, found, 1, rtn);
-        while (rtn == 0 && static_cast<int>(names.size()) < kNamesPerPass) {
-            names.push_back(found);
-            FILESRCH(0, found, 0, rtn);
-        }
-        FILESRCH_END();
-        if (names.empty()) break;
-        bool deleted_any = false;
-        for (const std::string& n : names) deleted_any = FILEDEL(TEMPDIR + n) || deleted_any;
-        if (!deleted_any) break;  // undeletable files: stop rather than loop forever
-    }
+    // The directory is this process's own (made with mkdtemp): everything in
+    // it is a work file of the conversion, whatever its name (the "*.WF"
+    // files, the DXF writer's section files and its "########.DXF"), and all
+    // of it goes, also after a conversion that ended by an exception.
     std::string dir = TEMPDIR;
     while (!dir.empty() && IsSeparator(dir.back())) dir.pop_back();
-    int16_t rc = 0;
-    if (dir.size() > 2) DIRDEL(dir, rc);
+    if (dir.size() > 2) {
+        std::error_code ec;
+        fs::remove_all(win::MapPath(dir), ec);
+    }
     TEMPDIR.clear();
 }
 
@@ -120,18 +114,46 @@ void LOGOUTINIT() {
         GLOGNAM = folder + "DRFCNV.LOG";
     }
     if (L_FSTAT(GLOGNAM)) FILEDEL(GLOGNAM);
+    PENDING.clear();
+    COLLECTING = true;
+}
+
+void LOGOUTEND() {
+    if (!COLLECTING) return;
+    COLLECTING = false;
+    std::string entries;
+    entries.swap(PENDING);
+    if (entries.empty()) {
+        // A conversion without entries leaves no log, as one that started by
+        // deleting it and wrote nothing.
+        if (L_FSTAT(GLOGNAM)) FILEDEL(GLOGNAM);
+        return;
+    }
+    if (!win::WriteFileAtomic(GLOGNAM, entries)) {
+        // The log folder may have gone since the name was fixed: make it again.
+        std::error_code ec;
+        fs::create_directories(win::MapPath(GLOGNAM).parent_path(), ec);
+        win::WriteFileAtomic(GLOGNAM, entries);  // log writes that fail are not reported
+    }
 }
 
 const std::string& LOG_FILE_NAME() { return GLOGNAM; }
 
 void DOUT(std::string_view text) {
-    if (GLOGNAM.empty()) LOGOUTINIT();
+    if (GLOGNAM.empty()) {
+        LOGOUTINIT();
+        COLLECTING = false;
+    }
     std::string line;
     BAISTCUT(text, 80, line);
     line += "\r\n";
+    if (COLLECTING) {
+        PENDING += line;
+        return;
+    }
+    // Outside a conversion a line goes straight to the end of the log.
     FILE* f = win::OpenFile(GLOGNAM, "ab");
     if (f == nullptr) {
-        // The log folder may have gone since the name was fixed: make it again.
         std::error_code ec;
         fs::create_directories(win::MapPath(GLOGNAM).parent_path(), ec);
         f = win::OpenFile(GLOGNAM, "ab");

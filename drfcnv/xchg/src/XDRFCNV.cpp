@@ -67,6 +67,23 @@ bool OpenNewWorkDraft(DBCB& cb, const std::string& work_draft, double h, double 
     return true;
 }
 
+// Closes a work draft that is still open when a conversion module leaves by
+// an exception, so the process keeps no draft of a removed work folder.
+class OpenDraft {
+public:
+    explicit OpenDraft(DBCB& cb) : cb_(cb) {}
+    ~OpenDraft() {
+        if (open_) DB_CLOSE(cb_);
+    }
+    OpenDraft(const OpenDraft&) = delete;
+    OpenDraft& operator=(const OpenDraft&) = delete;
+    void Closed() { open_ = false; }
+
+private:
+    DBCB& cb_;
+    bool open_ = true;
+};
+
 // Saves and closes a work draft; false when it could not be written.
 bool SaveAndClose(DBCB& cb) {
     bool saved = DB_EXTABLE_SAVE(cb, -1) == 0;
@@ -114,12 +131,14 @@ int32_t ReadIntoNewDraft(const std::string& source, const std::string& target, d
     if (!OpenNewWorkDraft(cb, work_draft, h, w)) {
         rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
     } else {
+        OpenDraft open(cb);
         DB_EXTABLE_SAVE(cb, -1);
         COMMON_GET_WFNM(work_copy);
         FILECOPYLONG(source, work_copy, rtn);
         // The reader never runs on an empty or partial copy.
         if (rtn != 0) rtn = XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED;
         if (rtn == 0) reader(cb, work_copy, rtn);
+        open.Closed();
         if (!SaveAndClose(cb) && rtn == 0) rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
         if (rtn == 0) rtn = CheckSpaceAndCopy(work_draft, target);
     }
@@ -144,9 +163,11 @@ int32_t WriteOutDraft(const std::string& draft, const std::string& target, uint8
             // Not a draft the database can open: nothing can be converted.
             rtn = XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED;
         } else {
+            OpenDraft open(cb);
             PRC_DISP = Bit0(PrcDisp);
             CUR_DRAF = false;
             writer(cb, work_copy, rtn);
+            open.Closed();
             DB_CLOSE(cb);
             if (rtn == 0) {
                 int32_t copy = 0;
@@ -187,6 +208,9 @@ void DRAFTCONVERTINIT() {
 
 void DRAFTCONVERTFINISH() {
     try {
+        // A conversion that ended early (an exception) still leaves its
+        // entries, whole, in the log.
+        LOGOUTEND();
         DELETEWF();
         FILL_BUFF_HEAP_FINISH();
         POINTBUFFERHEEPCLOSE();

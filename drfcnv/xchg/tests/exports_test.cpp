@@ -8,12 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "draftdb/builder.h"
 #include "draftdb/draftdb.h"
 #include "drfcnv/file_srv.h"
 #include "drfcnv/xdrfcnv.h"
+#include "drivecheck/drivecheck.h"
 #include "fake_modules.h"
 #include "karvo_testing/host_root.h"
 #include "test_support.h"
@@ -419,6 +422,86 @@ TEST_F(Exports, TwoProcessesConvertingAtOnceKeepTheirOwnWorkFiles) {
     }
     for (auto& p : started) ::close(p[0]), ::close(p[1]);
     for (auto& p : go) ::close(p[0]), ::close(p[1]);
+}
+
+TEST_F(Exports, AnExceptionInTheDxfWriterLeavesNoWorkFolder) {
+    // The writer has made its temporary DXF and a section file in the work
+    // folder when it fails by an exception: the whole folder goes, the target
+    // stays, and the failure is reported.
+    fs::path folder;
+    fake::dxf_writer = [&](DBCB&, const std::string&, int32_t&) {
+        std::string dir;
+        TEMPDIRECTORYGET(dir);
+        folder = win::MapPath(dir);
+        WriteBytes(win::MapPath(dir + "########.DXF"), "  0\r\nSECTION\r\n");
+        WriteBytes(win::MapPath(dir + "00000002.WFP"), "  2\r\nENTITIES\r\n");
+        throw std::runtime_error("writer failed");
+    };
+    WriteBytes(Out("PLAN.DXF"), "OLD");
+    EXPECT_EQ(DxfOut(), XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(ReadBytes(Out("PLAN.DXF")), "OLD");
+}
+
+TEST_F(Exports, TwoConversionsAtOnceLeaveALogOfOneOfThem) {
+    // Each child's writer starts the log, writes its first entry, waits until
+    // both have done so, then writes two more lines: the log that remains
+    // holds everything of one child and nothing of the other.
+    fs::create_directories(root_.DriveC() / "RUN");
+    WriteBytes(root_.DriveC() / "RUN" / "DEBUG.STD", "");
+    ASSERT_TRUE(SetCurrentDirectory("C:\\RUN"));
+    std::string folder;
+    DRIVETESTDIRECTORY(44, folder);
+    const fs::path log = win::MapPath(folder + "DRFCNV.LOG");
+    int started[2][2], go[2][2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(::pipe(started[i]), 0);
+        ASSERT_EQ(::pipe(go[i]), 0);
+    }
+    const char* targets[2] = {"C:\\OUT\\A.DXF", "C:\\OUT\\B.DXF"};
+    const std::string names[2] = {"A", "B"};
+    pid_t pids[2];
+    for (int i = 0; i < 2; ++i) {
+        pids[i] = ::fork();
+        ASSERT_GE(pids[i], 0);
+        if (pids[i] == 0) {
+            fake::dxf_writer = [&](DBCB&, const std::string& name, int32_t& rtn) {
+                LOGOUTINIT();
+                LOGOUT(static_cast<int16_t>(1 + i), names[i] + "1");
+                char c = 's';
+                (void)::write(started[i][1], &c, 1);
+                if (!Receive(go[i][0])) _exit(3);
+                DOUT(names[i] + "2");
+                DOUT(names[i] + "3");
+                rtn = win::WriteFileAtomic(name, "RESULT\r\n") ? 0 : 9;
+            };
+            int32_t rtn = -1;
+            EXTDRAFT2DXFCONVERT(kSrcDraft, targets[i], 3, 0, 0, &rtn);
+            _exit(rtn == 0 ? 0 : 1);
+        }
+        ASSERT_TRUE(Receive(started[i][0]));
+    }
+    for (int i = 0; i < 2; ++i) {
+        char c = 'g';
+        ASSERT_EQ(::write(go[i][1], &c, 1), 1);
+    }
+    for (int i = 0; i < 2; ++i) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pids[i], &status, 0), pids[i]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << i << " status " << status;
+    }
+    for (auto& p : started) ::close(p[0]), ::close(p[1]);
+    for (auto& p : go) ::close(p[0]), ::close(p[1]);
+
+    const std::string text = ReadBytes(log);
+    const bool a = text.find("MSGS,Q915,A1\r\n") != std::string::npos;
+    const std::string own = a ? "A" : "B", other = a ? "B" : "A";
+    EXPECT_NE(text.find("CODE,Q915," + std::string(a ? "1" : "2") + "\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("MSGS,Q915," + own + "1\r\n" + "TIME,Q915,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n" + own + "2\r\n" + own + "3\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(other), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
 }
 
 }  // namespace

@@ -56,14 +56,15 @@ TEST_F(FileSrv, WorkDirectoryIsPrivateAndRemovedWithAllItsWorkFiles) {
     EXPECT_FALSE(fs::exists(dir));
     EXPECT_TRUE(WorkFoldersLeft().empty());
 
-    // A file that is not a work file keeps the directory (and itself).
+    // The directory is the process's own: files of other names in it (the DXF
+    // writer's temporary DXF and section files) go with it.
     COMMON_GET_WFNM(name);
-    const fs::path other = win::MapPath(name).parent_path() / "KEEP.TXT";
+    const fs::path other = win::MapPath(name).parent_path() / "########.DXF";
     xchg_test::WriteBytes(other, "x");
     DELWORKDIRECTORY();
-    EXPECT_TRUE(fs::exists(other));
-    EXPECT_FALSE(fs::exists(win::MapPath(name)));
-    fs::remove_all(other.parent_path());
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_FALSE(fs::exists(other.parent_path()));
+    EXPECT_TRUE(WorkFoldersLeft().empty());
 }
 
 TEST_F(FileSrv, TempFileNamesLoseTheBlanksOfTheGivenNameOnly) {
@@ -106,6 +107,9 @@ TEST_F(FileSrv, LogEntryHasFourTaggedLinesCutAt80) {
     LOGOUTINIT();
     const std::string message(90, 'M');
     LOGOUT(1201, message);
+    // The entries reach the log at the end of the conversion, in one step.
+    EXPECT_FALSE(fs::exists(win::MapPath(LOG_FILE_NAME())));
+    LOGOUTEND();
     const std::string expected = "####,Q915,DXF/DWG converter error logfile\r\n"
                                  "CODE,Q915,1201\r\n"
                                  "MSGS,Q915," + std::string(70, 'M') + "\r\n"
@@ -116,9 +120,12 @@ TEST_F(FileSrv, LogEntryHasFourTaggedLinesCutAt80) {
     // A line is never cut inside a double-byte character.
     LOGOUTINIT();
     DOUT(std::string(79, 'a') + "図");
+    LOGOUTEND();
     EXPECT_EQ(ReadBytes(win::MapPath(LOG_FILE_NAME())), std::string(79, 'a') + "\r\n");
     LOGOUTINIT();
     EXPECT_FALSE(fs::exists(win::MapPath(LOG_FILE_NAME())));
+    LOGOUTEND();
+    EXPECT_FALSE(fs::exists(win::MapPath(LOG_FILE_NAME())));  // no entries: no log
 }
 
 TEST_F(FileSrv, ProgressLinesOnStandardOutput) {

@@ -200,9 +200,11 @@ RECT ClipRect(Dc& d) {
 
 bool Scaled(const State& s) { return s.map_mode == MM_ISOTROPIC || s.map_mode == MM_ANISOTROPIC; }
 
-// Device coordinates are kept within +-2^30: far outside any picture, and
-// clear of overflow when origins and sizes are added.
-LONG Clamp(long long v) { return static_cast<LONG>(std::clamp<long long>(v, -(1LL << 30), 1LL << 30)); }
+// Device coordinates are kept within +-(2^30 - 1): far outside any picture,
+// clear of overflow when origins and sizes are added, and the difference or
+// the sum of any two (a box's width, its centre) still fits an int.
+constexpr long long kDevLimit = (1LL << 30) - 1;
+LONG Clamp(long long v) { return static_cast<LONG>(std::clamp<long long>(v, -kDevLimit, kDevLimit)); }
 
 bool IsIdentity(const XFORM& m) {
     return m.eM11 == 1 && m.eM12 == 0 && m.eM21 == 0 && m.eM22 == 1 && m.eDx == 0 && m.eDy == 0;
@@ -214,7 +216,7 @@ bool Skewed(const State& s) { return Transformed(s) && (s.xform.eM12 != 0 || s.x
 
 LONG ClampReal(double v) {
     if (std::isnan(v)) return 0;
-    return static_cast<LONG>(std::lround(std::clamp(v, -1073741824.0, 1073741824.0)));
+    return static_cast<LONG>(std::lround(std::clamp(v, -double(kDevLimit), double(kDevLimit))));
 }
 
 // Logical to device coordinates through the world transform (in real numbers,
@@ -1278,7 +1280,8 @@ BOOL Ellipse(HDC h, int l, int t, int r, int b) {
     if (!d) return FALSE;
     Record(*d, "Ellipse", {l, t, r, b});
     if (Skewed(d->st)) {
-        Figure(*d, EllipseArc(l, t, r, b, r, (t + b) / 2.0, r, (t + b) / 2.0), true, true);
+        const double mid = (static_cast<double>(t) + b) / 2.0;  // t + b may pass an int
+        Figure(*d, EllipseArc(l, t, r, b, r, mid, r, mid), true, true);
         return TRUE;
     }
     if (Raster* ras = Target(*d)) {
@@ -1515,16 +1518,25 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR text
         Record(*d, "ExtTextOut", {x, y, options}, s);
     const LOGFONT& f = Font(*d);
     const SIZE e = TextExtent(f, s);
+    // The reference point moved by the text's extent, in 64 bits: a point and
+    // an extent from a file may together leave the int range.
+    long long lx = x, ly = y;
     if (d->st.align & TA_UPDATECP) {
-        x = d->st.pos.x;
-        y = d->st.pos.y;
+        lx = d->st.pos.x;
+        ly = d->st.pos.y;
     }
     const UINT halign = d->st.align & TA_CENTER;
-    if (halign == TA_CENTER) x -= e.cx / 2;
-    else if (halign == TA_RIGHT) x -= e.cx;
-    if ((d->st.align & TA_BASELINE) == TA_BASELINE) y -= TextAscent(f);
-    else if (d->st.align & TA_BOTTOM) y -= e.cy;
-    if (d->st.align & TA_UPDATECP) d->st.pos.x += e.cx;
+    if (halign == TA_CENTER)
+        lx -= e.cx / 2;
+    else if (halign == TA_RIGHT)
+        lx -= e.cx;
+    if ((d->st.align & TA_BASELINE) == TA_BASELINE)
+        ly -= TextAscent(f);
+    else if (d->st.align & TA_BOTTOM)
+        ly -= e.cy;
+    if (d->st.align & TA_UPDATECP)
+        d->st.pos.x = static_cast<LONG>(
+            std::clamp<long long>(static_cast<long long>(d->st.pos.x) + e.cx, INT32_MIN, INT32_MAX));
     Raster* r = Target(*d);
     if (!r) return TRUE;
     RECT clip = ClipRect(*d);
@@ -1538,7 +1550,7 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR text
                                                std::min(clip.right, dr.right), std::min(clip.bottom, dr.bottom)};
     }
     Painter p(*r, clip);
-    const POINT dp = Dev(*d, x, y);
+    const POINT dp = Dev(*d, lx, ly);
     DrawLine(*d, p, dp.x, dp.y, s);
     return TRUE;
 }

@@ -605,8 +605,9 @@ BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* ht, const ENHMETARECORD* r, UINT
         if (r->iType == EMR_EXTTEXTOUTA) {
             text.assign(s, t.nChars);
         } else {
+            // An empty text leaves the vector without storage: nothing to copy.
             std::vector<uint16_t> w(t.nChars);
-            std::memcpy(w.data(), s, t.nChars * 2);
+            if (!w.empty()) std::memcpy(w.data(), s, w.size() * 2);
             const int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
             text.resize(static_cast<size_t>(n));
             WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), text.data(), n, nullptr, nullptr);

@@ -153,7 +153,9 @@ void Painter::FillRect(const RECT& r, COLORREF c, bool use_rop) {
 
 template <typename Pred>
 void Painter::ForEllipse(const RECT& box, Pred extra, COLORREF c, bool boundary_only) {
-    const double w = box.right - box.left, h = box.bottom - box.top;
+    // In doubles: the sides of a box from a file may lie further apart than
+    // an int reaches.
+    const double w = static_cast<double>(box.right) - box.left, h = static_cast<double>(box.bottom) - box.top;
     if (w < 1 || h < 1) return;
     const double cx = box.left + w / 2.0, cy = box.top + h / 2.0, rx = w / 2.0, ry = h / 2.0;
     auto inside = [&](int x, int y) {
@@ -199,13 +201,15 @@ bool InSweep(double a, double a1, double a2) {
 }  // namespace
 
 void Painter::ArcOutline(const RECT& box, POINT p1, POINT p2, COLORREF c) {
-    const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+    const double cx = (static_cast<double>(box.left) + box.right) / 2.0,
+                 cy = (static_cast<double>(box.top) + box.bottom) / 2.0;
     const double a1 = std::atan2(cy - p1.y, p1.x - cx), a2 = std::atan2(cy - p2.y, p2.x - cx);
     ForEllipse(box, [&](double u, double v) { return InSweep(std::atan2(v, u), a1, a2); }, c, true);
 }
 
 void Painter::PieFill(const RECT& box, POINT p1, POINT p2, COLORREF c) {
-    const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+    const double cx = (static_cast<double>(box.left) + box.right) / 2.0,
+                 cy = (static_cast<double>(box.top) + box.bottom) / 2.0;
     const double a1 = std::atan2(cy - p1.y, p1.x - cx), a2 = std::atan2(cy - p2.y, p2.x - cx);
     ForEllipse(box, [&](double u, double v) { return InSweep(std::atan2(v, u), a1, a2); }, c, false);
 }
@@ -223,7 +227,9 @@ void Painter::PolygonFill(const std::vector<POINT>& pts, COLORREF c) {
         for (size_t i = 0; i < pts.size(); ++i) {
             const POINT a = pts[i], b = pts[(i + 1) % pts.size()];
             if ((a.y <= yc && b.y > yc) || (b.y <= yc && a.y > yc)) {
-                xs.push_back(a.x + (yc - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
+                // In doubles: two points of a figure may lie further apart than an int reaches.
+                xs.push_back(a.x + (yc - a.y) * (static_cast<double>(b.x) - a.x) /
+                                       (static_cast<double>(b.y) - a.y));
             }
         }
         std::sort(xs.begin(), xs.end());

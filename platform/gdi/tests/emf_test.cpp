@@ -107,6 +107,23 @@ TEST(Emf, TextOffsetsOutsideTheRecordAreSkipped) {
     }
 }
 
+TEST(Emf, TextsWithoutCharactersArePlayed) {
+    // A text of no characters has nothing to copy (the copy once read from
+    // the null pointer of an empty array).
+    for (bool wide : {true, false}) {
+        const std::string b = Writer().Text({10, 10}, "", wide).Finish();
+        HENHMETAFILE emf = Load(b);
+        ASSERT_NE(emf, nullptr) << wide;
+        EXPECT_EQ(RecordTypes(emf),
+                  (std::vector<DWORD>{EMR_HEADER, wide ? DWORD(EMR_EXTTEXTOUTW) : DWORD(EMR_EXTTEXTOUTA),
+                                      EMR_EOF}));
+        gdi_testing::Canvas canvas(32, 32);
+        gdi_testing::PlayOn(canvas.dc, emf);
+        EXPECT_FALSE(canvas.Black(10, 10));
+        DeleteEnhMetaFile(emf);
+    }
+}
+
 TEST(Emf, BrokenRecordSizeEndsTheWalk) {
     for (DWORD size : {DWORD(4), DWORD(14), DWORD(0x7FFFFFF0)}) {
         std::string b = Writer().Record(EMR_SETMAPMODE, {1}).Record(EMR_SETMAPMODE, {2}).Finish();

@@ -55,8 +55,10 @@ void TEnhMetaRecordDem::BaseMapping() {
         if (xres == 0) xres = 1;  // a screen without sizes: take logical units as they are
         if (yres == 0) yres = 1;
     }
-    const double w = static_cast<double>(header.rclFrame.right - header.rclFrame.left) / xres;
-    const double h = static_cast<double>(header.rclFrame.bottom - header.rclFrame.top) / yres;
+    // The frame's extent in doubles: the difference of two file values may
+    // not fit their 32-bit type.
+    const double w = (static_cast<double>(header.rclFrame.right) - header.rclFrame.left) / xres;
+    const double h = (static_cast<double>(header.rclFrame.bottom) - header.rclFrame.top) / yres;
     const double sx = F_ISZERO(w) ? 1.0 : (area.x2 - area.x1) / w;
     const double sy = F_ISZERO(h) ? 1.0 : (area.y2 - area.y1) / h;
     MTRX m;
@@ -85,11 +87,12 @@ void TEnhMetaRecordDem::OnSetMapMode(int mode) {
         return;
     }
     const RECTL& f = header.rclFrame;
-    const double w = f.right - f.left, h = f.bottom - f.top;
+    const double left = f.left, top = f.top, right = f.right, bottom = f.bottom;
+    const double w = right - left, h = bottom - top;
     const double sx = F_ISZERO(w) ? 1.0 : (area.x2 - area.x1) / w;
     const double sy = F_ISZERO(h) ? 1.0 : (area.y2 - area.y1) / h;
     MTRX m;
-    m.Move(-(f.left + f.right) / 2.0, (f.top + f.bottom) / 2.0);
+    m.Move(-(left + right) / 2.0, (top + bottom) / 2.0);
     YMirror(m, 0);
     Scale(m, sx, sy);
     m.Move((area.x1 + area.x2) / 2, (area.y1 + area.y2) / 2);

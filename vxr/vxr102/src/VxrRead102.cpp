@@ -123,6 +123,10 @@ void VxrRead102::initparam() {
     ext_mode_ = false;
     aux_layer_ = false;
     dropped_points_ = 0;
+    elements_ = 0;
+    element_budget_ = 0;
+    truncated_ = 0;
+    figure_cut_ = false;
 }
 
 void VxrRead102::Run(FILE* stream) {
@@ -134,11 +138,14 @@ void VxrRead102::Run(FILE* stream) {
     int opened = stream ? readinit(stream) : readinit(cond_->path.c_str());
     if (opened) {
         initparam();
+        element_budget_ =
+            static_cast<size_t>(kElementsBase + kElementsPerByte * static_cast<double>(InputBytes()));
         while (GetParam() && Analyse()) {
         }
     }
     readfinish();
     finish();
+    if (truncated_ > 0 || dropped_points_ > 0) Set_Error(3);
 }
 
 void VxrRead102::finish() {
@@ -173,6 +180,7 @@ int VxrRead102::ChgrSymNo(unsigned short n) const { return MapNumber(cond_.get()
 int VxrRead102::ChgrSlnNo(unsigned short n) const { return MapNumber(cond_.get(), &VXRJKN_READ::sln, n); }
 
 int VxrRead102::Analyse() {
+    figure_cut_ = false;  // each record starts a figure of its own
     int c = code_;
     if (c > vxr::VXR_PREFIX) c -= vxr::VXR_PREFIX;
     if (first_pass_ && c != vxr::VXR_BPOINT && c != vxr::VXR_BRECT && c != vxr::VXR_SYMBE) return 1;

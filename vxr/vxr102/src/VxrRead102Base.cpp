@@ -29,6 +29,7 @@ int VxrRead102Base::Get_Error(char* text) {
         if (error_ == 0) msg = vxr::kMsgOk;
         if (error_ == 1) msg = vxr::kMsgBasicInfo;
         if (error_ == 2) msg = vxr::kMsgOpenFailed;
+        if (error_ == 3) msg = vxr::kMsgTruncated;
         std::strcpy(text, msg);
     }
     return error_;
@@ -79,6 +80,15 @@ int VxrRead102Base::readfinish() {
     fields_.reset();
     nfield_ = 0;
     return 0;
+}
+
+int64_t VxrRead102Base::InputBytes() {
+    if (!fp_) return 0;
+    const off_t at = ftello(fp_);
+    if (at < 0 || fseeko(fp_, 0, SEEK_END) != 0) return 0;
+    const off_t end = ftello(fp_);
+    fseeko(fp_, at, SEEK_SET);
+    return end > 0 ? static_cast<int64_t>(end) : 0;
 }
 
 int64_t VxrRead102Base::get_fp() { return fp_ ? static_cast<int64_t>(ftello(fp_)) : 0; }

@@ -96,7 +96,23 @@ private:
 
 }  // namespace
 
+bool VxrRead102::TakeElement() {
+    if (elements_ >= element_budget_) {
+        Truncated();
+        return false;
+    }
+    ++elements_;
+    return true;
+}
+
+void VxrRead102::Truncated() {
+    if (figure_cut_) return;
+    figure_cut_ = true;
+    ++truncated_;
+}
+
 void VxrRead102::AppendLnPiece(const PT& a, const PT& b) {
+    if (!TakeElement()) return;
     int blk = AppendLnBlk();
     if (blk >= 0) dem_->Append(static_cast<uint16_t>(blk), LN(rmtrx_.Apply(a), rmtrx_.Apply(b)));
 }
@@ -104,11 +120,24 @@ void VxrRead102::AppendLnPiece(const PT& a, const PT& b) {
 void VxrRead102::AppendArcPiece(const PT& c, double r, double a0, double a1) {
     PT base{c.x + r, c.y};
     ARC arc = ARC::FromCentre(c, r, base.Turn(c, a0), base.Turn(c, a1));
-    if (!arc.IsOK()) return;
+    if (!arc.IsOK() || !TakeElement()) return;
     ARC3 a3(arc);
     int blk = AppendArcBlk();
     if (blk >= 0)
         dem_->AppendArc(static_cast<uint16_t>(blk), ARC3(rmtrx_.Apply(a3.s), rmtrx_.Apply(a3.m), rmtrx_.Apply(a3.e)));
+}
+
+double VxrRead102::LinePieces(const LN& line, const std::vector<double>& pat) const {
+    double T = Sum(pat);
+    double L = line.Length();
+    if (T < 1e-16 || !std::isfinite(L)) return 1;
+    double d0 = pat[0], d1 = pat[1];
+    double k = F_ROUND((L - d0) / T);
+    double m = k + 1;
+    double s = L - m * T + d0;
+    if (s < d0 && T < L) m = k;
+    if (m == 0 || L <= 0.2 * d1 + T - d0) return 1;
+    return Pieces(m, pat);
 }
 
 int VxrRead102::ReadLineX(const LN& line) {
@@ -128,7 +157,12 @@ int VxrRead102::ReadLineX(const LN& line) {
         s += T;
         m = k;
     }
-    if (m == 0 || L <= 0.2 * d1 + T - d0 || Pieces(m, pat) > kMaxDashPieces) {
+    if (m == 0 || L <= 0.2 * d1 + T - d0) {
+        AppendLnPiece(line.p1, line.p2);
+        return 1;
+    }
+    if (Pieces(m, pat) > kMaxDashPieces) {
+        Truncated();  // kept whole, undashed
         AppendLnPiece(line.p1, line.p2);
         return 1;
     }
@@ -168,6 +202,8 @@ int VxrRead102::RreadArcX(const ARC& arc) {
         m = k;
     }
     if (m == 0 || Pieces(m, pat) > kMaxDashPieces) {
+        if (m != 0) Truncated();  // kept whole, undashed
+        if (!TakeElement()) return 1;
         ARC3 whole(arc);
         int blk = AppendArcBlk();
         if (blk >= 0)
@@ -199,6 +235,8 @@ int VxrRead102::ReadCrclX(const CRCL& circle) {
     if (!(T >= 1e-16)) return 1;
     double k = F_ROUND(2 * F_PI / T);
     if (k < 2 || Pieces(k, pat) > kMaxDashPieces) {
+        if (k >= 2) Truncated();  // kept whole, undashed
+        if (!TakeElement()) return 1;
         int blk = AppendArcBlk();
         if (blk >= 0) dem_->AppendCrcl(static_cast<uint16_t>(blk), CRCL(rmtrx_.Apply(circle.c), r * rmtrx_.D()));
         return 1;
@@ -247,6 +285,7 @@ int VxrRead102::ReadArc() {
         p.Add(rmtrx_.Apply(s));
         p.Add(rmtrx_.Apply(m));
         p.Add(rmtrx_.Apply(e));
+        if (!TakeElement()) return 1;
         int blk = AppendPolyBlk();
         if (blk >= 0) dem_->AppendPolyline(static_cast<uint16_t>(blk), p);
         return 1;
@@ -257,6 +296,7 @@ int VxrRead102::ReadArc() {
         InGroup([&] { RreadArcX(arc); });
         return 1;
     }
+    if (!TakeElement()) return 1;
     int blk = AppendArcBlk();
     if (blk >= 0) dem_->AppendArc(static_cast<uint16_t>(blk), ARC3(rmtrx_.Apply(s), rmtrx_.Apply(m), rmtrx_.Apply(e)));
     return 1;
@@ -268,6 +308,7 @@ int VxrRead102::ReadCir() {
         InGroup([&] { ReadCrclX(c); });
         return 1;
     }
+    if (!TakeElement()) return 1;
     int blk = AppendArcBlk();
     if (blk >= 0) dem_->AppendCrcl(static_cast<uint16_t>(blk), CRCL(rmtrx_.Apply(c.c), c.r * rmtrx_.D()));
     return 1;
@@ -275,6 +316,7 @@ int VxrRead102::ReadCir() {
 
 int VxrRead102::ReadPCir() {
     CRCL c(SymPt({FieldD(1), FieldD(2)}), SymLen(FieldD(3)));
+    if (!TakeElement()) return 1;
     int blk = AppendArcBlk();
     if (blk >= 0) dem_->AppendFCrcl(static_cast<uint16_t>(blk), CRCL(rmtrx_.Apply(c.c), c.r * rmtrx_.D()));
     return 1;
@@ -283,6 +325,7 @@ int VxrRead102::ReadPCir() {
 int VxrRead102::ReadPoly(POLY* points) {
     if (!points || points->Count() == 0) return 1;
     if (fill_on_ || (map_ && !map_->get_ltypereal())) {
+        if (!TakeElement()) return 1;
         POLY p = *points;
         p *= rmtrx_;
         int blk = fill_on_ ? AppendSrfBlk() : AppendPolyBlk();
@@ -293,8 +336,23 @@ int VxrRead102::ReadPoly(POLY* points) {
             dem_->AppendPolyline(static_cast<uint16_t>(blk), p);
         return 1;
     }
+    // The piece cap holds for the polyline as one figure: when all its
+    // segments together would pass it, every segment is kept whole.
+    const std::vector<double> pat = Pattern(1.0);
+    double pieces = 0;
+    for (size_t i = 1; i < points->Count() && pieces <= kMaxDashPieces; ++i)
+        pieces += LinePieces(LN((*points)[i - 1], (*points)[i]), pat);
+    const bool dashed = pieces <= kMaxDashPieces;
+    if (!dashed) Truncated();
     auto segments = [&] {
-        for (size_t i = 1; i < points->Count(); ++i) ReadLineX(LN((*points)[i - 1], (*points)[i]));
+        SolidPieces solid(dem_);
+        for (size_t i = 1; i < points->Count(); ++i) {
+            const LN segment((*points)[i - 1], (*points)[i]);
+            if (dashed)
+                ReadLineX(segment);
+            else
+                AppendLnPiece(segment.p1, segment.p2);
+        }
     };
     if (attr_.Get_lntype() != 0)
         InGroup(segments);

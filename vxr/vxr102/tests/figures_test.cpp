@@ -168,3 +168,61 @@ TEST_F(ReaderTest, PatternSectionsDrawNothingAndPrefixesReadPlain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A polyline of `points` points zigzagging in steps of 10 under a fine dash
+// pattern: each segment alone stays under the piece cap (5,000 pieces), the
+// polyline together passes it by far.
+std::string FinePolyline(int points) {
+    std::vector<std::string> lines = {"SEN,1,0.001,0.001", "POLYS"};
+    for (int i = 0; i < points; ++i) lines.push_back(std::to_string(i * 10) + "," + std::to_string(i % 2));
+    lines.push_back("POLYE");
+    return Vxr(lines);
+}
+
+}  // namespace
+
+TEST_F(ReaderTest, PieceCapHoldsForAWholePolylineAndIsReported) {
+    // Segment by segment these made 2 million elements (400 points, a file of
+    // 2.4 KB) and 20 million (4,000 points); as one figure over the cap every
+    // segment is kept whole, and the result says the figure was simplified.
+    for (const int points : {400, 4000}) {
+        SCOPED_TRACE(points);
+        z = ZUMEN::Make(1);
+        VxrRead102& r = RunReader(FinePolyline(points));
+        EXPECT_EQ(Elements().size(), static_cast<size_t>(points - 1));
+        EXPECT_EQ(r.ElementsMade(), static_cast<size_t>(points - 1));
+        EXPECT_EQ(r.TruncatedFigures(), 1u);
+        for (const DEMELM* e : Elements()) EXPECT_EQ(e->code, ELM_LINE);
+
+        z = ZUMEN::Make(1);
+        char msg[64] = {};
+        EXPECT_EQ(ReadExport(FinePolyline(points), 1, 2, msg), 3);
+        EXPECT_STREQ(msg, vxr::kMsgTruncated);
+        EXPECT_EQ(Elements().size(), static_cast<size_t>(points - 1));
+    }
+    // A polyline whose pieces stay under the cap is still dashed.
+    z = ZUMEN::Make(1);
+    VxrRead102& r = RunReader(Vxr({"SEN,1,2,1", "POLYS", "0,0", "10,0", "10,10", "POLYE"}));
+    EXPECT_EQ(Elements().size(), 8u);
+    EXPECT_EQ(r.TruncatedFigures(), 0u);
+    EXPECT_EQ(r.Get_Error(nullptr), 0);
+}
+
+TEST_F(ReaderTest, ElementsOfAReadAreBoundedByTheFileSize) {
+    // Lines of about 5,000 pieces each, under the piece cap: ten of them would
+    // make 50,000 elements from some 200 bytes; the read makes its budget of
+    // elements and reports the cut.
+    std::vector<std::string> lines = {"SEN,1,0.1,0.1"};
+    for (int i = 0; i < 10; ++i)
+        lines.push_back("LINE,0," + std::to_string(i) + ",999.8," + std::to_string(i));
+    const std::string file = Vxr(lines);
+    VxrRead102& r = RunReader(file);
+    const size_t budget =
+        static_cast<size_t>(VxrRead102::kElementsBase + VxrRead102::kElementsPerByte * file.size());
+    EXPECT_EQ(r.ElementsMade(), budget);
+    EXPECT_EQ(Elements().size(), budget);
+    EXPECT_GE(r.TruncatedFigures(), 1u);
+    EXPECT_EQ(r.Get_Error(nullptr), 3);
+}

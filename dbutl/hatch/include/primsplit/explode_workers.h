@@ -9,37 +9,54 @@
 #include "primsplit/votrans.h"
 
 namespace primsplit {
-// Nested inserts deeper than this (counting the walk's own insert) are left
-// out, so a definition that inserts itself ends; it matches the transform
-// stack's depth.
+// Nested inserts deeper than this (counting the walk's own insert) cannot be
+// exploded; it matches the transform stack's depth. A definition met again
+// inside its own explosion (an insert of itself, directly or through others)
+// cannot be exploded either.
 constexpr int kMaxInsertDepth = 16;
 // The hatched-area worker takes at most this many further area numbers.
 constexpr int kMaxFurtherAreas = 64;
-// A definition's member list holds at most this many numbers.
-constexpr int32_t kMaxMembers = 16384;
 // Hatch data (extended data -6) of a hatched area.
 constexpr int32_t kHatchDataSize = 141;
 constexpr int16_t kPatternHatch = 300;
-// Work units (definition members visited, area members copied and fed, hatch
-// lines written) that the explosion of one top-level record may use. Nested
-// and self-inserting definitions and areas stay within the depth limits but
-// can still multiply their work at every level; past this the explosion
-// writes nothing more and reports it spent.
-constexpr int32_t kExplodeBudget = 50000;
-// Units that all top-level explosions of one breakdown may use together.
-constexpr int32_t kBreakdownBudget = 1000000;
+// Output limit of one breakdown. The draft is held in memory, so what runs
+// out on a hostile draft (nested definitions that multiply their members at
+// every level) is the room for the records the explosions append. Every
+// record appended by the explosions of one breakdown counts, with its bytes:
+// at most 4,000,000 records and 256 MiB. A surveyor's largest drawings
+// explode to a few hundred thousand records (a definition of 16,000 lines
+// inserted four times gives 64,000 lines, 2.5 MB, in about 0.3 s), so the
+// limit is far above any real drawing while it bounds the draft's growth to
+// well under a gigabyte of memory.
+constexpr int32_t kOutputRecords = 4000000;
+constexpr int64_t kOutputBytes = int64_t{256} << 20;
+// Definition members, area members and hatch lines visited may exceed the
+// records written (members of kinds that write nothing), by this factor.
+constexpr int64_t kVisitsPerRecord = 16;
 }  // namespace primsplit
 
-// ---- work budget of the explosions ---------------------------------------------
-// Starts a breakdown: the whole primsplit::kBreakdownBudget is left.
-void EXPLODE_BUDGET_START();
-// Gives the next top-level record its budget (less when the breakdown's is
-// nearly spent).
+// ---- output limit of the explosions ------------------------------------------
+// An explosion that cannot complete (output limit reached, a definition that
+// inserts itself, nesting beyond primsplit::kMaxInsertDepth) is refused: the
+// walk deletes what it wrote so far and leaves the record whole, and the
+// writer that meets the record then fails with its code.
+//
+// Starts a breakdown on the draft of `cb`: nothing appended yet.
+void EXPLODE_BUDGET_START(DBCB& cb);
+// Starts the explosion of the next top-level record.
 void EXPLODE_BUDGET_RESET();
-// Takes one unit; false once the budget is spent.
-bool EXPLODE_BUDGET_TAKE();
-// True when an explosion since the last reset ran out of budget.
+// Accounts one unit of work (a member visited, a hatch line about to be
+// written) and everything appended to the draft since the last call; false
+// once the breakdown's output limit is reached. Called between records only.
+bool EXPLODE_BUDGET_TAKE(DBCB& cb);
+// Marks the current top-level explosion as not completed.
+void EXPLODE_REFUSE();
+// True when the explosion since the last reset was refused.
 bool EXPLODE_BUDGET_SPENT();
+// The output limit in force (records, bytes); tests and fuzz targets lower it
+// to reach it with small drafts. Zero or negative values restore the limits
+// of primsplit::kOutputRecords and primsplit::kOutputBytes.
+void EXPLODE_LIMITS_SET(int32_t records, int64_t bytes);
 
 // ---- insert explosion --------------------------------------------------------
 // Applies the layer and pen overrides (values above 0) to one record.
@@ -57,8 +74,9 @@ int16_t PRM_RECORD_KIND(DBCB& cb, int32_t n);
 int32_t PRM_RECORD_APPEND(DBCB& cb, const void* bytes, int32_t length);
 // Explodes an insert record met inside a definition (or, with both overrides
 // -1, at the top): its own overrides where the current ones are -1, one more
-// transform and dimension level around its definition. Left out when
-// primsplit::kMaxInsertDepth explosions are already under way.
+// transform and dimension level around its definition. Refused (see
+// EXPLODE_REFUSE) when primsplit::kMaxInsertDepth explosions are already under
+// way or its definition is one of theirs.
 void INSERT_NESTED_BREAKDOWN(DBCB& cb, const insert_rec& ins, int32_t mode, int32_t layer_override,
                              int32_t pen_override);
 // Appends one item read by VO_TRANSPRMREPUNLNG to the record being written.

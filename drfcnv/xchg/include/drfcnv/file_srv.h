@@ -17,14 +17,19 @@ void TEMPDIRECTORYGET(std::string& dir);
 // name := work directory + name with every blank of the given name removed
 // (the blanks of the directory part stay, so the file lands in that directory).
 void TEMPFILENAMEMAKE(std::string& name);
-// Deletes the "*.WF" files of the work directory and the directory itself
-// (when nothing else is left in it); the next request makes a new one.
+// Deletes the work directory with everything in it (it is private to the
+// process); the next request makes a new one.
 void DELWORKDIRECTORY();
-// Fixes the log name (folder kind 44 + "DRFCNV.LOG") and deletes the log.
+// Fixes the log name (folder kind 44 + "DRFCNV.LOG"), deletes the log and
+// starts the entries of a conversion: they are kept privately until LOGOUTEND.
 void LOGOUTINIT();
-// Appends one four-line entry (####, CODE, MSGS, TIME) to the log.
+// Ends the conversion's entries: the log is replaced by them in one step (or
+// deleted when there are none). Nothing happens when no conversion is open.
+void LOGOUTEND();
+// Adds one four-line entry (####, CODE, MSGS, TIME) to the log.
 void LOGOUT(int16_t code, std::string_view message);
-// Appends one line (cut to 80 bytes, never inside a character) to the log.
+// Adds one line (cut to 80 bytes, never inside a character) to the log: to
+// the conversion's entries while one is open, else to the end of the file.
 void DOUT(std::string_view text);
 // The log file's name ("" before the first LOGOUTINIT).
 const std::string& LOG_FILE_NAME();

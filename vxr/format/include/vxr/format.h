@@ -100,6 +100,7 @@ std::string Fixed(double v, int decimals);
 constexpr const char* kMsgOk = "正常に処理しました。";
 constexpr const char* kMsgBasicInfo = "処理に必要な基本情報が取得できませんでした。";
 constexpr const char* kMsgOpenFailed = "ファイルオープンに失敗しました。";
+constexpr const char* kMsgTruncated = "図形の一部を省略して読み込みました。";
 
 }  // namespace vxr
 

@@ -111,7 +111,9 @@ public:
     VxrRead102Base();
     virtual ~VxrRead102Base();
     // Writes the message of the current code into `text` (when not null) and
-    // returns the code: 0 done, 1 basic information missing, 2 open failed.
+    // returns the code: 0 done, 1 basic information missing, 2 open failed,
+    // 3 read to the end with figures kept simpler or cut short (see
+    // VxrRead102::TruncatedFigures).
     virtual int Get_Error(char* text);
     virtual bool IsOk() const { return error_ == 0; }
     // Reads the next line and classifies it; 0 when reading ends.
@@ -125,6 +127,8 @@ public:
     void initdefault();
     int readfinish();
     int64_t get_fp();
+    // Size in bytes of the open file; 0 when it cannot be told.
+    int64_t InputBytes();
     void fp_backup(int64_t pos);
     void fp_restore();
     int GetBuff() { return 0; }
@@ -161,8 +165,17 @@ protected:
 // ---- the reader ------------------------------------------------------------------------
 class VxrRead102 : public VxrRead102Base {
 public:
-    // Pieces one dashed figure may become; beyond it the figure is kept whole.
+    // Pieces one dashed figure (a line, arc, circle or a whole polyline) may
+    // become; beyond it the figure is kept whole, undashed.
     static constexpr double kMaxDashPieces = 10000;
+    // Elements one read may make: this many per byte of the file, plus room
+    // for one figure at the piece cap. A record of some twenty bytes makes
+    // one element, or a few hundred dash pieces on a long line, so a drawing
+    // is never near it, while the drawing of any file stays within a memory
+    // budget (a 4 KB file: at most 272,000 elements, some 80 MB). Elements
+    // past it are not made and the read reports code 3.
+    static constexpr double kElementsPerByte = 64;
+    static constexpr double kElementsBase = kMaxDashPieces;
 
     VxrRead102();
     VxrRead102(ZUMEN* drawing, unsigned short type, PAPERSET* paper, const char* image_folder, int mode);
@@ -267,6 +280,11 @@ public:
     uint8_t MtrxNo() const { return mtrx_no_; }
     // Polyline points dropped beyond the polyline capacity in this run.
     size_t DroppedPoints() const { return dropped_points_; }
+    // Figures of this run kept undashed over the piece cap, cut short by the
+    // read's element budget, or with points dropped; any makes the result 3.
+    size_t TruncatedFigures() const { return truncated_; }
+    // Elements this run made.
+    size_t ElementsMade() const { return elements_; }
 
 protected:
     // Points and lengths of a replayed symbol definition go through the symbol
@@ -276,6 +294,14 @@ protected:
     bool DashMode() const;
     // Pattern of the reader's line type (dash, gap, ...) divided by `unit`.
     std::vector<double> Pattern(double unit) const;
+    // The dash pieces a line would make with the pattern; 1 when it is kept
+    // whole, 0 when it has no length to dash.
+    double LinePieces(const LN& line, const std::vector<double>& pat) const;
+    // Counts one element about to be made; false once the read's element
+    // budget is spent (the figure is then counted as truncated).
+    bool TakeElement();
+    // Counts the current figure as truncated (once per figure).
+    void Truncated();
     void AppendLnPiece(const PT& a, const PT& b);
     void AppendArcPiece(const PT& c, double r, double a0, double a1);
     // Runs `fn` with the group flag on (a fresh group block) unless a group is
@@ -319,6 +345,10 @@ protected:
     bool replay_ = false;
     bool first_pass_ = false;
     size_t dropped_points_ = 0;
+    size_t elements_ = 0;
+    size_t element_budget_ = 0;
+    size_t truncated_ = 0;
+    bool figure_cut_ = false;  // the current figure was already counted as truncated
 
     LNPAT_PITCH_TYPE painter_pit_;
     struct LayName {
