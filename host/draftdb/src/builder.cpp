@@ -323,7 +323,7 @@ int16_t Dump(std::string_view path, std::ostream& out) {
             DB_STR_READ(cb, text);
             out << " text \"" << sjis::ToUtf8(text) << "\"";
         }
-        for (const auto& [ek, ev] : d.records[n - 1].exdata) out << " exdata " << ek << ":" << ev.size();
+        for (const auto& [ek, ev] : ExdataOf(d, static_cast<size_t>(n - 1))) out << " exdata " << ek << ":" << ev.size();
         out << "\n";
     }
     DB_CLOSE(cb);

@@ -1,7 +1,9 @@
 // Conversions between the stored record (attribute ids) and the shape, plain
 // and reading forms (attribute values), driven by one recipe per kind. Only
 // fixed parts are converted; following elements are the same in every form.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "draftdb/engine.h"
 
@@ -33,6 +35,7 @@ Recipe RecipeOf(int16_t kind) {
 
 constexpr size_t kFixed[32] = {2, 24, 40, 56, 32, 34, 10, 50, 34, 24, 10, 42, 58, 60, 54, 28,
                                10, 8, 112, 34, 6, 2, 2, 2, 22, 55, 65, 17, 40, 30, 49, 51};
+static_assert(*std::max_element(std::begin(kFixed), std::end(kFixed)) <= kMaxStoredFixed);
 
 int16_t KindOf(int16_t pkd) {
     int k = pkd % PKD_MEMBER_OFFSET;
@@ -207,13 +210,16 @@ size_t StoredToForm(Draft& d, std::string_view stored, Form form, shape_rec& out
     return w.size();
 }
 
-std::string FormToStored(Draft& d, const shape_rec& rec, Form form) {
+size_t FormToStored(Draft& d, const shape_rec& rec, Form form, uint8_t (&buf)[kMaxStoredFixed]) {
     int16_t pkd = rec.head.pkd;
     int16_t kind = KindOf(pkd);
     Recipe r = kind < 32 ? RecipeOf(kind) : Recipe{};
-    if (r.a1 == aNone) return std::string(reinterpret_cast<const char*>(rec.bytes), StoredFixedSize(pkd));
+    if (r.a1 == aNone) {
+        size_t n = StoredFixedSize(pkd);
+        std::memcpy(buf, rec.bytes, n);
+        return n;
+    }
     Reader in(rec.bytes, sizeof rec.bytes);
-    uint8_t buf[128] = {};
     Writer w(buf);
     w.put(in.get<int16_t>());
     w.put(in.get<int16_t>());
@@ -295,7 +301,7 @@ std::string FormToStored(Draft& d, const shape_rec& rec, Form form) {
     }
     w.bytes(in.here(), BodySize(kind, r));
     if (r.text_len) w.put(int16_t{0});
-    return std::string(reinterpret_cast<const char*>(buf), w.size());
+    return w.size();
 }
 
 }  // namespace draftdb
