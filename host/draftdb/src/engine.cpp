@@ -32,16 +32,30 @@ DraftTable& table() {
     return t;
 }
 
+namespace {
+
+// The table, looked up once: every call of the database looks at it.
+DraftTable* g_table = nullptr;
+
+DraftTable& Table() { return g_table ? *g_table : *(g_table = &table()); }
+
+}  // namespace
+
 int16_t AttrTable::Intern(const void* value, size_t size) {
     std::string_view key(static_cast<const char*>(value), size);
-    if (last_ > 0 && values_[last_ - 1] == key) return last_;
-    auto it = index_.find(key);
-    if (it != index_.end()) return last_ = it->second;
-    if (values_.size() >= 32767) return 0;
-    values_.emplace_back(key);
-    auto id = static_cast<int16_t>(values_.size());
-    index_.emplace(values_.back(), id);
-    return last_ = id;
+    for (int16_t id : recent_)
+        if (id > 0 && values_[id - 1] == key) return id;
+    int16_t id;
+    if (auto it = index_.find(key); it != index_.end()) {
+        id = it->second;
+    } else {
+        if (values_.size() >= 32767) return 0;
+        values_.emplace_back(key);
+        id = static_cast<int16_t>(values_.size());
+        index_.emplace(values_.back(), id);
+    }
+    recent_[next_recent_++ % recent_.size()] = id;
+    return id;
 }
 
 const std::string* AttrTable::Get(int16_t id) const {
@@ -52,7 +66,7 @@ const std::string* AttrTable::Get(int16_t id) const {
 void AttrTable::Clear() {
     values_.clear();
     index_.clear();
-    last_ = 0;
+    recent_.fill(0);
 }
 
 namespace {
@@ -199,10 +213,9 @@ void EachExdata(const char* ex, F f) {
 
 }  // namespace
 
-size_t ExdataSize(const Record& r) {
-    if (!r.has_exdata) return 0;
+size_t ExdataFormSize(const char* ex) {
     size_t size = 2;
-    EachExdata(r.data + r.size, [&size](int16_t, std::string_view v) {
+    EachExdata(ex, [&size](int16_t, std::string_view v) {
         size += kExEntryHead + v.size();
         return true;
     });
@@ -213,15 +226,16 @@ namespace {
 
 // Makes room for n more bytes after the `have` bytes of a record's block
 // (its bytes and extended data): in the block's own room, in place at the
-// end of the store, or by moving the block. Small records move to a block of
-// their size; larger ones to one of twice their size, kept as the record's room.
+// end of the store, or by moving the block. A block placed first or small
+// takes just its size; a larger one that moves takes twice its size, kept as
+// the record's room.
 void Grow(Draft& d, Record& r, size_t have, size_t n) {
     if (r.room && have + n <= (size_t{1} << r.room)) return;
     if (d.store.ExtendLast(r.data, have, n)) return;
     size_t need = have + n;
     uint8_t room = 0;
     size_t size = need;
-    if (need > 256) {
+    if (have > 0 && need > 256) {
         while ((size_t{1} << room) < 2 * need) ++room;
         size = size_t{1} << room;
     }
@@ -324,14 +338,10 @@ bool PutExdata(Draft& d, size_t i, int16_t kind, std::string_view value) {
     return SetExdata(d, i, entries);
 }
 
-Cursor& CursorOf(DBCB& cb) {
-    return *reinterpret_cast<Cursor*>(cb.db_TCB.YOBI);
-}
-
 Draft* DraftOf(DBCB& cb) {
     Cursor& c = CursorOf(cb);
     if (c.magic != kCursorMagic) return nullptr;
-    auto& drafts = table().drafts;
+    auto& drafts = Table().drafts;
     if (cb.db_id < 1 || static_cast<size_t>(cb.db_id) >= drafts.size()) return nullptr;
     Draft* d = drafts[cb.db_id].get();
     return d && d->generation == c.generation ? d : nullptr;

@@ -76,7 +76,10 @@ private:
     };
     std::vector<std::string> values_;
     std::unordered_map<std::string, int16_t, Hash, std::equal_to<>> index_;
-    int16_t last_ = 0;  // the id interned last: runs of records share one value set
+    // Ids interned lately: records written together mostly share a few value
+    // sets, and comparing with them is cheaper than hashing the value.
+    std::array<int16_t, 8> recent_{};
+    uint8_t next_recent_ = 0;
 };
 
 // Memory for large blocks (the draft file, the record bytes, the record
@@ -227,7 +230,8 @@ bool AppendBytes(Draft& d, Record& r, const void* src, size_t n);
 // Empties a record's stored bytes; its extended data stays.
 void ClearBytes(Record& r);
 // Size of the extended data that follows a record's bytes (0: none).
-size_t ExdataSize(const Record& r);
+size_t ExdataFormSize(const char* ex);
+inline size_t ExdataSize(const Record& r) { return r.has_exdata ? ExdataFormSize(r.data + r.size) : 0; }
 // The extended data of record index i (record i + 1), kinds ascending.
 std::vector<std::pair<int16_t, std::string_view>> ExdataOf(const Draft& d, size_t i);
 // The extended data of one kind; false when the record has none of it.
@@ -258,7 +262,7 @@ struct Cursor {
 #pragma pack(pop)
 static_assert(sizeof(Cursor) <= sizeof(DB_TCB::YOBI));
 
-Cursor& CursorOf(DBCB& cb);
+inline Cursor& CursorOf(DBCB& cb) { return *reinterpret_cast<Cursor*>(cb.db_TCB.YOBI); }
 // The open draft the DBCB names, or nullptr.
 Draft* DraftOf(DBCB& cb);
 // Opens a draft file; creates an empty draft when create is true.
