@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -115,7 +116,7 @@ int MakeSiblingTemp(const fs::path& target, std::string& name) {
 
 // Finishes a sibling temporary file: flush to disk, then rename over target.
 bool CommitSiblingTemp(int fd, const std::string& temp, const fs::path& target, mode_t mode) {
-    bool ok = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0 && SyncToDisk(fd);
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -253,6 +254,14 @@ static bool WriteFdFully(int fd, const void* data, size_t n) {
         n -= static_cast<size_t>(w);
     }
     return true;
+}
+
+bool SyncToDisk(int fd) {
+    static const bool off = [] {
+        const char* v = std::getenv("KARVO_NO_FSYNC");
+        return v && std::strcmp(v, "1") == 0;
+    }();
+    return off || ::fsync(fd) == 0;
 }
 
 bool WriteAllFd(int fd, const void* data, size_t n) {
