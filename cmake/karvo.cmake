@@ -119,7 +119,7 @@ function(karvo_add_test name)
   # checks depends on it; on a busy disk it was most of the time of some tests).
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KARVO_BUILD_DIR=${CMAKE_BINARY_DIR};KARVO_NO_FSYNC=1")
+    PROPERTIES ENVIRONMENT "KARVO_BUILD_DIR=${CMAKE_BINARY_DIR}" ENVIRONMENT_MODIFICATION "KARVO_NO_FSYNC=set:1")
 endfunction()
 
 # karvo_add_fuzz(name SOURCES file ... LINK ... [CORPUS dir])
