@@ -129,15 +129,20 @@ function(karvo_add_test name)
     KARVO_BUILD_DIR="${CMAKE_BINARY_DIR}"
     KARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KARVO_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  # KARVO_NO_FSYNC: saves in tests do not wait for the disk (nothing a test
+  # checks depends on it; on a busy disk it was most of the time of some tests).
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KARVO_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "KARVO_BUILD_DIR=${CMAKE_BINARY_DIR}" ENVIRONMENT_MODIFICATION "KARVO_NO_FSYNC=set:1")
 endfunction()
 
-# karvo_add_fuzz(name SOURCE file LINK ... [CORPUS dir] [RSS_LIMIT_MB n])
+# karvo_add_fuzz(name SOURCES file ... LINK ... [CORPUS dir] [RSS_LIMIT_MB n])
 # A file-reader fuzz target defines LLVMFuzzerTestOneInput. With KARVO_FUZZ it is
 # a libFuzzer program (fuzz/NAME in the build); in the normal build the same
-# target is linked to a replay driver and run over its seed corpus as a test.
+# target is linked to a replay driver and run over each seed of its corpus as
+# a test. SOURCES should hold only the target's own files: code that a library or
+# module of the tree also compiles is linked (LINK), through an OBJECT library
+# where it is not a library of its own, so that no file is compiled twice.
 # RSS_LIMIT_MB is the memory a run of the target may take (scripts/fuzz passes
 # it as -rss_limit_mb); without it the run gets 2048 MB.
 set(KARVO_FUZZ_TARGETS "" CACHE INTERNAL "")
@@ -156,11 +161,27 @@ function(karvo_add_fuzz name)
     endif()
     add_dependencies(fuzz_all ${name})
   else()
-    add_executable(${name}_replay ${A_SOURCES} ${CMAKE_SOURCE_DIR}/platform/testing/fuzz_replay.cpp)
+    # The replay driver is compiled once for all targets.
+    if(NOT TARGET karvo_fuzz_replay)
+      add_library(karvo_fuzz_replay OBJECT ${CMAKE_SOURCE_DIR}/platform/testing/fuzz_replay.cpp)
+      karvo_warnings(karvo_fuzz_replay)
+    endif()
+    add_executable(${name}_replay ${A_SOURCES})
     karvo_warnings(${name}_replay)
-    target_link_libraries(${name}_replay PRIVATE ${A_LINK})
+    target_link_libraries(${name}_replay PRIVATE ${A_LINK} karvo_fuzz_replay)
     if(A_CORPUS)
-      add_test(NAME ${name}_replay COMMAND ${name}_replay ${A_CORPUS})
+      # One test per seed, so that a large corpus runs in parallel instead of
+      # being the last test to finish; an empty corpus fails as one test.
+      file(GLOB seeds LIST_DIRECTORIES false CONFIGURE_DEPENDS ${A_CORPUS}/*)
+      list(SORT seeds)
+      if(NOT seeds)
+        set(seeds ${A_CORPUS})
+      endif()
+      foreach(seed IN LISTS seeds)
+        get_filename_component(seed_name ${seed} NAME)
+        add_test(NAME ${name}_replay/${seed_name} COMMAND ${name}_replay ${seed})
+        set_tests_properties(${name}_replay/${seed_name} PROPERTIES ENVIRONMENT "KARVO_NO_FSYNC=1")
+      endforeach()
     endif()
   endif()
 endfunction()

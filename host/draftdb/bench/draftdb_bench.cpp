@@ -1,6 +1,9 @@
 // Benchmark: writes a sample draft of one million records (every kind in
 // turn) through the draft database, saves it, reopens it and reads every
-// record back as a shape with its following bytes; prints records per second.
+// record back as a shape with its following bytes; prints records per second
+// and the peak memory of the process, each against its goal, and the time of
+// a plain copy of the draft file for comparison.
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdio>
@@ -22,6 +25,40 @@ double Now() {
 }
 double Seconds(double since) { return Now() - since; }
 
+// Processor time (user and system) of the process so far: on a busy machine
+// it shows the work done better than the elapsed time.
+double Cpu() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Peak resident memory of the process so far, in bytes.
+double PeakBytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) * 1024.0;
+}
+
+// Goals: records per second writing (building and saving) and reading
+// (opening and walking); peak memory at most this many times the file.
+constexpr double kWriteGoal = 3e6;
+constexpr double kReadGoal = 5e6;
+constexpr double kMemoryGoal = 2.0;
+
+// Copies a file as cp does; gives the bytes copied.
+uint64_t CopyFile(const char* from, const char* to) {
+    FILE* in = win::OpenFile(from, "rb");
+    if (!in) return 0;
+    win::AtomicFileWriter out(to);
+    static char buf[1 << 20];
+    uint64_t total = 0;
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0; total += n) out.Write(buf, n);
+    std::fclose(in);
+    return out.Commit() ? total : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,6 +67,7 @@ int main(int argc, char** argv) {
     const char* path = "C:\\BENCH.DRF";
 
     auto t0 = Now();
+    double c0 = Cpu();
     DBCB cb{};
     if (DB_OPEN_LONG_LENGTH(cb, path, 32000) != 0) return 1;
     int32_t written = draftdb::BuildSample(cb, records);
@@ -37,8 +75,11 @@ int main(int argc, char** argv) {
     auto t1 = Now();
     if (DB_CLOSE(cb) != 0) return 1;
     double save = Seconds(t1);
+    double write_cpu = Cpu() - c0;
+    double write_peak = PeakBytes();
 
     auto t2 = Now();
+    double c2 = Cpu();
     if (DB_OPEN_LONG(cb, path) != 0) return 1;
     double open = Seconds(t2);
     auto t3 = Now();
@@ -56,13 +97,27 @@ int main(int argc, char** argv) {
         ++read;
     }
     double walk = Seconds(t3);
+    double read_cpu = Cpu() - c2;
     DB_CLOSE(cb);
-    std::string file;
-    win::ReadWholeFile(path, file);
+    double peak = PeakBytes();
 
-    std::printf("draft of %d records, file %.1f MB\n", written, file.size() / 1e6);
-    std::printf("write: %.2f s building + %.2f s saving = %.0f records/s\n", build, save, written / (build + save));
-    std::printf("read:  %.2f s opening + %.2f s walking %d records = %.0f records/s\n", open, walk, read,
-                read / (open + walk));
+    // The physical reference: the draft file copied through a 1 MB buffer to
+    // a new file written the way a save writes it (a temporary file, flushed
+    // to disk and renamed).
+    auto t4 = Now();
+    uint64_t copied = CopyFile(path, "C:\\BENCH-COPY.DRF");
+    double copy = Seconds(t4);
+
+    double size = static_cast<double>(copied);
+    double write_rate = written / (build + save), read_rate = read / (open + walk);
+    std::printf("draft of %d records, file %.1f MB\n", written, size / 1e6);
+    std::printf("write: %.3f s building + %.3f s saving = %.0f records/s (%.2f x the goal of %.0f; %.3f s processor)\n",
+                build, save, write_rate, write_rate / kWriteGoal, kWriteGoal, write_cpu);
+    std::printf("read:  %.3f s opening + %.3f s walking %d records = %.0f records/s (%.2f x the goal of %.0f; %.3f s processor)\n",
+                open, walk, read, read_rate, read_rate / kReadGoal, kReadGoal, read_cpu);
+    std::printf("peak memory: %.1f MB after writing, %.1f MB in all = %.2f x the file (goal at most %.1f x)\n",
+                write_peak / 1e6, peak / 1e6, peak / size, kMemoryGoal);
+    std::printf("copying the file: %.3f s; saving takes %.1f x, opening %.1f x a copy\n", copy, save / copy,
+                open / copy);
     return read == written ? 0 : 1;
 }

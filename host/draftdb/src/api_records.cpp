@@ -46,7 +46,7 @@ draftdb::Record* BeginWrite(DBCB& cb, Draft& d) {
     if (c.writing) return &d.records[c.write_rec - 1];
     bool live = c.cur >= 1 && c.cur <= Count(d) && !d.records[c.cur - 1].deleted;
     if (live) {
-        d.records[c.cur - 1].bytes.clear();
+        draftdb::ClearBytes(d.records[c.cur - 1]);
         c.write_rec = c.cur;
     } else {
         d.records.emplace_back();
@@ -66,14 +66,14 @@ int16_t ReadForm(DBCB& cb, shape_rec& rec, draftdb::Form form) {
     if (!d) return draftdb::kNotOpen;
     auto& c = CursorOf(cb);
     draftdb::Record* r = Current(*d, c);
-    if (!r || r->deleted || r->bytes.size() < 2) {
+    if (!r || r->deleted || r->size < 2) {
         std::memset(&rec, 0, sizeof rec);
         return 1;
     }
-    draftdb::StoredToForm(*d, r->bytes, form, rec);
+    draftdb::StoredToForm(*d, r->bytes(), form, rec);
     int16_t pkd = 0;
-    std::memcpy(&pkd, r->bytes.data(), 2);
-    c.off = static_cast<uint32_t>(std::min(r->bytes.size(), draftdb::StoredFixedSize(pkd, form == draftdb::Form::Reading)));
+    std::memcpy(&pkd, r->data, 2);
+    c.off = static_cast<uint32_t>(std::min<size_t>(r->size, draftdb::StoredFixedSize(pkd, form == draftdb::Form::Reading)));
     c.past = 0;
     return 0;
 }
@@ -81,12 +81,14 @@ int16_t ReadForm(DBCB& cb, shape_rec& rec, draftdb::Form form) {
 int16_t WriteForm(DBCB& cb, const shape_rec& rec, draftdb::Form form) {
     Draft* d = DraftOf(cb);
     if (!d) return draftdb::kNotOpen;
-    std::string stored = draftdb::FormToStored(*d, rec, form);
+    uint8_t stored[draftdb::kMaxStoredFixed];
+    size_t n = draftdb::FormToStored(*d, rec, form, stored);
     auto& c = CursorOf(cb);
     if (c.writing) CloseWriting(cb);
     draftdb::Record* r = BeginWrite(cb, *d);
-    r->bytes = stored;
-    c.off = static_cast<uint32_t>(stored.size());
+    draftdb::ClearBytes(*r);
+    draftdb::AppendBytes(*d, *r, stored, n);
+    c.off = r->size;
     return 0;
 }
 
@@ -160,9 +162,9 @@ void DB_GET(DBCB& cb, void* buf, int32_t n) {
         c.past = 1;
         return;
     }
-    size_t left = r->bytes.size() > c.off ? r->bytes.size() - c.off : 0;
+    size_t left = r->size > c.off ? r->size - c.off : 0;
     size_t take = std::min(left, static_cast<size_t>(n));
-    std::memcpy(out, r->bytes.data() + c.off, take);
+    if (take) std::memcpy(out, r->data + c.off, take);
     c.off += static_cast<uint32_t>(take);
     if (take < static_cast<size_t>(n)) c.past = 1;
 }
@@ -172,8 +174,8 @@ void DB_REST_RECORD(DBCB& cb, int32_t& n) {
     Draft* d = DraftOf(cb);
     if (!d) return;
     auto& c = CursorOf(cb);
-    if (draftdb::Record* r = Current(*d, c); r && r->bytes.size() > c.off)
-        n = static_cast<int32_t>(r->bytes.size() - c.off);
+    if (draftdb::Record* r = Current(*d, c); r && r->size > c.off)
+        n = static_cast<int32_t>(std::min<uint32_t>(r->size - c.off, INT32_MAX));
 }
 
 void DB_REST_RECORD(DBCB& cb, int16_t& n) {
@@ -186,8 +188,8 @@ void DB_PUT(DBCB& cb, const void* buf, int32_t n) {
     Draft* d = DraftOf(cb);
     if (!d || n < 0) return;
     draftdb::Record* r = BeginWrite(cb, *d);
-    r->bytes.append(static_cast<const char*>(buf), static_cast<size_t>(n));
-    CursorOf(cb).off = static_cast<uint32_t>(r->bytes.size());
+    draftdb::AppendBytes(*d, *r, buf, static_cast<size_t>(n));
+    CursorOf(cb).off = r->size;
 }
 
 void DB_SKP(DBCB& cb) {
@@ -211,19 +213,19 @@ void DB_STR_READ(DBCB& cb, std::string& text) {
     Draft* d = DraftOf(cb);
     if (!d) return;
     draftdb::Record* r = Current(*d, CursorOf(cb));
-    if (!r || r->bytes.size() < 2) return;
+    if (!r || r->size < 2) return;
     int16_t pkd = 0;
-    std::memcpy(&pkd, r->bytes.data(), 2);
+    std::memcpy(&pkd, r->data, 2);
     int16_t kind = static_cast<int16_t>(pkd % PKD_MEMBER_OFFSET);
     size_t len_at = kind == PKD_STRING ? offsetof(Symbol_rec, smblng)
                     : kind == PKD_CSTRING ? offsetof(cSymbol_rec, smblng) : 0;
     if (!len_at) return;
     size_t fixed = draftdb::StoredFixedSize(kind);
-    if (r->bytes.size() < fixed) return;
+    if (r->size < fixed) return;
     int16_t len = 0;
-    std::memcpy(&len, r->bytes.data() + len_at, 2);
-    size_t n = std::min(static_cast<size_t>(std::max<int16_t>(len, 0)), r->bytes.size() - fixed);
-    text.assign(r->bytes, fixed, n);
+    std::memcpy(&len, r->data + len_at, 2);
+    size_t n = std::min(static_cast<size_t>(std::max<int16_t>(len, 0)), r->size - fixed);
+    text.assign(r->data + fixed, n);
     CursorOf(cb).off = static_cast<uint32_t>(fixed + n);
 }
 
@@ -231,20 +233,20 @@ void DB_STR_WRITE(DBCB& cb, std::string_view text) {
     Draft* d = DraftOf(cb);
     if (!d) return;
     draftdb::Record* r = BeginWrite(cb, *d);
-    r->bytes.append(text);
-    if (r->bytes.size() >= 2) {
+    draftdb::AppendBytes(*d, *r, text.data(), text.size());
+    if (r->size >= 2) {
         int16_t pkd = 0;
-        std::memcpy(&pkd, r->bytes.data(), 2);
+        std::memcpy(&pkd, r->data, 2);
         int16_t kind = static_cast<int16_t>(pkd % PKD_MEMBER_OFFSET);
         size_t len_at = kind == PKD_STRING ? offsetof(Symbol_rec, smblng)
                         : kind == PKD_CSTRING ? offsetof(cSymbol_rec, smblng) : 0;
         size_t fixed = draftdb::StoredFixedSize(kind);
-        if (len_at && r->bytes.size() >= fixed) {
-            auto len = static_cast<int16_t>(std::min<size_t>(r->bytes.size() - fixed, INT16_MAX));
-            std::memcpy(r->bytes.data() + len_at, &len, 2);
+        if (len_at && r->size >= fixed) {
+            auto len = static_cast<int16_t>(std::min<size_t>(r->size - fixed, INT16_MAX));
+            std::memcpy(r->data + len_at, &len, 2);
         }
     }
-    CursorOf(cb).off = static_cast<uint32_t>(r->bytes.size());
+    CursorOf(cb).off = r->size;
 }
 
 int16_t DB_IDDEL(DBCB& cb, int32_t n) {
@@ -260,11 +262,11 @@ int16_t REP_PRM_STATUS(DBCB& cb, int32_t n, int32_t& length, uint8_t& deleted, u
     Draft* d = DraftOf(cb);
     if (!d || n < 1 || n > Count(*d)) return 1;
     const auto& r = d->records[n - 1];
-    length = static_cast<int32_t>(r.bytes.size());
+    length = static_cast<int32_t>(std::min<uint32_t>(r.size, INT32_MAX));
     deleted = r.deleted ? 1 : 0;
     work = r.work;
     int16_t head[3] = {0, 0, 0};
-    std::memcpy(head, r.bytes.data(), std::min<size_t>(r.bytes.size(), sizeof head));
+    if (r.size) std::memcpy(head, r.data, std::min<size_t>(r.size, sizeof head));
     kind = head[0];
     // Sets, blocks and other head-only kinds have no layer or leaf.
     int16_t k = static_cast<int16_t>(head[0] % PKD_MEMBER_OFFSET);
@@ -278,20 +280,18 @@ int16_t REP_PRM_STATUS(DBCB& cb, int32_t n, int32_t& length, uint8_t& deleted, u
 int32_t DB_GET_PRIM_EXDATA(DBCB& cb, int32_t n, int16_t kind, void* buf, int32_t size) {
     Draft* d = DraftOf(cb);
     if (!d || n < 1 || n > Count(*d) || size <= 0) return 0;
-    const auto& ex = d->records[n - 1].exdata;
-    auto it = ex.find(kind);
-    if (it == ex.end()) return 0;
-    size_t take = std::min(it->second.size(), static_cast<size_t>(size));
-    std::memcpy(buf, it->second.data(), take);
+    std::string_view v;
+    if (!draftdb::FindExdata(*d, static_cast<size_t>(n - 1), kind, v)) return 0;
+    size_t take = std::min(v.size(), static_cast<size_t>(size));
+    if (take) std::memcpy(buf, v.data(), take);
     return static_cast<int32_t>(take);
 }
 
 int16_t DB_PUT_PRIM_EXDATA(DBCB& cb, int32_t n, int16_t kind, const void* buf, int32_t size) {
     Draft* d = DraftOf(cb);
     if (!d || n < 1 || n > Count(*d) || size < 0) return 1;
-    auto& ex = d->records[n - 1].exdata;
-    if (size == 0) ex.erase(kind);
-    else ex[kind].assign(static_cast<const char*>(buf), static_cast<size_t>(size));
+    std::string_view v(static_cast<const char*>(buf), static_cast<size_t>(size));
+    if (!draftdb::PutExdata(*d, static_cast<size_t>(n - 1), kind, v)) return 1;
     d->dirty = true;
     return 0;
 }

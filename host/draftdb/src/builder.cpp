@@ -83,7 +83,8 @@ void WriteKind(DBCB& cb, int16_t kind, int32_t i, int32_t& last_line, int32_t& l
         set_rec s{};
         s.pkd = kind;
         s.set_kind = 0;
-        std::memcpy(s.set_name, FixedText("グループ", 16).data(), 16);
+        static const std::string name = FixedText("グループ", 16);
+        std::memcpy(s.set_name, name.data(), 16);
         s.set_msg[0] = 3;
         std::memcpy(s.set_msg + 1, "SET", 3);
         DB_PUT(cb, &s, sizeof s);
@@ -96,7 +97,8 @@ void WriteKind(DBCB& cb, int16_t kind, int32_t i, int32_t& last_line, int32_t& l
         p.pkd = kind;
         p.layer = 1;
         p.vfno = 1;
-        std::memcpy(p.pic_name, FixedText("PIC1", 16).data(), 16);
+        static const std::string name = FixedText("PIC1", 16);
+        std::memcpy(p.pic_name, name.data(), 16);
         p.X = o, p.y = 1, p.rot = 0, p.zoom = 1;
         DB_PUT(cb, &p, sizeof p);
         break;
@@ -145,7 +147,8 @@ void WriteKind(DBCB& cb, int16_t kind, int32_t i, int32_t& last_line, int32_t& l
         aparea_rec a{};
         a.pkd = kind;
         a.ap_kind = 1;
-        std::memcpy(a.ap_name, FixedText("AREA", 16).data(), 16);
+        static const std::string name = FixedText("AREA", 16);
+        std::memcpy(a.ap_name, name.data(), 16);
         a.ap_size = 4;
         DB_PUT(cb, &a, sizeof a);
         break;
@@ -192,11 +195,14 @@ void WriteKind(DBCB& cb, int16_t kind, int32_t i, int32_t& last_line, int32_t& l
     DB_RTN(cb, n);
     DB_SKP(cb);
     if (kind == PKD_STRING) {
-        std::string full(2, '\0');
-        std::string text = "測量図面ABC";
-        int16_t len = static_cast<int16_t>(text.size());
-        std::memcpy(full.data(), &len, 2);
-        full += text;
+        // The name entry: the text's length (int16), then the text.
+        static const std::string full = [] {
+            std::string f(2, '\0');
+            std::string text = "測量図面ABC";
+            int16_t len = static_cast<int16_t>(text.size());
+            std::memcpy(f.data(), &len, 2);
+            return f + text;
+        }();
         DB_PUT_PRIM_EXDATA(cb, n, EXPNTAG_EXNAME, full.data(), static_cast<int32_t>(full.size()));
     } else if (kind == PKD_FILL2) {
         uint8_t hatch[141] = {};
@@ -323,7 +329,7 @@ int16_t Dump(std::string_view path, std::ostream& out) {
             DB_STR_READ(cb, text);
             out << " text \"" << sjis::ToUtf8(text) << "\"";
         }
-        for (const auto& [ek, ev] : d.records[n - 1].exdata) out << " exdata " << ek << ":" << ev.size();
+        for (const auto& [ek, ev] : ExdataOf(d, static_cast<size_t>(n - 1))) out << " exdata " << ek << ":" << ev.size();
         out << "\n";
     }
     DB_CLOSE(cb);

@@ -1,10 +1,18 @@
 // The draft file: a magic, a version and tagged sections (FORMAT.md), written
 // and read here. Reading checks every length against the bytes left, so a
 // broken or foreign file is refused instead of read past its end.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <type_traits>
 
 #include "draftdb/engine.h"
+#include "win/files.h"
 
 namespace draftdb {
 namespace {
@@ -57,6 +65,7 @@ public:
         p_ += n;
         return true;
     }
+    const char* here() const { return s_.data() + p_; }
     bool raw(void* dst, size_t n) {
         if (s_.size() - p_ < n) return false;
         std::memcpy(dst, s_.data() + p_, n);
@@ -256,45 +265,96 @@ bool ReadTables(std::string_view b, Draft& d) {
     return i.done();
 }
 
-void Records(const Draft& d, std::string& out) {
-    Out o;
-    o.pod(static_cast<uint32_t>(d.records.size()));
-    for (const auto& r : d.records) {
-        o.pod(static_cast<uint8_t>(r.deleted));
-        o.pod(r.work);
-        o.str(r.bytes);
-        o.pod(static_cast<uint16_t>(r.exdata.size()));
-        for (const auto& [k, v] : r.exdata) {
-            o.pod(k);
-            o.str(v);
+// Record bytes and extended data are copied as they are kept; an entry
+// without extended data is a zero count.
+constexpr char kNoExdata[2] = {0, 0};
+
+// Length of the RECS body, or more than UINT32_MAX when it cannot be counted.
+uint64_t RecordsSize(const Draft& d) {
+    uint64_t n = sizeof(uint32_t);
+    for (size_t k = 0; k < d.records.size(); ++k) {
+        const Record& r = d.records[k];
+        n += 2 + sizeof(uint32_t) + r.size + (r.has_exdata ? ExdataSize(r) : sizeof kNoExdata);
+    }
+    return n;
+}
+
+template <typename Sink>
+void PutRecords(const Draft& d, Sink& out) {
+    auto count = static_cast<uint32_t>(d.records.size());
+    out.put(&count, sizeof count);
+    for (size_t k = 0; k < d.records.size(); ++k) {
+        const Record& r = d.records[k];
+        char head[6];
+        head[0] = static_cast<char>(r.deleted);
+        head[1] = static_cast<char>(r.work);
+        std::memcpy(head + 2, &r.size, 4);
+        out.put(head, sizeof head);
+        // Extended data follows the bytes in the store.
+        if (r.has_exdata) {
+            out.put(r.data, r.size + ExdataSize(r));
+        } else {
+            out.put(r.data, r.size);
+            out.put(kNoExdata, sizeof kNoExdata);
         }
     }
-    out = std::move(o.bytes());
 }
 
 bool ReadRecords(std::string_view b, Draft& d) {
     In i(b);
     uint32_t n = 0;
-    if (!i.pod(n) || n > b.size()) return false;
+    // Each record takes at least its two flags, its length and its count.
+    if (!i.pod(n) || n > (b.size() - sizeof n) / 8) return false;
+    d.records.clear();
     d.records.resize(n);
-    for (auto& r : d.records) {
+    for (size_t idx = 0; idx < n; ++idx) {
+        Record& r = d.records[idx];
         uint8_t del = 0;
         uint16_t nx = 0;
-        if (!i.pod(del) || !i.pod(r.work) || !i.str(r.bytes) || !i.pod(nx)) return false;
+        std::string_view bytes;
+        if (!i.pod(del) || !i.pod(r.work) || !i.str(bytes)) return false;
+        // The body lies in the draft's own store (Deserialize adopted the
+        // file), which is not const: records point into it.
+        r.data = const_cast<char*>(bytes.data());
+        r.size = static_cast<uint32_t>(bytes.size());
         r.deleted = del != 0;
+        const char* ex = i.here();
+        if (!i.pod(nx)) return false;
+        bool ordered = true;
+        int prev = INT16_MIN - 1;
         for (uint16_t k = 0; k < nx; ++k) {
             int16_t kind = 0;
-            std::string v;
+            std::string_view v;
             if (!i.pod(kind) || !i.str(v)) return false;
-            r.exdata[kind] = std::move(v);
+            ordered = ordered && kind > prev;
+            prev = kind;
         }
+        if (nx == 0) continue;
+        // The entries follow the bytes, as kept in memory.
+        if (ordered) {
+            r.has_exdata = true;
+            continue;
+        }
+        // Kinds out of order or repeated: the last of a kind counts, and the
+        // entries are kept in order, as every writer stores them.
+        std::map<int16_t, std::string_view> entries;
+        In e(std::string_view(ex, static_cast<size_t>(i.here() - ex)));
+        e.pod(nx);
+        for (uint16_t k = 0; k < nx; ++k) {
+            int16_t kind = 0;
+            std::string_view v;
+            e.pod(kind);
+            e.str(v);
+            entries[kind] = v;
+        }
+        if (!SetExdata(d, idx, {entries.begin(), entries.end()})) return false;
     }
     return i.done();
 }
 
-}  // namespace
-
-std::string Serialize(const Draft& d) {
+// Sections before RECS: magic, version, header, names, mode, leaves, layers,
+// attributes and tables.
+std::string Front(const Draft& d) {
     Out o;
     o.bytes().append(kMagic, sizeof kMagic);
     o.pod(kVersion);
@@ -306,13 +366,129 @@ std::string Serialize(const Draft& d) {
     o.section("LAYR", Layers(d));
     o.section("ATTR", Attrs(d));
     o.section("TABL", Tables(d));
-    std::string recs;
-    Records(d, recs);
-    o.section("RECS", recs);
     return std::move(o.bytes());
 }
 
-bool Deserialize(std::string_view bytes, Draft& d) {
+struct StringSink {
+    std::string& s;
+    void put(const void* p, size_t n) { s.append(static_cast<const char*>(p), n); }
+};
+
+// Collects small pieces into large writes.
+class FileSink {
+public:
+    explicit FileSink(win::AtomicFileWriter& w) : w_(w), buf_(std::make_unique_for_overwrite<char[]>(kSize)) {}
+    void put(const void* p, size_t n) {
+        if (n <= kSize - used_) {
+            std::memcpy(buf_.get() + used_, p, n);
+            used_ += n;
+            return;
+        }
+        if (!flush()) return;
+        if (n >= kSize / 2) ok_ = ok_ && w_.Write(p, n);
+        else put(p, n);
+    }
+    bool flush() {
+        if (used_) ok_ = ok_ && w_.Write(buf_.get(), used_);
+        used_ = 0;
+        return ok_;
+    }
+
+private:
+    static constexpr size_t kSize = 1 << 20;
+    win::AtomicFileWriter& w_;
+    std::unique_ptr<char[]> buf_;
+    size_t used_ = 0;
+    bool ok_ = true;
+};
+
+template <typename Sink>
+bool PutDraft(const Draft& d, const std::string& front, Sink& out) {
+    uint64_t recs = RecordsSize(d);
+    if (recs > UINT32_MAX) return false;
+    auto len = static_cast<uint32_t>(recs);
+    out.put(front.data(), front.size());
+    out.put("RECS", 4);
+    out.put(&len, sizeof len);
+    PutRecords(d, out);
+    return true;
+}
+
+}  // namespace
+
+std::string Serialize(const Draft& d) {
+    std::string front = Front(d);
+    std::string out;
+    out.reserve(front.size() + 8 + std::min<uint64_t>(RecordsSize(d), UINT32_MAX));
+    StringSink sink{out};
+    // A draft too large for the file's counts gives no bytes.
+    if (!PutDraft(d, front, sink)) out.clear();
+    return out;
+}
+
+bool WriteDraftFile(const Draft& d, std::string_view path) {
+    std::string front = Front(d);
+    win::AtomicFileWriter w(path);
+    if (!w.ok()) return false;
+    FileSink sink(w);
+    if (!PutDraft(d, front, sink) || !sink.flush()) return false;
+    return w.Commit();
+}
+
+namespace {
+
+bool Parse(std::string_view bytes, Draft& d);
+
+}  // namespace
+
+bool Deserialize(std::string_view bytes, Draft& d) { return Deserialize(std::string(bytes), d); }
+
+bool Deserialize(std::string&& file, Draft& d) { return Parse(d.store.Adopt(std::move(file)), d); }
+
+Result ReadDraft(std::string_view path, Draft& d) {
+    std::filesystem::path p = win::MapPath(path);
+    if (p.empty()) return kNotFound;
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return kNotFound;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return kNotFound;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        std::string bytes;
+        if (!win::ReadWholeFile(path, bytes)) return kNotFound;
+        return Deserialize(std::move(bytes), d) ? kOk : kBroken;
+    }
+    // Read straight into the draft's store; one byte more than the file's
+    // size shows a file that grew meanwhile, which is then read the ordinary way.
+    auto size = static_cast<size_t>(st.st_size);
+    char* room = d.store.FileRoom(size + 1);
+    size_t used = 0;
+    while (used <= size) {
+        ssize_t r = ::read(fd, room + used, size + 1 - used);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            ::close(fd);
+            return kNotFound;
+        }
+        if (r == 0) break;
+        used += static_cast<size_t>(r);
+    }
+    ::close(fd);
+    if (used > size) {
+        std::string bytes;
+        if (!win::ReadWholeFile(path, bytes)) return kNotFound;
+        return Deserialize(std::move(bytes), d) ? kOk : kBroken;
+    }
+    return Parse(d.store.FileRead(used), d) ? kOk : kBroken;
+}
+
+namespace {
+
+// Reads the sections of a draft file held in the draft's own store.
+bool Parse(std::string_view bytes, Draft& d) {
     if (bytes.size() < sizeof kMagic + 4 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
     In i(bytes.substr(sizeof kMagic));
     uint32_t version = 0;
@@ -340,5 +516,7 @@ bool Deserialize(std::string_view bytes, Draft& d) {
     }
     return seen == 3;
 }
+
+}  // namespace
 
 }  // namespace draftdb

@@ -1,7 +1,11 @@
 // Conversions between the stored record (attribute ids) and the shape, plain
 // and reading forms (attribute values), driven by one recipe per kind. Only
 // fixed parts are converted; following elements are the same in every form.
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "draftdb/engine.h"
 
@@ -16,7 +20,7 @@ struct Recipe {
     bool text_len = false;  // a text length (smblng) follows the body
 };
 
-Recipe RecipeOf(int16_t kind) {
+constexpr Recipe MakeRecipe(int16_t kind) {
     switch (kind) {
     case PKD_Point: case PKD_INSERT: return {aPnt};
     case PKD_Line: case PKD_Arch: case PKD_Circle: case PKD_CONTA: case PKD_CLOTHOID:
@@ -31,8 +35,18 @@ Recipe RecipeOf(int16_t kind) {
     }
 }
 
+// The recipes of kinds 0 to 31, looked up once per record.
+constexpr std::array<Recipe, 32> kRecipes = [] {
+    std::array<Recipe, 32> r{};
+    for (int16_t k = 0; k < 32; ++k) r[k] = MakeRecipe(k);
+    return r;
+}();
+
+Recipe RecipeOf(int16_t kind) { return kind >= 0 && kind < 32 ? kRecipes[kind] : Recipe{}; }
+
 constexpr size_t kFixed[32] = {2, 24, 40, 56, 32, 34, 10, 50, 34, 24, 10, 42, 58, 60, 54, 28,
                                10, 8, 112, 34, 6, 2, 2, 2, 22, 55, 65, 17, 40, 30, 49, 51};
+static_assert(*std::max_element(std::begin(kFixed), std::end(kFixed)) <= kMaxStoredFixed);
 
 int16_t KindOf(int16_t pkd) {
     int k = pkd % PKD_MEMBER_OFFSET;
@@ -120,7 +134,7 @@ size_t StoredToForm(Draft& d, std::string_view stored, Form form, shape_rec& out
     Reader in(reinterpret_cast<const uint8_t*>(stored.data()), stored.size());
     int16_t pkd = in.get<int16_t>();
     int16_t kind = KindOf(pkd);
-    Recipe r = kind < 32 ? RecipeOf(kind) : Recipe{};
+    Recipe r = RecipeOf(kind);
     if (r.a1 == aNone) {
         size_t n = std::min(stored.size(), StoredFixedSize(pkd, form == Form::Reading));
         std::memcpy(out.bytes, stored.data(), n);
@@ -139,6 +153,20 @@ size_t StoredToForm(Draft& d, std::string_view stored, Form form, shape_rec& out
         switch (a) {
         case aPnt: pen = GetPnt(d, id).pen; break;
         case aLine: {
+            const std::string* stored_line = d.attrs[kLine].Get(id);
+            if (form == Form::Shape && stored_line && stored_line->size() == sizeof(LineAttr)) {
+                // The common case, taken field by field from the stored value
+                // instead of copying the whole value with its 256-byte name.
+                const char* v = stored_line->data();
+                ltype lt{};
+                std::memcpy(&pen, v + offsetof(LineAttr, pen), sizeof pen);
+                std::memcpy(&lt.lno, v + offsetof(LineAttr, kind), sizeof lt.lno);
+                std::memcpy(&lt.segcnt, v + offsetof(LineAttr, segcnt), sizeof lt.segcnt);
+                std::memcpy(lt.segs, v + offsetof(LineAttr, segs), sizeof lt.segs);
+                std::memcpy(&lt.namNo, v + offsetof(LineAttr, namNo), sizeof lt.namNo);
+                w.put(lt);
+                break;
+            }
             LineAttr l = GetLine(d, id);
             pen = l.pen;
             if (form == Form::Reading) {
@@ -207,13 +235,16 @@ size_t StoredToForm(Draft& d, std::string_view stored, Form form, shape_rec& out
     return w.size();
 }
 
-std::string FormToStored(Draft& d, const shape_rec& rec, Form form) {
+size_t FormToStored(Draft& d, const shape_rec& rec, Form form, uint8_t (&buf)[kMaxStoredFixed]) {
     int16_t pkd = rec.head.pkd;
     int16_t kind = KindOf(pkd);
-    Recipe r = kind < 32 ? RecipeOf(kind) : Recipe{};
-    if (r.a1 == aNone) return std::string(reinterpret_cast<const char*>(rec.bytes), StoredFixedSize(pkd));
+    Recipe r = RecipeOf(kind);
+    if (r.a1 == aNone) {
+        size_t n = StoredFixedSize(pkd);
+        std::memcpy(buf, rec.bytes, n);
+        return n;
+    }
     Reader in(rec.bytes, sizeof rec.bytes);
-    uint8_t buf[128] = {};
     Writer w(buf);
     w.put(in.get<int16_t>());
     w.put(in.get<int16_t>());
@@ -295,7 +326,7 @@ std::string FormToStored(Draft& d, const shape_rec& rec, Form form) {
     }
     w.bytes(in.here(), BodySize(kind, r));
     if (r.text_len) w.put(int16_t{0});
-    return std::string(reinterpret_cast<const char*>(buf), w.size());
+    return w.size();
 }
 
 }  // namespace draftdb

@@ -3,6 +3,7 @@
 // in the handle block like every other cursor. It writes nothing.
 #include "draftreader/draftreader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "draftdb/draftdb.h"
@@ -20,21 +21,24 @@ void System(const lay_trans& t, double system[9]) {
     std::memcpy(system, v, sizeof v);
 }
 
-// The member numbers listed after a block record.
-std::vector<int32_t> Members(const draftdb::Draft& d, int32_t id) {
-    std::vector<int32_t> out;
-    if (id < 1 || id > static_cast<int32_t>(d.records.size())) return out;
+// The block record `id` with the member numbers listed after it, or nullptr.
+const draftdb::Record* Block(const draftdb::Draft& d, int32_t id) {
+    if (id < 1 || id > static_cast<int32_t>(d.records.size())) return nullptr;
     const auto& r = d.records[id - 1];
-    if (r.deleted || r.bytes.size() < sizeof(block_rec)) return out;
+    if (r.deleted || r.size < sizeof(block_rec)) return nullptr;
     int16_t pkd = 0;
-    std::memcpy(&pkd, r.bytes.data(), 2);
-    if (pkd % PKD_MEMBER_OFFSET != PKD_BLOCK) return out;
-    for (size_t at = sizeof(block_rec); at + 4 <= r.bytes.size(); at += 4) {
-        int32_t m = 0;
-        std::memcpy(&m, r.bytes.data() + at, 4);
-        out.push_back(m);
-    }
-    return out;
+    std::memcpy(&pkd, r.data, 2);
+    return pkd % PKD_MEMBER_OFFSET == PKD_BLOCK ? &r : nullptr;
+}
+
+int32_t MemberCount(const draftdb::Record* block) {
+    return block ? static_cast<int32_t>((block->size - sizeof(block_rec)) / 4) : 0;
+}
+
+int32_t Member(const draftdb::Record& block, int32_t i) {
+    int32_t m = 0;
+    std::memcpy(&m, block.data + sizeof(block_rec) + 4 * static_cast<size_t>(i), 4);
+    return m;
 }
 
 }  // namespace
@@ -97,8 +101,8 @@ int16_t db_get_parts_headr(DBCB& h, int32_t id, std::string& name, double& x, do
     if (!d || id < 1 || id > static_cast<int32_t>(d->records.size())) return 1;
     const auto& r = d->records[id - 1];
     block_rec b{};
-    if (r.deleted || r.bytes.size() < sizeof b) return 1;
-    std::memcpy(&b, r.bytes.data(), sizeof b);
+    if (r.deleted || r.size < sizeof b) return 1;
+    std::memcpy(&b, r.data, sizeof b);
     if (b.pkd % PKD_MEMBER_OFFSET != PKD_BLOCK) return 1;
     std::string n;
     name = DB_GET_NAME_EX(h, b.namNo, n) ? TrimBlanks(n) : std::string();
@@ -122,26 +126,26 @@ int16_t db_get_parts_prm_start(DBCB& h, int32_t id) {
 
 int32_t db_get_parts_prm_count(DBCB& h) {
     draftdb::Draft* d = draftdb::DraftOf(h);
-    return d ? static_cast<int32_t>(Members(*d, draftdb::CursorOf(h).parts_rec).size()) : 0;
+    return d ? MemberCount(Block(*d, draftdb::CursorOf(h).parts_rec)) : 0;
 }
 
 int16_t db_get_parts_prm(DBCB& h, shape_rec& buf, int32_t& record) {
     draftdb::Draft* d = draftdb::DraftOf(h);
     if (!d) return 2;
     auto& c = draftdb::CursorOf(h);
-    auto members = Members(*d, c.parts_rec);
-    if (c.parts_idx < 0 || static_cast<size_t>(c.parts_idx) >= members.size()) return 2;
-    record = members[c.parts_idx++];
+    const draftdb::Record* block = Block(*d, c.parts_rec);
+    if (c.parts_idx < 0 || c.parts_idx >= MemberCount(block)) return 2;
+    record = Member(*block, c.parts_idx++);
     c.member = 0;
     c.member_off = 0;
     if (record < 1 || record > static_cast<int32_t>(d->records.size())) return 1;
     const auto& r = d->records[record - 1];
-    if (r.deleted || r.bytes.size() < 2) return 1;
-    draftdb::StoredToForm(*d, r.bytes, draftdb::Form::Reading, buf);
+    if (r.deleted || r.size < 2) return 1;
+    draftdb::StoredToForm(*d, r.bytes(), draftdb::Form::Reading, buf);
     int16_t pkd = 0;
-    std::memcpy(&pkd, r.bytes.data(), 2);
+    std::memcpy(&pkd, r.data, 2);
     c.member = record;
-    c.member_off = static_cast<uint32_t>(std::min(r.bytes.size(), draftdb::StoredFixedSize(pkd, true)));
+    c.member_off = static_cast<uint32_t>(std::min<size_t>(r.size, draftdb::StoredFixedSize(pkd, true)));
     return 0;
 }
 
@@ -158,8 +162,8 @@ void db_get_parts_prm_data_size(DBCB& h, int32_t& n) {
     if (!d) return;
     auto& c = draftdb::CursorOf(h);
     if (c.member < 1 || c.member > static_cast<int32_t>(d->records.size())) return;
-    const auto& bytes = d->records[c.member - 1].bytes;
-    n = bytes.size() > c.member_off ? static_cast<int32_t>(bytes.size() - c.member_off) : 0;
+    auto bytes = d->records[c.member - 1].bytes();
+    n = bytes.size() > c.member_off ? static_cast<int32_t>(std::min<size_t>(bytes.size() - c.member_off, INT32_MAX)) : 0;
 }
 
 void db_get_parts_prm_data(DBCB& h, void* buf, int32_t n) {
@@ -169,10 +173,10 @@ void db_get_parts_prm_data(DBCB& h, void* buf, int32_t n) {
     if (!d) return;
     auto& c = draftdb::CursorOf(h);
     if (c.member < 1 || c.member > static_cast<int32_t>(d->records.size())) return;
-    const auto& bytes = d->records[c.member - 1].bytes;
+    auto bytes = d->records[c.member - 1].bytes();
     size_t left = bytes.size() > c.member_off ? bytes.size() - c.member_off : 0;
     size_t take = std::min(left, static_cast<size_t>(n));
-    std::memcpy(buf, bytes.data() + c.member_off, take);
+    if (take) std::memcpy(buf, bytes.data() + c.member_off, take);
     c.member_off += static_cast<uint32_t>(take);
 }
 

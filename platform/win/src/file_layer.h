@@ -71,6 +71,12 @@ bool FaultDiskFull();
 // set on failure.
 bool WriteAllFd(int fd, const void* data, size_t n);
 
+// Flushes a file written to replace another to disk before it is renamed, so
+// a save survives a power cut. A test run, which cannot see the difference,
+// sets KARVO_NO_FSYNC=1 (the build's test definitions do) and so does not
+// wait for the disk on every save.
+bool SyncToDisk(int fd);
+
 // Copies a file's bytes to a new temporary file next to `to` and renames it
 // over `to`, so that a failed copy leaves `to` as it was. errno on failure.
 bool CopyReplacing(const std::filesystem::path& from, const std::filesystem::path& to);

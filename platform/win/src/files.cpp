@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -115,7 +116,7 @@ int MakeSiblingTemp(const fs::path& target, std::string& name) {
 
 // Finishes a sibling temporary file: flush to disk, then rename over target.
 bool CommitSiblingTemp(int fd, const std::string& temp, const fs::path& target, mode_t mode) {
-    bool ok = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0 && SyncToDisk(fd);
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -240,9 +241,8 @@ bool IsReadOnlyFile(const fs::path& p) {
     return ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
-bool WriteAllFd(int fd, const void* data, size_t n) {
-    if (n == 0) return true;
-    if (!FaultAllowsWrite()) return false;
+// Writes all n bytes, past short writes and signals; no fault hook.
+static bool WriteFdFully(int fd, const void* data, size_t n) {
     const char* p = static_cast<const char*>(data);
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
@@ -254,6 +254,20 @@ bool WriteAllFd(int fd, const void* data, size_t n) {
         n -= static_cast<size_t>(w);
     }
     return true;
+}
+
+bool SyncToDisk(int fd) {
+    static const bool off = [] {
+        const char* v = std::getenv("KARVO_NO_FSYNC");
+        return v && std::strcmp(v, "1") == 0;
+    }();
+    return off || ::fsync(fd) == 0;
+}
+
+bool WriteAllFd(int fd, const void* data, size_t n) {
+    if (n == 0) return true;
+    if (!FaultAllowsWrite()) return false;
+    return WriteFdFully(fd, data, n);
 }
 
 bool CopyReplacing(const fs::path& from, const fs::path& to) {
@@ -337,10 +351,17 @@ bool ReadWholeFile(std::string_view windows_path, std::string& out) {
         errno = EISDIR;
         return false;
     }
+    // Read straight into a buffer of the file's size; a file that grows
+    // meanwhile is read on to its end.
     std::string data;
-    char buf[1 << 16];
+    data.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+    size_t used = 0;
+    char more[1 << 12];
     for (;;) {
-        ssize_t r = ::read(fd, buf, sizeof buf);
+        // The end is found by reading into a small buffer, so the whole
+        // buffer is not copied to grow it unless the file really grew.
+        bool full = used == data.size();
+        ssize_t r = full ? ::read(fd, more, sizeof more) : ::read(fd, data.data() + used, data.size() - used);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) {
             int err = errno;
@@ -349,9 +370,11 @@ bool ReadWholeFile(std::string_view windows_path, std::string& out) {
             return false;
         }
         if (r == 0) break;
-        data.append(buf, static_cast<size_t>(r));
+        if (full) data.append(more, static_cast<size_t>(r));
+        used += static_cast<size_t>(r);
     }
     ::close(fd);
+    data.resize(used);
     out = std::move(data);
     return true;
 }
@@ -383,6 +406,51 @@ bool WriteFileAtomic(std::string_view windows_path, std::string_view bytes) {
         return false;
     }
     return CommitSiblingTemp(fd, temp, target, mode);
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string_view windows_path) : target_(MapPath(windows_path)) {
+    if (target_.empty()) {
+        errno = ENOENT;
+        return;
+    }
+    struct stat st;
+    mode_ = DefaultFileMode();
+    if (::stat(target_.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return;
+        }
+        if ((st.st_mode & 0222) == 0) {
+            errno = EACCES;
+            return;
+        }
+        mode_ = st.st_mode & 07777;
+    }
+    fd_ = MakeSiblingTemp(target_, temp_);
+}
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+void AtomicFileWriter::Discard() {
+    if (fd_ < 0) return;
+    DiscardSiblingTemp(fd_, temp_);
+    fd_ = -1;
+}
+
+bool AtomicFileWriter::Write(const void* data, size_t n) {
+    if (fd_ < 0) return false;
+    if (n == 0) return true;
+    bool ok = counted_ ? WriteFdFully(fd_, data, n) : WriteAllFd(fd_, data, n);
+    counted_ = true;
+    if (!ok) Discard();
+    return ok;
+}
+
+bool AtomicFileWriter::Commit() {
+    if (fd_ < 0) return false;
+    int fd = fd_;
+    fd_ = -1;
+    return CommitSiblingTemp(fd, temp_, target_, static_cast<mode_t>(mode_));
 }
 
 fs::path MakeWorkFolder(std::string_view prefix) {

@@ -66,7 +66,7 @@ bool ReplaceFile(const std::filesystem::path& file, std::string_view bytes, mode
         SetError(error, ErrorFromErrno(errno));
         return false;
     }
-    bool ok = WriteAllFd(fd, bytes.data(), bytes.size()) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    bool ok = WriteAllFd(fd, bytes.data(), bytes.size()) && fchmod(fd, mode) == 0 && SyncToDisk(fd);
     int err = errno;
     if (close(fd) != 0 && ok) {
         ok = false;

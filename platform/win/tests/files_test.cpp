@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -358,6 +359,60 @@ TEST_F(Files, WholeFileHelpers) {
     struct stat st;
     ASSERT_EQ(::stat(C("whole.bin").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);  // a replaced file keeps its permissions
+}
+
+TEST_F(Files, AtomicWriterInPieces) {
+    Make("keep/user.dat", "precious");
+    std::set<std::string> before = Entries(C("keep"));
+    // Dropped uncommitted: the old file stays and no temporary file is left.
+    {
+        win::AtomicFileWriter w("C:\\KEEP\\USER.DAT");
+        ASSERT_TRUE(w.ok());
+        EXPECT_TRUE(w.Write("half", 4));
+    }
+    EXPECT_EQ(Read(C("keep/user.dat")), "precious");
+    EXPECT_EQ(Entries(C("keep")), before);
+    // Many pieces count as one write for the fault plan; a full disk fails
+    // the first piece and keeps the old file.
+    win::ClearFaultPlan();
+    {
+        win::AtomicFileWriter w("C:\\KEEP\\USER.DAT");
+        std::string big(3 << 20, 'x');
+        for (const char* piece : {"new ", "contents "}) EXPECT_TRUE(w.Write(piece, std::strlen(piece)));
+        EXPECT_TRUE(w.Write(big.data(), big.size()));
+        EXPECT_TRUE(w.Commit());
+        EXPECT_FALSE(w.ok());
+    }
+    EXPECT_EQ(win::WritesSoFar(), 1);
+    EXPECT_EQ(Read(C("keep/user.dat")), "new contents " + std::string(3 << 20, 'x'));
+    EXPECT_EQ(Entries(C("keep")), before);
+    win::SetFaultPlan({.fail_write_after = -1, .disk_full = true});
+    {
+        win::AtomicFileWriter w("C:\\KEEP\\USER.DAT");
+        errno = 0;
+        EXPECT_FALSE(w.Write("lost", 4));
+        EXPECT_EQ(errno, ENOSPC);
+        EXPECT_FALSE(w.ok());
+        EXPECT_FALSE(w.Commit());
+    }
+    win::ClearFaultPlan();
+    EXPECT_EQ(Read(C("keep/user.dat")).substr(0, 13), "new contents ");
+    EXPECT_EQ(Entries(C("keep")), before);
+    // Where the target cannot be written, the writer does not open.
+    EXPECT_FALSE(win::AtomicFileWriter("C:\\nodir\\f.bin").ok());
+    EXPECT_FALSE(win::AtomicFileWriter("C:\\keep").ok());
+}
+
+TEST_F(Files, ReadWholeFileOfEverySize) {
+    // Sizes around the read sizes the reader uses, and an empty file.
+    for (size_t n : {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}, size_t{65537}, size_t{(1 << 20) + 3}}) {
+        std::string bytes(n, '\0');
+        for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 7 + 1);
+        ASSERT_TRUE(win::WriteFileAtomic("C:\\size.bin", bytes));
+        std::string back = "old";
+        ASSERT_TRUE(win::ReadWholeFile("C:\\size.bin", back));
+        EXPECT_EQ(back, bytes) << n;
+    }
 }
 
 // A program started by a test takes its fault plan from $KARVO_FAULT_PLAN. The

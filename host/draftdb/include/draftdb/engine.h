@@ -6,8 +6,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -67,15 +69,109 @@ public:
     void Clear();
 
 private:
+    // Looked up by the value's bytes without building a key string.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     std::vector<std::string> values_;
-    std::unordered_map<std::string, int16_t> index_;
+    std::unordered_map<std::string, int16_t, Hash, std::equal_to<>> index_;
+    // Ids interned lately: records written together mostly share a few value
+    // sets, and comparing with them is cheaper than hashing the value.
+    std::array<int16_t, 8> recent_{};
+    uint8_t next_recent_ = 0;
 };
 
+// Memory for large blocks (the draft file, the record bytes, the record
+// table) is mapped from the system in whole huge pages and advised for them:
+// filling it then takes one page fault per 2 MB instead of one per 4 KB,
+// which for a draft of a million records is most of the time spent.
+void* BigAlloc(size_t n);
+void BigFree(void* p, size_t n) noexcept;
+// Below this size a block comes from the ordinary heap.
+constexpr size_t kBigBlock = 1 << 20;
+void* BlockAlloc(size_t n);
+void BlockFree(void* p, size_t n) noexcept;
+
+// The bytes of a draft's records: the file the draft was read from, then
+// chunks of growing size for what is written since. A block never moves once
+// placed, so records keep plain pointers into the store; space given up by a
+// rewritten record stays unused until the draft is closed.
+class ByteStore {
+public:
+    ByteStore() = default;
+    ~ByteStore();
+    ByteStore(const ByteStore&) = delete;
+    ByteStore& operator=(const ByteStore&) = delete;
+    // Keeps the bytes of a file read whole; records may point into them.
+    std::string_view Adopt(std::string&& file);
+    // Room for a file of n bytes to be read into, then the bytes read.
+    char* FileRoom(size_t n);
+    std::string_view FileRead(size_t n);
+    // Room for n bytes.
+    char* Alloc(size_t n);
+    // Grows the block [p, p + size) by n bytes in place when it is the block
+    // placed last and its chunk has room; false when it cannot.
+    bool ExtendLast(const char* p, size_t size, size_t n);
+
+private:
+    struct Chunk {
+        char* p;
+        size_t size;
+    };
+    void NewChunk(size_t at_least);
+    static Chunk Get(size_t n);
+    static void Put(Chunk c) noexcept;
+    std::string file_;
+    Chunk file_block_{nullptr, 0};
+    std::vector<Chunk> chunks_;
+    char* last_ = nullptr;  // the block placed last
+    char* next_ = nullptr;  // free room of the current chunk
+    size_t left_ = 0;
+    size_t chunk_size_ = 0;
+};
+
+// One record: its stored bytes in the draft's store and its flags. Its
+// extended data, which few records have, follows the bytes in the store in
+// the file's own form (uint16 count, then per entry kind int16, uint32
+// length and the bytes, kinds ascending), so a record read from a file keeps
+// pointing into the file's bytes and is written back as it is.
 struct Record {
-    std::string bytes;
+    char* data = nullptr;
+    uint32_t size = 0;
     bool deleted = false;
     uint8_t work = 0;
-    std::map<int16_t, std::string> exdata;
+    bool has_exdata = false;  // extended data follows at data + size
+    // A record moved to grow gets a block of 2^room bytes (0: no room known),
+    // so one written in many pieces between other writes moves a few times only.
+    uint8_t room = 0;
+    std::string_view bytes() const { return {data, size}; }
+};
+static_assert(sizeof(Record) == 16);
+
+// The records of a draft in blocks of a fixed count, so a growing draft never
+// copies its table and the table takes only the memory its records need.
+class RecordTable {
+public:
+    RecordTable() = default;
+    ~RecordTable();
+    RecordTable(const RecordTable&) = delete;
+    RecordTable& operator=(const RecordTable&) = delete;
+    size_t size() const { return size_; }
+    Record& operator[](size_t i) { return blocks_[i >> kShift][i & kMask]; }
+    const Record& operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+    Record& emplace_back();
+    // Grows to n records, the new ones empty.
+    void resize(size_t n);
+    void clear();
+
+private:
+    static constexpr size_t kShift = 17;  // 2 MB of records a block
+    static constexpr size_t kBlock = size_t{1} << kShift;
+    static constexpr size_t kMask = kBlock - 1;
+    std::vector<Record*> blocks_;
+    size_t size_ = 0;
+    size_t first_capacity_ = 0;  // the first block grows until it is whole
 };
 
 struct Layer {
@@ -99,6 +195,9 @@ struct BackImage {
 enum AttrKind { kPnt, kLine, kArrow, kSymb, kMark, kFace, kAttrKinds };
 
 struct Draft {
+    Draft() = default;
+    Draft(const Draft&) = delete;
+    Draft& operator=(const Draft&) = delete;
     std::string path;  // as the caller named it (Windows form)
     uint32_t generation = 0;
     bool dirty = false;
@@ -120,8 +219,28 @@ struct Draft {
     std::map<int16_t, Font> fonts;                  // fonts the draft registered
     BackImage back;
     int16_t past_images = 0;
-    std::vector<Record> records;  // record n is records[n - 1]
+    RecordTable records;  // record n is records[n - 1]
+    ByteStore store;              // the bytes the records point to
 };
+
+// ---- records ------------------------------------------------------------------
+// Appends n bytes to a record's stored bytes; false (nothing appended) past
+// the 4 GB a record can hold.
+bool AppendBytes(Draft& d, Record& r, const void* src, size_t n);
+// Empties a record's stored bytes; its extended data stays.
+void ClearBytes(Record& r);
+// Size of the extended data that follows a record's bytes (0: none).
+size_t ExdataFormSize(const char* ex);
+inline size_t ExdataSize(const Record& r) { return r.has_exdata ? ExdataFormSize(r.data + r.size) : 0; }
+// The extended data of record index i (record i + 1), kinds ascending.
+std::vector<std::pair<int16_t, std::string_view>> ExdataOf(const Draft& d, size_t i);
+// The extended data of one kind; false when the record has none of it.
+bool FindExdata(const Draft& d, size_t i, int16_t kind, std::string_view& value);
+// Sets (or with an empty value, drops) the extended data of one kind; false
+// when the record would hold more entries than the file can count.
+bool PutExdata(Draft& d, size_t i, int16_t kind, std::string_view value);
+// Replaces all extended data of a record (kinds ascending, each once).
+bool SetExdata(Draft& d, size_t i, const std::vector<std::pair<int16_t, std::string_view>>& entries);
 
 // ---- table and cursor -------------------------------------------------------
 // The cursor lives in the DBCB's reserved task bytes, so a copied DBCB is an
@@ -143,7 +262,7 @@ struct Cursor {
 #pragma pack(pop)
 static_assert(sizeof(Cursor) <= sizeof(DB_TCB::YOBI));
 
-Cursor& CursorOf(DBCB& cb);
+inline Cursor& CursorOf(DBCB& cb) { return *reinterpret_cast<Cursor*>(cb.db_TCB.YOBI); }
 // The open draft the DBCB names, or nullptr.
 Draft* DraftOf(DBCB& cb);
 // Opens a draft file; creates an empty draft when create is true.
@@ -154,7 +273,13 @@ Result Close(DBCB& cb);
 
 // ---- file format ------------------------------------------------------------
 std::string Serialize(const Draft& d);
+// Writes the draft to its file, as Serialize gives it, through a temporary file.
+bool WriteDraftFile(const Draft& d, std::string_view path);
+// Reads a draft; the owning form keeps the bytes and points the records into them.
 bool Deserialize(std::string_view bytes, Draft& d);
+bool Deserialize(std::string&& bytes, Draft& d);
+// Reads a draft file into an empty draft: kOk, kNotFound or kBroken.
+Result ReadDraft(std::string_view path, Draft& d);
 
 // ---- record forms -----------------------------------------------------------
 // Size of the fixed part of a stored record of this kind (kind taken mod 50);
@@ -165,8 +290,9 @@ enum class Form { Shape, Plain, Reading };
 // form; returns the bytes written to out (at most sizeof(shape_rec)).
 size_t StoredToForm(Draft& d, std::string_view stored, Form form, shape_rec& out);
 // Converts a shape or plain record to the stored fixed part, registering the
-// attribute ids it needs.
-std::string FormToStored(Draft& d, const shape_rec& in, Form form);
+// attribute ids it needs; returns the bytes written to out.
+constexpr size_t kMaxStoredFixed = 128;
+size_t FormToStored(Draft& d, const shape_rec& in, Form form, uint8_t (&out)[kMaxStoredFixed]);
 
 // Values of attribute ids (zeroed when the id is unknown).
 PntAttr GetPnt(const Draft& d, int16_t id);

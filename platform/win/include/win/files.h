@@ -42,6 +42,30 @@ bool WriteBytes(FILE* f, const void* data, size_t n);
 bool ReadWholeFile(std::string_view windows_path, std::string& out);
 bool WriteFileAtomic(std::string_view windows_path, std::string_view bytes);
 
+// A file written in pieces with WriteFileAtomic's guarantees: the pieces go to
+// a temporary file in the same folder, which Commit flushes to disk and
+// renames over the target; a writer dropped uncommitted removes it, so the old
+// file is kept. The fault-injection hook counts the whole file as one write.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::string_view windows_path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    // False once opening or a write failed (errno tells why).
+    bool ok() const { return fd_ >= 0; }
+    bool Write(const void* data, size_t n);
+    bool Commit();
+
+private:
+    void Discard();
+    int fd_ = -1;
+    bool counted_ = false;
+    unsigned mode_ = 0;
+    std::string temp_;
+    std::filesystem::path target_;
+};
+
 // Directory listing of a FindFirstFile-style pattern ("*", "?" wildcards in the
 // last component, case-insensitive), sorted by name case-insensitively.
 struct DirEntry {
