@@ -1,7 +1,9 @@
 // Benchmark of the DXF writer: converts a draft of lines, arcs and polylines
 // (one million records unless a count is given) to an AC1014 DXF file and
 // prints entities per second; then has python3-ezdxf write the same entities
-// and prints its rate and the ratio. It measures; it checks nothing.
+// and prints its rate and the ratio, and the time against copying the output
+// file (the machine's limit for writing it). It measures; it checks nothing.
+// KARVO_BENCH_NO_EZDXF=1 leaves ezdxf out (for profiling the writer alone).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +91,7 @@ double EzdxfSeconds(int32_t records, const std::filesystem::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int32_t records = argc > 1 ? std::atoi(argv[1]) : 1000000;
     karvo_testing::TempHostRoot root;
     std::filesystem::create_directories(root.DriveC() / "BENCH");
@@ -118,6 +121,16 @@ int main(int argc, char** argv) {
                 records / ours, rtn, size / 1e6);
     DB_CLOSE(cb);
 
+    // The physical limit: a copy of the same file on the same drive.
+    const auto dxf = win::MapPath("C:\\BENCH\\BENCH.DXF");
+    t0 = Now();
+    std::filesystem::copy_file(dxf, dxf.parent_path() / "COPY.DXF", std::filesystem::copy_options::overwrite_existing);
+    double copy = (Now() - t0);
+    std::printf("copy of the output file: %.3f s; writer / copy: %.1f times\n", copy, ours / copy);
+    std::printf("goals: 1,500,000 entities/s (%s), 60 times ezdxf, within 5 times the copy (%s)\n",
+                records / ours >= 1.5e6 ? "met" : "not met", ours / copy <= 5 ? "met" : "not met");
+
+    if (std::getenv("KARVO_BENCH_NO_EZDXF")) return rtn == 0 ? 0 : 1;
     double theirs = EzdxfSeconds(records, root.path());
     if (theirs <= 0) {
         std::printf("ezdxf: not available (python3-ezdxf), no ratio\n");
@@ -125,6 +138,7 @@ int main(int argc, char** argv) {
     }
     std::printf("ezdxf %s: %d entities in %.2f s = %.0f entities/s\n", "(python3)", records, theirs,
                 records / theirs);
-    std::printf("ratio (ours / ezdxf, entities per second): %.2f\n", theirs / ours);
+    std::printf("ratio (ours / ezdxf, entities per second): %.2f (goal 60: %s)\n", theirs / ours,
+                theirs / ours >= 60 ? "met" : "not met");
     return rtn == 0 ? 0 : 1;
 }

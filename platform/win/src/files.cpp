@@ -26,10 +26,21 @@ namespace {
 std::mutex g_fault_mutex;
 FaultPlan g_plan;
 int g_writes = 0;
+int g_reads = 0;
+int g_closes = 0;
 bool g_plan_from_env_read = false;
+std::string g_scope;  // the plan's scope as a Linux path prefix; empty = every file
+
+// Whether an operation on `path` (a mapped path; null when the caller has
+// none) falls under the plan. The caller holds g_fault_mutex.
+bool InScopeLocked(const std::string* path) {
+    if (g_scope.empty()) return true;
+    return path != nullptr && path->compare(0, g_scope.size(), g_scope) == 0;
+}
 
 // A program started by a test takes its plan from $KARVO_FAULT_PLAN:
-// "disk_full" or "fail_write_after=N". The caller holds g_fault_mutex.
+// "disk_full", "fail_write_after=N", "fail_read_after=N" or
+// "fail_close_after=N". The caller holds g_fault_mutex.
 void ReadPlanFromEnvironmentLocked() {
     if (g_plan_from_env_read) return;
     g_plan_from_env_read = true;
@@ -40,6 +51,10 @@ void ReadPlanFromEnvironmentLocked() {
         g_plan.disk_full = true;
     } else if (v.rfind("fail_write_after=", 0) == 0) {
         g_plan.fail_write_after = std::atoi(v.c_str() + 17);
+    } else if (v.rfind("fail_read_after=", 0) == 0) {
+        g_plan.fail_read_after = std::atoi(v.c_str() + 16);
+    } else if (v.rfind("fail_close_after=", 0) == 0) {
+        g_plan.fail_close_after = std::atoi(v.c_str() + 17);
     }
 }
 
@@ -150,10 +165,14 @@ mode_t DefaultFileMode() {
 // ---- fault injection ---------------------------------------------------------
 
 void SetFaultPlan(const FaultPlan& plan) {
+    std::string scope = plan.scope.empty() ? std::string() : MapPath(plan.scope).string();
     std::lock_guard<std::mutex> lock(g_fault_mutex);
     g_plan_from_env_read = true;  // a plan set in the process replaces the environment's
     g_plan = plan;
+    g_scope = std::move(scope);
     g_writes = 0;
+    g_reads = 0;
+    g_closes = 0;
 }
 
 void ClearFaultPlan() { SetFaultPlan(FaultPlan{}); }
@@ -163,14 +182,51 @@ int WritesSoFar() {
     return g_writes;
 }
 
-bool FaultAllowsWrite() {
+bool FaultAllowsWrite() { return FaultAllowsWriteTo(nullptr); }
+
+bool FaultAllowsWriteTo(const std::string* path) {
     std::lock_guard<std::mutex> lock(g_fault_mutex);
     ReadPlanFromEnvironmentLocked();
+    if (!InScopeLocked(path)) return true;
     if (g_plan.disk_full || (g_plan.fail_write_after >= 0 && g_writes >= g_plan.fail_write_after)) {
         errno = ENOSPC;
         return false;
     }
     ++g_writes;
+    return true;
+}
+
+int ReadsSoFar() {
+    std::lock_guard<std::mutex> lock(g_fault_mutex);
+    return g_reads;
+}
+
+int ClosesSoFar() {
+    std::lock_guard<std::mutex> lock(g_fault_mutex);
+    return g_closes;
+}
+
+bool FaultAllowsRead(const std::string* path) {
+    std::lock_guard<std::mutex> lock(g_fault_mutex);
+    ReadPlanFromEnvironmentLocked();
+    if (!InScopeLocked(path)) return true;
+    if (g_plan.fail_read_after >= 0 && g_reads >= g_plan.fail_read_after) {
+        errno = EIO;
+        return false;
+    }
+    ++g_reads;
+    return true;
+}
+
+bool FaultAllowsClose(const std::string* path) {
+    std::lock_guard<std::mutex> lock(g_fault_mutex);
+    ReadPlanFromEnvironmentLocked();
+    if (!InScopeLocked(path)) return true;
+    if (g_plan.fail_close_after >= 0 && g_closes >= g_plan.fail_close_after) {
+        errno = ENOSPC;
+        return false;
+    }
+    ++g_closes;
     return true;
 }
 
@@ -223,6 +279,8 @@ BOOL Fail(DWORD error) {
 
 BOOL FailErrno() { return Fail(ErrorFromErrno(errno)); }
 
+DWORD ReadErrorFromErrno(int err) { return err == EIO ? ERROR_READ_FAULT : ErrorFromErrno(err); }
+
 DWORD NotFoundError(const fs::path& mapped) {
     std::error_code ec;
     return fs::is_directory(mapped.parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
@@ -243,6 +301,10 @@ bool IsReadOnlyFile(const fs::path& p) {
 bool WriteAllFd(int fd, const void* data, size_t n) {
     if (n == 0) return true;
     if (!FaultAllowsWrite()) return false;
+    return WriteAllRaw(fd, data, n);
+}
+
+bool WriteAllRaw(int fd, const void* data, size_t n) {
     const char* p = static_cast<const char*>(data);
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
@@ -274,9 +336,29 @@ bool CopyReplacing(const fs::path& from, const fs::path& to) {
         errno = err;
         return false;
     }
-    std::vector<char> buf(1 << 16);
+    // The kernel copies a megabyte at a time (each one write for the fault
+    // plan); files it cannot copy between go through a buffer.
+    constexpr size_t kChunk = 1 << 20;
     bool ok = true;
+    bool kernel_copy = true;
+    std::vector<char> buf;
     for (;;) {
+        if (kernel_copy) {
+            if (!FaultAllowsWrite()) {
+                ok = false;
+                break;
+            }
+            ssize_t r = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
+            if (r > 0) continue;
+            if (r == 0) break;
+            if (errno == EINTR) continue;
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+                ok = false;
+                break;
+            }
+            kernel_copy = false;
+            buf.resize(kChunk);
+        }
         ssize_t r = ::read(in, buf.data(), buf.size());
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
@@ -356,7 +438,8 @@ bool ReadWholeFile(std::string_view windows_path, std::string& out) {
     return true;
 }
 
-bool WriteFileAtomic(std::string_view windows_path, std::string_view bytes) {
+namespace {
+bool WriteFileAtomicErrno(std::string_view windows_path, std::string_view bytes) {
     fs::path target = MapPath(windows_path);
     if (target.empty()) {
         errno = ENOENT;
@@ -383,6 +466,15 @@ bool WriteFileAtomic(std::string_view windows_path, std::string_view bytes) {
         return false;
     }
     return CommitSiblingTemp(fd, temp, target, mode);
+}
+}  // namespace
+
+bool WriteFileAtomic(std::string_view windows_path, std::string_view bytes) {
+    if (WriteFileAtomicErrno(windows_path, bytes)) return true;
+    const int err = errno;
+    SetLastError(ErrorFromErrno(err));
+    errno = err;
+    return false;
 }
 
 fs::path MakeWorkFolder(std::string_view prefix) {
