@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <time.h>
 
 #include "draftdb/draftdb.h"
@@ -25,6 +26,14 @@ double Now() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// CPU seconds of the process so far, in user space and in the kernel.
+void CpuSeconds(double& user, double& system) {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    user = static_cast<double>(u.ru_utime.tv_sec) + u.ru_utime.tv_usec / 1e6;
+    system = static_cast<double>(u.ru_stime.tv_sec) + u.ru_stime.tv_usec / 1e6;
 }
 
 // Record i: a line, a three-point arc or a three-point polyline in turn.
@@ -113,12 +122,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     int32_t rtn = 0;
+    double user0 = 0, system0 = 0, user1 = 0, system1 = 0;
+    CpuSeconds(user0, system0);
     t0 = Now();
     DXFOUTCONVERTMAIN(cb, "C:\\BENCH\\BENCH.DXF", false, 1, rtn);
     double ours = (Now() - t0);
+    CpuSeconds(user1, system1);
     auto size = std::filesystem::file_size(win::MapPath("C:\\BENCH\\BENCH.DXF"));
     std::printf("DraftXchg DXF writer: %d entities in %.2f s = %.0f entities/s (rtn %d, %.1f MB)\n", records, ours,
                 records / ours, rtn, size / 1e6);
+    std::printf("  of which %.2f s in the writer's own code and %.2f s in the kernel (files)\n", user1 - user0,
+                system1 - system0);
     DB_CLOSE(cb);
 
     // The physical limit: a copy of the same file on the same drive.

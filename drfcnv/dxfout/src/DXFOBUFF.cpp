@@ -30,7 +30,7 @@ bool GDWGFLAG = false;
 
 // The conversion's state; the names below are its fields.
 dxfout_state STATE;
-std::string& WRITE_BUF = STATE.WRITE_BUF;
+int32_t& BUF_POS = STATE.BUF_POS;
 std::vector<ltype_dat>& LTYPE_DAT = STATE.LTYPE_DAT;
 std::vector<block_dat>& BLOCK_DAT = STATE.BLOCK_DAT;
 
@@ -43,10 +43,10 @@ int16_t Fail(std::string_view file) {
 
 // Writes the buffer out; 0 or the code.
 int16_t FlushBuffer() {
-    if (WRITE_BUF.empty()) return 0;
+    if (BUF_POS == 0) return 0;
     int16_t rtn = 0;
-    if (!STATE.FILE_HAN.Write(WRITE_BUF)) rtn = Fail(STATE.FILE_NAME);
-    WRITE_BUF.clear();
+    if (!STATE.FILE_HAN.Write(STATE.WRITE_BUF, static_cast<size_t>(BUF_POS))) rtn = Fail(STATE.FILE_NAME);
+    BUF_POS = 0;
     return rtn;
 }
 
@@ -403,13 +403,12 @@ dxfout_state& DXFOUT_STATE() { return STATE; }
 // ---- set-up ----------------------------------------------------------------------------
 void DXF_BUFF_INIT() {
     STATE = dxfout_state{};
-    WRITE_BUF.reserve(BUF_MAX);
 }
 
 void DXF_BUFF_FINISH() {
     LTYPE_DAT.clear();
     BLOCK_DAT.clear();
-    WRITE_BUF.clear();
+    BUF_POS = 0;
     // A file still open here belongs to a conversion that already failed.
     if (STATE.FILE_HAN.IsOpen()) CloseFile();
     FileSectionCleanup();
@@ -442,7 +441,7 @@ void GET_SECTION_FNAM(int16_t section, std::string& FNAM) {
 }
 
 void DXF_FILE_WRITE_START(const std::string& FNAM, int32_t open, int16_t& rtn) {
-    WRITE_BUF.clear();
+    BUF_POS = 0;
     if (STATE.FILE_HAN.IsOpen()) CloseFile();
     STATE.FILE_NAME = FNAM;
     rtn = STATE.FILE_HAN.Open(FNAM, open == 3 ? win::File::Mode::Append : win::File::Mode::Create) ? 0 : Fail(FNAM);
@@ -461,12 +460,20 @@ void DXF_FILE_SECTION_WRITE_START2(int16_t section, int16_t& rtn) {
     DXF_FILE_WRITE_START(name, 3, rtn);
 }
 
-void DXF_FILE_WRITE(std::string_view data, int16_t& rtn) {
+char* DXF_FILE_LINE_SPACE(size_t n, int16_t& rtn) {
     rtn = 0;
+    if (static_cast<size_t>(BUF_POS) + n > static_cast<size_t>(BUF_MAX)) rtn = FlushBuffer();
+    return STATE.WRITE_BUF + BUF_POS;
+}
+
+void DXF_FILE_LINE_COMMIT(size_t n) { BUF_POS += static_cast<int32_t>(n); }
+
+void DXF_FILE_WRITE(std::string_view data, int16_t& rtn) {
     if (data.size() > 80) data = data.substr(0, sjis::CutPoint(data, 80));
-    if (WRITE_BUF.size() + data.size() + 2 > static_cast<size_t>(BUF_MAX)) rtn = FlushBuffer();
-    WRITE_BUF.append(data);
-    WRITE_BUF.append(EOL, 2);
+    char* p = DXF_FILE_LINE_SPACE(data.size() + 2, rtn);
+    std::memcpy(p, data.data(), data.size());
+    std::memcpy(p + data.size(), EOL, 2);
+    DXF_FILE_LINE_COMMIT(data.size() + 2);
 }
 
 void DXF_FILE_WRITE2(std::string_view head, std::string_view tail, int16_t& rtn) {
@@ -478,11 +485,11 @@ void DXF_FILE_WRITE2(std::string_view head, std::string_view tail, int16_t& rtn)
         DXF_FILE_WRITE(text, rtn);
         return;
     }
-    rtn = 0;
-    if (WRITE_BUF.size() + n + 2 > static_cast<size_t>(BUF_MAX)) rtn = FlushBuffer();
-    WRITE_BUF.append(head);
-    WRITE_BUF.append(tail);
-    WRITE_BUF.append(EOL, 2);
+    char* p = DXF_FILE_LINE_SPACE(n + 2, rtn);
+    std::memcpy(p, head.data(), head.size());
+    std::memcpy(p + head.size(), tail.data(), tail.size());
+    std::memcpy(p + n, EOL, 2);
+    DXF_FILE_LINE_COMMIT(n + 2);
 }
 
 void DXF_FILE_WRITE_END(int16_t& rtn) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "draftdb/draftdb.h"
 #include "drfcnv/file_srv.h"
@@ -195,8 +196,23 @@ std::string DXFREALSTR(double value, int16_t keta) {
 int32_t NONFINITE_COUNT() { return g_nonfinite; }
 
 void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN) {
-    char head[20];
-    DXF_FILE_WRITE2(std::string_view(head, CodeLine(head, code)), value, RTN);
+    if (code < 0 || code > 999 || value.size() > 75) {
+        char head[20];
+        DXF_FILE_WRITE2(std::string_view(head, CodeLine(head, code)), value, RTN);
+        return;
+    }
+    // The common group: three-character code, value, each line ended, put
+    // straight into the line writer's buffer.
+    char* p = DXF_FILE_LINE_SPACE(value.size() + 7, RTN);
+    p[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
+    p[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
+    p[2] = static_cast<char>('0' + code % 10);
+    p[3] = '\r';
+    p[4] = '\n';
+    std::memcpy(p + 5, value.data(), value.size());
+    p[5 + value.size()] = '\r';
+    p[6 + value.size()] = '\n';
+    DXF_FILE_LINE_COMMIT(value.size() + 7);
 }
 
 void GRPLINE_PUT(std::string_view code_line, std::string_view value, int16_t& RTN) {

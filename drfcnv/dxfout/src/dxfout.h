@@ -165,7 +165,8 @@ struct dxfout_state {
     // The output file and its buffer (DXFOBUFF); one open file at a time.
     win::File FILE_HAN;
     std::string FILE_NAME;
-    std::string WRITE_BUF;
+    char WRITE_BUF[10240];  // BUF_MAX bytes
+    int32_t BUF_POS = 0;    // bytes of it in use
     int16_t FILE_ERROR = 0;  // the first failure of the conversion
     // Progress of the assembly.
     double GPROGRESS = 0;
@@ -197,6 +198,11 @@ void DXF_FILE_WRITE(std::string_view data, int16_t& rtn);
 // The same for the text head + tail (a group's code line and its value),
 // without joining them first.
 void DXF_FILE_WRITE2(std::string_view head, std::string_view tail, int16_t& rtn);
+// Room for n bytes (at most BUF_MAX) at the end of the buffer, writing the
+// buffer out first when they would not fit (rtn := 0 or that code). The
+// caller puts a whole line there (at most 80 bytes and CR LF) and commits it.
+char* DXF_FILE_LINE_SPACE(size_t n, int16_t& rtn);
+void DXF_FILE_LINE_COMMIT(size_t n);
 // Writes out the buffer and closes the file; rtn := 0 or the first code.
 void DXF_FILE_WRITE_END(int16_t& rtn);
 // The first file error since DXF_BUFF_INIT (0 when none). Every failed open,
