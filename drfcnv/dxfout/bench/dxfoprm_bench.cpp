@@ -64,13 +64,15 @@ void Build(DBCB& cb, int32_t records) {
 }
 
 // The same entities written by ezdxf; its own seconds for building and
-// saving the document (without starting Python), or a negative value.
-double EzdxfSeconds(int32_t records, const std::filesystem::path& folder) {
+// saving the document (without starting Python), or a negative value; cpu
+// gets its processor seconds.
+double EzdxfSeconds(int32_t records, const std::filesystem::path& folder, double& cpu) {
     const std::filesystem::path script = folder / "ezdxf_bench.py", out = folder / "ezdxf_bench.txt";
     std::ofstream(script) << "import sys, time\n"
                              "import ezdxf\n"
                              "n = int(sys.argv[1])\n"
                              "t0 = time.perf_counter()\n"
+                             "c0 = time.process_time()\n"
                              "doc = ezdxf.new('R2000')\n"
                              "doc.layers.add('LAYER001')\n"
                              "msp = doc.modelspace()\n"
@@ -86,7 +88,7 @@ double EzdxfSeconds(int32_t records, const std::filesystem::path& folder) {
                              "    else:\n"
                              "        msp.add_lwpolyline([(o, row), (o + 5, row + 1), (o + 10, row)], dxfattribs=a)\n"
                              "doc.saveas(sys.argv[2])\n"
-                             "print(time.perf_counter() - t0)\n";
+                             "print(time.perf_counter() - t0, time.process_time() - c0)\n";
     win::ProgramRun run;
     run.argv = {"/usr/bin/python3", script.string(), std::to_string(records), (folder / "ezdxf.dxf").string()};
     run.stdout_file = out;
@@ -94,7 +96,7 @@ double EzdxfSeconds(int32_t records, const std::filesystem::path& folder) {
     if (win::RunProgram(run) != 0) return -1;
     std::ifstream in(out);
     double s = -1;
-    in >> s;
+    in >> s >> cpu;
     return s;
 }
 }  // namespace
@@ -131,8 +133,8 @@ int main(int argc, char** argv) {
     auto size = std::filesystem::file_size(win::MapPath("C:\\BENCH\\BENCH.DXF"));
     std::printf("DraftXchg DXF writer: %d entities in %.2f s = %.0f entities/s (rtn %d, %.1f MB)\n", records, ours,
                 records / ours, rtn, size / 1e6);
-    std::printf("  of which %.2f s in the writer's own code and %.2f s in the kernel (files)\n", user1 - user0,
-                system1 - system0);
+    std::printf("  processor time: %.2f s user (writer, draft reading, breakdown), %.2f s kernel (files)\n",
+                user1 - user0, system1 - system0);
     DB_CLOSE(cb);
 
     // The physical limit: a copy of the same file on the same drive.
@@ -145,7 +147,8 @@ int main(int argc, char** argv) {
                 records / ours >= 1.5e6 ? "met" : "not met", ours / copy <= 5 ? "met" : "not met");
 
     if (std::getenv("KARVO_BENCH_NO_EZDXF")) return rtn == 0 ? 0 : 1;
-    double theirs = EzdxfSeconds(records, root.path());
+    double their_cpu = -1;
+    double theirs = EzdxfSeconds(records, root.path(), their_cpu);
     if (theirs <= 0) {
         std::printf("ezdxf: not available (python3-ezdxf), no ratio\n");
         return rtn == 0 ? 0 : 1;
@@ -154,5 +157,11 @@ int main(int argc, char** argv) {
                 records / theirs);
     std::printf("ratio (ours / ezdxf, entities per second): %.2f (goal 60: %s)\n", theirs / ours,
                 theirs / ours >= 60 ? "met" : "not met");
+    // On a busy machine wall time measures the others too; processor time
+    // gives the ratio of the work itself.
+    const double our_cpu = (user1 - user0) + (system1 - system0);
+    if (their_cpu > 0 && our_cpu > 0)
+        std::printf("ratio of processor time (ezdxf %.2f s / ours %.2f s): %.2f\n", their_cpu, our_cpu,
+                    their_cpu / our_cpu);
     return rtn == 0 ? 0 : 1;
 }

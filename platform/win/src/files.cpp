@@ -9,6 +9,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -336,29 +337,35 @@ bool CopyReplacing(const fs::path& from, const fs::path& to) {
         errno = err;
         return false;
     }
-    // The kernel copies a megabyte at a time (each one write for the fault
-    // plan); files it cannot copy between go through a buffer.
-    constexpr size_t kChunk = 1 << 20;
+    // The kernel copies the bytes, 64 KiB at a time (each one write for the
+    // fault plan, as a buffered copy counts them); files it cannot copy
+    // between go through a buffer.
+    constexpr size_t kChunk = 1 << 16;
     bool ok = true;
-    bool kernel_copy = true;
+    bool kernel_copy = S_ISREG(st.st_mode);  // a size to go by
+    auto remaining = static_cast<uint64_t>(st.st_size);
     std::vector<char> buf;
     for (;;) {
-        if (kernel_copy) {
+        if (kernel_copy && remaining > 0) {
             if (!FaultAllowsWrite()) {
                 ok = false;
                 break;
             }
-            ssize_t r = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
-            if (r > 0) continue;
-            if (r == 0) break;
-            if (errno == EINTR) continue;
-            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            ssize_t r = ::copy_file_range(in, nullptr, out, nullptr, std::min<uint64_t>(remaining, kChunk), 0);
+            if (r > 0) {
+                remaining -= static_cast<uint64_t>(r);
+                continue;
+            }
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
                 ok = false;
                 break;
             }
+            if (r == 0) break;  // the file got shorter meanwhile
             kernel_copy = false;
-            buf.resize(kChunk);
         }
+        if (kernel_copy) break;  // all bytes copied
+        if (buf.empty()) buf.resize(kChunk);
         ssize_t r = ::read(in, buf.data(), buf.size());
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
