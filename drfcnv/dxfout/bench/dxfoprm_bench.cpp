@@ -1,13 +1,16 @@
 // Benchmark of the DXF writer: converts a draft of lines, arcs and polylines
 // (one million records unless a count is given) to an AC1014 DXF file and
 // prints entities per second; then has python3-ezdxf write the same entities
-// and prints its rate and the ratio. It measures; it checks nothing.
+// and prints its rate and the ratio, and the time against copying the output
+// file (the machine's limit for writing it). It measures; it checks nothing.
+// KARVO_BENCH_NO_EZDXF=1 leaves ezdxf out (for profiling the writer alone).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <time.h>
 
 #include "draftdb/draftdb.h"
@@ -23,6 +26,14 @@ double Now() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// CPU seconds of the process so far, in user space and in the kernel.
+void CpuSeconds(double& user, double& system) {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    user = static_cast<double>(u.ru_utime.tv_sec) + u.ru_utime.tv_usec / 1e6;
+    system = static_cast<double>(u.ru_stime.tv_sec) + u.ru_stime.tv_usec / 1e6;
 }
 
 // Record i: a line, a three-point arc or a three-point polyline in turn.
@@ -53,13 +64,15 @@ void Build(DBCB& cb, int32_t records) {
 }
 
 // The same entities written by ezdxf; its own seconds for building and
-// saving the document (without starting Python), or a negative value.
-double EzdxfSeconds(int32_t records, const std::filesystem::path& folder) {
+// saving the document (without starting Python), or a negative value; cpu
+// gets its processor seconds.
+double EzdxfSeconds(int32_t records, const std::filesystem::path& folder, double& cpu) {
     const std::filesystem::path script = folder / "ezdxf_bench.py", out = folder / "ezdxf_bench.txt";
     std::ofstream(script) << "import sys, time\n"
                              "import ezdxf\n"
                              "n = int(sys.argv[1])\n"
                              "t0 = time.perf_counter()\n"
+                             "c0 = time.process_time()\n"
                              "doc = ezdxf.new('R2000')\n"
                              "doc.layers.add('LAYER001')\n"
                              "msp = doc.modelspace()\n"
@@ -75,7 +88,7 @@ double EzdxfSeconds(int32_t records, const std::filesystem::path& folder) {
                              "    else:\n"
                              "        msp.add_lwpolyline([(o, row), (o + 5, row + 1), (o + 10, row)], dxfattribs=a)\n"
                              "doc.saveas(sys.argv[2])\n"
-                             "print(time.perf_counter() - t0)\n";
+                             "print(time.perf_counter() - t0, time.process_time() - c0)\n";
     win::ProgramRun run;
     run.argv = {"/usr/bin/python3", script.string(), std::to_string(records), (folder / "ezdxf.dxf").string()};
     run.stdout_file = out;
@@ -83,12 +96,13 @@ double EzdxfSeconds(int32_t records, const std::filesystem::path& folder) {
     if (win::RunProgram(run) != 0) return -1;
     std::ifstream in(out);
     double s = -1;
-    in >> s;
+    in >> s >> cpu;
     return s;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int32_t records = argc > 1 ? std::atoi(argv[1]) : 1000000;
     karvo_testing::TempHostRoot root;
     std::filesystem::create_directories(root.DriveC() / "BENCH");
@@ -110,21 +124,44 @@ int main(int argc, char** argv) {
         return 1;
     }
     int32_t rtn = 0;
+    double user0 = 0, system0 = 0, user1 = 0, system1 = 0;
+    CpuSeconds(user0, system0);
     t0 = Now();
     DXFOUTCONVERTMAIN(cb, "C:\\BENCH\\BENCH.DXF", false, 1, rtn);
     double ours = (Now() - t0);
+    CpuSeconds(user1, system1);
     auto size = std::filesystem::file_size(win::MapPath("C:\\BENCH\\BENCH.DXF"));
     std::printf("DraftXchg DXF writer: %d entities in %.2f s = %.0f entities/s (rtn %d, %.1f MB)\n", records, ours,
                 records / ours, rtn, size / 1e6);
+    std::printf("  processor time: %.2f s user (writer, draft reading, breakdown), %.2f s kernel (files)\n",
+                user1 - user0, system1 - system0);
     DB_CLOSE(cb);
 
-    double theirs = EzdxfSeconds(records, root.path());
+    // The physical limit: a copy of the same file on the same drive.
+    const auto dxf = win::MapPath("C:\\BENCH\\BENCH.DXF");
+    t0 = Now();
+    std::filesystem::copy_file(dxf, dxf.parent_path() / "COPY.DXF", std::filesystem::copy_options::overwrite_existing);
+    double copy = (Now() - t0);
+    std::printf("copy of the output file: %.3f s; writer / copy: %.1f times\n", copy, ours / copy);
+    std::printf("goals: 1,500,000 entities/s (%s), 60 times ezdxf, within 5 times the copy (%s)\n",
+                records / ours >= 1.5e6 ? "met" : "not met", ours / copy <= 5 ? "met" : "not met");
+
+    if (std::getenv("KARVO_BENCH_NO_EZDXF")) return rtn == 0 ? 0 : 1;
+    double their_cpu = -1;
+    double theirs = EzdxfSeconds(records, root.path(), their_cpu);
     if (theirs <= 0) {
         std::printf("ezdxf: not available (python3-ezdxf), no ratio\n");
         return rtn == 0 ? 0 : 1;
     }
     std::printf("ezdxf %s: %d entities in %.2f s = %.0f entities/s\n", "(python3)", records, theirs,
                 records / theirs);
-    std::printf("ratio (ours / ezdxf, entities per second): %.2f\n", theirs / ours);
+    std::printf("ratio (ours / ezdxf, entities per second): %.2f (goal 60: %s)\n", theirs / ours,
+                theirs / ours >= 60 ? "met" : "not met");
+    // On a busy machine wall time measures the others too; processor time
+    // gives the ratio of the work itself.
+    const double our_cpu = (user1 - user0) + (system1 - system0);
+    if (their_cpu > 0 && our_cpu > 0)
+        std::printf("ratio of processor time (ezdxf %.2f s / ours %.2f s): %.2f\n", their_cpu, our_cpu,
+                    their_cpu / our_cpu);
     return rtn == 0 ? 0 : 1;
 }

@@ -3,69 +3,56 @@
 // assembly of the DXF file from the section files. It does not write entities
 // or the HEADER/table records of the drawing (the group writers do).
 #include <algorithm>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "drfcnv/file_srv.h"
 #include "drfcnv/str_srv.h"
 #include "drfcnv/xdrfcnv.h"
 #include "drivecheck/drivecheck.h"
+#include "dxfoprm.h"
 #include "dxfout.h"
 #include "filesvc/filesvc.h"
 #include "win/files.h"
 #include "win/sjis.h"
 #include "win/types.h"
+#include "win/winapi.h"
 
 namespace {
 
-// File error codes of the writer (the file service's Windows codes).
-constexpr int16_t CODE_OPEN = 5;         // ERROR_ACCESS_DENIED
-constexpr int16_t CODE_PATH = 3;         // ERROR_PATH_NOT_FOUND
-constexpr int16_t CODE_WRITE = 29;       // ERROR_WRITE_FAULT
-constexpr int16_t CODE_READ = 30;        // ERROR_READ_FAULT
-constexpr int16_t CODE_DISK_FULL = 112;  // ERROR_DISK_FULL
-
-const char CRLF[] = "\r\n";
-
-// Output file and its buffer (one open file at a time).
-FILE* FILE_HAN = nullptr;
-std::string WRITE_BUF;
-int16_t FILE_ERROR = 0;  // first failure since DXF_BUFF_INIT
+const char EOL[] = "\r\n";  // CR LF
 
 // Process-wide: 100 when the library is loaded, never reset.
 int32_t HANDLE_NO = 100;
 bool GDWGFLAG = false;
-double GPROGRESS = 0;
-int32_t GLEVEL = 0;
 
-std::vector<ltype_dat> LTYPE_DAT;
-std::vector<block_dat> BLOCK_DAT;
-int32_t LTYPE_NO[7] = {};
+// The conversion's state; the names below are its fields.
+dxfout_state STATE;
+int32_t& BUF_POS = STATE.BUF_POS;
+std::vector<ltype_dat>& LTYPE_DAT = STATE.LTYPE_DAT;
+std::vector<block_dat>& BLOCK_DAT = STATE.BLOCK_DAT;
 
-int16_t ErrnoCode(int16_t fallback) {
-    if (errno == ENOSPC) return CODE_DISK_FULL;
-    if (errno == ENOENT || errno == ENOTDIR) return CODE_PATH;
-    return fallback;
-}
-
-int16_t Fail(int16_t code) {
-    DXF_FILE_ERROR_SET(code);
-    return code;
+// The first failure of the conversion, from the file layer's last error.
+int16_t Fail(std::string_view file) {
+    const auto code = static_cast<int16_t>(GetLastError());
+    DXF_FILE_ERROR_SET(code != 0 ? code : static_cast<int16_t>(ERROR_WRITE_FAULT), file);
+    return code != 0 ? code : static_cast<int16_t>(ERROR_WRITE_FAULT);
 }
 
 // Writes the buffer out; 0 or the code.
 int16_t FlushBuffer() {
-    if (WRITE_BUF.empty()) return 0;
+    if (BUF_POS == 0) return 0;
     int16_t rtn = 0;
-    if (FILE_HAN == nullptr) {
-        rtn = Fail(CODE_WRITE);
-    } else if (!win::WriteBytes(FILE_HAN, WRITE_BUF.data(), WRITE_BUF.size())) {
-        rtn = Fail(ErrnoCode(CODE_WRITE));
-    }
-    WRITE_BUF.clear();
+    if (!STATE.FILE_HAN.Write(STATE.WRITE_BUF, static_cast<size_t>(BUF_POS))) rtn = Fail(STATE.FILE_NAME);
+    BUF_POS = 0;
     return rtn;
+}
+
+// Closes the open file, if any; 0 or the code of the close.
+int16_t CloseFile() {
+    if (!STATE.FILE_HAN.IsOpen()) return 0;
+    return STATE.FILE_HAN.Close() ? 0 : Fail(STATE.FILE_NAME);
 }
 
 // The section files' names.
@@ -87,26 +74,10 @@ std::string CstrBlockFileName() { return WorkName("CSTBLOCK.WFP"); }
 int16_t Version() { return GETDXFVERSION(); }
 bool V13() { return Version() > 12; }
 
-std::string RealText(double v) {
-    std::string s;
-    REAL_TO_STR(0, GETDXFREALKETA(), v, s);
-    SPACE_DEL(s);
-    return s;
-}
-
-std::string Right6(int32_t v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%6d", v);
-    return buf;
-}
-
-// One group (code line and value line) in one write call.
-void Group(const char* code, std::string_view value, int16_t& rtn) {
-    std::string text(code);
-    text += CRLF;
-    text += value;
-    DXF_FILE_WRITE(text, rtn);
-}
+// Groups of this module go through the writer's one group formatter.
+void Group(int32_t code, std::string_view value, int16_t& rtn) { GRP_PUT(code, value, rtn); }
+void Real(int32_t code, double v, int16_t& rtn) { REAL_PUT(code, v, rtn); }
+void Int6(int32_t code, int32_t v, int16_t& rtn) { GRP6_PUT(code, v, rtn); }
 
 void HandleGroup(int16_t& rtn) {
     if (V13()) HANDLENOPUT();
@@ -114,8 +85,8 @@ void HandleGroup(int16_t& rtn) {
 }
 
 // Direct writes to the open DXF file (section start and end texts).
-void DirectWrite(FILE* f, std::string_view text, int16_t& rtn) {
-    if (!win::WriteBytes(f, text.data(), text.size())) rtn = Fail(ErrnoCode(CODE_WRITE));
+void DirectWrite(win::File& f, const std::string& name, std::string_view text, int16_t& rtn) {
+    if (!f.Write(text)) rtn = Fail(name);
 }
 
 // Group pairs of a block work file (code line, value line).
@@ -153,27 +124,27 @@ const char* LtypeDescription(int16_t lno) {
 }
 
 void Elem49(double v, int16_t& rtn) {
-    Group(" 49", RealText(v), rtn);
-    if (V13()) Group(" 74", "     0", rtn);
+    Real(49, v, rtn);
+    if (V13()) Group(74, "     0", rtn);
 }
 
 void LtypeRecord(ltype_dat& e, int16_t& rtn) {
-    Group("  0", "LTYPE", rtn);
+    Group(0, "LTYPE", rtn);
     HandleGroup(rtn);
     if (V13()) {
-        Group("100", "AcDbSymbolTableRecord", rtn);
-        Group("100", "AcDbLinetypeTableRecord", rtn);
+        Group(100, "AcDbSymbolTableRecord", rtn);
+        Group(100, "AcDbLinetypeTableRecord", rtn);
     }
-    Group("  2", e.ltype_name, rtn);
-    Group("  3", LtypeDescription(e.lno), rtn);
-    Group(" 70", "    64", rtn);
-    Group(" 72", "    65", rtn);
+    Group(2, e.ltype_name, rtn);
+    Group(3, LtypeDescription(e.lno), rtn);
+    Group(70, "    64", rtn);
+    Group(72, "    65", rtn);
     const float* s = e.segs;
     auto pairs = [&](int n) {
         double total = 0;
         for (int i = 0; i < n; ++i) total += s[i];
-        Group(" 73", Right6(n), rtn);
-        Group(" 40", RealText(total), rtn);
+        Int6(73, n, rtn);
+        Real(40, total, rtn);
         for (int i = 0; i < n; ++i) Elem49(i % 2 == 0 ? s[i] : -s[i], rtn);
     };
     switch (e.lno) {
@@ -194,15 +165,15 @@ void LtypeRecord(ltype_dat& e, int16_t& rtn) {
         case TEN3SEN:
         case EXT_SEN:
             if (e.segcnt == 0) {
-                Group(" 73", "     0", rtn);
-                Group(" 40", "0.0", rtn);
+                Group(73, "     0", rtn);
+                Group(40, "0.0", rtn);
             } else {
                 // The count states segcnt; only whole dash/gap pairs follow.
                 const int n = std::min<int>(e.segcnt, 10);
                 double total = 0;
                 for (int i = 0; i < n; ++i) total += s[i];
-                Group(" 73", Right6(e.segcnt), rtn);
-                Group(" 40", RealText(total), rtn);
+                Int6(73, e.segcnt, rtn);
+                Real(40, total, rtn);
                 for (int k = 0; k < n / 2; ++k) {
                     Elem49(s[2 * k], rtn);
                     Elem49(-s[2 * k + 1], rtn);
@@ -210,8 +181,8 @@ void LtypeRecord(ltype_dat& e, int16_t& rtn) {
             }
             break;
         default:
-            Group(" 73", "     0", rtn);
-            Group(" 40", "0.0", rtn);
+            Group(73, "     0", rtn);
+            Group(40, "0.0", rtn);
             break;
     }
 }
@@ -241,31 +212,31 @@ void DXFLTYPETEXTWRITE(const std::string& name, int16_t& rtn) {
     if (i == pairs.size()) return;
     std::string matched = pairs[i].second;
     DXFLTYPE_NAME(matched);
-    Group("  0", "LTYPE", rtn);
+    Group(0, "LTYPE", rtn);
     HandleGroup(rtn);
     if (V13()) {
-        Group("100", "AcDbSymbolTableRecord", rtn);
-        Group("100", "AcDbLinetypeTableRecord", rtn);
+        Group(100, "AcDbSymbolTableRecord", rtn);
+        Group(100, "AcDbLinetypeTableRecord", rtn);
     }
-    Group("  2", matched, rtn);
+    Group(2, matched, rtn);
     bool after49 = false;
     for (++i; i < pairs.size(); ++i) {
         const std::string code = Trimmed(pairs[i].first);
         if (code == "0") break;
         if (DroppedCode(code)) continue;
-        if (V13() && after49 && code != "74") Group(" 74", "     0", rtn);
-        Group(pairs[i].first.c_str(), pairs[i].second, rtn);
+        if (V13() && after49 && code != "74") Group(74, "     0", rtn);
+        GRPLINE_PUT(pairs[i].first, pairs[i].second, rtn);
         after49 = code == "49";
     }
-    if (V13() && after49) Group(" 74", "     0", rtn);
+    if (V13() && after49) Group(74, "     0", rtn);
 }
 
 void BlockRecordWrite(const std::string& name, int16_t& rtn) {
-    Group("  0", "BLOCK_RECORD", rtn);
+    Group(0, "BLOCK_RECORD", rtn);
     HandleGroup(rtn);
-    Group("100", "AcDbSymbolTableRecord", rtn);
-    Group("100", "AcDbBlockTableRecord", rtn);
-    Group("  2", name, rtn);
+    Group(100, "AcDbSymbolTableRecord", rtn);
+    Group(100, "AcDbBlockTableRecord", rtn);
+    Group(2, name, rtn);
 }
 
 // Names of the code-2 groups of a block work file.
@@ -277,71 +248,71 @@ std::vector<std::string> BlockFileNames(const std::string& path) {
 }
 
 void BlockRecordTable(int16_t& rtn) {
-    Group("  0", "TABLE", rtn);
-    Group("  2", "BLOCK_RECORD", rtn);
+    Group(0, "TABLE", rtn);
+    Group(2, "BLOCK_RECORD", rtn);
     HandleGroup(rtn);
-    Group("100", "AcDbSymbolTable", rtn);
-    Group(" 70", Right6(static_cast<int32_t>(BLOCK_DAT.size())), rtn);
+    Group(100, "AcDbSymbolTable", rtn);
+    Int6(70, static_cast<int32_t>(BLOCK_DAT.size()), rtn);
     BlockRecordWrite("*MODEL_SPACE", rtn);
     BlockRecordWrite("*PAPER_SPACE", rtn);
     for (auto& n : BlockFileNames(DimBlockFileName())) BlockRecordWrite(n, rtn);
     for (auto& n : BlockFileNames(CstrBlockFileName())) BlockRecordWrite(n, rtn);
     for (auto& b : BLOCK_DAT) BlockRecordWrite(b.block_name, rtn);
-    Group("  0", "ENDTAB", rtn);
+    Group(0, "ENDTAB", rtn);
 }
 
 // The entity groups that open a block's BLOCK and ENDBLK records.
 void SpaceEntity(bool paper, int16_t& rtn) {
     HandleGroup(rtn);
-    Group("100", "AcDbEntity", rtn);
-    if (paper) Group(" 67", "     1", rtn);
-    Group("  8", "0", rtn);
+    Group(100, "AcDbEntity", rtn);
+    if (paper) Group(67, "     1", rtn);
+    Group(8, "0", rtn);
 }
 
 void SpaceBlock(const char* name, bool paper, int16_t& rtn) {
-    Group("  0", "BLOCK", rtn);
+    Group(0, "BLOCK", rtn);
     SpaceEntity(paper, rtn);
-    Group("100", "AcDbBlockBegin", rtn);
-    Group("  2", name, rtn);
-    Group(" 70", "     0", rtn);
-    Group(" 10", "0.0", rtn);
-    Group(" 20", "0.0", rtn);
-    Group("  3", name, rtn);
-    Group("  1", "", rtn);
-    Group("  0", "ENDBLK", rtn);
+    Group(100, "AcDbBlockBegin", rtn);
+    Group(2, name, rtn);
+    Group(70, "     0", rtn);
+    Group(10, "0.0", rtn);
+    Group(20, "0.0", rtn);
+    Group(3, name, rtn);
+    Group(1, "", rtn);
+    Group(0, "ENDBLK", rtn);
     SpaceEntity(paper, rtn);
-    Group("100", "AcDbBlockEnd", rtn);
+    Group(100, "AcDbBlockEnd", rtn);
 }
 
 // An empty definition for a registered symbol or mark block, so that every
 // INSERT names a defined block (the header form of the symbol blocks, base
 // point 0,0,0).
 void EmptyBlock(const std::string& name, int16_t& rtn) {
-    Group("  0", "BLOCK", rtn);
+    Group(0, "BLOCK", rtn);
     HandleGroup(rtn);
-    if (V13()) Group("100", "AcDbEntity", rtn);
-    Group("  8", "0", rtn);
-    if (V13()) Group("100", "AcDbBlockBegin", rtn);
-    Group("  2", name, rtn);
-    Group(" 70", "    64", rtn);
-    Group(" 10", "0.0", rtn);
-    Group(" 20", "0.0", rtn);
-    Group(" 30", "0.0", rtn);
-    Group("  3", name, rtn);
-    Group("  0", "ENDBLK", rtn);
+    if (V13()) Group(100, "AcDbEntity", rtn);
+    Group(8, "0", rtn);
+    if (V13()) Group(100, "AcDbBlockBegin", rtn);
+    Group(2, name, rtn);
+    Group(70, "    64", rtn);
+    Group(10, "0.0", rtn);
+    Group(20, "0.0", rtn);
+    Group(30, "0.0", rtn);
+    Group(3, name, rtn);
+    Group(0, "ENDBLK", rtn);
     HandleGroup(rtn);
-    if (V13()) Group("100", "AcDbEntity", rtn);
-    Group("  8", "0", rtn);
-    if (V13()) Group("100", "AcDbBlockEnd", rtn);
+    if (V13()) Group(100, "AcDbEntity", rtn);
+    Group(8, "0", rtn);
+    if (V13()) Group(100, "AcDbBlockEnd", rtn);
 }
 
 std::string SectionStart(int16_t section) {
     std::string t;
     auto g = [&](const char* code, std::string_view value) {
         t += code;
-        t += CRLF;
+        t += EOL;
         t += value;
-        t += CRLF;
+        t += EOL;
     };
     const int16_t ver = Version();
     switch (section) {
@@ -397,59 +368,48 @@ std::string SectionStart(int16_t section) {
     return t;
 }
 
-// Appends the bytes of `path` to `out` in blocks of BUF_MAX; false on the
-// first failing read or write (its code in rtn).
-bool CopyInto(FILE* out, const std::string& path, double step, int16_t& rtn) {
-    FILE* in = win::OpenFile(path, "rb");
-    if (in == nullptr) {
-        rtn = Fail(ErrnoCode(CODE_READ));
+// Appends the bytes of `path` to `out`; false on the first failing open,
+// read, write or close (its code in rtn). The kernel copies the bytes, a
+// megabyte at a time, without passing them through this process.
+bool CopyInto(win::File& out, const std::string& out_name, const std::string& path, double step, int16_t& rtn) {
+    constexpr size_t kChunk = 1 << 20;
+    win::File in;
+    if (!in.Open(path, win::File::Mode::Read)) {
+        rtn = Fail(path);
         return false;
     }
-    std::vector<char> block(BUF_MAX);
-    bool ok = true;
     for (;;) {
-        size_t n = std::fread(block.data(), 1, block.size(), in);
-        if (n > 0 && !win::WriteBytes(out, block.data(), n)) {
-            rtn = Fail(ErrnoCode(CODE_WRITE));
-            ok = false;
-            break;
+        size_t n = 0;
+        bool out_failed = false;
+        if (!in.CopyTo(out, kChunk, n, out_failed)) {
+            rtn = Fail(out_failed ? out_name : path);
+            return false;
         }
+        if (n == 0) break;
         DXFOBUFF_PROCESSDISPLAY(step * static_cast<double>(n));
-        if (n < block.size()) {
-            if (std::ferror(in)) {
-                rtn = Fail(CODE_READ);
-                ok = false;
-            }
-            break;
-        }
     }
-    std::fclose(in);
-    return ok;
+    if (!in.Close()) {
+        rtn = Fail(path);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
+dxfout_state& DXFOUT_STATE() { return STATE; }
+
 // ---- set-up ----------------------------------------------------------------------------
 void DXF_BUFF_INIT() {
-    LTYPE_DAT.clear();
-    BLOCK_DAT.clear();
-    for (auto& n : LTYPE_NO) n = 0;
-    WRITE_BUF.clear();
-    FILE_ERROR = 0;
-    if (FILE_HAN != nullptr) {
-        std::fclose(FILE_HAN);
-        FILE_HAN = nullptr;
-    }
+    STATE = dxfout_state{};
 }
 
 void DXF_BUFF_FINISH() {
     LTYPE_DAT.clear();
     BLOCK_DAT.clear();
-    WRITE_BUF.clear();
-    if (FILE_HAN != nullptr) {
-        std::fclose(FILE_HAN);
-        FILE_HAN = nullptr;
-    }
+    BUF_POS = 0;
+    // A file still open here belongs to a conversion that already failed.
+    if (STATE.FILE_HAN.IsOpen()) CloseFile();
     FileSectionCleanup();
 }
 
@@ -457,17 +417,21 @@ void DXFOBUFF_SETDWGFLAG(bool dwgflag) { GDWGFLAG = dwgflag; }
 bool DXFOBUFF_GETDWGFLAG() { return GDWGFLAG; }
 
 void DXFOBUFF_PROCESSDISPLAY(double per) {
-    GPROGRESS += per;
-    const int32_t level = static_cast<int32_t>(std::lround(GPROGRESS));
-    if (PROCESSDISPLAY() && level != GLEVEL) {
-        GLEVEL = level;
+    STATE.GPROGRESS += per;
+    const int32_t level = static_cast<int32_t>(std::lround(STATE.GPROGRESS));
+    if (PROCESSDISPLAY() && level != STATE.GLEVEL) {
+        STATE.GLEVEL = level;
         XCAD_PRCPERCENT(level);
     }
 }
 
-int16_t DXF_FILE_ERROR() { return FILE_ERROR; }
-void DXF_FILE_ERROR_SET(int16_t code) {
-    if (FILE_ERROR == 0 && code != 0) FILE_ERROR = code;
+int16_t DXF_FILE_ERROR() { return STATE.FILE_ERROR; }
+void DXF_FILE_ERROR_SET(int16_t code, std::string_view file) {
+    if (STATE.FILE_ERROR != 0 || code == 0) return;
+    STATE.FILE_ERROR = code;
+    STATE.ERROR_RECORD = STATE.PRM_CNT;
+    LOGOUT(code, "ＤＸＦ作業ファイルの入出力に失敗しました。");
+    if (!file.empty()) DOUT("DXFN,Q915," + std::string(file));
 }
 
 // ---- section files and the line writer ------------------------------------------------
@@ -476,13 +440,10 @@ void GET_SECTION_FNAM(int16_t section, std::string& FNAM) {
 }
 
 void DXF_FILE_WRITE_START(const std::string& FNAM, int32_t open, int16_t& rtn) {
-    WRITE_BUF.clear();
-    if (FILE_HAN != nullptr) {
-        std::fclose(FILE_HAN);
-        FILE_HAN = nullptr;
-    }
-    FILE_HAN = win::OpenFile(FNAM, open == 3 ? "ab" : "wb");
-    rtn = FILE_HAN == nullptr ? Fail(ErrnoCode(CODE_OPEN)) : 0;
+    BUF_POS = 0;
+    if (STATE.FILE_HAN.IsOpen()) CloseFile();
+    STATE.FILE_NAME = FNAM;
+    rtn = STATE.FILE_HAN.Open(FNAM, open == 3 ? win::File::Mode::Append : win::File::Mode::Create) ? 0 : Fail(FNAM);
 }
 
 void DXF_FILE_SECTION_WRITE_START(int16_t section, int16_t& rtn) {
@@ -498,42 +459,72 @@ void DXF_FILE_SECTION_WRITE_START2(int16_t section, int16_t& rtn) {
     DXF_FILE_WRITE_START(name, 3, rtn);
 }
 
-void DXF_FILE_WRITE(std::string_view data, int16_t& rtn) {
+char* DXF_FILE_LINE_SPACE(size_t n, int16_t& rtn) {
     rtn = 0;
-    std::string text(data.substr(0, sjis::CutPoint(data, 80)));
-    text += CRLF;
-    if (WRITE_BUF.size() + text.size() > static_cast<size_t>(BUF_MAX)) rtn = FlushBuffer();
-    WRITE_BUF += text;
+    if (static_cast<size_t>(BUF_POS) + n > static_cast<size_t>(BUF_MAX)) rtn = FlushBuffer();
+    return STATE.WRITE_BUF + BUF_POS;
+}
+
+void DXF_FILE_LINE_COMMIT(size_t n) { BUF_POS += static_cast<int32_t>(n); }
+
+void DXF_FILE_WRITE(std::string_view data, int16_t& rtn) {
+    if (data.size() > 80) data = data.substr(0, sjis::CutPoint(data, 80));
+    char* p = DXF_FILE_LINE_SPACE(data.size() + 2, rtn);
+    std::memcpy(p, data.data(), data.size());
+    std::memcpy(p + data.size(), EOL, 2);
+    DXF_FILE_LINE_COMMIT(data.size() + 2);
+}
+
+void DXF_FILE_WRITE2(std::string_view head, std::string_view tail, int16_t& rtn) {
+    const size_t n = head.size() + tail.size();
+    if (n > 80) {
+        std::string text;
+        text.reserve(n);
+        text.append(head).append(tail);
+        DXF_FILE_WRITE(text, rtn);
+        return;
+    }
+    char* p = DXF_FILE_LINE_SPACE(n + 2, rtn);
+    std::memcpy(p, head.data(), head.size());
+    std::memcpy(p + head.size(), tail.data(), tail.size());
+    std::memcpy(p + n, EOL, 2);
+    DXF_FILE_LINE_COMMIT(n + 2);
 }
 
 void DXF_FILE_WRITE_END(int16_t& rtn) {
-    rtn = 0;
-    int16_t r = FlushBuffer();
-    if (r != 0) rtn = r;
-    if (FILE_HAN != nullptr) {
-        if (std::fclose(FILE_HAN) != 0 && rtn == 0) rtn = Fail(ErrnoCode(CODE_WRITE));
-        FILE_HAN = nullptr;
-    }
+    rtn = FlushBuffer();
+    const int16_t r = CloseFile();
+    if (rtn == 0) rtn = r;
 }
 
 // ---- handles ----------------------------------------------------------------------------
 int32_t NEXTHANDLENOGET() { return ++HANDLE_NO; }
 int32_t NOWHANDLENOGET() { return HANDLE_NO; }
 
+namespace {
+// Upper-case hexadecimal digits without leading zeros into out (8 bytes); the length.
+size_t HexChars(char* out, int32_t no) {
+    const auto n = static_cast<size_t>(std::to_chars(out, out + 8, static_cast<uint32_t>(no), 16).ptr - out);
+    for (size_t i = 0; i < n; ++i)
+        if (out[i] >= 'a') out[i] = static_cast<char>(out[i] - 'a' + 'A');
+    return n;
+}
+}  // namespace
+
 void HANDLENOTO16STR(int32_t no, std::string& strg) {
     strg.clear();
     if (no == 0 || no == -1) return;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%X", static_cast<uint32_t>(no));
-    strg = buf;
+    char buf[8];
+    strg.assign(buf, HexChars(buf, no));
 }
 
 void HANDLENOPUT() {
     if (!V13()) return;
-    std::string h;
-    HANDLENOTO16STR(NEXTHANDLENOGET(), h);
+    const int32_t no = NEXTHANDLENOGET();
+    char buf[8];
+    const size_t n = no == 0 || no == -1 ? 0 : HexChars(buf, no);
     int16_t rtn = 0;
-    Group("  5", h, rtn);
+    Group(5, std::string_view(buf, n), rtn);
 }
 
 // ---- line types ------------------------------------------------------------------------------
@@ -588,7 +579,7 @@ void LTYPE_BUFF_PUT(int16_t lno, uint8_t segcnt, const float (&segs)[10], std::s
     e.segcnt = segcnt;
     std::memcpy(e.segs, s, sizeof s);
     if (lno >= 1 && lno <= 6) {
-        e.ltype_name = kind_name[lno] + std::to_string(++LTYPE_NO[lno]);
+        e.ltype_name = kind_name[lno] + std::to_string(++STATE.LTYPE_NO[lno]);
     } else {
         e.ltype_name = "CONTINUOUS";
     }
@@ -598,23 +589,23 @@ void LTYPE_BUFF_PUT(int16_t lno, uint8_t segcnt, const float (&segs)[10], std::s
 
 void LTYPE_ADD_PUT(int16_t& rtn) {
     const auto& lknd = DXFOUTJOKENTABLES().Lknd;
-    Group("  0", "TABLE", rtn);
-    Group("  2", "LTYPE", rtn);
+    Group(0, "TABLE", rtn);
+    Group(2, "LTYPE", rtn);
     HandleGroup(rtn);
-    if (V13()) Group("100", "AcDbSymbolTable", rtn);
-    Group(" 70", Right6(static_cast<int32_t>(lknd.size() + LTYPE_DAT.size())), rtn);
+    if (V13()) Group(100, "AcDbSymbolTable", rtn);
+    Int6(70, static_cast<int32_t>(lknd.size() + LTYPE_DAT.size()), rtn);
     if (V13()) {
         for (const char* name : {"BYBLOCK", "BYLAYER"}) {
-            Group("  0", "LTYPE", rtn);
+            Group(0, "LTYPE", rtn);
             HandleGroup(rtn);
-            Group("100", "AcDbSymbolTableRecord", rtn);
-            Group("100", "AcDbLinetypeTableRecord", rtn);
-            Group("  2", name, rtn);
-            Group(" 70", "     0", rtn);
-            Group("  3", "", rtn);
-            Group(" 72", "    65", rtn);
-            Group(" 73", "     0", rtn);
-            Group(" 40", "0.0", rtn);
+            Group(100, "AcDbSymbolTableRecord", rtn);
+            Group(100, "AcDbLinetypeTableRecord", rtn);
+            Group(2, name, rtn);
+            Group(70, "     0", rtn);
+            Group(3, "", rtn);
+            Group(72, "    65", rtn);
+            Group(73, "     0", rtn);
+            Group(40, "0.0", rtn);
         }
     }
     std::vector<std::string> done;
@@ -626,7 +617,7 @@ void LTYPE_ADD_PUT(int16_t& rtn) {
         DXFLTYPETEXTWRITE(name, rtn);
     }
     for (auto& e : LTYPE_DAT) LtypeRecord(e, rtn);
-    Group("  0", "ENDTAB", rtn);
+    Group(0, "ENDTAB", rtn);
     int16_t r = FlushBuffer();
     if (r != 0) rtn = r;
 }
@@ -668,7 +659,7 @@ void BLOCK_ADD_PUT(DBCB& cb, int16_t& rtn) {
     }
     for (const auto* file : {&dim, &cstr}) {
         for (const auto& [code, value] : *file) {
-            Group(code.c_str(), value, rtn);
+            GRPLINE_PUT(code, value, rtn);
             DXFOBUFF_PROCESSDISPLAY(step);
         }
     }
@@ -683,11 +674,14 @@ void BLOCK_ADD_PUT(DBCB& cb, int16_t& rtn) {
 
 // ---- assembly ---------------------------------------------------------------------------------
 void DXF_FILE_SECTION_CAT(DBCB& cb, const std::string& FNAM, int16_t& rtn) {
-    GPROGRESS = 0;
-    GLEVEL = 0;
+    STATE.GPROGRESS = 0;
+    STATE.GLEVEL = 0;
     XCAD_PRCMSG("ＤＸＦ生成中");
     DXFOBUFF_PROCESSDISPLAY(0);
     int16_t r = 0;
+    // Every step stops at the conversion's first failure: a file that lost
+    // text is never assembled.
+    auto failed = [] { return DXF_FILE_ERROR() != 0; };
 
     // The LTYPE table in its own work file.
     const std::string ltype_file = LtypeFileName();
@@ -696,23 +690,30 @@ void DXF_FILE_SECTION_CAT(DBCB& cb, const std::string& FNAM, int16_t& rtn) {
         LTYPE_ADD_PUT(r);
         DXF_FILE_WRITE_END(r);
     }
-    if (V13()) {
+    if (!failed() && V13()) {
         DXF_FILE_SECTION_WRITE_START2(TABLES, r);
         if (r == 0) {
             BlockRecordTable(r);
             DXF_FILE_WRITE_END(r);
         }
     }
-    DXF_FILE_SECTION_WRITE_START2(BLOCKS, r);
-    if (r == 0) {
-        BLOCK_ADD_PUT(cb, r);
-        DXF_FILE_WRITE_END(r);
+    if (!failed()) {
+        DXF_FILE_SECTION_WRITE_START2(BLOCKS, r);
+        if (r == 0) {
+            BLOCK_ADD_PUT(cb, r);
+            DXF_FILE_WRITE_END(r);
+        }
+    }
+    if (failed()) {
+        rtn = DXF_FILE_ERROR();
+        FileSectionCleanup();
+        return;
     }
 
     if (L_FSTAT(FNAM)) FILEDEL(FNAM);
-    FILE* out = win::OpenFile(FNAM, "wb");
-    if (out == nullptr) {
-        rtn = Fail(ErrnoCode(CODE_OPEN));
+    win::File out;
+    if (!out.Open(FNAM, win::File::Mode::Create)) {
+        rtn = Fail(FNAM);
         FileSectionCleanup();
         return;
     }
@@ -725,20 +726,21 @@ void DXF_FILE_SECTION_CAT(DBCB& cb, const std::string& FNAM, int16_t& rtn) {
     }
     const double step = total == 0 ? 0.0 : 50.0 / static_cast<double>(total);
     int16_t w = 0;
-    for (int16_t s = HEADERS; s <= last; ++s) {
+    for (int16_t s = HEADERS; s <= last && !failed(); ++s) {
         std::string name;
         GET_SECTION_FNAM(s, name);
         if (!L_FSTAT(name)) {
             // A section that was never written: the file would be incomplete.
-            Fail(CODE_READ);
-            continue;
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            Fail(name);
+            break;
         }
-        DirectWrite(out, SectionStart(s), w);
-        if (s == TABLES) CopyInto(out, ltype_file, step, w);
-        CopyInto(out, name, step, w);
-        DirectWrite(out, s == last ? "  0\r\nENDSEC\r\n  0\r\nEOF\r\n" : "  0\r\nENDSEC\r\n", w);
+        DirectWrite(out, FNAM, SectionStart(s), w);
+        if (!failed() && s == TABLES) CopyInto(out, FNAM, ltype_file, step, w);
+        if (!failed()) CopyInto(out, FNAM, name, step, w);
+        if (!failed()) DirectWrite(out, FNAM, s == last ? "  0\r\nENDSEC\r\n  0\r\nEOF\r\n" : "  0\r\nENDSEC\r\n", w);
     }
-    if (std::fclose(out) != 0) Fail(ErrnoCode(CODE_WRITE));
+    if (!out.Close()) Fail(FNAM);
     FileSectionCleanup();
     // Any failure of the conversion's file operations is the result.
     rtn = DXF_FILE_ERROR();
@@ -758,8 +760,25 @@ void FileSectionCleanup() {
 void LTYPE_BUFF_SEED(const ltype_dat& entry) { LTYPE_DAT.push_back(entry); }
 
 bool DXFOUT_READLINES(const std::string& path, std::vector<std::string>& lines) {
+    win::File in;
+    if (!in.Open(path, win::File::Mode::Read)) return false;  // no such file
     std::string bytes;
-    if (!win::ReadWholeFile(path, bytes)) return false;
+    std::vector<char> block(BUF_MAX);
+    for (;;) {
+        size_t n = 0;
+        if (!in.Read(block.data(), block.size(), n)) {
+            // A file that is there but cannot be read is a failure, not an
+            // absent file.
+            Fail(path);
+            return false;
+        }
+        bytes.append(block.data(), n);
+        if (n < block.size()) break;
+    }
+    if (!in.Close()) {
+        Fail(path);
+        return false;
+    }
     size_t pos = 0;
     while (pos < bytes.size()) {
         size_t end = bytes.find('\n', pos);

@@ -3,7 +3,6 @@
 // the defaults) at every conversion, completes the layer and font tables from
 // the draft and answers the writers' getters. It writes no DXF text.
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "dbcstext/dbcstext.h"
@@ -14,6 +13,7 @@
 #include "filesvc/filesvc.h"
 #include "win/files.h"
 #include "win/sjis.h"
+#include "win/winapi.h"
 
 namespace {
 
@@ -88,8 +88,6 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
     for (size_t p = sjis::Find(s, from); p != std::string::npos; p = sjis::Find(s, from))
         s.replace(p, from.size(), to);
 }
-
-int16_t ErrnoCode() { return errno == ENOSPC ? 112 : errno == ENOENT ? 3 : 29; }
 
 }  // namespace
 
@@ -220,8 +218,11 @@ int32_t DXFOUTJOKENWRITE(DXFOUTJOKEN& joken) {
     FontsFromMaker(r.font, JOKENFONTNAMEGET(joken.Font, joken.BFont), "", "", joken.Haiti, joken.Kinto);
     const std::string bytes = DXFOUTJOKENBYTES(r);
     DXFOUTJOKENFREE();
-    errno = 0;
-    if (!win::WriteFileAtomic(ConditionFileName(), bytes)) return ErrnoCode();
+    // The file layer's code of the failure (a full disk 112, no access 5, ...).
+    if (!win::WriteFileAtomic(ConditionFileName(), bytes)) {
+        const auto code = static_cast<int32_t>(GetLastError());
+        return code != 0 ? code : static_cast<int32_t>(ERROR_WRITE_FAULT);
+    }
     return 0;
 }
 

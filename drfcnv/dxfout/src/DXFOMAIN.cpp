@@ -25,15 +25,15 @@ namespace {
 
 constexpr int32_t CHUNK = 2048;  // bytes of a point list read at once
 
-bool LAY_TBL[1000] = {};
-int32_t PRM_MAX = 0;
-int32_t PRM_CNT = 0;
-int32_t LEVEL = 0;
-int16_t ADXFVER = 12;
-std::set<std::string> SKIPPED;  // what was left out in this conversion (logged once each)
-// The first placed part or hatched area that the breakdown could not replace
-// (0 when none): the file would lack it, so the conversion fails.
-int32_t UNEXPLODED = 0;
+// The walk's state is the conversion's (DXF_BUFF_INIT resets it).
+dxfout_state& STATE = DXFOUT_STATE();
+bool (&LAY_TBL)[1000] = STATE.LAY_TBL;
+int32_t& PRM_MAX = STATE.PRM_MAX;
+int32_t& PRM_CNT = STATE.PRM_CNT;
+int32_t& LEVEL = STATE.LEVEL;
+int16_t& ADXFVER = STATE.ADXFVER;
+std::set<std::string>& SKIPPED = STATE.SKIPPED;  // what was left out in this conversion (logged once each)
+int32_t& UNEXPLODED = STATE.UNEXPLODED;
 
 // What this build has no writer for: left out of the file, logged once.
 void LeftOut(int16_t kind, const char* what = "primitive") {
@@ -191,10 +191,10 @@ void SymbolCircle(DBCB& cb, const shape_rec& shape, int16_t& RTN) {
     PKD_CIRCLE_PUT(cb, w.circle, RTN);
 }
 
-// The record walk.
+// The record walk; it stops at the conversion's first file failure.
 void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
     ADXFVER = GETDXFVERSION();
-    while (PRM_CNT < PRM_MAX) {
+    while (PRM_CNT < PRM_MAX && DXF_FILE_ERROR() == 0) {
         ++PRM_CNT;
         DB_SEEK(cb, PRM_CNT);
         int32_t id = 0;
@@ -363,16 +363,14 @@ void DXF2DWGCONVERT(const std::string& DXFNAM, std::string& DwgNam, int16_t& RTN
 void DXFOUTCONVERTSUB(DBCB& cb, const std::string& fnam, int16_t CoordMode, int16_t& RTN) {
     DXF_BUFF_INIT();
     DXFOUTJOKENSET(cb);
-    LEVEL = 0;
-    SKIPPED.clear();
-    UNEXPLODED = 0;
     YUUKOU_LAYER_SET(cb);
     RTN = 0;
     PUT_SRV_INIT(CoordMode, RTN);
     const int16_t version = GETDXFVERSION();
-    for (int16_t section = HEADERS; section <= OBJECTS; ++section) {
+    // The sections stop at the first failure: nothing is assembled then.
+    for (int16_t section = HEADERS; section <= OBJECTS && DXF_FILE_ERROR() == 0; ++section) {
         DXF_FILE_SECTION_WRITE_START(section, RTN);
-        if (RTN != 0) continue;
+        if (RTN != 0) break;
         switch (section) {
             case HEADERS:
                 HEADER_DRFINF_PUT(cb, RTN);
@@ -404,7 +402,8 @@ void DXFOUTCONVERTSUB(DBCB& cb, const std::string& fnam, int16_t CoordMode, int1
         }
         DXF_FILE_WRITE_END(RTN);
     }
-    DXF_FILE_SECTION_CAT(cb, fnam, RTN);
+    if (DXF_FILE_ERROR() == 0) DXF_FILE_SECTION_CAT(cb, fnam, RTN);
+    RTN = DXF_FILE_ERROR();
     DXF_BUFF_FINISH();
     if (UNEXPLODED != 0) RTN = static_cast<int16_t>(XDRFCNV::DXFOUT_ERROR_BREAKDOWN);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "draftdb/draftdb.h"
 #include "drfcnv/file_srv.h"
@@ -88,32 +89,37 @@ const char* ClassMarker(int16_t pkd) {
     }
 }
 
+constexpr double kPow10[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
 // Fixed point with keta decimals (0 to 9), half away from zero, for values
-// whose integer part fits 64 bits. The rounded fraction is printed as the
-// integer it was rounded to, so no second rounding step can lose a digit.
-std::string FixedHalfAway(double value, int16_t keta) {
+// whose integer part fits 64 bits, into out (at least 32 bytes); the end.
+// The rounded fraction is printed as the integer it was rounded to, so no
+// second rounding step can lose a digit.
+char* FixedHalfAway(char* out, double value, int16_t keta) {
     keta = std::clamp<int16_t>(keta, 0, 9);
-    double a = std::fabs(value);
-    double ip = std::trunc(a);
-    double scale = 1.0;
-    for (int i = 0; i < keta; ++i) scale *= 10.0;
-    double d = std::floor((a - ip) * scale + 0.5);
-    auto i = static_cast<uint64_t>(ip);
+    // Integer conversions truncate, which for these non-negative values below
+    // 2^63 is the whole part and the floor.
+    const double a = std::fabs(value);
+    auto i = static_cast<uint64_t>(a);
+    const auto scale = static_cast<uint64_t>(kPow10[keta]);
+    auto d = static_cast<uint64_t>((a - static_cast<double>(i)) * kPow10[keta] + 0.5);
     if (d >= scale) {
         ++i;
         d -= scale;
     }
-    std::string s = std::to_string(i);
+    char* p = out;
+    if (value < 0 && (i != 0 || d != 0)) *p++ = '-';
+    p = std::to_chars(p, out + 24, i).ptr;
     if (keta > 0) {
-        std::string frac = std::to_string(static_cast<uint64_t>(d));
-        s += '.';
-        s.append(static_cast<size_t>(keta) - frac.size(), '0');
-        s += frac;
+        *p++ = '.';
+        auto f = d;
+        for (int k = keta - 1; k >= 0; --k) {
+            p[k] = static_cast<char>('0' + f % 10);
+            f /= 10;
+        }
+        p += keta;
     }
-    if (value >= 0 || (i == 0 && d == 0)) return s;
-    std::string negative = "-";
-    negative += s;
-    return negative;
+    return p;
 }
 
 // Integer part beyond 64 bits: the exact decimal expansion (a double that
@@ -129,8 +135,38 @@ std::string WideReal(double value, int16_t keta) {
     }
     return s;
 }
-}  // namespace
 
+// A finite value; a non-finite one is counted, logged and written as 0.
+double Finite(double value) {
+    if (std::isfinite(value)) return value;
+    ++g_nonfinite;
+    LOGOUT(0, "有限でない実数値を 0 として出力しました。");
+    return 0.0;
+}
+
+// A real's text into out (kRealChars bytes); its length.
+constexpr size_t kRealChars = 80;
+size_t RealChars(char* out, double value, int16_t keta) {
+    value = Finite(value);
+    if (std::fabs(value) < 9.0e18) return static_cast<size_t>(FixedHalfAway(out, value, keta) - out);
+    const std::string wide = WideReal(value, keta);
+    const size_t n = std::min(wide.size(), kRealChars);
+    std::copy_n(wide.data(), n, out);
+    return n;
+}
+
+// A group code right-aligned in three characters, then CR LF; the length.
+size_t CodeLine(char* out, int32_t code) {
+    char digits[16];
+    const auto n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, code).ptr - digits);
+    size_t pad = n < 3 ? 3 - n : 0;
+    std::fill_n(out, pad, ' ');
+    std::copy_n(digits, n, out + pad);
+    out[pad + n] = '\r';
+    out[pad + n + 1] = '\n';
+    return pad + n + 2;
+}
+}  // namespace
 void PUT_SRV_INIT(int16_t CoordMode, int16_t& RTN) {
     CRLF = "\r\n";
     COORD_MODE = CoordMode;
@@ -141,39 +177,62 @@ void PUT_SRV_INIT(int16_t CoordMode, int16_t& RTN) {
 }
 
 void GRPSTR3(std::string& result, int32_t code) {
-    std::string digits = std::to_string(code);
-    result = std::string(digits.size() < 3 ? 3 - digits.size() : 0, ' ') + digits;
+    char buf[20];
+    result.assign(buf, CodeLine(buf, code) - 2);
 }
 
 void GRPSTR6(std::string& result, int32_t value) {
-    std::string digits = std::to_string(value);
-    result = std::string(digits.size() < 6 ? 6 - digits.size() : 0, ' ') + digits;
+    char digits[16];
+    const auto n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    result.assign(n < 6 ? 6 - n : 0, ' ');
+    result.append(digits, n);
 }
 
 std::string DXFREALSTR(double value, int16_t keta) {
-    if (!std::isfinite(value)) {
-        ++g_nonfinite;
-        LOGOUT(0, "有限でない実数値を 0 として出力しました。");
-        value = 0.0;
-    }
-    if (std::fabs(value) >= 9.0e18) return WideReal(value, keta);
-    return FixedHalfAway(value, keta);
+    char buf[kRealChars];
+    return std::string(buf, RealChars(buf, value, keta));
 }
 
 int32_t NONFINITE_COUNT() { return g_nonfinite; }
 
 void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN) {
-    std::string text;
-    GRPSTR3(text, code);
-    text += CRLF;
-    text += value;
-    DXF_FILE_WRITE(text, RTN);
+    if (code < 0 || code > 999 || value.size() > 75) {
+        char head[20];
+        DXF_FILE_WRITE2(std::string_view(head, CodeLine(head, code)), value, RTN);
+        return;
+    }
+    // The common group: three-character code, value, each line ended, put
+    // straight into the line writer's buffer.
+    char* p = DXF_FILE_LINE_SPACE(value.size() + 7, RTN);
+    p[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
+    p[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
+    p[2] = static_cast<char>('0' + code % 10);
+    p[3] = '\r';
+    p[4] = '\n';
+    std::memcpy(p + 5, value.data(), value.size());
+    p[5 + value.size()] = '\r';
+    p[6 + value.size()] = '\n';
+    DXF_FILE_LINE_COMMIT(value.size() + 7);
+}
+
+void GRPLINE_PUT(std::string_view code_line, std::string_view value, int16_t& RTN) {
+    char head[90];
+    // A code line longer than a DXF line is cut by the line writer anyway.
+    const size_t n = std::min(code_line.size(), sizeof head - 2);
+    std::copy_n(code_line.data(), n, head);
+    head[n] = '\r';
+    head[n + 1] = '\n';
+    DXF_FILE_WRITE2(std::string_view(head, n + 2), value, RTN);
 }
 
 void GRP6_PUT(int32_t code, int32_t value, int16_t& RTN) {
-    std::string v;
-    GRPSTR6(v, value);
-    GRP_PUT(code, v, RTN);
+    char v[20];
+    char digits[16];
+    const auto n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    const size_t pad = n < 6 ? 6 - n : 0;
+    std::fill_n(v, pad, ' ');
+    std::copy_n(digits, n, v + pad);
+    GRP_PUT(code, std::string_view(v, pad + n), RTN);
 }
 
 void LAYNAME(std::string& result, DBCB& cb, int16_t layno) {
@@ -242,7 +301,8 @@ void PENNO_PUT(bool PenMd, int16_t pen, int16_t& RTN) {
         pen = static_cast<int16_t>(-pen);
     }
     int16_t colour = pen > 0 ? GETPENCOLORNO(PenMd, pen) : 0;
-    GRP_PUT(62, std::to_string(colour), RTN);
+    char digits[8];
+    GRP_PUT(62, std::string_view(digits, std::to_chars(digits, digits + sizeof digits, colour).ptr - digits), RTN);
 }
 
 void LNO_PUT(const ltype& lt, int16_t& RTN) {
@@ -260,22 +320,35 @@ void BLOCK_PUT(int8_t kind, int16_t no, int16_t& RTN) {
 }
 
 void COORD_PUT(int32_t gx, int32_t gy, double X, double y, int16_t& RTN) {
-    int16_t keta = GETDXFREALKETA();
-    std::string xs = DXFREALSTR(X, keta), ys = DXFREALSTR(y, keta);
-    std::string cx, cy;
-    GRPSTR3(cx, gx);
-    GRPSTR3(cy, gy);
-    std::string text = cx + CRLF + xs + CRLF + cy + CRLF + ys;
+    const int16_t keta = GETDXFREALKETA();
+    // code gx, X, code gy, y as one text: 2 code lines and 2 values.
+    char text[2 * 20 + 2 * kRealChars + 2];
+    size_t n = CodeLine(text, gx);
+    const size_t xs = n;
+    n += RealChars(text + n, X, keta);
+    const size_t xe = n;
+    text[n++] = '\r';
+    text[n++] = '\n';
+    const size_t cy = n;
+    n += CodeLine(text + n, gy);
+    const size_t ys = n;
+    n += RealChars(text + n, y, keta);
     // Joined or one by one, the lines are the same; very long values go one
     // by one so the line writer's cut never falls inside the pair.
-    if (text.size() <= 80) {
-        DXF_FILE_WRITE(text, RTN);
+    if (n <= 80) {
+        DXF_FILE_WRITE(std::string_view(text, n), RTN);
         return;
     }
-    GRP_PUT(gx, xs, RTN);
-    GRP_PUT(gy, ys, RTN);
+    DXF_FILE_WRITE2(std::string_view(text, xs), std::string_view(text + xs, xe - xs), RTN);
+    DXF_FILE_WRITE2(std::string_view(text + cy, ys - cy), std::string_view(text + ys, n - ys), RTN);
 }
 
-void REAL_PUT(int32_t gcd, double rel, int16_t& RTN) { GRP_PUT(gcd, DXFREALSTR(rel, GETDXFREALKETA()), RTN); }
+void REAL_PUT(int32_t gcd, double rel, int16_t& RTN) {
+    char v[kRealChars];
+    GRP_PUT(gcd, std::string_view(v, RealChars(v, rel, GETDXFREALKETA())), RTN);
+}
 
-void ANGRAD_PUT(int32_t gcd, double rel, int16_t& RTN) { GRP_PUT(gcd, DXFREALSTR(rel, ANGRAD_KETA), RTN); }
+void ANGRAD_PUT(int32_t gcd, double rel, int16_t& RTN) {
+    char v[kRealChars];
+    GRP_PUT(gcd, std::string_view(v, RealChars(v, rel, ANGRAD_KETA)), RTN);
+}

@@ -75,6 +75,8 @@ void ANGRAD_PUT(int32_t gcd, double rel, int16_t& RTN);
 std::string DXFREALSTR(double value, int16_t keta);
 // One group: code, CR LF, value (one line-writer call).
 void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN);
+// A group whose code line is given as it stands (copied from a file).
+void GRPLINE_PUT(std::string_view code_line, std::string_view value, int16_t& RTN);
 // One group with an integer value right-aligned in 6.
 void GRP6_PUT(int32_t code, int32_t value, int16_t& RTN);
 // How many non-finite values were written as 0 since PUT_SRV_INIT.

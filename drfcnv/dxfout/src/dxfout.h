@@ -5,6 +5,7 @@
 // entity writers live in dxfoprm.h. Paths are never cut; results are codes.
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "draftdb/records.h"
 #include "drfcnv/convmods.h"
+#include "win/files.h"
 
 // ---- sections --------------------------------------------------------------------
 enum dxf_section : int16_t { HEADERS = 0, TABLES = 1, BLOCKS = 2, ENTITIES = 3, OBJECTS = 4, QUIT = 5 };
@@ -144,6 +146,43 @@ struct block_dat {
     int16_t no = 0;
 };
 
+// ---- the state of one conversion ------------------------------------------------------
+// What the writer keeps for one conversion, in one value that DXF_BUFF_INIT
+// (the conversion's first step) resets. The handle counter and the DWG flag
+// are not part of it: handles keep rising across the conversions of one
+// process, and the flag is set before the conversion starts.
+struct dxfout_state {
+    // The record walk (DXFOMAIN).
+    bool LAY_TBL[1000] = {};
+    int32_t PRM_MAX = 0;
+    int32_t PRM_CNT = 0;
+    int32_t LEVEL = 0;
+    int16_t ADXFVER = 12;
+    std::set<std::string> SKIPPED;  // what was left out (logged once each)
+    // The first placed part or hatched area that the breakdown could not replace
+    // (0 when none): the file would lack it, so the conversion fails.
+    int32_t UNEXPLODED = 0;
+    // The record being written when the first file error was met (0 when
+    // none, or when it came before the walk).
+    int32_t ERROR_RECORD = 0;
+    // The output file and its buffer (DXFOBUFF); one open file at a time.
+    win::File FILE_HAN;
+    std::string FILE_NAME;
+    char WRITE_BUF[10240];  // BUF_MAX bytes
+    int32_t BUF_POS = 0;    // bytes of it in use
+    int16_t FILE_ERROR = 0;  // the first failure of the conversion
+    // Progress of the assembly.
+    double GPROGRESS = 0;
+    int32_t GLEVEL = 0;
+    // Line-type and block name tables and the name counters per line kind.
+    std::vector<ltype_dat> LTYPE_DAT;
+    std::vector<block_dat> BLOCK_DAT;
+    int32_t LTYPE_NO[7] = {};
+};
+dxfout_state& DXFOUT_STATE();
+
+// Resets the conversion's state (closing a file left open) and the group
+// writers' scratch; the start of every conversion.
 void DXF_BUFF_INIT();
 void DXF_BUFF_FINISH();
 void DXFOBUFF_SETDWGFLAG(bool dwgflag);
@@ -159,13 +198,23 @@ void DXF_FILE_SECTION_WRITE_START2(int16_t section, int16_t& rtn);
 // Puts one text (cut to 80 bytes, never inside a character) plus CR LF into
 // the buffer; rtn := 0 or the code of writing out the full buffer.
 void DXF_FILE_WRITE(std::string_view data, int16_t& rtn);
+// The same for the text head + tail (a group's code line and its value),
+// without joining them first.
+void DXF_FILE_WRITE2(std::string_view head, std::string_view tail, int16_t& rtn);
+// Room for n bytes (at most BUF_MAX) at the end of the buffer, writing the
+// buffer out first when they would not fit (rtn := 0 or that code). The
+// caller puts a whole line there (at most 80 bytes and CR LF) and commits it.
+char* DXF_FILE_LINE_SPACE(size_t n, int16_t& rtn);
+void DXF_FILE_LINE_COMMIT(size_t n);
 // Writes out the buffer and closes the file; rtn := 0 or the first code.
 void DXF_FILE_WRITE_END(int16_t& rtn);
 // The first file error since DXF_BUFF_INIT (0 when none). Every failed open,
 // write, read or close of the writer sets it; nothing clears it during a
-// conversion, so a file that lost text is never reported as written.
+// conversion, so a file that lost text is never reported as written, and the
+// walk and the section loop stop when it is set. The first one is logged with
+// the file's name.
 int16_t DXF_FILE_ERROR();
-void DXF_FILE_ERROR_SET(int16_t code);
+void DXF_FILE_ERROR_SET(int16_t code, std::string_view file = {});
 
 int32_t NEXTHANDLENOGET();
 int32_t NOWHANDLENOGET();

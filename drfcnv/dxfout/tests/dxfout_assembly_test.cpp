@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "draftdb/draftdb.h"
 #include "drfcnv/file_srv.h"
 #include "drivecheck/drivecheck.h"
+#include "dxfoprm.h"
 #include "dxfout.h"
 #include "filesvc/filesvc.h"
 #include "karvo_testing/host_root.h"
@@ -157,6 +159,29 @@ TEST_F(Assembly, LtypeRecordsByVersion) {
         EXPECT_EQ(g[version == 12 ? 2 : 4], "70|     3") << "no conditions' line kinds + three registered";
         DXF_BUFF_FINISH();
     }
+}
+
+// Line-type lengths go through the writer's one real formatter: a non-finite
+// length is written as 0 and counted, a huge one in full (not clamped).
+TEST_F(Assembly, LtypeLengthsUseTheWritersRealFormat) {
+    Load(14);
+    const float infinite[10] = {std::numeric_limits<float>::infinity(), 1.5f};
+    const float huge[10] = {1e19f, 1.0f};
+    std::string a, b;
+    LTYPE_BUFF_PUT(HASEN, 2, infinite, a);
+    LTYPE_BUFF_PUT(HASEN, 2, huge, b);
+    const int32_t before = NONFINITE_COUNT();
+    const auto g = Written([](int16_t& rtn) { LTYPE_ADD_PUT(rtn); });
+    EXPECT_EQ(NONFINITE_COUNT() - before, 2);
+    const auto values = [&](const std::string& name) {
+        std::vector<std::string> v;
+        for (const auto& s : Record(g, name))
+            if (s.rfind("40|", 0) == 0 || s.rfind("49|", 0) == 0) v.push_back(s);
+        return v;
+    };
+    EXPECT_EQ(values(a), (std::vector<std::string>{"40|0.000000", "49|0.000000", "49|-1.500000"}));
+    EXPECT_EQ(values(b), (std::vector<std::string>{"40|9999999980506447872.000000", "49|9999999980506447872.000000",
+                                                   "49|-1.000000"}));
 }
 
 TEST_F(Assembly, UserLineTypeDefinitionsAreCopiedPerVersion) {

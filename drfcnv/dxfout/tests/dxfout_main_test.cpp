@@ -317,6 +317,117 @@ TEST_F(MainFlow, EveryInjectedWriteFailureIsReportedAndNothingIsCopied) {
     }
 }
 
+// Every write, read and close of the writer's work files failed in turn: each
+// run ends with the file layer's code, logs it, copies nothing to the target
+// and leaves no work file. (The plan's scope is the work folder, so the log
+// and the target stay writable.)
+TEST_F(MainFlow, EveryFailedWriteReadAndCloseOfAWorkFileEndsTheConversion) {
+    Line(1, 0);
+    Line(0, 50);
+    DXFOUTJOKEN j{14, 0, 0, 0, 0, 0};
+    ASSERT_EQ(DXFOUTJOKENWRITE(j), 0);
+    win::FaultPlan counting;
+    counting.scope = work_windows_;
+    win::SetFaultPlan(counting);
+    int32_t rtn = -1;
+    DXFOUTCONVERTMAIN(cb_, kTarget, false, 0, rtn);
+    ASSERT_EQ(rtn, 0);
+    struct Kind {
+        const char* name;
+        int count;
+        int win::FaultPlan::*fail_after;
+        int32_t code;
+    } kinds[] = {
+        {"write", win::WritesSoFar(), &win::FaultPlan::fail_write_after, 112},
+        {"read", win::ReadsSoFar(), &win::FaultPlan::fail_read_after, 30},
+        {"close", win::ClosesSoFar(), &win::FaultPlan::fail_close_after, 112},
+    };
+    for (const auto& k : kinds) {
+        ASSERT_GT(k.count, 2) << k.name;
+        for (int n = 0; n < k.count; ++n) {
+            Old();
+            win::FaultPlan plan = counting;
+            plan.*k.fail_after = n;
+            win::SetFaultPlan(plan);
+            rtn = 0;
+            DXFOUTCONVERTMAIN(cb_, kTarget, false, 0, rtn);
+            win::ClearFaultPlan();
+            EXPECT_EQ(rtn, k.code) << k.name << " " << n << " of " << k.count;
+            EXPECT_EQ(Bytes(Out()), "OLD") << k.name << " " << n;
+            const std::string log = Bytes(win::MapPath(LOG_FILE_NAME()));
+            EXPECT_NE(log.find("CODE,Q915," + std::to_string(k.code) + "\r\n"), std::string::npos)
+                << k.name << " " << n;
+            EXPECT_NE(log.find("DXFN,Q915,"), std::string::npos) << k.name << " " << n;
+            EXPECT_TRUE(fs::is_empty(work_)) << k.name << " " << n;
+        }
+    }
+}
+
+// The benchmark's draft: a million records, lines, arcs and polylines in turn.
+void MillionRecords(DBCB& cb) {
+    for (int32_t i = 0; i < 1000000; ++i) {
+        const double o = (i % 1000) * 0.5, row = (i / 1000) * 3.0;
+        shape_rec r{};
+        DB_EOF(cb);
+        if (i % 3 == 0) {
+            r.line = {{PKD_Line, 1, 0, 1}, {}, o, row, o + 10, row + 2};
+            DB_WRITE_EX(cb, r);
+        } else if (i % 3 == 1) {
+            r.arc = {{PKD_Arch, 1, 0, 2}, {}, o + 1, row, o, row + 1, o - 1, row};
+            DB_WRITE_EX(cb, r);
+        } else {
+            r.poly = {{PKD_POLY, 1, 0, 3}, {}, 0, 0};
+            DB_WRITE_EX(cb, r);
+            coord_rec p[3] = {{o, row}, {o + 5, row + 1}, {o + 10, row}};
+            DB_PUT(cb, p, sizeof p);
+        }
+        DB_SKP(cb);
+    }
+}
+
+// A full disk ends the conversion at once: met before the walk, no record is
+// written; met at the first text of the entity file, no record is formatted
+// after the one that met it.
+TEST_F(MainFlow, FullDiskEndsAMillionRecordConversionAtOnce) {
+    MillionRecords(cb_);
+    DXFOUTJOKEN j{14, 0, 0, 0, 0, 0};
+    ASSERT_EQ(DXFOUTJOKENWRITE(j), 0);
+    struct Case {
+        const char* name;
+        std::string scope;
+        bool walked;
+    } cases[] = {
+        {"work folder full", work_windows_, false},
+        {"entity file full", work_windows_ + "ENTITIES.WFP", true},
+    };
+    for (const auto& c : cases) {
+        Old();
+        win::FaultPlan plan;
+        plan.disk_full = true;
+        plan.scope = c.scope;
+        win::SetFaultPlan(plan);
+        int32_t rtn = 0;
+        DXFOUTCONVERTMAIN(cb_, kTarget, false, 0, rtn);
+        win::ClearFaultPlan();
+        EXPECT_EQ(rtn, 112) << c.name;
+        const dxfout_state& s = DXFOUT_STATE();
+        if (c.walked) {
+            EXPECT_EQ(s.PRM_MAX, 1000000) << c.name;
+            // The first entity text is written out when the line writer's
+            // buffer first fills, within the first hundred records.
+            EXPECT_GT(s.ERROR_RECORD, 0) << c.name;
+            EXPECT_LT(s.ERROR_RECORD, 100) << c.name;
+            EXPECT_EQ(s.PRM_CNT, s.ERROR_RECORD) << c.name << ": records formatted after the failure";
+        } else {
+            EXPECT_EQ(s.PRM_CNT, 0) << c.name;
+            EXPECT_EQ(s.ERROR_RECORD, 0) << c.name;
+        }
+        EXPECT_EQ(Bytes(Out()), "OLD") << c.name;
+        EXPECT_NE(Bytes(win::MapPath(LOG_FILE_NAME())).find("CODE,Q915,112\r\n"), std::string::npos) << c.name;
+        EXPECT_TRUE(fs::is_empty(work_)) << c.name;
+    }
+}
+
 // The stand-in converter installed in the program folder (kind 44) under
 // `name`; `mode` "write", "fail" or "" (exit 0 without a DWG).
 void InstallConverter(const std::string& name, const std::string& mode) {

@@ -52,6 +52,8 @@ DWORD ErrorFromErrno(int err);
 // FALSE with the last error set: to a Windows code, or from errno.
 BOOL Fail(DWORD error);
 BOOL FailErrno();
+// The Windows error code of a failed read: a plain I/O error is a read fault.
+DWORD ReadErrorFromErrno(int err);
 // ERROR_FILE_NOT_FOUND when the folder holding `mapped` exists, else
 // ERROR_PATH_NOT_FOUND, as Windows tells the two apart.
 DWORD NotFoundError(const std::filesystem::path& mapped);
@@ -66,10 +68,18 @@ FILETIME ToFileTime(int64_t seconds, long nanoseconds);
 // it), false when the plan makes it fail (errno is then ENOSPC).
 bool FaultAllowsWrite();
 bool FaultDiskFull();
+// The same for a write, read (errno EIO) or close (errno ENOSPC) of the file
+// at a mapped path; only files under the plan's scope count. Callers without
+// a path (null) count only when the plan has no scope.
+bool FaultAllowsWriteTo(const std::string* path);
+bool FaultAllowsRead(const std::string* path);
+bool FaultAllowsClose(const std::string* path);
 
 // Writes all n bytes to a descriptor through the fault hook; false with errno
 // set on failure.
 bool WriteAllFd(int fd, const void* data, size_t n);
+// The same without the fault hook.
+bool WriteAllRaw(int fd, const void* data, size_t n);
 
 // Flushes a file written to replace another to disk before it is renamed, so
 // a save survives a power cut. A test run, which cannot see the difference,

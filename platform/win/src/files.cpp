@@ -9,6 +9,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,10 +28,21 @@ namespace {
 std::mutex g_fault_mutex;
 FaultPlan g_plan;
 int g_writes = 0;
+int g_reads = 0;
+int g_closes = 0;
 bool g_plan_from_env_read = false;
+std::string g_scope;  // the plan's scope as a Linux path prefix; empty = every file
+
+// Whether an operation on `path` (a mapped path; null when the caller has
+// none) falls under the plan. The caller holds g_fault_mutex.
+bool InScopeLocked(const std::string* path) {
+    if (g_scope.empty()) return true;
+    return path != nullptr && path->compare(0, g_scope.size(), g_scope) == 0;
+}
 
 // A program started by a test takes its plan from $KARVO_FAULT_PLAN:
-// "disk_full" or "fail_write_after=N". The caller holds g_fault_mutex.
+// "disk_full", "fail_write_after=N", "fail_read_after=N" or
+// "fail_close_after=N". The caller holds g_fault_mutex.
 void ReadPlanFromEnvironmentLocked() {
     if (g_plan_from_env_read) return;
     g_plan_from_env_read = true;
@@ -41,6 +53,10 @@ void ReadPlanFromEnvironmentLocked() {
         g_plan.disk_full = true;
     } else if (v.rfind("fail_write_after=", 0) == 0) {
         g_plan.fail_write_after = std::atoi(v.c_str() + 17);
+    } else if (v.rfind("fail_read_after=", 0) == 0) {
+        g_plan.fail_read_after = std::atoi(v.c_str() + 16);
+    } else if (v.rfind("fail_close_after=", 0) == 0) {
+        g_plan.fail_close_after = std::atoi(v.c_str() + 17);
     }
 }
 
@@ -151,10 +167,14 @@ mode_t DefaultFileMode() {
 // ---- fault injection ---------------------------------------------------------
 
 void SetFaultPlan(const FaultPlan& plan) {
+    std::string scope = plan.scope.empty() ? std::string() : MapPath(plan.scope).string();
     std::lock_guard<std::mutex> lock(g_fault_mutex);
     g_plan_from_env_read = true;  // a plan set in the process replaces the environment's
     g_plan = plan;
+    g_scope = std::move(scope);
     g_writes = 0;
+    g_reads = 0;
+    g_closes = 0;
 }
 
 void ClearFaultPlan() { SetFaultPlan(FaultPlan{}); }
@@ -164,14 +184,51 @@ int WritesSoFar() {
     return g_writes;
 }
 
-bool FaultAllowsWrite() {
+bool FaultAllowsWrite() { return FaultAllowsWriteTo(nullptr); }
+
+bool FaultAllowsWriteTo(const std::string* path) {
     std::lock_guard<std::mutex> lock(g_fault_mutex);
     ReadPlanFromEnvironmentLocked();
+    if (!InScopeLocked(path)) return true;
     if (g_plan.disk_full || (g_plan.fail_write_after >= 0 && g_writes >= g_plan.fail_write_after)) {
         errno = ENOSPC;
         return false;
     }
     ++g_writes;
+    return true;
+}
+
+int ReadsSoFar() {
+    std::lock_guard<std::mutex> lock(g_fault_mutex);
+    return g_reads;
+}
+
+int ClosesSoFar() {
+    std::lock_guard<std::mutex> lock(g_fault_mutex);
+    return g_closes;
+}
+
+bool FaultAllowsRead(const std::string* path) {
+    std::lock_guard<std::mutex> lock(g_fault_mutex);
+    ReadPlanFromEnvironmentLocked();
+    if (!InScopeLocked(path)) return true;
+    if (g_plan.fail_read_after >= 0 && g_reads >= g_plan.fail_read_after) {
+        errno = EIO;
+        return false;
+    }
+    ++g_reads;
+    return true;
+}
+
+bool FaultAllowsClose(const std::string* path) {
+    std::lock_guard<std::mutex> lock(g_fault_mutex);
+    ReadPlanFromEnvironmentLocked();
+    if (!InScopeLocked(path)) return true;
+    if (g_plan.fail_close_after >= 0 && g_closes >= g_plan.fail_close_after) {
+        errno = ENOSPC;
+        return false;
+    }
+    ++g_closes;
     return true;
 }
 
@@ -224,6 +281,8 @@ BOOL Fail(DWORD error) {
 
 BOOL FailErrno() { return Fail(ErrorFromErrno(errno)); }
 
+DWORD ReadErrorFromErrno(int err) { return err == EIO ? ERROR_READ_FAULT : ErrorFromErrno(err); }
+
 DWORD NotFoundError(const fs::path& mapped) {
     std::error_code ec;
     return fs::is_directory(mapped.parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
@@ -241,8 +300,13 @@ bool IsReadOnlyFile(const fs::path& p) {
     return ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
-// Writes all n bytes, past short writes and signals; no fault hook.
-static bool WriteFdFully(int fd, const void* data, size_t n) {
+bool WriteAllFd(int fd, const void* data, size_t n) {
+    if (n == 0) return true;
+    if (!FaultAllowsWrite()) return false;
+    return WriteAllRaw(fd, data, n);
+}
+
+bool WriteAllRaw(int fd, const void* data, size_t n) {
     const char* p = static_cast<const char*>(data);
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
@@ -264,12 +328,6 @@ bool SyncToDisk(int fd) {
     return off || ::fsync(fd) == 0;
 }
 
-bool WriteAllFd(int fd, const void* data, size_t n) {
-    if (n == 0) return true;
-    if (!FaultAllowsWrite()) return false;
-    return WriteFdFully(fd, data, n);
-}
-
 bool CopyReplacing(const fs::path& from, const fs::path& to) {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
@@ -288,9 +346,35 @@ bool CopyReplacing(const fs::path& from, const fs::path& to) {
         errno = err;
         return false;
     }
-    std::vector<char> buf(1 << 16);
+    // The kernel copies the bytes, 64 KiB at a time (each one write for the
+    // fault plan, as a buffered copy counts them); files it cannot copy
+    // between go through a buffer.
+    constexpr size_t kChunk = 1 << 16;
     bool ok = true;
+    bool kernel_copy = S_ISREG(st.st_mode);  // a size to go by
+    auto remaining = static_cast<uint64_t>(st.st_size);
+    std::vector<char> buf;
     for (;;) {
+        if (kernel_copy && remaining > 0) {
+            if (!FaultAllowsWrite()) {
+                ok = false;
+                break;
+            }
+            ssize_t r = ::copy_file_range(in, nullptr, out, nullptr, std::min<uint64_t>(remaining, kChunk), 0);
+            if (r > 0) {
+                remaining -= static_cast<uint64_t>(r);
+                continue;
+            }
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+                ok = false;
+                break;
+            }
+            if (r == 0) break;  // the file got shorter meanwhile
+            kernel_copy = false;
+        }
+        if (kernel_copy) break;  // all bytes copied
+        if (buf.empty()) buf.resize(kChunk);
         ssize_t r = ::read(in, buf.data(), buf.size());
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
@@ -379,7 +463,8 @@ bool ReadWholeFile(std::string_view windows_path, std::string& out) {
     return true;
 }
 
-bool WriteFileAtomic(std::string_view windows_path, std::string_view bytes) {
+namespace {
+bool WriteFileAtomicErrno(std::string_view windows_path, std::string_view bytes) {
     fs::path target = MapPath(windows_path);
     if (target.empty()) {
         errno = ENOENT;
@@ -406,6 +491,15 @@ bool WriteFileAtomic(std::string_view windows_path, std::string_view bytes) {
         return false;
     }
     return CommitSiblingTemp(fd, temp, target, mode);
+}
+}  // namespace
+
+bool WriteFileAtomic(std::string_view windows_path, std::string_view bytes) {
+    if (WriteFileAtomicErrno(windows_path, bytes)) return true;
+    const int err = errno;
+    SetLastError(ErrorFromErrno(err));
+    errno = err;
+    return false;
 }
 
 AtomicFileWriter::AtomicFileWriter(std::string_view windows_path) : target_(MapPath(windows_path)) {
@@ -440,7 +534,7 @@ void AtomicFileWriter::Discard() {
 bool AtomicFileWriter::Write(const void* data, size_t n) {
     if (fd_ < 0) return false;
     if (n == 0) return true;
-    bool ok = counted_ ? WriteFdFully(fd_, data, n) : WriteAllFd(fd_, data, n);
+    bool ok = counted_ ? WriteAllRaw(fd_, data, n) : WriteAllFd(fd_, data, n);
     counted_ = true;
     if (!ok) Discard();
     return ok;

@@ -323,6 +323,105 @@ TEST_F(Files, FaultPlanFailsTheNthWrite) {
     EXPECT_EQ(win::WritesSoFar(), 1);
 }
 
+TEST_F(Files, FileReportsEachStepThroughTheLastError) {
+    fs::create_directories(C("f"));
+    using Mode = win::File::Mode;
+    struct Case {
+        const char* path;
+        Mode mode;
+        DWORD error;
+    } refused[] = {
+        {"C:\\f\\missing.bin", Mode::Read, ERROR_FILE_NOT_FOUND},
+        {"C:\\nofolder\\a.bin", Mode::Create, ERROR_PATH_NOT_FOUND},
+        {"C:\\f\\ro.bin", Mode::Append, ERROR_ACCESS_DENIED},
+        {"C:\\f\\ro.bin", Mode::Create, ERROR_ACCESS_DENIED},
+    };
+    Make("f/ro.bin", "keep");
+    ::chmod(C("f/ro.bin").c_str(), 0444);
+    for (const auto& c : refused) {
+        win::File f;
+        SetLastError(0);
+        EXPECT_FALSE(f.Open(c.path, c.mode)) << c.path;
+        EXPECT_EQ(GetLastError(), c.error) << c.path;
+        EXPECT_FALSE(f.IsOpen());
+    }
+    EXPECT_EQ(Read(C("f/ro.bin")), "keep");
+
+    win::File f;
+    ASSERT_TRUE(f.Open("C:\\F\\Out.bin", Mode::Create));
+    EXPECT_TRUE(f.Write("abc"));
+    EXPECT_TRUE(f.Flush());
+    EXPECT_TRUE(f.Close());
+    ASSERT_TRUE(f.Open("C:\\f\\out.bin", Mode::Append));  // matched case-insensitively
+    EXPECT_TRUE(f.Write("de"));
+    EXPECT_TRUE(f.Close());
+    ASSERT_TRUE(f.Open("C:\\f\\out.bin", Mode::Read));
+    std::string got;
+    char buf[2];
+    for (size_t n = 0; f.Read(buf, sizeof buf, n) && n > 0;) got.append(buf, n);
+    EXPECT_EQ(got, "abcde");
+    EXPECT_TRUE(f.Close());
+    // A closed file refuses every step.
+    size_t n = 0;
+    EXPECT_FALSE(f.Write("x"));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(f.Read(buf, 1, n));
+    EXPECT_FALSE(f.Flush());
+    EXPECT_FALSE(f.Close());
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Files, FaultPlanFailsReadsAndClosesOfFiles) {
+    fs::create_directories(C("work"));
+    fs::create_directories(C("other"));
+    Make("work/in.bin", "0123456789");
+    using Mode = win::File::Mode;
+    char buf[4];
+    size_t n = 0;
+
+    // The second read and every later one fail with a read fault.
+    win::SetFaultPlan({.fail_read_after = 1});
+    win::File in;
+    ASSERT_TRUE(in.Open("C:\\work\\in.bin", Mode::Read));
+    EXPECT_TRUE(in.Read(buf, sizeof buf, n));
+    EXPECT_EQ(n, 4u);
+    EXPECT_FALSE(in.Read(buf, sizeof buf, n));
+    EXPECT_EQ(GetLastError(), ERROR_READ_FAULT);
+    EXPECT_FALSE(in.Read(buf, sizeof buf, n));
+    EXPECT_EQ(win::ReadsSoFar(), 1);
+    EXPECT_TRUE(in.Close());
+
+    // A failing close reports a full disk; the file is closed all the same,
+    // with what was written before.
+    win::SetFaultPlan({.fail_close_after = 1});
+    win::File out;
+    ASSERT_TRUE(out.Open("C:\\work\\a.bin", Mode::Create));
+    EXPECT_TRUE(out.Write("a"));
+    EXPECT_TRUE(out.Close());
+    ASSERT_TRUE(out.Open("C:\\work\\b.bin", Mode::Create));
+    EXPECT_TRUE(out.Write("b"));
+    EXPECT_FALSE(out.Close());
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    EXPECT_FALSE(out.IsOpen());
+    EXPECT_EQ(win::ClosesSoFar(), 1);
+    EXPECT_EQ(Read(C("work/b.bin")), "b");
+
+    // A plan with a scope fails only the files under it.
+    win::SetFaultPlan({.disk_full = true, .scope = "C:\\WORK"});
+    ASSERT_TRUE(out.Open("C:\\work\\c.bin", Mode::Create));
+    EXPECT_FALSE(out.Write("c"));
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    EXPECT_TRUE(out.Close());
+    ASSERT_TRUE(out.Open("C:\\other\\c.bin", Mode::Create));
+    EXPECT_TRUE(out.Write("c"));
+    EXPECT_TRUE(out.Close());
+    FILE* f = win::OpenFile("C:\\work\\d.bin", "wb");
+    EXPECT_TRUE(win::WriteBytes(f, "d", 1));  // a writer without a path is outside every scope
+    std::fclose(f);
+    EXPECT_EQ(win::WritesSoFar(), 0);  // only what lies under the scope counts
+    win::ClearFaultPlan();
+}
+
 TEST_F(Files, DiskFullLosesNothing) {
     Make("keep/user.dat", "precious");
     Make("keep/src.dat", "replacement");

@@ -29,8 +29,51 @@ std::filesystem::path MapPath(std::string_view windows_path);
 // the Linux path as it is when no drive maps it.
 std::string UnmapPath(const std::filesystem::path& linux_path);
 
-// fopen on a mapped path (binary regardless of "t").
+// fopen on a mapped path (binary regardless of "t"). Older callers only; new
+// code uses File, whose every step (close too) reports its error.
 FILE* OpenFile(std::string_view windows_path, const char* mode);
+
+// A file of the layer, owned from open to close. Each step answers false with
+// the Windows error code set (GetLastError) when it fails, and the fault plan
+// can fail writes, reads and closes. Close reports what the system reports
+// only at close (a full disk often shows there); the destructor closes a file
+// still open and drops that error, so a writer that cares closes explicitly.
+class File {
+public:
+    enum class Mode { Read, Create, Append };
+
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Opens a mapped path: Read an existing file, Create a new or emptied one,
+    // Append to an existing or new one. A file still open is closed first.
+    bool Open(std::string_view windows_path, Mode mode);
+    bool IsOpen() const { return fd_ >= 0; }
+    // Writes all n bytes, or fails.
+    bool Write(const void* data, size_t n);
+    bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+    // Reads up to n bytes; got := bytes read, 0 at the end of the file.
+    bool Read(void* data, size_t n, size_t& got);
+    // Copies up to n bytes from this file's position to the end of `out` in
+    // the kernel (no copy through user memory where the system can do it);
+    // copied := bytes copied, 0 at the end of this file. On failure
+    // out_failed tells whether writing `out` (else reading this file) failed.
+    // For the fault plan one call is one read of this file and one write.
+    bool CopyTo(File& out, size_t n, size_t& copied, bool& out_failed);
+    // Hands what the layer holds to the system. The layer keeps no buffer of
+    // its own, so this checks only that the file is open.
+    bool Flush();
+    // Closes the file; it is closed whatever the result.
+    bool Close();
+
+private:
+    int fd_ = -1;
+    std::string path_;  // the mapped path, for the fault plan's scope
+};
 
 // Writes through the fault-injection hook: fails (returns false, errno ENOSPC)
 // when the hook says so. Every writer of a user's file calls this, or
@@ -38,7 +81,8 @@ FILE* OpenFile(std::string_view windows_path, const char* mode);
 bool WriteBytes(FILE* f, const void* data, size_t n);
 
 // Whole-file helpers. WriteFileAtomic writes to a temporary file in the same
-// folder and renames it over the target.
+// folder and renames it over the target; on failure errno and the last error
+// (GetLastError) tell why.
 bool ReadWholeFile(std::string_view windows_path, std::string& out);
 bool WriteFileAtomic(std::string_view windows_path, std::string_view bytes);
 
@@ -102,14 +146,22 @@ std::filesystem::path TempFolder();
 std::filesystem::path MakeWorkFolder(std::string_view prefix);
 
 // Fault injection for the file layer. A program started by a test reads its
-// plan from $KARVO_FAULT_PLAN ("disk_full" or "fail_write_after=N") unless the
-// process sets one itself.
+// plan from $KARVO_FAULT_PLAN ("disk_full", "fail_write_after=N",
+// "fail_read_after=N" or "fail_close_after=N") unless the process sets one
+// itself. Reads and closes are those of File; writes those of every writer.
 struct FaultPlan {
     int fail_write_after = -1;  // the Nth successful write (0-based) and later fail; -1 = never
     bool disk_full = false;     // every write fails with ENOSPC and free space reads 0
+    int fail_read_after = -1;   // the Nth read (0-based) and later fail with a read fault
+    int fail_close_after = -1;  // the Nth close and later report a full disk (the file is closed)
+    // When set (a Windows or Linux path), only files of the layer under it
+    // fail and count; writers that hand no path (WriteBytes) then never fail.
+    std::string scope;
 };
 void SetFaultPlan(const FaultPlan& plan);
 void ClearFaultPlan();
 int WritesSoFar();
+int ReadsSoFar();
+int ClosesSoFar();
 
 }  // namespace win
