@@ -1,0 +1,231 @@
+// Tests of the metafile functions class: the recorded picture's size and
+// frame, the painter's state around the recording, the clipboard and the
+// FNAME file, the clipboard's format order, and the record lister's rows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "drawing/zumen.h"
+#include "emfconv/TEmfConv.h"
+#include "emfconv/TMetaRecDlg.h"
+#include "hostenv/hostenv.h"
+#include "karvo_testing/host_root.h"
+#include "owl/scripted_user.h"
+#include "win/clipboard.h"
+#include "win/winapi.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+std::string Bytes(HENHMETAFILE emf) {
+    std::string b(GetEnhMetaFileBits(emf, 0, nullptr), '\0');
+    GetEnhMetaFileBits(emf, static_cast<UINT>(b.size()), reinterpret_cast<BYTE*>(b.data()));
+    return b;
+}
+
+// Paints the drawing's block 1 and remembers what it was given.
+struct Painter : TEmfConv {
+    using TEmfConv::TEmfConv;
+    owl::TRect rect;
+    uint8_t page_seen = 0;
+    double setting_seen = 0;
+    void MakePaint(owl::TDC&, const owl::TRect& r, DEMDRW* drw) override {
+        rect = r;
+        page_seen = drw->page;
+        setting_seen = drw->output ? drw->output->Get() : 0;
+        drw->DrawBlk(1);
+    }
+};
+
+class EmfConvClass : public ::testing::Test {
+protected:
+    void SetUp() override {
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(false);
+        z = ZUMEN::Make();
+        z->GetXPSW()->SetPage(2);
+        const uint16_t b = z->GetDEM()->AppendBlk(16);
+        z->GetDEM()->Append(b, LN(0, 0, 100, 50));
+        dc = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+        OpenClipboard(nullptr);
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    void TearDown() override { DeleteDC(dc); }
+    karvo_testing::TempHostRoot root;
+    std::unique_ptr<ZUMEN> z;
+    HDC dc = nullptr;
+};
+
+TEST_F(EmfConvClass, MakeDataRecordsTheWidenedAreaAtFiveUnitsPerDrawingUnit) {
+    DEMDRW_OUTPUT out;
+    out.setting = 0.7;
+    out.rec[0][2] = 3.5;
+    z->GetDEMDRW()->output = &out;
+    z->GetDEMDRW()->page = 9;
+    Painter conv(z->GetXPSW(), z->GetDEMDRW());
+    owl::TDC tdc(dc);
+    HENHMETAFILE emf = conv.MakeData(tdc, RECTX(100, 50, 0, 0));
+    ASSERT_NE(emf, nullptr);
+    EXPECT_EQ(conv.current, emf);
+    // (-0.01, -0.01)-(100.01, 50.01) onto 500.1 x 250.1, handed over in whole units
+    EXPECT_EQ(conv.rect, owl::TRect(0, 0, 500, 250));
+    ENHMETAHEADER h{};
+    ASSERT_EQ(GetEnhMetaFileHeader(emf, sizeof h, &h), sizeof h);
+    const long xres = GetDeviceCaps(dc, HORZSIZE) * 100L / GetDeviceCaps(dc, HORZRES);
+    const long yres = GetDeviceCaps(dc, VERTSIZE) * 100L / GetDeviceCaps(dc, VERTRES);
+    EXPECT_EQ(h.rclFrame.right, static_cast<LONG>(xres * 500.1));
+    EXPECT_EQ(h.rclFrame.bottom, static_cast<LONG>(yres * 250.1));
+    const std::string b = Bytes(emf);
+    const std::u16string want = u"NARV32\0CLIPCMD\0"s;
+    ASSERT_EQ(h.nDescription, want.size() + 1);
+    EXPECT_EQ(std::memcmp(b.data() + h.offDescription, want.data(), want.size() * 2), 0);
+    // the painter: page and setting during the recording, restored after
+    EXPECT_EQ(conv.page_seen, 3);
+    EXPECT_DOUBLE_EQ(conv.setting_seen, 0.1);
+    EXPECT_EQ(z->GetDEMDRW()->page, 9);
+    EXPECT_DOUBLE_EQ(out.setting, 0.7);
+    EXPECT_DOUBLE_EQ(out.rec[1][2], 3.5);
+    EXPECT_FALSE(z->GetDEMDRW()->Painting());
+    // the line (0,0)-(100,50) lands at (0.05, 250.05)-(500.05, 0.05): y turns over
+    std::vector<std::string> calls;
+    HDC mem = CreateCompatibleDC(nullptr);
+    struct Walker : TEnhMetaRecord {
+        using TEnhMetaRecord::TEnhMetaRecord;
+        std::vector<POINTL> pts;
+        void OnMoveTo(const POINTL* p) override { pts.push_back(*p); }
+        void OnLineTo(const POINTL* p) override { pts.push_back(*p); }
+    } w(emf);
+    w.Enumerate(mem, nullptr);
+    DeleteDC(mem);
+    ASSERT_EQ(w.pts.size(), 2u);
+    EXPECT_EQ(w.pts[0].x, 0);
+    EXPECT_EQ(w.pts[0].y, 250);
+    EXPECT_EQ(w.pts[1].x, 500);
+    EXPECT_EQ(w.pts[1].y, 0);
+}
+
+TEST_F(EmfConvClass, DefaultMakePaintSaysSoAndLeavesAnEmptyPicture) {
+    owl::ScriptedUser().AnswerMessageBox(1);
+    TEmfConv conv(z->GetXPSW(), z->GetDEMDRW());
+    owl::TDC tdc(dc);
+    ASSERT_NE(conv.MakeData(tdc, RECTX(0, 0, 10, 10)), nullptr);
+    ASSERT_FALSE(owl::ScriptedUser().MessageBoxes().empty());
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes().back().text, "MakePaintが再定義されていない");
+}
+
+TEST_F(EmfConvClass, ToClipboardWritesTheFnameFileOnlyWhenNamedAndWithTheClipboardBytes) {
+    Painter conv(z->GetXPSW(), z->GetDEMDRW());
+    owl::TDC tdc(dc);
+    XWRITEPRIVATEPROFILESTRING("LOCALMETA", "FNAME", "");
+    const auto before = std::distance(std::filesystem::recursive_directory_iterator(root.path()), {});
+    ASSERT_TRUE(conv.ToClipboard(tdc, RECTX(0, 0, 100, 50)));
+    EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(root.path()), {}), before);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_EQ(EnumClipboardFormats(0), CF_ENHMETAFILE);
+    EXPECT_EQ(EnumClipboardFormats(CF_ENHMETAFILE), CF_PALETTE);
+    EXPECT_EQ(GetClipboardData(CF_PALETTE), GetStockObject(DEFAULT_PALETTE));
+    CloseClipboard();
+
+    std::filesystem::create_directories(root.DriveC() / "out");
+    XWRITEPRIVATEPROFILESTRING("LOCALMETA", "FNAME", "C:\\out\\copy.emf");
+    ASSERT_TRUE(conv.ToClipboard(tdc, RECTX(0, 0, 100, 50)));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    const std::string on_clipboard = Bytes(static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE)));
+    CloseClipboard();
+    HENHMETAFILE file = GetEnhMetaFile("C:\\out\\copy.emf");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(Bytes(file), on_clipboard);
+    DeleteEnhMetaFile(file);
+}
+
+TEST_F(EmfConvClass, ToClipboardFailsWhenTheClipboardCannotBeEmptied) {
+    Painter conv(z->GetXPSW(), z->GetDEMDRW());
+    owl::TDC tdc(dc);
+    gdi::FailNextEmptyClipboard();
+    EXPECT_FALSE(conv.ToClipboard(tdc, RECTX(0, 0, 100, 50)));
+}
+
+TEST_F(EmfConvClass, FromClipboardTakesTheFirstMetafileFormatListed) {
+    Painter conv(z->GetXPSW(), z->GetDEMDRW());
+    EXPECT_EQ(conv.FromClipboard(), nullptr);  // nothing there
+    owl::TDC tdc(dc);
+    ASSERT_TRUE(conv.ToClipboard(tdc, RECTX(0, 0, 100, 50)));
+    const std::string copied = Bytes(conv.current);
+    HENHMETAFILE got = conv.FromClipboard();
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(Bytes(got), copied);
+}
+
+// A metafile with three handle-table entries: a pen made, selected, a stock
+// brush selected and the pen deleted while selected.
+std::string ThreeHandles() {
+    gdi::EmfWriter w({0, 0, 100, 100}, {0, 0, 1000, 1000}, {1000, 1000}, {100, 100});
+    w.Handles(3);
+    w.Record(EMR_CREATEPEN, {1, PS_SOLID, 1, 0, 0x0000FF});
+    w.Record(EMR_SELECTOBJECT, {1});
+    w.Record(EMR_SELECTOBJECT, {static_cast<int32_t>(0x80000000u | NULL_BRUSH)});
+    w.Record(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+    w.Record(EMR_SETWINDOWEXTEX, {640, 480});
+    w.Record(EMR_DELETEOBJECT, {1});
+    return w.Finish();
+}
+
+TEST(RecordLister, NameTables) {
+    EXPECT_EQ(EmfRecordName(1), "HEADER                     ");
+    EXPECT_EQ(EmfRecordName(69), "UNKNOWN                    ");
+    EXPECT_EQ(EmfRecordName(101), "DELETECOLORSPACE           ");
+    EXPECT_EQ(EmfRecordName(0), "TypeError");
+    EXPECT_EQ(EmfRecordName(102), "TypeError");
+    EXPECT_STREQ(GdiObjectKindName(1), "ペン");
+    EXPECT_STREQ(GdiObjectKindName(13), "拡張メタファイル");
+    EXPECT_STREQ(GdiObjectKindName(14), "Error");
+    EXPECT_STREQ(StockObjectName(0x80000007u), "BLACK_PEN");
+    EXPECT_STREQ(StockObjectName(9), "Error");
+    EXPECT_STREQ(StockObjectName(17), "DEFAULT_GUI_FONT");
+}
+
+TEST(RecordLister, RowsAndHandleColumnsOfAThreeEntryTable) {
+    const std::string b = ThreeHandles();
+    HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(b.size()), reinterpret_cast<const BYTE*>(b.data()));
+    owl::TListWindow list(nullptr, 101, 0, 0, 600, 400);
+    for (int c = 0; c < 13; ++c) list.InsertColumn(c, owl::TListWindColumn{});
+    TEnhMetaRecordEx lister(emf, &list);
+    HDC mem = CreateCompatibleDC(nullptr);
+    lister.Enumerate(mem, nullptr);
+    ASSERT_EQ(list.GetItemCount(), 8);
+    EXPECT_EQ(list.GetItemText(0, 0), "00001");
+    EXPECT_EQ(list.GetItemText(0, 1), EmfRecordName(EMR_HEADER));
+    EXPECT_EQ(list.GetItemText(2, 1), "SELECTOBJECT→ペン");
+    EXPECT_EQ(list.GetItemText(3, 1), "STOCKOBJECT→NULL_BRUSH");
+    EXPECT_EQ(list.GetItemText(4, 2), "MM_ANISOTROPIC");
+    EXPECT_EQ(list.GetItemText(5, 2), "W=640");
+    EXPECT_EQ(list.GetItemText(5, 3), "H=480");
+    EXPECT_EQ(list.GetItemText(6, 1), "DELETEOBJECT→ペン警告！");
+    for (int row : {0, 1, 2, 3, 6, 7}) {
+        for (int c = 2; c <= 4; ++c) EXPECT_FALSE(list.GetItemText(row, c).empty()) << row << "," << c;
+        for (int c = 5; c <= 11; ++c) EXPECT_TRUE(list.GetItemText(row, c).empty()) << row << "," << c;
+    }
+    EXPECT_EQ(list.GetItemText(0, 3), "●");      // the pen's slot before it was made
+    EXPECT_NE(list.GetItemText(1, 3), "●");      // and after
+    EXPECT_EQ(list.GetItemText(6, 3), "●");      // deleted
+    DeleteDC(mem);
+    DeleteEnhMetaFile(emf);
+}
+
+TEST(RecordLister, ALastRecordStopsTheWalkAfterIt) {
+    const std::string b = ThreeHandles();
+    HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(b.size()), reinterpret_cast<const BYTE*>(b.data()));
+    TEnhMetaRecordEx lister(emf, nullptr);
+    lister.drawOnly = 1;
+    lister.lastRecord = 2;  // the third row is selected
+    lister.Enumerate(nullptr, nullptr);
+    EXPECT_EQ(lister.recordNumber, 3u);
+    DeleteEnhMetaFile(emf);
+}
+
+}  // namespace
