@@ -138,7 +138,13 @@ int GCSR_SRCHTBL::GetRect(RECTX* out) const {
     auto take = [&](const DEMELM& e) {
         if (e.deleted) return;
         const double pad = (e.code == ELM_CIRCLE || e.code == ELM_FCIRCLE) ? e.r : 0.0;
-        for (const PT& p : e.pts) {
+        std::vector<PT> pts = e.pts;
+        if (e.code == ELM_IMAGE) pts = {PT(e.image.rect.x1, e.image.rect.y1), PT(e.image.rect.x2, e.image.rect.y2)};
+        if (e.code == ELM_RECT && pts.size() == 2) {
+            pts.push_back(PT(pts[0].x, pts[0].y + e.size));
+            pts.push_back(PT(pts[1].x, pts[1].y + e.size));
+        }
+        for (const PT& p : pts) {
             if (!any) r = RECTX(p.x - pad, p.y - pad, p.x + pad, p.y + pad);
             r.x1 = std::min(r.x1, p.x - pad);
             r.y1 = std::min(r.y1, p.y - pad);
