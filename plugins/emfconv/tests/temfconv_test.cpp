@@ -15,6 +15,7 @@
 #include "karvo_testing/host_root.h"
 #include "owl/scripted_user.h"
 #include "win/clipboard.h"
+#include "win/wmf.h"
 #include "win/winapi.h"
 
 using namespace std::string_literals;
@@ -226,6 +227,147 @@ TEST(RecordLister, ALastRecordStopsTheWalkAfterIt) {
     lister.Enumerate(nullptr, nullptr);
     EXPECT_EQ(lister.recordNumber, 3u);
     DeleteEnhMetaFile(emf);
+}
+
+}  // namespace
+
+namespace {
+
+// An old-style metafile written word by word: the 18-byte header, records
+// (size in words, function, parameters) and the end record.
+class WmfWriter {
+public:
+    WmfWriter& Rec(WORD fn, std::vector<int> params) {
+        const uint32_t size = static_cast<uint32_t>(3 + params.size());
+        Word(size & 0xFFFF);
+        Word(size >> 16);
+        Word(fn);
+        for (int p : params) Word(static_cast<WORD>(p));
+        return *this;
+    }
+    // A text record with its bytes packed two to a word.
+    WmfWriter& Text(int x, int y, const std::string& s, UINT options, std::vector<int> rect = {}) {
+        std::vector<int> p = {y, x, static_cast<int>(s.size()), static_cast<int>(options)};
+        p.insert(p.end(), rect.begin(), rect.end());
+        for (size_t i = 0; i < s.size(); i += 2)
+            p.push_back(static_cast<unsigned char>(s[i]) | (i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) << 8 : 0));
+        return Rec(META_EXTTEXTOUT, p);
+    }
+    WmfWriter& Raw(const std::string& b) {
+        body_ += b;
+        return *this;
+    }
+    std::string Finish() {
+        Rec(META_EOF, {});
+        std::string h;
+        auto w = [&](WORD v) { h.push_back(static_cast<char>(v & 0xFF)), h.push_back(static_cast<char>(v >> 8)); };
+        const uint32_t total = static_cast<uint32_t>((18 + body_.size()) / 2);
+        for (WORD v : {WORD(1), WORD(9), WORD(0x300), WORD(total & 0xFFFF), WORD(total >> 16), WORD(0), WORD(10),
+                       WORD(0), WORD(0)})
+            w(v);
+        return h + body_;
+    }
+
+private:
+    void Word(WORD v) {
+        body_.push_back(static_cast<char>(v & 0xFF));
+        body_.push_back(static_cast<char>(v >> 8));
+    }
+    std::string body_;
+};
+
+std::string SampleWmf() {
+    return WmfWriter()
+        .Rec(META_MOVETO, {20, 10})
+        .Rec(META_LINETO, {80, 90})
+        .Rec(META_POLYLINE, {3, 0, 0, 50, 0, 50, 50})
+        .Rec(META_POLYLINE, {200, 0, 0})  // a count past its record: skipped
+        .Text(30, 40, "AB", 0)
+        .Text(30, 60, "XYZ", ETO_OPAQUE, {1, 2, 3, 4})
+        .Finish();
+}
+
+struct TextSpy : TEnhMetaRecord {
+    using TEnhMetaRecord::TEnhMetaRecord;
+    std::vector<std::string> texts;
+    std::vector<std::string> kinds;
+    void OnText(const POINTL*, UINT, const SIZE*, const char* t, int) override { texts.push_back(t); }
+    void OnLineTo(const POINTL*) override { kinds.push_back("LineTo"); }
+    void OnPolyline(const EMRPOLYLINE*) override { kinds.push_back("Polyline"); }
+    void OnPolyline16(const EMRPOLYLINE16*) override { kinds.push_back("Polyline"); }
+};
+
+TEST_F(EmfConvClass, FromClipboardConvertsAnOldStylePictureListedFirst) {
+    const std::string wmf = SampleWmf();
+    METAFILEPICT pict{MM_ANISOTROPIC, 2000, 1000,
+                      SetMetaFileBitsEx(static_cast<UINT>(wmf.size()), reinterpret_cast<const BYTE*>(wmf.data()))};
+    ASSERT_NE(pict.hMF, nullptr);
+    Painter conv(z->GetXPSW(), z->GetDEMDRW());
+    owl::TDC tdc(dc);
+    HENHMETAFILE emf = conv.MakeData(tdc, RECTX(0, 0, 10, 10));
+    HENHMETAFILE emf_copy = CopyEnhMetaFile(emf, nullptr);
+    const std::string emf_bytes = Bytes(emf);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_METAFILEPICT, &pict);
+    SetClipboardData(CF_ENHMETAFILE, emf_copy);
+    CloseClipboard();
+    HENHMETAFILE got = conv.FromClipboard();
+    ASSERT_NE(got, nullptr);
+    EXPECT_NE(Bytes(got), emf_bytes);
+    ENHMETAHEADER h{};
+    GetEnhMetaFileHeader(got, sizeof h, &h);
+    EXPECT_EQ(h.rclFrame.right, 2000);
+    EXPECT_EQ(h.rclFrame.bottom, 1000);
+    TextSpy spy(got);
+    HDC mem = CreateCompatibleDC(nullptr);
+    spy.Enumerate(mem, nullptr);
+    EXPECT_EQ(spy.texts, (std::vector<std::string>{"AB", "XYZ"}));
+    EXPECT_EQ(spy.kinds, (std::vector<std::string>{"LineTo", "Polyline"}));
+
+    // listed the other way round, the enhanced metafile wins
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    // (the picture recorded first went with `current`)
+    SetClipboardData(CF_ENHMETAFILE, SetEnhMetaFileBits(static_cast<UINT>(emf_bytes.size()),
+                                                        reinterpret_cast<const BYTE*>(emf_bytes.data())));
+    SetClipboardData(CF_METAFILEPICT, &pict);
+    CloseClipboard();
+    got = conv.FromClipboard();
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(Bytes(got), emf_bytes);
+    DeleteDC(mem);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    DeleteMetaFile(pict.hMF);
+}
+
+TEST(OldStyleMetafile, BrokenFilesAreRefusedOrCutShort) {
+    const std::string good = SampleWmf();
+    EXPECT_EQ(SetMetaFileBitsEx(10, reinterpret_cast<const BYTE*>(good.data())), nullptr);  // short header
+    std::string bad_header = good;
+    bad_header[2] = 8;  // header size must be 9 words
+    EXPECT_EQ(SetMetaFileBitsEx(static_cast<UINT>(bad_header.size()), reinterpret_cast<const BYTE*>(bad_header.data())),
+              nullptr);
+    // a record claiming more words than the file has ends the walk there
+    const std::string cut = WmfWriter().Rec(META_MOVETO, {1, 1}).Raw(std::string("\xFF\x7F\x00\x00\x13\x02", 6)).Finish();
+    // a text whose string runs past its record, and a record of size 0
+    const std::string text = WmfWriter().Rec(META_EXTTEXTOUT, {5, 5, 500, 0, 0x4141}).Finish();
+    const std::string zero = WmfWriter().Raw(std::string(6, '\0')).Rec(META_LINETO, {9, 9}).Finish();
+    for (const std::string& b : {cut, text, zero}) {
+        METAFILEPICT pict{MM_ANISOTROPIC, 100, 100,
+                          SetMetaFileBitsEx(static_cast<UINT>(b.size()), reinterpret_cast<const BYTE*>(b.data()))};
+        ASSERT_NE(pict.hMF, nullptr);
+        HENHMETAFILE emf = EnhOfMetaFilePict(&pict);
+        ASSERT_NE(emf, nullptr);
+        TextSpy spy(emf);
+        spy.Enumerate(nullptr, nullptr);
+        EXPECT_TRUE(spy.texts.empty());
+        EXPECT_TRUE(spy.kinds.empty());
+        DeleteEnhMetaFile(emf);
+        DeleteMetaFile(pict.hMF);
+    }
 }
 
 }  // namespace
