@@ -17,6 +17,8 @@
 #include "gdi/dc.h"
 #include "gdi/dib.h"
 #include "hostenv/hostenv.h"
+#include "owl/dialog.h"
+#include "owl/render.h"
 #include "owl/scripted_user.h"
 #include "win/clipboard.h"
 #include "win/files.h"
@@ -138,7 +140,6 @@ int RunClip(Context& ctx, const std::vector<std::string>& args) {
             return 1;
         }
         ctx.out << "clip look: picture written to " << (out / "clip.png").string() << "\n";
-        return 0;
     }
     if (action == "copy") return 0;
 
@@ -147,6 +148,19 @@ int RunClip(Context& ctx, const std::vector<std::string>& args) {
     second.cursor.ScriptPoint(PT(200, 150));
     second.Run(entry, 3);
     const uint16_t image_block = static_cast<uint16_t>(second.z->GetDEM()->BlockCount());
+    if (action == "look") {
+        // command 5 on the pasted image: the record viewer, written as it shows
+        second.cursor.ScriptPick({{1, image_block, DEMELMNO(image_block, 0)}});
+        const std::filesystem::path png = out / "viewer.png";
+        owl::ScriptedUser().AnswerDialog("MetaRecDlg", {owl::Do([png](owl::TDialog& d) {
+                                                            owl::RenderWindow(d.GetHandle());  // fills the list
+                                                            owl::WriteWindowPng(d.GetHandle(), png.string());
+                                                        }),
+                                                        owl::Press(IDOK)});
+        second.Run(entry, 5);
+        ctx.out << "clip look: record viewer written to " << png.string() << "\n";
+        return std::filesystem::is_regular_file(png) ? 0 : 1;
+    }
     if (action == "todem") {
         second.cursor.ScriptPick({{1, image_block, DEMELMNO(image_block, 0)}});
         owl::ScriptedUser().AnswerMessageBox(6, {}, "元データを削除しますか？");

@@ -13,7 +13,10 @@
 #include "emfconv/TMetaRecDlg.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
+#include "baseutil.h"
+#include "owl/render.h"
 #include "owl/scripted_user.h"
+#include "gdi/dc.h"
 #include "win/clipboard.h"
 #include "win/wmf.h"
 #include "win/winapi.h"
@@ -368,6 +371,86 @@ TEST(OldStyleMetafile, BrokenFilesAreRefusedOrCutShort) {
         DeleteEnhMetaFile(emf);
         DeleteMetaFile(pict.hMF);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of two lines: header, move, line, line, EOF.
+std::string TwoLines() {
+    gdi::EmfWriter w({0, 0, 200, 100}, {0, 0, 2000, 1000}, {1000, 1000}, {100, 100});
+    w.Record(EMR_MOVETOEX, {10, 10});
+    w.Record(EMR_LINETO, {150, 10});
+    w.Record(EMR_LINETO, {150, 90});
+    return w.Finish();
+}
+
+// The preview a lister walking records 1..last+1 paints on a w x h area.
+gdi::Raster Reference(HENHMETAFILE emf, uint32_t last, int w, int h) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, w, h);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECT r{0, 0, w, h};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    TEnhMetaRecordEx lister(emf, nullptr);
+    lister.drawOnly = 1;
+    lister.lastRecord = last;
+    lister.Enumerate(dc, &r);
+    gdi::Raster out = *gdi::DcPixels(dc);
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    return out;
+}
+
+int Dark(const gdi::Raster& r) {
+    int n = 0;
+    for (COLORREF c : r.pixels()) n += c == RGB(0, 0, 0);
+    return n;
+}
+
+TEST(RecordViewer, ListsEveryRecordAndPreviewsUpToTheFocusedRow) {
+    karvo_testing::TempHostRoot root;
+    owl::ScriptedUser().Reset();
+    owl::ScriptedUser().SetEcho(false);
+    const std::string b = TwoLines();
+    HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(b.size()), reinterpret_cast<const BYTE*>(b.data()));
+    int rows = 0, columns = 0;
+    std::string col1, h10;
+    int width = 0;
+    gdi::Raster third, reference;
+    owl::ScriptedUser().AnswerDialog(
+        "MetaRecDlg", {owl::Do([&](owl::TDialog& d) {
+                           owl::RenderWindow(d.GetHandle());  // the first paint fills the list
+                           auto& dlg = static_cast<TMetaRecDlg&>(d);
+                           rows = dlg.list->GetItemCount();
+                           columns = dlg.list->GetColumnCount();
+                           col1 = dlg.list->GetColumn(1).text;
+                           h10 = dlg.list->GetColumn(11).text;
+                           width = dlg.list->GetColumn(12).width;
+                       }),
+                       owl::Select(101, 2),
+                       owl::Do([&](owl::TDialog& d) {
+                           auto& dlg = static_cast<TMetaRecDlg&>(d);
+                           EXPECT_EQ(dlg.lister->lastRecord, 2u);
+                           third = owl::RenderWindow(dlg.view->GetHandle());
+                           reference = Reference(emf, 2, third.width(), third.height());
+                       }),
+                       owl::Press(IDOK)});
+    TEmfConv conv(nullptr, nullptr);
+    conv.LookDlg(emf);
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(columns, 13);
+    EXPECT_EQ(col1, "GDIﾌｧﾝｸ");
+    EXPECT_EQ(h10, "H10");
+    EXPECT_EQ(width, 0);
+    ASSERT_FALSE(third.empty());
+    EXPECT_EQ(Dark(third), Dark(reference));
+    EXPECT_GT(Dark(third), 0);
+    EXPECT_LT(Dark(third), Dark(Reference(emf, 0xFFFFFFFFu, third.width(), third.height())));
+    EXPECT_TRUE(owl::ScriptedUser().Unexpected().empty());
+    DeleteEnhMetaFile(emf);
 }
 
 }  // namespace

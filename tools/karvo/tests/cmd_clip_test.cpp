@@ -31,6 +31,7 @@ TEST_F(KarvoClip, CopyPasteConvertAndLook) {
 
     ASSERT_EQ(Run({"clip", "look", "--out", out.string()}), 0);
     EXPECT_TRUE(fs::is_regular_file(out / "clip.png"));
+    EXPECT_TRUE(fs::is_regular_file(out / "viewer.png"));
     EXPECT_NE(Run({"clip", "nothing"}), 0);
 }
 

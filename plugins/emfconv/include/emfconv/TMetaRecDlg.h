@@ -8,6 +8,8 @@
 
 #include "emfconv/TEnhMetaRecord.h"
 #include "owl/control.h"
+#include "owl/dialog.h"
+#include "win/user.h"
 #include "win/types.h"
 
 // Name of an enhanced-metafile record type, padded to 27 characters;
@@ -35,6 +37,34 @@ private:
     void HandleSlots(int row, int column, const HANDLETABLE* table, int handles);
     // Deletes a table object as the lister does; appends the remarks to text.
     void DeleteTableObject(HDC dc, HANDLETABLE* table, DWORD index, std::string& text);
+};
+
+class I_ListWindow;
+
+// The preview: plays the lister's records onto a white client area.
+class TViewMeta : public owl::TStatic {
+public:
+    TViewMeta(owl::TWindow* parent, int id, TEnhMetaRecordEx* lister);
+    void Paint(owl::TDC& dc, bool erase, owl::TRect& rect) override;
+    TEnhMetaRecordEx* lister;  // not owned
+};
+
+// The record viewer dialog ("MetaRecDlg"): list 101 with 13 columns and the
+// preview 102.
+class TMetaRecDlg : public owl::TDialog {
+public:
+    TMetaRecDlg(owl::TWindow* parent, HENHMETAFILE emf);
+    ~TMetaRecDlg() override;
+    void SetupWindow() override;
+    void Paint(owl::TDC& dc, bool erase, owl::TRect& rect) override;
+    LRESULT EvNotify(UINT id, NMHDR& info) override;
+
+    I_ListWindow* list;
+    TEnhMetaRecordEx* lister;
+    TViewMeta* view;
+
+private:
+    bool filled_ = false;
 };
 
 // An enhanced metafile made by replaying an old-style metafile picture (a
