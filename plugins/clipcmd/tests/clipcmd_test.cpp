@@ -16,6 +16,7 @@
 #include "drawing/zumen.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
+#include "owl/dialog.h"
 #include "owl/scripted_user.h"
 #include "win/clipboard.h"
 #include "win/files.h"
@@ -213,7 +214,11 @@ TEST_F(ClipSession, CopySelectionPutsTheMetafileOnTheClipboardAndLeavesUndoAsFou
     EXPECT_TRUE(dem().UndoOn());
     EXPECT_EQ(cursor.SearchModes(), (std::vector<unsigned short>{0x101}));
     // the temporary frame block is gone, the source untouched and unlit
-    EXPECT_TRUE(dem().Block(static_cast<uint16_t>(blocks + 1))->deleted);
+    const DEMBLOCK* frame = dem().Block(static_cast<uint16_t>(blocks + 1));
+    EXPECT_TRUE(frame->deleted);
+    ASSERT_EQ(frame->elems.size(), 1u);
+    EXPECT_EQ(frame->elems[0].code, ELM_RECT);
+    EXPECT_FALSE(frame->elems[0].undo_recorded);  // the frame was made with undo off
     EXPECT_FALSE(dem().Block(src)->elems[0].chosen);
     ASSERT_TRUE(OpenClipboard(nullptr));
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
@@ -277,6 +282,13 @@ TEST_F(ClipSession, CopyPasteConvertRoundTrip) {
     EXPECT_NEAR(img.image.rect.Width(), 120.02, 0.05);
     EXPECT_NEAR(img.image.rect.Height(), 70.02, 0.05);
     EXPECT_NEAR(img.image.rect.x1 + img.image.rect.Width() / 2, 300, 1e-9);
+
+    // command 5 shows its records
+    bool viewer = false;
+    owl::ScriptedUser().AnswerDialog("MetaRecDlg", {owl::Do([&](owl::TDialog&) { viewer = true; }), owl::Press(IDOK)});
+    cursor.ScriptPick({{1, LastBlock(), image}});
+    Run(5);
+    EXPECT_TRUE(viewer);
 
     // command 4 converts it back and, on yes, deletes the image
     cursor.ScriptPick({{1, LastBlock(), image}});
