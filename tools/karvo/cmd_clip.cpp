@@ -65,7 +65,8 @@ void SampleElements(DEM& dem) {
 }
 
 int RunClip(Context& ctx, const std::vector<std::string>& args) {
-    if (args.size() < 1 || (args[0] != "copy" && args[0] != "paste" && args[0] != "todem" && args[0] != "look")) {
+    if (args.size() < 1 ||
+        (args[0] != "copy" && args[0] != "paste" && args[0] != "todem" && args[0] != "look")) {
         ctx.err << "usage: karvo clip copy|paste|todem|look [--out DIR]\n";
         return 2;
     }
@@ -107,15 +108,16 @@ int RunClip(Context& ctx, const std::vector<std::string>& args) {
         return 1;
     }
     ctx.out << "== copied drawing\n" << sjis::ToUtf8(DumpDrawing(*first.z));
-    ctx.out << "clip copy: " << bytes.size() << " bytes on the clipboard, written to " << (out / "clip.emf").string()
-            << "\n";
+    ctx.out << "clip copy: " << bytes.size() << " bytes on the clipboard, written to "
+            << (out / "clip.emf").string() << "\n";
 
     if (action == "look") {
         HENHMETAFILE emf =
             SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
         ENHMETAHEADER h{};
         GetEnhMetaFileHeader(emf, sizeof h, &h);
-        const int w = std::max<LONG>(1, h.rclBounds.right + 2), hgt = std::max<LONG>(1, h.rclBounds.bottom + 2);
+        const int w = std::max<LONG>(1, h.rclBounds.right + 2),
+                  hgt = std::max<LONG>(1, h.rclBounds.bottom + 2);
         HDC dc = CreateCompatibleDC(nullptr);
         HBITMAP bmp = CreateCompatibleBitmap(dc, w, hgt);
         HGDIOBJ old = SelectObject(dc, bmp);
@@ -152,11 +154,12 @@ int RunClip(Context& ctx, const std::vector<std::string>& args) {
         // command 5 on the pasted image: the record viewer, written as it shows
         second.cursor.ScriptPick({{1, image_block, DEMELMNO(image_block, 0)}});
         const std::filesystem::path png = out / "viewer.png";
-        owl::ScriptedUser().AnswerDialog("MetaRecDlg", {owl::Do([png](owl::TDialog& d) {
-                                                            owl::RenderWindow(d.GetHandle());  // fills the list
-                                                            owl::WriteWindowPng(d.GetHandle(), png.string());
-                                                        }),
-                                                        owl::Press(IDOK)});
+        owl::ScriptedUser().AnswerDialog("MetaRecDlg",
+                                         {owl::Do([png](owl::TDialog& d) {
+                                              owl::RenderWindow(d.GetHandle());  // fills the list
+                                              owl::WriteWindowPng(d.GetHandle(), png.string());
+                                          }),
+                                          owl::Press(IDOK)});
         second.Run(entry, 5);
         ctx.out << "clip look: record viewer written to " << png.string() << "\n";
         return std::filesystem::is_regular_file(png) ? 0 : 1;
@@ -180,8 +183,9 @@ int DemoClip(Context& ctx) {
 }  // namespace
 }  // namespace karvo
 
-KARVO_COMMAND("clip", "clip copy|paste|todem|look [--out DIR]",
-              "copy a sample drawing's area through ClipCmd, paste it into a second drawing as an image, convert "
-              "it back into elements, or write the copied picture as PNG; dump the drawings",
-              karvo::RunClip)
+KARVO_COMMAND(
+    "clip", "clip copy|paste|todem|look [--out DIR]",
+    "copy a sample drawing's area through ClipCmd, paste it into a second drawing as an image, convert "
+    "it back into elements, or write the copied picture as PNG; dump the drawings",
+    karvo::RunClip)
 KARVO_DEMO_STEP(830, "clip", karvo::DemoClip)

@@ -13,7 +13,8 @@ bool WhollyInside(const DEMELM& e, const RECTX& r) {
     for (const PT& p : e.pts)
         if (!Inside(p, r)) return false;
     if (e.code == ELM_CIRCLE || e.code == ELM_FCIRCLE)
-        return Inside(PT(e.pts[0].x - e.r, e.pts[0].y - e.r), r) && Inside(PT(e.pts[0].x + e.r, e.pts[0].y + e.r), r);
+        return Inside(PT(e.pts[0].x - e.r, e.pts[0].y - e.r), r) &&
+               Inside(PT(e.pts[0].x + e.r, e.pts[0].y + e.r), r);
     return true;
 }
 

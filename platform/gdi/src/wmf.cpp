@@ -71,7 +71,8 @@ BOOL EnumMetaFile(HDC dc, HMETAFILE mf, MFENUMPROC proc, LPARAM data) {
         std::memcpy(words.data(), b.data() + off, bytes);
         const auto* rec = reinterpret_cast<const METARECORD*>(words.data());
         if (rec->rdFunction == META_EOF) break;
-        if (!proc(dc, reinterpret_cast<HANDLETABLE*>(table.data()), rec, static_cast<int>(table.size()), data)) {
+        if (!proc(dc, reinterpret_cast<HANDLETABLE*>(table.data()), rec, static_cast<int>(table.size()),
+                  data)) {
             result = FALSE;
             break;
         }
@@ -85,36 +86,36 @@ BOOL PlayMetaFileRecord(HDC dc, HANDLETABLE*, const METARECORD* r, UINT) {
     const size_t n = Params(r);
     auto need = [&](size_t k) { return n >= k; };
     switch (r->rdFunction) {
-    case META_SETMAPMODE:
-        return need(1) && SetMapMode(dc, P(r, 0)) != 0;
-    case META_SETTEXTALIGN:
-        return need(1) && (SetTextAlign(dc, r->rdParm[0]), TRUE);
-    case META_SETWINDOWORG:
-        return need(2) && SetWindowOrgEx(dc, P(r, 1), P(r, 0), nullptr);
-    case META_SETWINDOWEXT:
-        return need(2) && SetWindowExtEx(dc, P(r, 1), P(r, 0), nullptr);
-    case META_MOVETO:
-        return need(2) && MoveToEx(dc, P(r, 1), P(r, 0), nullptr);
-    case META_LINETO:
-        return need(2) && LineTo(dc, P(r, 1), P(r, 0));
-    case META_POLYLINE:
-    case META_POLYGON: {
-        if (!need(1)) return FALSE;
-        const size_t count = r->rdParm[0];
-        if (count < 2 || 1 + 2 * count > n) return FALSE;
-        std::vector<POINT> pts(count);
-        for (size_t i = 0; i < count; ++i) pts[i] = POINT{P(r, 1 + 2 * i), P(r, 2 + 2 * i)};
-        return r->rdFunction == META_POLYLINE ? Polyline(dc, pts.data(), static_cast<int>(count))
-                                              : Polygon(dc, pts.data(), static_cast<int>(count));
-    }
-    case META_RECTANGLE:
-    case META_ELLIPSE: {
-        if (!need(4)) return FALSE;
-        const int bottom = P(r, 0), right = P(r, 1), top = P(r, 2), left = P(r, 3);
-        return r->rdFunction == META_RECTANGLE ? Rectangle(dc, left, top, right, bottom)
-                                               : Ellipse(dc, left, top, right, bottom);
-    }
-    default:
-        return FALSE;
+        case META_SETMAPMODE:
+            return need(1) && SetMapMode(dc, P(r, 0)) != 0;
+        case META_SETTEXTALIGN:
+            return need(1) && (SetTextAlign(dc, r->rdParm[0]), TRUE);
+        case META_SETWINDOWORG:
+            return need(2) && SetWindowOrgEx(dc, P(r, 1), P(r, 0), nullptr);
+        case META_SETWINDOWEXT:
+            return need(2) && SetWindowExtEx(dc, P(r, 1), P(r, 0), nullptr);
+        case META_MOVETO:
+            return need(2) && MoveToEx(dc, P(r, 1), P(r, 0), nullptr);
+        case META_LINETO:
+            return need(2) && LineTo(dc, P(r, 1), P(r, 0));
+        case META_POLYLINE:
+        case META_POLYGON: {
+            if (!need(1)) return FALSE;
+            const size_t count = r->rdParm[0];
+            if (count < 2 || 1 + 2 * count > n) return FALSE;
+            std::vector<POINT> pts(count);
+            for (size_t i = 0; i < count; ++i) pts[i] = POINT{P(r, 1 + 2 * i), P(r, 2 + 2 * i)};
+            return r->rdFunction == META_POLYLINE ? Polyline(dc, pts.data(), static_cast<int>(count))
+                                                  : Polygon(dc, pts.data(), static_cast<int>(count));
+        }
+        case META_RECTANGLE:
+        case META_ELLIPSE: {
+            if (!need(4)) return FALSE;
+            const int bottom = P(r, 0), right = P(r, 1), top = P(r, 2), left = P(r, 3);
+            return r->rdFunction == META_RECTANGLE ? Rectangle(dc, left, top, right, bottom)
+                                                   : Ellipse(dc, left, top, right, bottom);
+        }
+        default:
+            return FALSE;
     }
 }

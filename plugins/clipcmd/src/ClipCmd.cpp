@@ -3,13 +3,14 @@
 // no context). Commands 1 and 2 put the editor's undo recording back as they
 // found it; command 4 keeps the image when its conversion made no block; a
 // file name read from a drawing must be a bare name.
+#include "clipcmd/ClipCmd.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "baseutil.h"
-#include "clipcmd/ClipCmd.h"
 #include "cmdentry/cmdentry.h"
 #include "drawing/pagedevice.h"
 #include "emfconv/EmfConv.h"
@@ -34,8 +35,10 @@ class ParentDC : public owl::TDC {
 public:
     ParentDC() : owl::TDC(Make()), wnd_(ParentHandle()) {}
     ~ParentDC() override {
-        if (wnd_) ReleaseDC(wnd_, GetHDC());
-        else DeleteDC(GetHDC());
+        if (wnd_)
+            ReleaseDC(wnd_, GetHDC());
+        else
+            DeleteDC(GetHDC());
     }
 
 private:
@@ -80,9 +83,7 @@ public:
         if (proposed && *proposed) I_GETONLYPATH(dir, proposed);
         dir_ = dir;
     }
-    const char* Filter() override {
-        return "拡張Windowsﾒﾀﾌｧｲﾙ (*.emf)\0*.emf\0すべてのﾌｧｲﾙ (*.*)\0*.*\0";
-    }
+    const char* Filter() override { return "拡張Windowsﾒﾀﾌｧｲﾙ (*.emf)\0*.emf\0すべてのﾌｧｲﾙ (*.*)\0*.*\0"; }
     const char* DefExt() override { return "emf"; }
     const char* InitDir() override { return dir_.c_str(); }
 
@@ -95,7 +96,8 @@ void AskSaveName() {
     char name[261] = {};
     XGETPRIVATEPROFILESTRING("LOCALMETA", "FNAME", "", name, sizeof name);
     TSaveMetaFile chooser(name);
-    if (chooser.GetSaveName(R().page->Parent(), name, sizeof name)) XWRITEPRIVATEPROFILESTRING("LOCALMETA", "FNAME", name);
+    if (chooser.GetSaveName(R().page->Parent(), name, sizeof name))
+        XWRITEPRIVATEPROFILESTRING("LOCALMETA", "FNAME", name);
 }
 
 void FrameRect(DEMBLK& blk, const RECTX& r) {
@@ -228,7 +230,8 @@ void PreviewDraw(ZUMEN*, HDC__* dc, int, const PT* at, int, void* data) {
     if (!dc || !at || !data) return;
     const PT& s = *static_cast<const PT*>(data);
     const MTRX m = PageToDevice(*R().page);
-    const PT corners[4] = {{-s.x / 2, -s.y / 2}, {s.x / 2, -s.y / 2}, {s.x / 2, s.y / 2}, {-s.x / 2, s.y / 2}};
+    const PT corners[4] = {
+        {-s.x / 2, -s.y / 2}, {s.x / 2, -s.y / 2}, {s.x / 2, s.y / 2}, {-s.x / 2, s.y / 2}};
     POINT p[5];
     for (int i = 0; i < 4; ++i) {
         const PT q = m.Apply(corners[i] + *at);
@@ -280,13 +283,14 @@ void Paste() {
         const long xres = hres ? GetDeviceCaps(dc, HORZSIZE) * 100L / hres : 0;
         const long yres = vres ? GetDeviceCaps(dc, VERTSIZE) * 100L / vres : 0;
         if (xres <= 0 || yres <= 0) return;
-        size = PT(0.2 * (h.rclFrame.right - h.rclFrame.left) / xres, 0.2 * (h.rclFrame.bottom - h.rclFrame.top) / yres);
+        size = PT(0.2 * (h.rclFrame.right - h.rclFrame.left) / xres,
+                  0.2 * (h.rclFrame.bottom - h.rclFrame.top) / yres);
     }
     auto bar = std::make_unique<TEditBar>(R().page, R().cursor, &size);
     bar->SetupWindow();
     PT p;
-    const int r = R().cursor->GetPoint(&p, nullptr, nullptr, nullptr, nullptr, reinterpret_cast<void*>(&PreviewDraw),
-                                       &size);
+    const int r = R().cursor->GetPoint(&p, nullptr, nullptr, nullptr, nullptr,
+                                       reinterpret_cast<void*>(&PreviewDraw), &size);
     bar->CloseWindow();
     bar.reset();
     if (r != 1) return;
@@ -395,10 +399,8 @@ void Details() {
 }
 
 const CmdFunction kCommands[] = {
-    {1, "[クリップボード]コピー", CopySelection},
-    {2, "[クリップボード]コピー(領域指定)", CopyArea},
-    {3, "[クリップボード]貼り付け", Paste},
-    {4, "[クリップボード]の製図ﾃﾞｰﾀ化", Convert},
+    {1, "[クリップボード]コピー", CopySelection}, {2, "[クリップボード]コピー(領域指定)", CopyArea},
+    {3, "[クリップボード]貼り付け", Paste},       {4, "[クリップボード]の製図ﾃﾞｰﾀ化", Convert},
     {5, "[クリップボード]の詳細", Details},
 };
 
@@ -420,8 +422,10 @@ void TEmfConvEx::MakePaint(owl::TDC&, const owl::TRect&, DEMDRW* drw) {
             unsigned short block = 0;
             unsigned long element = 0;
             selection->Get(i, &kind, &block, &element);
-            if (element == DEM_WHOLE_BLOCK) drw->DrawBlk(block);
-            else drw->DrawElm(static_cast<uint32_t>(element));
+            if (element == DEM_WHOLE_BLOCK)
+                drw->DrawBlk(block);
+            else
+                drw->DrawElm(static_cast<uint32_t>(element));
         }
     } else if (block != DEM_NO_BLOCK) {
         drw->DrawBlk(block);

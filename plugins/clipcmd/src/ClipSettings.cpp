@@ -25,7 +25,8 @@ bool LoadClipSearchSettings(ClipSearchSettings& s) {
     ClipSearchSettings r;
     auto le = [&](size_t at) {
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
-        return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+        return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                                    uint32_t(p[3]) << 24);
     };
     r.A = le(0);
     r.B = le(4);
@@ -38,7 +39,8 @@ bool LoadClipSearchSettings(ClipSearchSettings& s) {
 bool SaveClipSearchSettings(const ClipSearchSettings& s) {
     std::string bytes;
     for (int32_t v : {s.A, s.B, s.C})
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
     return win::WriteFileAtomic(ClipCmdDizPath(), bytes);
 }
 

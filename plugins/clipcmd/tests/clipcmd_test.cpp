@@ -2,6 +2,8 @@
 // message bar, the edit bar's sizes, image names from drawings, and scripted
 // sessions of the five commands through CMDENTRY of the loaded module: copy,
 // paste, convert back, the no-block case, undo left as found.
+#include "clipcmd/ClipCmd.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include <memory>
 #include <string>
 
-#include "clipcmd/ClipCmd.h"
 #include "drawing/zumen.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
@@ -93,9 +94,9 @@ TEST(ClipEditBar, EntriesChangeTheSize) {
         double w, h;
         const char* scale;
     } cases[] = {
-        {TEditBar::IDC_SCALE, "500", 4000, 2000, "100.00"},  {TEditBar::IDC_SCALE, "-2", 80, 40, "2.00"},
-        {TEditBar::IDC_SCALE, "0", 0.4, 0.2, "0.01"},        {TEditBar::IDC_DX, "0", 1, 0.5, "0.03"},
-        {TEditBar::IDC_DX, "-50", 50, 25, "1.25"},           {TEditBar::IDC_DY, "10", 20, 10, "0.50"},
+        {TEditBar::IDC_SCALE, "500", 4000, 2000, "100.00"}, {TEditBar::IDC_SCALE, "-2", 80, 40, "2.00"},
+        {TEditBar::IDC_SCALE, "0", 0.4, 0.2, "0.01"},       {TEditBar::IDC_DX, "0", 1, 0.5, "0.03"},
+        {TEditBar::IDC_DX, "-50", 50, 25, "1.25"},          {TEditBar::IDC_DY, "10", 20, 10, "0.50"},
     };
     for (const Case& c : cases) {
         PT size(40, 20);
@@ -285,7 +286,8 @@ TEST_F(ClipSession, CopyPasteConvertRoundTrip) {
 
     // command 5 shows its records
     bool viewer = false;
-    owl::ScriptedUser().AnswerDialog("MetaRecDlg", {owl::Do([&](owl::TDialog&) { viewer = true; }), owl::Press(IDOK)});
+    owl::ScriptedUser().AnswerDialog("MetaRecDlg",
+                                     {owl::Do([&](owl::TDialog&) { viewer = true; }), owl::Press(IDOK)});
     cursor.ScriptPick({{1, LastBlock(), image}});
     Run(5);
     EXPECT_TRUE(viewer);

@@ -77,8 +77,8 @@ bool TEmfConv::ToClipboard(owl::TDC& dc, const RECTX& area) {
             if (ok) SetClipboardData(CF_PALETTE, GetStockObject(DEFAULT_PALETTE));
             if (ok && !file.empty()) {
                 // the file gets what the clipboard holds
-                HENHMETAFILE onfile =
-                    CopyEnhMetaFile(static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE)), file.c_str());
+                HENHMETAFILE onfile = CopyEnhMetaFile(
+                    static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE)), file.c_str());
                 if (onfile) DeleteEnhMetaFile(onfile);
             }
         }

@@ -61,7 +61,8 @@ void TMetaRecDlg::SetupWindow() {
     owl::TDialog::SetupWindow();
     list->InsertColumn(0, owl::TListWindColumn{"№", 50});
     list->InsertColumn(1, owl::TListWindColumn{"GDIﾌｧﾝｸ", 300});
-    for (int i = 1; i <= 10; ++i) list->InsertColumn(1 + i, owl::TListWindColumn{"H" + std::to_string(i), 70});
+    for (int i = 1; i <= 10; ++i)
+        list->InsertColumn(1 + i, owl::TListWindColumn{"H" + std::to_string(i), 70});
     list->InsertColumn(12, owl::TListWindColumn{"", 0});
 }
 

@@ -1,6 +1,8 @@
 // Tests of the metafile functions class: the recorded picture's size and
 // frame, the painter's state around the recording, the clipboard and the
 // FNAME file, the clipboard's format order, and the record lister's rows.
+#include "emfconv/TEmfConv.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,18 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "baseutil.h"
 #include "drawing/zumen.h"
-#include "emfconv/TEmfConv.h"
 #include "emfconv/TMetaRecDlg.h"
+#include "gdi/dc.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
-#include "baseutil.h"
 #include "owl/render.h"
 #include "owl/scripted_user.h"
-#include "gdi/dc.h"
 #include "win/clipboard.h"
-#include "win/wmf.h"
 #include "win/winapi.h"
+#include "win/wmf.h"
 
 using namespace std::string_literals;
 
@@ -195,7 +196,8 @@ TEST(RecordLister, NameTables) {
 
 TEST(RecordLister, RowsAndHandleColumnsOfAThreeEntryTable) {
     const std::string b = ThreeHandles();
-    HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(b.size()), reinterpret_cast<const BYTE*>(b.data()));
+    HENHMETAFILE emf =
+        SetEnhMetaFileBits(static_cast<UINT>(b.size()), reinterpret_cast<const BYTE*>(b.data()));
     owl::TListWindow list(nullptr, 101, 0, 0, 600, 400);
     for (int c = 0; c < 13; ++c) list.InsertColumn(c, owl::TListWindColumn{});
     TEnhMetaRecordEx lister(emf, &list);
@@ -214,16 +216,17 @@ TEST(RecordLister, RowsAndHandleColumnsOfAThreeEntryTable) {
         for (int c = 2; c <= 4; ++c) EXPECT_FALSE(list.GetItemText(row, c).empty()) << row << "," << c;
         for (int c = 5; c <= 11; ++c) EXPECT_TRUE(list.GetItemText(row, c).empty()) << row << "," << c;
     }
-    EXPECT_EQ(list.GetItemText(0, 3), "●");      // the pen's slot before it was made
-    EXPECT_NE(list.GetItemText(1, 3), "●");      // and after
-    EXPECT_EQ(list.GetItemText(6, 3), "●");      // deleted
+    EXPECT_EQ(list.GetItemText(0, 3), "●");  // the pen's slot before it was made
+    EXPECT_NE(list.GetItemText(1, 3), "●");  // and after
+    EXPECT_EQ(list.GetItemText(6, 3), "●");  // deleted
     DeleteDC(mem);
     DeleteEnhMetaFile(emf);
 }
 
 TEST(RecordLister, ALastRecordStopsTheWalkAfterIt) {
     const std::string b = ThreeHandles();
-    HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(b.size()), reinterpret_cast<const BYTE*>(b.data()));
+    HENHMETAFILE emf =
+        SetEnhMetaFileBits(static_cast<UINT>(b.size()), reinterpret_cast<const BYTE*>(b.data()));
     TEnhMetaRecordEx lister(emf, nullptr);
     lister.drawOnly = 1;
     lister.lastRecord = 2;  // the third row is selected
@@ -253,7 +256,8 @@ public:
         std::vector<int> p = {y, x, static_cast<int>(s.size()), static_cast<int>(options)};
         p.insert(p.end(), rect.begin(), rect.end());
         for (size_t i = 0; i < s.size(); i += 2)
-            p.push_back(static_cast<unsigned char>(s[i]) | (i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) << 8 : 0));
+            p.push_back(static_cast<unsigned char>(s[i]) |
+                        (i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) << 8 : 0));
         return Rec(META_EXTTEXTOUT, p);
     }
     WmfWriter& Raw(const std::string& b) {
@@ -263,10 +267,12 @@ public:
     std::string Finish() {
         Rec(META_EOF, {});
         std::string h;
-        auto w = [&](WORD v) { h.push_back(static_cast<char>(v & 0xFF)), h.push_back(static_cast<char>(v >> 8)); };
+        auto w = [&](WORD v) {
+            h.push_back(static_cast<char>(v & 0xFF)), h.push_back(static_cast<char>(v >> 8));
+        };
         const uint32_t total = static_cast<uint32_t>((18 + body_.size()) / 2);
-        for (WORD v : {WORD(1), WORD(9), WORD(0x300), WORD(total & 0xFFFF), WORD(total >> 16), WORD(0), WORD(10),
-                       WORD(0), WORD(0)})
+        for (WORD v : {WORD(1), WORD(9), WORD(0x300), WORD(total & 0xFFFF), WORD(total >> 16), WORD(0),
+                       WORD(10), WORD(0), WORD(0)})
             w(v);
         return h + body_;
     }
@@ -302,8 +308,9 @@ struct TextSpy : TEnhMetaRecord {
 
 TEST_F(EmfConvClass, FromClipboardConvertsAnOldStylePictureListedFirst) {
     const std::string wmf = SampleWmf();
-    METAFILEPICT pict{MM_ANISOTROPIC, 2000, 1000,
-                      SetMetaFileBitsEx(static_cast<UINT>(wmf.size()), reinterpret_cast<const BYTE*>(wmf.data()))};
+    METAFILEPICT pict{
+        MM_ANISOTROPIC, 2000, 1000,
+        SetMetaFileBitsEx(static_cast<UINT>(wmf.size()), reinterpret_cast<const BYTE*>(wmf.data()))};
     ASSERT_NE(pict.hMF, nullptr);
     Painter conv(z->GetXPSW(), z->GetDEMDRW());
     owl::TDC tdc(dc);
@@ -351,16 +358,19 @@ TEST(OldStyleMetafile, BrokenFilesAreRefusedOrCutShort) {
     EXPECT_EQ(SetMetaFileBitsEx(10, reinterpret_cast<const BYTE*>(good.data())), nullptr);  // short header
     std::string bad_header = good;
     bad_header[2] = 8;  // header size must be 9 words
-    EXPECT_EQ(SetMetaFileBitsEx(static_cast<UINT>(bad_header.size()), reinterpret_cast<const BYTE*>(bad_header.data())),
+    EXPECT_EQ(SetMetaFileBitsEx(static_cast<UINT>(bad_header.size()),
+                                reinterpret_cast<const BYTE*>(bad_header.data())),
               nullptr);
     // a record claiming more words than the file has ends the walk there
-    const std::string cut = WmfWriter().Rec(META_MOVETO, {1, 1}).Raw(std::string("\xFF\x7F\x00\x00\x13\x02", 6)).Finish();
+    const std::string cut =
+        WmfWriter().Rec(META_MOVETO, {1, 1}).Raw(std::string("\xFF\x7F\x00\x00\x13\x02", 6)).Finish();
     // a text whose string runs past its record, and a record of size 0
     const std::string text = WmfWriter().Rec(META_EXTTEXTOUT, {5, 5, 500, 0, 0x4141}).Finish();
     const std::string zero = WmfWriter().Raw(std::string(6, '\0')).Rec(META_LINETO, {9, 9}).Finish();
     for (const std::string& b : {cut, text, zero}) {
-        METAFILEPICT pict{MM_ANISOTROPIC, 100, 100,
-                          SetMetaFileBitsEx(static_cast<UINT>(b.size()), reinterpret_cast<const BYTE*>(b.data()))};
+        METAFILEPICT pict{
+            MM_ANISOTROPIC, 100, 100,
+            SetMetaFileBitsEx(static_cast<UINT>(b.size()), reinterpret_cast<const BYTE*>(b.data()))};
         ASSERT_NE(pict.hMF, nullptr);
         HENHMETAFILE emf = EnhOfMetaFilePict(&pict);
         ASSERT_NE(emf, nullptr);
@@ -415,29 +425,29 @@ TEST(RecordViewer, ListsEveryRecordAndPreviewsUpToTheFocusedRow) {
     owl::ScriptedUser().Reset();
     owl::ScriptedUser().SetEcho(false);
     const std::string b = TwoLines();
-    HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(b.size()), reinterpret_cast<const BYTE*>(b.data()));
+    HENHMETAFILE emf =
+        SetEnhMetaFileBits(static_cast<UINT>(b.size()), reinterpret_cast<const BYTE*>(b.data()));
     int rows = 0, columns = 0;
     std::string col1, h10;
     int width = 0;
     gdi::Raster third, reference;
-    owl::ScriptedUser().AnswerDialog(
-        "MetaRecDlg", {owl::Do([&](owl::TDialog& d) {
-                           owl::RenderWindow(d.GetHandle());  // the first paint fills the list
-                           auto& dlg = static_cast<TMetaRecDlg&>(d);
-                           rows = dlg.list->GetItemCount();
-                           columns = dlg.list->GetColumnCount();
-                           col1 = dlg.list->GetColumn(1).text;
-                           h10 = dlg.list->GetColumn(11).text;
-                           width = dlg.list->GetColumn(12).width;
-                       }),
-                       owl::Select(101, 2),
-                       owl::Do([&](owl::TDialog& d) {
-                           auto& dlg = static_cast<TMetaRecDlg&>(d);
-                           EXPECT_EQ(dlg.lister->lastRecord, 2u);
-                           third = owl::RenderWindow(dlg.view->GetHandle());
-                           reference = Reference(emf, 2, third.width(), third.height());
-                       }),
-                       owl::Press(IDOK)});
+    owl::ScriptedUser().AnswerDialog("MetaRecDlg",
+                                     {owl::Do([&](owl::TDialog& d) {
+                                          owl::RenderWindow(d.GetHandle());  // the first paint fills the list
+                                          auto& dlg = static_cast<TMetaRecDlg&>(d);
+                                          rows = dlg.list->GetItemCount();
+                                          columns = dlg.list->GetColumnCount();
+                                          col1 = dlg.list->GetColumn(1).text;
+                                          h10 = dlg.list->GetColumn(11).text;
+                                          width = dlg.list->GetColumn(12).width;
+                                      }),
+                                      owl::Select(101, 2), owl::Do([&](owl::TDialog& d) {
+                                          auto& dlg = static_cast<TMetaRecDlg&>(d);
+                                          EXPECT_EQ(dlg.lister->lastRecord, 2u);
+                                          third = owl::RenderWindow(dlg.view->GetHandle());
+                                          reference = Reference(emf, 2, third.width(), third.height());
+                                      }),
+                                      owl::Press(IDOK)});
     TEmfConv conv(nullptr, nullptr);
     conv.LookDlg(emf);
     EXPECT_EQ(rows, 5);

@@ -39,8 +39,8 @@ public:
     // The record viewer of `emf`, or of `current` when emf is null.
     void LookDlg(HENHMETAFILE emf);
 
-    XPSW* page;         // not owned
-    DEMDRW* painter;    // not owned
+    XPSW* page;            // not owned
+    DEMDRW* painter;       // not owned
     HENHMETAFILE current;  // owned
 };
 

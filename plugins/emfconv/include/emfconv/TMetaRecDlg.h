@@ -9,8 +9,8 @@
 #include "emfconv/TEnhMetaRecord.h"
 #include "owl/control.h"
 #include "owl/dialog.h"
-#include "win/user.h"
 #include "win/types.h"
+#include "win/user.h"
 
 // Name of an enhanced-metafile record type, padded to 27 characters;
 // "TypeError" outside 1..101.
@@ -22,8 +22,7 @@ const char* StockObjectName(DWORD index);
 
 class TEnhMetaRecordEx : public TEnhMetaRecord {
 public:
-    TEnhMetaRecordEx(HENHMETAFILE emf, owl::TListWindow* list)
-        : TEnhMetaRecord(emf), list(list) {}
+    TEnhMetaRecordEx(HENHMETAFILE emf, owl::TListWindow* list) : TEnhMetaRecord(emf), list(list) {}
 
     int PlayRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles) override;
     void OnMoveTo(const POINTL* p) override;
