@@ -64,7 +64,19 @@ void SampleElements(DEM& dem) {
     dem.AppendCrcl(b, CRCL(PT(85, 45), 15));
 }
 
+int RunClipActions(Context& ctx, const std::vector<std::string>& args);
+
+// The clipboard lives in this process only: what the run left there goes with it.
 int RunClip(Context& ctx, const std::vector<std::string>& args) {
+    const int rc = RunClipActions(ctx, args);
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    return rc;
+}
+
+int RunClipActions(Context& ctx, const std::vector<std::string>& args) {
     if (args.size() < 1 ||
         (args[0] != "copy" && args[0] != "paste" && args[0] != "todem" && args[0] != "look")) {
         ctx.err << "usage: karvo clip copy|paste|todem|look [--out DIR]\n";

@@ -160,6 +160,9 @@ protected:
         CloseClipboard();
     }
     void TearDown() override {
+        OpenClipboard(nullptr);  // what a test left there is freed with it
+        EmptyClipboard();
+        CloseClipboard();
         for (const std::string& u : owl::ScriptedUser().Unexpected()) ADD_FAILURE() << u;
     }
     DEM& dem() { return *z->GetDEM(); }

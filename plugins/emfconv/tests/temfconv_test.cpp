@@ -60,7 +60,12 @@ protected:
         EmptyClipboard();
         CloseClipboard();
     }
-    void TearDown() override { DeleteDC(dc); }
+    void TearDown() override {
+        OpenClipboard(nullptr);  // what a test left there is freed with it
+        EmptyClipboard();
+        CloseClipboard();
+        DeleteDC(dc);
+    }
     karvo_testing::TempHostRoot root;
     std::unique_ptr<ZUMEN> z;
     HDC dc = nullptr;
