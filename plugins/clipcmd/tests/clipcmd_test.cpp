@@ -15,6 +15,7 @@
 #include <string>
 
 #include "drawing/zumen.h"
+#include "gdi/dc.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
 #include "owl/dialog.h"
@@ -356,6 +357,29 @@ TEST_F(ClipSession, ImageNamesWithAFolderEndSilentlyAndOtherImagesCannotBePicked
     Run(5);
     EXPECT_EQ(dem().BlockCount(), blocks);
     EXPECT_TRUE(owl::ScriptedUser().MessageBoxes().empty());
+}
+
+TEST_F(ClipSession, ThePastePreviewIsDrawnWithNotXorAndTakenDownAgain) {
+    Copy();
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(mem, 1700, 1200);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT all{0, 0, 1700, 1200};
+    FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const gdi::Raster before = *gdi::DcPixels(mem);
+    cursor.drawDC = mem;
+    PasteAt(PT(200, 150));
+    int outlines = 0;
+    for (const gdi::Call& c : gdi::RecordedCalls(mem)) outlines += c.name == "Polyline" && c.args.size() >= 1;
+    EXPECT_EQ(outlines, 2);
+    bool notxor = false;
+    for (const gdi::Call& c : gdi::RecordedCalls(mem))
+        notxor |= c.name == "SetROP2" && !c.args.empty() && c.args.back() == R2_NOTXORPEN;
+    EXPECT_TRUE(notxor);
+    EXPECT_TRUE(*gdi::DcPixels(mem) == before);  // drawn twice: gone again
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
 }
 
 TEST_F(ClipSession, PasteWithoutAMetafileFails) {
