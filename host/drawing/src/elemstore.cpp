@@ -61,13 +61,14 @@ uint32_t DEM::Push(uint16_t blk, DEMELM&& e) {
     DEMBLOCK* b = Block(blk);
     if (!b) return DEM_NO_ELEMENT;
     e.attr = cur_;
+    e.undo_recorded = undo_on_;
     b->elems.push_back(std::move(e));
     return static_cast<uint32_t>(b->elems.size() - 1);
 }
 
 namespace {
 
-DEMELM Elm(uint16_t code, std::vector<PT> pts, double r = 0.0) {
+DEMELM MakeElm(uint16_t code, std::vector<PT> pts, double r = 0.0) {
     DEMELM e;
     e.code = code;
     e.pts = std::move(pts);
@@ -78,53 +79,53 @@ DEMELM Elm(uint16_t code, std::vector<PT> pts, double r = 0.0) {
 }  // namespace
 
 uint32_t DEM::Append(uint16_t blk, const LN& ln) {
-    return Push(blk, Elm(ELM_LINE, {ln.p1, ln.p2}));
+    return Push(blk, MakeElm(ELM_LINE, {ln.p1, ln.p2}));
 }
 
 uint32_t DEM::AppendArc(uint16_t blk, const ARC3& arc) {
-    return Push(blk, Elm(ELM_ARC, {arc.s, arc.m, arc.e}));
+    return Push(blk, MakeElm(ELM_ARC, {arc.s, arc.m, arc.e}));
 }
 
 uint32_t DEM::AppendCrcl(uint16_t blk, const CRCL& c) {
-    return Push(blk, Elm(ELM_CIRCLE, {c.c}, c.r));
+    return Push(blk, MakeElm(ELM_CIRCLE, {c.c}, c.r));
 }
 
 uint32_t DEM::AppendFCrcl(uint16_t blk, const CRCL& c) {
-    return Push(blk, Elm(ELM_FCIRCLE, {c.c}, c.r));
+    return Push(blk, MakeElm(ELM_FCIRCLE, {c.c}, c.r));
 }
 
 uint32_t DEM::AppendPolyline(uint16_t blk, const POLY& p) {
-    return Push(blk, Elm(ELM_POLYLINE, p.Points()));
+    return Push(blk, MakeElm(ELM_POLYLINE, p.Points()));
 }
 
 uint32_t DEM::AppendPolygon(uint16_t blk, const POLY& p) {
-    return Push(blk, Elm(ELM_POLYGON, p.Points()));
+    return Push(blk, MakeElm(ELM_POLYGON, p.Points()));
 }
 
 uint32_t DEM::AppendFPolygon(uint16_t blk, const POLY& p) {
-    return Push(blk, Elm(ELM_FPOLYGON, p.Points()));
+    return Push(blk, MakeElm(ELM_FPOLYGON, p.Points()));
 }
 
 uint32_t DEM::AppendPoint(uint16_t blk, const PT& p) {
-    return Push(blk, Elm(ELM_POINT, {p}));
+    return Push(blk, MakeElm(ELM_POINT, {p}));
 }
 
 uint32_t DEM::AppendStr(uint16_t blk, const PT& base, const std::string& text) {
-    DEMELM e = Elm(ELM_STR, {base});
+    DEMELM e = MakeElm(ELM_STR, {base});
     e.text = text;
     e.str = str_;
     return Push(blk, std::move(e));
 }
 
 uint32_t DEM::AppendVStr(uint16_t blk, const PT& base, const std::string& text) {
-    DEMELM e = Elm(ELM_MEASSTR, {base});
+    DEMELM e = MakeElm(ELM_MEASSTR, {base});
     e.text = text;
     e.meas = meas_;
     return Push(blk, std::move(e));
 }
 
 uint32_t DEM::Append(uint16_t blk, uint16_t code, const PT& p, double size, double angle) {
-    DEMELM e = Elm(ELM_REF, {p});
+    DEMELM e = MakeElm(ELM_REF, {p});
     e.refcode = code;
     e.size = size;
     e.angle = angle;
@@ -195,4 +196,65 @@ void DEM::SetGrpDispSw(uint16_t group, uint8_t sw) {
     auto it = std::find(hidden_groups_.begin(), hidden_groups_.end(), group);
     if (sw == 0 && it == hidden_groups_.end()) hidden_groups_.push_back(group);
     if (sw != 0 && it != hidden_groups_.end()) hidden_groups_.erase(it);
+}
+
+const DEMELM* DEM::Elm(uint32_t element) const {
+    const DEMBLOCK* b = Block(DEMELM_BLOCK(element));
+    const uint32_t i = DEMELM_INDEX(element);
+    if (!b || b->deleted || i >= b->elems.size() || b->elems[i].deleted) return nullptr;
+    return &b->elems[i];
+}
+
+DEMELM* DEM::Elm(uint32_t element) {
+    return const_cast<DEMELM*>(static_cast<const DEM*>(this)->Elm(element));
+}
+
+DEMBLK DEMBLK::OfElm(DEM& dem, uint32_t element) {
+    DEMBLK blk(dem, DEMELM_BLOCK(element));
+    blk.pos_ = static_cast<long>(DEMELM_INDEX(element));
+    return blk;
+}
+
+const DEMELM* DEMBLK::Current() const {
+    const DEMBLOCK* b = dem_.Block(blk_);
+    if (!b || pos_ < 0 || static_cast<size_t>(pos_) >= b->elems.size()) return nullptr;
+    const DEMELM& e = b->elems[static_cast<size_t>(pos_)];
+    return e.deleted ? nullptr : &e;
+}
+
+int DEMBLK::GetElm() {
+    const DEMBLOCK* b = dem_.Block(blk_);
+    if (!b) return 0;
+    while (static_cast<size_t>(pos_ + 1) < b->elems.size()) {
+        ++pos_;
+        if (!b->elems[static_cast<size_t>(pos_)].deleted) return 1;
+    }
+    pos_ = static_cast<long>(b->elems.size());
+    return 0;
+}
+
+uint32_t DEMBLK::ElmNo() const { return Current() ? DEMELMNO(blk_, static_cast<uint32_t>(pos_)) : DEM_NO_ELEMENT; }
+
+int DEMBLK::AppendRectang(const RECTANG& r) {
+    if (!rw_) return 0;
+    DEMELM e;
+    e.code = ELM_RECT;
+    e.pts = {r.p1, r.p2};
+    e.size = r.h;
+    const uint32_t n = rw_->Push(blk_, std::move(e));
+    if (n == DEM_NO_ELEMENT) return 0;
+    pos_ = static_cast<long>(n);
+    return 1;
+}
+
+void DEMBLK::ElmChooseSw(int on) {
+    if (!rw_ || !Current()) return;
+    rw_->Block(blk_)->elems[static_cast<size_t>(pos_)].chosen = on != 0;
+}
+
+int DEMBLK::Get(GDBIMAGE* out) const {
+    const DEMELM* e = Current();
+    if (!e || e->code != ELM_IMAGE) return 0;
+    if (out) *out = e->image;
+    return 1;
 }

@@ -10,6 +10,7 @@ std::unique_ptr<ZUMEN> ZUMEN::Make(int type) {
     z->dem = std::make_unique<DEM>();
     z->psw = std::make_unique<XPSW>();
     z->drw = std::make_unique<DEMDRW>();
+    z->drw->Bind(z->dem.get());
     if (type == 2)
         z->shdb = std::make_unique<SHDB>();
     else

@@ -9,6 +9,9 @@
 
 #include "drawing/planegeom.h"
 #include "drawing/zumen.h"
+#include "win/types.h"
+
+struct HDC__;
 
 // The page window's message bar: one text, saved and restored on a stack.
 class TPswMBWindow {
@@ -20,6 +23,9 @@ public:
     size_t Depth() const { return saved_.size(); }
     // Every text the bar showed, in order (CP932).
     const std::vector<std::string>& Shown() const { return shown_; }
+    // The four search switches the bar's search options show (the user may
+    // change them while picking elements).
+    uint16_t srchSw[4] = {1, 0, 1, 0};
 
 private:
     std::string text_;
@@ -30,6 +36,53 @@ private:
 // The notify callback of a cursor input (the drawing, an integer, the
 // callback data); called once while the cursor waits.
 using GCSR_NOTIFY = void (*)(ZUMEN* zumen, int code, void* data);
+
+// One picked entry: what was picked (1 element, 2 block), its block and its
+// store-wide element number (DEM_WHOLE_BLOCK for a whole block).
+struct GCSR_SRCHENT {
+    uint8_t kind = 1;
+    uint16_t block = 0;
+    uint32_t element = 0;
+};
+
+// A table of picked entries with a capacity; highlighting is the choose state
+// of the picked elements.
+class GCSR_SRCHTBL {
+public:
+    GCSR_SRCHTBL(ZUMEN* zumen, unsigned short capacity) : zumen_(zumen), cap_(capacity) {}
+    ~GCSR_SRCHTBL() { ++Destroyed(); }
+    int Cnt() const { return static_cast<int>(ents_.size()); }
+    // 0 for an index outside the table.
+    int Get(int index, unsigned char* kind, unsigned short* block, unsigned long* element) const;
+    // Bounding rectangle of the entries' elements (drawing coordinates); 0
+    // when nothing has a point.
+    int GetRect(RECTX* out) const;
+    // Switches highlighting on (1) or off (0 with 1 as argument: all off).
+    void AllOff(int);
+    // False (nothing added) when full.
+    bool Add(const GCSR_SRCHENT& e);
+    int AllOffCalls() const { return all_off_; }
+    // Tables destroyed in this process (tests check their creators free them).
+    static int& Destroyed() {
+        static int n = 0;
+        return n;
+    }
+
+private:
+    void Choose(bool on);
+    ZUMEN* zumen_;
+    unsigned short cap_;
+    std::vector<GCSR_SRCHENT> ents_;
+    int all_off_ = 0;
+};
+
+// The search filter: what was picked, block, element number and the element's
+// kind code ('1' figure, '2' text, '3' image, '4' reference); nonzero accepts.
+using GCSR_FILTER = int (*)(unsigned char, unsigned short, unsigned long, unsigned char);
+// The draw callback of point input: drawing, DC, an integer, the cursor point,
+// an integer, callback data; draws or takes down a preview at the point.
+using GCSR_DRAW = void (*)(ZUMEN* zumen, HDC__* dc, int, const PT* point, int, void* data);
+unsigned char GCSR_KindCode(uint16_t elementCode);
 
 // The graphic cursor: point, box and element input. Each input takes the next
 // scripted answer of its kind; with none left the user cancels (false).
@@ -46,6 +99,23 @@ public:
     int GetBox(PT* corners, void* check, void* checkData, GCSR_NOTIFY notify, void* notifyData, void* drag,
                void* draw);
 
+    // Element search: the next scripted pick list goes into the table, each
+    // entry through the filter (one that is refused is left out); 1 when a
+    // pick was scripted (confirmed), 0 when none is left (cancelled).
+    int SrchElm(GCSR_SRCHTBL& table, unsigned short mode, char* prompt, GCSR_FILTER filter);
+    void ScriptPick(std::vector<GCSR_SRCHENT> picks) { picks_.push_back(std::move(picks)); }
+    size_t PendingPicks() const { return picks_.size(); }
+    // The modes SrchElm was called with, in order.
+    const std::vector<unsigned short>& SearchModes() const { return modes_; }
+    // Switch states the user sets on the message bar during the next pick.
+    void ScriptSwitches(const uint16_t sw[4]) { switches_.push_back({sw[0], sw[1], sw[2], sw[3]}); }
+
+    // The cursor's window (may be null) and the private messages it was sent.
+    HWND window = nullptr;
+    std::vector<unsigned> windowMessages;
+    // The DC the draw callback of GetPoint is given (null: none is made).
+    HDC__* drawDC = nullptr;
+
     void ScriptPoint(const PT& p) { points_.push_back(p); }
     void ScriptBox(const RECTX& r) { boxes_.push_back(r); }
     // A point; the prompt goes to the message bar when one is given.
@@ -57,6 +127,9 @@ public:
 private:
     std::deque<PT> points_;
     std::deque<RECTX> boxes_;
+    std::deque<std::vector<GCSR_SRCHENT>> picks_;
+    std::deque<std::vector<uint16_t>> switches_;
+    std::vector<unsigned short> modes_;
 };
 
 // The host's drawing settings: the five current drawing attributes.

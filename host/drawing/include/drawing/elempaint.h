@@ -1,13 +1,17 @@
 // The host's painter DEMDRW as the drawing callers see it: the dash pitch
 // table, visibility switches per layer, pen width and colour, the arrow type
-// and the text decoration settings. It paints nothing.
+// and the text decoration settings, and painting passes that draw elements and
+// blocks of the bound store onto any DC (a metafile DC included) with plain
+// GDI calls: no line patterns, widths or fills beyond solid.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "drawing/planegeom.h"
 #include "drawing/textstyles.h"
 
+struct HDC__;
 class DEM;
 class XPSW;
 
@@ -19,8 +23,34 @@ struct DEMDRW_REDRAW {
     int mode;
 };
 
+// The painter's output object: one real-valued output setting and two
+// four-value records (what they mean is the painter's business).
+struct DEMDRW_OUTPUT {
+    double setting = 1.0;
+    double rec[2][4] = {};
+    double Get() const { return setting; }
+    void Set(double v) { setting = v; }
+};
+
 class DEMDRW {
 public:
+    // The store painted from (not owned); ZUMEN binds its own.
+    void Bind(const DEM* dem) { dem_ = dem; }
+    // Page number (1-based) painted and the output object (may be null).
+    uint8_t page = 0;
+    DEMDRW_OUTPUT* output = nullptr;
+
+    // A painting pass: elements inside the rectangle (drawing coordinates),
+    // mapped by the page matrix, then by `toDevice`, onto `dc`.
+    void SetDrawRect(const RECTX& r) { rect_ = r; }
+    void BeginPaint(const MTRX& pageMatrix, const MTRX& toDevice, HDC__* dc);
+    void EndPaint();
+    // Paint one block or one element (store-wide number) in the current pass;
+    // 0 when there is no pass or nothing of that number.
+    int DrawBlk(uint16_t block);
+    int DrawElm(uint32_t element);
+    bool Painting() const { return pdc_ != nullptr; }
+
     std::vector<DEMDRW_REDRAW>& Redrawn() { return redrawn_; }
     const std::vector<DEMDRW_REDRAW>& Redrawn() const { return redrawn_; }
 
@@ -52,9 +82,25 @@ private:
     std::array<uint8_t, 256> width_sw_{};
     std::array<uint8_t, 257> color_sw_{};
     std::vector<DEMDRW_REDRAW> redrawn_;
+    const DEM* dem_ = nullptr;
+    RECTX rect_;
+    MTRX map_;
+    HDC__* pdc_ = nullptr;
 };
 
 // The redrawer: redraws a block or an element on the page window (mode 0
 // draws, 2 erases); 0 for a block that does not exist.
 int _DRAWBLK(XPSW& page, DEM& dem, DEMDRW& drw, uint16_t block, int mode);
 int _DRAWELM(XPSW& page, DEM& dem, DEMDRW& drw, uint32_t element, int mode);
+
+// The element remover. With mode 1 it copies the elements of the page's
+// groups first..end-1 that lie wholly inside the area into `block` (through
+// the matrix, when one is given) and leaves the sources in place; the number
+// of elements copied. Other modes are not modelled (0).
+struct DLLPROCDATA;
+int RMVELMRECT(XPSW& page, DEM& dem, DEMDRW& drw, uint8_t pageNo, uint8_t firstGroup, uint8_t endGroup, int mode,
+               const RECTX& area, uint16_t block, MTRX* m, DLLPROCDATA* proc);
+// Tidies a block converted from a pasted metafile inside the image's area.
+// Here it only counts the calls (RmvClipMetaBlkCalls), leaving the block as is.
+int RMVCLIPMETABLK(XPSW& page, DEM& dem, DEMDRW& drw, uint16_t block, const RECTX& area);
+int& RmvClipMetaBlkCalls();

@@ -59,6 +59,8 @@ struct GDBIMAGE {
     uint8_t crop = 0;
     uint8_t kind = 0;
     uint8_t frame = 0;
+    uint8_t flag = 0;   // 0x80: a metafile pasted from the clipboard
+    uint8_t flag2 = 0;
     RECTX rect;
     int16_t crop_l = 0, crop_t = 0, crop_r = 0, crop_b = 0;
 };
@@ -79,7 +81,16 @@ struct DEMELM {
     MEASSTR meas;            // captured by AppendVStr
     GDBIMAGE image;
     std::vector<uint8_t> data;  // variable data (code 32)
+    bool chosen = false;         // highlighted (choose state)
+    bool undo_recorded = true;   // appended while undo recording was on
 };
+
+// An element's number in the whole store: its block in the high 16 bits and
+// its position in the block below. 0xFFFFFFFE stands for a whole block.
+constexpr uint32_t DEM_WHOLE_BLOCK = 0xFFFFFFFEu;
+inline uint32_t DEMELMNO(uint16_t blk, uint32_t index) { return (uint32_t(blk) << 16) | (index & 0xFFFFu); }
+inline uint16_t DEMELM_BLOCK(uint32_t element) { return static_cast<uint16_t>(element >> 16); }
+inline uint32_t DEMELM_INDEX(uint32_t element) { return element & 0xFFFFu; }
 
 struct DEMBLOCK {
     uint8_t kind = 0;
@@ -101,6 +112,8 @@ struct DEMLINK {
 };
 
 class DEM {
+    friend class DEMBLK;
+
 public:
     DEM() = default;
 
@@ -167,6 +180,19 @@ public:
     uint32_t Append(uint16_t blk, const GDBIMAGE& image);
     uint32_t AppendData(uint16_t blk, const std::vector<uint8_t>& data);
     bool DelElm(uint16_t blk, uint32_t elm);
+    // By the element's store-wide number (DEMELMNO).
+    bool DelElm(uint32_t element) { return DelElm(DEMELM_BLOCK(element), DEMELM_INDEX(element)); }
+    const DEMELM* Elm(uint32_t element) const;
+    DEMELM* Elm(uint32_t element);
+
+    // The folder where image elements' files live (a Windows path).
+    std::string& ImageDir() { return image_dir_; }
+
+    // Group ranges as the command plug-ins ask for them: first id and count.
+    uint16_t GetFirstSysGrpId() const { return first_sys_; }
+    uint16_t GetSysGrpNum() const { return static_cast<uint16_t>(last_sys_ - first_sys_ + 1); }
+    uint16_t GetFirstExGrpId() const { return first_ext_; }
+    uint16_t GetExGrpNum() const { return ext_count_; }
 
     // Total live elements.
     size_t ElementCount() const;
@@ -193,23 +219,49 @@ private:
     std::vector<DEMBLOCK> blocks_;
     std::vector<MTRX> mtrx_;
     size_t block_limit_ = 0xFFFE;
+    std::string image_dir_;
     bool undo_on_ = true;
     size_t undo_steps_ = 0;
     uint16_t first_sys_ = 0, last_sys_ = 255, first_ext_ = 1000, ext_count_ = 0;
     std::vector<uint16_t> hidden_groups_;
 };
 
-// Cursor over the elements of one block.
+// A rectangle element by its base edge and height (to the left of p1 -> p2).
+struct RECTANG {
+    PT p1, p2;
+    double h = 0.0;
+};
+
+// Cursor over the elements of one block. Read-only on a const store; on a
+// writable one it can also append a rectangle and switch highlights.
 class DEMBLK {
 public:
     DEMBLK(const DEM& dem, uint16_t blk) : dem_(dem), blk_(blk) {}
+    DEMBLK(DEM& dem, uint16_t blk) : dem_(dem), rw_(&dem), blk_(blk) {}
+    // The block of a store-wide element number, with the cursor on it.
+    static DEMBLK OfElm(DEM& dem, uint32_t element);
     size_t Count() const;
     const DEMELM* GetElm(size_t i) const;
     uint16_t BlockNo() const { return blk_; }
 
+    // The walk: Top puts the cursor before the first element, GetElm moves to
+    // the next live one (0 at the end); ElmNo is the current element's
+    // store-wide number (DEM_NO_ELEMENT when there is none).
+    void Top() { pos_ = -1; }
+    int GetElm();
+    uint32_t ElmNo() const;
+    // Appends a rectangle element and leaves the cursor on it; 0 on failure.
+    int AppendRectang(const RECTANG& r);
+    void ElmChooseSw(int on);
+    // The current element as an image record; nonzero when it is one.
+    int Get(GDBIMAGE* out) const;
+
 private:
+    const DEMELM* Current() const;
     const DEM& dem_;
+    DEM* rw_ = nullptr;
     uint16_t blk_;
+    long pos_ = -1;
 };
 
 // Cursor over the live blocks of one group, in block order.

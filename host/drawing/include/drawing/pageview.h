@@ -84,6 +84,11 @@ public:
     // has none.
     int16_t MtrxAreaNo() const;
 
+    // The drawing matrix painting passes start from (drawing coordinates to
+    // the painter's plane; the identity unless a test sets another).
+    const MTRX& DrawMtrx() const { return draw_mtrx_; }
+    void SetDrawMtrx(const MTRX& m) { draw_mtrx_ = m; }
+
     // Current page, 0-based.
     uint16_t Page() const { return page_; }
     void SetPage(uint16_t p) { page_ = p; }
@@ -109,7 +114,7 @@ private:
     int page_lock_calls_ = 0;
     TPswMBWindow* mbw_ = nullptr;
     owl::TWindow* parent_ = nullptr;
-    MTRX to_paper_, to_coord_, to_screen_;
+    MTRX to_paper_, to_coord_, to_screen_, draw_mtrx_;
     XPSW_REPAINTHOOK hook_ = nullptr;
     RECTX area_{0, 0, 420, 297};
     std::string paper_ = "A3";

@@ -1,0 +1,95 @@
+// The search switches of the copy command and their file CLIPCMD.DIZ, the
+// paste edit bar's arithmetic and the check of image names from drawings.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "clipcmd/ClipCmd.h"
+#include "hostenv/hostenv.h"
+#include "win/files.h"
+
+bool ClipSearchSettings::Valid() const {
+    return (A == 0 || A == 1) && (B == 0 || B == 16 || B == 32 || B == 64) && (C == 0 || C == 256);
+}
+
+std::string ClipCmdDizPath() {
+    char buf[257] = {};
+    XGETPRIVATEPROFILESTRING("Path", "CadData", "\\KARVO\\SYSTEM\\CADDATA", buf, sizeof buf);
+    return std::string(buf) + "\\CLIPCMD.DIZ";
+}
+
+bool LoadClipSearchSettings(ClipSearchSettings& s) {
+    std::string bytes;
+    if (!win::ReadWholeFile(ClipCmdDizPath(), bytes) || bytes.size() < 12) return false;
+    ClipSearchSettings r;
+    auto le = [&](size_t at) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+        return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                                    uint32_t(p[3]) << 24);
+    };
+    r.A = le(0);
+    r.B = le(4);
+    r.C = le(8);
+    if (!r.Valid()) return false;
+    s = r;
+    return true;
+}
+
+bool SaveClipSearchSettings(const ClipSearchSettings& s) {
+    std::string bytes;
+    for (int32_t v : {s.A, s.B, s.C})
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
+    return win::WriteFileAtomic(ClipCmdDizPath(), bytes);
+}
+
+void TakeOverSwitches(ClipSearchSettings& s, const uint16_t sw[4]) {
+    s.A = sw[0] != 0 ? 1 : 0;
+    s.B = sw[1] == 0 ? 0 : sw[1] == 1 ? 16 : 32;
+    s.C = sw[2] != 0 ? 256 : 0;
+    if (sw[0] == 0 && sw[3] == 1) s.B = 64;
+}
+
+bool IsBareImageName(const char* name) {
+    if (!name || !*name) return false;
+    const std::string n(name);
+    return n.find_first_of("\\/:") == std::string::npos && n.find("..") == std::string::npos;
+}
+
+void TEditBar::SetupWindow() {
+    start = *size;
+    Show(1.0);
+}
+
+void TEditBar::Show(double scale) {
+    scale_ = scale;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", scale);
+    text_[0] = buf;
+    std::snprintf(buf, sizeof buf, "%.2f", size->x);
+    text_[1] = buf;
+    std::snprintf(buf, sizeof buf, "%.2f", size->y);
+    text_[2] = buf;
+}
+
+void TEditBar::KillFocus(int id, const char* text) {
+    if (!active || id < IDC_SCALE || id > IDC_DY) return;
+    char buf[21] = {};
+    std::snprintf(buf, sizeof buf, "%s", text ? text : "");
+    double v = std::fabs(std::strtod(buf, nullptr));
+    double scale = scale_;
+    if (id == IDC_SCALE) {
+        scale = v;
+    } else {
+        if (v == 0) v = 1;
+        const double base = id == IDC_DX ? start.x : start.y;
+        scale = base != 0 ? v / base : 1.0;
+    }
+    scale = std::min(100.0, std::max(0.01, scale));
+    if (cursor && cursor->window) cursor->windowMessages.push_back(0x805);
+    size->x = __Round(start.x * scale, 2);
+    size->y = __Round(start.y * scale, 2);
+    if (cursor && cursor->window) cursor->windowMessages.push_back(0x804);
+    Show(scale);
+}

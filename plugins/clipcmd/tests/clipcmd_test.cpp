@@ -1,0 +1,393 @@
+// Tests of ClipCmd: the CLIPCMD.DIZ table and the switches taken from the
+// message bar, the edit bar's sizes, image names from drawings, and scripted
+// sessions of the five commands through CMDENTRY of the loaded module: copy,
+// paste, convert back, the no-block case, undo left as found.
+#include "clipcmd/ClipCmd.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "drawing/zumen.h"
+#include "gdi/dc.h"
+#include "hostenv/hostenv.h"
+#include "karvo_testing/host_root.h"
+#include "owl/dialog.h"
+#include "owl/scripted_user.h"
+#include "win/clipboard.h"
+#include "win/files.h"
+#include "win/winapi.h"
+
+namespace {
+
+std::string Le(std::initializer_list<uint32_t> v) {
+    std::string b;
+    for (uint32_t x : v)
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((x >> (8 * i)) & 0xFF));
+    return b;
+}
+
+class ClipFiles : public ::testing::Test {
+protected:
+    void WriteDiz(const std::string& bytes) { ASSERT_TRUE(win::WriteFileAtomic(ClipCmdDizPath(), bytes)); }
+    karvo_testing::TempHostRoot root;
+};
+
+TEST_F(ClipFiles, DizTable) {
+    std::filesystem::create_directories(win::MapPath("\\KARVO\\SYSTEM\\CADDATA"));
+    struct Case {
+        const char* what;
+        std::string bytes;  // "" = missing
+        bool loads;
+        uint16_t mode;
+    } cases[] = {
+        {"missing", "", false, 0x101},
+        {"short", Le({0, 16}), false, 0x101},
+        {"block mode 48", Le({1, 48, 256}), false, 0x101},
+        {"A of 2", Le({2, 0, 256}), false, 0x101},
+        {"valid", Le({0, 64, 0}), true, 64},
+        {"valid, longer file", Le({1, 32, 256, 7}), true, 0x121},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(win::MapPath(ClipCmdDizPath()));
+        if (!c.bytes.empty()) WriteDiz(c.bytes);
+        ClipSearchSettings s;
+        EXPECT_EQ(LoadClipSearchSettings(s), c.loads) << c.what;
+        EXPECT_EQ(s.Mode(), c.mode) << c.what;
+    }
+    ClipSearchSettings s;
+    s.A = 0;
+    s.B = 32;
+    s.C = 256;
+    ASSERT_TRUE(SaveClipSearchSettings(s));
+    std::string bytes;
+    ASSERT_TRUE(win::ReadWholeFile(ClipCmdDizPath(), bytes));
+    EXPECT_EQ(bytes, Le({0, 32, 256}));
+}
+
+TEST(ClipSwitches, TakenOverFromTheMessageBar) {
+    struct Case {
+        uint16_t sw[4];
+        int32_t a, b, c;
+    } cases[] = {
+        {{1, 0, 1, 0}, 1, 0, 256}, {{1, 1, 0, 1}, 1, 16, 0}, {{2, 2, 5, 0}, 1, 32, 256},
+        {{0, 0, 0, 1}, 0, 64, 0},  {{0, 1, 0, 0}, 0, 16, 0},
+    };
+    for (const Case& c : cases) {
+        ClipSearchSettings s;
+        TakeOverSwitches(s, c.sw);
+        EXPECT_EQ(s.A, c.a);
+        EXPECT_EQ(s.B, c.b);
+        EXPECT_EQ(s.C, c.c);
+    }
+}
+
+TEST(ClipEditBar, EntriesChangeTheSize) {
+    struct Case {
+        int id;
+        const char* text;
+        double w, h;
+        const char* scale;
+    } cases[] = {
+        {TEditBar::IDC_SCALE, "500", 4000, 2000, "100.00"}, {TEditBar::IDC_SCALE, "-2", 80, 40, "2.00"},
+        {TEditBar::IDC_SCALE, "0", 0.4, 0.2, "0.01"},       {TEditBar::IDC_DX, "0", 1, 0.5, "0.03"},
+        {TEditBar::IDC_DX, "-50", 50, 25, "1.25"},          {TEditBar::IDC_DY, "10", 20, 10, "0.50"},
+    };
+    for (const Case& c : cases) {
+        PT size(40, 20);
+        GCSR cursor;
+        TEditBar bar(nullptr, &cursor, &size);
+        bar.SetupWindow();
+        EXPECT_EQ(bar.Text(TEditBar::IDC_SCALE), "1.00");
+        EXPECT_EQ(bar.Text(TEditBar::IDC_DX), "40.00");
+        bar.KillFocus(c.id, c.text);
+        EXPECT_DOUBLE_EQ(size.x, c.w) << c.text;
+        EXPECT_DOUBLE_EQ(size.y, c.h) << c.text;
+        EXPECT_EQ(bar.Text(TEditBar::IDC_SCALE), c.scale) << c.text;
+        EXPECT_TRUE(cursor.windowMessages.empty());  // the cursor has no window
+    }
+    PT size(40, 20);
+    GCSR cursor;
+    cursor.window = reinterpret_cast<HWND>(1);
+    TEditBar bar(nullptr, &cursor, &size);
+    bar.SetupWindow();
+    bar.KillFocus(TEditBar::IDC_SCALE, "2");
+    EXPECT_EQ(cursor.windowMessages, (std::vector<unsigned>{0x805, 0x804}));
+    bar.CloseWindow();
+    bar.KillFocus(TEditBar::IDC_SCALE, "3");  // closed: no change
+    EXPECT_DOUBLE_EQ(size.x, 80);
+}
+
+TEST(ClipImageNames, OnlyBareNames) {
+    EXPECT_TRUE(IsBareImageName("EMF1A2B.TMP"));
+    for (const char* bad : {"", "..\\x.emf", "a\\b.emf", "a/b.emf", "C:x.emf", "x..emf"})
+        EXPECT_FALSE(IsBareImageName(bad)) << bad;
+}
+
+// ---- sessions through the loaded module ------------------------------------
+
+using Entry = int (*)(CMDINF*);
+
+class ClipSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(false);
+        std::filesystem::create_directories(win::MapPath("\\KARVO\\SYSTEM\\CADDATA"));
+        std::filesystem::create_directories(win::MapPath("C:\\IMAGES"));
+        z = ZUMEN::Make();
+        z->GetXPSW()->SetMBWindow(&bar);
+        dem().ImageDir() = "C:\\IMAGES";
+        dem().Cur().page = 1;
+        dem().SetGroupRange(0, 99, 100, 50);  // group numbers fit in a byte
+        src = dem().AppendBlk(1);
+        dem().Append(src, LN(10, 10, 110, 60));
+        dem().AppendCrcl(src, CRCL(PT(60, 35), 20));
+        cursor.zumen = z.get();
+        inf.zumen = z.get();
+        inf.cursor = &cursor;
+        inf.settings = &settings;
+        HMODULE m = LoadLibrary("ClipCmd");
+        entry = m ? reinterpret_cast<Entry>(GetProcAddress(m, "CMDENTRY")) : nullptr;
+        ASSERT_NE(entry, nullptr);
+        OpenClipboard(nullptr);
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    void TearDown() override {
+        OpenClipboard(nullptr);  // what a test left there is freed with it
+        EmptyClipboard();
+        CloseClipboard();
+        for (const std::string& u : owl::ScriptedUser().Unexpected()) ADD_FAILURE() << u;
+    }
+    DEM& dem() { return *z->GetDEM(); }
+    int Run(uint16_t fn) {
+        inf.fn = fn;
+        return entry(&inf);
+    }
+    std::string LastMessage() {
+        const auto& b = owl::ScriptedUser().MessageBoxes();
+        return b.empty() ? std::string() : b.back().text;
+    }
+    uint16_t LastBlock() const { return static_cast<uint16_t>(z->GetDEM()->BlockCount()); }
+    // Copies the source block through command 1 (no file).
+    void Copy() {
+        cursor.ScriptPick({{2, src, DEM_WHOLE_BLOCK}});
+        owl::ScriptedUser().AnswerMessageBox(1, {}, "選択されたデータをコピーしますか？");
+        owl::ScriptedUser().AnswerMessageBox(2, {}, "同時にファイル保管も行いますか？");
+        EXPECT_EQ(Run(1), 1);
+    }
+    uint32_t PasteAt(const PT& p) {
+        cursor.ScriptPoint(p);
+        EXPECT_EQ(Run(3), 1);
+        return DEMELMNO(LastBlock(), 0);
+    }
+
+    karvo_testing::TempHostRoot root;
+    std::unique_ptr<ZUMEN> z;
+    TPswMBWindow bar;
+    GCSR cursor;
+    CMDINF inf;
+    CMDSETTINGS settings;
+    Entry entry = nullptr;
+    uint16_t src = 0;
+};
+
+TEST_F(ClipSession, UnknownFunctionsAndTheStickyCaption) {
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "有効なコマンド");
+    Run(0);
+    EXPECT_EQ(LastMessage(), "有効なコマンドが選択されていません。");
+    cursor.ScriptBox(RECTX(500, 500, 600, 600));  // empty area, then cancel
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "有効なデータがありません");
+    Run(2);
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "有効なコマンド");
+    Run(6);
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes().back().caption, "[クリップボード]コピー(領域指定)");
+}
+
+TEST_F(ClipSession, CopySelectionPutsTheMetafileOnTheClipboardAndLeavesUndoAsFound) {
+    std::filesystem::remove(win::MapPath(ClipCmdDizPath()));
+    ASSERT_TRUE(dem().UndoOn());
+    const size_t blocks = dem().BlockCount();
+    Copy();
+    EXPECT_TRUE(dem().UndoOn());
+    EXPECT_EQ(cursor.SearchModes(), (std::vector<unsigned short>{0x101}));
+    // the temporary frame block is gone, the source untouched and unlit
+    const DEMBLOCK* frame = dem().Block(static_cast<uint16_t>(blocks + 1));
+    EXPECT_TRUE(frame->deleted);
+    ASSERT_EQ(frame->elems.size(), 1u);
+    EXPECT_EQ(frame->elems[0].code, ELM_RECT);
+    EXPECT_FALSE(frame->elems[0].undo_recorded);  // the frame was made with undo off
+    EXPECT_FALSE(dem().Block(src)->elems[0].chosen);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
+    CloseClipboard();
+    // the switches file was made with what the bar shows
+    ClipSearchSettings s;
+    EXPECT_TRUE(LoadClipSearchSettings(s));
+    EXPECT_EQ(s.Mode(), 0x101);
+    char fname[16] = "x";
+    XGETPRIVATEPROFILESTRING("LOCALMETA", "FNAME", "", fname, sizeof fname);
+    EXPECT_STREQ(fname, "");
+}
+
+TEST_F(ClipSession, CancelReselectsAndAnInvalidDizSearchesWithTheDefaults) {
+    ASSERT_TRUE(win::WriteFileAtomic(ClipCmdDizPath(), Le({1, 48, 256})));
+    dem().UndoSwitch(0);  // undo was off before: it stays off
+    cursor.ScriptPick({{2, src, DEM_WHOLE_BLOCK}});
+    owl::ScriptedUser().AnswerMessageBox(2, {}, "選択されたデータをコピーしますか？");
+    const uint16_t sw[4] = {0, 0, 0, 1};
+    cursor.ScriptSwitches(sw);
+    Run(1);  // cancel, then the second selection is cancelled
+    EXPECT_EQ(cursor.SearchModes(), (std::vector<unsigned short>{0x101, 64}));
+    EXPECT_FALSE(dem().UndoOn());
+    std::string bytes;
+    ASSERT_TRUE(win::ReadWholeFile(ClipCmdDizPath(), bytes));
+    EXPECT_EQ(bytes, Le({0, 64, 0}));
+}
+
+TEST_F(ClipSession, CopyPasteConvertRoundTrip) {
+    // command 2 copies the area; the file copy goes where the user says
+    cursor.ScriptBox(RECTX(0, 0, 120, 70));
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "指定された領域をコピーしますか？");
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "同時にファイル保管も行いますか？");
+    owl::ScriptedUser().AnswerFileDialog("C:\\IMAGES\\copy.emf");
+    Run(2);
+    EXPECT_TRUE(dem().UndoOn());
+    const std::filesystem::path file = win::MapPath("C:\\IMAGES\\copy.emf");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    if (std::system("command -v printemf >/dev/null 2>&1") == 0) {
+        const std::string cmd = "printemf '" + file.string() + "' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    // command 3 pastes it centred on (300, 200): one block of kind 7, one undo step
+    const size_t steps = dem().UndoSteps();
+    settings.attr[0] = 5;
+    const uint32_t image = PasteAt(PT(300, 200));
+    EXPECT_EQ(dem().UndoSteps(), steps + 1);
+    const DEMBLOCK* blk = dem().Block(LastBlock());
+    ASSERT_NE(blk, nullptr);
+    EXPECT_EQ(blk->kind, 7);
+    EXPECT_EQ(blk->flags & 0x80, 0x80);
+    ASSERT_EQ(blk->elems.size(), 1u);
+    const DEMELM& img = blk->elems[0];
+    EXPECT_EQ(img.code, ELM_IMAGE);
+    EXPECT_EQ(img.image.flag, 0x80);
+    EXPECT_EQ(img.attr.layer, 5);
+    EXPECT_TRUE(img.undo_recorded);
+    EXPECT_TRUE(std::filesystem::exists(win::MapPath(std::string("C:\\IMAGES\\") + img.image.name)));
+    // the copied area's size comes back (the area was widened by 0.01)
+    EXPECT_NEAR(img.image.rect.Width(), 120.02, 0.05);
+    EXPECT_NEAR(img.image.rect.Height(), 70.02, 0.05);
+    EXPECT_NEAR(img.image.rect.x1 + img.image.rect.Width() / 2, 300, 1e-9);
+
+    // command 5 shows its records
+    bool viewer = false;
+    owl::ScriptedUser().AnswerDialog("MetaRecDlg",
+                                     {owl::Do([&](owl::TDialog&) { viewer = true; }), owl::Press(IDOK)});
+    cursor.ScriptPick({{1, LastBlock(), image}});
+    Run(5);
+    EXPECT_TRUE(viewer);
+
+    // command 4 converts it back and, on yes, deletes the image
+    cursor.ScriptPick({{1, LastBlock(), image}});
+    owl::ScriptedUser().AnswerMessageBox(6, {}, "元データを削除しますか？");
+    Run(4);
+    EXPECT_EQ(dem().Elm(image), nullptr);
+    const DEMBLOCK* conv = dem().Block(LastBlock());
+    ASSERT_NE(conv, nullptr);
+    EXPECT_EQ(conv->kind, 16);
+    // the line (10,10)-(110,60) of the area centred on (60,35) now lies around (300,200)
+    const DEMELM* line = nullptr;
+    const DEMELM* circle = nullptr;
+    for (const DEMELM& e : conv->elems) {
+        if (e.code == ELM_POLYLINE || e.code == ELM_LINE) line = &e;
+        if (e.code == ELM_CIRCLE || e.code == ELM_FCIRCLE) circle = &e;
+    }
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(circle, nullptr);
+    const double tol = 0.5;  // one metafile unit is 0.2 drawing units
+    EXPECT_NEAR(line->pts.front().x, 250, tol);
+    EXPECT_NEAR(line->pts.front().y, 175, tol);
+    EXPECT_NEAR(line->pts.back().x, 350, tol);
+    EXPECT_NEAR(line->pts.back().y, 225, tol);
+    EXPECT_NEAR(circle->pts[0].x, 300, tol);
+    EXPECT_NEAR(circle->pts[0].y, 200, tol);
+    EXPECT_NEAR(circle->r, 20, tol);
+}
+
+TEST_F(ClipSession, ConversionWithoutABlockKeepsTheImage) {
+    dem().UndoSwitch(0);
+    const uint16_t b = dem().AppendBlk(7);
+    GDBIMAGE img;
+    std::strcpy(img.name, "NONE.EMF");  // no such file
+    img.flag = 0x80;
+    img.rect = RECTX(0, 0, 10, 10);
+    const uint32_t e = DEMELMNO(b, dem().Append(b, img));
+    dem().UndoSwitch(1);
+    const size_t blocks = dem().BlockCount();
+    cursor.ScriptPick({{1, b, e}});
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "失敗しました。");
+    Run(4);
+    EXPECT_NE(dem().Elm(e), nullptr);
+    EXPECT_EQ(dem().BlockCount(), blocks);
+    for (const auto& m : owl::ScriptedUser().MessageBoxes()) EXPECT_NE(m.text, "元データを削除しますか？");
+}
+
+TEST_F(ClipSession, ImageNamesWithAFolderEndSilentlyAndOtherImagesCannotBePicked) {
+    const uint16_t b = dem().AppendBlk(7);
+    GDBIMAGE bad;
+    std::strcpy(bad.name, "..\\X.EMF");
+    bad.flag = 0x80;
+    const uint32_t e1 = DEMELMNO(b, dem().Append(b, bad));
+    GDBIMAGE plain;
+    std::strcpy(plain.name, "P.BMP");
+    const uint32_t e2 = DEMELMNO(b, dem().Append(b, plain));
+    const size_t blocks = dem().BlockCount();
+    cursor.ScriptPick({{1, b, e1}});
+    Run(4);
+    cursor.ScriptPick({{1, b, e2}});  // refused by the filter; then cancelled
+    Run(5);
+    EXPECT_EQ(dem().BlockCount(), blocks);
+    EXPECT_TRUE(owl::ScriptedUser().MessageBoxes().empty());
+}
+
+TEST_F(ClipSession, ThePastePreviewIsDrawnWithNotXorAndTakenDownAgain) {
+    Copy();
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(mem, 1700, 1200);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT all{0, 0, 1700, 1200};
+    FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const gdi::Raster before = *gdi::DcPixels(mem);
+    cursor.drawDC = mem;
+    PasteAt(PT(200, 150));
+    int outlines = 0;
+    for (const gdi::Call& c : gdi::RecordedCalls(mem)) outlines += c.name == "Polyline" && c.args.size() >= 1;
+    EXPECT_EQ(outlines, 2);
+    bool notxor = false;
+    for (const gdi::Call& c : gdi::RecordedCalls(mem))
+        notxor |= c.name == "SetROP2" && !c.args.empty() && c.args.back() == R2_NOTXORPEN;
+    EXPECT_TRUE(notxor);
+    EXPECT_TRUE(*gdi::DcPixels(mem) == before);  // drawn twice: gone again
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+}
+
+TEST_F(ClipSession, PasteWithoutAMetafileFails) {
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "失敗しました。");
+    const size_t blocks = dem().BlockCount();
+    Run(3);
+    EXPECT_EQ(LastMessage(), "失敗しました。");
+    EXPECT_EQ(dem().BlockCount(), blocks);
+}
+
+}  // namespace
