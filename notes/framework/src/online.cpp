@@ -4,10 +4,166 @@
 // and file-existence test they rest on.
 #include "notefw/online.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "win/sjis.h"
 #include "win/winapi.h"
+
+namespace owl {
+class TWindow;
+}
+
+namespace {
+
+// A library loaded by name for the life of the object.
+class Library {
+public:
+    explicit Library(const char* name) : h_(::LoadLibrary(name)) {}
+    ~Library() {
+        if (h_) ::FreeLibrary(h_);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    bool Loaded() const { return h_ != nullptr; }
+    template <typename Fn>
+    Fn Get(const char* name) const {
+        return h_ ? reinterpret_cast<Fn>(::GetProcAddress(h_, name)) : nullptr;
+    }
+
+private:
+    HMODULE h_;
+};
+
+void Copy260(char* out, const char* text) {
+    if (out) std::snprintf(out, 260, "%s", text);
+}
+
+}  // namespace
+
+int CreateUniqueMutex(const char* name) {
+    HANDLE h = ::CreateMutex(nullptr, FALSE, name);
+    if (!h) return 0;
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(h);
+        return 0;
+    }
+    return 1;  // the handle stays open for the life of the process
+}
+
+int CheckHostMutex() { return CreateUniqueMutex("MUTEXXKARVO32"); }
+
+int ShowPdfInfoDlg(owl::TWindow* window, int kind) {
+    Library pdf("PdfOut");
+    if (!pdf.Loaded()) return 0;
+    if (auto dlg = pdf.Get<void (*)(unsigned char, owl::TWindow*)>("PDFINFODLG"))
+        dlg(static_cast<unsigned char>(kind), window);
+    return 1;
+}
+
+int GetPdfName(int kind, const char* documentName, char* outputPath) {
+    Library pdf("PdfOut");
+    auto info = pdf.Get<int (*)(unsigned char)>("GETPDFINFO");
+    if (!info) return 1;
+    if ((info(static_cast<unsigned char>(kind)) & 0xFF) == 2) return -1;  // asked every time
+    auto name = pdf.Get<int (*)(char*, const char*, unsigned char)>("GETPDFNAME");
+    return name ? name(outputPath, documentName, static_cast<unsigned char>(kind)) : 1;
+}
+
+int ShowOnlineInfoDlg(owl::TWindow* window) {
+    Library setup("filingsetup");
+    if (!setup.Loaded()) return 0;
+    if (auto dlg = setup.Get<void (*)(owl::TWindow*)>("ONLINEINFODLG")) dlg(window);
+    return 1;
+}
+
+void GetOnlinePath(int kind, char* outputPath) {
+    Library setup("filingsetup");
+    auto path = setup.Get<void (*)(char*, unsigned char)>("GETONLINEPATH");
+    if (!path) {
+        Copy260(outputPath, "C:\\");
+        return;
+    }
+    path(outputPath, static_cast<unsigned char>(kind >= 1 && kind <= 3 ? kind : 0));
+}
+
+int ShowOnlineTypeDlg(owl::TWindow* window, int kind) {
+    Library setup("filingsetup");
+    if (!setup.Loaded()) return 0;
+    if (auto dlg = setup.Get<void (*)(unsigned char, owl::TWindow*)>("ONLINETTYPDLG"))
+        dlg(static_cast<unsigned char>(kind), window);
+    return 1;
+}
+
+int GetOnlineType(int kind) {
+    Library setup("filingsetup");
+    auto type = setup.Get<int (*)(unsigned char)>("GETONLINETTYP");
+    return type ? type(static_cast<unsigned char>(kind)) : 1;
+}
+
+namespace {
+
+// The five exports of the online-application program's API, all or none.
+struct OnlineApi {
+    explicit OnlineApi(const Library& lib)
+        : init(lib.Get<void (*)()>("OnlineApi_CoInitialize")),
+          uninit(lib.Get<void (*)()>("OnlineApi_CoUninitialize")),
+          formChecker(lib.Get<int (*)(const char*, int)>("OnlineApi_IsFormChecker")),
+          isSigned(lib.Get<int (*)(const char*)>("OnlineApi_IsSigned")),
+          isOnline(lib.Get<int (*)(const char*)>("OnlineApi_IsOnline")) {}
+    bool Complete() const { return init && uninit && formChecker && isSigned && isOnline; }
+    void (*init)();
+    void (*uninit)();
+    int (*formChecker)(const char*, int);
+    int (*isSigned)(const char*);
+    int (*isOnline)(const char*);
+};
+
+}  // namespace
+
+int GetOnlineApplyState(const char* folder) {
+    if (!CreateFolderTree(folder)) return 2;
+    int state = -3;
+    {
+        Library lib("WebFiler_Api");
+        OnlineApi api(lib);
+        if (api.Complete()) {
+            api.init();
+            if (api.formChecker(folder, 0) == 0) {
+                state = api.isSigned(folder);
+                if (state == 0) state = api.isOnline(folder);
+            }
+            api.uninit();
+        }
+    }
+    return state > 0 ? 1 : state == 0 ? -1 : 0;
+}
+
+int GetOnlineAdjustState(const char* folder) {
+    std::string trimmed = folder ? folder : "";
+    if (trimmed.empty()) return 0;
+    if (sjis::IsCharStart(trimmed, trimmed.size() - 1) && trimmed.back() == '\\') trimmed.pop_back();
+    if (!FileExists(trimmed.c_str())) return 0;
+    int state = -1;
+    bool answered = true;
+    {
+        Library lib("WebFiler_Api");
+        OnlineApi api(lib);
+        if (api.Complete()) {
+            api.init();
+            if (api.formChecker(trimmed.c_str(), 0) != 0) {
+                answered = false;
+            } else {
+                state = api.isSigned(folder);
+                if (state == 0) state = api.isOnline(folder);
+            }
+            api.uninit();
+        }
+    }
+    if (!answered) return 0;
+    return state == 0 ? 1 : -1;
+}
 
 int FileExists(const char* path) {
     if (!path) return 0;
