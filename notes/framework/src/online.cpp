@@ -8,12 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "cmdcursor/cadinf.h"
+#include "hostenv/hostenv.h"
+#include "owl/window.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
-
-namespace owl {
-class TWindow;
-}
 
 namespace {
 
@@ -193,4 +192,48 @@ int CreateFolderTree(const char* folder) {
         i += sjis::CharLen(path, i);
     }
     return 1;
+}
+
+namespace {
+
+// The work file of an application folder: the folder, a separator when it
+// lacks one, and the file name. False (nothing made) when it would not fit.
+bool WorkFile(const char* folder, const char* name, char* out) {
+    std::string path = folder ? folder : "";
+    if (!path.empty() && !(sjis::IsCharStart(path, path.size() - 1) && path.back() == '\\')) path += '\\';
+    path += name;
+    if (!out || path.size() >= 260) return false;
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return true;
+}
+
+std::string RegistrationIni(const char* name) {
+    char folder[260] = {};
+    XS_GETPATH(sizeof folder, folder, XS_PATH_REGSINI);
+    return std::string(folder) + "\\" + name;
+}
+
+}  // namespace
+
+int RegsOnlineOlvik(owl::TWindow* window, int partNo, const char* folder, char* outputFile) {
+    Library prep("filingprep");
+    const std::string ini = RegistrationIni("Olvik.Ini");
+    CADINF cad(window ? window->GetHandle() : nullptr, ini.c_str());
+    if (!WorkFile(folder, "ONLINE_T.TMP", outputFile)) return 0;
+    auto regs = prep.Get<int (*)(owl::TWindow*, CADINF*, int, const char*, short)>("RegsOnline");
+    // The last value means nothing to this caller: 0.
+    return regs ? regs(window, &cad, partNo, outputFile, 0) : 0;
+}
+
+int RegsOnlineTrezan(owl::TWindow* window, ZRDB* db, int row, int col, int mode, int rowCount, const int* rows,
+                     const char* folder, char* outputFile) {
+    Library prep("filingprep2");
+    const std::string ini = RegistrationIni("TREZAN.INI");
+    CADINF cad(window ? window->GetHandle() : nullptr, ini.c_str());
+    if (!WorkFile(folder, "ONLINE_B.TMP", outputFile)) return 0;
+    auto regs = prep.Get<int (*)(owl::TWindow*, CADINF*, ZRDB*, short, short, short, short, const int*, const char*)>(
+        "RegsOnline");
+    return regs ? regs(window, &cad, db, static_cast<short>(row), static_cast<short>(col), static_cast<short>(mode),
+                       static_cast<short>(rowCount), rows, outputFile)
+                : 0;
 }

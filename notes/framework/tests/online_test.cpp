@@ -173,3 +173,44 @@ TEST_F(OnlineTest, TheHostMutexIsKeptAndSeenByASecondProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OnlineTest, RegistrationWritersGetTheirIniTheWorkFileAndZeroForTheUnusedValue) {
+    ASSERT_TRUE(hostenv::EnsureHostFolders());
+    CreateFolderTree("C:\\ONLINE\\T");
+    const std::string regs = hostenv::FolderPath(XS_PATH_REGSINI);
+    // With and without the folder's trailing separator the file lands inside it.
+    for (const char* folder : {"C:\\ONLINE\\T\\", "C:\\ONLINE\\T"}) {
+        SCOPED_TRACE(folder);
+        hostenv::Reset();
+        char out[260] = "";
+        EXPECT_EQ(RegsOnlineOlvik(nullptr, 42, folder, out), 1);
+        EXPECT_STREQ(out, "C:\\ONLINE\\T\\ONLINE_T.TMP");
+        EXPECT_TRUE(fs::is_regular_file(win::MapPath(out)));
+        const auto calls = hostenv::CallsNamed("FILING:RegsOnline");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].args, (std::vector<std::string>{"filingprep", "(nil)", regs + "\\Olvik.Ini", "42",
+                                                           "C:\\ONLINE\\T\\ONLINE_T.TMP", "0"}));
+        const int rows[] = {3, 70000};
+        EXPECT_EQ(RegsOnlineTrezan(nullptr, nullptr, 0x10005, 2, 1, 2, rows, folder, out), 1);
+        EXPECT_STREQ(out, "C:\\ONLINE\\T\\ONLINE_B.TMP");
+        const auto b = hostenv::CallsNamed("FILING:RegsOnline");
+        ASSERT_EQ(b.size(), 2u);
+        EXPECT_EQ(b[1].args, (std::vector<std::string>{"filingprep2", "(nil)", regs + "\\TREZAN.INI", "(nil)", "5",
+                                                        "2", "1", "2", "3,70000", "C:\\ONLINE\\T\\ONLINE_B.TMP"}));
+    }
+    hostenv::ScriptResult("FILING:RegsOnline", 0);
+    char out[260];
+    EXPECT_EQ(RegsOnlineOlvik(nullptr, 1, "C:\\ONLINE\\T\\", out), 0);
+    // A folder too long for the work file's name: nothing called, nothing cut.
+    const std::string longFolder = "C:\\" + std::string(250, 'a');
+    hostenv::Reset();
+    EXPECT_EQ(RegsOnlineOlvik(nullptr, 1, longFolder.c_str(), out), 0);
+    EXPECT_TRUE(hostenv::CallsNamed("FILING:RegsOnline").empty());
+    WithoutLibraries();
+    EXPECT_EQ(RegsOnlineOlvik(nullptr, 1, "C:\\ONLINE\\T\\", out), 0);
+    EXPECT_EQ(RegsOnlineTrezan(nullptr, nullptr, 0, 0, 0, 0, nullptr, "C:\\ONLINE\\T\\", out), 0);
+}
+
+}  // namespace

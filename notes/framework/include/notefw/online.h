@@ -8,6 +8,7 @@
 namespace owl {
 class TWindow;
 }
+struct ZRDB;
 
 // 1 when the named mutex did not exist before (this process then keeps it),
 // 0 when it did or could not be made.
@@ -31,6 +32,15 @@ int FileExists(const char* path);
 // Makes every missing folder of the path; 1 on success, 0 on a null path or
 // a folder that cannot be made.
 int CreateFolderTree(const char* folder);
+
+// Online-application data of the registration manager and of the building
+// registration program, written by the outside writers into the folder as
+// "ONLINE_T.TMP" / "ONLINE_B.TMP" (a separator is added when the folder lacks
+// one); the file's path goes to `outputFile` (260 bytes). 0 when the writer
+// is missing or the path would not fit.
+int RegsOnlineOlvik(owl::TWindow* window, int partNo, const char* folder, char* outputFile);
+int RegsOnlineTrezan(owl::TWindow* window, ZRDB* db, int row, int col, int mode, int rowCount, const int* rows,
+                     const char* folder, char* outputFile);
 
 // 2 folder cannot be made, 1 signed or under online application, -1 unapplied
 // data there, 0 cannot be told.
