@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "baseutil.h"
+#include "drawprefs.h"
 #include "helpctx.h"
 #include "hostenv/hostenv.h"
 #include "notefw/launch.h"
@@ -29,6 +30,7 @@ enum : int {
 };
 
 constexpr UINT_PTR kPlotTimer = 1;
+constexpr int kBaseCond = 1009;
 
 int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
@@ -45,6 +47,7 @@ DEFINE_RESPONSE_TABLE1(TNote, owl::TWindow)
   EV_WM_LBUTTONDOWN
   EV_WM_LBUTTONDBLCLK
   EV_WM_TIMER
+  EV_COMMAND_AND_ID(kBaseCond, CmBaseCond)
   EV_WM_RBUTTONDOWN
   EV_WM_KEYDOWN
   EV_MESSAGE(NOTE_OPENITEM, EvOpenItem)
@@ -327,6 +330,10 @@ void TNote::EvLButtonDblClk(UINT, const owl::TPoint& point) {
         StartPlotControl();
     }
     SysControl->SetCurrent(own);
+}
+
+void TNote::CmBaseCond(WPARAM id) {
+    if (id == kBaseCond) MC_DIZ(this);
 }
 
 void TNote::EvTimer(UINT timerId) {

@@ -487,3 +487,17 @@ TEST_F(NoteTest, WithoutTheColourLibrarysSayThereIsNoBarAndNoTimer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NoteTest, BaseCadSettingsCommandOpensTheDrawingSettingsForTheNote) {
+    TTestNote* note = CreateNote();
+    note->SendMessage(WM_COMMAND, 1009, 0);
+    const auto calls = hostenv::CallsNamed("MC_DIZ");
+    ASSERT_EQ(calls.size(), 1u);
+    char self[32];
+    std::snprintf(self, sizeof self, "%p", static_cast<void*>(static_cast<owl::TWindow*>(note)));
+    EXPECT_EQ(calls[0].args.at(0), self);
+}
+
+}  // namespace

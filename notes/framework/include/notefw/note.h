@@ -77,6 +77,8 @@ public:
     void EvLButtonDown(UINT modKeys, const owl::TPoint& point);
     void EvLButtonDblClk(UINT modKeys, const owl::TPoint& point);
     void EvTimer(UINT timerId);
+    // Command 1009: the base CAD settings of the drawing-settings library.
+    void CmBaseCond(WPARAM id);
     void EvRButtonDown(UINT modKeys, const owl::TPoint& point);
     void EvKeyDown(UINT key, UINT repeatCount, UINT flags);
     LRESULT EvOpenItem(WPARAM wp, LPARAM lp);
