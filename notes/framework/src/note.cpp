@@ -1,7 +1,8 @@
 // The note window base: construction and set-up in their fixed order, the tool
 // bar and menu on the host frame (host items by capability), status texts and
 // error messages, tab selection and the tab state in the note INI, and the
-// strip's mouse and keyboard handling. The note tab bar is not built here.
+// strip's mouse and keyboard handling, and the note tab bar with its double
+// click and the plot-queue mark.
 #include "notefw/note.h"
 
 #include <algorithm>
@@ -9,8 +10,10 @@
 #include <cstring>
 
 #include "baseutil.h"
+#include "drawprefs.h"
 #include "helpctx.h"
 #include "hostenv/hostenv.h"
+#include "notefw/launch.h"
 #include "owl/module.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
@@ -27,6 +30,7 @@ enum : int {
 };
 
 constexpr UINT_PTR kPlotTimer = 1;
+constexpr int kBaseCond = 1009;
 
 int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
@@ -41,6 +45,9 @@ DEFINE_RESPONSE_TABLE1(TNote, owl::TWindow)
   EV_WM_ERASEBKGND
   EV_WM_SETFOCUS
   EV_WM_LBUTTONDOWN
+  EV_WM_LBUTTONDBLCLK
+  EV_WM_TIMER
+  EV_COMMAND_AND_ID(kBaseCond, CmBaseCond)
   EV_WM_RBUTTONDOWN
   EV_WM_KEYDOWN
   EV_MESSAGE(NOTE_OPENITEM, EvOpenItem)
@@ -58,6 +65,9 @@ TNote::TNote(owl::TWindow* parent, int tabKey, owl::TModule* module)
     int cell[2];
     SheetInfo->GetCellSize(0, cell);
     MenuControl = new TMenuControl(owl::TRect(frame.right, frame.top, frame.right + 10 * cell[0], frame.bottom), cell);
+    if (NoteTabBarWanted())
+        SysControl = new TSysControl(owl::TRect(frame.left + 30, frame.top - cell[1] - 5, frame.right - 30, frame.top - 1),
+                                     cell, 8);
     StatusText = new char[HeadingSize]();
 }
 
@@ -65,6 +75,7 @@ TNote::~TNote() {
     // CleanupWindow must run while this class is still whole.
     if (IsWindow()) Destroy();
     delete[] StatusText;
+    delete SysControl;
     delete MenuControl;
     delete SheetInfo;
     delete NoteDraw;
@@ -116,8 +127,36 @@ void TNote::SetupWindow() {
     ChangeSheet(shown, none);
     MenuControl->Tabs[MenuControl->Selected] = shown;
     if (Sheet) Sheet->SetFocus();
+    if (SysControl) {
+        AddNoteTabs();
+        SysControl->SetCurrent(TabKey);
+        SetTimer(kPlotTimer, 60000);
+    }
     WINSHELPPUSH(NOTE_HELPCONTEXT);
 }
+
+void TNote::AddNoteTabs() {
+    COLORREF c[NOTETAB_COLOURS];
+    NoteTabColours(c);
+    // Ids 43 to 49: current fill and text, other fill and text, plotter empty, pending, text.
+    struct Tab {
+        const char* name;
+        int key, command, kind;
+    } const tabs[] = {{"土地", 1, 9004, TSysTab::NoteTab},     {"縦横断", 4, 9008, TSysTab::NoteTab},
+                      {"普通建物", 2, 9005, TSysTab::NoteTab}, {"区分建物", 3, 9006, TSysTab::NoteTab},
+                      {"", -1, -1, TSysTab::Gap},              {"システム", 6, 9003, TSysTab::NoteTab},
+                      {"", -1, -1, TSysTab::Gap}};
+    for (const Tab& t : tabs) {
+        TSysTab tab;
+        tab.SetTab(t.name, t.command, c[0], c[2], c[1], c[3], t.kind, t.key);
+        SysControl->Add(tab);
+    }
+    TSysTab plotter;
+    plotter.SetTab("プロッタ", 0, c[5], c[4], c[6], c[6], TSysTab::PlotterTab, 0);
+    SysControl->Add(plotter);
+}
+
+void TNote::PaintPlotter(owl::TDC& dc) { SysControl->PaintPlotter(dc, PlotQueuePending()); }
 
 void TNote::CleanupWindow() {
     WINSHELPPOP();
@@ -262,6 +301,45 @@ void TNote::Paint(owl::TDC& dc, bool, owl::TRect& rect) {
     NoteDraw->DrawStatus(dc, StatusText);
     NoteDraw->DrawPartCount(dc, PartCount);
     MenuControl->Paint(dc);
+    if (SysControl) {
+        SysControl->Paint(dc);
+        PaintPlotter(dc);
+    }
+}
+
+void TNote::EvLButtonDblClk(UINT, const owl::TPoint& point) {
+    if (!SysControl || SysControl->GetCurrentKey() == -1) return;
+    const int own = SysControl->GetCurrentKey();
+    int hit;
+    {
+        owl::TClientDC dc(*this);
+        hit = SysControl->HitTest(dc, point);
+    }
+    if (hit == own) return;
+    const int command = SysControl->GetCommand(hit);
+    if (command == -1) return;
+    if (command != 0) {
+        // The host opens that note; the clicked tab stays current meanwhile.
+        ::PostMessage(::GetParent(GetHandle()), WM_COMMAND, static_cast<WPARAM>(command), 0);
+        return;
+    }
+    if (HWND plotter = ::FindWindow("PlotCadMain", "ﾌﾟﾛｯﾀ出力制御")) {
+        ::ShowWindow(plotter, SW_SHOWMAXIMIZED);
+        ::SetWindowPos(plotter, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    } else {
+        StartPlotControl();
+    }
+    SysControl->SetCurrent(own);
+}
+
+void TNote::CmBaseCond(WPARAM id) {
+    if (id == kBaseCond) MC_DIZ(this);
+}
+
+void TNote::EvTimer(UINT timerId) {
+    if (timerId != kPlotTimer || !SysControl) return;
+    owl::TClientDC dc(*this);
+    PaintPlotter(dc);
 }
 
 bool TNote::EvEraseBkgnd(HDC) { return true; }

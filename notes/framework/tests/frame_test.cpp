@@ -188,6 +188,7 @@ public:
         Attr.W = 820;
         Attr.H = 700;
     }
+    const TSysControl* Bar() const { return SysControl; }
     HMENU LoadNoteMenu(bool) override { return nullptr; }
     void CreateSheets(TSheetInfo*, TMenuControl* strip) override {
         const char* names[] = {"土地", "画地", "パート", "", "図面"};
@@ -263,6 +264,50 @@ TEST_F(FrameTest, PictureOfANoteShowsTheFrameAndTheTabsWhereTheyAreLaidOut) {
     // The break's quarter-height gap between tab 2 and tab 4 is background.
     EXPECT_EQ(pic.Get(tabs.Tabs[2].Rect.left + 10, tabs.Tabs[2].Rect.bottom + 1), background);
     EXPECT_EQ(tabs.Tabs[4].Rect.top - tabs.Tabs[2].Rect.bottom, (tabs.CellHeight + 4) / 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, PictureOfANoteWithItsTabBarAndAPlotWaiting) {
+    win::SetScreenMetrics({1024, 768});
+    ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("TabColors", "NoteTab", 1));
+    ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("TabColors", "Colors", 0));  // the built-in colours
+    WriteLayouts(8, 16, 40);
+    const std::filesystem::path job = root_.WriteFile("job", "job");
+    const std::string queue = hostenv::FolderPath(XS_PATH_PLOTTEMP) + "\\plottmp";
+    std::filesystem::create_directories(win::MapPath(queue));
+    std::filesystem::copy_file(job, win::MapPath(queue + "\\plottemp.001"));
+    owl::TWindow host(nullptr, "KARVO");
+    host.Attr.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    host.Attr.W = 860;
+    host.Attr.H = 760;
+    ASSERT_TRUE(host.Create());
+    auto* note = new TPictureNote(&host);
+    ASSERT_TRUE(note->Create());
+    note->SetStatusText("土地ノート:見本町");
+    const std::filesystem::path png = std::filesystem::path(KARVO_BUILD_DIR) / "notes" / "framework" / "note_tabbar.png";
+    std::string error;
+    ASSERT_TRUE(owl::WriteWindowPng(note->GetHandle(), png.string(), &error)) << error;
+    const gdi::Raster pic = owl::RenderWindow(note->GetHandle());
+    const TSysControl* bar = note->Bar();
+    ASSERT_NE(bar, nullptr);
+    auto fill = [&](int index) {
+        const owl::TRect r = bar->Tab(index).Rect;
+        return pic.Get(r.left + r.Width() / 2, r.bottom - 3);
+    };
+    EXPECT_EQ(fill(0), RGB(0, 0, 0xFF));           // the land note's own tab, current
+    EXPECT_EQ(fill(2), RGB(0xC0, 0xC0, 0xC0));     // another note's tab
+    EXPECT_EQ(fill(7), RGB(0xFF, 0x80, 0x80));     // the plotter, a plot waiting
+    const owl::TRect r = bar->Tab(0).Rect;
+    EXPECT_EQ(pic.Get(r.left + 1, r.top + 1), pic.Get(r.left - 2, r.top - 2));  // outside the slanted corner
+    // The queue emptied: the timer repaints the plotter in its empty look.
+    std::filesystem::remove(win::MapPath(queue + "\\plottemp.001"));
+    owl::AdvanceClock(60000);
+    const gdi::Raster after = owl::RenderWindow(note->GetHandle());
+    const owl::TRect p = bar->Tab(7).Rect;
+    EXPECT_EQ(after.Get(p.left + p.Width() / 2, p.bottom - 3), RGB(0, 0x80, 0x80));
 }
 
 }  // namespace

@@ -23,6 +23,9 @@
 #include "owl/scripted_user.h"
 #include "win/runtime.h"
 #include "win/winapi.h"
+#include "siblings/siblings.h"
+#include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -49,6 +52,7 @@ struct NoteSetup {
     std::vector<int> layouts = {0, 1, 0, 2, 0};
     bool ini = true;
     bool menu = true;
+    int tabKey = 1;
 };
 
 // A note that records its note operations and keeps one mark sheet, shown for
@@ -56,11 +60,12 @@ struct NoteSetup {
 class TTestNote : public TNote {
 public:
     TTestNote(owl::TWindow* parent, owl::TModule* module, NoteSetup setup)
-        : TNote(parent, 1, module), setup_(std::move(setup)) {
+        : TNote(parent, setup.tabKey, module), setup_(std::move(setup)) {
         Attr.W = 640;
         Attr.H = 480;
     }
     std::vector<std::string> log;
+    TSysControl* TabBar() const { return SysControl; }
 
     int GetGadgetCount() override {
         log.push_back("GetGadgetCount");
@@ -422,6 +427,77 @@ TEST_F(NoteTest, ClosingTheHostFrameTakesTheNoteAndItsToolBarAlong) {
     note_ = nullptr;  // the frame owns it
     app_.reset();
     EXPECT_TRUE(helpctx::Stack().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The note tab bar: double clicks on the other notes' tabs post their
+// commands to the host, the note's own tab or a gap does nothing, the plotter
+// tab starts the plotter control program and leaves the note's tab current.
+TEST_F(NoteTest, TabBarDoubleClicksPostTheOtherNotesCommandsOrStartThePlotter) {
+    ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("TabColors", "NoteTab", 1));
+    std::string error;
+    ASSERT_TRUE(siblings::Install(&error)) << error;
+    siblings::ClearRuns();
+    for (const int key : {1, 5}) {
+        SCOPED_TRACE(key);
+        NoteSetup setup;
+        setup.tabKey = key;
+        delete note_;
+        note_ = nullptr;
+        TTestNote* note = CreateNote(setup);
+        TSysControl* bar = note->TabBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(bar->GetCount(), 8);
+        auto click = [&](int index) {
+            const owl::TRect r = bar->Tab(index).Rect;
+            note->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(r.left + r.Width() / 2, r.top + 2));
+            MSG m{};
+            const bool posted = ::PeekMessage(&m, frame_->GetHandle(), WM_COMMAND, WM_COMMAND, PM_REMOVE);
+            bar->SetCurrent(key);  // the host would have opened the other note
+            return posted ? static_cast<int>(m.wParam) : -1;
+        };
+        EXPECT_EQ(click(0), key == 1 ? -1 : 9004);  // own tab: nothing
+        EXPECT_EQ(click(1), 9008);
+        EXPECT_EQ(click(2), 9005);
+        EXPECT_EQ(click(3), 9006);
+        EXPECT_EQ(click(5), 9003);
+        // A gap changes nothing.
+        const owl::TRect gap(bar->Tab(3).Rect.right + 2, bar->Tab(3).Rect.top, 0, 0);
+        note->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(gap.left, gap.top + 2));
+        EXPECT_EQ(bar->GetCurrentKey(), key);
+    }
+    // The plotter tab starts vexa.exe and the note's own tab stays current.
+    const owl::TRect r = note_->TabBar()->Tab(7).Rect;
+    note_->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(r.left + 3, r.top + 3));
+    EXPECT_EQ(note_->TabBar()->GetCurrentKey(), 5);
+    int status = 0;
+    EXPECT_GT(waitpid(-1, &status, 0), 0);
+    EXPECT_EQ(siblings::Runs("vexa.exe").size(), 1u);
+}
+
+TEST_F(NoteTest, WithoutTheColourLibrarysSayThereIsNoBarAndNoTimer) {
+    TTestNote* note = CreateNote();
+    EXPECT_EQ(note->TabBar(), nullptr);
+    note->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(100, 5));
+    MSG m{};
+    EXPECT_FALSE(::PeekMessage(&m, frame_->GetHandle(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NoteTest, BaseCadSettingsCommandOpensTheDrawingSettingsForTheNote) {
+    TTestNote* note = CreateNote();
+    note->SendMessage(WM_COMMAND, 1009, 0);
+    const auto calls = hostenv::CallsNamed("MC_DIZ");
+    ASSERT_EQ(calls.size(), 1u);
+    char self[32];
+    std::snprintf(self, sizeof self, "%p", static_cast<void*>(static_cast<owl::TWindow*>(note)));
+    EXPECT_EQ(calls[0].args.at(0), self);
 }
 
 }  // namespace

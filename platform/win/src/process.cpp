@@ -210,14 +210,21 @@ int StartProgram(const ProgramRun& run) {
 
 int WaitProgram(int pid, const std::function<void()>& pump) {
     if (pid <= 0) return -1;
+    if (pump) return WaitProgramWhile(pid, [&] {
+        pump();
+        return true;
+    });
     int status = 0;
-    if (!pump) {
-        for (;;) {
-            pid_t r = ::waitpid(pid, &status, 0);
-            if (r == pid) return ExitCode(status);
-            if (r < 0 && errno != EINTR) return -1;
-        }
+    for (;;) {
+        pid_t r = ::waitpid(pid, &status, 0);
+        if (r == pid) return ExitCode(status);
+        if (r < 0 && errno != EINTR) return -1;
     }
+}
+
+int WaitProgramWhile(int pid, const std::function<bool()>& pump) {
+    if (pid <= 0) return -1;
+    int status = 0;
     // A pidfd wakes the wait as soon as the child ends; without one (an old
     // kernel) the pump simply runs every few milliseconds.
     int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -229,7 +236,10 @@ int WaitProgram(int pid, const std::function<void()>& pump) {
             break;
         }
         if (r < 0 && errno != EINTR) break;
-        pump();
+        if (!pump()) {
+            code = WaitEnded;
+            break;
+        }
         if (pidfd >= 0) {
             pollfd p{pidfd, POLLIN, 0};
             ::poll(&p, 1, 10);

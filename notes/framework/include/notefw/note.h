@@ -9,6 +9,7 @@
 #include "notefw/menutab.h"
 #include "notefw/notedraw.h"
 #include "notefw/sheetinfo.h"
+#include "notefw/systab.h"
 #include "owl/framewin.h"
 #include "owl/window.h"
 #include "sheet.h"
@@ -74,6 +75,10 @@ public:
     bool EvEraseBkgnd(HDC dc);
     void EvSetFocus(HWND lost);
     void EvLButtonDown(UINT modKeys, const owl::TPoint& point);
+    void EvLButtonDblClk(UINT modKeys, const owl::TPoint& point);
+    void EvTimer(UINT timerId);
+    // Command 1009: the base CAD settings of the drawing-settings library.
+    void CmBaseCond(WPARAM id);
     void EvRButtonDown(UINT modKeys, const owl::TPoint& point);
     void EvKeyDown(UINT key, UINT repeatCount, UINT flags);
     LRESULT EvOpenItem(WPARAM wp, LPARAM lp);
@@ -88,6 +93,7 @@ protected:
     // The host's main frame, or null when the host has none.
     owl::TDecoratedFrame* HostFrame() const;
 
+    TSysControl* SysControl = nullptr;  // owned; the note tab bar, null when the colour library declines
     TMenuControl* MenuControl;   // owned
     TNoteDraw* NoteDraw;         // owned
     char* StatusText;            // HeadingSize bytes, owned
@@ -100,6 +106,8 @@ protected:
 
 private:
     void AddToolBar(owl::TDecoratedFrame& frame);
+    void AddNoteTabs();
+    void PaintPlotter(owl::TDC& dc);
     // After the strip's selection moved from `oldIndex`: shows the new tab.
     void ShowMovedTab(int oldIndex);
     template <typename Match>

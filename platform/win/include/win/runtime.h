@@ -34,6 +34,11 @@ int StartProgram(const ProgramRun& run);
 // (the caller's message pump). Returns the exit code (128+signal when killed),
 // or -1 when the pid is not a child of ours.
 int WaitProgram(int pid, const std::function<void()>& pump = {});
+// As WaitProgram, but `pump` decides whether to go on waiting: when it
+// returns false the wait ends at once with WaitEnded and the program is left
+// running (a message loop told to quit, for example).
+constexpr int WaitEnded = -2;
+int WaitProgramWhile(int pid, const std::function<bool()>& pump);
 // Start and wait in one; -1 when the program could not be started.
 int RunProgram(const ProgramRun& run, const std::function<void()>& pump = {});
 // Finds a program named NAME (for example "ZEMTO.EXE") case-insensitively in
