@@ -48,10 +48,17 @@ bool IsDeliverable(const std::string& stem) {
 }
 
 // The libraries of others that the system loads by name, of which the tree
-// holds stand-ins: the SXF library (SFC and P21), the file cipher and the
-// host's tab colour library and the imaging kit.
-constexpr const char* kOutsideLibraries[] = {"common_lib", "common_lib_AP202", "sealer",
-                                             "tabcolors",  "IK6COM",           "IK6FILE"};
+// holds stand-ins: the SXF library (SFC and P21), the file cipher, the host's
+// tab colour library, the imaging kit, the online-application libraries and
+// the add-on tools the notes call through the bridge.
+constexpr const char* kOutsideLibraries[] = {
+    "common_lib",  "common_lib_AP202", "sealer",      "tabcolors",    "IK6COM",         "IK6FILE",
+    "filingsetup", "filingprep",       "filingprep2", "WebFiler_Api", "storageinfo",    "tabletlink",
+    "surveyxchg",  "pointtable",       "parceltext",  "systemimport", "instrumentlink", "sectiondraw",
+    "collectorio", "formatconv",       "nativexchg",  "upkeep",       "presetdlg",      "filinghandoff",
+    "layoutpick",  "alignprefs",       "radialmake",  "blockquota",   "resultfiles",    "fieldbookdb",
+    "roadexport",  "plotsetup",        "heightmodel", "resultfiles2", "datumbatch",     "datumshift",
+    "shiftreport", "shiftaccuracy"};
 
 bool IsOutsideLibrary(const std::string& stem) {
     return std::any_of(std::begin(kOutsideLibraries), std::end(kOutsideLibraries),

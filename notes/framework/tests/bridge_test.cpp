@@ -47,13 +47,14 @@ protected:
         const fs::path folder = root_.path() / "bare";
         fs::create_directories(folder);
         for (const char* name : kAddOns)
-            fs::copy_file(karvo_testing::BuildModuleDir() / "addon_bare.so", folder / (std::string(name) + ".so"),
+            fs::copy_file(karvo_testing::BuildTestModuleDir() / "addon_bare.so", folder / (std::string(name) + ".so"),
                           fs::copy_options::overwrite_existing);
         root_.SetConfig("folders", "modules", folder.string());
     }
     void UseNoLibraries() {
         fs::create_directories(root_.path() / "none");
         root_.SetConfig("folders", "modules", (root_.path() / "none").string());
+        root_.SetConfig("folders", "testmodules", (root_.path() / "none").string());
     }
 
     karvo_testing::TempHostRoot root_;

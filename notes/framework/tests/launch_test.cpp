@@ -157,6 +157,7 @@ TEST_F(LaunchTest, OlvikIsNotStartedWhenTheProxyDeclinesAndAMissingProxyRaises) 
     EXPECT_TRUE(siblings::Runs("OLVIK.EXE").empty());
     fs::create_directories(root_.path() / "none");
     root_.SetConfig("folders", "modules", (root_.path() / "none").string());
+    root_.SetConfig("folders", "testmodules", (root_.path() / "none").string());
     EXPECT_THROW(RunOlvik(note_.get(), 256, 3, 1, 1), owl::TXInvalidModule);
     EXPECT_TRUE(siblings::Runs("OLVIK.EXE").empty());
 }

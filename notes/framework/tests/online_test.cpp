@@ -29,13 +29,14 @@ protected:
     void WithoutExports(const char* name) {
         const fs::path folder = root_.path() / "bare";
         fs::create_directories(folder);
-        fs::copy_file(karvo_testing::BuildModuleDir() / "addon_bare.so", folder / (std::string(name) + ".so"),
+        fs::copy_file(karvo_testing::BuildTestModuleDir() / "addon_bare.so", folder / (std::string(name) + ".so"),
                       fs::copy_options::overwrite_existing);
         root_.SetConfig("folders", "modules", folder.string());
     }
     void WithoutLibraries() {
         fs::create_directories(root_.path() / "none");
         root_.SetConfig("folders", "modules", (root_.path() / "none").string());
+        root_.SetConfig("folders", "testmodules", (root_.path() / "none").string());
     }
     karvo_testing::TempHostRoot root_;
 };
