@@ -20,12 +20,6 @@
 
 namespace {
 
-std::string HostFolder(int id) {
-    char buf[260] = {};
-    XS_GETPATH(sizeof buf, buf, id);
-    return buf;
-}
-
 std::string Number(int value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", value);
@@ -69,7 +63,8 @@ bool ExecProgram(const std::vector<std::string>& argv, int, DWORD* pid, const ch
     return Start(true, nullptr, MB_TASKMODAL | MB_ICONERROR, argv, pid, folder);
 }
 
-bool StartProcess(owl::TWindow* window, const std::vector<std::string>& argv, int, DWORD* pid, const char* folder) {
+bool StartProcess(owl::TWindow* window, const std::vector<std::string>& argv, int, DWORD* pid,
+                  const char* folder) {
     return Start(window != nullptr, window ? window->GetHandle() : nullptr, MB_ICONERROR, argv, pid, folder);
 }
 
@@ -210,4 +205,13 @@ bool PlotQueuePending() {
     } while (!pending && ::FindNextFile(find, &data));
     ::FindClose(find);
     return pending;
+}
+
+// The host never cuts a folder it answers; the buffer holds the longest
+// path the platform allows, so no configured folder is refused for length.
+std::string HostFolder(int id) {
+    std::string buf(32768, '\0');
+    const int n = XS_GETPATH(static_cast<int>(buf.size()), buf.data(), id);
+    buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return buf;
 }

@@ -10,6 +10,7 @@
 
 #include "cmdcursor/cadinf.h"
 #include "hostenv/hostenv.h"
+#include "notefw/launch.h"
 #include "owl/window.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
@@ -180,7 +181,8 @@ int CreateFolderTree(const char* folder) {
     // double-byte character) and at the end.
     std::string path = folder;
     if (!path.empty() && sjis::IsCharStart(path, path.size() - 1) && path.back() == '\\') path.pop_back();
-    const size_t drive = path.size() >= 2 && path[1] == ':' && !sjis::IsLead(static_cast<unsigned char>(path[0])) ? 2 : 0;
+    const size_t drive =
+        path.size() >= 2 && path[1] == ':' && !sjis::IsLead(static_cast<unsigned char>(path[0])) ? 2 : 0;
     for (size_t i = drive; i <= path.size();) {
         const bool end = i == path.size();
         const bool separator = !end && path[i] == '\\';
@@ -207,11 +209,7 @@ bool WorkFile(const char* folder, const char* name, char* out) {
     return true;
 }
 
-std::string RegistrationIni(const char* name) {
-    char folder[260] = {};
-    XS_GETPATH(sizeof folder, folder, XS_PATH_REGSINI);
-    return std::string(folder) + "\\" + name;
-}
+std::string RegistrationIni(const char* name) { return HostFolder(XS_PATH_REGSINI) + "\\" + name; }
 
 }  // namespace
 
@@ -225,15 +223,16 @@ int RegsOnlineOlvik(owl::TWindow* window, int partNo, const char* folder, char* 
     return regs ? regs(window, &cad, partNo, outputFile, 0) : 0;
 }
 
-int RegsOnlineTrezan(owl::TWindow* window, ZRDB* db, int row, int col, int mode, int rowCount, const int* rows,
-                     const char* folder, char* outputFile) {
+int RegsOnlineTrezan(owl::TWindow* window, ZRDB* db, int row, int col, int mode, int rowCount,
+                     const int* rows, const char* folder, char* outputFile) {
     Library prep("filingprep2");
     const std::string ini = RegistrationIni("TREZAN.INI");
     CADINF cad(window ? window->GetHandle() : nullptr, ini.c_str());
     if (!WorkFile(folder, "ONLINE_B.TMP", outputFile)) return 0;
-    auto regs = prep.Get<int (*)(owl::TWindow*, CADINF*, ZRDB*, short, short, short, short, const int*, const char*)>(
-        "RegsOnline");
-    return regs ? regs(window, &cad, db, static_cast<short>(row), static_cast<short>(col), static_cast<short>(mode),
-                       static_cast<short>(rowCount), rows, outputFile)
+    auto regs =
+        prep.Get<int (*)(owl::TWindow*, CADINF*, ZRDB*, short, short, short, short, const int*, const char*)>(
+            "RegsOnline");
+    return regs ? regs(window, &cad, db, static_cast<short>(row), static_cast<short>(col),
+                       static_cast<short>(mode), static_cast<short>(rowCount), rows, outputFile)
                 : 0;
 }

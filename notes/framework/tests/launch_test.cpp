@@ -323,3 +323,12 @@ TEST_F(LaunchTest, ThePlotQueueIsPendingOnlyForAFileAndThePlotterStartsWithoutAW
 }
 
 }  // namespace
+
+TEST_F(LaunchTest, AHostFolderLongerThanTheOldPathLimitIsReadWhole) {
+    std::string folder = "C:\\";
+    while (folder.size() < 300) folder += "LONGFOLDERNAME\\";
+    folder += "END";
+    ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "14", folder.c_str()));
+    EXPECT_EQ(HostFolder(XS_PATH_REGSINI), folder);
+    EXPECT_EQ(HostFolder(-12345), "");
+}

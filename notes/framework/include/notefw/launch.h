@@ -59,3 +59,7 @@ bool RunWebFiler(owl::TWindow* window, const char* folder, const char* file);
 bool StartPlotControl();
 // True when a file (not a folder) matches plottmp\plottemp.* in host folder 0.
 bool PlotQueuePending();
+
+// The host folder `id` (XS_GETPATH) read whole, however long; empty when the
+// host answers none.
+std::string HostFolder(int id);
