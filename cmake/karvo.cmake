@@ -197,3 +197,20 @@ function(karvo_add_bench name)
   target_link_libraries(${name} PRIVATE ${A_LINK})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# karvo_embed_file(target file symbol): compiles the bytes of `file` into
+# `target` as `extern const unsigned char <symbol>[]` with its size in
+# `<symbol>Size`, so a program carries a bundled sample; the build is
+# configured again when the file changes.
+function(karvo_embed_file target file symbol)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(READ ${file} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${file})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${symbol}.cpp)
+  file(WRITE ${out}
+    "// Generated from ${shown} by karvo_embed_file.\n#include <cstddef>\n"
+    "extern const unsigned char ${symbol}[] = {${bytes}};\n"
+    "extern const size_t ${symbol}Size = sizeof ${symbol};\n")
+  target_sources(${target} PRIVATE ${out})
+endfunction()
