@@ -1,7 +1,7 @@
 // Module DXFOMAIN: the DXF writer's main flow. Loads the conditions, breaks
 // the work draft down, writes the sections, walks the records and hands each
 // to the writer of its kind, has the file assembled, optionally runs the
-// outside DWG converter, checks free space and copies the result to the
+// outside DWG converter, checks free space and moves the result onto the
 // target. The group, table and entity texts come from the writers it calls.
 #include <cmath>
 #include <cstring>
@@ -434,8 +434,11 @@ void DXFOUTCONVERTMAIN(DBCB& cb, std::string_view name, bool dwg, int16_t coord_
         if (Units(FILESIZELONG(produced)) > free_units) {
             RTN = ERROR_DISK_FREE_SIZE;
         } else {
+            // The work file is moved rather than copied: on one file system
+            // the target is replaced by a rename, without a second pass over
+            // the file's bytes.
             int32_t copy = 0;
-            FILECOPYLONG(produced, DXFFILE, copy);
+            FILEMOVELONG(produced, DXFFILE, copy);
             if (copy != 0) RTN = static_cast<int16_t>(XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED);
         }
     }

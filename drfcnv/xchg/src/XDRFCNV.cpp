@@ -39,14 +39,15 @@ int32_t Checks(std::initializer_list<std::string_view> ready, std::string_view t
 }
 
 // Free space of the target's drive (plus an existing target's own size,
-// which the copy replaces) against the work draft; then the copy.
+// which the move replaces) against the work draft; then the work draft is
+// moved onto the target (a rename where both are on one file system).
 int32_t CheckSpaceAndCopy(const std::string& work_draft, const std::string& target) {
     int64_t available = L_DEV_USE_REST_UNIT(target);
     if (L_FSTAT(target)) available += (FILESIZELONG(target) + 1023) / 1024;
     const int64_t needed = (FILESIZELONG(work_draft) + 1023) / 1024;
     if (needed > available) return XDRFCNV::ERROR_DISK_FREE_SIZE;
     int32_t rtn = 0;
-    FILECOPYLONG(work_draft, target, rtn);
+    FILEMOVELONG(work_draft, target, rtn);
     return rtn;
 }
 
@@ -149,7 +150,7 @@ int32_t ReadIntoNewDraft(const std::string& source, const std::string& target, d
 
 // The two exports that write a draft out: the draft copied onto a work draft
 // (the copy's own code when it cannot be), the writer into a work copy, then
-// the work copy copied to the target (1501 when it cannot be).
+// the work copy moved onto the target (1501 when it cannot be).
 template <typename Writer>
 int32_t WriteOutDraft(const std::string& draft, const std::string& target, uint8_t PrcDisp, Writer&& writer) {
     int32_t rtn = 0;
@@ -171,7 +172,7 @@ int32_t WriteOutDraft(const std::string& draft, const std::string& target, uint8
             DB_CLOSE(cb);
             if (rtn == 0) {
                 int32_t copy = 0;
-                FILECOPYLONG(work_copy, target, copy);
+                FILEMOVELONG(work_copy, target, copy);
                 if (copy != 0) rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
             }
         }

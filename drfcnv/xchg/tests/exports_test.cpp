@@ -209,22 +209,38 @@ TEST_F(Exports, AWriterFailureNeverReplacesTheTarget) {
     EXPECT_EQ(ReadBytes(Out("PLAN.VXR")), "OLD");
 }
 
-TEST_F(Exports, AResultThatCannotBeCopiedGives1501AndKeepsTheTarget) {
+TEST_F(Exports, AResultThatCannotBeMovedGives1501AndKeepsTheTarget) {
     WriteBytes(Out("PLAN.VXR"), "OLD");
     WriteBytes(Out("PLAN.DXF"), "OLD");
-    auto write_then_fill_disk = [](DBCB&, const std::string& name, int32_t& rtn) {
+    // The target turns read-only while the writer runs, after the checks
+    // that come before it: the finished result cannot replace it.
+    auto write_then_protect_target = [](const fs::path& target) {
+        return [target](DBCB&, const std::string& name, int32_t& rtn) {
+            rtn = win::WriteFileAtomic(name, "RESULT") ? 0 : 9;
+            fs::permissions(target, fs::perms::owner_write, fs::perm_options::remove);
+        };
+    };
+    fake::vxr_writer = write_then_protect_target(Out("PLAN.VXR"));
+    fake::dxf_writer = write_then_protect_target(Out("PLAN.DXF"));
+    EXPECT_EQ(VxrOut(), 1501);
+    EXPECT_EQ(ReadBytes(Out("PLAN.VXR")), "OLD");
+    EXPECT_EQ(DxfOut(), 1501);
+    EXPECT_EQ(ReadBytes(Out("PLAN.DXF")), "OLD");
+}
+
+TEST_F(Exports, AResultIsMovedOntoTheTargetEvenWhenTheDiskFillsMeanwhile) {
+    WriteBytes(Out("PLAN.DXF"), "OLD");
+    // The result lies on the target's file system already: replacing the
+    // target by a rename needs no room.
+    fake::dxf_writer = [](DBCB&, const std::string& name, int32_t& rtn) {
         rtn = win::WriteFileAtomic(name, "RESULT") ? 0 : 9;
         win::FaultPlan full;
         full.disk_full = true;
         win::SetFaultPlan(full);
     };
-    fake::vxr_writer = write_then_fill_disk;
-    fake::dxf_writer = write_then_fill_disk;
-    EXPECT_EQ(VxrOut(), 1501);
-    EXPECT_EQ(ReadBytes(Out("PLAN.VXR")), "OLD");
+    EXPECT_EQ(DxfOut(), 0);
     win::ClearFaultPlan();
-    EXPECT_EQ(DxfOut(), 1501);
-    EXPECT_EQ(ReadBytes(Out("PLAN.DXF")), "OLD");
+    EXPECT_EQ(ReadBytes(Out("PLAN.DXF")), "RESULT");
 }
 
 TEST_F(Exports, ASourceThatCannotBeCopiedGives1500AndTheReaderNeverRuns) {

@@ -102,6 +102,33 @@ void FILECOPYLONG(std::string_view from, std::string_view to, int32_t& rtn) {
     }
 }
 
+void FILEMOVELONG(std::string_view from, std::string_view to, int32_t& rtn) {
+    rtn = filesvc::COPY_SOURCE_MISSING;
+    if (from.empty() || to.empty() || !L_FSTAT(from)) return;
+    std::error_code ec;
+    if (fs::equivalent(win::MapPath(from), win::MapPath(to), ec)) {
+        rtn = filesvc::COPY_OK;
+        return;
+    }
+    rtn = filesvc::COPY_TARGET_UNWRITABLE;
+    win::DriveState target = win::QueryDrive(to);
+    if (!target.ready || target.write_protected) return;
+    // A rename replaces the target in one step; across file systems the
+    // platform copies beside the target first and renames that, so a failed
+    // move leaves the target as it was.
+    const std::string src(from), dst(to);
+    if (::MoveFileEx(src.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+        rtn = filesvc::COPY_OK;
+        return;
+    }
+    if (!L_FSTAT(from)) {
+        // Copied over and the source gone: the move took place after all.
+        rtn = L_FSTAT(to) ? filesvc::COPY_OK : filesvc::COPY_SOURCE_MISSING;
+    } else if (File probe(win::OpenFile(from, "rb")); !probe) {
+        rtn = filesvc::COPY_SOURCE_UNREADABLE;
+    }
+}
+
 int32_t FILECOPY(std::string_view from, std::string_view to) {
     int32_t rtn = 0;
     FILECOPYLONG(from, to, rtn);

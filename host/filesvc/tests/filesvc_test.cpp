@@ -87,6 +87,45 @@ TEST_F(FileSvc, CopyReplacesTheTargetOnlyWhenComplete) {
     EXPECT_FALSE(fs::exists(root_.DriveC() / "D" / "C.WF"));
 }
 
+TEST_F(FileSvc, MoveReplacesTheTargetAndTakesTheSourceAway) {
+    Write("C:\\D\\B.WF", "old");
+    int32_t rtn = -1;
+    FILEMOVELONG("C:\\D\\A.WF", "C:\\D\\B.WF", rtn);
+    EXPECT_EQ(rtn, filesvc::COPY_OK);
+    EXPECT_EQ(Read("C:\\D\\B.WF"), "aaa");
+    EXPECT_EQ(Names(root_.DriveC() / "D"), (std::vector<std::string>{"B.WF"}));
+
+    // A read-only target, a protected drive, a missing folder or source: the
+    // move fails and leaves both files as they were.
+    Write("C:\\D\\A.WF", "new");
+    fs::permissions(root_.DriveC() / "D" / "B.WF", fs::perms::owner_write, fs::perm_options::remove);
+    FILEMOVELONG("C:\\D\\A.WF", "C:\\D\\B.WF", rtn);
+    EXPECT_EQ(rtn, filesvc::COPY_TARGET_UNWRITABLE);
+    EXPECT_EQ(Read("C:\\D\\A.WF"), "new");
+    EXPECT_EQ(Read("C:\\D\\B.WF"), "aaa");
+    fs::permissions(root_.DriveC() / "D" / "B.WF", fs::perms::owner_write, fs::perm_options::add);
+
+    struct { const char* from; const char* to; const char* override_value; int32_t expected; } cases[] = {
+        {"C:\\D\\NONE", "C:\\D\\C.WF", nullptr, filesvc::COPY_SOURCE_MISSING},
+        {"C:\\D\\A.WF", "C:\\NOFOLDER\\C.WF", nullptr, filesvc::COPY_TARGET_UNWRITABLE},
+        {"C:\\D\\A.WF", "C:\\D\\C.WF", "protected", filesvc::COPY_TARGET_UNWRITABLE},
+        {"C:\\D\\A.WF", "C:\\D\\C.WF", "notready", filesvc::COPY_SOURCE_MISSING},
+    };
+    for (const auto& c : cases) {
+        win::ClearDriveOverrides();
+        if (c.override_value) win::SetDriveOverride("C:\\D", c.override_value);
+        FILEMOVELONG(c.from, c.to, rtn);
+        EXPECT_EQ(rtn, c.expected) << c.from << " -> " << c.to;
+    }
+    win::ClearDriveOverrides();
+    EXPECT_EQ(Names(root_.DriveC() / "D"), (std::vector<std::string>{"A.WF", "B.WF"}));
+
+    int32_t same = -1;
+    FILEMOVELONG("C:\\D\\A.WF", "C:\\D\\A.WF", same);
+    EXPECT_EQ(same, filesvc::COPY_OK);
+    EXPECT_EQ(Read("C:\\D\\A.WF"), "new") << "a move onto itself keeps the file";
+}
+
 TEST_F(FileSvc, DeleteWithWildcardsAndSearch) {
     Write("C:\\D\\B.WF", "b");
     Write("C:\\D\\KEEP.TXT", "k");

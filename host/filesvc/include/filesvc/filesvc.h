@@ -38,6 +38,11 @@ int32_t FILESIZE(std::string_view path);  // capped at INT32_MAX
 // write-protected is not written. rtn := a filesvc::CopyResult.
 void FILECOPYLONG(std::string_view from, std::string_view to, int32_t& rtn);
 int32_t FILECOPY(std::string_view from, std::string_view to);
+// Moves a file onto the destination, replacing it: a rename where both are on
+// one file system, else a copy as FILECOPYLONG makes it and the source
+// deleted. The destination is replaced only whole; on failure it is as it was
+// and the source stays. Same checks and results as FILECOPYLONG.
+void FILEMOVELONG(std::string_view from, std::string_view to, int32_t& rtn);
 // Deletes a file; "*" and "?" in the last component delete every matching file
 // of that folder. True when nothing matching is left.
 bool FILEDEL(std::string_view path);
