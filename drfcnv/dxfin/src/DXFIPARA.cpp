@@ -451,6 +451,7 @@ void PARA_BUFF_HEAP_INIT(DBCB& cb) {
     H = header_state{};
     POINTBUFFERMESHINIT();
     TABLES_BUFF_INIT();
+    INS_DIM_LAYINF_CLEAR();
     (void)cb;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "dbcstext/dbcstext.h"
+#include "drfcnv/newdrfmk.h"
 #include "drfcnv/str_srv.h"
 #include "dxfin.h"
 
@@ -21,6 +22,9 @@ struct tables_state {
     int16_t HAT_DAT = 1;
     int8_t PRM_DAT[JKN_PRM_MAX] = {};
     int16_t CUR_LAY = 0, CUR_PEN = 1, CUR_FONT = 0;
+    bool BYBLOCK_ON = false;
+    std::string BYBLOCK_LAY, BYBLOCK_LKD;
+    int16_t BYBLOCK_PEN = 0;
 };
 tables_state TB;
 
@@ -177,6 +181,92 @@ void NAME_SET(std::string_view MOJ, int16_t len, std::string& nam) {
 }
 
 double NORMALYZESEGS(double pitch) { return std::clamp(std::fabs(pitch), 0.1, 100.0); }
+
+namespace {
+
+int16_t SARCHLAYERNOTBLNO(int16_t layno) {
+    for (size_t i = 0; i < TB.LAY_DAT.size(); ++i)
+        if (TB.LAY_DAT[i].layno == layno) return static_cast<int16_t>(i + 1);
+    return 0;
+}
+
+void LTYPE_GET(const std::string& lnam, ltype& lt) {
+    std::string key;
+    NAME_SET(lnam, 16, key);
+    for (const auto& e : TB.LNO_DAT) {
+        if (e.lnam != key) continue;
+        lt = ltype{};
+        lt.lno = e.lno;
+        lt.segcnt = std::min<uint8_t>(e.segcnt, 10);
+        for (int i = 0; i < lt.segcnt; ++i) lt.segs[i] = static_cast<float>(e.segs[i]);
+        lt.namNo = 0;
+        return;
+    }
+    JISSEN_SET(lt);
+}
+
+}  // namespace
+
+void LAYPEN_GET(bool paint, int16_t& Lay, int16_t& Pen) {
+    const std::string p8 = GET_PARA_STR(8);
+    if (TB.BYBLOCK_ON && (p8 == "BYBLOCK" || p8 == "0" || p8.empty())) {
+        Lay = LAYNO_GET(TB.BYBLOCK_LAY);
+    } else {
+        Lay = LAYNO_GET(p8);
+    }
+    const int16_t p62 = GET_PARA60_79(62);
+    int16_t colour = TB.BYBLOCK_ON && p62 == 0 ? TB.BYBLOCK_PEN : p62;
+    if (colour == 0) {
+        const int16_t at = SARCHLAYERNOTBLNO(Lay);
+        if (at > 0) colour = TB.LAY_DAT[at - 1].Pen;
+    }
+    colour = static_cast<int16_t>(colour & 255);
+    if (colour == 0) colour = 256;
+    Pen = paint ? TB.PEN_DAT[colour - 1].Pnt : TB.PEN_DAT[colour - 1].Pen;
+    if (Lay < 0 || Lay > 999) Lay = TB.CUR_LAY;
+    if (Pen < 1 || Pen > 9999) Pen = TB.CUR_PEN;
+}
+
+void LKIND_GET(int16_t pkd, int16_t layno, ltype& lt) {
+    const std::string p6 = GET_PARA_STR(6);
+    std::string name = TB.BYBLOCK_ON && (p6 == "BYBLOCK" || p6.empty()) ? TB.BYBLOCK_LKD : p6;
+    if (name.empty()) {
+        const int16_t at = SARCHLAYERNOTBLNO(layno);
+        if (at > 0) name = TB.LAY_DAT[at - 1].lnam;
+    }
+    LTYPE_GET(name, lt);
+    if (lt.lno < 0 && pkd != PKD_Line) JISSEN_SET(lt);
+}
+
+void FONT_GET(std::string_view nam, int16_t& font, double& hscl, double& ascl, bool& tate, bool& isTateFnt) {
+    const std::string key = UpperName(nam.empty() ? std::string_view("STANDARD") : nam);
+    if (const int16_t id = FONTSTYLEID(key); id > 0) {
+        const auto& f = TB.FON_DAT[id - 1];
+        font = f.font;
+        hscl = f.HScl;
+        ascl = f.AScl;
+        tate = f.tate;
+        isTateFnt = f.isTateFnt;
+        return;
+    }
+    font = TB.CUR_FONT;
+    hscl = ascl = 1.0;
+    tate = isTateFnt = false;
+}
+
+void INS_DIM_LAYINF_SET() {
+    NAME_SET(GET_PARA_STR(8), 80, TB.BYBLOCK_LAY);
+    TB.BYBLOCK_PEN = GET_PARA60_79(62);
+    NAME_SET(GET_PARA_STR(6), 80, TB.BYBLOCK_LKD);
+    TB.BYBLOCK_ON = true;
+}
+
+void INS_DIM_LAYINF_CLEAR() {
+    TB.BYBLOCK_LAY.clear();
+    TB.BYBLOCK_LKD.clear();
+    TB.BYBLOCK_PEN = 0;
+    TB.BYBLOCK_ON = false;
+}
 
 void TABLES_BUFF_INIT() {
     TB.LNO_DAT.clear();

@@ -149,6 +149,16 @@ void GASOU0ARINOSYORI();
 int16_t GET_BUFF_LAYER_COUNT();
 void GET_BUFF_LAYER(int16_t cnt, int16_t& layno, std::string& LayNm, int16_t& disp);
 void GET_BUFF_BYLAYER(int16_t cnt, int16_t& Pen);
+// The draft layer and pen of the entity in the buffer, its line type and the
+// font of a text style; unknown ones fall back to the draft's current layer,
+// pen, a solid line and the current font.
+void LAYPEN_GET(bool paint, int16_t& Lay, int16_t& Pen);
+void LKIND_GET(int16_t pkd, int16_t layno, ltype& lt);
+void FONT_GET(std::string_view nam, int16_t& font, double& hscl, double& ascl, bool& tate, bool& isTateFnt);
+// The by-block layer, colour and line type of the insert or dimension in the
+// buffer, while its block is expanded.
+void INS_DIM_LAYINF_SET();
+void INS_DIM_LAYINF_CLEAR();
 void GETDIMENSIONDXFINJOKEN(dim_mode_rec& dimmode);
 int8_t GETENTITIEDXFINJOKEN(int8_t kind);
 double NORMALYZESEGS(double pitch);

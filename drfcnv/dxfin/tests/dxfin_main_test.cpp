@@ -449,4 +449,78 @@ TEST_F(Reader, AFileWithoutTablesRunsOnFreshTables) {
     EXPECT_EQ(PEN_TABLE(7, false), 7);
 }
 
+TEST_F(Reader, EntitiesFindTheirLayerPenLineTypeAndFont) {
+    dxfin_joken_rec rec;
+    for (int i = 0; i < 256; ++i) rec.pen[i] = {static_cast<int16_t>(100 + i + 1), static_cast<int16_t>(500 + i + 1)};
+    rec.layer = {{"0", 1, ""}};
+    rec.font = {{"STANDARD", "TXT", "", 1.0, 1.0, 7}};
+    std::ofstream(cond_dir_ / "DXFIN.XXX", std::ios::binary) << DXFINJOKENBYTES(rec);
+    auto lt = [](const std::string& name, const std::vector<std::string>& dashes) {
+        std::vector<std::pair<int, std::string>> e{{0, "LTYPE"}, {2, name}, {73, std::to_string(dashes.size())}};
+        for (const auto& d : dashes) e.push_back({49, d});
+        return e;
+    };
+    std::vector<std::pair<int, std::string>> body{{0, "TABLE"}, {2, "LTYPE"}};
+    for (const auto& e : {lt("DASH", {"5", "-1.25"})}) body.insert(body.end(), e.begin(), e.end());
+    body.insert(body.end(), {{0, "ENDTAB"}, {0, "TABLE"}, {2, "LAYER"}});
+    for (const auto& e : {Layer("DARK", -7, 0, "DASH"), Layer("RED", 1)}) body.insert(body.end(), e.begin(), e.end());
+    body.insert(body.end(), {{0, "ENDTAB"}, {0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "Gothic"}, {70, "0"},
+                             {0, "ENDTAB"}});
+    auto g = Groups(Section("TABLES", body));
+    Write(Text(g));
+    ASSERT_EQ(Convert(), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> entity;
+        bool byblock, paint;
+        int16_t lay, pen;
+    };
+    int32_t cur = 0;
+    XCAD_GETCURLAYER(cb_, cur);
+    const Case cases[] = {
+        {"colour 0 on a layer of -7", {{8, "DARK"}}, false, false, 1, 100 + 249},
+        {"colour 256", {{8, "RED"}, {62, "256"}}, false, false, 2, 100 + 256},
+        {"paint pen", {{8, "RED"}, {62, "5"}}, false, true, 2, 500 + 5},
+        {"layer colour", {{8, "RED"}}, false, false, 2, 100 + 1},
+        {"unknown layer", {{8, "NONE"}, {62, "3"}}, false, false, static_cast<int16_t>(cur), 100 + 3},
+        {"by block", {{8, "0"}}, true, false, 2, 100 + 4},
+    };
+    for (const auto& c : cases) {
+        PARAM_BUFF_INIT();
+        if (c.byblock) {
+            for (const auto& [code, v] : std::vector<std::pair<int, std::string>>{{8, "RED"}, {62, "4"}})
+                PARAM_BUFF_PUT(static_cast<int16_t>(code), v);
+            INS_DIM_LAYINF_SET();
+            PARAM_BUFF_INIT();
+        }
+        for (const auto& [code, v] : c.entity) PARAM_BUFF_PUT(static_cast<int16_t>(code), v);
+        int16_t lay = -9, pen = -9;
+        LAYPEN_GET(c.paint, lay, pen);
+        EXPECT_EQ(lay, c.lay) << c.name;
+        EXPECT_EQ(pen, c.pen) << c.name;
+        INS_DIM_LAYINF_CLEAR();
+    }
+    // The line type: the entity's own, else its layer's; an unknown one is solid.
+    ltype t{};
+    PARAM_BUFF_INIT();
+    LKIND_GET(PKD_Line, 1, t);
+    EXPECT_EQ(t.lno, 2);
+    ASSERT_EQ(t.segcnt, 2);
+    EXPECT_FLOAT_EQ(t.segs[1], 1.25f);
+    PARAM_BUFF_PUT(6, "NOSUCH");
+    LKIND_GET(PKD_Line, 1, t);
+    EXPECT_EQ(t.lno, 0);
+    // Fonts: an empty name is STANDARD; an unknown style takes the current font.
+    int16_t font = 0;
+    double h = 0, a = 0;
+    bool tate = true, tfnt = true;
+    FONT_GET("", font, h, a, tate, tfnt);
+    EXPECT_EQ(font, 7);
+    FONT_GET("gothic", font, h, a, tate, tfnt);
+    EXPECT_EQ(font, CUR_FONT_GET());
+    FONT_GET("NONE", font, h, a, tate, tfnt);
+    EXPECT_EQ(font, CUR_FONT_GET());
+    EXPECT_FALSE(tate);
+}
+
 }  // namespace
