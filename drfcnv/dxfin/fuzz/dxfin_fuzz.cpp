@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SET_PSIZE(cb, 0, 0, 1189, 841);
         SET_PFRAME(cb, 0, 0, 1189, 841);
         int32_t rtn = 0;
-        DXFINCONVERTMAIN(cb, "C:\\FUZZ.DXF", false, run.auto_size, run.coord_mode, run.auto_scale, 1.0, run.pdmflg,
-                         rtn);
+        DXFINCONVERTMAIN(cb, "C:\\FUZZ.DXF", false, run.auto_size, run.coord_mode, run.auto_scale, 1.0,
+                         run.pdmflg, rtn);
         draftdb::DraftOf(cb)->dirty = false;
         DB_CLOSE(cb);
         DELWORKDIRECTORY();

@@ -64,9 +64,8 @@ reader R;
 
 void DISPLAYREADRITU() {
     if (R.FSIZE <= 0) return;
-    const auto per = static_cast<int16_t>(
-        std::clamp<int64_t>(std::llround(static_cast<double>(R.READSIZE) / static_cast<double>(R.FSIZE) * 100.0),
-                            0, 100));
+    const auto per = static_cast<int16_t>(std::clamp<int64_t>(
+        std::llround(static_cast<double>(R.READSIZE) / static_cast<double>(R.FSIZE) * 100.0), 0, 100));
     if (per != R.READRITU) {
         R.READRITU = per;
         XCAD_PRCPERCENT(per);

@@ -48,7 +48,8 @@ bool DB_SHAPE_OK(const shape_rec& s) {
         case PKD_SZLine:
             return LINE_OK(s.measure.xs, s.measure.ys, s.measure.xe, s.measure.ye);
         case PKD_CSZLine:
-            return ArcOk(s.ameasure.xs, s.ameasure.ys, s.ameasure.xt, s.ameasure.yt, s.ameasure.xe, s.ameasure.ye);
+            return ArcOk(s.ameasure.xs, s.ameasure.ys, s.ameasure.xt, s.ameasure.yt, s.ameasure.xe,
+                         s.ameasure.ye);
         case PKD_USymbol:
             return SIZE_OK(s.usymbol.size);
         default:

@@ -1,7 +1,7 @@
 // Module DXFIJKN: the DXF input conditions. DXFINJOKENWRITE stores the
 // condition file "DXFIN.XXX" (folder kind 8) and keeps the caller's font;
 // DXFINJOKENREAD loads it (or builds the defaults from the draft), writes the
-// layer part to a condition work file in the converter's private work folder
+// layer entries to a condition work file in the converter's private work folder
 // and puts the kept font into the draft's mode information. Counts and text
 // lengths read from the file are clamped to their tables.
 #include <algorithm>
@@ -142,10 +142,11 @@ void DXFINJOKENFROMBYTES(std::string_view b, dxfin_joken_rec& r) {
     const int nl = std::clamp<int>(GetI16(b, JKN_LKND_OFS), 0, JKN_LKND_MAX);
     for (int i = 0; i < nl; ++i) {
         const size_t at = JKN_LKND_OFS + 2 + static_cast<size_t>(i) * LKND_ENTRY;
-        r.lknd.push_back({GetStr(b, at, LSTYL_LEN), GetI16(b, at + 17), GetF64(b, at + 19), GetF64(b, at + 27),
-                          GetF64(b, at + 35)});
+        r.lknd.push_back({GetStr(b, at, LSTYL_LEN), GetI16(b, at + 17), GetF64(b, at + 19),
+                          GetF64(b, at + 27), GetF64(b, at + 35)});
     }
-    for (size_t i = 0; i < 256; ++i) r.pen[i] = {GetI16(b, JKN_PEN_OFS + i * 4), GetI16(b, JKN_PEN_OFS + i * 4 + 2)};
+    for (size_t i = 0; i < 256; ++i)
+        r.pen[i] = {GetI16(b, JKN_PEN_OFS + i * 4), GetI16(b, JKN_PEN_OFS + i * 4 + 2)};
     const int ny = std::clamp<int>(GetI16(b, JKN_LAYER_OFS), 0, JKN_LAYER_MAX);
     for (int i = 0; i < ny; ++i) {
         const size_t at = JKN_LAYER_OFS + 2 + static_cast<size_t>(i) * LAYER_ENTRY;
@@ -237,7 +238,9 @@ void GETDXFINJOKENLAYER(jkn_layer& entry, int16_t index) {
     if (index >= 1 && static_cast<size_t>(index) <= JOKEN.layer.size()) entry = JOKEN.layer[index - 1];
 }
 void GETDXFINJOKENHATCH(int16_t& Pattern) { Pattern = JOKEN.Pattern; }
-void GETDXFINJOKENPRM(int8_t (&prm)[JKN_PRM_MAX]) { std::copy(std::begin(JOKEN.ChgPrm), std::end(JOKEN.ChgPrm), prm); }
+void GETDXFINJOKENPRM(int8_t (&prm)[JKN_PRM_MAX]) {
+    std::copy(std::begin(JOKEN.ChgPrm), std::end(JOKEN.ChgPrm), prm);
+}
 void GETDXFINJOKENHEAD(jkn_head& head) { head = HEAD; }
 void GETDXFINJOKENFONT(std::vector<jkn_font>& font) { font = JOKEN.font; }
 

@@ -156,8 +156,9 @@ bool DXFIN_PDM_PRTOUT() { return S.G_PDM_PRTOUT_FLG; }
 
 header_kind GET_HEADER_KIND(std::string_view name) {
     static const std::pair<const char*, header_kind> names[] = {
-        {"$EXTMIN", EXTMIN}, {"$EXTMAX", EXTMAX}, {"$LIMMAX", LIMMAX}, {"$LIMMIN", LIMMIN},   {"$DIMASZ", DIMASZ},
-        {"$DIMEXE", DIMEXE}, {"$ANGDIR", ANGDIR}, {"$DIMTXT", DIMTXT}, {"$ACADVER", ACADVER}};
+        {"$EXTMIN", EXTMIN}, {"$EXTMAX", EXTMAX}, {"$LIMMAX", LIMMAX},
+        {"$LIMMIN", LIMMIN}, {"$DIMASZ", DIMASZ}, {"$DIMEXE", DIMEXE},
+        {"$ANGDIR", ANGDIR}, {"$DIMTXT", DIMTXT}, {"$ACADVER", ACADVER}};
     for (const auto& [n, k] : names)
         if (name == n) return k;
     return HEADER_OTHER;

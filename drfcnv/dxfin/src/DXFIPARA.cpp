@@ -2,7 +2,7 @@
 // last value wins), the collectors of repeated groups (polyline vertices with
 // polyface faces, lightweight polylines, multilines, leaders, line-type
 // dashes), the coordinate table of at most 30,000 points and the three HEADER
-// values the reader keeps. The hatch and spline collectors are not part of
+// values the reader keeps. The hatch and spline collectors are not in
 // this build. Caps met are logged once per conversion.
 #include <cmath>
 #include <set>
@@ -30,7 +30,7 @@ struct para_state {
     vertex_rec VERTEX_PNT;
     bool VERTEX_FLG[4] = {};  // 1..3
     bool POLYMESH_ON = false;
-    bool POLYMESH_FLG[5] = {};     // 1..4
+    bool POLYMESH_FLG[5] = {};      // 1..4
     int16_t POLYMESH_FACE[5] = {};  // 1..4
     bool LEADER_HOOKDIR = false, LEADER_HOOKLINE = false;
     double LEADER_HOOKWIDE = 0;
@@ -157,7 +157,8 @@ bool LwpolyCollector(int16_t code, const std::string& value) {
         return true;
     }
     if (code == 42) {
-        if (LastPointExists() && GETENTITIEDXFINJOKEN(_CPOLY) == 0) P.COORD_TBL.back().bulige = VALREAL(value);
+        if (LastPointExists() && GETENTITIEDXFINJOKEN(_CPOLY) == 0)
+            P.COORD_TBL.back().bulige = VALREAL(value);
         return true;
     }
     return false;
@@ -327,7 +328,8 @@ void POLY_POINT_BUFFER_CHG(int16_t idx, const vertex_rec& p) {
 }
 
 void POLY_POINT_BUFFER_DEL(int16_t idx) {
-    if (idx >= 1 && static_cast<size_t>(idx) <= P.COORD_TBL.size()) P.COORD_TBL.erase(P.COORD_TBL.begin() + (idx - 1));
+    if (idx >= 1 && static_cast<size_t>(idx) <= P.COORD_TBL.size())
+        P.COORD_TBL.erase(P.COORD_TBL.begin() + (idx - 1));
 }
 
 // ---- slot readers ---------------------------------------------------------------------
@@ -384,13 +386,16 @@ void INSERT_OBJ_Z_VECTOR_PUT(double p210, double p220, double p230) {
     P.PARA210_239[20] = p230;
 }
 
-bool BYTE_BIT_ON(uint8_t bit_data, uint8_t bit_count) { return bit_count < 8 && ((bit_data >> bit_count) & 1) != 0; }
+bool BYTE_BIT_ON(uint8_t bit_data, uint8_t bit_count) {
+    return bit_count < 8 && ((bit_data >> bit_count) & 1) != 0;
+}
 bool POLY_CLOSED() { return BYTE_BIT_ON(static_cast<uint8_t>(P.PARA60_79[10] & 0xFF), 0); }
 bool TEXT_TATE() { return BYTE_BIT_ON(static_cast<uint8_t>(P.PARA60_79[10] & 0xFF), 2); }
 
 int16_t GET_POLY_TYPE() {
     const auto flags = static_cast<uint8_t>(P.PARA60_79[10] & 0xFF);
-    if (GETENTITIEDXFINJOKEN(_SPOLY) == 0 && (BYTE_BIT_ON(flags, 1) || BYTE_BIT_ON(flags, 2))) return PKD_CONTA;
+    if (GETENTITIEDXFINJOKEN(_SPOLY) == 0 && (BYTE_BIT_ON(flags, 1) || BYTE_BIT_ON(flags, 2)))
+        return PKD_CONTA;
     return PKD_POLY;
 }
 

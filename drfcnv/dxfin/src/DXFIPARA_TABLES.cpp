@@ -49,7 +49,8 @@ int16_t LAYNO_GET(const std::string& laynam) {
 }
 
 bool LAYNOARI(int16_t Lay) {
-    return std::any_of(TB.LAY_DAT.begin(), TB.LAY_DAT.end(), [&](const lay_dat& e) { return e.layno == Lay; });
+    return std::any_of(TB.LAY_DAT.begin(), TB.LAY_DAT.end(),
+                       [&](const lay_dat& e) { return e.layno == Lay; });
 }
 
 int16_t NEXTLAYNOGET() {
@@ -79,12 +80,24 @@ void LtypePut(DBCB& cb) {
     int16_t cnt = LTYPE_COUNT_GET();
     if (cnt % 2 != 0) --cnt;
     switch (cnt) {
-        case 2: e.lno = 2; break;
-        case 4: e.lno = 3; break;
-        case 6: e.lno = 4; break;
-        case 8: e.lno = 5; break;
-        case 10: e.lno = 6; break;
-        default: e.lno = 0; break;
+        case 2:
+            e.lno = 2;
+            break;
+        case 4:
+            e.lno = 3;
+            break;
+        case 6:
+            e.lno = 4;
+            break;
+        case 8:
+            e.lno = 5;
+            break;
+        case 10:
+            e.lno = 6;
+            break;
+        default:
+            e.lno = 0;
+            break;
     }
     double len[11] = {};
     for (int16_t i = 1; i <= 10; ++i) {
@@ -297,11 +310,21 @@ void DXFINJOKENSET(DBCB& cb) {
         NAME_SET(k.Lstyl, 16, e.lnam);
         e.lno = k.Lkind;
         switch (k.Lkind) {
-            case 2: e.segcnt = 2; break;
-            case 3: e.segcnt = 4; break;
-            case 4: e.segcnt = 6; break;
-            case 5: e.segcnt = 8; break;
-            default: e.segcnt = 0; break;
+            case 2:
+                e.segcnt = 2;
+                break;
+            case 3:
+                e.segcnt = 4;
+                break;
+            case 4:
+                e.segcnt = 6;
+                break;
+            case 5:
+                e.segcnt = 8;
+                break;
+            default:
+                e.segcnt = 0;
+                break;
         }
         if (k.Lkind >= 2 && k.Lkind <= 5) {
             e.segs[0] = NORMALYZESEGS(k.l1);

@@ -1,5 +1,5 @@
-// Module DXFISTR: cuts a text of up to 8,000 bytes into a chain of pieces of
-// at most 80 bytes laid along its base line. Piece ends are found by walking
+// Module DXFISTR: cuts a text of up to 8,000 bytes into a chain of chunks of
+// at most 80 bytes laid along its base line. Chunk ends are found by walking
 // whole characters, so a double-byte character is never split, and the chain
 // grows as far as the text needs.
 #include <cmath>
@@ -10,7 +10,7 @@
 
 namespace {
 
-struct str_piece {
+struct str_chunk {
     double xs = 0, ys = 0, xe = 0, ye = 0;
     std::string moji;
 };
@@ -18,7 +18,7 @@ struct str_chain {
     int16_t font = 0;
     double size = 0, ratio = 0, slant = 0;
     bool tate = false, isTateFnt = false;
-    std::vector<str_piece> strg;
+    std::vector<str_chunk> strg;
 };
 str_chain GSTRBUF;
 
@@ -36,8 +36,8 @@ void Counts(std::string_view s, int32_t& half, int32_t& full) {
 void STR_BUFF_INIT() { GSTRBUF.strg.clear(); }
 
 void STR_BUFF_PUT(int16_t font, bool hankaku_ok, bool tategaki, bool isTateFnt, double hscl, double wscl,
-                  double ascl, double size, double ratio, double slant, double xs, double ys, double xe, double ye,
-                  std::string_view text) {
+                  double ascl, double size, double ratio, double slant, double xs, double ys, double xe,
+                  double ye, std::string_view text) {
     STR_BUFF_INIT();
     std::string s(text.substr(0, std::min<size_t>(text.size(), STR_TEXT_MAX)));
     GSTRBUF.font = font;
@@ -62,20 +62,20 @@ void STR_BUFF_PUT(int16_t font, bool hankaku_ok, bool tategaki, bool isTateFnt, 
     while (pos < s.size()) {
         size_t end = pos;
         while (end < s.size() && end + CharLen(s, end) - pos <= 80) end += CharLen(s, end);
-        str_piece piece;
-        piece.moji = s.substr(pos, end - pos);
-        piece.xs = rx;
-        piece.ys = ry;
+        str_chunk chunk;
+        chunk.moji = s.substr(pos, end - pos);
+        chunk.xs = rx;
+        chunk.ys = ry;
         int16_t h = 0, f = 0;
-        GETCOUNTHANZENSTRING(piece.moji, h, f);
+        GETCOUNTHANZENSTRING(chunk.moji, h, f);
         const int32_t chars = h + f;
         const double width = tategaki ? size * chars : h * size * wscl * w + f * size * wscl * ascl;
         const double d = width + S * (chars - 1);
         rx += d * ux;
         ry += d * uy;
-        piece.xe = rx;
-        piece.ye = ry;
-        GSTRBUF.strg.push_back(std::move(piece));
+        chunk.xe = rx;
+        chunk.ye = ry;
+        GSTRBUF.strg.push_back(std::move(chunk));
         pos = end;
         if (S > 1e-05 && pos < s.size()) {
             rx += S * ux;
@@ -84,8 +84,8 @@ void STR_BUFF_PUT(int16_t font, bool hankaku_ok, bool tategaki, bool isTateFnt, 
     }
 }
 
-bool STR_BUFF_GET(int16_t index, int16_t& font, double& size, double& ratio, double& slant, double& xs, double& ys,
-                  double& xe, double& ye, std::string& strg) {
+bool STR_BUFF_GET(int16_t index, int16_t& font, double& size, double& ratio, double& slant, double& xs,
+                  double& ys, double& xe, double& ye, std::string& strg) {
     if (index < 1 || static_cast<size_t>(index) > GSTRBUF.strg.size()) return false;
     const auto& p = GSTRBUF.strg[index - 1];
     font = GSTRBUF.font;

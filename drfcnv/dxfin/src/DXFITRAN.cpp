@@ -86,8 +86,8 @@ void TRAN_ANGLE(DBCB& cb, double& ang) {
 
 double TRAN_SCALE_GET() { return T.TRAN_SCALE; }
 
-void INSERT_TRAN_SET(double basex, double basey, double basez, double insx, double insy, double insz, double sclx,
-                     double scly, double sclz, double rot) {
+void INSERT_TRAN_SET(double basex, double basey, double basez, double insx, double insy, double insz,
+                     double sclx, double scly, double sclz, double rot) {
     T.INS_BASE[0] = basex;
     T.INS_BASE[1] = basey;
     T.INS_BASE[2] = basez;

@@ -25,12 +25,22 @@ void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t C
 void DWG2DXFCONVERT(const std::string& DWGNAM, std::string& DxfNam, int16_t& RTN);
 
 enum header_kind : int16_t {
-    EXTMIN = 0, EXTMAX, LIMMAX, LIMMIN, DIMASZ, DIMEXE, ANGDIR, DIMTXT, ACADVER, HEADER_OTHER
+    EXTMIN = 0,
+    EXTMAX,
+    LIMMAX,
+    LIMMIN,
+    DIMASZ,
+    DIMEXE,
+    ANGDIR,
+    DIMTXT,
+    ACADVER,
+    HEADER_OTHER
 };
 enum table_kind : int16_t { ltype_TABLE = 0, layer_TABLE, Style_TABLE, TABLE_OTHER };
 header_kind GET_HEADER_KIND(std::string_view name);
 table_kind GET_TABLE_KIND(std::string_view name);
-void GET_HEADER_SECTION(DBCB& cb, bool AutoSize, int16_t CoordMode, bool AutoScale, double Scale, int16_t& RTN);
+void GET_HEADER_SECTION(DBCB& cb, bool AutoSize, int16_t CoordMode, bool AutoScale, double Scale,
+                        int16_t& RTN);
 void GET_TABLES_SECTION(DBCB& cb, int16_t CoordMode, int16_t& RTN);
 // The conversion's stop flag and the pen-suffix flag (module state).
 bool DXFIN_STOPPED();
@@ -108,7 +118,8 @@ double LTYPE_LENGTH_GET(int16_t i);  // 1..10
 // HEADER values.
 void HEADERS_BUFF_INIT();
 void HEADER_BUFF_PUT(header_kind header);
-void GET_HEADER_BUFF_INF(int16_t coord, double& xmin, double& ymin, double& xmax, double& ymax, bool& ang_flg);
+void GET_HEADER_BUFF_INF(int16_t coord, double& xmin, double& ymin, double& xmax, double& ymax,
+                         bool& ang_flg);
 // True when both $EXTMIN and $EXTMAX were read, all four values are finite and
 // the minimum is not above the maximum in either direction.
 bool HEADER_EXTENTS_OK();
@@ -122,8 +133,8 @@ void DXFIN_CAP_REACHED(std::string_view what);
 // ---- DXFIPARA: layer, line-type, text-style and pen tables ---------------------------
 constexpr int16_t LNO_MAX = 999, LAY_MAX = 1000, FON_MAX = 100;
 constexpr int16_t NON_WORK_LAY = 2;
-constexpr int8_t _TRACE = 0, _CPOLY = 1, _SPOLY = 2, _MLINE = 3, _HATCH = 4, _IMAGE = 5, _READR = 6, _DIMEN = 7,
-                 _GROUP = 8, _OTHER = 18;
+constexpr int8_t _TRACE = 0, _CPOLY = 1, _SPOLY = 2, _MLINE = 3, _HATCH = 4, _IMAGE = 5, _READR = 6,
+                 _DIMEN = 7, _GROUP = 8, _OTHER = 18;
 struct lno_dat {
     std::string lnam;
     int16_t lno = 0;
@@ -238,8 +249,8 @@ void TRAN_POINT(DBCB& cb, double& x, double& y);
 void TRAN_LENGTH(DBCB& cb, double& len);
 void TRAN_ANGLE(DBCB& cb, double& ang);
 double TRAN_SCALE_GET();
-void INSERT_TRAN_SET(double basex, double basey, double basez, double insx, double insy, double insz, double sclx,
-                     double scly, double sclz, double rot);
+void INSERT_TRAN_SET(double basex, double basey, double basez, double insx, double insy, double insz,
+                     double sclx, double scly, double sclz, double rot);
 void INSERT_TRAN_POINT(double& x, double& y, double& z);
 void INSERT_TRAN_XY(double& x, double& y);
 void INSERT_TRAN_LENGTH(double& len);
@@ -264,10 +275,10 @@ bool POLY_SHAPE_OK(DBCB& dbcb, bool ins);
 constexpr int32_t STR_TEXT_MAX = 8000;
 void STR_BUFF_INIT();
 void STR_BUFF_PUT(int16_t font, bool hankaku_ok, bool tategaki, bool isTateFnt, double hscl, double wscl,
-                  double ascl, double size, double ratio, double slant, double xs, double ys, double xe, double ye,
-                  std::string_view text);
-bool STR_BUFF_GET(int16_t index, int16_t& font, double& size, double& ratio, double& slant, double& xs, double& ys,
-                  double& xe, double& ye, std::string& strg);
+                  double ascl, double size, double ratio, double slant, double xs, double ys, double xe,
+                  double ye, std::string_view text);
+bool STR_BUFF_GET(int16_t index, int16_t& font, double& size, double& ratio, double& slant, double& xs,
+                  double& ys, double& xe, double& ye, std::string& strg);
 int16_t STR_BUFF_COUNT();
 bool STR_BUFF_ISTATEFONT();
 bool STR_BUFF_ISTATEGAKI();

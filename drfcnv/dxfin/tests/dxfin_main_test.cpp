@@ -33,10 +33,10 @@ std::vector<Pair> ReadPairs(const std::string& windows_path) {
 
 TEST_F(Reader, PairRulesHoldOnLfAndCrLfCopies) {
     const std::vector<std::string> lines = {
-        "  0",  "SECTION", "ABC",     "\t2", " HEAD ER\t", "", "999", "a comment", "1000", "x data",
-        "-1",   "  1",     "  two  words ", "  8", " LAY 1", "0", "EOF"};
-    const std::vector<Pair> want = {{"0", "SECTION"},          {"2", "HEADER"},  {"999", "acomment"},
-                                    {"1000", "xdata"},        {"1", "  two  words "}, {"8", "LAY1"},
+        "  0",    "SECTION", "ABC", "\t2",           " HEAD ER\t", "",       "999", "a comment", "1000",
+        "x data", "-1",      "  1", "  two  words ", "  8",        " LAY 1", "0",   "EOF"};
+    const std::vector<Pair> want = {{"0", "SECTION"},  {"2", "HEADER"},        {"999", "acomment"},
+                                    {"1000", "xdata"}, {"1", "  two  words "}, {"8", "LAY1"},
                                     {"0", "EOF"}};
     for (const char* eol : {"\n", "\r\n"}) {
         SCOPED_TRACE(eol[0] == '\r' ? "CR LF" : "LF");
@@ -68,12 +68,15 @@ TEST_F(Reader, LongLinesKeep255BytesOnACharacterBoundaryAndSizesCountInSixtyFour
 TEST_F(Reader, SectionsOtherThanHeaderAndTablesAreReadPast) {
     // A HEADER inside OBJECTS and a LAYER inside ENTITIES must not count.
     std::vector<std::pair<int, std::string>> g;
-    auto add = [&](const std::vector<std::pair<int, std::string>>& v) { g.insert(g.end(), v.begin(), v.end()); };
+    auto add = [&](const std::vector<std::pair<int, std::string>>& v) {
+        g.insert(g.end(), v.begin(), v.end());
+    };
     add(Section("CLASSES", {{0, "CLASS"}, {1, "ACDBDICTIONARYWDFLT"}}));
     add(Section("BLOCKS", {{0, "BLOCK"}, {2, "B1"}, {0, "ENDBLK"}}));
     add(Section("ENTITIES", {{0, "LAYER"}, {2, "HIDDEN"}, {62, "1"}}));
-    add(Section("OBJECTS", {{2, "HEADER"}, {9, "$EXTMIN"}, {10, "0"}, {20, "0"}, {9, "$EXTMAX"}, {10, "50"},
-                            {20, "40"}}));
+    add(Section(
+        "OBJECTS",
+        {{2, "HEADER"}, {9, "$EXTMIN"}, {10, "0"}, {20, "0"}, {9, "$EXTMAX"}, {10, "50"}, {20, "40"}}));
     add({{0, "EOF"}});
     for (const char* eol : {"\n", "\r\n"}) {
         NewDraft();
@@ -288,7 +291,8 @@ std::vector<std::pair<int, std::string>> Layer(const std::string& name, int colo
     return {{0, "LAYER"}, {2, name}, {70, std::to_string(flags)}, {62, std::to_string(colour)}, {6, ltype}};
 }
 
-std::string TablesFile(const std::vector<std::vector<std::pair<int, std::string>>>& entries, const char* table) {
+std::string TablesFile(const std::vector<std::vector<std::pair<int, std::string>>>& entries,
+                       const char* table) {
     std::vector<std::pair<int, std::string>> body{{0, "TABLE"}, {2, table}, {70, "9"}};
     for (const auto& e : entries) body.insert(body.end(), e.begin(), e.end());
     body.push_back({0, "ENDTAB"});
@@ -330,8 +334,8 @@ TEST_F(Reader, LayersTakeTheConditionsNumbersAndTheSmallestFreeOthers) {
         const char* gasou;
         int16_t layno, disp;
     };
-    const Want want[] = {{"A", 1, 1},    {"B", 5, 1},   {"WALLA", 2, 1},
-                         {"OFF", 3, 2},  {"FROZEN", 4, 2}, {"0", 6, 1}};
+    const Want want[] = {{"A", 1, 1},   {"B", 5, 1},      {"WALLA", 2, 1},
+                         {"OFF", 3, 2}, {"FROZEN", 4, 2}, {"0", 6, 1}};
     const auto& t = LAY_TABLE();
     ASSERT_EQ(t.size(), std::size(want));
     for (size_t i = 0; i < t.size(); ++i) {
@@ -372,8 +376,8 @@ TEST_F(Reader, PenSuffixCutsOnACharacterBoundary) {
 
 TEST_F(Reader, LineTypesBecomeLineKinds) {
     auto lt = [](const std::string& name, const std::vector<std::string>& dashes) {
-        std::vector<std::pair<int, std::string>> e{{0, "LTYPE"}, {5, "1F"}, {49, "9"}, {2, name}, {70, "0"},
-                                                   {73, std::to_string(dashes.size())}};
+        std::vector<std::pair<int, std::string>> e{
+            {0, "LTYPE"}, {5, "1F"}, {49, "9"}, {2, name}, {70, "0"}, {73, std::to_string(dashes.size())}};
         for (const auto& d : dashes) e.push_back({49, d});
         return e;
     };
@@ -451,21 +455,25 @@ TEST_F(Reader, AFileWithoutTablesRunsOnFreshTables) {
 
 TEST_F(Reader, EntitiesFindTheirLayerPenLineTypeAndFont) {
     dxfin_joken_rec rec;
-    for (int i = 0; i < 256; ++i) rec.pen[i] = {static_cast<int16_t>(100 + i + 1), static_cast<int16_t>(500 + i + 1)};
+    for (int i = 0; i < 256; ++i)
+        rec.pen[i] = {static_cast<int16_t>(100 + i + 1), static_cast<int16_t>(500 + i + 1)};
     rec.layer = {{"0", 1, ""}};
     rec.font = {{"STANDARD", "TXT", "", 1.0, 1.0, 7}};
     std::ofstream(cond_dir_ / "DXFIN.XXX", std::ios::binary) << DXFINJOKENBYTES(rec);
     auto lt = [](const std::string& name, const std::vector<std::string>& dashes) {
-        std::vector<std::pair<int, std::string>> e{{0, "LTYPE"}, {2, name}, {73, std::to_string(dashes.size())}};
+        std::vector<std::pair<int, std::string>> e{
+            {0, "LTYPE"}, {2, name}, {73, std::to_string(dashes.size())}};
         for (const auto& d : dashes) e.push_back({49, d});
         return e;
     };
     std::vector<std::pair<int, std::string>> body{{0, "TABLE"}, {2, "LTYPE"}};
     for (const auto& e : {lt("DASH", {"5", "-1.25"})}) body.insert(body.end(), e.begin(), e.end());
     body.insert(body.end(), {{0, "ENDTAB"}, {0, "TABLE"}, {2, "LAYER"}});
-    for (const auto& e : {Layer("DARK", -7, 0, "DASH"), Layer("RED", 1)}) body.insert(body.end(), e.begin(), e.end());
-    body.insert(body.end(), {{0, "ENDTAB"}, {0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "Gothic"}, {70, "0"},
-                             {0, "ENDTAB"}});
+    for (const auto& e : {Layer("DARK", -7, 0, "DASH"), Layer("RED", 1)})
+        body.insert(body.end(), e.begin(), e.end());
+    body.insert(
+        body.end(),
+        {{0, "ENDTAB"}, {0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "Gothic"}, {70, "0"}, {0, "ENDTAB"}});
     auto g = Groups(Section("TABLES", body));
     Write(Text(g));
     ASSERT_EQ(Convert(), 0);

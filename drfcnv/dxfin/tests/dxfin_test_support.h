@@ -56,11 +56,12 @@ inline std::vector<std::pair<int, std::string>> Extents(double x0, double y0, do
         o << v;
         return o.str();
     };
-    return {{9, "$EXTMIN"}, {10, s(x0)}, {20, s(y0)}, {30, "0"}, {9, "$EXTMAX"}, {10, s(x1)}, {20, s(y1)}, {30, "0"}};
+    return {{9, "$EXTMIN"}, {10, s(x0)}, {20, s(y0)}, {30, "0"},
+            {9, "$EXTMAX"}, {10, s(x1)}, {20, s(y1)}, {30, "0"}};
 }
 
-inline std::vector<std::pair<int, std::string>> Section(const char* name,
-                                                        const std::vector<std::pair<int, std::string>>& body) {
+inline std::vector<std::pair<int, std::string>> Section(
+    const char* name, const std::vector<std::pair<int, std::string>>& body) {
     std::vector<std::pair<int, std::string>> out{{0, "SECTION"}, {2, name}};
     out.insert(out.end(), body.begin(), body.end());
     out.push_back({0, "ENDSEC"});

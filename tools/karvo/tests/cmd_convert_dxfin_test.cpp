@@ -52,7 +52,8 @@ TEST_F(KarvoDxfIn, EzdxfFilesOfR12AndR2000Convert) {
     for (const char* version : {"R12", "R2000"}) {
         SCOPED_TRACE(version);
         const fs::path dxf = root_.path() / (std::string(version) + ".dxf");
-        const int made = Tool("/usr/bin/python3 '" + script.string() + "' " + version + " '" + dxf.string() + "'");
+        const int made =
+            Tool("/usr/bin/python3 '" + script.string() + "' " + version + " '" + dxf.string() + "'");
         if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
         ASSERT_EQ(made, 0);
         const fs::path drf = root_.path() / (std::string(version) + ".drf");
@@ -69,7 +70,8 @@ TEST_F(KarvoDxfIn, EzdxfFilesOfR12AndR2000Convert) {
     std::ofstream(script) << "import ezdxf, sys\nezdxf.new('R2000').saveas(sys.argv[1])\n";
     const fs::path empty = root_.path() / "empty.dxf";
     ASSERT_EQ(Tool("/usr/bin/python3 '" + script.string() + "' '" + empty.string() + "'"), 0);
-    EXPECT_EQ(Run({"convert", "dxf2draft", empty.string(), (root_.path() / "empty.drf").string()}), 0) << out_;
+    EXPECT_EQ(Run({"convert", "dxf2draft", empty.string(), (root_.path() / "empty.drf").string()}), 0)
+        << out_;
     EXPECT_TRUE(Shows("  paper 1189 x 841\n")) << out_;
 }
 
@@ -92,8 +94,10 @@ TEST_F(KarvoDxfIn, AnOgr2ogrFileConverts) {
 TEST_F(KarvoDxfIn, ReaderOptionsReachTheReader) {
     const fs::path dxf = root_.path() / "t.dxf";
     std::ofstream(dxf, std::ios::binary)
-        << "0\r\nSECTION\r\n2\r\nHEADER\r\n9\r\n$EXTMIN\r\n10\r\n10\r\n20\r\n20\r\n9\r\n$EXTMAX\r\n10\r\n14\r\n20\r\n"
-           "21\r\n0\r\nENDSEC\r\n0\r\nSECTION\r\n2\r\nTABLES\r\n0\r\nTABLE\r\n2\r\nLAYER\r\n0\r\nLAYER\r\n2\r\nA\r\n"
+        << "0\r\nSECTION\r\n2\r\nHEADER\r\n9\r\n$EXTMIN\r\n10\r\n10\r\n20\r\n20\r\n9\r\n$"
+           "EXTMAX\r\n10\r\n14\r\n20\r\n"
+           "21\r\n0\r\nENDSEC\r\n0\r\nSECTION\r\n2\r\nTABLES\r\n0\r\nTABLE\r\n2\r\nLAYER\r\n0\r\nLAYER\r\n2\r"
+           "\nA\r\n"
            "62\r\n12\r\n0\r\nENDTAB\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n";
     const fs::path drf = root_.path() / "t.drf";
     EXPECT_EQ(Run({"convert", "dxf2draft", dxf.string(), drf.string(), "--paper", "297x420", "--auto-scale",

@@ -1,4 +1,4 @@
-// The DXF reader's parts on their own: the group-value buffer and its
+// The DXF reader's modules on their own: the group-value buffer and its
 // collectors, the coordinate transformations (the object transformation
 // against python3-ezdxf's OCS when installed), size checks, text chains,
 // mesh outlines and the input-condition file "DXFIN.XXX".
@@ -59,8 +59,16 @@ protected:
 };
 
 TEST_F(Buffer, SlotsConvertByCodeAndTheLastValueWins) {
-    Put({{8, "WALL"}, {10, "1.5"}, {10, "2.5"}, {62, "70000"}, {90, "70000"}, {210, "0.5"}, {1000, "x y"},
-         {100, "AcDbLine"}, {330, "1F"}, {1071, "7"}});
+    Put({{8, "WALL"},
+         {10, "1.5"},
+         {10, "2.5"},
+         {62, "70000"},
+         {90, "70000"},
+         {210, "0.5"},
+         {1000, "x y"},
+         {100, "AcDbLine"},
+         {330, "1F"},
+         {1071, "7"}});
     EXPECT_EQ(GET_PARA_STR(8), "WALL");
     EXPECT_DOUBLE_EQ(GET_PARA_REAL(10), 2.5);
     EXPECT_EQ(GET_PARA60_79(62), static_cast<int16_t>(70000 & 0xFFFF));
@@ -81,8 +89,8 @@ TEST_F(Buffer, VertexFlagsDropFramePointsAsTheSplineOptionSays) {
         const char* flag;
         size_t kept;  // of two vertices, the second carrying the flag
     };
-    const Case cases[] = {{0, "16", 1}, {1, "16", 2}, {1, "1", 1}, {1, "8", 1}, {0, "1", 2},
-                          {0, "8", 2},  {0, "9", 2},  {1, "9", 2}};
+    const Case cases[] = {{0, "16", 1}, {1, "16", 2}, {1, "1", 1}, {1, "8", 1},
+                          {0, "1", 2},  {0, "8", 2},  {0, "9", 2}, {1, "9", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.spoly) + " " + c.flag);
         Spoly(c.spoly);
@@ -155,12 +163,9 @@ TEST_F(Buffer, PolylineDeletionAndHeaderExtentsRule) {
         double x0, y0, x1, y1;
         bool ok;
     };
-    const Case cases[] = {{true, true, 0, 0, 4, 1, true},
-                          {true, false, 0, 0, 4, 1, false},
-                          {false, true, 0, 0, 4, 1, false},
-                          {true, true, 1e20, 1e20, -1e20, -1e20, false},
-                          {true, true, 0, 5, 4, 1, false},
-                          {true, true, 5, 5, 5, 5, true}};
+    const Case cases[] = {{true, true, 0, 0, 4, 1, true},   {true, false, 0, 0, 4, 1, false},
+                          {false, true, 0, 0, 4, 1, false}, {true, true, 1e20, 1e20, -1e20, -1e20, false},
+                          {true, true, 0, 5, 4, 1, false},  {true, true, 5, 5, 5, 5, true}};
     for (const auto& c : cases) {
         HEADERS_BUFF_INIT();
         if (c.min) {
@@ -293,16 +298,18 @@ TEST(Transform, ObjectTransformEqualsEzdxfForRandomExtrusions) {
     {
         std::ofstream in(dir / "in.txt");
         in.precision(17);
-        for (const auto& r : rows) in << r.n[0] << ' ' << r.n[1] << ' ' << r.n[2] << ' ' << r.p[0] << ' ' << r.p[1]
-                                      << ' ' << r.p[2] << '\n';
-        std::ofstream(dir / "ocs.py") << "import sys\ntry:\n    from ezdxf.math import OCS\nexcept ImportError:\n"
-                                         "    sys.exit(77)\nfor line in open(sys.argv[1]):\n"
-                                         "    v = [float(t) for t in line.split()]\n"
-                                         "    w = OCS(v[0:3]).to_wcs(v[3:6])\n"
-                                         "    print(repr(w.x), repr(w.y))\n";
+        for (const auto& r : rows)
+            in << r.n[0] << ' ' << r.n[1] << ' ' << r.n[2] << ' ' << r.p[0] << ' ' << r.p[1] << ' ' << r.p[2]
+               << '\n';
+        std::ofstream(dir / "ocs.py")
+            << "import sys\ntry:\n    from ezdxf.math import OCS\nexcept ImportError:\n"
+               "    sys.exit(77)\nfor line in open(sys.argv[1]):\n"
+               "    v = [float(t) for t in line.split()]\n"
+               "    w = OCS(v[0:3]).to_wcs(v[3:6])\n"
+               "    print(repr(w.x), repr(w.y))\n";
     }
-    const std::string cmd = std::string(python) + " " + (dir / "ocs.py").string() + " " + (dir / "in.txt").string() +
-                            " > " + (dir / "out.txt").string();
+    const std::string cmd = std::string(python) + " " + (dir / "ocs.py").string() + " " +
+                            (dir / "in.txt").string() + " > " + (dir / "out.txt").string();
     const int status = std::system(cmd.c_str());
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
     if (code == 77) {
@@ -349,10 +356,14 @@ TEST(SizeChecks, DegenerateShapesAreRefused) {
     text.string.ex = 0.00005;
     shape_rec other{};
     other.head.pkd = PKD_POLY;
-    const Case cases[] = {{"line 0.001", line(0.001), true},  {"line 0.00005", line(0.00005), false},
-                          {"arc", arc(1), true},              {"collinear arc", arc(0), false},
-                          {"circle", circle(0.001), true},    {"circle 0.00005", circle(0.00005), false},
-                          {"text on a point", text, false},   {"polyline", other, true}};
+    const Case cases[] = {{"line 0.001", line(0.001), true},
+                          {"line 0.00005", line(0.00005), false},
+                          {"arc", arc(1), true},
+                          {"collinear arc", arc(0), false},
+                          {"circle", circle(0.001), true},
+                          {"circle 0.00005", circle(0.00005), false},
+                          {"text on a point", text, false},
+                          {"polyline", other, true}};
     for (const auto& c : cases) EXPECT_EQ(DB_SHAPE_OK(c.s), c.ok) << c.name;
 }
 
@@ -381,18 +392,19 @@ TEST_F(Buffer, LeaderHookLengthensTheLastSegment) {
     EXPECT_NEAR(last.X, 12 + dim.mode1.dim_arrow.str_size * dim.mode2.length_s2 / 10, 1e-12);
 }
 
-struct Piece {
+struct Chunk {
     std::string text;
     double xs, xe;
 };
 
-std::vector<Piece> Chain(const std::string& text, double length = 1000, double size = 1) {
+std::vector<Chunk> Chain(const std::string& text, double length = 1000, double size = 1) {
     STR_BUFF_PUT(1, false, false, false, 1, 1, 1, size, 1, 0, 0, 0, length, 0, text);
-    std::vector<Piece> out;
+    std::vector<Chunk> out;
     int16_t font = 0;
     double sz = 0, ratio = 0, slant = 0, xs = 0, ys = 0, xe = 0, ye = 0;
     std::string s;
-    for (int16_t i = 1; STR_BUFF_GET(i, font, sz, ratio, slant, xs, ys, xe, ye, s); ++i) out.push_back({s, xs, xe});
+    for (int16_t i = 1; STR_BUFF_GET(i, font, sz, ratio, slant, xs, ys, xe, ye, s); ++i)
+        out.push_back({s, xs, xe});
     return out;
 }
 
@@ -405,7 +417,7 @@ TEST(TextChain, PiecesEndOnCharacterBoundaries) {
     EXPECT_EQ(p[0].text, std::string(79, 'x'));
     EXPECT_EQ(p[1].text, me + "yz");
     // 78 single bytes then "メ": the 80th byte is "メ"'s trail byte, which
-    // looks like a lead byte; the character stays whole in the first piece.
+    // looks like a lead byte; the character stays whole in the first chunk.
     p = Chain(std::string(78, 'x') + me + "yz");
     ASSERT_EQ(p.size(), 2u);
     EXPECT_EQ(p[0].text, std::string(78, 'x') + me);
@@ -415,7 +427,7 @@ TEST(TextChain, PiecesEndOnCharacterBoundaries) {
     EXPECT_EQ(p[2].text.size(), 40u);
     EXPECT_NEAR(p[2].xe, 200, 1e-9);
     // The worst case of 8,000 bytes: "A" + 39 x "あ", then ("あ" + "A" + 38 x
-    // "あ") repeated, makes 79-byte pieces: more than 100 pieces, none split.
+    // "あ") repeated, makes 79-byte chunks: more than 100 chunks, none split.
     std::string worst = "A";
     for (int i = 0; i < 39; ++i) worst += a;
     while (worst.size() < 8000) {
@@ -518,7 +530,8 @@ std::string HexRows(const std::string& bytes) {
         std::snprintf(line, sizeof line, "%08zx:", at);
         out += line;
         for (size_t i = 0; i < n; ++i) {
-            std::snprintf(line, sizeof line, " %02x", static_cast<unsigned>(static_cast<uint8_t>(bytes[at + i])));
+            std::snprintf(line, sizeof line, " %02x",
+                          static_cast<unsigned>(static_cast<uint8_t>(bytes[at + i])));
             out += line;
         }
         out += '\n';
@@ -585,7 +598,8 @@ TEST_F(Reader, ACorruptConditionFileIsClamped) {
     i16(JKN_LAYER_OFS, -5);
     i16(JKN_FONT_OFS, 32767);
     for (size_t at = JKN_LKND_OFS + 2; at < JKN_PEN_OFS; at += 43) bytes[at] = static_cast<char>(0xFF);
-    for (size_t at = JKN_FONT_OFS + 2; at + 117 <= bytes.size(); at += 117) bytes[at] = static_cast<char>(0xFF);
+    for (size_t at = JKN_FONT_OFS + 2; at + 117 <= bytes.size(); at += 117)
+        bytes[at] = static_cast<char>(0xFF);
     dxfin_joken_rec r;
     DXFINJOKENFROMBYTES(bytes, r);
     EXPECT_EQ(r.lknd.size(), 100u);
@@ -602,7 +616,8 @@ TEST_F(Reader, ACorruptConditionFileIsClamped) {
 
 TEST_F(Reader, AConditionFileThatCannotBeWrittenIsNeverSuccess) {
     std::ofstream(cond_dir_ / "DXFIN.XXX") << "old";
-    fs::permissions(cond_dir_ / "DXFIN.XXX", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(cond_dir_ / "DXFIN.XXX",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     DXFINJOKEN j{3};
     EXPECT_NE(DXFINJOKENWRITE(j), 0);
     EXPECT_EQ(Bytes(cond_dir_ / "DXFIN.XXX"), "old");
@@ -642,7 +657,11 @@ TEST_F(Reader, TheKeptFontGoesIntoTheModeInformation) {
 
 TEST_F(Reader, WorkFindUpperCasesSingleByteLettersOnly) {
     dxfin_joken_rec rec;
-    rec.layer = {{"WALL", 7, "W"}, {"wall", 8, "X"}, {"\x82\x81" "a", 9, "J"}};
+    rec.layer = {{"WALL", 7, "W"},
+                 {"wall", 8, "X"},
+                 {"\x82\x81"
+                  "a",
+                  9, "J"}};
     std::ofstream(cond_dir_ / "DXFIN.XXX", std::ios::binary) << DXFINJOKENBYTES(rec);
     DXFINJOKENREAD(cb_);
     int16_t layno = 0;
@@ -650,7 +669,10 @@ TEST_F(Reader, WorkFindUpperCasesSingleByteLettersOnly) {
     DXFINJOKENWORKFIND("wall", layno, name);
     EXPECT_EQ(layno, 7) << "the first equal entry wins";
     EXPECT_EQ(name, "W");
-    DXFINJOKENWORKFIND("\x82\x81" "A", layno, name);
+    DXFINJOKENWORKFIND(
+        "\x82\x81"
+        "A",
+        layno, name);
     EXPECT_EQ(layno, 9);
     DXFINJOKENWORKFIND("", layno, name);
     EXPECT_EQ(layno, -1);
