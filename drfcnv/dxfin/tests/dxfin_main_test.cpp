@@ -355,6 +355,14 @@ TEST_F(Reader, LayersTakeTheConditionsNumbersAndTheSmallestFreeOthers) {
     EXPECT_EQ(name_of(2), "WALLA           ");
     EXPECT_EQ(name_of(6), "0               ");
     EXPECT_TRUE(fs::is_empty(work_)) << "condition work file deleted";
+
+    // "A", "0", "B" with only "B" listed (as 5): "0" moves to the end.
+    NewDraft();
+    Write(TablesFile({Layer("A", 1), Layer("0", 7), Layer("B", 3)}, "LAYER"));
+    ASSERT_EQ(Convert(), 0);
+    std::vector<std::pair<std::string, int16_t>> got;
+    for (const auto& e : LAY_TABLE()) got.emplace_back(e.Gasou, e.layno);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, int16_t>>{{"A", 1}, {"B", 5}, {"0", 2}}));
 }
 
 TEST_F(Reader, PenSuffixCutsOnACharacterBoundary) {

@@ -627,6 +627,12 @@ TEST_F(Reader, AConditionFileThatCannotBeWrittenIsNeverSuccess) {
     win::SetFaultPlan(plan);
     EXPECT_NE(DXFINJOKENWRITE(j), 0);
     win::ClearFaultPlan();
+    // A condition folder that is no folder (it cannot be written into).
+    fs::remove_all(cond_dir_);
+    std::ofstream(cond_dir_) << "a file";
+    EXPECT_NE(DXFINJOKENWRITE(j), 0);
+    fs::remove(cond_dir_);
+    fs::create_directories(cond_dir_);
 }
 
 TEST_F(Reader, TheKeptFontGoesIntoTheModeInformation) {
