@@ -2,8 +2,12 @@
 // export of the draft converter DraftXchg, loaded by name as the host loads it,
 // and prints the result code with its name (draft2dxf first stores the DXF
 // version asked for as the output condition); and the demo step converting the
-// sample draft. Terminal paths are staged through a private work folder;
+// sample draft. dxf2draft takes the reader's paper, scale, coordinate, pen
+// suffix and font choices (the font stored as the input condition first), and
+// its demo step prints the new draft's paper, layers and record count. Terminal paths are staged through a private work folder;
 // Windows-style paths ("C:\...") are handed to the export as they are.
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -12,6 +16,7 @@
 
 #include "command.h"
 #include "draftdb/builder.h"
+#include "draftdb/draftdb.h"
 #include "win/files.h"
 #include "win/hostroot.h"
 #include "win/runtime.h"
@@ -26,6 +31,7 @@ using DxfInFn = void (*)(const char*, const char*, uint8_t, double, double, int1
                          uint8_t, uint8_t, int32_t*);
 using DxfOutFn = void (*)(const char*, const char*, int16_t, uint8_t, uint8_t, int32_t*);
 using DxfOutJokenFn = void (*)(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int32_t*);
+using DxfInJokenFn = void (*)(int16_t, int32_t*);
 
 constexpr int32_t kAbsent = 1600;
 constexpr const char* kDemoDraft = "C:\\DRAFT\\SAMPLE.DRF";
@@ -72,6 +78,15 @@ struct Options {
     bool progress = false;
     bool dwg = false;
     int16_t dxf_version = 0;  // 12, 13 or 14: stored as the DXF output condition first
+    // dxf2draft: the paper (no automatic size when given), scale, layer
+    // coordinates, pen suffixes and the font stored as the input condition.
+    bool paper = false;
+    double paper_h = 841.0, paper_w = 1189.0;
+    bool auto_scale = false;
+    double scale = 1.0;
+    bool layer_coords = false, pen_suffix = false;
+    bool font_given = false;
+    int16_t font = 0;
 };
 
 // Runs the export on Windows-style (or already mapped) paths; -1 when the
@@ -95,10 +110,22 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
         joken(o.dxf_version, 0, 0, 0, 0, 0, &rtn);
         if (rtn != 0) return rtn;
     }
+    if (o.font_given) {
+        // The host stores the input conditions before it converts.
+        auto joken = reinterpret_cast<DxfInJokenFn>(xchg.symbol("DXF2NEWDRAFTJOKEN"));
+        if (joken == nullptr) {
+            ctx.err << "karvo convert: DraftXchg has no DXF2NEWDRAFTJOKEN\n";
+            return -1;
+        }
+        joken(o.font, &rtn);
+        if (rtn != 0) return rtn;
+    }
     const uint8_t progress = o.progress ? 1 : 0, dwg = o.dwg ? 1 : 0;
     const std::string name = road.name;
     if (name == "dxf2draft") {
-        reinterpret_cast<DxfInFn>(fn)(in.c_str(), out.c_str(), 1, 841.0, 1189.0, 0, 0, 1.0, dwg, progress, 0, &rtn);
+        reinterpret_cast<DxfInFn>(fn)(in.c_str(), out.c_str(), o.paper ? 0 : 1, o.paper_h, o.paper_w,
+                                      o.layer_coords ? 1 : 0, o.auto_scale ? 1 : 0, o.scale, dwg, progress,
+                                      o.pen_suffix ? 1 : 0, &rtn);
     } else if (name == "draft2dxf") {
         reinterpret_cast<DxfOutFn>(fn)(in.c_str(), out.c_str(), 0, dwg, progress, &rtn);
     } else {
@@ -114,12 +141,40 @@ void PrintResult(Context& ctx, const Road& road, int32_t rtn) {
     }
 }
 
+// The draft's paper, layers and record count, as the demo shows them.
+void DescribeDraft(Context& ctx, const std::string& path) {
+    DBCB cb{};
+    if (DB_OPEN_LONG(cb, path) != 0) {
+        ctx.out << "  (the new draft cannot be opened)\n";
+        return;
+    }
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    GET_PSIZE(cb, x0, y0, x1, y1);
+    ctx.out << "  paper " << (x1 - x0) << " x " << (y1 - y0) << "\n";
+    int16_t max = 0;
+    MAX_LAYER(cb, max);
+    for (int16_t n = 1; n <= max && n <= 999; ++n) {
+        std::string name;
+        int16_t group = 0, kei = 0, rtn = 1;
+        lay_trans t{};
+        REP_LAYER(cb, n, name, group, kei, t, rtn);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+        if (rtn == 0) ctx.out << "  layer " << n << " \"" << name << "\"\n";
+    }
+    DB_EOF(cb);
+    int32_t end = 1;
+    DB_RTN(cb, end);
+    ctx.out << "  records " << (end - 1) << "\n";
+    DB_CLOSE(cb);
+}
+
 int Convert(Context& ctx, const Road& road, const std::string& in, const std::string& out, const Options& o) {
     if (!EnsureHostRoot(ctx)) return 1;
     if (IsWindowsPath(in) && IsWindowsPath(out)) {
         int32_t rtn = RunExport(ctx, road, in, out, o);
         if (rtn < 0) return 1;
         PrintResult(ctx, road, rtn);
+        if (rtn == 0 && std::string(road.name) == "dxf2draft") DescribeDraft(ctx, out);
         return rtn == 0 ? 0 : 1;
     }
     // Terminal paths: the export works on copies in a private folder.
@@ -148,13 +203,42 @@ int Convert(Context& ctx, const Road& road, const std::string& in, const std::st
     }
     PrintResult(ctx, road, rtn);
     if (rtn == 0) ctx.out << "wrote " << out << "\n";
+    if (rtn == 0 && std::string(road.name) == "dxf2draft") DescribeDraft(ctx, win_out);
     return rtn == 0 ? 0 : 1;
+}
+
+// A finite number text, read without the locale; false for anything else.
+bool Number(const std::string& text, double& value) {
+    const char* end = text.data() + text.size();
+    const auto r = std::from_chars(text.data(), end, value);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(value);
+}
+
+// "HxW" in millimetres, both above 0.
+bool PaperOption(const std::string& text, Options& o) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    double h = 0, w = 0;
+    if (!Number(text.substr(0, x), h) || !Number(text.substr(x + 1), w) || h <= 0 || w <= 0) return false;
+    o.paper = true;
+    o.paper_h = h;
+    o.paper_w = w;
+    return true;
+}
+
+bool FontOption(const std::string& text, Options& o) {
+    double f = 0;
+    if (!Number(text, f) || f != std::floor(f) || f < 0 || f > 32767) return false;
+    o.font_given = true;
+    o.font = static_cast<int16_t>(f);
+    return true;
 }
 
 int RunConvert(Context& ctx, const std::vector<std::string>& args) {
     const char* usage =
         "usage: karvo convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] "
-        "[--dxf-version 12|13|14]\n";
+        "[--dxf-version 12|13|14] [--paper HxW] [--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] "
+        "[--font N]\n";
     if (args.size() < 3) {
         ctx.err << usage;
         return 2;
@@ -164,6 +248,7 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         if (args[0] == r.name) road = &r;
     }
     Options o;
+    bool reader_option = false;
     for (size_t i = 3; i < args.size(); ++i) {
         if (args[i] == "--progress") {
             o.progress = true;
@@ -172,6 +257,19 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         } else if (args[i] == "--dxf-version" && i + 1 < args.size() &&
                    (args[i + 1] == "12" || args[i + 1] == "13" || args[i + 1] == "14")) {
             o.dxf_version = static_cast<int16_t>(std::stoi(args[++i]));
+        } else if (args[i] == "--paper" && i + 1 < args.size() && PaperOption(args[i + 1], o)) {
+            ++i;
+            reader_option = true;
+        } else if (args[i] == "--scale" && i + 1 < args.size() && Number(args[i + 1], o.scale) && o.scale > 0) {
+            ++i;
+            reader_option = true;
+        } else if (args[i] == "--font" && i + 1 < args.size() && FontOption(args[i + 1], o)) {
+            ++i;
+            reader_option = true;
+        } else if (args[i] == "--auto-scale" || args[i] == "--layer-coords" || args[i] == "--pen-suffix") {
+            (args[i] == "--auto-scale" ? o.auto_scale : args[i] == "--layer-coords" ? o.layer_coords : o.pen_suffix) =
+                true;
+            reader_option = true;
         } else {
             road = nullptr;
         }
@@ -182,6 +280,11 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
     }
     if (o.dxf_version != 0 && std::string(road->name) != "draft2dxf") {
         ctx.err << "karvo convert: --dxf-version is for draft2dxf\n";
+        return 2;
+    }
+    if (reader_option && std::string(road->name) != "dxf2draft") {
+        ctx.err << "karvo convert: --paper, --auto-scale, --scale, --layer-coords, --pen-suffix and --font are for "
+                   "dxf2draft\n";
         return 2;
     }
     if (o.dwg && std::string(road->name).find("dxf") == std::string::npos) {
@@ -219,6 +322,11 @@ int Demo(Context& ctx) {
         if (rtn < 0) return 1;
         ctx.out << rtn << " " << CodeName(rtn);
         if (rtn == 0) ctx.out << " (" << win::MapPath(s.out).string() << ")";
+        if (rtn == 0 && std::string(s.road.name) == "dxf2draft") {
+            ctx.out << "\n";
+            DescribeDraft(ctx, s.out);
+            continue;
+        }
         if (rtn == kAbsent) ctx.out << " (the " << s.road.module << " has not landed yet)";
         // A source missing because its producing module has not landed is expected.
         const bool waits_for_module = rtn == 1103 && !fs::exists(win::MapPath(s.in), ec);
@@ -233,6 +341,7 @@ int Demo(Context& ctx) {
 }  // namespace karvo
 
 KARVO_COMMAND("convert",
-              "convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] [--dxf-version 12|13|14]",
+              "convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] [--dxf-version 12|13|14] "
+              "[--paper HxW] [--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N]",
               "convert drafts to and from VXR and DXF through DraftXchg, printing the result code", karvo::RunConvert)
 KARVO_DEMO_STEP(600, "draft converter: the sample draft to VXR and DXF and back", karvo::Demo)

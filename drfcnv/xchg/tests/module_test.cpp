@@ -53,7 +53,8 @@ TEST_F(DraftXchgModule, ExportsAreThereUnderTheirNames) {
     }
 }
 
-// The DXF writer is built in (its own tests cover it); the others are not yet.
+// The DXF writer and reader are built in (their own tests cover them); the
+// others are not yet.
 TEST_F(DraftXchgModule, ConversionsWithoutTheirModuleAreNeverSuccess) {
     int32_t rtn = -1;
     module_.function<Convert2>("VXR2NEWDRAFTCONVERT")("C:\\IN\\A.VXR", "C:\\OUT\\A.DRF", 0, &rtn);
@@ -61,14 +62,19 @@ TEST_F(DraftXchgModule, ConversionsWithoutTheirModuleAreNeverSuccess) {
     rtn = -1;
     module_.function<Convert2>("EXTDRAFT2VXRCONVERT")("C:\\IN\\A.DRF", "C:\\OUT\\A.VXR", 0, &rtn);
     EXPECT_EQ(rtn, kAbsent);
+    ExpectTargetsUntouched();
+}
+
+TEST_F(DraftXchgModule, TheDxfReaderIsBuiltIn) {
+    int32_t rtn = -1;
+    module_.function<InJoken>("DXF2NEWDRAFTJOKEN")(1, &rtn);
+    EXPECT_EQ(rtn, 0);
     rtn = -1;
     module_.function<DxfIn>("DXF2NEWDRAFTCONVERT")("C:\\IN\\A.DXF", "C:\\OUT\\A.DRF", 1, 0, 0, 0, 0, 1.0, 0, 0, 0,
                                                   &rtn);
-    EXPECT_EQ(rtn, kAbsent);
-    rtn = -1;
-    module_.function<InJoken>("DXF2NEWDRAFTJOKEN")(1, &rtn);
-    EXPECT_EQ(rtn, kAbsent);
-    ExpectTargetsUntouched();
+    EXPECT_EQ(rtn, 0);
+    EXPECT_NE(xchg_test::ReadBytes(root_.DriveC() / "OUT" / "A.DRF"), "OLD");
+    EXPECT_TRUE(xchg_test::WorkFoldersLeft().empty());
 }
 
 TEST_F(DraftXchgModule, ChecksStillComeFirst) {

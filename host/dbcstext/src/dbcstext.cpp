@@ -32,6 +32,13 @@ void STRINGCOPY2(std::string_view source, int16_t start, int16_t count, std::str
     dest.assign(rest.substr(0, sjis::CutPoint(rest, static_cast<size_t>(count))));
 }
 
+void GETCOUNTHANZENSTRING(std::string_view st, int16_t& half, int16_t& full) {
+    st = st.substr(0, std::min<size_t>(st.size(), 80));
+    half = 0;
+    full = 0;
+    for (size_t i = 0; i < st.size(); i += sjis::CharLen(st, i)) ++(sjis::CharLen(st, i) == 2 ? full : half);
+}
+
 namespace dbcstext {
 
 const std::vector<MakerFont>& MakerFonts() {

@@ -1,9 +1,29 @@
 // Tests of the double-byte text helpers and the maker font table.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "dbcstext/dbcstext.h"
 
 namespace {
+
+TEST(Dbcstext, HalfAndFullWidthCounts) {
+    struct Case {
+        std::string text;
+        int16_t half, full;
+    };
+    const Case cases[] = {{"abc", 3, 0},
+                          {"a\x82\xa0" "b", 2, 1},
+                          {"\x83\x81\x83\x81", 0, 2},
+                          {"a\x82", 2, 0},  // a lead byte alone at the end
+                          {std::string(79, 'x') + "\x82\xa0", 80, 0}};  // cut at 80 bytes
+    for (const auto& c : cases) {
+        int16_t h = -1, f = -1;
+        GETCOUNTHANZENSTRING(c.text, h, f);
+        EXPECT_EQ(h, c.half) << c.text;
+        EXPECT_EQ(f, c.full) << c.text;
+    }
+}
 
 TEST(Dbcstext, SearchMatchesAtCharacterStartsOnly) {
     EXPECT_EQ(POSCAHRSTRING("\\", "ソ\\"), 3);

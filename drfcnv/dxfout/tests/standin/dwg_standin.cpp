@@ -2,7 +2,9 @@
 // DWGSHIFT.EXE, DSHIFTER), installed by tests under those names. It records
 // its arguments beside itself in NAME.args (one a line) and, as NAME.mode
 // says, writes the DWG ("write"), fails with exit code 7 ("fail") or exits 0
-// without writing anything (no mode file). It converts nothing.
+// without writing anything (no mode file). It converts nothing. Asked for a
+// DXF (format word "DXF"), it writes the DXF beside the DWG, or where
+// DWGSHIFTEX's second argument says, from the bytes after its own DWG mark.
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,10 +31,12 @@ std::string FirstLine(const fs::path& p) {
     return line;
 }
 
-// The DXF path with its extension replaced by ".DWG".
-std::string DwgOf(const std::string& dxf) {
-    const size_t dot = dxf.rfind('.');
-    return (dot == std::string::npos ? dxf : dxf.substr(0, dot)) + ".DWG";
+constexpr const char* kMark = "DWG stand-in\n";
+
+// The path with its extension replaced by ext.
+std::string WithExtension(const std::string& path, const char* ext) {
+    const size_t dot = path.rfind('.');
+    return (dot == std::string::npos ? path : path.substr(0, dot)) + ext;
 }
 
 }  // namespace
@@ -50,8 +54,15 @@ int main(int argc, char** argv) {
     const std::string mode = FirstLine(folder / (name + ".mode"));
     if (mode == "fail") return 7;
     if (mode != "write" || argc < 2) return 0;
-    const std::string dwg = name == "DWGSHIFTEX.EXE" && argc > 2 ? argv[2] : DwgOf(argv[1]);
-    std::string dxf;
-    if (!win::ReadWholeFile(argv[1], dxf)) return 2;
-    return win::WriteFileAtomic(dwg, "DWG stand-in\n" + dxf) ? 0 : 3;
+    const bool ex = name == "DWGSHIFTEX.EXE";
+    const int format = ex ? 3 : 2;
+    std::string in;
+    if (!win::ReadWholeFile(argv[1], in)) return 2;
+    if (argc > format && std::string(argv[format]) == "DXF") {
+        const std::string dxf = ex && argc > 2 ? argv[2] : WithExtension(argv[1], ".DXF");
+        if (in.rfind(kMark, 0) == 0) in.erase(0, std::string(kMark).size());
+        return win::WriteFileAtomic(dxf, in) ? 0 : 3;
+    }
+    const std::string dwg = ex && argc > 2 ? argv[2] : WithExtension(argv[1], ".DWG");
+    return win::WriteFileAtomic(dwg, kMark + in) ? 0 : 3;
 }

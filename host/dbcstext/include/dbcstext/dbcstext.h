@@ -19,6 +19,10 @@ int16_t POSCAHRLONGSTRING(std::string_view ch, std::string_view st);
 // bytes that ends on a character boundary.
 void STRINGCOPY2(std::string_view source, int16_t start, int16_t count, std::string& dest);
 
+// Counts of the single-byte (half) and double-byte (full) characters of st,
+// taken up to 80 bytes; a lead byte alone at the end counts as single.
+void GETCOUNTHANZENSTRING(std::string_view st, int16_t& half, int16_t& full);
+
 // The host's maker fonts. 0 when the font number is known, 1 otherwise;
 // hankaku := 1 when single-byte characters are drawn half width.
 int16_t GETQOBFONTINFOMATION(int16_t font, int16_t& hankaku, std::string& name1, std::string& name2);

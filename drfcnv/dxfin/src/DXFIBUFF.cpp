@@ -1,0 +1,131 @@
+// Module DXFIBUFF: reads the DXF file line by line (a trailing CR dropped, at
+// most 255 bytes kept of a line, cut on a character boundary) and shows the
+// progress; DXF_PAIR_READ applies the reader's group-pair rules for every
+// reading loop. Block work files come with the BLOCKS section.
+#include <algorithm>
+#include <cmath>
+
+#include "drfcnv/file_srv.h"
+#include "drfcnv/str_srv.h"
+#include "drfcnv/xdrfcnv.h"
+#include "dxfin.h"
+#include "filesvc/filesvc.h"
+#include "win/files.h"
+#include "win/sjis.h"
+
+namespace {
+
+constexpr size_t CHUNK = 65536;
+
+struct reader {
+    win::File DXF_FP;
+    bool DXF_OPN = false;
+    bool DXF_EOF = false;
+    std::string DXF_FILE;
+    int64_t FSIZE = 0;
+    int64_t READSIZE = 0;
+    int16_t READRITU = 0;
+    std::string buf;
+    size_t pos = 0;
+    bool at_end = false;
+
+    // More bytes into the buffer; false at the end or on a read failure.
+    bool Fill() {
+        if (at_end) return false;
+        buf.erase(0, pos);
+        pos = 0;
+        const size_t have = buf.size();
+        buf.resize(have + CHUNK);
+        size_t got = 0;
+        const bool ok = DXF_FP.Read(buf.data() + have, CHUNK, got);
+        buf.resize(have + (ok ? got : 0));
+        if (!ok || got == 0) at_end = true;
+        return ok && got > 0;
+    }
+    // One raw line without its LF; false when nothing is left.
+    bool Line(std::string& out) {
+        for (;;) {
+            const size_t lf = buf.find('\n', pos);
+            if (lf != std::string::npos) {
+                out.assign(buf, pos, lf - pos);
+                pos = lf + 1;
+                return true;
+            }
+            if (!Fill()) break;
+        }
+        if (pos >= buf.size()) return false;
+        out.assign(buf, pos, std::string::npos);
+        pos = buf.size();
+        return true;
+    }
+};
+
+reader R;
+
+void DISPLAYREADRITU() {
+    if (R.FSIZE <= 0) return;
+    const auto per = static_cast<int16_t>(std::clamp<int64_t>(
+        std::llround(static_cast<double>(R.READSIZE) / static_cast<double>(R.FSIZE) * 100.0), 0, 100));
+    if (per != R.READRITU) {
+        R.READRITU = per;
+        XCAD_PRCPERCENT(per);
+    }
+}
+
+}  // namespace
+
+void DXF_FILE_READ_START(const std::string& FNAM, int16_t& rtn) {
+    R.DXF_FP.Close();
+    R.DXF_OPN = false;
+    R.DXF_EOF = false;
+    R.buf.clear();
+    R.pos = 0;
+    R.at_end = false;
+    // A file that exists but cannot be opened is as missing.
+    if (!L_FSTAT(FNAM) || !R.DXF_FP.Open(FNAM, win::File::Mode::Read)) {
+        rtn = -1;
+        return;
+    }
+    R.FSIZE = FILESIZELONG(FNAM);
+    R.DXF_FILE = FNAM;
+    R.READSIZE = 0;
+    R.READRITU = 0;
+    rtn = 0;
+    R.DXF_OPN = true;
+    R.DXF_EOF = !R.Fill();
+}
+
+bool DXF_FILE_READ(std::string& data) {
+    if (!R.DXF_OPN || R.DXF_EOF) return false;
+    std::string line;
+    if (!R.Line(line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    R.READSIZE += static_cast<int64_t>(line.size()) + 2;
+    if (line.size() > DXF_LINE_MAX) line.resize(sjis::CutPoint(line, DXF_LINE_MAX));
+    data = std::move(line);
+    if (PROCESSDISPLAY()) DISPLAYREADRITU();
+    return true;
+}
+
+void DXF_FILE_READ_END(int16_t&) {
+    if (R.DXF_OPN) R.DXF_FP.Close();
+    R.DXF_OPN = false;
+    R.buf.clear();
+    R.buf.shrink_to_fit();
+}
+
+bool DXF_PAIR_READ(dxf_pair& pair) {
+    for (;;) {
+        if (!DXF_FILE_READ(pair.code)) return false;
+        LONGSTRINGSPACEDEL(pair.code);
+        if (pair.code >= "0" && pair.code <= "999") break;
+    }
+    if (!DXF_FILE_READ(pair.value)) return false;
+    if (pair.code != "1") LONGSTRINGSPACEDEL(pair.value);
+    pair.no = VALINT(pair.code);
+    return true;
+}
+
+int64_t DXF_READSIZE() { return R.READSIZE; }
+int64_t DXF_FSIZE() { return R.FSIZE; }
+int16_t DXF_READRITU() { return R.READRITU; }

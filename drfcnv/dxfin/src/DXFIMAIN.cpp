@@ -1,0 +1,346 @@
+// Module DXFIMAIN: the DXF reader's main flow. Copies the caller's file into
+// the converter's private work folder (a DWG first turned into DXF by the
+// outside converter program, started from an argument vector), reads it as
+// group pairs and dispatches the sections: HEADER sets paper, scale and the
+// frame polyline, TABLES maps line types, layers, styles and pens onto the
+// draft's layers. BLOCKS and ENTITIES are read past (logged once) in this
+// build; other sections are skipped.
+#include <cmath>
+#include <vector>
+
+#include "draftdb/draftdb.h"
+#include "drfcnv/file_srv.h"
+#include "drfcnv/newdrfmk.h"
+#include "drfcnv/str_srv.h"
+#include "drfcnv/xdrfcnv.h"
+#include "drivecheck/drivecheck.h"
+#include "dxfin.h"
+#include "filesvc/filesvc.h"
+#include "win/files.h"
+#include "win/runtime.h"
+#include "win/sjis.h"
+
+namespace {
+
+struct main_state {
+    int16_t zuban = 0;
+    int16_t CURLAY = 0;
+    bool STOP_KEY_ON = false;
+    bool G_PDM_PRTOUT_FLG = false;
+};
+main_state S;
+
+// Starts argv (argv[0] the program) without a shell and waits; its exit code,
+// or -1 when it could not be started.
+int32_t EXECPROG2(const std::vector<std::string>& argv) {
+    win::ProgramRun run;
+    run.argv = argv;
+    return win::RunProgram(run);
+}
+
+// The path without its extension (a dot of the last name only).
+std::string Stem(const std::string& path) {
+    size_t name_start = 0, dot = std::string::npos;
+    for (size_t i = 0; i < path.size(); i += sjis::CharLen(path, i)) {
+        if (path[i] == '\\' || path[i] == '/') {
+            name_start = i + 1;
+            dot = std::string::npos;
+        } else if (path[i] == '.' && i >= name_start) {
+            dot = i;
+        }
+    }
+    return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+void EndedInside(const char* section) {
+    DOUT(std::string("DXF: the file ends inside the ") + section + " section");
+}
+
+// Reads a section this build does not convert up to its ENDSEC.
+void SkipSection(const char* section) {
+    DXFIN_CAP_REACHED(std::string(section) + " section is not converted in this build");
+    dxf_pair pr;
+    while (!S.STOP_KEY_ON) {
+        if (!DXF_PAIR_READ(pr)) {
+            EndedInside(section);
+            return;
+        }
+        S.STOP_KEY_ON = XCAD_PRCCANCEL();
+        if (pr.code == "0" && pr.value == "ENDSEC") return;
+    }
+}
+
+void HEADER_TRANS_PUT(DBCB& cb, bool AutoSize, int16_t CoordMode, bool AutoScale) {
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    bool ang = true;
+    GET_HEADER_BUFF_INF(CoordMode, xmin, ymin, xmax, ymax, ang);
+    // Extents count only when both were read, finite and ordered (the 1e20
+    // markers of an empty drawing are not); otherwise they read as zero.
+    if (!HEADER_EXTENTS_OK()) xmin = ymin = xmax = ymax = 0;
+    if (AutoSize && std::fabs(xmax - xmin) > 0.1 && std::fabs(ymax - ymin) > 0.1) {
+        const double W = std::fabs(xmax - xmin), Hh = std::fabs(ymax - ymin);
+        SET_PFRAME(cb, 0.0, 0.0, W, Hh);
+        SET_PSIZE(cb, 0.0, 0.0, W, Hh);
+    }
+    if (AutoScale) {
+        double PX_MIN = 0, PY_MIN = 0, PX_MAX = 0, PY_MAX = 0;
+        GET_PFRAME(cb, PX_MIN, PY_MIN, PX_MAX, PY_MAX);
+        const double XVEC = PX_MIN - xmin, YVEC = PY_MIN - ymin;
+        if (CoordMode == 1) {
+            xmin *= 1000;
+            ymin *= 1000;
+            xmax *= 1000;
+            ymax *= 1000;
+        }
+        const double DRF_W = std::fabs(PX_MAX - PX_MIN), DRF_H = std::fabs(PY_MAX - PY_MIN);
+        const double DXF_W = std::fabs(xmax - xmin), DXF_H = std::fabs(ymax - ymin);
+        // A side of 1e-5 or less, of the extents or of the frame, gives ratio 1.
+        const double SCL_W = DXF_W > 1e-05 && DRF_W > 1e-05 ? DRF_W / DXF_W : 1.0;
+        const double SCL_H = DXF_H > 1e-05 && DRF_H > 1e-05 ? DRF_H / DXF_H : 1.0;
+        const double scale = SCL_W < SCL_H ? SCL_W : SCL_H;
+        TRAN_PARAM_SET(CoordMode, S.CURLAY, scale, XVEC, YVEC);
+        if (CoordMode == 1) {
+            const lay_trans t{-XVEC, -YVEC, 1000 * scale, 1000 * scale, 0, 1, 1, 0, 0};
+            DEF_LAYER(cb, S.CURLAY, "", 1, 0, t);
+        }
+    }
+    DB_EOF(cb);
+    int32_t id = 0;
+    if (DB_RTN(cb, id) == 1 && id == 1) {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        GET_PSIZE(cb, x0, y0, x1, y1);
+        ZUWAKUPOLYLINEPUT(cb, y1 - y0, x1 - x0);
+    }
+}
+
+void TABLE_LAYER_PUT(DBCB& cb, int16_t CoordMode) {
+    std::string name;
+    int16_t GRPNO = 1, KEI = 0, code = 1;
+    lay_trans t{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
+    if (CoordMode == 1) {
+        lay_trans cur{};
+        REP_LAYER(cb, S.CURLAY, name, GRPNO, KEI, cur, code);
+        if (code == 0) {
+            t = cur;
+        } else {
+            GRPNO = 1;
+            KEI = 0;
+        }
+    }
+    const int16_t n = GET_BUFF_LAYER_COUNT();
+    for (int16_t i = 1; i <= n; ++i) {
+        int16_t layno = 0, disp = 0;
+        std::string lname;
+        GET_BUFF_LAYER(i, layno, lname, disp);
+        if (layno < 1 || layno > 999) continue;
+        if (S.G_PDM_PRTOUT_FLG) {
+            int16_t pen = 0;
+            GET_BUFF_BYLAYER(i, pen);
+            const std::string P = std::to_string(pen);
+            if (lname.size() + 1 + P.size() > 16) {
+                const size_t keep = lname.size() > P.size() + 1 ? lname.size() - (P.size() + 1) : 0;
+                lname.resize(sjis::CutPoint(lname, keep));
+            }
+            lname += "," + P;
+        }
+        lname.resize(std::max<size_t>(lname.size(), 16), ' ');
+        DEF_LAYER(cb, layno, lname, GRPNO, KEI, t);
+        WRAP_LAYDISP(cb, layno, disp);
+    }
+}
+
+}  // namespace
+
+bool DXFIN_STOPPED() { return S.STOP_KEY_ON; }
+bool DXFIN_PDM_PRTOUT() { return S.G_PDM_PRTOUT_FLG; }
+
+header_kind GET_HEADER_KIND(std::string_view name) {
+    static const std::pair<const char*, header_kind> names[] = {
+        {"$EXTMIN", EXTMIN}, {"$EXTMAX", EXTMAX}, {"$LIMMAX", LIMMAX},
+        {"$LIMMIN", LIMMIN}, {"$DIMASZ", DIMASZ}, {"$DIMEXE", DIMEXE},
+        {"$ANGDIR", ANGDIR}, {"$DIMTXT", DIMTXT}, {"$ACADVER", ACADVER}};
+    for (const auto& [n, k] : names)
+        if (name == n) return k;
+    return HEADER_OTHER;
+}
+
+table_kind GET_TABLE_KIND(std::string_view name) {
+    if (name == "LTYPE") return ltype_TABLE;
+    if (name == "LAYER") return layer_TABLE;
+    if (name == "STYLE") return Style_TABLE;
+    return TABLE_OTHER;
+}
+
+void GET_HEADER_SECTION(DBCB& cb, bool AutoSize, int16_t CoordMode, bool AutoScale, double, int16_t&) {
+    HEADERS_BUFF_INIT();
+    PARAM_BUFF_INIT();
+    header_kind current = HEADER_OTHER;
+    dxf_pair pr;
+    while (!S.STOP_KEY_ON) {
+        if (!DXF_PAIR_READ(pr)) {
+            EndedInside("HEADER");
+            return;
+        }
+        S.STOP_KEY_ON = XCAD_PRCCANCEL();
+        const bool endsec = pr.code == "0" && pr.value == "ENDSEC";
+        if (endsec || (pr.code == "9" && !pr.value.empty() && pr.value[0] == '$')) {
+            if (current != HEADER_OTHER) {
+                HEADER_BUFF_PUT(current);
+                PARAM_BUFF_INIT();
+            }
+            if (endsec) {
+                HEADER_TRANS_PUT(cb, AutoSize, CoordMode, AutoScale);
+                return;
+            }
+            current = GET_HEADER_KIND(pr.value);
+        } else {
+            PARAM_BUFF_PUT(pr.no, pr.value);
+        }
+    }
+}
+
+void GET_TABLES_SECTION(DBCB& cb, int16_t CoordMode, int16_t&) {
+    TABLES_BUFF_INIT();
+    DXFINJOKENSET(cb);
+    PARAM_BUFF_INIT();
+    table_kind current = TABLE_OTHER;
+    dxf_pair pr;
+    while (!S.STOP_KEY_ON) {
+        if (!DXF_PAIR_READ(pr)) {
+            EndedInside("TABLES");
+            return;
+        }
+        S.STOP_KEY_ON = XCAD_PRCCANCEL();
+        if (pr.code == "0") {
+            if (current != TABLE_OTHER) TABLE_BUFF_PUT(cb, S.G_PDM_PRTOUT_FLG, current);
+            if (pr.value == "ENDSEC") {
+                GASOU0ARINOSYORI();
+                TABLE_LAYER_PUT(cb, CoordMode);
+                return;
+            }
+            current = GET_TABLE_KIND(pr.value);
+            continue;
+        }
+        if (pr.code == "2") {
+            PARAM_BUFF_INIT();
+            if (current == ltype_TABLE) PARAM_LTYPE_START();
+        }
+        PARAM_BUFF_PUT(pr.no, pr.value);
+    }
+}
+
+void DWG2DXFCONVERT(const std::string& DWGNAM, std::string& DxfNam, int16_t& RTN) {
+    std::string EXEDIR;
+    DRIVETESTDIRECTORY(44, EXEDIR);
+    if (PROCESSDISPLAY()) XCAD_PRCRESTART("ＤＷＧ展開中");
+    DxfNam = Stem(DWGNAM) + ".DXF";
+    if (L_FSTAT(DxfNam)) FILEDEL(DxfNam);
+    const auto folder = win::MapPath(EXEDIR);
+    std::vector<std::string> argv;
+    if (auto ex = win::FindProgram(folder, "DWGSHIFTEX.EXE"); !ex.empty()) {
+        argv = {ex.string(), DWGNAM, DxfNam, "DXF", "INFILE", "NOSET"};
+    } else if (auto dw = win::FindProgram(folder, "DWGSHIFT.EXE"); !dw.empty()) {
+        argv = {dw.string(), DWGNAM, "DXF"};
+    } else {
+        auto ds = win::FindProgram(folder, "DSHIFTER");
+        argv = {ds.empty() ? EXEDIR + "DSHIFTER" : ds.string(), DWGNAM, "DXF"};
+    }
+    int32_t code = EXECPROG2(argv);
+    if (L_FSTAT(DxfNam)) code = 0;
+    // A program that answers 0 without leaving a DXF has failed too.
+    if (code == 0 && !L_FSTAT(DxfNam)) code = -1;
+    RTN = static_cast<int16_t>(code);
+    if (RTN != 0) {
+        LOGOUT(RTN, "DWG変換に失敗しました。");
+        DOUT("DXFN,Q915," + DxfNam);
+    }
+    if (PROCESSDISPLAY()) XCAD_PRCEND();
+}
+
+void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t CoordMode, bool AutoScale,
+                     double Scale, int16_t& RTN) {
+    DXF_FILE_READ_START(FNAM, RTN);
+    if (RTN != 0) return;
+    PARA_BUFF_HEAP_INIT(cb);
+    XCAD_PRCCANCELRESET();
+    S.STOP_KEY_ON = false;
+    DB_ZUBAN_GET(cb, S.zuban);
+    int32_t layer = 0;
+    XCAD_GETMODELAYER(cb, layer);
+    S.CURLAY = static_cast<int16_t>(layer);
+    // The tables and conditions are set up for every conversion, so a file
+    // without a TABLES section does not run on an earlier file's tables.
+    TABLES_BUFF_INIT();
+    DXFINJOKENSET(cb);
+    TRAN_PARAM_SET(CoordMode, S.CURLAY, Scale, 0.0, 0.0);
+    if (PROCESSDISPLAY()) {
+        XCAD_PRCPERCENT(100);
+        XCAD_PRCMSG("図形情報変換中");
+    }
+    bool SECTION_START = false;
+    dxf_pair pr;
+    while (!S.STOP_KEY_ON) {
+        OCS_MATRIX_INIT();
+        if (!DXF_PAIR_READ(pr)) break;
+        S.STOP_KEY_ON = XCAD_PRCCANCEL();
+        if (pr.code == "0" && pr.value == "SECTION") {
+            SECTION_START = true;
+            continue;
+        }
+        if (SECTION_START && pr.code == "2") {
+            if (pr.value == "HEADER") {
+                GET_HEADER_SECTION(cb, AutoSize, CoordMode, AutoScale, Scale, RTN);
+            } else if (pr.value == "TABLES") {
+                GET_TABLES_SECTION(cb, CoordMode, RTN);
+            } else if (pr.value == "BLOCKS") {
+                SkipSection("BLOCKS");
+            } else if (pr.value == "ENTITIES") {
+                SkipSection("ENTITIES");
+            }
+            SECTION_START = false;
+        }
+    }
+    int16_t end = 0;
+    DXF_FILE_READ_END(end);
+    PARA_BUFF_HEAP_FINISH();
+    DXFINJOKENWORKDELETE();
+    if (PROCESSDISPLAY()) XCAD_PRCEND();
+}
+
+void DXFINCONVERTMAIN(DBCB& cb, std::string_view name, bool dwg, bool auto_size, int16_t coord_mode,
+                      bool auto_scale, double scale, bool pdmflg, int32_t& rtn) {
+    const std::string DXFFILE(name);
+    LOGOUTINIT();
+    S.G_PDM_PRTOUT_FLG = pdmflg;
+    std::string dir;
+    TEMPDIRECTORYGET(dir);
+    std::string temp = dir + (dwg ? "########.DWG" : "########.DXF");
+    std::string dwg_copy;
+    if (L_FSTAT(temp)) FILEDEL(temp);
+    int32_t copy = 0;
+    FILECOPYLONG(DXFFILE, temp, copy);
+    auto RTN = static_cast<int16_t>(copy);
+    if (copy != 0 && RTN == 0) RTN = -1;
+    if (RTN != 0) {
+        LOGOUT(RTN, "ﾃﾝﾎﾟﾗﾘﾌｧｲﾙのｺﾋﾟｰに失敗しました。");
+        DOUT("####,Q915,DxfFile[" + DXFFILE + "]");
+        DOUT("####,Q915,TempDxf[" + temp + "]");
+    }
+    if (dwg) dwg_copy = temp;
+    if (RTN == 0 && dwg) {
+        std::string dxf;
+        DWG2DXFCONVERT(dwg_copy, dxf, RTN);
+        temp = dxf;
+    }
+    if (RTN == 0) {
+        if (PROCESSDISPLAY()) XCAD_PRCSTART("DXF変換初期処理中");
+        DXFINCONVERTSUB(cb, temp, auto_size, coord_mode, auto_scale, scale, RTN);
+    }
+    // No work file outlives the conversion: the DXF copy, the DWG copy (also
+    // after a failed DWG conversion) and a DXF the converter left.
+    FILEDEL(dir + "########.DXF");
+    if (!dwg_copy.empty()) FILEDEL(dwg_copy);
+    if (PROCESSDISPLAY()) XCAD_PRCEND();
+    rtn = RTN;
+    LOGOUTEND();
+}

@@ -1,0 +1,467 @@
+// Module DXFIPARA, group-value buffer: one slot per known group code (the
+// last value wins), the collectors of repeated groups (polyline vertices with
+// polyface faces, lightweight polylines, multilines, leaders, line-type
+// dashes), the coordinate table of at most 30,000 points and the three HEADER
+// values the reader keeps. The hatch and spline collectors are not in
+// this build. Caps met are logged once per conversion.
+#include <cmath>
+#include <set>
+
+#include "drfcnv/file_srv.h"
+#include "drfcnv/str_srv.h"
+#include "dxfin.h"
+#include "win/sjis.h"
+
+namespace {
+
+struct para_state {
+    std::string PARA0_9[10];
+    double PARA10_59[50] = {};
+    int16_t PARA60_79[20] = {};
+    int32_t PARA90_99[10] = {};
+    double PARA140_147[8] = {};
+    int16_t PARA170_175[6] = {};
+    double PARA210_239[30] = {};
+    std::string PARA1000_1009[10];
+    double PARA1010_1059[50] = {};
+    int16_t PARA1060_1079[20] = {};
+
+    bool VERTEX_ON = false, LWPOLY_ON = false, MLINE_ON = false, LEADER_ON = false, LTYPE_ON = false;
+    vertex_rec VERTEX_PNT;
+    bool VERTEX_FLG[4] = {};  // 1..3
+    bool POLYMESH_ON = false;
+    bool POLYMESH_FLG[5] = {};      // 1..4
+    int16_t POLYMESH_FACE[5] = {};  // 1..4
+    bool LEADER_HOOKDIR = false, LEADER_HOOKLINE = false;
+    double LEADER_HOOKWIDE = 0;
+    std::string LTYPE_NAM;
+    int16_t LTYPE_CNT = 0;
+    double LTYPE_LEN[11] = {};  // 1..10
+    std::vector<vertex_rec> COORD_TBL;
+};
+para_state P;
+
+struct header_state {
+    double EXT_MIN[2] = {}, EXT_MAX[2] = {};
+    bool EXT_MIN_SET = false, EXT_MAX_SET = false;
+    bool ANG_LEFT = true;
+};
+header_state H;
+
+std::set<std::string> CAPS;  // caps met in this conversion
+
+void ClearSlots() {
+    for (auto& s : P.PARA0_9) s.clear();
+    for (auto& s : P.PARA1000_1009) s.clear();
+    std::fill(std::begin(P.PARA10_59), std::end(P.PARA10_59), 0.0);
+    std::fill(std::begin(P.PARA60_79), std::end(P.PARA60_79), int16_t{0});
+    std::fill(std::begin(P.PARA90_99), std::end(P.PARA90_99), 0);
+    std::fill(std::begin(P.PARA140_147), std::end(P.PARA140_147), 0.0);
+    std::fill(std::begin(P.PARA170_175), std::end(P.PARA170_175), int16_t{0});
+    std::fill(std::begin(P.PARA210_239), std::end(P.PARA210_239), 0.0);
+    std::fill(std::begin(P.PARA1010_1059), std::end(P.PARA1010_1059), 0.0);
+    std::fill(std::begin(P.PARA1060_1079), std::end(P.PARA1060_1079), int16_t{0});
+}
+
+void ClearVertexFlags() {
+    for (bool& f : P.VERTEX_FLG) f = false;
+}
+
+void ClearMeshFace() {
+    for (int i = 1; i <= 4; ++i) {
+        P.POLYMESH_FLG[i] = false;
+        P.POLYMESH_FACE[i] = -1;
+    }
+}
+
+bool LastPointExists() { return !P.COORD_TBL.empty() && P.COORD_TBL.size() <= PNT_BUFF_MAX; }
+
+// A face record ends with the indices it has (missing ones are 0, "none").
+void MeshFaceFlush() {
+    if (!P.POLYMESH_ON) return;
+    if (P.POLYMESH_FLG[1] || P.POLYMESH_FLG[2] || P.POLYMESH_FLG[3] || P.POLYMESH_FLG[4]) {
+        int16_t f[5] = {};
+        for (int i = 1; i <= 4; ++i) f[i] = P.POLYMESH_FLG[i] ? P.POLYMESH_FACE[i] : int16_t{0};
+        POINTBUFFERMESHPUT(f[1], f[2], f[3], f[4]);
+    }
+    ClearMeshFace();
+}
+
+// The point rule of the vertex, multiline and leader collectors.
+void PointRule(int16_t code, double v) {
+    const int k = code / 10;  // 1 x, 2 y, 3 z (groups 10..31)
+    if (k == 1) P.VERTEX_PNT.X = v;
+    if (k == 2) P.VERTEX_PNT.y = v;
+    if (k == 3) P.VERTEX_PNT.z = v;
+    P.VERTEX_FLG[k] = true;
+    if (P.VERTEX_FLG[1] && P.VERTEX_FLG[2]) {
+        POLY_POINT_BUFFER_PUT(P.VERTEX_PNT);
+        ClearVertexFlags();
+    } else if (P.VERTEX_FLG[3]) {
+        POLY_POINT_BUFFER_ADD(v);
+        P.VERTEX_FLG[3] = false;
+    }
+}
+
+bool VertexCollector(int16_t code, const std::string& value) {
+    switch (code) {
+        case 8:
+            return true;
+        case 10:
+        case 20:
+        case 30:
+            PointRule(code, VALREAL(value));
+            return true;
+        case 42:
+            if (LastPointExists()) P.COORD_TBL.back().bulige = VALREAL(value);
+            return true;
+        case 70: {
+            const int16_t v = VALINT(value);
+            const int8_t spoly = GETENTITIEDXFINJOKEN(_SPOLY);
+            if ((spoly == 0 && v == 16) || (spoly == 1 && (v == 1 || v == 8))) {
+                if (!P.COORD_TBL.empty()) P.COORD_TBL.pop_back();
+                if (spoly == 1 && v == 1 && LastPointExists()) P.COORD_TBL.back().bulige = 0;
+            }
+            if (v == 128) P.POLYMESH_ON = true;
+            return true;
+        }
+        case 71:
+        case 72:
+        case 73:
+        case 74:
+            if (P.POLYMESH_ON) {
+                P.POLYMESH_FLG[code - 70] = true;
+                P.POLYMESH_FACE[code - 70] = VALINT(value);
+                if (P.POLYMESH_FLG[1] && P.POLYMESH_FLG[2] && P.POLYMESH_FLG[3] && P.POLYMESH_FLG[4]) {
+                    POINTBUFFERMESHPUT(P.POLYMESH_FACE[1], P.POLYMESH_FACE[2], P.POLYMESH_FACE[3],
+                                       P.POLYMESH_FACE[4]);
+                    ClearMeshFace();
+                }
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool LwpolyCollector(int16_t code, const std::string& value) {
+    if (code == 10 || code == 20) {
+        (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = VALREAL(value);
+        P.VERTEX_FLG[code / 10] = true;
+        if (P.VERTEX_FLG[1] && P.VERTEX_FLG[2]) {
+            const double elev = P.PARA10_59[38 - 10];
+            if (std::fabs(elev) > 1e-5) P.VERTEX_PNT.z = elev;
+            POLY_POINT_BUFFER_PUT(P.VERTEX_PNT);
+            P.VERTEX_FLG[1] = P.VERTEX_FLG[2] = false;
+        }
+        return true;
+    }
+    if (code == 42) {
+        if (LastPointExists() && GETENTITIEDXFINJOKEN(_CPOLY) == 0)
+            P.COORD_TBL.back().bulige = VALREAL(value);
+        return true;
+    }
+    return false;
+}
+
+bool MlineCollector(int16_t code, const std::string& value) {
+    if (code != 11 && code != 21 && code != 31) return false;
+    PointRule(code, VALREAL(value));
+    return true;
+}
+
+bool LeaderCollector(int16_t code, const std::string& value) {
+    switch (code) {
+        case 10:
+        case 20:
+        case 30:
+            PointRule(code, VALREAL(value));
+            return true;
+        case 41:
+            P.LEADER_HOOKWIDE = VALREAL(value);
+            return true;
+        case 74:
+            P.LEADER_HOOKDIR = VALINT(value) == 1;
+            return true;
+        case 75:
+            P.LEADER_HOOKLINE = VALINT(value) == 1;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool LtypeCollector(int16_t code, const std::string& value) {
+    if (code == 2) {
+        P.LTYPE_NAM = sjis::Cut(value, 80);
+        return true;
+    }
+    if (code == 49) {
+        if (P.LTYPE_CNT < INT16_MAX) ++P.LTYPE_CNT;
+        if (P.LTYPE_CNT <= 10) P.LTYPE_LEN[P.LTYPE_CNT] = VALREAL(value);
+        return true;
+    }
+    return false;
+}
+
+void StoreSlot(int16_t code, const std::string& value) {
+    if (code >= 0 && code <= 9) {
+        P.PARA0_9[code] = value;
+    } else if (code >= 10 && code <= 59) {
+        P.PARA10_59[code - 10] = VALREAL(value);
+    } else if (code >= 60 && code <= 79) {
+        P.PARA60_79[code - 60] = VALINT(value);
+    } else if (code >= 90 && code <= 99) {
+        P.PARA90_99[code - 90] = VALINT32(value);
+    } else if (code >= 140 && code <= 147) {
+        P.PARA140_147[code - 140] = VALREAL(value);
+    } else if (code >= 170 && code <= 175) {
+        P.PARA170_175[code - 170] = VALINT(value);
+    } else if (code >= 210 && code <= 239) {
+        P.PARA210_239[code - 210] = VALREAL(value);
+    } else if (code >= 1000 && code <= 1009) {
+        P.PARA1000_1009[code - 1000] = value;
+    } else if (code >= 1010 && code <= 1059) {
+        P.PARA1010_1059[code - 1010] = VALREAL(value);
+    } else if (code >= 1060 && code <= 1079) {
+        P.PARA1060_1079[code - 1060] = VALINT(value);
+    }
+}
+
+}  // namespace
+
+void DXFIN_CAP_REACHED(std::string_view what) {
+    if (CAPS.insert(std::string(what)).second) DOUT(std::string("DXF: ") + std::string(what));
+}
+
+void PARAM_BUFF_INIT() {
+    ClearSlots();
+    P.VERTEX_ON = P.LWPOLY_ON = P.MLINE_ON = P.LEADER_ON = P.LTYPE_ON = P.POLYMESH_ON = false;
+    ClearVertexFlags();
+    ClearMeshFace();
+    POINTBUFFERMESHINIT();
+    P.COORD_TBL.clear();
+    P.LTYPE_CNT = 0;
+    P.LTYPE_NAM.clear();
+    P.LTYPE_LEN[1] = P.LTYPE_LEN[2] = P.LTYPE_LEN[3] = 0;
+}
+
+void PARAM_BUFF_PUT(int16_t code, const std::string& value) {
+    if (P.VERTEX_ON && VertexCollector(code, value)) return;
+    if (P.LWPOLY_ON && LwpolyCollector(code, value)) return;
+    if (P.MLINE_ON && MlineCollector(code, value)) return;
+    if (P.LEADER_ON && LeaderCollector(code, value)) return;
+    if (P.LTYPE_ON && LtypeCollector(code, value)) return;
+    StoreSlot(code, value);
+}
+
+void PARAM_BUFF_PUT_END() { MeshFaceFlush(); }
+
+void PARAM_VERTEX_START() {
+    MeshFaceFlush();
+    P.VERTEX_ON = true;
+    ClearMeshFace();
+    P.POLYMESH_ON = false;
+    ClearVertexFlags();
+    P.VERTEX_PNT = vertex_rec{};
+}
+
+void PARAM_LWPOLY_START() {
+    P.LWPOLY_ON = true;
+    P.POLYMESH_ON = false;
+    ClearVertexFlags();
+    P.VERTEX_PNT = vertex_rec{};
+}
+
+void PARAM_MLINE_START() {
+    P.MLINE_ON = true;
+    ClearVertexFlags();
+    P.VERTEX_PNT = vertex_rec{};
+}
+
+void PARAM_LEADER_START() {
+    P.LEADER_ON = true;
+    P.LEADER_HOOKDIR = P.LEADER_HOOKLINE = false;
+    P.LEADER_HOOKWIDE = 0;
+    ClearVertexFlags();
+    P.VERTEX_PNT = vertex_rec{};
+}
+
+void PARAM_LTYPE_START() {
+    P.LTYPE_ON = true;
+    P.LTYPE_CNT = 0;
+    P.LTYPE_NAM.clear();
+    P.LTYPE_LEN[1] = P.LTYPE_LEN[2] = P.LTYPE_LEN[3] = 0;
+}
+
+void PARAM_LEADER_HOOK(bool& hookdir, bool& hookline, double& hookwide) {
+    hookdir = P.LEADER_HOOKDIR;
+    hookline = P.LEADER_HOOKLINE;
+    hookwide = P.LEADER_HOOKWIDE;
+}
+
+// ---- coordinate table --------------------------------------------------------------
+void POLY_POINT_BUFFER_INIT() { P.COORD_TBL.clear(); }
+int16_t POLY_POINT_BUFFER_MAX() { return static_cast<int16_t>(P.COORD_TBL.size()); }
+
+bool POLY_POINT_BUFFER_PUT(const vertex_rec& p) {
+    if (P.COORD_TBL.size() >= PNT_BUFF_MAX) {
+        DXFIN_CAP_REACHED("more than 30000 points in one entity: the rest is dropped");
+        return false;
+    }
+    P.COORD_TBL.push_back(p);
+    return true;
+}
+
+bool POLY_POINT_BUFFER_ADD(double z) {
+    if (P.COORD_TBL.empty()) return false;
+    P.COORD_TBL.back().z = z;
+    return true;
+}
+
+void POLY_POINT_BUFFER_GET(int16_t idx, vertex_rec& p) {
+    if (idx >= 1 && static_cast<size_t>(idx) <= P.COORD_TBL.size()) p = P.COORD_TBL[idx - 1];
+}
+
+void POLY_POINT_BUFFER_CHG(int16_t idx, const vertex_rec& p) {
+    if (idx >= 1 && static_cast<size_t>(idx) <= P.COORD_TBL.size()) P.COORD_TBL[idx - 1] = p;
+}
+
+void POLY_POINT_BUFFER_DEL(int16_t idx) {
+    if (idx >= 1 && static_cast<size_t>(idx) <= P.COORD_TBL.size())
+        P.COORD_TBL.erase(P.COORD_TBL.begin() + (idx - 1));
+}
+
+// ---- slot readers ---------------------------------------------------------------------
+std::string GET_PARA_STR(int16_t code) {
+    if (code >= 0 && code <= 9) return P.PARA0_9[code];
+    if (code >= 1000 && code <= 1009) return P.PARA1000_1009[code - 1000];
+    return {};
+}
+
+double GET_PARA_REAL(int16_t code) {
+    if (code >= 10 && code <= 59) return P.PARA10_59[code - 10];
+    if (code >= 140 && code <= 147) return P.PARA140_147[code - 140];
+    if (code >= 210 && code <= 239) return P.PARA210_239[code - 210];
+    if (code >= 1010 && code <= 1059) return P.PARA1010_1059[code - 1010];
+    return 0;
+}
+
+int16_t GET_PARA60_79(int16_t ParaNo) { return ParaNo >= 60 && ParaNo <= 79 ? P.PARA60_79[ParaNo - 60] : 0; }
+
+int16_t GET_PARA_INT(int16_t code) {
+    if (code >= 60 && code <= 79) return P.PARA60_79[code - 60];
+    if (code >= 170 && code <= 175) return P.PARA170_175[code - 170];
+    if (code >= 1060 && code <= 1079) return P.PARA1060_1079[code - 1060];
+    return 0;
+}
+
+int32_t GET_PARA90_99(int16_t code) { return code >= 90 && code <= 99 ? P.PARA90_99[code - 90] : 0; }
+
+void COORDS_GET(double& X, double& y, double& z) {
+    X = P.PARA10_59[0];
+    y = P.PARA10_59[10];
+    z = P.PARA10_59[20];
+}
+
+void COORDE_GET(double& X, double& y, double& z) {
+    X = P.PARA10_59[1];
+    y = P.PARA10_59[11];
+    z = P.PARA10_59[21];
+}
+
+void SIZE_GET(double& Siz) { Siz = P.PARA10_59[30]; }
+void ANGS_GET(double& rad) { rad = P.PARA10_59[40] / 180.0 * M_PI; }
+void ANGE_GET(double& rad) { rad = P.PARA10_59[41] / 180.0 * M_PI; }
+
+void INSERT_OBJ_Z_VECTOR_GET(double& p210, double& p220, double& p230) {
+    p210 = P.PARA210_239[0];
+    p220 = P.PARA210_239[10];
+    p230 = P.PARA210_239[20];
+}
+
+void INSERT_OBJ_Z_VECTOR_PUT(double p210, double p220, double p230) {
+    P.PARA210_239[0] = p210;
+    P.PARA210_239[10] = p220;
+    P.PARA210_239[20] = p230;
+}
+
+bool BYTE_BIT_ON(uint8_t bit_data, uint8_t bit_count) {
+    return bit_count < 8 && ((bit_data >> bit_count) & 1) != 0;
+}
+bool POLY_CLOSED() { return BYTE_BIT_ON(static_cast<uint8_t>(P.PARA60_79[10] & 0xFF), 0); }
+bool TEXT_TATE() { return BYTE_BIT_ON(static_cast<uint8_t>(P.PARA60_79[10] & 0xFF), 2); }
+
+int16_t GET_POLY_TYPE() {
+    const auto flags = static_cast<uint8_t>(P.PARA60_79[10] & 0xFF);
+    if (GETENTITIEDXFINJOKEN(_SPOLY) == 0 && (BYTE_BIT_ON(flags, 1) || BYTE_BIT_ON(flags, 2)))
+        return PKD_CONTA;
+    return PKD_POLY;
+}
+
+bool POLY_ARCH_ARI() {
+    if (GETENTITIEDXFINJOKEN(_CPOLY) != 0) return false;
+    for (const auto& p : P.COORD_TBL)
+        if (std::fabs(p.bulige) > 1e-5) return true;
+    return false;
+}
+
+const std::string& LTYPE_NAME_GET() { return P.LTYPE_NAM; }
+int16_t LTYPE_COUNT_GET() { return P.LTYPE_CNT; }
+double LTYPE_LENGTH_GET(int16_t i) { return i >= 1 && i <= 10 ? P.LTYPE_LEN[i] : 0; }
+
+// ---- HEADER values ---------------------------------------------------------------------
+void HEADERS_BUFF_INIT() { H = header_state{}; }
+
+void HEADER_BUFF_PUT(header_kind header) {
+    switch (header) {
+        case EXTMIN:
+            H.EXT_MIN[0] = P.PARA10_59[0];
+            H.EXT_MIN[1] = P.PARA10_59[10];
+            H.EXT_MIN_SET = true;
+            break;
+        case EXTMAX:
+            H.EXT_MAX[0] = P.PARA10_59[0];
+            H.EXT_MAX[1] = P.PARA10_59[10];
+            H.EXT_MAX_SET = true;
+            break;
+        case ANGDIR:
+            H.ANG_LEFT = P.PARA60_79[10] == 0;
+            break;
+        default:
+            break;
+    }
+}
+
+void GET_HEADER_BUFF_INF(int16_t, double& xmin, double& ymin, double& xmax, double& ymax, bool& ang_flg) {
+    xmin = H.EXT_MIN[0];
+    ymin = H.EXT_MIN[1];
+    xmax = H.EXT_MAX[0];
+    ymax = H.EXT_MAX[1];
+    ang_flg = H.ANG_LEFT;
+}
+
+bool HEADER_EXTENTS_OK() {
+    if (!H.EXT_MIN_SET || !H.EXT_MAX_SET) return false;
+    for (double v : {H.EXT_MIN[0], H.EXT_MIN[1], H.EXT_MAX[0], H.EXT_MAX[1]})
+        if (!std::isfinite(v)) return false;
+    return H.EXT_MIN[0] <= H.EXT_MAX[0] && H.EXT_MIN[1] <= H.EXT_MAX[1];
+}
+
+// ---- conversion scope ------------------------------------------------------------------
+void PARA_BUFF_HEAP_INIT(DBCB& cb) {
+    CAPS.clear();
+    P = para_state{};
+    P.COORD_TBL.reserve(1024);
+    H = header_state{};
+    POINTBUFFERMESHINIT();
+    TABLES_BUFF_INIT();
+    INS_DIM_LAYINF_CLEAR();
+    (void)cb;
+}
+
+void PARA_BUFF_HEAP_FINISH() {
+    P.COORD_TBL.clear();
+    P.COORD_TBL.shrink_to_fit();
+    POINTBUFFERMESHINIT();
+}

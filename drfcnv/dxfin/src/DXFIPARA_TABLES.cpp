@@ -1,0 +1,421 @@
+// Module DXFIPARA, tables: the line types, layers, text styles and pens that
+// map the DXF file's names and colours onto the draft's line kinds, layer
+// numbers, fonts and pens, loaded from the input conditions and the TABLES
+// section. Full tables drop further entries and log it once.
+#include <algorithm>
+#include <cmath>
+
+#include "dbcstext/dbcstext.h"
+#include "drfcnv/newdrfmk.h"
+#include "drfcnv/str_srv.h"
+#include "dxfin.h"
+
+namespace {
+
+struct tables_state {
+    std::vector<lno_dat> LNO_DAT;
+    std::vector<lay_dat> LAY_DAT;
+    lay_dat LAY0_DAT;
+    std::vector<fon_dat> FON_DAT;
+    jkn_pen PEN_DAT[256] = {};
+    dim_mode_rec DIM_DAT;
+    int16_t HAT_DAT = 1;
+    int8_t PRM_DAT[JKN_PRM_MAX] = {};
+    int16_t CUR_LAY = 0, CUR_PEN = 1, CUR_FONT = 0;
+    bool BYBLOCK_ON = false;
+    std::string BYBLOCK_LAY, BYBLOCK_LKD;
+    int16_t BYBLOCK_PEN = 0;
+};
+tables_state TB;
+
+int16_t LKNDSTYLEID(const std::string& nam) {
+    for (size_t i = 0; i < TB.LNO_DAT.size(); ++i)
+        if (TB.LNO_DAT[i].lnam == nam) return static_cast<int16_t>(i + 1);
+    return 0;
+}
+
+int16_t FONTSTYLEID(const std::string& nam) {
+    for (size_t i = 0; i < TB.FON_DAT.size(); ++i)
+        if (TB.FON_DAT[i].fonnam == nam) return static_cast<int16_t>(i + 1);
+    return 0;
+}
+
+int16_t LAYNO_GET(const std::string& laynam) {
+    std::string key;
+    NAME_SET(laynam, 32, key);
+    for (const auto& e : TB.LAY_DAT)
+        if (e.Gasou == key) return e.layno;
+    return -1;
+}
+
+bool LAYNOARI(int16_t Lay) {
+    return std::any_of(TB.LAY_DAT.begin(), TB.LAY_DAT.end(),
+                       [&](const lay_dat& e) { return e.layno == Lay; });
+}
+
+int16_t NEXTLAYNOGET() {
+    for (int16_t n = 1; n <= 999; ++n)
+        if (!LAYNOARI(n)) return n;
+    return 1;
+}
+
+std::string UpperName(std::string_view s) {
+    std::string n;
+    NAME_SET(s, 16, n);
+    UPCASE(n);
+    return n;
+}
+
+void LtypePut(DBCB& cb) {
+    std::string name;
+    NAME_SET(LTYPE_NAME_GET(), 16, name);
+    if (LKNDSTYLEID(name) > 0) return;
+    if (TB.LNO_DAT.size() >= LNO_MAX) {
+        DXFIN_CAP_REACHED("more than 999 line types: the rest is dropped");
+        return;
+    }
+    const double SCALE = TRAN_SCALE_GET();
+    lno_dat e;
+    e.lnam = name;
+    int16_t cnt = LTYPE_COUNT_GET();
+    if (cnt % 2 != 0) --cnt;
+    switch (cnt) {
+        case 2:
+            e.lno = 2;
+            break;
+        case 4:
+            e.lno = 3;
+            break;
+        case 6:
+            e.lno = 4;
+            break;
+        case 8:
+            e.lno = 5;
+            break;
+        case 10:
+            e.lno = 6;
+            break;
+        default:
+            e.lno = 0;
+            break;
+    }
+    double len[11] = {};
+    for (int16_t i = 1; i <= 10; ++i) {
+        if (i <= cnt) {
+            len[i] = std::fabs(LTYPE_LENGTH_GET(i) * SCALE);
+            if (len[i] < 0.00001) len[i] = 0.2;
+        }
+    }
+    auto pitches = [&](int16_t kind) { XCAD_GETLINEPITCH(cb, kind, len[1], len[2], len[3]); };
+    if (e.lno == 2) {
+        e.segcnt = 2;
+        if (len[1] - 0.5 < 0.00001 && len[2] - 0.5 < 0.00001) {
+            e.lno = 1;
+            e.segcnt = 0;
+            len[1] = len[2] = 0;
+        } else if (len[1] + len[2] < 0.1) {
+            pitches(2);
+        }
+        e.segs[0] = len[1];
+        e.segs[1] = len[2];
+    } else if (e.lno >= 3 && e.lno <= 5) {
+        if (len[1] + len[2] + len[3] < 0.1) pitches(e.lno);
+        e.segcnt = static_cast<uint8_t>((e.lno - 1) * 2);
+        e.segs[0] = len[1];
+        e.segs[1] = len[2];
+        e.segs[2] = len[3];
+        e.segs[3] = len[2];
+        if (e.lno >= 4) e.segs[4] = e.segs[2], e.segs[5] = e.segs[3];
+        if (e.lno == 5) e.segs[6] = e.segs[2], e.segs[7] = e.segs[3];
+    } else {
+        e.segcnt = e.lno == 0 ? 0 : static_cast<uint8_t>(cnt);
+        for (int i = 0; i < 10; ++i) e.segs[i] = len[i + 1];
+    }
+    for (int i = 0; i < e.segcnt; ++i) e.segs[i] = NORMALYZESEGS(e.segs[i]);
+    TB.LNO_DAT.push_back(e);
+}
+
+void LayerPut(bool pdm_prtout_flg) {
+    const std::string p2 = GET_PARA_STR(2);
+    if (LAYNO_GET(p2) >= 0) return;
+    const bool zero = p2 == "0" && !pdm_prtout_flg;
+    if (!zero && TB.LAY_DAT.size() >= LAY_MAX) {
+        DXFIN_CAP_REACHED("more than 1000 layers: the rest is dropped");
+        return;
+    }
+    lay_dat e;
+    NAME_SET(p2, 32, e.Gasou);
+    DXFINJOKENWORKFIND(e.Gasou, e.layno, e.laynam);
+    if (e.layno < 0) e.laynam.clear();
+    NAME_SET(GET_PARA_STR(6), 16, e.lnam);
+    const int16_t p62 = GET_PARA60_79(62);
+    e.Pen = p62;
+    e.disp = (GET_PARA60_79(70) & 1) != 0 || p62 <= 0 ? NON_WORK_LAY : 1;
+    if (zero) {
+        TB.LAY0_DAT = e;
+    } else {
+        TB.LAY_DAT.push_back(e);
+    }
+}
+
+void StylePut() {
+    const std::string p2 = GET_PARA_STR(2);
+    const std::string p3 = GET_PARA_STR(3);
+    const bool tate = TEXT_TATE();
+    const bool isTateFnt = !p3.empty() && p3[0] == '@';
+    const std::string name = UpperName(p2);
+    if (const int16_t id = FONTSTYLEID(name); id > 0) {
+        TB.FON_DAT[id - 1].tate = tate;
+        TB.FON_DAT[id - 1].isTateFnt = isTateFnt;
+        return;
+    }
+    if (TB.FON_DAT.size() >= FON_MAX) {
+        DXFIN_CAP_REACHED("more than 100 text styles: the rest is dropped");
+        return;
+    }
+    fon_dat f;
+    f.fonnam = name;
+    f.font = TB.CUR_FONT;
+    f.tate = tate;
+    f.isTateFnt = isTateFnt;
+    TB.FON_DAT.push_back(f);
+}
+
+}  // namespace
+
+void NAME_SET(std::string_view MOJ, int16_t len, std::string& nam) {
+    std::string moj;
+    STRINGCOPY2(MOJ.substr(0, std::min<size_t>(MOJ.size(), 255)), 1, 80, moj);
+    if (moj.size() > static_cast<size_t>(len)) {
+        STRINGCOPY2(moj, 1, len, nam);
+    } else {
+        nam = moj;
+    }
+}
+
+double NORMALYZESEGS(double pitch) { return std::clamp(std::fabs(pitch), 0.1, 100.0); }
+
+namespace {
+
+int16_t SARCHLAYERNOTBLNO(int16_t layno) {
+    for (size_t i = 0; i < TB.LAY_DAT.size(); ++i)
+        if (TB.LAY_DAT[i].layno == layno) return static_cast<int16_t>(i + 1);
+    return 0;
+}
+
+void LTYPE_GET(const std::string& lnam, ltype& lt) {
+    std::string key;
+    NAME_SET(lnam, 16, key);
+    for (const auto& e : TB.LNO_DAT) {
+        if (e.lnam != key) continue;
+        lt = ltype{};
+        lt.lno = e.lno;
+        lt.segcnt = std::min<uint8_t>(e.segcnt, 10);
+        for (int i = 0; i < lt.segcnt; ++i) lt.segs[i] = static_cast<float>(e.segs[i]);
+        lt.namNo = 0;
+        return;
+    }
+    JISSEN_SET(lt);
+}
+
+}  // namespace
+
+void LAYPEN_GET(bool paint, int16_t& Lay, int16_t& Pen) {
+    const std::string p8 = GET_PARA_STR(8);
+    if (TB.BYBLOCK_ON && (p8 == "BYBLOCK" || p8 == "0" || p8.empty())) {
+        Lay = LAYNO_GET(TB.BYBLOCK_LAY);
+    } else {
+        Lay = LAYNO_GET(p8);
+    }
+    const int16_t p62 = GET_PARA60_79(62);
+    int16_t colour = TB.BYBLOCK_ON && p62 == 0 ? TB.BYBLOCK_PEN : p62;
+    if (colour == 0) {
+        const int16_t at = SARCHLAYERNOTBLNO(Lay);
+        if (at > 0) colour = TB.LAY_DAT[at - 1].Pen;
+    }
+    colour = static_cast<int16_t>(colour & 255);
+    if (colour == 0) colour = 256;
+    Pen = paint ? TB.PEN_DAT[colour - 1].Pnt : TB.PEN_DAT[colour - 1].Pen;
+    if (Lay < 0 || Lay > 999) Lay = TB.CUR_LAY;
+    if (Pen < 1 || Pen > 9999) Pen = TB.CUR_PEN;
+}
+
+void LKIND_GET(int16_t pkd, int16_t layno, ltype& lt) {
+    const std::string p6 = GET_PARA_STR(6);
+    std::string name = TB.BYBLOCK_ON && (p6 == "BYBLOCK" || p6.empty()) ? TB.BYBLOCK_LKD : p6;
+    if (name.empty()) {
+        const int16_t at = SARCHLAYERNOTBLNO(layno);
+        if (at > 0) name = TB.LAY_DAT[at - 1].lnam;
+    }
+    LTYPE_GET(name, lt);
+    if (lt.lno < 0 && pkd != PKD_Line) JISSEN_SET(lt);
+}
+
+void FONT_GET(std::string_view nam, int16_t& font, double& hscl, double& ascl, bool& tate, bool& isTateFnt) {
+    const std::string key = UpperName(nam.empty() ? std::string_view("STANDARD") : nam);
+    if (const int16_t id = FONTSTYLEID(key); id > 0) {
+        const auto& f = TB.FON_DAT[id - 1];
+        font = f.font;
+        hscl = f.HScl;
+        ascl = f.AScl;
+        tate = f.tate;
+        isTateFnt = f.isTateFnt;
+        return;
+    }
+    font = TB.CUR_FONT;
+    hscl = ascl = 1.0;
+    tate = isTateFnt = false;
+}
+
+void INS_DIM_LAYINF_SET() {
+    NAME_SET(GET_PARA_STR(8), 80, TB.BYBLOCK_LAY);
+    TB.BYBLOCK_PEN = GET_PARA60_79(62);
+    NAME_SET(GET_PARA_STR(6), 80, TB.BYBLOCK_LKD);
+    TB.BYBLOCK_ON = true;
+}
+
+void INS_DIM_LAYINF_CLEAR() {
+    TB.BYBLOCK_LAY.clear();
+    TB.BYBLOCK_LKD.clear();
+    TB.BYBLOCK_PEN = 0;
+    TB.BYBLOCK_ON = false;
+}
+
+void TABLES_BUFF_INIT() {
+    TB.LNO_DAT.clear();
+    TB.LAY_DAT.clear();
+    TB.LAY0_DAT = lay_dat{};
+    TB.FON_DAT.clear();
+}
+
+void DXFINJOKENSET(DBCB& cb) {
+    DXFINJOKENREAD(cb);
+    int32_t v = 0;
+    XCAD_GETCURLAYER(cb, v);
+    TB.CUR_LAY = static_cast<int16_t>(v);
+    XCAD_GETCURPEN(cb, v);
+    TB.CUR_PEN = static_cast<int16_t>(v);
+    if (XCAD_ISEXFONT(cb)) {
+        XCAD_GETCUREXFONT(cb, v);
+    } else {
+        XCAD_GETCURFONT(cb, v);
+    }
+    TB.CUR_FONT = static_cast<int16_t>(v);
+    std::vector<jkn_lknd> lknd;
+    GETDXFINJOKENLKND(lknd);
+    for (const auto& k : lknd) {
+        if (TB.LNO_DAT.size() >= LNO_MAX) break;
+        if (k.Lkind == 9) continue;
+        lno_dat e;
+        NAME_SET(k.Lstyl, 16, e.lnam);
+        e.lno = k.Lkind;
+        switch (k.Lkind) {
+            case 2:
+                e.segcnt = 2;
+                break;
+            case 3:
+                e.segcnt = 4;
+                break;
+            case 4:
+                e.segcnt = 6;
+                break;
+            case 5:
+                e.segcnt = 8;
+                break;
+            default:
+                e.segcnt = 0;
+                break;
+        }
+        if (k.Lkind >= 2 && k.Lkind <= 5) {
+            e.segs[0] = NORMALYZESEGS(k.l1);
+            e.segs[1] = NORMALYZESEGS(k.l2);
+            for (int pair = 1; pair < e.segcnt / 2; ++pair) {
+                e.segs[pair * 2] = NORMALYZESEGS(k.l3);
+                e.segs[pair * 2 + 1] = NORMALYZESEGS(k.l2);
+            }
+        }
+        TB.LNO_DAT.push_back(e);
+    }
+    GETDXFINJOKENPEN(TB.PEN_DAT);
+    XCAD_GETDIMMODE(cb, TB.DIM_DAT);
+    TB.DIM_DAT.mode1.dim_arrow.str_flg = true;
+    GETDXFINJOKENHATCH(TB.HAT_DAT);
+    GETDXFINJOKENPRM(TB.PRM_DAT);
+    std::vector<jkn_font> fonts;
+    GETDXFINJOKENFONT(fonts);
+    for (const auto& f : fonts) {
+        if (TB.FON_DAT.size() >= FON_MAX) break;
+        fon_dat e;
+        e.fonnam = UpperName(f.Styl);
+        e.font = f.font;
+        e.HScl = f.HScl;
+        e.AScl = f.AScl;
+        TB.FON_DAT.push_back(e);
+    }
+    DXFINJOKENFINISH();
+}
+
+void TABLE_BUFF_PUT(DBCB& cb, bool pdm_prtout_flg, table_kind table) {
+    switch (table) {
+        case ltype_TABLE:
+            LtypePut(cb);
+            break;
+        case layer_TABLE:
+            LayerPut(pdm_prtout_flg);
+            break;
+        case Style_TABLE:
+            StylePut();
+            break;
+        default:
+            break;
+    }
+}
+
+void GASOU0ARINOSYORI() {
+    if (!TB.LAY0_DAT.Gasou.empty()) {
+        if (TB.LAY_DAT.size() < LAY_MAX) {
+            TB.LAY_DAT.push_back(TB.LAY0_DAT);
+            TB.LAY0_DAT = lay_dat{};
+        } else {
+            DXFIN_CAP_REACHED("more than 1000 layers: the rest is dropped");
+        }
+    }
+    for (auto& e : TB.LAY_DAT) {
+        if (e.layno >= 0) continue;
+        e.layno = NEXTLAYNOGET();
+        NAME_SET(e.Gasou, 16, e.laynam);
+    }
+}
+
+int16_t GET_BUFF_LAYER_COUNT() { return static_cast<int16_t>(TB.LAY_DAT.size()); }
+
+void GET_BUFF_LAYER(int16_t cnt, int16_t& layno, std::string& LayNm, int16_t& disp) {
+    if (cnt < 1 || static_cast<size_t>(cnt) > TB.LAY_DAT.size()) {
+        layno = -1;
+        LayNm.clear();
+        disp = 0;
+        return;
+    }
+    const auto& e = TB.LAY_DAT[cnt - 1];
+    layno = e.layno;
+    LayNm = e.laynam;
+    disp = e.disp;
+}
+
+void GET_BUFF_BYLAYER(int16_t cnt, int16_t& Pen) {
+    Pen = cnt >= 1 && static_cast<size_t>(cnt) <= TB.LAY_DAT.size() ? TB.LAY_DAT[cnt - 1].Pen : int16_t{1};
+}
+
+void GETDIMENSIONDXFINJOKEN(dim_mode_rec& dimmode) { dimmode = TB.DIM_DAT; }
+
+int8_t GETENTITIEDXFINJOKEN(int8_t kind) { return kind >= 0 && kind < JKN_PRM_MAX ? TB.PRM_DAT[kind] : 0; }
+
+const std::vector<lno_dat>& LNO_TABLE() { return TB.LNO_DAT; }
+const std::vector<lay_dat>& LAY_TABLE() { return TB.LAY_DAT; }
+const std::vector<fon_dat>& FON_TABLE() { return TB.FON_DAT; }
+int16_t CUR_FONT_GET() { return TB.CUR_FONT; }
+
+int16_t PEN_TABLE(int16_t colour, bool paint) {
+    const int c = (colour & 255) == 0 ? 256 : (colour & 255);
+    return paint ? TB.PEN_DAT[c - 1].Pnt : TB.PEN_DAT[c - 1].Pen;
+}

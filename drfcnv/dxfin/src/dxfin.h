@@ -1,0 +1,294 @@
+// The DXF reader's own operations, shared by its modules: the main flow with
+// the HEADER and TABLES sections (DXFIMAIN), line reading (DXFIBUFF), the
+// group-value buffer and the layer, line-type, style and pen tables
+// (DXFIPARA), the input conditions (DXFIJKN), the coordinate transformation
+// (DXFITRAN), size checks (DXFICAL), text chains (DXFISTR) and mesh outlines
+// (DXFIMESH). Paths are never cut; results are codes.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "draftdb/records.h"
+#include "drfcnv/convmods.h"
+#include "drfcnv/xcad_mod.h"
+
+// ---- DXFIMAIN --------------------------------------------------------------------
+constexpr int16_t PAPER_COORD = 0, ENTITY_COORD = 1;
+
+// DXFINCONVERTMAIN is declared in drfcnv/convmods.h.
+// Reads one DXF file into the draft.
+void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t CoordMode, bool AutoScale,
+                     double Scale, int16_t& RTN);
+// Runs the outside converter program on DWGNAM; DxfNam := the DXF made beside it.
+void DWG2DXFCONVERT(const std::string& DWGNAM, std::string& DxfNam, int16_t& RTN);
+
+enum header_kind : int16_t {
+    EXTMIN = 0,
+    EXTMAX,
+    LIMMAX,
+    LIMMIN,
+    DIMASZ,
+    DIMEXE,
+    ANGDIR,
+    DIMTXT,
+    ACADVER,
+    HEADER_OTHER
+};
+enum table_kind : int16_t { ltype_TABLE = 0, layer_TABLE, Style_TABLE, TABLE_OTHER };
+header_kind GET_HEADER_KIND(std::string_view name);
+table_kind GET_TABLE_KIND(std::string_view name);
+void GET_HEADER_SECTION(DBCB& cb, bool AutoSize, int16_t CoordMode, bool AutoScale, double Scale,
+                        int16_t& RTN);
+void GET_TABLES_SECTION(DBCB& cb, int16_t CoordMode, int16_t& RTN);
+// The conversion's stop flag and the pen-suffix flag (module state).
+bool DXFIN_STOPPED();
+bool DXFIN_PDM_PRTOUT();
+
+// ---- DXFIBUFF --------------------------------------------------------------------
+constexpr size_t DXF_LINE_MAX = 255;  // bytes kept of a line
+void DXF_FILE_READ_START(const std::string& FNAM, int16_t& rtn);
+// One line without its line end (a trailing CR is dropped), at most 255 bytes
+// cut on a character boundary; false at the end or when nothing is open.
+bool DXF_FILE_READ(std::string& data);
+void DXF_FILE_READ_END(int16_t& rtn);
+// One group pair by the reader's rules: the code line without blanks and
+// tabs, accepted when "0" <= code <= "999" byte-wise (other code lines are
+// dropped alone); the value without blanks and tabs unless the code is "1".
+// False at the end of the file.
+struct dxf_pair {
+    std::string code, value;
+    int16_t no = 0;  // VALINT(code)
+};
+bool DXF_PAIR_READ(dxf_pair& pair);
+// Bytes consumed so far and the file's size (64 bits), and the last
+// percentage shown.
+int64_t DXF_READSIZE();
+int64_t DXF_FSIZE();
+int16_t DXF_READRITU();
+
+// ---- DXFIPARA: group-value buffer --------------------------------------------------
+struct vertex_rec {
+    double X = 0, y = 0, z = 0, bulige = 0;
+};
+constexpr int32_t PNT_BUFF_MAX = 30000;
+
+void PARAM_BUFF_INIT();
+void PARAM_BUFF_PUT(int16_t code, const std::string& value);
+void PARAM_BUFF_PUT_END();
+void PARAM_VERTEX_START();
+void PARAM_LWPOLY_START();
+void PARAM_MLINE_START();
+void PARAM_LEADER_START();
+void PARAM_LTYPE_START();
+void PARAM_LEADER_HOOK(bool& hookdir, bool& hookline, double& hookwide);
+
+void POLY_POINT_BUFFER_INIT();
+int16_t POLY_POINT_BUFFER_MAX();
+bool POLY_POINT_BUFFER_PUT(const vertex_rec& p);
+bool POLY_POINT_BUFFER_ADD(double z);
+void POLY_POINT_BUFFER_GET(int16_t idx, vertex_rec& p);
+void POLY_POINT_BUFFER_CHG(int16_t idx, const vertex_rec& p);
+void POLY_POINT_BUFFER_DEL(int16_t idx);
+
+// Slot readers: the value of group `code` (empty or 0 for a code without a slot).
+std::string GET_PARA_STR(int16_t code);
+double GET_PARA_REAL(int16_t code);
+int16_t GET_PARA60_79(int16_t ParaNo);
+int16_t GET_PARA_INT(int16_t code);  // 60..79, 170..175, 1060..1079
+int32_t GET_PARA90_99(int16_t code);
+void COORDS_GET(double& X, double& y, double& z);
+void COORDE_GET(double& X, double& y, double& z);
+void SIZE_GET(double& Siz);
+void ANGS_GET(double& rad);
+void ANGE_GET(double& rad);
+void INSERT_OBJ_Z_VECTOR_GET(double& p210, double& p220, double& p230);
+void INSERT_OBJ_Z_VECTOR_PUT(double p210, double p220, double p230);
+bool BYTE_BIT_ON(uint8_t bit_data, uint8_t bit_count);
+bool POLY_CLOSED();
+bool TEXT_TATE();
+int16_t GET_POLY_TYPE();
+bool POLY_ARCH_ARI();
+// The line type being read (LTYPE collector).
+const std::string& LTYPE_NAME_GET();
+int16_t LTYPE_COUNT_GET();
+double LTYPE_LENGTH_GET(int16_t i);  // 1..10
+
+// HEADER values.
+void HEADERS_BUFF_INIT();
+void HEADER_BUFF_PUT(header_kind header);
+void GET_HEADER_BUFF_INF(int16_t coord, double& xmin, double& ymin, double& xmax, double& ymax,
+                         bool& ang_flg);
+// True when both $EXTMIN and $EXTMAX were read, all four values are finite and
+// the minimum is not above the maximum in either direction.
+bool HEADER_EXTENTS_OK();
+
+// Conversion scope: the tables and buffers set up for one conversion, and the
+// caps met logged once each.
+void PARA_BUFF_HEAP_INIT(DBCB& cb);
+void PARA_BUFF_HEAP_FINISH();
+void DXFIN_CAP_REACHED(std::string_view what);
+
+// ---- DXFIPARA: layer, line-type, text-style and pen tables ---------------------------
+constexpr int16_t LNO_MAX = 999, LAY_MAX = 1000, FON_MAX = 100;
+constexpr int16_t NON_WORK_LAY = 2;
+constexpr int8_t _TRACE = 0, _CPOLY = 1, _SPOLY = 2, _MLINE = 3, _HATCH = 4, _IMAGE = 5, _READR = 6,
+                 _DIMEN = 7, _GROUP = 8, _OTHER = 18;
+struct lno_dat {
+    std::string lnam;
+    int16_t lno = 0;
+    uint8_t segcnt = 0;
+    double segs[10] = {};
+};
+struct lay_dat {
+    std::string Gasou;
+    int16_t layno = -1;
+    std::string laynam, lnam;
+    int16_t Pen = 1, disp = 1;
+};
+struct fon_dat {
+    int16_t font = -1;
+    std::string fonnam;
+    double HScl = 1.0, AScl = 1.0;
+    bool tate = false, isTateFnt = false;
+};
+void TABLES_BUFF_INIT();
+void DXFINJOKENSET(DBCB& cb);
+void TABLE_BUFF_PUT(DBCB& cb, bool pdm_prtout_flg, table_kind table);
+void GASOU0ARINOSYORI();
+int16_t GET_BUFF_LAYER_COUNT();
+void GET_BUFF_LAYER(int16_t cnt, int16_t& layno, std::string& LayNm, int16_t& disp);
+void GET_BUFF_BYLAYER(int16_t cnt, int16_t& Pen);
+// The draft layer and pen of the entity in the buffer, its line type and the
+// font of a text style; unknown ones fall back to the draft's current layer,
+// pen, a solid line and the current font.
+void LAYPEN_GET(bool paint, int16_t& Lay, int16_t& Pen);
+void LKIND_GET(int16_t pkd, int16_t layno, ltype& lt);
+void FONT_GET(std::string_view nam, int16_t& font, double& hscl, double& ascl, bool& tate, bool& isTateFnt);
+// The by-block layer, colour and line type of the insert or dimension in the
+// buffer, while its block is expanded.
+void INS_DIM_LAYINF_SET();
+void INS_DIM_LAYINF_CLEAR();
+void GETDIMENSIONDXFINJOKEN(dim_mode_rec& dimmode);
+int8_t GETENTITIEDXFINJOKEN(int8_t kind);
+double NORMALYZESEGS(double pitch);
+// nam := MOJ (cut to 80 bytes) cut to len bytes on a character boundary.
+void NAME_SET(std::string_view MOJ, int16_t len, std::string& nam);
+// Read-only views of the tables, for tests.
+const std::vector<lno_dat>& LNO_TABLE();
+const std::vector<lay_dat>& LAY_TABLE();
+const std::vector<fon_dat>& FON_TABLE();
+int16_t PEN_TABLE(int16_t colour, bool paint);
+int16_t CUR_FONT_GET();
+
+// ---- DXFIJKN: input conditions ----------------------------------------------------
+constexpr int32_t DXFIN_FILE_SIZE = 61576;
+constexpr int32_t JKN_HEAD_OFS = 0, JKN_LKND_OFS = 17, JKN_PEN_OFS = 4319, JKN_LAYER_OFS = 5343,
+                  JKN_DIM_OFS = 57345, JKN_HATCH_OFS = 57809, JKN_PRM_OFS = 57811, JKN_FONT_OFS = 57830;
+constexpr int JKN_LKND_MAX = 100, JKN_LAYER_MAX = 1000, JKN_FONT_MAX = 32, JKN_PRM_MAX = 19;
+struct jkn_lknd {
+    std::string Lstyl;  // string[16]
+    int16_t Lkind = 0;
+    double l1 = 0, l2 = 0, l3 = 0;
+};
+struct jkn_pen {
+    int16_t Pen = 0, Pnt = 0;
+};
+struct jkn_layer {
+    std::string Gasou;  // string[32]
+    int16_t layno = 0;
+    std::string laynam;  // string[16]
+};
+struct jkn_font {
+    std::string Styl, Han, Zen;  // string[32]
+    double HScl = 1.0, AScl = 1.0;
+    int16_t font = 0;
+};
+struct jkn_head {
+    int8_t skip = 0;
+    double size = 1.0;
+};
+struct dxfin_joken_rec {
+    std::vector<jkn_lknd> lknd;
+    jkn_pen pen[256];
+    std::vector<jkn_layer> layer;
+    int16_t Pattern = 1;
+    int8_t ChgPrm[JKN_PRM_MAX] = {};
+    std::vector<jkn_font> font;
+};
+// The condition file's bytes (61,576; head and dimension blocks zero), and
+// the record read back from such bytes with every count and length clamped.
+std::string DXFINJOKENBYTES(const dxfin_joken_rec& rec);
+void DXFINJOKENFROMBYTES(std::string_view bytes, dxfin_joken_rec& rec);
+int32_t DXFINJOKENWRITE(DXFINJOKEN& joken);  // also in convmods.h
+void DXFINJOKENREAD(DBCB& cb);
+void DXFINJOKENALLOC();
+void DXFINJOKENFREE();
+void DXFINJOKENFINISH();
+void GETDXFINJOKENLKND(std::vector<jkn_lknd>& lknd);
+void GETDXFINJOKENPEN(jkn_pen (&pen)[256]);
+int16_t GETDXFINJOKENLAYERCOUNT();
+void GETDXFINJOKENLAYER(jkn_layer& entry, int16_t index);
+void GETDXFINJOKENHATCH(int16_t& Pattern);
+void GETDXFINJOKENPRM(int8_t (&prm)[JKN_PRM_MAX]);
+void GETDXFINJOKENHEAD(jkn_head& head);
+void GETDXFINJOKENFONT(std::vector<jkn_font>& font);
+void DXFINJOKENWORKFIND(std::string_view name, int16_t& layno, std::string& laynam);
+void JOKENSTRUPCASE(std::string& s);
+// The condition work file of the last DXFINJOKENREAD ("" when none), and its
+// removal (the end of a conversion).
+const std::string& DXFINJOKENWORKNAME();
+void DXFINJOKENWORKDELETE();
+// The font kept by the last DXFINJOKENWRITE (0 before the first).
+int16_t DXFINJOKENKEPTFONT();
+
+// ---- DXFITRAN: coordinate transformation ---------------------------------------------
+void TRAN_PARAM_SET(int16_t mode, int16_t layno, double scale, double xoff, double yoff);
+void TRAN_POINT(DBCB& cb, double& x, double& y);
+void TRAN_LENGTH(DBCB& cb, double& len);
+void TRAN_ANGLE(DBCB& cb, double& ang);
+double TRAN_SCALE_GET();
+void INSERT_TRAN_SET(double basex, double basey, double basez, double insx, double insy, double insz,
+                     double sclx, double scly, double sclz, double rot);
+void INSERT_TRAN_POINT(double& x, double& y, double& z);
+void INSERT_TRAN_XY(double& x, double& y);
+void INSERT_TRAN_LENGTH(double& len);
+void INSERT_TRAN_ANGLE(double& ang);
+void OCS_MATRIX_INIT();
+void OCS_MATRIX_SET(double nx, double ny, double nz);
+void OCS_MATRIX_RESET();
+void OCS_TO_WCS(double& x, double& y, double& z);
+// Reduces an angle of any size into [0, 2π) (non-finite: 0) the way the
+// normalising loops do, without looping on huge values.
+double DXFIN_ANGLE_REDUCE(double a);
+
+// ---- DXFICAL: size checks ---------------------------------------------------------
+bool SIZE_OK(double size);
+bool LINE_OK(double xs, double ys, double xe, double ye);
+bool LINE_OK_LENG(double xs, double ys, double xe, double ye, double& len);
+bool DB_SHAPE_OK(const shape_rec& shap);
+void POLY_LEADER_HOOK_CALC();
+bool POLY_SHAPE_OK(DBCB& dbcb, bool ins);
+
+// ---- DXFISTR: text chains ---------------------------------------------------------
+constexpr int32_t STR_TEXT_MAX = 8000;
+void STR_BUFF_INIT();
+void STR_BUFF_PUT(int16_t font, bool hankaku_ok, bool tategaki, bool isTateFnt, double hscl, double wscl,
+                  double ascl, double size, double ratio, double slant, double xs, double ys, double xe,
+                  double ye, std::string_view text);
+bool STR_BUFF_GET(int16_t index, int16_t& font, double& size, double& ratio, double& slant, double& xs,
+                  double& ys, double& xe, double& ye, std::string& strg);
+int16_t STR_BUFF_COUNT();
+bool STR_BUFF_ISTATEFONT();
+bool STR_BUFF_ISTATEGAKI();
+
+// ---- DXFIMESH: mesh outlines ------------------------------------------------------
+constexpr int32_t MESH_FACE_MAX = 65535;
+void POINTBUFFERMESHINIT();
+void POINTBUFFERSUBCOPY();
+bool POINTBUFFERKINDGET();
+// A face of up to four DXF vertex numbers (0: none).
+bool POINTBUFFERMESHPUT(int16_t idx1, int16_t idx2, int16_t idx3, int16_t idx4);
+bool POINTBUFFERMESHCALCSET();
+int32_t POINTBUFFERMESHCOUNT();

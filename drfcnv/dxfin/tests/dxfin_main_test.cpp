@@ -1,0 +1,542 @@
+// The DXF reader's main flow on small files written in code: the group-pair
+// rules on LF and CR LF copies, sections read past, the copy into the work
+// folder and its failure, the DWG converter programs and their argument
+// vectors, the HEADER's paper, scale and frame polyline, and the TABLES'
+// layers and line types. Every test checks that no work file is left.
+#include <cmath>
+
+#include "drfcnv/str_srv.h"
+#include "dxfin_test_support.h"
+
+namespace {
+
+using namespace dxfin_test;
+
+struct Pair {
+    std::string code, value;
+    bool operator==(const Pair&) const = default;
+};
+
+std::vector<Pair> ReadPairs(const std::string& windows_path) {
+    std::vector<Pair> out;
+    int16_t rtn = -5;
+    DXF_FILE_READ_START(windows_path, rtn);
+    EXPECT_EQ(rtn, 0);
+    dxf_pair p;
+    while (DXF_PAIR_READ(p)) {
+        out.push_back({p.code, p.value});
+        EXPECT_EQ(p.no, VALINT(p.code));
+    }
+    DXF_FILE_READ_END(rtn);
+    return out;
+}
+
+TEST_F(Reader, PairRulesHoldOnLfAndCrLfCopies) {
+    const std::vector<std::string> lines = {
+        "  0",    "SECTION", "ABC", "\t2",           " HEAD ER\t", "",       "999", "a comment", "1000",
+        "x data", "-1",      "  1", "  two  words ", "  8",        " LAY 1", "0",   "EOF"};
+    const std::vector<Pair> want = {{"0", "SECTION"},  {"2", "HEADER"},        {"999", "acomment"},
+                                    {"1000", "xdata"}, {"1", "  two  words "}, {"8", "LAY1"},
+                                    {"0", "EOF"}};
+    for (const char* eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(eol[0] == '\r' ? "CR LF" : "LF");
+        Write(Text(lines, eol));
+        EXPECT_EQ(ReadPairs("C:\\IN\\T.DXF"), want);
+    }
+    // The last line without a line end is read too; a code line without its
+    // value ends the reading.
+    Write("0\r\nEOF");
+    EXPECT_EQ(ReadPairs("C:\\IN\\T.DXF"), (std::vector<Pair>{{"0", "EOF"}}));
+    Write("0\r\nSECTION\r\n2\r\n");
+    EXPECT_EQ(ReadPairs("C:\\IN\\T.DXF"), (std::vector<Pair>{{"0", "SECTION"}}));
+}
+
+TEST_F(Reader, LongLinesKeep255BytesOnACharacterBoundaryAndSizesCountInSixtyFourBits) {
+    // 254 ASCII bytes and then "あ" (2 bytes): the character would end at 256.
+    const std::string sj = "\x82\xa0";
+    const std::string value = std::string(254, 'a') + sj + "tail";
+    Write(Text({"1", value, "0", "EOF"}));
+    const auto pairs = ReadPairs("C:\\IN\\T.DXF");
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0].value, std::string(254, 'a'));
+    EXPECT_EQ(DXF_READSIZE(), static_cast<int64_t>(1 + 2 + value.size() + 2 + 1 + 2 + 3 + 2));
+    int16_t rtn = 0;
+    DXF_FILE_READ_START("C:\\IN\\NONE.DXF", rtn);
+    EXPECT_EQ(rtn, -1);
+}
+
+TEST_F(Reader, SectionsOtherThanHeaderAndTablesAreReadPast) {
+    // A HEADER inside OBJECTS and a LAYER inside ENTITIES must not count.
+    std::vector<std::pair<int, std::string>> g;
+    auto add = [&](const std::vector<std::pair<int, std::string>>& v) {
+        g.insert(g.end(), v.begin(), v.end());
+    };
+    add(Section("CLASSES", {{0, "CLASS"}, {1, "ACDBDICTIONARYWDFLT"}}));
+    add(Section("BLOCKS", {{0, "BLOCK"}, {2, "B1"}, {0, "ENDBLK"}}));
+    add(Section("ENTITIES", {{0, "LAYER"}, {2, "HIDDEN"}, {62, "1"}}));
+    add(Section(
+        "OBJECTS",
+        {{2, "HEADER"}, {9, "$EXTMIN"}, {10, "0"}, {20, "0"}, {9, "$EXTMAX"}, {10, "50"}, {20, "40"}}));
+    add({{0, "EOF"}});
+    for (const char* eol : {"\n", "\r\n"}) {
+        NewDraft();
+        Write(Text(Groups(g), eol));
+        EXPECT_EQ(Convert(true, 0, true), 0);
+        double x0, y0, x1, y1;
+        GET_PSIZE(cb_, x0, y0, x1, y1);
+        EXPECT_EQ(x1, 420.0);
+        EXPECT_EQ(y1, 297.0);
+        EXPECT_EQ(Records(), 0);
+        int16_t max = 0;
+        MAX_LAYER(cb_, max);
+        EXPECT_EQ(max, 1);
+        const std::string log = Log();
+        const std::string line = "DXF: BLOCKS section is not converted in this build";
+        ASSERT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << "logged once";
+        EXPECT_NE(log.find("DXF: ENTITIES section is not converted"), std::string::npos);
+    }
+}
+
+TEST_F(Reader, AFailedCopyGivesItsCodeAndLogLinesAndReadsNothing) {
+    const int32_t rtn = Convert(true, 0, true, 1.0, false, "C:\\IN\\MISSING.DXF");
+    EXPECT_NE(rtn, 0);
+    const std::string log = Log();
+    EXPECT_NE(log.find("CODE,Q915," + std::to_string(rtn) + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("ﾃﾝﾎﾟﾗﾘﾌｧｲﾙのｺﾋﾟｰに失敗しました。"), std::string::npos);
+    EXPECT_NE(log.find("####,Q915,DxfFile[C:\\IN\\MISSING.DXF]"), std::string::npos);
+    EXPECT_NE(log.find("####,Q915,TempDxf[" + work_windows_ + "########.DXF]"), std::string::npos);
+    EXPECT_EQ(Records(), 0);
+}
+
+TEST_F(Reader, AFileEndingInsideASectionLosesItsClosingWorkAndSaysSo) {
+    auto g = Groups({{0, "SECTION"}, {2, "HEADER"}});
+    auto ext = Groups(Extents(0, 0, 400, 100));
+    g.insert(g.end(), ext.begin(), ext.end());
+    Write(Text(g));
+    EXPECT_EQ(Convert(true, 0, true), 0);
+    double x0, y0, x1, y1;
+    GET_PSIZE(cb_, x0, y0, x1, y1);
+    EXPECT_EQ(x1, 420.0);
+    EXPECT_EQ(Records(), 0) << "no frame polyline";
+    EXPECT_NE(Log().find("DXF: the file ends inside the HEADER section"), std::string::npos);
+}
+
+// ---- DWG input -----------------------------------------------------------------------
+
+void InstallConverter(const std::string& name, const std::string& mode) {
+    std::string folder;
+    DRIVETESTDIRECTORY(44, folder);
+    const fs::path dir = win::MapPath(folder);
+    fs::create_directories(dir);
+    fs::copy_file(karvo_testing::BuildDir() / "test-programs" / "dxfout_dwg_standin", dir / name,
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(dir / (name + ".mode")) << mode << "\n";
+}
+
+std::vector<std::string> RecordedArgs(const std::string& name) {
+    std::string folder;
+    DRIVETESTDIRECTORY(44, folder);
+    std::ifstream in(win::MapPath(folder) / (name + ".args"), std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    return args;
+}
+
+TEST_F(Reader, DwgConverterProgramsGetTheirArgumentVectorsAndTheirDxfIsRead) {
+    const std::string dwg = work_windows_ + "########.DWG";
+    const std::string dxf = work_windows_ + "########.DXF";
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> installed;
+        std::string runs;
+        std::vector<std::string> args;
+        int32_t rtn;
+    };
+    const Case cases[] = {
+        {{{"DWGSHIFTEX.EXE", "write"}, {"DWGSHIFT.EXE", "write"}},
+         "DWGSHIFTEX.EXE",
+         {dwg, dxf, "DXF", "INFILE", "NOSET"},
+         0},
+        {{{"DWGSHIFT.EXE", "write"}, {"DSHIFTER", "write"}}, "DWGSHIFT.EXE", {dwg, "DXF"}, 0},
+        {{{"DSHIFTER", "write"}}, "DSHIFTER", {dwg, "DXF"}, 0},
+        {{{"DSHIFTER", "fail"}}, "DSHIFTER", {dwg, "DXF"}, 7},
+        {{{"DSHIFTER", ""}}, "DSHIFTER", {dwg, "DXF"}, -1},
+    };
+    std::string folder;
+    DRIVETESTDIRECTORY(44, folder);
+    const fs::path programs = win::MapPath(folder);
+    auto g = Groups(Section("HEADER", Extents(0, 0, 400, 100)));
+    g.push_back("  0");
+    g.push_back("EOF");
+    Write("DWG stand-in\n" + Text(g), "T.DWG");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.runs + " " + std::to_string(c.rtn));
+        NewDraft();
+        for (const char* n : {"DWGSHIFTEX.EXE", "DWGSHIFT.EXE", "DSHIFTER"}) {
+            fs::remove(programs / n);
+            fs::remove(programs / (std::string(n) + ".args"));
+        }
+        for (const auto& [name, mode] : c.installed) InstallConverter(name, mode);
+        EXPECT_EQ(Convert(true, 0, false, 1.0, false, "C:\\IN\\T.DWG", true), c.rtn);
+        EXPECT_EQ(RecordedArgs(c.runs), c.args);
+        for (const auto& [name, mode] : c.installed)
+            if (name != c.runs) {
+                EXPECT_FALSE(fs::exists(programs / (name + ".args"))) << name;
+            }
+        double x0, y0, x1, y1;
+        GET_PSIZE(cb_, x0, y0, x1, y1);
+        const std::string log = Log();
+        if (c.rtn == 0) {
+            EXPECT_EQ(x1, 400.0);
+            EXPECT_EQ(y1, 100.0);
+            EXPECT_EQ(log.find("DXFN,Q915,"), std::string::npos);
+        } else {
+            EXPECT_EQ(x1, 420.0);
+            EXPECT_NE(log.find("DWG変換に失敗しました。"), std::string::npos);
+            EXPECT_NE(log.find("DXFN,Q915," + dxf), std::string::npos);
+        }
+        EXPECT_TRUE(fs::is_empty(work_));
+    }
+}
+
+// ---- HEADER --------------------------------------------------------------------------
+
+TEST_F(Reader, HeaderSetsPaperAndScaleOnlyFromSoundExtents) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> header;
+        bool auto_size, auto_scale;
+        int16_t mode;
+        double frame_w, frame_h;
+        double paper_w, paper_h, scale;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"no extents", {{9, "$ACADVER"}, {1, "AC1009"}}, true, true, 0, 420, 297, 420, 297, 1.0},
+        {"0.1 wide", Extents(0, 0, 0.1, 50), true, false, 0, 420, 297, 420, 297, 1.0},
+        {"4 x 1 into A3", Extents(10, 20, 14, 21), false, true, 0, 420, 297, 420, 297, 105.0},
+        {"paper from extents", Extents(0, 0, 400, 100), true, true, 0, 420, 297, 400, 100, 1.0},
+        {"layer mode", Extents(0, 0, 400, 100), true, true, 1, 420, 297, 400, 100, 0.001},
+        {"ezdxf empty drawing", Extents(1e20, 1e20, -1e20, -1e20), true, true, 0, 420, 297, 420, 297, 1.0},
+        {"infinite", Extents(0, 0, inf, 100), true, true, 0, 420, 297, 420, 297, 1.0},
+        {"zero-width frame", Extents(0, 0, 4, 1), false, true, 0, 0, 297, 0, 297, 1.0},
+        {"flat frame", Extents(0, 0, 4, 1), false, true, 0, 420, 0, 420, 0, 1.0},
+        {"zero frame", Extents(0, 0, 4, 1), false, true, 0, 0, 0, 0, 0, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewDraft(c.frame_w, c.frame_h);
+        auto g = Groups(Section("HEADER", c.header));
+        g.push_back("  0");
+        g.push_back("EOF");
+        Write(Text(g));
+        ASSERT_EQ(Convert(c.auto_size, c.mode, c.auto_scale), 0);
+        double x0, y0, x1, y1;
+        GET_PSIZE(cb_, x0, y0, x1, y1);
+        EXPECT_EQ(x1, c.paper_w);
+        EXPECT_EQ(y1, c.paper_h);
+        EXPECT_DOUBLE_EQ(TRAN_SCALE_GET(), c.scale);
+        for (double v : {x0, y0, x1, y1}) EXPECT_TRUE(std::isfinite(v));
+        if (c.mode == 1) {
+            std::string name;
+            int16_t group = 0, kei = 0, rtn = 1;
+            lay_trans t{};
+            int32_t cur = 0;
+            XCAD_GETMODELAYER(cb_, cur);
+            REP_LAYER(cb_, static_cast<int16_t>(cur), name, group, kei, t, rtn);
+            EXPECT_EQ(rtn, 0);
+            EXPECT_DOUBLE_EQ(t.SXF, 1.0);
+            EXPECT_DOUBLE_EQ(t.SYF, 1.0);
+        }
+    }
+    // The offset carries the extents' corner to the frame's.
+    NewDraft();
+    auto g = Groups(Section("HEADER", Extents(10, 20, 14, 21)));
+    Write(Text(g));
+    ASSERT_EQ(Convert(false, 0, true), 0);
+    double x = 10, y = 20;
+    TRAN_POINT(cb_, x, y);
+    EXPECT_DOUBLE_EQ(x, 0.0);
+    EXPECT_DOUBLE_EQ(y, 0.0);
+    x = 14;
+    y = 21;
+    TRAN_POINT(cb_, x, y);
+    EXPECT_DOUBLE_EQ(x, 420.0);
+    EXPECT_DOUBLE_EQ(y, 105.0);
+}
+
+TEST_F(Reader, FramePolylineGoesOnlyIntoAnEmptyDraft) {
+    auto g = Groups(Section("HEADER", Extents(0, 0, 400, 100)));
+    Write(Text(g));
+    ASSERT_EQ(Convert(true, 0, false), 0);
+    ASSERT_EQ(Records(), 1);
+    DB_SEEK(cb_, 1);
+    shape_rec r{};
+    ASSERT_EQ(DB_READ_EX(cb_, r), 0);
+    EXPECT_EQ(r.head.pkd, PKD_POLY);
+
+    NewDraft();
+    shape_rec line{};
+    line.line = {{PKD_Line, 1, 1, 1}, {}, 0, 0, 10, 10};
+    DB_EOF(cb_);
+    DB_WRITE_EX(cb_, line);
+    ASSERT_EQ(Convert(true, 0, false), 0);
+    EXPECT_EQ(Records(), 1);
+}
+
+// ---- TABLES --------------------------------------------------------------------------
+
+std::vector<std::pair<int, std::string>> Layer(const std::string& name, int colour, int flags = 0,
+                                               const std::string& ltype = "CONTINUOUS") {
+    return {{0, "LAYER"}, {2, name}, {70, std::to_string(flags)}, {62, std::to_string(colour)}, {6, ltype}};
+}
+
+std::string TablesFile(const std::vector<std::vector<std::pair<int, std::string>>>& entries,
+                       const char* table) {
+    std::vector<std::pair<int, std::string>> body{{0, "TABLE"}, {2, table}, {70, "9"}};
+    for (const auto& e : entries) body.insert(body.end(), e.begin(), e.end());
+    body.push_back({0, "ENDTAB"});
+    auto g = Groups(Section("TABLES", body));
+    g.push_back("  0");
+    g.push_back("EOF");
+    return Text(g);
+}
+
+struct DraftLayer {
+    int16_t no;
+    std::string name;
+};
+
+std::vector<DraftLayer> Layers(DBCB& cb) {
+    std::vector<DraftLayer> out;
+    int16_t max = 0;
+    MAX_LAYER(cb, max);
+    for (int16_t n = 1; n <= max; ++n) {
+        std::string name;
+        int16_t group = 0, kei = 0, rtn = 1;
+        lay_trans t{};
+        REP_LAYER(cb, n, name, group, kei, t, rtn);
+        if (rtn == 0) out.push_back({n, name});
+    }
+    return out;
+}
+
+TEST_F(Reader, LayersTakeTheConditionsNumbersAndTheSmallestFreeOthers) {
+    dxfin_joken_rec rec;
+    rec.layer = {{"b", 5, "BEE"}};
+    for (int i = 0; i < 256; ++i) rec.pen[i] = {static_cast<int16_t>(i + 1), static_cast<int16_t>(i + 1)};
+    std::ofstream(cond_dir_ / "DXFIN.XXX", std::ios::binary) << DXFINJOKENBYTES(rec);
+    Write(TablesFile({Layer("A", 1), Layer("0", 7), Layer("B", 3), Layer("WALL A", 4), Layer("OFF", -2, 0),
+                      Layer("FROZEN", 2, 1)},
+                     "LAYER"));
+    ASSERT_EQ(Convert(), 0);
+    struct Want {
+        const char* gasou;
+        int16_t layno, disp;
+    };
+    const Want want[] = {{"A", 1, 1},   {"B", 5, 1},      {"WALLA", 2, 1},
+                         {"OFF", 3, 2}, {"FROZEN", 4, 2}, {"0", 6, 1}};
+    const auto& t = LAY_TABLE();
+    ASSERT_EQ(t.size(), std::size(want));
+    for (size_t i = 0; i < t.size(); ++i) {
+        EXPECT_EQ(t[i].Gasou, want[i].gasou) << i;
+        EXPECT_EQ(t[i].layno, want[i].layno) << i;
+        EXPECT_EQ(t[i].disp, want[i].disp) << i;
+    }
+    EXPECT_EQ(t[4].Pen, 2);
+    const auto layers = Layers(cb_);
+    auto name_of = [&](int16_t no) {
+        for (const auto& l : layers)
+            if (l.no == no) return l.name;
+        return std::string("?");
+    };
+    EXPECT_EQ(name_of(1), "A               ");
+    EXPECT_EQ(name_of(5), "BEE             ");
+    EXPECT_EQ(name_of(2), "WALLA           ");
+    EXPECT_EQ(name_of(6), "0               ");
+    EXPECT_TRUE(fs::is_empty(work_)) << "condition work file deleted";
+
+    // "A", "0", "B" with only "B" listed (as 5): "0" moves to the end.
+    NewDraft();
+    Write(TablesFile({Layer("A", 1), Layer("0", 7), Layer("B", 3)}, "LAYER"));
+    ASSERT_EQ(Convert(), 0);
+    std::vector<std::pair<std::string, int16_t>> got;
+    for (const auto& e : LAY_TABLE()) got.emplace_back(e.Gasou, e.layno);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, int16_t>>{{"A", 1}, {"B", 5}, {"0", 2}}));
+}
+
+TEST_F(Reader, PenSuffixCutsOnACharacterBoundary) {
+    // 16 bytes "ABCDEFGHIJKLMNOP" and "ああああああああ" (16 bytes), both with pen 12.
+    std::string aaaa;
+    for (int i = 0; i < 8; ++i) aaaa += "\x82\xa0";
+    Write(TablesFile({Layer("ABCDEFGHIJKLMNOP", 12), Layer(aaaa, 12), Layer("0", 7)}, "LAYER"));
+    ASSERT_EQ(Convert(false, 0, false, 1.0, true), 0);
+    const auto layers = Layers(cb_);
+    std::vector<std::string> names;
+    for (const auto& l : layers) names.push_back(l.name);
+    ASSERT_EQ(names.size(), 3u);
+    // The default conditions give "0" layer 1 with an empty name.
+    EXPECT_EQ(names[0], ",7              ");
+    EXPECT_EQ(names[1], "ABCDEFGHIJKLM,12");
+    // 13 bytes would end inside a character: 12 are kept.
+    EXPECT_EQ(names[2], aaaa.substr(0, 12) + ",12 ");
+}
+
+TEST_F(Reader, LineTypesBecomeLineKinds) {
+    auto lt = [](const std::string& name, const std::vector<std::string>& dashes) {
+        std::vector<std::pair<int, std::string>> e{
+            {0, "LTYPE"}, {5, "1F"}, {49, "9"}, {2, name}, {70, "0"}, {73, std::to_string(dashes.size())}};
+        for (const auto& d : dashes) e.push_back({49, d});
+        return e;
+    };
+    Write(TablesFile({lt("DOTS", {"0.3", "-0.2"}), lt("DASH", {"5", "-1.25"}), lt("THREE", {"4", "-1", "2"}),
+                      lt("TWELVE", std::vector<std::string>(12, "1")), lt("DASH", {"9", "-9"}),
+                      lt("CHAIN", {"10", "-2", "0", "-2"}), lt("TINY", {"0.01", "-0.01", "0", "-0.01"})},
+                     "LTYPE"));
+    ASSERT_EQ(Convert(), 0);
+    auto find = [](const std::string& n) -> const lno_dat* {
+        for (const auto& e : LNO_TABLE())
+            if (e.lnam == n) return &e;
+        return nullptr;
+    };
+    const lno_dat* e = find("DOTS");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->lno, 1);
+    EXPECT_EQ(e->segcnt, 0);
+    e = find("DASH");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->lno, 2);
+    ASSERT_EQ(e->segcnt, 2);
+    EXPECT_DOUBLE_EQ(e->segs[0], 5);
+    EXPECT_DOUBLE_EQ(e->segs[1], 1.25);
+    e = find("THREE");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->lno, 2);
+    EXPECT_DOUBLE_EQ(e->segs[0], 4);
+    e = find("TWELVE");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->lno, 0);
+    EXPECT_EQ(e->segcnt, 0);
+    e = find("CHAIN");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->lno, 3);
+    ASSERT_EQ(e->segcnt, 4);
+    // The dot of length 0 becomes 0.2; every element stays within 0.1..100.
+    const double chain[4] = {10, 2, 0.2, 2};
+    for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(e->segs[i], chain[i]) << i;
+    int count = 0;
+    for (const auto& x : LNO_TABLE()) count += x.lnam == "DASH";
+    EXPECT_EQ(count, 1) << "the second DASH is ignored";
+    // The conditions' five line kinds come first.
+    ASSERT_GE(LNO_TABLE().size(), 5u);
+    EXPECT_EQ(LNO_TABLE()[0].lnam, "CONTINUOUS");
+    ASSERT_NE(find("TINY"), nullptr);
+    EXPECT_EQ(find("TINY")->lno, 3);
+}
+
+TEST_F(Reader, StylesAreKeptUpperCasedWithVerticalFlags) {
+    Write(TablesFile({{{0, "STYLE"}, {2, "Mincho"}, {70, "4"}, {3, "@msmincho.ttf"}},
+                      {{0, "STYLE"}, {2, "standard"}, {70, "0"}, {3, "txt"}}},
+                     "STYLE"));
+    ASSERT_EQ(Convert(), 0);
+    const auto& f = FON_TABLE();
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].fonnam, "STANDARD");
+    EXPECT_FALSE(f[0].tate);
+    EXPECT_EQ(f[1].fonnam, "MINCHO");
+    EXPECT_TRUE(f[1].tate);
+    EXPECT_TRUE(f[1].isTateFnt);
+    EXPECT_EQ(f[1].font, CUR_FONT_GET());
+}
+
+TEST_F(Reader, AFileWithoutTablesRunsOnFreshTables) {
+    Write(TablesFile({Layer("A", 1), Layer("B", 2)}, "LAYER"));
+    ASSERT_EQ(Convert(), 0);
+    ASSERT_EQ(LAY_TABLE().size(), 2u);
+    NewDraft();
+    Write(Text(Groups({{0, "EOF"}})));
+    ASSERT_EQ(Convert(), 0);
+    EXPECT_TRUE(LAY_TABLE().empty());
+    EXPECT_EQ(GETENTITIEDXFINJOKEN(_DIMEN), 1) << "the default options";
+    EXPECT_EQ(PEN_TABLE(7, false), 7);
+}
+
+TEST_F(Reader, EntitiesFindTheirLayerPenLineTypeAndFont) {
+    dxfin_joken_rec rec;
+    for (int i = 0; i < 256; ++i)
+        rec.pen[i] = {static_cast<int16_t>(100 + i + 1), static_cast<int16_t>(500 + i + 1)};
+    rec.layer = {{"0", 1, ""}};
+    rec.font = {{"STANDARD", "TXT", "", 1.0, 1.0, 7}};
+    std::ofstream(cond_dir_ / "DXFIN.XXX", std::ios::binary) << DXFINJOKENBYTES(rec);
+    auto lt = [](const std::string& name, const std::vector<std::string>& dashes) {
+        std::vector<std::pair<int, std::string>> e{
+            {0, "LTYPE"}, {2, name}, {73, std::to_string(dashes.size())}};
+        for (const auto& d : dashes) e.push_back({49, d});
+        return e;
+    };
+    std::vector<std::pair<int, std::string>> body{{0, "TABLE"}, {2, "LTYPE"}};
+    for (const auto& e : {lt("DASH", {"5", "-1.25"})}) body.insert(body.end(), e.begin(), e.end());
+    body.insert(body.end(), {{0, "ENDTAB"}, {0, "TABLE"}, {2, "LAYER"}});
+    for (const auto& e : {Layer("DARK", -7, 0, "DASH"), Layer("RED", 1)})
+        body.insert(body.end(), e.begin(), e.end());
+    body.insert(
+        body.end(),
+        {{0, "ENDTAB"}, {0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "Gothic"}, {70, "0"}, {0, "ENDTAB"}});
+    auto g = Groups(Section("TABLES", body));
+    Write(Text(g));
+    ASSERT_EQ(Convert(), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> entity;
+        bool byblock, paint;
+        int16_t lay, pen;
+    };
+    int32_t cur = 0;
+    XCAD_GETCURLAYER(cb_, cur);
+    const Case cases[] = {
+        {"colour 0 on a layer of -7", {{8, "DARK"}}, false, false, 1, 100 + 249},
+        {"colour 256", {{8, "RED"}, {62, "256"}}, false, false, 2, 100 + 256},
+        {"paint pen", {{8, "RED"}, {62, "5"}}, false, true, 2, 500 + 5},
+        {"layer colour", {{8, "RED"}}, false, false, 2, 100 + 1},
+        {"unknown layer", {{8, "NONE"}, {62, "3"}}, false, false, static_cast<int16_t>(cur), 100 + 3},
+        {"by block", {{8, "0"}}, true, false, 2, 100 + 4},
+    };
+    for (const auto& c : cases) {
+        PARAM_BUFF_INIT();
+        if (c.byblock) {
+            for (const auto& [code, v] : std::vector<std::pair<int, std::string>>{{8, "RED"}, {62, "4"}})
+                PARAM_BUFF_PUT(static_cast<int16_t>(code), v);
+            INS_DIM_LAYINF_SET();
+            PARAM_BUFF_INIT();
+        }
+        for (const auto& [code, v] : c.entity) PARAM_BUFF_PUT(static_cast<int16_t>(code), v);
+        int16_t lay = -9, pen = -9;
+        LAYPEN_GET(c.paint, lay, pen);
+        EXPECT_EQ(lay, c.lay) << c.name;
+        EXPECT_EQ(pen, c.pen) << c.name;
+        INS_DIM_LAYINF_CLEAR();
+    }
+    // The line type: the entity's own, else its layer's; an unknown one is solid.
+    ltype t{};
+    PARAM_BUFF_INIT();
+    LKIND_GET(PKD_Line, 1, t);
+    EXPECT_EQ(t.lno, 2);
+    ASSERT_EQ(t.segcnt, 2);
+    EXPECT_FLOAT_EQ(t.segs[1], 1.25f);
+    PARAM_BUFF_PUT(6, "NOSUCH");
+    LKIND_GET(PKD_Line, 1, t);
+    EXPECT_EQ(t.lno, 0);
+    // Fonts: an empty name is STANDARD; an unknown style takes the current font.
+    int16_t font = 0;
+    double h = 0, a = 0;
+    bool tate = true, tfnt = true;
+    FONT_GET("", font, h, a, tate, tfnt);
+    EXPECT_EQ(font, 7);
+    FONT_GET("gothic", font, h, a, tate, tfnt);
+    EXPECT_EQ(font, CUR_FONT_GET());
+    FONT_GET("NONE", font, h, a, tate, tfnt);
+    EXPECT_EQ(font, CUR_FONT_GET());
+    EXPECT_FALSE(tate);
+}
+
+}  // namespace

@@ -1,0 +1,691 @@
+// The DXF reader's modules on their own: the group-value buffer and its
+// collectors, the coordinate transformations (the object transformation
+// against python3-ezdxf's OCS when installed), size checks, text chains,
+// mesh outlines and the input-condition file "DXFIN.XXX".
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "dxfin_test_support.h"
+#include "win/sjis.h"
+
+namespace {
+
+using namespace dxfin_test;
+
+constexpr double PI = 3.14159265358979323846;
+
+// ---- group-value buffer -------------------------------------------------------------
+
+class Buffer : public Reader {
+protected:
+    void SetUp() override {
+        Reader::SetUp();
+        PARA_BUFF_HEAP_INIT(cb_);
+        TABLES_BUFF_INIT();
+        DXFINJOKENSET(cb_);
+        DXFINJOKENWORKDELETE();
+        PARAM_BUFF_INIT();
+    }
+    void TearDown() override {
+        PARA_BUFF_HEAP_FINISH();
+        Reader::TearDown();
+    }
+    void Put(const std::vector<std::pair<int, std::string>>& groups) {
+        for (const auto& [c, v] : groups) PARAM_BUFF_PUT(static_cast<int16_t>(c), v);
+    }
+    std::vector<vertex_rec> Points() {
+        std::vector<vertex_rec> out;
+        for (int16_t i = 1; i <= POLY_POINT_BUFFER_MAX(); ++i) {
+            vertex_rec p;
+            POLY_POINT_BUFFER_GET(i, p);
+            out.push_back(p);
+        }
+        return out;
+    }
+    // Sets the spline-polyline option as the conditions would.
+    void Spoly(int8_t value) {
+        dxfin_joken_rec rec;
+        rec.ChgPrm[_SPOLY] = value;
+        std::ofstream(cond_dir_ / "DXFIN.XXX", std::ios::binary) << DXFINJOKENBYTES(rec);
+        TABLES_BUFF_INIT();
+        DXFINJOKENSET(cb_);
+        DXFINJOKENWORKDELETE();
+        PARAM_BUFF_INIT();
+    }
+};
+
+TEST_F(Buffer, SlotsConvertByCodeAndTheLastValueWins) {
+    Put({{8, "WALL"},
+         {10, "1.5"},
+         {10, "2.5"},
+         {62, "70000"},
+         {90, "70000"},
+         {210, "0.5"},
+         {1000, "x y"},
+         {100, "AcDbLine"},
+         {330, "1F"},
+         {1071, "7"}});
+    EXPECT_EQ(GET_PARA_STR(8), "WALL");
+    EXPECT_DOUBLE_EQ(GET_PARA_REAL(10), 2.5);
+    EXPECT_EQ(GET_PARA60_79(62), static_cast<int16_t>(70000 & 0xFFFF));
+    EXPECT_EQ(GET_PARA90_99(90), 70000);
+    EXPECT_DOUBLE_EQ(GET_PARA_REAL(210), 0.5);
+    EXPECT_EQ(GET_PARA_STR(1000), "x y");
+    EXPECT_EQ(GET_PARA_INT(1071), 7);
+    EXPECT_EQ(GET_PARA60_79(80), 0);
+    EXPECT_EQ(GET_PARA_STR(100), "");
+    PARAM_BUFF_INIT();
+    EXPECT_EQ(GET_PARA_STR(8), "");
+    EXPECT_EQ(GET_PARA90_99(90), 0);
+}
+
+TEST_F(Buffer, VertexFlagsDropFramePointsAsTheSplineOptionSays) {
+    struct Case {
+        int8_t spoly;
+        const char* flag;
+        size_t kept;  // of two vertices, the second carrying the flag
+    };
+    const Case cases[] = {{0, "16", 1}, {1, "16", 2}, {1, "1", 1}, {1, "8", 1},
+                          {0, "1", 2},  {0, "8", 2},  {0, "9", 2}, {1, "9", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.spoly) + " " + c.flag);
+        Spoly(c.spoly);
+        Put({{0, "POLYLINE"}, {8, "P"}, {62, "1"}});
+        PARAM_VERTEX_START();
+        Put({{8, "V"}, {10, "1"}, {20, "2"}, {30, "3"}, {42, "0.5"}, {70, "0"}});
+        PARAM_VERTEX_START();
+        Put({{62, "5"}, {10, "4"}, {20, "5"}, {42, "0.25"}, {70, c.flag}});
+        EXPECT_EQ(Points().size(), c.kept);
+        EXPECT_EQ(GET_PARA_STR(8), "P") << "a vertex's layer never replaces the polyline's";
+        EXPECT_EQ(GET_PARA60_79(62), 5);
+        if (c.spoly == 1 && std::string(c.flag) == "1") {
+            EXPECT_EQ(Points()[0].bulige, 0.0);
+        }
+        if (c.kept == 2) {
+            EXPECT_EQ(Points()[1].z, 0.0) << "each vertex record starts afresh";
+        }
+    }
+}
+
+TEST_F(Buffer, ThePointAfter30000IsDroppedAndLoggedOnce) {
+    PARAM_LWPOLY_START();
+    for (int i = 0; i < 30001; ++i) Put({{10, std::to_string(i)}, {20, "1"}});
+    EXPECT_EQ(POLY_POINT_BUFFER_MAX(), 30000);
+    vertex_rec last;
+    POLY_POINT_BUFFER_GET(30000, last);
+    EXPECT_EQ(last.X, 29999.0);
+}
+
+TEST_F(Buffer, LightweightElevationLeaderHookAndLineTypeCollectors) {
+    Put({{38, "0.000001"}});
+    PARAM_LWPOLY_START();
+    Put({{10, "1"}, {20, "2"}, {42, "0.5"}, {10, "3"}, {20, "4"}});
+    auto p = Points();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].z, 0.0);
+    EXPECT_EQ(p[0].bulige, 0.5);
+    EXPECT_TRUE(POLY_ARCH_ARI());
+
+    PARAM_BUFF_INIT();
+    PARAM_LEADER_START();
+    Put({{10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {41, "2"}, {74, "1"}, {75, "1"}});
+    bool dir = false, line = false;
+    double wide = 0;
+    PARAM_LEADER_HOOK(dir, line, wide);
+    EXPECT_TRUE(dir);
+    EXPECT_TRUE(line);
+    EXPECT_EQ(wide, 2.0);
+
+    PARAM_BUFF_INIT();
+    PARAM_LTYPE_START();
+    Put({{2, std::string(100, 'L')}});
+    for (int i = 0; i < 12; ++i) Put({{49, std::to_string(i + 1)}});
+    EXPECT_EQ(LTYPE_NAME_GET(), std::string(80, 'L'));
+    EXPECT_EQ(LTYPE_COUNT_GET(), 12);
+    EXPECT_EQ(LTYPE_LENGTH_GET(10), 10.0);
+    EXPECT_EQ(GET_PARA_STR(2), "");
+}
+
+TEST_F(Buffer, PolylineDeletionAndHeaderExtentsRule) {
+    for (int i = 1; i <= 3; ++i) POLY_POINT_BUFFER_PUT(vertex_rec{double(i), 0, 0, 0});
+    POLY_POINT_BUFFER_DEL(1);
+    auto p = Points();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].X, 2.0);
+    EXPECT_EQ(p[1].X, 3.0);
+
+    struct Case {
+        bool min, max;
+        double x0, y0, x1, y1;
+        bool ok;
+    };
+    const Case cases[] = {{true, true, 0, 0, 4, 1, true},   {true, false, 0, 0, 4, 1, false},
+                          {false, true, 0, 0, 4, 1, false}, {true, true, 1e20, 1e20, -1e20, -1e20, false},
+                          {true, true, 0, 5, 4, 1, false},  {true, true, 5, 5, 5, 5, true}};
+    for (const auto& c : cases) {
+        HEADERS_BUFF_INIT();
+        if (c.min) {
+            PARAM_BUFF_INIT();
+            Put({{10, std::to_string(c.x0)}, {20, std::to_string(c.y0)}});
+            HEADER_BUFF_PUT(EXTMIN);
+        }
+        if (c.max) {
+            PARAM_BUFF_INIT();
+            Put({{10, std::to_string(c.x1)}, {20, std::to_string(c.y1)}});
+            HEADER_BUFF_PUT(EXTMAX);
+        }
+        EXPECT_EQ(HEADER_EXTENTS_OK(), c.ok) << c.x0 << " " << c.y0 << " " << c.x1 << " " << c.y1;
+    }
+}
+
+// ---- transformations ------------------------------------------------------------------
+
+TEST(Transform, InsertAngleAndLength) {
+    struct Case {
+        double sx, sy, rot_deg, ang, want;
+    };
+    const Case cases[] = {{1, 1, 90, 30, 120}, {-1, 1, 90, 30, 240}, {1, 1, 0, 30, 30}, {2, 5, 0, 0, 0}};
+    for (const auto& c : cases) {
+        INSERT_TRAN_SET(0, 0, 0, 10, 20, 0, c.sx, c.sy, 1, c.rot_deg * PI / 180);
+        double a = c.ang;
+        INSERT_TRAN_ANGLE(a);
+        EXPECT_NEAR(a, c.want, 1e-9) << c.sx << " " << c.rot_deg;
+    }
+    INSERT_TRAN_SET(0, 0, 0, 10, 20, 0, -3, 7, 9, 0.3);
+    double len = 2;
+    INSERT_TRAN_LENGTH(len);
+    EXPECT_NEAR(len, 6, 1e-12);
+    // Huge or non-finite rotations end at once with an angle in range.
+    for (double rot : {1e20, -1e300, std::numeric_limits<double>::infinity()}) {
+        INSERT_TRAN_SET(0, 0, 0, 0, 0, 0, -1, 1, 1, rot);
+        double a = 30;
+        INSERT_TRAN_ANGLE(a);
+        EXPECT_GE(a, 0.0);
+        EXPECT_LE(a, 360.0);
+    }
+    double x = 1, y = 0, z = 0;
+    INSERT_TRAN_SET(1, 0, 0, 5, 5, 0, 1, 1, 1, PI / 2);
+    x = 2;
+    INSERT_TRAN_POINT(x, y, z);
+    EXPECT_NEAR(x, 5, 1e-12);
+    EXPECT_NEAR(y, 6, 1e-12);
+}
+
+TEST(Transform, OffsetAndScaleMode) {
+    DBCB cb{};
+    TRAN_PARAM_SET(0, 0, 2, 3, 4);
+    double x = 0, y = 0;
+    TRAN_POINT(cb, x, y);
+    EXPECT_EQ(x, 6.0);
+    EXPECT_EQ(y, 8.0);
+    double len = 5;
+    TRAN_LENGTH(cb, len);
+    EXPECT_EQ(len, 10.0);
+    double ang = -PI / 2;
+    TRAN_ANGLE(cb, ang);
+    EXPECT_NEAR(ang, 1.5 * PI, 1e-12);
+}
+
+TEST(Transform, ObjectAxesFollowTheArbitraryAxisRule) {
+    struct Case {
+        double nx, ny, nz, x, y, wx, wy;
+    };
+    const Case cases[] = {{0, 0, 1, 3, 4, 3, 4}, {0, 0, -1, 3, 4, -3, 4}};
+    for (const auto& c : cases) {
+        OCS_MATRIX_INIT();
+        OCS_MATRIX_SET(c.nx, c.ny, c.nz);
+        double x = c.x, y = c.y, z = 0;
+        OCS_TO_WCS(x, y, z);
+        EXPECT_NEAR(x, c.wx, 1e-12);
+        EXPECT_NEAR(y, c.wy, 1e-12);
+    }
+    // Below 1/64 the world y axis gives the object x axis: (nz, 0, -nx).
+    OCS_MATRIX_SET(0.01, 0, 1);
+    double x = 1, y = 0, z = 0;
+    OCS_TO_WCS(x, y, z);
+    EXPECT_NEAR(x, 1 / std::hypot(1, 0.01), 1e-12);
+    EXPECT_NEAR(y, 0, 1e-12);
+    OCS_MATRIX_SET(0.02, 0, 1);
+    x = 1, y = 0;
+    OCS_TO_WCS(x, y, z);
+    EXPECT_NEAR(x, 0, 1e-12);
+    EXPECT_NEAR(y, 1, 1e-12);
+    // A zero direction changes nothing; reset takes the matrix out of force.
+    OCS_MATRIX_SET(0, 0, 0);
+    x = 1, y = 0;
+    OCS_TO_WCS(x, y, z);
+    EXPECT_NEAR(y, 1, 1e-12);
+    OCS_MATRIX_RESET();
+    x = 1, y = 0;
+    OCS_TO_WCS(x, y, z);
+    EXPECT_EQ(y, 0.0);
+}
+
+TEST(Transform, ObjectTransformEqualsEzdxfForRandomExtrusions) {
+    const char* python = "/usr/bin/python3";
+    if (!fs::exists(python)) GTEST_SKIP() << "no python3";
+    const fs::path dir = fs::temp_directory_path() / ("dxfin_ocs_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::mt19937_64 rng(46);
+    std::uniform_real_distribution<double> u(-1, 1);
+    struct Row {
+        double n[3], p[3], x, y;
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 200; ++i) {
+        Row r{};
+        double len = 0;
+        do {
+            for (double& v : r.n) v = u(rng);
+            // Some directions close to the z axis, to take the other branch.
+            if (i % 4 == 0) r.n[0] *= 0.01, r.n[1] *= 0.01;
+            len = std::sqrt(r.n[0] * r.n[0] + r.n[1] * r.n[1] + r.n[2] * r.n[2]);
+        } while (len < 0.1);
+        for (double& v : r.n) v /= len;
+        for (double& v : r.p) v = u(rng) * 100;
+        OCS_MATRIX_INIT();
+        OCS_MATRIX_SET(r.n[0], r.n[1], r.n[2]);
+        r.x = r.p[0];
+        r.y = r.p[1];
+        double z = r.p[2];
+        OCS_TO_WCS(r.x, r.y, z);
+        rows.push_back(r);
+    }
+    {
+        std::ofstream in(dir / "in.txt");
+        in.precision(17);
+        for (const auto& r : rows)
+            in << r.n[0] << ' ' << r.n[1] << ' ' << r.n[2] << ' ' << r.p[0] << ' ' << r.p[1] << ' ' << r.p[2]
+               << '\n';
+        std::ofstream(dir / "ocs.py")
+            << "import sys\ntry:\n    from ezdxf.math import OCS\nexcept ImportError:\n"
+               "    sys.exit(77)\nfor line in open(sys.argv[1]):\n"
+               "    v = [float(t) for t in line.split()]\n"
+               "    w = OCS(v[0:3]).to_wcs(v[3:6])\n"
+               "    print(repr(w.x), repr(w.y))\n";
+    }
+    const std::string cmd = std::string(python) + " " + (dir / "ocs.py").string() + " " +
+                            (dir / "in.txt").string() + " > " + (dir / "out.txt").string();
+    const int status = std::system(cmd.c_str());
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    if (code == 77) {
+        fs::remove_all(dir);
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    }
+    ASSERT_EQ(code, 0);
+    std::ifstream out(dir / "out.txt");
+    for (const auto& r : rows) {
+        double x = 0, y = 0;
+        ASSERT_TRUE(out >> x >> y);
+        EXPECT_NEAR(r.x, x, 1e-12);
+        EXPECT_NEAR(r.y, y, 1e-12);
+    }
+    fs::remove_all(dir);
+}
+
+// ---- size checks, chains, meshes -----------------------------------------------------
+
+TEST(SizeChecks, DegenerateShapesAreRefused) {
+    struct Case {
+        const char* name;
+        shape_rec s;
+        bool ok;
+    };
+    auto line = [](double len) {
+        shape_rec s{};
+        s.line = {{PKD_Line, 1, 1, 1}, {}, 0, 0, len, 0};
+        return s;
+    };
+    auto arc = [](double yt) {
+        shape_rec s{};
+        s.arc = {{PKD_Arch, 1, 1, 1}, {}, 0, 0, 1, yt, 2, 0};
+        return s;
+    };
+    auto circle = [](double r) {
+        shape_rec s{};
+        s.circle = {{PKD_Circle, 1, 1, 1}, {}, 0, 0, r};
+        return s;
+    };
+    shape_rec text{};
+    text.string.h.pkd = PKD_STRING;
+    text.string.size = 2.5;
+    text.string.ex = 0.00005;
+    shape_rec other{};
+    other.head.pkd = PKD_POLY;
+    const Case cases[] = {{"line 0.001", line(0.001), true},
+                          {"line 0.00005", line(0.00005), false},
+                          {"arc", arc(1), true},
+                          {"collinear arc", arc(0), false},
+                          {"circle", circle(0.001), true},
+                          {"circle 0.00005", circle(0.00005), false},
+                          {"text on a point", text, false},
+                          {"polyline", other, true}};
+    for (const auto& c : cases) EXPECT_EQ(DB_SHAPE_OK(c.s), c.ok) << c.name;
+}
+
+TEST_F(Buffer, PolylinePointsTooCloseAfterTransformationAreThinned) {
+    TRAN_PARAM_SET(0, 0, 1, 0, 0);
+    for (double x : {0.0, 0.00005, 1.0, 1.00002, 2.0}) POLY_POINT_BUFFER_PUT(vertex_rec{x, 0, 0, 0});
+    DBCB copy = cb_;
+    EXPECT_TRUE(POLY_SHAPE_OK(copy, false));
+    auto p = Points();
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(p[1].X, 1.0);
+    POLY_POINT_BUFFER_INIT();
+    POLY_POINT_BUFFER_PUT(vertex_rec{0, 0, 0, 0});
+    POLY_POINT_BUFFER_PUT(vertex_rec{0.00001, 0, 0, 0});
+    EXPECT_FALSE(POLY_SHAPE_OK(copy, false));
+}
+
+TEST_F(Buffer, LeaderHookLengthensTheLastSegment) {
+    dim_mode_rec dim;
+    GETDIMENSIONDXFINJOKEN(dim);
+    PARAM_LEADER_START();
+    Put({{10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {41, "2"}, {75, "1"}});
+    POLY_LEADER_HOOK_CALC();
+    vertex_rec last;
+    POLY_POINT_BUFFER_GET(2, last);
+    EXPECT_NEAR(last.X, 12 + dim.mode1.dim_arrow.str_size * dim.mode2.length_s2 / 10, 1e-12);
+}
+
+struct Chunk {
+    std::string text;
+    double xs, xe;
+};
+
+std::vector<Chunk> Chain(const std::string& text, double length = 1000, double size = 1) {
+    STR_BUFF_PUT(1, false, false, false, 1, 1, 1, size, 1, 0, 0, 0, length, 0, text);
+    std::vector<Chunk> out;
+    int16_t font = 0;
+    double sz = 0, ratio = 0, slant = 0, xs = 0, ys = 0, xe = 0, ye = 0;
+    std::string s;
+    for (int16_t i = 1; STR_BUFF_GET(i, font, sz, ratio, slant, xs, ys, xe, ye, s); ++i)
+        out.push_back({s, xs, xe});
+    return out;
+}
+
+TEST(TextChain, PiecesEndOnCharacterBoundaries) {
+    const std::string me = "\x83\x81";  // "メ": its trail byte lies in the lead range
+    const std::string a = "\x82\xa0";   // "あ"
+    // 79 single bytes then "メ": the character would take bytes 80 and 81.
+    auto p = Chain(std::string(79, 'x') + me + "yz");
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].text, std::string(79, 'x'));
+    EXPECT_EQ(p[1].text, me + "yz");
+    // 78 single bytes then "メ": the 80th byte is "メ"'s trail byte, which
+    // looks like a lead byte; the character stays whole in the first chunk.
+    p = Chain(std::string(78, 'x') + me + "yz");
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].text, std::string(78, 'x') + me);
+    // 200 single bytes: 80, 80, 40 along the base line.
+    p = Chain(std::string(200, 'c'), 200);
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(p[2].text.size(), 40u);
+    EXPECT_NEAR(p[2].xe, 200, 1e-9);
+    // The worst case of 8,000 bytes: "A" + 39 x "あ", then ("あ" + "A" + 38 x
+    // "あ") repeated, makes 79-byte chunks: more than 100 chunks, none split.
+    std::string worst = "A";
+    for (int i = 0; i < 39; ++i) worst += a;
+    while (worst.size() < 8000) {
+        worst += a + "A";
+        for (int i = 0; i < 38; ++i) worst += a;
+    }
+    worst.resize(8000);
+    p = Chain(worst + "beyond");
+    EXPECT_GT(p.size(), 100u);
+    std::string joined;
+    for (const auto& x : p) {
+        EXPECT_LE(x.text.size(), 80u);
+        EXPECT_EQ(sjis::CutPoint(x.text, x.text.size()), x.text.size());
+        joined += x.text;
+    }
+    EXPECT_EQ(joined.size(), 8000u);
+    // One character: the gap count is 1 and the spacing what the line leaves.
+    p = Chain("Q", 10, 2);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_NEAR(p[0].xe, 2, 1e-12);
+    // A lead byte alone at the end becomes a blank.
+    p = Chain(std::string("ab") + "\x82");
+    EXPECT_EQ(p[0].text, "ab ");
+}
+
+class Mesh : public Buffer {
+protected:
+    std::vector<double> Outline() {
+        std::vector<double> xs;
+        for (const auto& p : Points()) xs.push_back(p.X);
+        POLY_POINT_BUFFER_INIT();
+        return xs;
+    }
+    // Vertices numbered 1..n at x = their number.
+    void Vertices(int n) {
+        POLY_POINT_BUFFER_INIT();
+        for (int i = 1; i <= n; ++i) POLY_POINT_BUFFER_PUT(vertex_rec{double(i), 0, 0, 0});
+        POINTBUFFERSUBCOPY();
+    }
+};
+
+TEST_F(Mesh, QuadsSharingAnEdgeMakeOneOutlineTrianglesTheirOwn) {
+    POINTBUFFERMESHINIT();
+    POINTBUFFERMESHPUT(1, 2, 3, 4);
+    POINTBUFFERMESHPUT(4, 3, 5, 6);
+    POINTBUFFERMESHPUT(7, 8, 9, 10);
+    POINTBUFFERMESHPUT(-1, 7, 8, 0);  // a triangle (negative: an invisible edge)
+    POINTBUFFERMESHPUT(2, 0, 99, 3);  // index 0 and one beyond the vertices
+    Vertices(10);
+    EXPECT_TRUE(POINTBUFFERKINDGET());
+    ASSERT_TRUE(POINTBUFFERMESHCALCSET());
+    EXPECT_EQ(Outline(), (std::vector<double>{1, 2, 3, 5, 6, 4, 1}));
+    ASSERT_TRUE(POINTBUFFERMESHCALCSET());
+    EXPECT_EQ(Outline(), (std::vector<double>{7, 8, 9, 10, 7}));
+    ASSERT_TRUE(POINTBUFFERMESHCALCSET());
+    EXPECT_EQ(Outline(), (std::vector<double>{1, 7, 8, 1}));
+    ASSERT_TRUE(POINTBUFFERMESHCALCSET());
+    EXPECT_EQ(Outline(), (std::vector<double>{2, 3, 2}));
+    EXPECT_FALSE(POINTBUFFERMESHCALCSET());
+}
+
+TEST_F(Mesh, FaceRecordsEndWithTheIndicesTheyHaveAndTheStoreGrows) {
+    // The polyface of ezdxf: vertices (flags 192), then face records (128)
+    // of three indices.
+    Put({{0, "POLYLINE"}, {70, "64"}});
+    for (int i = 1; i <= 3; ++i) {
+        PARAM_VERTEX_START();
+        Put({{10, std::to_string(i)}, {20, "0"}, {30, "0"}, {70, "192"}});
+    }
+    PARAM_VERTEX_START();
+    Put({{10, "0"}, {20, "0"}, {30, "0"}, {70, "128"}, {71, "1"}, {72, "2"}, {73, "3"}});
+    PARAM_BUFF_PUT_END();
+    EXPECT_EQ(POINTBUFFERMESHCOUNT(), 1);
+    POINTBUFFERSUBCOPY();
+    ASSERT_TRUE(POINTBUFFERMESHCALCSET());
+    EXPECT_EQ(Outline(), (std::vector<double>{1, 2, 3, 1}));
+
+    POINTBUFFERMESHINIT();
+    for (int i = 0; i < MESH_FACE_MAX + 5; ++i) POINTBUFFERMESHPUT(1, 2, 3, 0);
+    EXPECT_EQ(POINTBUFFERMESHCOUNT(), MESH_FACE_MAX);
+    Vertices(3);
+    int outlines = 0;
+    while (POINTBUFFERMESHCALCSET()) {
+        ++outlines;
+        POLY_POINT_BUFFER_INIT();
+    }
+    EXPECT_EQ(outlines, MESH_FACE_MAX);
+}
+
+// ---- input conditions -----------------------------------------------------------------
+
+std::string HexRows(const std::string& bytes) {
+    std::string out;
+    char line[128];
+    for (size_t at = 0; at < bytes.size(); at += 16) {
+        const size_t n = std::min<size_t>(16, bytes.size() - at);
+        bool zero = true;
+        for (size_t i = 0; i < n; ++i) zero = zero && bytes[at + i] == 0;
+        if (zero) continue;
+        std::snprintf(line, sizeof line, "%08zx:", at);
+        out += line;
+        for (size_t i = 0; i < n; ++i) {
+            std::snprintf(line, sizeof line, " %02x",
+                          static_cast<unsigned>(static_cast<uint8_t>(bytes[at + i])));
+            out += line;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+TEST_F(Reader, ConditionFileMatchesItsGoldenHexdump) {
+    DXFINJOKEN j{5};
+    ASSERT_EQ(DXFINJOKENWRITE(j), 0);
+    const std::string bytes = Bytes(cond_dir_ / "DXFIN.XXX");
+    ASSERT_EQ(bytes.size(), 61576u);
+    std::string golden = Bytes(fs::path(KARVO_TEST_DIR) / "tests" / "golden" / "dxfin_xxx.hex");
+    golden.erase(0, golden.find('\n') + 1);  // the line saying how it was made
+    EXPECT_EQ(HexRows(bytes), golden);
+}
+
+TEST_F(Reader, ConditionFileOfAnotherSizeGivesTheDefaults) {
+    for (size_t size : {61575u, 61577u}) {
+        std::string bytes = DXFINJOKENBYTES(dxfin_joken_rec{});
+        bytes.resize(size, '\0');
+        std::ofstream(cond_dir_ / "DXFIN.XXX", std::ios::binary) << bytes;
+        DXFINJOKENREAD(cb_);
+        std::vector<jkn_lknd> lknd;
+        GETDXFINJOKENLKND(lknd);
+        ASSERT_EQ(lknd.size(), 5u) << size;
+        EXPECT_EQ(lknd[3].Lstyl, "CENTER2");
+        EXPECT_EQ(GETDXFINJOKENLAYERCOUNT(), 1);
+        jkn_layer layer;
+        GETDXFINJOKENLAYER(layer, 1);
+        EXPECT_EQ(layer.Gasou, "0");
+        EXPECT_EQ(layer.layno, 1);
+        int8_t prm[JKN_PRM_MAX];
+        GETDXFINJOKENPRM(prm);
+        const int8_t want[JKN_PRM_MAX] = {0, 0, 0, 1, 0, 1, 0, 1, 1};
+        for (int i = 0; i < JKN_PRM_MAX; ++i) EXPECT_EQ(prm[i], want[i]) << i;
+        std::vector<jkn_font> font;
+        GETDXFINJOKENFONT(font);
+        ASSERT_EQ(font.size(), 1u);
+        EXPECT_EQ(font[0].Styl, "STANDARD");
+        EXPECT_EQ(font[0].Han, "TXT");
+        DXFINJOKENFINISH();
+        DXFINJOKENWORKDELETE();
+    }
+    // After a condition export the file is read back whole: no line kinds,
+    // layers or fonts.
+    DXFINJOKEN j{1};
+    ASSERT_EQ(DXFINJOKENWRITE(j), 0);
+    DXFINJOKENREAD(cb_);
+    std::vector<jkn_lknd> lknd;
+    GETDXFINJOKENLKND(lknd);
+    EXPECT_TRUE(lknd.empty());
+    EXPECT_EQ(GETDXFINJOKENLAYERCOUNT(), 0);
+    DXFINJOKENWORKDELETE();
+}
+
+TEST_F(Reader, ACorruptConditionFileIsClamped) {
+    std::string bytes = DXFINJOKENBYTES(dxfin_joken_rec{});
+    auto i16 = [&](size_t at, int16_t v) {
+        bytes[at] = static_cast<char>(v & 0xFF);
+        bytes[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+    };
+    i16(JKN_LKND_OFS, 30000);
+    i16(JKN_LAYER_OFS, -5);
+    i16(JKN_FONT_OFS, 32767);
+    for (size_t at = JKN_LKND_OFS + 2; at < JKN_PEN_OFS; at += 43) bytes[at] = static_cast<char>(0xFF);
+    for (size_t at = JKN_FONT_OFS + 2; at + 117 <= bytes.size(); at += 117)
+        bytes[at] = static_cast<char>(0xFF);
+    dxfin_joken_rec r;
+    DXFINJOKENFROMBYTES(bytes, r);
+    EXPECT_EQ(r.lknd.size(), 100u);
+    EXPECT_TRUE(r.layer.empty());
+    EXPECT_EQ(r.font.size(), 32u);
+    for (const auto& e : r.lknd) EXPECT_LE(e.Lstyl.size(), 16u);
+    for (const auto& f : r.font) EXPECT_LE(f.Styl.size(), 32u);
+    // Through a whole conversion too.
+    std::ofstream(cond_dir_ / "DXFIN.XXX", std::ios::binary) << bytes;
+    Write(Text(Groups({{0, "SECTION"}, {2, "TABLES"}, {0, "ENDSEC"}, {0, "EOF"}})));
+    EXPECT_EQ(Convert(), 0);
+    EXPECT_EQ(FON_TABLE().size(), 32u);
+}
+
+TEST_F(Reader, AConditionFileThatCannotBeWrittenIsNeverSuccess) {
+    std::ofstream(cond_dir_ / "DXFIN.XXX") << "old";
+    fs::permissions(cond_dir_ / "DXFIN.XXX",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    DXFINJOKEN j{3};
+    EXPECT_NE(DXFINJOKENWRITE(j), 0);
+    EXPECT_EQ(Bytes(cond_dir_ / "DXFIN.XXX"), "old");
+    fs::permissions(cond_dir_ / "DXFIN.XXX", fs::perms::owner_all);
+    win::FaultPlan plan;
+    plan.disk_full = true;
+    win::SetFaultPlan(plan);
+    EXPECT_NE(DXFINJOKENWRITE(j), 0);
+    win::ClearFaultPlan();
+    // A condition folder that is no folder (it cannot be written into).
+    fs::remove_all(cond_dir_);
+    std::ofstream(cond_dir_) << "a file";
+    EXPECT_NE(DXFINJOKENWRITE(j), 0);
+    fs::remove(cond_dir_);
+    fs::create_directories(cond_dir_);
+}
+
+TEST_F(Reader, TheKeptFontGoesIntoTheModeInformation) {
+    struct Case {
+        int16_t font, at688, at640, at690;
+    };
+    const Case cases[] = {{1, 0, 1, 0}, {5, 1, 0, 5}, {0, 0, 0, 0}};
+    for (const auto& c : cases) {
+        NewDraft();
+        DXFINJOKEN j{c.font};
+        ASSERT_EQ(DXFINJOKENWRITE(j), 0);
+        EXPECT_EQ(DXFINJOKENKEPTFONT(), c.font);
+        DXFINJOKENREAD(cb_);
+        DXFINJOKENWORKDELETE();
+        int16_t v688 = -1, v640 = -1, v690 = -1;
+        GET_MODE_INF(cb_, 688, &v688, 2);
+        GET_MODE_INF(cb_, 640, &v640, 2);
+        GET_MODE_INF(cb_, 690, &v690, 2);
+        EXPECT_EQ(v688, c.at688) << c.font;
+        if (c.at688 == 0) {
+            EXPECT_EQ(v640, c.at640) << c.font;
+        }
+        if (c.at688 == 1) {
+            EXPECT_EQ(v690, c.at690) << c.font;
+        }
+    }
+}
+
+TEST_F(Reader, WorkFindUpperCasesSingleByteLettersOnly) {
+    dxfin_joken_rec rec;
+    rec.layer = {{"WALL", 7, "W"},
+                 {"wall", 8, "X"},
+                 {"\x82\x81"
+                  "a",
+                  9, "J"}};
+    std::ofstream(cond_dir_ / "DXFIN.XXX", std::ios::binary) << DXFINJOKENBYTES(rec);
+    DXFINJOKENREAD(cb_);
+    int16_t layno = 0;
+    std::string name;
+    DXFINJOKENWORKFIND("wall", layno, name);
+    EXPECT_EQ(layno, 7) << "the first equal entry wins";
+    EXPECT_EQ(name, "W");
+    DXFINJOKENWORKFIND(
+        "\x82\x81"
+        "A",
+        layno, name);
+    EXPECT_EQ(layno, 9);
+    DXFINJOKENWORKFIND("", layno, name);
+    EXPECT_EQ(layno, -1);
+    const fs::path work = win::MapPath(DXFINJOKENWORKNAME());
+    EXPECT_EQ(fs::file_size(work), 3u * 52u);
+    DXFINJOKENWORKDELETE();
+    EXPECT_FALSE(fs::exists(work));
+}
+
+}  // namespace
