@@ -100,9 +100,10 @@ void Paint(HDC dc, const MTRX& m, const DEMELM& e, bool erase) {
                                         0, 0, 0, "ＭＳ 明朝");
                 const HGDIOBJ old_font = SelectObject(dc, font);
                 const UINT old_align = SetTextAlign(dc, TA_LEFT | TA_BASELINE);
-                const COLORREF old_colour = SetTextColor(dc, colour);
+                const bool black = colour == RGB(0, 0, 0);
+                const COLORREF old_colour = black ? 0 : SetTextColor(dc, colour);
                 TextOut(dc, pts[0].x, pts[0].y, e.text.c_str(), static_cast<int>(e.text.size()));
-                SetTextColor(dc, old_colour);
+                if (!black) SetTextColor(dc, old_colour);
                 SetTextAlign(dc, old_align);
                 SelectObject(dc, old_font);
                 DeleteObject(font);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "drawing/pagedevice.h"
 #include "drawing/zumen.h"
 #include "gdi/dc.h"
 #include "hostenv/hostenv.h"
@@ -91,14 +92,15 @@ TEST(ClipSwitches, TakenOverFromTheMessageBar) {
     }
 }
 
-// A window that keeps the private messages the edit bar sends the cursor's window.
-class TCursorWindow : public owl::TWindow {
+// A window that keeps the private messages the edit bar sends the cursor's
+// window (and, as the page's window, what is drawn on it).
+class TRecordingWindow : public owl::TWindow {
 public:
-    TCursorWindow() : owl::TWindow(nullptr, "cursor") {
+    TRecordingWindow() : owl::TWindow(nullptr, "recording") {
         Attr.Style = WS_POPUP;
         Create();
     }
-    ~TCursorWindow() override { Destroy(0); }
+    ~TRecordingWindow() override { Destroy(0); }
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
         if (msg == 0x804 || msg == 0x805) got.push_back(msg);
         return owl::TWindow::WindowProc(msg, wp, lp);
@@ -152,7 +154,7 @@ TEST_F(ClipEditBar, EntriesChangeTheSizeWhenTheEditLosesTheFocus) {
         delete bar;
     }
     // Only a cursor with a window is told, before and after the change.
-    TCursorWindow win;
+    TRecordingWindow win;
     GCSR cursor;
     cursor.window = win.GetHandle();
     size = PT(40, 20);
@@ -536,6 +538,8 @@ TEST_F(ClipSession, ThePastePreviewIsDrawnWithNotXorAndTakenDownAgain) {
 
 TEST_F(ClipSession, TheEditBarSizesThePastedPicture) {
     Copy();  // the source block: 100 x 50 (widened by 0.01 on every side)
+    TRecordingWindow shows;
+    z->GetXPSW()->SetParent(&shows);
     owl::ScriptedUser().AnswerDialog("EditBar",
                                      {owl::SetText(TEditBar::IDC_SCALE, "2"), owl::Focus(TEditBar::IDC_DX)});
     const uint32_t image = PasteAt(PT(300, 200));
@@ -545,6 +549,15 @@ TEST_F(ClipSession, TheEditBarSizesThePastedPicture) {
     EXPECT_NEAR(img->image.rect.Height(), 100.04, 0.1);
     EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
     EXPECT_EQ(bar.NumChildren(), 0);  // the edit bar is gone again
+    // the new image is drawn on the window that shows the page: its frame
+    const MTRX m = PageToDevice(*z->GetXPSW());
+    const PT corner = m.Apply(PT(img->image.rect.x1, img->image.rect.y1));
+    bool frame = false;
+    for (const gdi::Call& c : shows.DrawnCalls())
+        frame |= c.name == "Polygon" && c.args.size() >= 2 && c.args[0] == std::lround(corner.x) &&
+                 c.args[1] == std::lround(corner.y);
+    EXPECT_TRUE(frame);
+    z->GetXPSW()->SetParent(nullptr);
 }
 
 TEST_F(ClipSession, PasteWithoutAMetafileFails) {

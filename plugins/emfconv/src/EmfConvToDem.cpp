@@ -62,7 +62,7 @@ void TEnhMetaRecordDem::BaseMapping() {
     const double sy = F_ISZERO(h) ? 1.0 : (area.y2 - area.y1) / h;
     MTRX m;
     m.Move(-w / 2, -h / 2);
-    Scale(m, sx, sy);
+    m.Scale(sx, sy);
     m.Move((area.x1 + area.x2) / 2, (area.y1 + area.y2) / 2);
     m *= DeviceToPage(*page);
     baseMatrix = worldMatrix = m;
@@ -121,7 +121,7 @@ void TEnhMetaRecordDem::OnModifyWorldTransform(const XFORM* x, DWORD mode) {
     }
     if ((mode != MWT_LEFTMULTIPLY && mode != MWT_RIGHTMULTIPLY) || !Finite(*x)) return;
     MTRX m;
-    Scale(m, x->eM11, x->eM22);
+    m.Scale(x->eM11, x->eM22);
     m.Turn(0);
     if (mode == MWT_RIGHTMULTIPLY) m = ~m;
     m *= baseMatrix;
@@ -147,7 +147,7 @@ void TEnhMetaRecordDem::RebuildPageMatrix() {
     m.Move(-windowOrg.x, -windowOrg.y);
     const bool all = windowExt.cx && windowExt.cy && viewportExt.cx && viewportExt.cy;
     if (all && (windowExt.cx != viewportExt.cx || windowExt.cy != viewportExt.cy))
-        Scale(m, static_cast<double>(viewportExt.cx) / windowExt.cx, static_cast<double>(viewportExt.cy) / windowExt.cy);
+        m.Scale(static_cast<double>(viewportExt.cx) / windowExt.cx, static_cast<double>(viewportExt.cy) / windowExt.cy);
     m.Move(viewportOrg.x, viewportOrg.y);
     pageMatrix = m;
 }
