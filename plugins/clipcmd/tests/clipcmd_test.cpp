@@ -269,9 +269,9 @@ TEST(ClipSaveMetaFile, AnswersTheChoosersQuestions) {
     EXPECT_STREQ(without.InitDir(), "");
     EXPECT_STREQ(none.InitDir(), "");
     const char* f = with.Filter();
-    std::vector<std::string> parts;
-    for (const char* p = f; *p; p += std::strlen(p) + 1) parts.push_back(p);
-    EXPECT_EQ(parts,
+    std::vector<std::string> fields;
+    for (const char* p = f; *p; p += std::strlen(p) + 1) fields.push_back(p);
+    EXPECT_EQ(fields,
               (std::vector<std::string>{"拡張Windowsﾒﾀﾌｧｲﾙ (*.emf)", "*.emf", "すべてのﾌｧｲﾙ (*.*)", "*.*"}));
     // The base chooser's own answers, for comparison.
     I_OpenFile base;

@@ -116,7 +116,7 @@ struct MTRX {
     // Scales x and y apart; mirrors y about the line y = `about`.
     MTRX& Scale(double sx, double sy);
     MTRX& YMirror(double about);
-    // Maps a displacement through the linear part, in place.
+    // Maps a displacement through the linear terms (no move), in place.
     void DXDY(double* dx, double* dy) const;
     // How far a unit step along x goes after the matrix.
     double XScale() const;
