@@ -3,7 +3,8 @@
 // answered by script: copy copies the sample's area (the metafile is also
 // written as clip.emf), paste pastes it into a second drawing as an image,
 // todem converts that image back into drawing elements, look writes the
-// copied picture as clip.png. Each action runs the ones before it first,
+// copied picture as clip.png. Pasting also writes the edit bar as it shows
+// over the message bar (editbar.png). Each action runs the ones before it first,
 // since the clipboard lives in the process.
 #include <filesystem>
 #include <memory>
@@ -158,9 +159,18 @@ int RunClipActions(Context& ctx, const std::vector<std::string>& args) {
     if (action == "copy") return 0;
 
     // paste: command 3 into a second drawing, centred on (200, 150)
+    // While the point is asked, the edit bar over the message bar is written
+    // as it shows; the size is left as it came.
     Session second(images);
     second.cursor.ScriptPoint(PT(200, 150));
+    const std::filesystem::path bar_png = out / "editbar.png";
+    owl::ScriptedUser().AnswerDialog("EditBar", {owl::Do([bar_png](owl::TDialog& d) {
+                                         if (owl::TWindow* bar = d.Parent())
+                                             owl::WriteWindowPng(bar->GetHandle(), bar_png.string());
+                                     })});
     second.Run(entry, 3);
+    if (std::filesystem::is_regular_file(bar_png))
+        ctx.out << "clip paste: edit bar written to " << bar_png.string() << "\n";
     const uint16_t image_block = static_cast<uint16_t>(second.z->GetDEM()->BlockCount());
     if (action == "look") {
         // command 5 on the pasted image: the record viewer, written as it shows

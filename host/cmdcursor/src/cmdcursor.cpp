@@ -5,6 +5,32 @@
 
 #include <algorithm>
 
+#include "owl/gdiobjects.h"
+#include "owl/scripted_user.h"
+
+namespace {
+// While the cursor waits, the user may work in the modeless bars a command
+// opened (the paste edit bar).
+void UserMeanwhile() { owl::ActInModelessDialogs(); }
+}  // namespace
+
+TPswMBWindow::TPswMBWindow() : owl::TWindow(nullptr, "") {
+    Attr.Style = WS_POPUP | WS_VISIBLE;
+    Attr.W = kWidth;
+    Attr.H = kHeight;
+    Create();
+}
+
+TPswMBWindow::~TPswMBWindow() { Destroy(0); }
+
+void TPswMBWindow::Paint(owl::TDC& dc, bool, owl::TRect&) {
+    const owl::TRect client = GetClientRect();
+    owl::TBrush face(GetSysColor(COLOR_BTNFACE));
+    dc.FillRect(client, face);
+    dc.SetBkMode(TRANSPARENT);
+    dc.TextOut(4, 4, text_.c_str(), static_cast<int>(text_.size()));
+}
+
 void TPswMBWindow::PushMsg() { saved_.push_back(text_); }
 
 void TPswMBWindow::PopMsg() {
@@ -16,6 +42,7 @@ void TPswMBWindow::PopMsg() {
 void TPswMBWindow::SetMsg(const char* text) {
     text_ = text ? text : "";
     shown_.push_back(text_);
+    Invalidate(true);
 }
 
 bool GCSR::Select(PT& out, TPswMBWindow* bar, const char* prompt) {
@@ -52,6 +79,7 @@ int GCSR::Select(PT* point, GCSR_NOTIFY notify, void* notifyData) {
 
 int GCSR::GetPoint(PT* point, void*, void*, GCSR_NOTIFY notify, void* notifyData, void* draw, void* drawData) {
     if (notify) notify(zumen, 0, notifyData);
+    UserMeanwhile();
     if (points_.empty() || !point) return 0;
     const PT p = points_.front();
     points_.pop_front();

@@ -1,6 +1,7 @@
 // The painter's painting passes: each element of the bound store is mapped by
 // the pass's matrices and drawn with plain GDI calls (solid black pen, solid
 // or no brush, a font of the text's height), so that a metafile DC records it.
+// Highlighted elements are painted magenta and an erasing pass paints white.
 // Line types, widths, colours and decorations are not painted.
 #include <cmath>
 #include <string>
@@ -20,11 +21,30 @@ POINT Dev(const MTRX& m, const PT& p) {
     return POINT{Round(q.x), Round(q.y)};
 }
 
-void Paint(HDC dc, const MTRX& m, const DEMELM& e) {
+// Highlighted (chosen) elements are painted in this colour on every device.
+constexpr COLORREF kChosen = RGB(255, 0, 255);
+
+void Paint(HDC dc, const MTRX& m, const DEMELM& e, bool erase) {
     const double scale = m.D();
-    const HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    const COLORREF colour = erase ? RGB(255, 255, 255) : e.chosen ? kChosen : RGB(0, 0, 0);
+    HPEN pen = nullptr;
+    HBRUSH brush = nullptr;
+    HGDIOBJ old_pen;
+    if (colour == RGB(0, 0, 0)) {
+        old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    } else {
+        pen = CreatePen(PS_SOLID, 1, colour);
+        old_pen = SelectObject(dc, pen);
+    }
     const bool filled = e.code == ELM_FPOLYGON || e.code == ELM_FCIRCLE;
-    const HGDIOBJ old_brush = SelectObject(dc, GetStockObject(filled ? BLACK_BRUSH : NULL_BRUSH));
+    HGDIOBJ fill = GetStockObject(NULL_BRUSH);
+    if (filled && colour == RGB(0, 0, 0)) {
+        fill = GetStockObject(BLACK_BRUSH);
+    } else if (filled) {
+        brush = CreateSolidBrush(colour);
+        fill = brush;
+    }
+    const HGDIOBJ old_brush = SelectObject(dc, fill);
     std::vector<POINT> pts;
     for (const PT& p : e.pts) pts.push_back(Dev(m, p));
     switch (e.code) {
@@ -80,17 +100,30 @@ void Paint(HDC dc, const MTRX& m, const DEMELM& e) {
                                         0, 0, 0, "ＭＳ 明朝");
                 const HGDIOBJ old_font = SelectObject(dc, font);
                 const UINT old_align = SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+                const bool black = colour == RGB(0, 0, 0);
+                const COLORREF old_colour = black ? 0 : SetTextColor(dc, colour);
                 TextOut(dc, pts[0].x, pts[0].y, e.text.c_str(), static_cast<int>(e.text.size()));
+                if (!black) SetTextColor(dc, old_colour);
                 SetTextAlign(dc, old_align);
                 SelectObject(dc, old_font);
                 DeleteObject(font);
             }
             break;
+        case ELM_IMAGE: {
+            // An image shows as its placement frame.
+            const RECTX& r = e.image.rect;
+            POINT d[4] = {Dev(m, PT(r.x1, r.y1)), Dev(m, PT(r.x2, r.y1)), Dev(m, PT(r.x2, r.y2)),
+                          Dev(m, PT(r.x1, r.y2))};
+            Polygon(dc, d, 4);
+            break;
+        }
         default:
-            break;  // references, images and data are not painted here
+            break;  // references and data are not painted here
     }
     SelectObject(dc, old_brush);
     SelectObject(dc, old_pen);
+    if (brush) DeleteObject(brush);
+    if (pen) DeleteObject(pen);
 }
 
 }  // namespace
@@ -108,7 +141,7 @@ int DEMDRW::DrawBlk(uint16_t block) {
     const DEMBLOCK* b = dem_->Block(block);
     if (!b || b->deleted) return 0;
     for (const DEMELM& e : b->elems)
-        if (!e.deleted) Paint(pdc_, map_, e);
+        if (!e.deleted) Paint(pdc_, map_, e, erase_);
     return 1;
 }
 
@@ -116,7 +149,7 @@ int DEMDRW::DrawElm(uint32_t element) {
     if (!pdc_ || !dem_) return 0;
     const DEMELM* e = dem_->Elm(element);
     if (!e) return 0;
-    Paint(pdc_, map_, *e);
+    Paint(pdc_, map_, *e, erase_);
     return 1;
 }
 

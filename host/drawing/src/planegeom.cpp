@@ -123,6 +123,19 @@ MTRX& MTRX::Zoom(double s) {
     return *this;
 }
 
+MTRX& MTRX::Scale(double sx, double sy) { return *this *= MTRX(sx, 0, 0, sy, 0, 0); }
+
+MTRX& MTRX::YMirror(double about) { return *this *= MTRX(1, 0, 0, -1, 0, 2 * about); }
+
+void MTRX::DXDY(double* dx, double* dy) const {
+    if (!dx || !dy) return;
+    const double x = *dx, y = *dy;
+    *dx = a * x + c * y;
+    *dy = b * x + d * y;
+}
+
+double MTRX::XScale() const { return std::hypot(a, b); }
+
 MTRX& MTRX::operator*=(const MTRX& o) {
     MTRX r(o.a * a + o.c * b, o.b * a + o.d * b, o.a * c + o.c * d, o.b * c + o.d * d, o.a * e + o.c * f + o.e,
            o.b * e + o.d * f + o.f);

@@ -59,6 +59,23 @@ TEST(PlaneGeom, MatrixBuildingInverseAndScale) {
     EXPECT_TRUE(MTRX(0, 0, 0, 0, 1, 1).Inverse().IsIdentity());  // singular gives identity
 }
 
+TEST(PlaneGeom, MatrixScaleMirrorAndDisplacements) {
+    MTRX m;
+    m.Move(10, 0).YMirror(5).Scale(2, 3);  // (x, y) -> (2 (x + 10), 3 (10 - y))
+    const PT p = m.Apply({1, 4});
+    EXPECT_NEAR(p.x, 22, 1e-12);
+    EXPECT_NEAR(p.y, 18, 1e-12);
+    // a displacement ignores the moves
+    double dx = 1, dy = 1;
+    m.DXDY(&dx, &dy);
+    EXPECT_NEAR(dx, 2, 1e-12);
+    EXPECT_NEAR(dy, -3, 1e-12);
+    MTRX t;
+    t.Turn(F_PI / 2).Zoom(4);
+    EXPECT_NEAR(t.XScale(), 4, 1e-12);
+    EXPECT_NEAR((~t).Apply(t.Apply({1, 2})).y, 2, 1e-12);
+}
+
 TEST(PlaneGeom, AnglesRoundingAndLines) {
     EXPECT_NEAR(F_C_ANGLE(-F_PI / 2), 1.5 * F_PI, 1e-12);
     EXPECT_EQ(F_C_ANGLE(2 * F_PI), 0.0);

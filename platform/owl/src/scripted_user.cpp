@@ -255,6 +255,24 @@ void TScriptedUser::OnDialog(TDialog& d) {
     if (auto* b = dynamic_cast<TButton*>(d.ChildWithId(def))) b->Click();
 }
 
+bool TScriptedUser::OnModelessDialog(TDialog& d) {
+    const std::string key = d.GetTemplateId().Key();
+    Expectation* e = Take(Expectation::Dialog, [&](const Expectation& x) { return sjis::EqualsNoCase(x.name, key); });
+    if (!e) return false;
+    const std::vector<DialogStep> steps = e->steps;
+    RunSteps(d, steps);
+    return true;
+}
+
+void ActInModelessDialogs() {
+    for (HWND h : AllWindows()) {
+        auto* d = dynamic_cast<TDialog*>(GetWindowPtr(h));
+        if (!d || d->IsModal() || !d->GetHandle() || !d->IsWindowVisible()) continue;
+        ScriptedUser().OnModelessDialog(*d);
+    }
+    PumpMessages();
+}
+
 bool TScriptedUser::OnFileDialog(bool save, std::string& path) {
     Expectation* e = Take(Expectation::File, [](const Expectation&) { return true; });
     if (!e) {

@@ -104,6 +104,24 @@ TEST_F(DialogTest, ScriptedUserFillsTheDialogAndControlsReadBackAfterOk) {
     EXPECT_TRUE(ScriptedUser().Pending().empty());
 }
 
+TEST_F(DialogTest, ModelessDialogsAreWorkedInWhileTheProgramWaits) {
+    TOutDlg shown(module), hidden(module);
+    shown.Attr.Style |= WS_VISIBLE;
+    ASSERT_TRUE(shown.Create());
+    ASSERT_TRUE(hidden.Create());
+    ActInModelessDialogs();  // nothing scripted: left alone, nothing noted
+    EXPECT_EQ(shown.name->GetText(), "");
+    EXPECT_TRUE(ScriptedUser().Unexpected().empty());
+    ScriptedUser().AnswerDialog("OUTDLGT_FIRST", {SetText(101, "見本"), Focus(102)});
+    ActInModelessDialogs();
+    EXPECT_EQ(shown.name->GetText(), "見本");
+    EXPECT_EQ(hidden.name->GetText(), "");  // a hidden dialog is not worked in
+    EXPECT_EQ(shown.events, (std::vector<std::string>{"killfocus:見本"}));
+    EXPECT_TRUE(shown.GetHandle());  // still open
+    EXPECT_TRUE(ScriptedUser().Pending().empty());
+    EXPECT_TRUE(ScriptedUser().Unexpected().empty());
+}
+
 TEST_F(DialogTest, TemplateGivesTextsPositionsAndCaption) {
     ScriptedUser().AnswerDialog("outdlgt_first", {Do([](TDialog& d) {
                                     char buf[64];

@@ -76,21 +76,6 @@ void CurrentPage() {
     R().dem->Cur().group = 0;
 }
 
-class TSaveMetaFile : public I_OpenFile {
-public:
-    explicit TSaveMetaFile(const char* proposed) {
-        char dir[261] = {};
-        if (proposed && *proposed) I_GETONLYPATH(dir, proposed);
-        dir_ = dir;
-    }
-    const char* Filter() override { return "拡張Windowsﾒﾀﾌｧｲﾙ (*.emf)\0*.emf\0すべてのﾌｧｲﾙ (*.*)\0*.*\0"; }
-    const char* DefExt() override { return "emf"; }
-    const char* InitDir() override { return dir_.c_str(); }
-
-private:
-    std::string dir_;
-};
-
 void AskSaveName() {
     if (Ask("同時にファイル保管も行いますか？", 0x121) != 1) return;
     char name[261] = {};
@@ -286,13 +271,17 @@ void Paste() {
         size = PT(0.2 * (h.rclFrame.right - h.rclFrame.left) / xres,
                   0.2 * (h.rclFrame.bottom - h.rclFrame.top) / yres);
     }
-    auto bar = std::make_unique<TEditBar>(R().page, R().cursor, &size);
-    bar->SetupWindow();
+    auto* bar = new TEditBar(R().page->MBWindow(), R().page, R().cursor, &size);
+    if (bar->Create()) {
+        bar->Show(SW_SHOWDEFAULT);
+        ::BringWindowToTop(bar->GetHandle());
+        bar->Invalidate(true);
+    }
     PT p;
     const int r = R().cursor->GetPoint(&p, nullptr, nullptr, nullptr, nullptr,
                                        reinterpret_cast<void*>(&PreviewDraw), &size);
-    bar->CloseWindow();
-    bar.reset();
+    bar->CloseWindow(0);
+    delete bar;
     if (r != 1) return;
     const RECTX place(p.x - size.x / 2, p.y - size.y / 2, p.x + size.x / 2, p.y + size.y / 2);
     dem.UndoSwitch(0);

@@ -1,5 +1,5 @@
-// The search switches of the copy command and their file CLIPCMD.DIZ, the
-// paste edit bar's arithmetic and the check of image names from drawings.
+// The search switches of the copy command and their file CLIPCMD.DIZ and the
+// check of image names from drawings.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,41 +55,4 @@ bool IsBareImageName(const char* name) {
     if (!name || !*name) return false;
     const std::string n(name);
     return n.find_first_of("\\/:") == std::string::npos && n.find("..") == std::string::npos;
-}
-
-void TEditBar::SetupWindow() {
-    start = *size;
-    Show(1.0);
-}
-
-void TEditBar::Show(double scale) {
-    scale_ = scale;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", scale);
-    text_[0] = buf;
-    std::snprintf(buf, sizeof buf, "%.2f", size->x);
-    text_[1] = buf;
-    std::snprintf(buf, sizeof buf, "%.2f", size->y);
-    text_[2] = buf;
-}
-
-void TEditBar::KillFocus(int id, const char* text) {
-    if (!active || id < IDC_SCALE || id > IDC_DY) return;
-    char buf[21] = {};
-    std::snprintf(buf, sizeof buf, "%s", text ? text : "");
-    double v = std::fabs(std::strtod(buf, nullptr));
-    double scale = scale_;
-    if (id == IDC_SCALE) {
-        scale = v;
-    } else {
-        if (v == 0) v = 1;
-        const double base = id == IDC_DX ? start.x : start.y;
-        scale = base != 0 ? v / base : 1.0;
-    }
-    scale = std::min(100.0, std::max(0.01, scale));
-    if (cursor && cursor->window) cursor->windowMessages.push_back(0x805);
-    size->x = __Round(start.x * scale, 2);
-    size->y = __Round(start.y * scale, 2);
-    if (cursor && cursor->window) cursor->windowMessages.push_back(0x804);
-    Show(scale);
 }

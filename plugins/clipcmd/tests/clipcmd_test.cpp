@@ -14,11 +14,15 @@
 #include <memory>
 #include <string>
 
+#include "drawing/pagedevice.h"
 #include "drawing/zumen.h"
 #include "gdi/dc.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
+#include "owl/control.h"
 #include "owl/dialog.h"
+#include "owl/module.h"
+#include "owl/render.h"
 #include "owl/scripted_user.h"
 #include "win/clipboard.h"
 #include "win/files.h"
@@ -88,7 +92,41 @@ TEST(ClipSwitches, TakenOverFromTheMessageBar) {
     }
 }
 
-TEST(ClipEditBar, EntriesChangeTheSize) {
+// A window that keeps the private messages the edit bar sends the cursor's
+// window (and, as the page's window, what is drawn on it).
+class TRecordingWindow : public owl::TWindow {
+public:
+    TRecordingWindow() : owl::TWindow(nullptr, "recording") {
+        Attr.Style = WS_POPUP;
+        Create();
+    }
+    ~TRecordingWindow() override { Destroy(0); }
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == 0x804 || msg == 0x805) got.push_back(msg);
+        return owl::TWindow::WindowProc(msg, wp, lp);
+    }
+    std::vector<unsigned> got;
+};
+
+class ClipEditBar : public ::testing::Test {
+protected:
+    void SetUp() override {
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(false);
+    }
+    // The bar over the message bar, as command 3 makes it.
+    TEditBar* Open(GCSR& cursor) {
+        auto* bar = new TEditBar(&mb, nullptr, &cursor, &size);
+        EXPECT_TRUE(bar->Create());
+        bar->Show(SW_SHOWDEFAULT);
+        return bar;
+    }
+    owl::TEdit* Edit(TEditBar* bar, int id) { return dynamic_cast<owl::TEdit*>(bar->ChildWithId(id)); }
+    TPswMBWindow mb;
+    PT size{40, 20};
+};
+
+TEST_F(ClipEditBar, EntriesChangeTheSizeWhenTheEditLosesTheFocus) {
     struct Case {
         int id;
         const char* text;
@@ -100,28 +138,144 @@ TEST(ClipEditBar, EntriesChangeTheSize) {
         {TEditBar::IDC_DX, "-50", 50, 25, "1.25"},          {TEditBar::IDC_DY, "10", 20, 10, "0.50"},
     };
     for (const Case& c : cases) {
-        PT size(40, 20);
+        size = PT(40, 20);
         GCSR cursor;
-        TEditBar bar(nullptr, &cursor, &size);
-        bar.SetupWindow();
-        EXPECT_EQ(bar.Text(TEditBar::IDC_SCALE), "1.00");
-        EXPECT_EQ(bar.Text(TEditBar::IDC_DX), "40.00");
-        bar.KillFocus(c.id, c.text);
+        TEditBar* bar = Open(cursor);
+        EXPECT_EQ(bar->Text(TEditBar::IDC_SCALE), "1.00");
+        EXPECT_EQ(bar->Text(TEditBar::IDC_DX), "40.00");
+        EXPECT_EQ(bar->Text(TEditBar::IDC_DY), "20.00");
+        ASSERT_TRUE(Edit(bar, c.id)->Type(c.text));
+        EXPECT_DOUBLE_EQ(size.x, 40) << "typing alone changes nothing";
+        ::SetFocus(mb.GetHandle());  // the user clicks elsewhere
         EXPECT_DOUBLE_EQ(size.x, c.w) << c.text;
         EXPECT_DOUBLE_EQ(size.y, c.h) << c.text;
-        EXPECT_EQ(bar.Text(TEditBar::IDC_SCALE), c.scale) << c.text;
-        EXPECT_TRUE(cursor.windowMessages.empty());  // the cursor has no window
+        EXPECT_EQ(bar->Text(TEditBar::IDC_SCALE), c.scale) << c.text;
+        bar->CloseWindow(0);
+        delete bar;
     }
-    PT size(40, 20);
+    // Only a cursor with a window is told, before and after the change.
+    TRecordingWindow win;
     GCSR cursor;
-    cursor.window = reinterpret_cast<HWND>(1);
-    TEditBar bar(nullptr, &cursor, &size);
-    bar.SetupWindow();
-    bar.KillFocus(TEditBar::IDC_SCALE, "2");
-    EXPECT_EQ(cursor.windowMessages, (std::vector<unsigned>{0x805, 0x804}));
-    bar.CloseWindow();
-    bar.KillFocus(TEditBar::IDC_SCALE, "3");  // closed: no change
+    cursor.window = win.GetHandle();
+    size = PT(40, 20);
+    TEditBar* bar = Open(cursor);
+    bar->TakeOver(TEditBar::IDC_SCALE, "2");
+    EXPECT_EQ(win.got, (std::vector<unsigned>{0x805, 0x804}));
+    // Closing clears the active flag first: the focus leaving the edit then
+    // changes nothing.
+    ASSERT_TRUE(Edit(bar, TEditBar::IDC_DX)->Type("7"));
+    bar->CloseWindow(0);
+    EXPECT_EQ(bar->active, 0);
+    EXPECT_FALSE(bar->IsWindow());
     EXPECT_DOUBLE_EQ(size.x, 80);
+    bar->TakeOver(TEditBar::IDC_SCALE, "3");
+    EXPECT_DOUBLE_EQ(size.x, 80);
+    delete bar;
+    EXPECT_EQ(mb.NumChildren(), 0);
+}
+
+TEST_F(ClipEditBar, IsACaptionlessChildOverTheMessageBar) {
+    GCSR cursor;
+    TEditBar* bar = Open(cursor);
+    char cls[32] = {};
+    ::GetClassName(bar->GetHandle(), cls, sizeof cls);
+    EXPECT_STREQ(cls, "CLIPCMD::EDITBAR");
+    EXPECT_EQ(::GetParent(bar->GetHandle()), mb.GetHandle());
+    EXPECT_EQ(bar->GetWindowRect().Width(), TPswMBWindow::kWidth);
+    EXPECT_EQ(bar->GetClientRect(), mb.GetClientRect());
+    EXPECT_EQ(::GetFocus(), bar->GetDlgItem(TEditBar::IDC_SCALE));
+    // The selection of an edit that gets the focus covers its whole text.
+    ::SetFocus(bar->GetDlgItem(TEditBar::IDC_DX));
+    owl::PumpMessages();
+    int s = -1, e = -1;
+    Edit(bar, TEditBar::IDC_DX)->GetSelection(s, e);
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(e, 5);  // "40.00"
+    // The background is erased in light grey.
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(mem, 800, 40);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT all{0, 0, 800, 40};
+    FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_NE(::SendMessage(bar->GetHandle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), 0), 0);
+    EXPECT_EQ(gdi::DcPixels(mem)->Get(10, 10), RGB(192, 192, 192));
+    EXPECT_EQ(gdi::DcPixels(mem)->Get(TPswMBWindow::kWidth + 5, 10), RGB(255, 255, 255));
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    // The picture of the message bar with the edit bar on it: white edits
+    // on the grey face, each with the text it shows.
+    const std::filesystem::path png =
+        std::filesystem::path(KARVO_BUILD_DIR) / "plugins" / "clipcmd" / "editbar.png";
+    std::string error;
+    ASSERT_TRUE(owl::WriteWindowPng(mb.GetHandle(), png.string(), &error)) << error;
+    const gdi::Raster pic = owl::RenderWindow(mb.GetHandle());
+    for (int id : {TEditBar::IDC_SCALE, TEditBar::IDC_DX, TEditBar::IDC_DY}) {
+        const owl::TWindow* edit = bar->ChildWithId(id);
+        const int x = edit->Attr.X + edit->Attr.W - 3, y = edit->Attr.Y + edit->Attr.H / 2;
+        EXPECT_EQ(pic.Get(x, y), RGB(255, 255, 255)) << id;
+        int dark = 0;
+        for (int px = edit->Attr.X; px < edit->Attr.X + edit->Attr.W; ++px)
+            for (int py = edit->Attr.Y; py < edit->Attr.Y + edit->Attr.H; ++py)
+                dark += GetGValue(pic.Get(px, py)) < 100;
+        EXPECT_GT(dark, 10) << id;  // the number it shows
+    }
+    EXPECT_EQ(pic.Get(owl::DlgUnitsX(160), 10), RGB(192, 192, 192));  // between the groups
+    bar->CloseWindow(0);
+    delete bar;
+}
+
+TEST_F(ClipEditBar, EnterAndTabMoveTheFocusAndSystemKeysStop) {
+    GCSR cursor;
+    TEditBar* bar = Open(cursor);
+    const HWND scale = bar->GetDlgItem(TEditBar::IDC_SCALE), dx = bar->GetDlgItem(TEditBar::IDC_DX),
+               dy = bar->GetDlgItem(TEditBar::IDC_DY);
+    struct Step {
+        HWND from;
+        UINT msg;
+        WPARAM key;
+        bool shift;
+        HWND to;
+    } steps[] = {
+        {scale, WM_KEYDOWN, VK_RETURN, false, dx}, {dx, WM_KEYDOWN, VK_TAB, false, dy},
+        {dy, WM_KEYDOWN, VK_TAB, false, scale},    {scale, WM_KEYDOWN, VK_TAB, true, dy},
+        {dy, WM_KEYDOWN, VK_RETURN, true, dx},     {dx, WM_SYSKEYDOWN, VK_RETURN, false, dx},
+        {dx, WM_KEYDOWN, 'A', false, dx},
+    };
+    for (const Step& s : steps) {
+        ::SetFocus(s.from);
+        owl::ScriptedUser().SetKeyDown(VK_SHIFT, s.shift);
+        ::SendMessage(s.from, s.msg, s.key, 0);
+        EXPECT_EQ(::GetFocus(), s.to) << s.msg << " " << s.key << " shift " << s.shift;
+    }
+    owl::ScriptedUser().SetKeyDown(VK_SHIFT, false);
+    // With no other control to go to, the focus goes to the message bar.
+    ::EnableWindow(dx, FALSE);
+    ::EnableWindow(dy, FALSE);
+    ::SetFocus(scale);
+    ::SendMessage(scale, WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(::GetFocus(), mb.GetHandle());
+    bar->CloseWindow(0);
+    delete bar;
+}
+
+TEST(ClipSaveMetaFile, AnswersTheChoosersQuestions) {
+    karvo_testing::TempHostRoot root;
+    TSaveMetaFile with("C:\\DATA\\OUT\\a.emf"), without("a.emf"), none("");
+    EXPECT_EQ(with.OpenFlags(), 0x81C2Cu);
+    EXPECT_EQ(with.SaveFlags(), 0x8242Eu);
+    EXPECT_STREQ(with.DefExt(), "emf");
+    EXPECT_STREQ(with.InitDir(), "C:\\DATA\\OUT");
+    EXPECT_STREQ(without.InitDir(), "");
+    EXPECT_STREQ(none.InitDir(), "");
+    const char* f = with.Filter();
+    std::vector<std::string> fields;
+    for (const char* p = f; *p; p += std::strlen(p) + 1) fields.push_back(p);
+    EXPECT_EQ(fields,
+              (std::vector<std::string>{"拡張Windowsﾒﾀﾌｧｲﾙ (*.emf)", "*.emf", "すべてのﾌｧｲﾙ (*.*)", "*.*"}));
+    // The base chooser's own answers, for comparison.
+    I_OpenFile base;
+    EXPECT_STREQ(base.DefExt(), "*");
 }
 
 TEST(ClipImageNames, OnlyBareNames) {
@@ -380,6 +534,30 @@ TEST_F(ClipSession, ThePastePreviewIsDrawnWithNotXorAndTakenDownAgain) {
     SelectObject(mem, old);
     DeleteObject(bmp);
     DeleteDC(mem);
+}
+
+TEST_F(ClipSession, TheEditBarSizesThePastedPicture) {
+    Copy();  // the source block: 100 x 50 (widened by 0.01 on every side)
+    TRecordingWindow shows;
+    z->GetXPSW()->SetParent(&shows);
+    owl::ScriptedUser().AnswerDialog("EditBar",
+                                     {owl::SetText(TEditBar::IDC_SCALE, "2"), owl::Focus(TEditBar::IDC_DX)});
+    const uint32_t image = PasteAt(PT(300, 200));
+    const DEMELM* img = dem().Elm(image);
+    ASSERT_NE(img, nullptr);
+    EXPECT_NEAR(img->image.rect.Width(), 200.04, 0.1);
+    EXPECT_NEAR(img->image.rect.Height(), 100.04, 0.1);
+    EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+    EXPECT_EQ(bar.NumChildren(), 0);  // the edit bar is gone again
+    // the new image is drawn on the window that shows the page: its frame
+    const MTRX m = PageToDevice(*z->GetXPSW());
+    const PT corner = m.Apply(PT(img->image.rect.x1, img->image.rect.y1));
+    bool frame = false;
+    for (const gdi::Call& c : shows.DrawnCalls())
+        frame |= c.name == "Polygon" && c.args.size() >= 2 && c.args[0] == std::lround(corner.x) &&
+                 c.args[1] == std::lround(corner.y);
+    EXPECT_TRUE(frame);
+    z->GetXPSW()->SetParent(nullptr);
 }
 
 TEST_F(ClipSession, PasteWithoutAMetafileFails) {

@@ -16,11 +16,10 @@
 
 namespace {
 
-void Scale(MTRX& m, double sx, double sy) { m *= MTRX(sx, 0, 0, sy, 0, 0); }
-void YMirror(MTRX& m, double y0) { m *= MTRX(1, 0, 0, -1, 0, 2 * y0); }
-PT DXDY(const MTRX& m, double dx, double dy) { return {m.a * dx + m.c * dy, m.b * dx + m.d * dy}; }
-// How far a unit step along x goes after the matrix.
-double XScale(const MTRX& m) { return std::hypot(m.a, m.b); }
+PT DXDY(const MTRX& m, double dx, double dy) {
+    m.DXDY(&dx, &dy);
+    return {dx, dy};
+}
 
 // The half-width rule: while HANKAKU_ACTION exists and HANKAKU_SLEEP does not,
 // a single-byte character counts as half a character.
@@ -63,7 +62,7 @@ void TEnhMetaRecordDem::BaseMapping() {
     const double sy = F_ISZERO(h) ? 1.0 : (area.y2 - area.y1) / h;
     MTRX m;
     m.Move(-w / 2, -h / 2);
-    Scale(m, sx, sy);
+    m.Scale(sx, sy);
     m.Move((area.x1 + area.x2) / 2, (area.y1 + area.y2) / 2);
     m *= DeviceToPage(*page);
     baseMatrix = worldMatrix = m;
@@ -93,8 +92,8 @@ void TEnhMetaRecordDem::OnSetMapMode(int mode) {
     const double sy = F_ISZERO(h) ? 1.0 : (area.y2 - area.y1) / h;
     MTRX m;
     m.Move(-(left + right) / 2.0, (top + bottom) / 2.0);
-    YMirror(m, 0);
-    Scale(m, sx, sy);
+    m.YMirror(0);
+    m.Scale(sx, sy);
     m.Move((area.x1 + area.x2) / 2, (area.y1 + area.y2) / 2);
     m *= DeviceToPage(*page);
     baseMatrix = worldMatrix = m;
@@ -122,7 +121,7 @@ void TEnhMetaRecordDem::OnModifyWorldTransform(const XFORM* x, DWORD mode) {
     }
     if ((mode != MWT_LEFTMULTIPLY && mode != MWT_RIGHTMULTIPLY) || !Finite(*x)) return;
     MTRX m;
-    Scale(m, x->eM11, x->eM22);
+    m.Scale(x->eM11, x->eM22);
     m.Turn(0);
     if (mode == MWT_RIGHTMULTIPLY) m = ~m;
     m *= baseMatrix;
@@ -148,7 +147,7 @@ void TEnhMetaRecordDem::RebuildPageMatrix() {
     m.Move(-windowOrg.x, -windowOrg.y);
     const bool all = windowExt.cx && windowExt.cy && viewportExt.cx && viewportExt.cy;
     if (all && (windowExt.cx != viewportExt.cx || windowExt.cy != viewportExt.cy))
-        Scale(m, static_cast<double>(viewportExt.cx) / windowExt.cx, static_cast<double>(viewportExt.cy) / windowExt.cy);
+        m.Scale(static_cast<double>(viewportExt.cx) / windowExt.cx, static_cast<double>(viewportExt.cy) / windowExt.cy);
     m.Move(viewportOrg.x, viewportOrg.y);
     pageMatrix = m;
 }
@@ -216,7 +215,7 @@ void TEnhMetaRecordDem::OnRectangle(const EMRRECTANGLE* r) {
 
 void TEnhMetaRecordDem::OnEllipse(const EMRELLIPSE* r) {
     const RECTL& b = r->rclBox;
-    const double radius = std::abs(static_cast<double>(b.right) - b.left) / 2 * XScale(Current());
+    const double radius = std::abs(static_cast<double>(b.right) - b.left) / 2 * Current().XScale();
     if (F_ISZERO(radius)) return;
     const CRCL c(Map((static_cast<double>(b.left) + b.right) / 2, (static_cast<double>(b.top) + b.bottom) / 2),
                  radius);
@@ -230,7 +229,7 @@ void TEnhMetaRecordDem::AddArc(const EMRARC* r) {
     const double w = std::abs(static_cast<double>(b.right) - b.left);
     const double h = std::abs(static_cast<double>(b.bottom) - b.top);
     if (std::abs(w - h) > 2) return;
-    const double radius = w / 2 * XScale(Current());
+    const double radius = w / 2 * Current().XScale();
     if (F_ISZERO(radius)) return;
     const PT c = Map((static_cast<double>(b.left) + b.right) / 2, (static_cast<double>(b.top) + b.bottom) / 2);
     PT s = LN(c, Map(r->ptlStart.x, r->ptlStart.y)).GetPtByOfs(radius);

@@ -23,6 +23,7 @@ TEST_F(KarvoClip, CopyPasteConvertAndLook) {
     EXPECT_TRUE(fs::is_regular_file(out / "clip.emf"));
     EXPECT_TRUE(Shows("kind=7 flags=128"));
     EXPECT_TRUE(Shows("IMAGE"));
+    EXPECT_TRUE(fs::is_regular_file(out / "editbar.png"));  // the bar over the message bar
 
     ASSERT_EQ(Run({"clip", "todem", "--out", out.string()}), 0);
     EXPECT_TRUE(Shows("kind=16 flags=128"));

@@ -9,13 +9,22 @@
 
 #include "drawing/planegeom.h"
 #include "drawing/zumen.h"
+#include "owl/window.h"
 #include "win/types.h"
 
 struct HDC__;
 
 // The page window's message bar: one text, saved and restored on a stack.
-class TPswMBWindow {
+// Its window is made with the object, as the host's bar always has one, so
+// that commands can put their own bars over its client area.
+class TPswMBWindow : public owl::TWindow {
 public:
+    enum { kWidth = 735, kHeight = 20 };  // client size in pixels
+    TPswMBWindow();
+    ~TPswMBWindow() override;
+    // Shows the current text on the bar's grey face.
+    void Paint(owl::TDC& dc, bool erase, owl::TRect& rect) override;
+
     void PushMsg();
     void PopMsg();  // an empty stack leaves the text as it is
     void SetMsg(const char* text);
@@ -110,9 +119,9 @@ public:
     // Switch states the user sets on the message bar during the next pick.
     void ScriptSwitches(const uint16_t sw[4]) { switches_.push_back({sw[0], sw[1], sw[2], sw[3]}); }
 
-    // The cursor's window (may be null) and the private messages it was sent.
+    // The cursor's window (may be null); commands send it private messages
+    // around changes of what its preview shows.
     HWND window = nullptr;
-    std::vector<unsigned> windowMessages;
     // The DC the draw callback of GetPoint is given (null: none is made).
     HDC__* drawDC = nullptr;
 

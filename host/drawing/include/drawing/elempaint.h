@@ -50,6 +50,25 @@ public:
     int DrawBlk(uint16_t block);
     int DrawElm(uint32_t element);
     bool Painting() const { return pdc_ != nullptr; }
+    // While set, the pass paints in the background colour (white), taking
+    // down what an ordinary pass painted.
+    void SetErase(bool on) { erase_ = on; }
+    bool Erasing() const { return erase_; }
+    // The pass in progress (matrix and DC), so that a redraw can run inside
+    // another pass and give it back.
+    struct Pass {
+        RECTX rect;
+        MTRX map;
+        HDC__* dc;
+        bool erase;
+    };
+    Pass SavePass() const { return {rect_, map_, pdc_, erase_}; }
+    void RestorePass(const Pass& p) {
+        rect_ = p.rect;
+        map_ = p.map;
+        pdc_ = p.dc;
+        erase_ = p.erase;
+    }
 
     std::vector<DEMDRW_REDRAW>& Redrawn() { return redrawn_; }
     const std::vector<DEMDRW_REDRAW>& Redrawn() const { return redrawn_; }
@@ -86,10 +105,14 @@ private:
     RECTX rect_;
     MTRX map_;
     HDC__* pdc_ = nullptr;
+    bool erase_ = false;
 };
 
 // The redrawer: redraws a block or an element on the page window (mode 0
-// draws, 2 erases); 0 for a block that does not exist.
+// draws, 2 erases), painting through the painter onto the window that shows
+// the page (the page window's parent) with the page's drawing matrix and its
+// page-to-device matrix; every call is also kept in the painter's redraw log.
+// 0 for a block or an element that does not exist.
 int _DRAWBLK(XPSW& page, DEM& dem, DEMDRW& drw, uint16_t block, int mode);
 int _DRAWELM(XPSW& page, DEM& dem, DEMDRW& drw, uint32_t element, int mode);
 

@@ -113,6 +113,13 @@ struct MTRX {
     MTRX& Move(double dx, double dy);
     MTRX& Turn(double ang);
     MTRX& Zoom(double s);
+    // Scales x and y apart; mirrors y about the line y = `about`.
+    MTRX& Scale(double sx, double sy);
+    MTRX& YMirror(double about);
+    // Maps a displacement through the linear terms (no move), in place.
+    void DXDY(double* dx, double* dy) const;
+    // How far a unit step along x goes after the matrix.
+    double XScale() const;
     // this then o (left first).
     MTRX& operator*=(const MTRX& o);
     // The inverse; the identity when the matrix is singular.

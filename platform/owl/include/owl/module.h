@@ -44,6 +44,11 @@ struct TControlTemplate {
     std::string className;  // Custom: the window class ("MeterCtl")
 };
 
+// Dialog units of a resource template in pixels (the dialog font's base units
+// are 6 x 13 pixels: 4 horizontal and 8 vertical units each).
+inline int DlgUnitsX(int du) { return du * 3 / 2; }
+inline int DlgUnitsY(int du) { return du * 13 / 8; }
+
 struct TDialogTemplate {
     std::string name;
     std::string caption;

@@ -11,7 +11,8 @@
 //       matches the whole caption, text any part of the text (both optional)
 //   dialog | OUTDLGT_FIRST | set 101=abc | check 102 | uncheck 103 | select 104=2
 //          | selecttext 105=東京 | items 106=0,2 | focus 101 | press 1
-//       steps run in order inside the dialog's modal run; the template name
+//       steps run in order inside the dialog's modal run (a modeless dialog:
+//       while the program waits for cursor input); the template name
 //       matches ignoring ASCII case
 //   file | C:\DATA\A.CSV          (or: file | cancel)
 //   folder | C:\OUT               (or: folder | cancel)
@@ -85,6 +86,10 @@ public:
     // Called by the window layer.
     int OnMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags);
     void OnDialog(TDialog& dialog);
+    // A modeless dialog open while the program waits for the user (a cursor
+    // input): the steps of a matching expectation run; without one the user
+    // leaves it alone. True when steps ran.
+    bool OnModelessDialog(TDialog& dialog);
     bool OnFileDialog(bool save, std::string& path);
     bool OnFolderDialog(std::string& path);
     int OnPopupMenu(HMENU menu);
@@ -113,5 +118,9 @@ private:
 };
 
 TScriptedUser& ScriptedUser();
+
+// While the program waits for input elsewhere, the scripted user may work in
+// the modeless dialogs that are open and shown (oldest first).
+void ActInModelessDialogs();
 
 }  // namespace owl

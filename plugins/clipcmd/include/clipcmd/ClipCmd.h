@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "baseutil.h"
 #include "cmdcursor/cmdinf.h"
 #include "emfconv/TEmfConv.h"
+#include "panelbase.h"
 
 // The search switches of command 1, kept in CLIPCMD.DIZ as three
 // little-endian 32-bit integers A, B, C (12 bytes).
@@ -37,19 +39,25 @@ public:
     uint16_t block = 0xFFFF;
 };
 
-// The paste edit bar's model: scale, DX and DY of the pasted picture. The
-// caller's size (width, height in drawing units) changes as the user enters
-// values; each entry is taken over when its edit loses the focus.
-class TEditBar {
+// The paste edit bar (template "EditBar", window class "CLIPCMD::EDITBAR"):
+// a captionless bar over the message bar with the edits scale (201), DX (202)
+// and DY (203) of the picture being pasted. The caller's size (width, height
+// in drawing units) changes as the user enters values; each entry is taken
+// over when its edit loses the focus while the bar is active.
+class TEditBar : public TDialogX {
 public:
     enum { IDC_SCALE = 201, IDC_DX = 202, IDC_DY = 203 };
-    TEditBar(XPSW* page, GCSR* cursor, PT* size) : page(page), cursor(cursor), size(size) {}
-    // Starting size = the current size; the edits show 1.00, width, height.
-    void SetupWindow();
-    // The text of an edit as the user left it (EN_KILLFOCUS).
-    void KillFocus(int id, const char* text);
-    const std::string& Text(int id) const { return text_[id - IDC_SCALE]; }
-    void CloseWindow() { active = 0; }
+    TEditBar(owl::TWindow* parent, XPSW* page, GCSR* cursor, PT* size);
+    ~TEditBar() override;
+    const char* GetClassName() override { return "CLIPCMD::EDITBAR"; }
+    // Clears the active flag, then closes the bar.
+    void CloseWindow(int retVal = 0) override;
+    LRESULT EvCommand(UINT id, HWND hwndCtl, UINT notifyCode) override;
+    bool EvEraseBkgnd(HDC dc);
+    // Takes over an entry as the bar does when the edit `id` loses the focus.
+    void TakeOver(int id, const char* text);
+    // The text an edit shows.
+    std::string Text(int id) const;
 
     XPSW* page;
     GCSR* cursor;
@@ -57,10 +65,33 @@ public:
     PT start;
     int active = 1;
 
+protected:
+    // The dialog's set-up, the edits' key procedure, the bar over the message
+    // bar's client area, 1.00 / width / height, the focus on the scale.
+    void SetupWindow() override;
+    // Gives the edits their own window procedure back.
+    void CleanupWindow() override;
+
 private:
-    void Show(double scale);
+    void ShowValues(double scale);
+    void Tell(UINT msg);
     double scale_ = 1.0;
-    std::string text_[3];
+    DECLARE_RESPONSE_TABLE(TEditBar);
+};
+
+// The save-file chooser of the copy commands: metafile filter, extension
+// "emf", the proposed name's folder as the starting folder.
+class TSaveMetaFile : public I_OpenFile {
+public:
+    explicit TSaveMetaFile(const char* proposed);
+    DWORD OpenFlags() override { return 0x81C2C; }
+    DWORD SaveFlags() override { return 0x8242E; }
+    const char* Filter() override;
+    const char* DefExt() override { return "emf"; }
+    const char* InitDir() override { return dir_.c_str(); }
+
+private:
+    std::string dir_;
 };
 
 // A name taken from a drawing for a file in the image folder: a bare name,
