@@ -220,3 +220,107 @@ TEST(DxfConversionFaults, NonFiniteCoordinatesAreWrittenAsZeroAndLogged) {
     EXPECT_EQ(NONFINITE_COUNT(), 2);
     EXPECT_NE(ReadBytes(win::MapPath(LOG_FILE_NAME())).find("有限でない実数値"), std::string::npos);
 }
+
+// ---- texts, leaders and dimensions ------------------------------------------------------------
+namespace {
+
+const char* const kTexts[] = {"測量図面ABC", "境界杭No.3"};
+
+// Texts, two leaders (the second with its arrow at the end) and length and
+// angle dimensions of every arrow kind, both turns.
+void BuildAnnotations(DBCB& cb, int& dimensions) {
+    shape_rec r{};
+    double y = 0;
+    for (const char* text : kTexts) {
+        r.string = {Head(PKD_STRING), 0, 5.0, 1.0, 0, 0, 0, y, 0, y, 0};
+        // The span is the text's natural length: an ordinary, unspread text.
+        r.string.ex = DB_GETSTRINGLENG(cb, 0, 0, 5.0, 1.0, text);
+        DB_EOF(cb);
+        ASSERT_EQ(DB_WRITE_EX(cb, r), 0);
+        DB_STR_WRITE(cb, text);
+        DB_SKP(cb);
+        y += 10;
+    }
+    for (int16_t arwp : {1, 2}) {
+        r.dragline = {Head(PKD_PCLine), Solid(), 3, arwp, 2.5};
+        coord_rec pts[3] = {{100, 0 + arwp * 10.0}, {110, 5 + arwp * 10.0}, {130, 5 + arwp * 10.0}};
+        Add(cb, r, pts, sizeof pts);
+    }
+    dimensions = 0;
+    const double t = std::sqrt(50.0);
+    for (int16_t kind = 0; kind <= 10; ++kind) {
+        const double x = 200 + 30 * kind;
+        r.measure = {Head(PKD_SZLine), Solid(), kind, 3, 2.0, x, 0, x + 20, 0};
+        Add(cb, r);
+        r.ameasure = {Head(PKD_CSZLine), Solid(), kind, 3, 2.0, x + 10, 50, x + t, 50 + t, x, 60};
+        Add(cb, r);
+        r.ameasure = {Head(PKD_CSZLine), Solid(), kind, kind % 3 + 1, 2.0, x, 90, x + t, 80 + t, x + 10, 80};
+        Add(cb, r);
+        dimensions += 3;
+    }
+    r.measure = {Head(PKD_SZLine), Solid(), 1, 0, 2.0, 0, -20, 10, -20};  // no arrows: a LINE
+    Add(cb, r);
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string h;
+    for (unsigned char c : bytes) {
+        h += digits[c >> 4];
+        h += digits[c & 15];
+    }
+    return h;
+}
+
+class DxfAnnotations : public ::testing::TestWithParam<int16_t> {};
+}  // namespace
+
+TEST_P(DxfAnnotations, PeerReadersAcceptTextsLeadersAndDimensions) {
+    const int16_t version = GetParam();
+    Fixture f;
+    f.DefineLayer(1, "ROAD", 0, 0);
+    int dimensions = 0;
+    BuildAnnotations(f.cb, dimensions);
+    const std::filesystem::path dxf = Convert(f, version, "ANNOT.DXF");
+    if (HaveProgram("/usr/bin/ogrinfo")) {
+        std::string info;
+        EXPECT_EQ(RunTool({"/usr/bin/ogrinfo", "-ro", "-al", "-so", dxf.string()}, info), 0) << info;
+        EXPECT_NE(info.find("using driver `DXF' successful"), std::string::npos) << info;
+    } else {
+        std::cout << "[ SKIPPED ogrinfo ] GDAL's ogrinfo is not installed (package gdal-bin)\n";
+    }
+    if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed (/usr/bin/python3 -c 'import ezdxf' fails)";
+    std::vector<ReadEntity> read;
+    std::string out;
+    ASSERT_TRUE(EzdxfRead(dxf, read, out)) << out;
+    std::vector<std::string> texts;
+    int resolved = 0, lines = 0;
+    std::vector<std::vector<double>> leaders;
+    for (const ReadEntity& e : read) {
+        if (e.type.rfind("TEXT:", 0) == 0) texts.push_back(e.type.substr(5));
+        if (e.type == "DIMENSION:1") {
+            ++resolved;
+            EXPECT_GE(e.nums.at(0), 3) << "a block without its definition points";
+        }
+        EXPECT_NE(e.type, "DIMENSION:0") << out;
+        if (e.type == "LINE") ++lines;
+        if (e.type == "LEADER") leaders.push_back(e.nums);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{Hex(kTexts[0]), Hex(kTexts[1])})) << out;
+    // One angle dimension of each kind and turn is written; collinear ones none.
+    EXPECT_EQ(resolved, dimensions) << out;
+    EXPECT_EQ(lines, 1) << out;
+    if (version == 12) {
+        EXPECT_TRUE(leaders.empty());
+    } else {
+        ASSERT_EQ(leaders.size(), 2u) << out;
+        const std::vector<double> first = {100, 10, 110, 15, 130, 15}, second = {130, 25, 110, 25, 100, 20};
+        for (size_t i = 0; i < 6; ++i) {
+            EXPECT_NEAR(leaders[0].at(i), first[i], 1e-6);
+            EXPECT_NEAR(leaders[1].at(i), second[i], 1e-6);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DxfAnnotations, ::testing::Values(12, 13, 14),
+                         [](const auto& info) { return "R" + std::to_string(info.param); });
