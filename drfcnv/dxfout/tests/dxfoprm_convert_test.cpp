@@ -254,7 +254,7 @@ void BuildAnnotations(DBCB& cb, int& dimensions) {
         Add(cb, r);
         r.ameasure = {Head(PKD_CSZLine), Solid(), kind, 3, 2.0, x + 10, 50, x + t, 50 + t, x, 60};
         Add(cb, r);
-        r.ameasure = {Head(PKD_CSZLine), Solid(), kind, kind % 3 + 1, 2.0, x, 90, x + t, 80 + t, x + 10, 80};
+        r.ameasure = {Head(PKD_CSZLine), Solid(), kind, static_cast<int16_t>(kind % 3 + 1), 2.0, x, 90, x + t, 80 + t, x + 10, 80};
         Add(cb, r);
         dimensions += 3;
     }

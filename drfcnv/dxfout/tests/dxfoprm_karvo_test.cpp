@@ -1,6 +1,9 @@
 // The host's road: `karvo draft sample` and `karvo convert draft2dxf` in each
 // version; python3-ezdxf audits the file and finds every point, line and
-// circle of the sample draft at its stored place, GDAL's ogrinfo opens it.
+// circle of the sample draft at its stored place, its texts with their bytes,
+// its leaders' points and a defined block for every dimension; GDAL's ogrinfo
+// opens it.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -13,6 +16,38 @@ namespace fs = std::filesystem;
 using dxfoprm_test::EzdxfRead;
 using dxfoprm_test::ReadEntity;
 using dxfoprm_test::RunTool;
+
+// The draft's texts (as the readback's TEXT: type with the bytes in
+// hexadecimal) and leaders (LEADER with their points) on layer 1.
+std::vector<ReadEntity> DraftAnnotations(const fs::path& draft) {
+    std::vector<ReadEntity> want;
+    DBCB cb{};
+    EXPECT_EQ(DB_OPEN_LONG(cb, draft.string()), 0);
+    DB_HEAD(cb);
+    int32_t n = 0;
+    for (int16_t st = DB_RTN(cb, n); st != 1; DB_SKP(cb), st = DB_RTN(cb, n)) {
+        shape_rec r{};
+        if (st != 0 || DB_READ_EX(cb, r) != 0 || r.head.layno != 1) continue;
+        if (r.prm_kind == PKD_STRING) {
+            std::string text, hex;
+            DB_STR_READ(cb, text);
+            for (unsigned char c : text) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+            want.push_back({"TEXT:" + hex, {}});
+        }
+        if (r.prm_kind == PKD_PCLine) {
+            int32_t rest = 0;
+            DB_REST_RECORD(cb, rest);
+            std::vector<coord_rec> pts(static_cast<size_t>(rest / 16));
+            DB_GET(cb, pts.data(), static_cast<int32_t>(pts.size() * 16));
+            if (r.dragline.arwp == 2) std::reverse(pts.begin(), pts.end());
+            ReadEntity e{"LEADER", {}};
+            for (const coord_rec& p : pts) e.nums.insert(e.nums.end(), {p.X, p.y});
+            want.push_back(e);
+        }
+    }
+    DB_CLOSE(cb);
+    return want;
+}
 
 // The draft's points, lines and circles as the readback prints them.
 std::vector<ReadEntity> DraftGeometry(const fs::path& draft) {
@@ -66,6 +101,14 @@ TEST_P(DxfKarvo, SampleDraftConvertsToAFileThePeerReadersAccept) {
         for (const ReadEntity& r : read) found = found || Matches(w, r);
         EXPECT_TRUE(found) << w.type << " " << w.nums[0] << " " << w.nums[1] << "\n" << out;
     }
+    // Texts decode to the draft's bytes, leaders keep their points (versions
+    // 13 and 14), every dimension names a block that is defined.
+    for (const ReadEntity& w : DraftAnnotations(draft)) {
+        if (w.type == "LEADER" && version == "12") continue;
+        bool found = false;
+        for (const ReadEntity& r : read) found = found || (r.type == w.type && (w.type != "LEADER" || Matches(w, r)));
+        EXPECT_TRUE(found) << w.type << "\n" << out;
+    }
     auto count = [&](const std::string& type) {
         int n = 0;
         for (const ReadEntity& r : read) n += r.type == type;
@@ -75,6 +118,9 @@ TEST_P(DxfKarvo, SampleDraftConvertsToAFileThePeerReadersAccept) {
     EXPECT_GE(count(version == "14" ? "LWPOLYLINE" : "POLYLINE"), 1) << out;
     EXPECT_EQ(count("ELLIPSE") >= 1, version != "12") << out;
     EXPECT_EQ(count("SPLINE:control") >= 1, version != "12") << out;
+    EXPECT_GE(count("DIMENSION:1"), 2) << out;
+    EXPECT_EQ(count("DIMENSION:0"), 0) << out;
+    EXPECT_EQ(count("LEADER") >= 1, version != "12") << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, DxfKarvo, ::testing::Values("12", "13", "14"),
