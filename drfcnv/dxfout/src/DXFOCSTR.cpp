@@ -147,7 +147,9 @@ void CSTRING_BLOCK_PUT(DBCB&, shape_cstring rec, std::string_view text, std::str
     r.h = rec.h;
     r.h.pkd = PKD_STRING;
     r.font = rec.font;
-    GETCSTRINGINFO(rec.X, rec.y, rec.size, rec.ang, rec.font, text, r.sx, r.sy, r.ex, r.ey, r.dir, r.size);
+    double sx = 0, sy = 0, ex = 0, ey = 0, dir = 0, size = 0;
+    GETCSTRINGINFO(rec.X, rec.y, rec.size, rec.ang, rec.font, text, sx, sy, ex, ey, dir, size);
+    r.sx = sx, r.sy = sy, r.ex = ex, r.ey = ey, r.dir = dir, r.size = size;
     CSTR_STRING_WRITE(f, r, text);
     if (V13()) GRP_TEXT(f, 100, "AcDbText");
     CSTR_CIRC_WRITE(f, rec.X, rec.y, rec.size / 2);

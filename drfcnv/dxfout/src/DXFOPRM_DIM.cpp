@@ -53,10 +53,13 @@ void PKD_SZLINE_PUT(DBCB& cb, const shape_measure& rec, int16_t& RTN) {
         PKD_LINE_PUT(cb, line, RTN);
         return;
     }
+    // (The record is packed: its reals are converted through locals.)
+    double xs = rec.xs, ys = rec.ys, xe = rec.xe, ye = rec.ye, arws = rec.arws;
+    Convert(cb, rec.h.layno, xs, ys);
+    Convert(cb, rec.h.layno, xe, ye);
+    if (ENTITY_MODE()) LENGTH_TRANS(cb, rec.h.layno, arws);
     shape_measure m = rec;
-    Convert(cb, rec.h.layno, m.xs, m.ys);
-    Convert(cb, rec.h.layno, m.xe, m.ye);
-    if (ENTITY_MODE()) LENGTH_TRANS(cb, rec.h.layno, m.arws);
+    m.xs = xs, m.ys = ys, m.xe = xe, m.ye = ye, m.arws = arws;
     DimHead(cb, PKD_SZLine, rec.h, rec.lt, RTN);
     std::string name;
     DIM_BLOCK_PUT(cb, m, name);
@@ -75,11 +78,13 @@ void PKD_SZLINE_PUT(DBCB& cb, const shape_measure& rec, int16_t& RTN) {
 }
 
 void PKD_CSZLINE_PUT(DBCB& cb, const shape_ameasure& rec, int16_t& RTN) {
+    double xs = rec.xs, ys = rec.ys, xt = rec.xt, yt = rec.yt, xe = rec.xe, ye = rec.ye, arws = rec.arws;
+    Convert(cb, rec.h.layno, xs, ys);
+    Convert(cb, rec.h.layno, xt, yt);
+    Convert(cb, rec.h.layno, xe, ye);
+    if (ENTITY_MODE()) LENGTH_TRANS(cb, rec.h.layno, arws);
     shape_ameasure m = rec;
-    Convert(cb, rec.h.layno, m.xs, m.ys);
-    Convert(cb, rec.h.layno, m.xt, m.yt);
-    Convert(cb, rec.h.layno, m.xe, m.ye);
-    if (ENTITY_MODE()) LENGTH_TRANS(cb, rec.h.layno, m.arws);
+    m.xs = xs, m.ys = ys, m.xt = xt, m.yt = yt, m.xe = xe, m.ye = ye, m.arws = arws;
     double cx = 0, cy = 0;
     bool ok = false;
     A_CENTER(m.xs, m.ys, m.xt, m.yt, m.xe, m.ye, cx, cy, ok);
