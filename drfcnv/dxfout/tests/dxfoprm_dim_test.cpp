@@ -375,3 +375,35 @@ TEST(DxfCompositeStrings, BlocksNumberedFromZeroWithTextsAndCircle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DxfBlocksSection, DimensionThenCompositeStringBlocksAreCopiedWhole) {
+    Fixture f;
+    dxfout_joken_rec rec;
+    rec.Base.Version = 14;
+    rec.font = {{0, "MINCHO", "", "", TEXT_LEFT, TEXT_LEFT, 1.0}};
+    f.StartWith(rec);
+    DIMENSIONBLOCKINIT();
+    CSTRINGBLOCKINIT();
+    std::string name;
+    CSTRING_BLOCK_PUT(f.cb, shape_cstring{Head(PKD_CSTRING), 0, 400.0, 0, 0, 0}, "測量", name);
+    DIM_BLOCK_PUT(f.cb, Measure(1, 3, 0, 0, 10, 0), name);
+    // An 80-byte text line in a block keeps all its bytes.
+    const std::string long_text(80, 'x');
+    std::string dir;
+    TEMPDIRECTORYGET(dir);
+    BLOCKFILE_APPEND(dir + "CSTBLOCK.WFP", "  1\r\n" + long_text + "\r\n");
+    BLOCK_ADD_PUT(f.cb, f.rtn);
+    Groups g = f.Written();
+    EXPECT_EQ(ValuesOf(g, 2), (std::vector<std::string>{"*MODEL_SPACE", "*PAPER_SPACE", "*D0", "QOB-CSTRNG0"}));
+    EXPECT_EQ(CountOf(g, 0, "ENDBLK"), 4);
+    EXPECT_EQ(CountOf(g, 1, long_text), 1);
+    EXPECT_EQ(CountOf(g, 1, "測量"), 1);
+    CSTRINGBLOCKFINISH();
+    DIMENSIONBLOCKFINISH();
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath(dir + "CSTBLOCK.WFP")));
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath(dir + "DIMBLOCK.WFP")));
+}
+
+}  // namespace
