@@ -396,7 +396,8 @@ TEST(DxfBlocksSection, DimensionThenCompositeStringBlocksAreCopiedWhole) {
     BLOCKFILE_APPEND(dir + "CSTBLOCK.WFP", "  1\r\n" + long_text + "\r\n");
     BLOCK_ADD_PUT(f.cb, f.rtn);
     Groups g = f.Written();
-    EXPECT_EQ(ValuesOf(g, 2), (std::vector<std::string>{"*MODEL_SPACE", "*PAPER_SPACE", "*D0", "QOB-CSTRNG0"}));
+    EXPECT_EQ(ValuesOf(g, 2),
+              (std::vector<std::string>{"*MODEL_SPACE", "*PAPER_SPACE", "*D0", "QOB-CSTRNG0"}));
     EXPECT_EQ(CountOf(g, 0, "ENDBLK"), 4);
     EXPECT_EQ(CountOf(g, 1, long_text), 1);
     EXPECT_EQ(CountOf(g, 1, "測量"), 1);
