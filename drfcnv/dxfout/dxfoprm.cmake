@@ -5,6 +5,10 @@ list(APPEND DXFOUT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/DXFOPRM.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/DXFOPRM_TABLES.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/DXFOPRM_ENTITY.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DXFOPRM_TEXT.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DXFOPRM_DIM.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DXFOARW.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DXFOCSTR.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/DXFOCLTH.cpp)
 
 function(dxfoprm_finish)
@@ -12,8 +16,8 @@ function(dxfoprm_finish)
     return()
   endif()
   # Ellipses and Bezier curves of version 12 are segmented by the host's
-  # curve-geometry library.
-  target_link_libraries(drfcnv_dxfout PUBLIC curvegeom)
+  # curve-geometry library; arrowheads come from its arrow-shape library.
+  target_link_libraries(drfcnv_dxfout PUBLIC curvegeom arrowshapes)
   file(GLOB DXFOPRM_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/dxfoprm_*_test.cpp)
   if(DXFOPRM_TESTS)
     # The writer whole (its main flow replaces the shell's stand-in for the

@@ -87,7 +87,25 @@ struct Options {
     bool layer_coords = false, pen_suffix = false;
     bool font_given = false;
     int16_t font = 0;
+    // draft2dxf, stored with the version: the texts' placement methods
+    // (ordinary, spread or turned) and the font choice.
+    int16_t haiti = 0, kinto = 0, dxf_font = 0, dxf_bfont = 0;
+    bool text_options = false;
 };
+
+// "A,B" of two small non-negative integers.
+bool ParsePair(const std::string& text, int16_t max, int16_t& a, int16_t& b) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    auto number = [max](const std::string& t, int16_t& v) {
+        if (t.empty() || t.size() > 3 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+        const int n = std::stoi(t);
+        if (n > max) return false;
+        v = static_cast<int16_t>(n);
+        return true;
+    };
+    return number(text.substr(0, comma), a) && number(text.substr(comma + 1), b);
+}
 
 // Runs the export on Windows-style (or already mapped) paths; -1 when the
 // module or its export is missing.
@@ -107,7 +125,7 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
             ctx.err << "karvo convert: DraftXchg has no EXTDRAFT2DXFJOKEN\n";
             return -1;
         }
-        joken(o.dxf_version, 0, 0, 0, 0, 0, &rtn);
+        joken(o.dxf_version, 0, o.haiti, o.kinto, o.dxf_font, o.dxf_bfont, &rtn);
         if (rtn != 0) return rtn;
     }
     if (o.font_given) {
@@ -237,8 +255,8 @@ bool FontOption(const std::string& text, Options& o) {
 int RunConvert(Context& ctx, const std::vector<std::string>& args) {
     const char* usage =
         "usage: karvo convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] "
-        "[--dxf-version 12|13|14] [--paper HxW] [--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] "
-        "[--font N]\n";
+        "[--dxf-version 12|13|14 [--text-placement HAITI,KINTO] [--font FONT,BFONT]] [--paper HxW] [--auto-scale] "
+        "[--scale S] [--layer-coords] [--pen-suffix] [--font N]\n";
     if (args.size() < 3) {
         ctx.err << usage;
         return 2;
@@ -257,6 +275,16 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         } else if (args[i] == "--dxf-version" && i + 1 < args.size() &&
                    (args[i + 1] == "12" || args[i + 1] == "13" || args[i + 1] == "14")) {
             o.dxf_version = static_cast<int16_t>(std::stoi(args[++i]));
+        } else if (args[i] == "--text-placement" && i + 1 < args.size() &&
+                   ParsePair(args[i + 1], 5, o.haiti, o.kinto)) {
+            o.text_options = true;
+            ++i;
+        } else if (args[i] == "--font" && i + 1 < args.size() && args[i + 1].find(',') != std::string::npos &&
+                   ParsePair(args[i + 1], 9, o.dxf_font, o.dxf_bfont)) {
+            // "FONT,BFONT" is the DXF output's font choice; a single number
+            // the font of the input conditions.
+            o.text_options = true;
+            ++i;
         } else if (args[i] == "--paper" && i + 1 < args.size() && PaperOption(args[i + 1], o)) {
             ++i;
             reader_option = true;
@@ -285,6 +313,10 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
     if (reader_option && std::string(road->name) != "dxf2draft") {
         ctx.err << "karvo convert: --paper, --auto-scale, --scale, --layer-coords, --pen-suffix and --font are for "
                    "dxf2draft\n";
+        return 2;
+    }
+    if (o.text_options && o.dxf_version == 0) {
+        ctx.err << "karvo convert: --text-placement and --font FONT,BFONT are stored with --dxf-version\n";
         return 2;
     }
     if (o.dwg && std::string(road->name).find("dxf") == std::string::npos) {
@@ -318,7 +350,11 @@ int Demo(Context& ctx) {
     int failures = 0;
     for (const Step& s : steps) {
         ctx.out << "convert " << s.road.name << " " << s.in << " -> " << s.out << ": ";
-        int32_t rtn = RunExport(ctx, s.road, s.in, s.out, Options{});
+        // The sample DXF is written in version 14, so its leaders are LEADER
+        // entities beside its texts and dimensions.
+        Options o;
+        if (&s.road == &kRoads[3]) o.dxf_version = 14;
+        int32_t rtn = RunExport(ctx, s.road, s.in, s.out, o);
         if (rtn < 0) return 1;
         ctx.out << rtn << " " << CodeName(rtn);
         if (rtn == 0) ctx.out << " (" << win::MapPath(s.out).string() << ")";
@@ -341,7 +377,8 @@ int Demo(Context& ctx) {
 }  // namespace karvo
 
 KARVO_COMMAND("convert",
-              "convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] [--dxf-version 12|13|14] "
-              "[--paper HxW] [--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N]",
+              "convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] [--dxf-version 12|13|14 "
+              "[--text-placement HAITI,KINTO] [--font FONT,BFONT]] [--paper HxW] [--auto-scale] [--scale S] "
+              "[--layer-coords] [--pen-suffix] [--font N]",
               "convert drafts to and from VXR and DXF through DraftXchg, printing the result code", karvo::RunConvert)
 KARVO_DEMO_STEP(600, "draft converter: the sample draft to VXR and DXF and back", karvo::Demo)

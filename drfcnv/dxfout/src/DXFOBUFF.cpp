@@ -89,12 +89,18 @@ void DirectWrite(win::File& f, const std::string& name, std::string_view text, i
     if (!f.Write(text)) rtn = Fail(name);
 }
 
-// Group pairs of a block work file (code line, value line).
-std::vector<std::pair<std::string, std::string>> BlockFilePairs(const std::string& path) {
+// The (code line, value line) pairs of the dimension blocks, then of the
+// composite-string blocks, read back through their units' readers.
+std::vector<std::pair<std::string, std::string>> BlockFilePairs() {
     std::vector<std::pair<std::string, std::string>> pairs;
-    std::vector<std::string> lines;
-    if (!DXFOUT_READLINES(path, lines)) return pairs;
-    for (size_t i = 0; i + 1 < lines.size(); i += 2) pairs.emplace_back(lines[i], lines[i + 1]);
+    std::string code, value;
+    DIMENSIONBLOCKGETINIT();
+    pairs.reserve(static_cast<size_t>(DIMENSIONBLOCKGETLINECOUNT() / 2));
+    while (DIMENSIONBLOCKGET(code, value)) pairs.emplace_back(code, value);
+    DIMENSIONBLOCKGETFINISH();
+    CSTRINGBLOCKGETINIT();
+    while (CSTRINGBLOCKGET(code, value)) pairs.emplace_back(code, value);
+    CSTRINGBLOCKGETFINISH();
     return pairs;
 }
 
@@ -239,10 +245,10 @@ void BlockRecordWrite(const std::string& name, int16_t& rtn) {
     Group(2, name, rtn);
 }
 
-// Names of the code-2 groups of a block work file.
-std::vector<std::string> BlockFileNames(const std::string& path) {
+// Names of the code-2 groups of the block work files.
+std::vector<std::string> BlockFileNames() {
     std::vector<std::string> names;
-    for (auto& [code, value] : BlockFilePairs(path))
+    for (auto& [code, value] : BlockFilePairs())
         if (Trimmed(code) == "2") names.push_back(value);
     return names;
 }
@@ -255,8 +261,7 @@ void BlockRecordTable(int16_t& rtn) {
     Int6(70, static_cast<int32_t>(BLOCK_DAT.size()), rtn);
     BlockRecordWrite("*MODEL_SPACE", rtn);
     BlockRecordWrite("*PAPER_SPACE", rtn);
-    for (auto& n : BlockFileNames(DimBlockFileName())) BlockRecordWrite(n, rtn);
-    for (auto& n : BlockFileNames(CstrBlockFileName())) BlockRecordWrite(n, rtn);
+    for (auto& n : BlockFileNames()) BlockRecordWrite(n, rtn);
     for (auto& b : BLOCK_DAT) BlockRecordWrite(b.block_name, rtn);
     Group(0, "ENDTAB", rtn);
 }
@@ -649,19 +654,18 @@ void BLOCK_BUFF_PUT(int8_t kind, int16_t no, std::string& blknam) {
 
 void BLOCK_ADD_PUT(DBCB& cb, int16_t& rtn) {
     (void)cb;
-    const auto dim = BlockFilePairs(DimBlockFileName());
-    const auto cstr = BlockFilePairs(CstrBlockFileName());
-    const size_t n = dim.size() * 2 + cstr.size() * 2 + BLOCK_DAT.size();
+    const auto blocks = BlockFilePairs();
+    const size_t n = blocks.size() * 2 + BLOCK_DAT.size();
     const double step = n == 0 ? 0.0 : 50.0 / static_cast<double>(n);
     if (V13()) {
         SpaceBlock("*MODEL_SPACE", false, rtn);
         SpaceBlock("*PAPER_SPACE", true, rtn);
     }
-    for (const auto* file : {&dim, &cstr}) {
-        for (const auto& [code, value] : *file) {
-            GRPLINE_PUT(code, value, rtn);
-            DXFOBUFF_PROCESSDISPLAY(step);
-        }
+    for (const auto& [code, value] : blocks) {
+        // Two line writes, so a value line may use all its 80 characters.
+        DXF_FILE_WRITE(code, rtn);
+        DXF_FILE_WRITE(value, rtn);
+        DXFOBUFF_PROCESSDISPLAY(step);
     }
     // Symbol and mark blocks: every registered name gets a definition.
     for (const auto& b : BLOCK_DAT) {

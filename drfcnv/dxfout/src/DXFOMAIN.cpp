@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 
+#include "arrowshapes/arrowshapes.h"
 #include "draftdb/draftdb.h"
 #include "drfcnv/file_srv.h"
 #include "drfcnv/pnt_buf.h"
@@ -84,8 +85,19 @@ void PolyAndArrowedLine(DBCB& cb, shape_rec& shape, int16_t& RTN) {
     if (rest < 32) return;
     const bool arrowed = shape.head.pkd == PKD_PCLine;
     if (arrowed && ADXFVER > 12) {
-        // A LEADER needs the leader writer, which this build lacks.
-        LeftOut(PKD_PCLine);
+        // A LEADER; with the arrow at the end its points run from the last.
+        DBCB wdbcb = cb;
+        int32_t buf = FIGBUF_ALLOC(PKD_PCLine);
+        ReadPoints(wdbcb, n, [&](double x, double y) { FIGBUF_ADDPOINT(buf, x, y); });
+        const bool reversed = shape.dragline.arwp == 2;
+        PKD_PCLINE_PUTS(wdbcb, shape.dragline, n, RTN);
+        for (int32_t i = 1; i <= n; ++i) {
+            double x = 0, y = 0;
+            if (FIGBUF_GETPOINT(buf, reversed ? n + 1 - i : i, x, y))
+                PKD_PCLINE_PUTM(wdbcb, shape.dragline, x, y, RTN);
+        }
+        PKD_PCLINE_PUTE(wdbcb, shape.head.penno, RTN);
+        FIGBUF_DISPOSE(buf);
         return;
     }
     // Version 12: the line as a polyline (same head fields as a polyline).
@@ -244,11 +256,28 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
                 case PKD_FILL:
                     if (ADXFVER == 14) LeftOut(PKD_FILL);
                     break;
-                case PKD_STRING:
+                case PKD_STRING: {
+                    std::string text;
+                    DB_STR_READ(cb, text);
+                    PKD_STRING_PUT(cb, shape.string, text, RTN);
+                    break;
+                }
+                case PKD_SZLine:
+                    if (GETENTITIEDXFOUTJOKEN(PKD_SZLine) == 0) {
+                        PKD_SZLINE_PUT(cb, shape.measure, RTN);
+                    } else {
+                        LeftOut(PKD_SZLine, "exploded dimension");
+                    }
+                    break;
+                case PKD_CSZLine:
+                    if (GETENTITIEDXFOUTJOKEN(PKD_CSZLine) == 0) {
+                        PKD_CSZLINE_PUT(cb, shape.ameasure, RTN);
+                    } else {
+                        LeftOut(PKD_CSZLine, "exploded dimension");
+                    }
+                    break;
                 case PKD_CSTRING:
                 case PKD_MARK:
-                case PKD_SZLine:
-                case PKD_CSZLine:
                     LeftOut(shape.head.pkd);
                     break;
                 default:
@@ -362,8 +391,13 @@ void DXF2DWGCONVERT(const std::string& DXFNAM, std::string& DwgNam, int16_t& RTN
 // ---- one conversion ------------------------------------------------------------------
 void DXFOUTCONVERTSUB(DBCB& cb, const std::string& fnam, int16_t CoordMode, int16_t& RTN) {
     DXF_BUFF_INIT();
+    DIMENSIONBLOCKINIT();
+    CSTRINGBLOCKINIT();
     DXFOUTJOKENSET(cb);
     YUUKOU_LAYER_SET(cb);
+    double arrow_angle = 0;
+    XCAD_GETARROWANGLE(cb, arrow_angle);
+    ARROW_DEVP_HIGH(arrow_angle);
     RTN = 0;
     PUT_SRV_INIT(CoordMode, RTN);
     const int16_t version = GETDXFVERSION();
@@ -404,6 +438,8 @@ void DXFOUTCONVERTSUB(DBCB& cb, const std::string& fnam, int16_t CoordMode, int1
     }
     if (DXF_FILE_ERROR() == 0) DXF_FILE_SECTION_CAT(cb, fnam, RTN);
     RTN = DXF_FILE_ERROR();
+    CSTRINGBLOCKFINISH();
+    DIMENSIONBLOCKFINISH();
     DXF_BUFF_FINISH();
     if (UNEXPLODED != 0) RTN = static_cast<int16_t>(XDRFCNV::DXFOUT_ERROR_BREAKDOWN);
 }

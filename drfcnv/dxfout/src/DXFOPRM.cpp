@@ -16,6 +16,7 @@
 #include "drfcnv/str_srv.h"
 #include "drivecheck/drivecheck.h"
 #include "dxfout.h"
+#include "win/sjis.h"
 
 std::string CRLF = "\r\n";
 int16_t COORD_MODE = COORD_ENTITY;
@@ -351,4 +352,31 @@ void REAL_PUT(int32_t gcd, double rel, int16_t& RTN) {
 void ANGRAD_PUT(int32_t gcd, double rel, int16_t& RTN) {
     char v[kRealChars];
     GRP_PUT(gcd, std::string_view(v, RealChars(v, rel, ANGRAD_KETA)), RTN);
+}
+
+// ---- group text of the block work files ------------------------------------------
+void GRP_TEXT(std::string& out, int32_t code, std::string_view value) {
+    char head[20];
+    out.append(head, CodeLine(head, code));
+    if (value.size() > 80) value = value.substr(0, sjis::CutPoint(value, 80));
+    out.append(value);
+    out.append("\r\n", 2);
+}
+
+void GRP6_TEXT(std::string& out, int32_t code, int32_t value) {
+    std::string v;
+    GRPSTR6(v, value);
+    GRP_TEXT(out, code, v);
+}
+
+void REAL_TEXT(std::string& out, int32_t code, double value) {
+    char v[kRealChars];
+    GRP_TEXT(out, code, std::string_view(v, RealChars(v, value, GETDXFREALKETA())));
+}
+
+void HANDLE_TEXT(std::string& out) {
+    if (GETDXFVERSION() <= 12) return;
+    std::string h;
+    HANDLENOTO16STR(NEXTHANDLENOGET(), h);
+    GRP_TEXT(out, 5, h);
 }

@@ -79,6 +79,14 @@ void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN);
 void GRPLINE_PUT(std::string_view code_line, std::string_view value, int16_t& RTN);
 // One group with an integer value right-aligned in 6.
 void GRP6_PUT(int32_t code, int32_t value, int16_t& RTN);
+// The same group forms appended to a text (the block work files): code line
+// and value line each ended by CR LF, the value cut to 80 bytes on a
+// character boundary; an integer right-aligned in 6; a real with the
+// conditions' decimals; group 5 with the next handle (versions above 12).
+void GRP_TEXT(std::string& out, int32_t code, std::string_view value);
+void GRP6_TEXT(std::string& out, int32_t code, int32_t value);
+void REAL_TEXT(std::string& out, int32_t code, double value);
+void HANDLE_TEXT(std::string& out);
 // How many non-finite values were written as 0 since PUT_SRV_INIT.
 int32_t NONFINITE_COUNT();
 
@@ -146,3 +154,33 @@ int32_t CLOTHOIDTOPOLYPOINTCOUNT(const shape_clothoid& rec, int16_t seido);
 // degenerate clothoid is written as the straight polyline S-E; a precision
 // without a positive step writes nothing and is logged.
 void CHANGE_PKD_CLOTHOID(DBCB& cb, const shape_clothoid& rec, int16_t seido, int16_t& RTN);
+
+// ---- texts ------------------------------------------------------------------------
+// Placement methods of the output conditions' fonts.
+constexpr int16_t TEXT_LEFT = 0, TEXT_RIGHT = 1, TEXT_CENTER = 2, TEXT_LR = 3, TEXT_FIT = 4, TEXT_DIV = 5;
+// One TEXT (or one per character for TEXT_DIV) of a draft text.
+void PKD_STRING_PUT(DBCB& cb, const shape_string& rec, std::string_view text, int16_t& RTN);
+// Whether the text's natural length differs from its span by more than 1e-5.
+bool KINTOUWARI(DBCB& cb, std::string_view text, int16_t font, double ang, double SIZ, double ratio,
+                double sx, double sy, double ex, double ey);
+// Removes leading then trailing half-width and full-width blanks (character
+// by character), moving the start and end points in by their natural length.
+void STR_SPACE_EDIT(DBCB& cb, int16_t font, double ang, double SIZ, double ratio, double& xs, double& ys,
+                    double& xe, double& ye, std::string& Moji);
+// A blank after every caret that is a character of its own (after every 0x5E
+// byte for the older DWG converter), at most 80 bytes, never cutting a
+// character or a caret from its blank.
+void OPENDWG_NO_AHO(bool dwgflag, std::string& ioText);
+// Whether DWG output goes through the older converter (folder 44 has
+// "DWGSHIFT.EXE" and no "DWGSHIFTEX.EXE").
+bool OLDDWGCONVERTER();
+
+// ---- leaders and dimensions ---------------------------------------------------------
+// LEADER (versions above 12): start with the vertex count, one vertex, end.
+void PKD_PCLINE_PUTS(DBCB& cb, const shape_dragline& rec, int32_t pcount, int16_t& RTN);
+void PKD_PCLINE_PUTM(DBCB& cb, const shape_dragline& rec, double X, double y, int16_t& RTN);
+void PKD_PCLINE_PUTE(DBCB& cb, int16_t penno, int16_t& RTN);
+// Length dimension: a LINE without arrows, else a DIMENSION and its block.
+void PKD_SZLINE_PUT(DBCB& cb, const shape_measure& rec, int16_t& RTN);
+// Angle dimension: a DIMENSION and its block; collinear points write nothing.
+void PKD_CSZLINE_PUT(DBCB& cb, const shape_ameasure& rec, int16_t& RTN);

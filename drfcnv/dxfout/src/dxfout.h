@@ -238,6 +238,57 @@ bool DXFOUT_READLINES(const std::string& path, std::vector<std::string>& lines);
 // Deletes the section, line-type and block work files of the writer.
 void FileSectionCleanup();
 
+// ---- block work files (dimension and composite-string blocks) -----------------------
+// Reads a block work file back as (group line, value line) pairs, each line
+// kept to 80 bytes (cut on a character boundary). Init finds no lines when
+// the file does not exist.
+struct block_file_reader {
+    bool started = false;
+    std::vector<std::string> lines;
+    size_t next = 0;
+    int32_t count = 0;
+    void Init(const std::string& path);
+    bool Get(std::string& groupe, std::string& data);
+    void Finish();
+};
+// Appends a finished block's text to its work file (created when missing);
+// a failure is the conversion's file error.
+void BLOCKFILE_APPEND(const std::string& path, std::string_view text);
+
+// ---- DXFOARW: dimension blocks -------------------------------------------------------
+void DIMENSIONBLOCKINIT();
+void DIMENSIONBLOCKFINISH();
+// The "*D" block of a length dimension (record already converted).
+void DIM_BLOCK_PUT(DBCB& cb, shape_measure rec, std::string& BlockName);
+// The "*D" block of an angle dimension; (x0, y0) := the arc's centre. Three
+// collinear points take a number and write nothing.
+void DIMARC_BLOCK_PUT(DBCB& cb, shape_ameasure rec, std::string& BlockName, double& x0, double& y0);
+void DIMENSIONBLOCKGETINIT();
+bool DIMENSIONBLOCKGET(std::string& groupe, std::string& data);
+int32_t DIMENSIONBLOCKGETLINECOUNT();
+void DIMENSIONBLOCKGETFINISH();
+// The block entity writers (the block's text first).
+void DIM_DEFPOINT_WRITE(std::string& f, double x, double y);
+void DIM_LINE_WRITE(std::string& f, bool arrow, double sx, double sy, double ex, double ey);
+void DIM_CIRC_WRITE(std::string& f, double cx, double cy, double r);
+void DIM_ARC_WRITE(std::string& f, double xs, double ys, double xt, double yt, double xe, double ye);
+// A SOLID of the corners collected (at most four); fewer than three corners
+// write nothing.
+void DIM_FILL_POLYS(std::string& f);
+void DIM_FILL_POLYM(std::string& f, double x, double y);
+void DIM_FILL_POLYE(std::string& f);
+void DIM_FILL_DOT(std::string& f, double x, double y, double r);
+
+// ---- DXFOCSTR: composite-string blocks -----------------------------------------------
+void CSTRINGBLOCKINIT();
+void CSTRINGBLOCKFINISH();
+// The "QOB-CSTRNG" block of a composite string (record already converted).
+void CSTRING_BLOCK_PUT(DBCB& cb, shape_cstring rec, std::string_view text, std::string& BlockName);
+void CSTRINGBLOCKGETINIT();
+bool CSTRINGBLOCKGET(std::string& groupe, std::string& data);
+int32_t CSTRINGBLOCKGETLINECOUNT();
+void CSTRINGBLOCKGETFINISH();
+
 // ---- DXFOFGBF: point-chain buffer ------------------------------------------------------
 constexpr int32_t POINT_PAGEMAX = 100;
 int32_t FIGBUF_ALLOC(int16_t pkd);

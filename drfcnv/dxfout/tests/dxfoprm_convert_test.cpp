@@ -18,13 +18,6 @@ const std::filesystem::path kTests = std::filesystem::path(KARVO_TEST_DIR) / "te
 
 bool HaveProgram(const char* path) { return std::filesystem::exists(path); }
 
-void Add(DBCB& cb, const shape_rec& r, const void* body = nullptr, size_t size = 0) {
-    DB_EOF(cb);
-    ASSERT_EQ(DB_WRITE_EX(cb, r), 0);
-    if (size > 0) DB_PUT(cb, body, static_cast<int32_t>(size));
-    DB_SKP(cb);
-}
-
 // The clothoid's end point for parameter 100 from straight to radius 100.
 void ClothoidEnd(double& x, double& y) {
     double tau = 0;

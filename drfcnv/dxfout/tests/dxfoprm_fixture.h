@@ -3,6 +3,7 @@
 // and one section work file to write into; the written text comes back as
 // lines or as (code, value) groups.
 #pragma once
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -196,5 +197,62 @@ inline bool EzdxfRead(const std::filesystem::path& dxf, std::vector<ReadEntity>&
 }
 
 inline shape_head Head(int16_t pkd, int16_t layno = 1, int16_t penno = 1) { return shape_head{pkd, layno, 0, penno}; }
+
+// Appends a record (and its body) at the end of the draft.
+inline void Add(DBCB& cb, const shape_rec& r, const void* body = nullptr, size_t size = 0) {
+    DB_EOF(cb);
+    ASSERT_EQ(DB_WRITE_EX(cb, r), 0);
+    if (size > 0) DB_PUT(cb, body, static_cast<int32_t>(size));
+    DB_SKP(cb);
+}
+
+inline const char* const kTexts[] = {"測量図面ABC", "境界杭No.3"};
+
+// Texts, two leaders (the second with its arrow at the end) and length and
+// angle dimensions of every arrow kind, both turns.
+inline void BuildAnnotations(DBCB& cb, int& dimensions) {
+    shape_rec r{};
+    double y = 0;
+    for (const char* text : kTexts) {
+        r.string = {Head(PKD_STRING), 0, 5.0, 1.0, 0, 0, 0, y, 0, y, 0};
+        // The span is the text's natural length: an ordinary, unspread text.
+        r.string.ex = DB_GETSTRINGLENG(cb, 0, 0, 5.0, 1.0, text);
+        DB_EOF(cb);
+        ASSERT_EQ(DB_WRITE_EX(cb, r), 0);
+        DB_STR_WRITE(cb, text);
+        DB_SKP(cb);
+        y += 10;
+    }
+    for (int16_t arwp : {1, 2}) {
+        r.dragline = {Head(PKD_PCLine), Solid(), 3, arwp, 2.5};
+        coord_rec pts[3] = {{100, 0 + arwp * 10.0}, {110, 5 + arwp * 10.0}, {130, 5 + arwp * 10.0}};
+        Add(cb, r, pts, sizeof pts);
+    }
+    dimensions = 0;
+    const double t = std::sqrt(50.0);
+    for (int16_t kind = 0; kind <= 10; ++kind) {
+        const double x = 200 + 30 * kind;
+        r.measure = {Head(PKD_SZLine), Solid(), kind, 3, 2.0, x, 0, x + 20, 0};
+        Add(cb, r);
+        r.ameasure = {Head(PKD_CSZLine), Solid(), kind, 3, 2.0, x + 10, 50, x + t, 50 + t, x, 60};
+        Add(cb, r);
+        r.ameasure = {Head(PKD_CSZLine), Solid(), kind, static_cast<int16_t>(kind % 3 + 1), 2.0, x, 90, x + t, 80 + t, x + 10, 80};
+        Add(cb, r);
+        dimensions += 3;
+    }
+    r.measure = {Head(PKD_SZLine), Solid(), 1, 0, 2.0, 0, -20, 10, -20};  // no arrows: a LINE
+    Add(cb, r);
+}
+
+// Bytes in lower-case hexadecimal (as the readback prints texts).
+inline std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string h;
+    for (unsigned char c : bytes) {
+        h += digits[c >> 4];
+        h += digits[c & 15];
+    }
+    return h;
+}
 
 }  // namespace dxfoprm_test

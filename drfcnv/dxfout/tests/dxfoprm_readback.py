@@ -1,6 +1,7 @@
 # Reads a DXF file with ezdxf (Debian's python3-ezdxf), audits it and prints,
 # for the DXF writer's tests, one line "AUDIT <errors> <fixes>", one line per
-# audit error, then one line per model-space entity: its type and numbers.
+# audit error, then one line per model-space entity: its type and numbers
+# (TEXT with its bytes in hexadecimal, DIMENSION with whether its block exists).
 import sys
 
 import ezdxf
@@ -38,6 +39,16 @@ for e in doc.modelspace():
             t, nums = "SPLINE:control", xy(e.control_points)
         else:
             t, nums = "SPLINE:fit", xy(e.fit_points)
+    elif t == "TEXT":
+        # The string as the file's code page bytes, in hexadecimal.
+        t, nums = "TEXT:" + d.text.encode("cp932").hex(), xy([d.insert])
+    elif t == "LEADER":
+        nums = xy(e.vertices)
+    elif t == "DIMENSION":
+        # Whether the block it names is defined, and that block's entity count.
+        block = doc.blocks.get(d.geometry)
+        t = "DIMENSION:%d" % (block is not None)
+        nums = [len(block)] if block is not None else []
     else:
         nums = []
     print(t, " ".join("%.9f" % v for v in nums))

@@ -242,7 +242,7 @@ TEST_F(MainFlow, KindsWithoutAWriterAreLeftOutAndLoggedOnce) {
     EXPECT_NE(dxf.find("\r\nLINE\r\n"), std::string::npos);
 }
 
-TEST_F(MainFlow, ArrowedLinesAreVersion12PolylinesAndNeedAtLeastTwoPoints) {
+TEST_F(MainFlow, ArrowedLinesArePolylinesOrLeadersAndNeedAtLeastTwoPoints) {
     auto arrowed = [&](std::vector<coord_rec> pts) {
         DB_EOF(cb_);
         shape_rec r{};
@@ -252,18 +252,27 @@ TEST_F(MainFlow, ArrowedLinesAreVersion12PolylinesAndNeedAtLeastTwoPoints) {
     };
     arrowed({{0, 0}, {20, 20}, {40, 0}});
     arrowed({{5, 5}});
+    // Version 12: a polyline whose arrowheads are left out and logged;
+    // versions 13 and 14: one LEADER of the three points.
     struct Case {
         int16_t version;
-        size_t vertices;
+        size_t vertices, leaders;
     };
-    for (const Case c : {Case{12, 3}, Case{14, 0}}) {
+    for (const Case c : {Case{12, 3, 0}, Case{14, 0, 1}}) {
         ASSERT_EQ(Convert(c.version), 0);
         std::vector<Group> g;
         ASSERT_TRUE(Groups(Bytes(Out()), g));
-        size_t vertices = 0;
-        for (const auto& x : g) vertices += x.code == "0" && x.value == "VERTEX";
+        size_t vertices = 0, leaders = 0, counts = 0;
+        for (const auto& x : g) {
+            vertices += x.code == "0" && x.value == "VERTEX";
+            leaders += x.code == "0" && x.value == "LEADER";
+            counts += x.code == "76" && x.value == "     3";
+        }
         EXPECT_EQ(vertices, c.vertices) << c.version;
-        EXPECT_NE(Bytes(win::MapPath(LOG_FILE_NAME())).find("kind 10 is not written"), std::string::npos);
+        EXPECT_EQ(leaders, c.leaders) << c.version;
+        EXPECT_EQ(counts, c.leaders) << c.version;
+        EXPECT_EQ(Bytes(win::MapPath(LOG_FILE_NAME())).find("kind 10 is not written") != std::string::npos,
+                  c.version == 12);
     }
 }
 

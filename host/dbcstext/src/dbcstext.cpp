@@ -4,6 +4,7 @@
 #include "dbcstext/dbcstext.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "win/sjis.h"
 
@@ -61,4 +62,106 @@ int16_t GETQOBFONTINFOMATION(int16_t font, int16_t& hankaku, std::string& name1,
     name1 = it->name;
     name2 = it->name;
     return 0;
+}
+
+int16_t BACKPOSCAHRSTRING(std::string_view sub, std::string_view st) {
+    if (sub.empty()) return 0;
+    int16_t found = 0;
+    for (size_t i = 0; i < st.size(); i += sjis::CharLen(st, i))
+        if (st.compare(i, sub.size(), sub) == 0) found = static_cast<int16_t>(i + 1);
+    return found;
+}
+
+namespace dbcstext {
+
+double CharWidth(bool full, bool half, double size, double ratio) {
+    return (full || !half) ? size * ratio : size * ratio * 0.5;
+}
+
+bool FontHalfWidth(int16_t font) {
+    int16_t hankaku = 0;
+    std::string n1, n2;
+    return GETQOBFONTINFOMATION(font, hankaku, n1, n2) == 0 && hankaku == 1;
+}
+
+}  // namespace dbcstext
+
+namespace {
+
+double TextLength(bool half, double size, std::string_view text) {
+    double len = 0;
+    for (size_t i = 0; i < text.size(); i += sjis::CharLen(text, i))
+        len += dbcstext::CharWidth(sjis::CharLen(text, i) == 2, half, size, 1.0);
+    return len;
+}
+
+// The spreading in progress (one at a time, as the host library has it).
+struct Arrange {
+    std::string text;
+    size_t pos = 0;
+    bool half = false;
+    double size = 0, x = 0, y = 0, ux = 1, uy = 0, gap = 0;
+};
+Arrange& arrange() {
+    static Arrange a;
+    return a;
+}
+
+}  // namespace
+
+double GETSTRINGLENG(int16_t font, double, double size, std::string_view text) {
+    return TextLength(dbcstext::FontHalfWidth(font), size, text);
+}
+
+void GETCSTRINGINFO(double X, double Y, double size, double angle, int16_t font, std::string_view text, double& sx,
+                    double& sy, double& ex, double& ey, double& dir, double& csize) {
+    csize = size / 2;
+    double len = GETSTRINGLENG(font, angle, csize, text);
+    if (len > size * 0.8 && len > 0) {
+        csize *= size * 0.8 / len;
+        len = size * 0.8;
+    }
+    const double ux = std::cos(angle), uy = std::sin(angle);
+    // Centred on the circle: half the length back along the baseline, half
+    // the height down across it.
+    sx = X - ux * len / 2 + uy * csize / 2;
+    sy = Y - uy * len / 2 - ux * csize / 2;
+    ex = sx + ux * len;
+    ey = sy + uy * len;
+    dir = 0;
+}
+
+void STRINGARRANGEINIT(int16_t font, double, double size, std::string_view text, double sx, double sy, double ex,
+                       double ey, double& angle) {
+    Arrange& a = arrange();
+    a = Arrange{};
+    a.text.assign(text);
+    a.half = dbcstext::FontHalfWidth(font);
+    a.size = size;
+    a.x = sx;
+    a.y = sy;
+    const double span = std::hypot(ex - sx, ey - sy);
+    angle = span > 0 ? std::atan2(ey - sy, ex - sx) : 0.0;
+    if (angle < 0) angle += 2 * M_PI;
+    a.ux = std::cos(angle);
+    a.uy = std::sin(angle);
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); i += sjis::CharLen(text, i)) ++chars;
+    if (chars > 1) a.gap = (span - TextLength(a.half, size, text)) / static_cast<double>(chars - 1);
+}
+
+bool STRINGARRANGERTN(std::string& ZenSt, std::string& OrgSt, double& SizeH, double& SizeW, double& x, double& y) {
+    Arrange& a = arrange();
+    if (a.pos >= a.text.size()) return false;
+    const size_t len = sjis::CharLen(a.text, a.pos);
+    OrgSt = a.text.substr(a.pos, len);
+    ZenSt = OrgSt;
+    SizeH = a.size;
+    SizeW = dbcstext::CharWidth(len == 2, a.half, a.size, 1.0);
+    x = a.x;
+    y = a.y;
+    a.x += (SizeW + a.gap) * a.ux;
+    a.y += (SizeW + a.gap) * a.uy;
+    a.pos += len;
+    return true;
 }

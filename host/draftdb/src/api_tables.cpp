@@ -497,8 +497,10 @@ Arrange& arrange() {
     return a;
 }
 
+// One metric model with the host's text library, so the converter's texts
+// and composite strings measure alike.
 double CharWidth(bool full, bool half, double size, double ratio) {
-    return (full || !half) ? size * ratio : size * ratio * 0.5;
+    return dbcstext::CharWidth(full, half, size, ratio);
 }
 
 }  // namespace

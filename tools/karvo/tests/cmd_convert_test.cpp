@@ -1,7 +1,8 @@
 // `karvo convert` end to end: the result code and its name for the checks,
 // the message of a conversion whose module has not landed, terminal paths
 // staged through a private folder, a draft written as DXF in the version asked
-// for, and refused arguments.
+// for with the texts' placement and font stored alongside, and refused
+// arguments.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -62,6 +63,54 @@ TEST_F(KarvoConvert, DraftToDxfInTheVersionAsked) {
     }
     EXPECT_EQ(Run({"convert", "draft2dxf", draft.string(), "x.dxf", "--dxf-version", "15"}), 2);
     EXPECT_EQ(Run({"convert", "draft2vxr", draft.string(), "x.vxr", "--dxf-version", "12"}), 2);
+}
+
+// The value line after each code line `code` that follows a line `entity`
+// (group 0) up to the next entity: the groups of that entity kind.
+std::vector<std::string> EntityGroups(const std::string& text, const std::string& entity, const std::string& code) {
+    std::vector<std::string> lines, values;
+    for (size_t pos = 0, end; (end = text.find("\r\n", pos)) != std::string::npos; pos = end + 2)
+        lines.push_back(text.substr(pos, end - pos));
+    bool inside = false;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        if (lines[i] == "  0") inside = lines[i + 1] == entity;
+        else if (inside && lines[i] == code) values.push_back(lines[i + 1]);
+    }
+    return values;
+}
+
+TEST_F(KarvoConvert, TextPlacementAndFontAreStoredWithTheVersion) {
+    const fs::path draft = root_.path() / "s.drf";
+    ASSERT_EQ(Run({"draft", "sample", draft.string()}), 0) << out_;
+    // The sample's text is spread over its span: the second method places it.
+    const struct {
+        const char* placement;
+        const char* font;
+        std::vector<std::string> g72;
+        const char* style;
+    } cases[] = {{"1,3", "4,0", {"     3"}, "MSゴシック"}, {"3,1", "0,0", {"     2"}, "TXT_BIGFONT"},
+                 {"0,0", "1,1", {}, "MONOTXT_EXTFONT"}};
+    for (const auto& c : cases) {
+        const fs::path dxf = root_.path() / "t.dxf";
+        ASSERT_EQ(Run({"convert", "draft2dxf", draft.string(), dxf.string(), "--dxf-version", "14", "--text-placement",
+                       c.placement, "--font", c.font}),
+                  0)
+            << out_;
+        std::ifstream in(dxf, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(EntityGroups(text, "TEXT", " 72"), c.g72) << c.placement;
+        EXPECT_EQ(EntityGroups(text, "TEXT", "  7"), std::vector<std::string>{c.style}) << c.font;
+    }
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--dxf-version", "14", "--text-placement", "6,0"},
+             {"--dxf-version", "14", "--text-placement", "1"},
+             {"--dxf-version", "14", "--font", "1,x"},
+             {"--font", "1,0"},
+             {"--text-placement", "1,1"}}) {
+        std::vector<std::string> args = {"convert", "draft2dxf", draft.string(), "x.dxf"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_EQ(Run(args), 2) << bad.back();
+    }
 }
 
 TEST_F(KarvoConvert, BadArgumentsAreRefused) {

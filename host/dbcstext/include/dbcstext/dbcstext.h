@@ -15,6 +15,10 @@
 int16_t POSCAHRSTRING(std::string_view ch, std::string_view st);
 int16_t POSCAHRLONGSTRING(std::string_view ch, std::string_view st);
 
+// Byte position of the last occurrence of sub in st that starts on a
+// character start; 0 when absent or sub is empty.
+int16_t BACKPOSCAHRSTRING(std::string_view sub, std::string_view st);
+
 // dest := the part of source from byte `start` (1-based) of at most `count`
 // bytes that ends on a character boundary.
 void STRINGCOPY2(std::string_view source, int16_t start, int16_t count, std::string& dest);
@@ -27,7 +31,35 @@ void GETCOUNTHANZENSTRING(std::string_view st, int16_t& half, int16_t& full);
 // hankaku := 1 when single-byte characters are drawn half width.
 int16_t GETQOBFONTINFOMATION(int16_t font, int16_t& hankaku, std::string& name1, std::string& name2);
 
+// ---- text metrics (the model the draft database measures texts by) ----------
+// Natural drawn length of a text of a maker font at the character size: size
+// per double-byte character and per single-byte character of a font without
+// half-width characters, half of that for single-byte characters of the
+// others. The angle does not change the length.
+double GETSTRINGLENG(int16_t font, double angle, double size, std::string_view text);
+// The text of a composite string (a text in a circle of diameter `size` at
+// (X, Y), turned by `angle`): its baseline from (sx, sy) to (ex, ey), centred
+// on the circle, the character direction (0: upright along the baseline) and
+// the character size (half the circle's diameter, smaller when the text would
+// not fit 0.8 of the diameter). The baseline is the text's natural length.
+void GETCSTRINGINFO(double X, double Y, double size, double angle, int16_t font, std::string_view text, double& sx,
+                    double& sy, double& ex, double& ey, double& dir, double& csize);
+// Spreads the characters of a text evenly from (sx, sy) to (ex, ey): the
+// first starts at (sx, sy), the last ends at (ex, ey), the gaps between them
+// are equal. angle := the baseline's direction in [0, 2pi). STRINGARRANGERTN
+// hands out one character per call (OrgSt its bytes, ZenSt the same, SizeH
+// and SizeW its box, (x, y) its lower left) until it returns false.
+void STRINGARRANGEINIT(int16_t font, double dir, double size, std::string_view text, double sx, double sy, double ex,
+                       double ey, double& angle);
+bool STRINGARRANGERTN(std::string& ZenSt, std::string& OrgSt, double& SizeH, double& SizeW, double& x, double& y);
+
 namespace dbcstext {
+
+// Width of one character: `full` double-byte, `half` when the font draws
+// single-byte characters half wide.
+double CharWidth(bool full, bool half, double size, double ratio);
+// Whether the maker font draws single-byte characters half wide.
+bool FontHalfWidth(int16_t font);
 
 struct MakerFont {
     int16_t number;
