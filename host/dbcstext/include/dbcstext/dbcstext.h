@@ -23,6 +23,15 @@ void STRINGCOPY2(std::string_view source, int16_t start, int16_t count, std::str
 // hankaku := 1 when single-byte characters are drawn half width.
 int16_t GETQOBFONTINFOMATION(int16_t font, int16_t& hankaku, std::string& name1, std::string& name2);
 
+// The host's half-width to full-width conversion: ASCII characters and
+// half-width katakana become their full-width forms (a katakana followed by a
+// voiced or semi-voiced mark becomes one voiced character); double-byte
+// characters are kept. Writes at most size - 1 bytes and a NUL into dst,
+// never splitting a character, and returns the bytes written (without the
+// NUL); -1 when dst is null or size < 1. The whole result is at most twice
+// the source's length.
+int HANSTRTOZEN(const char* src, char* dst, int size);
+
 namespace dbcstext {
 
 struct MakerFont {
