@@ -18,6 +18,7 @@
 #include "drawing/zumen.h"
 #include "vxr/format.h"
 #include "vxr/imagekit.h"  // the imaging-kit loader shared with ImgInfo
+#include "vxr/vxrwrite102.h"
 
 // ---- reader attribute state ---------------------------------------------------
 class VxrRead102BaseAttr {
