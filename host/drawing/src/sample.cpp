@@ -80,7 +80,7 @@ size_t BuildBulkDrawing(ZUMEN& z, size_t count) {
             in_block = 0;
         }
         const double x = 20 + static_cast<double>(i % 360), y = 20 + static_cast<double>((i / 360) % 240);
-        switch (i % 4) {
+        switch (count ? i * 4 / count : 0) {
             case 0: dem.Append(blk, LN(x, y, x + 5, y + 3)); break;
             case 1: dem.AppendArc(blk, ARC3(PT(x + 2, y), PT(x, y + 2), PT(x - 2, y))); break;
             case 2: dem.AppendCrcl(blk, CRCL(PT(x, y), 1.5)); break;

@@ -18,6 +18,6 @@ enum class SampleKind {
 // number of elements added.
 size_t BuildSampleDrawing(ZUMEN& z, SampleKind kind);
 
-// Adds `count` figures in turn: a line, an arc, a circle and a polyline of
-// five vertices, spread over the rectangle (0,0)-(400,280).
+// Adds `count` figures: a quarter each of lines, arcs, circles and polylines
+// of five vertices, in that order, spread over the rectangle (0,0)-(400,280).
 size_t BuildBulkDrawing(ZUMEN& z, size_t count);
