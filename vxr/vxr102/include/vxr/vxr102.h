@@ -1,6 +1,7 @@
 // The exported interface of Vxr102, the current-generation VXR library: the
 // reader entry VXR102READFILE, the reader classes VxrRead102Base,
-// VxrRead102BaseAttr and VxrRead102, and the imaging-kit loader. The reader
+// VxrRead102BaseAttr and VxrRead102, the writer (vxr/vxrwrite102.h) and the
+// imaging-kit loader. The reader
 // turns header, state, line, arc, circle, polyline and group records into
 // drawing elements; symbol replay, texts, leaders, marks, contours, fills and
 // images are recognised and skipped.
