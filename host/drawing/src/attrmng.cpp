@@ -50,6 +50,6 @@ int AttrMng::D_GetPattrNo(int attr) const {
 bool AttrMng::Store(int attr, int classification) {
     const std::string file = TableFile();
     if (file.empty()) return false;
-    return WritePrivateProfileString("PATTR", std::to_string(attr).c_str(), std::to_string(classification).c_str(),
-                                     file.c_str()) != FALSE;
+    return WritePrivateProfileString("PATTR", std::to_string(attr).c_str(),
+                                     std::to_string(classification).c_str(), file.c_str()) != FALSE;
 }

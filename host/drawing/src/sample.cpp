@@ -81,9 +81,15 @@ size_t BuildBulkDrawing(ZUMEN& z, size_t count) {
         }
         const double x = 20 + static_cast<double>(i % 360), y = 20 + static_cast<double>((i / 360) % 240);
         switch (count ? i * 4 / count : 0) {
-            case 0: dem.Append(blk, LN(x, y, x + 5, y + 3)); break;
-            case 1: dem.AppendArc(blk, ARC3(PT(x + 2, y), PT(x, y + 2), PT(x - 2, y))); break;
-            case 2: dem.AppendCrcl(blk, CRCL(PT(x, y), 1.5)); break;
+            case 0:
+                dem.Append(blk, LN(x, y, x + 5, y + 3));
+                break;
+            case 1:
+                dem.AppendArc(blk, ARC3(PT(x + 2, y), PT(x, y + 2), PT(x - 2, y)));
+                break;
+            case 2:
+                dem.AppendCrcl(blk, CRCL(PT(x, y), 1.5));
+                break;
             default: {
                 POLY p;
                 for (int k = 0; k < 5; ++k) p.Add(PT(x + k, y + (k % 2)));

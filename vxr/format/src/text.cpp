@@ -158,8 +158,11 @@ void MakeTblc::Read(std::string_view bytes) {
 
 std::string GetSlnFileName() {
     switch (XGETPRIVATEPROFILEINT("CadCmd", "SlnFile", 0)) {
-        case 1: return "SDB500.SLN";
-        case 2: return "SDB1000.SLN";
-        default: return "SDB.SLN";
+        case 1:
+            return "SDB500.SLN";
+        case 2:
+            return "SDB1000.SLN";
+        default:
+            return "SDB.SLN";
     }
 }

@@ -1,4 +1,6 @@
 // The shared text helpers, the arrow-end flags and the SLN name tables.
+#include "vxr/text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
-#include "vxr/text.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ TEST(TextHelpers, DelStrCutSpaceAndPrefix) {
         const char* in;
         int pos, count;
         const char* out;
-    } cases[] = {{"ABCDEF", 1, 2, "ADEF"}, {"ABCDEF", 4, 10, "ABCD"}, {"ABC", 3, 1, "ABC"}, {"ABC", -1, 1, "ABC"}};
+    } cases[] = {
+        {"ABCDEF", 1, 2, "ADEF"}, {"ABCDEF", 4, 10, "ABCD"}, {"ABC", 3, 1, "ABC"}, {"ABC", -1, 1, "ABC"}};
     for (const Case& c : cases) {
         char buf[16];
         std::strcpy(buf, c.in);
@@ -53,9 +55,12 @@ TEST(TextHelpers, CountZenHan) {
 TEST(TextHelpers, ArrowFlagsOverEveryByte) {
     for (int f = 0; f < 256; ++f) {
         int kind = 0;
-        if (f & 1) kind = 2;
-        else if ((f & 6) == 6) kind = (f & 8) ? 4 : 3;
-        else if (f & 6) kind = 1;
+        if (f & 1)
+            kind = 2;
+        else if ((f & 6) == 6)
+            kind = (f & 8) ? 4 : 3;
+        else if (f & 6)
+            kind = 1;
         EXPECT_EQ(ArwFlgToYkind(static_cast<uint8_t>(f)), kind) << f;
         const int mode = !(f & 0x20) ? 1 : (f & 0x40) ? 3 : 2;
         EXPECT_EQ(ArwFlgToLnMode(static_cast<uint8_t>(f)), mode) << f;
@@ -64,8 +69,9 @@ TEST(TextHelpers, ArrowFlagsOverEveryByte) {
 
 TEST(NameTable, PositionsAndRemarks) {
     MakeTblc t;
-    t.Read("REMARK:\"FIRST\"\n[1:2]\nREMARK:\"ABC\"\n[99:0]\nREMARK:\"OUTSIDE\"\n[0:5]\nREMARK:\"SIX\"\n"
-           "REMARK:\"SIX AGAIN\"\n[0:7]\nREMARK:\"NO LF\"");
+    t.Read(
+        "REMARK:\"FIRST\"\n[1:2]\nREMARK:\"ABC\"\n[99:0]\nREMARK:\"OUTSIDE\"\n[0:5]\nREMARK:\"SIX\"\n"
+        "REMARK:\"SIX AGAIN\"\n[0:7]\nREMARK:\"NO LF\"");
     EXPECT_STREQ(t.GetName(1), "FIRST");
     EXPECT_STREQ(t.GetName(19), "ABC");
     EXPECT_STREQ(t.GetName(6), "SIX AGAIN");

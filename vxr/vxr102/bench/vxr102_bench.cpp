@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
     std::printf("vxr102_bench: %zu figures, file %ld bytes\n", count, bytes);
     std::printf("  write: result %d, %.2f s, %.0f elements/s, %.1f x the time of cp\n", wrc, write_s,
                 static_cast<double>(count) / write_s, cp_s > 0 ? write_s / cp_s : 0.0);
-    std::printf("  read:  result %d, %.2f s, %.0f elements/s (%zu elements made), %.1f x the time of cp\n", rrc,
-                read_s, static_cast<double>(count) / read_s, back->GetDEM()->ElementCount(),
+    std::printf("  read:  result %d, %.2f s, %.0f elements/s (%zu elements made), %.1f x the time of cp\n",
+                rrc, read_s, static_cast<double>(count) / read_s, back->GetDEM()->ElementCount(),
                 cp_s > 0 ? read_s / cp_s : 0.0);
     std::printf("  cp:    result %d, %.3f s\n", cprc, cp_s);
     return wrc == 0 && rrc == 0 ? 0 : 1;

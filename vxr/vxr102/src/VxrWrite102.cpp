@@ -2,19 +2,20 @@
 // name tables, mapping table), the output budget, the output layers, the
 // header and the order of the sections, ending with END and putting the file
 // in place.
+#include "vxr/vxrwrite102.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "hostenv/hostenv.h"
 #include "vxr/imagekit.h"
-#include "vxr/vxrwrite102.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
 VxrWrite102::VxrWrite102() { initmaster(); }
 
-VxrWrite102::VxrWrite102(ZUMEN* drawing, unsigned short type, const RECTX& rect, const MTRX& out, const MTRX& paper,
-                         const char* image_folder, int mode) {
+VxrWrite102::VxrWrite102(ZUMEN* drawing, unsigned short type, const RECTX& rect, const MTRX& out,
+                         const MTRX& paper, const char* image_folder, int mode) {
     initmaster();
     Set(drawing, type, rect, out, paper, image_folder);
     mode_ = mode;
@@ -42,8 +43,8 @@ int VxrWrite102::Get_Error(char* text) {
     return VxrWrite102Base::Get_Error(text);
 }
 
-int VxrWrite102::Set(ZUMEN* drawing, unsigned short type, const RECTX& rect, const MTRX& out, const MTRX& paper,
-                     const char* image_folder) {
+int VxrWrite102::Set(ZUMEN* drawing, unsigned short type, const RECTX& rect, const MTRX& out,
+                     const MTRX& paper, const char* image_folder) {
     zumen_ = drawing;
     type_ = type;
     rect_ = rect;
@@ -234,9 +235,11 @@ int VxrWrite102::WriteHeader(const char* paper) {
     }
     for (size_t i = 0; i < layers_.size(); ++i) {
         const uint32_t key = layers_[i];
-        const char* name = key < 10001 ? map_->ClassLayerName(key) : map_->LayerName(static_cast<int>(key - 10001));
+        const char* name =
+            key < 10001 ? map_->ClassLayerName(key) : map_->LayerName(static_cast<int>(key - 10001));
         if (!name || !*name) continue;
-        if (!BaseWriteLay(swap, static_cast<int>(i + 1), name, origin, angle, scale, scale, PT(0, 0))) return 0;
+        if (!BaseWriteLay(swap, static_cast<int>(i + 1), name, origin, angle, scale, scale, PT(0, 0)))
+            return 0;
     }
     return 1;
 }

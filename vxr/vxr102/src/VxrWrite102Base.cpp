@@ -130,8 +130,10 @@ int VxrWrite102Base::writefinish(bool commit) {
     if (!out_) return 0;
     int ok = 0;
     if (commit && IsOk() && FlushBuffer()) {
-        if (out_->Commit()) ok = 1;
-        else Set_Error(9);
+        if (out_->Commit())
+            ok = 1;
+        else
+            Set_Error(9);
     }
     // Dropping an uncommitted writer removes its temporary file.
     out_.reset();
@@ -212,13 +214,12 @@ int VxrWrite102Base::BaseWriteZumen(const char* paper, const RECTX& r) {
     return WriteText("ZUMEN," + VxrPlainName(paper, TextRoom(6 + tail.size())) + tail);
 }
 
-int VxrWrite102Base::BaseWriteLay(bool swap, int no, const char* name, const PT& origin, double angle, double s1,
-                                  double s2, const PT& offset) {
+int VxrWrite102Base::BaseWriteLay(bool swap, int no, const char* name, const PT& origin, double angle,
+                                  double s1, double s2, const PT& offset) {
     VXR_GUARD;
     const PT o = swap ? PT(origin.y, origin.x) : origin;
     const double a = swap ? s1 : s2, b = swap ? s2 : s1;
-    const std::string tail =
-        "," + Pt(o) + "," + F10(angle) + "," + F5(a) + "," + F5(b) + "," + Pt(offset);
+    const std::string tail = "," + Pt(o) + "," + F10(angle) + "," + F5(a) + "," + F5(b) + "," + Pt(offset);
     const std::string head = "LAY," + I(no) + ",";
     return WriteText(head + VxrPlainName(name, TextRoom(head.size() + tail.size())) + tail);
 }
@@ -386,22 +387,26 @@ int State16(VxrWrite102Base& w, uint16_t v, Get get, Set set, const char* key) {
 
 int VxrWrite102Base::BaseWriteYKind(uint16_t v) {
     VXR_GUARD;
-    return State16(*this, v, [&] { return attr_.Get_ykind(); }, [&](uint16_t x) { attr_.Set_ykind(x); }, "YKIND");
+    return State16(
+        *this, v, [&] { return attr_.Get_ykind(); }, [&](uint16_t x) { attr_.Set_ykind(x); }, "YKIND");
 }
 
 int VxrWrite102Base::BaseWriteYPos(uint16_t v) {
     VXR_GUARD;
-    return State16(*this, v, [&] { return attr_.Get_ypos(); }, [&](uint16_t x) { attr_.Set_ypos(x); }, "YPOS");
+    return State16(
+        *this, v, [&] { return attr_.Get_ypos(); }, [&](uint16_t x) { attr_.Set_ypos(x); }, "YPOS");
 }
 
 int VxrWrite102Base::BaseWriteFont(uint16_t v) {
     VXR_GUARD;
-    return State16(*this, v, [&] { return attr_.Get_font(); }, [&](uint16_t x) { attr_.Set_font(x); }, "FONT");
+    return State16(
+        *this, v, [&] { return attr_.Get_font(); }, [&](uint16_t x) { attr_.Set_font(x); }, "FONT");
 }
 
 int VxrWrite102Base::BaseWritePmk(uint16_t v) {
     VXR_GUARD;
-    return State16(*this, v, [&] { return attr_.Get_pmk(); }, [&](uint16_t x) { attr_.Set_pmk(x); }, "PMK");
+    return State16(
+        *this, v, [&] { return attr_.Get_pmk(); }, [&](uint16_t x) { attr_.Set_pmk(x); }, "PMK");
 }
 
 int VxrWrite102Base::BaseWriteYSize(double v) {
@@ -596,7 +601,8 @@ int VxrWrite102Base::BaseWriteMojisizehi(double ratio) {
 
 int VxrWrite102Base::BaseWriteFontflag(uint8_t bold, uint8_t italic, uint8_t under) {
     VXR_GUARD;
-    if (attr_.Get_ex_fontbold() == bold && attr_.Get_ex_fontitalic() == italic && attr_.Get_ex_fontunder() == under)
+    if (attr_.Get_ex_fontbold() == bold && attr_.Get_ex_fontitalic() == italic &&
+        attr_.Get_ex_fontunder() == under)
         return 1;
     attr_.Set_ex_fontbold(bold);
     attr_.Set_ex_fontitalic(italic);
@@ -615,7 +621,8 @@ int VxrWrite102Base::BaseWriteImage(const char* path, int x, int y, double sx, d
                                     long c2, long c3, long c4) {
     VXR_GUARD;
     const std::string tail = "," + I(x) + "," + I(y) + ",0,0,0,0," + F3_2(sx) + "," + F3_2(sy) + ",0.0," +
-                             I(crop == 0 ? -1 : 0) + "," + I(c1) + "," + I(c2) + "," + I(c3) + "," + I(c4) + ",0.0";
+                             I(crop == 0 ? -1 : 0) + "," + I(c1) + "," + I(c2) + "," + I(c3) + "," + I(c4) +
+                             ",0.0";
     const std::string p = VxrPlainName(path, vxr::kMaxLineBytes);
     if (p.size() != std::strlen(path ? path : "") || 5 + p.size() + tail.size() + 1 > vxr::kMaxLineBytes) {
         // A path that would not read back as one field is not written.

@@ -56,21 +56,48 @@ int VxrWrite102::WriteElm(uint16_t blk, const DEMELM& e, const MTRX& m, int with
     if (type_ == 2 && (e.attr.layer == 0 || e.attr.layer > 16)) return 1;
     int rc = 1;
     switch (e.code) {
-        case ELM_POINT: rc = WritePlt(blk, e, m, with_layer); break;
-        case ELM_LINE: rc = WriteLn(blk, e, m, with_layer); break;
-        case ELM_ARROW: rc = WriteArw(blk, e, m, with_layer); break;
-        case ELM_RECT: rc = WriteRectang(blk, e, m, with_layer); break;
-        case ELM_CIRCLE: rc = WriteCrcl(blk, e, m, with_layer); break;
-        case ELM_ARC: rc = WriteArc(blk, e, m, with_layer); break;
+        case ELM_POINT:
+            rc = WritePlt(blk, e, m, with_layer);
+            break;
+        case ELM_LINE:
+            rc = WriteLn(blk, e, m, with_layer);
+            break;
+        case ELM_ARROW:
+            rc = WriteArw(blk, e, m, with_layer);
+            break;
+        case ELM_RECT:
+            rc = WriteRectang(blk, e, m, with_layer);
+            break;
+        case ELM_CIRCLE:
+            rc = WriteCrcl(blk, e, m, with_layer);
+            break;
+        case ELM_ARC:
+            rc = WriteArc(blk, e, m, with_layer);
+            break;
         case ELM_PIE:
-        case ELM_FPIE: rc = WritePiArc(blk, e, m, with_layer); break;
-        case ELM_POLYLINE: rc = WritePoly(blk, e, m, with_layer, 0); break;
-        case ELM_POLYGON: rc = WritePoly(blk, e, m, with_layer, 1); break;
-        case ELM_SPLINE: rc = WriteSPoly(blk, e, m, with_layer); break;
-        case ELM_FRECT: rc = WriteFRectang(blk, e, m, with_layer); break;
-        case ELM_FCIRCLE: rc = WriteFCrcl(blk, e, m, with_layer); break;
-        case ELM_FPOLYGON: rc = WriteFPoly(blk, e, m, with_layer); break;
-        default: break;
+        case ELM_FPIE:
+            rc = WritePiArc(blk, e, m, with_layer);
+            break;
+        case ELM_POLYLINE:
+            rc = WritePoly(blk, e, m, with_layer, 0);
+            break;
+        case ELM_POLYGON:
+            rc = WritePoly(blk, e, m, with_layer, 1);
+            break;
+        case ELM_SPLINE:
+            rc = WriteSPoly(blk, e, m, with_layer);
+            break;
+        case ELM_FRECT:
+            rc = WriteFRectang(blk, e, m, with_layer);
+            break;
+        case ELM_FCIRCLE:
+            rc = WriteFCrcl(blk, e, m, with_layer);
+            break;
+        case ELM_FPOLYGON:
+            rc = WriteFPoly(blk, e, m, with_layer);
+            break;
+        default:
+            break;
     }
     return rc == 0 ? 0 : 1;
 }
@@ -106,13 +133,16 @@ int VxrWrite102::WriteAttr(uint16_t blk, const DEMELM& e, int with_layer) {
     }
     const int style = e.attr.lntype;
     int rc = 1;
-    if (style == 1) rc = BaseWriteSen(static_cast<uint16_t>(ext_ ? 1 : 2), pitch_[1][0], pitch_[1][1]);
-    else if (style == 2 || style == 3) rc = BaseWriteSen(static_cast<uint16_t>(2), pitch_[style][0], pitch_[style][1]);
+    if (style == 1)
+        rc = BaseWriteSen(static_cast<uint16_t>(ext_ ? 1 : 2), pitch_[1][0], pitch_[1][1]);
+    else if (style == 2 || style == 3)
+        rc = BaseWriteSen(static_cast<uint16_t>(2), pitch_[style][0], pitch_[style][1]);
     else if (style == 4 || style == 5)
         rc = BaseWriteSen(static_cast<uint16_t>(3), pitch_[style][0], pitch_[style][1], pitch_[style][2]);
     else if (style == 6 || style == 7)
         rc = BaseWriteSen(static_cast<uint16_t>(4), pitch_[style][0], pitch_[style][1], pitch_[style][2]);
-    else rc = BaseWriteSen(0);
+    else
+        rc = BaseWriteSen(0);
     if (!rc) return 0;
     if (ExtMapped() && !attr_.Get_symtbl_flg()) {
         const SxfCadInfo::LineType t = GetExLtype(blk, e);
@@ -250,7 +280,8 @@ int VxrWrite102::WriteRectang(uint16_t blk, const DEMELM& e, const MTRX& m, int 
     const std::vector<PT> p = MapPts(blk, corners, m);
     if (!BaseWritePolyS()) return 0;
     for (int i : {0, 1, 2, 3, 0})
-        if (VxrClip(p[static_cast<size_t>(i)]) && !WriteUnprefixed(vxr::Fixed(p[i].x, 5) + "," + vxr::Fixed(p[i].y, 5)))
+        if (VxrClip(p[static_cast<size_t>(i)]) &&
+            !WriteUnprefixed(vxr::Fixed(p[i].x, 5) + "," + vxr::Fixed(p[i].y, 5)))
             return 0;
     return BaseWritePolyE();
 }

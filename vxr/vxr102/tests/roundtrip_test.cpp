@@ -1,9 +1,8 @@
 // Write, read back and write again: a drawing of the figures the reader reads
 // gives the same file twice, byte for byte, and the same drawing twice.
-#include "writer_test_util.h"
-
 #include "drawing/layermap.h"
 #include "drawing/sample.h"
+#include "writer_test_util.h"
 
 namespace {
 
@@ -55,7 +54,8 @@ TEST_P(RoundTripTest, SameFileAndSameDrawing) {
     EXPECT_EQ(DumpDrawing(*d2), DumpDrawing(*d1));
     // Every kind of figure of the sample is in the file.
     for (const char* key : {"LINE,", "ARC,", "CIR,", "PCIR,", "POLYS"})
-        EXPECT_EQ(first.find(std::string("\n") + key) != std::string::npos, mode < 2 || key[0] != 'P' || key[1] == 'C')
+        EXPECT_EQ(first.find(std::string("\n") + key) != std::string::npos,
+                  mode < 2 || key[0] != 'P' || key[1] == 'C')
             << key;
     if (mode < 2) {
         EXPECT_EQ(first.substr(0, 10), "VER,1.03\r\n");

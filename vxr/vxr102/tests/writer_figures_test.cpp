@@ -24,7 +24,8 @@ TEST_F(FiguresTest, PointsAreCrossesAndTheEdgeIsOutside) {
     const uint16_t b = Block();
     Dem().AppendPoint(b, PT(50, 50));
     Dem().AppendPoint(b, PT(100, 50));  // on the edge: nothing
-    EXPECT_EQ(After(), (Strings{"LINE,50.01000,50.00000,49.99000,50.00000", "LINE,50.00000,50.01000,50.00000,49.99000"}));
+    EXPECT_EQ(After(), (Strings{"LINE,50.01000,50.00000,49.99000,50.00000",
+                                "LINE,50.00000,50.01000,50.00000,49.99000"}));
 }
 
 TEST_F(FiguresTest, LinesAreClipped) {
@@ -49,7 +50,8 @@ TEST_F(FiguresTest, PolylineWithAVertexOutsideBecomesClippedLines) {
 TEST_F(FiguresTest, RectanglePartlyOutsideKeepsItsInsideCorners) {
     const uint16_t b = Block();
     Dem().AppendRect(b, RECTX(50, 50, 150, 80));
-    EXPECT_EQ(After(), (Strings{"POLYS", "50.00000,50.00000", "50.00000,80.00000", "50.00000,50.00000", "POLYE"}));
+    EXPECT_EQ(After(),
+              (Strings{"POLYS", "50.00000,50.00000", "50.00000,80.00000", "50.00000,50.00000", "POLYE"}));
 }
 
 TEST_F(FiguresTest, CirclesWholeCutOrUnclipped) {
@@ -76,7 +78,8 @@ TEST_F(FiguresTest, PieArcIsAnArcAndTwoRadii) {
     const uint16_t b = Block();
     Dem().AppendPieArc(b, ARC3(PT(60, 50), PT(50, 60), PT(40, 50)));
     EXPECT_EQ(After(), (Strings{"ARC,60.00000,50.00000,50.00000,60.00000,40.00000,50.00000",
-                                "LINE,50.00000,50.00000,60.00000,50.00000", "LINE,50.00000,50.00000,40.00000,50.00000"}));
+                                "LINE,50.00000,50.00000,60.00000,50.00000",
+                                "LINE,50.00000,50.00000,40.00000,50.00000"}));
 }
 
 TEST_F(FiguresTest, ArrowForms) {
@@ -85,9 +88,10 @@ TEST_F(FiguresTest, ArrowForms) {
     z->GetDEMDRW()->Arrow().radius = 0.5;
     Dem().AppendArrow(b, LN(10, 10, 30, 10), 0x02, 0x04);  // no 0x20 at either end: one SUNPO, YPOS 3
     Dem().AppendArrow(b, LN(10, 20, 30, 20), 0x21, 0x00);  // start: dot kind 2, line drawn
-    EXPECT_EQ(After(), (Strings{"YSIZE,2.00000", "YPOS,3", "YKIND,1", "SUNPO,10.00000,10.00000,30.00000,10.00000",
-                                "YSIZE,1.00000", "YPOS,2", "YKIND,2", "SUNPO,5.00000,20.00000,10.00000,20.00000",
-                                "LINE,10.00000,20.00000,30.00000,20.00000"}));
+    EXPECT_EQ(After(),
+              (Strings{"YSIZE,2.00000", "YPOS,3", "YKIND,1", "SUNPO,10.00000,10.00000,30.00000,10.00000",
+                       "YSIZE,1.00000", "YPOS,2", "YKIND,2", "SUNPO,5.00000,20.00000,10.00000,20.00000",
+                       "LINE,10.00000,20.00000,30.00000,20.00000"}));
 }
 
 TEST_F(FiguresTest, SplineCurveIsMadeBeforeItsBlock) {
@@ -108,7 +112,8 @@ TEST_F(FiguresTest, FilledAreas) {
     POLY p;
     for (PT q : {PT(10, 10), PT(30, 10), PT(30, 10), PT(30, 40)}) p.Add(q);
     Dem().AppendFPolygon(b, p);
-    EXPECT_EQ(After(), (Strings{"FILLS", "FILL_CIR,20.00000,25.00000,18.02876", "FILL_LINE,10.00000,10.00000,30.00000,10.00000",
+    EXPECT_EQ(After(), (Strings{"FILLS", "FILL_CIR,20.00000,25.00000,18.02876",
+                                "FILL_LINE,10.00000,10.00000,30.00000,10.00000",
                                 "FILL_LINE,30.00000,10.00000,30.00000,40.00000",
                                 "FILL_LINE,30.00000,40.00000,10.00000,10.00000", "FILLE"}));
 }
@@ -128,9 +133,10 @@ TEST_F(FiguresTest, StateRecordsOnlyOnChange) {
     Dem().Cur().color = 4;
     Dem().Cur().layer = 18;  // 18 mod 17 = 1
     Dem().Append(b, LN(5, 5, 6, 6));
-    EXPECT_EQ(WrittenFigures(), (Strings{"SOU,1", "PEN,1", "PCOL,1", "SEN,0", "LINE,1.00000,1.00000,2.00000,2.00000",
-                                         "LINE,3.00000,3.00000,4.00000,4.00000", "PEN,5", "PCOL,5",
-                                         "LINE,5.00000,5.00000,6.00000,6.00000"}));
+    EXPECT_EQ(WrittenFigures(),
+              (Strings{"SOU,1", "PEN,1", "PCOL,1", "SEN,0", "LINE,1.00000,1.00000,2.00000,2.00000",
+                       "LINE,3.00000,3.00000,4.00000,4.00000", "PEN,5", "PCOL,5",
+                       "LINE,5.00000,5.00000,6.00000,6.00000"}));
 }
 
 TEST_F(FiguresTest, WhatIsNotWritten) {

@@ -36,7 +36,8 @@ TEST_F(FormatTest, EachFormatterWritesItsLine) {
     } cases[] = {
         {[&] { return w->BaseWriteVersion(103); }, "VER,1.03"},
         {[&] { return w->BaseWriteSysmtem(); }, "SYSTEM,\"KARVO/PRAVEN\""},
-        {[&] { return w->BaseWriteZumen("", RECTX(0, 0, 420, 297)); }, "ZUMEN,,0.00000,0.00000,420.00000,297.00000"},
+        {[&] { return w->BaseWriteZumen("", RECTX(0, 0, 420, 297)); },
+         "ZUMEN,,0.00000,0.00000,420.00000,297.00000"},
         {[&] { return w->BaseWriteLay(false, 3, "L3", PT(1, 2), 0.5, 1000, 500, PT(0, 0)); },
          "LAY,3,L3,1.00000,2.00000,0.5000000000,500.00000,1000.00000,0.00000,0.00000"},
         {[&] { return w->BaseWriteLay(true, 4, "L4", PT(1, 2), 0, 1000, 500, PT(0, 0)); },
@@ -50,7 +51,10 @@ TEST_F(FormatTest, EachFormatterWritesItsLine) {
         {[&] { return w->BaseWritePolyS(); }, "POLYS"},
         {[&] { return w->BaseWritePoly(b); }, "3.12346,-4.00000"},
         {[&] { return w->BaseWritePolyE(); }, "POLYE"},
-        {[&] { return w->BaseWriteConta({1, 2, 0.25, 7}); }, "1.00000,2.00000,0.2500000000,7.00000,7.00000"},
+        {[&] {
+             return w->BaseWriteConta({1, 2, 0.25, 7});
+         },
+         "1.00000,2.00000,0.2500000000,7.00000,7.00000"},
         {[&] { return w->BaseWriteMoji(a, b, "A,B"); }, "MOJI,1.00000,2.00000,3.12346,-4.00000,\"A,B\""},
         {[&] { return w->BaseWriteMark(a); }, "MARK,1.00000,2.00000"},
         {[&] { return w->BaseWriteSymb(7, a); }, "SYMB,7,1.00000,2.00000"},
@@ -116,9 +120,9 @@ TEST_F(FormatTest, StateRecordsOnlyOnChangeFromTheStartingValues) {
     w->BaseWriteMojiSize(0);  // a height of 0 writes nothing
     w->BaseWriteMojiSize(2.5);
     w->BaseWriteMojiSize(2.5);
-    EXPECT_EQ(Done(), (std::vector<std::string>{"SOU,2", "PEN,5", "PCOL,5", "SEN,1,2.00000,1.00000", "WIDTHV,25",
-                                                "WIDTHV,26", "SENEX,\"DASHED\",3", "SENEX,\"chain\",4,300,100,50,100",
-                                                "MOJISIZE,2.50000"}));
+    EXPECT_EQ(Done(), (std::vector<std::string>{"SOU,2", "PEN,5", "PCOL,5", "SEN,1,2.00000,1.00000",
+                                                "WIDTHV,25", "WIDTHV,26", "SENEX,\"DASHED\",3",
+                                                "SENEX,\"chain\",4,300,100,50,100", "MOJISIZE,2.50000"}));
 }
 
 TEST_F(FormatTest, PatternModePrefixesAndSuppresses) {
@@ -143,10 +147,11 @@ TEST_F(FormatTest, PatternModePrefixesAndSuppresses) {
     EXPECT_EQ(w->Attr().Get_ex_ltype(), "def");
     w->set_symtbl_flg(0);
     w->BaseWriteSou(3);
-    EXPECT_EQ(Done(), (std::vector<std::string>{"SYMBS,4,\"記号\"", "BPOINT,0.00000,0.00000", "BRECT,1.00000,2.00000",
-                                                "PLINE,0.00000,0.00000,1.00000,1.00000", "PCIRC,0.00000,0.00000,1.00000",
-                                                "PPCIRC,0.00000,0.00000,1.00000", "PMOJISIZE,2.00000",
-                                                "PMOJISIZE,2.00000", "SYMBE", "SOU,3"}));
+    EXPECT_EQ(Done(),
+              (std::vector<std::string>{"SYMBS,4,\"記号\"", "BPOINT,0.00000,0.00000", "BRECT,1.00000,2.00000",
+                                        "PLINE,0.00000,0.00000,1.00000,1.00000",
+                                        "PCIRC,0.00000,0.00000,1.00000", "PPCIRC,0.00000,0.00000,1.00000",
+                                        "PMOJISIZE,2.00000", "PMOJISIZE,2.00000", "SYMBE", "SOU,3"}));
 }
 
 TEST_F(FormatTest, TextsStayWithinTheLineAndTheirField) {
@@ -160,7 +165,9 @@ TEST_F(FormatTest, TextsStayWithinTheLineAndTheirField) {
     ASSERT_EQ(lines.size(), 1u);
     const std::string& l = lines[0];
     EXPECT_LE(l.size(), vxr::kMaxLineBytes - 1);  // room left for a pattern prefix
-    EXPECT_EQ(l.substr(0, 43), "MOJI,1.00000,1.00000,2.00000,2.00000,\"a\x81\x68" "bc");
+    EXPECT_EQ(l.substr(0, 43),
+              "MOJI,1.00000,1.00000,2.00000,2.00000,\"a\x81\x68"
+              "bc");
     EXPECT_EQ(l.back(), '"');
     // The text is whole characters: the quote, "bc" and then whole 漢.
     const std::string body = l.substr(43, l.size() - 44);
@@ -169,7 +176,7 @@ TEST_F(FormatTest, TextsStayWithinTheLineAndTheirField) {
 }
 
 TEST_F(FormatTest, BudgetAndFirstErrorWins) {
-    w->SetBudget(12);  // "LINE..." does not fit
+    w->SetBudget(12);                  // "LINE..." does not fit
     EXPECT_EQ(w->BaseWriteSou(1), 1);  // "SOU,1" + CR LF = 7 bytes
     EXPECT_EQ(w->BaseWriteLine(LN(0, 0, 1, 1)), 0);
     EXPECT_EQ(w->Get_Error(nullptr), 8);

@@ -1,9 +1,8 @@
 // The writer's run through VXR102WRITEFILE: the header in each mode, the
 // output layers, the result codes with their texts, and the old file kept
 // whenever a run fails.
-#include "writer_test_util.h"
-
 #include "drawing/attrmng.h"
+#include "writer_test_util.h"
 
 namespace {
 
@@ -65,12 +64,13 @@ TEST_F(RunTest, ExtensionModeWithoutItsMappingFileWritesPlainLayers) {
     EXPECT_EQ(l[0], "VER,1.03");
     EXPECT_EQ(l[3].substr(0, 16), "LAY,1,レイヤー1,");
     EXPECT_EQ(vxrtest::Figures(l), (std::vector<std::string>{"SOU,1", "PEN,1", "PCOL,1", "SEN,0",
-                                                              "LINE,10.00000,10.00000,20.00000,20.00000"}));
+                                                             "LINE,10.00000,10.00000,20.00000,20.00000"}));
 }
 
 TEST_F(RunTest, ExtensionModeWritesTheMappedLayersAndRecords) {
-    Mapping("CADOUT.DIZ", "LAYER,2,S-TXT\r\nLAYER,4,S-BGD\r\nCOLOR,0,0,0,255\r\nWIDTH,0,0.35\r\n"
-                          "LTYPE,0,破線 <dashed>\r\nLTYPEPITCH,0,300,100\r\n");
+    Mapping("CADOUT.DIZ",
+            "LAYER,2,S-TXT\r\nLAYER,4,S-BGD\r\nCOLOR,0,0,0,255\r\nWIDTH,0,0.35\r\n"
+            "LTYPE,0,破線 <dashed>\r\nLTYPEPITCH,0,300,100\r\n");
     OneLine(5);
     OneLine(3);
     ASSERT_EQ(Write(0), 0);
@@ -78,16 +78,18 @@ TEST_F(RunTest, ExtensionModeWritesTheMappedLayersAndRecords) {
     EXPECT_EQ(l[0], "VER,1.03");
     EXPECT_EQ(l[3].substr(0, 12), "LAY,1,S-TXT,");
     EXPECT_EQ(l[4].substr(0, 12), "LAY,2,S-BGD,");
-    EXPECT_EQ(vxrtest::Figures(l),
-              (std::vector<std::string>{"SOU,2", "PEN,1", "PCOL,1", "CLRV,0,0,255", "WIDTHV,35", "SEN,0",
-                                        "SENEX,\"dashed\",2,300,100", "LINE,10.00000,10.00000,20.00000,20.00000",
-                                        "SOU,1", "LINE,10.00000,10.00000,20.00000,20.00000"}));
+    EXPECT_EQ(
+        vxrtest::Figures(l),
+        (std::vector<std::string>{"SOU,2", "PEN,1", "PCOL,1", "CLRV,0,0,255", "WIDTHV,35", "SEN,0",
+                                  "SENEX,\"dashed\",2,300,100", "LINE,10.00000,10.00000,20.00000,20.00000",
+                                  "SOU,1", "LINE,10.00000,10.00000,20.00000,20.00000"}));
 }
 
 TEST_F(RunTest, TypeTwoLayersJoinClassificationLayersInRankOrder) {
     z = ZUMEN::Make(2);
     z->GetDEM()->Cur().page = 1;
-    Mapping("CADOUT.DIZ", "LAYER,0,L01\r\nLAYER,6,L07\r\nCLASS,40,12,255,0,0,0,K-12\r\nCLASS,41,3,0,255,0,0,K-3\r\n");
+    Mapping("CADOUT.DIZ",
+            "LAYER,0,L01\r\nLAYER,6,L07\r\nCLASS,40,12,255,0,0,0,K-12\r\nCLASS,41,3,0,255,0,0,K-3\r\n");
     ASSERT_TRUE(AttrMng::Store(900, 41));
     DEM* dem = z->GetDEM();
     const uint16_t b1 = Block(), b2 = Block(), b3 = Block();
@@ -134,16 +136,20 @@ TEST_F(RunTest, FailuresKeepTheOldFileAndLeaveNothingBehind) {
     } cases[] = {
         {"under 1000 bytes free", [] { win::SetDriveOverride("C:\\OUT", "free:0"); }, 8,
          "継続をキャンセルしました。"},
-        {"a full disk (no free space)", [] {
+        {"a full disk (no free space)",
+         [] {
              win::FaultPlan plan;
              plan.disk_full = true;
              win::SetFaultPlan(plan);
-         }, 8, "継続をキャンセルしました。"},
-        {"a failing write", [] {
+         },
+         8, "継続をキャンセルしました。"},
+        {"a failing write",
+         [] {
              win::FaultPlan plan;
              plan.fail_write_after = 0;
              win::SetFaultPlan(plan);
-         }, 9, "書き込みに失敗しました。"},
+         },
+         9, "書き込みに失敗しました。"},
     };
     OneLine();
     for (const Case& c : cases) {

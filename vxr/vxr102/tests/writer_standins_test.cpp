@@ -1,10 +1,9 @@
 // The host objects the writer relies on: the write conditions kept beside the
 // read conditions, the writer side of the SXF mapping table and its default
 // files, and the pattern-attribute manager.
-#include "writer_test_util.h"
-
 #include "drawing/attrmng.h"
 #include "drawing/layermap.h"
+#include "writer_test_util.h"
 
 namespace {
 

@@ -146,8 +146,8 @@ public:
     int BaseWriteVersion(uint16_t value);
     int BaseWriteSysmtem();
     int BaseWriteZumen(const char* paper, const RECTX& r);
-    int BaseWriteLay(bool swap, int no, const char* name, const PT& origin, double angle, double s1, double s2,
-                     const PT& offset);
+    int BaseWriteLay(bool swap, int no, const char* name, const PT& origin, double angle, double s1,
+                     double s2, const PT& offset);
     int BaseWriteEnd();
     int BaseWriteLine(const LN& ln);
     int BaseWriteArc(const ARC3& arc);
@@ -207,8 +207,8 @@ public:
     int BaseWriteMojisizehi(double ratio);
     int BaseWriteFontflag(uint8_t bold, uint8_t italic, uint8_t under);
     int BaseWriteMojipnt(uint8_t anchor);
-    int BaseWriteImage(const char* path, int x, int y, double sx, double sy, int crop, long c1, long c2, long c3,
-                       long c4);
+    int BaseWriteImage(const char* path, int x, int y, double sx, double sy, int crop, long c1, long c2,
+                       long c3, long c4);
 
     // Bytes the output holds before it goes to the file.
     static constexpr size_t kFlushBytes = 1 << 16;
