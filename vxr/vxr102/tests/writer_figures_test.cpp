@@ -170,3 +170,23 @@ TEST_F(FiguresTest, TypeTwoSkipsLayersAbove16) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FiguresTest, BlockMatricesAndPaperCoordinates) {
+    // A block with a matrix of the element store is written with that matrix.
+    MTRX shift;
+    shift.Move(5, 0);
+    Dem().Cur().mtrx = Dem().AddMtrx(shift);
+    Dem().Append(Block(), LN(1, 1, 2, 2));
+    // A block in paper coordinates goes back through the paper matrix first.
+    Dem().Cur().mtrx = 0;
+    const uint16_t b = Block();
+    Dem().SetBlkFlag(b, BLKFLAG_PAPER);
+    Dem().AppendCrcl(b, CRCL(PT(20, 20), 4));
+    paper.Zoom(2);  // drawing to paper: twice as large
+    out.Move(10, 10);
+    EXPECT_EQ(After(), (Strings{"LINE,6.00000,1.00000,7.00000,2.00000", "CIR,20.00000,20.00000,2.00000"}));
+}
+
+}  // namespace
