@@ -97,7 +97,7 @@ int WriteThroughExport(Context& ctx, ZUMEN& z, const std::string& windows_path, 
     }
     RECTX rect = kOutRect;
     MTRX out, paper;
-    char msg[256] = {};
+    char msg[128] = {};  // the longest message is some 50 bytes
     int rc = write(&z, 1, rect, out, paper, nullptr, mode, msg);
     message = msg;
     previous.Save();
