@@ -1,7 +1,12 @@
 // `karvo vxr read FILE [--dump] [--mode N]`: reads a VXR file into a new
 // drawing through Vxr102's export VXR102READFILE, as the host does, and prints
-// the result and the drawing (in full with --dump); and the demo step reading
-// the bundled sample. It never changes the file read.
+// the result and the drawing (in full with --dump); `karvo vxr write OUT
+// [--mode N] [--clip]` writes the sample drawing through VXR102WRITEFILE;
+// `karvo vxr copy IN OUT [--mode N]` reads a VXR file into a drawing and
+// writes it back. The demo steps read the bundled sample and write the sample
+// drawing in modes 0 and 2, reading each file back. Files read are never
+// changed; OUT is replaced only by a complete file.
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -9,6 +14,8 @@
 #include <vector>
 
 #include "command.h"
+#include "drawing/layermap.h"
+#include "drawing/sample.h"
 #include "drawing/transferopts.h"
 #include "drawing/zumen.h"
 #include "win/files.h"
@@ -26,6 +33,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using ReadFileFn = int (*)(ZUMEN*, unsigned short, PAPERSET*, const char*, int, char*);
+using WriteFileFn = int (*)(ZUMEN*, unsigned short, RECTX&, MTRX&, MTRX&, const char*, int, char*);
+
+constexpr const char* kUsage =
+    "usage: karvo vxr read FILE [--dump] [--mode N]\n"
+    "       karvo vxr write OUT [--mode N] [--clip]\n"
+    "       karvo vxr copy IN OUT [--mode N]\n";
+
+// The output rectangle of the sample drawing and of copies.
+const RECTX kOutRect(0, 0, 400, 280);
 
 constexpr const char* kDemoFolder = "C:\\VXR";
 constexpr const char* kDemoFile = "C:\\VXR\\SAMPLE.VXR";
@@ -58,6 +74,36 @@ int ReadThroughExport(Context& ctx, const std::string& windows_path, int mode, Z
     return rc;
 }
 
+// Writes `z` to `windows_path` in `mode` through the writer export, with the
+// clip switch given; the user's stored write conditions are put back
+// afterwards. Returns the export's result, or -1 when the library or its
+// export is missing.
+int WriteThroughExport(Context& ctx, ZUMEN& z, const std::string& windows_path, int mode, bool clip,
+                       std::string& message) {
+    win::Module lib("Vxr102");
+    auto write = lib.function<WriteFileFn>("VXR102WRITEFILE");
+    if (write == nullptr) {
+        ctx.err << "karvo vxr: the library \"Vxr102\" (or its export VXR102WRITEFILE) is missing from "
+                << win::ModuleFolder().string() << "\n";
+        return -1;
+    }
+    const VXRJKN_WRITE previous;
+    VXRJKN_WRITE cond = previous;
+    cond.path = windows_path;
+    cond.clip = clip;
+    if (!cond.Save()) {
+        ctx.err << "karvo vxr: cannot store the write conditions in " << VXRJKN_READ::StoreFile() << "\n";
+        return -1;
+    }
+    RECTX rect = kOutRect;
+    MTRX out, paper;
+    char msg[128] = {};  // the longest message is some 50 bytes
+    int rc = write(&z, 1, rect, out, paper, nullptr, mode, msg);
+    message = msg;
+    previous.Save();
+    return rc;
+}
+
 void PrintSummary(Context& ctx, const std::string& what, int rc, const std::string& message, const ZUMEN& z) {
     ctx.out << what << ": result " << rc << " (" << sjis::ToUtf8(message) << "), " << z.GetDEM()->BlockCount()
             << " blocks, " << z.GetDEM()->ElementCount() << " elements, paper "
@@ -81,7 +127,7 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
         }
     }
     if (file.empty()) {
-        ctx.err << "usage: karvo vxr read FILE [--dump] [--mode N]\n";
+        ctx.err << kUsage;
         return 2;
     }
     // The file is read from a private copy, so a terminal path anywhere works.
@@ -101,9 +147,105 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
     return rc == 0 ? 0 : 1;
 }
 
+// Puts the file written in the work folder at the terminal path `out`,
+// through a temporary name beside it, so OUT is replaced only whole.
+bool Deliver(const fs::path& written, const std::string& out) {
+    std::error_code ec;
+    const fs::path tmp = out + ".karvo-tmp";
+    fs::copy_file(written, tmp, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(tmp, out, ec);
+    if (ec) fs::remove(tmp);
+    return !ec;
+}
+
+// Counts the records of a written file.
+size_t CountLines(const fs::path& file) {
+    std::string bytes;
+    if (!win::ReadWholeFile(file.string(), bytes)) return 0;
+    size_t n = 0;
+    for (char c : bytes) n += c == '\n';
+    return n;
+}
+
+// The options after the fixed arguments: --mode N and, when allowed, --clip.
+bool Options(const std::vector<std::string>& args, size_t first, bool allow_clip, int& mode, bool& clip) {
+    for (size_t i = first; i < args.size(); ++i) {
+        if (args[i] == "--mode" && i + 1 < args.size()) {
+            char* end = nullptr;
+            const long v = std::strtol(args[++i].c_str(), &end, 10);
+            if (*end != '\0' || v < 0 || v > 100) return false;
+            mode = static_cast<int>(v);
+        } else if (allow_clip && args[i] == "--clip") {
+            clip = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes `z` into the work folder and delivers it to `out`.
+int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip) {
+    WorkFolder work("vxr");
+    if (work.path.empty()) {
+        ctx.err << "karvo vxr: cannot make a work folder\n";
+        return 1;
+    }
+    const fs::path file = work.path / "out.vxr";
+    std::string message;
+    const int rc = WriteThroughExport(ctx, z, file.string(), mode, clip, message);
+    if (rc < 0) return 1;
+    ctx.out << out << ": written in mode " << mode << (clip ? " with clipping" : "") << ": result " << rc << " ("
+            << sjis::ToUtf8(message) << "), " << z.GetDEM()->ElementCount() << " elements, " << CountLines(file)
+            << " records\n";
+    if (rc != 0) return 1;
+    if (!Deliver(file, out)) {
+        ctx.err << "karvo vxr: cannot write " << out << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int Write(Context& ctx, const std::vector<std::string>& args) {
+    int mode = 2;
+    bool clip = false;
+    if (args.size() < 2 || args[1].empty() || args[1][0] == '-' || !Options(args, 2, true, mode, clip)) {
+        ctx.err << kUsage;
+        return 2;
+    }
+    auto z = ZUMEN::Make(1);
+    BuildSampleDrawing(*z, SampleKind::Everything);
+    return WriteTo(ctx, *z, args[1], mode, clip);
+}
+
+int Copy(Context& ctx, const std::vector<std::string>& args) {
+    int mode = 2;
+    bool clip = false;
+    if (args.size() < 3 || args[1][0] == '-' || args[2][0] == '-' || !Options(args, 3, false, mode, clip)) {
+        ctx.err << kUsage;
+        return 2;
+    }
+    WorkFolder work("vxr");
+    std::error_code ec;
+    const fs::path copy = work.path / "in.vxr";
+    if (work.path.empty() || !fs::is_regular_file(args[1], ec) || !fs::copy_file(args[1], copy, ec)) {
+        ctx.err << "karvo vxr: cannot read " << args[1] << "\n";
+        return 1;
+    }
+    auto z = ZUMEN::Make(1);
+    std::string message;
+    const int rc = ReadThroughExport(ctx, copy.string(), mode, *z, message);
+    if (rc < 0) return 1;
+    PrintSummary(ctx, args[1], rc, message, *z);
+    if (rc != 0) return 1;
+    return WriteTo(ctx, *z, args[2], mode, false);
+}
+
 int RunVxr(Context& ctx, const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "read") return Read(ctx, args);
-    ctx.err << "usage: karvo vxr read FILE [--dump] [--mode N]\n";
+    if (!args.empty() && args[0] == "write") return Write(ctx, args);
+    if (!args.empty() && args[0] == "copy") return Copy(ctx, args);
+    ctx.err << kUsage;
     return 2;
 }
 
@@ -124,9 +266,45 @@ int DemoVxr(Context& ctx) {
     return rc == 0 ? 0 : 1;
 }
 
+// Demo: the sample drawing written in modes 0 and 2, each file read back.
+int DemoVxrWrite(Context& ctx) {
+    if (!EnsureHostRoot(ctx)) return 1;
+    CreateDirectory(kDemoFolder);
+    int failed = 0;
+    for (int mode : {0, 2}) {
+        const std::string file = std::string(kDemoFolder) + "\\WRITE" + std::to_string(mode) + ".VXR";
+        auto z = ZUMEN::Make(1);
+        BuildSampleDrawing(*z, SampleKind::Everything);
+        std::string message;
+        int rc = WriteThroughExport(ctx, *z, file, mode, true, message);
+        if (rc < 0) return 1;
+        ctx.out << "vxr: wrote the sample drawing in mode " << mode << " to " << file << ": result " << rc << " ("
+                << sjis::ToUtf8(message) << "), " << z->GetDEM()->ElementCount() << " elements, "
+                << CountLines(win::MapPath(file)) << " records\n";
+        failed += rc != 0;
+        auto back = ZUMEN::Make(1);
+        rc = ReadThroughExport(ctx, file, mode, *back, message);
+        if (rc < 0) return 1;
+        PrintSummary(ctx, "vxr: read it back", rc, message, *back);
+        failed += rc != 0;
+    }
+    return failed ? 1 : 0;
+}
+
+// Init: the writer's default SXF mapping files in the CAD system folder.
+int InitVxr(Context& ctx) {
+    if (SxfCadInfo::EnsureDefaultFiles()) return 0;
+    ctx.err << "karvo: cannot write the default VXR mapping files\n";
+    return 1;
+}
+
 }  // namespace
 }  // namespace karvo
 
-KARVO_COMMAND("vxr", "vxr read FILE [--dump] [--mode N]",
-              "read a VXR exchange file into a new drawing through Vxr102 and print it", karvo::RunVxr)
+KARVO_COMMAND("vxr", "vxr read FILE [--dump] [--mode N] | write OUT [--mode N] [--clip] | copy IN OUT [--mode N]",
+              "read a VXR exchange file into a new drawing, write the sample drawing, or copy a file through a "
+              "drawing, all through Vxr102",
+              karvo::RunVxr)
 KARVO_DEMO_STEP(500, "vxr", karvo::DemoVxr)
+KARVO_DEMO_STEP(505, "vxr write", karvo::DemoVxrWrite)
+KARVO_INIT_STEP(30, "VXR mapping files", karvo::InitVxr)

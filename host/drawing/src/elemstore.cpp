@@ -4,6 +4,7 @@
 #include "drawing/elemstore.h"
 
 #include <algorithm>
+#include <cmath>
 
 uint16_t DEM::AppendBlk(uint8_t kind) {
     if (blocks_.size() >= block_limit_) return DEM_NO_BLOCK;
@@ -108,6 +109,37 @@ uint32_t DEM::AppendFPolygon(uint16_t blk, const POLY& p) {
 
 uint32_t DEM::AppendPoint(uint16_t blk, const PT& p) {
     return Push(blk, MakeElm(ELM_POINT, {p}));
+}
+
+uint32_t DEM::AppendArrow(uint16_t blk, const LN& ln, uint8_t flag_start, uint8_t flag_end) {
+    DEMELM e = MakeElm(ELM_ARROW, {ln.p1, ln.p2});
+    e.flag1 = flag_start;
+    e.flag2 = flag_end;
+    return Push(blk, std::move(e));
+}
+
+uint32_t DEM::AppendRect(uint16_t blk, const RECTX& r, bool filled) {
+    DEMELM e = MakeElm(filled ? ELM_FRECT : ELM_RECT, {PT(r.x1, r.y1), PT(r.x2, r.y1)});
+    e.size = r.y2 - r.y1;
+    return Push(blk, std::move(e));
+}
+
+bool RectangCorners(const DEMELM& e, PT out[4]) {
+    if (e.pts.size() != 2) return false;
+    const LN base(e.pts[0], e.pts[1]);
+    const double a = base.GetAng() + F_PI / 2;
+    const PT n(std::cos(a) * e.size, std::sin(a) * e.size);
+    out[0] = e.pts[0];
+    out[1] = e.pts[1];
+    out[2] = e.pts[1] + n;
+    out[3] = e.pts[0] + n;
+    return true;
+}
+
+uint32_t DEM::AppendSpline(uint16_t blk, const std::vector<PT>& ctrl, bool closed) {
+    DEMELM e = MakeElm(ELM_SPLINE, ctrl);
+    e.closed = closed;
+    return Push(blk, std::move(e));
 }
 
 uint32_t DEM::AppendStr(uint16_t blk, const PT& base, const std::string& text) {

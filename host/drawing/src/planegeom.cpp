@@ -152,6 +152,12 @@ MTRX MTRX::Inverse() const {
 
 double MTRX::D() const { return std::sqrt(std::fabs(a * d - b * c)); }
 
+double MTRX::Angle() const {
+    // A swapped matrix is a turned one with its result's axes exchanged.
+    double xa = IsSwap() ? b : a, xb = IsSwap() ? a : b;
+    return F_C_ANGLE(std::atan2(xb, xa));
+}
+
 bool MTRX::IsIdentity() const {
     return F_ISZERO(a - 1) && F_ISZERO(b) && F_ISZERO(c) && F_ISZERO(d - 1) && F_ISZERO(e) && F_ISZERO(f);
 }
@@ -279,4 +285,34 @@ bool POLY::Add(const PT& p) {
 POLY& POLY::operator*=(const MTRX& m) {
     for (PT& p : pts_) p = m.Apply(p);
     return *this;
+}
+
+bool SplineCurve(const std::vector<PT>& ctrl, bool closed, int div, std::vector<PT>& out) {
+    out.clear();
+    const size_t n = ctrl.size();
+    if (n < 2 || div < 1) return false;
+    for (const PT& p : ctrl)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    auto at = [&](long i) -> const PT& {
+        if (closed) return ctrl[static_cast<size_t>((i % static_cast<long>(n) + static_cast<long>(n)) % static_cast<long>(n))];
+        if (i < 0) return ctrl.front();
+        if (i >= static_cast<long>(n)) return ctrl.back();
+        return ctrl[static_cast<size_t>(i)];
+    };
+    const size_t spans = closed ? n : n - 1;
+    out.reserve(spans * static_cast<size_t>(div) + 1);
+    for (size_t s = 0; s < spans; ++s) {
+        const long i = static_cast<long>(s);
+        const PT &p0 = at(i - 1), &p1 = at(i), &p2 = at(i + 1), &p3 = at(i + 2);
+        for (int k = 0; k < div; ++k) {
+            const double t = static_cast<double>(k) / div, t2 = t * t, t3 = t2 * t;
+            auto blend = [&](double a0, double a1, double a2, double a3) {
+                return 0.5 * (2 * a1 + (-a0 + a2) * t + (2 * a0 - 5 * a1 + 4 * a2 - a3) * t2 +
+                              (-a0 + 3 * a1 - 3 * a2 + a3) * t3);
+            };
+            out.push_back({blend(p0.x, p1.x, p2.x, p3.x), blend(p0.y, p1.y, p2.y, p3.y)});
+        }
+    }
+    if (!closed) out.push_back(ctrl.back());
+    return true;
 }

@@ -2,7 +2,10 @@
 // equal to their defaults are not written, so the store stays small.
 #include "drawing/transferopts.h"
 
+#include <charconv>
+
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 
 #include "hostenv/hostenv.h"
@@ -11,6 +14,7 @@
 namespace {
 
 constexpr const char* kSection = "VXRJKN_READ";
+constexpr const char* kWriteSection = "VXRJKN_WRITE";
 
 bool ParseInt(std::string_view s, long& out) {
     if (s.empty()) return false;
@@ -30,7 +34,112 @@ bool SplitKey(std::string_view key, std::string_view prefix, long& n) {
     return ParseInt(key.substr(prefix.size()), n);
 }
 
+struct Table {
+    const char* prefix;
+    int32_t* data;
+    size_t size;
+    long first;
+};
+
+// Calls `other` for each key=value of the section that is no table entry, and
+// fills the tables from the rest.
+void LoadSection(const char* section, const std::string& file, Table* tables, size_t ntables,
+                 const std::function<void(std::string_view, std::string_view)>& other) {
+    std::string buf(1 << 16, '\0');
+    DWORD n = GetPrivateProfileSection(section, buf.data(), static_cast<DWORD>(buf.size()), file.c_str());
+    buf.resize(n);
+    size_t pos = 0;
+    while (pos < buf.size()) {
+        size_t end = buf.find('\0', pos);
+        if (end == std::string::npos) end = buf.size();
+        std::string_view entry(buf.data() + pos, end - pos);
+        pos = end + 1;
+        size_t eq = entry.find('=');
+        if (eq == std::string_view::npos) continue;
+        std::string_view key = entry.substr(0, eq), value = entry.substr(eq + 1);
+        long k = 0, v = 0;
+        bool table = false;
+        if (ParseInt(value, v)) {
+            for (size_t i = 0; i < ntables; ++i) {
+                const Table& t = tables[i];
+                if (!SplitKey(key, t.prefix, k)) continue;
+                table = true;
+                long idx = k - t.first;
+                if (idx >= 0 && static_cast<size_t>(idx) < t.size) t.data[idx] = static_cast<int32_t>(v);
+            }
+        }
+        if (!table) other(key, value);
+    }
+}
+
+std::string TablePairs(const Table* tables, size_t ntables) {
+    std::string pairs;
+    for (size_t t = 0; t < ntables; ++t) {
+        const long def_offset = tables[t].first;  // entry i defaults to i + first
+        for (size_t i = 0; i < tables[t].size; ++i) {
+            if (tables[t].data[i] == static_cast<long>(i) + def_offset) continue;
+            pairs += std::string(tables[t].prefix) + std::to_string(static_cast<long>(i) + tables[t].first) + "=" +
+                     std::to_string(tables[t].data[i]);
+            pairs += '\0';
+        }
+    }
+    return pairs;
+}
+
 }  // namespace
+
+VXRJKN_WRITE::VXRJKN_WRITE() {
+    for (size_t i = 0; i < kTableSize; ++i) pen[i] = mark[i] = symb[i] = sln[i] = static_cast<int32_t>(i + 1);
+    for (size_t i = 0; i < font.size(); ++i) font[i] = static_cast<int32_t>(i);
+    std::string file = VXRJKN_READ::StoreFile();
+    if (file.empty()) return;
+    Table tables[] = {{"Pen", pen.data(), pen.size(), 1},    {"Mark", mark.data(), mark.size(), 1},
+                      {"Symb", symb.data(), symb.size(), 1}, {"Sln", sln.data(), sln.size(), 1},
+                      {"Font", font.data(), font.size(), 0}};
+    LoadSection(kWriteSection, file, tables, 5, [this](std::string_view key, std::string_view value) {
+        long v = 0;
+        const bool num = ParseInt(value, v);
+        if (key == "Path") path = std::string(value);
+        else if (key == "RotAngle") std::from_chars(value.data(), value.data() + value.size(), rot_angle);
+        else if (!num) return;
+        else if (key == "Clip") clip = v != 0;
+        else if (key == "RotOffset") rot_offset = v != 0;
+        else if (key == "PenByWidth") pen_by_width = v != 0;
+        else if (key == "MarkAsFigure") mark_as_figure = v != 0;
+        else if (key == "SymbAsFigure") symb_as_figure = v != 0;
+        else if (key == "SlnAsGroup") sln_as_group = v != 0;
+        else if (key == "MarkSize0") mark_size0 = v != 0;
+    });
+}
+
+bool VXRJKN_WRITE::Save() const {
+    std::string file = VXRJKN_READ::StoreFile();
+    if (file.empty()) return false;
+    char angle[64];
+    *std::to_chars(angle, angle + sizeof angle - 1, rot_angle).ptr = '\0';
+    std::string pairs;
+    auto add = [&pairs](const char* key, const std::string& value) {
+        pairs += std::string(key) + "=" + value;
+        pairs += '\0';
+    };
+    add("Path", path);
+    add("Clip", clip ? "1" : "0");
+    add("RotOffset", rot_offset ? "1" : "0");
+    add("RotAngle", angle);
+    add("PenByWidth", pen_by_width ? "1" : "0");
+    add("MarkAsFigure", mark_as_figure ? "1" : "0");
+    add("SymbAsFigure", symb_as_figure ? "1" : "0");
+    add("SlnAsGroup", sln_as_group ? "1" : "0");
+    add("MarkSize0", mark_size0 ? "1" : "0");
+    const Table tables[] = {{"Pen", const_cast<int32_t*>(pen.data()), pen.size(), 1},
+                            {"Mark", const_cast<int32_t*>(mark.data()), mark.size(), 1},
+                            {"Symb", const_cast<int32_t*>(symb.data()), symb.size(), 1},
+                            {"Sln", const_cast<int32_t*>(sln.data()), sln.size(), 1},
+                            {"Font", const_cast<int32_t*>(font.data()), font.size(), 0}};
+    pairs += TablePairs(tables, 5);
+    pairs += '\0';
+    return WritePrivateProfileSection(kWriteSection, pairs.c_str(), file.c_str()) != FALSE;
+}
 
 std::string VXRJKN_READ::StoreFile() {
     char buf[MAX_PATH] = {};

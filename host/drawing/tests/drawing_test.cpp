@@ -260,3 +260,50 @@ TEST(Dump, IsDeterministicAndShowsEveryPart) {
 }
 
 }  // namespace
+
+TEST(PlaneGeom, SplineCurveAndMatrixAngle) {
+    std::vector<PT> curve;
+    const std::vector<PT> ctrl = {PT(0, 0), PT(10, 10), PT(20, 0), PT(30, 10)};
+    ASSERT_TRUE(SplineCurve(ctrl, false, 4, curve));
+    ASSERT_EQ(curve.size(), 13u);  // (4 - 1) x 4 + 1
+    EXPECT_EQ(curve[0], ctrl[0]);
+    EXPECT_EQ(curve[4], ctrl[1]);  // the curve passes its control points
+    EXPECT_EQ(curve[12], ctrl[3]);
+    ASSERT_TRUE(SplineCurve(ctrl, true, 4, curve));
+    EXPECT_EQ(curve.size(), 16u);  // 4 x 4, the first point not repeated
+    EXPECT_FALSE(SplineCurve({PT(0, 0)}, false, 4, curve));
+    EXPECT_TRUE(curve.empty());
+    EXPECT_FALSE(SplineCurve(ctrl, false, 0, curve));
+
+    MTRX m;
+    EXPECT_DOUBLE_EQ(m.Angle(), 0.0);
+    m.Turn(0.5).Zoom(3);
+    EXPECT_NEAR(m.Angle(), 0.5, 1e-12);
+    MTRX s;
+    s.Turn(0.5).Axis();
+    EXPECT_TRUE(s.IsSwap());
+    EXPECT_NEAR(s.Angle(), 0.5, 1e-12);
+}
+
+TEST(ElemStore, ArrowRectangleAndSplineElements) {
+    DEM dem;
+    const uint16_t b = dem.AppendBlk(0);
+    dem.AppendArrow(b, LN(0, 0, 1, 0), 0x21, 0x06);
+    dem.AppendRect(b, RECTX(1, 2, 5, 4), true);
+    dem.AppendSpline(b, {PT(0, 0), PT(1, 1)}, true);
+    const DEMBLOCK* blk = dem.Block(b);
+    ASSERT_EQ(blk->elems.size(), 3u);
+    EXPECT_EQ(blk->elems[0].code, ELM_ARROW);
+    EXPECT_EQ(blk->elems[0].flag1, 0x21);
+    EXPECT_EQ(blk->elems[0].flag2, 0x06);
+    EXPECT_EQ(blk->elems[1].code, ELM_FRECT);
+    PT c[4];
+    ASSERT_TRUE(RectangCorners(blk->elems[1], c));
+    EXPECT_EQ(c[0], PT(1, 2));
+    EXPECT_EQ(c[1], PT(5, 2));
+    EXPECT_NEAR(c[2].x, 5, 1e-12);
+    EXPECT_NEAR(c[2].y, 4, 1e-12);
+    EXPECT_NEAR(c[3].x, 1, 1e-12);
+    EXPECT_EQ(blk->elems[2].code, ELM_SPLINE);
+    EXPECT_TRUE(blk->elems[2].closed);
+}

@@ -53,6 +53,15 @@ void STRINGARRANGEINIT(int16_t font, double dir, double size, std::string_view t
                        double ey, double& angle);
 bool STRINGARRANGERTN(std::string& ZenSt, std::string& OrgSt, double& SizeH, double& SizeW, double& x, double& y);
 
+// The host's half-width to full-width conversion: ASCII characters and
+// half-width katakana become their full-width forms (a katakana followed by a
+// voiced or semi-voiced mark becomes one voiced character); double-byte
+// characters are kept. Writes at most size - 1 bytes and a NUL into dst,
+// never splitting a character, and returns the bytes written (without the
+// NUL); -1 when dst is null or size < 1. The whole result is at most twice
+// the source's length.
+int HANSTRTOZEN(const char* src, char* dst, int size);
+
 namespace dbcstext {
 
 // Width of one character: `full` double-byte, `half` when the font draws

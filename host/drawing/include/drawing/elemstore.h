@@ -76,6 +76,9 @@ struct DEMELM {
     double size = 0.0;       // reference size
     double angle = 0.0;      // reference angle
     uint16_t refcode = 0;    // reference: symbol code (n + 255) or mark code
+    uint8_t flag1 = 0;       // arrow: flags of the start and the end
+    uint8_t flag2 = 0;
+    bool closed = false;     // spline: closed
     std::string text;        // text elements (CP932)
     GENESTR str;             // text defaults captured by AppendStr
     MEASSTR meas;            // captured by AppendVStr
@@ -172,6 +175,13 @@ public:
     uint32_t AppendPolygon(uint16_t blk, const POLY& p);
     uint32_t AppendFPolygon(uint16_t blk, const POLY& p);
     uint32_t AppendPoint(uint16_t blk, const PT& p);
+    // An arrow from p1 to p2 with the flags of its two ends.
+    uint32_t AppendArrow(uint16_t blk, const LN& ln, uint8_t flag_start, uint8_t flag_end);
+    // A rectangle (code 12, or 140 filled) by two corners: base edge along
+    // y1, height y2 - y1.
+    uint32_t AppendRect(uint16_t blk, const RECTX& r, bool filled = false);
+    // A spline by its control points.
+    uint32_t AppendSpline(uint16_t blk, const std::vector<PT>& ctrl, bool closed);
     // Text with the current text defaults.
     uint32_t AppendStr(uint16_t blk, const PT& base, const std::string& text);
     uint32_t AppendVStr(uint16_t blk, const PT& base, const std::string& text);
@@ -231,6 +241,11 @@ struct RECTANG {
     PT p1, p2;
     double h = 0.0;
 };
+
+// The four corners of a rectangle element (code 12 or 140) in order: the base
+// edge's ends, then the opposite edge from the end back; false when the
+// element has no base edge.
+bool RectangCorners(const DEMELM& e, PT out[4]);
 
 // Cursor over the elements of one block. Read-only on a const store; on a
 // writable one it can also append a rectangle and switch highlights.

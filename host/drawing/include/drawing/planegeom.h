@@ -128,6 +128,9 @@ struct MTRX {
     PT Apply(const PT& p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
     // Length scale factor (square root of |det|).
     double D() const;
+    // Direction of the turned x axis in [0, 2 pi) (of the matrix without its
+    // axis swap when IsSwap).
+    double Angle() const;
     bool IsSwap() const { return a * d - b * c < 0; }
     bool IsIdentity() const;
 };
@@ -146,6 +149,12 @@ int CLIPCRCL(const CRCL& c, const RECTX& r, std::vector<ARC>& pieces);
 int CLIPARC(const ARC& a, const RECTX& r, std::vector<ARC>& pieces);
 // The closed polygon of a rectangle: 5 corners, counter-clockwise from (x1, y1).
 void RectPolygon(const RECTX& r, PT out[5]);
+
+// The curve of a spline through its control points (a Catmull-Rom curve,
+// `div` points per span): (n - 1) x div + 1 points for an open spline, n x div
+// for a closed one (the first point is not repeated). False, with `out`
+// empty, for fewer than two control points, div < 1 or non-finite points.
+bool SplineCurve(const std::vector<PT>& ctrl, bool closed, int div, std::vector<PT>& out);
 
 // A point list with a fixed capacity (the host's polyline limit).
 class POLY {

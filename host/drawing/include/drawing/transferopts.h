@@ -31,3 +31,37 @@ public:
     std::array<int32_t, kTableSize> sln{};
     std::array<int32_t, 8> font{};
 };
+
+// The exchange-file write conditions VXRJKN_WRITE, one object for both VXR
+// writer generations: the path of the VXR file to write, the clip and
+// rotation-offset switches, the pen source, the number tables (entry n-1 gives
+// the number written for drawing number n) and font table, and the switches
+// for plot marks, symbols and special lines. Stored beside the read
+// conditions in "VXRJKN.INI", section [VXRJKN_WRITE]; keys "Path", "Clip",
+// "RotOffset", "RotAngle", "PenByWidth", "MarkAsFigure", "SymbAsFigure",
+// "SlnAsGroup", "MarkSize0" and the table keys of VXRJKN_READ.
+class VXRJKN_WRITE {
+public:
+    static constexpr size_t kTableSize = VXRJKN_READ::kTableSize;
+
+    // Loads the stored conditions; missing keys keep the defaults: empty path,
+    // clipping on, no rotation offset, pens by colour, identity tables, fonts
+    // 0-7 to themselves, every figure switch off.
+    VXRJKN_WRITE();
+    bool Save() const;
+
+    std::string path;
+    bool clip = true;
+    bool rot_offset = false;
+    double rot_angle = 0.0;  // radians
+    bool pen_by_width = false;
+    bool mark_as_figure = false;
+    bool symb_as_figure = false;
+    bool sln_as_group = false;
+    bool mark_size0 = false;
+    std::array<int32_t, kTableSize> pen{};
+    std::array<int32_t, kTableSize> mark{};
+    std::array<int32_t, kTableSize> symb{};
+    std::array<int32_t, kTableSize> sln{};
+    std::array<int32_t, 8> font{};
+};

@@ -1,6 +1,7 @@
 // The exported interface of Vxr102, the current-generation VXR library: the
 // reader entry VXR102READFILE, the reader classes VxrRead102Base,
-// VxrRead102BaseAttr and VxrRead102, and the imaging-kit loader. The reader
+// VxrRead102BaseAttr and VxrRead102, the writer (vxr/vxrwrite102.h) and the
+// imaging-kit loader. The reader
 // turns header, state, line, arc, circle, polyline and group records into
 // drawing elements; symbol replay, texts, leaders, marks, contours, fills and
 // images are recognised and skipped.
@@ -18,6 +19,7 @@
 #include "drawing/zumen.h"
 #include "vxr/format.h"
 #include "vxr/imagekit.h"  // the imaging-kit loader shared with ImgInfo
+#include "vxr/vxrwrite102.h"
 
 // ---- reader attribute state ---------------------------------------------------
 class VxrRead102BaseAttr {

@@ -1,0 +1,23 @@
+// A sample host drawing for tests, demos and benchmarks: figures on page 1 of
+// a type-1 drawing inside the rectangle (0,0)-(400,280).
+#pragma once
+#include <cstddef>
+
+class ZUMEN;
+
+enum class SampleKind {
+    // Lines, arcs, circles, filled circles and polylines on layers 1-4 with
+    // colours 0-5, solid: what a VXR reader reads back as it was written.
+    Readable,
+    // Those and points, arrows, rectangles, pie arcs, splines, a dashed line
+    // and filled areas, some of them crossing the rectangle's edge.
+    Everything,
+};
+
+// Adds the sample's figures to the drawing's element store; returns the
+// number of elements added.
+size_t BuildSampleDrawing(ZUMEN& z, SampleKind kind);
+
+// Adds `count` figures: a quarter each of lines, arcs, circles and polylines
+// of five vertices, in that order, spread over the rectangle (0,0)-(400,280).
+size_t BuildBulkDrawing(ZUMEN& z, size_t count);

@@ -1,0 +1,98 @@
+// Write, read back and write again: a drawing of the figures the reader reads
+// gives the same file twice, byte for byte, and the same drawing twice.
+#include "drawing/layermap.h"
+#include "drawing/sample.h"
+#include "writer_test_util.h"
+
+namespace {
+
+class RoundTripTest : public vxrtest::WriterTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        WriterTest::SetUp();
+        rect = RECTX(0, 0, 400, 280);
+        // The reader's mapping files carry the same table as the writer's.
+        const std::string table = SxfCadInfo::DefaultWriterText();
+        for (const char* name : {"CADOUT.DIZ", "SXFOUT.DIZ", "CADIN.DIZ", "SXFIN.DIZ"})
+            root.WriteFile(std::string("drives/c/KARVO/SYSTEM/CADDATA/") + name, table);
+    }
+
+    // Writes `drawing` to C:\OUT\T.VXR and returns the bytes.
+    std::string WriteOf(ZUMEN& drawing, int mode) {
+        EXPECT_EQ(VXR102WRITEFILE(&drawing, 1, rect, out, paper, nullptr, mode, nullptr), 0);
+        return Bytes();
+    }
+
+    // Reads the bytes into a new drawing through the reader export.
+    std::unique_ptr<ZUMEN> ReadOf(const std::string& bytes, int mode) {
+        root.WriteFile("drives/c/OUT/IN.VXR", bytes);
+        VXRJKN_READ cond;
+        cond.path = "C:\\OUT\\IN.VXR";
+        EXPECT_TRUE(cond.Save());
+        auto d = ZUMEN::Make(1);
+        PAPERSET set{"A3"};
+        EXPECT_EQ(VXR102READFILE(d.get(), 1, &set, nullptr, mode, nullptr), 0);
+        return d;
+    }
+};
+
+TEST_P(RoundTripTest, SameFileAndSameDrawing) {
+    const int mode = GetParam();
+    BuildSampleDrawing(*z, SampleKind::Readable);
+    if (mode == 2) {
+        // Without a mapping table the reader takes a polyline apart into its
+        // segments, so the plain file is compared without them.
+        for (uint16_t b = 1; b <= z->GetDEM()->BlockCount(); ++b)
+            if (z->GetDEM()->Block(b)->kind == 4) z->GetDEM()->DelBlk(b);
+    }
+    const std::string first = WriteOf(*z, mode);
+    std::unique_ptr<ZUMEN> d1 = ReadOf(first, mode);
+    EXPECT_EQ(d1->GetDEM()->ElementCount(), z->GetDEM()->ElementCount());
+    const std::string second = WriteOf(*d1, mode);
+    EXPECT_EQ(second, first);
+    std::unique_ptr<ZUMEN> d2 = ReadOf(second, mode);
+    EXPECT_EQ(DumpDrawing(*d2), DumpDrawing(*d1));
+    // Every kind of figure of the sample is in the file.
+    for (const char* key : {"LINE,", "ARC,", "CIR,", "PCIR,", "POLYS"})
+        EXPECT_EQ(first.find(std::string("\n") + key) != std::string::npos,
+                  mode < 2 || key[0] != 'P' || key[1] == 'C')
+            << key;
+    if (mode < 2) {
+        EXPECT_EQ(first.substr(0, 10), "VER,1.03\r\n");
+        EXPECT_NE(first.find("\nCLRV,"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RoundTripTest, ::testing::Values(0, 1, 2));
+
+using SampleTest = vxrtest::WriterTest;
+
+TEST_F(SampleTest, EverySampleFigureWritesACompleteFile) {
+    rect = RECTX(0, 0, 400, 280);
+    BuildSampleDrawing(*z, SampleKind::Everything);
+    ASSERT_EQ(Write(2), 0);
+    const std::vector<std::string> l = vxrtest::Lines(Bytes());
+    EXPECT_EQ(l.back(), "END");
+    size_t polys = 0, fills = 0;
+    bool open = false;
+    for (const std::string& s : l) {
+        EXPECT_LE(s.size(), 255u);
+        ASSERT_FALSE(s.empty());
+        const bool coord = std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-';
+        if (open) {
+            // Inside a POLYS block only its coordinate lines stand.
+            EXPECT_TRUE(coord || s == "POLYE") << s;
+            open = s != "POLYE";
+        } else {
+            EXPECT_FALSE(coord) << s;
+            open = s == "POLYS";
+        }
+        polys += s == "POLYS";
+        fills += s == "FILLS";
+    }
+    EXPECT_FALSE(open);
+    EXPECT_EQ(polys, 5u);  // rectangle, spline, closed polyline and the two polylines
+    EXPECT_EQ(fills, 2u);
+}
+
+}  // namespace
