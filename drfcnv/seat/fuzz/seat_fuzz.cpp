@@ -18,8 +18,8 @@ namespace {
 
 void Walk(void (*open)(SSCB&, std::string_view, uint8_t),
           void (*find)(SSCB&, int16_t, std::string&, double&, double&, int16_t&, bool&),
-          void (*prim)(SSCB&, seat_prm_rec&), bool (*name)(SSCB&, int16_t, std::string&), void (*close)(SSCB&),
-          const std::string& idx) {
+          void (*prim)(SSCB&, seat_prm_rec&), bool (*name)(SSCB&, int16_t, std::string&),
+          void (*close)(SSCB&), const std::string& idx) {
     SSCB scb{};
     open(scb, "********", 0);
     for (size_t i = 0; i + 4 <= idx.size() && i < 4 * 64; i += 4) {

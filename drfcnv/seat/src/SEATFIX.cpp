@@ -64,9 +64,17 @@ bool WriteFiles(std::string_view folder, std::string_view base, const Files& fil
 
 std::vector<Entry> DefaultSymbols() {
     return {
-        {3, "三角点", 0, 0, {Circle(0, 0, 1.5f), Line(-1.5f, 0, 1.5f, 0), Line(0, -1.5f, 0, 1.5f), Point(0, 0)}},
+        {3,
+         "三角点",
+         0,
+         0,
+         {Circle(0, 0, 1.5f), Line(-1.5f, 0, 1.5f, 0), Line(0, -1.5f, 0, 1.5f), Point(0, 0)}},
         {7, "水準点", 0, 0, {Line(-1, -1, 1, -1), Line(1, -1, 0, 1), Line(0, 1, -1, -1)}},
-        {12, "境界杭", 0, 0, {Circle(0, 0, 1), Arc(1, 0, 0, 1, -0.6f, -0.8f), Line(-1, 0, 1, 0), Point(0, 0)}},
+        {12,
+         "境界杭",
+         0,
+         0,
+         {Circle(0, 0, 1), Arc(1, 0, 0, 1, -0.6f, -0.8f), Line(-1, 0, 1, 0), Point(0, 0)}},
     };
 }
 

@@ -83,8 +83,10 @@ void SeatLib::Open(SSCB& scb, std::string_view name, uint8_t mode) {
     }
     const std::string idx_path = work_dir + nm + ".IDX", dat_path = work_dir + nm + ".DAT";
     if (L_FSTAT(idx_path) && L_FSTAT(dat_path)) {
-        max_idx_ = static_cast<int32_t>(std::min<int64_t>(FILESIZELONG(idx_path) / kIdxSize, INT16_MAX + 1) - 1);
-        max_dat_ = static_cast<int32_t>(std::min<int64_t>(FILESIZELONG(dat_path) / kDatSize, INT16_MAX + 1) - 1);
+        max_idx_ =
+            static_cast<int32_t>(std::min<int64_t>(FILESIZELONG(idx_path) / kIdxSize, INT16_MAX + 1) - 1);
+        max_dat_ =
+            static_cast<int32_t>(std::min<int64_t>(FILESIZELONG(dat_path) / kDatSize, INT16_MAX + 1) - 1);
     } else {
         max_idx_ = max_dat_ = -1;
     }

@@ -9,7 +9,8 @@ seat::SeatLib& Lib() {
 }  // namespace
 
 void SYMBSEAT_OPEN(SSCB& scb, std::string_view name, uint8_t mode) { Lib().Open(scb, name, mode); }
-void SYMBSEAT_FIND(SSCB& scb, int16_t symno, std::string& name, double& x, double& y, int16_t& count, bool& err) {
+void SYMBSEAT_FIND(SSCB& scb, int16_t symno, std::string& name, double& x, double& y, int16_t& count,
+                   bool& err) {
     Lib().Find(scb, symno, name, x, y, count, err);
 }
 void SYMBSEAT_GETPRIM(SSCB& scb, seat_prm_rec& prim) { Lib().GetPrim(scb, prim); }

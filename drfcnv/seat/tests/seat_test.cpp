@@ -2,12 +2,13 @@
 // deleted entries, partial records, the default name, the line-symbol twin,
 // entries that point outside the data file, the status that keeps the work
 // copies, and the default seats of a new root.
+#include "drfcnv/seat.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 
-#include "drfcnv/seat.h"
 #include "drivecheck/drivecheck.h"
 #include "filesvc/filesvc.h"
 #include "karvo_testing/host_root.h"
@@ -24,7 +25,8 @@ protected:
         DRIVETESTDIRECTORY(3, work_dir_);
         std::filesystem::create_directories(win::MapPath(seat_dir_));
         // Work copies left by an earlier test are not this test's seat.
-        for (const char* f : {"SYMBSEAT.IDX", "SYMBSEAT.DAT", "LSYMSEAT.IDX", "LSYMSEAT.DAT"}) FILEDEL(work_dir_ + f);
+        for (const char* f : {"SYMBSEAT.IDX", "SYMBSEAT.DAT", "LSYMSEAT.IDX", "LSYMSEAT.DAT"})
+            FILEDEL(work_dir_ + f);
     }
     void WriteSeat(const std::vector<Entry>& entries, const char* base = "SYMBSEAT") {
         ASSERT_TRUE(seat::WriteFiles(seat_dir_, base, seat::MakeFiles(entries)));
@@ -35,7 +37,8 @@ protected:
     }
     static Entry Sym(int16_t n, const char* name, int prims) {
         Entry e{n, name, static_cast<float>(n), -static_cast<float>(n), {}};
-        for (int i = 0; i < prims; ++i) e.prims.push_back(seat::Line(0, 0, static_cast<float>(n), static_cast<float>(i)));
+        for (int i = 0; i < prims; ++i)
+            e.prims.push_back(seat::Line(0, 0, static_cast<float>(n), static_cast<float>(i)));
         return e;
     }
     karvo_testing::TempHostRoot root_;

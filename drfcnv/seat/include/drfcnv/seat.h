@@ -28,11 +28,11 @@
 #pragma pack(push, 1)
 // The caller's seat control block.
 struct SSCB {
-    char ss_id[8];   // the seat name, padded with blanks
-    int16_t sid;     // index record of the current symbol
-    int16_t symno;   // current symbol number; -1 when there is none
-    int32_t infad;   // the next data record to read
-    int16_t count;   // primitives written through this block (writing only)
+    char ss_id[8];  // the seat name, padded with blanks
+    int16_t sid;    // index record of the current symbol
+    int16_t symno;  // current symbol number; -1 when there is none
+    int32_t infad;  // the next data record to read
+    int16_t count;  // primitives written through this block (writing only)
 };
 // A primitive record: kind 1 point (x, y), 2 line (start, end), 3 arc (start,
 // a point on the arc, end), 4 circle (centre, radius in v[2]).
@@ -62,7 +62,8 @@ void SYMBSEAT_OPEN(SSCB& scb, std::string_view name, uint8_t mode);
 // Finds a symbol and reads its header (name, the two values, the primitive
 // count); scb then points at its first primitive. err is true (and scb and
 // the outputs are untouched) when the seat does not hold it.
-void SYMBSEAT_FIND(SSCB& scb, int16_t symno, std::string& name, double& x, double& y, int16_t& count, bool& err);
+void SYMBSEAT_FIND(SSCB& scb, int16_t symno, std::string& name, double& x, double& y, int16_t& count,
+                   bool& err);
 // The next primitive of the symbol found (the caller reads exactly count);
 // prim is untouched when there is no current symbol or no such record.
 void SYMBSEAT_GETPRIM(SSCB& scb, seat_prm_rec& prim);
@@ -72,7 +73,8 @@ void SYMBSEAT_CLOSE(SSCB& scb);
 
 // The line-symbol seat: the same operations ("LSYMSEAT").
 void LSYMSEAT_OPEN(SSCB& scb, std::string_view name, uint8_t mode);
-void LSYMSEAT_FIND(SSCB& scb, int16_t symno, std::string& name, double& x, double& y, int16_t& count, bool& err);
+void LSYMSEAT_FIND(SSCB& scb, int16_t symno, std::string& name, double& x, double& y, int16_t& count,
+                   bool& err);
 void LSYMSEAT_GETPRIM(SSCB& scb, seat_prm_rec& prim);
 bool LSYMSEAT_GETNAME(SSCB& scb, int16_t symno, std::string& name);
 void LSYMSEAT_CLOSE(SSCB& scb);
