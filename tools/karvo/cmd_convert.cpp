@@ -201,7 +201,7 @@ int ReadBack(Context& ctx, const std::string& vxr) {
         ctx.out << "  read back through karvo vxr read --mode 0: ";
         return c.run(ctx, {"read", win::MapPath(vxr).string(), "--mode", "0"});
     }
-    ctx.out << "  (karvo vxr is not part of this program: not read back)\n";
+    ctx.out << "  (karvo vxr is not in this program: not read back)\n";
     return 0;
 }
 

@@ -1,11 +1,14 @@
 // The seat library's cursor, index search and record reads (one design for
 // the symbol seat and the line-symbol seat).
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "drivecheck/drivecheck.h"
 #include "seat_lib.h"
+#include "win/files.h"
 
 namespace seat {
 
@@ -18,6 +21,16 @@ constexpr int32_t kDatSize = static_cast<int32_t>(sizeof(seat_prm_rec));
 bool KeepWorkCopies() {
     const int32_t hundreds = GEOSYSTEMSTATUS() / 100;
     return hundreds == 0 || hundreds == 1;
+}
+
+// The path, file number, size and modification time of a file, as one text
+// (a seat replaced whole gets a new file number even within one tick).
+std::string Stamp(const std::string& path) {
+    const auto p = win::MapPath(path);
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return std::string();
+    return p.string() + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
 }  // namespace
@@ -77,9 +90,17 @@ void SeatLib::Open(SSCB& scb, std::string_view name, uint8_t mode) {
     if (drive != ' ' && drive != '\0' && DEVREADY(drive) && !seat_dir.empty()) seat_dir[0] = drive;
     const std::string base = default_name_;
     if (L_FSTAT(seat_dir + base + ".IDX") && L_FSTAT(seat_dir + base + ".DAT") && !KeepWorkCopies()) {
-        int32_t r = 0;
-        FILECOPYSHARING(seat_dir + base + ".DAT", work_dir + base + ".DAT", r);
-        FILECOPYSHARING(seat_dir + base + ".IDX", work_dir + base + ".IDX", r);
+        // The copies are made again unless this process made them from the
+        // same seat files (same folders, sizes and times) and they are there.
+        const std::string stamp =
+            Stamp(seat_dir + base + ".DAT") + "|" + Stamp(seat_dir + base + ".IDX") + "|" + work_dir;
+        if (stamp != copied_stamp_ || !L_FSTAT(work_dir + base + ".DAT") ||
+            !L_FSTAT(work_dir + base + ".IDX")) {
+            int32_t r = 0, s = 0;
+            FILECOPYSHARING(seat_dir + base + ".DAT", work_dir + base + ".DAT", r);
+            FILECOPYSHARING(seat_dir + base + ".IDX", work_dir + base + ".IDX", s);
+            copied_stamp_ = r == 0 && s == 0 ? stamp : std::string();
+        }
     }
     const std::string idx_path = work_dir + nm + ".IDX", dat_path = work_dir + nm + ".DAT";
     if (L_FSTAT(idx_path) && L_FSTAT(dat_path)) {

@@ -32,6 +32,7 @@ private:
     int32_t lower_ = 0;     // first entry with a positive symbol number
     int16_t max_symno_ = -1;
     bool changed_ = false;
+    std::string copied_stamp_;  // the seat files the work copies were last made from
     bool memo_set_ = false;
     int32_t memo_sid_ = -1;
     seat_idx_rec memo_rec_{};

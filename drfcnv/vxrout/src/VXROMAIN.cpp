@@ -555,7 +555,7 @@ void DATA_WRITE_FILL2(DBCB& cb, const fill2_rec& f) {
     GET_ATTRIBUTE(cb, 16, f.faid);
     SEG_INF inf;
     if (!GET_SEGMENT_INFO(cb, f.areaid, inf)) {
-        DOUT("VXR: hatched area " + std::to_string(GREADPID) + " has more than 999 boundary pieces");
+        DOUT("VXR: hatched area " + std::to_string(GREADPID) + " has more than 999 boundary elements");
         return;
     }
     VXR_WRITE_LINE("FILLS");

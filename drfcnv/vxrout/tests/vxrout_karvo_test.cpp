@@ -20,7 +20,7 @@ std::string ReadBytes(const fs::path& p) {
 }
 
 // Lines, arcs and circles of the file's figure records: LINE records and the
-// pieces of POLYS blocks (the reader's mode 0 takes these; its other figures
+// segments of POLYS blocks (the reader's mode 0 takes these; its other figures
 // are left out of that mode).
 std::map<std::string, int> FigureCounts(const std::string& vxr) {
     std::map<std::string, int> n;

@@ -73,7 +73,7 @@ protected:
     }
 };
 
-TEST_F(VxrOutHatch, AreasOfMoreThan999PiecesWriteOnlyTheirAttributes) {
+TEST_F(VxrOutHatch, AreasOfMoreThan999ElementsWriteOnlyTheirAttributes) {
     const Lines lines = Groups({Hatch(1000, {})});
     EXPECT_TRUE(Starting(lines, "FILLS").empty());
     EXPECT_EQ(Starting(lines, "PCOL"), Lines{"PCOL,3"});
@@ -200,7 +200,7 @@ TEST_F(VxrOutSeats, PatternArcsAndCirclesAreCutAtTheLineEnd) {
     const Lines lines = Groups({PutLine(Line(1, -3), 0, 0, 11, 0)});
     const Lines arcs = Starting(lines, "ARC");
     ASSERT_EQ(arcs.size(), 2u);
-    // The clockwise arc runs counter-clockwise from (12, 0): its part left of
+    // The clockwise arc runs counter-clockwise from (12, 0): the portion left of
     // the cut goes from the crossing (11, 1) to (10, 0).
     EXPECT_EQ(arcs[0], "ARC,11.00000,1.00000,10.29289,0.70710,10.00000,0.00000");
     // The left half of the circle, from its top over its leftmost point (the
