@@ -15,7 +15,9 @@ namespace {
 seat_prm_rec Prim(int16_t kind, std::initializer_list<float> v) {
     seat_prm_rec p{};
     p.kind = kind;
-    std::copy(v.begin(), v.end(), p.v);
+    float values[6] = {};
+    std::copy(v.begin(), v.begin() + std::min<size_t>(v.size(), 6), values);
+    std::memcpy(p.v, values, sizeof values);  // the record is packed
     return p;
 }
 

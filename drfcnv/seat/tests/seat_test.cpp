@@ -75,7 +75,7 @@ TEST_F(Seat, FindsByBinarySearchAndAnswersARepeatFromTheMemo) {
     seat_prm_rec p{};
     SYMBSEAT_GETPRIM(scb, p);
     EXPECT_EQ(p.kind, 2);
-    EXPECT_EQ(p.v[2], 7.0f);
+    EXPECT_EQ(static_cast<float>(p.v[2]), 7.0f);
     EXPECT_EQ(scb.infad, 5);
     EXPECT_FALSE(Find(scb, 3).err);
     EXPECT_EQ(Find(scb, 12).name, "境界杭");
@@ -128,7 +128,7 @@ TEST_F(Seat, PrimitivesPastTheCountReadTheNextHeader) {
     for (int i = 0; i < 3; ++i) {
         SYMBSEAT_GETPRIM(scb, p);
         EXPECT_EQ(p.kind, 2);
-        EXPECT_EQ(p.v[3], static_cast<float>(i));
+        EXPECT_EQ(static_cast<float>(p.v[3]), static_cast<float>(i));
     }
     SYMBSEAT_GETPRIM(scb, p);  // the caller must stop at count: this is 7's header
     EXPECT_EQ(p.kind, 2 | ('C' << 8));

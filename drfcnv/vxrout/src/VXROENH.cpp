@@ -4,6 +4,7 @@
 // repeated along the line and cut at its end.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,7 +64,8 @@ void WidenByArc(Box& box, double x1, double y1, double x2, double y2, double x3,
 }
 
 void Widen(Box& box, const seat_prm_rec& p) {
-    const float* v = p.v;
+    float v[6];
+    std::memcpy(v, p.v, sizeof v);  // the record is packed
     switch (p.kind) {
         case 2:
             box.Add(v[0], v[1]);
@@ -250,7 +252,8 @@ int32_t ENHSYMBOLPATTERNGETWRITE(DBCB& cb, int16_t kind) {
         for (int16_t i = 0; i < count; ++i) {
             seat_prm_rec prim{};
             SYMBSEAT_GETPRIM(sscb, prim);
-            const float* v = prim.v;
+            float v[6];
+            std::memcpy(v, prim.v, sizeof v);
             switch (prim.kind) {
                 case 2:
                     zan += WRITE_OUT("PLINE," + LINE_WRITE(v[0], v[1], v[2], v[3]));
@@ -308,7 +311,8 @@ void ENHEXCHANGELSYMBOLSETWRITE(DBCB& cb, const line_rec& line) {
     for (int16_t i = 0; i < count; ++i) {
         seat_prm_rec prim{};
         LSYMSEAT_GETPRIM(scb, prim);
-        const float* v = prim.v;
+        float v[6];
+        std::memcpy(v, prim.v, sizeof v);
         int64_t copies = 0;
         for (double e = 0; e < pl.L;) {
             switch (prim.kind) {

@@ -60,7 +60,7 @@ protected:
 
     // The groups of the given records, from the start values, one line per
     // element (CR LF taken off; texts stay CP932, as the literals of the tests).
-    std::vector<std::string> Groups(std::initializer_list<int32_t> records, bool reset = true) {
+    std::vector<std::string> Groups(const std::vector<int32_t>& records, bool reset = true) {
         std::string out;
         VXROUT_CAPTURE(&out);
         if (reset) CURRENT_INIT();

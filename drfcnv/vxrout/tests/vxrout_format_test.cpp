@@ -2,6 +2,7 @@
 // toward zero, coordinates with 5 decimals, angles with 10, sizes with 2.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -56,7 +57,7 @@ TEST(VxrOutFormat, BoundaryElementTexts) {
     for (const auto& c : cases) {
         fill_dat b{};
         b.bound_kind = c.kind;
-        std::copy(std::begin(c.v), std::end(c.v), &b.arc.axs);
+        std::memcpy(reinterpret_cast<char*>(&b) + 2, c.v, sizeof c.v);  // fill_dat is packed
         std::string label;
         EXPECT_EQ(FILL_WRITE(b, label), c.text) << c.kind;
         EXPECT_EQ(label, c.label) << c.kind;

@@ -45,20 +45,12 @@ TEST_F(VxrOutDraft, LayerRecordsFollowTheLayerAndDropLayersOutOfRange) {
     for (const auto& c : cases) {
         std::vector<int32_t> ids;
         for (int16_t layer : c.layers) ids.push_back(PutLine(laid, 0, 0, 1, 1, layer));
-        std::string out;
-        VXROUT_CAPTURE(&out);
-        CURRENT_INIT();
-        for (int32_t p : ids) {
-            DB_SEEK(cb_, p);
-            int16_t kind = 0;
-            DB_GET(cb_, &kind, sizeof kind);
-            DATA_WRITE_BY_CASE(cb_, 1, kind);
-        }
-        VXROUT_CAPTURE(nullptr);
-        const Lines lines = Split(out);
+        const Lines lines = Groups(ids);
         EXPECT_EQ(Starting(lines, "SOU,"), c.sou) << c.layers[0];
         EXPECT_EQ(Starting(lines, "LINE,").size(), c.lines_written) << c.layers[0];
-        if (c.lines_written == 0) EXPECT_TRUE(lines.empty()) << "nothing at all for a dropped record";
+        if (c.lines_written == 0) {
+            EXPECT_TRUE(lines.empty()) << "nothing at all for a dropped record";
+        }
     }
 }
 
