@@ -244,3 +244,31 @@ TEST_F(Seat, DefaultSeatsHoldTheSampleSymbolsAndAreKeptOnceWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Seat, AnAlternateDriveThatIsReadyHoldsTheSeat) {
+    WriteSeat({Sym(1, "ON C", 0)});
+    std::filesystem::create_directories(root_.path() / "drives" / "d");
+    root_.SetConfig("drives", "D", (root_.path() / "drives" / "d").string());
+    std::string on_d = seat_dir_;
+    on_d[0] = 'D';
+    std::filesystem::create_directories(win::MapPath(on_d));
+    ASSERT_TRUE(seat::WriteFiles(on_d, "SYMBSEAT", seat::MakeFiles({Sym(1, "ON D", 0)})));
+    auto name_found = [&] {
+        SSCB scb{};
+        Found f;
+        SYMBSEAT_OPEN(scb, "SYMBSEAT", 0);
+        SYMBSEAT_FIND(scb, 1, f.name, f.x, f.y, f.count, f.err);
+        SYMBSEAT_CLOSE(scb);
+        return f.name;
+    };
+    EXPECT_EQ(name_found(), "ON C");  // no alternate drive
+    root_.SetConfig("drivecheck", "drive11", "D");
+    EXPECT_EQ(name_found(), "ON D");
+    win::SetDriveOverride("D:\\", "notready");  // configured but not ready: the seat folder's own drive
+    EXPECT_EQ(name_found(), "ON C");
+    win::ClearDriveOverrides();
+}
+
+}  // namespace
