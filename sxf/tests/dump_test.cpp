@@ -141,7 +141,7 @@ TEST_F(DumpTest, FieldsMatchTheShapeForm) {
         }
     }
     DB_CLOSE(w);
-    EXPECT_EQ(checked, 8);  // the line member of the parts definition (52) too
+    EXPECT_EQ(checked, 9);  // the line member of the parts definition (52) and the line-symbol line too
 }
 
 TEST_F(DumpTest, OnlyElementStepsDump) {

@@ -2,9 +2,11 @@
 // export of the draft converter DraftXchg, loaded by name as the host loads it,
 // and prints the result code with its name (draft2dxf first stores the DXF
 // version asked for as the output condition); and the demo step converting the
-// sample draft. dxf2draft takes the reader's paper, scale, coordinate, pen
-// suffix and font choices (the font stored as the input condition first), and
-// its demo step prints the new draft's paper, layers and record count. Terminal paths are staged through a private work folder;
+// sample draft, which also reads the VXR file back through `karvo vxr read`;
+// and the init step that gives a new root its symbol seats. dxf2draft takes
+// the reader's paper, scale, coordinate, pen suffix and font choices (the font
+// stored as the input condition first), and its demo step prints the new
+// draft's paper, layers and record count. Terminal paths are staged through a private work folder;
 // Windows-style paths ("C:\...") are handed to the export as they are.
 #include <charconv>
 #include <cmath>
@@ -17,6 +19,7 @@
 #include "command.h"
 #include "draftdb/builder.h"
 #include "draftdb/draftdb.h"
+#include "drfcnv/seat.h"
 #include "win/files.h"
 #include "win/hostroot.h"
 #include "win/runtime.h"
@@ -326,6 +329,18 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
     return Convert(ctx, *road, args[1], args[2], o);
 }
 
+// Reads a VXR file written by the VXR writer through `karvo vxr read`, in
+// mode 0 of the current-generation reader.
+int ReadBack(Context& ctx, const std::string& vxr) {
+    for (const Command& c : Commands()) {
+        if (std::string(c.name) != "vxr") continue;
+        ctx.out << "  read back through karvo vxr read --mode 0: ";
+        return c.run(ctx, {"read", win::MapPath(vxr).string(), "--mode", "0"});
+    }
+    ctx.out << "  (karvo vxr is not in this program: not read back)\n";
+    return 0;
+}
+
 int Demo(Context& ctx) {
     std::error_code ec;
     fs::create_directories(win::MapPath(kDemoFolder), ec);
@@ -369,8 +384,16 @@ int Demo(Context& ctx) {
         if (waits_for_module) ctx.out << " (the step before made no source for it)";
         ctx.out << "\n";
         if (rtn != 0 && rtn != kAbsent && !waits_for_module) ++failures;
+        if (rtn == 0 && &s.road == &kRoads[1] && ReadBack(ctx, s.out) != 0) ++failures;
     }
     return failures == 0 ? 0 : 1;
+}
+
+// The symbol seats of a new root (an existing seat is the user's).
+int InitSeats(Context& ctx) {
+    if (seat::WriteDefaultSeats()) return 0;
+    ctx.err << "karvo: cannot write the symbol seats\n";
+    return 1;
 }
 
 }  // namespace
@@ -381,4 +404,5 @@ KARVO_COMMAND("convert",
               "[--text-placement HAITI,KINTO] [--font FONT,BFONT]] [--paper HxW] [--auto-scale] [--scale S] "
               "[--layer-coords] [--pen-suffix] [--font N]",
               "convert drafts to and from VXR and DXF through DraftXchg, printing the result code", karvo::RunConvert)
+KARVO_INIT_STEP(60, "symbol seats", karvo::InitSeats)
 KARVO_DEMO_STEP(600, "draft converter: the sample draft to VXR and DXF and back", karvo::Demo)

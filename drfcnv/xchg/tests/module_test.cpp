@@ -53,14 +53,11 @@ TEST_F(DraftXchgModule, ExportsAreThereUnderTheirNames) {
     }
 }
 
-// The DXF writer and reader are built in (their own tests cover them); the
-// others are not yet.
+// The DXF writer and reader and the VXR writer are built in (their own tests
+// cover them); the VXR reader is not yet.
 TEST_F(DraftXchgModule, ConversionsWithoutTheirModuleAreNeverSuccess) {
     int32_t rtn = -1;
     module_.function<Convert2>("VXR2NEWDRAFTCONVERT")("C:\\IN\\A.VXR", "C:\\OUT\\A.DRF", 0, &rtn);
-    EXPECT_EQ(rtn, kAbsent);
-    rtn = -1;
-    module_.function<Convert2>("EXTDRAFT2VXRCONVERT")("C:\\IN\\A.DRF", "C:\\OUT\\A.VXR", 0, &rtn);
     EXPECT_EQ(rtn, kAbsent);
     ExpectTargetsUntouched();
 }
@@ -74,6 +71,14 @@ TEST_F(DraftXchgModule, TheDxfReaderIsBuiltIn) {
                                                   &rtn);
     EXPECT_EQ(rtn, 0);
     EXPECT_NE(xchg_test::ReadBytes(root_.DriveC() / "OUT" / "A.DRF"), "OLD");
+    EXPECT_TRUE(xchg_test::WorkFoldersLeft().empty());
+}
+
+TEST_F(DraftXchgModule, TheVxrWriterReplacesItsStandIn) {
+    int32_t rtn = -1;
+    module_.function<Convert2>("EXTDRAFT2VXRCONVERT")("C:\\IN\\A.DRF", "C:\\OUT\\A.VXR", 0, &rtn);
+    EXPECT_EQ(rtn, 0);
+    EXPECT_EQ(xchg_test::ReadBytes(root_.DriveC() / "OUT" / "A.VXR").substr(0, 28), "VER,1.03\r\nSYSTEM,\"VELDiN+\"\r\n");
     EXPECT_TRUE(xchg_test::WorkFoldersLeft().empty());
 }
 

@@ -14,8 +14,10 @@
 
 namespace draftdb {
 
+// The last three are a line of line-symbol kind 1, a contour line and the
+// contour set ("等高線", interval 2.5) that holds it.
 const int16_t kSampleKinds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                21, 22, 24, 52, 28, 25, 26, 27, 29, 30, 31};
+                                21, 22, 24, 52, 28, 25, 26, 27, 29, 30, 31, 2, 17, 13};
 const size_t kSampleKindCount = sizeof kSampleKinds / sizeof kSampleKinds[0];
 
 namespace {
@@ -40,6 +42,40 @@ void Boundary(DBCB& cb, int16_t kind, std::initializer_list<double> v) {
     f.bound_kind = kind;
     std::memcpy(&f.line, v.begin(), sizeof(double) * std::min<size_t>(v.size(), 6));
     DB_PUT(cb, &f, sizeof f);
+}
+
+constexpr size_t kContourEntries = 3;  // the last entries of kSampleKinds
+
+// The line symbol, the contour line and its set: "等高線" with the interval
+// (4-byte real) and the set version 1, then the member's record number.
+void WriteContourEntry(DBCB& cb, int16_t kind, int32_t i, int32_t& last_conta) {
+    double o = (i % 1000) * 0.5;
+    shape_rec r{};
+    DB_EOF(cb);
+    if (kind == PKD_Line) {
+        ltype lt{};
+        lt.lno = -1;
+        r.line = {Head(kind, 2), lt, 0, 60 + o, 12, 60 + o};
+        DB_WRITE_EX(cb, r);
+    } else if (kind == PKD_CONTA) {
+        r.conta = {Head(kind, 3), {}};
+        DB_WRITE_EX(cb, r);
+        conta_point_rec p[3] = {{0, 100 + o, 0, 0, 1}, {20, 105 + o, 0.25f, 0, 1}, {40, 100 + o, 0, 0, 1}};
+        DB_PUT(cb, p, sizeof p);
+        DB_RTN(cb, last_conta);
+    } else {
+        set_rec s{};
+        s.pkd = PKD_SETPRM;
+        static const std::string name = FixedText("等高線", 16);
+        std::memcpy(s.set_name, name.data(), 16);
+        const float interval = 2.5f;
+        const int32_t version = 1;
+        std::memcpy(s.set_msg, &interval, 4);
+        std::memcpy(s.set_msg + 4, &version, 4);
+        DB_PUT(cb, &s, sizeof s);
+        DB_PUT(cb, &last_conta, sizeof last_conta);
+    }
+    DB_SKP(cb);
 }
 
 // Writes one record of `kind` at the end, offset by `i` so repeats differ.
@@ -247,10 +283,15 @@ int32_t BuildSample(DBCB& cb, int32_t records) {
     DB_PUT_NAME_EX(cb, 1, "BLOCK-1");
     DB_BACKIMG_PUT(cb, "C:\\IMAGES\\BACK.TIF", 10, 20, 1, 0, 0, 0);
     DB_PASTIMG_COUNT_PUT(cb, 1);
-    int32_t last_line = 0, last_block = 0, written = 0;
+    int32_t last_line = 0, last_block = 0, last_conta = 0, written = 0;
     DB_BLOCK_START(cb);
     for (int32_t i = 0; written < records || written < static_cast<int32_t>(kSampleKindCount); ++i) {
-        WriteKind(cb, kSampleKinds[i % kSampleKindCount], i, last_line, last_block);
+        const size_t entry = static_cast<size_t>(i) % kSampleKindCount;
+        if (entry >= kSampleKindCount - kContourEntries) {
+            WriteContourEntry(cb, kSampleKinds[entry], i, last_conta);
+        } else {
+            WriteKind(cb, kSampleKinds[entry], i, last_line, last_block);
+        }
         ++written;
     }
     DB_BLOCK_END(cb);

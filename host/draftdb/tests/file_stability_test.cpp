@@ -76,8 +76,8 @@ struct Golden {
 
 TEST(DraftFileBytes, EditedSampleIsWrittenToTheSameBytes) {
     const Golden cases[] = {
-        {40, 10879, 16010328531823780858ull},
-        {3000, 228567, 6399710732289900021ull},
+        {40, 11296, 7998311305777729005ull},
+        {3000, 229887, 1992241244235535222ull},
     };
     for (const auto& g : cases) {
         karvo_testing::TempHostRoot root;

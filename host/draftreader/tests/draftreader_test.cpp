@@ -98,8 +98,13 @@ TEST_F(ReaderTest, RecordsMatchWhatTheDatabaseWrote) {
             EXPECT_EQ(At<int32_t>(view, 11), V(shape.insert.defid));
             break;
         case PKD_SETPRM:
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.bytes) + 4, 16), "グループ        ");
-            EXPECT_EQ(At<uint8_t>(view, 20), 3);
+            if (std::string(reinterpret_cast<const char*>(view.bytes) + 4, 6) == "等高線") {
+                EXPECT_EQ(At<float>(view, 20), 2.5f);  // the contour set: interval, version 1
+                EXPECT_EQ(At<int32_t>(view, 24), 1);
+            } else {
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.bytes) + 4, 16), "グループ        ");
+                EXPECT_EQ(At<uint8_t>(view, 20), 3);
+            }
             break;
         case PKD_BITMAP: {
             ASSERT_EQ(rest, 257);

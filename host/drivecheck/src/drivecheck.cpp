@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -65,7 +66,16 @@ std::string DefaultFolder(int32_t kind) {
 
 }  // namespace
 
-void DRIVETESTDRIVE(int32_t kind, char& letter) { letter = kind == 3 ? 'T' : ' '; }
+void DRIVETESTDRIVE(int32_t kind, char& letter) {
+    // A host root may name a drive letter for any drive kind ([drivecheck]
+    // drive<kind>=<letter>, e.g. drive11=D for an alternate seat drive).
+    std::optional<std::string> configured = win::HostConfig("drivecheck", "drive" + std::to_string(kind));
+    if (configured && !configured->empty() && std::isalpha(static_cast<unsigned char>((*configured)[0]))) {
+        letter = static_cast<char>(std::toupper(static_cast<unsigned char>((*configured)[0])));
+        return;
+    }
+    letter = kind == 3 ? 'T' : ' ';
+}
 
 void DRIVETESTDIRECTORY(int32_t kind, std::string& folder) {
     std::optional<std::string> configured = win::HostConfig("drivecheck", std::to_string(kind));

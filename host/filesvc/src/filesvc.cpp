@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "win/files.h"
+#include "win/hostroot.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
@@ -217,4 +218,88 @@ int32_t G_POS(std::string_view needle, std::string_view text) {
     if (needle.empty()) return 0;
     size_t at = sjis::Find(text, needle);
     return at == std::string_view::npos ? 0 : static_cast<int32_t>(at) + 1;
+}
+
+// ---- seat services ----------------------------------------------------------------------
+
+void FILECOPYSHARING(std::string_view from, std::string_view to, int32_t& rtn) { FILECOPYLONG(from, to, rtn); }
+
+int32_t GEOSYSTEMSTATUS() {
+    if (auto v = win::HostConfig("filesvc", "status"); v && !v->empty()) {
+        try {
+            return static_cast<int32_t>(std::stol(*v));
+        } catch (...) {
+        }
+    }
+    return 300;
+}
+
+bool DEVREADY(char drive) { return L_DEVREADY(std::string(1, drive) + ":\\"); }
+
+namespace {
+int32_t HOLDS = 0;
+}  // namespace
+
+void FDHOLD() { ++HOLDS; }
+void FDFREE() {
+    if (HOLDS > 0) --HOLDS;
+}
+
+namespace filesvc {
+int32_t HoldDepth() { return HOLDS; }
+}  // namespace filesvc
+
+namespace {
+int32_t OpenRecords(filesvc::RecordFile& rf, std::string_view path, int32_t size, const char* mode) {
+    RECCLOSE(rf);
+    if (size <= 0) return 1;
+    rf.f = win::OpenFile(path, mode);
+    rf.size = size;
+    rf.at = 0;
+    if (rf.f == nullptr) return 1;
+    // Each read and write goes to the file itself (no copy kept in memory).
+    std::setvbuf(rf.f, nullptr, _IONBF, 0);
+    return 0;
+}
+}  // namespace
+
+int32_t RECOPEN(filesvc::RecordFile& rf, std::string_view path, int32_t size) {
+    return OpenRecords(rf, path, size, "rb");
+}
+
+int32_t RECOPENRW(filesvc::RecordFile& rf, std::string_view path, int32_t size) {
+    int32_t r = OpenRecords(rf, path, size, "r+b");
+    // A missing file is made empty for writing.
+    return r == 0 ? 0 : OpenRecords(rf, path, size, "w+b");
+}
+
+int32_t RECSEEK(filesvc::RecordFile& rf, int32_t n) {
+    if (!rf.f || n < 0) return 1;
+    rf.at = n;
+    return 0;
+}
+
+int32_t RECREAD(filesvc::RecordFile& rf, void* buf) {
+    if (!rf.f || buf == nullptr) return 1;
+    std::vector<char> tmp(static_cast<size_t>(rf.size));
+    if (std::fseek(rf.f, static_cast<long>(rf.size) * rf.at, SEEK_SET) != 0) return 1;
+    if (std::fread(tmp.data(), 1, tmp.size(), rf.f) != tmp.size()) return 1;
+    std::copy(tmp.begin(), tmp.end(), static_cast<char*>(buf));
+    ++rf.at;
+    return 0;
+}
+
+int32_t RECWRITE(filesvc::RecordFile& rf, const void* buf) {
+    if (!rf.f || buf == nullptr) return 1;
+    if (std::fseek(rf.f, static_cast<long>(rf.size) * rf.at, SEEK_SET) != 0) return 1;
+    if (!win::WriteBytes(rf.f, buf, static_cast<size_t>(rf.size))) return 1;
+    ++rf.at;
+    return 0;
+}
+
+int32_t RECCLOSE(filesvc::RecordFile& rf) {
+    int32_t r = 0;
+    if (rf.f) r = std::fclose(rf.f) == 0 ? 0 : 1;
+    rf = filesvc::RecordFile{};
+    return r;
 }

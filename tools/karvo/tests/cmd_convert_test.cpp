@@ -40,11 +40,12 @@ TEST_F(KarvoConvert, ChecksPrintTheirCodes) {
 TEST_F(KarvoConvert, ARoadWhoseModuleHasNotLandedSaysSo) {
     const fs::path draft = root_.path() / "s.drf";
     ASSERT_EQ(Run({"draft", "sample", draft.string()}), 0) << out_;
-    const fs::path vxr = root_.path() / "s.vxr";
-    EXPECT_EQ(Run({"convert", "draft2vxr", draft.string(), vxr.string()}), 1);
+    const fs::path vxr = root_.path() / "s.vxr", back = root_.path() / "back.drf";
+    ASSERT_EQ(Run({"convert", "draft2vxr", draft.string(), vxr.string()}), 0) << out_;
+    EXPECT_EQ(Run({"convert", "vxr2draft", vxr.string(), back.string()}), 1);
     EXPECT_TRUE(Shows("result 1600 ERROR_CONVERTER_ABSENT\n")) << out_;
-    EXPECT_TRUE(Shows("the VXR writer of DraftXchg has not landed yet")) << out_;
-    EXPECT_FALSE(fs::exists(vxr));
+    EXPECT_TRUE(Shows("the VXR reader of DraftXchg has not landed yet")) << out_;
+    EXPECT_FALSE(fs::exists(back));
 }
 
 TEST_F(KarvoConvert, DraftToDxfInTheVersionAsked) {

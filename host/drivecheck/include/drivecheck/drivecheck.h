@@ -14,7 +14,8 @@
 //   200    C:\KARVO\SYSTEM\DRFCNV\    (mode template)
 //   other  C:\KARVO\DRFCNV\KIND<n>\ (n the kind)
 // Drive kind 3 is "T" (the temporary folder's drive); kind 11 (no alternate
-// drive) and every other kind answer a blank.
+// drive) and every other kind answer a blank, unless karvo.cfg names a letter
+// with [drivecheck] drive<kind>=<letter> (drive11=D: an alternate seat drive).
 #pragma once
 #include <cstdint>
 #include <string>

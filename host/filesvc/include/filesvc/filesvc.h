@@ -5,6 +5,7 @@
 // and fixed-size record files. Paths are Windows-style CP932 texts and are
 // never cut. One thread at a time (the search state is process-wide).
 #pragma once
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -75,3 +76,36 @@ namespace filesvc {
 bool ReadRecord(std::string_view path, int32_t size, int32_t n, void* buf);
 bool WriteRecord(std::string_view path, int32_t size, int32_t n, const void* buf);
 }  // namespace filesvc
+
+// ---- seat services: shared copies, the system status, record files --------------------
+// A copy that other readers may share while it is made (the same replacing
+// copy as FILECOPYLONG); rtn := a filesvc::CopyResult.
+void FILECOPYSHARING(std::string_view from, std::string_view to, int32_t& rtn);
+// The system status: the host root's [filesvc] status= value, 300 by default
+// (a status whose hundreds are 0 or 1 tells the seats to use the work copies
+// already made instead of copying the seat again).
+int32_t GEOSYSTEMSTATUS();
+// True when the drive (a letter) can be read.
+bool DEVREADY(char drive);
+
+// Record files: fixed-size records numbered from 0, read or read-write. Each
+// call is bracketed by FDHOLD and FDFREE (the file table is held meanwhile).
+// Results are 0 on success, 1 on failure; a read of a record that is not
+// wholly present fails and leaves the buffer untouched.
+void FDHOLD();
+void FDFREE();
+namespace filesvc {
+struct RecordFile {
+    FILE* f = nullptr;
+    int32_t size = 0;  // bytes per record
+    int32_t at = 0;    // the record the next read or write takes
+};
+// The holds open now (FDHOLD without its FDFREE); 0 between calls.
+int32_t HoldDepth();
+}  // namespace filesvc
+int32_t RECOPEN(filesvc::RecordFile& rf, std::string_view path, int32_t size);    // read
+int32_t RECOPENRW(filesvc::RecordFile& rf, std::string_view path, int32_t size);  // read and write
+int32_t RECSEEK(filesvc::RecordFile& rf, int32_t n);
+int32_t RECREAD(filesvc::RecordFile& rf, void* buf);
+int32_t RECWRITE(filesvc::RecordFile& rf, const void* buf);
+int32_t RECCLOSE(filesvc::RecordFile& rf);

@@ -1,0 +1,42 @@
+// Module VXROCHG: the number texts of the VXR writer. Every one goes through
+// the converter's REAL_TO_STR or ANG_TO_STR with rounding mode 1, so values
+// are truncated toward zero (a value that truncates to zero has no sign,
+// except for angles, which keep "-" for every negative value).
+#include <string>
+
+#include "drfcnv/str_srv.h"
+#include "vxrout.h"
+
+std::string LONGREAL_TO_STR(double x) {
+    std::string s;
+    REAL_TO_STR(1, 5, x, s);
+    return s;
+}
+
+std::string ANGLE_TO_STR(double x) {
+    std::string s;
+    ANG_TO_STR(x, 10, s);
+    return s;
+}
+
+std::string ATTR_TO_STR(double x) {
+    std::string s;
+    REAL_TO_STR(1, 2, x, s);
+    return s;
+}
+
+std::string LONGREAL_TO_STR_KETA(double x, int16_t n) {
+    std::string s;
+    REAL_TO_STR(1, n, x, s);
+    return s;
+}
+
+std::string LONGREAL_TO_INTSTR(double x, int16_t n) {
+    std::string s;
+    REAL_TO_STR(1, 0, x * EXP10(n), s);
+    return s;
+}
+
+std::string INT_TO_STR(int64_t n) { return std::to_string(n); }
+
+std::string BOOLEAN_TO_STR(bool b) { return b ? "1" : "0"; }

@@ -1,0 +1,872 @@
+// Module VXROMAIN: the VXR writer's main flow and record writers. Breaks the
+// work draft down, writes the header group (version, system, drawing, layers,
+// symbol patterns, background image), the contour sets, then one group per
+// remaining record in draft order, into a work file; checks the free space
+// and copies the work file to the target. A work file that cannot be made,
+// written or closed gives 1501 and the target is left as it was.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "curvegeom/curvegeom.h"
+#include "draftdb/draftdb.h"
+#include "drfcnv/convmods.h"
+#include "drfcnv/file_srv.h"
+#include "drfcnv/geom.h"
+#include "drfcnv/pidbuff.h"
+#include "drfcnv/str_srv.h"
+#include "drfcnv/xdrfcnv.h"
+#include "filesvc/filesvc.h"
+#include "primsplit/primsplit.h"
+#include "vxrout.h"
+#include "win/files.h"
+#include "win/sjis.h"
+#include "win/winapi.h"
+
+namespace {
+
+// ---- output ------------------------------------------------------------------------
+constexpr size_t kFlushAt = 1 << 16;
+
+struct Output {
+    win::File file;
+    std::string buf;
+    std::string* capture = nullptr;
+    int32_t error = 0;
+    bool cut_logged = false;
+};
+Output OUT;
+
+void FailOutput() {
+    if (OUT.error == 0) {
+        const auto code = static_cast<int32_t>(GetLastError());
+        OUT.error = code != 0 ? code : static_cast<int32_t>(ERROR_WRITE_FAULT);
+    }
+}
+
+void Flush() {
+    if (OUT.buf.empty()) return;
+    if (OUT.error == 0 && !OUT.file.Write(OUT.buf)) FailOutput();
+    OUT.buf.clear();
+}
+
+// ---- state of one conversion ---------------------------------------------------------
+int32_t GREADPID = 0;
+double GCOMPZAHYO_X = 0, GCOMPZAHYO_Y = 0;
+bool GCOMPZAHYOSET = false;
+int32_t GBZRANALYZEMAX = 2;
+int32_t LAST_DIVISIONS = 0;
+int32_t PRM_MAX = 0, PRM_CNT = 0, LEVEL = -1;
+
+constexpr int32_t DEVIDE_MAX = 900;
+constexpr int64_t FILL_MAX_COUNT = 999;
+constexpr double CHORD = 0.2;
+
+bool COMPZAHYO(double x, double y) {
+    if (!GCOMPZAHYOSET) {
+        GCOMPZAHYOSET = true;
+        GCOMPZAHYO_X = x;
+        GCOMPZAHYO_Y = y;
+        return false;
+    }
+    const bool same = std::fabs(x - GCOMPZAHYO_X) <= 1e-5 && std::fabs(y - GCOMPZAHYO_Y) <= 1e-5;
+    GCOMPZAHYO_X = x;
+    GCOMPZAHYO_Y = y;
+    return same;
+}
+
+// Divisions of a curve: round(length / chord) within [2, limit].
+int32_t Divisions(double length, int32_t limit) {
+    const double n = std::round(length / CHORD);
+    if (!(n >= 2)) return 2;
+    return n > limit ? limit : static_cast<int32_t>(n);
+}
+
+bool Live(DBCB& cb) {
+    int32_t n = 0;
+    return DB_RTN(cb, n) == 0;
+}
+
+// The current record's bytes that remain (0 when none).
+int32_t Rest(DBCB& cb) {
+    int32_t rest = 0;
+    DB_REST_RECORD(cb, rest);
+    return std::max(rest, 0);
+}
+
+// Reads n bytes and answers whether the read stayed inside the record.
+bool Get(DBCB& cb, void* buf, int32_t n) {
+    DB_GET(cb, buf, n);
+    return Live(cb);
+}
+
+void Progress() {
+    if (!PROCESSDISPLAY() || PRM_MAX <= 0) return;
+    const auto w = static_cast<int32_t>(std::lround(static_cast<double>(PRM_CNT) / PRM_MAX * 100.0));
+    if (w != LEVEL) {
+        LEVEL = w;
+        XCAD_PRCPERCENT(w);
+    }
+}
+
+int32_t DEL_PRM_SKIP(DBCB& cb) {
+    int32_t p = 0;
+    int16_t r = DB_RTN(cb, p);
+    while (r == 3) {
+        DB_SKP(cb);
+        r = DB_RTN(cb, p);
+    }
+    PRM_CNT = p;
+    return r;
+}
+
+// The record pass takes kinds above 0 except sets and head-only records.
+bool WrittenByPass(int16_t k) { return k > 0 && k != PKD_SETPRM && k != 21 && k != 22 && k != PKD_BLOCK; }
+
+std::string MOJI_CODE(DBCB& cb, int16_t len) {
+    const int32_t n = std::min<int32_t>(std::max<int16_t>(len, 0), Rest(cb));
+    std::string text(static_cast<size_t>(n), '\0');
+    if (n > 0) DB_GET(cb, text.data(), n);
+    return text;
+}
+
+// ---- figure writers ----------------------------------------------------------------
+void DATA_WRITE_POLY(DBCB& cb, const poly_rec& r) {
+    DATA_WRITE_POLY_START(cb, r.laid);
+    coord_rec p{};
+    while (Get(cb, &p, sizeof p)) DATA_WRITE_POLY_MIDDLE(p.X, p.y);
+    DATA_WRITE_POLY_END();
+}
+
+void DATA_WRITE_STRING(DBCB& cb, const Symbol_rec& r) {
+    GET_ATTRIBUTE(cb, 4, r.said);
+    vxr_attr_state& st = VXR_ATTR();
+    if (!SAME_VALUE(r.dir, st.MOJI_ANG)) {
+        st.MOJI_ANG = r.dir;
+        ANGLE_WRITE(r.dir, 7);
+    }
+    VXR_WRITE_LINE("MOJI," + LINE_WRITE(r.sx, r.sy, r.ex, r.ey) + ",\"" + MOJI_CODE(cb, r.smblng) + "\"");
+}
+
+void DATA_WRITE_CSTRING(DBCB& cb, const cSymbol_rec& r) {
+    GET_ATTRIBUTE(cb, 3, r.said);
+    vxr_attr_state& st = VXR_ATTR();
+    if (!SAME_VALUE(r.ang, st.CMOJI_ANG)) {
+        st.CMOJI_ANG = r.ang;
+        ANGLE_WRITE(r.ang, 8);
+    }
+    VXR_WRITE_LINE("CMOJI," + ZAHYOU_WRITE(r.X, r.y) + ",\"" + MOJI_CODE(cb, r.smblng) + "\"");
+}
+
+void DATA_WRITE_DRAGLINE(DBCB& cb, const drgLine_rec& r) {
+    GET_ATTRIBUTE(cb, 2, r.laid);
+    GET_ATTRIBUTE(cb, 10, r.aaid);
+    std::string line = "HIKI,", last;
+    int32_t count = 0;
+    coord_rec p{};
+    while (Get(cb, &p, sizeof p)) {
+        last = ZAHYOU_WRITE(p.X, p.y) + ",";
+        line += last;
+        ++count;
+    }
+    // A leader of one or two points repeats its last point.
+    if (count == 1 || count == 2) line += last;
+    if (line.back() == ',') line.pop_back();
+    VXR_WRITE_LINE(line);
+}
+
+void DATA_WRITE_CONTA(DBCB& cb, const conta_rec& r) {
+    GET_ATTRIBUTE(cb, 2, r.laid);
+    VXR_WRITE_LINE("CONTAS");
+    conta_point_rec p{};
+    while (Get(cb, &p, sizeof p)) {
+        VXR_WRITE_LINE(ZAHYOU_WRITE(p.X, p.y) + "," + ANGLE_TO_STR(p.dang) + "," +
+                       ZAHYOU_WRITE(static_cast<double>(p.params), static_cast<double>(p.parame)));
+    }
+    VXR_WRITE_LINE("CONTAE");
+}
+
+void DATA_WRITE_CLOTHOID(DBCB& cb, const clothoid_rec& r) {
+    GET_ATTRIBUTE(cb, 2, r.laid);
+    std::string line = "CLOTH," + LONGREAL_TO_STR(r.param);
+    for (double v : {r.sx, r.sy, r.sr, r.sw, r.ex, r.ey, r.er, r.ew, r.spx, r.spy, r.epx, r.epy})
+        line += "," + LONGREAL_TO_STR(v);
+    VXR_WRITE_LINE(line);
+}
+
+void DATA_WRITE_USYMBOL(DBCB& cb, const usymbol_rec& r) {
+    GET_ATTRIBUTE(cb, 19, r.said);
+    vxr_attr_state& st = VXR_ATTR();
+    if (!SAME_VALUE(r.ang, st.SYMB_ANG)) {
+        st.SYMB_ANG = r.ang;
+        ANGLE_WRITE(r.ang, 19);
+    }
+    VXR_WRITE_LINE("SYMB," + INT_TO_STR(r.symno) + "," + ZAHYOU_WRITE(r.X, r.y));
+}
+
+void DATA_WRITE_BITMAP(DBCB& cb, const prm_rec& head) {
+    image_rec img{};
+    std::memcpy(&img, head.bytes, 6);
+    DB_GET(cb, reinterpret_cast<char*>(&img) + 6, static_cast<int32_t>(sizeof img) - 6);
+    PASTIMAGEGETWRITE(img);
+}
+
+// ---- hatched areas -------------------------------------------------------------------
+struct SEG_INF {
+    int64_t allsegcnt = 0, divsegcnt = 0, dividecnt = 0;
+};
+
+int32_t AreaRecord(int32_t areaid) { return areaid == INT32_MIN ? INT32_MAX : std::abs(areaid); }
+
+int16_t MemberKind(int16_t k) { return static_cast<int16_t>(((k % 50) + 50) % 50); }
+
+void SET_SEG_INFO(const DBCB& cb, int32_t member, SEG_INF& inf) {
+    DBCB c = cb;
+    DB_SEEK(c, member);
+    if (!Live(c)) return;
+    int16_t k = 0;
+    DB_GET(c, &k, sizeof k);
+    switch (MemberKind(k)) {
+        case 2:
+        case 3:
+        case 4:
+            inf.allsegcnt += 1;
+            break;
+        case 26:
+            inf.allsegcnt += 1;
+            inf.divsegcnt += 1;
+            break;
+        case 6: {
+            char skip[8];
+            DB_GET(c, skip, sizeof skip);
+            const int64_t m = Rest(c) / 16;
+            if (m > 1) inf.allsegcnt += m - 1;
+            break;
+        }
+        case 27: {
+            char skip[15];
+            DB_GET(c, skip, sizeof skip);
+            const int64_t m = Rest(c) / 16;
+            if (m > 0) {
+                const int64_t s = (m - 1) / 3;
+                if (s > 0) {
+                    inf.allsegcnt += s;
+                    inf.divsegcnt += s;
+                }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool GET_SEGMENT_INFO(const DBCB& cb, int32_t areaid, SEG_INF& inf) {
+    inf = SEG_INF{};
+    DBCB c = cb;
+    DB_SEEK(c, AreaRecord(areaid));
+    if (Live(c)) {
+        block_rec b{};
+        DB_GET(c, &b, sizeof b);
+        while (Rest(c) >= 4) {
+            int32_t m = 0;
+            DB_GET(c, &m, sizeof m);
+            SET_SEG_INFO(cb, m, inf);
+        }
+    }
+    if (inf.allsegcnt > FILL_MAX_COUNT) return false;
+    inf.dividecnt = inf.divsegcnt > 0 ? (FILL_MAX_COUNT - inf.allsegcnt) / inf.divsegcnt : 0;
+    return true;
+}
+
+void WRITE_BOUND(const fill_dat& b) {
+    std::string label;
+    const std::string t = FILL_WRITE(b, label);
+    if (!t.empty()) VXR_WRITE_LINE(label + "," + t);
+}
+
+void BoundLine(double xs, double ys, double xe, double ye) {
+    fill_dat b{};
+    b.bound_kind = 2;
+    b.line = {xs, ys, xe, ye};
+    WRITE_BOUND(b);
+}
+
+// The points of the current curve analysis joined as boundary lines.
+void BoundPoints(int count) {
+    GCOMPZAHYOSET = false;
+    for (int i = 1; i <= count; ++i) {
+        double x = 0, y = 0;
+        if (!SGM_GET_POINT(i, x, y)) continue;
+        const bool had = GCOMPZAHYOSET;
+        const double px = GCOMPZAHYO_X, py = GCOMPZAHYO_Y;
+        if (!COMPZAHYO(x, y) && had) BoundLine(px, py, x, y);
+    }
+}
+
+void WRITE_EXBOUND(const DBCB& cb, int32_t member, const SEG_INF& inf) {
+    DBCB c = cb;
+    DB_SEEK(c, member);
+    if (!Live(c)) return;
+    prm_rec r{};
+    DB_GET(c, r.bytes, 2);
+    const auto rest_of = [&](int32_t head) { DB_GET(c, r.bytes + 2, head - 2); };
+    switch (MemberKind(r.prm_kind)) {
+        case 2:
+            rest_of(sizeof(line_rec));
+            BoundLine(r.line.xs, r.line.ys, r.line.xe, r.line.ye);
+            break;
+        case 3: {
+            rest_of(sizeof(arc_rec));
+            fill_dat b{};
+            b.bound_kind = 3;
+            b.arc = {r.arc.xs, r.arc.ys, r.arc.xt, r.arc.yt, r.arc.xe, r.arc.ye};
+            WRITE_BOUND(b);
+            break;
+        }
+        case 4: {
+            rest_of(sizeof(circle_rec));
+            fill_dat b{};
+            b.bound_kind = 4;
+            b.circle = {r.circle.X, r.circle.y, r.circle.R};
+            WRITE_BOUND(b);
+            break;
+        }
+        case 6: {
+            rest_of(sizeof(poly_rec));
+            coord_rec p{}, prev{};
+            bool first = true;
+            while (Get(c, &p, sizeof p)) {
+                if (!first) BoundLine(prev.X, prev.y, p.X, p.y);
+                prev = p;
+                first = false;
+            }
+            break;
+        }
+        case 26: {
+            rest_of(sizeof(ellipse_rec));
+            const ellipse_rec& e = r.ellipse;
+            if (inf.dividecnt > 1) {
+                int count = 0;
+                SGM_ANALYZE_START();
+                SGM_ANALYZE_ELLIPSE(e.X, e.y, e.rx, e.ry, e.ang, e.angs, e.ange, e.dir != 0,
+                                    static_cast<int>(std::min<int64_t>(inf.dividecnt, FILL_MAX_COUNT)),
+                                    count);
+                BoundPoints(count);
+                SGM_ANALYZE_END();
+            } else if (std::fabs(e.ange - e.angs - drfcnv::kTwoPi) >= 1e-5) {
+                // The chord of the arc, with the ellipse's rotation.
+                double xs = 0, ys = 0, xe = 0, ye = 0;
+                SGM_ELLIPSE_POINT(e.X, e.y, e.rx, e.ry, e.ang, e.angs, xs, ys);
+                SGM_ELLIPSE_POINT(e.X, e.y, e.rx, e.ry, e.ang, e.ange, xe, ye);
+                BoundLine(xs, ys, xe, ye);
+            }
+            break;
+        }
+        case 27: {
+            rest_of(sizeof(bezier_rec));
+            if (Rest(c) < 64) break;
+            coord_rec p0{};
+            DB_GET(c, &p0, sizeof p0);
+            while (Rest(c) >= 48) {
+                coord_rec q[3];
+                DB_GET(c, q, sizeof q);
+                if (inf.dividecnt > 1) {
+                    int count = 0;
+                    SGM_ANALYZE_START();
+                    SGM_ANALYZE_BEZIER(p0.X, p0.y, q[0].X, q[0].y, q[1].X, q[1].y, q[2].X, q[2].y, 0.0, 1.0,
+                                       static_cast<int>(std::min<int64_t>(inf.dividecnt, FILL_MAX_COUNT)),
+                                       count);
+                    BoundPoints(count);
+                    SGM_ANALYZE_END();
+                } else {
+                    BoundLine(p0.X, p0.y, q[2].X, q[2].y);
+                }
+                p0 = q[2];
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// ---- header group ----------------------------------------------------------------------
+std::string Text(std::string s) {
+    while (!s.empty() && s.back() == '\0') s.pop_back();
+    return s;
+}
+
+// 1000 divided by a layer scale; a scale of 0 (or not a number) is no scaling.
+double Quotient(double scale) { return scale != 0 && std::isfinite(scale) ? 1000.0 / scale : 1.0; }
+
+}  // namespace
+
+// ---- output --------------------------------------------------------------------------
+void VXROUT_CAPTURE(std::string* capture) { OUT.capture = capture; }
+
+int32_t VXROUT_FILE_ERROR() { return OUT.error; }
+
+void VXR_WRITE_LINE(std::string_view text, size_t limit) {
+    if (text.size() > limit) {
+        size_t cut = 0;
+        for (size_t i = 0; i < limit;) {
+            const size_t n = strsrv::CharLen(text, i);
+            if (i + n > limit) break;
+            i += n;
+            cut = i;
+        }
+        if (!OUT.cut_logged) {
+            OUT.cut_logged = true;
+            DOUT("VXR: a line longer than " + std::to_string(limit) +
+                 " bytes was cut: " + std::string(text.substr(0, 40)));
+        }
+        text = text.substr(0, cut);
+    }
+    std::string& sink = OUT.capture != nullptr ? *OUT.capture : OUT.buf;
+    sink.append(text);
+    sink.append("\r\n");
+    if (OUT.capture == nullptr && OUT.buf.size() >= kFlushAt) Flush();
+}
+
+int32_t VXROUT_LAST_DIVISIONS() { return LAST_DIVISIONS; }
+int32_t VXROUT_BEZIER_LIMIT() { return GBZRANALYZEMAX; }
+
+bool IS_TARGET_PKD(int16_t kind) {
+    switch (kind) {
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 26:
+        case 27:
+        case 29:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int16_t DB_PRMHEAD_SIZE(int16_t kind) {
+    static const int16_t sizes[] = {2,  24, 40, 56,  32, 34, 10, 50, 34, 24, 10, 42, 58, 60, 54,
+                                    28, 10, 8,  112, 34, 6,  2,  2,  2,  2,  55, 65, 17, 40, 30};
+    const int32_t k = kind == INT16_MIN ? 0 : std::abs(kind);
+    return k < static_cast<int32_t>(std::size(sizes)) ? sizes[k] : 2;
+}
+
+// ---- polylines -------------------------------------------------------------------------
+void DATA_WRITE_POLY_START(DBCB& cb, int16_t laid) {
+    GET_ATTRIBUTE(cb, 2, laid);
+    VXR_WRITE_LINE("POLYS");
+    GCOMPZAHYOSET = false;
+}
+
+void DATA_WRITE_POLY_MIDDLE(double x, double y) {
+    if (!COMPZAHYO(x, y)) VXR_WRITE_LINE(ZAHYOU_WRITE(x, y));
+}
+
+void DATA_WRITE_POLY_END() { VXR_WRITE_LINE("POLYE"); }
+
+// ---- curves and filled areas -------------------------------------------------------------
+double GET_DELTA_ANG(double sa, double ea, bool dir) {
+    if (!dir) std::swap(sa, ea);
+    double a = ea - sa;
+    if (!std::isfinite(a)) return 0;
+    if (a < 0) {
+        a = std::fmod(a, drfcnv::kTwoPi);
+        if (a < 0) a += drfcnv::kTwoPi;
+    }
+    if (a > drfcnv::kTwoPi) a = std::fmod(a, drfcnv::kTwoPi);
+    return a;
+}
+
+void DATA_WRITE_ELLIPSE(DBCB& cb, const ellipse_rec& e) {
+    const double da = GET_DELTA_ANG(e.angs, e.ange, e.dir != 0);
+    const double r = e.rx > e.ry ? e.rx : e.ry;
+    const int32_t n = Divisions(r * da, DEVIDE_MAX);
+    LAST_DIVISIONS = n;
+    int count = 0;
+    SGM_ANALYZE_START();
+    SGM_ANALYZE_ELLIPSE(e.X, e.y, e.rx, e.ry, e.ang, e.angs, e.ange, e.dir != 0, n, count);
+    if (count > 1) {
+        DATA_WRITE_POLY_START(cb, e.laid);
+        for (int i = 1; i <= count; ++i) {
+            double x = 0, y = 0;
+            if (SGM_GET_POINT(i, x, y)) DATA_WRITE_POLY_MIDDLE(x, y);
+        }
+        DATA_WRITE_POLY_END();
+    }
+    SGM_ANALYZE_END();
+}
+
+void DATA_WRITE_BEZIER(DBCB& cb, const bezier_rec& b) {
+    GBZRANALYZEMAX = 2;
+    const int32_t rest = Rest(cb);
+    if (rest < 64) return;
+    const double limit = std::round(900.0 / (rest / 48.0));
+    GBZRANALYZEMAX = limit < 2 ? 2 : static_cast<int32_t>(limit);
+    DATA_WRITE_POLY_START(cb, b.laid);
+    double s[8] = {};
+    DB_GET(cb, s, sizeof s);
+    while (Live(cb)) {
+        const double len = std::hypot(s[2] - s[0], s[3] - s[1]) + std::hypot(s[4] - s[2], s[5] - s[3]) +
+                           std::hypot(s[6] - s[4], s[7] - s[5]);
+        const int32_t n = Divisions(len, GBZRANALYZEMAX);
+        LAST_DIVISIONS = n;
+        int count = 0;
+        SGM_ANALYZE_START();
+        SGM_ANALYZE_BEZIER(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], 0.0, 1.0, n, count);
+        for (int i = 1; i <= count; ++i) {
+            double x = 0, y = 0;
+            if (SGM_GET_POINT(i, x, y)) DATA_WRITE_POLY_MIDDLE(x, y);
+        }
+        SGM_ANALYZE_END();
+        s[0] = s[6];
+        s[1] = s[7];
+        DB_GET(cb, s + 2, 48);
+    }
+    DATA_WRITE_POLY_END();
+}
+
+void DATA_WRITE_FILL(DBCB& cb, const fill_rec& f) {
+    DB_RTN(cb, GREADPID);
+    GET_ATTRIBUTE(cb, 16, f.faid);
+    VXR_WRITE_LINE("FILLS");
+    fill_dat b{};
+    while (Get(cb, &b, sizeof b)) WRITE_BOUND(b);
+    VXR_WRITE_LINE("FILLE");
+}
+
+void DATA_WRITE_FILL2(DBCB& cb, const fill2_rec& f) {
+    DB_RTN(cb, GREADPID);
+    GET_ATTRIBUTE(cb, 16, f.faid);
+    SEG_INF inf;
+    if (!GET_SEGMENT_INFO(cb, f.areaid, inf)) {
+        DOUT("VXR: hatched area " + std::to_string(GREADPID) + " has more than 999 boundary elements");
+        return;
+    }
+    VXR_WRITE_LINE("FILLS");
+    fill_dat b{};
+    DB_GET(cb, &b, sizeof b);
+    WRITE_BOUND(b);
+    DB_SEEK(cb, AreaRecord(f.areaid));
+    if (Live(cb)) {
+        block_rec blk{};
+        DB_GET(cb, &blk, sizeof blk);
+        while (Rest(cb) >= 4) {
+            int32_t m = 0;
+            DB_GET(cb, &m, sizeof m);
+            WRITE_EXBOUND(cb, m, inf);
+        }
+    }
+    VXR_WRITE_LINE("FILLE");
+    DB_SEEK(cb, GREADPID);
+}
+
+// ---- header group --------------------------------------------------------------------------
+void ZUMEN_JOHO_GET_WRITE(DBCB& cb) {
+    std::string name;
+    if (!GET_GNAME_EX(cb, 0, name)) name.clear();
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    GET_PFRAME(cb, x0, y0, x1, y1);
+    VXR_WRITE_LINE("ZUMEN," + Text(name) + "," + ZAHYOU_WRITE(x0, y0) + "," + ZAHYOU_WRITE(x1, y1), 80);
+    std::string kind;
+    GET_SELNAM(cb, kind);
+    kind = Text(kind);
+    if (!kind.empty() && !STRINGSPACECHECK(kind)) {
+        if (kind.size() >= 2 && kind[1] == ':') kind.erase(0, 2);
+        VXR_WRITE_LINE("ZUMENKIND," + kind, 80);
+    }
+}
+
+void LAY_GET_WRITE(DBCB& cb) {
+    int16_t max = 0;
+    MAX_LAYER(cb, max);
+    for (int16_t n = 1; n <= max; ++n) {
+        std::string name;
+        int16_t colour = 0, group = 0, kei = 0, rtn = 1;
+        lay_trans t{};
+        REP_LAYER_EX(cb, n, name, colour, group, kei, t, rtn);
+        if (rtn != 0) continue;
+        VXR_WRITE_LINE("LAY," + INT_TO_STR(n) + "," + Text(name) + "," + ZAHYOU_WRITE(t.x0, t.y0) + "," +
+                       ANGLE_TO_STR(t.A) + "," + LONGREAL_TO_STR(Quotient(t.SXF)) + "," +
+                       LONGREAL_TO_STR(Quotient(t.SYF)) + "," + ZAHYOU_WRITE(t.dx, t.dy));
+    }
+}
+
+void BACKIMAGEGETWRITE(DBCB& cb) {
+    std::string path;
+    int32_t dx = 0, dy = 0;
+    uint8_t mono = 0, R = 0, G = 0, B = 0;
+    if (!DB_BACKIMG_GET(cb, path, dx, dy, mono, R, G, B)) return;
+    VXR_WRITE_LINE("BIMG," + Text(path) + "," + INT_TO_STR(dx) + "," + INT_TO_STR(dy) + "," +
+                       BOOLEAN_TO_STR(mono != 0) + "," + INT_TO_STR(R) + "," + INT_TO_STR(G) + "," +
+                       INT_TO_STR(B),
+                   std::string::npos);
+}
+
+void PASTIMAGEGETWRITE(const image_rec& img) {
+    const std::string path(img.path, strnlen(img.path, sizeof img.path));
+    std::string values = INT_TO_STR(img.dx) + "," + INT_TO_STR(img.dy) + "," + BOOLEAN_TO_STR(img.mono != 0) +
+                         "," + INT_TO_STR(img.R) + "," + INT_TO_STR(img.G) + "," + INT_TO_STR(img.B) + "," +
+                         LONGREAL_TO_STR(img.sclh) + "," + LONGREAL_TO_STR(img.sclw) + "," +
+                         LONGREAL_TO_STR(img.ang) + ",";
+    std::string clip;
+    switch (img.clip.clip_kind) {
+        case RECT_Clip:
+            clip = "0," + INT_TO_STR(img.clip.rect.x0) + "," + INT_TO_STR(img.clip.rect.y0) + "," +
+                   INT_TO_STR(img.clip.rect.w) + "," + INT_TO_STR(img.clip.rect.h) + "," +
+                   LONGREAL_TO_STR(img.clip.rect.ang);
+            break;
+        case CIRC_Clip:
+            clip = "1," + INT_TO_STR(img.clip.circ.x0) + "," + INT_TO_STR(img.clip.circ.y0) + "," +
+                   INT_TO_STR(img.clip.circ.r0);
+            break;
+        default:
+            // No clip, or a clip kind this writer does not know: the image whole.
+            clip = "-1,0,0,0,0,0.0";
+            break;
+    }
+    VXR_WRITE_LINE("PIMG," + path + "," + values + clip, std::string::npos);
+}
+
+// ---- record groups ---------------------------------------------------------------------------
+void DATA_WRITE_PRM_RECORD(DBCB& cb, prm_rec& rec, int16_t leaf) {
+    (void)leaf;
+    const int32_t kind = rec.prm_kind == INT16_MIN ? 0 : std::abs(rec.prm_kind);
+    switch (kind) {
+        case PKD_Point:
+            GET_ATTRIBUTE(cb, 1, rec.point.paid);
+            VXR_WRITE_LINE("DOWN," + ZAHYOU_WRITE(rec.point.X, rec.point.y));
+            break;
+        case PKD_Line: {
+            int16_t pen = 0, k = 0;
+            double v1 = 0, v2 = 0, v3 = 0;
+            GET_ATT_LINE(cb, rec.line.laid, pen, k, v1, v2, v3);
+            if (k < 0) {
+                ENHEXCHANGELSYMBOLSETWRITE(cb, rec.line);
+                break;
+            }
+            GET_ATTRIBUTE(cb, 2, rec.line.laid);
+            VXR_WRITE_LINE("LINE," + LINE_WRITE(rec.line.xs, rec.line.ys, rec.line.xe, rec.line.ye));
+            break;
+        }
+        case PKD_Arch:
+            GET_ATTRIBUTE(cb, 2, rec.arc.laid);
+            VXR_WRITE_LINE(
+                "ARC," + ARCH_WRITE(rec.arc.xs, rec.arc.ys, rec.arc.xt, rec.arc.yt, rec.arc.xe, rec.arc.ye));
+            break;
+        case PKD_Circle:
+            GET_ATTRIBUTE(cb, 2, rec.circle.laid);
+            VXR_WRITE_LINE("CIR," + CIRCLE_WRITE(rec.circle.X, rec.circle.y, rec.circle.R));
+            break;
+        case PKD_POLY:
+            DATA_WRITE_POLY(cb, rec.poly);
+            break;
+        case PKD_STRING:
+            DATA_WRITE_STRING(cb, rec.symbol);
+            break;
+        case PKD_CSTRING:
+            DATA_WRITE_CSTRING(cb, rec.csymbol);
+            break;
+        case PKD_MARK:
+            GET_ATTRIBUTE(cb, 5, rec.mark.maid);
+            VXR_WRITE_LINE("MARK," + ZAHYOU_WRITE(rec.mark.X, rec.mark.y));
+            break;
+        case PKD_PCLine:
+            DATA_WRITE_DRAGLINE(cb, rec.drgline);
+            break;
+        case PKD_SZLine:
+            GET_ATTRIBUTE(cb, 2, rec.measure.laid);
+            GET_ATTRIBUTE(cb, 10, rec.measure.aaid);
+            VXR_WRITE_LINE("SUNPO," +
+                           LINE_WRITE(rec.measure.xs, rec.measure.ys, rec.measure.xe, rec.measure.ye));
+            break;
+        case PKD_CSZLine: {
+            const ameasure_rec& a = rec.ameasure;
+            GET_ATTRIBUTE(cb, 2, a.laid);
+            GET_ATTRIBUTE(cb, 10, a.aaid);
+            VXR_WRITE_LINE("ASUNPO," + ARCH_WRITE(a.xs, a.ys, a.xt, a.yt, a.xe, a.ye));
+            break;
+        }
+        case PKD_FILL:
+            DATA_WRITE_FILL(cb, rec.poly);
+            break;
+        case PKD_CONTA:
+            DATA_WRITE_CONTA(cb, rec.conta);
+            break;
+        case PKD_CLOTHOID:
+            DATA_WRITE_CLOTHOID(cb, rec.clothoid);
+            break;
+        case PKD_USymbol:
+            DATA_WRITE_USYMBOL(cb, rec.usymbol);
+            break;
+        case PKD_BITMAP:
+            DATA_WRITE_BITMAP(cb, rec);
+            break;
+        case PKD_ELLIPSE:
+            DATA_WRITE_ELLIPSE(cb, rec.ellipse);
+            break;
+        case PKD_BEZIER:
+            DATA_WRITE_BEZIER(cb, rec.bezier);
+            break;
+        case PKD_FILL2:
+            DATA_WRITE_FILL2(cb, rec.fill2);
+            break;
+        default:
+            break;  // inserts are exploded; other kinds have no VXR form
+    }
+}
+
+void DATA_WRITE_BY_CASE(DBCB& cb, int16_t leaf, int16_t kind) {
+    prm_rec rec{};
+    bool write = true;
+    const int16_t abs_kind = kind == INT16_MIN ? 0 : static_cast<int16_t>(std::abs(kind));
+    if (IS_TARGET_PKD(abs_kind)) {
+        DB_GET(cb, rec.bytes + 2, DB_PRMHEAD_SIZE(kind) - 2);
+        int32_t layer = rec.point.layer;
+        if (layer == 32765 || layer == 32766) layer = 1;
+        if (layer >= 0 && layer <= 999) {
+            vxr_attr_state& st = VXR_ATTR();
+            if (layer != st.CUR_SOU) {
+                st.CUR_SOU = layer;
+                LAY_NUMBER_WRITE(layer);
+            }
+        } else {
+            write = false;
+        }
+    }
+    rec.prm_kind = kind;
+    if (write) DATA_WRITE_PRM_RECORD(cb, rec, leaf);
+}
+
+void DATA_WRITE_CONTA_SET(DBCB& cb, int32_t p, int16_t leaf) {
+    DB_SEEK(cb, p);
+    if (!Live(cb)) return;
+    set_rec s{};
+    DB_GET(cb, &s, sizeof s);
+    static const std::string kContour = "等高線";
+    int32_t version = 0;
+    float interval = 0;
+    std::memcpy(&interval, s.set_msg, 4);
+    std::memcpy(&version, s.set_msg + 4, 4);
+    if (std::string_view(s.set_name, sizeof s.set_name).substr(0, kContour.size()) != kContour ||
+        version != 1)
+        return;
+    VXR_WRITE_LINE("SETS, 0, \"" + kContour + "\"");
+    VXR_WRITE_LINE("CONTAH, " + LONGREAL_TO_STR_KETA(interval, 2));
+    int32_t m = 0;
+    while (Get(cb, &m, sizeof m)) {
+        DBCB member = cb;
+        DB_SEEK(member, m);
+        if (Live(member)) {
+            int16_t k = 0;
+            DB_GET(member, &k, sizeof k);
+            if (WrittenByPass(k)) DATA_WRITE_BY_CASE(member, leaf, k);
+            IB_DEF(m, m);
+        }
+    }
+    VXR_WRITE_LINE("SETE");
+    IB_DEF(p, p);
+}
+
+// ---- the conversion ---------------------------------------------------------------------------
+void VXROUTCONVERTMAIN(DBCB& cb, std::string_view name, int32_t& rtn) {
+    const std::string VXRNAME(name);
+    rtn = 0;
+    DB_PRM_BREAKDOWN(&cb, 1);
+    std::string dir;
+    TEMPDIRECTORYGET(dir);
+    const std::string TEMPVXR = dir + "########.WF";
+    const bool show = PROCESSDISPLAY();
+    if (show) XCAD_PRCSTART("VXR変換初期処理中");
+    int16_t vf_no = 0;
+    DB_ZUBAN_GET(cb, vf_no);
+    vfield_rec v_rec{};
+    REP_VFIELD(cb, vf_no, v_rec);
+    DB_EOF(cb);
+    DB_RTN(cb, PRM_MAX);
+    PRM_MAX -= 1;
+    PRM_CNT = 0;
+    LEVEL = -1;
+    if (show) XCAD_PRCPERCENT(50);
+    OUT.buf.clear();
+    OUT.error = 0;
+    OUT.cut_logged = false;
+    if (!OUT.file.Open(TEMPVXR, win::File::Mode::Create)) FailOutput();
+    ENHVERSIONWRITE();
+    ENHSYSTEMNAMEWRITE();
+    ZUMEN_JOHO_GET_WRITE(cb);
+    LAY_GET_WRITE(cb);
+    ENHSYMBOLPATTERNGETWRITE(cb, PKD_USymbol);
+    BACKIMAGEGETWRITE(cb);
+    CURRENT_INIT();
+    DB_HEAD(cb);
+    int32_t r = DEL_PRM_SKIP(cb);
+    if (show) XCAD_PRCPERCENT(100);
+    if (r == 0) {
+        if (show) XCAD_PRCMSG("図形情報変換中");
+        IB_OPN();
+        for (int32_t p = 1; p <= PRM_MAX && OUT.error == 0; ++p) {
+            DB_SEEK(cb, p);
+            if (!Live(cb)) continue;
+            int16_t k = 0;
+            DB_GET(cb, &k, sizeof k);
+            int32_t done = 0;
+            IP_REP(p, done);
+            if (k == PKD_SETPRM && done == NOT_FOUND) DATA_WRITE_CONTA_SET(cb, p, vf_no);
+        }
+        DB_HEAD(cb);
+        r = DEL_PRM_SKIP(cb);
+        while (r == 0 && OUT.error == 0) {
+            int32_t p = 0, done = 0;
+            if (DB_RTN(cb, p) == 0) {
+                IP_REP(p, done);
+                if (done == NOT_FOUND) {
+                    int16_t k = 0;
+                    DB_GET(cb, &k, sizeof k);
+                    if (WrittenByPass(k)) DATA_WRITE_BY_CASE(cb, vf_no, k);
+                    IB_DEF(p, p);
+                }
+            }
+            DB_SKP(cb);
+            r = DEL_PRM_SKIP(cb);
+            Progress();
+        }
+        IB_CLS();
+    }
+    Flush();
+    if (OUT.file.IsOpen() && !OUT.file.Close()) FailOutput();
+    if (OUT.error != 0) {
+        // No whole file: nothing is copied and the target stays as it was.
+        LOGOUT(static_cast<int16_t>(XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED),
+               "VXRファイルを作成できませんでした。");
+        rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
+    } else {
+        int64_t available = L_DEV_USE_REST_UNIT(VXRNAME);
+        if (L_FSTAT(VXRNAME)) available += (FILESIZELONG(VXRNAME) + 1023) / 1024;
+        const int64_t needed = L_FSTAT(TEMPVXR) ? (FILESIZELONG(TEMPVXR) + 1023) / 1024 : 0;
+        if (available > needed) {
+            int32_t w = 0;
+            FILECOPYLONG(TEMPVXR, VXRNAME, w);
+            if (w != 0) rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
+        } else {
+            rtn = XDRFCNV::ERROR_DISK_FREE_SIZE;
+        }
+    }
+    FILEDEL(TEMPVXR);
+    if (show) XCAD_PRCEND();
+}
