@@ -106,8 +106,10 @@ int SxfConverter::WriteLayerTable() {
                 e.code = 0;
                 continue;
             }
+            // Layers of one name share one SXF layer; unnamed layers get a
+            // generated name each.
             const LayerEntry* same = nullptr;
-            for (size_t k = 0; k < i; ++k) {
+            for (size_t k = 0; k < i && !e.name.empty(); ++k) {
                 if (layers_[k].used && layers_[k].name == e.name) same = &layers_[k];
             }
             if (same) {
