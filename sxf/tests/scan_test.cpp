@@ -297,3 +297,74 @@ TEST_F(ScanTest, SubFigureNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScanTest, BackgroundRasterThroughTheImageInformation) {
+    DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
+    Line(1);
+    DB_BACKIMG_PUT(cb, "C:\\BACK.TIF", 5, 6, 1, 0, 0, 0);
+    std::ofstream(root.DriveC() / "BACK.TIF") << "II*";
+    struct Case {
+        int type;
+        bool ok;
+        bool accepted;
+        const char* report;
+    };
+    const Case cases[] = {
+        {1, true, true, nullptr},
+        {8, true, false, "ラスタファイル｢C:\\BACK.TIF｣はモノクロで無い為、無視しました。"},
+        {1, false, false, "ラスタファイル｢C:\\BACK.TIF｣はファイル情報が取得できなかった為、無視しました。"},
+    };
+    ASSERT_EQ(DB_SAVE_LONG(cb), 0);
+    DB_CLOSE(cb);
+    for (const Case& k : cases) {
+        fs::remove(report);
+        SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
+        c.SetImageInfo([&](const std::string& file, ImageInfo& out) {
+            EXPECT_EQ(file, "C:\\BACK.TIF");
+            out.type = k.type;
+            out.sizes[0] = 3508, out.sizes[1] = 2480;
+            out.resolutions[0] = out.resolutions[1] = 15748.0;
+            return k.ok;
+        });
+        ASSERT_EQ(c.ReadDraft(), 0);
+        EXPECT_EQ(c.BackRaster().accepted, k.accepted);
+        EXPECT_EQ(User("RASTER_1"), k.report ? std::optional<std::string>(k.report) : std::nullopt);
+        ASSERT_EQ(c.WriteSxf(), 0);
+        std::string trace = sxf_test::ReadText(root.DriveC() / "T.SFC");
+        if (k.accepted) {
+            EXPECT_DOUBLE_EQ(c.BackRaster().data.sizes[1], 2480);
+            // The raster frame's attributes are written with the tables.
+            EXPECT_NE(trace.find("TABLE layer code=2 name=\"RASTER\" lflag=1"), std::string::npos);
+            EXPECT_NE(trace.find("name=\"blue\""), std::string::npos);
+            EXPECT_NE(trace.find("name=\"continuous\""), std::string::npos);
+            EXPECT_EQ(c.RasterLayerCode(), 2);
+        } else {
+            EXPECT_EQ(trace.find("RASTER"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ScanTest, UserColourLimit) {
+    DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
+    for (int16_t n = 1; n <= 241; ++n) {
+        DB_RGBX rgb{static_cast<uint8_t>(n), 1, 2, 0};
+        ASSERT_TRUE(DB_PUT_FILLCLRINFO(cb, n, rgb)) << n;
+        DB_EOF(cb);
+        shape_rec r{};
+        r.poly.h = {PKD_FILL, 1, 1, 1};
+        r.poly.inkno = n;
+        DB_WRITE_EX(cb, r);
+        coord_rec pts[3] = {{0, 0}, {1, 0}, {0, 1}};
+        DB_PUT(cb, pts, sizeof pts);
+    }
+    SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
+    std::string trace = Convert(c);
+    EXPECT_EQ(Count(trace, "user_defined_colour"), 240u);
+    EXPECT_EQ(c.GetColourCodeByNumber(-241), 1);
+    EXPECT_EQ(User("COLOR_1"),
+              "ユーザ定義色の最大登録件数を超える為、ユーザ定義色を登録できません。｢241｣｢1｣｢2｣の色は｢1.black｣の色で出力します。");
+}
+
+}  // namespace
