@@ -368,3 +368,41 @@ TEST_F(ScanTest, UserColourLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScanTest, DimensionSetKeepsMembersLikeItsDimension) {
+    DEF_LAYER_EX(cb, 5, "five", 1, 0, 0, kPaper);
+    DEF_LAYER_EX(cb, 6, "six", 1, 0, 0, kPaper);
+    DB_EOF(cb);
+    shape_rec d{};
+    d.measure.h = {PKD_SZLine, 5, 1, 1};
+    d.measure.xe = 10;
+    DB_WRITE_EX(cb, d);
+    int32_t dim = LastRecord();
+    Line(6);
+    int32_t line = LastRecord();
+    Line(5);
+    int32_t same = LastRecord();
+    DB_EOF(cb);
+    set_rec s{};
+    s.pkd = PKD_SETPRM;
+    std::memcpy(s.set_name, "DIM             ", 16);
+    s.set_msg[0] = 7;
+    std::memcpy(s.set_msg + 1, "DIMLINE", 7);
+    DB_PUT(cb, &s, sizeof s);
+    int32_t members[3] = {line, dim, same};
+    DB_PUT(cb, members, sizeof members);
+    int32_t set = LastRecord();
+    SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
+    Convert(c);
+    const ElementIndexEntry* e = c.Index().Entry(set);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->set_kind, 3);
+    EXPECT_EQ(e->children, (std::vector<int32_t>{dim, same}));
+    EXPECT_EQ(c.Index().Entry(line)->parent, 0);  // written on its own
+    EXPECT_EQ(c.Index().Entry(dim)->parent, set);
+    EXPECT_EQ(e->layer, 6);  // the first member with a layer
+}
+
+}  // namespace
