@@ -20,7 +20,8 @@ void CadElement::Read(DBCB&, const shape_rec& rec, int32_t record, PointSource) 
 
 void CadElement::WriteSfigOrg(const AffineTransform&, const AffineTransform&) {}
 
-int CadElement::WriteCompositeCurves(const AffineTransform&, const AffineTransform&, std::vector<int32_t>& numbers) {
+int CadElement::WriteCompositeCurves(const AffineTransform&, const AffineTransform&,
+                                     std::vector<int32_t>& numbers) {
     numbers.clear();
     return 0;
 }
@@ -35,9 +36,14 @@ std::vector<sxfgeom::Point> CadElement::ReadPoints(DBCB& h, PointSource source) 
     std::vector<sxfgeom::Point> points;
     int32_t size = 0;
     switch (source) {
-        case PointSource::RecordRest: db_rest_record(h, size); break;
-        case PointSource::PartsParameter: db_get_parts_prm_data_size(h, size); break;
-        default: return points;
+        case PointSource::RecordRest:
+            db_rest_record(h, size);
+            break;
+        case PointSource::PartsParameter:
+            db_get_parts_prm_data_size(h, size);
+            break;
+        default:
+            return points;
     }
     if (size < 16) return points;
     points.resize(static_cast<size_t>(size) / 16);

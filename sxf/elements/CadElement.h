@@ -31,7 +31,8 @@ public:
     // The common read: the current record for the failure report, record
     // number, resolved layer, pen and line attributes.
     virtual void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source);
-    virtual void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) = 0;
+    virtual void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+                       int flag) = 0;
 
     // Composite kinds: the composite-figure definition (circled texts, marks,
     // sets, symbols, rasters, parts).
@@ -75,10 +76,10 @@ public:
     bool IsConverted() const override { return false; }
 };
 
-#define KARVO_SXF_PLACEHOLDER(name)                  \
-    class name : public CadPlaceholder {             \
-    public:                                          \
-        using CadPlaceholder::CadPlaceholder;        \
+#define KARVO_SXF_PLACEHOLDER(name)           \
+    class name : public CadPlaceholder {      \
+    public:                                   \
+        using CadPlaceholder::CadPlaceholder; \
     };
 
 KARVO_SXF_PLACEHOLDER(CadPointMarker)
@@ -113,10 +114,10 @@ protected:
     std::vector<std::unique_ptr<CadElement>> members_;
 };
 
-#define KARVO_SXF_SET_PLACEHOLDER(name)              \
-    class name : public CadSetPlaceholder {          \
-    public:                                          \
-        using CadSetPlaceholder::CadSetPlaceholder;  \
+#define KARVO_SXF_SET_PLACEHOLDER(name)             \
+    class name : public CadSetPlaceholder {         \
+    public:                                         \
+        using CadSetPlaceholder::CadSetPlaceholder; \
     };
 
 KARVO_SXF_SET_PLACEHOLDER(CadGroup)

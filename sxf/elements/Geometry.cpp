@@ -23,7 +23,9 @@ bool RatioWithin(double a, double b, double t) {
 
 TRNS TrnsFromValues(const double v[9]) { return TRNS{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]}; }
 
-double Distance(double x1, double y1, double x2, double y2) { return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1)); }
+double Distance(double x1, double y1, double x2, double y2) {
+    return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
+}
 
 double Direction(double x1, double y1, double x2, double y2) {
     double dx = x2 - x1, dy = y2 - y1;
@@ -130,7 +132,9 @@ bool NearlyZero15(double x) { return std::fabs(x) <= 1e-15; }
 bool NearlyEqual(double a, double b) { return Within(a, b, 1e-5); }
 bool NearlyEqualStrict(double a, double b) { return Within(a, b, 1e-7); }
 bool NearlyEqual12(double a, double b) { return Within(a, b, 1e-12); }
-bool PairNearlyEqual(double a1, double b1, double a2, double b2) { return Within(a1, a2, 1e-5) && Within(b1, b2, 1e-5); }
+bool PairNearlyEqual(double a1, double b1, double a2, double b2) {
+    return Within(a1, a2, 1e-5) && Within(b1, b2, 1e-5);
+}
 bool PairNearlyEqualStrict(double a1, double b1, double a2, double b2) {
     return Within(a1, a2, 1e-7) && Within(b1, b2, 1e-7);
 }
@@ -223,8 +227,12 @@ AffineTransform ComposeTransform(const AffineTransform& a, const AffineTransform
     return r;
 }
 
-double ScaleX(const AffineTransform& figure, const AffineTransform&, double length) { return length * figure.scale_x; }
-double ScaleY(const AffineTransform& figure, const AffineTransform&, double length) { return length * figure.scale_y; }
+double ScaleX(const AffineTransform& figure, const AffineTransform&, double length) {
+    return length * figure.scale_x;
+}
+double ScaleY(const AffineTransform& figure, const AffineTransform&, double length) {
+    return length * figure.scale_y;
+}
 double ScaleUniform(const AffineTransform&, const AffineTransform& uniform, double length) {
     return length * uniform.scale_x;
 }
@@ -285,8 +293,8 @@ AffineTransform MakeUniformGroupTransform(const TRNS& t) {
     return MakeGroupTransform(CoordSystemFromLocate(l));
 }
 
-bool LineIntersection(const Point& p1, const Point& p2, const Point& p3, const Point& p4, Point& at, double& t1,
-                      double& t2) {
+bool LineIntersection(const Point& p1, const Point& p2, const Point& p3, const Point& p4, Point& at,
+                      double& t1, double& t2) {
     double a = p1.x, b = p1.y, c = p2.x, d = p2.y, e = p3.x, f = p3.y, g = p4.x, h = p4.y;
     double det = (c - a) * (h - f) - (g - e) * (d - b);
     if (std::fabs(det) <= 1e-16) return false;
@@ -382,7 +390,8 @@ bool Inside01(double t) { return t >= 0 && t <= 1; }
 
 }  // namespace
 
-bool CircleSegmentIntersections(const Point& s1, const Point& s2, const Point& c, double r, Intersections& out) {
+bool CircleSegmentIntersections(const Point& s1, const Point& s2, const Point& c, double r,
+                                Intersections& out) {
     Intersections x = out;
     if (!CrossCircle(s1, s2, c, r, x)) return false;
     bool in1 = Inside01(x.t1), in2 = Inside01(x.t2);
@@ -391,8 +400,8 @@ bool CircleSegmentIntersections(const Point& s1, const Point& s2, const Point& c
     return true;
 }
 
-bool ArcSegmentIntersections(const Point& a1, const Point& a2, const Point& a3, const Point& s1, const Point& s2,
-                             Intersections& out) {
+bool ArcSegmentIntersections(const Point& a1, const Point& a2, const Point& a3, const Point& s1,
+                             const Point& s2, Intersections& out) {
     Point c;
     if (!CircleThroughThreePoints(a1, a2, a3, c)) return false;
     double r = Distance(a1.x, a1.y, c.x, c.y);

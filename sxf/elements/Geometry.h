@@ -101,8 +101,8 @@ TRNS CoordSystemFromLocate(const Placement& p);
 AffineTransform MakeUniformGroupTransform(const TRNS& t);
 
 // ---- circles, arcs and intersections ------------------------------------------------
-bool LineIntersection(const Point& p1, const Point& p2, const Point& p3, const Point& p4, Point& at, double& t1,
-                      double& t2);
+bool LineIntersection(const Point& p1, const Point& p2, const Point& p3, const Point& p4, Point& at,
+                      double& t1, double& t2);
 void ProjectOntoLine(const Point& l1, const Point& l2, Point& p);
 bool CircleThroughThreePoints(const Point& p1, const Point& p2, const Point& p3, Point& centre);
 bool ArcFromThreePoints(const Point& p1, const Point& p2, const Point& p3, Point& centre, double& radius,
@@ -118,8 +118,8 @@ struct Intersections {
 };
 bool CircleSegmentIntersections(const Point& s1, const Point& s2, const Point& centre, double radius,
                                 Intersections& out);
-bool ArcSegmentIntersections(const Point& a1, const Point& a2, const Point& a3, const Point& s1, const Point& s2,
-                             Intersections& out);
+bool ArcSegmentIntersections(const Point& a1, const Point& a2, const Point& a3, const Point& s1,
+                             const Point& s2, Intersections& out);
 void SwapIntersections(Intersections& x);
 
 }  // namespace sxfgeom

@@ -28,7 +28,8 @@ void CopyName(char (&field)[N], const std::string& text) {
 
 // The line type as the report describes it.
 std::string LineTypeDescription(const LineTypeEntry& e, const char* pitch_format) {
-    static constexpr const char* kLabels[7] = {"0.実線", "1.点線", "2.破線", "3.１点鎖線", "4.２点鎖線", "5.３点鎖線", "6.拡張"};
+    static constexpr const char* kLabels[7] = {"0.実線",     "1.点線",     "2.破線", "3.１点鎖線",
+                                               "4.２点鎖線", "5.３点鎖線", "6.拡張"};
     std::string label = kLabels[e.number >= 0 && e.number <= 5 ? e.number : 6];
     if (!e.name.empty()) return label + ":" + e.name;
     if (e.number == 0 || e.number == 1) return label;
@@ -39,17 +40,28 @@ std::string LineTypeDescription(const LineTypeEntry& e, const char* pitch_format
 
 const char* DraftFaceName(int32_t font, const std::string& written) {
     switch (font) {
-        case 0: return "標準体";
-        case 1: return "明朝体";
-        case 2: return "高品位体";
-        case 10: return "標準体(半角)";
-        case 11: return "明朝体(半角)";
-        case 12: return "高品位体(半角)";
-        case 98: return "ＲＯＭ(半角)";
-        case 99: return "ＲＯＭ";
-        case 100: return "ＭＳ 明朝";
-        case 101: return "ＭＳ ゴシック";
-        default: return written.c_str();
+        case 0:
+            return "標準体";
+        case 1:
+            return "明朝体";
+        case 2:
+            return "高品位体";
+        case 10:
+            return "標準体(半角)";
+        case 11:
+            return "明朝体(半角)";
+        case 12:
+            return "高品位体(半角)";
+        case 98:
+            return "ＲＯＭ(半角)";
+        case 99:
+            return "ＲＯＭ";
+        case 100:
+            return "ＭＳ 明朝";
+        case 101:
+            return "ＭＳ ゴシック";
+        default:
+            return written.c_str();
     }
 }
 
@@ -67,7 +79,8 @@ int SxfConverter::TableCode(int result, int fallback, const char* table) {
     result = CheckLibraryResult(result);
     if (result >= 0) return result;
     ReportMessage("DEVELOPER", "TABLE",
-                  FormatText("SXFライブラリが%sの登録を拒否しました(%d)。コード%dで出力します。", table, result, fallback));
+                  FormatText("SXFライブラリが%sの登録を拒否しました(%d)。コード%dで出力します。", table,
+                             result, fallback));
     return fallback;
 }
 
@@ -90,7 +103,8 @@ int SxfConverter::WriteLayerRecord(LayerEntry& e) {
         if (layers_written_++ == 0) first_layer_name_ = rec.name;
         if (e.name.empty()) {
             ReportMessage("USER", "LAYER",
-                          FormatText("名称無し層｢%d｣を｢%s｣の名称で追加しました。", static_cast<int>(e.number), rec.name));
+                          FormatText("名称無し層｢%d｣を｢%s｣の名称で追加しました。", static_cast<int>(e.number),
+                                     rec.name));
         }
     }
     return TableCode(result, 1, "レイヤ");
@@ -119,7 +133,8 @@ int SxfConverter::WriteLayerTable() {
             } else {
                 e.code = 1;
                 ReportMessage("USER", "LAYER",
-                              FormatText("レイヤの最大登録件数を超える為、レイヤを登録できません。｢%s｣の層の要素は｢%d.%s｣のレイヤで出力します。",
+                              FormatText("レイヤの最大登録件数を超える為、レイヤを登録できません。｢%"
+                                         "s｣の層の要素は｢%d.%s｣のレイヤで出力します。",
                                          e.name.c_str(), 1, first_layer_name_.c_str()));
             }
             layer_codes_[e.number] = e.code;
@@ -141,7 +156,8 @@ int SxfConverter::WriteLayerTable() {
             } else if (layers_written_ >= kMaxLayers) {
                 raster_layer_code_ = 1;
                 ReportMessage("USER", "LAYER",
-                              FormatText("レイヤの最大登録件数を超える為、ラスタ用のレイヤを登録できません。ラスタは｢%d.%s｣のレイヤで出力します。",
+                              FormatText("レイヤの最大登録件数を超える為、ラスタ用のレイヤを登録できません。"
+                                         "ラスタは｢%d.%s｣のレイヤで出力します。",
                                          1, first_layer_name_.c_str()));
             } else if (r) {
                 r->used = true;
@@ -206,7 +222,8 @@ int SxfConverter::WriteColourTable() {
                 e.code = TableCode(result, 1, "ユーザ定義色");
             } else {
                 ReportMessage("USER", "COLOR",
-                              FormatText("ユーザ定義色の最大登録件数を超える為、ユーザ定義色を登録できません。｢%d｣｢%d｣｢%d｣の色は｢%d.%s｣の色で出力します。",
+                              FormatText("ユーザ定義色の最大登録件数を超える為、ユーザ定義色を登録できません"
+                                         "。｢%d｣｢%d｣｢%d｣の色は｢%d.%s｣の色で出力します。",
                                          e.red, e.green, e.blue, 1, "black"));
                 SxfPredefColourRecord rec;
                 InitPredefColourRecord(rec);
@@ -258,7 +275,8 @@ int SxfConverter::WriteLineWidthTable() {
                 e.code = same->code;
             } else if (e.user && user_written >= kMaxUserWidths) {
                 ReportMessage("USER", "LINEWIDTH",
-                              FormatText("ユーザ定義線幅の最大登録件数を超える為、ユーザ定義線幅を登録できません。｢%.6lf｣の線幅は｢%d.%s｣の線幅で出力します。",
+                              FormatText("ユーザ定義線幅の最大登録件数を超える為、ユーザ定義線幅を登録できま"
+                                         "せん。｢%.6lf｣の線幅は｢%d.%s｣の線幅で出力します。",
                                          e.width, 1, "0.13"));
                 TableCode(write(0.13), 1, "線幅");
                 e.code = 1;
@@ -286,7 +304,8 @@ void SxfConverter::WritePredefinedLineType(int index, const std::string& name) {
     InitPredefLineTypeRecord(rec);
     CopyName(rec.name, name);
     CheckPredefLineTypeRecord(rec);
-    predefined_line_codes_[index] = TableCode(WriteTableRecord(SXF_TABLE_PREDEF_LINETYPE, &rec), 1, "既定義線種");
+    predefined_line_codes_[index] =
+        TableCode(WriteTableRecord(SXF_TABLE_PREDEF_LINETYPE, &rec), 1, "既定義線種");
     predefined_line_written_[index] = true;
 }
 
@@ -318,7 +337,8 @@ int SxfConverter::WriteLineTypeTable() {
             WritePredefinedLineType(0, kPredefinedLineTypeNames[0]);
             e.code = predefined_line_codes_[0];
             ReportMessage("USER", "LINETYPE",
-                          FormatText("ユーザ定義線種の最大登録件数を超える為、ユーザ定義線種を登録できません。｢%s｣の線種は｢%d.%s｣の線種で出力します。",
+                          FormatText("ユーザ定義線種の最大登録件数を超える為、ユーザ定義線種を登録できません"
+                                     "。｢%s｣の線種は｢%d.%s｣の線種で出力します。",
                                      description.c_str(), 1, "continuous"));
         };
         for (LineTypeEntry& e : line_types_) {
@@ -381,7 +401,8 @@ int SxfConverter::WriteLineTypeTable() {
     }
 }
 
-// ---- fonts -------------------------------------------------------------------------------------------------
+// ---- fonts
+// -------------------------------------------------------------------------------------------------
 
 int SxfConverter::WriteFontTable() {
     try {
@@ -407,7 +428,8 @@ int SxfConverter::WriteFontTable() {
             } else {
                 e.code = 1;
                 ReportMessage("USER", "FONT",
-                              FormatText("フォントの最大登録件数を超える為、フォントを登録できません。｢%s｣のフォントは｢%d.%s｣のフォントで出力します。",
+                              FormatText("フォントの最大登録件数を超える為、フォントを登録できません。｢%"
+                                         "s｣のフォントは｢%d.%s｣のフォントで出力します。",
                                          e.face.c_str(), 1, first_font_name_.c_str()));
             }
             font_codes_[e.font] = e.code;
@@ -415,8 +437,8 @@ int SxfConverter::WriteFontTable() {
                 const char* draft = DraftFaceName(e.font, e.face);
                 if (e.face != draft) {
                     ReportMessage("USER", "FONT",
-                                  FormatText("フォント｢%d.%s｣を｢%s｣に置換しました。", static_cast<int>(e.font), draft,
-                                             e.face.c_str()));
+                                  FormatText("フォント｢%d.%s｣を｢%s｣に置換しました。",
+                                             static_cast<int>(e.font), draft, e.face.c_str()));
                 }
             }
         }
@@ -429,7 +451,8 @@ int SxfConverter::WriteFontTable() {
     }
 }
 
-// ---- lookups -------------------------------------------------------------------------------------------------
+// ---- lookups
+// -------------------------------------------------------------------------------------------------
 
 namespace {
 int Lookup(const std::map<int32_t, int>& m, int32_t key) {

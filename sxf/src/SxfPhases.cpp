@@ -11,7 +11,8 @@
 namespace {
 
 constexpr unsigned kGaijiBoxStyle = 0x40 | 0x2000;  // information icon, task-modal
-constexpr const char* kGaijiFigure = "外字を使用した図形があります「%s」。禁則文字チェックを実行してください。";
+constexpr const char* kGaijiFigure =
+    "外字を使用した図形があります「%s」。禁則文字チェックを実行してください。";
 
 template <size_t N>
 void CopyName(char (&field)[N], const std::string& text) {
@@ -22,9 +23,24 @@ void CopyName(char (&field)[N], const std::string& text) {
 
 bool HasLineAttributes(int16_t k) {
     switch (k) {
-        case 2: case 3: case 4: case 6: case 10: case 11: case 12: case 16: case 17: case 18: case 26: case 27:
-        case 29: case 30: case 31: return true;
-        default: return false;
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 10:
+        case 11:
+        case 12:
+        case 16:
+        case 17:
+        case 18:
+        case 26:
+        case 27:
+        case 29:
+        case 30:
+        case 31:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -70,7 +86,8 @@ int SxfConverter::MakeNumberedAssemblyName(const std::string& base, std::string&
     }
 }
 
-void SxfConverter::GetGroupTransforms(int32_t layer, AffineTransform& figure, AffineTransform& uniform) const {
+void SxfConverter::GetGroupTransforms(int32_t layer, AffineTransform& figure,
+                                      AffineTransform& uniform) const {
     figure = uniform = sxfgeom::kIdentity;
     int32_t group = GroupOfLayer(layer);
     if (group == 0) return;
@@ -100,7 +117,8 @@ int SxfConverter::WriteCompositeCurves() {
             element->Read(draft_, rec, e.id, PointSource::RecordRest);
             int32_t layer = e.layer;
             if (e.parent > 0) {
-                if (const ElementIndexEntry* owner = index_.Entry(e.parent)) layer = SetLayerFromMembers(*owner);
+                if (const ElementIndexEntry* owner = index_.Entry(e.parent))
+                    layer = SetLayerFromMembers(*owner);
             }
             AffineTransform figure, uniform;
             GetGroupTransforms(layer, figure, uniform);
@@ -123,12 +141,14 @@ int SxfConverter::WriteSfigOrgs() {
         ClearCurrentElement();
         for (int32_t i = 0; i < index_.Count(); ++i) {
             ElementIndexEntry& e = index_.At(i);
-            bool composite = e.kind == 8 || e.kind == 9 || e.kind == 13 || e.kind == 19 || e.kind == 20 || e.kind == 25;
+            bool composite =
+                e.kind == 8 || e.kind == 9 || e.kind == 13 || e.kind == 19 || e.kind == 20 || e.kind == 25;
             if (!composite) break;
             if (e.kind == 13 && e.set_kind != 1 && e.set_kind != 2 && e.set_kind != 9) continue;
             if (e.parent > 0 || e.enclosing_parts > 0 || e.parts_id > 0) continue;
-            Trace(settings_.debug, FormatText("On Sfigorgt Element [%d][%d][%d][%d][%s]", static_cast<int>(e.id),
-                                              e.kind, e.set_kind, static_cast<int>(e.parent), e.locname.c_str()));
+            Trace(settings_.debug,
+                  FormatText("On Sfigorgt Element [%d][%d][%d][%d][%s]", static_cast<int>(e.id), e.kind,
+                             e.set_kind, static_cast<int>(e.parent), e.locname.c_str()));
             AffineTransform figure, uniform;
             GetGroupTransforms(e.layer, figure, uniform);
             WriteElementSfigOrg(e.id, figure, uniform);
@@ -148,7 +168,8 @@ int SxfConverter::WriteSfigOrgs() {
     }
 }
 
-void SxfConverter::WriteElementSfigOrg(int32_t record, const AffineTransform& figure, const AffineTransform& uniform) {
+void SxfConverter::WriteElementSfigOrg(int32_t record, const AffineTransform& figure,
+                                       const AffineTransform& uniform) {
     const ElementIndexEntry* e = index_.Entry(record);
     shape_rec rec{};
     if (record == 0 || !e || !ReadRecord(record, rec)) return;
@@ -159,9 +180,18 @@ void SxfConverter::WriteElementSfigOrg(int32_t record, const AffineTransform& fi
     int16_t kind = static_cast<int16_t>(rec.prm_kind % 50);
     if (e->parts_id > 0 && kind != 25) return;
     switch (kind) {
-        case 8: case 9: case 13: case 19: case 25: element->WriteSfigOrg(figure, uniform); break;
-        case 20: element->WriteSfigOrg(sxfgeom::kIdentity, sxfgeom::kIdentity); break;
-        default: break;
+        case 8:
+        case 9:
+        case 13:
+        case 19:
+        case 25:
+            element->WriteSfigOrg(figure, uniform);
+            break;
+        case 20:
+            element->WriteSfigOrg(sxfgeom::kIdentity, sxfgeom::kIdentity);
+            break;
+        default:
+            break;
     }
 }
 
@@ -199,7 +229,8 @@ int SxfConverter::WriteSubFigures() {
                     CheckSfigOrgRecord(rec);
                     // A refused sub-figure would leave its features in the
                     // assembly before it: the step ends instead.
-                    if (CheckLibraryResult(WriteAssembly(SXF_ASSEMBLY_FIGURE, &rec)) < 0) return SXF_WRITE_SUB_FIGURES;
+                    if (CheckLibraryResult(WriteAssembly(SXF_ASSEMBLY_FIGURE, &rec)) < 0)
+                        return SXF_WRITE_SUB_FIGURES;
                     if (old.empty()) {
                         ReportMessage("USER", "LAYGROUP",
                                       FormatText("名称無し層グループ｢%d｣を部分図｢%s｣の名称で追加しました。",
@@ -232,7 +263,8 @@ int SxfConverter::WriteSubFigures() {
     }
 }
 
-// ---- sheet -------------------------------------------------------------------------------------------------
+// ---- sheet
+// -------------------------------------------------------------------------------------------------
 
 int SxfConverter::WriteSheet() {
     try {
@@ -272,8 +304,8 @@ int SxfConverter::WriteSheet() {
         for (int32_t i = 0; i < index_.Count(); ++i) {
             ElementIndexEntry& e = index_.At(i);
             if (e.id <= 0 || e.group != 0 || e.parent > 0 || e.parts_id > 0) continue;
-            Trace(settings_.debug,
-                  FormatText("On Sheet Element [%d][%d][%s]", static_cast<int>(e.id), e.kind, e.locname.c_str()));
+            Trace(settings_.debug, FormatText("On Sheet Element [%d][%d][%s]", static_cast<int>(e.id), e.kind,
+                                              e.locname.c_str()));
             WriteOneElement(e.id, sxfgeom::kIdentity, sxfgeom::kIdentity, 0, 0);
             Trace(settings_.debug, "   -> OK");
         }
@@ -287,8 +319,8 @@ int SxfConverter::WriteSheet() {
     }
 }
 
-void SxfConverter::WriteOneElement(int32_t record, const AffineTransform& figure, const AffineTransform& uniform,
-                                   int32_t layer, int flag) {
+void SxfConverter::WriteOneElement(int32_t record, const AffineTransform& figure,
+                                   const AffineTransform& uniform, int32_t layer, int flag) {
     Trace(settings_.debug, FormatText("WriteOneElement Start [%d]", static_cast<int>(record)));
     shape_rec rec{};
     if (record == 0 || !ReadRecord(record, rec)) return;

@@ -34,9 +34,24 @@ bool HasLayer(int16_t k) {
 
 bool HasLineAttributes(int16_t k) {
     switch (k) {
-        case 2: case 3: case 4: case 6: case 10: case 11: case 12: case 16: case 17: case 18: case 26: case 27:
-        case 29: case 30: case 31: return true;
-        default: return false;
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 10:
+        case 11:
+        case 12:
+        case 16:
+        case 17:
+        case 18:
+        case 26:
+        case 27:
+        case 29:
+        case 30:
+        case 31:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -47,8 +62,8 @@ bool ValidLayer(int16_t layer) { return (layer >= 1 && layer <= kMaxRegularLayer
 ltype_ex2 SafeBlock(const ltype_ex2& in) {
     ltype_ex2 b = in;
     if (b.segcnt > 10) b.segcnt = 10;
-    for (float& f : b.segs) {
-        if (!std::isfinite(f)) f = 0;
+    for (int i = 0; i < 10; ++i) {  // by index: the block is packed
+        if (!std::isfinite(b.segs[i])) b.segs[i] = 0;
     }
     b.name[sizeof b.name - 1] = '\0';
     return b;
@@ -96,7 +111,9 @@ int SxfConverter::ReadSheet() {
         }
         sheet_.type = 9;
         sheet_.orient = 0;
-        auto whole = [](double v) { return std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<int>(v) : 0; };
+        auto whole = [](double v) {
+            return std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<int>(v) : 0;
+        };
         sheet_.width = whole(w);
         sheet_.height = whole(h);
         return 0;
@@ -175,9 +192,10 @@ int SxfConverter::ReadLayers() {
                 if (settings_.use_zero_trans) {
                     group = free_group;
                 } else {
-                    ReportMessage("USER", "LAYER",
-                                  FormatText("用紙上の層｢%d｣に座標系が設定されています。座標系を初期化します。",
-                                             static_cast<int>(f.number)));
+                    ReportMessage(
+                        "USER", "LAYER",
+                        FormatText("用紙上の層｢%d｣に座標系が設定されています。座標系を初期化します。",
+                                   static_cast<int>(f.number)));
                 }
             }
             LayerGroupEntry* g = FindGroup(group);
@@ -191,7 +209,8 @@ int SxfConverter::ReadLayers() {
                 groups_.push_back(e);
             } else if (!sxfgeom::CoordSystemsEqual(system, g->system)) {
                 ReportMessage("USER", "LAYER",
-                              FormatText("層｢%d｣は座標系が異なります。座標系を置き換えます。", static_cast<int>(f.number)));
+                              FormatText("層｢%d｣は座標系が異なります。座標系を置き換えます。",
+                                         static_cast<int>(f.number)));
             }
             LayerEntry l;
             l.system = system;
@@ -319,7 +338,18 @@ void SxfConverter::ScanElement(int32_t record, const shape_rec& rec, int32_t par
             RegisterLayerUse(record, layer);
             RegisterPen(pen, layer, true);
             break;
-        case 2: case 3: case 4: case 6: case 30: case 10: case 11: case 12: case 31: case 17: case 18: case 26:
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 30:
+        case 10:
+        case 11:
+        case 12:
+        case 31:
+        case 17:
+        case 18:
+        case 26:
         case 27:
             RegisterLayerUse(record, layer);
             RegisterPen(pen, layer, false);
@@ -337,12 +367,15 @@ void SxfConverter::ScanElement(int32_t record, const shape_rec& rec, int32_t par
             RegisterFont(Field<int16_t>(rec, 8));
             break;
         }
-        case 9: case 19: case 29: {
+        case 9:
+        case 19:
+        case 29: {
             RegisterLayerUse(record, layer);
             std::unique_ptr<CadElement> element = CreateElement(rec);
             if (element) {
                 element->SetConverter(this);
-                element->Read(draft_, rec, record, parts > 0 ? PointSource::PartsParameter : PointSource::RecordRest);
+                element->Read(draft_, rec, record,
+                              parts > 0 ? PointSource::PartsParameter : PointSource::RecordRest);
                 element->ScanAttributes(draft_, rec, record,
                                         parts > 0 ? PointSource::PartsParameter : PointSource::RecordRest);
             }
@@ -387,7 +420,8 @@ void SxfConverter::ScanElement(int32_t record, const shape_rec& rec, int32_t par
         case 25:
             if (Field<int16_t>(rec, 8) != 1) RegisterLayerUse(record, layer);
             break;
-        default: break;
+        default:
+            break;
     }
     if (e->kind != 0) CountNotConverted(rec);
 }
@@ -548,7 +582,8 @@ void SxfConverter::RegisterPen(int16_t pen, int32_t layer, bool without_width) {
         }
     }
     if (without_width) return;
-    auto it = std::find_if(widths_.begin(), widths_.end(), [&](const WidthEntry& w) { return w.pen_key == pen && pen > 0; });
+    auto it = std::find_if(widths_.begin(), widths_.end(),
+                           [&](const WidthEntry& w) { return w.pen_key == pen && pen > 0; });
     if (it != widths_.end()) {
         it->used = true;
         return;
@@ -594,7 +629,8 @@ bool SxfConverter::IsStandardPaintPalette() {
         standard_paint_palette_ = 1;
         for (int16_t i = 0; i <= 16; ++i) {
             uint8_t rgb[3] = {};
-            if (db_get_paint_color(draft_, i, rgb) == 0 || PredefinedColourCode(rgb[0], rgb[1], rgb[2]) == 0) {
+            if (db_get_paint_color(draft_, i, rgb) == 0 ||
+                PredefinedColourCode(rgb[0], rgb[1], rgb[2]) == 0) {
                 standard_paint_palette_ = 0;
                 break;
             }
@@ -609,7 +645,7 @@ void SxfConverter::RegisterLineType(const ltype_ex2& in) {
     if (b.lno > 0) {
         e.number = b.lno;
         e.count = b.segcnt;
-        std::copy(b.segs, b.segs + 10, e.pitch);
+        for (int i = 0; i < 10; ++i) e.pitch[i] = b.segs[i];
         e.name = b.name;
         if (e.name.rfind("$$SXF", 0) == 0) e.name.clear();
     }
@@ -635,12 +671,25 @@ void SxfConverter::RegisterFont(int32_t font) {
     f.font = font;
     f.used = true;
     switch (font) {
-        case 2: case 12: case 101: f.face = "ＭＳ ゴシック"; break;
-        case 0: case 1: case 10: case 11: case 98: case 99: case 100: f.face = "ＭＳ 明朝"; break;
+        case 2:
+        case 12:
+        case 101:
+            f.face = "ＭＳ ゴシック";
+            break;
+        case 0:
+        case 1:
+        case 10:
+        case 11:
+        case 98:
+        case 99:
+        case 100:
+            f.face = "ＭＳ 明朝";
+            break;
         default: {
             int16_t type = 0, other = 0;
             std::string face;
-            f.face = db_getqobfontinfomation(draft_, static_cast<int16_t>(font), type, other, face) != 0 && !face.empty()
+            f.face = db_getqobfontinfomation(draft_, static_cast<int16_t>(font), type, other, face) != 0 &&
+                             !face.empty()
                          ? face
                          : std::string("ＭＳ 明朝");
         }

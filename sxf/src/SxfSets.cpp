@@ -26,9 +26,24 @@ bool HasLayerNotRaster(int16_t k) {
 
 bool HasLineAttributes(int16_t k) {
     switch (k) {
-        case 2: case 3: case 4: case 6: case 10: case 11: case 12: case 16: case 17: case 18: case 26: case 27:
-        case 29: case 30: case 31: return true;
-        default: return false;
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 10:
+        case 11:
+        case 12:
+        case 16:
+        case 17:
+        case 18:
+        case 26:
+        case 27:
+        case 29:
+        case 30:
+        case 31:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -50,7 +65,7 @@ int16_t SxfConverter::ClassifySet(const shape_rec& set) const {
     if (length <= 40) {
         std::string kind(reinterpret_cast<const char*>(set.bytes + 21), length);
         static constexpr std::pair<const char*, int16_t> kKinds[] = {
-            {"DIMLINE", 3}, {"DIMARC", 6},      {"DIMRADIUS", 4}, {"DIMDIAMETAR", 5},
+            {"DIMLINE", 3},     {"DIMARC", 6},     {"DIMRADIUS", 4}, {"DIMDIAMETAR", 5},
             {"DIMDRAGLINE", 8}, {"DIMBalloon", 7}, {"GROUPSET", 2},
         };
         for (const auto& [text, value] : kKinds) {
@@ -108,7 +123,8 @@ int SxfConverter::SetSetParentId() {
                 }
                 if (kept.size() < S.children.size()) {
                     S.children = kept;
-                    if (counters_.FirstTime("SELFREF")) ReportMessage("USER", "SET", "自己参照集合がありました。");
+                    if (counters_.FirstTime("SELFREF"))
+                        ReportMessage("USER", "SET", "自己参照集合がありました。");
                 }
             }
             if (S.set_kind == 11 || S.children.empty()) continue;
@@ -155,7 +171,8 @@ int SxfConverter::SetSetParentId() {
             auto from = std::find(chain.begin(), chain.end(), at);
             int32_t last = at;
             for (auto it = from; it != chain.end(); ++it) {
-                if (position.count(*it) && (!position.count(last) || position[*it] > position[last])) last = *it;
+                if (position.count(*it) && (!position.count(last) || position[*it] > position[last]))
+                    last = *it;
             }
             ElementIndexEntry* e = index_.Entry(last);
             if (ElementIndexEntry* owner = index_.Entry(e->parent)) {
@@ -228,7 +245,8 @@ int SxfConverter::AdjustSetAttributes() {
                 if (HasLineAttributes(lk) && HasLineAttributes(mk)) {
                     ltype_ex2 a = Field<ltype_ex2>(lead, 8), b = Field<ltype_ex2>(r, 8);
                     a.name[255] = b.name[255] = '\0';
-                    if (a.lno != b.lno || a.segcnt != b.segcnt || std::strcmp(a.name, b.name) != 0) match = false;
+                    if (a.lno != b.lno || a.segcnt != b.segcnt || std::strcmp(a.name, b.name) != 0)
+                        match = false;
                     for (int k = 0; match && k < std::min<int>(a.segcnt, 10); ++k) {
                         match = sxfgeom::RoundedEqual(a.segs[k], b.segs[k]);
                     }
@@ -253,42 +271,77 @@ std::unique_ptr<CadElement> SxfConverter::CreateElement(const shape_rec& rec) {
     int16_t kind = static_cast<int16_t>(rec.prm_kind % 50);
     try {
         switch (kind) {
-            case 1: return std::make_unique<CadPointMarker>(1);
-            case 2: return std::make_unique<CadLine>(2);
-            case 3: case 30: return std::make_unique<CadArc>(3);
-            case 4: return std::make_unique<CadCircle>(4);
-            case 6: return std::make_unique<CadPolyline>(6);
-            case 7: return std::make_unique<CadText>(7);
-            case 8: return std::make_unique<CadCircledText>(8);
-            case 9: return std::make_unique<CadMark>(9);
-            case 10: return std::make_unique<CadLeader>(10);
-            case 11: return std::make_unique<CadLinearDim>(11);
-            case 12: case 31: return std::make_unique<CadAngularDim>(12);
+            case 1:
+                return std::make_unique<CadPointMarker>(1);
+            case 2:
+                return std::make_unique<CadLine>(2);
+            case 3:
+            case 30:
+                return std::make_unique<CadArc>(3);
+            case 4:
+                return std::make_unique<CadCircle>(4);
+            case 6:
+                return std::make_unique<CadPolyline>(6);
+            case 7:
+                return std::make_unique<CadText>(7);
+            case 8:
+                return std::make_unique<CadCircledText>(8);
+            case 9:
+                return std::make_unique<CadMark>(9);
+            case 10:
+                return std::make_unique<CadLeader>(10);
+            case 11:
+                return std::make_unique<CadLinearDim>(11);
+            case 12:
+            case 31:
+                return std::make_unique<CadAngularDim>(12);
             case 13: {
                 int16_t set_kind = ClassifySet(rec);
                 switch (set_kind) {
-                    case 1: case 2: case 9: return std::make_unique<CadGroup>(13, set_kind);
-                    case 3: return std::make_unique<CadGroupDimLine>(13, set_kind);
-                    case 4: return std::make_unique<CadGroupDimRadius>(13, set_kind);
-                    case 5: return std::make_unique<CadGroupDimDiameter>(13, set_kind);
-                    case 6: return std::make_unique<CadGroupDimArc>(13, set_kind);
-                    case 7: return std::make_unique<CadGroupBalloon>(13, set_kind);
-                    case 8: return std::make_unique<CadGroupDragLine>(13, set_kind);
-                    case 10: return std::make_unique<CadSeparatedPrim>(13, set_kind);
-                    case 11: return nullptr;
-                    default: throw 5;
+                    case 1:
+                    case 2:
+                    case 9:
+                        return std::make_unique<CadGroup>(13, set_kind);
+                    case 3:
+                        return std::make_unique<CadGroupDimLine>(13, set_kind);
+                    case 4:
+                        return std::make_unique<CadGroupDimRadius>(13, set_kind);
+                    case 5:
+                        return std::make_unique<CadGroupDimDiameter>(13, set_kind);
+                    case 6:
+                        return std::make_unique<CadGroupDimArc>(13, set_kind);
+                    case 7:
+                        return std::make_unique<CadGroupBalloon>(13, set_kind);
+                    case 8:
+                        return std::make_unique<CadGroupDragLine>(13, set_kind);
+                    case 10:
+                        return std::make_unique<CadSeparatedPrim>(13, set_kind);
+                    case 11:
+                        return nullptr;
+                    default:
+                        throw 5;
                 }
             }
-            case 16: return std::make_unique<CadFillArea>(16);
-            case 17: return std::make_unique<CadBezier>(17);
-            case 18: return std::make_unique<CadClothoid>(18);
-            case 19: return std::make_unique<CadSymbol>(19);
-            case 20: return std::make_unique<CadRaster>(20);
-            case 25: return std::make_unique<CadParts>(25);
-            case 26: return std::make_unique<CadEllipse>(26);
-            case 27: return std::make_unique<CadSpline>(27);
-            case 29: return std::make_unique<CadExFillArea>(29);
-            default: return nullptr;
+            case 16:
+                return std::make_unique<CadFillArea>(16);
+            case 17:
+                return std::make_unique<CadBezier>(17);
+            case 18:
+                return std::make_unique<CadClothoid>(18);
+            case 19:
+                return std::make_unique<CadSymbol>(19);
+            case 20:
+                return std::make_unique<CadRaster>(20);
+            case 25:
+                return std::make_unique<CadParts>(25);
+            case 26:
+                return std::make_unique<CadEllipse>(26);
+            case 27:
+                return std::make_unique<CadSpline>(27);
+            case 29:
+                return std::make_unique<CadExFillArea>(29);
+            default:
+                return nullptr;
         }
     } catch (const std::bad_alloc&) {
         throw 5;
@@ -301,9 +354,16 @@ bool SxfConverter::IsWritableEntry(int32_t record) const {
     const ElementIndexEntry* e = index_.Entry(record);
     if (!e) return false;
     switch (e->kind) {
-        case 8: case 9: case 19: case 20: case 25: return true;
-        case 13: return e->set_kind == 1 || e->set_kind == 2 || e->set_kind == 9;
-        default: return false;
+        case 8:
+        case 9:
+        case 19:
+        case 20:
+        case 25:
+            return true;
+        case 13:
+            return e->set_kind == 1 || e->set_kind == 2 || e->set_kind == 9;
+        default:
+            return false;
     }
 }
 
@@ -346,7 +406,8 @@ void SxfConverter::DetachFromGroup(int32_t record) {
     if (ElementIndexEntry* e = index_.Entry(record)) e->group = e->parent = 0;
 }
 
-bool SxfConverter::ReadGroupMembers(std::vector<int32_t>& ids, std::vector<std::unique_ptr<CadElement>>& out) {
+bool SxfConverter::ReadGroupMembers(std::vector<int32_t>& ids,
+                                    std::vector<std::unique_ptr<CadElement>>& out) {
     out.clear();
     std::vector<int32_t> list;
     list.swap(ids);
@@ -362,7 +423,8 @@ bool SxfConverter::ReadGroupMembers(std::vector<int32_t>& ids, std::vector<std::
     return !out.empty();
 }
 
-bool SxfConverter::IsRotatedEllipse(int32_t record, const AffineTransform& figure, const AffineTransform& uniform) {
+bool SxfConverter::IsRotatedEllipse(int32_t record, const AffineTransform& figure,
+                                    const AffineTransform& uniform) {
     shape_rec rec{};
     if (!ReadRecord(record, rec) || rec.prm_kind % 50 != 26) return false;
     double angle = sxfgeom::TransformAngle(figure, uniform, Field<double>(rec, offsetof(shape_ellipse, ang)));
@@ -379,7 +441,9 @@ bool SxfConverter::GetPartsName(int32_t id, std::string& out) const {
     return it != parts_.end();
 }
 
-void SxfConverter::SetPartsName(int32_t id, const std::string& name) { parts_.try_emplace(id, PartsInfo{name, {}}); }
+void SxfConverter::SetPartsName(int32_t id, const std::string& name) {
+    parts_.try_emplace(id, PartsInfo{name, {}});
+}
 
 bool SxfConverter::GetPartsSfigName(int32_t id, std::string& out) const {
     auto it = parts_.find(id);
@@ -443,7 +507,7 @@ void SxfConverter::DataDump(const std::string& title) {
         line(FormatText("    parent   = [%d]", static_cast<int>(e.parent)));
         line(FormatText("    settype  = [%d]", e.set_kind));
         line(FormatText("    childcnt = [%d]", static_cast<int>(e.children.size())));
-        // The child list is written in pieces, however long it is.
+        // The child list is written one member at a time, however long it is.
         std::fputs("    childids = ", stderr);
         for (int32_t c : e.children) std::fprintf(stderr, "[%d]", static_cast<int>(c));
         std::fputs("\n", stderr);

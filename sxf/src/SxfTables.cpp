@@ -42,24 +42,42 @@ namespace {
 int SetRank(const ElementIndexEntry& e) {
     if (e.kind != 13) return 9;
     switch (e.set_kind) {
-        case 3: case 4: case 5: case 6: case 7: case 8: return 1;
-        case 10: return 2;
-        case 9: return 3;
-        case 2: return 4;
-        case 1: return 5;
-        default: return 9;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+            return 1;
+        case 10:
+            return 2;
+        case 9:
+            return 3;
+        case 2:
+            return 4;
+        case 1:
+            return 5;
+        default:
+            return 9;
     }
 }
 
 int KindRank(const ElementIndexEntry& e) {
     switch (e.kind) {
-        case 13: return 1;
-        case 19: return 2;
-        case 9: return 3;
-        case 8: return 4;
-        case 20: return 5;
-        case 25: return 6;
-        default: return 9;
+        case 13:
+            return 1;
+        case 19:
+            return 2;
+        case 9:
+            return 3;
+        case 8:
+            return 4;
+        case 20:
+            return 5;
+        case 25:
+            return 6;
+        default:
+            return 9;
     }
 }
 
@@ -71,10 +89,14 @@ void ElementIndex::Sort(int order) {
     if (order < 1 || order > 4) return;
     auto key = [order](const ElementIndexEntry& e) -> int64_t {
         switch (order) {
-            case 1: return SetRank(e);
-            case 2: return (e.kind == 16 || e.kind == 29) ? 0 : 1;
-            case 3: return KindRank(e);
-            default: return e.group;
+            case 1:
+                return SetRank(e);
+            case 2:
+                return (e.kind == 16 || e.kind == 29) ? 0 : 1;
+            case 3:
+                return KindRank(e);
+            default:
+                return e.group;
         }
     };
     // Entries of one record number are the same entry, so the position in
@@ -138,8 +160,8 @@ constexpr LinePattern kLinePatterns[15] = {
 };
 
 constexpr const char* kJapaneseLineTypeNames[15] = {
-    "実線",     "破線",     "跳び破線",  "1点長鎖線", "2点長鎖線",  "3点長鎖線", "点線",      "1点鎖線",
-    "2点鎖線",  "1点短鎖線", "1点2短鎖線", "2点短鎖線",  "2点2短鎖線", "3点短鎖線", "3点2短鎖線",
+    "実線",    "破線",      "跳び破線",   "1点長鎖線", "2点長鎖線",  "3点長鎖線", "点線",       "1点鎖線",
+    "2点鎖線", "1点短鎖線", "1点2短鎖線", "2点短鎖線", "2点2短鎖線", "3点短鎖線", "3点2短鎖線",
 };
 
 }  // namespace
@@ -207,13 +229,20 @@ int LineTypeKind(const std::string& name) {
 
 int EasyModeIndex(int32_t number) {
     switch (number) {
-        case 0: return 0;   // continuous
-        case 1: return 6;   // dotted
-        case 2: return 1;   // dashed
-        case 3: return 9;   // dashed dotted
-        case 4: return 8;   // chain double dash
-        case 5: return 13;  // dashed triplicate-dotted
-        default: return 14;  // double-dashed triplicate-dotted
+        case 0:
+            return 0;  // continuous
+        case 1:
+            return 6;  // dotted
+        case 2:
+            return 1;  // dashed
+        case 3:
+            return 9;  // dashed dotted
+        case 4:
+            return 8;  // chain double dash
+        case 5:
+            return 13;  // dashed triplicate-dotted
+        default:
+            return 14;  // double-dashed triplicate-dotted
     }
 }
 
@@ -225,9 +254,9 @@ void MapArrowType(int& code, double& size, uint8_t& replaced, double s, int16_t 
         bool replaced;
     };
     static constexpr Row kRows[18] = {
-        {0, 0, false},     {10, kMid, true},    {3, kLarge, false},  {9, kSmall, false},  {11, kSmall, false},
-        {9, kSmall, true}, {11, kSmall, true},  {11, kSmall, true},  {11, kSmall, true},  {3, kLarge, true},
-        {1, kSmall, false}, {2, kLarge, false}, {4, kLarge, false},  {5, kLarge, false},  {6, kSmall, false},
+        {0, 0, false},      {10, kMid, true},   {3, kLarge, false}, {9, kSmall, false}, {11, kSmall, false},
+        {9, kSmall, true},  {11, kSmall, true}, {11, kSmall, true}, {11, kSmall, true}, {3, kLarge, true},
+        {1, kSmall, false}, {2, kLarge, false}, {4, kLarge, false}, {5, kLarge, false}, {6, kSmall, false},
         {7, kLarge, false}, {8, kMid, false},   {10, kMid, false},
     };
     replaced = 0;
@@ -238,9 +267,10 @@ void MapArrowType(int& code, double& size, uint8_t& replaced, double s, int16_t 
 }
 
 std::string GetArrowName(int code) {
-    static constexpr const char* kNames[11] = {"blanked arrow", "blanked box",  "blanked dot",     "dimension origin",
-                                               "filled box",    "filled arrow", "filled dot",      "integral symbol",
-                                               "open arrow",    "slash",        "unfilled arrow"};
+    static constexpr const char* kNames[11] = {
+        "blanked arrow", "blanked box",  "blanked dot",   "dimension origin",
+        "filled box",    "filled arrow", "filled dot",    "integral symbol",
+        "open arrow",    "slash",        "unfilled arrow"};
     return code >= 1 && code <= 11 ? kNames[code - 1] : "";
 }
 

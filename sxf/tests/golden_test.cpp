@@ -25,7 +25,8 @@ TEST(GoldenTrace, SampleDraftThroughAllPhases) {
     std::string trace = sxf_test::ReadText(root.DriveC() / "SAMPLE.SFC");
     if (const char* out = std::getenv("KARVO_WRITE_GOLDEN")) {
         std::ofstream(out, std::ios::binary)
-            << "# The stand-in library's call trace of the sample draft (draftdb::WriteSample) converted with "
+            << "# The stand-in library's call trace of the sample draft (draftdb::WriteSample) converted "
+               "with "
                "default settings, written by golden_test with KARVO_WRITE_GOLDEN set.\n"
             << trace;
         GTEST_SKIP() << "golden trace written to " << out;

@@ -34,7 +34,7 @@ protected:
         r.line.h = {PKD_Line, layer, 1, 1};
         r.line.lt.lno = lno;
         r.line.lt.segcnt = static_cast<uint8_t>(pitches.size());
-        std::copy(pitches.begin(), pitches.end(), r.line.lt.segs);
+        for (size_t i = 0; i < pitches.size(); ++i) r.line.lt.segs[i] = pitches[i];
         r.line.xs = 1, r.line.ys = 2, r.line.xe = 3, r.line.ye = 4;
         DB_WRITE_EX(cb, r);
     }
@@ -61,7 +61,9 @@ protected:
         EXPECT_EQ(write, 0);
         return trace;
     }
-    std::optional<std::string> User(const std::string& key) { return sxf_test::ReportValue(report, "USER", key); }
+    std::optional<std::string> User(const std::string& key) {
+        return sxf_test::ReportValue(report, "USER", key);
+    }
     static size_t Count(const std::string& text, const std::string& what) {
         size_t n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -76,8 +78,8 @@ TEST_F(ScanTest, SheetSizes) {
         int type, orient, width, height;
     };
     const Case cases[] = {
-        {420, 297, 0, 3, 1, 0, 0},        {297, 420, 0, 3, 0, 0, 0},      {1189, 841, 0, 0, 1, 0, 0},
-        {210, 297.00001, 0, 4, 0, 0, 0},  {420.00002, 297, 0, 9, 0, 420, 297}, {400, 300, 0, 9, 0, 400, 300},
+        {420, 297, 0, 3, 1, 0, 0},         {297, 420, 0, 3, 0, 0, 0},           {1189, 841, 0, 0, 1, 0, 0},
+        {210, 297.00001, 0, 4, 0, 0, 0},   {420.00002, 297, 0, 9, 0, 420, 297}, {400, 300, 0, 9, 0, 400, 300},
         {400.7, 300.2, 0, 9, 0, 400, 300}, {420, 297, 1, 9, 0, 420, 297},
     };
     for (const Case& k : cases) {
@@ -117,8 +119,8 @@ TEST_F(ScanTest, LayersAndGroups) {
     for (const Case& k : cases) {
         fs::remove(report);
         fs::path settings = root.DriveC() / "s.ini";
-        std::ofstream(settings) << "[CAD_LAYER]\nUSE_ZEROTRANS=" << (k.zero_trans ? 1 : 0) << "\nZAHYOKEI=" << k.zahyokei
-                                << "\n";
+        std::ofstream(settings) << "[CAD_LAYER]\nUSE_ZEROTRANS=" << (k.zero_trans ? 1 : 0)
+                                << "\nZAHYOKEI=" << k.zahyokei << "\n";
         SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "C:\\s.ini", report);
         ASSERT_EQ(c.ReadDraft(), 0);
         EXPECT_EQ(c.Sheet().name, "Sheet one");
@@ -193,7 +195,8 @@ TEST_F(ScanTest, LayerLimit) {
     EXPECT_EQ(Count(trace, "TABLE layer "), 256u);
     EXPECT_EQ(c.GetLayerCode(257), 1);
     EXPECT_EQ(User("LAYER_1"),
-              "レイヤの最大登録件数を超える為、レイヤを登録できません。｢L257｣の層の要素は｢1.L1｣のレイヤで出力します。");
+              "レイヤの最大登録件数を超える為、レイヤを登録できません。｢L257｣の層の要素は｢1."
+              "L1｣のレイヤで出力します。");
 }
 
 TEST_F(ScanTest, AttributeTableLimits) {
@@ -206,7 +209,8 @@ TEST_F(ScanTest, AttributeTableLimits) {
     };
     const Settings cases[] = {
         {"[CAD_LINE]\nEASY_MODE=0\n",
-         {"name=\"~type1\" segment=2 pitch=(5.000000,2.000000)", "name=\"~type2\" segment=2 pitch=(0.250000,1.500000)"},
+         {"name=\"~type1\" segment=2 pitch=(5.000000,2.000000)",
+          "name=\"~type2\" segment=2 pitch=(0.250000,1.500000)"},
          {},
          {{"LINETYPE_1", "名称無し線種｢2.破線:(5.00)(2.00)｣をユーザー線種｢~type1｣の名称で追加しました。"}}},
         {"[CAD_LINE]\nEASY_MODE=1\n", {"pre_defined_font code=2 name=\"dashed\""}, {"~type"}, {}},
@@ -257,10 +261,12 @@ TEST_F(ScanTest, UserLimitsOfWidthsColoursLineTypesAndFonts) {
     EXPECT_EQ(Count(trace, "TABLE width code=1 width=0.130000"), 1u);  // the seventh user width
     EXPECT_EQ(c.GetLineWidthCodeByValue(0.47), 1);
     EXPECT_EQ(User("LINEWIDTH_1"),
-              "ユーザ定義線幅の最大登録件数を超える為、ユーザ定義線幅を登録できません。｢0.470000｣の線幅は｢1.0.13｣の線幅で出力します。");
+              "ユーザ定義線幅の最大登録件数を超える為、ユーザ定義線幅を登録できません。｢0.470000｣の線幅は｢1."
+              "0.13｣の線幅で出力します。");
     EXPECT_EQ(Count(trace, "user_defined_font"), 16u);
     EXPECT_EQ(User("LINETYPE_17"),
-              "ユーザ定義線種の最大登録件数を超える為、ユーザ定義線種を登録できません。｢2.破線:(20.00)(1.00)｣の線種は｢1.continuous｣の線種で出力します。");
+              "ユーザ定義線種の最大登録件数を超える為、ユーザ定義線種を登録できません。｢2.破線:(20.00)(1.00)"
+              "｣の線種は｢1.continuous｣の線種で出力します。");
     bool replaced0 = false, replaced101 = false;
     for (int i = 1; i <= 3; ++i) {
         auto v = User("FONT_" + std::to_string(i));
@@ -364,7 +370,8 @@ TEST_F(ScanTest, UserColourLimit) {
     EXPECT_EQ(Count(trace, "user_defined_colour"), 240u);
     EXPECT_EQ(c.GetColourCodeByNumber(-241), 1);
     EXPECT_EQ(User("COLOR_1"),
-              "ユーザ定義色の最大登録件数を超える為、ユーザ定義色を登録できません。｢241｣｢1｣｢2｣の色は｢1.black｣の色で出力します。");
+              "ユーザ定義色の最大登録件数を超える為、ユーザ定義色を登録できません。｢241｣｢1｣｢2｣の色は｢1."
+              "black｣の色で出力します。");
 }
 
 }  // namespace

@@ -59,9 +59,14 @@ TEST(SxfMappings, ColoursWidthsArrows) {
         double factor;
         bool replaced;
     };
-    const Arrow arrows[] = {{0, 0, 0, false},     {1, 10, 0.2857142857142857, true}, {5, 9, 0.13333333333333333, true},
-                            {7, 11, 0.13333333333333333, true}, {9, 3, 0.4, true}, {17, 10, 0.2857142857142857, false},
-                            {20, 9, 0.13333333333333333, true}, {-1, 9, 0.13333333333333333, true}};
+    const Arrow arrows[] = {{0, 0, 0, false},
+                            {1, 10, 0.2857142857142857, true},
+                            {5, 9, 0.13333333333333333, true},
+                            {7, 11, 0.13333333333333333, true},
+                            {9, 3, 0.4, true},
+                            {17, 10, 0.2857142857142857, false},
+                            {20, 9, 0.13333333333333333, true},
+                            {-1, 9, 0.13333333333333333, true}};
     for (const Arrow& a : arrows) {
         int code = -1;
         double size = -1;
@@ -155,7 +160,7 @@ TEST(SxfRecords, GaijiBoundaries) {
         const char* after;
     };
     const Case cases[] = {
-        {"\xF0\x40", true, true, nullptr},       {"\xF9\xFC", true, true, nullptr},
+        {"\xF0\x40", true, true, nullptr},      {"\xF9\xFC", true, true, nullptr},
         {"\xF9\xFD", true, false, "\xF9\xFD"},  {"\xF0\x3F", true, false, "\xF0\x3F"},
         {"\xF0\x40", false, false, "\xF0\x40"}, {"AB\x82", true, false, "AB"},
         {"AB\x82", false, false, "AB"},         {"", true, false, ""},
@@ -343,8 +348,9 @@ TEST_F(IndexTest, Accessors) {
     EXPECT_FALSE(c.GetPartsParams(77, p));
     shape_insert ins;
     std::memcpy(&ins, p.data(), sizeof ins < p.size() ? sizeof ins : p.size());
-    EXPECT_EQ(ins.sclx, 1.0);
-    EXPECT_EQ(ins.scly, 1.0);
+    double sx = ins.sclx, sy = ins.scly;  // copied out of the packed record
+    EXPECT_EQ(sx, 1.0);
+    EXPECT_EQ(sy, 1.0);
     EXPECT_TRUE(c.OverrideLayer(5));
     EXPECT_FALSE(c.OverrideLayer(6));
     EXPECT_TRUE(c.OverridePen(3));
@@ -359,9 +365,10 @@ TEST_F(IndexTest, FactoryTable) {
         int16_t kind;  // -1: none
         const char* set_text;
     };
-    const Case cases[] = {{1, 1, nullptr},   {2, 2, nullptr},  {30, 3, nullptr}, {31, 12, nullptr}, {53, 3, nullptr},
-                          {5, -1, nullptr},  {14, -1, nullptr}, {28, -1, nullptr}, {32, -1, nullptr}, {29, 29, nullptr},
-                          {13, 13, "DIMLINE"}, {13, 13, "dimradius"}, {13, -1, ""}};
+    const Case cases[] = {{1, 1, nullptr},   {2, 2, nullptr},   {30, 3, nullptr},    {31, 12, nullptr},
+                          {53, 3, nullptr},  {5, -1, nullptr},  {14, -1, nullptr},   {28, -1, nullptr},
+                          {32, -1, nullptr}, {29, 29, nullptr}, {13, 13, "DIMLINE"}, {13, 13, "dimradius"},
+                          {13, -1, ""}};
     for (const Case& k : cases) {
         shape_rec rec{};
         rec.prm_kind = k.type;

@@ -1,11 +1,11 @@
 // Plane geometry: the normalisation, comparison and arc cases, and the
 // round-trip properties of the transforms between draft, sheet and sub-figure.
+#include "elements/Geometry.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "elements/Geometry.h"
 
 namespace {
 
@@ -17,13 +17,13 @@ TEST(Geometry, AngleNormalisation) {
         double in, out;
     };
     const Case cases[] = {
-        {NormalizeDegrees, 5e-16, 0},          {NormalizeDegrees, 359.9999999999995, 0},
-        {NormalizeDegrees, 720, 0},            {NormalizeDegrees, -90, 270},
-        {NormalizeDegrees, 1e300, NAN},        {NormalizeRadiansSigned, 3 * kPi / 2, -kPi / 2},
-        {NormalizeRadiansSigned, kPi, kPi},    {NormalizeDegreesSigned, 190, -170},
-        {ClampDegrees85, 90, 85},              {ClampDegrees85, 275, -85},
-        {ClampDegrees85, -100, -85},           {ClampDegrees85, 45, 45},
-        {ClampDegrees85, 85 + 1e-15, 85},      {NormalizeRadians, -kPi / 2, 3 * kPi / 2},
+        {NormalizeDegrees, 5e-16, 0},       {NormalizeDegrees, 359.9999999999995, 0},
+        {NormalizeDegrees, 720, 0},         {NormalizeDegrees, -90, 270},
+        {NormalizeDegrees, 1e300, NAN},     {NormalizeRadiansSigned, 3 * kPi / 2, -kPi / 2},
+        {NormalizeRadiansSigned, kPi, kPi}, {NormalizeDegreesSigned, 190, -170},
+        {ClampDegrees85, 90, 85},           {ClampDegrees85, 275, -85},
+        {ClampDegrees85, -100, -85},        {ClampDegrees85, 45, 45},
+        {ClampDegrees85, 85 + 1e-15, 85},   {NormalizeRadians, -kPi / 2, 3 * kPi / 2},
     };
     for (const Case& c : cases) {
         double v = c.in;

@@ -13,7 +13,9 @@
 class E_UseGaiji : public std::runtime_error {
 public:
     E_UseGaiji(std::string text, std::string character)
-        : std::runtime_error("user-defined character"), text_(std::move(text)), character_(std::move(character)) {}
+        : std::runtime_error("user-defined character"),
+          text_(std::move(text)),
+          character_(std::move(character)) {}
     const std::string& text() const { return text_; }
     const std::string& character() const { return character_; }
 

@@ -18,7 +18,7 @@ struct ElementIndexEntry {
     int16_t kind = 0;      // type modulo 50; 0 for rasters that are not written
     int32_t parts_id = 0;  // parts record whose definition holds this record
     int32_t layer = 0;
-    int32_t group = 0;     // layer group; 0 the sheet (kept at 32 bits)
+    int32_t group = 0;  // layer group; 0 the sheet (kept at 32 bits)
     std::string locname;
     int32_t parent = 0;
     int16_t set_kind = 0;
