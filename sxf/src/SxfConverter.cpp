@@ -183,6 +183,8 @@ void SxfConverter::ReportNotConverted() {
 // ---- write phase ------------------------------------------------------------------
 
 int SxfConverter::WriteSxf() {
+    // The settings switch the user-defined-character check off for SFC only.
+    SetGaijiCheck(settings_.gaiji_check || settings_.format != 1);
     running_step_ = SXF_SXF_OPEN;
     if (int r = OpenSxf(); r != 0) return r;
     int result;

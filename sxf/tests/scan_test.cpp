@@ -413,3 +413,37 @@ TEST_F(ScanTest, DimensionSetKeepsMembersLikeItsDimension) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScanTest, UserDefinedCharacterInALayerName) {
+    DEF_LAYER_EX(cb, 1, "A\xF0\x40", 1, 0, 0, kPaper);
+    Line(1);
+    ASSERT_EQ(DB_SAVE_LONG(cb), 0);
+    DB_CLOSE(cb);
+    struct Case {
+        int format;
+        const char* ini;
+        int result;
+    };
+    const Case cases[] = {
+        {1, "", 32}, {1, "[CAD_CONVERT]\nGAIJI_CHK=0\n", 0}, {2, "[CAD_CONVERT]\nGAIJI_CHK=0\n", 32}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.ini);
+        std::ofstream(root.DriveC() / "s.ini") << k.ini;
+        SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", k.format, "C:\\s.ini", report);
+        ASSERT_EQ(c.ReadDraft(), 0);
+        EXPECT_EQ(c.WriteSxf(), k.result);
+        if (k.result == 32) {
+            ASSERT_EQ(c.MessagesShown().size(), 1u);
+            EXPECT_EQ(c.MessagesShown()[0].first, "外字チェック");
+            EXPECT_EQ(c.MessagesShown()[0].second,
+                      "層名称に外字が使用されています「A\xF0\x40」。禁則文字チェックを実行してください。");
+        } else {
+            EXPECT_TRUE(c.MessagesShown().empty());
+        }
+    }
+    SetGaijiCheck(true);
+}
+
+}  // namespace
