@@ -3,6 +3,8 @@
 // never splits a path. Nothing here creates or deletes files.
 #include "sxf/FileHelpers.h"
 
+#include <cstdio>
+
 #include "win/hostroot.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
@@ -96,4 +98,24 @@ std::string ProgramDirectory() {
     std::string dir = win::ProgramFolder().string();
     AppendBackslash(dir);
     return dir;
+}
+
+std::string FormatTextV(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n <= 0) return std::string();
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::string FormatText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string s = FormatTextV(format, args);
+    va_end(args);
+    return s;
 }

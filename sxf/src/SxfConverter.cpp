@@ -5,12 +5,16 @@
 #include "sxf/SxfConverter.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 
+#include "imginfo/imginfo.h"
 #include "sxf/FileHelpers.h"
+#include "win/runtime.h"
 #include "win/sjis.h"
 
 namespace fs = std::filesystem;
@@ -18,8 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kDumpBytes = 411;
-constexpr int32_t kMaxRegularLayer = 999;
-constexpr size_t kMaxSxfLayers = 256;
 
 // Names of the element kinds that have a converter (kind modulo 50).
 const char* KindName(int16_t kind) {
@@ -51,19 +53,6 @@ const char* KindName(int16_t kind) {
     }
 }
 
-// Copies a text into a fixed record field, cut on a character boundary.
-void CopyText(char (&field)[kSxfTextSize], const std::string& text) {
-    std::string cut = sjis::Cut(text, kSxfTextSize - 1);
-    std::memset(field, 0, sizeof field);
-    std::memcpy(field, cut.data(), cut.size());
-}
-
-// A length from the draft as whole millimetres; 0 when it is not a usable number.
-int WholeMillimetres(double v) {
-    if (!std::isfinite(v) || v < -1e9 || v > 1e9) return 0;
-    return static_cast<int>(v);
-}
-
 }  // namespace
 
 int ExitStatusOf(int result) {
@@ -81,6 +70,8 @@ SxfConverter::SxfConverter(void* owner, std::string source, std::string destinat
       report_path_(std::move(report_path)),
       report_(report_path_) {
     settings_.format = format;
+    std::string patterns;
+    if (GetPatternFilePath(patterns)) patterns_.Load(patterns);
 }
 
 SxfConverter::~SxfConverter() {
@@ -174,83 +165,11 @@ int SxfConverter::StoreCadFile() {
     return 0;
 }
 
-int SxfConverter::ReadSheet() {
-    try {
-        sheet_ = SheetInfo{};
-        double left = 0, bottom = 0, right = 0, top = 0;
-        get_pframe(draft_, left, bottom, right, top);
-        double w = right - left, h = top - bottom;
-        int16_t free_size = 0;
-        get_mode_inf(draft_, 1740, &free_size, 2);
-        static constexpr double kSizes[5][2] = {{1189, 841}, {841, 594}, {594, 420}, {420, 297}, {297, 210}};
-        auto near = [](double a, double b) { return std::fabs(a - b) <= 0.00001; };
-        if (free_size == 0) {
-            for (int i = 0; i < 5; ++i) {
-                if (near(w, kSizes[i][0]) && near(h, kSizes[i][1])) {
-                    sheet_.type = i;
-                    sheet_.orient = 1;
-                    return 0;
-                }
-                if (near(w, kSizes[i][1]) && near(h, kSizes[i][0])) {
-                    sheet_.type = i;
-                    sheet_.orient = 0;
-                    return 0;
-                }
-            }
-        }
-        sheet_.type = 9;
-        sheet_.orient = 0;
-        sheet_.width = WholeMillimetres(w);
-        sheet_.height = WholeMillimetres(h);
-        return 0;
-    } catch (...) {
-        return SXF_SHEET;
-    }
-}
-
-// The regular layers the draft defines, and the sheet's name from layer group 0.
-int SxfConverter::ReadLayers() {
-    try {
-        layers_.clear();
-        int16_t max = 0;
-        max_layer(draft_, max);
-        int32_t last = std::min<int32_t>(max, kMaxRegularLayer);
-        for (int32_t n = 1; n <= last; ++n) {
-            std::string name;
-            int16_t colour = 0, group = 0, kind = 0, display = 0, absent = 1;
-            double system[9] = {};
-            rep_layer_ex(draft_, n, name, colour, group, kind, system, display, absent);
-            if (absent != 0) continue;
-            layers_.push_back(DraftLayer{n, name, display != 0});
-        }
-        std::string group_name;
-        if (get_gname_ex(draft_, 0, group_name) && !group_name.empty()) sheet_.name = group_name;
-        return 0;
-    } catch (...) {
-        return SXF_LAYERS;
-    }
-}
-
-int SxfConverter::ScanElements() {
-    try {
-        not_converted_.clear();
-        db_eof(draft_);
-        int32_t end = 0;
-        db_rtn(draft_, end);
-        for (int32_t n = 1; n < end; ++n) {
-            db_seek(draft_, n);
-            int32_t number = 0;
-            if ((db_rtn(draft_, number) & 0xFFFF) != 0) continue;  // missing or deleted
-            shape_rec rec{};
-            if (db_read_ex2(draft_, rec) != 0) return SXF_ELEMENTS;
-            SetCurrentElement(n, &rec, sizeof rec);
-            int16_t kind = static_cast<int16_t>(rec.prm_kind % 50);
-            if (KindName(kind)) ++not_converted_[kind];
-        }
-        return 0;
-    } catch (...) {
-        return SXF_ELEMENTS;
-    }
+void SxfConverter::CountNotConverted(const shape_rec& rec) {
+    int16_t kind = static_cast<int16_t>(rec.prm_kind % 50);
+    if (!KindName(kind)) return;
+    std::unique_ptr<CadElement> e = CreateElement(rec);
+    if (e && !e->IsConverted()) ++not_converted_[kind];
 }
 
 void SxfConverter::ReportNotConverted() {
@@ -264,6 +183,8 @@ void SxfConverter::ReportNotConverted() {
 // ---- write phase ------------------------------------------------------------------
 
 int SxfConverter::WriteSxf() {
+    // The settings switch the user-defined-character check off for SFC only.
+    SetGaijiCheck(settings_.gaiji_check || settings_.format != 1);
     running_step_ = SXF_SXF_OPEN;
     if (int r = OpenSxf(); r != 0) return r;
     int result;
@@ -313,50 +234,31 @@ int SxfConverter::WriteContents() {
     return r;
 }
 
-// The layer table from the draft's layers; the colour, width, line-type and
-// font tables are filled by the attribute registries when those land.
+// The tables in their fixed order: layers, colours, widths, line types, fonts.
 int SxfConverter::WriteTables() {
     running_step_ = SXF_WRITE_LAYERS;
-    try {
-        size_t written = 0;
-        for (const DraftLayer& layer : layers_) {
-            if (written == kMaxSxfLayers) break;
-            SxfLayerRecord rec{};
-            std::string name = layer.name;
-            TrimRight(name);
-            if (name.empty()) {
-                char generated[32];
-                std::snprintf(generated, sizeof generated, "Layer%03d", static_cast<int>(layer.number));
-                name = generated;
-            }
-            CopyText(rec.name, name);
-            rec.lflag = layer.shown ? 1 : 0;
-            CheckLibraryResult(library_.WriteTable(SXF_TABLE_LAYER, &rec));
-            ++written;
-        }
-    } catch (...) {
-        return SXF_WRITE_LAYERS;
-    }
-    return 0;
+    if (int r = WriteLayerTable(); r != 0) return r;
+    running_step_ = SXF_WRITE_COLOURS;
+    if (int r = WriteColourTable(); r != 0) return r;
+    running_step_ = SXF_WRITE_WIDTHS;
+    if (int r = WriteLineWidthTable(); r != 0) return r;
+    running_step_ = SXF_WRITE_LINE_TYPES;
+    if (int r = WriteLineTypeTable(); r != 0) return r;
+    running_step_ = SXF_WRITE_FONTS;
+    return WriteFontTable();
 }
 
+// The drawing in four steps: composite curves, composite figures, one
+// sub-figure per layer group, and the sheet.
 int SxfConverter::WriteElements() {
-    ClearCurrentElement();
+    running_step_ = SXF_WRITE_CURVES;
+    if (int r = WriteCompositeCurves(); r != 0) return r;
+    running_step_ = SXF_WRITE_FIGURES;
+    if (int r = WriteSfigOrgs(); r != 0) return r;
+    running_step_ = SXF_WRITE_SUB_FIGURES;
+    if (int r = WriteSubFigures(); r != 0) return r;
     running_step_ = SXF_WRITE_SHEET;
-    try {
-        SxfSheetRecord rec{};
-        CopyText(rec.name, sheet_.name);
-        rec.type = sheet_.type;
-        rec.orient = sheet_.orient;
-        rec.x = sheet_.width;
-        rec.y = sheet_.height;
-        // A refused sheet would leave its features in no assembly: the step fails.
-        if (CheckLibraryResult(library_.WriteAssemblyName(SXF_ASSEMBLY_SHEET, &rec)) < 0) return SXF_WRITE_SHEET;
-    } catch (...) {
-        return SXF_WRITE_SHEET;
-    }
-    ClearCurrentElement();
-    return 0;
+    return WriteSheet();
 }
 
 int SxfConverter::CloseSxf(int result) {
@@ -437,4 +339,97 @@ void SxfConverter::SetCurrentElement(int32_t record, const void* bytes, size_t n
 void SxfConverter::ClearCurrentElement() {
     current_record_ = 0;
     current_bytes_.clear();
+}
+
+// ---- messages of the element converters --------------------------------------------
+
+namespace {
+
+struct ReportRow {
+    const char* section;
+    const char* family;
+    const char* text;
+    bool once;
+};
+
+// In the order of ReportText.
+constexpr ReportRow kReportRows[] = {
+    {"USER", "RASTER", "ラスタファイル｢%s｣はファイルが存在しない為、無視しました。", false},
+    {"USER", "RASTER", "ラスタファイル｢%s｣はファイル情報が取得できなかった為、無視しました。", false},
+    {"USER", "RASTER", "ラスタファイル｢%s｣はモノクロで無い為、無視しました。", false},
+    {"USER", "RASTER", "ラスタファイル｢%s｣はTIFFファイルで無い為、無視しました。", false},
+    {"USER", "RASTER", "ラスタファイル｢%s｣を｢%s｣にコピーしました。", false},
+    {"USER", "RASTER", "ラスタファイル｢%s｣を｢%s｣へのコピーに失敗しました。", false},
+    {"USER", "RASTER",
+     "ラスタファイル｢%s｣を｢%s｣へのコピーに失敗しました。書き込み先ファイルに読み取り専用属性がついています。", false},
+    {"USER", "RASTER", "複数のラスタが見つかりました。そのうち｢%s｣を出力しました。", false},
+    {"USER", "SYMBOL", "シンボル｢%d.%s｣を作図グループ｢%s｣に変換しました。", false},
+    {"USER", "SYMBOL", "シンボル｢%d｣はパターン未登録の為無視しました。", false},
+    {"DEVELOPER", "ARCH", "ポリライン(%.4lf)(%.4lf)-(%.4lf)(%.4lf)-(%.4lf)(%.4lf)を微小円弧に復元しました。", false},
+    {"USER", "SET", "不正な集合名称｢%s｣を作図グループ｢%s｣へ名称を変更しました。", false},
+    {"USER", "SET", "集合｢%s｣を作図グループ｢%s｣へ名称を変更しました。", false},
+    {"USER", "SET", "名称無し集合に作図グループ｢%s｣の名称で追加しました。", false},
+    {"USER", "PARTS", "名称無しパーツに作図部品｢%s｣の名称で追加しました。", false},
+    {"USER", "PARTS", "パーツ｢%s｣を作図部品｢%s｣へ名称を変更しました。", false},
+    {"USER", "DIFSCALE", "異縮尺層グループ上の円を楕円に置換しました。", true},
+    {"USER", "DIFSCALE", "異縮尺層グループ上の円弧を楕円弧に置換しました。", true},
+    {"USER", "DIFSCALE", "異縮尺層グループ上の楕円を円に置換しました。", true},
+    {"USER", "DIFSCALE", "異縮尺層グループ上の楕円を用紙定義に移行しました。", true},
+    {"USER", "DIFSCALE", "異縮尺層グループ上の楕円弧を円弧に置換しました。", true},
+    {"USER", "DIFSCALE", "異縮尺層グループ上の楕円弧を用紙定義に移行しました。", true},
+    {"USER", "DIFSCALE", "異縮尺層グループ上の塗り潰しの一部を用紙定義に移行しました。", true},
+    {"USER", "DIFSCALE", "異縮尺層グループ上のハッチングの一部を用紙定義に移行しました。", true},
+    {"USER", "DIFSCALE", "異縮尺層グループ上の配置角度 0°、90°、180°、270°以外の作図部品を用紙定義に移行しました。", true},
+    {"USER", "DIFSCALE", "異縮尺層グループ上の角度寸法線を用紙定義に移行しました。", true},
+    {"USER", "DIFSCALE", "異縮尺層グループ上のバルーンを用紙定義に移行しました。", true},
+    {"USER", "DIFSCALE", "異縮尺層グループ上の円付き文字列を用紙定義に移行しました。", true},
+    {"USER", "DIFSCALE", "異縮尺層グループ上のシンボルを用紙定義に移行しました。", true},
+    {"USER", "DIFSCALE", "異縮尺層グループ上のマークを用紙定義に移行しました。", true},
+    {"DEVELOPER", "DIFSCALE", "異縮尺層グループ上の仮パーツを除去しました。", true},
+    {"DEVELOPER", "DIFSCALE", "異縮尺層グループ上の仮パーツで除去できないものがありました。", true},
+};
+static_assert(sizeof kReportRows / sizeof kReportRows[0] == static_cast<size_t>(ReportText::Count));
+
+}  // namespace
+
+void SxfConverter::Report(ReportText id, ...) {
+    const ReportRow& row = kReportRows[static_cast<size_t>(id)];
+    if (row.once && !counters_.FirstTime("TEXT" + std::to_string(static_cast<int>(id)))) return;
+    va_list args;
+    va_start(args, id);
+    std::string text = FormatTextV(row.text, args);
+    va_end(args);
+    // The two sections number their DIFSCALE lines separately.
+    std::string family = std::string(row.section) == "DEVELOPER" && std::string(row.family) == "DIFSCALE"
+                             ? std::string("DEVELOPER_DIFSCALE")
+                             : std::string(row.family);
+    WriteReport(row.section, std::string(row.family) + "_" + std::to_string(counters_.Next(family)), text);
+}
+
+void SxfConverter::ReportArrowReplaced(int draft_arrow, int code) {
+    if (draft_arrow < 1 || draft_arrow > 17) return;
+    if (!counters_.FirstTime("ARROW" + std::to_string(draft_arrow))) return;
+    ReportMessage("USER", "ARROW",
+                  FormatText("矢印｢%d｣を｢%d.%s｣に置換しました。", draft_arrow, code, GetArrowName(code).c_str()));
+}
+
+// Without an owner window the box is written to standard error (the run has
+// no user to answer it) and recorded; the answer is the default button.
+int SxfConverter::ShowMessage(const std::string& text, const std::string& caption, unsigned) {
+    messages_.emplace_back(caption, text);
+    std::fprintf(stderr, "%s: %s\n", sjis::ToUtf8(caption).c_str(), sjis::ToUtf8(text).c_str());
+    return 1;
+}
+
+bool GetImageInfo(const std::string& file, ImageInfo& out) {
+    out = ImageInfo{};
+    win::Module lib("ImgInfo");
+    auto get = lib.function<GETIMAGEFILE2Fn>("GETIMAGEFILE2");
+    if (!get) return false;
+    int type = 0;
+    double flag = 0;
+    bool ok = get(&type, &flag, &out.sizes[0], &out.sizes[1], &out.resolutions[0], &out.resolutions[1],
+                  file.c_str()) != 0;
+    out.type = type;
+    return ok;
 }

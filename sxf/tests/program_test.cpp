@@ -52,16 +52,24 @@ TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
     EXPECT_FALSE(Report("ERROR", "MESSAGE"));
     EXPECT_EQ(Report("LIBRARY", "1"), "SXF stand-in library (SFC)");
     EXPECT_TRUE(Report("LIBRARY", "3"));
-    // Every element kind of the sample is named as not converted, once.
+    // Every element kind of the sample is named as not converted, once; the
+    // other lines are the tables' messages.
     win::Profile report;
     ASSERT_TRUE(report.Load(run / "report.ini"));
     std::vector<std::string> keys = report.Keys("USER");
-    EXPECT_GE(keys.size(), 20u);
+    size_t not_converted = 0;
     bool lines = false;
     for (const std::string& key : keys) {
-        EXPECT_EQ(key.rfind("NOTCONVERTED_", 0), 0u);
-        lines |= report.Get("USER", key)->find("｢線分｣") != std::string::npos;
+        if (key.rfind("NOTCONVERTED_", 0) == 0) {
+            ++not_converted;
+            lines |= report.Get("USER", key)->find("｢線分｣") != std::string::npos;
+        } else {
+            EXPECT_TRUE(key.rfind("LAYER_", 0) == 0 || key.rfind("FONT_", 0) == 0 || key.rfind("RASTER_", 0) == 0 ||
+                        key.rfind("LAYGROUP_", 0) == 0)
+                << key;
+        }
     }
+    EXPECT_GE(not_converted, 20u);
     EXPECT_TRUE(lines);
     // The work folder is gone after the run.
     EXPECT_TRUE(fs::is_empty(root.path() / "tmp") || !fs::exists(root.path() / "tmp" / "k_sxf"));
@@ -148,8 +156,9 @@ TEST_F(ProgramTest, FailuresGiveTheirCodeAndText) {
          "SXFファイルのオープン処理に失敗しました。"},
         {"layer table", {"KARVO_SXFLIB_FAULT=table=-10002"}, nullptr, "s.drf", "out.sfc", 32, "32",
          "層情報の書き込み時にエラーが発生しました。"},
-        {"sheet refused", {"KARVO_SXFLIB_FAULT=assembly=-5"}, nullptr, "s.drf", "out.sfc", 43, "43",
-         "用紙情報の書き込み時にエラーが発生しました。"},
+        // The sample's layer group is the first assembly written.
+        {"sub-figure refused", {"KARVO_SXFLIB_FAULT=assembly=-5"}, nullptr, "s.drf", "out.sfc", 42, "42",
+         "部分図情報の書き込み時にエラーが発生しました。"},
         {"close refused", {"KARVO_SXFLIB_FAULT=close=-3"}, nullptr, "s.drf", "out.sfc", 128, "-3", nullptr},
         {"open throws", {"KARVO_SXFLIB_FAULT=open=throw"}, nullptr, "s.drf", "out.sfc", 106, "800006", nullptr},
     };

@@ -3,6 +3,7 @@
 // demo step converts a sample draft and says where the SXF file and the report
 // went. The conversion itself is sxfexport's; nothing here writes SXF.
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -23,6 +24,13 @@ namespace fs = std::filesystem;
 constexpr const char* kDemoDraft = "C:\\SXF\\SAMPLE.DRF";
 constexpr const char* kDemoSxf = "C:\\SXF\\SAMPLE.SFC";
 constexpr const char* kDemoReport = "C:\\SXF\\REPORT.INI";
+constexpr const char* kDemoSettings = "C:\\SXF\\SETTINGS.INI";
+// User line types instead of the simplified mode, a line-type mapping (read
+// only in the simplified mode) and a font replacement.
+constexpr const char* kDemoSettingsText =
+    "[CADTOSXF]\r\nAUTHOR=karvo demo\r\n"
+    "[CAD_LINE]\r\nEASY_MODE=0\r\n2=破線\r\n"
+    "[CAD_FONT]\r\n1=ＭＳ ゴシック\r\n";
 
 // What an exit status of sxfexport means, for the terminal.
 std::string Meaning(int status) {
@@ -61,13 +69,25 @@ int Demo(Context& ctx) {
         ctx.err << "sxf demo: cannot write the sample draft\n";
         return 1;
     }
-    int status = RunSxfExport(ctx, {kDemoDraft, kDemoSxf, "-FSFC", std::string("-L") + kDemoReport, "-NT"});
+    {
+        std::ofstream settings(win::MapPath(kDemoSettings), std::ios::binary | std::ios::trunc);
+        settings << kDemoSettingsText;
+        if (!settings) {
+            ctx.err << "sxf demo: cannot write the settings file\n";
+            return 1;
+        }
+    }
+    int status = RunSxfExport(ctx, {kDemoDraft, kDemoSxf, "-FSFC", std::string("-P") + kDemoSettings,
+                                    std::string("-L") + kDemoReport, "-NT"});
     ctx.out << "sxf: converted " << kDemoDraft << " to " << kDemoSxf << " (" << win::MapPath(kDemoSxf).string()
             << "), report " << kDemoReport << " (" << win::MapPath(kDemoReport).string() << ")\n";
     win::Profile report;
     if (report.Load(win::MapPath(kDemoReport))) {
         for (const std::string& section : report.Sections()) {
             ctx.out << "  [" << section << "] " << report.Keys(section).size() << " lines\n";
+        }
+        for (const std::string& key : report.Keys("USER")) {
+            ctx.out << "    " << key << "=" << sjis::ToUtf8(report.Get("USER", key).value_or("")) << "\n";
         }
     }
     return status == 0 ? 0 : 1;

@@ -3,6 +3,7 @@
 // Paths are the platform layer's (Windows-style or Linux); every check goes
 // through its file calls so that drive letters and case map in one place.
 #pragma once
+#include <cstdarg>
 #include <string>
 
 // True when the path exists and is not a folder.
@@ -27,3 +28,7 @@ void TrimRight(std::string& text);
 // The installation's program folder (where "DRAWLINK.INI" lives), ending with
 // a separator.
 std::string ProgramDirectory();
+
+// printf-style formatting into a string of whatever length the text needs.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatTextV(const char* format, va_list args);

@@ -5,8 +5,11 @@
 // counted during the scan and reported as not converted; nothing else of the
 // draft is dropped silently.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,9 @@
 #include "sxf/ConvertReport.h"
 #include "sxf/ConvertSettings.h"
 #include "sxf/SxfLibrary.h"
+#include "sxf/SxfRecords.h"
+#include "sxf/SxfTables.h"
+#include "elements/CadElement.h"
 
 // Run results (also the exit status before mapping, see ExitStatusOf).
 enum : int {
@@ -28,6 +34,8 @@ enum : int {
     SXF_LAYERS = 12,
     SXF_ELEMENTS = 20,
     SXF_BACK_RASTER = 21,
+    SXF_SET_PARENTS = 23,
+    SXF_SET_ATTRIBUTES = 24,
     SXF_SXF_OPEN = 30,
     SXF_SYMBOL_SHEETS = 31,
     SXF_WRITE_LAYERS = 32,
@@ -49,13 +57,31 @@ struct SheetInfo {
     int width = 0, height = 0;
 };
 
-// A draft layer as the layer table sees it.
-struct DraftLayer {
-    int32_t number = 0;
-    std::string name;
-    bool shown = true;
+// What ImgInfo's GETIMAGEFILE2 tells of a raster file: sizes and
+// resolutions are y then x. False when the file gives no information.
+struct ImageInfo {
+    int type = 0;
+    double sizes[2] = {};
+    double resolutions[2] = {};
+};
+using ImageInfoFn = std::function<bool(const std::string& file, ImageInfo& out)>;
+// The default: GETIMAGEFILE2 of the ImgInfo module in the module folder.
+bool GetImageInfo(const std::string& file, ImageInfo& out);
+
+// Messages of the element converters and the tables (family and section of
+// each are fixed with its text).
+enum class ReportText {
+    RasterMissing, RasterNoInfo, RasterNotMono, RasterNotTiff, RasterCopied, RasterCopyFailed,
+    RasterCopyReadOnly, MultipleRasters, SymbolAsGroup, SymbolNoPattern, ArcRestored, BadSetName, SetRenamed,
+    UnnamedSet, UnnamedParts, PartsRenamed, DiffScaleCircleToEllipse, DiffScaleArcToEllipseArc,
+    DiffScaleEllipseToCircle, DiffScaleEllipseToSheet, DiffScaleEllipseArcToArc, DiffScaleEllipseArcToSheet,
+    DiffScaleFillToSheet, DiffScaleHatchToSheet, DiffScalePartsToSheet, DiffScaleAngularDimToSheet,
+    DiffScaleBalloonToSheet, DiffScaleCircledTextToSheet, DiffScaleSymbolToSheet, DiffScaleMarkToSheet,
+    TempPartsRemoved, TempPartsKept, Count
 };
 
+// The first 56 bytes of a parts placement record.
+using PartsParams = std::array<unsigned char, 56>;
 class SxfConverter {
 public:
     SxfConverter(void* owner, std::string source, std::string destination, int format, std::string settings_path,
@@ -82,19 +108,135 @@ public:
     // Report lines (section, key family, text) numbered per family.
     void WriteReport(const std::string& section, const std::string& key, const std::string& value);
     void ReportMessage(const std::string& section, const std::string& family, const std::string& text);
+    // A message of the element converters; the once-only ones write only the
+    // first time. Arguments fill the text's format directives.
+    void Report(ReportText id, ...);
+    // "矢印｢%d｣を｢%d.%s｣に置換しました。" once per draft arrow 1 to 17.
+    void ReportArrowReplaced(int draft_arrow, int code);
     void CopyLibraryLog();
     // Writes the current element into [CONVERTERROR]; nothing when none is current.
     void DumpElement();
     void RemoveWorkDir();
 
     const ConvertSettings& Settings() const { return settings_; }
+    ConvertSettings& MutableSettings() { return settings_; }
     const SheetInfo& Sheet() const { return sheet_; }
-    // Live records of each kind (kind modulo 50) that no converter wrote.
+    // Live records of each kind (kind modulo 50) whose converter is not built yet.
     const std::map<int16_t, int32_t>& NotConverted() const { return not_converted_; }
 
     // The record most recently visited, for the failure report.
     void SetCurrentElement(int32_t record, const void* bytes, size_t n);
     void ClearCurrentElement();
+
+    // Seams: where raster information comes from, and where message boxes go.
+    void SetImageInfo(ImageInfoFn fn) { image_info_ = std::move(fn); }
+    int ShowMessage(const std::string& text, const std::string& caption, unsigned style);
+    const std::vector<std::pair<std::string, std::string>>& MessagesShown() const { return messages_; }
+
+    // ---- read phase steps (each 0 or its code) ----
+    int ReadSheet();
+    int ReadLayers();
+    int ScanElements();
+    void ScanElement(int32_t record, const shape_rec& rec, int32_t parts);
+    void ScanParts(int32_t record, const shape_rec& rec, int32_t parts);
+    int ReadBackRaster();
+    // 32765 -> the record's 32-bit layer in its extended data (0 without it).
+    int32_t ResolveExValue(int32_t record, int16_t value);
+
+    // ---- registration ----
+    void RegisterLayerUse(int32_t record, int32_t layer);
+    void RegisterPen(int16_t pen, int32_t layer, bool without_width);
+    void RegisterPaintColour(int32_t key);
+    void RegisterLineType(const ltype_ex2& block);
+    void RegisterFont(int32_t font);
+    void RegisterLineWidth(double width);
+    int32_t GroupOfLayer(int32_t layer) const;
+
+    // ---- element index and sets ----
+    ElementIndex& Index() { return index_; }
+    int16_t ClassifySet(const shape_rec& set) const;
+    bool IsContourGroup(const std::string& name, const shape_rec& set) const;
+    int SetSetParentId();
+    int AdjustSetAttributes();
+    int32_t SetLayerFromMembers(const ElementIndexEntry& set) const;
+    // The converter for a record; nullptr for kinds without one. Throws 5.
+    std::unique_ptr<CadElement> CreateElement(const shape_rec& rec);
+    bool IsWritableEntry(int32_t record) const;
+    bool IsPartsEntry(int32_t record) const;
+    std::vector<int32_t> GetChildIds(int32_t record) const;
+    std::string GetLocName(int32_t record) const;
+    void SetLocName(int32_t record, const std::string& name);
+    bool GetPartsId(int32_t record, int32_t& parts) const;
+    bool HasParent(int32_t record) const;
+    bool IsLooseGroupMember(int32_t record) const;
+    void DetachFromGroup(int32_t record);
+    bool ReadGroupMembers(std::vector<int32_t>& ids, std::vector<std::unique_ptr<CadElement>>& out);
+    bool IsRotatedEllipse(int32_t record, const AffineTransform& figure, const AffineTransform& uniform);
+    void DataDump(const std::string& title);
+
+    // ---- parts registries and overrides ----
+    bool GetPartsName(int32_t id, std::string& out) const;
+    void SetPartsName(int32_t id, const std::string& name);
+    bool GetPartsSfigName(int32_t id, std::string& out) const;
+    void SetPartsSfigName(int32_t id, const std::string& name);
+    void SetPartsParams(int32_t record, const PartsParams& p);
+    bool GetPartsParams(int32_t record, PartsParams& out) const;
+    void GetTempPartsTransform(int32_t record, AffineTransform& figure, AffineTransform& uniform);
+    bool OverrideLayer(int32_t layer);
+    bool OverridePen(int16_t pen);
+    void ClearLayerOverride() { layer_override_ = 0; }
+    void ClearPenOverride() { pen_override_ = 0; }
+    int16_t GetPenOverride() const { return pen_override_; }
+    void SetPartsLayer(int32_t layer) { parts_layer_ = layer; }
+    void SetPartsPen(int16_t pen) {
+        if (parts_pen_ == 0) parts_pen_ = pen;
+    }
+    void ClearPartsPen() { parts_pen_ = 0; }
+    void BeginCompositeCurve() { composite_curve_ = true; }
+    void EndCompositeCurve() { composite_curve_ = false; }
+
+    // ---- code lookups of the element converters ----
+    int GetLayerCode(int32_t layer) const;
+    int GetColourCode(int16_t pen, int32_t layer) const;
+    int GetColourCodeByNumber(int32_t key) const;
+    int GetLineWidthCode(int16_t pen) const;
+    int GetLineWidthCodeByValue(double width) const;
+    int GetLineTypeCode(const ltype_ex2& block) const;
+    int GetFontCode(int32_t font) const;
+    bool IsVerticalFont(int32_t font) const;
+    const PatternTable& Patterns() const { return patterns_; }
+
+    // ---- tables ----
+    int WriteLayerTable();
+    int WriteColourTable();
+    int WriteLineWidthTable();
+    int WriteLineTypeTable();
+    int WriteFontTable();
+    const std::vector<LayerEntry>& Layers() const { return layers_; }
+    const std::vector<LayerGroupEntry>& LayerGroups() const { return groups_; }
+    const std::vector<ColourEntry>& Colours() const { return colours_; }
+    const std::vector<WidthEntry>& Widths() const { return widths_; }
+    const std::vector<FontEntry>& Fonts() const { return fonts_; }
+    const std::vector<LineTypeEntry>& LineTypes() const { return line_types_; }
+    int RasterLayerCode() const { return raster_layer_code_; }
+
+    // ---- writing phases ----
+    int WriteCompositeCurves();
+    int WriteSfigOrgs();
+    int WriteSubFigures();
+    int WriteSheet();
+    void WriteElementSfigOrg(int32_t record, const AffineTransform& figure, const AffineTransform& uniform);
+    void WriteOneElement(int32_t record, const AffineTransform& figure, const AffineTransform& uniform,
+                         int32_t layer, int flag);
+    int WriteAssembly(int type, void* record);
+    int WriteFeature(const char* name, void* record);
+    int WriteTableRecord(int type, void* record);
+    int MakeUniqueAssemblyName(const std::string& base, std::string& out);
+    int MakeNumberedAssemblyName(const std::string& base, std::string& out);
+    int FeaturesInAssembly() const { return features_in_assembly_; }
+    void SetFeaturesInAssembly(int n) { features_in_assembly_ = n; }
+    DBCB& Draft() { return draft_; }
+    CadBackRaster& BackRaster() { return back_raster_; }
 
 private:
     int ReadSettings();
@@ -103,15 +245,26 @@ private:
     int OpenSymbolSheets();
     void CloseSymbolSheets();
     int StoreCadFile();
-    int ReadSheet();
-    int ReadLayers();
-    int ScanElements();
     int OpenSxf();
     int WriteContents();
     int WriteTables();
     int WriteElements();
     int CloseSxf(int result);
     void ReportNotConverted();
+    void CountNotConverted(const shape_rec& rec);
+    // A non-fatal negative table result: the fallback code with a line for the maker.
+    int TableCode(int result, int fallback, const char* table);
+    bool ReadRecord(int32_t record, shape_rec& rec);
+    void GetGroupTransforms(int32_t layer, AffineTransform& figure, AffineTransform& uniform) const;
+    LayerEntry* FindLayer(int32_t number);
+    const LayerEntry* FindLayer(int32_t number) const;
+    LayerGroupEntry* FindGroup(int32_t number);
+    bool RasterAccepted() const { return pasted_raster_accepted_ || back_raster_.accepted; }
+    bool CheckRasterFile(const std::string& file, ImageInfo& info);
+    int WriteLayerRecord(LayerEntry& e);
+    void WritePredefinedLineType(int index, const std::string& name);
+    int WriteUserLineType(LineTypeEntry& e);
+    void ShowGaiji(const char* format, const E_UseGaiji& e);
 
     void* owner_;
     std::string source_, destination_, settings_path_, report_path_;
@@ -121,13 +274,55 @@ private:
     bool draft_open_ = false;
     SheetInfo sheet_;
     std::string symbol_sheet_, line_symbol_sheet_;  // file base names, empty when absent
-    std::vector<DraftLayer> layers_;
     std::map<int16_t, int32_t> not_converted_;
     ConvertReport report_;
     ReportCounters counters_;
     int32_t current_record_ = 0;
     std::vector<unsigned char> current_bytes_;
     int running_step_ = 0;
+    ImageInfoFn image_info_ = GetImageInfo;
+    std::vector<std::pair<std::string, std::string>> messages_;
+
+    // Registries.
+    std::vector<LayerEntry> layers_;
+    std::map<int32_t, size_t> layer_at_;
+    std::vector<LayerGroupEntry> groups_;
+    std::vector<ColourEntry> colours_;
+    std::vector<WidthEntry> widths_;
+    std::vector<FontEntry> fonts_;
+    std::vector<LineTypeEntry> line_types_;
+    PatternTable patterns_;
+    std::map<int32_t, int> layer_codes_, colour_by_key_, colour_by_number_, width_by_pen_, width_by_index_,
+        font_codes_;
+    int32_t next_width_key_ = -1;
+    std::string first_layer_name_, first_font_name_;
+    int layers_written_ = 0;
+    int predefined_line_codes_[15] = {};
+    bool predefined_line_written_[15] = {};
+    int user_line_types_ = 0, unnamed_line_types_ = 0;
+    int raster_layer_code_ = 0;
+    int standard_paint_palette_ = -1;  // -1 not known yet
+    bool IsStandardPaintPalette();
+
+    // Index, parts and switches.
+    ElementIndex index_;
+    struct PartsInfo {
+        std::string name, sfig;
+    };
+    std::map<int32_t, PartsInfo> parts_;
+    std::map<int32_t, PartsParams> parts_params_;
+    int32_t layer_override_ = 0, parts_layer_ = 0;
+    int16_t pen_override_ = 0, parts_pen_ = 0;
+    bool composite_curve_ = false;
+
+    // Rasters.
+    bool pasted_raster_accepted_ = false, several_rasters_ = false;
+    int32_t raster_layer_ = 0;
+    CadBackRaster back_raster_;
+
+    // Writing.
+    int assemblies_ = 0, features_in_assembly_ = 0, features_in_subfigure_ = 0, tables_written_ = 0;
+    NameList assembly_names_, layer_names_, line_type_names_;
 };
 
 // The process exit status of a result: 0-50 as they are, the binding codes

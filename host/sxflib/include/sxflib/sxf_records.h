@@ -123,6 +123,99 @@ struct SxfFigureLocateFeature {
     double x, y, angle, ratio_x, ratio_y;
 };
 
+// Dimensions. A projection line: flag (0 absent), base point, start, end.
+struct SxfProjectionLine {
+    int flag;
+    double base_x, base_y, start_x, start_y, end_x, end_y;
+};
+// An arrow: code (0 none), direction (0 none, 1 outward, 2 inward), position, scale.
+struct SxfArrow {
+    int code, direction;
+    double x, y, scale;
+};
+// The text of a dimension, label or balloon: flag (0 absent), font, text,
+// position, height, width, spacing, angle, slant, anchor 1..9, direction.
+struct SxfDimText {
+    int flag, font;
+    char str[kSxfTextSize];
+    double text_x, text_y, height, width, spc, angle, slant;
+    int b_pnt, direction;
+};
+struct SxfLinearDimFeature {
+    int layer, color, type, line_width;
+    double sun_x1, sun_y1, sun_x2, sun_y2;
+    SxfProjectionLine ho1, ho2;
+    SxfArrow arr1, arr2;
+    SxfDimText text;
+};
+struct SxfAngularDimFeature {
+    int layer, color, type, line_width;
+    double center_x, center_y, radius, start_angle, end_angle;
+    SxfProjectionLine ho1, ho2;
+    SxfArrow arr1, arr2;
+    SxfDimText text;
+};
+struct SxfRadiusDimFeature {
+    int layer, color, type, line_width;
+    double sun_x1, sun_y1, sun_x2, sun_y2;
+    SxfArrow arr;
+    SxfDimText text;
+};
+struct SxfDiameterDimFeature {
+    int layer, color, type, line_width;
+    double sun_x1, sun_y1, sun_x2, sun_y2;
+    SxfArrow arr1, arr2;
+    SxfDimText text;
+};
+struct SxfLabelFeature {
+    int layer, color, type, line_width;
+    int vertex_number;
+    const double* vertex_x;
+    const double* vertex_y;
+    int arr_code;
+    double arr_r;
+    SxfDimText text;
+};
+struct SxfBalloonFeature {
+    int layer, color, type, line_width;
+    int vertex_number;
+    const double* vertex_x;
+    const double* vertex_y;
+    double center_x, center_y, radius;
+    int arr_code;
+    double arr_r;
+    SxfDimText text;
+};
+
+// Composite curves and fills. One record serves the composite-curve
+// definition (colour, type, width, flag) and FILL_AREA_STYLE_COLOUR (layer,
+// colour, outer curve, number of inner curves); the inner curves follow.
+struct SxfCompositeCurveFeature {
+    int a, b, c, d;
+    const int* in_id;
+};
+struct SxfFillHatchFeature {
+    int layer;
+    int number;  // hatch patterns used, 1..4
+    int hatch_color[4], hatch_type[4], hatch_line_width[4];
+    double hatch_start_x[4], hatch_start_y[4], hatch_spacing[4], hatch_angle[4];
+    int out_id;
+    int number_in;
+    const int* in_id;
+};
+struct SxfFillTilesFeature {
+    int layer;
+    char name[kSxfTextSize];
+    int hatch_color;
+    double hatch_pattern_x, hatch_pattern_y;
+    double hatch_pattern_vector1, hatch_pattern_vector1_angle;
+    double hatch_pattern_vector2, hatch_pattern_vector2_angle;
+    double hatch_pattern_scale_x, hatch_pattern_scale_y, hatch_pattern_angle;
+    int out_id;
+    int number_in;
+    const int* in_id;
+};
+
 // ---- entry points ------------------------------------------------------------------
 // The SFC library exports these names; the P21 library appends "_AP202" to
 // each, with SXFopen_AP202 and SXFclose_AP202 in place of the two "_part21" ones.

@@ -1,0 +1,152 @@
+// The element converters: one object per draft record, created by the
+// converter's factory, pointed back at the converter, read from its record
+// and written into the current assembly, then destroyed. CadElement holds
+// what every kind reads (record number, resolved layer, pen, the 299-byte
+// line attribute block); the composite kinds add their definition writes.
+// Kinds whose converters are not built yet are placeholders: they read their
+// record and write nothing (the scan counts them for the report).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "draftdb/records.h"
+#include "elements/Geometry.h"
+
+class SxfConverter;
+
+// Where a variable point list comes from.
+enum class PointSource : int { RecordRest = 0, PartsParameter = 1, ExPaintArea = 2, HoleParameter = 3 };
+
+using sxfgeom::AffineTransform;
+
+class CadElement {
+public:
+    explicit CadElement(int16_t kind) : kind_(kind) {}
+    virtual ~CadElement() = default;
+    CadElement(const CadElement&) = delete;
+    CadElement& operator=(const CadElement&) = delete;
+
+    // The common read: the current record for the failure report, record
+    // number, resolved layer, pen and line attributes.
+    virtual void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source);
+    virtual void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+                       int flag) = 0;
+
+    // Composite kinds: the composite-figure definition (circled texts, marks,
+    // sets, symbols, rasters, parts).
+    virtual void WriteSfigOrg(const AffineTransform& figure, const AffineTransform& uniform);
+    // Fill areas: the boundary composite curves; returns how many were
+    // written and their numbers (a failed curve is never listed).
+    virtual int WriteCompositeCurves(const AffineTransform& figure, const AffineTransform& uniform,
+                                     std::vector<int32_t>& numbers);
+    // Marks, symbols and extended fill areas register what they draw.
+    virtual void ScanAttributes(DBCB& h, const shape_rec& rec, int32_t record, PointSource source);
+    // False for the classes that are not built yet.
+    virtual bool IsConverted() const { return true; }
+
+    void SetConverter(SxfConverter* c) { converter_ = c; }
+    SxfConverter* converter() const { return converter_; }
+    int16_t kind() const { return kind_; }
+    int32_t record() const { return record_; }
+    int32_t layer() const { return layer_; }
+    int16_t pen() const { return pen_; }
+    const ltype_ex2& line_attributes() const { return line_; }
+
+    // The whole point list of a record from its source: every point the
+    // reader holds, however many (16 bytes each; a rest below 16 gives none).
+    // Sources 2 and 3 come with the extended fill area and give none here.
+    static std::vector<sxfgeom::Point> ReadPoints(DBCB& h, PointSource source);
+
+protected:
+    int16_t kind_;
+    int32_t record_ = 0;
+    int32_t layer_ = 0;
+    int16_t pen_ = 0;
+    ltype_ex2 line_{};
+    SxfConverter* converter_ = nullptr;
+};
+
+// A converter not built yet: it reads its record and writes nothing.
+class CadPlaceholder : public CadElement {
+public:
+    using CadElement::CadElement;
+    void Write(const AffineTransform&, const AffineTransform&, int32_t, int) override {}
+    bool IsConverted() const override { return false; }
+};
+
+#define KARVO_SXF_PLACEHOLDER(name)           \
+    class name : public CadPlaceholder {      \
+    public:                                   \
+        using CadPlaceholder::CadPlaceholder; \
+    };
+
+KARVO_SXF_PLACEHOLDER(CadPointMarker)
+KARVO_SXF_PLACEHOLDER(CadLine)
+KARVO_SXF_PLACEHOLDER(CadArc)
+KARVO_SXF_PLACEHOLDER(CadCircle)
+KARVO_SXF_PLACEHOLDER(CadPolyline)
+KARVO_SXF_PLACEHOLDER(CadText)
+KARVO_SXF_PLACEHOLDER(CadCircledText)
+KARVO_SXF_PLACEHOLDER(CadMark)
+KARVO_SXF_PLACEHOLDER(CadLeader)
+KARVO_SXF_PLACEHOLDER(CadLinearDim)
+KARVO_SXF_PLACEHOLDER(CadAngularDim)
+KARVO_SXF_PLACEHOLDER(CadFillArea)
+KARVO_SXF_PLACEHOLDER(CadBezier)
+KARVO_SXF_PLACEHOLDER(CadClothoid)
+KARVO_SXF_PLACEHOLDER(CadSymbol)
+KARVO_SXF_PLACEHOLDER(CadRaster)
+KARVO_SXF_PLACEHOLDER(CadParts)
+KARVO_SXF_PLACEHOLDER(CadEllipse)
+KARVO_SXF_PLACEHOLDER(CadSpline)
+KARVO_SXF_PLACEHOLDER(CadExFillArea)
+
+// Set-based converters record the set kind and their members.
+class CadSetPlaceholder : public CadPlaceholder {
+public:
+    CadSetPlaceholder(int16_t kind, int set_kind) : CadPlaceholder(kind), set_kind_(set_kind) {}
+    int set_kind() const { return set_kind_; }
+
+protected:
+    int set_kind_;
+    std::vector<std::unique_ptr<CadElement>> members_;
+};
+
+#define KARVO_SXF_SET_PLACEHOLDER(name)             \
+    class name : public CadSetPlaceholder {         \
+    public:                                         \
+        using CadSetPlaceholder::CadSetPlaceholder; \
+    };
+
+KARVO_SXF_SET_PLACEHOLDER(CadGroup)
+KARVO_SXF_SET_PLACEHOLDER(CadGroupDimLine)
+KARVO_SXF_SET_PLACEHOLDER(CadGroupDimRadius)
+KARVO_SXF_SET_PLACEHOLDER(CadGroupDimDiameter)
+KARVO_SXF_SET_PLACEHOLDER(CadGroupDimArc)
+KARVO_SXF_SET_PLACEHOLDER(CadGroupBalloon)
+KARVO_SXF_SET_PLACEHOLDER(CadGroupDragLine)
+KARVO_SXF_SET_PLACEHOLDER(CadSeparatedPrim)
+
+#undef KARVO_SXF_PLACEHOLDER
+#undef KARVO_SXF_SET_PLACEHOLDER
+
+// The draft's background raster, embedded in the converter.
+struct BackRasterData {
+    std::string file;
+    int32_t dx = 0, dy = 0;
+    uint8_t mono = 0, red = 0, green = 0, blue = 0;
+    double sizes[2] = {};        // y, x in pixels
+    double resolutions[2] = {};  // y, x in dots per metre
+};
+
+class CadBackRaster : public CadPlaceholder {
+public:
+    CadBackRaster() : CadPlaceholder(20) {}
+    BackRasterData data;
+    bool accepted = false;
+};
+
+// The 16-character group name of a set record with trailing blanks cut.
+std::string GetSetName(const shape_rec& set);

@@ -1,0 +1,148 @@
+// The tables of the SXF converter: the element index with its four writing
+// orders, the registries of layers, layer groups, colours, line widths, fonts
+// and line types with their SXF codes, the pattern file, the unique-name
+// lists, and the fixed mappings (predefined colours, widths, line types and
+// arrows).
+#pragma once
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "elements/Geometry.h"
+
+// ---- element index ----------------------------------------------------------------
+struct ElementIndexEntry {
+    int32_t id = 0;        // record number; 0 for records that were skipped
+    int16_t kind = 0;      // type modulo 50; 0 for rasters that are not written
+    int32_t parts_id = 0;  // parts record whose definition holds this record
+    int32_t layer = 0;
+    int32_t group = 0;  // layer group; 0 the sheet (kept at 32 bits)
+    std::string locname;
+    int32_t parent = 0;
+    int16_t set_kind = 0;
+    int32_t enclosing_parts = 0;
+    std::vector<int32_t> children;
+};
+
+class ElementIndex {
+public:
+    void Reserve(int32_t n);
+    // The entry of a record number; nullptr outside 1..Count().
+    ElementIndexEntry* Entry(int32_t record);
+    const ElementIndexEntry* Entry(int32_t record) const;
+    int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
+    // The entry at a position of the current order.
+    ElementIndexEntry& At(int32_t position) { return *order_[position]; }
+    // 1 set rank, 2 fill areas first, 3 composite kinds, 4 layer group;
+    // ties by record number. The same order twice sorts once; any other
+    // number is only recorded.
+    void Sort(int order);
+    int CurrentOrder() const { return current_; }
+    void Clear();
+
+private:
+    std::vector<ElementIndexEntry> entries_;
+    std::vector<ElementIndexEntry*> order_;
+    int current_ = 0;
+};
+
+// ---- registries ------------------------------------------------------------------------
+struct LayerEntry {
+    sxfgeom::TRNS system;
+    int32_t number = 0;
+    std::string name, comment;
+    int32_t group = 0;
+    int code = 0;
+    int16_t colour = 0, by_layer = 0, display = 1;
+    bool used = false, written = false;
+};
+
+struct LayerGroupEntry {
+    sxfgeom::TRNS system;
+    int32_t number = 0;
+    std::string name;
+    int kind = 1;  // sub-figure kind, 1 or 2
+    bool defined = false;
+};
+
+struct ColourEntry {
+    int red = 0, green = 0, blue = 0;
+    int code = 0;
+    int32_t key = 0;     // pen, negative paint number, or 0 for colours by number
+    int16_t number = 0;  // colour number
+    bool used = false, user = false;
+};
+
+struct WidthEntry {
+    double width = 0;
+    int code = 0;
+    int32_t pen_key = 0;  // pen, or -1, -2, ... for widths registered by value
+    int16_t index = 0;
+    bool used = false, user = false;
+};
+
+struct FontEntry {
+    int32_t font = 0;
+    std::string face;
+    int code = 0;
+    bool used = false;
+};
+
+struct LineTypeEntry {
+    int code = 0;
+    std::string name;
+    int32_t count = 0, number = 0;
+    float pitch[10] = {};
+    bool used = false;
+};
+
+// ---- fixed mappings ---------------------------------------------------------------------
+// The predefined colour code (1..16) of an RGB, 0 when none; its name.
+int PredefinedColourCode(int red, int green, int blue);
+const char* PaletteName(int code);
+bool IsPredefinedWidth(double width);
+extern const char* const kPredefinedLineTypeNames[15];
+// Index 0..14 of a predefined line type the entry matches (count, number and
+// pitches in hundredths).
+bool MatchPredefinedLineType(const LineTypeEntry& e, int& index, std::string& name);
+// Kind 1..15 of a [CAD_LINE] name (Japanese or SXF), 0 when none.
+int LineTypeKind(const std::string& name);
+// The predefined index used for an unnamed number in the simplified mode.
+int EasyModeIndex(int32_t number);
+void MapArrowType(int& code, double& size, uint8_t& replaced, double draft_size, int16_t draft_arrow);
+std::string GetArrowName(int code);
+
+// ---- pattern file ------------------------------------------------------------------------
+struct PatternEntry {
+    int16_t number = 0;
+    unsigned char record[25] = {};
+    int Kind() const { return record[0]; }
+    double LineWidth() const;  // bytes 9..16; 0 when not finite
+};
+
+class PatternTable {
+public:
+    // Records of 25 bytes until a short read; a missing file gives no entries.
+    void Load(const std::string& path);
+    bool Get(int n, PatternEntry& out) const;
+    size_t size() const { return entries_.size(); }
+
+private:
+    std::vector<PatternEntry> entries_;
+};
+
+// ---- unique names --------------------------------------------------------------------------
+// Names given out in this run, compared by bytes.
+class NameList {
+public:
+    // The base itself when unused, else base + "001", "002", ...
+    std::string MakeUnique(const std::string& base);
+    // Always base + the first free "%03d" number.
+    std::string MakeNumbered(const std::string& base);
+    bool Contains(const std::string& name) const { return names_.count(name) != 0; }
+
+private:
+    std::set<std::string> names_;
+};

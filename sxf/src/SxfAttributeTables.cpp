@@ -1,0 +1,543 @@
+// The SXF tables (layers, colours, line widths, line types, fonts) written
+// from the registries with their limits and generated names, and the code
+// lookups of the element converters.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sxf/FileHelpers.h"
+#include "sxf/SxfConverter.h"
+#include "win/sjis.h"
+
+namespace {
+
+constexpr int kMaxLayers = 256;
+constexpr int kMaxUserColours = 240;
+constexpr int kMaxUserWidths = 6;
+constexpr int kMaxUserLineTypes = 16;
+constexpr int kMaxFonts = 1024;
+constexpr unsigned kGaijiBoxStyle = 0x40 | 0x2000;  // information icon, task-modal
+constexpr const char* kGaijiCaption = "外字チェック";
+
+template <size_t N>
+void CopyName(char (&field)[N], const std::string& text) {
+    std::string cut = sjis::Cut(text, N - 1);
+    std::memset(field, 0, N);
+    std::memcpy(field, cut.data(), cut.size());
+}
+
+// The line type as the report describes it.
+std::string LineTypeDescription(const LineTypeEntry& e, const char* pitch_format) {
+    static constexpr const char* kLabels[7] = {"0.実線",     "1.点線",     "2.破線", "3.１点鎖線",
+                                               "4.２点鎖線", "5.３点鎖線", "6.拡張"};
+    std::string label = kLabels[e.number >= 0 && e.number <= 5 ? e.number : 6];
+    if (!e.name.empty()) return label + ":" + e.name;
+    if (e.number == 0 || e.number == 1) return label;
+    label += ":";
+    for (int i = 0; i < std::min<int32_t>(e.count, 10); ++i) label += FormatText(pitch_format, e.pitch[i]);
+    return label;
+}
+
+const char* DraftFaceName(int32_t font, const std::string& written) {
+    switch (font) {
+        case 0:
+            return "標準体";
+        case 1:
+            return "明朝体";
+        case 2:
+            return "高品位体";
+        case 10:
+            return "標準体(半角)";
+        case 11:
+            return "明朝体(半角)";
+        case 12:
+            return "高品位体(半角)";
+        case 98:
+            return "ＲＯＭ(半角)";
+        case 99:
+            return "ＲＯＭ";
+        case 100:
+            return "ＭＳ 明朝";
+        case 101:
+            return "ＭＳ ゴシック";
+        default:
+            return written.c_str();
+    }
+}
+
+}  // namespace
+
+int SxfConverter::WriteTableRecord(int type, void* record) {
+    int r = library_.WriteTable(type, record);
+    if (r >= 0) ++tables_written_;
+    return r;
+}
+
+// A negative result that is not fatal would put a negative code into every
+// feature: the table's fallback code is used instead, with a line for the maker.
+int SxfConverter::TableCode(int result, int fallback, const char* table) {
+    result = CheckLibraryResult(result);
+    if (result >= 0) return result;
+    ReportMessage("DEVELOPER", "TABLE",
+                  FormatText("SXFライブラリが%sの登録を拒否しました(%d)。コード%dで出力します。", table,
+                             result, fallback));
+    return fallback;
+}
+
+void SxfConverter::ShowGaiji(const char* format, const E_UseGaiji& e) {
+    ShowMessage(FormatText(format, e.text().c_str()), kGaijiCaption, kGaijiBoxStyle);
+}
+
+// ---- layers ------------------------------------------------------------------------------------------
+
+int SxfConverter::WriteLayerRecord(LayerEntry& e) {
+    SxfLayerRecord rec;
+    InitLayerRecord(rec);
+    std::string name = layer_names_.MakeUnique(e.name.empty() ? std::string("Layer001") : e.name);
+    CopyName(rec.name, name);
+    rec.lflag = e.display != 0 ? 1 : 0;
+    CheckLayerRecord(rec);
+    int result = CheckLibraryResult(WriteTableRecord(SXF_TABLE_LAYER, &rec));
+    e.written = true;
+    if (result >= 0) {
+        if (layers_written_++ == 0) first_layer_name_ = rec.name;
+        if (e.name.empty()) {
+            ReportMessage("USER", "LAYER",
+                          FormatText("名称無し層｢%d｣を｢%s｣の名称で追加しました。", static_cast<int>(e.number),
+                                     rec.name));
+        }
+    }
+    return TableCode(result, 1, "レイヤ");
+}
+
+int SxfConverter::WriteLayerTable() {
+    try {
+        layer_codes_.clear();
+        for (size_t i = 0; i < layers_.size(); ++i) {
+            LayerEntry& e = layers_[i];
+            if (!e.used) continue;
+            if (e.name == "SXF_ZERO_LAYER") {
+                e.code = 0;
+                continue;
+            }
+            // Layers of one name share one SXF layer; unnamed layers get a
+            // generated name each.
+            const LayerEntry* same = nullptr;
+            for (size_t k = 0; k < i && !e.name.empty(); ++k) {
+                if (layers_[k].used && layers_[k].name == e.name) same = &layers_[k];
+            }
+            if (same) {
+                e.code = same->code;
+            } else if (layers_written_ < kMaxLayers) {
+                e.code = WriteLayerRecord(e);
+            } else {
+                e.code = 1;
+                ReportMessage("USER", "LAYER",
+                              FormatText("レイヤの最大登録件数を超える為、レイヤを登録できません。｢%"
+                                         "s｣の層の要素は｢%d.%s｣のレイヤで出力します。",
+                                         e.name.c_str(), 1, first_layer_name_.c_str()));
+            }
+            layer_codes_[e.number] = e.code;
+        }
+        if (RasterAccepted()) {
+            LayerEntry* r = nullptr;
+            if (pasted_raster_accepted_) {
+                r = FindLayer(raster_layer_);
+            } else {
+                for (auto& l : layers_) {
+                    if (l.name == settings_.raster_layer) {
+                        r = &l;
+                        break;
+                    }
+                }
+            }
+            if (r && r->used && r->name != "SXF_ZERO_LAYER") {
+                raster_layer_code_ = r->code;
+            } else if (layers_written_ >= kMaxLayers) {
+                raster_layer_code_ = 1;
+                ReportMessage("USER", "LAYER",
+                              FormatText("レイヤの最大登録件数を超える為、ラスタ用のレイヤを登録できません。"
+                                         "ラスタは｢%d.%s｣のレイヤで出力します。",
+                                         1, first_layer_name_.c_str()));
+            } else if (r) {
+                r->used = true;
+                r->code = WriteLayerRecord(*r);
+                layer_codes_[r->number] = r->code;
+                raster_layer_code_ = r->code;
+            } else {
+                SxfLayerRecord rec;
+                InitLayerRecord(rec);
+                CopyName(rec.name, settings_.raster_layer);
+                rec.lflag = 1;
+                CheckLayerRecord(rec);
+                int result = CheckLibraryResult(WriteTableRecord(SXF_TABLE_LAYER, &rec));
+                if (result >= 0 && layers_written_++ == 0) first_layer_name_ = rec.name;
+                raster_layer_code_ = TableCode(result, 1, "レイヤ");
+            }
+        }
+        return 0;
+    } catch (const E_UseGaiji& e) {
+        ShowGaiji("層名称に外字が使用されています「%s」。禁則文字チェックを実行してください。", e);
+        return SXF_WRITE_LAYERS;
+    } catch (...) {
+        return SXF_WRITE_LAYERS;
+    }
+}
+
+// ---- colours -----------------------------------------------------------------------------------------
+
+int SxfConverter::WriteColourTable() {
+    try {
+        colour_by_key_.clear();
+        colour_by_number_.clear();
+        int user_written = 0;
+        bool blue = false;
+        for (size_t i = 0; i < colours_.size(); ++i) {
+            ColourEntry& e = colours_[i];
+            if (!e.used) continue;
+            int p = PredefinedColourCode(e.red, e.green, e.blue);
+            const ColourEntry* same = nullptr;
+            for (size_t k = 0; k < i && !same; ++k) {
+                const ColourEntry& o = colours_[k];
+                if (!o.used || o.user != e.user) continue;
+                bool equal = (p != 0 && !e.user) ? PredefinedColourCode(o.red, o.green, o.blue) == p
+                                                 : (o.red == e.red && o.green == e.green && o.blue == e.blue);
+                if (equal) same = &o;
+            }
+            if (same) {
+                e.code = same->code;
+            } else if (p != 0 && !e.user) {
+                SxfPredefColourRecord rec;
+                InitPredefColourRecord(rec);
+                CopyName(rec.name, PaletteName(p));
+                CheckPredefColourRecord(rec);
+                e.code = TableCode(WriteTableRecord(SXF_TABLE_PREDEF_COLOUR, &rec), 1, "既定義色");
+            } else if (user_written < kMaxUserColours) {
+                SxfUserColourRecord rec;
+                InitUserColourRecord(rec);
+                rec.red = e.red, rec.green = e.green, rec.blue = e.blue;
+                CheckNoText(&rec);
+                int result = CheckLibraryResult(WriteTableRecord(SXF_TABLE_USER_COLOUR, &rec));
+                if (result >= 0) ++user_written;
+                e.code = TableCode(result, 1, "ユーザ定義色");
+            } else {
+                ReportMessage("USER", "COLOR",
+                              FormatText("ユーザ定義色の最大登録件数を超える為、ユーザ定義色を登録できません"
+                                         "。｢%d｣｢%d｣｢%d｣の色は｢%d.%s｣の色で出力します。",
+                                         e.red, e.green, e.blue, 1, "black"));
+                SxfPredefColourRecord rec;
+                InitPredefColourRecord(rec);
+                CopyName(rec.name, "black");
+                CheckPredefColourRecord(rec);
+                e.code = TableCode(WriteTableRecord(SXF_TABLE_PREDEF_COLOUR, &rec), 1, "既定義色");
+            }
+            if (e.code == 4) blue = true;
+            if (e.key != 0) colour_by_key_[e.key] = e.code;
+            colour_by_number_[e.number] = e.code;
+        }
+        // The raster frame is drawn in blue.
+        if (RasterAccepted() && !blue) {
+            SxfPredefColourRecord rec;
+            InitPredefColourRecord(rec);
+            CopyName(rec.name, "blue");
+            CheckPredefColourRecord(rec);
+            TableCode(WriteTableRecord(SXF_TABLE_PREDEF_COLOUR, &rec), 1, "既定義色");
+        }
+        return 0;
+    } catch (...) {
+        return SXF_WRITE_COLOURS;
+    }
+}
+
+// ---- line widths ---------------------------------------------------------------------------------------
+
+int SxfConverter::WriteLineWidthTable() {
+    try {
+        width_by_pen_.clear();
+        width_by_index_.clear();
+        int user_written = 0;
+        bool thinnest = false;
+        auto write = [&](double width) {
+            SxfLineWidthRecord rec;
+            InitLineWidthRecord(rec);
+            rec.width = width;
+            CheckNoText(&rec);
+            return CheckLibraryResult(WriteTableRecord(SXF_TABLE_LINE_WIDTH, &rec));
+        };
+        for (size_t i = 0; i < widths_.size(); ++i) {
+            WidthEntry& e = widths_[i];
+            if (!e.used) continue;
+            const WidthEntry* same = nullptr;
+            for (size_t k = 0; k < i && !same; ++k) {
+                if (widths_[k].used && std::fabs(widths_[k].width - e.width) <= 0.0000001) same = &widths_[k];
+            }
+            if (same) {
+                e.code = same->code;
+            } else if (e.user && user_written >= kMaxUserWidths) {
+                ReportMessage("USER", "LINEWIDTH",
+                              FormatText("ユーザ定義線幅の最大登録件数を超える為、ユーザ定義線幅を登録できま"
+                                         "せん。｢%.6lf｣の線幅は｢%d.%s｣の線幅で出力します。",
+                                         e.width, 1, "0.13"));
+                TableCode(write(0.13), 1, "線幅");
+                e.code = 1;
+            } else {
+                int result = write(e.width);
+                if (result >= 0 && e.user) ++user_written;
+                e.code = TableCode(result, 1, "線幅");
+            }
+            if (e.code == 1) thinnest = true;
+            width_by_pen_[e.pen_key] = e.code;
+            width_by_index_[e.index] = e.code;
+        }
+        if (RasterAccepted() && !thinnest) TableCode(write(0.13), 1, "線幅");
+        return 0;
+    } catch (...) {
+        return SXF_WRITE_WIDTHS;
+    }
+}
+
+// ---- line types ------------------------------------------------------------------------------------------
+
+void SxfConverter::WritePredefinedLineType(int index, const std::string& name) {
+    if (index < 0 || index >= 15 || predefined_line_written_[index]) return;
+    SxfPredefLineTypeRecord rec;
+    InitPredefLineTypeRecord(rec);
+    CopyName(rec.name, name);
+    CheckPredefLineTypeRecord(rec);
+    predefined_line_codes_[index] =
+        TableCode(WriteTableRecord(SXF_TABLE_PREDEF_LINETYPE, &rec), 1, "既定義線種");
+    predefined_line_written_[index] = true;
+}
+
+int SxfConverter::WriteUserLineType(LineTypeEntry& e) {
+    SxfUserLineTypeRecord rec;
+    InitUserLineTypeRecord(rec);
+    CopyName(rec.name, line_type_names_.MakeUnique(e.name));
+    if (e.number == 1) {
+        rec.segment = 2;
+        rec.pitch[0] = 0.25;
+        rec.pitch[1] = 1.5;
+    } else {
+        rec.segment = std::min<int32_t>(e.count, 8);
+        for (int i = 0; i < rec.segment; ++i) rec.pitch[i] = e.pitch[i];
+    }
+    CheckUserLineTypeRecord(rec);
+    int result = CheckLibraryResult(WriteTableRecord(SXF_TABLE_USER_LINETYPE, &rec));
+    if (result >= 0) ++user_line_types_;
+    return TableCode(result, 1, "ユーザ定義線種");
+}
+
+int SxfConverter::WriteLineTypeTable() {
+    try {
+        std::fill(std::begin(predefined_line_codes_), std::end(predefined_line_codes_), 0);
+        std::fill(std::begin(predefined_line_written_), std::end(predefined_line_written_), false);
+        unnamed_line_types_ = 0;
+        user_line_types_ = 0;
+        auto overflow = [&](LineTypeEntry& e, const std::string& description) {
+            WritePredefinedLineType(0, kPredefinedLineTypeNames[0]);
+            e.code = predefined_line_codes_[0];
+            ReportMessage("USER", "LINETYPE",
+                          FormatText("ユーザ定義線種の最大登録件数を超える為、ユーザ定義線種を登録できません"
+                                     "。｢%s｣の線種は｢%d.%s｣の線種で出力します。",
+                                     description.c_str(), 1, "continuous"));
+        };
+        for (LineTypeEntry& e : line_types_) {
+            if (!e.used) continue;
+            if (e.name.empty()) {
+                int index = 0;
+                std::string name;
+                if (MatchPredefinedLineType(e, index, name)) {
+                    e.name = name;
+                    WritePredefinedLineType(index, name);
+                    e.code = predefined_line_codes_[index];
+                } else if (settings_.easy_mode) {
+                    index = EasyModeIndex(e.number);
+                    for (const LineTypeMapping& m : settings_.line_types) {
+                        if (m.number != e.number) continue;
+                        int kind = m.kind != 0 ? m.kind : LineTypeKind(m.name);
+                        if (kind != 0) index = kind - 1;
+                        break;
+                    }
+                    // The record carries the predefined SXF name of the type
+                    // chosen; a [CAD_LINE] name may be a Japanese alias of it.
+                    WritePredefinedLineType(index, kPredefinedLineTypeNames[index]);
+                    e.code = predefined_line_codes_[index];
+                } else if (user_line_types_ < kMaxUserLineTypes) {
+                    std::string description = LineTypeDescription(e, "(%.2lf)");
+                    e.name = FormatText("~type%d", ++unnamed_line_types_);
+                    int before = user_line_types_;
+                    e.code = WriteUserLineType(e);
+                    if (user_line_types_ > before) {
+                        ReportMessage("USER", "LINETYPE",
+                                      FormatText("名称無し線種｢%s｣をユーザー線種｢%s｣の名称で追加しました。",
+                                                 description.c_str(), e.name.c_str()));
+                    }
+                } else {
+                    overflow(e, LineTypeDescription(e, "(%.2f)"));
+                }
+            } else if (user_line_types_ < kMaxUserLineTypes) {
+                e.code = WriteUserLineType(e);
+            } else {
+                overflow(e, LineTypeDescription(e, "(%.2f)"));
+            }
+        }
+        if (RasterAccepted()) {
+            bool continuous = std::any_of(line_types_.begin(), line_types_.end(),
+                                          [](const LineTypeEntry& e) { return e.used && e.code == 1; });
+            if (!continuous) {
+                SxfPredefLineTypeRecord rec;
+                InitPredefLineTypeRecord(rec);
+                CopyName(rec.name, "continuous");
+                CheckPredefLineTypeRecord(rec);
+                TableCode(WriteTableRecord(SXF_TABLE_PREDEF_LINETYPE, &rec), 1, "既定義線種");
+            }
+        }
+        return 0;
+    } catch (const E_UseGaiji& e) {
+        ShowGaiji("線種名称に外字が使用されています「%s」。線種を変更してください。", e);
+        return SXF_WRITE_LINE_TYPES;
+    } catch (...) {
+        return SXF_WRITE_LINE_TYPES;
+    }
+}
+
+// ---- fonts
+// -------------------------------------------------------------------------------------------------
+
+int SxfConverter::WriteFontTable() {
+    try {
+        font_codes_.clear();
+        int written = 0;
+        for (size_t i = 0; i < fonts_.size(); ++i) {
+            FontEntry& e = fonts_[i];
+            if (!e.used) continue;
+            const FontEntry* same = nullptr;
+            for (size_t k = 0; k < i && !same; ++k) {
+                if (fonts_[k].used && sjis::EqualsNoCase(fonts_[k].face, e.face)) same = &fonts_[k];
+            }
+            if (same) {
+                e.code = same->code;
+            } else if (written < kMaxFonts) {
+                SxfTextFontRecord rec;
+                InitTextFontRecord(rec);
+                CopyName(rec.name, e.face);
+                CheckTextFontRecord(rec);
+                int result = CheckLibraryResult(WriteTableRecord(SXF_TABLE_TEXT_FONT, &rec));
+                if (result >= 0 && written++ == 0) first_font_name_ = rec.name;
+                e.code = TableCode(result, 1, "フォント");
+            } else {
+                e.code = 1;
+                ReportMessage("USER", "FONT",
+                              FormatText("フォントの最大登録件数を超える為、フォントを登録できません。｢%"
+                                         "s｣のフォントは｢%d.%s｣のフォントで出力します。",
+                                         e.face.c_str(), 1, first_font_name_.c_str()));
+            }
+            font_codes_[e.font] = e.code;
+            if (e.code >= 0) {
+                const char* draft = DraftFaceName(e.font, e.face);
+                if (e.face != draft) {
+                    ReportMessage("USER", "FONT",
+                                  FormatText("フォント｢%d.%s｣を｢%s｣に置換しました。",
+                                             static_cast<int>(e.font), draft, e.face.c_str()));
+                }
+            }
+        }
+        return 0;
+    } catch (const E_UseGaiji& e) {
+        ShowGaiji("フォント名称に外字が使用されています「%s」。フォントを変更してください。", e);
+        return SXF_WRITE_FONTS;
+    } catch (...) {
+        return SXF_WRITE_FONTS;
+    }
+}
+
+// ---- lookups
+// -------------------------------------------------------------------------------------------------
+
+namespace {
+int Lookup(const std::map<int32_t, int>& m, int32_t key) {
+    auto it = m.find(key);
+    return it == m.end() ? 0 : it->second;
+}
+}  // namespace
+
+int SxfConverter::GetLayerCode(int32_t layer) const {
+    if (composite_curve_) return 0;
+    return Lookup(layer_codes_, layer);
+}
+
+int SxfConverter::GetColourCode(int16_t pen, int32_t layer) const {
+    if (composite_curve_) return 0;
+    if (pen <= 0) return Lookup(colour_by_key_, pen);
+    if (layer_override_ != 0) layer = layer_override_;
+    if (pen_override_ != 0) pen = pen_override_;
+    const LayerEntry* l = FindLayer(layer);
+    if (l && l->by_layer != 0) return Lookup(colour_by_number_, l->colour);
+    return Lookup(colour_by_key_, pen);
+}
+
+int SxfConverter::GetColourCodeByNumber(int32_t key) const {
+    return key > 0 ? Lookup(colour_by_number_, key) : Lookup(colour_by_key_, key);
+}
+
+int SxfConverter::GetLineWidthCode(int16_t pen) const {
+    if (composite_curve_) return 0;
+    if (pen_override_ != 0) pen = pen_override_;
+    return Lookup(width_by_pen_, pen);
+}
+
+int SxfConverter::GetLineWidthCodeByValue(double width) const {
+    for (const WidthEntry& w : widths_) {
+        if (w.used && std::fabs(w.width - width) <= 0.0000001) return w.code;
+    }
+    return 0;
+}
+
+int SxfConverter::GetLineTypeCode(const ltype_ex2& in) const {
+    if (composite_curve_) return 0;
+    LineTypeEntry e;
+    ltype_ex2 b = in;
+    b.name[sizeof b.name - 1] = '\0';
+    if (b.lno > 0) {
+        e.number = b.lno;
+        e.count = std::min<int>(b.segcnt, 10);
+        for (int i = 0; i < 10; ++i) e.pitch[i] = std::isfinite(b.segs[i]) ? b.segs[i] : 0;
+        e.name = b.name;
+    }
+    auto same_pitches = [&](const LineTypeEntry& x) {
+        if (x.number != e.number || x.count != e.count) return false;
+        for (int i = 0; i < e.count; ++i) {
+            if (!sxfgeom::RoundedEqual(x.pitch[i], e.pitch[i])) return false;
+        }
+        return true;
+    };
+    if (e.name.empty() || e.name.rfind("$$SXF", 0) == 0) {
+        e.name.clear();
+        int index = 0;
+        std::string name;
+        if (MatchPredefinedLineType(e, index, name)) return predefined_line_codes_[index];
+        for (const LineTypeEntry& x : line_types_) {
+            if (x.used && same_pitches(x)) return x.code;
+        }
+        if (settings_.easy_mode) {
+            for (const LineTypeEntry& x : line_types_) {
+                if (x.used && x.number == e.number) return x.code;
+            }
+            return predefined_line_codes_[EasyModeIndex(e.number)];
+        }
+        return 0;
+    }
+    for (const LineTypeEntry& x : line_types_) {
+        if (x.used && sjis::EqualsNoCase(x.name, e.name) && same_pitches(x)) return x.code;
+    }
+    return 0;
+}
+
+int SxfConverter::GetFontCode(int32_t font) const { return Lookup(font_codes_, font); }
+
+bool SxfConverter::IsVerticalFont(int32_t font) const {
+    for (const FontEntry& f : fonts_) {
+        if (f.font == font && f.code != 0) return f.face.rfind("@", 0) == 0 || f.face.rfind("＠", 0) == 0;
+    }
+    return false;
+}

@@ -1,0 +1,449 @@
+// The read phase and the tables on small drafts built in the test: sheet
+// sizes, layers and layer groups, the 32-bit layer of extended data, the
+// layer table's shared and generated names and its limit, the colour, width,
+// line-type and font tables, and the sub-figure names. The SXF side is the
+// stand-in library's call trace.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "draftdb/draftdb.h"
+#include "sxf/SxfConverter.h"
+#include "sxf_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr lay_trans kPaper{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
+
+class ScanTest : public ::testing::Test {
+protected:
+    karvo_testing::TempHostRoot root;
+    std::string report = (root.DriveC() / "report.ini").string();
+    DBCB cb{};
+
+    void SetUp() override {
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\T.DRF", 0), 0);
+        SET_PFRAME(cb, 0, 0, 420, 297);
+    }
+    void Line(int16_t layer, int16_t lno = 0, std::vector<float> pitches = {}) {
+        DB_EOF(cb);
+        shape_rec r{};
+        r.line.h = {PKD_Line, layer, 1, 1};
+        r.line.lt.lno = lno;
+        r.line.lt.segcnt = static_cast<uint8_t>(pitches.size());
+        for (size_t i = 0; i < pitches.size(); ++i) r.line.lt.segs[i] = pitches[i];
+        r.line.xs = 1, r.line.ys = 2, r.line.xe = 3, r.line.ye = 4;
+        DB_WRITE_EX(cb, r);
+    }
+    int32_t LastRecord() {
+        DB_EOF(cb);
+        int32_t n = 0;
+        DB_RTN(cb, n);
+        return n - 1;
+    }
+    // Saves the draft and runs both phases; the trace of the SXF file.
+    std::string Convert(SxfConverter& c, int& read, int& write,
+                        const std::function<void(SxfConverter&)>& between = nullptr) {
+        EXPECT_EQ(DB_SAVE_LONG(cb), 0);
+        DB_CLOSE(cb);
+        read = c.ReadDraft();
+        if (between) between(c);
+        write = read == 0 ? c.WriteSxf() : -1;
+        return sxf_test::ReadText(root.DriveC() / "T.SFC");
+    }
+    std::string Convert(SxfConverter& c, const std::function<void(SxfConverter&)>& between = nullptr) {
+        int read = 0, write = 0;
+        std::string trace = Convert(c, read, write, between);
+        EXPECT_EQ(read, 0);
+        EXPECT_EQ(write, 0);
+        return trace;
+    }
+    std::optional<std::string> User(const std::string& key) {
+        return sxf_test::ReportValue(report, "USER", key);
+    }
+    static size_t Count(const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+};
+
+TEST_F(ScanTest, SheetSizes) {
+    struct Case {
+        double w, h;
+        int16_t free;
+        int type, orient, width, height;
+    };
+    const Case cases[] = {
+        {420, 297, 0, 3, 1, 0, 0},         {297, 420, 0, 3, 0, 0, 0},           {1189, 841, 0, 0, 1, 0, 0},
+        {210, 297.00001, 0, 4, 0, 0, 0},   {420.00002, 297, 0, 9, 0, 420, 297}, {400, 300, 0, 9, 0, 400, 300},
+        {400.7, 300.2, 0, 9, 0, 400, 300}, {420, 297, 1, 9, 0, 420, 297},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.w);
+        DBCB d{};
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(d, "C:\\P.DRF", 0), 0);
+        SET_PFRAME(d, 10, 20, 10 + k.w, 20 + k.h);
+        PUT_MODE_INF(d, 1740, &k.free, 2);
+        ASSERT_EQ(DB_SAVE_LONG(d), 0);
+        DB_CLOSE(d);
+        SxfConverter c(nullptr, "C:\\P.DRF", "C:\\P.SFC", 1, "", "");
+        ASSERT_EQ(c.ReadDraft(), 0);
+        EXPECT_EQ(c.Sheet().type, k.type);
+        EXPECT_EQ(c.Sheet().orient, k.orient);
+        EXPECT_EQ(c.Sheet().width, k.width);
+        EXPECT_EQ(c.Sheet().height, k.height);
+    }
+}
+
+TEST_F(ScanTest, LayersAndGroups) {
+    lay_trans own{0.1, 0.1, 500, 500, 0, 1, 1, 0, 0};
+    DEF_LAYER_EX(cb, 1, "Paper", 1, 0, 0, kPaper);
+    DEF_LAYER_EX(cb, 2, "Moved", 1, 0, 1, own);  // group 0 with a system of its own
+    DEF_LAYER_EX(cb, 3, "G5a", 1, 5, 1, own);
+    DEF_LAYER_EX(cb, 4, "G5b", 1, 5, 0, kPaper);  // other system in the same group
+    SET_GNAME_EX(cb, 0, "Sheet one");
+    struct Case {
+        bool zero_trans;
+        int zahyokei;
+        int32_t group_of_2;
+        int kind_of_5;
+        bool moved_report;
+    };
+    const Case cases[] = {{false, 0, 0, 2, true}, {true, 0, 1, 2, false}, {false, 1, 0, 1, true}};
+    ASSERT_EQ(DB_SAVE_LONG(cb), 0);
+    DB_CLOSE(cb);
+    for (const Case& k : cases) {
+        fs::remove(report);
+        fs::path settings = root.DriveC() / "s.ini";
+        std::ofstream(settings) << "[CAD_LAYER]\nUSE_ZEROTRANS=" << (k.zero_trans ? 1 : 0)
+                                << "\nZAHYOKEI=" << k.zahyokei << "\n";
+        SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "C:\\s.ini", report);
+        ASSERT_EQ(c.ReadDraft(), 0);
+        EXPECT_EQ(c.Sheet().name, "Sheet one");
+        ASSERT_GE(c.Layers().size(), 4u);
+        EXPECT_EQ(c.Layers()[1].group, k.group_of_2);
+        const LayerGroupEntry* g5 = nullptr;
+        for (const auto& g : c.LayerGroups()) {
+            if (g.number == 5) g5 = &g;
+        }
+        ASSERT_NE(g5, nullptr);
+        EXPECT_EQ(g5->kind, k.kind_of_5);
+        EXPECT_EQ(g5->name, "LayerGroup005");
+        EXPECT_DOUBLE_EQ(g5->system.SXF, 500);  // the first layer's system stays
+        bool moved = false, replaced = false;
+        for (int i = 1; i <= 3; ++i) {
+            auto v = User("LAYER_" + std::to_string(i));
+            if (!v) continue;
+            moved |= v->find("用紙上の層｢2｣") != std::string::npos;
+            replaced |= *v == "層｢4｣は座標系が異なります。座標系を置き換えます。";
+        }
+        EXPECT_EQ(moved, k.moved_report);
+        EXPECT_TRUE(replaced);
+    }
+}
+
+TEST_F(ScanTest, ExtendedLayerOfARecord) {
+    DEF_LAYER_EX(cb, 1, "One", 1, 0, 0, kPaper);
+    DEF_LAYER_EX(cb, 1200, "Ext", 1, 0, 0, kPaper);
+    Line(32765);
+    int32_t with = LastRecord();
+    int32_t layer = 1200;
+    DB_PUT_PRIM_EXDATA(cb, with, EXPNTAG_EXLAYNO, &layer, 4);
+    Line(32765);
+    int32_t without = LastRecord();
+    Line(0);  // not a valid layer: skipped
+    int32_t zero = LastRecord();
+    SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
+    std::string trace = Convert(c);
+    EXPECT_EQ(c.Index().Entry(with)->layer, 1200);
+    EXPECT_EQ(c.Index().Entry(without)->layer, 0);
+    EXPECT_EQ(c.Index().Entry(zero)->id, 0);
+    EXPECT_NE(trace.find("TABLE layer code=1 name=\"Ext\""), std::string::npos);
+    EXPECT_EQ(trace.find("name=\"One\""), std::string::npos);  // not used
+}
+
+TEST_F(ScanTest, LayerTableNames) {
+    DEF_LAYER_EX(cb, 1, "Road", 1, 0, 0, kPaper);
+    DEF_LAYER_EX(cb, 2, "Road", 1, 0, 0, kPaper);
+    DEF_LAYER_EX(cb, 3, "", 1, 0, 0, kPaper);
+    DEF_LAYER_EX(cb, 4, "", 1, 0, 0, kPaper);
+    DEF_LAYER_EX(cb, 5, "SXF_ZERO_LAYER", 1, 0, 0, kPaper);
+    for (int16_t l = 1; l <= 5; ++l) Line(l);
+    SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
+    std::string trace = Convert(c);
+    EXPECT_EQ(Count(trace, "TABLE layer "), 3u);
+    EXPECT_NE(trace.find("TABLE layer code=2 name=\"Layer001\""), std::string::npos);
+    EXPECT_NE(trace.find("TABLE layer code=3 name=\"Layer001001\""), std::string::npos);
+    EXPECT_EQ(c.GetLayerCode(1), 1);
+    EXPECT_EQ(c.GetLayerCode(2), 1);
+    EXPECT_EQ(c.GetLayerCode(5), 0);
+    EXPECT_EQ(User("LAYER_1"), "名称無し層｢3｣を｢Layer001｣の名称で追加しました。");
+    EXPECT_EQ(User("LAYER_2"), "名称無し層｢4｣を｢Layer001001｣の名称で追加しました。");
+}
+
+TEST_F(ScanTest, LayerLimit) {
+    for (int16_t l = 1; l <= 257; ++l) {
+        DEF_LAYER_EX(cb, l, "L" + std::to_string(l), 1, 0, 0, kPaper);
+        Line(l);
+    }
+    SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
+    std::string trace = Convert(c);
+    EXPECT_EQ(Count(trace, "TABLE layer "), 256u);
+    EXPECT_EQ(c.GetLayerCode(257), 1);
+    EXPECT_EQ(User("LAYER_1"),
+              "レイヤの最大登録件数を超える為、レイヤを登録できません。｢L257｣の層の要素は｢1."
+              "L1｣のレイヤで出力します。");
+}
+
+TEST_F(ScanTest, AttributeTableLimits) {
+    DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
+    Line(1);
+    struct Settings {
+        const char* ini;
+        std::vector<std::string> present, absent;
+        std::vector<std::pair<std::string, std::string>> reports;
+    };
+    const Settings cases[] = {
+        {"[CAD_LINE]\nEASY_MODE=0\n",
+         {"name=\"~type1\" segment=2 pitch=(5.000000,2.000000)",
+          "name=\"~type2\" segment=2 pitch=(0.250000,1.500000)"},
+         {},
+         {{"LINETYPE_1", "名称無し線種｢2.破線:(5.00)(2.00)｣をユーザー線種｢~type1｣の名称で追加しました。"}}},
+        {"[CAD_LINE]\nEASY_MODE=1\n", {"pre_defined_font code=2 name=\"dashed\""}, {"~type"}, {}},
+        {"[CAD_LINE]\nEASY_MODE=1\n2=dashed dotted\n", {"name=\"dashed dotted\""}, {"~type"}, {}},
+    };
+    for (const Settings& k : cases) {
+        SCOPED_TRACE(k.ini);
+        fs::remove(report);
+        std::ofstream(root.DriveC() / "s.ini") << k.ini;
+        DBCB copy{};
+        (void)copy;
+        SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "C:\\s.ini", report);
+        ASSERT_EQ(DB_SAVE_LONG(cb), 0);
+        ASSERT_EQ(c.ReadDraft(), 0);
+        ltype_ex2 b{};
+        b.lno = 2;
+        b.segcnt = 2;
+        b.segs[0] = 5, b.segs[1] = 2;
+        c.RegisterLineType(b);
+        b.lno = 1;
+        b.segs[0] = 1, b.segs[1] = 1;
+        if (std::string(k.ini).find("EASY_MODE=0") != std::string::npos) c.RegisterLineType(b);
+        ASSERT_EQ(c.WriteSxf(), 0);
+        std::string trace = sxf_test::ReadText(root.DriveC() / "T.SFC");
+        for (const auto& p : k.present) EXPECT_NE(trace.find(p), std::string::npos) << p;
+        for (const auto& a : k.absent) EXPECT_EQ(trace.find(a), std::string::npos) << a;
+        for (const auto& [key, text] : k.reports) EXPECT_EQ(User(key), text);
+    }
+}
+
+TEST_F(ScanTest, UserLimitsOfWidthsColoursLineTypesAndFonts) {
+    DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
+    Line(1);
+    std::ofstream(root.DriveC() / "s.ini") << "[CAD_LINE]\nEASY_MODE=0\n";
+    SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "C:\\s.ini", report);
+    std::string trace = Convert(c, [](SxfConverter& k) {
+        for (int i = 1; i <= 7; ++i) k.RegisterLineWidth(0.4 + i * 0.01);
+        for (int i = 0; i < 17; ++i) {
+            ltype_ex2 b{};
+            b.lno = 2;
+            b.segcnt = 2;
+            b.segs[0] = 4.0f + i, b.segs[1] = 1;
+            k.RegisterLineType(b);
+        }
+        k.RegisterFont(0);
+        k.RegisterFont(101);
+    });
+    EXPECT_EQ(Count(trace, "TABLE width code=1 width=0.130000"), 1u);  // the seventh user width
+    EXPECT_EQ(c.GetLineWidthCodeByValue(0.47), 1);
+    EXPECT_EQ(User("LINEWIDTH_1"),
+              "ユーザ定義線幅の最大登録件数を超える為、ユーザ定義線幅を登録できません。｢0.470000｣の線幅は｢1."
+              "0.13｣の線幅で出力します。");
+    EXPECT_EQ(Count(trace, "user_defined_font"), 16u);
+    EXPECT_EQ(User("LINETYPE_17"),
+              "ユーザ定義線種の最大登録件数を超える為、ユーザ定義線種を登録できません。｢2.破線:(20.00)(1.00)"
+              "｣の線種は｢1.continuous｣の線種で出力します。");
+    bool replaced0 = false, replaced101 = false;
+    for (int i = 1; i <= 3; ++i) {
+        auto v = User("FONT_" + std::to_string(i));
+        replaced0 |= v == "フォント｢0.標準体｣を｢ＭＳ 明朝｣に置換しました。";
+        replaced101 |= v && v->find("｢101.") != std::string::npos;
+    }
+    EXPECT_TRUE(replaced0);
+    EXPECT_FALSE(replaced101);
+    EXPECT_EQ(c.GetFontCode(0), 1);
+    EXPECT_EQ(c.GetFontCode(101), 2);
+}
+
+TEST_F(ScanTest, SubFigureNames) {
+    lay_trans g{0.01, 0.01, 1000, 1000, 0, 1, 1, 0, 0};
+    DEF_LAYER_EX(cb, 1, "a", 1, 1, 0, g);
+    DEF_LAYER_EX(cb, 2, "b", 1, 2, 0, g);
+    DEF_LAYER_EX(cb, 3, "c", 1, 3, 0, g);
+    DEF_LAYER_EX(cb, 4, "d", 1, 4, 0, g);
+    SET_GNAME_EX(cb, 1, "A");
+    SET_GNAME_EX(cb, 2, "A");
+    SET_GNAME_EX(cb, 3, "");
+    SET_GNAME_EX(cb, 4, "");
+    for (int16_t l = 1; l <= 4; ++l) Line(l);
+    SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
+    std::string trace = Convert(c);
+    EXPECT_NE(trace.find("ASSEMBLY sfig_org name=\"A\" flag=1"), std::string::npos);
+    EXPECT_NE(trace.find("ASSEMBLY sfig_org name=\"A001\""), std::string::npos);
+    EXPECT_NE(trace.find("ASSEMBLY sfig_org name=\"Part1\""), std::string::npos);
+    EXPECT_NE(trace.find("ASSEMBLY sfig_org name=\"Part1001\""), std::string::npos);
+    EXPECT_EQ(User("LAYGROUP_1"), "層グループ｢2:A｣を部分図｢A001｣へ名称を変更しました。");
+    EXPECT_EQ(User("LAYGROUP_2"), "名称無し層グループ｢3｣を部分図｢Part1｣の名称で追加しました。");
+    // No element wrote a feature: no sub-figure is placed on the sheet.
+    EXPECT_EQ(trace.find("SFIG_LOCATE"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScanTest, BackgroundRasterThroughTheImageInformation) {
+    DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
+    Line(1);
+    DB_BACKIMG_PUT(cb, "C:\\BACK.TIF", 5, 6, 1, 0, 0, 0);
+    std::ofstream(root.DriveC() / "BACK.TIF") << "II*";
+    struct Case {
+        int type;
+        bool ok;
+        bool accepted;
+        const char* report;
+    };
+    const Case cases[] = {
+        {1, true, true, nullptr},
+        {8, true, false, "ラスタファイル｢C:\\BACK.TIF｣はモノクロで無い為、無視しました。"},
+        {1, false, false, "ラスタファイル｢C:\\BACK.TIF｣はファイル情報が取得できなかった為、無視しました。"},
+    };
+    ASSERT_EQ(DB_SAVE_LONG(cb), 0);
+    DB_CLOSE(cb);
+    for (const Case& k : cases) {
+        fs::remove(report);
+        SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
+        c.SetImageInfo([&](const std::string& file, ImageInfo& out) {
+            EXPECT_EQ(file, "C:\\BACK.TIF");
+            out.type = k.type;
+            out.sizes[0] = 3508, out.sizes[1] = 2480;
+            out.resolutions[0] = out.resolutions[1] = 15748.0;
+            return k.ok;
+        });
+        ASSERT_EQ(c.ReadDraft(), 0);
+        EXPECT_EQ(c.BackRaster().accepted, k.accepted);
+        EXPECT_EQ(User("RASTER_1"), k.report ? std::optional<std::string>(k.report) : std::nullopt);
+        ASSERT_EQ(c.WriteSxf(), 0);
+        std::string trace = sxf_test::ReadText(root.DriveC() / "T.SFC");
+        if (k.accepted) {
+            EXPECT_DOUBLE_EQ(c.BackRaster().data.sizes[1], 2480);
+            // The raster frame's attributes are written with the tables.
+            EXPECT_NE(trace.find("TABLE layer code=2 name=\"RASTER\" lflag=1"), std::string::npos);
+            EXPECT_NE(trace.find("name=\"blue\""), std::string::npos);
+            EXPECT_NE(trace.find("name=\"continuous\""), std::string::npos);
+            EXPECT_EQ(c.RasterLayerCode(), 2);
+        } else {
+            EXPECT_EQ(trace.find("RASTER"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ScanTest, UserColourLimit) {
+    DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
+    for (int16_t n = 1; n <= 241; ++n) {
+        DB_RGBX rgb{static_cast<uint8_t>(n), 1, 2, 0};
+        ASSERT_TRUE(DB_PUT_FILLCLRINFO(cb, n, rgb)) << n;
+        DB_EOF(cb);
+        shape_rec r{};
+        r.poly.h = {PKD_FILL, 1, 1, 1};
+        r.poly.inkno = n;
+        DB_WRITE_EX(cb, r);
+        coord_rec pts[3] = {{0, 0}, {1, 0}, {0, 1}};
+        DB_PUT(cb, pts, sizeof pts);
+    }
+    SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
+    std::string trace = Convert(c);
+    EXPECT_EQ(Count(trace, "user_defined_colour"), 240u);
+    EXPECT_EQ(c.GetColourCodeByNumber(-241), 1);
+    EXPECT_EQ(User("COLOR_1"),
+              "ユーザ定義色の最大登録件数を超える為、ユーザ定義色を登録できません。｢241｣｢1｣｢2｣の色は｢1."
+              "black｣の色で出力します。");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScanTest, DimensionSetKeepsMembersLikeItsDimension) {
+    DEF_LAYER_EX(cb, 5, "five", 1, 0, 0, kPaper);
+    DEF_LAYER_EX(cb, 6, "six", 1, 0, 0, kPaper);
+    DB_EOF(cb);
+    shape_rec d{};
+    d.measure.h = {PKD_SZLine, 5, 1, 1};
+    d.measure.xe = 10;
+    DB_WRITE_EX(cb, d);
+    int32_t dim = LastRecord();
+    Line(6);
+    int32_t line = LastRecord();
+    Line(5);
+    int32_t same = LastRecord();
+    DB_EOF(cb);
+    set_rec s{};
+    s.pkd = PKD_SETPRM;
+    std::memcpy(s.set_name, "DIM             ", 16);
+    s.set_msg[0] = 7;
+    std::memcpy(s.set_msg + 1, "DIMLINE", 7);
+    DB_PUT(cb, &s, sizeof s);
+    int32_t members[3] = {line, dim, same};
+    DB_PUT(cb, members, sizeof members);
+    int32_t set = LastRecord();
+    SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
+    Convert(c);
+    const ElementIndexEntry* e = c.Index().Entry(set);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->set_kind, 3);
+    EXPECT_EQ(e->children, (std::vector<int32_t>{dim, same}));
+    EXPECT_EQ(c.Index().Entry(line)->parent, 0);  // written on its own
+    EXPECT_EQ(c.Index().Entry(dim)->parent, set);
+    EXPECT_EQ(e->layer, 6);  // the first member with a layer
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScanTest, UserDefinedCharacterInALayerName) {
+    DEF_LAYER_EX(cb, 1, "A\xF0\x40", 1, 0, 0, kPaper);
+    Line(1);
+    ASSERT_EQ(DB_SAVE_LONG(cb), 0);
+    DB_CLOSE(cb);
+    struct Case {
+        int format;
+        const char* ini;
+        int result;
+    };
+    const Case cases[] = {
+        {1, "", 32}, {1, "[CAD_CONVERT]\nGAIJI_CHK=0\n", 0}, {2, "[CAD_CONVERT]\nGAIJI_CHK=0\n", 32}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.ini);
+        std::ofstream(root.DriveC() / "s.ini") << k.ini;
+        SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", k.format, "C:\\s.ini", report);
+        ASSERT_EQ(c.ReadDraft(), 0);
+        EXPECT_EQ(c.WriteSxf(), k.result);
+        if (k.result == 32) {
+            ASSERT_EQ(c.MessagesShown().size(), 1u);
+            EXPECT_EQ(c.MessagesShown()[0].first, "外字チェック");
+            EXPECT_EQ(c.MessagesShown()[0].second,
+                      "層名称に外字が使用されています「A\xF0\x40」。禁則文字チェックを実行してください。");
+        } else {
+            EXPECT_TRUE(c.MessagesShown().empty());
+        }
+    }
+    SetGaijiCheck(true);
+}
+
+}  // namespace
