@@ -164,6 +164,7 @@ bool STRINGARRANGERTN(std::string& ZenSt, std::string& OrgSt, double& SizeH, dou
     a.y += (SizeW + a.gap) * a.uy;
     a.pos += len;
     return true;
+}
 
 namespace {
 
