@@ -364,6 +364,33 @@ TEST_F(FlmanTest, ADocumentOpenLeavesNoAtomWhateverTheProxyDoes) {
     EXPECT_EQ(Atoms(), "");
 }
 
+TEST_F(FlmanTest, ADrawingOpensInTheDrawingProgramAndItsListIsReadAgain) {
+    std::string error;
+    ASSERT_TRUE(siblings::Install(&error)) << error;
+    siblings::ClearRuns();
+    TSheetData_Flman s;
+    s.SetMenuIndex(SHEETMENU_DRAWINGS);
+    DWORD part = parts_[0];
+    XS_KarvoData().SetSelPart(&part, 1);
+    // The drawing program adds a drawing while it runs.
+    ASSERT_TRUE(doclist::WriteList(kBinder, "CadFile", {{"配置図", "2026/01/10", "ZU0001.DRW"},
+                                                        {"地積測量図", "2026/01/11", "ZU0002.DRW"},
+                                                        {"求積図", "2026/01/12", "ZU0003.DRW"}}));
+    CELL second = Cell(1, 0), past = Cell(5, 0);
+    EXPECT_TRUE(s.OpenItem(&second, nullptr));
+    const auto runs = siblings::Runs("ZEMTO.EXE");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].argv, (std::vector<std::string>{hostenv::FolderPath(XS_PATH_PROGRAM) + "\\ZEMTO.EXE",
+                                                      std::string(kBinder) + "\\ZU0002.DRW", "/s"}));
+    EXPECT_TRUE(hostenv::CurrentSelection().parts.empty());
+    EXPECT_EQ(s.GetRowCount(), 3);
+    EXPECT_FALSE(s.OpenDrawing(nullptr, &past));  // no such row: nothing runs
+    EXPECT_EQ(siblings::Runs("ZEMTO.EXE").size(), 1u);
+    EXPECT_TRUE(s.NewDrawing(nullptr));
+    ASSERT_EQ(siblings::Runs("ZEMTO.EXE").size(), 2u);
+    EXPECT_EQ(siblings::Runs("ZEMTO.EXE")[1].argv.back(), "/s");
+}
+
 TEST_F(SheetDataTest, TemplateListsFromTheRegistrationFolder) {
     ASSERT_TRUE(formtemplates::WriteDefaults(hostenv::FolderPath(XS_PATH_REGSINI)));
     TSheetData_Olvik s;

@@ -264,6 +264,29 @@ TEST_F(SheetsTest, MenuSheetDeletesTheCursorItemAfterItsQuestion) {
     }
 }
 
+TEST_F(SheetsTest, ALongTitleIsCutSoThatTheQuestionFitsWithoutSplittingACharacter) {
+    class TLong : public TItems {
+    public:
+        TLong() : TItems(1) {}
+        void GetItemTitle(int, char* out, int size) override {
+            std::string t;
+            while (t.size() < 600) t += "画地";
+            std::snprintf(out, static_cast<size_t>(size), "%s", t.c_str());  // 511 bytes: a lead byte at the end
+        }
+    } items;
+    note_->menu->SetSheetData(&items);
+    owl::ScriptedUser().AnswerMessageBox(IDNO, "削除の確認");
+    Key(note_->menu, VK_DELETE);
+    ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+    const std::string q = owl::ScriptedUser().MessageBoxes()[0].text;
+    const std::string tail = SHEET_QUESTION_ONE;
+    EXPECT_LE(q.size(), static_cast<size_t>(SHEETDATA_QUESTIONSIZE - 1));
+    ASSERT_GT(q.size(), tail.size());
+    EXPECT_EQ(q.substr(q.size() - tail.size()), tail);
+    EXPECT_EQ(q.size(), 494 + tail.size());  // 247 whole characters of the title
+    EXPECT_EQ(q.substr(q.size() - tail.size() - 4, 4), "地画");
+}
+
 TEST_F(SheetsTest, MarkSheetAsksPerItemAndDeleteAllStopsTheQuestions) {
     TMarkSheet& k = *note_->marks;
     TItems items(8);
