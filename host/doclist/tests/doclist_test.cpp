@@ -26,7 +26,9 @@ TEST_F(DoclistTest, ReadsQueriesDeletesAndWritesBack) {
     char text[8];
     EXPECT_EQ(list.GetString(1, 0, text, sizeof text), 6);  // "地積測量図" cut at 7 bytes: 3 characters
     EXPECT_STREQ(text, "地積測");
-    EXPECT_EQ(list.GetString(0, 1, text, 11), 10);
+    char date[11];
+    EXPECT_EQ(list.GetString(0, 1, date, sizeof date), 10);
+    EXPECT_STREQ(date, "2026/01/10");
     EXPECT_EQ(list.GetString(2, 0, text, sizeof text), 0);
     EXPECT_STREQ(text, "");
     EXPECT_EQ(list.GetString(0, 3, text, sizeof text), 0);

@@ -120,21 +120,25 @@ TEST_F(PrintSheetTest, AThrowingRunLeavesTheConditionsAndTheHelpStackAsTheyWere)
 
 TEST_F(PrintSheetTest, TheListIsPrintedWithDefaultConditionsOnTheHostPrinter) {
     TJyouken* during = nullptr;
+    bool duringSet = true;
     struct TSpy : TListSheet {
         TBCooNs* bd;
         TJyouken** seen;
+        bool* set;
         int GetRowCount() override {
             *seen = bd->jyouken;
+            *set = bd->jyouken && bd->jyouken->set;
             return TListSheet::GetRowCount();
         }
     } spy;
     spy.bd = bd_;
     spy.seen = &during;
+    spy.set = &duringSet;
     owl::ScriptedUser().AnswerMessageBox(IDOK, "シートの印刷");
     PrintSheet(&spy, nullptr);
     ASSERT_NE(during, nullptr);
     EXPECT_NE(during, &own_);  // default conditions during the run
-    EXPECT_FALSE(during->set);
+    EXPECT_FALSE(duringSet);
     ExpectRestored();
     EXPECT_EQ(Names(), (std::vector<std::string>{"ExecCalc::ExecCalc", "ExecCalc::SetItemHan2Zen",
                                                  "ExecCalc::SetChDirNames", "TSheetPrinter::Setup",
