@@ -42,7 +42,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "sheet programs|parts|parcels|documents|templates|attributes --binder DIR [--menu N] [--mark ROWS] [--delete] "
+    "sheet programs|parts|parcels|documents|templates|attributes --binder DIR [--menu N] [--mark ROWS] "
+    "[--delete] "
     "[--print PNG] [--script FILE] [--png FILE]";
 
 struct Options {
@@ -136,15 +137,17 @@ Shown Own(T* source, bool marks, int layout, std::function<void(T&)> prepare) {
 
 bool MakeShown(const Options& o, Shown& out) {
     if (o.kind == "programs") {
-        out = Own<TSheetData_StdProgram>(new TSheetData_StdProgram, false, 0, [m = o.menu](TSheetData_StdProgram& s) {
-            s.MenuIndex = static_cast<WORD>(m < 0 ? 0 : m);
-        });
+        out = Own<TSheetData_StdProgram>(
+            new TSheetData_StdProgram, false, 0,
+            [m = o.menu](TSheetData_StdProgram& s) { s.MenuIndex = static_cast<WORD>(m < 0 ? 0 : m); });
     } else if (o.kind == "parts") {
-        out = Own<TSheetData_PartData>(new TSheetData_PartData, true, 1, [m = o.menu](TSheetData_PartData& s) {
-            s.MenuIndex = static_cast<WORD>(m < 0 ? SHEETMENU_ALLPARTS : m);
-        });
+        out =
+            Own<TSheetData_PartData>(new TSheetData_PartData, true, 1, [m = o.menu](TSheetData_PartData& s) {
+                s.MenuIndex = static_cast<WORD>(m < 0 ? SHEETMENU_ALLPARTS : m);
+            });
     } else if (o.kind == "parcels") {
-        out = Own<TSheetData_KaData>(new TSheetData_KaData, true, 3, [](TSheetData_KaData& s) { s.Refresh(); });
+        out =
+            Own<TSheetData_KaData>(new TSheetData_KaData, true, 3, [](TSheetData_KaData& s) { s.Refresh(); });
     } else if (o.kind == "documents") {
         out = Own<TSheetData_Flman>(new TSheetData_Flman, true, 4, [m = o.menu](TSheetData_Flman& s) {
             s.SetMenuIndex(m < 0 ? SHEETMENU_DRAWINGS : m);
@@ -315,7 +318,8 @@ int RunSheet(Context& ctx, const Options& o) {
             if (rc == 0 && !o.print.empty()) {
                 PrintSheet(dynamic_cast<TPrintSheet*>(sheet), note);
                 for (size_t i = 0; i < printer.Pages.size(); ++i) {
-                    const std::string path = i == 0 ? o.print : o.print + "." + std::to_string(i + 1) + ".png";
+                    const std::string path =
+                        i == 0 ? o.print : o.print + "." + std::to_string(i + 1) + ".png";
                     if (!gdi::WritePng(printer.Pages[i], path, &error)) {
                         ctx.err << "karvo sheet: " << error << "\n";
                         rc = 1;
@@ -364,10 +368,17 @@ int Demo(Context& ctx) {
         if (std::string(c.name) == "binder" && c.run(ctx, {"new", binderDir}) != 0) return 1;
     // The commission record the attribute pane shows (land attributes).
     TBinderAttrData attrs(binderDir.c_str());
-    const std::pair<int, const char*> record[] = {
-        {10, "R-2026-0115"}, {40, "見本不動産株式会社"}, {11, "2026/01/15"}, {126, "2026/01/18"},
-        {100, "見本町一丁目1番1"}, {102, "見本太郎"}, {115, "03-0000-0000"}, {114, "見本市見本町一丁目2番3号"},
-        {118, "土地分筆登記及び地積更正登記"}, {120, "測量花子"}, {125, "境界立会い済み"}};
+    const std::pair<int, const char*> record[] = {{10, "R-2026-0115"},
+                                                  {40, "見本不動産株式会社"},
+                                                  {11, "2026/01/15"},
+                                                  {126, "2026/01/18"},
+                                                  {100, "見本町一丁目1番1"},
+                                                  {102, "見本太郎"},
+                                                  {115, "03-0000-0000"},
+                                                  {114, "見本市見本町一丁目2番3号"},
+                                                  {118, "土地分筆登記及び地積更正登記"},
+                                                  {120, "測量花子"},
+                                                  {125, "境界立会い済み"}};
     for (const auto& [no, text] : record) attrs.SetString(no, text);
     if (!attrs.Save()) return 1;
     const std::string script = (out / "delete.script").string();
@@ -398,13 +409,16 @@ int Demo(Context& ctx) {
     return 0;
 }
 
-int InitTemplates(Context&) { return formtemplates::WriteDefaults(hostenv::FolderPath(XS_PATH_REGSINI)) ? 0 : 1; }
+int InitTemplates(Context&) {
+    return formtemplates::WriteDefaults(hostenv::FolderPath(XS_PATH_REGSINI)) ? 0 : 1;
+}
 
 }  // namespace
 }  // namespace karvo
 
 KARVO_COMMAND("sheet", karvo::kUsage,
-              "show a note sheet source on a binder: its list, marks, deletion, printing and picture", karvo::Run)
+              "show a note sheet source on a binder: its list, marks, deletion, printing and picture",
+              karvo::Run)
 KARVO_DEMO_STEP(215, "note sheets: lists, a part deleted through the part-delete dialog, a printed list",
                 karvo::Demo)
 KARVO_INIT_STEP(30, "default form-template lists", karvo::InitTemplates)

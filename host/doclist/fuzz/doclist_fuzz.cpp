@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<FLMAN::Entry> again;
     if (!doclist::Parse(doclist::Format(entries), again) || again.size() != entries.size()) __builtin_trap();
     for (size_t i = 0; i < entries.size(); ++i)
-        if (again[i].title != entries[i].title || again[i].date != entries[i].date || again[i].file != entries[i].file)
+        if (again[i].title != entries[i].title || again[i].date != entries[i].date ||
+            again[i].file != entries[i].file)
             __builtin_trap();
     return 0;
 }

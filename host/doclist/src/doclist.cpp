@@ -62,7 +62,8 @@ bool Parse(std::string_view bytes, std::vector<FLMAN::Entry>& out, std::string* 
             return Fail(out, error, "line " + std::to_string(line) + ": not three fields");
         FLMAN::Entry e{std::string(l.substr(0, t1)), std::string(l.substr(t1 + 1, t2 - t1 - 1)),
                        std::string(l.substr(t2 + 1))};
-        if (!PlainName(e.file)) return Fail(out, error, "line " + std::to_string(line) + ": not a plain file name");
+        if (!PlainName(e.file))
+            return Fail(out, error, "line " + std::to_string(line) + ": not a plain file name");
         if (out.size() == kMaxEntries) return Fail(out, error, "more than 65535 entries");
         out.push_back(std::move(e));
     }
@@ -86,7 +87,8 @@ const std::string& LastError() { return g_last_error; }
 }  // namespace doclist
 
 FLMAN::FLMAN(const char* folder, const char* name, int m)
-    : mode(static_cast<WORD>(m)), folder_(folder ? folder : ""),
+    : mode(static_cast<WORD>(m)),
+      folder_(folder ? folder : ""),
       path_(Joined(folder_, std::string(name ? name : "") + ".LST")) {}
 
 BOOL FLMAN::_ReadList() {
@@ -145,13 +147,15 @@ BOOL FLMAN::Delete(int id) {
 }
 
 const char* FLMAN::GetTitle(int id) const {
-    return id >= 0 && static_cast<size_t>(id) < entries_.size() ? entries_[static_cast<size_t>(id)].title.c_str()
-                                                                : "";
+    return id >= 0 && static_cast<size_t>(id) < entries_.size()
+               ? entries_[static_cast<size_t>(id)].title.c_str()
+               : "";
 }
 
 const char* FLMAN::GetDate(int id) const {
-    return id >= 0 && static_cast<size_t>(id) < entries_.size() ? entries_[static_cast<size_t>(id)].date.c_str()
-                                                                : "";
+    return id >= 0 && static_cast<size_t>(id) < entries_.size()
+               ? entries_[static_cast<size_t>(id)].date.c_str()
+               : "";
 }
 
 std::string FLMAN::GetFileName(int row) const {

@@ -17,8 +17,9 @@ protected:
 };
 
 TEST_F(DoclistTest, ReadsQueriesDeletesAndWritesBack) {
-    ASSERT_TRUE(doclist::WriteList(kFolder, "CadFile",
-                                   {{"配置図", "2026/01/10", "ZU0001.DRW"}, {"地積測量図", "2026/01/11", "ZU0002.DRW"}}));
+    ASSERT_TRUE(doclist::WriteList(
+        kFolder, "CadFile",
+        {{"配置図", "2026/01/10", "ZU0001.DRW"}, {"地積測量図", "2026/01/11", "ZU0002.DRW"}}));
     FLMAN list(kFolder, "CadFile", 0);
     EXPECT_EQ(list.cnt, 0);  // nothing is read at construction
     ASSERT_TRUE(list._ReadList());

@@ -36,7 +36,8 @@ REGSTEMP::REGSTEMP(const char* path) {
     for (const std::string& key : ini.Keys("Templates")) {
         int row = 0, col = 0;
         auto value = ini.Get("Templates", key);
-        if (value && !value->empty() && ParseCell(key, row, col)) titles_.emplace(std::make_pair(row, col), *value);
+        if (value && !value->empty() && ParseCell(key, row, col))
+            titles_.emplace(std::make_pair(row, col), *value);
     }
 }
 
@@ -54,8 +55,9 @@ namespace formtemplates {
 
 bool WriteDefaults(const std::string& folder) {
     const DefaultList lists[] = {
-        {kApplicationList, {"土地地目変更登記申請書", "土地分筆登記申請書", "土地合筆登記申請書", "地積更正登記申請書",
-                            "建物表題登記申請書", "建物滅失登記申請書"}},
+        {kApplicationList,
+         {"土地地目変更登記申請書", "土地分筆登記申請書", "土地合筆登記申請書", "地積更正登記申請書",
+          "建物表題登記申請書", "建物滅失登記申請書"}},
         {kStandardList, {"委任状", "地積測量図", "現地案内図", "境界確認書"}},
     };
     std::error_code made;

@@ -11,8 +11,9 @@ namespace {
 
 TEST(FormTemplates, TitlesByCellCutWithoutSplittingACharacter) {
     karvo_testing::TempHostRoot root;
-    root.WriteFile("drives/c/REGS/T.INI",
-                   "[Templates]\r\n0,0=申請書A\r\n0,1=申請書B\r\n3,1=委任状\r\nx,1=壊れ\r\n-1,0=負\r\n1,0=\r\n");
+    root.WriteFile(
+        "drives/c/REGS/T.INI",
+        "[Templates]\r\n0,0=申請書A\r\n0,1=申請書B\r\n3,1=委任状\r\nx,1=壊れ\r\n-1,0=負\r\n1,0=\r\n");
     REGSTEMP list("C:\\REGS\\T.INI");
     char text[32];
     EXPECT_EQ(list.GetTitle(0, 1, text, sizeof text), 7);

@@ -66,7 +66,8 @@ int ExecCalc::BeginCalc(owl::TWindow*) {
 }
 
 int ExecCalc::Calc(Calculate* job, void*) {
-    hostenv::RecordCall("ExecCalc::Calc", {job ? job->GetChainName0() : "(null)", job ? job->GetChainName1() : ""});
+    hostenv::RecordCall("ExecCalc::Calc",
+                        {job ? job->GetChainName0() : "(null)", job ? job->GetChainName1() : ""});
     if (!job) return 0;
     CalcOutput out;
     computed_ = job->Compute(out);
@@ -105,7 +106,8 @@ int ExecCalc::Print(owl::TWindow*, const char* title) {
         SelectObject(dc, textFont);
         for (; row < output_.rows.size() && y + rowHeight <= height - kMargin; ++row, y += rowHeight) {
             for (const CalcCell& c : output_.rows[row])
-                TextOut(dc, kMargin + c.left, y + rowHeight / 8, c.text.c_str(), static_cast<int>(c.text.size()));
+                TextOut(dc, kMargin + c.left, y + rowHeight / 8, c.text.c_str(),
+                        static_cast<int>(c.text.size()));
             MoveToEx(dc, kMargin, y + rowHeight - 1, nullptr);
             LineTo(dc, width - kMargin, y + rowHeight - 1);
         }

@@ -21,10 +21,10 @@ struct BoxSpec {
 };
 
 const BoxSpec kBoxes[TAttrWin::BoxCount] = {
-    {2, 1, {10, 10, 10, 10}},        {27, 1, {40, 40, 40, 40}},       {4, 1, {11, 11, 11, 11}},
-    {5, 1, {126, 159, 168, 179}},    {6, 1, {100, 150, 150, 170}},    {7, 1, {102, 20, 20, 172}},
-    {9, 1, {115, 26, 26, 174}},      {8, 1, {114, 23, 23, 173}},      {10, 2, {118, 118, 118, 118}},
-    {12, 2, {151, 151, 151, 151}},   {1000, 2, {175, 175, 175, 175}}, {15, 1, {120, 154, 163, 177}},
+    {2, 1, {10, 10, 10, 10}},      {27, 1, {40, 40, 40, 40}},       {4, 1, {11, 11, 11, 11}},
+    {5, 1, {126, 159, 168, 179}},  {6, 1, {100, 150, 150, 170}},    {7, 1, {102, 20, 20, 172}},
+    {9, 1, {115, 26, 26, 174}},    {8, 1, {114, 23, 23, 173}},      {10, 2, {118, 118, 118, 118}},
+    {12, 2, {151, 151, 151, 151}}, {1000, 2, {175, 175, 175, 175}}, {15, 1, {120, 154, 163, 177}},
     {18, 1, {125, 158, 167, 178}},
 };
 
@@ -43,8 +43,8 @@ int NoteColumn(int noteKind) {
 
 const char* Label(int box, int noteKind) {
     static const char* const labels[TAttrWin::BoxCount] = {
-        "受託票No.", "発注者", "受付日", "更新日", nullptr, "申請人", "ＴＥＬ", "住  所",
-        "土地の登記目的", "建物の登記目的", "権利の登記目的", "担当者", "備  考"};
+        "受託票No.", "発注者",         "受付日",         "更新日",         nullptr,  "申請人", "ＴＥＬ",
+        "住  所",    "土地の登記目的", "建物の登記目的", "権利の登記目的", "担当者", "備  考"};
     if (box != 4) return labels[box];
     if (noteKind == 2 || noteKind == 4) return "建物の所在";
     return noteKind == 8 ? "所在" : "土地の所在";
@@ -109,8 +109,8 @@ void TAttrWin::Layout() {
         const int l = span == Right ? mid - 1 : left;
         const int r = span == Left ? mid : right;
         const BoxSpec& b = kBoxes[index];
-        Boxes.push_back(std::make_unique<DataStr>(Label(index, NoteKind), owl::TRect(l, top, r, top + row), b.kind,
-                                                  b.mode));
+        Boxes.push_back(std::make_unique<DataStr>(Label(index, NoteKind), owl::TRect(l, top, r, top + row),
+                                                  b.kind, b.mode));
     };
     add(0, Left);
     add(1, Right);

@@ -65,7 +65,8 @@ void PrintSheet(TPrintSheet* sheet, owl::TWindow* parent) {
     HelpScope help(PRINTSHEET_HELPCONTEXT);
     const HWND owner = parent ? parent->GetHandle() : nullptr;
     const std::string question = std::string(title) + "を印刷しますか？";
-    if (DLGX_MESSAGEBOX(owner, question.c_str(), "シートの印刷", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+    if (DLGX_MESSAGEBOX(owner, question.c_str(), "シートの印刷", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
     XS_KarvoData host;
     ConditionSwap conditions(host.GetBCooNs());
     auto* printer = dynamic_cast<TPrinterX*>(host.GetPrinterA());

@@ -27,7 +27,8 @@ TBCooNs* OpenBinder() { return XS_KarvoData().GetBCooNs(); }
 // A name of the host INI's [FileName] section, read whole (never cut).
 std::string FileNameSetting(const char* key, const char* def) {
     std::string buf(4096, '\0');
-    const DWORD n = XGETPRIVATEPROFILESTRING("FileName", key, def, buf.data(), static_cast<DWORD>(buf.size()));
+    const DWORD n =
+        XGETPRIVATEPROFILESTRING("FileName", key, def, buf.data(), static_cast<DWORD>(buf.size()));
     buf.resize(n);
     return buf;
 }
@@ -148,7 +149,8 @@ void TSheetData_PartData::GetColSpan(int, short span[2]) {
 }
 
 short TSheetData_PartData::GetRowCount() {
-    return static_cast<short>(MenuIndex == SHEETMENU_ALLPARTS ? Parts->parts->GetCnt() : Parts->GetElmCnt(MenuIndex));
+    return static_cast<short>(MenuIndex == SHEETMENU_ALLPARTS ? Parts->parts->GetCnt()
+                                                              : Parts->GetElmCnt(MenuIndex));
 }
 
 DWORD TSheetData_PartData::GetPartNo(const CELL* cell) {
@@ -388,8 +390,10 @@ bool TSheetData_Flman::OpenItem(const CELL* cell, owl::TWindow* note) {
 
 TSheetData_Olvik::TSheetData_Olvik() {
     const std::string folder = HostFolder(XS_PATH_REGSINI);
-    Applications = new REGSTEMP((folder + "\\" + FileNameSetting("TRegsMenu", formtemplates::kApplicationList)).c_str());
-    Standards = new REGSTEMP((folder + "\\" + FileNameSetting("URegsMenu", formtemplates::kStandardList)).c_str());
+    Applications =
+        new REGSTEMP((folder + "\\" + FileNameSetting("TRegsMenu", formtemplates::kApplicationList)).c_str());
+    Standards =
+        new REGSTEMP((folder + "\\" + FileNameSetting("URegsMenu", formtemplates::kStandardList)).c_str());
 }
 
 TSheetData_Olvik::~TSheetData_Olvik() {

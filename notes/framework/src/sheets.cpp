@@ -87,7 +87,9 @@ TMenuSheet::TMenuSheet(TNote* note, const owl::TRect& area, TSheetInfo* layouts,
                        TSheetData* source)
     : TMSheet(note, NOTE_MENUSHEET_ID, "", area.left, area.top, area.Width(), area.Height(),
               note ? note->GetModule() : nullptr),
-      Layouts(layouts), LayoutIndex(layoutIndex), Source(source) {
+      Layouts(layouts),
+      LayoutIndex(layoutIndex),
+      Source(source) {
     Attr.Style |= kSheetStyle;
 }
 
@@ -127,8 +129,9 @@ void TMenuSheet::DeleteItem() {
         const int id = Source->GetItemId(&cursor_);
         char title[SHEETDATA_QUESTIONSIZE] = "";
         Source->GetItemTitle(id, title, sizeof title);
-        const bool yes = !title[0] || DLGX_MESSAGEBOX(Handle(note), Question(title, SHEET_QUESTION_ONE).c_str(),
-                                                      "削除の確認", MB_YESNO | MB_ICONQUESTION) == IDYES;
+        const bool yes =
+            !title[0] || DLGX_MESSAGEBOX(Handle(note), Question(title, SHEET_QUESTION_ONE).c_str(),
+                                         "削除の確認", MB_YESNO | MB_ICONQUESTION) == IDYES;
         if (yes) {
             char error[SHEETDATA_QUESTIONSIZE] = "";
             Source->BeginDelete();
@@ -155,7 +158,9 @@ TMarkSheet::TMarkSheet(TNote* note, const owl::TRect& area, TSheetInfo* layouts,
                        TSheetData* source)
     : TNSheet(note, NOTE_MARKSHEET_ID, "", area.left, area.top, area.Width(), area.Height(),
               note ? note->GetModule() : nullptr),
-      Layouts(layouts), LayoutIndex(layoutIndex), Source(source) {
+      Layouts(layouts),
+      LayoutIndex(layoutIndex),
+      Source(source) {
     Attr.Style |= kSheetStyle;
 }
 
@@ -227,8 +232,9 @@ void TMarkSheet::DeleteItems() {
                     else if (answer != 6)
                         break;
                 } else {
-                    remove = !title[0] || DLGX_MESSAGEBOX(Handle(note), Question(title, SHEET_QUESTION_MARKED).c_str(),
-                                                          "データの削除", MB_YESNO | MB_ICONQUESTION) == IDYES;
+                    remove = !title[0] ||
+                             DLGX_MESSAGEBOX(Handle(note), Question(title, SHEET_QUESTION_MARKED).c_str(),
+                                             "データの削除", MB_YESNO | MB_ICONQUESTION) == IDYES;
                 }
             }
             if (!remove) continue;

@@ -24,8 +24,8 @@ protected:
         ASSERT_TRUE(hostenv::EnsureHostFolders());
         binder::Fixture f;
         // Every attribute a pane can show, holding its own number.
-        for (int no : {10, 11, 20, 23, 26, 40, 100, 102, 114, 115, 118, 120, 125, 126, 150, 151, 154, 158, 159, 163,
-                       167, 168, 170, 172, 173, 174, 175, 177, 178, 179})
+        for (int no : {10,  11,  20,  23,  26,  40,  100, 102, 114, 115, 118, 120, 125, 126, 150,
+                       151, 154, 158, 159, 163, 167, 168, 170, 172, 173, 174, 175, 177, 178, 179})
             f.Attr(no, "#" + std::to_string(no));
         f.Attr(118, "分筆登記及び地目変更登記並びに地積更正登記の申請、境界確定のための立会い");
         f.Attr(40, "");
@@ -44,9 +44,9 @@ TEST_F(AttrWinTest, BoxesAreLaidOutFromThePaneSize) {
     ASSERT_EQ(pane.Boxes.size(), 13u);
     // Rows 10 high, the first at 2, rows overlapping by one, group gaps of 2.
     const std::vector<owl::TRect> want = {
-        {10, 2, 200, 12},   {199, 2, 390, 12},  {10, 11, 200, 21},  {199, 11, 390, 21}, {10, 23, 390, 33},
-        {10, 32, 200, 42},  {199, 32, 390, 42}, {10, 41, 390, 51},  {10, 53, 390, 63},  {10, 65, 390, 75},
-        {10, 77, 390, 87},  {10, 89, 200, 99},  {10, 101, 390, 111}};
+        {10, 2, 200, 12},  {199, 2, 390, 12},  {10, 11, 200, 21},  {199, 11, 390, 21}, {10, 23, 390, 33},
+        {10, 32, 200, 42}, {199, 32, 390, 42}, {10, 41, 390, 51},  {10, 53, 390, 63},  {10, 65, 390, 75},
+        {10, 77, 390, 87}, {10, 89, 200, 99},  {10, 101, 390, 111}};
     for (size_t i = 0; i < want.size(); ++i) {
         SCOPED_TRACE(i);
         const owl::TRect& r = pane.Boxes[i]->Rect;
@@ -111,7 +111,8 @@ TEST_F(AttrWinTest, RefreshReadsAgainAndPaintingUsesThePaintersKinds) {
     pane->Refresh();
     EXPECT_STREQ(pane->Boxes[0]->Value, "R-2026-001");
     hostenv::ClearCalls();
-    const std::filesystem::path png = std::filesystem::path(KARVO_BUILD_DIR) / "notes/framework/attribute_pane.png";
+    const std::filesystem::path png =
+        std::filesystem::path(KARVO_BUILD_DIR) / "notes/framework/attribute_pane.png";
     ASSERT_TRUE(owl::WriteWindowPng(pane->GetHandle(), png.string()));
     const auto calls = hostenv::CallsNamed("KSGRP::Selecter");
     ASSERT_EQ(calls.size(), 39u);

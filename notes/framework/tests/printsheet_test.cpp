@@ -35,7 +35,8 @@ public:
     Dsprgs* GetPrintLayout() override { return &layout; }
     void GetPrintText(int row, int col, char* out, int size) override {
         if (throws) throw std::runtime_error("runner failed");
-        if (col < 2) std::snprintf(out, static_cast<size_t>(size), "%s%d", col ? "一筆地" : "見本町", row + 1);
+        if (col < 2)
+            std::snprintf(out, static_cast<size_t>(size), "%s%d", col ? "一筆地" : "見本町", row + 1);
     }
     const char* GetPrintTitle() override { return title; }
 };
@@ -153,7 +154,8 @@ TEST_F(PrintSheetTest, TheListIsPrintedWithDefaultConditionsOnTheHostPrinter) {
     int dark = 0;
     for (COLORREF c : page.pixels()) dark += c != RGB(255, 255, 255);
     EXPECT_GT(dark, 200);  // title, rules and texts were drawn
-    const std::filesystem::path png = std::filesystem::path(KARVO_BUILD_DIR) / "notes/framework/printed_page.png";
+    const std::filesystem::path png =
+        std::filesystem::path(KARVO_BUILD_DIR) / "notes/framework/printed_page.png";
     EXPECT_TRUE(gdi::WritePng(page, png.string()));
 }
 

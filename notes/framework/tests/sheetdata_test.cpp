@@ -31,7 +31,11 @@ constexpr const char* kBinder = "C:\\BINDERS\\SHEETS";
 // row 3 with an empty cell at (1, 0), 2 the document program.
 binder::Fixture SheetBinder(DWORD parts[6]) {
     binder::Fixture f;
-    f.Program(1, "一筆地").Program(3, "分筆").Program(6, "観測・放射").Program(67, "申請書").Program(75, "円弧画地");
+    f.Program(1, "一筆地")
+        .Program(3, "分筆")
+        .Program(6, "観測・放射")
+        .Program(67, "申請書")
+        .Program(75, "円弧画地");
     f.Menu(0, "画地", {1, 3}).Menu(1, "計算", {6, 1, 0, 3, 0, 0, 0, 75}).Menu(2, "文書", {67});
     parts[0] = f.Part(1, "1番1", "2026/01/10", "見本町1番1");
     parts[1] = f.Part(3, "1番1分筆", "2026/01/11");
@@ -39,7 +43,10 @@ binder::Fixture SheetBinder(DWORD parts[6]) {
     parts[3] = f.Part(6, "放射1", "2026/01/13");
     parts[4] = f.Part(1, "5番", "2026/01/14");
     f.ReadOnly(parts[4]);
-    f.Group(1, "見本町1番1", 101).GroupPart(1, 1, parts[0], 1001).GroupPart(1, 3, parts[1]).GroupPart(1, 5, parts[2]);
+    f.Group(1, "見本町1番1", 101)
+        .GroupPart(1, 1, parts[0], 1001)
+        .GroupPart(1, 3, parts[1])
+        .GroupPart(1, 5, parts[2]);
     f.Group(2, "", 102).GroupPart(2, 1, parts[4], 1005);
     return f;
 }
@@ -279,8 +286,9 @@ class FlmanTest : public SheetDataTest {
 protected:
     void SetUp() override {
         SheetDataTest::SetUp();
-        ASSERT_TRUE(doclist::WriteList(kBinder, "CadFile", {{"配置図", "2026/01/10", "ZU0001.DRW"},
-                                                            {"地積測量図", "2026/01/11", "ZU0002.DRW"}}));
+        ASSERT_TRUE(doclist::WriteList(
+            kBinder, "CadFile",
+            {{"配置図", "2026/01/10", "ZU0001.DRW"}, {"地積測量図", "2026/01/11", "ZU0002.DRW"}}));
         ASSERT_TRUE(doclist::WriteList(kBinder, "REGS", {{"分筆登記申請書", "2026/02/01", "RG0001.REG"}}));
         ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("FileName", "TRegsFile", "REGS"));
     }
@@ -340,7 +348,8 @@ TEST_F(FlmanTest, DeletionWritesTheListBackAndAFailureIsNoSuccess) {
     const std::filesystem::path file = win::MapPath(std::string(kBinder) + "\\CadFile.LST");
     std::filesystem::permissions(file, std::filesystem::perms::owner_read);  // a read-only list file
     EXPECT_FALSE(s.DeleteItem(0, error, sizeof error));
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(file,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_STREQ(error, "リストファイルに書き込めません。");
     EXPECT_EQ(s.GetRowCount(), 1);  // shown as the file still has it
     EXPECT_EQ(Text(s, 0, 0), "地積測量図");
@@ -373,9 +382,10 @@ TEST_F(FlmanTest, ADrawingOpensInTheDrawingProgramAndItsListIsReadAgain) {
     DWORD part = parts_[0];
     XS_KarvoData().SetSelPart(&part, 1);
     // The drawing program adds a drawing while it runs.
-    ASSERT_TRUE(doclist::WriteList(kBinder, "CadFile", {{"配置図", "2026/01/10", "ZU0001.DRW"},
-                                                        {"地積測量図", "2026/01/11", "ZU0002.DRW"},
-                                                        {"求積図", "2026/01/12", "ZU0003.DRW"}}));
+    ASSERT_TRUE(doclist::WriteList(kBinder, "CadFile",
+                                   {{"配置図", "2026/01/10", "ZU0001.DRW"},
+                                    {"地積測量図", "2026/01/11", "ZU0002.DRW"},
+                                    {"求積図", "2026/01/12", "ZU0003.DRW"}}));
     CELL second = Cell(1, 0), past = Cell(5, 0);
     EXPECT_TRUE(s.OpenItem(&second, nullptr));
     const auto runs = siblings::Runs("ZEMTO.EXE");

@@ -41,7 +41,8 @@ public:
     short GetRowCount() override { return static_cast<short>(rows_); }
     bool IsItemCell(const CELL* c) override { return c->row < rows_ && c->col == 0; }
     void GetCellText(const CELL* c, char* out, int size) override {
-        if (c->row < rows_) std::snprintf(out, static_cast<size_t>(size), "%s%d", c->col ? "col" : "item", c->row + 1);
+        if (c->row < rows_)
+            std::snprintf(out, static_cast<size_t>(size), "%s%d", c->col ? "col" : "item", c->row + 1);
     }
     bool CanDelete() override { return true; }
     bool ConfirmEach() override { return each; }
@@ -62,7 +63,8 @@ public:
         return true;
     }
     void GetItemTitle(int id, char* out, int size) override {
-        std::snprintf(out, static_cast<size_t>(size), "%s", untitled.count(id) ? "" : ("パート" + std::to_string(id)).c_str());
+        std::snprintf(out, static_cast<size_t>(size), "%s",
+                      untitled.count(id) ? "" : ("パート" + std::to_string(id)).c_str());
     }
     const char* GetTitle() override { return "テストリスト"; }
     void BeginDelete() override { log.push_back("begin"); }
@@ -243,8 +245,18 @@ TEST_F(SheetsTest, MenuSheetDeletesTheCursorItemAfterItsQuestion) {
         {0, 1, 0, {}, {}, 0},  // not an item cell: nothing
         {0, 0, IDNO, {}, {"削除の確認|パート1を削除しますか？|36"}, 0},
         {0, 0, IDYES, {"begin", "delete 1", "end true"}, {"削除の確認|パート1を削除しますか？|36"}, 1},
-        {1, 0, IDYES, {"begin", "delete 2", "end false"}, {"削除の確認|パート2を削除しますか？|36", "エラー|使用中です。|16"}, 0},
-        {2, 0, IDYES, {"begin", "delete 3", "end false"}, {"削除の確認|パート3を削除しますか？|36", "エラー|このパートは削除できません。|16"}, 0},
+        {1,
+         0,
+         IDYES,
+         {"begin", "delete 2", "end false"},
+         {"削除の確認|パート2を削除しますか？|36", "エラー|使用中です。|16"},
+         0},
+        {2,
+         0,
+         IDYES,
+         {"begin", "delete 3", "end false"},
+         {"削除の確認|パート3を削除しますか？|36", "エラー|このパートは削除できません。|16"},
+         0},
         {3, 0, 0, {"begin", "delete 4", "end true"}, {}, 1},  // an empty title deletes without a question
     };
     for (const Case& c : cases) {
@@ -271,7 +283,8 @@ TEST_F(SheetsTest, ALongTitleIsCutSoThatTheQuestionFitsWithoutSplittingACharacte
         void GetItemTitle(int, char* out, int size) override {
             std::string t;
             while (t.size() < 600) t += "画地";
-            std::snprintf(out, static_cast<size_t>(size), "%s", t.c_str());  // 511 bytes: a lead byte at the end
+            std::snprintf(out, static_cast<size_t>(size), "%s",
+                          t.c_str());  // 511 bytes: a lead byte at the end
         }
     } items;
     note_->menu->SetSheetData(&items);
@@ -304,8 +317,8 @@ TEST_F(SheetsTest, MarkSheetAsksPerItemAndDeleteAllStopsTheQuestions) {
     k.SetFocus();
     Key(&k, VK_DELETE);
     EXPECT_EQ(titles, (std::vector<std::string>{"パート1", "パート3"}));
-    EXPECT_EQ(items.log, (std::vector<std::string>{"begin", "delete 1", "delete 3", "delete 4", "delete 5", "delete 6",
-                                                   "end true"}));
+    EXPECT_EQ(items.log, (std::vector<std::string>{"begin", "delete 1", "delete 3", "delete 4", "delete 5",
+                                                   "delete 6", "end true"}));
     EXPECT_TRUE(owl::ScriptedUser().MessageBoxes().empty());  // the failure after すべて消去 is not shown
     EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
     EXPECT_EQ(k.GetMarkCnt(), 0);
@@ -378,7 +391,8 @@ TEST_F(SheetsTest, ADeleteHookDecidesWhetherTheMarksAndTheNoteChange) {
 }
 
 TEST_F(SheetsTest, ThePartDeleteDialogGivesItsButtonsAndTheFocusBack) {
-    const std::filesystem::path png = std::filesystem::path(KARVO_BUILD_DIR) / "notes/framework/delpart_dialog.png";
+    const std::filesystem::path png =
+        std::filesystem::path(KARVO_BUILD_DIR) / "notes/framework/delpart_dialog.png";
     std::filesystem::remove(png);
     struct Case {
         int button, result;
@@ -396,7 +410,9 @@ TEST_F(SheetsTest, ThePartDeleteDialogGivesItsButtonsAndTheFocusBack) {
         })};
         if (c.button == 101) {
             std::string error;
-            steps.push_back(owl::Do([&](owl::TDialog& d) { ASSERT_TRUE(owl::WriteWindowPng(d.GetHandle(), png.string(), &error)); }));
+            steps.push_back(owl::Do([&](owl::TDialog& d) {
+                ASSERT_TRUE(owl::WriteWindowPng(d.GetHandle(), png.string(), &error));
+            }));
         }
         steps.push_back(owl::Press(c.button));
         owl::ScriptedUser().AnswerDialog("DELPARTDLG", steps);

@@ -40,8 +40,8 @@ TEST_F(KarvoSheet, AMarkedPartIsDeletedThroughThePartDeleteDialog) {
                    note = root_.path() / "note.png";
     const std::string script = Script("dialog | DELPARTDLG | png " + dialog.string() +
                                       " | press 6\nmsgbox | answer=OK | caption=シートの印刷\n");
-    ASSERT_EQ(Run({"sheet", "parts", "--binder", "C:\\BINDERS\\S", "--mark", "1", "--delete", "--script", script,
-                   "--print", printed.string(), "--png", note.string()}),
+    ASSERT_EQ(Run({"sheet", "parts", "--binder", "C:\\BINDERS\\S", "--mark", "1", "--delete", "--script",
+                   script, "--print", printed.string(), "--png", note.string()}),
               0)
         << out_;
     const size_t after = out_.find("after deletion:");
@@ -60,7 +60,8 @@ TEST_F(KarvoSheet, AMarkedPartIsDeletedThroughThePartDeleteDialog) {
 
 TEST_F(KarvoSheet, ACancelledDialogKeepsThePartAndListsShowTheirTitles) {
     const std::string script = Script("dialog | DELPARTDLG | press 2\n");
-    ASSERT_EQ(Run({"sheet", "parts", "--binder", "C:\\BINDERS\\S", "--mark", "1,2", "--delete", "--script", script}),
+    ASSERT_EQ(Run({"sheet", "parts", "--binder", "C:\\BINDERS\\S", "--mark", "1,2", "--delete", "--script",
+                   script}),
               0);
     EXPECT_NE(out_.find("rows: 6", out_.find("after deletion:")), std::string::npos) << out_;
     ASSERT_EQ(Run({"sheet", "parcels", "--binder", "C:\\BINDERS\\S"}), 0);

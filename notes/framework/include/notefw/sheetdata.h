@@ -98,8 +98,8 @@ public:
     int GetProgramNo(const CELL* cell);
     bool OpenItem(const CELL* cell, owl::TWindow* note);
 
-    XMenuProgram* Menus;  // owned
-    WORD MenuIndex = 0;   // set by the note before it shows the sheet
+    XMenuProgram* Menus;              // owned
+    WORD MenuIndex = 0;               // set by the note before it shows the sheet
     TToolCells* ToolCells = nullptr;  // the note's, not owned; null: empty cells stay empty
 };
 
