@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "binder/fixture.h"
+#include "doclist.h"
 #include "binder/model.h"
 #include "binderdata.h"
 #include "buildingdb/fixture.h"
@@ -24,18 +25,20 @@ constexpr const char* kDemoBinder = "C:\\BINDERS\\DEMO";
 
 std::string U(const std::string& cp932) { return sjis::ToUtf8(cp932); }
 
-// A folder named on the command line: Windows form as given (a drive letter
-// or backslashes), a Linux path in its Windows form when a drive maps it.
-std::string BinderFolder(const std::string& arg) {
-    bool windows = (arg.size() >= 2 && arg[1] == ':') || arg.find('\\') != std::string::npos;
-    if (windows) return arg;
-    return win::UnmapPath(std::filesystem::absolute(arg));
+// The sample's drawing, application-document and standard-document lists
+// (the document-list names a host INI without [FileName] settings uses).
+bool WriteSampleLists(const std::string& folder) {
+    return doclist::WriteList(folder, "CadFile",
+                              {{"地積測量図 1番1", "2026/01/16", "ZU0001.DRW"}, {"現況平面図", "2026/01/17", "ZU0002.DRW"}}) &&
+           doclist::WriteList(folder, "RegsFile", {{"土地分筆登記申請書 1番1", "2026/01/18", "RG0001.REG"}}) &&
+           doclist::WriteList(folder, "UserRegs", {{"委任状 見本太郎", "2026/01/18", "US0001.DOC"}});
 }
 
 int New(Context& ctx, const std::string& folder) {
     // The sample carries the building database too, so the registration
     // output (`karvo unitregout --binder`) works on it.
-    if (!binder::SampleBinder().Write(folder) || !buildingdb::SampleBuilding().Write(folder)) {
+    if (!binder::SampleBinder().Write(folder) || !buildingdb::SampleBuilding().Write(folder) ||
+        !WriteSampleLists(folder)) {
         ctx.err << "karvo binder: cannot write a binder into " << folder << " ("
                 << win::MapPath(folder).string() << ")\n";
         return 1;
@@ -94,7 +97,7 @@ int Run(Context& ctx, const std::vector<std::string>& args) {
         ctx.err << "usage: karvo binder new|show [DIR]\n";
         return 2;
     }
-    std::string folder = args.size() == 2 ? BinderFolder(args[1]) : kDefaultBinder;
+    std::string folder = args.size() == 2 ? WindowsForm(args[1]) : kDefaultBinder;
     return args[0] == "new" ? New(ctx, folder) : Show(ctx, folder);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command.h"
+#include "win/files.h"
 #include "win/hostroot.h"
 
 namespace karvo {
@@ -167,6 +168,11 @@ int ShowRoot(Context& ctx) {
 }
 
 }  // namespace
+
+std::string WindowsForm(const std::string& arg) {
+    const bool windows = (arg.size() >= 2 && arg[1] == ':') || arg.find('\\') != std::string::npos;
+    return windows ? arg : win::UnmapPath(std::filesystem::absolute(arg));
+}
 
 fs::path ProgramFolderOfKarvo() {
     std::error_code ec;

@@ -26,13 +26,6 @@ constexpr const char* kUsage =
     "unitregout --binder DIR [--sample] [--case N] [--building NO] [--date TEXT] --out FILE.zmd [--script "
     "FILE] (the date defaults to today)";
 
-// A path named on the command line: Windows form as given, a Linux path in
-// its Windows form (through the drive map).
-std::string WindowsForm(const std::string& arg) {
-    const bool windows = (arg.size() >= 2 && arg[1] == ':') || arg.find('\\') != std::string::npos;
-    return windows ? arg : win::UnmapPath(std::filesystem::absolute(arg));
-}
-
 struct Options {
     std::string binder, out, script, date;  // an empty date is today's
     bool sample = false;

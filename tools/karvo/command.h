@@ -71,6 +71,10 @@ public:
     std::filesystem::path path;
 };
 
+// A path named on the command line: Windows form as given (a drive letter or
+// backslashes), a Linux path in its Windows form (through the drive map).
+std::string WindowsForm(const std::string& arg);
+
 // The folder of the running karvo program (the build's bin/ folder); the
 // module folder of a new root is ../modules from here.
 std::filesystem::path ProgramFolderOfKarvo();

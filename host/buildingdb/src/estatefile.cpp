@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "win/files.h"
 #include "win/sjis.h"
@@ -76,6 +77,38 @@ extern "C" int FUDOFINDID(long handle, int record, char* buf) {
 extern "C" void FUDOFINDEND(long handle) {
     std::lock_guard<std::mutex> g(g_lock);
     g_searches.erase(handle);
+}
+
+extern "C" int FUDODELETE(int kind, const DWORD* handles, int count) {
+    hostenv::RecordCall("FUDODELETE", {std::to_string(kind), std::to_string(count)});
+    char folder[1024] = {};
+    if (XS_GETPATH(sizeof folder, folder, XS_PATH_BINDER) <= 0) return 0;
+    const std::string path = EstatePath(folder);
+    if (!std::filesystem::exists(win::MapPath(path))) return 1;
+    std::string bytes;
+    if (!win::ReadWholeFile(path, bytes)) return 0;
+    std::string kept;
+    bool changed = false;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find('\n', pos);
+        end = end == std::string::npos ? bytes.size() : end + 1;
+        const std::string line = bytes.substr(pos, end - pos);
+        pos = end;
+        const size_t t1 = line.find('\t');
+        const size_t t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
+        int k = 0, rec = 0;
+        bool drop = false;
+        if (t2 != std::string::npos && ParseInt(line.substr(0, t1), k) &&
+            ParseInt(line.substr(t1 + 1, t2 - t1 - 1), rec) && k == kind)
+            for (int i = 0; handles && i < count; ++i) drop = drop || static_cast<DWORD>(rec) == handles[i];
+        if (drop)
+            changed = true;
+        else
+            kept += line;
+    }
+    if (!changed) return 1;
+    return win::WriteFileAtomic(path, kept) ? 1 : 0;
 }
 
 extern "C" void MKFOOTTIBANZS(char*, int) {}

@@ -93,4 +93,19 @@ TEST_F(BuildingDbTest, EstateNumbersOfTheOpenBinder) {
     FUDOFINDEND(0);
 }
 
+TEST_F(BuildingDbTest, EstateNumbersAreDeletedByHandleAndKindOnly) {
+    ASSERT_TRUE(estatefile::Write(folder_, {{{0, 1001}, "111"}, {{0, 1002}, "222"}, {{2, 1001}, "333"}}));
+    hostenv::SetOpenBinder(folder_, nullptr);
+    const DWORD one[] = {1001};
+    EXPECT_EQ(FUDODELETE(0, one, 1), 1);
+    std::string bytes;
+    ASSERT_TRUE(win::ReadWholeFile(folder_ + "\\estate.txt", bytes));
+    EXPECT_EQ(bytes, "0\t1002\t222\n2\t1001\t333\n");
+    EXPECT_EQ(FUDODELETE(0, one, 1), 1);  // nothing left to delete
+    ASSERT_TRUE(win::ReadWholeFile(folder_ + "\\estate.txt", bytes));
+    EXPECT_EQ(bytes, "0\t1002\t222\n2\t1001\t333\n");
+    hostenv::SetOpenBinder("", nullptr);
+    EXPECT_EQ(FUDODELETE(0, one, 1), 0);
+}
+
 }  // namespace

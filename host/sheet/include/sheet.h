@@ -33,7 +33,7 @@ public:
     virtual int GetSheetId();                           // the window's id (default: its child id)
     const char* GetClassName() override;                // "TBSheet"
     virtual Dsprgs* GetLayout();                        // the screen layout (default none)
-    virtual void GetText(int row, int col, char* out);  // text of (row, layout column), buffer of 256
+    virtual void GetText(int row, int col, char* out, int size);  // text of (row, layout column) into `size` bytes
     virtual int GetColCount();                          // sheet columns (default 1)
     virtual void GetColSpan(int col, short span[2]);  // layout columns of a sheet column (default {col, col})
 

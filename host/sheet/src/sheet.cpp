@@ -38,8 +38,8 @@ TBSheet::~TBSheet() = default;
 int TBSheet::GetSheetId() { return Attr.Id; }
 const char* TBSheet::GetClassName() { return "TBSheet"; }
 Dsprgs* TBSheet::GetLayout() { return nullptr; }
-void TBSheet::GetText(int, int, char* out) {
-    if (out) out[0] = '\0';
+void TBSheet::GetText(int, int, char* out, int size) {
+    if (out && size > 0) out[0] = '\0';
 }
 int TBSheet::GetColCount() { return 1; }
 void TBSheet::GetColSpan(int col, short span[2]) {
@@ -99,7 +99,7 @@ void TBSheet::Paint(owl::TDC& dc, bool, owl::TRect&) {
             GetColSpan(c, span);
             for (int lc = span[0]; lc <= span[1]; ++lc) {
                 text[0] = '\0';
-                GetText(row, lc, text);
+                GetText(row, lc, text, sizeof text);
                 text[sizeof text - 1] = '\0';
                 if (!text[0]) continue;
                 owl::TRect box = cell;

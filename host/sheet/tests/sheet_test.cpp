@@ -42,7 +42,9 @@ public:
     }
     Dsprgs* GetLayout() override { return &layout_; }
     int GetColCount() override { return 2; }
-    void GetText(int row, int col, char* out) override { std::snprintf(out, 256, "%d,%d", row, col); }
+    void GetText(int row, int col, char* out, int size) override {
+        std::snprintf(out, static_cast<size_t>(size), "%d,%d", row, col);
+    }
 
 private:
     Dsprgs layout_;

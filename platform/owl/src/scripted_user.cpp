@@ -13,6 +13,7 @@
 #include "internal.h"
 #include "owl/control.h"
 #include "owl/dialog.h"
+#include "owl/render.h"
 #include "win/sjis.h"
 
 namespace owl {
@@ -371,6 +372,15 @@ bool ParseStep(const std::string& field, DialogStep& step) {
     const size_t sp = field.find(' ');
     if (sp == std::string::npos) return false;
     const std::string verb = field.substr(0, sp), rest = Trim(field.substr(sp + 1));
+    if (verb == "png") {
+        // The dialog's picture at this moment, written to a Linux path.
+        if (rest.empty()) return false;
+        step = Do([rest](TDialog& d) {
+            std::string error;
+            if (!WriteWindowPng(d.GetHandle(), rest, &error)) ScriptedUser().NoteUnexpected("png " + rest + ": " + error);
+        });
+        return true;
+    }
     int id = 0;
     std::string value;
     if (!SplitIdValue(rest, id, value)) return false;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "owl/control.h"
 #include "owl/dialog.h"
@@ -120,6 +122,22 @@ TEST_F(DialogTest, ModelessDialogsAreWorkedInWhileTheProgramWaits) {
     EXPECT_TRUE(shown.GetHandle());  // still open
     EXPECT_TRUE(ScriptedUser().Pending().empty());
     EXPECT_TRUE(ScriptedUser().Unexpected().empty());
+}
+
+TEST_F(DialogTest, AScriptedPngStepWritesTheDialogsPictureAtThatMoment) {
+    const std::filesystem::path png = std::filesystem::path(::testing::TempDir()) / "owl_dialog_step.png";
+    std::filesystem::remove(png);
+    ASSERT_TRUE(ScriptedUser().LoadScriptText("dialog | OUTDLGT_FIRST | set 101=abc | png " + png.string() +
+                                              " | press 1\n"));
+    TOutDlg dlg(module);
+    EXPECT_EQ(dlg.Execute(), IDOK);
+    std::ifstream in(png, std::ios::binary);
+    std::string head(8, '\0');
+    ASSERT_TRUE(in.read(head.data(), 8));
+    EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
+    EXPECT_TRUE(ScriptedUser().Unexpected().empty());
+    std::string error;
+    EXPECT_FALSE(ScriptedUser().LoadScriptText("dialog | OUTDLGT_FIRST | png \n", &error));
 }
 
 TEST_F(DialogTest, TemplateGivesTextsPositionsAndCaption) {

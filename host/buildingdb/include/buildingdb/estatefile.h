@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "win/types.h"
+
 extern "C" {
 // A search over the records of a kind; 0 when the file has none.
 long FUDOFINDSTART(int kind);
@@ -13,6 +15,10 @@ long FUDOFINDSTART(int kind);
 int FUDOFINDID(long handle, int record, char* buf);
 // Ends a search; harmless for handle 0.
 void FUDOFINDEND(long handle);
+// Deletes the numbers of `count` records (land-number handles) of a kind;
+// every other line of the file is kept as it is. 1 when done (also when
+// none was there), 0 when the file could not be read or written back.
+int FUDODELETE(int kind, const DWORD* handles, int count);
 // Rewrites an address in place into its registry form. The stand-in keeps
 // the text as it is.
 void MKFOOTTIBANZS(char* address, int mode);

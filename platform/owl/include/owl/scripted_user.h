@@ -10,10 +10,11 @@
 //       answer: OK CANCEL ABORT RETRY IGNORE YES NO or a number; caption
 //       matches the whole caption, text any part of the text (both optional)
 //   dialog | OUTDLGT_FIRST | set 101=abc | check 102 | uncheck 103 | select 104=2
-//          | selecttext 105=東京 | items 106=0,2 | focus 101 | press 1
+//          | selecttext 105=東京 | items 106=0,2 | focus 101 | png /tmp/d.png | press 1
 //       steps run in order inside the dialog's modal run (a modeless dialog:
 //       while the program waits for cursor input); the template name
-//       matches ignoring ASCII case
+//       matches ignoring ASCII case; png writes the dialog's picture at that
+//       moment to a Linux path
 //   file | C:\DATA\A.CSV          (or: file | cancel)
 //   folder | C:\OUT               (or: folder | cancel)
 //   menu | 1004                   (0: dismiss the pop-up menu)
@@ -95,6 +96,8 @@ public:
     int OnPopupMenu(HMENU menu);
     bool OnPrintDialog();
     void OnBeep() { ++beeps_; }
+    // Records an interaction that did not go as scripted (a step that failed).
+    void NoteUnexpected(const std::string& utf8_line) { Note(utf8_line, true); }
 
 private:
     struct Expectation {
