@@ -9,13 +9,21 @@
 // ---- blocks --------------------------------------------------------------------
 
 int VxrRead102::AppendBlk(unsigned char kind) {
+    // A drawing whose element store takes no more blocks loses the figure:
+    // it is counted, so the read ends with the "figures left out" result
+    // instead of success.
     if (!group_) {
         uint16_t b = dem_->AppendBlk(kind);
-        return b == DEM_NO_BLOCK ? -1 : b;
+        if (b == DEM_NO_BLOCK) {
+            ++truncated_;
+            return -1;
+        }
+        return b;
     }
     if (group_blk_ < 0) {
         uint16_t b = dem_->AppendBlk(16);
         group_blk_ = b == DEM_NO_BLOCK ? -1 : b;
+        if (b == DEM_NO_BLOCK) ++truncated_;
     }
     return group_blk_;
 }

@@ -226,3 +226,25 @@ TEST_F(ReaderTest, ElementsOfAReadAreBoundedByTheFileSize) {
     EXPECT_GE(r.TruncatedFigures(), 1u);
     EXPECT_EQ(r.Get_Error(nullptr), 3);
 }
+
+TEST_F(ReaderTest, FiguresTheElementStoreCannotTakeAreReportedNotLostSilently) {
+    // The store of this drawing takes three blocks; the file has five lines,
+    // then a group of two lines (one group block).
+    const std::string file = Vxr({"LINE,0,0,1,0", "LINE,0,1,1,1", "LINE,0,2,1,2", "LINE,0,3,1,3", "LINE,0,4,1,4",
+                                  "SETS", "LINE,0,5,1,5", "LINE,0,6,1,6", "SETE"});
+    z->GetDEM()->SetBlockLimit(3);
+    VxrRead102& r = RunReader(file);
+    EXPECT_EQ(Elements().size(), 3u);
+    EXPECT_EQ(r.TruncatedFigures(), 4u) << "two lines, and the group's block tried once per line";
+    EXPECT_EQ(r.Get_Error(nullptr), 3);
+
+    z = ZUMEN::Make(1);
+    z->GetDEM()->SetBlockLimit(3);
+    char msg[64] = {};
+    EXPECT_EQ(ReadExport(file, 1, 2, msg), 3);
+    EXPECT_STREQ(msg, vxr::kMsgTruncated);
+
+    z = ZUMEN::Make(1);
+    EXPECT_EQ(RunReader(file).Get_Error(nullptr), 0) << "with room for every block the read succeeds";
+    EXPECT_EQ(Elements().size(), 7u);
+}
