@@ -21,28 +21,6 @@ void CopyName(char (&field)[N], const std::string& text) {
     std::memcpy(field, cut.data(), cut.size());
 }
 
-bool HasLineAttributes(int16_t k) {
-    switch (k) {
-        case 2:
-        case 3:
-        case 4:
-        case 6:
-        case 10:
-        case 11:
-        case 12:
-        case 16:
-        case 17:
-        case 18:
-        case 26:
-        case 27:
-        case 29:
-        case 30:
-        case 31:
-            return true;
-        default:
-            return false;
-    }
-}
 
 void Trace(bool on, const std::string& line) {
     if (on) std::fprintf(stderr, "%s\n", line.c_str());

@@ -24,28 +24,6 @@ bool HasLayerNotRaster(int16_t k) {
     return !(k == 5 || k == 13 || k == 14 || k == 15 || (k >= 21 && k <= 24) || k == 28);
 }
 
-bool HasLineAttributes(int16_t k) {
-    switch (k) {
-        case 2:
-        case 3:
-        case 4:
-        case 6:
-        case 10:
-        case 11:
-        case 12:
-        case 16:
-        case 17:
-        case 18:
-        case 26:
-        case 27:
-        case 29:
-        case 30:
-        case 31:
-            return true;
-        default:
-            return false;
-    }
-}
 
 bool IsText(int16_t k) { return k == 7 || k == 8; }
 

@@ -333,3 +333,27 @@ std::string NameList::MakeNumbered(const std::string& base) {
         }
     }
 }
+
+// Kinds whose records carry a layer, colour, line type and width.
+bool HasLineAttributes(int16_t k) {
+    switch (k) {
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 10:
+        case 11:
+        case 12:
+        case 16:
+        case 17:
+        case 18:
+        case 26:
+        case 27:
+        case 29:
+        case 30:
+        case 31:
+            return true;
+        default:
+            return false;
+    }
+}

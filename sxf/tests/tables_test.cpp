@@ -37,7 +37,9 @@ TEST(SxfMappings, PredefinedLineTypes) {
         std::string name;
         bool found = MatchPredefinedLineType(e, index, name);
         EXPECT_EQ(found ? index : -1, c.index) << c.number << "/" << c.count;
-        if (found) EXPECT_EQ(name, kPredefinedLineTypeNames[index]);
+        if (found) {
+            EXPECT_EQ(name, kPredefinedLineTypeNames[index]);
+        }
     }
     EXPECT_EQ(LineTypeKind("1点短鎖線"), 10);
     EXPECT_EQ(LineTypeKind("dashed dotted"), 10);
@@ -378,7 +380,9 @@ TEST_F(IndexTest, FactoryTable) {
         }
         auto e = c.CreateElement(rec);
         EXPECT_EQ(e ? e->kind() : -1, k.kind) << k.type;
-        if (e) EXPECT_FALSE(e->IsConverted());
+        if (e) {
+            EXPECT_FALSE(e->IsConverted());
+        }
     }
 }
 

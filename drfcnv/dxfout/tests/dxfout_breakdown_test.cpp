@@ -182,7 +182,9 @@ TEST_F(Parts, NestedPartsOfSixtyFourThousandLinesComeOutWhole) {
     const std::string dxf = Bytes(Out());
     EXPECT_EQ(LinesByThousand(dxf), want);
     const std::map<long, long> ezdxf = EzdxfLinesByThousand(true);
-    if (!ezdxf.empty()) EXPECT_EQ(ezdxf, want);
+    if (!ezdxf.empty()) {
+        EXPECT_EQ(ezdxf, want);
+    }
 }
 
 TEST_F(Parts, TwentyTwoPlacementsOfAFortyEightThousandLinePartAllComeOut) {
@@ -195,7 +197,9 @@ TEST_F(Parts, TwentyTwoPlacementsOfAFortyEightThousandLinePartAllComeOut) {
     ASSERT_EQ(Convert(), 0);
     EXPECT_EQ(LinesByThousand(Bytes(Out())), want);
     const std::map<long, long> ezdxf = EzdxfLinesByThousand(false);
-    if (!ezdxf.empty()) EXPECT_EQ(ezdxf, want);
+    if (!ezdxf.empty()) {
+        EXPECT_EQ(ezdxf, want);
+    }
 }
 
 TEST_F(Parts, APartThatInsertsItselfFailsTheConversionWithItsCodeAndALogEntry) {

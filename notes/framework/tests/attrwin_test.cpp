@@ -76,7 +76,9 @@ TEST_F(AttrWinTest, NoteKindsChooseTheAttributesAndTheLocationLabel) {
         EXPECT_STREQ(pane.Boxes[4]->Label, c.location);
         for (size_t i = 0; i < c.numbers.size(); ++i) {
             EXPECT_EQ(TAttrWin::AttrNumber(pane.Boxes[i]->Kind, c.kind), c.numbers[i]) << i;
-            if (i != 1 && i != 8) EXPECT_EQ(pane.Boxes[i]->Value, "#" + std::to_string(c.numbers[i])) << i;
+            if (i != 1 && i != 8) {
+                EXPECT_EQ(pane.Boxes[i]->Value, "#" + std::to_string(c.numbers[i])) << i;
+            }
         }
         EXPECT_STREQ(pane.Boxes[1]->Value, "");  // an empty attribute
     }

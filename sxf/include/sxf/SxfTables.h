@@ -12,6 +12,10 @@
 
 #include "elements/Geometry.h"
 
+// Whether records of a kind (type modulo 50) carry line attributes: a layer,
+// a colour, a line type and a width.
+bool HasLineAttributes(int16_t kind);
+
 // ---- element index ----------------------------------------------------------------
 struct ElementIndexEntry {
     int32_t id = 0;        // record number; 0 for records that were skipped
