@@ -21,8 +21,10 @@ namespace {
 constexpr const char* kCaption = "ダイレクトPDF設定";
 constexpr const char* kSignedNote = "※ 申請フォルダは署名または申請済";
 constexpr const char* kHelp =
-    "$N$ を記入すると図面名または文書名を挿入します\r\n$C$ を記入すると1からの空番を挿入します\r\n$C$ は $2C$ "
-    "の様に桁指定でき、例では２桁固定になります\r\n桁指定は４桁まで可能で、省略時は最大４桁で表現します\r\n\r\n"
+    "$N$ を記入すると図面名または文書名を挿入します\r\n$C$ を記入すると1からの空番を挿入します\r\n$C$ は "
+    "$2C$ "
+    "の様に桁指定でき、例では２桁固定になります\r\n桁指定は４桁まで可能で、省略時は最大４桁で表現します\r\n\r"
+    "\n"
     "　　例）$N$-$2C$ ⇒ 作成される名称 地積測量図-01.PDF";
 
 // Dialog units to pixels (the template's font gives about 3/2 across, 13/8 down).
@@ -44,7 +46,8 @@ const owl::TResources kResources("PdfOut", [](owl::TResources& r) {
         {K::Button, 110, "初期値2", Dx(219), Dy(16), Dx(45), Dy(14), WS_TABSTOP},
         {K::Edit, 109, kHelp, Dx(14), Dy(34), Dx(250), Dy(66), ES_READONLY | ES_MULTILINE | WS_BORDER},
         {K::GroupBox, -1, "登録先", Dx(7), Dy(108), Dx(264), Dy(64)},
-        {K::RadioButton, 102, "オンライン申請フォルダ", Dx(14), Dy(119), Dx(90), Dy(10), WS_TABSTOP | WS_GROUP},
+        {K::RadioButton, 102, "オンライン申請フォルダ", Dx(14), Dy(119), Dx(90), Dy(10),
+         WS_TABSTOP | WS_GROUP},
         {K::RadioButton, 103, "固定フォルダ", Dx(14), Dy(134), Dx(90), Dy(10)},
         {K::RadioButton, 104, "常に指示", Dx(14), Dy(158), Dx(90), Dy(10)},
         {K::Edit, 105, "", Dx(106), Dy(118), Dx(158), Dy(12), ES_READONLY | WS_BORDER},
@@ -158,7 +161,8 @@ bool PdfInfo_Dlg::SaveSettings() {
     if (hold.size() <= 2) return Refuse("固定フォルダ出力先にはドライブも含めて入力してください。");
     if (hold[1] != ':' || hold[2] != '\\')
         return Refuse("固定フォルダ出力先にはネットワークパスまたは相対パス指定できません。");
-    if (!EndsWithSeparator(hold)) return Refuse("固定フォルダ出力先が正しくありません。\n文字列最後の\\を確認ください。");
+    if (!EndsWithSeparator(hold))
+        return Refuse("固定フォルダ出力先が正しくありません。\n文字列最後の\\を確認ください。");
     const std::string chek = std::to_string(choice);
     const char* ini = iniPath_.c_str();
     if (!::WritePrivateProfileString("MAKENAME", "CHEK", chek.c_str(), ini) ||
@@ -179,22 +183,22 @@ void PdfInfo_Dlg::CmOk() {
 
 LRESULT PdfInfo_Dlg::EvCommand(UINT id, HWND hwndCtl, UINT notifyCode) {
     switch (id) {
-    case 102:
-    case 103:
-    case 104:
-        EnableControls();
-        break;
-    case 107:
-        BrowseFolder();
-        break;
-    case 108:
-        templateEdit_->SetText("$N$");
-        break;
-    case 110:
-        templateEdit_->SetText("$N$-$C$");
-        break;
-    default:
-        break;
+        case 102:
+        case 103:
+        case 104:
+            EnableControls();
+            break;
+        case 107:
+            BrowseFolder();
+            break;
+        case 108:
+            templateEdit_->SetText("$N$");
+            break;
+        case 110:
+            templateEdit_->SetText("$N$-$C$");
+            break;
+        default:
+            break;
     }
     return TDialogX::EvCommand(id, hwndCtl, notifyCode);
 }

@@ -21,10 +21,14 @@ constexpr const char* kAdjustFolder = "補正用\\";
 
 char KindLetter(int kind) {
     switch (kind & 0xFF) {
-    case 1: return 'T';
-    case 2: return 'F';
-    case 3: return 'K';
-    default: return 'x';
+        case 1:
+            return 'T';
+        case 2:
+            return 'F';
+        case 3:
+            return 'K';
+        default:
+            return 'x';
     }
 }
 
@@ -32,8 +36,8 @@ char KindLetter(int kind) {
 std::string ReadProfile(const char* key, const char* def, const std::string& file) {
     std::string buf(4096, '\0');
     for (;;) {
-        const DWORD n = ::GetPrivateProfileString(kSection, key, def, buf.data(), static_cast<DWORD>(buf.size()),
-                                                  file.c_str());
+        const DWORD n = ::GetPrivateProfileString(kSection, key, def, buf.data(),
+                                                  static_cast<DWORD>(buf.size()), file.c_str());
         if (n + 1 < buf.size()) {
             buf.resize(n);
             return buf;
@@ -60,7 +64,9 @@ bool ForbiddenDouble(unsigned code) {
     return false;
 }
 
-bool ForbiddenSingle(unsigned char c) { return c != 0 && std::strchr("\"#&'()=^~\\|`:;*+,<>/? ", c) != nullptr; }
+bool ForbiddenSingle(unsigned char c) {
+    return c != 0 && std::strchr("\"#&'()=^~\\|`:;*+,<>/? ", c) != nullptr;
+}
 
 // Walks the text character by character; `visit(pos, len, ok)` gets each
 // character's position, its length (1, or 2 for a double-byte one) and
@@ -122,8 +128,8 @@ int IsValidPdfName(const std::string& text) {
     return valid ? 1 : 0;
 }
 
-int MakePdfFileName(const std::string& folder, const std::string& nameTemplate, const std::string& documentName,
-                    std::string& output) {
+int MakePdfFileName(const std::string& folder, const std::string& nameTemplate,
+                    const std::string& documentName, std::string& output) {
     output.clear();
     if (!CreateFolderTree(folder.c_str())) {
         output = folder;
@@ -191,7 +197,9 @@ int MakePdfFileName(const std::string& folder, const std::string& nameTemplate, 
     return 2;
 }
 
-std::string GetPdfIniPath(int kind) { return HostFolder(XS_PATH_BINDER) + "\\DPDF_" + KindLetter(kind) + ".INI"; }
+std::string GetPdfIniPath(int kind) {
+    return HostFolder(XS_PATH_BINDER) + "\\DPDF_" + KindLetter(kind) + ".INI";
+}
 
 PdfSettings ReadPdfSettings(int kind) {
     const std::string ini = GetPdfIniPath(kind);

@@ -100,11 +100,12 @@ TEST_F(PdfInfoDlgTest, ShowsTheSettingsAndEnablesPerChoice) {
 TEST_F(PdfInfoDlgTest, SignedOnlineFolderIsShownWithTheAdjustmentFolder) {
     ASSERT_EQ(CreateFolderTree("C:\\KARVO\\ONLINE\\1\\"), 1);
     hostenv::ScriptResult("FILING:OnlineApi_IsOnline", 1);
-    owl::ScriptedUser().AnswerDialog("PDFINFO", {owl::Do([](owl::TDialog& d) {
-                                                     EXPECT_EQ(Text(d, 105), "C:\\KARVO\\ONLINE\\1\\補正用\\");
-                                                     EXPECT_EQ(Text(d, 111), "※ 申請フォルダは署名または申請済");
-                                                 }),
-                                                 owl::Press(IDCANCEL)});
+    owl::ScriptedUser().AnswerDialog("PDFINFO",
+                                     {owl::Do([](owl::TDialog& d) {
+                                          EXPECT_EQ(Text(d, 105), "C:\\KARVO\\ONLINE\\1\\補正用\\");
+                                          EXPECT_EQ(Text(d, 111), "※ 申請フォルダは署名または申請済");
+                                      }),
+                                      owl::Press(IDCANCEL)});
     EXPECT_EQ(PDFINFODLG(1, nullptr), 0);
     EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
 }
@@ -146,9 +147,10 @@ TEST_F(PdfInfoDlgTest, TheBrowsedFolderGetsItsSeparator) {
     owl::ScriptedUser().AnswerFolderDialog("C:\\OUT");
     owl::ScriptedUser().AnswerFolderDialog("");
     owl::ScriptedUser().AnswerDialog(
-        "PDFINFO", {owl::Check(103), owl::Press(107),
-                    owl::Do([](owl::TDialog& d) { EXPECT_EQ(Text(d, 106), "C:\\OUT\\"); }), owl::Press(107),
-                    owl::Do([](owl::TDialog& d) { EXPECT_EQ(Text(d, 106), "C:\\OUT\\"); }), owl::Press(IDOK)});
+        "PDFINFO",
+        {owl::Check(103), owl::Press(107),
+         owl::Do([](owl::TDialog& d) { EXPECT_EQ(Text(d, 106), "C:\\OUT\\"); }), owl::Press(107),
+         owl::Do([](owl::TDialog& d) { EXPECT_EQ(Text(d, 106), "C:\\OUT\\"); }), owl::Press(IDOK)});
     EXPECT_EQ(PDFINFODLG(1, nullptr), 1);
     EXPECT_EQ(Setting(1, "CHEK"), "1");
     EXPECT_EQ(Setting(1, "HOLD"), "C:\\OUT\\");

@@ -51,7 +51,12 @@ TEST_F(PdfNameTest, NameTable) {
         int code;
         std::string output;  // "" for an empty output; "=" prefix: the folder is prepended
     } cases[] = {
-        {"next free number, two digits", "$N$-$2C$", "地積測量図", {"地積測量図-01.PDF"}, false, 0,
+        {"next free number, two digits",
+         "$N$-$2C$",
+         "地積測量図",
+         {"地積測量図-01.PDF"},
+         false,
+         0,
          "=地積測量図-02.PDF"},
         {"slash and blank", "$N$", "A/B C", {}, false, 0, "=A@B@C.PDF"},
         {"plain counter", "$N$-$C$", "X", {}, false, 0, "=X-1.PDF"},
@@ -61,18 +66,47 @@ TEST_F(PdfNameTest, NameTable) {
         {"counter from the document name", "$N$", "Q$C$", {}, false, 0, "=Q1.PDF"},
         {"lower-case tokens", "$n$_$c$", "b", {"b_1.PDF"}, false, 0, "=b_2.PDF"},
         {"upper-case name token first", "$n$$N$", "z", {}, false, 0, "=$n$z.PDF"},
-        {"one digit, all taken", "$N$$1C$", "Z",
-         {"Z1.PDF", "Z2.PDF", "Z3.PDF", "Z4.PDF", "Z5.PDF", "Z6.PDF", "Z7.PDF", "Z8.PDF", "Z9.PDF"}, false, 2, ""},
+        {"one digit, all taken",
+         "$N$$1C$",
+         "Z",
+         {"Z1.PDF", "Z2.PDF", "Z3.PDF", "Z4.PDF", "Z5.PDF", "Z6.PDF", "Z7.PDF", "Z8.PDF", "Z9.PDF"},
+         false,
+         2,
+         ""},
         {"a read-only file is taken", "$N$-$C$", "R", {"R-1.PDF"}, true, 0, "=R-2.PDF"},
         {"empty name", "$N$", "", {}, false, 4, ".PDF"},
-        {"forbidden double-byte codes", "$N$", "a\x81\x5C" "b\x81\x40", {}, false, 0, "=a@@b@@.PDF"},
+        {"forbidden double-byte codes",
+         "$N$",
+         "a\x81\x5C"
+         "b\x81\x40",
+         {},
+         false,
+         0,
+         "=a@@b@@.PDF"},
         {"kanji with a bad trail byte", "$N$", "k\x90\x7F", {}, false, 0, "=k@@.PDF"},
         {"code outside the allowed ranges", "$N$", "\xEB\x40x", {}, false, 0, "=@@x.PDF"},
         {"a lone lead byte at the end", "$N$", "ab\x81", {}, false, 0, "=ab@.PDF"},
         {"forbidden text around a counter", "$N$-$C$<", "a:b", {}, false, 0, "=a@b-1@.PDF"},
-        {"259 characters", "$N$", std::string(259 - 7 - 4, 'n'), {}, false, 0, "=" + std::string(248, 'n') + ".PDF"},
-        {"260 characters", "$N$", std::string(260 - 7 - 4, 'n'), {}, false, 5, std::string(249, 'n') + ".PDF"},
-        {"260 characters with a counter", "$N$$C$", std::string(260 - 7 - 5, 'n'), {}, false, 5,
+        {"259 characters",
+         "$N$",
+         std::string(259 - 7 - 4, 'n'),
+         {},
+         false,
+         0,
+         "=" + std::string(248, 'n') + ".PDF"},
+        {"260 characters",
+         "$N$",
+         std::string(260 - 7 - 4, 'n'),
+         {},
+         false,
+         5,
+         std::string(249, 'n') + ".PDF"},
+        {"260 characters with a counter",
+         "$N$$C$",
+         std::string(260 - 7 - 5, 'n'),
+         {},
+         false,
+         5,
          std::string(248, 'n') + "1.PDF"},
     };
     for (const Case& c : cases) {
@@ -86,7 +120,8 @@ TEST_F(PdfNameTest, NameTable) {
         }
         std::string out = "junk";
         EXPECT_EQ(MakePdfFileName(folder, c.tmpl, c.doc, out), c.code);
-        const std::string want = !c.output.empty() && c.output[0] == '=' ? folder + c.output.substr(1) : c.output;
+        const std::string want =
+            !c.output.empty() && c.output[0] == '=' ? folder + c.output.substr(1) : c.output;
         EXPECT_EQ(out, want);
     }
     // A folder that cannot be made: the folder is the output.

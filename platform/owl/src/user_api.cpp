@@ -2,14 +2,16 @@
 // headless window model. Window classes registered by RegisterClass make
 // plain windows whose procedure is the class's; the standard control class
 // names make the matching owl control.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <unistd.h>
 
 #include "internal.h"
 #include "owl/control.h"
 #include "owl/dialog.h"
+#include "owl/foreign.h"
 #include "owl/module.h"
 #include "owl/scripted_user.h"
 #include "win/runtime.h"
@@ -136,7 +138,9 @@ BOOL DestroyWindow(HWND h) {
     return TRUE;
 }
 
-BOOL IsWindow(HWND h) { return SlotOf(h) != nullptr; }
+BOOL IsWindow(HWND h) {
+    return SlotOf(h) != nullptr || (owl::detail::IsForeign(h) && owl::detail::ForeignAlive(h));
+}
 BOOL IsWindowVisible(HWND h) { return W(h) && W(h)->IsWindowVisible(); }
 BOOL IsWindowEnabled(HWND h) { return W(h) && W(h)->IsWindowEnabled(); }
 BOOL IsZoomed(HWND h) { return W(h) && W(h)->IsZoomed(); }
@@ -242,7 +246,8 @@ HWND FindWindow(LPCSTR class_name, LPCSTR title) {
         if (title && w->GetText() != title) continue;
         return h;
     }
-    return nullptr;
+    // Another process's published window of the class.
+    return title ? nullptr : owl::detail::FindForeignWindow(class_name);
 }
 
 BOOL SetForegroundWindow(HWND h) { return IsWindow(h); }
@@ -313,6 +318,10 @@ HANDLE RemoveProp(HWND h, LPCSTR name) {
 }
 
 DWORD GetWindowThreadProcessId(HWND h, DWORD* pid) {
+    if (owl::detail::IsForeign(h)) {
+        if (pid) *pid = owl::detail::ForeignProcessId(h);
+        return owl::detail::ForeignAlive(h) ? 1 : 0;
+    }
     if (!IsWindow(h)) return 0;
     if (pid) *pid = static_cast<DWORD>(getpid());
     return 1;
