@@ -116,6 +116,14 @@ HWND MakeAnswerWindow() {
     return h;
 }
 
+// The distiller's window: of the process this job started when it has one
+// (another user's program of the same class may be running too).
+HWND DistillerWindow() {
+    if (g_run.pid >= 0)
+        if (HWND own = owl::FindPublishedWindow("Distiller", g_run.pid)) return own;
+    return ::FindWindow("Distiller", nullptr);
+}
+
 void StopBox(HWND owner, const std::string& text) {
     ::MessageBox(owner, text.c_str(), "Distiller", MB_OK | MB_ICONSTOP);
 }
@@ -156,7 +164,7 @@ bool DistillerEnded() {
 }
 
 void CloseDistiller() {
-    HWND w = ::FindWindow("Distiller", nullptr);
+    HWND w = DistillerWindow();
     if (w) ::PostMessage(w, WM_CLOSE, 0, 0);
     if (g_run.pid >= 0) {
         const auto until = NowMs() + kCloseLimit;
@@ -297,7 +305,7 @@ int SendDistillerJob(const std::string& ps, const std::string& pdf, int& answer)
     uint32_t id = 0;
     std::vector<unsigned char> data;
     int code = 0;
-    g_run.distiller = ::FindWindow("Distiller", nullptr);
+    g_run.distiller = DistillerWindow();
     if (!MakeDistillerJob(DistillerMajorVersion(), ps, pdf, id, data)) {
         code = -7;
     } else if (!g_run.distiller) {

@@ -130,7 +130,7 @@ void PdfInfo_Dlg::EnableControls() {
 void PdfInfo_Dlg::BrowseFolder() {
     // The stand-in shell has no item lists of special folders, so the
     // browser is rooted at the top (the drives) by a null root.
-    char display[260] = "";
+    char display[MAX_PATH] = "";
     BROWSEINFO bi{};
     bi.hwndOwner = GetHandle();
     bi.pidlRoot = nullptr;
@@ -139,7 +139,7 @@ void PdfInfo_Dlg::BrowseFolder() {
     bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_STATUSTEXT;
     LPITEMIDLIST item = ::SHBrowseForFolder(&bi);
     if (!item) return;
-    char path[260] = "";
+    char path[MAX_PATH] = "";
     if (::SHGetPathFromIDList(item, path) && path[0]) {
         fixedFolder_ = path;
         if (!EndsWithSeparator(fixedFolder_)) fixedFolder_ += '\\';

@@ -204,7 +204,7 @@ TEST_F(DistillerTest, DriverFixConditions) {
     struct Case {
         bool nt;
         int version;
-        WORD spec, driver, extra;
+        WORD specVersion, driver, extra;
         BYTE at876;
         bool fixed;
     } cases[] = {
@@ -218,7 +218,7 @@ TEST_F(DistillerTest, DriverFixConditions) {
         std::vector<BYTE> block(sizeof(DEVMODE) + 1260, 0);
         auto* dm = reinterpret_cast<DEVMODE*>(block.data());
         dm->dmSize = sizeof(DEVMODE);
-        dm->dmSpecVersion = c.spec;
+        dm->dmSpecVersion = c.specVersion;
         dm->dmDriverVersion = c.driver;
         dm->dmDriverExtra = c.extra;
         block[876] = c.at876;
@@ -294,7 +294,7 @@ TEST_F(DistillerTest, AnswersBecomeResults) {
 TEST_F(DistillerTest, FailedHandOversAreFailures) {
     struct Case {
         const char* mode;
-        const char* message;  // part of the message shown, or null
+        const char* message;  // text the message shown holds, or null
     } cases[] = {
         {"nowindow", "(ｴﾗｰ[-5])"},
         {"die", nullptr},

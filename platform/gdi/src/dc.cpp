@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "gdi/text.h"
 #include "postscript.h"
@@ -492,40 +493,44 @@ using namespace gdi;
 // ---- device contexts --------------------------------------------------------
 
 namespace gdi {
-bool PrinterAcceptsDC(const char* name);
+bool PrinterRefusesDC(const char* name);
 }
 
 namespace {
-// The paper of a device mode in tenths of a millimetre (width, length), A4
-// when it says none; landscape turns it.
-std::pair<int, int> Paper(const DEVMODE* dm) {
-    int w = 2100, l = 2970;
-    if (dm && (dm->dmFields & DM_PAPERWIDTH) && (dm->dmFields & DM_PAPERLENGTH) && dm->dmPaperWidth > 0 &&
-        dm->dmPaperLength > 0) {
-        w = dm->dmPaperWidth;
-        l = dm->dmPaperLength;
-    }
-    if (dm && (dm->dmFields & DM_ORIENTATION) && dm->dmOrientation == 2) std::swap(w, l);
-    return {w, l};
+// The paper of a device mode in tenths of a millimetre (width, length), or
+// nothing when it names none; landscape turns it.
+std::optional<std::pair<int, int>> Paper(const DEVMODE* dm) {
+    if (!dm || !(dm->dmFields & DM_PAPERWIDTH) || !(dm->dmFields & DM_PAPERLENGTH) || dm->dmPaperWidth <= 0 ||
+        dm->dmPaperLength <= 0)
+        return std::nullopt;
+    int w = dm->dmPaperWidth, l = dm->dmPaperLength;
+    if ((dm->dmFields & DM_ORIENTATION) && dm->dmOrientation == 2) std::swap(w, l);
+    return std::make_pair(w, l);
 }
 }  // namespace
 
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODE* devmode) {
     const bool display = driver && sjis::EqualsNoCase(driver, "DISPLAY");
     const bool spooler = driver && sjis::EqualsNoCase(driver, "WINSPOOL");
-    // A printer of the spooler must be in its table.
-    if (spooler && !gdi::PrinterAcceptsDC(device)) return nullptr;
+    // A printer of the spooler's table may be set to refuse its DC.
+    if (spooler && gdi::PrinterRefusesDC(device)) return nullptr;
     HDC h = MakeDC(display ? DcKind::Screen : DcKind::Printer, nullptr, POINT{0, 0}, SIZE{0, 0});
     Dc& d = *D(h);
     Record(d, "CreateDC", {},
            std::string(driver ? driver : "") + "|" + (device ? device : "") + "|" + (output ? output : ""));
     if (spooler) {
-        // The page at the DC's 96 pixels an inch, from the paper of the device mode.
-        const auto [w, l] = Paper(devmode);
-        d.page_px = SIZE{std::max(1, (w * 96 + 127) / 254), std::max(1, (l * 96 + 127) / 254)};
-        d.page = std::make_unique<Raster>(d.page_px.cx, d.page_px.cy);
+        // The page at the DC's 96 pixels an inch from the paper of the device
+        // mode; without one, the printer page size set for all printer DCs.
+        double wpt = d.page_px.cx * 0.75, lpt = d.page_px.cy * 0.75;
+        if (const auto paper = Paper(devmode)) {
+            const auto [w, l] = *paper;
+            d.page_px = SIZE{std::max(1, (w * 96 + 127) / 254), std::max(1, (l * 96 + 127) / 254)};
+            d.page = std::make_unique<Raster>(d.page_px.cx, d.page_px.cy);
+            wpt = w * 72.0 / 254.0;
+            lpt = l * 72.0 / 254.0;
+        }
         if (output && *output) {
-            d.ps = std::make_unique<PsDocument>(w * 72.0 / 254.0, l * 72.0 / 254.0, d.page_px);
+            d.ps = std::make_unique<PsDocument>(wpt, lpt, d.page_px);
             d.ps_path = win::MapPath(output);
         }
     }

@@ -48,7 +48,7 @@ std::vector<Printer> LoadPrinters() {
         pr.port = get("port");
         pr.specVersion = static_cast<WORD>(Number(get("specversion"), 0x401));
         pr.driverVersion = static_cast<WORD>(Number(get("driverversion"), 0x400));
-        // The private part is kept within what a DEVMODE size field can say.
+        // The private bytes are kept within what a DEVMODE size field can say.
         pr.driverExtra = static_cast<WORD>(std::min<long>(Number(get("driverextra"), 0), 0x7FFF));
         pr.quality = static_cast<short>(Number(get("quality"), 600));
         pr.extra876 = static_cast<int>(Number(get("extra876"), -1));
@@ -81,11 +81,11 @@ bool Fails(const Printer& p, const char* step) { return sjis::Find(p.fail, step)
 }  // namespace
 
 namespace gdi {
-// For CreateDC: whether the printer exists and accepts a DC.
-bool PrinterAcceptsDC(const char* name) {
+// For CreateDC: whether the printer's table entry refuses a DC (fail=dc).
+bool PrinterRefusesDC(const char* name) {
     if (!name) return false;
     auto p = FindPrinter(name);
-    return p && !Fails(*p, "DC");
+    return p && Fails(*p, "DC");
 }
 }  // namespace gdi
 

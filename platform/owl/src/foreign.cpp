@@ -236,7 +236,7 @@ bool ParseEntry(const std::string& name, std::string& cls, int& pid, uint64_t& h
 }  // namespace
 
 bool PublishWindow(HWND window) {
-    char cls[256] = "";
+    char cls[512] = "";
     if (!::IsWindow(window) || detail::IsForeign(window) || !::GetClassName(window, cls, sizeof cls) ||
         !Listen())
         return false;
@@ -270,6 +270,20 @@ bool ProcessHasPublishedWindow(int pid) {
         if (ParseEntry(e.path().filename().string(), cls, p, h) && p == pid) return true;
     }
     return false;
+}
+
+HWND FindPublishedWindow(const char* className, int pid) {
+    if (!className || pid == ::getpid()) return nullptr;
+    const std::string want = sjis::UpperAscii(className);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(Registry::Folder(), ec)) {
+        std::string cls;
+        int p = 0;
+        uint64_t handle = 0;
+        if (ParseEntry(e.path().filename().string(), cls, p, handle) && p == pid && cls == want)
+            return ProcessAlive(pid) ? ProxyFor(pid, handle) : nullptr;
+    }
+    return nullptr;
 }
 
 namespace detail {

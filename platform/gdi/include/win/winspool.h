@@ -8,7 +8,7 @@
 //   port=C:\*.pdf
 //   ; optional: the driver's device mode and a failure switch
 //   specversion=0x400  driverversion=0x500  driverextra=1260  quality=600
-//   extra876=1         (byte 876 of the block, inside the driver-private part)
+//   extra876=1         (byte 876 of the block, among the driver-private bytes)
 //   fail=size | out | merge   (that DocumentProperties call fails)
 #pragma once
 #include "win/gdi.h"

@@ -27,6 +27,8 @@ void UnpublishWindow(HWND window);
 int ServeForeignMessages(int timeoutMs);
 // True when process `pid` has published a window (it is ready for input).
 bool ProcessHasPublishedWindow(int pid);
+// The window of a class that process `pid` published, or null.
+HWND FindPublishedWindow(const char* className, int pid);
 
 namespace detail {
 bool IsForeign(HWND h);
