@@ -14,6 +14,7 @@
 #include "PdfOut.h"
 #include "owl/foreign.h"
 #include "owl/gdiobjects.h"
+#include "owl/window.h"
 #include "win/files.h"
 #include "win/hostroot.h"
 #include "win/runtime.h"
@@ -338,6 +339,7 @@ int SendDistillerJob(const std::string& ps, const std::string& pdf, int& answer)
                 if (::IsWindow(answerWindow) && answer == kNoAnswer) ::DestroyWindow(answerWindow);
             }
         }
+        owl::PumpMessages();  // the answer window's object goes with the messages still due
     }
     if (code < 0) {
         char text[128];

@@ -22,6 +22,7 @@
 
 #include "distiller/job.h"
 #include "owl/foreign.h"
+#include "owl/window.h"
 #include "win/files.h"
 #include "win/runtime.h"
 #include "win/user.h"
@@ -162,12 +163,11 @@ int main() {
     if (!g_window || !owl::PublishWindow(g_window)) return 2;
     for (;;) {
         MSG m;
-        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_QUIT) {
-                owl::UnpublishWindow(g_window);
-                return 0;
-            }
-            ::DispatchMessage(&m);
+        owl::PumpMessages();  // also frees the windows destroyed meanwhile
+        if (::PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+            owl::UnpublishWindow(g_window);
+            owl::PumpMessages();
+            return 0;
         }
         while (!g_jobs.empty()) {
             const Pending p = g_jobs.front();

@@ -12,6 +12,7 @@
 #include "distiller/job.h"
 #include "karvo_testing/host_root.h"
 #include "owl/foreign.h"
+#include "owl/window.h"
 #include "win/runtime.h"
 #include "win/user.h"
 #include "win/winapi.h"
@@ -116,6 +117,7 @@ TEST(DistillerProcess, TwoProcessesExchangeCopyDataByClassName) {
     EXPECT_FALSE(::IsWindow(distillerWindow));
     EXPECT_EQ(::FindWindow("Distiller", nullptr), nullptr);
     ::DestroyWindow(me);
+    owl::PumpMessages();
 }
 
 }  // namespace

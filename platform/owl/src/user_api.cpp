@@ -75,6 +75,12 @@ BOOL UnregisterClass(LPCSTR name, HINSTANCE) { return name && Classes().erase(sj
 HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int w, int h,
                     HWND parent, HMENU menu_or_id, HINSTANCE, LPVOID param) {
     if (!class_name) return nullptr;
+    // A top-level window's default place and size, as the window manager gives them.
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (w == CW_USEDEFAULT) {
+        w = 640;
+        h = 480;
+    }
     TWindow* parent_window = W(parent);
     if (parent && !parent_window) return nullptr;
     const std::string key = sjis::UpperAscii(class_name);
