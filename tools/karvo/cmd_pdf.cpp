@@ -133,6 +133,8 @@ int Name(Context& ctx, const Options& o, std::string* made = nullptr) {
 }
 
 int Settings(Context& ctx, const Options& o) {
+    std::error_code ec;
+    if (!o.binder.empty()) fs::create_directories(win::MapPath(o.binder), ec);
     hostenv::SetOpenBinder(o.binder, nullptr);
     win::Module pdf("PdfOut");
     auto dialog = pdf.function<int (*)(unsigned char, void*)>("PDFINFODLG");
@@ -142,6 +144,9 @@ int Settings(Context& ctx, const Options& o) {
     }
     const int r = dialog(static_cast<unsigned char>(o.kind), nullptr);
     ctx.out << "PDFINFODLG(kind " << o.kind << ") = " << r << "\n";
+    auto info = pdf.function<int (*)(unsigned char)>("GETPDFINFO");
+    if (info)
+        ctx.out << "GETPDFINFO(kind " << o.kind << ") = " << info(static_cast<unsigned char>(o.kind)) << "\n";
     for (const owl::MessageBoxRecord& box : owl::ScriptedUser().MessageBoxes())
         ctx.out << "  message [" << sjis::ToUtf8(box.caption) << "] " << sjis::ToUtf8(box.text) << "\n";
     return 0;

@@ -36,6 +36,11 @@ TEST_F(KarvoPdf, NameOfAnyOtherKindUsesTheOnlineFolderOfKindZero) {
     EXPECT_EQ(Run({"pdf", "name", "--binder", "C:\\BINDERS\\P", "--kind", "1", "--doc", ""}), 3) << out_;
     EXPECT_NE(out_.find("= 4  \".PDF\""), std::string::npos) << out_;
     EXPECT_EQ(Run({"pdf", "bogus"}), 2);
+    // The settings dialog without a script: its default button (OK) writes the defaults.
+    ASSERT_EQ(Run({"pdf", "settings", "--binder", "C:\\BINDERS\\P", "--kind", "2"}), 0) << out_;
+    EXPECT_NE(out_.find("PDFINFODLG(kind 2) = 1"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("GETPDFINFO(kind 2) = 0"), std::string::npos) << out_;
+    EXPECT_TRUE(fs::is_regular_file(root_.DriveC() / "BINDERS" / "P" / "DPDF_F.INI"));
 }
 
 TEST_F(KarvoPdf, PrintWritesAPdfOfTheAskedPaper) {
