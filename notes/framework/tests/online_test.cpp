@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
+#include "owl/scripted_user.h"
 #include "win/files.h"
 #include "win/runtime.h"
+#include "win/winapi.h"
+#include "win/user.h"
 
 namespace {
 
@@ -99,17 +103,24 @@ TEST_F(OnlineTest, OnlineFolderAndTypeAskTheLibraryOrFallBack) {
 }
 
 TEST_F(OnlineTest, PdfNameCodes) {
+    // The PDF helper library itself: the settings of kind 1 are in the open
+    // binder's DPDF_T.INI; without them the name goes to the online folder.
+    fs::create_directories(win::MapPath("C:\\BINDER"));
+    hostenv::SetOpenBinder("C:\\BINDER", nullptr);
     char out[260] = "";
     EXPECT_EQ(GetPdfName(1, "申請書", out), 0);
-    EXPECT_STREQ(out, "C:\\PDF\\申請書.pdf");
-    hostenv::ScriptResult("FILING:GETPDFNAME", 4);
-    EXPECT_EQ(GetPdfName(1, "A", out), 4);
-    // Low byte 2: the name is asked every time, so none is made here.
-    hostenv::Reset();
-    hostenv::ScriptResult("FILING:GETPDFINFO", 0x302);
+    EXPECT_STREQ(out, "C:\\KARVO\\ONLINE\\1\\申請書.PDF");
+    EXPECT_EQ(GetPdfName(1, "", out), 4);
+    EXPECT_STREQ(out, ".PDF");
+    // Low byte 2: the name is asked every time, so none is made here (the
+    // name maker would have emptied the output).
+    ASSERT_TRUE(::WritePrivateProfileString("MAKENAME", "CHEK", "770", "C:\\BINDER\\DPDF_T.INI"));
+    std::strcpy(out, "kept");
     EXPECT_EQ(GetPdfName(1, "A", out), -1);
-    EXPECT_TRUE(hostenv::CallsNamed("FILING:GETPDFNAME").empty());
+    EXPECT_STREQ(out, "kept");
+    owl::ScriptedUser().AnswerDialog("PDFINFO", {owl::Press(IDCANCEL)});
     EXPECT_EQ(ShowPdfInfoDlg(nullptr, 2), 1);
+    hostenv::SetOpenBinder("", nullptr);
     WithoutExports("PdfOut");
     EXPECT_EQ(GetPdfName(1, "A", out), 1);
     EXPECT_EQ(ShowPdfInfoDlg(nullptr, 2), 1);

@@ -7,11 +7,16 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <optional>
 
 #include "gdi/text.h"
+#include "postscript.h"
+#include "win/files.h"
 #include "win/runtime.h"
 #include "win/sjis.h"
+#include "win/winspool.h"
 
 namespace gdi {
 
@@ -56,6 +61,9 @@ struct Dc {
     std::unique_ptr<Raster> page;  // printer: the page being drawn
     std::vector<Raster> pages;
     bool in_doc = false;
+    SIZE page_px{0, 0};              // printer: its page in device pixels
+    std::unique_ptr<PsDocument> ps;  // printer with an output file: its PostScript
+    std::filesystem::path ps_path;
 };
 
 struct Tables {
@@ -411,7 +419,10 @@ HDC MakeDC(DcKind kind, Raster* surface, POINT origin, SIZE size, CallLog* log) 
     dc->origin = origin;
     dc->size = size;
     dc->log = log;
-    if (kind == DcKind::Printer) dc->page = std::make_unique<Raster>(T().printer_page.cx, T().printer_page.cy);
+    if (kind == DcKind::Printer) {
+        dc->page_px = T().printer_page;
+        dc->page = std::make_unique<Raster>(dc->page_px.cx, dc->page_px.cy);
+    }
     return AddDc(std::move(dc));
 }
 
@@ -481,11 +492,48 @@ using namespace gdi;
 
 // ---- device contexts --------------------------------------------------------
 
-HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODE*) {
+namespace gdi {
+bool PrinterRefusesDC(const char* name);
+}
+
+namespace {
+// The paper of a device mode in tenths of a millimetre (width, length), or
+// nothing when it names none; landscape turns it.
+std::optional<std::pair<int, int>> Paper(const DEVMODE* dm) {
+    if (!dm || !(dm->dmFields & DM_PAPERWIDTH) || !(dm->dmFields & DM_PAPERLENGTH) || dm->dmPaperWidth <= 0 ||
+        dm->dmPaperLength <= 0)
+        return std::nullopt;
+    int w = dm->dmPaperWidth, l = dm->dmPaperLength;
+    if ((dm->dmFields & DM_ORIENTATION) && dm->dmOrientation == 2) std::swap(w, l);
+    return std::make_pair(w, l);
+}
+}  // namespace
+
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODE* devmode) {
     const bool display = driver && sjis::EqualsNoCase(driver, "DISPLAY");
+    const bool spooler = driver && sjis::EqualsNoCase(driver, "WINSPOOL");
+    // A printer of the spooler's table may be set to refuse its DC.
+    if (spooler && gdi::PrinterRefusesDC(device)) return nullptr;
     HDC h = MakeDC(display ? DcKind::Screen : DcKind::Printer, nullptr, POINT{0, 0}, SIZE{0, 0});
-    Record(*D(h), "CreateDC", {}, std::string(driver ? driver : "") + "|" + (device ? device : "") + "|" +
-                                      (output ? output : ""));
+    Dc& d = *D(h);
+    Record(d, "CreateDC", {},
+           std::string(driver ? driver : "") + "|" + (device ? device : "") + "|" + (output ? output : ""));
+    if (spooler) {
+        // The page at the DC's 96 pixels an inch from the paper of the device
+        // mode; without one, the printer page size set for all printer DCs.
+        double wpt = d.page_px.cx * 0.75, lpt = d.page_px.cy * 0.75;
+        if (const auto paper = Paper(devmode)) {
+            const auto [w, l] = *paper;
+            d.page_px = SIZE{std::max(1, (w * 96 + 127) / 254), std::max(1, (l * 96 + 127) / 254)};
+            d.page = std::make_unique<Raster>(d.page_px.cx, d.page_px.cy);
+            wpt = w * 72.0 / 254.0;
+            lpt = l * 72.0 / 254.0;
+        }
+        if (output && *output) {
+            d.ps = std::make_unique<PsDocument>(wpt, lpt, d.page_px);
+            d.ps_path = win::MapPath(output);
+        }
+    }
     return h;
 }
 
@@ -534,8 +582,8 @@ int GetDeviceCaps(HDC h, int index) {
     if (!d) return 0;
     int w, hgt;
     if (d->kind == DcKind::Printer) {
-        w = T().printer_page.cx;
-        hgt = T().printer_page.cy;
+        w = d->page_px.cx;
+        hgt = d->page_px.cy;
     } else {
         const win::ScreenMetrics m = win::GetScreenMetrics();
         w = m.width;
@@ -570,6 +618,18 @@ int EndDoc(HDC h) {
     if (!d || !d->in_doc) return 0;
     d->in_doc = false;
     Record(*d, "EndDoc", {});
+    if (d->ps) {
+        // The printer's output file: the document's PostScript, whole or not at all.
+        const std::string doc = d->ps->Finish();
+        std::ofstream f(d->ps_path, std::ios::binary | std::ios::trunc);
+        f.write(doc.data(), static_cast<std::streamsize>(doc.size()));
+        f.close();
+        if (!f) {
+            std::error_code ec;
+            std::filesystem::remove(d->ps_path, ec);
+            return SP_ERROR;
+        }
+    }
     return 1;
 }
 int AbortDoc(HDC h) {
@@ -583,7 +643,8 @@ int AbortDoc(HDC h) {
 int StartPage(HDC h) {
     Dc* d = D(h);
     if (!d || d->kind != DcKind::Printer) return 0;
-    d->page = std::make_unique<Raster>(T().printer_page.cx, T().printer_page.cy);
+    d->page = std::make_unique<Raster>(d->page_px.cx, d->page_px.cy);
+    if (d->ps) d->ps->StartPage();
     Record(*d, "StartPage", {});
     return 1;
 }
@@ -591,6 +652,7 @@ int EndPage(HDC h) {
     Dc* d = D(h);
     if (!d || d->kind != DcKind::Printer || !d->page) return 0;
     d->pages.push_back(*d->page);
+    if (d->ps) d->ps->EndPage();
     Record(*d, "EndPage", {});
     return 1;
 }
@@ -1157,6 +1219,9 @@ BOOL LineTo(HDC h, int x, int y) {
     Dc* d = D(h);
     if (!d) return FALSE;
     Record(*d, "LineTo", {x, y});
+    if (d->ps && PenVisible(*d))
+        d->ps->Stroke({Dev(*d, d->st.pos.x, d->st.pos.y), Dev(*d, x, y)}, false, Pen(*d)->lopnColor,
+                      Pen(*d)->lopnWidth.x);
     if (Raster* r = Target(*d)) {
         Painter p(*r, ClipRect(*d), d->st.rop2);
         Outline(*d, p, {Dev(*d, d->st.pos.x, d->st.pos.y), Dev(*d, x, y)}, false);
@@ -1166,6 +1231,11 @@ BOOL LineTo(HDC h, int x, int y) {
 }
 
 namespace {
+std::vector<POINT> DevPoints(Dc& d, const POINT* pts, int count) {
+    std::vector<POINT> dv;
+    for (int i = 0; i < count; ++i) dv.push_back(Dev(d, pts[i].x, pts[i].y));
+    return dv;
+}
 std::vector<long long> Flatten(const POINT* pts, int count) {
     std::vector<long long> v;
     for (int i = 0; i < count; ++i) {
@@ -1180,6 +1250,8 @@ BOOL Polyline(HDC h, const POINT* pts, int count) {
     Dc* d = D(h);
     if (!d || !pts || count < 2) return FALSE;
     RecordArgs(*d, "Polyline", Flatten(pts, count));
+    if (d->ps && PenVisible(*d))
+        d->ps->Stroke(DevPoints(*d, pts, count), false, Pen(*d)->lopnColor, Pen(*d)->lopnWidth.x);
     if (Raster* r = Target(*d)) {
         Painter p(*r, ClipRect(*d), d->st.rop2);
         std::vector<POINT> dv;
@@ -1193,6 +1265,11 @@ BOOL Polygon(HDC h, const POINT* pts, int count) {
     Dc* d = D(h);
     if (!d || !pts || count < 2) return FALSE;
     RecordArgs(*d, "Polygon", Flatten(pts, count));
+    if (d->ps) {
+        const std::vector<POINT> dv = DevPoints(*d, pts, count);
+        if (BrushVisible(*d)) d->ps->Fill(dv, Brush(*d)->lbColor);
+        if (PenVisible(*d)) d->ps->Stroke(dv, true, Pen(*d)->lopnColor, Pen(*d)->lopnWidth.x);
+    }
     if (Raster* r = Target(*d)) {
         std::vector<POINT> dv;
         for (int i = 0; i < count; ++i) dv.push_back(Dev(*d, pts[i].x, pts[i].y));
@@ -1211,10 +1288,14 @@ using RealPoint = std::pair<double, double>;
 // shears an upright box, and for chords, the shape is drawn as its outline
 // polygon (filled with the brush when `fill`).
 void Figure(Dc& d, const std::vector<RealPoint>& lp, bool closed, bool fill) {
-    Raster* r = Target(d);
-    if (!r) return;
     std::vector<POINT> dv;
     for (const RealPoint& q : lp) dv.push_back(DevReal(d, q.first, q.second));
+    if (d.ps) {
+        if (fill && BrushVisible(d)) d.ps->Fill(dv, Brush(d)->lbColor);
+        if (PenVisible(d)) d.ps->Stroke(dv, closed, Pen(d)->lopnColor, Pen(d)->lopnWidth.x);
+    }
+    Raster* r = Target(d);
+    if (!r) return;
     Painter p(*r, ClipRect(d), d.st.rop2);
     if (fill && BrushVisible(d)) p.PolygonFill(dv, Brush(d)->lbColor);
     Outline(d, p, dv, closed);
@@ -1251,6 +1332,13 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
         Figure(*d, {{l, t}, {r, t}, {r, b}, {l, b}}, true, true);
         return TRUE;
     }
+    if (d->ps) {
+        const RECT dr = DevRect(*d, l, t, r, b);
+        const std::vector<POINT> dv = {
+            {dr.left, dr.top}, {dr.right, dr.top}, {dr.right, dr.bottom}, {dr.left, dr.bottom}};
+        if (BrushVisible(*d)) d->ps->Fill(dv, Brush(*d)->lbColor);
+        if (PenVisible(*d)) d->ps->Stroke(dv, true, Pen(*d)->lopnColor, Pen(*d)->lopnWidth.x);
+    }
     if (Raster* ras = Target(*d)) {
         const RECT dr = DevRect(*d, l, t, r, b);
         Painter p(*ras, ClipRect(*d), d->st.rop2);
@@ -1284,6 +1372,10 @@ BOOL Ellipse(HDC h, int l, int t, int r, int b) {
         Figure(*d, EllipseArc(l, t, r, b, r, mid, r, mid), true, true);
         return TRUE;
     }
+    if (d->ps)
+        d->ps->Ellipse(DevRect(*d, l, t, r, b), BrushVisible(*d), BrushVisible(*d) ? Brush(*d)->lbColor : 0,
+                       PenVisible(*d), PenVisible(*d) ? Pen(*d)->lopnColor : 0,
+                       PenVisible(*d) ? Pen(*d)->lopnWidth.x : 1);
     if (Raster* ras = Target(*d)) {
         const RECT dr = DevRect(*d, l, t, r, b);
         Painter p(*ras, ClipRect(*d), d->st.rop2);
@@ -1381,6 +1473,10 @@ int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
     Record(*d, "FillRect", {rect->left, rect->top, rect->right, rect->bottom, H(brush)});
     bool ok = false;
     const COLORREF c = BrushColor(brush, &ok);
+    if (d->ps && ok) {
+        const RECT dr = DevRect(*d, rect->left, rect->top, rect->right, rect->bottom);
+        d->ps->Fill({{dr.left, dr.top}, {dr.right, dr.top}, {dr.right, dr.bottom}, {dr.left, dr.bottom}}, c);
+    }
     if (Raster* r = Target(*d); r && ok) {
         Painter p(*r, ClipRect(*d));
         p.FillRect(DevRect(*d, rect->left, rect->top, rect->right, rect->bottom), c, false);
@@ -1537,6 +1633,10 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR text
     if (d->st.align & TA_UPDATECP)
         d->st.pos.x = static_cast<LONG>(
             std::clamp<long long>(static_cast<long long>(d->st.pos.x) + e.cx, INT32_MIN, INT32_MAX));
+    if (d->ps) {
+        const POINT dp = Dev(*d, lx, ly);
+        d->ps->Text(dp.x, dp.y, s, f, d->st.text);
+    }
     Raster* r = Target(*d);
     if (!r) return TRUE;
     RECT clip = ClipRect(*d);

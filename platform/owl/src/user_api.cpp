@@ -2,14 +2,16 @@
 // headless window model. Window classes registered by RegisterClass make
 // plain windows whose procedure is the class's; the standard control class
 // names make the matching owl control.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <unistd.h>
 
 #include "internal.h"
 #include "owl/control.h"
 #include "owl/dialog.h"
+#include "owl/foreign.h"
 #include "owl/module.h"
 #include "owl/scripted_user.h"
 #include "win/runtime.h"
@@ -73,6 +75,12 @@ BOOL UnregisterClass(LPCSTR name, HINSTANCE) { return name && Classes().erase(sj
 HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int w, int h,
                     HWND parent, HMENU menu_or_id, HINSTANCE, LPVOID param) {
     if (!class_name) return nullptr;
+    // A top-level window's default place and size, as the window manager gives them.
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (w == CW_USEDEFAULT) {
+        w = 640;
+        h = 480;
+    }
     TWindow* parent_window = W(parent);
     if (parent && !parent_window) return nullptr;
     const std::string key = sjis::UpperAscii(class_name);
@@ -136,7 +144,9 @@ BOOL DestroyWindow(HWND h) {
     return TRUE;
 }
 
-BOOL IsWindow(HWND h) { return SlotOf(h) != nullptr; }
+BOOL IsWindow(HWND h) {
+    return SlotOf(h) != nullptr || (owl::detail::IsForeign(h) && owl::detail::ForeignAlive(h));
+}
 BOOL IsWindowVisible(HWND h) { return W(h) && W(h)->IsWindowVisible(); }
 BOOL IsWindowEnabled(HWND h) { return W(h) && W(h)->IsWindowEnabled(); }
 BOOL IsZoomed(HWND h) { return W(h) && W(h)->IsZoomed(); }
@@ -242,7 +252,8 @@ HWND FindWindow(LPCSTR class_name, LPCSTR title) {
         if (title && w->GetText() != title) continue;
         return h;
     }
-    return nullptr;
+    // Another process's published window of the class.
+    return title ? nullptr : owl::detail::FindForeignWindow(class_name);
 }
 
 BOOL SetForegroundWindow(HWND h) { return IsWindow(h); }
@@ -313,6 +324,10 @@ HANDLE RemoveProp(HWND h, LPCSTR name) {
 }
 
 DWORD GetWindowThreadProcessId(HWND h, DWORD* pid) {
+    if (owl::detail::IsForeign(h)) {
+        if (pid) *pid = owl::detail::ForeignProcessId(h);
+        return owl::detail::ForeignAlive(h) ? 1 : 0;
+    }
     if (!IsWindow(h)) return 0;
     if (pid) *pid = static_cast<DWORD>(getpid());
     return 1;

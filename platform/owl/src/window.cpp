@@ -6,6 +6,7 @@
 
 #include "internal.h"
 #include "owl/dialog.h"
+#include "owl/foreign.h"
 #include "owl/gdiobjects.h"
 #include "owl/module.h"
 #include "win/sjis.h"
@@ -609,9 +610,13 @@ void ClearHandlerErrors() { S().errors.clear(); }
 using owl::detail::S;
 using owl::detail::SlotOf;
 
-LRESULT SendMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return owl::detail::Dispatch(h, msg, wp, lp); }
+LRESULT SendMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (owl::detail::IsForeign(h)) return owl::detail::ForeignSend(h, msg, wp, lp);
+    return owl::detail::Dispatch(h, msg, wp, lp);
+}
 
 BOOL PostMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (owl::detail::IsForeign(h)) return owl::detail::ForeignPost(h, msg, wp, lp);
     if (h && !SlotOf(h)) return FALSE;
     S().queue.push_back(MSG{h, msg, wp, lp, static_cast<DWORD>(S().now), {0, 0}});
     return TRUE;

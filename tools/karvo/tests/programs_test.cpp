@@ -118,7 +118,8 @@ TEST(Programs, AFreshBuildListsNoTestModule) {
     std::set<std::string> programs;
     for (const auto& e : fs::directory_iterator(karvo_testing::BuildProgramDir()))
         programs.insert(e.path().filename().string());
-    EXPECT_EQ(programs, (std::set<std::string>{"bindfix", "karvo", "karvo-sibling", "sxfexport"}));
+    EXPECT_EQ(programs, (std::set<std::string>{"bindfix", "karvo", "karvo-distiller",
+                                               "karvo-distiller.version", "karvo-sibling", "sxfexport"}));
 
     karvo_testing::TempHostRoot root;
     fs::path cwd = root.path() / "cwd", tmp = root.path() / "run-tmp";

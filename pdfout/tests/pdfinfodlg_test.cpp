@@ -1,0 +1,162 @@
+// Tests of the PDF name settings dialog: what it shows, which controls each
+// choice enables, the four input checks in order with the dialog staying open
+// and nothing written, the folder browser, and a picture of the dialog.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PdfOut.h"
+#include "hostenv/control.h"
+#include "karvo_testing/host_root.h"
+#include "notefw/online.h"
+#include "owl/dialog.h"
+#include "owl/render.h"
+#include "owl/scripted_user.h"
+#include "win/files.h"
+#include "win/user.h"
+#include "win/winapi.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Text(owl::TDialog& d, int id) {
+    char buf[1024] = "";
+    ::GetDlgItemText(d.GetHandle(), id, buf, sizeof buf);
+    return buf;
+}
+
+bool Enabled(owl::TDialog& d, int id) { return ::IsWindowEnabled(d.GetDlgItem(id)) != FALSE; }
+
+class PdfInfoDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("KARVO_RUNTIME_DIR", (root_.path() / "runtime").c_str(), 1);
+        hostenv::Reset();
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(false);
+        fs::create_directories(win::MapPath("C:\\BINDER"));
+        hostenv::SetOpenBinder("C:\\BINDER", nullptr);
+    }
+    void TearDown() override {
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(true);
+        hostenv::SetOpenBinder("", nullptr);
+    }
+    std::string Setting(int kind, const char* key) {
+        char buf[300] = "";
+        ::GetPrivateProfileString("MAKENAME", key, "(none)", buf, sizeof buf, GetPdfIniPath(kind).c_str());
+        return buf;
+    }
+    karvo_testing::TempHostRoot root_;
+};
+
+TEST_F(PdfInfoDlgTest, ShowsTheSettingsAndEnablesPerChoice) {
+    ASSERT_TRUE(::WritePrivateProfileString("MAKENAME", "HEAD", "$N$-$C$", GetPdfIniPath(2).c_str()));
+    ASSERT_TRUE(::WritePrivateProfileString("MAKENAME", "CHEK", "1", GetPdfIniPath(2).c_str()));
+    struct Want {
+        int radio;
+        std::vector<int> on, off;
+    } wants[] = {
+        {104, {}, {101, 105, 106, 107, 108, 109, 110}},
+        {103, {101, 106, 107, 108, 109, 110}, {105}},
+        {102, {101, 105, 108, 109, 110}, {106, 107}},
+    };
+    std::vector<owl::DialogStep> steps;
+    steps.push_back(owl::Do([](owl::TDialog& d) {
+        EXPECT_EQ(Text(d, 101), "$N$-$C$");
+        EXPECT_EQ(Text(d, 105), "C:\\KARVO\\ONLINE\\2\\");
+        EXPECT_EQ(Text(d, 106), "C:\\");
+        EXPECT_EQ(Text(d, 111), "");
+        EXPECT_EQ(::IsDlgButtonChecked(d.GetHandle(), 103), static_cast<UINT>(BST_CHECKED));
+        EXPECT_TRUE(Enabled(d, 106));
+        EXPECT_FALSE(Enabled(d, 105));
+    }));
+    for (const Want& w : wants) {
+        steps.push_back(owl::Check(w.radio));
+        steps.push_back(owl::Do([w](owl::TDialog& d) {
+            for (int id : w.on) EXPECT_TRUE(Enabled(d, id)) << w.radio << " " << id;
+            for (int id : w.off) EXPECT_FALSE(Enabled(d, id)) << w.radio << " " << id;
+        }));
+    }
+    steps.push_back(owl::Press(108));
+    steps.push_back(owl::Do([](owl::TDialog& d) { EXPECT_EQ(Text(d, 101), "$N$"); }));
+    steps.push_back(owl::Press(110));
+    steps.push_back(owl::Do([](owl::TDialog& d) {
+        EXPECT_EQ(Text(d, 101), "$N$-$C$");
+        const fs::path png = fs::path(KARVO_BUILD_DIR) / "pdfout" / "pdfinfo_dialog.png";
+        std::string error;
+        EXPECT_TRUE(owl::WriteWindowPng(d.GetHandle(), png.string(), &error)) << error;
+    }));
+    steps.push_back(owl::Press(IDCANCEL));
+    owl::ScriptedUser().AnswerDialog("PDFINFO", steps);
+    EXPECT_EQ(PDFINFODLG(2, nullptr), 0);
+    EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+    EXPECT_EQ(Setting(2, "CHEK"), "1");  // Cancel writes nothing
+}
+
+TEST_F(PdfInfoDlgTest, SignedOnlineFolderIsShownWithTheAdjustmentFolder) {
+    ASSERT_EQ(CreateFolderTree("C:\\KARVO\\ONLINE\\1\\"), 1);
+    hostenv::ScriptResult("FILING:OnlineApi_IsOnline", 1);
+    owl::ScriptedUser().AnswerDialog("PDFINFO",
+                                     {owl::Do([](owl::TDialog& d) {
+                                          EXPECT_EQ(Text(d, 105), "C:\\KARVO\\ONLINE\\1\\補正用\\");
+                                          EXPECT_EQ(Text(d, 111), "※ 申請フォルダは署名または申請済");
+                                      }),
+                                      owl::Press(IDCANCEL)});
+    EXPECT_EQ(PDFINFODLG(1, nullptr), 0);
+    EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+}
+
+TEST_F(PdfInfoDlgTest, TheFourChecksInOrderThenTheSettingsAreWritten) {
+    auto nothingWritten = owl::Do([](owl::TDialog& d) {
+        EXPECT_FALSE(d.Ended());
+        EXPECT_FALSE(fs::exists(win::MapPath("C:\\BINDER\\DPDF_K.INI")));
+    });
+    owl::ScriptedUser().AnswerDialog(
+        "PDFINFO", {owl::Check(103), owl::SetText(101, ""), owl::Press(IDOK), nothingWritten,
+                    owl::SetText(101, "$N$-$2C$"), owl::SetText(106, "C:"), owl::Press(IDOK), nothingWritten,
+                    owl::SetText(106, "\\\\SRV\\PDF\\"), owl::Press(IDOK), nothingWritten,
+                    owl::SetText(106, "C:\\PDF"), owl::Press(IDOK), nothingWritten,
+                    owl::SetText(106, "C:\\PDF\\"), owl::Check(104), owl::Press(IDOK)});
+    EXPECT_EQ(PDFINFODLG(3, nullptr), 1);
+    EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    const std::vector<std::string> texts = {
+        "ファイル名称ヘッダが指定されていません。",
+        "固定フォルダ出力先にはドライブも含めて入力してください。",
+        "固定フォルダ出力先にはネットワークパスまたは相対パス指定できません。",
+        "固定フォルダ出力先が正しくありません。\n文字列最後の\\を確認ください。",
+    };
+    ASSERT_EQ(boxes.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(boxes[i].text, texts[i]);
+        EXPECT_EQ(boxes[i].caption, "ダイレクトPDF設定");
+        EXPECT_EQ(boxes[i].flags & 0xF, static_cast<UINT>(MB_OK));
+    }
+    EXPECT_EQ(Setting(3, "CHEK"), "2");
+    EXPECT_EQ(Setting(3, "HEAD"), "$N$-$2C$");
+    EXPECT_EQ(Setting(3, "HOLD"), "C:\\PDF\\");
+    EXPECT_EQ(GETPDFINFO(3), 2);
+}
+
+TEST_F(PdfInfoDlgTest, TheBrowsedFolderGetsItsSeparator) {
+    fs::create_directories(win::MapPath("C:\\OUT"));
+    owl::ScriptedUser().AnswerFolderDialog("C:\\OUT");
+    owl::ScriptedUser().AnswerFolderDialog("");
+    owl::ScriptedUser().AnswerDialog(
+        "PDFINFO",
+        {owl::Check(103), owl::Press(107),
+         owl::Do([](owl::TDialog& d) { EXPECT_EQ(Text(d, 106), "C:\\OUT\\"); }), owl::Press(107),
+         owl::Do([](owl::TDialog& d) { EXPECT_EQ(Text(d, 106), "C:\\OUT\\"); }), owl::Press(IDOK)});
+    EXPECT_EQ(PDFINFODLG(1, nullptr), 1);
+    EXPECT_EQ(Setting(1, "CHEK"), "1");
+    EXPECT_EQ(Setting(1, "HOLD"), "C:\\OUT\\");
+    char out[260];
+    EXPECT_EQ(GETPDFNAME(out, "A", 1), 0);
+    EXPECT_STREQ(out, "C:\\OUT\\A.PDF");
+}
+
+}  // namespace
