@@ -125,10 +125,22 @@ function(karvo_add_test name)
   add_executable(${name} ${A_SOURCES})
   karvo_warnings(${name})
   target_link_libraries(${name} PRIVATE ${A_LINK} GTest::gtest GTest::gtest_main)
+  # The folders the tests name come from one generated source per program;
+  # the other objects do not depend on where the tree is checked out, so a
+  # compiler cache serves them to any checkout.
+  set(folders "${CMAKE_CURRENT_BINARY_DIR}/${name}_folders.cpp")
+  file(CONFIGURE OUTPUT "${folders}" CONTENT
+"extern \"C\" const char* karvo_test_build_dir() { return \"@CMAKE_BINARY_DIR@\"; }
+extern \"C\" const char* karvo_test_source_dir() { return \"@CMAKE_SOURCE_DIR@\"; }
+extern \"C\" const char* karvo_test_dir() { return \"@CMAKE_CURRENT_SOURCE_DIR@\"; }
+" @ONLY)
+  target_sources(${name} PRIVATE "${folders}")
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/platform/testing/include")
+  target_compile_options(${name} PRIVATE -include karvo_testing/test_folders.h)
   target_compile_definitions(${name} PRIVATE
-    KARVO_BUILD_DIR="${CMAKE_BINARY_DIR}"
-    KARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    KARVO_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    "KARVO_BUILD_DIR=karvo_test_build_dir()"
+    "KARVO_SOURCE_DIR=karvo_test_source_dir()"
+    "KARVO_TEST_DIR=karvo_test_dir()")
   # KARVO_NO_FSYNC: saves in tests do not wait for the disk (nothing a test
   # checks depends on it; on a busy disk it was most of the time of some tests).
   gtest_discover_tests(${name}
