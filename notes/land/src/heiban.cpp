@@ -55,13 +55,15 @@ void HeibanList::AddFile(const char* path) {
     char record[RecordSize] = {};
     bool fits = Put(record, NameSize, "%s", name.c_str());
     if (name.find("自動退避") != std::string::npos)
-        fits = fits && Put(record + kShownOffset, ShownSize, "%s [%02d時%02d分%02d秒]", name.c_str(), t.tm_hour,
-                           t.tm_min, t.tm_sec);
+        fits = fits && Put(record + kShownOffset, ShownSize, "%s [%02d時%02d分%02d秒]", name.c_str(),
+                           t.tm_hour, t.tm_min, t.tm_sec);
     else
         fits = fits && Put(record + kShownOffset, ShownSize, "%s", name.c_str());
-    fits = fits && Put(record + kDateOffset, DateSize, "%d/%02d/%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    fits = fits &&
+           Put(record + kDateOffset, DateSize, "%d/%02d/%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
     if (!fits) {
-        std::fprintf(stderr, "landnote: %s left out of the plane-table list, its name does not fit\n", p.c_str());
+        std::fprintf(stderr, "landnote: %s left out of the plane-table list, its name does not fit\n",
+                     p.c_str());
         return;
     }
     records_.append(record, sizeof record);
@@ -90,7 +92,8 @@ bool HeibanList::DeleteFile(int row) {
     if (!Field(row, 0, NameSize, name, sizeof name)) return false;
     const std::string file = folder_ + "\\" + name + ".HEI";
     ::DeleteFile(file.c_str());
-    if (GetFileAttributes(file.c_str()) != INVALID_FILE_ATTRIBUTES) return false;  // still there: keep its row
+    if (GetFileAttributes(file.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;  // still there: keep its row
     return records_.remove(static_cast<unsigned>(row) + 1) <= 65000;
 }
 

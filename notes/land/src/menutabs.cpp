@@ -32,8 +32,8 @@ public:
 private:
     void Add(int kind, const char* name, int menu, int colour, bool twin) {
         TMenuTab tab;
-        tab.SetText(name, twin ? TMenuTab::Beside : TMenuTab::NewRow, twin ? TMenuTab::Narrow : TMenuTab::Normal,
-                    colours_[colour - LANDTAB_FIRST_COLOUR]);
+        tab.SetText(name, twin ? TMenuTab::Beside : TMenuTab::NewRow,
+                    twin ? TMenuTab::Narrow : TMenuTab::Normal, colours_[colour - LANDTAB_FIRST_COLOUR]);
         tab.SetTarget(kind, menu);
         strip_->Add(tab);
     }

@@ -3,6 +3,8 @@
 // menus, the tab changes, opening the cursor item, the parts under the cursor
 // and the marked parts, the new-binder defaults and the jump to the part the
 // host has selected.
+#include "landnote/tochinote.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,7 +15,6 @@
 #include "hostenv/hostenv.h"
 #include "jobinfo.h"
 #include "landnote/heiban.h"
-#include "landnote/tochinote.h"
 #include "notefw/atoms.h"
 #include "notefw/printsheet.h"
 #include "owl/module.h"
@@ -35,7 +36,7 @@ owl::TModule& LandModule() {
 }  // namespace
 
 DEFINE_RESPONSE_TABLE1(TochiNote, TNote)
-  EV_COMMAND_AND_ID(kAttrDialog, CmCommand)
+EV_COMMAND_AND_ID(kAttrDialog, CmCommand)
 END_RESPONSE_TABLE;
 
 TochiNote::TochiNote(owl::TWindow* parent) : TNote(parent, 1, &LandModule()) {
@@ -73,11 +74,16 @@ TochiNote::~TochiNote() {
 int TochiNote::GetGadgetId(int index) {
     switch (index) {
         case 0:
-        case 4: return 0;
-        case 1: return 1030;
-        case 2: return 1251;
-        case 3: return 1250;
-        default: return -1;
+        case 4:
+            return 0;
+        case 1:
+            return 1030;
+        case 2:
+            return 1251;
+        case 3:
+            return 1250;
+        default:
+            return -1;
     }
 }
 
@@ -107,8 +113,8 @@ void TochiNote::CreateSheets(TSheetInfo* layouts, TMenuControl* strip) {
     DocumentSheet = new TMenuSheet(this, r, layouts, 4, Documents);
     ApplicationSheet = new TMenuSheet(this, r, layouts, 5, Applications);
     PlaneTableSheet = new TMenuSheet(this, r, layouts, 10, PlaneTable);
-    for (owl::TWindow* w : std::initializer_list<owl::TWindow*>{ProgramSheet, PartSheet, ParcelSheet, DocumentSheet,
-                                                               ApplicationSheet, PlaneTableSheet}) {
+    for (owl::TWindow* w : std::initializer_list<owl::TWindow*>{
+             ProgramSheet, PartSheet, ParcelSheet, DocumentSheet, ApplicationSheet, PlaneTableSheet}) {
         w->Attr.Style &= ~WS_VISIBLE;
         w->Create();
     }
@@ -120,13 +126,20 @@ void TochiNote::CreateSheets(TSheetInfo* layouts, TMenuControl* strip) {
 
 TBSheet* TochiNote::SheetOfKind(int kind) {
     switch (kind) {
-        case LANDTAB_PROGRAMS: return ProgramSheet;
-        case LANDTAB_PARTS: return PartSheet;
-        case LANDTAB_PARCELS: return ParcelSheet;
-        case LANDTAB_DOCUMENTS: return DocumentSheet;
-        case LANDTAB_APPLICATIONS: return ApplicationSheet;
-        case LANDTAB_PLANETABLE: return PlaneTableSheet;
-        default: return nullptr;
+        case LANDTAB_PROGRAMS:
+            return ProgramSheet;
+        case LANDTAB_PARTS:
+            return PartSheet;
+        case LANDTAB_PARCELS:
+            return ParcelSheet;
+        case LANDTAB_DOCUMENTS:
+            return DocumentSheet;
+        case LANDTAB_APPLICATIONS:
+            return ApplicationSheet;
+        case LANDTAB_PLANETABLE:
+            return PlaneTableSheet;
+        default:
+            return nullptr;
     }
 }
 
@@ -180,7 +193,8 @@ void TochiNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
             count = PlaneTable->GetRowCount();
             sheet = PlaneTableSheet;
             break;
-        default: break;
+        default:
+            break;
     }
 
     Sheet = sheet;
@@ -245,7 +259,8 @@ void TochiNote::OpenItem() {
             if (PlaneTable->OpenItem(&c, this)) Sheet->Invalidate(true);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -265,7 +280,8 @@ DWORD TochiNote::GetCursorPartNo() {
             CELL c = ParcelSheet->GetCell();
             return Parcels->GetPartNo(&c);
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -298,7 +314,8 @@ void TochiNote::CmCommand(WPARAM id) {
         case kAttrDialog:
             if (SETTOCHIATTRDLG(this) && AttrPane) AttrPane->Refresh();
             break;
-        default: break;
+        default:
+            break;
     }
     if (Sheet && Sheet->IsWindow()) Sheet->SetFocus();
 }

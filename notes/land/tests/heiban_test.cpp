@@ -152,7 +152,8 @@ TEST_F(HeibanTest, OpeningPassesTheBareNameToTheCadAndAnEmptyRowStartsNothing) {
     EXPECT_TRUE(source.OpenItem(&first, &host));
     const auto runs = siblings::Runs("KESLO.EXE");
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].argv, (std::vector<std::string>{hostenv::FolderPath(XS_PATH_PROGRAM) + "\\KESLO.EXE", "測量A"}));
+    EXPECT_EQ(runs[0].argv,
+              (std::vector<std::string>{hostenv::FolderPath(XS_PATH_PROGRAM) + "\\KESLO.EXE", "測量A"}));
     hostenv::SetMainWindow(nullptr);
 }
 

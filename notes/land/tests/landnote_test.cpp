@@ -86,8 +86,16 @@ protected:
     // stands in parcel rows 2 and 5.
     void OpenBinder(const BinderSpec& spec = {}) {
         binder::Fixture f;
-        f.Program(1, "一筆地").Program(6, "観測・放射").Program(20, "その他").Program(73, "座標").Program(2, "多角");
-        f.Menu(0, "画地", {1}).Menu(1, "計測値", {6}).Menu(2, "多角測量", {2}).Menu(10, "J", {}).Menu(14, "K", {});
+        f.Program(1, "一筆地")
+            .Program(6, "観測・放射")
+            .Program(20, "その他")
+            .Program(73, "座標")
+            .Program(2, "多角");
+        f.Menu(0, "画地", {1})
+            .Menu(1, "計測値", {6})
+            .Menu(2, "多角測量", {2})
+            .Menu(10, "J", {})
+            .Menu(14, "K", {});
         if (spec.coordMenu) f.Menu(6, "座標・外部", {73});
         measure_ = f.Part(6, "放射1", "2026/01/13");
         part_ = f.Part(1, "1番1", "2026/01/10", "見本町1番1");
@@ -210,10 +218,10 @@ TEST_F(LandNoteTest, HalfWidthSettingAddsTheAtomOnceAndIsWrittenBack) {
 
 TEST_F(LandNoteTest, TabListsFollowTheHostTypeAndTheBinderMenus) {
     OpenBinder();
-    const std::vector<std::string> typeA = {"簡易図", "現場属性", "メモ",   "条件設定", "座標・外部", "数値平板CAD",
-                                            "既存",   "画地",     "既存",   "計測値",   "既存",       "多角測量",
-                                            "既存",   "総合既存", "測量製図CAD", "既存", "申請書",   "既存",
-                                            "定型文書", "既存"};
+    const std::vector<std::string> typeA = {"簡易図",      "現場属性", "メモ", "条件設定", "座標・外部",
+                                            "数値平板CAD", "既存",     "画地", "既存",     "計測値",
+                                            "既存",        "多角測量", "既存", "総合既存", "測量製図CAD",
+                                            "既存",        "申請書",   "既存", "定型文書", "既存"};
     EXPECT_EQ(TabNames(4), typeA);
     std::vector<std::string> typeB = typeA;
     const auto measured = std::find(typeB.begin(), typeB.end(), "計測値") + 2;
@@ -333,8 +341,9 @@ TEST_F(LandNoteTest, NewBinderOpensTheAttributeDialogOnceUnlessTheAttributeIsFil
         spec.conditionsSet = false;
         spec.attr126 = attr;
         OpenBinder(spec);
-        ASSERT_TRUE(WritePrivateProfileString(
-            "LANDNOTE", "IsNewOpenAttr", "1", (hostenv::FolderPath(XS_PATH_MENUBND) + "\\menubnd.ini").c_str()));
+        ASSERT_TRUE(
+            WritePrivateProfileString("LANDNOTE", "IsNewOpenAttr", "1",
+                                      (hostenv::FolderPath(XS_PATH_MENUBND) + "\\menubnd.ini").c_str()));
         OpenNote();
         EXPECT_EQ(hostenv::CallsNamed("SETTOCHIATTRDLG").size(), attr.empty() ? 1u : 0u);
         delete note_;
