@@ -69,11 +69,11 @@ std::string S(const std::string& utf8) { return sjis::FromUtf8(utf8); }
 using CreateChild = owl::TWindow* (*)(int, owl::TWindow*);
 
 // Finds a tab by name; "A/B" is the first tab named B after the tab named A.
-int FindTab(const TMenuControl& strip, const std::string& spec) {
-    std::string first = spec, second;
-    if (const size_t slash = spec.find('/'); slash != std::string::npos) {
-        first = spec.substr(0, slash);
-        second = spec.substr(slash + 1);
+int FindTab(const TMenuControl& strip, const std::string& wanted) {
+    std::string first = wanted, second;
+    if (const size_t slash = wanted.find('/'); slash != std::string::npos) {
+        first = wanted.substr(0, slash);
+        second = wanted.substr(slash + 1);
     }
     for (int i = 0; i < strip.Count; ++i) {
         if (strip.Tabs[i].Name != S(first)) continue;

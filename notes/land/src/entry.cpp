@@ -23,7 +23,7 @@ constexpr DWORD kReadableVersion = 1;
 }  // namespace
 
 bool CheckBinderVersion(owl::TWindow* parent) {
-    char folder[260] = {};
+    char folder[MAX_PATH] = {};
     XS_GETPATH(sizeof folder, folder, XS_PATH_BINDER);
     TBinderObj binder;
     binder.Open(folder);

@@ -22,7 +22,7 @@ constexpr int kDateOffset = HeibanList::NameSize + HeibanList::ShownSize;
 // Formats into a field; false when the text does not fit (the field stays as it was).
 template <typename... Args>
 bool Put(char* field, int width, const char* format, Args... args) {
-    char text[256];
+    char text[64];  // wider than every field
     const int n = std::snprintf(text, sizeof text, format, args...);
     if (n < 0 || n >= width) return false;
     std::memcpy(field, text, static_cast<size_t>(n) + 1);
@@ -100,7 +100,7 @@ bool HeibanList::DeleteFile(int row) {
 // ---- TSheetData_Heiban -----------------------------------------------------------------
 
 TSheetData_Heiban::TSheetData_Heiban() {
-    char folder[260] = {};
+    char folder[MAX_PATH] = {};
     XS_GETPATH(sizeof folder, folder, XS_PATH_BINDER);
     List = new HeibanList(folder);
     List->Refresh();

@@ -96,11 +96,16 @@ HMENU TochiNote::LoadNoteMenu(bool pen) {
 }
 
 bool TochiNote::GetIniFileName(char path[260]) {
-    char folder[260] = {};
+    char folder[MAX_PATH] = {};
     XS_GETPATH(sizeof folder, folder, XS_PATH_NOTEINI);
     std::error_code ec;
     std::filesystem::create_directories(win::MapPath(folder), ec);
-    std::snprintf(path, 260, "%s\\LANDNOTE.INI", folder);
+    // A folder too long for the name leaves the tab state unread and unwritten, never cut.
+    const int n = std::snprintf(path, MAX_PATH, "%s\\LANDNOTE.INI", folder);
+    if (n < 0 || n >= MAX_PATH) {
+        path[0] = '\0';
+        return false;
+    }
     return true;
 }
 
@@ -330,11 +335,11 @@ void TochiNote::NewBinderDefaults() {
     XS_KarvoData host;
     TBCooNs* bd = host.GetBCooNs();
     if (!bd || bd->IsJyoukenSet()) return;
-    char folder[260] = {};
+    char folder[MAX_PATH] = {};
     XS_GETPATH(sizeof folder, folder, XS_PATH_BINDER);
     std::error_code ec;
     if (std::filesystem::exists(win::MapPath(std::string(folder) + "\\Binder.jpr"), ec)) return;
-    char menubnd[260] = {};
+    char menubnd[MAX_PATH] = {};
     XS_GETPATH(sizeof menubnd, menubnd, XS_PATH_MENUBND);
     const std::string ini = std::string(menubnd) + "\\menubnd.ini";
     if (GetPrivateProfileInt("LANDNOTE", "IsNewOpenAttr", 0, ini.c_str()) == 0) return;

@@ -39,7 +39,7 @@ public:
     TBSheet* Shown() const { return Sheet; }
 };
 
-struct BinderSpec {
+struct BinderShape {
     bool coordMenu = true;
     DWORD version = 1;
     bool conditionsSet = true;
@@ -84,7 +84,7 @@ protected:
     // Programs 1 (parcel), 6 (measurement) and 20 (without a menu); menus 0
     // 画地, 1 計測値, 2 多角測量, 10, 14 and optionally 6. Part P (program 1)
     // stands in parcel rows 2 and 5.
-    void OpenBinder(const BinderSpec& spec = {}) {
+    void OpenBinder(const BinderShape& shape = {}) {
         binder::Fixture f;
         f.Program(1, "一筆地")
             .Program(6, "観測・放射")
@@ -96,7 +96,7 @@ protected:
             .Menu(2, "多角測量", {2})
             .Menu(10, "J", {})
             .Menu(14, "K", {});
-        if (spec.coordMenu) f.Menu(6, "座標・外部", {73});
+        if (shape.coordMenu) f.Menu(6, "座標・外部", {73});
         measure_ = f.Part(6, "放射1", "2026/01/13");
         part_ = f.Part(1, "1番1", "2026/01/10", "見本町1番1");
         other_ = f.Part(1, "2番", "2026/01/11");
@@ -106,10 +106,10 @@ protected:
             f.GroupPart(g, 1, (g == 3 || g == 6) ? part_ : other_);
         }
         f.Version("Ver9.0");
-        f.DataVersion(210, spec.version);
-        f.ConditionSet(1, spec.conditionsSet);
+        f.DataVersion(210, shape.version);
+        f.ConditionSet(1, shape.conditionsSet);
         f.Attr(1, "見本現場");
-        if (!spec.attr126.empty()) f.Attr(126, spec.attr126);
+        if (!shape.attr126.empty()) f.Attr(126, shape.attr126);
         ASSERT_TRUE(f.Write(kBinder));
         ASSERT_NE(binder::OpenHostBinder(kBinder), nullptr);
         hostenv::ClearCalls();
@@ -175,9 +175,9 @@ TEST_F(LandNoteTest, DataVersionItemIsMarkedAcceptedOrRefused) {
         SCOPED_TRACE(c.version);
         owl::ScriptedUser().Reset();
         binder::CloseOpenBinder();
-        BinderSpec spec;
-        spec.version = c.version;
-        OpenBinder(spec);
+        BinderShape shape;
+        shape.version = c.version;
+        OpenBinder(shape);
         EXPECT_EQ(CheckBinderVersion(nullptr), c.opens);
         TBinderObj check(kBinder);
         EXPECT_EQ(check.GetDWord(210), c.after);
@@ -237,9 +237,9 @@ TEST_F(LandNoteTest, TabListsFollowTheHostTypeAndTheBinderMenus) {
     EXPECT_EQ(tabs_[7].MenuIndex, XMENUSEARCHINDEX(0));
 
     binder::CloseOpenBinder();
-    BinderSpec spec;
-    spec.coordMenu = false;
-    OpenBinder(spec);
+    BinderShape shape;
+    shape.coordMenu = false;
+    OpenBinder(shape);
     std::vector<std::string> noCoord = typeA;
     noCoord.erase(std::find(noCoord.begin(), noCoord.end(), "座標・外部"));
     EXPECT_EQ(TabNames(4), noCoord);
@@ -337,10 +337,10 @@ TEST_F(LandNoteTest, NewBinderOpensTheAttributeDialogOnceUnlessTheAttributeIsFil
     for (const std::string attr : {"", "記入済み"}) {
         SCOPED_TRACE(attr);
         binder::CloseOpenBinder();
-        BinderSpec spec;
-        spec.conditionsSet = false;
-        spec.attr126 = attr;
-        OpenBinder(spec);
+        BinderShape shape;
+        shape.conditionsSet = false;
+        shape.attr126 = attr;
+        OpenBinder(shape);
         ASSERT_TRUE(
             WritePrivateProfileString("LANDNOTE", "IsNewOpenAttr", "1",
                                       (hostenv::FolderPath(XS_PATH_MENUBND) + "\\menubnd.ini").c_str()));
