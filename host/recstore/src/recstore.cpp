@@ -273,3 +273,29 @@ std::string DB_RVAF::Serialize() const {
     }
     return s;
 }
+
+// ---- DB_RFAV -------------------------------------------------------------------------
+
+DB_RFAV::DB_RFAV(unsigned short, unsigned short, unsigned short, unsigned short rec_size, unsigned short reserve)
+    : rec_size_(rec_size), reserve_(reserve) {}
+
+void DB_RFAV::init() { records_.clear(); }
+
+unsigned DB_RFAV::append(const void* record, size_t size) {
+    if (!record || size != rec_size_ || records_.size() >= 65000) return kFailure;
+    records_.emplace_back(static_cast<const char*>(record), size);
+    return static_cast<unsigned>(records_.size());
+}
+
+unsigned DB_RFAV::read(unsigned n, void* out, size_t size) const {
+    if (n == 0 || n > records_.size() || !out || size < rec_size_) return kFailure;
+    std::memcpy(out, records_[n - 1].data(), rec_size_);
+    return n;
+}
+
+unsigned DB_RFAV::remove(unsigned n) {
+    if (n == 0 || n > records_.size()) return kFailure;
+    records_.erase(records_.begin() + static_cast<long>(n - 1));
+    return n;
+}
+

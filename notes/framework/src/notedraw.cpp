@@ -46,11 +46,7 @@ bool NoteTabBarWanted() {
     return noteTab && noteTab() != 0;
 }
 
-bool NoteTabColours(COLORREF colours[NOTETAB_COLOURS]) {
-    static const COLORREF builtIn[NOTETAB_COLOURS] = {RGB(0, 0, 0xFF),       RGB(0xFF, 0xFF, 0),
-                                                     RGB(0xC0, 0xC0, 0xC0), RGB(0x80, 0x80, 0x80),
-                                                     RGB(0, 0x80, 0x80),    RGB(0xFF, 0x80, 0x80),
-                                                     RGB(0, 0, 0)};
+bool TabColours(int first, int count, const COLORREF* builtIn, COLORREF* colours) {
     bool taken = false;
     win::Module library("tabcolors");
     if (library.loaded()) {
@@ -60,14 +56,22 @@ bool NoteTabColours(COLORREF colours[NOTETAB_COLOURS]) {
         if (start && one && end) {
             HANDLE h = start();
             if (h) {
-                for (int i = 0; i < NOTETAB_COLOURS; ++i) colours[i] = one(NOTETAB_FIRST_COLOUR + i, h);
+                for (int i = 0; i < count; ++i) colours[i] = one(first + i, h);
                 taken = true;
             }
             end(h);
         }
     }
-    if (!taken) std::copy(builtIn, builtIn + NOTETAB_COLOURS, colours);
+    if (!taken) std::copy(builtIn, builtIn + count, colours);
     return taken;
+}
+
+bool NoteTabColours(COLORREF colours[NOTETAB_COLOURS]) {
+    static const COLORREF builtIn[NOTETAB_COLOURS] = {RGB(0, 0, 0xFF),       RGB(0xFF, 0xFF, 0),
+                                                     RGB(0xC0, 0xC0, 0xC0), RGB(0x80, 0x80, 0x80),
+                                                     RGB(0, 0x80, 0x80),    RGB(0xFF, 0x80, 0x80),
+                                                     RGB(0, 0, 0)};
+    return TabColours(NOTETAB_FIRST_COLOUR, NOTETAB_COLOURS, builtIn, colours);
 }
 
 TNoteDraw::TNoteDraw(TSheetInfo* layouts) : Painter(new KSGRP) {

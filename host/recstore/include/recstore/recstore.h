@@ -90,3 +90,31 @@ public:
 protected:
     std::string Serialize() const override;
 };
+
+// A list of fixed-size records kept in memory, numbered from 1 in the order
+// they were appended; deleting a record closes the gap. A result above 65000
+// is a failure.
+class DB_RFAV {
+public:
+    static constexpr unsigned kFailure = 65001;
+
+    // version, extension size, first number, record size, reserve (as DB_RFAF).
+    DB_RFAV(unsigned short version, unsigned short ext_size, unsigned short first, unsigned short rec_size,
+            unsigned short reserve);
+    // Empties the list (same parameters).
+    void init();
+    // Appends a record of exactly the record size; its number, or kFailure.
+    unsigned append(const void* record, size_t size);
+    // Copies record n (record size bytes) into out; n, or kFailure when there is none.
+    unsigned read(unsigned n, void* out, size_t size) const;
+    // Removes record n; n, or kFailure when there is none.
+    unsigned remove(unsigned n);
+    unsigned count() const { return static_cast<unsigned>(records_.size()); }
+    unsigned short rec_size() const { return rec_size_; }
+
+private:
+    unsigned short rec_size_;
+    unsigned short reserve_;
+    std::vector<std::string> records_;
+};
+

@@ -67,6 +67,9 @@ public:
     // becomes the tab's cell first. No such tab: nothing happens.
     void SelectTab(int kind, int menuIndex, int row, int col);
     void SelectTabByMenu(int menuIndex, int row, int col);
+    // The strip (read only) and the sheet shown now (null while a pane or nothing is shown).
+    const TMenuControl& GetMenuControl() const { return *MenuControl; }
+    TBSheet* GetShownSheet() const { return Sheet; }
 
     void SetupMenu();
     void DestroyMenu();

@@ -22,6 +22,12 @@ constexpr int NOTETAB_FIRST_COLOUR = 43;
 constexpr int NOTETAB_COLOURS = 7;
 bool NoteTabColours(COLORREF colours[NOTETAB_COLOURS]);
 
+// The colours of ids first .. first + count - 1 from the colour library
+// (loaded by name, freed before the return); the end call is made for every
+// start, a zero handle included. Unless the library gave all of them, every
+// colour becomes its built-in one. True when the library's were taken.
+bool TabColours(int first, int count, const COLORREF* builtIn, COLORREF* colours);
+
 class TNoteDraw {
 public:
     explicit TNoteDraw(TSheetInfo* layouts);

@@ -1,0 +1,107 @@
+// The land note: TochiNote, the note window of the land (土地) data of the open
+// binder, and the module entry CREATEKARVOCHILD the host calls to open it.
+// The window shows the land menu tabs, six sheets over their sources (program
+// menus, existing parts, parcels, drawings and documents, application
+// programs, plane-table files) and the attribute and memo panes.
+#pragma once
+#include <cstdint>
+
+#include "notefw/attrwin.h"
+#include "notefw/note.h"
+#include "notefw/sheetdata.h"
+#include "notefw/sheets.h"
+#include "win/types.h"
+
+class TSheetData_Heiban;
+
+// Tab kinds of the land note.
+enum : int {
+    LANDTAB_PROGRAMS = 0,
+    LANDTAB_PARTS = 1,
+    LANDTAB_PARCELS = 3,
+    LANDTAB_DOCUMENTS = 4,
+    LANDTAB_APPLICATIONS = 5,
+    LANDTAB_PLANETABLE = 10,
+};
+
+// Fixed menu indices of the land tabs.
+enum : int {
+    LANDMENU_SKETCH = 1000,
+    LANDMENU_ATTRIBUTES = 1001,
+    LANDMENU_PLANETABLE = 1002,
+    LANDMENU_ALLPARTS = 1003,
+    LANDMENU_SURVEYCAD = 1004,
+    LANDMENU_CONDITIONS = 1007,
+    LANDMENU_MEMO = 1008,
+};
+
+// The land menu tabs' colour ids 27 to 33 and their built-in colours.
+constexpr int LANDTAB_FIRST_COLOUR = 27;
+constexpr int LANDTAB_COLOURS = 7;
+extern const COLORREF LandTabBuiltInColours[LANDTAB_COLOURS];
+
+class TochiNote : public TNote {
+public:
+    static constexpr int PatternSize = 40;
+
+    explicit TochiNote(owl::TWindow* parent);
+    ~TochiNote() override;
+
+    int GetGadgetCount() override { return 5; }
+    int GetGadgetId(int index) override;
+    HMENU LoadNoteMenu(bool pen) override;
+    void CreateSheets(TSheetInfo* layouts, TMenuControl* strip) override;
+    void ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) override;
+    bool GetIniFileName(char path[260]) override;
+    void OpenItem() override;
+
+    // Fills the strip with the land tabs (sets A or B by the host type).
+    void BuildMenuTabs(TMenuControl* strip);
+    // Makes the sketch pane on first use (nothing until the sketch exists).
+    void ShowSketch() {}
+    uint16_t GetCursorProgramNo();
+    DWORD GetCursorPartNo();
+    // Hands the marked parts to the host's selection; 0 shows "マークして下さい。".
+    int SelectMarkedParts(bool fromSketch);
+    void PrintCurrentSheet();
+    // The land command dispatcher (the attribute dialog for now).
+    void CmCommand(WPARAM id);
+
+    // Sources, in the order they are made and deleted.
+    TSheetData_StdProgram* Programs = nullptr;
+    TSheetData_PartData* Parts = nullptr;
+    TSheetData_KaData* Parcels = nullptr;
+    TSheetData_Flman* Documents = nullptr;
+    TSheetData_Olvik* Applications = nullptr;
+    TSheetData_Heiban* PlaneTable = nullptr;
+
+    // Sheets and panes (children of the note).
+    TMenuSheet* ProgramSheet = nullptr;
+    TMarkSheet* PartSheet = nullptr;
+    TMarkSheet* ParcelSheet = nullptr;
+    TMenuSheet* DocumentSheet = nullptr;
+    TMenuSheet* ApplicationSheet = nullptr;
+    TMenuSheet* PlaneTableSheet = nullptr;
+    TAttrWin* AttrPane = nullptr;
+
+    char PartPattern[PatternSize] = {};
+    char ParcelPattern[PatternSize] = {};
+
+    DECLARE_RESPONSE_TABLE(TochiNote);
+
+protected:
+    void SetupWindow() override;
+
+private:
+    TBSheet* SheetOfKind(int kind);
+    void NewBinderDefaults();
+    void JumpToSelectedPart();
+};
+
+// The module's own steps of the entry: the data-version check of item 210
+// (0 becomes 1, above 1 refuses with the binder's version text) and the
+// construction with the binder's conditions handed to the condition library.
+bool CheckBinderVersion(owl::TWindow* parent);
+TochiNote* CreateTochiNote(owl::TWindow* parent);
+
+extern "C" owl::TWindow* CREATEKARVOCHILD(int noteId, owl::TWindow* parent);

@@ -1,0 +1,382 @@
+// The land note window: the half-width rule of the host setting, the heading,
+// the six sources and sheets and the two panes, the tool-bar buttons, the
+// menus, the tab changes, opening the cursor item, the parts under the cursor
+// and the marked parts, the new-binder defaults and the jump to the part the
+// host has selected.
+#include "landnote/tochinote.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "binderdata.h"
+#include "hostenv/hostenv.h"
+#include "jobinfo.h"
+#include "landnote/heiban.h"
+#include "notefw/atoms.h"
+#include "notefw/printsheet.h"
+#include "owl/module.h"
+#include "partmenus.h"
+#include "win/files.h"
+#include "win/winapi.h"
+
+namespace {
+
+constexpr int kAttrDialog = 1010;
+constexpr int kAutoSave = 1004;
+
+// The module's own resources (menus), registered under its name.
+owl::TModule& LandModule() {
+    static owl::TModule module("landnote", false, false);
+    return module;
+}
+
+}  // namespace
+
+DEFINE_RESPONSE_TABLE1(TochiNote, TNote)
+EV_COMMAND_AND_ID(kAttrDialog, CmCommand)
+END_RESPONSE_TABLE;
+
+TochiNote::TochiNote(owl::TWindow* parent) : TNote(parent, 1, &LandModule()) {
+    DeleteAtomOnce("HANKAKU_ACTION");
+    if (XGETPRIVATEPROFILEINT("MAKECALS", "HALF", 0) != 0) GlobalAddAtom("HANKAKU_ACTION");
+    Attr.Style |= WS_CLIPCHILDREN;
+
+    char attr[40] = {};
+    TBinderAttrData().GetString(1, attr, sizeof attr);
+    char heading[HeadingSize];
+    std::snprintf(heading, sizeof heading, "土地ノート:%s", attr);
+    SetStatusText(heading);
+
+    Sheet = nullptr;
+    Programs = new TSheetData_StdProgram;
+    Parts = new TSheetData_PartData;
+    Parcels = new TSheetData_KaData;
+    Documents = new TSheetData_Flman;
+    Applications = new TSheetData_Olvik;
+    PlaneTable = new TSheetData_Heiban;
+}
+
+TochiNote::~TochiNote() {
+    delete Programs;
+    delete Parts;
+    delete Parcels;
+    delete Documents;
+    delete Applications;
+    delete PlaneTable;
+    int half = 0;
+    if (!GlobalFindAtom("HANKAKU_SLEEP") && GlobalFindAtom("HANKAKU_ACTION")) half = 1;
+    XWRITEPRIVATEPROFILEINT("MAKECALS", "HALF", half);
+}
+
+int TochiNote::GetGadgetId(int index) {
+    switch (index) {
+        case 0:
+        case 4:
+            return 0;
+        case 1:
+            return 1030;
+        case 2:
+            return 1251;
+        case 3:
+            return 1250;
+        default:
+            return -1;
+    }
+}
+
+HMENU TochiNote::LoadNoteMenu(bool pen) {
+    HMENU menu = LandModule().LoadMenu(pen ? "LANDNOTE_PEN" : "LANDNOTE");
+    if (!menu) return nullptr;
+    const bool autoSave = XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 0) != 0;
+    CheckMenuItem(menu, kAutoSave, MF_BYCOMMAND | (autoSave ? MF_CHECKED : MF_UNCHECKED));
+    return menu;
+}
+
+bool TochiNote::GetIniFileName(char path[260]) {
+    char folder[MAX_PATH] = {};
+    XS_GETPATH(sizeof folder, folder, XS_PATH_NOTEINI);
+    std::error_code ec;
+    std::filesystem::create_directories(win::MapPath(folder), ec);
+    // A folder too long for the name leaves the tab state unread and unwritten, never cut.
+    const int n = std::snprintf(path, MAX_PATH, "%s\\LANDNOTE.INI", folder);
+    if (n < 0 || n >= MAX_PATH) {
+        path[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+void TochiNote::CreateSheets(TSheetInfo* layouts, TMenuControl* strip) {
+    BuildMenuTabs(strip);
+    const owl::TRect r = NoteDraw->GetSheetRect();
+    ProgramSheet = new TMenuSheet(this, r, layouts, 0, Programs);
+    PartSheet = new TMarkSheet(this, r, layouts, 1, Parts);
+    ParcelSheet = new TMarkSheet(this, r, layouts, 3, Parcels);
+    DocumentSheet = new TMenuSheet(this, r, layouts, 4, Documents);
+    ApplicationSheet = new TMenuSheet(this, r, layouts, 5, Applications);
+    PlaneTableSheet = new TMenuSheet(this, r, layouts, 10, PlaneTable);
+    for (owl::TWindow* w : std::initializer_list<owl::TWindow*>{
+             ProgramSheet, PartSheet, ParcelSheet, DocumentSheet, ApplicationSheet, PlaneTableSheet}) {
+        w->Attr.Style &= ~WS_VISIBLE;
+        w->Create();
+    }
+    AttrPane = new TAttrWin(this, r.left, r.top, r.right, r.bottom, 1);
+    AttrPane->Attr.Style &= ~WS_VISIBLE;
+    AttrPane->Attr.ExStyle |= WS_EX_STATICEDGE;
+    AttrPane->Create();
+}
+
+TBSheet* TochiNote::SheetOfKind(int kind) {
+    switch (kind) {
+        case LANDTAB_PROGRAMS:
+            return ProgramSheet;
+        case LANDTAB_PARTS:
+            return PartSheet;
+        case LANDTAB_PARCELS:
+            return ParcelSheet;
+        case LANDTAB_DOCUMENTS:
+            return DocumentSheet;
+        case LANDTAB_APPLICATIONS:
+            return ApplicationSheet;
+        case LANDTAB_PLANETABLE:
+            return PlaneTableSheet;
+        default:
+            return nullptr;
+    }
+}
+
+void TochiNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
+    if (Sheet) {
+        Sheet->Show(SW_HIDE);
+        CELL cell = static_cast<TMSheet*>(Sheet)->GetCell();
+        int xy[2];
+        SwapCell(xy, &cell);
+        oldTab.SetCell(xy);
+    } else if (AttrPane && AttrPane->IsWindowVisible()) {
+        AttrPane->Show(SW_HIDE);
+    }
+
+    const int m = newTab.MenuIndex;
+    int count = 0;
+    TBSheet* sheet = nullptr;
+    switch (newTab.Kind) {
+        case LANDTAB_PROGRAMS:
+            Programs->MenuIndex = static_cast<WORD>(m);
+            ProgramSheet->SetSheetData(Programs);
+            sheet = ProgramSheet;
+            break;
+        case LANDTAB_PARTS:
+            Parts->MenuIndex = static_cast<WORD>(m);
+            PartSheet->SetSheetData(Parts);
+            PartSheet->ResetMark();
+            count = Parts->GetRowCount();
+            sheet = PartSheet;
+            break;
+        case LANDTAB_PARCELS:
+            Parcels->Refresh();
+            ParcelSheet->SetSheetData(Parcels);
+            ParcelSheet->ResetMark();
+            count = Parcels->GetRowCount();
+            sheet = ParcelSheet;
+            break;
+        case LANDTAB_DOCUMENTS:
+            Documents->SetMenuIndex(m);
+            DocumentSheet->SetSheetData(Documents);
+            count = Documents->GetRowCount();
+            sheet = DocumentSheet;
+            break;
+        case LANDTAB_APPLICATIONS:
+            Applications->SetMenuIndex(m);
+            ApplicationSheet->SetSheetData(Applications);
+            sheet = ApplicationSheet;
+            break;
+        case LANDTAB_PLANETABLE:
+            PlaneTableSheet->SetSheetData(PlaneTable);
+            count = PlaneTable->GetRowCount();
+            sheet = PlaneTableSheet;
+            break;
+        default:
+            break;
+    }
+
+    Sheet = sheet;
+    if (sheet) {
+        const int xy[2] = {newTab.X, newTab.Y};
+        const uint32_t packed = PackCell(xy);
+        CELL cell{static_cast<int16_t>(packed & 0xFFFF), static_cast<int16_t>(packed >> 16)};
+        static_cast<TMSheet*>(sheet)->MoveCellTo(cell, false, true);
+        if (sheet->IsWindowVisible())
+            sheet->Invalidate(true);
+        else
+            sheet->Show(SW_SHOW);
+    } else if (m == LANDMENU_SKETCH) {
+        ShowSketch();
+    } else if (m == LANDMENU_ATTRIBUTES && AttrPane) {
+        if (AttrPane->IsWindowVisible())
+            AttrPane->Invalidate(true);
+        else
+            AttrPane->Show(SW_SHOW);
+    }
+    SetPartCount(count);
+}
+
+void TochiNote::OpenItem() {
+    switch (GetSelTabKind()) {
+        case LANDTAB_PROGRAMS: {
+            CELL c = ProgramSheet->GetCell();
+            Programs->OpenItem(&c, this);
+            break;
+        }
+        case LANDTAB_PARTS: {
+            CELL c = PartSheet->GetCell();
+            Parts->OpenItem(&c, this);
+            break;
+        }
+        case LANDTAB_PARCELS: {
+            CELL c = ParcelSheet->GetCell();
+            Parcels->OpenCell(&c, this);
+            break;
+        }
+        case LANDTAB_DOCUMENTS: {
+            if (!Sheet) break;
+            CELL c = static_cast<TMSheet*>(Sheet)->GetCell();
+            if (Documents->OpenItem(&c, this)) Sheet->Invalidate(true);
+            break;
+        }
+        case LANDTAB_APPLICATIONS: {
+            if (!Sheet) break;
+            CELL c = static_cast<TMSheet*>(Sheet)->GetCell();
+            TAtomScope sleep("HANKAKU_SLEEP");
+            TAtomScope manager("RTMANFROMKARVO");
+            const int m = GetSelTabMenu();
+            if (m == SHEETMENU_APPLICATIONS)
+                Documents->ExecOlvik(this, 0, &c);
+            else if (m == SHEETMENU_STANDARDDOCS)
+                Documents->ExecOlvik(this, 16, &c);
+            break;
+        }
+        case LANDTAB_PLANETABLE: {
+            if (!Sheet) break;
+            CELL c = static_cast<TMSheet*>(Sheet)->GetCell();
+            if (PlaneTable->OpenItem(&c, this)) Sheet->Invalidate(true);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+uint16_t TochiNote::GetCursorProgramNo() {
+    if (GetSelTabKind() != LANDTAB_PROGRAMS) return 0;
+    CELL c = ProgramSheet->GetCell();
+    return static_cast<uint16_t>(Programs->GetProgramNo(&c));
+}
+
+DWORD TochiNote::GetCursorPartNo() {
+    switch (GetSelTabKind()) {
+        case LANDTAB_PARTS: {
+            CELL c = PartSheet->GetCell();
+            return Parts->GetPartNo(&c);
+        }
+        case LANDTAB_PARCELS: {
+            CELL c = ParcelSheet->GetCell();
+            return Parcels->GetPartNo(&c);
+        }
+        default:
+            return 0;
+    }
+}
+
+int TochiNote::SelectMarkedParts(bool /*fromSketch*/) {
+    std::vector<DWORD> parts;
+    const int kind = GetSelTabKind();
+    if (kind == LANDTAB_PARTS || kind == LANDTAB_PARCELS) {
+        TMarkSheet* sheet = kind == LANDTAB_PARTS ? PartSheet : ParcelSheet;
+        const int n = sheet->GetMarkCnt();
+        std::vector<CELL> cells(static_cast<size_t>(n));
+        if (n > 0) sheet->GetMarkCell(n, cells.data(), 3);
+        for (const CELL& c : cells) {
+            const DWORD part = kind == LANDTAB_PARTS ? Parts->GetPartNo(&c) : Parcels->GetPartNo(&c);
+            if (part) parts.push_back(part);
+        }
+        XS_KarvoData().SetSelPart(parts.data(), static_cast<int>(parts.size()));
+    }
+    // The sketch pane, the other source of parts, comes with the sketch.
+    if (parts.empty()) ErrorMessage("マークして下さい。");
+    return static_cast<int>(parts.size());
+}
+
+void TochiNote::PrintCurrentSheet() {
+    TBSheet* sheet = SheetOfKind(GetSelTabKind());
+    if (auto* printable = dynamic_cast<TPrintSheet*>(sheet)) PrintSheet(printable, this);
+}
+
+void TochiNote::CmCommand(WPARAM id) {
+    switch (id) {
+        case kAttrDialog:
+            if (SETTOCHIATTRDLG(this) && AttrPane) AttrPane->Refresh();
+            break;
+        default:
+            break;
+    }
+    if (Sheet && Sheet->IsWindow()) Sheet->SetFocus();
+}
+
+void TochiNote::SetupWindow() {
+    TNote::SetupWindow();
+    NewBinderDefaults();
+    JumpToSelectedPart();
+}
+
+void TochiNote::NewBinderDefaults() {
+    XS_KarvoData host;
+    TBCooNs* bd = host.GetBCooNs();
+    if (!bd || bd->IsJyoukenSet()) return;
+    char folder[MAX_PATH] = {};
+    XS_GETPATH(sizeof folder, folder, XS_PATH_BINDER);
+    std::error_code ec;
+    if (std::filesystem::exists(win::MapPath(std::string(folder) + "\\Binder.jpr"), ec)) return;
+    char menubnd[MAX_PATH] = {};
+    XS_GETPATH(sizeof menubnd, menubnd, XS_PATH_MENUBND);
+    const std::string ini = std::string(menubnd) + "\\menubnd.ini";
+    if (GetPrivateProfileInt("LANDNOTE", "IsNewOpenAttr", 0, ini.c_str()) == 0) return;
+    char attr[40] = {};
+    TBinderAttrData().GetString(126, attr, sizeof attr);
+    if (attr[0] == '\0') CmCommand(kAttrDialog);
+}
+
+void TochiNote::JumpToSelectedPart() {
+    XS_KarvoData host;
+    if (host.GetSelPartCnt() < 1) return;
+    const DWORD part = host.GetSelPart(0);
+    TBCooNs* bd = host.GetBCooNs();
+    XCooWins wins(bd);
+    const int program = wins.GetProgramNo(part);
+    if ((program >= 1 && program <= 5) || program == 75) {
+        Parcels->Refresh();
+        XMenuPart& groups = *Parcels->Parts;
+        const int rows = groups.GetBGrpRecCnt();
+        for (int row = 0; row < rows; ++row) {
+            for (int entry = 0; entry <= 5; ++entry) {
+                if (groups.GetBGrpPartNo(row, entry) != part) continue;
+                SelectTab(LANDTAB_PARCELS, XMENUSEARCHINDEX(0), row, entry - 1);
+                host.SetSelPart(nullptr, 0);
+                break;
+            }
+        }
+        return;
+    }
+    if (program == 0) return;
+    const int menu = wins.GetMenuNo(program);
+    if (menu < 0) return;
+    const int n = wins.MenuGetPartCnt(menu);
+    for (int i = 0; i < n; ++i) {
+        if (wins.GetPartNoFromMenu(menu, i) != part) continue;
+        SelectTab(LANDTAB_PARTS, XMENUSEARCHINDEX(menu), i, -1);
+        host.SetSelPart(nullptr, 0);
+        return;
+    }
+}

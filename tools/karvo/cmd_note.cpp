@@ -1,0 +1,364 @@
+// `karvo note ID --binder DIR [--script FILE] [--steps FILE] [--png FILE]`
+// opens a note as the host does: the binder becomes the host's, a host frame
+// the main window; the note module of the id is loaded by name and its
+// CREATEKARVOCHILD called; the window is created, the steps file carried out
+// (one user action a line) with dialogs answered by the script, the note
+// closed, and what the note asked of the host printed. The demo step opens
+// the land note on a copy of the sample binder.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "binder/model.h"
+#include "binderdata.h"
+#include "bindervault.h"
+#include "command.h"
+#include "hostenv/control.h"
+#include "hostenv/hostenv.h"
+#include "notefw/note.h"
+#include "owl/except.h"
+#include "owl/framewin.h"
+#include "owl/module.h"
+#include "owl/render.h"
+#include "owl/scripted_user.h"
+#include "siblings/siblings.h"
+#include "win/files.h"
+#include "win/sjis.h"
+#include "win/user.h"
+#include "win/winapi.h"
+
+namespace karvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage = "note ID --binder DIR [--script FILE] [--steps FILE] [--png FILE]";
+
+// The note modules by note id.
+const char* ModuleOf(int id) {
+    switch (id) {
+        case 16:
+            return "landnote";
+        case 17:
+            return "housenote";
+        case 18:
+            return "unitnote";
+        case 19:
+            return "rightsnote";
+        case 20:
+            return "sectnote";
+        case 21:
+            return "sysnote";
+        default:
+            return nullptr;
+    }
+}
+
+struct Options {
+    int id = 0;
+    std::string binder, script, steps, png;
+};
+
+std::string U(const std::string& cp932) { return sjis::ToUtf8(cp932); }
+std::string S(const std::string& utf8) { return sjis::FromUtf8(utf8); }
+
+using CreateChild = owl::TWindow* (*)(int, owl::TWindow*);
+
+// Finds a tab by name; "A/B" is the first tab named B after the tab named A.
+int FindTab(const TMenuControl& strip, const std::string& wanted) {
+    std::string first = wanted, second;
+    if (const size_t slash = wanted.find('/'); slash != std::string::npos) {
+        first = wanted.substr(0, slash);
+        second = wanted.substr(slash + 1);
+    }
+    for (int i = 0; i < strip.Count; ++i) {
+        if (strip.Tabs[i].Name != S(first)) continue;
+        if (second.empty()) return i;
+        for (int j = i + 1; j < strip.Count; ++j)
+            if (strip.Tabs[j].Name == S(second)) return j;
+    }
+    return -1;
+}
+
+std::string CurrentTab(TNote& note) {
+    const TMenuControl& strip = note.GetMenuControl();
+    return U(strip.Tabs[strip.Selected].Name);
+}
+
+// One step; false with a message in `error` when the line is not understood.
+bool RunStep(Context& ctx, TNote& note, const std::string& line, std::string& error) {
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    TBSheet* shown = note.GetShownSheet();
+    auto* cursorSheet = dynamic_cast<TMSheet*>(shown);
+    if (verb == "tab") {
+        std::string name;
+        std::getline(in >> std::ws, name);
+        const int index = FindTab(note.GetMenuControl(), name);
+        if (index < 0) {
+            error = "no tab " + name;
+            return false;
+        }
+        const owl::TRect& r = note.GetMenuControl().Tabs[index].Rect;
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        note.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        note.SendMessage(WM_LBUTTONUP, 0, at);
+        ctx.out << "tab: " << CurrentTab(note) << "\n";
+    } else if (verb == "cursor" || verb == "mark") {
+        int row = 0, col = 0;
+        if (!(in >> row) || (!(in >> col) && !in.eof())) {
+            error = verb + " ROW [COL]";
+            return false;
+        }
+        if (!cursorSheet) {
+            error = "no sheet is shown";
+            return false;
+        }
+        const CELL cell{static_cast<int16_t>(row), static_cast<int16_t>(col)};
+        cursorSheet->MoveCellTo(cell, true, true);
+        if (verb == "mark") {
+            auto* marks = dynamic_cast<TNSheet*>(shown);
+            if (!marks) {
+                error = "the shown sheet has no marks";
+                return false;
+            }
+            marks->ToggleMark(cell);
+        }
+    } else if (verb == "open") {
+        if (!cursorSheet) {
+            error = "no sheet is shown";
+            return false;
+        }
+        cursorSheet->OpenCell();
+    } else if (verb == "key") {
+        int vk = 0;
+        if (!(in >> vk)) {
+            error = "key CODE";
+            return false;
+        }
+        if (shown) shown->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
+    } else if (verb == "command") {
+        int id = 0;
+        if (!(in >> id)) {
+            error = "command ID";
+            return false;
+        }
+        note.SendMessage(WM_COMMAND, static_cast<WPARAM>(id), 0);
+    } else if (verb == "png") {
+        std::string path;
+        std::getline(in >> std::ws, path);
+        owl::PumpMessages();
+        if (!owl::WriteWindowPng(note.GetHandle(), path, &error)) return false;
+        ctx.out << "picture of " << CurrentTab(note) << ": " << path << "\n";
+    } else {
+        error = "unknown step " + verb;
+        return false;
+    }
+    owl::PumpMessages();
+    return true;
+}
+
+int RunNote(Context& ctx, const Options& o) {
+    const char* moduleName = ModuleOf(o.id);
+    if (!moduleName) {
+        ctx.err << "karvo note: no note module for id " << o.id << "\n";
+        return 2;
+    }
+    owl::ScriptedUser().Reset();
+    owl::ScriptedUser().SetEcho(false);
+    std::string error;
+    if (!o.script.empty() && !owl::ScriptedUser().LoadScript(o.script, &error)) {
+        ctx.err << "karvo note: " << o.script << ": " << error << "\n";
+        return 2;
+    }
+    std::vector<std::string> steps;
+    if (!o.steps.empty()) {
+        std::ifstream in(o.steps, std::ios::binary);
+        if (!in) {
+            ctx.err << "karvo note: cannot read " << o.steps << "\n";
+            return 2;
+        }
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty() || line[0] == '#') continue;
+            steps.push_back(line);
+        }
+    }
+    TBCooNs* bd = binder::OpenHostBinder(o.binder, &error);
+    if (!bd) {
+        ctx.err << "karvo note: " << error << "\n";
+        return 1;
+    }
+    if (!siblings::Install(&error, true)) ctx.err << "karvo note: sibling programs: " << error << "\n";
+    siblings::ClearRuns();
+    hostenv::ClearCalls();
+    int rc = 0;
+    {
+        owl::TApplication app("KARVO");
+        auto* frame = new owl::TDecoratedFrame(nullptr, "KARVO");
+        frame->Attr.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+        frame->Attr.W = 1024;
+        frame->Attr.H = 768;
+        app.SetMainWindow(frame);
+        frame->Create();
+        hostenv::SetMainWindow(frame->GetHandle());
+        try {
+            owl::TModule module(moduleName);
+            auto create = reinterpret_cast<CreateChild>(module.GetProcAddress("CREATEKARVOCHILD"));
+            owl::TWindow* window = create ? create(o.id, frame) : nullptr;
+            auto* note = dynamic_cast<TNote*>(window);
+            if (!note) {
+                ctx.out << "the note was not opened\n";
+                delete window;
+                rc = create ? 1 : 2;
+            } else {
+                note->Attr.W = 1000;
+                note->Attr.H = 700;
+                note->Create();
+                owl::PumpMessages();
+                ctx.out << "opened on tab: " << CurrentTab(*note) << "\n";
+                for (const std::string& step : steps) {
+                    ctx.out << "> " << step << "\n";
+                    if (!RunStep(ctx, *note, step, error)) {
+                        ctx.err << "karvo note: " << error << "\n";
+                        rc = 1;
+                        break;
+                    }
+                }
+                if (rc == 0 && !o.png.empty()) {
+                    owl::PumpMessages();
+                    if (!owl::WriteWindowPng(note->GetHandle(), o.png, &error)) {
+                        ctx.err << "karvo note: " << error << "\n";
+                        rc = 1;
+                    } else {
+                        ctx.out << "note picture: " << o.png << "\n";
+                    }
+                }
+                note->CanClose();
+                note->Destroy();
+                delete note;
+            }
+        } catch (const owl::TXInvalidModule&) {
+            ctx.err << "karvo note: the note module " << moduleName << " is not installed\n";
+            rc = 1;
+        }
+        hostenv::SetMainWindow(nullptr);
+    }
+    for (const auto& b : owl::ScriptedUser().MessageBoxes())
+        ctx.out << "message [" << U(b.caption) << "] " << U(b.text) << " -> " << b.answer << "\n";
+    for (const std::string& u : owl::ScriptedUser().Unexpected()) ctx.out << "unscripted: " << u << "\n";
+    // Painting, path look-ups and single colour reads are counted, not listed.
+    ctx.out << "asked of the host:\n";
+    int routine = 0;
+    for (const auto& call : hostenv::Calls()) {
+        if (call.name.rfind("KSGRP::", 0) == 0 || call.name == "XS_GETPATH" ||
+            call.name == "GETNTCOLORHONE" || call.name == "XS_KarvoData::GetBCooNs") {
+            ++routine;
+            continue;
+        }
+        ctx.out << "  " << call.name;
+        for (const std::string& a : call.args) ctx.out << " " << U(a);
+        ctx.out << "\n";
+    }
+    ctx.out << "  (" << routine << " painting, path and colour calls)\n";
+    for (const std::string& program : siblings::Names())
+        for (const auto& run : siblings::Runs(program.substr(program.find_last_of('\\') + 1))) {
+            ctx.out << "  started";
+            for (const std::string& a : run.argv) ctx.out << " " << U(a);
+            ctx.out << "\n";
+        }
+    binder::CloseOpenBinder();
+    return rc;
+}
+
+int ParseOptions(Context& ctx, const std::vector<std::string>& args, Options& o) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool value = i + 1 < args.size();
+        if (a == "--binder" && value) {
+            o.binder = WindowsForm(args[++i]);
+        } else if (a == "--script" && value) {
+            o.script = args[++i];
+        } else if (a == "--steps" && value) {
+            o.steps = args[++i];
+        } else if (a == "--png" && value) {
+            o.png = args[++i];
+        } else if (o.id == 0 && a.rfind("--", 0) != 0) {
+            char* end = nullptr;
+            const long id = std::strtol(a.c_str(), &end, 10);
+            if (end == a.c_str() || *end || id <= 0 || id > 1000) {
+                ctx.err << "usage: karvo " << kUsage << "\n";
+                return 2;
+            }
+            o.id = static_cast<int>(id);
+        } else {
+            ctx.err << "usage: karvo " << kUsage << "\n";
+            return 2;
+        }
+    }
+    if (o.id == 0 || o.binder.empty()) {
+        ctx.err << "usage: karvo " << kUsage << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+int Run(Context& ctx, const std::vector<std::string>& args) {
+    Options o;
+    if (int rc = ParseOptions(ctx, args, o)) return rc;
+    return RunNote(ctx, o);
+}
+
+// Demo: the land note on a copy of the sample binder with a plane-table file;
+// item 210 before and after, pictures of three tabs.
+int Demo(Context& ctx) {
+    const fs::path out = ctx.root / "landnote";
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    const std::string binderDir = "C:\\BINDERS\\LANDDEMO";
+    for (const Command& c : Commands())
+        if (std::string(c.name) == "binder" && c.run(ctx, {"new", binderDir}) != 0) return 1;
+    {
+        FILE* f = win::OpenFile(binderDir + "\\" + "自動退避1.HEI", "wb");
+        if (!f) return 1;
+        std::fclose(f);
+    }
+    auto item210 = [&](const char* when) {
+        TBinderObj b(binderDir.c_str());
+        ctx.out << "item 210 " << when << ": " << b.GetDWord(210) << "\n";
+    };
+    item210("before");
+    const std::string steps = (out / "steps.txt").string();
+    {
+        std::ofstream s(steps, std::ios::binary | std::ios::trunc);
+        s << "# the program menu, the parcels and the plane-table files\n"
+          << "tab " << U("画地") << "\n"
+          << "png " << (out / "programs.png").string() << "\n"
+          << "tab " << U("画地/既存") << "\n"
+          << "png " << (out / "parcels.png").string() << "\n"
+          << "tab " << U("数値平板CAD/既存") << "\n"
+          << "png " << (out / "planetable.png").string() << "\n"
+          << "cursor 0 0\n"
+          << "open\n";
+        if (!s) return 1;
+    }
+    const std::vector<std::string> args = {"16", "--binder", binderDir, "--steps", steps};
+    ctx.out << "karvo note";
+    for (const std::string& a : args) ctx.out << " " << a;
+    ctx.out << "\n";
+    if (Run(ctx, args) != 0) return 1;
+    item210("after");
+    return 0;
+}
+
+}  // namespace
+}  // namespace karvo
+
+KARVO_COMMAND("note", karvo::kUsage,
+              "open a note module's window on a binder as the host does and run user steps", karvo::Run)
+KARVO_DEMO_STEP(217, "land note: opened on a copy of the sample binder, three tabs pictured", karvo::Demo)
