@@ -13,6 +13,8 @@
 #include "vxrin.h"
 
 namespace {
+bool g_frame_set = false;
+coord_rec g_frame[5]{};
 set_rec GSET_REC{};
 int32_t GSTARTPID = -1;
 constexpr int32_t POLY_MAX = 999, FILL_MAX_COUNT = 999;
@@ -59,6 +61,7 @@ bool NextBlockLine(std::string& s) {
 }  // namespace
 
 void VXRI_GROUP_RESET() {
+    g_frame_set = false;
     GSET_REC = set_rec{};
     GSTARTPID = -1;
 }
@@ -87,6 +90,10 @@ void ZUMEN_JOHO_PUT(DBCB& cb, std::string& st) {
     SET_PFRAME(cb, x0, y0, x1, y1);
     SET_PSIZE(cb, x0, y0, x1, y1);
     ZUWAKUPOLYLINEPUT(cb, y1 - y0, x1 - x0);
+    const double h = y1 - y0, w = x1 - x0;
+    const coord_rec frame[5] = {{0, h}, {0, 0}, {w, 0}, {w, h}, {0, h}};
+    std::copy(frame, frame + 5, g_frame);
+    g_frame_set = true;
 }
 
 void ZUMEN_IMAGE_PUT(DBCB& cb, std::string& st) {
@@ -280,33 +287,47 @@ void HOJOTEN_KEIJO(DBCB& cb, std::string& st) {
 }
 
 namespace {
+
+bool IsFrame(const std::vector<coord_rec>& pts) {
+    if (!g_frame_set || DATAHEAD.cur_sou != 0 || pts.size() != 5) return false;
+    for (size_t i = 0; i < 5; ++i)
+        if (std::fabs(pts[i].X - g_frame[i].X) > 0.00001 || std::fabs(pts[i].y - g_frame[i].y) > 0.00001) return false;
+    return true;
+}
+
 // A block of coordinate pairs up to the line holding `end`: polylines (with
 // dropping of repeated points and the 999-point split) and auxiliary lines.
 void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit) {
     std::string s;
     if (!NextBlockLine(s) || Contains(s, end)) return;
-    DB_EOF(cb);
-    DB_PUT(cb, &head, sizeof head);
-    int32_t count = 0;
-    coord_rec last{};
+    std::vector<coord_rec> pts;
     while (!s.empty() && !Contains(s, end)) {
         coord_rec p{};
         const bool ok = LONGREAL_VALUE_RTN(s, p.X) && LONGREAL_VALUE_RTN(s, p.y);
-        if (ok && !(limit && count > 0 && std::fabs(p.X - last.X) <= 0.00001 && std::fabs(p.y - last.y) <= 0.00001)) {
-            DB_PUT(cb, &p, sizeof p);
-            last = p;
-            ++count;
-        }
+        if (ok && !(limit && !pts.empty() && std::fabs(p.X - pts.back().X) <= 0.00001 &&
+                    std::fabs(p.y - pts.back().y) <= 0.00001))
+            pts.push_back(p);
         LINESTRING_SET(s);
-        if (limit && count == POLY_MAX && !s.empty() && !Contains(s, end)) {
-            DB_SKP(cb);
-            DB_EOF(cb);
-            DB_PUT(cb, &head, sizeof head);
-            DB_PUT(cb, &last, sizeof last);
-            count = 1;
-        }
     }
-    DB_SKP(cb);
+    // A file written from a draft read earlier carries the frame polyline
+    // that its ZUMEN record already gave this draft: it is kept once.
+    if (limit && IsFrame(pts)) {
+        g_frame_set = false;
+        return;
+    }
+    const size_t n = pts.size();
+    const size_t chunk = limit ? static_cast<size_t>(POLY_MAX) : std::max<size_t>(n, 1);
+    size_t i = 0;
+    for (;;) {
+        const size_t m = std::min(chunk, n - i);
+        DB_EOF(cb);
+        DB_PUT(cb, &head, sizeof head);
+        if (m > 0) DB_PUT(cb, pts.data() + i, static_cast<int32_t>(m * sizeof(coord_rec)));
+        DB_SKP(cb);
+        if (i + chunk >= n) break;
+        // The next polyline starts with the last point of this one.
+        i += chunk - 1;
+    }
 }
 }  // namespace
 

@@ -201,7 +201,7 @@ std::string VXRI_KEYWORD(std::string_view line) {
 
 bool VXRI_EXTENDED() { return std::llround(CMNVXRVER * 100) >= 103; }
 
-void CURRENT_INIT() {
+void vxrin::CURRENT_INIT() {
     CUR = vxri_current{};
     CUR.CUR_PEN = CUR.CUR_CLRNO = CUR.CUR_WTHNO = CUR.CUR_PCLNO = 1;
     CUR.CUR_SEN = 0;
@@ -382,7 +382,7 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
     fp.read_size = 0;
     MAKE_PCOL_TABLE(cb);
     DB_ZUBAN_GET(cb, DATAHEAD.zuban);
-    CURRENT_INIT();
+    vxrin::CURRENT_INIT();
     VXRI_GROUP_RESET();
     DB_EOF(cb);
     if (display) {

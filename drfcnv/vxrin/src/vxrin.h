@@ -54,7 +54,10 @@ struct vxri_head {
 };
 extern vxri_head DATAHEAD;
 extern double CMNVXRVER;
+// The reader's own start values (the writer has a routine of the same name).
+namespace vxrin {
 void CURRENT_INIT();
+}
 bool ISNEWDRAFT(DBCB& cb);
 // True for a version of 1.03 or later.
 bool VXRI_EXTENDED();
