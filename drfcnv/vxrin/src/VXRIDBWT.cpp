@@ -28,10 +28,32 @@ bool Begin(std::string& st, std::string_view key) {
     STRING_TOPSPACE_DEL(st);
     return !st.empty();
 }
-bool Reals(std::string& st, std::initializer_list<double*> out) {
-    for (double* v : out)
-        if (!LONGREAL_VALUE_RTN(st, *v)) return false;
+// Reads reals into fields of packed records (copied, never bound by
+// reference, since such fields need not be aligned).
+bool Reals(std::string& st, std::initializer_list<void*> out) {
+    for (void* p : out) {
+        double v = 0;
+        if (!LONGREAL_VALUE_RTN(st, v)) return false;
+        std::memcpy(p, &v, sizeof v);
+    }
     return true;
+}
+template <typename T>
+bool Int(std::string& st, void* p) {
+    T v{};
+    bool ok;
+    if constexpr (sizeof(T) == 2)
+        ok = HALF_INT_VALUE_RTN(st, v);
+    else
+        ok = INT_VALUE_RTN(st, v);
+    std::memcpy(p, &v, sizeof v);
+    return ok;
+}
+bool Float(std::string& st, void* p) {
+    float v = 0;
+    const bool ok = SHORTREAL_VALUE_RTN(st, v);
+    std::memcpy(p, &v, sizeof v);
+    return ok;
 }
 template <typename T>
 void Head(T& rec, int16_t kind) {
@@ -207,7 +229,7 @@ void CMOJI_KEIJO(DBCB& cb, std::string& st) {
 
 void SYMB_KEIJO(DBCB& cb, std::string& st) {
     usymbol_rec r{};
-    if (!Begin(st, "SYMB") || !HALF_INT_VALUE_RTN(st, r.symno) || !Reals(st, {&r.X, &r.y})) return;
+    if (!Begin(st, "SYMB") || !Int<int16_t>(st, &r.symno) || !Reals(st, {&r.X, &r.y})) return;
     Head(r, PKD_USymbol);
     if (!SYMB_ATT_SET(cb, PKD_USymbol, r.said)) return;
     r.ang = CUR.SYMB_ANG;
@@ -303,7 +325,7 @@ void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit)
     std::vector<coord_rec> pts;
     while (!s.empty() && !Contains(s, end)) {
         coord_rec p{};
-        const bool ok = LONGREAL_VALUE_RTN(s, p.X) && LONGREAL_VALUE_RTN(s, p.y);
+        const bool ok = Reals(s, {&p.X, &p.y});
         if (ok && !(limit && !pts.empty() && std::fabs(p.X - pts.back().X) <= 0.00001 &&
                     std::fabs(p.y - pts.back().y) <= 0.00001))
             pts.push_back(p);
@@ -356,8 +378,7 @@ void CONTA_KEIJO(DBCB& cb) {
     DB_PUT(cb, &r, sizeof r);
     while (!s.empty() && !Contains(s, "CONTAE")) {
         conta_point_rec p{};
-        if (LONGREAL_VALUE_RTN(s, p.X) && LONGREAL_VALUE_RTN(s, p.y) && LONGREAL_VALUE_RTN(s, p.dang) &&
-            SHORTREAL_VALUE_RTN(s, p.params) && SHORTREAL_VALUE_RTN(s, p.parame))
+        if (Reals(s, {&p.X, &p.y, &p.dang}) && Float(s, &p.params) && Float(s, &p.parame))
             DB_PUT(cb, &p, sizeof p);
         LINESTRING_SET(s);
     }
@@ -445,15 +466,14 @@ void PASTIMG_KEIJO(DBCB& cb, std::string& st) {
     std::string path;
     image_rec r{};
     int16_t mono = 0, R = 0, G = 0, B = 0, clip = 0;
-    if (!ImagePath(st, "PIMG", path) || !INT_VALUE_RTN(st, r.dx) || !INT_VALUE_RTN(st, r.dy) ||
+    if (!ImagePath(st, "PIMG", path) || !Int<int32_t>(st, &r.dx) || !Int<int32_t>(st, &r.dy) ||
         !HALF_INT_VALUE_RTN(st, mono) || !HALF_INT_VALUE_RTN(st, R) || !HALF_INT_VALUE_RTN(st, G) ||
         !HALF_INT_VALUE_RTN(st, B) || !Reals(st, {&r.sclh, &r.sclw, &r.ang}) || !HALF_INT_VALUE_RTN(st, clip))
         return;
     r.clip.clip_kind = clip;
     if (clip == RECT_Clip) {
-        if (!INT_VALUE_RTN(st, r.clip.rect.x0) || !INT_VALUE_RTN(st, r.clip.rect.y0) ||
-            !INT_VALUE_RTN(st, r.clip.rect.w) || !INT_VALUE_RTN(st, r.clip.rect.h) ||
-            !LONGREAL_VALUE_RTN(st, r.clip.rect.ang))
+        if (!Int<int32_t>(st, &r.clip.rect.x0) || !Int<int32_t>(st, &r.clip.rect.y0) ||
+            !Int<int32_t>(st, &r.clip.rect.w) || !Int<int32_t>(st, &r.clip.rect.h) || !Reals(st, {&r.clip.rect.ang}))
             return;
     } else if (clip != NON_Clip) {
         return;

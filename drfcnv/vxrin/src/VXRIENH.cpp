@@ -29,12 +29,14 @@ void WriteShape(DBCB& cb, const shape_rec& rec) {
 }
 
 // The definition's point p placed: turned about the base point and scaled.
-void Place(double px, double py, double bx, double by, const usymbol_rec& at, double size, double& x, double& y) {
+// The result is copied into the packed record (its fields need not be aligned).
+void Place(double px, double py, double bx, double by, const usymbol_rec& at, double size, void* x, void* y) {
     const double dx = px - bx, dy = py - by;
     const double length = std::hypot(dx, dy) * size;
     const double dir = (length == 0 ? 0.0 : P_ATAN(dx, dy)) + at.ang;
-    x = at.X + length * std::cos(dir);
-    y = at.y + length * std::sin(dir);
+    const double ox = at.X + length * std::cos(dir), oy = at.y + length * std::sin(dir);
+    std::memcpy(x, &ox, sizeof ox);
+    std::memcpy(y, &oy, sizeof oy);
 }
 
 void USYMBOLWRITE(DBCB& cb, const usymbol_rec& u, int16_t pen, double size) {
@@ -54,18 +56,18 @@ void USYMBOLWRITE(DBCB& cb, const usymbol_rec& u, int16_t pen, double size) {
         switch (p.prm_kind) {
         case 2:
             r.pline.h = h;
-            Place(p.v[0], p.v[1], bx, by, u, size, r.pline.xs, r.pline.ys);
-            Place(p.v[2], p.v[3], bx, by, u, size, r.pline.xe, r.pline.ye);
+            Place(p.v[0], p.v[1], bx, by, u, size, &r.pline.xs, &r.pline.ys);
+            Place(p.v[2], p.v[3], bx, by, u, size, &r.pline.xe, &r.pline.ye);
             break;
         case 3:
             r.parc.h = h;
-            Place(p.v[0], p.v[1], bx, by, u, size, r.parc.xs, r.parc.ys);
-            Place(p.v[2], p.v[3], bx, by, u, size, r.parc.xt, r.parc.yt);
-            Place(p.v[4], p.v[5], bx, by, u, size, r.parc.xe, r.parc.ye);
+            Place(p.v[0], p.v[1], bx, by, u, size, &r.parc.xs, &r.parc.ys);
+            Place(p.v[2], p.v[3], bx, by, u, size, &r.parc.xt, &r.parc.yt);
+            Place(p.v[4], p.v[5], bx, by, u, size, &r.parc.xe, &r.parc.ye);
             break;
         case 4:
             r.pcirc.h = h;
-            Place(p.v[0], p.v[1], bx, by, u, size, r.pcirc.X, r.pcirc.y);
+            Place(p.v[0], p.v[1], bx, by, u, size, &r.pcirc.X, &r.pcirc.y);
             r.pcirc.R = p.v[2] * size;
             break;
         default: continue;

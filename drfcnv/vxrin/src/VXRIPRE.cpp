@@ -127,7 +127,11 @@ bool PREREADDEFINIT(const std::string& F_NAME, std::string& symbfile, std::strin
             p.prm_kind = key == "PLINE" ? 2 : key == "PARC" ? 3 : 4;
             const int n = p.prm_kind == 2 ? 4 : p.prm_kind == 3 ? 6 : 3;
             bool ok = true;
-            for (int i = 0; i < n && ok; ++i) ok = SHORTREAL_VALUE_RTN(line, p.v[i]);
+            for (int i = 0; i < n && ok; ++i) {
+                float v = 0;
+                ok = SHORTREAL_VALUE_RTN(line, v);
+                std::memcpy(&p.v[i], &v, sizeof v);
+            }
             if (ok && d.prims.size() < static_cast<size_t>(kRecordMax)) d.prims.push_back(p);
         }
     }

@@ -52,12 +52,12 @@ TEST_F(VxrInDraft, SingleLineRecords) {
     ASSERT_EQ(r.size(), kinds.size());
     for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(r[i].kind, kinds[i]) << i;
     const auto line = r[0].As<line_rec>();
-    EXPECT_EQ(line.layer, 1);
-    EXPECT_DOUBLE_EQ(line.xs, 1);
-    EXPECT_DOUBLE_EQ(line.ye, 4);
+    EXPECT_EQ(+line.layer, 1);
+    EXPECT_DOUBLE_EQ(+line.xs, 1);
+    EXPECT_DOUBLE_EQ(+line.ye, 4);
     EXPECT_EQ(r[5].bytes.size(), 10u + 16u);  // a leader of one point
     const auto text = r[7].As<Symbol_rec>();
-    EXPECT_EQ(text.smblng, 4);
+    EXPECT_EQ(+text.smblng, 4);
     EXPECT_EQ(r[7].bytes.substr(sizeof(Symbol_rec)), "ab,c");
     // The default arrow: kind 3 at position 2, size 1.3.
     int16_t kind = 0, pos = 0;
@@ -184,7 +184,7 @@ TEST_F(VxrInDraft, DefinitionsLeaveNoMarks) {
     const auto r = Records();
     ASSERT_EQ(r.size(), 1u);  // only the auxiliary point outside the definition
     EXPECT_EQ(r[0].kind, PKD_MARK);
-    EXPECT_EQ(r[0].As<mark_rec>().layer, 0);
+    EXPECT_EQ(+r[0].As<mark_rec>().layer, 0);
 }
 
 TEST_F(VxrInDraft, HeaderAndLayers) {
@@ -209,7 +209,7 @@ TEST_F(VxrInDraft, HeaderAndLayers) {
         lay_trans t{};
         REP_LAYER_EX(cb_, c.layer, name, colour, group, kei, t, rtn);
         ASSERT_EQ(rtn, 0) << c.layer;
-        EXPECT_DOUBLE_EQ(t.SXF, c.sxf) << c.layer;
+        EXPECT_DOUBLE_EQ(+t.SXF, c.sxf) << c.layer;
         EXPECT_EQ(group, c.group) << c.layer;
     }
     ASSERT_EQ(Read({"ZUMENKIND,ABC"}), 0);
@@ -255,19 +255,19 @@ TEST_F(VxrInDraft, UnfoldsASymbolTheSeatLacks) {
     const auto r = Records();
     ASSERT_EQ(r.size(), 3u);
     const auto mark = r[0].As<mark_rec>();
-    EXPECT_EQ(mark.pkd, PKD_MARK);
-    EXPECT_EQ(mark.layer, 0);
-    EXPECT_DOUBLE_EQ(mark.X, 10);
-    EXPECT_DOUBLE_EQ(mark.y, 20);
+    EXPECT_EQ(+mark.pkd, PKD_MARK);
+    EXPECT_EQ(+mark.layer, 0);
+    EXPECT_DOUBLE_EQ(+mark.X, 10);
+    EXPECT_DOUBLE_EQ(+mark.y, 20);
     const auto line = r[1].As<line_rec>();
-    EXPECT_EQ(line.pkd, PKD_Line);
-    EXPECT_EQ(line.layer, 2);
-    EXPECT_NEAR(line.xs, 10, 1e-9);
-    EXPECT_NEAR(line.ys, 20, 1e-9);
-    EXPECT_NEAR(line.xe, 10, 1e-6);
-    EXPECT_NEAR(line.ye, 22, 1e-6);
+    EXPECT_EQ(+line.pkd, PKD_Line);
+    EXPECT_EQ(+line.layer, 2);
+    EXPECT_NEAR(+line.xs, 10, 1e-9);
+    EXPECT_NEAR(+line.ys, 20, 1e-9);
+    EXPECT_NEAR(+line.xe, 10, 1e-6);
+    EXPECT_NEAR(+line.ye, 22, 1e-6);
     const auto g = r[2].As<set_rec>();
-    EXPECT_EQ(g.pkd, PKD_SETPRM);
+    EXPECT_EQ(+g.pkd, PKD_SETPRM);
     EXPECT_EQ(std::string(g.set_name, 16), "Well            ");
     ASSERT_EQ(r[2].bytes.size(), 60u + 8u);
     EXPECT_EQ(r[2].At<int32_t>(60), 1);
@@ -315,5 +315,17 @@ TEST_F(VxrInDraft, HostileBytesEndCleanly) {
                         std::string(600, 'x')),
               0);
     EXPECT_EQ(ReadBytes("LINE," + std::string(400, '9') + ",1,1,1\r\n"), 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(VxrInDraft, LinesAreCutAt255Bytes) {
+    // 255 bytes hold the text and its closing quote; one byte more cuts the
+    // quote off, and the text record is then incomplete.
+    const std::string head = "MOJI,0,0,1,0,\"";
+    const std::string fits = head + std::string(255 - head.size() - 1, 'x') + "\"";
+    const std::string cut = head + std::string(255 - head.size(), 'x') + "\"";
+    ASSERT_EQ(Read({fits, cut, "LINE,0,0,1,1"}), 0);
+    EXPECT_EQ(Kinds(), (std::vector<int16_t>{PKD_STRING, PKD_Line}));
 }
 }  // namespace
