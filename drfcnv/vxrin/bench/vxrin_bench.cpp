@@ -72,9 +72,10 @@ int main(int argc, char** argv) {
     const double ours = Now() - t0;
     const double cpu = CpuSeconds() - cpu0;
     DB_CLOSE(back);
-    std::printf("DraftXchg VXR reader: %d records in %.2f s = %.0f records/s, %.1f MB = %.1f MB/s (rtn %d, "
-                "processor %.2f s)\n",
-                written, ours, written / ours, bytes / 1e6, bytes / 1e6 / ours, rtn, cpu);
+    std::printf(
+        "DraftXchg VXR reader: %d records in %.2f s = %.0f records/s, %.1f MB = %.1f MB/s (rtn %d, "
+        "processor %.2f s)\n",
+        written, ours, written / ours, bytes / 1e6, bytes / 1e6 / ours, rtn, cpu);
 
     // The same file copied by cp, in this run, on the same drive.
     win::ProgramRun run;
@@ -85,8 +86,8 @@ int main(int argc, char** argv) {
     if (cp != 0) {
         std::printf("cp: failed (%d), no ratio\n", cp);
     } else {
-        std::printf("cp of the VXR file: %.3f s = %.1f MB/s; reader / cp: %.1f times\n", copy, bytes / 1e6 / copy,
-                    ours / copy);
+        std::printf("cp of the VXR file: %.3f s = %.1f MB/s; reader / cp: %.1f times\n", copy,
+                    bytes / 1e6 / copy, ours / copy);
     }
     return rtn == 0 ? 0 : 1;
 }

@@ -14,7 +14,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static karvo_testing::TempHostRoot root;
-    static const bool made = std::filesystem::create_directories(root.DriveC() / "KARVO" / "SYSTEM" / "SEAT") || true;
+    static const bool made =
+        std::filesystem::create_directories(root.DriveC() / "KARVO" / "SYSTEM" / "SEAT") || true;
     (void)made;
     root.WriteFile("drives/c/IN.VXR", std::string(reinterpret_cast<const char*>(data), size));
     std::filesystem::remove(root.DriveC() / "F.DRF");

@@ -32,7 +32,8 @@ bool SYMB_ATT_SET(DBCB& cb, int16_t kind, int16_t& aid) {
     if (kind == PKD_STRING || kind == PKD_CSTRING) {
         const double size = kind == PKD_STRING ? CUR.CFONT_SIZ : CUR.CMOJI_SIZ;
         const double slant = CUR.CUR_ITALIC ? 0.26179938779914946 : 0.0;
-        aid = ATT_SYMB_DETAIL(cb, CUR.CUR_PEN, CUR.CUR_FONT, size, CUR.CUR_RATIO, slant, CUR.CUR_MOJIPNT, 0.0);
+        aid =
+            ATT_SYMB_DETAIL(cb, CUR.CUR_PEN, CUR.CUR_FONT, size, CUR.CUR_RATIO, slant, CUR.CUR_MOJIPNT, 0.0);
         return true;
     }
     if (kind == PKD_USymbol && CUR.CSYMB_SIZ > 0.00001) {

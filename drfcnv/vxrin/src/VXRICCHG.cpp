@@ -17,7 +17,7 @@ vxri_current CUR{};
 int16_t EXCLRCNT = 16, EXWIDCNT = 0;
 
 namespace {
-constexpr int kColourMax = 256, kWidthMax = EX_MAX_WIDTH;
+constexpr int kColourMax = EX_MAX_COLOR, kWidthMax = EX_MAX_WIDTH;
 struct Width {
     float w;
     uint8_t pixel;
@@ -30,10 +30,11 @@ DB_RGBX PCLTBL[kColourMax + 1];
 int16_t PCACNT = 0;
 bool NEWFLG = false;
 
-constexpr DB_RGBX kStandard[16] = {{255, 0, 0, 1},     {255, 255, 0, 1},   {0, 255, 0, 1},     {0, 255, 255, 1},
-                                   {0, 0, 255, 1},     {255, 0, 255, 1},   {192, 0, 128, 1},   {192, 128, 64, 1},
-                                   {255, 128, 0, 1},   {128, 192, 128, 1}, {0, 128, 255, 1},   {128, 64, 255, 1},
-                                   {255, 255, 255, 1}, {0, 0, 0, 1},       {192, 192, 192, 1}, {128, 128, 128, 1}};
+constexpr DB_RGBX kStandard[16] = {
+    {255, 0, 0, 1},     {255, 255, 0, 1},   {0, 255, 0, 1},     {0, 255, 255, 1},
+    {0, 0, 255, 1},     {255, 0, 255, 1},   {192, 0, 128, 1},   {192, 128, 64, 1},
+    {255, 128, 0, 1},   {128, 192, 128, 1}, {0, 128, 255, 1},   {128, 64, 255, 1},
+    {255, 255, 255, 1}, {0, 0, 0, 1},       {192, 192, 192, 1}, {128, 128, 128, 1}};
 
 bool SameRgb(const DB_RGBX& a, uint8_t R, uint8_t G, uint8_t B) { return a.R == R && a.G == G && a.B == B; }
 
@@ -107,11 +108,13 @@ void MAKE_PEN_TABLE(DBCB& cb, bool new_flg, VxrLines& file) {
         if (StartsWith(line, "VER")) {
             STRING_KEY_DEL("VER", line);
             double v = 0;
-            if (LONGREAL_VALUE_RTN(line, v) && std::trunc(v) == 1 && std::llround(v * 100) >= 103) change = true;
+            if (LONGREAL_VALUE_RTN(line, v) && std::trunc(v) == 1 && std::llround(v * 100) >= 103)
+                change = true;
         } else if (StartsWith(line, "CLRV")) {
             STRING_KEY_DEL("CLRV", line);
             uint8_t R = 0, G = 0, B = 0;
-            if (UNSGN_QUAT_VALUE_RTN(line, R) && UNSGN_QUAT_VALUE_RTN(line, G) && UNSGN_QUAT_VALUE_RTN(line, B))
+            if (UNSGN_QUAT_VALUE_RTN(line, R) && UNSGN_QUAT_VALUE_RTN(line, G) &&
+                UNSGN_QUAT_VALUE_RTN(line, B))
                 AddColour(R, G, B);
         } else if (StartsWith(line, "WIDTHV")) {
             STRING_KEY_DEL("WIDTHV", line);
@@ -233,9 +236,9 @@ int16_t CLRNO_TO_PCOLNO(DBCB& cb, int16_t clrNo) {
 
 bool IS_QOB_FONT(std::string_view name, int16_t& fontNo) {
     static const std::pair<const char*, int16_t> kFonts[] = {
-        {"標準体", 0},         {"明朝体", 1},         {"高品位体", 2},   {"標準体(半角)", 10},
-        {"明朝体(半角)", 11}, {"高品位(半角)", 12}, {"ＲＯＭ(半角)", 98}, {"ＲＯＭ", 99},
-        {"ＭＳ 明朝", 100},    {"ＭＳ ゴシック", 101}};
+        {"標準体", 0},        {"明朝体", 1},         {"高品位体", 2},      {"標準体(半角)", 10},
+        {"明朝体(半角)", 11}, {"高品位(半角)", 12},  {"ＲＯＭ(半角)", 98}, {"ＲＯＭ", 99},
+        {"ＭＳ 明朝", 100},   {"ＭＳ ゴシック", 101}};
     for (const auto& [n, no] : kFonts)
         if (name == n) {
             fontNo = no;
@@ -271,12 +274,19 @@ int16_t ANALYZE_SENSYU(const vxri_hasen& p) {
     auto eq = [](float a, float b) { return std::fabs(a - b) < 0.00001f; };
     const float* s = p.segs - 1;  // segments numbered from 1
     switch (p.segcnt) {
-    case 2: return eq(s[1], 0.25f) && eq(s[2], 1.5f) ? 1 : 2;
-    case 4: return eq(s[2], s[4]) ? 3 : 6;
-    case 6: return eq(s[2], s[4]) && eq(s[4], s[6]) && eq(s[3], s[5]) ? 4 : 6;
-    case 8: return eq(s[2], s[4]) && eq(s[4], s[6]) && eq(s[6], s[8]) && eq(s[3], s[5]) && eq(s[5], s[7]) ? 5 : 6;
-    case 10: return 6;
-    default: return 0;
+        case 2:
+            return eq(s[1], 0.25f) && eq(s[2], 1.5f) ? 1 : 2;
+        case 4:
+            return eq(s[2], s[4]) ? 3 : 6;
+        case 6:
+            return eq(s[2], s[4]) && eq(s[4], s[6]) && eq(s[3], s[5]) ? 4 : 6;
+        case 8:
+            return eq(s[2], s[4]) && eq(s[4], s[6]) && eq(s[6], s[8]) && eq(s[3], s[5]) && eq(s[5], s[7]) ? 5
+                                                                                                          : 6;
+        case 10:
+            return 6;
+        default:
+            return 0;
     }
 }
 
@@ -288,7 +298,8 @@ void SOU_CHANGE(DBCB& cb, std::string& st) {
         int16_t group = 0, kei = 0, rtn = 0;
         lay_trans t{};
         REP_LAYER(cb, L, name, group, kei, t, rtn);
-        if (rtn == 1) DEF_LAYER(cb, L, std::string(16, ' '), 0, 0, lay_trans{0, 0, 1000.0, 1000.0, 0, 1.0, 1.0, 0, 0});
+        if (rtn == 1)
+            DEF_LAYER(cb, L, std::string(16, ' '), 0, 0, lay_trans{0, 0, 1000.0, 1000.0, 0, 1.0, 1.0, 0, 0});
     }
     DATAHEAD.cur_sou = L;
 }
@@ -404,12 +415,23 @@ void ORNAMENT_CHANGE(std::string& st) {
     int sel = 0;
     for (char c : st) {
         switch (c) {
-        case 'B': sel = 0; break;
-        case 'I': sel = 1; break;
-        case 'U': sel = 2; break;
-        case '0': flags[sel] = false; break;
-        case '1': flags[sel] = true; break;
-        default: break;
+            case 'B':
+                sel = 0;
+                break;
+            case 'I':
+                sel = 1;
+                break;
+            case 'U':
+                sel = 2;
+                break;
+            case '0':
+                flags[sel] = false;
+                break;
+            case '1':
+                flags[sel] = true;
+                break;
+            default:
+                break;
         }
     }
     CUR.CUR_ITALIC = flags[1];

@@ -313,7 +313,8 @@ namespace {
 bool IsFrame(const std::vector<coord_rec>& pts) {
     if (!g_frame_set || DATAHEAD.cur_sou != 0 || pts.size() != 5) return false;
     for (size_t i = 0; i < 5; ++i)
-        if (std::fabs(pts[i].X - g_frame[i].X) > 0.00001 || std::fabs(pts[i].y - g_frame[i].y) > 0.00001) return false;
+        if (std::fabs(pts[i].X - g_frame[i].X) > 0.00001 || std::fabs(pts[i].y - g_frame[i].y) > 0.00001)
+            return false;
     return true;
 }
 
@@ -473,7 +474,8 @@ void PASTIMG_KEIJO(DBCB& cb, std::string& st) {
     r.clip.clip_kind = clip;
     if (clip == RECT_Clip) {
         if (!Int<int32_t>(st, &r.clip.rect.x0) || !Int<int32_t>(st, &r.clip.rect.y0) ||
-            !Int<int32_t>(st, &r.clip.rect.w) || !Int<int32_t>(st, &r.clip.rect.h) || !Reals(st, {&r.clip.rect.ang}))
+            !Int<int32_t>(st, &r.clip.rect.w) || !Int<int32_t>(st, &r.clip.rect.h) ||
+            !Reals(st, {&r.clip.rect.ang}))
             return;
     } else if (clip != NON_Clip) {
         return;

@@ -54,23 +54,24 @@ void USYMBOLWRITE(DBCB& cb, const usymbol_rec& u, int16_t pen, double size) {
         shape_rec r{};
         const shape_head h{p.prm_kind, u.layer, u.vfno, pen};
         switch (p.prm_kind) {
-        case 2:
-            r.pline.h = h;
-            Place(p.v[0], p.v[1], bx, by, u, size, &r.pline.xs, &r.pline.ys);
-            Place(p.v[2], p.v[3], bx, by, u, size, &r.pline.xe, &r.pline.ye);
-            break;
-        case 3:
-            r.parc.h = h;
-            Place(p.v[0], p.v[1], bx, by, u, size, &r.parc.xs, &r.parc.ys);
-            Place(p.v[2], p.v[3], bx, by, u, size, &r.parc.xt, &r.parc.yt);
-            Place(p.v[4], p.v[5], bx, by, u, size, &r.parc.xe, &r.parc.ye);
-            break;
-        case 4:
-            r.pcirc.h = h;
-            Place(p.v[0], p.v[1], bx, by, u, size, &r.pcirc.X, &r.pcirc.y);
-            r.pcirc.R = p.v[2] * size;
-            break;
-        default: continue;
+            case 2:
+                r.pline.h = h;
+                Place(p.v[0], p.v[1], bx, by, u, size, &r.pline.xs, &r.pline.ys);
+                Place(p.v[2], p.v[3], bx, by, u, size, &r.pline.xe, &r.pline.ye);
+                break;
+            case 3:
+                r.parc.h = h;
+                Place(p.v[0], p.v[1], bx, by, u, size, &r.parc.xs, &r.parc.ys);
+                Place(p.v[2], p.v[3], bx, by, u, size, &r.parc.xt, &r.parc.yt);
+                Place(p.v[4], p.v[5], bx, by, u, size, &r.parc.xe, &r.parc.ye);
+                break;
+            case 4:
+                r.pcirc.h = h;
+                Place(p.v[0], p.v[1], bx, by, u, size, &r.pcirc.X, &r.pcirc.y);
+                r.pcirc.R = p.v[2] * size;
+                break;
+            default:
+                continue;
         }
         WriteShape(cb, r);
     }

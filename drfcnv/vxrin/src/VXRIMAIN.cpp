@@ -231,7 +231,8 @@ bool ISNEWDRAFT(DBCB& cb) {
         int32_t length = 0;
         uint8_t deleted = 0, work = 0;
         int16_t kind = 0, layer = 0, leaf = 0;
-        if (REP_PRM_STATUS(look, id, length, deleted, work, kind, layer, leaf) == 0 && deleted == 0 && layer > 0)
+        if (REP_PRM_STATUS(look, id, length, deleted, work, kind, layer, leaf) == 0 && deleted == 0 &&
+            layer > 0)
             return false;
         DB_SKP(cb);
     }
@@ -240,30 +241,128 @@ bool ISNEWDRAFT(DBCB& cb) {
 
 namespace {
 enum Code : uint8_t {
-    K_ZUMEN, K_ZUMENKIND, K_LAY, K_SOU, K_PEN, K_SEN, K_FONT, K_PMK, K_PCOL, K_PPAT, K_MOJIANG, K_CMOJIANG,
-    K_SYMBANG, K_MOJISIZE, K_CMOJISIZE, K_SYMBSIZE, K_PMSIZE, K_YKIND, K_YPOS, K_YSIZE, K_DOWN, K_LINE, K_ARC,
-    K_CIR, K_POLYS, K_MOJI, K_CMOJI, K_MARK, K_HIKI, K_SUNPO, K_ASUNPO, K_CONTAS, K_CLOTH, K_SYMB, K_FILLS,
-    K_PCIR, K_BIMG, K_PIMG, K_VER, K_SYMBS, K_SYMBE, K_SETPRM, K_BPOINT, K_BPOLYS, K_BRECT, K_PLINE, K_PARC,
-    K_PCIRC, K_PMOJI, K_SENEX, K_CLRV, K_WIDTHV, K_FONTEX, K_MOJISIZEHI, K_FONTFLAG, K_MOJIPNT, K_PPATEX,
-    K_CONTAH, K_OTHER
+    K_ZUMEN,
+    K_ZUMENKIND,
+    K_LAY,
+    K_SOU,
+    K_PEN,
+    K_SEN,
+    K_FONT,
+    K_PMK,
+    K_PCOL,
+    K_PPAT,
+    K_MOJIANG,
+    K_CMOJIANG,
+    K_SYMBANG,
+    K_MOJISIZE,
+    K_CMOJISIZE,
+    K_SYMBSIZE,
+    K_PMSIZE,
+    K_YKIND,
+    K_YPOS,
+    K_YSIZE,
+    K_DOWN,
+    K_LINE,
+    K_ARC,
+    K_CIR,
+    K_POLYS,
+    K_MOJI,
+    K_CMOJI,
+    K_MARK,
+    K_HIKI,
+    K_SUNPO,
+    K_ASUNPO,
+    K_CONTAS,
+    K_CLOTH,
+    K_SYMB,
+    K_FILLS,
+    K_PCIR,
+    K_BIMG,
+    K_PIMG,
+    K_VER,
+    K_SYMBS,
+    K_SYMBE,
+    K_SETPRM,
+    K_BPOINT,
+    K_BPOLYS,
+    K_BRECT,
+    K_PLINE,
+    K_PARC,
+    K_PCIRC,
+    K_PMOJI,
+    K_SENEX,
+    K_CLRV,
+    K_WIDTHV,
+    K_FONTEX,
+    K_MOJISIZEHI,
+    K_FONTFLAG,
+    K_MOJIPNT,
+    K_PPATEX,
+    K_CONTAH,
+    K_OTHER
 };
 struct Keyword {
     const char* text;
     Code code;
 };
 constexpr Keyword kKeywords[] = {
-    {"ZUMEN", K_ZUMEN}, {"ZUMENKIND", K_ZUMENKIND}, {"LAY", K_LAY}, {"SOU", K_SOU}, {"PEN", K_PEN},
-    {"SEN", K_SEN}, {"FONT", K_FONT}, {"PMK", K_PMK}, {"PCOL", K_PCOL}, {"PPAT", K_PPAT},
-    {"MOJIANG", K_MOJIANG}, {"CMOJIANG", K_CMOJIANG}, {"SYMBANG", K_SYMBANG}, {"MOJISIZE", K_MOJISIZE},
-    {"CMOJISIZE", K_CMOJISIZE}, {"SYMBSIZE", K_SYMBSIZE}, {"PMSIZE", K_PMSIZE}, {"YKIND", K_YKIND},
-    {"YPOS", K_YPOS}, {"YSIZE", K_YSIZE}, {"DOWN", K_DOWN}, {"LINE", K_LINE}, {"ARC", K_ARC}, {"CIR", K_CIR},
-    {"POLYS", K_POLYS}, {"MOJI", K_MOJI}, {"CMOJI", K_CMOJI}, {"MARK", K_MARK}, {"HIKI", K_HIKI},
-    {"SUNPO", K_SUNPO}, {"ASUNPO", K_ASUNPO}, {"CONTAS", K_CONTAS}, {"CLOTH", K_CLOTH}, {"SYMB", K_SYMB},
-    {"FILLS", K_FILLS}, {"PCIR", K_PCIR}, {"BIMG", K_BIMG}, {"PIMG", K_PIMG}, {"VER", K_VER},
-    {"SETS", K_SETPRM}, {"SETE", K_SETPRM}, {"BPOINT", K_BPOINT}, {"BPOLYS", K_BPOLYS}, {"BRECT", K_BRECT},
-    {"PLINE", K_PLINE}, {"PARC", K_PARC}, {"PCIRC", K_PCIRC}, {"PMOJI", K_PMOJI}, {"SENEX", K_SENEX},
-    {"CLRV", K_CLRV}, {"WIDTHV", K_WIDTHV}, {"FONTEX", K_FONTEX}, {"MOJISIZEHI", K_MOJISIZEHI},
-    {"FONTFLAG", K_FONTFLAG}, {"MOJIPNT", K_MOJIPNT}, {"PPATEX", K_PPATEX}, {"CONTAH", K_CONTAH},
+    {"ZUMEN", K_ZUMEN},
+    {"ZUMENKIND", K_ZUMENKIND},
+    {"LAY", K_LAY},
+    {"SOU", K_SOU},
+    {"PEN", K_PEN},
+    {"SEN", K_SEN},
+    {"FONT", K_FONT},
+    {"PMK", K_PMK},
+    {"PCOL", K_PCOL},
+    {"PPAT", K_PPAT},
+    {"MOJIANG", K_MOJIANG},
+    {"CMOJIANG", K_CMOJIANG},
+    {"SYMBANG", K_SYMBANG},
+    {"MOJISIZE", K_MOJISIZE},
+    {"CMOJISIZE", K_CMOJISIZE},
+    {"SYMBSIZE", K_SYMBSIZE},
+    {"PMSIZE", K_PMSIZE},
+    {"YKIND", K_YKIND},
+    {"YPOS", K_YPOS},
+    {"YSIZE", K_YSIZE},
+    {"DOWN", K_DOWN},
+    {"LINE", K_LINE},
+    {"ARC", K_ARC},
+    {"CIR", K_CIR},
+    {"POLYS", K_POLYS},
+    {"MOJI", K_MOJI},
+    {"CMOJI", K_CMOJI},
+    {"MARK", K_MARK},
+    {"HIKI", K_HIKI},
+    {"SUNPO", K_SUNPO},
+    {"ASUNPO", K_ASUNPO},
+    {"CONTAS", K_CONTAS},
+    {"CLOTH", K_CLOTH},
+    {"SYMB", K_SYMB},
+    {"FILLS", K_FILLS},
+    {"PCIR", K_PCIR},
+    {"BIMG", K_BIMG},
+    {"PIMG", K_PIMG},
+    {"VER", K_VER},
+    {"SETS", K_SETPRM},
+    {"SETE", K_SETPRM},
+    {"BPOINT", K_BPOINT},
+    {"BPOLYS", K_BPOLYS},
+    {"BRECT", K_BRECT},
+    {"PLINE", K_PLINE},
+    {"PARC", K_PARC},
+    {"PCIRC", K_PCIRC},
+    {"PMOJI", K_PMOJI},
+    {"SENEX", K_SENEX},
+    {"CLRV", K_CLRV},
+    {"WIDTHV", K_WIDTHV},
+    {"FONTEX", K_FONTEX},
+    {"MOJISIZEHI", K_MOJISIZEHI},
+    {"FONTFLAG", K_FONTFLAG},
+    {"MOJIPNT", K_MOJIPNT},
+    {"PPATEX", K_PPATEX},
+    {"CONTAH", K_CONTAH},
 };
 
 Code GIVE_VAL(std::string title) {
@@ -299,58 +398,160 @@ void SkipDefinition(VxrLines& fp) {
 
 bool Handle(DBCB& cb, Code code, std::string& strg, VxrLines& fp) {
     switch (code) {
-    case K_ZUMEN: if (!CURRENTDRAFTOK()) ZUMEN_JOHO_PUT(cb, strg); break;
-    case K_ZUMENKIND: if (!CURRENTDRAFTOK()) ZUMEN_IMAGE_PUT(cb, strg); break;
-    case K_LAY: LAY_PUT(cb, strg); break;
-    case K_SOU: SOU_CHANGE(cb, strg); break;
-    case K_PEN: PEN_CHANGE(strg); break;
-    case K_SEN: SEN_CHANGE(strg); break;
-    case K_FONT: FONT_CHANGE(strg); break;
-    case K_PMK: PLOT_NO_CHANGE(strg); break;
-    case K_PCOL: PCOL_NO_CHANGE(strg); break;
-    case K_PPAT: PPAT_NO_CHANGE(strg); break;
-    case K_MOJIANG: MOJI_ANGLE_CHANGE(strg); break;
-    case K_CMOJIANG: CMOJI_ANGLE_CHANGE(strg); break;
-    case K_SYMBANG: SYMBOL_ANGLE_CHANGE(strg); break;
-    case K_MOJISIZE: MOJI_SIZE_CHANGE(strg); break;
-    case K_CMOJISIZE: CMOJI_SIZE_CHANGE(strg); break;
-    case K_SYMBSIZE: SYMBOL_SIZE_CHANGE(strg); break;
-    case K_PMSIZE: PLOT_SIZE_CHANGE(strg); break;
-    case K_YKIND: ARROW_KIND_CHANGE(strg); break;
-    case K_YPOS: ARROW_POS_CHANGE(strg); break;
-    case K_YSIZE: ARROW_SIZE_CHANGE(strg); break;
-    case K_DOWN: POINT_KEIJO(cb, strg); break;
-    case K_LINE: LINE_KEIJO(cb, strg); break;
-    case K_ARC: ARC_KEIJO(cb, strg); break;
-    case K_CIR: CIRC_KEIJO(cb, strg); break;
-    case K_POLYS: POLY_KEIJO(cb); break;
-    case K_MOJI: MOJI_KEIJO(cb, strg); break;
-    case K_CMOJI: CMOJI_KEIJO(cb, strg); break;
-    case K_MARK: MARK_KEIJO(cb, strg); break;
-    case K_HIKI: HIKI_KEIJO(cb, strg); break;
-    case K_SUNPO: SUNPO_KEIJO(cb, strg); break;
-    case K_ASUNPO: ASUNPO_KEIJO(cb, strg); break;
-    case K_CONTAS: CONTA_KEIJO(cb); break;
-    case K_CLOTH: CLOTH_KEIJO(cb, strg); break;
-    case K_SYMB: SYMB_KEIJO(cb, strg); break;
-    case K_FILLS: FILL_KEIJO(cb); break;
-    case K_PCIR: PCIRCLE_KEIJO(cb, strg); break;
-    case K_BIMG: BACKIMG_KEIJO(cb, strg); break;
-    case K_PIMG: PASTIMG_KEIJO(cb, strg); break;
-    case K_VER: return VER_PUT(cb, strg);
-    case K_SETPRM: SET_KEIJO(cb, strg); break;
-    case K_BPOINT: HOJOTEN_KEIJO(cb, strg); break;
-    case K_BPOLYS: HOJOSEN_KEIJO(cb); break;
-    case K_SENEX: SENEX_CHANGE(strg); break;
-    case K_CLRV: COLOR_CHANGE(cb, strg); break;
-    case K_WIDTHV: LWIDTH_CHANGE(cb, strg); break;
-    case K_FONTEX: FONTEX_CHANGE(cb, strg); break;
-    case K_MOJISIZEHI: RATIO_CHANGE(strg); break;
-    case K_FONTFLAG: ORNAMENT_CHANGE(strg); break;
-    case K_MOJIPNT: MOJIPNT_CHANGE(strg); break;
-    case K_PPATEX: PPATEX_CHANGE(cb, strg); break;
-    case K_CONTAH: CONTA_HVAL(cb, strg); break;
-    default: break;
+        case K_ZUMEN:
+            if (!CURRENTDRAFTOK()) ZUMEN_JOHO_PUT(cb, strg);
+            break;
+        case K_ZUMENKIND:
+            if (!CURRENTDRAFTOK()) ZUMEN_IMAGE_PUT(cb, strg);
+            break;
+        case K_LAY:
+            LAY_PUT(cb, strg);
+            break;
+        case K_SOU:
+            SOU_CHANGE(cb, strg);
+            break;
+        case K_PEN:
+            PEN_CHANGE(strg);
+            break;
+        case K_SEN:
+            SEN_CHANGE(strg);
+            break;
+        case K_FONT:
+            FONT_CHANGE(strg);
+            break;
+        case K_PMK:
+            PLOT_NO_CHANGE(strg);
+            break;
+        case K_PCOL:
+            PCOL_NO_CHANGE(strg);
+            break;
+        case K_PPAT:
+            PPAT_NO_CHANGE(strg);
+            break;
+        case K_MOJIANG:
+            MOJI_ANGLE_CHANGE(strg);
+            break;
+        case K_CMOJIANG:
+            CMOJI_ANGLE_CHANGE(strg);
+            break;
+        case K_SYMBANG:
+            SYMBOL_ANGLE_CHANGE(strg);
+            break;
+        case K_MOJISIZE:
+            MOJI_SIZE_CHANGE(strg);
+            break;
+        case K_CMOJISIZE:
+            CMOJI_SIZE_CHANGE(strg);
+            break;
+        case K_SYMBSIZE:
+            SYMBOL_SIZE_CHANGE(strg);
+            break;
+        case K_PMSIZE:
+            PLOT_SIZE_CHANGE(strg);
+            break;
+        case K_YKIND:
+            ARROW_KIND_CHANGE(strg);
+            break;
+        case K_YPOS:
+            ARROW_POS_CHANGE(strg);
+            break;
+        case K_YSIZE:
+            ARROW_SIZE_CHANGE(strg);
+            break;
+        case K_DOWN:
+            POINT_KEIJO(cb, strg);
+            break;
+        case K_LINE:
+            LINE_KEIJO(cb, strg);
+            break;
+        case K_ARC:
+            ARC_KEIJO(cb, strg);
+            break;
+        case K_CIR:
+            CIRC_KEIJO(cb, strg);
+            break;
+        case K_POLYS:
+            POLY_KEIJO(cb);
+            break;
+        case K_MOJI:
+            MOJI_KEIJO(cb, strg);
+            break;
+        case K_CMOJI:
+            CMOJI_KEIJO(cb, strg);
+            break;
+        case K_MARK:
+            MARK_KEIJO(cb, strg);
+            break;
+        case K_HIKI:
+            HIKI_KEIJO(cb, strg);
+            break;
+        case K_SUNPO:
+            SUNPO_KEIJO(cb, strg);
+            break;
+        case K_ASUNPO:
+            ASUNPO_KEIJO(cb, strg);
+            break;
+        case K_CONTAS:
+            CONTA_KEIJO(cb);
+            break;
+        case K_CLOTH:
+            CLOTH_KEIJO(cb, strg);
+            break;
+        case K_SYMB:
+            SYMB_KEIJO(cb, strg);
+            break;
+        case K_FILLS:
+            FILL_KEIJO(cb);
+            break;
+        case K_PCIR:
+            PCIRCLE_KEIJO(cb, strg);
+            break;
+        case K_BIMG:
+            BACKIMG_KEIJO(cb, strg);
+            break;
+        case K_PIMG:
+            PASTIMG_KEIJO(cb, strg);
+            break;
+        case K_VER:
+            return VER_PUT(cb, strg);
+        case K_SETPRM:
+            SET_KEIJO(cb, strg);
+            break;
+        case K_BPOINT:
+            HOJOTEN_KEIJO(cb, strg);
+            break;
+        case K_BPOLYS:
+            HOJOSEN_KEIJO(cb);
+            break;
+        case K_SENEX:
+            SENEX_CHANGE(strg);
+            break;
+        case K_CLRV:
+            COLOR_CHANGE(cb, strg);
+            break;
+        case K_WIDTHV:
+            LWIDTH_CHANGE(cb, strg);
+            break;
+        case K_FONTEX:
+            FONTEX_CHANGE(cb, strg);
+            break;
+        case K_MOJISIZEHI:
+            RATIO_CHANGE(strg);
+            break;
+        case K_FONTFLAG:
+            ORNAMENT_CHANGE(strg);
+            break;
+        case K_MOJIPNT:
+            MOJIPNT_CHANGE(strg);
+            break;
+        case K_PPATEX:
+            PPATEX_CHANGE(cb, strg);
+            break;
+        case K_CONTAH:
+            CONTA_HVAL(cb, strg);
+            break;
+        default:
+            break;
     }
     (void)fp;
     return true;
@@ -404,8 +605,8 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
         if (!Handle(cb, code, strg, fp)) VERCHK = false;
         if (!VERCHK) break;
         if (display && FSIZE > 0) {
-            const int32_t pc = static_cast<int32_t>(std::llround(100.0 * static_cast<double>(fp.read_size) /
-                                                                 static_cast<double>(FSIZE)));
+            const int32_t pc = static_cast<int32_t>(
+                std::llround(100.0 * static_cast<double>(fp.read_size) / static_cast<double>(FSIZE)));
             if (pc != shown) XCAD_PRCPERCENT(std::min(pc, 100));
             shown = pc;
         }

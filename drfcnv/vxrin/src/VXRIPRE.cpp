@@ -104,8 +104,8 @@ bool PREREADDEFINIT(const std::string& F_NAME, std::string& symbfile, std::strin
             }
         } else if (!d.open) {
             // The definitions stand in front of the figures.
-            if (key == "LINE" || key == "ARC" || key == "CIR" || key == "POLYS" || key == "MOJI" || key == "SYMB" ||
-                key == "MARK" || key == "FILLS")
+            if (key == "LINE" || key == "ARC" || key == "CIR" || key == "POLYS" || key == "MOJI" ||
+                key == "SYMB" || key == "MARK" || key == "FILLS")
                 break;
         } else if (key == "SYMBE") {
             Store(pairs[d.symno > 0 ? 1 : 0], d.symno > 0, d);
@@ -142,8 +142,8 @@ bool PREREADDEFINIT(const std::string& F_NAME, std::string& symbfile, std::strin
     return pairs[0].count + pairs[1].count > 0;
 }
 
-bool PREREADDEFPRMREPBEGIN(int16_t& seekp, bool mode, int16_t symno, std::string& symnm, double& x0, double& y0,
-                           int16_t& count) {
+bool PREREADDEFPRMREPBEGIN(int16_t& seekp, bool mode, int16_t symno, std::string& symnm, double& x0,
+                           double& y0, int16_t& count) {
     vxri_def_idx ix{};
     for (int32_t i = 0;; ++i) {
         if (!ReadRecord(mode, true, i, &ix, sizeof ix)) return false;

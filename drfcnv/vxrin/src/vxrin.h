@@ -190,8 +190,8 @@ struct vxri_def_idx {
 static_assert(sizeof(vxri_def_head) == 27 && sizeof(vxri_def_prim) == 27 && sizeof(vxri_def_idx) == 4);
 
 bool PREREADDEFINIT(const std::string& F_NAME, std::string& symbfile, std::string& lsymfile);
-bool PREREADDEFPRMREPBEGIN(int16_t& seekp, bool mode, int16_t symno, std::string& symnm, double& x0, double& y0,
-                           int16_t& count);
+bool PREREADDEFPRMREPBEGIN(int16_t& seekp, bool mode, int16_t symno, std::string& symnm, double& x0,
+                           double& y0, int16_t& count);
 bool PREREADDEFPRMREP(int16_t& seekp, bool mode, vxri_def_prim& sprm);
 void PREREADDEFFINISH();
 // Full paths of the work files of a pair (index, data).

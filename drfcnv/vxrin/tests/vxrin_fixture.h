@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,6 @@
 #include "karvo_testing/host_root.h"
 #include "vxrin.h"
 #include "win/files.h"
-#include <fstream>
-#include <iterator>
 
 class VxrInDraft : public ::testing::Test {
 protected:

@@ -12,13 +12,10 @@ TEST_F(VxrInDraft, VersionRecords) {
         size_t records;  // lines written after the version record
     };
     const Case cases[] = {
-        {{"VER,1.03", "LINE,0,0,1,1"}, 0, 1},
-        {{"VER", "LINE,0,0,1,1"}, 0, 1},           // no keyword: ignored
-        {{"VER,", "LINE,0,0,1,1"}, 1300, 0},       // no number
-        {{"VER,2.00", "LINE,0,0,1,1"}, 1300, 0},
-        {{"VER,0.90", "LINE,0,0,1,1"}, 1300, 0},
-        {{"VER,1.50", "LINE,0,0,1,1"}, 0, 1},
-        {{"LINE,0,0,1,1"}, 0, 1},                  // no version record at all
+        {{"VER,1.03", "LINE,0,0,1,1"}, 0, 1},    {{"VER", "LINE,0,0,1,1"}, 0, 1},  // no keyword: ignored
+        {{"VER,", "LINE,0,0,1,1"}, 1300, 0},                                       // no number
+        {{"VER,2.00", "LINE,0,0,1,1"}, 1300, 0}, {{"VER,0.90", "LINE,0,0,1,1"}, 1300, 0},
+        {{"VER,1.50", "LINE,0,0,1,1"}, 0, 1},    {{"LINE,0,0,1,1"}, 0, 1},  // no version record at all
     };
     for (const auto& c : cases) {
         Fresh();
@@ -47,7 +44,7 @@ TEST_F(VxrInDraft, SingleLineRecords) {
                     "CMOJI,1,2,\"x\"", "X,1"}),
               0);
     const auto r = Records();
-    const std::vector<int16_t> kinds = {PKD_Line, PKD_Arch, PKD_Circle, PKD_Point, PKD_MARK,
+    const std::vector<int16_t> kinds = {PKD_Line,   PKD_Arch,   PKD_Circle, PKD_Point,  PKD_MARK,
                                         PKD_PCLine, PKD_SZLine, PKD_STRING, PKD_CSTRING};
     ASSERT_EQ(r.size(), kinds.size());
     for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(r[i].kind, kinds[i]) << i;
@@ -188,9 +185,10 @@ TEST_F(VxrInDraft, DefinitionsLeaveNoMarks) {
 }
 
 TEST_F(VxrInDraft, HeaderAndLayers) {
-    ASSERT_EQ(Read({"ZUMEN,Plan,0,0,420,297", "ZUMENKIND,C:ABC", "LAY,5,Road,0,0,0,500,500,0,0",
-                    "LAY,6,Zero,0,0,0,0,0,0,0", "LAY,7,Same,0,0,0,500,500,0,0", "LAY,8,Other,1,1,0,500,500,0,0"}),
-              0);
+    ASSERT_EQ(
+        Read({"ZUMEN,Plan,0,0,420,297", "ZUMENKIND,C:ABC", "LAY,5,Road,0,0,0,500,500,0,0",
+              "LAY,6,Zero,0,0,0,0,0,0,0", "LAY,7,Same,0,0,0,500,500,0,0", "LAY,8,Other,1,1,0,500,500,0,0"}),
+        0);
     std::string sel;
     GET_SELNAM(cb_, sel);
     EXPECT_EQ(sel.substr(0, 5), "B:ABC");
@@ -218,8 +216,8 @@ TEST_F(VxrInDraft, HeaderAndLayers) {
 }
 
 TEST_F(VxrInDraft, ContourGroup) {
-    ASSERT_EQ(Read({"VER,1.03", "SETS, 0, \"等高線\"", "CONTAH, 5.00", "CONTAS", "0,0,0,0,0", "1,0,0,1,1", "CONTAE",
-                    "SETE"}),
+    ASSERT_EQ(Read({"VER,1.03", "SETS, 0, \"等高線\"", "CONTAH, 5.00", "CONTAS", "0,0,0,0,0", "1,0,0,1,1",
+                    "CONTAE", "SETE"}),
               0);
     const auto r = Records();
     ASSERT_EQ(r.size(), 2u);
@@ -275,8 +273,9 @@ TEST_F(VxrInDraft, UnfoldsASymbolTheSeatLacks) {
 }
 
 TEST_F(VxrInDraft, PreReadByteLayout) {
-    root_.WriteFile("drives/c/DEF.VXR", "SYMBS,5,\"Well\"\r\nBPOINT,0.5,0.25\r\nBRECT,1,1\r\nPLINE,0,0,1,0\r\n"
-                                        "PCIRC,0,0,1\r\nSYMBE\r\nSYMBS,-2,\"Ln\"\r\nBRECT,4,1\r\nSYMBE\r\n");
+    root_.WriteFile("drives/c/DEF.VXR",
+                    "SYMBS,5,\"Well\"\r\nBPOINT,0.5,0.25\r\nBRECT,1,1\r\nPLINE,0,0,1,0\r\n"
+                    "PCIRC,0,0,1\r\nSYMBE\r\nSYMBS,-2,\"Ln\"\r\nBRECT,4,1\r\nSYMBE\r\n");
     std::string symb, lsym;
     ASSERT_TRUE(PREREADDEFINIT("C:\\DEF.VXR", symb, lsym));
     EXPECT_EQ(symb, "VXR_SYMB");

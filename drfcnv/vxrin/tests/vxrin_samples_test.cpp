@@ -19,8 +19,8 @@ TEST_F(VxrInDraft, CurrentGenerationSample) {
         ++kinds[r.kind];
         if (r.kind == PKD_Line) ++layers[static_cast<int16_t>(r.As<line_rec>().layer)];
     }
-    const std::map<int16_t, int> expected = {{PKD_Line, 5}, {PKD_Arch, 2},   {PKD_Circle, 3},
-                                             {PKD_POLY, 2}, {PKD_FILL, 1},   {PKD_SETPRM, 1}};
+    const std::map<int16_t, int> expected = {{PKD_Line, 5}, {PKD_Arch, 2}, {PKD_Circle, 3},
+                                             {PKD_POLY, 2}, {PKD_FILL, 1}, {PKD_SETPRM, 1}};
     EXPECT_EQ(kinds, expected);
     EXPECT_EQ(layers[0], 1);   // after SOU,0
     EXPECT_EQ(layers[20], 2);  // the group's line and the two after it
