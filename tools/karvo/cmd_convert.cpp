@@ -373,7 +373,7 @@ int Demo(Context& ctx) {
         if (rtn < 0) return 1;
         ctx.out << rtn << " " << CodeName(rtn);
         if (rtn == 0) ctx.out << " (" << win::MapPath(s.out).string() << ")";
-        if (rtn == 0 && std::string(s.road.name) == "dxf2draft") {
+        if (rtn == 0 && (std::string(s.road.name) == "dxf2draft" || std::string(s.road.name) == "vxr2draft")) {
             ctx.out << "\n";
             DescribeDraft(ctx, s.out);
             continue;

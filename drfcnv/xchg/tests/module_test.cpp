@@ -53,12 +53,20 @@ TEST_F(DraftXchgModule, ExportsAreThereUnderTheirNames) {
     }
 }
 
-// The DXF writer and reader and the VXR writer are built in (their own tests
-// cover them); the VXR reader is not yet.
-TEST_F(DraftXchgModule, ConversionsWithoutTheirModuleAreNeverSuccess) {
+// The DXF writer and reader and the VXR writer and reader are built in (their
+// own tests cover them).
+TEST_F(DraftXchgModule, TheVxrReaderReplacesItsStandIn) {
     int32_t rtn = -1;
     module_.function<Convert2>("VXR2NEWDRAFTCONVERT")("C:\\IN\\A.VXR", "C:\\OUT\\A.DRF", 0, &rtn);
-    EXPECT_EQ(rtn, kAbsent);
+    EXPECT_EQ(rtn, 0);
+    EXPECT_NE(rtn, kAbsent);
+    EXPECT_NE(xchg_test::ReadBytes(root_.DriveC() / "OUT" / "A.DRF"), "OLD");
+    EXPECT_TRUE(xchg_test::WorkFoldersLeft().empty());
+    // An unsupported version leaves the target as it was.
+    xchg_test::WriteBytes(root_.DriveC() / "IN" / "B.VXR", "VER,2.00\r\nLINE,0,0,1,1\r\n");
+    xchg_test::WriteBytes(root_.DriveC() / "OUT" / "A.DRF", "OLD");
+    module_.function<Convert2>("VXR2NEWDRAFTCONVERT")("C:\\IN\\B.VXR", "C:\\OUT\\A.DRF", 0, &rtn);
+    EXPECT_EQ(rtn, 1300);
     ExpectTargetsUntouched();
 }
 

@@ -1,0 +1,621 @@
+// VXRIMAIN: the VXR reader's entry. Three passes over the work copy (symbol
+// definitions into work files, colours and widths, then the records in
+// order), the line source, the field readers every handler uses and the
+// keyword table of the record pass.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "draftdb/draftdb.h"
+#include "drfcnv/convmods.h"
+#include "drfcnv/file_srv.h"
+#include "drfcnv/str_srv.h"
+#include "drfcnv/xdrfcnv.h"
+#include "filesvc/filesvc.h"
+#include "vxrin.h"
+#include "win/files.h"
+
+vxri_head DATAHEAD{};
+double CMNVXRVER = 0;
+
+namespace {
+constexpr int32_t ERROR_OUTOFSUPPORT_VER = 1300;
+constexpr size_t FIELD_MAX = 80;
+VxrLines* g_source = nullptr;
+
+bool IsLead(uint8_t c) { return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFD); }
+
+// A rounded value kept inside the range of its target, so that a huge or
+// broken number never overflows the conversion.
+int64_t RoundClamped(double v, double lo, double hi) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int64_t>(std::llround(std::clamp(v, lo, hi)));
+}
+}  // namespace
+
+VxrLines*& VXRI_SOURCE() { return g_source; }
+
+bool VxrLines::Open(const std::string& path) {
+    Close();
+    fp_ = std::fopen(win::MapPath(path).c_str(), "rb");
+    read_size = 0;
+    return fp_ != nullptr;
+}
+void VxrLines::Close() {
+    if (fp_ != nullptr) std::fclose(fp_);
+    fp_ = nullptr;
+}
+void VxrLines::Rewind() {
+    if (fp_ != nullptr) std::rewind(fp_);
+}
+bool VxrLines::AtEnd() {
+    if (fp_ == nullptr) return true;
+    const int c = std::fgetc(fp_);
+    if (c == EOF) return true;
+    std::ungetc(c, fp_);
+    return false;
+}
+bool VxrLines::Next(std::string& line) {
+    line.clear();
+    if (fp_ == nullptr) return false;
+    int c = std::fgetc(fp_);
+    if (c == EOF) return false;
+    int64_t n = 0;
+    for (; c != EOF && c != '\n'; c = std::fgetc(fp_)) {
+        ++n;
+        if (line.size() <= VXR_LINE_MAX) line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty() && line.back() == '\r' && static_cast<size_t>(n) == line.size()) line.pop_back();
+    if (line.size() > VXR_LINE_MAX) line.resize(VXR_LINE_MAX);
+    read_size += n + 2;
+    return true;
+}
+
+void STRING_TOPSPACE_DEL(std::string& st) {
+    const size_t p = st.find_first_not_of(' ');
+    st.erase(0, p == std::string::npos ? st.size() : p);
+}
+void STRING_TAILSPACE_DEL(std::string& st) {
+    const size_t p = st.find_last_not_of(' ');
+    st.erase(p == std::string::npos ? 0 : p + 1);
+}
+void LINESTRING_SET(std::string& st) {
+    STRING_TOPSPACE_DEL(st);
+    STRING_TAILSPACE_DEL(st);
+    while (st.empty() && g_source != nullptr && !g_source->AtEnd()) {
+        g_source->Next(st);
+        STRING_TOPSPACE_DEL(st);
+        STRING_TAILSPACE_DEL(st);
+    }
+}
+
+void STRING_KEY_DEL(std::string_view key, std::string& st) {
+    if (key.empty()) return;
+    const size_t p = st.find(key);
+    if (p != std::string::npos) st.erase(p, key.size());
+}
+
+namespace {
+// The next field as text: false (empty text) when the line is used up.
+bool NextField(std::string& strg, std::string& field) {
+    field.clear();
+    STRING_TOPSPACE_DEL(strg);
+    if (strg.empty()) return false;
+    if (strg[0] == ',') strg.erase(0, 1);
+    const size_t comma = strg.find(',');
+    const size_t len = comma == std::string::npos ? strg.size() : comma;
+    field = strg.substr(0, std::min(len, FIELD_MAX));
+    strg.erase(0, len);
+    if (!strg.empty() && strg[0] == ',') strg.erase(0, 1);
+    return true;
+}
+}  // namespace
+
+bool LONGREAL_VALUE_RTN(std::string& strg, double& re) {
+    std::string field;
+    re = 0;
+    if (!NextField(strg, field)) return false;
+    re = VALREAL(field);
+    if (!std::isfinite(re)) re = 0;
+    return true;
+}
+bool SHORTREAL_VALUE_RTN(std::string& strg, float& re) {
+    double d = 0;
+    const bool ok = LONGREAL_VALUE_RTN(strg, d);
+    re = static_cast<float>(std::clamp(d, -3.4e38, 3.4e38));
+    return ok;
+}
+bool HALF_INT_VALUE_RTN(std::string& strg, int16_t& sei) {
+    double d = 0;
+    const bool ok = LONGREAL_VALUE_RTN(strg, d);
+    sei = static_cast<int16_t>(RoundClamped(d, INT16_MIN, INT16_MAX));
+    return ok;
+}
+bool INT_VALUE_RTN(std::string& strg, int32_t& sei) {
+    double d = 0;
+    const bool ok = LONGREAL_VALUE_RTN(strg, d);
+    sei = static_cast<int32_t>(RoundClamped(d, INT32_MIN, INT32_MAX));
+    return ok;
+}
+bool UNSGN_QUAT_VALUE_RTN(std::string& strg, uint8_t& sei) {
+    double d = 0;
+    if (!LONGREAL_VALUE_RTN(strg, d)) return false;
+    const int64_t v = RoundClamped(d, -1, 256);
+    if (v < 0 || v > 255) return false;
+    sei = static_cast<uint8_t>(v);
+    return true;
+}
+
+void NAME_RTN(std::string& strg, std::string& meisyo) {
+    LINESTRING_SET(strg);
+    const size_t comma = strg.find(',');
+    if (!strg.empty() && strg[0] == ',') {
+        meisyo.assign(16, ' ');
+    } else if (comma == std::string::npos) {
+        // The name is the last field: it is the rest of the line.
+        meisyo = strg;
+        strg.clear();
+        return;
+    } else {
+        meisyo = strg.substr(0, comma);
+    }
+    strg.erase(0, comma + 1);
+}
+
+bool LONGSTRING_RTN(std::string& strg, std::string& mojiretu) {
+    mojiretu.clear();
+    if (strg.empty()) return false;
+    const size_t open = strg.find('"');
+    if (open == std::string::npos) return false;
+    const size_t close = strg.find('"', open + 1);
+    if (close == std::string::npos) {
+        strg.erase(0, open + 1);
+        return false;
+    }
+    mojiretu = strg.substr(open + 1, close - open - 1);
+    strg.erase(0, close + 1);
+    return true;
+}
+bool STRING_RTN(std::string& strg, std::string& mojiretu) {
+    if (!LONGSTRING_RTN(strg, mojiretu)) return false;
+    // Cut at 80 bytes, never inside a two-byte character.
+    if (mojiretu.size() > FIELD_MAX) {
+        size_t i = 0;
+        while (i < mojiretu.size()) {
+            const size_t w = IsLead(static_cast<uint8_t>(mojiretu[i])) ? 2 : 1;
+            if (i + w > FIELD_MAX) break;
+            i += w;
+        }
+        mojiretu.resize(i);
+    }
+    strg.clear();
+    return true;
+}
+
+std::string VXRI_KEYWORD(std::string_view line) {
+    const size_t comma = line.find(',');
+    std::string key(line.substr(0, comma));
+    key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
+    return key;
+}
+
+bool VXRI_EXTENDED() { return std::llround(CMNVXRVER * 100) >= 103; }
+
+void vxrin::CURRENT_INIT() {
+    CUR = vxri_current{};
+    CUR.CUR_PEN = CUR.CUR_CLRNO = CUR.CUR_WTHNO = CUR.CUR_PCLNO = 1;
+    CUR.CUR_SEN = 0;
+    CUR.CUR_FONT = 0;
+    CUR.CUR_PLOT = 3;
+    CUR.CUR_YKIND = 3;
+    CUR.CUR_YPOS = 2;
+    CUR.CUR_YSIZ = 1.3;
+    CUR.CUR_CLR = 1;
+    CUR.CUR_PAT = 1;
+    CUR.CUR_RATIO = 1.0;
+    CUR.CUR_ITALIC = false;
+    CUR.CUR_MOJIPNT = BPNT_LB;
+    CUR.CFONT_SIZ = 1.2;
+    CUR.CMOJI_SIZ = 4.0;
+    CUR.CSYMB_SIZ = 2.0;
+    CUR.CPM_SIZ = 1.5;
+    DATAHEAD.cur_sou = 1;
+    CMNVXRVER = 0;
+}
+
+bool ISNEWDRAFT(DBCB& cb) {
+    DBCB look = cb;
+    DB_HEAD(cb);
+    int32_t id = 0;
+    while (DB_RTN(cb, id) != 1) {
+        int32_t length = 0;
+        uint8_t deleted = 0, work = 0;
+        int16_t kind = 0, layer = 0, leaf = 0;
+        if (REP_PRM_STATUS(look, id, length, deleted, work, kind, layer, leaf) == 0 && deleted == 0 &&
+            layer > 0)
+            return false;
+        DB_SKP(cb);
+    }
+    return true;
+}
+
+namespace {
+enum Code : uint8_t {
+    K_ZUMEN,
+    K_ZUMENKIND,
+    K_LAY,
+    K_SOU,
+    K_PEN,
+    K_SEN,
+    K_FONT,
+    K_PMK,
+    K_PCOL,
+    K_PPAT,
+    K_MOJIANG,
+    K_CMOJIANG,
+    K_SYMBANG,
+    K_MOJISIZE,
+    K_CMOJISIZE,
+    K_SYMBSIZE,
+    K_PMSIZE,
+    K_YKIND,
+    K_YPOS,
+    K_YSIZE,
+    K_DOWN,
+    K_LINE,
+    K_ARC,
+    K_CIR,
+    K_POLYS,
+    K_MOJI,
+    K_CMOJI,
+    K_MARK,
+    K_HIKI,
+    K_SUNPO,
+    K_ASUNPO,
+    K_CONTAS,
+    K_CLOTH,
+    K_SYMB,
+    K_FILLS,
+    K_PCIR,
+    K_BIMG,
+    K_PIMG,
+    K_VER,
+    K_SYMBS,
+    K_SYMBE,
+    K_SETPRM,
+    K_BPOINT,
+    K_BPOLYS,
+    K_BRECT,
+    K_PLINE,
+    K_PARC,
+    K_PCIRC,
+    K_PMOJI,
+    K_SENEX,
+    K_CLRV,
+    K_WIDTHV,
+    K_FONTEX,
+    K_MOJISIZEHI,
+    K_FONTFLAG,
+    K_MOJIPNT,
+    K_PPATEX,
+    K_CONTAH,
+    K_OTHER
+};
+struct Keyword {
+    const char* text;
+    Code code;
+};
+constexpr Keyword kKeywords[] = {
+    {"ZUMEN", K_ZUMEN},
+    {"ZUMENKIND", K_ZUMENKIND},
+    {"LAY", K_LAY},
+    {"SOU", K_SOU},
+    {"PEN", K_PEN},
+    {"SEN", K_SEN},
+    {"FONT", K_FONT},
+    {"PMK", K_PMK},
+    {"PCOL", K_PCOL},
+    {"PPAT", K_PPAT},
+    {"MOJIANG", K_MOJIANG},
+    {"CMOJIANG", K_CMOJIANG},
+    {"SYMBANG", K_SYMBANG},
+    {"MOJISIZE", K_MOJISIZE},
+    {"CMOJISIZE", K_CMOJISIZE},
+    {"SYMBSIZE", K_SYMBSIZE},
+    {"PMSIZE", K_PMSIZE},
+    {"YKIND", K_YKIND},
+    {"YPOS", K_YPOS},
+    {"YSIZE", K_YSIZE},
+    {"DOWN", K_DOWN},
+    {"LINE", K_LINE},
+    {"ARC", K_ARC},
+    {"CIR", K_CIR},
+    {"POLYS", K_POLYS},
+    {"MOJI", K_MOJI},
+    {"CMOJI", K_CMOJI},
+    {"MARK", K_MARK},
+    {"HIKI", K_HIKI},
+    {"SUNPO", K_SUNPO},
+    {"ASUNPO", K_ASUNPO},
+    {"CONTAS", K_CONTAS},
+    {"CLOTH", K_CLOTH},
+    {"SYMB", K_SYMB},
+    {"FILLS", K_FILLS},
+    {"PCIR", K_PCIR},
+    {"BIMG", K_BIMG},
+    {"PIMG", K_PIMG},
+    {"VER", K_VER},
+    {"SETS", K_SETPRM},
+    {"SETE", K_SETPRM},
+    {"BPOINT", K_BPOINT},
+    {"BPOLYS", K_BPOLYS},
+    {"BRECT", K_BRECT},
+    {"PLINE", K_PLINE},
+    {"PARC", K_PARC},
+    {"PCIRC", K_PCIRC},
+    {"PMOJI", K_PMOJI},
+    {"SENEX", K_SENEX},
+    {"CLRV", K_CLRV},
+    {"WIDTHV", K_WIDTHV},
+    {"FONTEX", K_FONTEX},
+    {"MOJISIZEHI", K_MOJISIZEHI},
+    {"FONTFLAG", K_FONTFLAG},
+    {"MOJIPNT", K_MOJIPNT},
+    {"PPATEX", K_PPATEX},
+    {"CONTAH", K_CONTAH},
+};
+
+Code GIVE_VAL(std::string title) {
+    title.erase(std::remove(title.begin(), title.end(), ' '), title.end());
+    Code code = K_OTHER;
+    for (const auto& k : kKeywords)
+        if (title == k.text) code = k.code;
+    if (VXRI_EXTENDED()) {
+        if (code == K_PEN || code == K_FONT || code == K_PCOL) code = K_OTHER;
+    } else if (code >= K_SENEX && code <= K_PPATEX) {
+        code = K_OTHER;
+    }
+    return code;
+}
+
+// The keyword text of a record line (before the block words are looked for).
+std::string Title(const std::string& strg) {
+    const size_t p = strg.find(',');
+    if (p != std::string::npos && p + 1 > 2) return strg.substr(0, p);
+    for (const char* word : {"BPOLY", "SETE", "POLY", "CONTA", "FILL"})
+        if (strg.find(word) != std::string::npos) return strg;
+    return {};
+}
+
+// Skips a symbol definition block: its records were taken by the pre-read.
+void SkipDefinition(VxrLines& fp) {
+    std::string line;
+    while (fp.Next(line)) {
+        STRING_TOPSPACE_DEL(line);
+        if (VXRI_KEYWORD(line) == "SYMBE") return;
+    }
+}
+
+bool Handle(DBCB& cb, Code code, std::string& strg, VxrLines& fp) {
+    switch (code) {
+        case K_ZUMEN:
+            if (!CURRENTDRAFTOK()) ZUMEN_JOHO_PUT(cb, strg);
+            break;
+        case K_ZUMENKIND:
+            if (!CURRENTDRAFTOK()) ZUMEN_IMAGE_PUT(cb, strg);
+            break;
+        case K_LAY:
+            LAY_PUT(cb, strg);
+            break;
+        case K_SOU:
+            SOU_CHANGE(cb, strg);
+            break;
+        case K_PEN:
+            PEN_CHANGE(strg);
+            break;
+        case K_SEN:
+            SEN_CHANGE(strg);
+            break;
+        case K_FONT:
+            FONT_CHANGE(strg);
+            break;
+        case K_PMK:
+            PLOT_NO_CHANGE(strg);
+            break;
+        case K_PCOL:
+            PCOL_NO_CHANGE(strg);
+            break;
+        case K_PPAT:
+            PPAT_NO_CHANGE(strg);
+            break;
+        case K_MOJIANG:
+            MOJI_ANGLE_CHANGE(strg);
+            break;
+        case K_CMOJIANG:
+            CMOJI_ANGLE_CHANGE(strg);
+            break;
+        case K_SYMBANG:
+            SYMBOL_ANGLE_CHANGE(strg);
+            break;
+        case K_MOJISIZE:
+            MOJI_SIZE_CHANGE(strg);
+            break;
+        case K_CMOJISIZE:
+            CMOJI_SIZE_CHANGE(strg);
+            break;
+        case K_SYMBSIZE:
+            SYMBOL_SIZE_CHANGE(strg);
+            break;
+        case K_PMSIZE:
+            PLOT_SIZE_CHANGE(strg);
+            break;
+        case K_YKIND:
+            ARROW_KIND_CHANGE(strg);
+            break;
+        case K_YPOS:
+            ARROW_POS_CHANGE(strg);
+            break;
+        case K_YSIZE:
+            ARROW_SIZE_CHANGE(strg);
+            break;
+        case K_DOWN:
+            POINT_KEIJO(cb, strg);
+            break;
+        case K_LINE:
+            LINE_KEIJO(cb, strg);
+            break;
+        case K_ARC:
+            ARC_KEIJO(cb, strg);
+            break;
+        case K_CIR:
+            CIRC_KEIJO(cb, strg);
+            break;
+        case K_POLYS:
+            POLY_KEIJO(cb);
+            break;
+        case K_MOJI:
+            MOJI_KEIJO(cb, strg);
+            break;
+        case K_CMOJI:
+            CMOJI_KEIJO(cb, strg);
+            break;
+        case K_MARK:
+            MARK_KEIJO(cb, strg);
+            break;
+        case K_HIKI:
+            HIKI_KEIJO(cb, strg);
+            break;
+        case K_SUNPO:
+            SUNPO_KEIJO(cb, strg);
+            break;
+        case K_ASUNPO:
+            ASUNPO_KEIJO(cb, strg);
+            break;
+        case K_CONTAS:
+            CONTA_KEIJO(cb);
+            break;
+        case K_CLOTH:
+            CLOTH_KEIJO(cb, strg);
+            break;
+        case K_SYMB:
+            SYMB_KEIJO(cb, strg);
+            break;
+        case K_FILLS:
+            FILL_KEIJO(cb);
+            break;
+        case K_PCIR:
+            PCIRCLE_KEIJO(cb, strg);
+            break;
+        case K_BIMG:
+            BACKIMG_KEIJO(cb, strg);
+            break;
+        case K_PIMG:
+            PASTIMG_KEIJO(cb, strg);
+            break;
+        case K_VER:
+            return VER_PUT(cb, strg);
+        case K_SETPRM:
+            SET_KEIJO(cb, strg);
+            break;
+        case K_BPOINT:
+            HOJOTEN_KEIJO(cb, strg);
+            break;
+        case K_BPOLYS:
+            HOJOSEN_KEIJO(cb);
+            break;
+        case K_SENEX:
+            SENEX_CHANGE(strg);
+            break;
+        case K_CLRV:
+            COLOR_CHANGE(cb, strg);
+            break;
+        case K_WIDTHV:
+            LWIDTH_CHANGE(cb, strg);
+            break;
+        case K_FONTEX:
+            FONTEX_CHANGE(cb, strg);
+            break;
+        case K_MOJISIZEHI:
+            RATIO_CHANGE(strg);
+            break;
+        case K_FONTFLAG:
+            ORNAMENT_CHANGE(strg);
+            break;
+        case K_MOJIPNT:
+            MOJIPNT_CHANGE(strg);
+            break;
+        case K_PPATEX:
+            PPATEX_CHANGE(cb, strg);
+            break;
+        case K_CONTAH:
+            CONTA_HVAL(cb, strg);
+            break;
+        default:
+            break;
+    }
+    (void)fp;
+    return true;
+}
+}  // namespace
+
+void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
+    bool VERCHK = true;
+    RtnCode = 0;
+    const bool display = PROCESSDISPLAY();
+    if (display) XCAD_PRCSTART("VXR変換初期処理中");
+    // The shell hands over its own private work copy of the file, so the
+    // passes read it directly.
+    const std::string TEMPVXR(VxrName);
+    std::string symbfile, lsymfile;
+    PREREADDEFINIT(TEMPVXR, symbfile, lsymfile);
+    if (display) XCAD_PRCPERCENT(50);
+    const int64_t FSIZE = FILESIZELONG(TEMPVXR);
+    VxrLines fp;
+    if (!fp.Open(TEMPVXR)) {
+        PREREADDEFFINISH();
+        if (display) XCAD_PRCEND();
+        RtnCode = XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED;
+        return;
+    }
+    VXRI_SOURCE() = &fp;
+    MAKE_PEN_TABLE(cb, ISNEWDRAFT(cb), fp);
+    fp.Rewind();
+    fp.read_size = 0;
+    MAKE_PCOL_TABLE(cb);
+    DB_ZUBAN_GET(cb, DATAHEAD.zuban);
+    vxrin::CURRENT_INIT();
+    VXRI_GROUP_RESET();
+    DB_EOF(cb);
+    if (display) {
+        XCAD_PRCPERCENT(100);
+        XCAD_PRCMSG("図形情報変換中");
+    }
+    DB_BLOCK_START(cb);
+    int32_t shown = -1;
+    std::string strg;
+    while (fp.Next(strg)) {
+        LINESTRING_SET(strg);
+        const std::string key = VXRI_KEYWORD(strg);
+        if (key == "EOV") continue;
+        if (key == "SYMBS") {
+            SkipDefinition(fp);
+            continue;
+        }
+        const Code code = GIVE_VAL(Title(strg));
+        if (!Handle(cb, code, strg, fp)) VERCHK = false;
+        if (!VERCHK) break;
+        if (display && FSIZE > 0) {
+            const int32_t pc = static_cast<int32_t>(
+                std::llround(100.0 * static_cast<double>(fp.read_size) / static_cast<double>(FSIZE)));
+            if (pc != shown) XCAD_PRCPERCENT(std::min(pc, 100));
+            shown = pc;
+        }
+    }
+    VXRI_SOURCE() = nullptr;
+    fp.Close();
+    RESET_LAYGROUP(cb);
+    DB_BLOCK_END(cb);
+    PREREADDEFFINISH();
+    if (display) XCAD_PRCEND();
+    if (!VERCHK) RtnCode = ERROR_OUTOFSUPPORT_VER;
+}

@@ -1,0 +1,198 @@
+// The draft converter's VXR reader: the main flow, line source and field
+// readers (VXRIMAIN), current attributes and colour tables (VXRICCHG), record
+// writers (VXRIDBWT), attribute ids of written primitives (VXRIATTR), symbol
+// unfolding (VXRIENH) and the pre-read of symbol definitions (VXRIPRE).
+// Process-wide state, one conversion at a time.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "draftdb/records.h"
+
+// ---- line source and field readers (VXRIMAIN) ----------------------------------------
+// The open work copy, read line by line: a line is the bytes up to LF (one CR
+// before it dropped), cut at 255 bytes (the rest of it skipped).
+class VxrLines {
+public:
+    bool Open(const std::string& path);
+    void Close();
+    void Rewind();
+    bool AtEnd();
+    // False at the end of the file (line then empty).
+    bool Next(std::string& line);
+    int64_t read_size = 0;
+
+private:
+    std::FILE* fp_ = nullptr;
+};
+constexpr size_t VXR_LINE_MAX = 255;
+
+// The line source that LINESTRING_SET and the block handlers read from.
+VxrLines*& VXRI_SOURCE();
+
+bool LONGREAL_VALUE_RTN(std::string& strg, double& re);
+bool SHORTREAL_VALUE_RTN(std::string& strg, float& re);
+bool HALF_INT_VALUE_RTN(std::string& strg, int16_t& sei);
+bool INT_VALUE_RTN(std::string& strg, int32_t& sei);
+bool UNSGN_QUAT_VALUE_RTN(std::string& strg, uint8_t& sei);
+void NAME_RTN(std::string& strg, std::string& meisyo);
+bool LONGSTRING_RTN(std::string& strg, std::string& mojiretu);
+bool STRING_RTN(std::string& strg, std::string& mojiretu);
+void STRING_KEY_DEL(std::string_view key, std::string& st);
+void STRING_TOPSPACE_DEL(std::string& st);
+void STRING_TAILSPACE_DEL(std::string& st);
+void LINESTRING_SET(std::string& st);
+// The keyword of a record line: the text before its first comma with every
+// blank removed (the whole line when it holds no comma).
+std::string VXRI_KEYWORD(std::string_view line);
+
+// ---- reader state ----------------------------------------------------------------------
+struct vxri_head {
+    int16_t p_knd, cur_sou, zuban;
+};
+extern vxri_head DATAHEAD;
+extern double CMNVXRVER;
+// The reader's own start values (the writer has a routine of the same name).
+namespace vxrin {
+void CURRENT_INIT();
+}
+bool ISNEWDRAFT(DBCB& cb);
+// True for a version of 1.03 or later.
+bool VXRI_EXTENDED();
+
+// ---- current attributes and tables (VXRICCHG) -----------------------------------------
+struct vxri_hasen {
+    uint8_t segcnt;
+    float segs[10];
+};
+struct vxri_current {
+    int16_t CUR_PEN, CUR_CLRNO, CUR_WTHNO, CUR_PCLNO, CUR_SEN;
+    vxri_hasen CUR_HASEN[7];
+    std::string CUR_SENNAM;
+    int16_t CUR_FONT, CUR_PLOT, CUR_YKIND, CUR_YPOS;
+    double CUR_YSIZ;
+    int16_t CUR_CLR, CUR_PAT;
+    double CUR_RATIO;
+    bool CUR_ITALIC;
+    uint8_t CUR_MOJIPNT;
+    double CFONT_SIZ, CMOJI_SIZ, CSYMB_SIZ, CPM_SIZ, MOJI_ANG, CMOJI_ANG, SYMB_ANG;
+};
+extern vxri_current CUR;
+extern int16_t EXCLRCNT, EXWIDCNT;
+
+void MAKE_PEN_TABLE(DBCB& cb, bool new_flg, VxrLines& file);
+void MAKE_PCOL_TABLE(DBCB& cb);
+int16_t GET_PENTABLE_CLRNO(DBCB& cb, uint8_t R, uint8_t G, uint8_t B);
+int16_t GET_PENTABLE_PCLNO(DBCB& cb, uint8_t R, uint8_t G, uint8_t B);
+int16_t GET_PENTABLE_WTHNO(DBCB& cb, float width);
+int16_t GET_PENTABLE_PENNO(DBCB& cb, int16_t clrNo, int16_t wthno);
+int16_t CLRNO_TO_PCOLNO(DBCB& cb, int16_t clrNo);
+bool IS_QOB_FONT(std::string_view name, int16_t& fontNo);
+std::string CONV_SXF_LINE_NAME(std::string_view name);
+int16_t ANALYZE_SENSYU(const vxri_hasen& pattern);
+
+void SOU_CHANGE(DBCB& cb, std::string& st);
+void PEN_CHANGE(std::string& st);
+void COLOR_CHANGE(DBCB& cb, std::string& st);
+void LWIDTH_CHANGE(DBCB& cb, std::string& st);
+void SEN_CHANGE(std::string& st);
+void SENEX_CHANGE(std::string& st);
+void FONT_CHANGE(std::string& st);
+void FONTEX_CHANGE(DBCB& cb, std::string& st);
+void PLOT_NO_CHANGE(std::string& st);
+void PCOL_NO_CHANGE(std::string& st);
+void PPAT_NO_CHANGE(std::string& st);
+void PPATEX_CHANGE(DBCB& cb, std::string& st);
+void PLOT_SIZE_CHANGE(std::string& st);
+void ARROW_KIND_CHANGE(std::string& st);
+void ARROW_POS_CHANGE(std::string& st);
+void ARROW_SIZE_CHANGE(std::string& st);
+void SYMBOL_ANGLE_CHANGE(std::string& st);
+void SYMBOL_SIZE_CHANGE(std::string& st);
+void MOJI_SIZE_CHANGE(std::string& st);
+void RATIO_CHANGE(std::string& st);
+void ORNAMENT_CHANGE(std::string& st);
+void MOJIPNT_CHANGE(std::string& st);
+void MOJI_ANGLE_CHANGE(std::string& st);
+void CMOJI_ANGLE_CHANGE(std::string& st);
+void CMOJI_SIZE_CHANGE(std::string& st);
+
+// ---- attribute ids (VXRIATTR) ------------------------------------------------------------
+bool POINT_ATT_SET(DBCB& cb, int16_t& aid);
+bool LINE_ATT_SET(DBCB& cb, bool tokusyu, int16_t& aid);
+bool ARROW_ATT_SET(DBCB& cb, int16_t& aid);
+bool SYMB_ATT_SET(DBCB& cb, int16_t kind, int16_t& aid);
+bool MARK_ATT_SET(DBCB& cb, int16_t& aid);
+bool FACE_ATT_SET(DBCB& cb, int16_t& aid);
+bool FILL_ATT_SET(DBCB& cb, int16_t& aid);
+
+// ---- record writers (VXRIDBWT) -------------------------------------------------------------
+bool VER_PUT(DBCB& cb, std::string& st);
+void ZUMEN_JOHO_PUT(DBCB& cb, std::string& st);
+void ZUMEN_IMAGE_PUT(DBCB& cb, std::string& st);
+void LAY_PUT(DBCB& cb, std::string& st);
+void RESET_LAYGROUP(DBCB& cb);
+void POINT_KEIJO(DBCB& cb, std::string& st);
+void LINE_KEIJO(DBCB& cb, std::string& st);
+void ARC_KEIJO(DBCB& cb, std::string& st);
+void CIRC_KEIJO(DBCB& cb, std::string& st);
+void MOJI_KEIJO(DBCB& cb, std::string& st);
+void CMOJI_KEIJO(DBCB& cb, std::string& st);
+void SYMB_KEIJO(DBCB& cb, std::string& st);
+void MARK_KEIJO(DBCB& cb, std::string& st);
+void HIKI_KEIJO(DBCB& cb, std::string& st);
+void SUNPO_KEIJO(DBCB& cb, std::string& st);
+void ASUNPO_KEIJO(DBCB& cb, std::string& st);
+void CLOTH_KEIJO(DBCB& cb, std::string& st);
+void PCIRCLE_KEIJO(DBCB& cb, std::string& st);
+void HOJOTEN_KEIJO(DBCB& cb, std::string& st);
+void POLY_KEIJO(DBCB& cb);
+void CONTA_KEIJO(DBCB& cb);
+void FILL_KEIJO(DBCB& cb);
+void HOJOSEN_KEIJO(DBCB& cb);
+void BACKIMG_KEIJO(DBCB& cb, std::string& st);
+void PASTIMG_KEIJO(DBCB& cb, std::string& st);
+void SET_KEIJO(DBCB& cb, std::string& st);
+void CONTA_HVAL(DBCB& cb, std::string& st);
+// Clears the group state (no group open) at the start of a run.
+void VXRI_GROUP_RESET();
+
+// ---- symbol unfolding (VXRIENH) -------------------------------------------------------------
+constexpr int16_t MAX_PID_PAGE = 20, MAX_PID_NO = 500;
+constexpr int32_t MAX_PID_COUNT = MAX_PID_PAGE * MAX_PID_NO;
+bool ENHCHECKSYMBLSYMNO(bool mode, int16_t symno);
+void ENHEXCHANGESYMBLSYMSETREAD(DBCB& cb, int16_t orgNo, const usymbol_rec& rec);
+void STARTPIDBUFFUNFOLD();
+void INITPIDBUFFUNFOLD();
+int16_t SETPIDBUFFUNFOLD(int32_t pid);
+bool GETPIDBUFFUNFOLD(int16_t cnt, int32_t& pid);
+void FINISHPIDBUFFUNFOLD();
+
+// ---- pre-read of symbol definitions (VXRIPRE) -----------------------------------------------
+#pragma pack(push, 1)
+struct vxri_def_head {
+    uint8_t length;
+    char symnm[16];
+    float x0, y0;
+    int16_t count;
+};
+struct vxri_def_prim {
+    int16_t prm_kind;
+    float v[6];
+    uint8_t unused[1];
+};
+struct vxri_def_idx {
+    int16_t symno, adres;
+};
+#pragma pack(pop)
+static_assert(sizeof(vxri_def_head) == 27 && sizeof(vxri_def_prim) == 27 && sizeof(vxri_def_idx) == 4);
+
+bool PREREADDEFINIT(const std::string& F_NAME, std::string& symbfile, std::string& lsymfile);
+bool PREREADDEFPRMREPBEGIN(int16_t& seekp, bool mode, int16_t symno, std::string& symnm, double& x0,
+                           double& y0, int16_t& count);
+bool PREREADDEFPRMREP(int16_t& seekp, bool mode, vxri_def_prim& sprm);
+void PREREADDEFFINISH();
+// Full paths of the work files of a pair (index, data).
+std::string PREREAD_FILE(bool mode, bool index);

@@ -1,0 +1,330 @@
+// The VXR reader's record pass: version filter, keywords, record writers and
+// what a record with a missing field or a broken block leaves behind.
+#include "vxrin_fixture.h"
+
+namespace {
+using Lines = std::vector<std::string>;
+
+TEST_F(VxrInDraft, VersionRecords) {
+    struct Case {
+        Lines lines;
+        int32_t code;
+        size_t records;  // lines written after the version record
+    };
+    const Case cases[] = {
+        {{"VER,1.03", "LINE,0,0,1,1"}, 0, 1},    {{"VER", "LINE,0,0,1,1"}, 0, 1},  // no keyword: ignored
+        {{"VER,", "LINE,0,0,1,1"}, 1300, 0},                                       // no number
+        {{"VER,2.00", "LINE,0,0,1,1"}, 1300, 0}, {{"VER,0.90", "LINE,0,0,1,1"}, 1300, 0},
+        {{"VER,1.50", "LINE,0,0,1,1"}, 0, 1},    {{"LINE,0,0,1,1"}, 0, 1},  // no version record at all
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        EXPECT_EQ(Read(c.lines), c.code) << c.lines[0];
+        EXPECT_EQ(Records().size(), c.records) << c.lines[0];
+        // The definition work files never stay behind.
+        EXPECT_FALSE(std::filesystem::exists(win::MapPath(PREREAD_FILE(true, true)))) << c.lines[0];
+    }
+}
+
+TEST_F(VxrInDraft, VersionFilterBothWays) {
+    // Before 1.03 PEN counts and CLRV does not; from 1.03 on the reverse.
+    ASSERT_EQ(Read({"PEN,3", "CLRV,255,255,0", "LINE,0,0,1,1"}), 0);
+    EXPECT_EQ(CUR.CUR_PEN, 3);
+    Fresh();
+    ASSERT_EQ(Read({"VER,1.50", "PEN,3", "CLRV,255,255,0", "LINE,0,0,1,1"}), 0);
+    EXPECT_EQ(CUR.CUR_CLRNO, 2);  // the second standard colour
+    EXPECT_EQ(CUR.CUR_PEN, 2);
+    ASSERT_EQ(Read({"VER,1.03", "CLRV,256,0,0"}), 0);
+    EXPECT_EQ(CUR.CUR_CLRNO, 1);  // a component outside 0..255 is refused
+}
+
+TEST_F(VxrInDraft, SingleLineRecords) {
+    ASSERT_EQ(Read({" LINE ,1,2,3,4", "LINE,1,2", "ARC,0,0,1,1,2,0", "CIR,5,5,2", "CIR,5,5", "DOWN,7,8",
+                    "MARK,1,1", "HIKI,0,0", "SUNPO,0,0,5,0", "MOJI,0,0,10,0,\"ab,c\"", "MOJI,0,0,1,0,\"open",
+                    "CMOJI,1,2,\"x\"", "X,1"}),
+              0);
+    const auto r = Records();
+    const std::vector<int16_t> kinds = {PKD_Line,   PKD_Arch,   PKD_Circle, PKD_Point,  PKD_MARK,
+                                        PKD_PCLine, PKD_SZLine, PKD_STRING, PKD_CSTRING};
+    ASSERT_EQ(r.size(), kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(r[i].kind, kinds[i]) << i;
+    const auto line = r[0].As<line_rec>();
+    EXPECT_EQ(+line.layer, 1);
+    EXPECT_DOUBLE_EQ(+line.xs, 1);
+    EXPECT_DOUBLE_EQ(+line.ye, 4);
+    EXPECT_EQ(r[5].bytes.size(), 10u + 16u);  // a leader of one point
+    const auto text = r[7].As<Symbol_rec>();
+    EXPECT_EQ(+text.smblng, 4);
+    EXPECT_EQ(r[7].bytes.substr(sizeof(Symbol_rec)), "ab,c");
+    // The default arrow: kind 3 at position 2, size 1.3.
+    int16_t kind = 0, pos = 0;
+    double size = 0;
+    GET_ATT_ARROW(cb_, r[6].As<measure_rec>().aaid, kind, pos, size);
+    EXPECT_EQ(kind, 3);
+    EXPECT_EQ(pos, 2);
+    EXPECT_DOUBLE_EQ(size, 1.3);
+}
+
+TEST_F(VxrInDraft, OnlyTheVolumeEndKeywordIsSkipped) {
+    ASSERT_EQ(Read({"MOJI,0,0,1,0,\"EOV here\"", "EOV,NEXT.T01", "LINE,0,0,1,1"}), 0);
+    const auto r = Records();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].bytes.substr(sizeof(Symbol_rec)), "EOV here");
+    EXPECT_EQ(r[1].kind, PKD_Line);
+}
+
+TEST_F(VxrInDraft, LineKinds) {
+    ASSERT_EQ(Read({"SEN,-12", "LINE,0,0,1,1", "ARC,0,0,1,1,2,0", "SEN,7", "LINE,0,0,1,1", "SEN,2,1.5,0.5",
+                    "LINE,0,0,2,2"}),
+              0);
+    const auto r = Records();
+    ASSERT_EQ(r.size(), 2u);
+    int16_t pen = 0, kind = 0;
+    double v1, v2, v3;
+    GET_ATT_LINE(cb_, r[0].As<line_rec>().laid, pen, kind, v1, v2, v3);
+    EXPECT_EQ(kind, -12);
+    uint8_t segcnt = 0;
+    float segs[10] = {};
+    std::string name;
+    GET_ATT_LINE_DETAIL(cb_, r[1].As<line_rec>().laid, pen, kind, segcnt, segs, name);
+    EXPECT_EQ(kind, 2);
+    ASSERT_EQ(segcnt, 2);
+    EXPECT_FLOAT_EQ(segs[0], 1.5f);
+    EXPECT_FLOAT_EQ(segs[1], 0.5f);
+}
+
+TEST_F(VxrInDraft, SenexKeepsTenSegments) {
+    std::string line = "SENEX,\"chain\",12";
+    for (int i = 0; i < 12; ++i) line += ",100";
+    ASSERT_EQ(Read({"VER,1.03", line, "SENEX,\"x\",2,25,150"}), 0);
+    // The last record: two segments 0.25 and 1.5 are line kind 1.
+    EXPECT_EQ(CUR.CUR_SEN, 1);
+    ASSERT_EQ(Read({"VER,1.03", line}), 0);
+    EXPECT_EQ(CUR.CUR_SEN, 6);
+    EXPECT_EQ(CUR.CUR_HASEN[6].segcnt, 10);
+    EXPECT_EQ(CUR.CUR_SENNAM, "$$SXF一点鎖線");
+}
+
+TEST_F(VxrInDraft, TextSettings) {
+    struct Case {
+        const char* line;
+        bool italic;
+        uint8_t pnt;
+    };
+    const Case cases[] = {{"FONTFLAG,B1I1U0", true, BPNT_LB}, {"FONTFLAG,I0", false, BPNT_LB},
+                          {"MOJIPNT,5", false, BPNT_CC},      {"MOJIPNT,0", false, BPNT_LB},
+                          {"MOJIPNT,10", false, BPNT_LB},     {"MOJIPNT,9", false, BPNT_RT}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Read({"VER,1.03", c.line}), 0);
+        EXPECT_EQ(CUR.CUR_ITALIC, c.italic) << c.line;
+        EXPECT_EQ(CUR.CUR_MOJIPNT, c.pnt) << c.line;
+    }
+}
+
+TEST_F(VxrInDraft, PensFromNumbers) {
+    ASSERT_EQ(Read({"PEN,16"}), 0);
+    EXPECT_EQ(CUR.CUR_CLRNO, 16);
+    EXPECT_EQ(CUR.CUR_WTHNO, 1);
+    ASSERT_EQ(Read({"PEN,17"}), 0);
+    EXPECT_EQ(CUR.CUR_CLRNO, 1);
+    EXPECT_EQ(CUR.CUR_WTHNO, 2);
+    ASSERT_EQ(Read({"PEN,5", "PEN,0", "PEN,9999"}), 0);
+    EXPECT_EQ(CUR.CUR_PEN, 5);
+}
+
+TEST_F(VxrInDraft, PaletteGrowsToThirtyTwo) {
+    ASSERT_EQ(Read({"VER,1.03", "CLRV,1,2,3", "CLRV,4,5,6", "CLRV,7,8,9", "CLRV,255,0,0"}), 0);
+    EXPECT_EQ(EXCLRCNT, 32);
+    DB_RGBX c{};
+    ASSERT_TRUE(DB_GET_COLORINFO(cb_, 19, c));
+    EXPECT_EQ(c.R, 7);
+    EXPECT_EQ(CUR.CUR_CLRNO, 1);
+}
+
+TEST_F(VxrInDraft, PolylineSplitsAfter999Points) {
+    Lines lines{"POLYS"};
+    for (int i = 0; i < 1500; ++i) lines.push_back(std::to_string(i) + ",0");
+    lines.push_back("POLYE");
+    ASSERT_EQ(Read(lines), 0);
+    const auto r = Records();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].bytes.size(), 10u + 999u * 16u);
+    EXPECT_EQ(r[1].bytes.size(), 10u + 502u * 16u);
+    EXPECT_DOUBLE_EQ(r[1].At<double>(10), 998.0);  // starts with the 999th point
+}
+
+TEST_F(VxrInDraft, BrokenBlocks) {
+    struct Case {
+        Lines lines;
+        std::vector<int16_t> kinds;
+    };
+    const Case cases[] = {
+        {{"POLYS", "1,1", "1,1", "1,1", "POLYE"}, {PKD_POLY}},
+        {{"FILLS", "FILL_LINE,0,0,1,0", "FILLE", "LINE,0,0,1,1"}, {PKD_Line}},
+        {{"FILLS", "FILL_CIR,0,0,5", "FILL_LINE,0,0,1,0", "junk", "FILLE"}, {PKD_FILL}},
+        {{"PCIR,1,2", "PCIR,1,2,3"}, {PKD_FILL}},
+        {{"SETE", "LINE,0,0,1,1"}, {PKD_Line}},
+        {{"POLYS", "1,1", "2,2"}, {PKD_POLY}},  // the file ends inside the block
+        {{"CONTAS", "1,2,0.5,0,0", "3,4"}, {PKD_CONTA}},
+        {{"FILLS"}, {}},
+        {{"SYMBS,5,\"A\"", "BPOINT,0,0", "PLINE,0,0,1,0"}, {}},
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        ASSERT_EQ(Read(c.lines), 0) << c.lines[0];
+        EXPECT_EQ(Kinds(), c.kinds) << c.lines[0] << " " << c.lines.size();
+    }
+}
+
+TEST_F(VxrInDraft, DefinitionsLeaveNoMarks) {
+    ASSERT_EQ(Read({"SYMBS,5,\"A\"", "BPOINT,0,0", "BRECT,1,1", "PLINE,0,0,1,0", "SYMBE", "BPOINT,3,4"}), 0);
+    const auto r = Records();
+    ASSERT_EQ(r.size(), 1u);  // only the auxiliary point outside the definition
+    EXPECT_EQ(r[0].kind, PKD_MARK);
+    EXPECT_EQ(+r[0].As<mark_rec>().layer, 0);
+}
+
+TEST_F(VxrInDraft, HeaderAndLayers) {
+    ASSERT_EQ(
+        Read({"ZUMEN,Plan,0,0,420,297", "ZUMENKIND,C:ABC", "LAY,5,Road,0,0,0,500,500,0,0",
+              "LAY,6,Zero,0,0,0,0,0,0,0", "LAY,7,Same,0,0,0,500,500,0,0", "LAY,8,Other,1,1,0,500,500,0,0"}),
+        0);
+    std::string sel;
+    GET_SELNAM(cb_, sel);
+    EXPECT_EQ(sel.substr(0, 5), "B:ABC");
+    double x0, y0, x1, y1;
+    GET_PFRAME(cb_, x0, y0, x1, y1);
+    EXPECT_DOUBLE_EQ(x1, 420);
+    struct Case {
+        int16_t layer;
+        double sxf;
+        int16_t group;
+    };
+    const Case cases[] = {{5, 2.0, 1}, {6, 1.0, 2}, {7, 2.0, 1}, {8, 2.0, 3}};
+    for (const auto& c : cases) {
+        std::string name;
+        int16_t colour, group, kei, rtn = 1;
+        lay_trans t{};
+        REP_LAYER_EX(cb_, c.layer, name, colour, group, kei, t, rtn);
+        ASSERT_EQ(rtn, 0) << c.layer;
+        EXPECT_DOUBLE_EQ(+t.SXF, c.sxf) << c.layer;
+        EXPECT_EQ(group, c.group) << c.layer;
+    }
+    ASSERT_EQ(Read({"ZUMENKIND,ABC"}), 0);
+    GET_SELNAM(cb_, sel);
+    EXPECT_EQ(sel.substr(0, 5), "B:ABC");
+}
+
+TEST_F(VxrInDraft, ContourGroup) {
+    ASSERT_EQ(Read({"VER,1.03", "SETS, 0, \"等高線\"", "CONTAH, 5.00", "CONTAS", "0,0,0,0,0", "1,0,0,1,1",
+                    "CONTAE", "SETE"}),
+              0);
+    const auto r = Records();
+    ASSERT_EQ(r.size(), 2u);
+    ASSERT_EQ(r[1].kind, PKD_SETPRM);
+    const auto g = r[1].As<set_rec>();
+    EXPECT_EQ(std::string(g.set_name, 6), "等高線");
+    float h = 0;
+    int32_t one = 0;
+    std::memcpy(&h, g.set_msg, 4);
+    std::memcpy(&one, g.set_msg + 4, 4);
+    EXPECT_FLOAT_EQ(h, 5.0f);
+    EXPECT_EQ(one, 1);
+    EXPECT_EQ(r[1].bytes.size(), 60u + 4u);
+    EXPECT_EQ(r[1].At<int32_t>(60), 1);
+}
+
+TEST_F(VxrInDraft, PastedImages) {
+    const std::string whole = "PIMG,C:\\IMG\\A.BMP,0,0,0,0,0,0,1.00,1.00,0.0,-1,0,0,0,0,0.0";
+    const std::string circle = "PIMG,C:\\IMG\\A.BMP,0,0,0,0,0,0,1.00,1.00,0.0,1,0,0,5,0.0";
+    Lines lines{circle};
+    for (int i = 0; i < 11; ++i) lines.push_back(whole);
+    ASSERT_EQ(Read(lines), 0);
+    const auto r = Records();
+    ASSERT_EQ(r.size(), 10u);  // the clipped one and the eleventh are dropped
+    EXPECT_EQ(r[0].bytes.size(), 327u);
+    EXPECT_STREQ(r[0].As<image_rec>().path, "C:\\IMG\\A.BMP");
+}
+
+TEST_F(VxrInDraft, UnfoldsASymbolTheSeatLacks) {
+    ASSERT_EQ(Read({"SYMBS,5,\"Well\"", "BPOINT,0,0", "BRECT,1,1", "PLINE,0,0,1,0", "SYMBE", "SOU,2",
+                    "SYMBSIZE,2", "SYMBANG,1.5707963268", "SYMB,5,10,20", "SYMB,6,1,1"}),
+              0);
+    const auto r = Records();
+    ASSERT_EQ(r.size(), 3u);
+    const auto mark = r[0].As<mark_rec>();
+    EXPECT_EQ(+mark.pkd, PKD_MARK);
+    EXPECT_EQ(+mark.layer, 0);
+    EXPECT_DOUBLE_EQ(+mark.X, 10);
+    EXPECT_DOUBLE_EQ(+mark.y, 20);
+    const auto line = r[1].As<line_rec>();
+    EXPECT_EQ(+line.pkd, PKD_Line);
+    EXPECT_EQ(+line.layer, 2);
+    EXPECT_NEAR(+line.xs, 10, 1e-9);
+    EXPECT_NEAR(+line.ys, 20, 1e-9);
+    EXPECT_NEAR(+line.xe, 10, 1e-6);
+    EXPECT_NEAR(+line.ye, 22, 1e-6);
+    const auto g = r[2].As<set_rec>();
+    EXPECT_EQ(+g.pkd, PKD_SETPRM);
+    EXPECT_EQ(std::string(g.set_name, 16), "Well            ");
+    ASSERT_EQ(r[2].bytes.size(), 60u + 8u);
+    EXPECT_EQ(r[2].At<int32_t>(60), 1);
+    EXPECT_EQ(r[2].At<int32_t>(64), 2);
+}
+
+TEST_F(VxrInDraft, PreReadByteLayout) {
+    root_.WriteFile("drives/c/DEF.VXR",
+                    "SYMBS,5,\"Well\"\r\nBPOINT,0.5,0.25\r\nBRECT,1,1\r\nPLINE,0,0,1,0\r\n"
+                    "PCIRC,0,0,1\r\nSYMBE\r\nSYMBS,-2,\"Ln\"\r\nBRECT,4,1\r\nSYMBE\r\n");
+    std::string symb, lsym;
+    ASSERT_TRUE(PREREADDEFINIT("C:\\DEF.VXR", symb, lsym));
+    EXPECT_EQ(symb, "VXR_SYMB");
+    EXPECT_EQ(lsym, "VXR_LSYM");
+    std::ifstream dat(win::MapPath(PREREAD_FILE(true, false)), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(dat)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 3u * 27u);
+    EXPECT_EQ(bytes[0], 4);
+    EXPECT_EQ(bytes.substr(1, 16), "Well            ");
+    float x0 = 0, y0 = 0;
+    int16_t count = 0, kind = 0;
+    std::memcpy(&x0, bytes.data() + 17, 4);
+    std::memcpy(&y0, bytes.data() + 21, 4);
+    std::memcpy(&count, bytes.data() + 25, 2);
+    std::memcpy(&kind, bytes.data() + 27, 2);
+    EXPECT_FLOAT_EQ(x0, 0.5f);
+    EXPECT_FLOAT_EQ(y0, 0.25f);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(kind, 2);
+    int16_t seekp = 0;
+    std::string name;
+    double bx, by;
+    ASSERT_TRUE(PREREADDEFPRMREPBEGIN(seekp, false, -2, name, bx, by, count));
+    EXPECT_EQ(name, "Ln");
+    EXPECT_DOUBLE_EQ(bx, 4);
+    EXPECT_FALSE(PREREADDEFPRMREPBEGIN(seekp, true, 9, name, bx, by, count));
+    PREREADDEFFINISH();
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath(PREREAD_FILE(true, false))));
+}
+
+TEST_F(VxrInDraft, HostileBytesEndCleanly) {
+    std::string junk;
+    for (int i = 0; i < 4000; ++i) junk.push_back(static_cast<char>((i * 37 + 11) % 256));
+    EXPECT_EQ(ReadBytes(junk), 0);
+    EXPECT_EQ(ReadBytes("POLYS\r\n" + std::string(1000, ',') + "\r\nFILLS\r\nFILL_CIR,0,0,1\r\n" +
+                        std::string(600, 'x')),
+              0);
+    EXPECT_EQ(ReadBytes("LINE," + std::string(400, '9') + ",1,1,1\r\n"), 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(VxrInDraft, LinesAreCutAt255Bytes) {
+    // 255 bytes hold the text and its closing quote; one byte more cuts the
+    // quote off, and the text record is then incomplete.
+    const std::string head = "MOJI,0,0,1,0,\"";
+    const std::string fits = head + std::string(255 - head.size() - 1, 'x') + "\"";
+    const std::string cut = head + std::string(255 - head.size(), 'x') + "\"";
+    ASSERT_EQ(Read({fits, cut, "LINE,0,0,1,1"}), 0);
+    EXPECT_EQ(Kinds(), (std::vector<int16_t>{PKD_STRING, PKD_Line}));
+}
+}  // namespace
