@@ -80,8 +80,9 @@ TEST(DxfInserts, SymbolScaleAndCompositeTextScaleRotationAndGroupOrder) {
 
 class DxfSeatBlocks : public ::testing::Test {
 protected:
-    void WriteSeat(Fixture& f) {
-        (void)f;
+    // A seat holding symbol 12: base point (1.5, -2.25), a point, a line, a
+    // primitive of an unknown kind, an arc and a circle.
+    void WriteSeat() {
         std::string seat_dir, work_dir;
         DRIVETESTDIRECTORY(72, seat_dir);
         DRIVETESTDIRECTORY(3, work_dir);
@@ -101,7 +102,7 @@ protected:
 TEST_F(DxfSeatBlocks, SymbolAndMarkBlocksFromTheSeatAndShapesUnconvertedInEntityMode) {
     for (int16_t version : {12, 14}) {
         Fixture f;
-        WriteSeat(f);
+        WriteSeat();
         f.DefineLayer(1, "ROAD", 100, 100, 2.0);
         f.Start(version, COORD_ENTITY);
         std::string name;
@@ -123,13 +124,13 @@ TEST_F(DxfSeatBlocks, SymbolAndMarkBlocksFromTheSeatAndShapesUnconvertedInEntity
         EXPECT_EQ(ValueOf(EntityOf(g, "CIRCLE"), 40), "50.000000");
         EXPECT_EQ(ValueOf(EntityOf(g, "CIRCLE"), 8), "0");
         EXPECT_EQ(ValueOf(EntityOf(g, "CIRCLE"), 62), "0");
-        EXPECT_EQ(EntityOf(g, "POINT").size() > 0, true);
-        EXPECT_EQ(EntityOf(g, "ARC").size() > 0, true);
+        EXPECT_FALSE(EntityOf(g, "POINT").empty());
+        EXPECT_FALSE(EntityOf(g, "ARC").empty());
         // Symbol 99 is not in the seat, mark 20 has no shape: empty blocks.
         for (int nth : {1, 3}) {
             const Groups b = block(nth);
             EXPECT_EQ(ValueOf(b, 70), "    64");
-            EXPECT_EQ(EntityOf(g, "ENDBLK", nth + (version > 12 ? 2 : 0)).size() > 0, true);
+            EXPECT_FALSE(EntityOf(g, "ENDBLK", nth + (version > 12 ? 2 : 0)).empty());
         }
         EXPECT_EQ(ValueOf(block(1), 2), "QOB-SYMBOL99");
         EXPECT_EQ(ValueOf(block(3), 2), "QOB-PLOTMK20");
@@ -201,7 +202,6 @@ TEST(DxfFills, DotIsAClosedWidePolylineOfTwoHalfCircles) {
         shape_fill rec{Head(PKD_FILL), Solid(), 3, 0};
         PKD_FILL_PUT_DOT(f.cb, rec, 10, 5, 2, f.rtn);
         const Groups g = f.Written();
-        const std::vector<std::string> xs = ValuesOf(g, 10);
         if (version == 14) {
             const Groups e = EntityOf(g, "LWPOLYLINE");
             EXPECT_EQ(ValueOf(e, 43), "2.000000");
