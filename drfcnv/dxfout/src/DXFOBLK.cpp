@@ -4,6 +4,8 @@
 // ordinary entity writers straight into the BLOCKS section, on layer "0" with
 // colour 0 so that they take the layer and colour of their INSERT, and without
 // the paper-to-entity conversion (the INSERT places them).
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "arrowshapes/arrowshapes.h"
@@ -34,7 +36,10 @@ void Line(DBCB& cb, double xs, double ys, double xe, double ye, int16_t& rtn) {
     PKD_LINE_PUT(cb, l, rtn);
 }
 
-void Arc(DBCB& cb, const float (&v)[6], int16_t& rtn) {
+// (The seat record is packed: its values are taken by copy.)
+void Arc(DBCB& cb, const seat_prm_rec& p, int16_t& rtn) {
+    float v[6];
+    std::memcpy(v, reinterpret_cast<const char*>(&p) + offsetof(seat_prm_rec, v), sizeof v);
     shape_arc a{};
     a.h = BlockHead(PKD_Arch);
     a.lt = ltype{};
@@ -133,7 +138,7 @@ bool USYMBOL_BLOCK_PUT(DBCB& cb, const std::string& name, int16_t symno, int16_t
         switch (p.kind) {
             case 1: Point(cb, p.v[0], p.v[1], rtn); break;
             case 2: Line(cb, p.v[0], p.v[1], p.v[2], p.v[3], rtn); break;
-            case 3: Arc(cb, p.v, rtn); break;
+            case 3: Arc(cb, p, rtn); break;
             case 4: Circle(cb, p.v[0], p.v[1], p.v[2], rtn); break;
             default: break;  // no DXF form: left out of the block
         }
