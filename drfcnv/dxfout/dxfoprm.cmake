@@ -9,6 +9,9 @@ list(APPEND DXFOUT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/DXFOPRM_DIM.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/DXFOARW.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/DXFOCSTR.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DXFOBLK.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DXFOPRM_INSERT.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DXFOPRM_FILL.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/DXFOCLTH.cpp)
 
 function(dxfoprm_finish)
@@ -16,8 +19,9 @@ function(dxfoprm_finish)
     return()
   endif()
   # Ellipses and Bezier curves of version 12 are segmented by the host's
-  # curve-geometry library; arrowheads come from its arrow-shape library.
-  target_link_libraries(drfcnv_dxfout PUBLIC curvegeom arrowshapes)
+  # curve-geometry library; arrowheads and plot marks come from its
+  # arrow-shape library, symbol blocks from the symbol seat.
+  target_link_libraries(drfcnv_dxfout PUBLIC curvegeom arrowshapes drfcnv_seat)
   file(GLOB DXFOPRM_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/dxfoprm_*_test.cpp)
   if(DXFOPRM_TESTS)
     # The writer whole (its main flow replaces the shell's stand-in for the

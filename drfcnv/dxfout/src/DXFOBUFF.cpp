@@ -653,7 +653,6 @@ void BLOCK_BUFF_PUT(int8_t kind, int16_t no, std::string& blknam) {
 }
 
 void BLOCK_ADD_PUT(DBCB& cb, int16_t& rtn) {
-    (void)cb;
     const auto blocks = BlockFilePairs();
     const size_t n = blocks.size() * 2 + BLOCK_DAT.size();
     const double step = n == 0 ? 0.0 : 50.0 / static_cast<double>(n);
@@ -667,11 +666,21 @@ void BLOCK_ADD_PUT(DBCB& cb, int16_t& rtn) {
         DXF_FILE_WRITE(value, rtn);
         DXFOBUFF_PROCESSDISPLAY(step);
     }
-    // Symbol and mark blocks: every registered name gets a definition.
+    // Symbol and mark blocks: every registered name gets a definition, an
+    // empty one when the seat or the mark shapes give nothing (marks beyond
+    // 15 have no shape).
+    BLOCK_ENTITIES_PUT_INIT();
     for (const auto& b : BLOCK_DAT) {
-        EmptyBlock(b.block_name, rtn);
+        bool written = false;
+        if (b.kind == SYMBOL_KIND) {
+            written = USYMBOL_BLOCK_PUT(cb, b.block_name, b.no, rtn);
+        } else if (b.no >= 1 && b.no <= 15) {
+            written = PLOTMARK_BLOCK_PUT(cb, b.block_name, b.no, rtn);
+        }
+        if (!written) EmptyBlock(b.block_name, rtn);
         DXFOBUFF_PROCESSDISPLAY(step);
     }
+    BLOCK_ENTITIES_PUT_FINISH();
     int16_t r = FlushBuffer();
     if (r != 0) rtn = r;
 }

@@ -3,7 +3,9 @@
 // to the writer of its kind, has the file assembled, optionally runs the
 // outside DWG converter, checks free space and moves the result onto the
 // target. The group, table and entity texts come from the writers it calls.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <set>
 
@@ -203,8 +205,46 @@ void SymbolCircle(DBCB& cb, const shape_rec& shape, int16_t& RTN) {
     PKD_CIRCLE_PUT(cb, w.circle, RTN);
 }
 
+// Whether the block of a symbol or mark has a name; with the name table
+// full it has none, and the entity takes its substitute (logged once).
+bool BlockNamed(int8_t kind, int16_t no) {
+    std::string name;
+    BLOCK_BUFF_PUT(kind, no, name);
+    if (!name.empty()) return true;
+    std::string entry = std::string("DXF: block table full: ") + (kind == SYMBOL_KIND ? "symbol " : "plot mark ") +
+                        std::to_string(no) + (kind == SYMBOL_KIND ? " written as a circle" : " not written");
+    if (SKIPPED.insert(entry).second) DOUT(entry);
+    return false;
+}
+
+// Fills (kind 16): a solid HATCH of the boundary edges after the first.
+void Fill(DBCB& cb, const shape_rec& shape, int16_t& RTN) {
+    int32_t rest = 0;
+    DB_REST_RECORD(cb, rest);
+    const int32_t n = rest / static_cast<int32_t>(sizeof(fill_dat));
+    if (n <= 1) return;
+    DBCB wdbcb = cb;
+    PKD_FILL_PUTS(wdbcb, shape.poly, static_cast<int16_t>(std::min<int32_t>(n - 1, INT16_MAX)), RTN);
+    fill_dat dat{};
+    DB_GET(wdbcb, &dat, sizeof dat);  // the first element is not an edge
+    for (int32_t i = 2; i <= n; ++i) {
+        DB_GET(wdbcb, &dat, sizeof dat);
+        PKD_FILL_PUTM(wdbcb, shape.poly, dat, RTN);
+    }
+    PKD_FILL_PUTE(wdbcb, RTN);
+}
+
+// The seats are open for the whole walk.
+struct SeatScope {
+    SeatScope() { USYMBOL_INIT(); }
+    ~SeatScope() { USYMBOL_FINISH(); }
+    SeatScope(const SeatScope&) = delete;
+    SeatScope& operator=(const SeatScope&) = delete;
+};
+
 // The record walk; it stops at the conversion's first file failure.
 void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
+    SeatScope seats;
     ADXFVER = GETDXFVERSION();
     while (PRM_CNT < PRM_MAX && DXF_FILE_ERROR() == 0) {
         ++PRM_CNT;
@@ -245,7 +285,11 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
                     CHANGE_PKD_CLOTHOID(cb, shape.clothoid, CLOTH_PITCH, RTN);
                     break;
                 case PKD_USymbol:
-                    SymbolCircle(cb, shape, RTN);
+                    if (USYMBOL_FOUND(shape.usymbol.symno) && BlockNamed(SYMBOL_KIND, shape.usymbol.symno)) {
+                        PKD_USYMB_PUT(cb, shape.usymbol, RTN);
+                    } else {
+                        SymbolCircle(cb, shape, RTN);
+                    }
                     break;
                 case PKD_ELLIPSE:
                     PKD_ELLIPSE_PUT_EX(cb, shape.ellipse, RTN);
@@ -254,7 +298,7 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
                     Bezier(cb, shape, RTN);
                     break;
                 case PKD_FILL:
-                    if (ADXFVER == 14) LeftOut(PKD_FILL);
+                    if (ADXFVER == 14) Fill(cb, shape, RTN);
                     break;
                 case PKD_STRING: {
                     std::string text;
@@ -276,9 +320,14 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
                         LeftOut(PKD_CSZLine, "exploded dimension");
                     }
                     break;
-                case PKD_CSTRING:
+                case PKD_CSTRING: {
+                    std::string text;
+                    DB_STR_READ(cb, text);
+                    PKD_CSTRING_PUT(cb, shape.cstring, text, RTN);
+                    break;
+                }
                 case PKD_MARK:
-                    LeftOut(shape.head.pkd);
+                    if (BlockNamed(PLOTMK_KIND, shape.mark.mkno)) PKD_MARK_PUT(cb, shape.mark, RTN);
                     break;
                 default:
                     // Kinds the DXF file has no form for (definition members,

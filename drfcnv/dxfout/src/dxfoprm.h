@@ -184,3 +184,26 @@ void PKD_PCLINE_PUTE(DBCB& cb, int16_t penno, int16_t& RTN);
 void PKD_SZLINE_PUT(DBCB& cb, const shape_measure& rec, int16_t& RTN);
 // Angle dimension: a DIMENSION and its block; collinear points write nothing.
 void PKD_CSZLINE_PUT(DBCB& cb, const shape_ameasure& rec, int16_t& RTN);
+
+// ---- INSERT entities ------------------------------------------------------------------
+// A composite text: its block of TEXT entities, then the INSERT (scale 1,
+// rotation 0: size and angle are inside the block).
+void PKD_CSTRING_PUT(DBCB& cb, const shape_cstring& rec, std::string_view text, int16_t& RTN);
+// A plot mark: INSERT of "QOB-PLOTMK" + number, scaled by its size; in
+// entity mode turned by the rotation of its layer's transform.
+void PKD_MARK_PUT(DBCB& cb, const shape_mark& rec, int16_t& RTN);
+// A user symbol the seat holds: INSERT of "QOB-SYMBOL" + number.
+void PKD_USYMB_PUT(DBCB& cb, const shape_usymbol& rec, int16_t& RTN);
+
+// ---- fills ------------------------------------------------------------------------------
+// Solid HATCH: start (pcount edges follow), one boundary edge, end.
+void PKD_FILL_PUTS(DBCB& cb, const shape_fill& rec, int16_t pcount, int16_t& RTN);
+void PKD_FILL_PUTM(DBCB& cb, const shape_fill& rec, const fill_dat& dat, int16_t& RTN);
+void PKD_FILL_PUTE(DBCB& cb, int16_t& RTN);
+// SOLID: empty the corner collector, collect a corner (the first four
+// count), write the entity (nothing with fewer than three corners).
+void PKD_FILL_PUTS_SOLID(DBCB& cb, int16_t& RTN);
+void PKD_FILL_PUTM_SOLID(DBCB& cb, const shape_fill& rec, double X, double y, int16_t& RTN);
+void PKD_FILL_PUTE_SOLID(DBCB& cb, const shape_fill& rec, int16_t& RTN);
+// A filled dot of radius R around (X, y): LWPOLYLINE (version 14) or POLYLINE.
+void PKD_FILL_PUT_DOT(DBCB& cb, const shape_fill& rec, double X, double y, double R, int16_t& RTN);

@@ -296,3 +296,18 @@ bool FIGBUF_ADDPOINT(int32_t& hBuf, double x, double y);
 bool FIGBUF_SETPOINT(int32_t& hBuf, int32_t index, double x, double y);
 bool FIGBUF_GETPOINT(int32_t& hBuf, int32_t index, double& x, double& y);
 bool FIGBUF_DISPOSE(int32_t& hBuf);
+
+// ---- DXFOBLK: symbol and plot-mark blocks ------------------------------------------------
+// The symbol seat, open from the start of the entity pass to its end and
+// around the writing of the BLOCKS section.
+void USYMBOL_INIT();
+void USYMBOL_FINISH();
+// Whether the open seat holds the symbol.
+bool USYMBOL_FOUND(int16_t symno);
+void BLOCK_ENTITIES_PUT_INIT();
+void BLOCK_ENTITIES_PUT_FINISH();
+// The block of a seat symbol / of plot mark mkno, written into the current
+// section file; false (nothing written) when the seat lacks the symbol or the
+// mark has no shape.
+bool USYMBOL_BLOCK_PUT(DBCB& cb, const std::string& name, int16_t symno, int16_t& rtn);
+bool PLOTMARK_BLOCK_PUT(DBCB& cb, const std::string& name, int16_t mkno, int16_t& rtn);

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "drfcnv/convmods.h"
+#include "drfcnv/seat.h"
 #include "dxfoprm_fixture.h"
 
 using namespace dxfoprm_test;
@@ -212,4 +213,47 @@ TEST(DxfConversionFaults, NonFiniteCoordinatesAreWrittenAsZeroAndLogged) {
     EXPECT_EQ(text.find("inf"), std::string::npos);
     EXPECT_EQ(NONFINITE_COUNT(), 2);
     EXPECT_NE(ReadBytes(win::MapPath(LOG_FILE_NAME())).find("有限でない実数値"), std::string::npos);
+}
+
+TEST(DxfConversionFaults, FullBlockTableWritesASymbolAsItsCircleAndSkipsAMarkLogged) {
+    Fixture f;
+    f.DefineLayer(1, "ROAD", 0, 0);
+    std::string seat_dir;
+    DRIVETESTDIRECTORY(72, seat_dir);
+    std::filesystem::create_directories(win::MapPath(seat_dir));
+    seat::Entry sym;
+    sym.symno = 12;
+    sym.name = "KUI";
+    sym.prims = {seat::Circle(0, 0, 1)};
+    ASSERT_TRUE(seat::WriteFiles(seat_dir, "SYMBSEAT", seat::MakeFiles({sym})));
+    shape_rec r{};
+    for (int16_t no = 1; no <= BLOCK_MAX; ++no) {
+        r.mark = {Head(PKD_MARK), no, 1.0, 5, 5};
+        Add(f.cb, r);
+    }
+    r.usymbol = {Head(PKD_USymbol), 3.0, 12, 40, 50, 0};
+    Add(f.cb, r);
+    r.mark = {Head(PKD_MARK), 600, 1.0, 5, 5};
+    Add(f.cb, r);
+    const std::string text = ReadBytes(Convert(f, 14, "FULL.DXF"));
+    EXPECT_EQ(text.find("QOB-SYMBOL12"), std::string::npos);
+    EXPECT_EQ(text.find("QOB-PLOTMK600"), std::string::npos);
+    EXPECT_NE(text.find("\r\nQOB-PLOTMK512\r\n"), std::string::npos);
+    EXPECT_NE(text.find("CIRCLE\r\n"), std::string::npos);
+    EXPECT_NE(text.find(" 10\r\n40.000000\r\n 20\r\n50.000000\r\n"), std::string::npos);
+    EXPECT_NE(text.find(" 40\r\n1.500000\r\n"), std::string::npos);
+    const std::string log = ReadBytes(win::MapPath(LOG_FILE_NAME()));
+    EXPECT_NE(log.find("symbol 12 written as a circle"), std::string::npos) << log;
+    EXPECT_NE(log.find("plot mark 600 not written"), std::string::npos) << log;
+    // Every INSERT names a defined block.
+    if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+    std::vector<ReadEntity> read;
+    std::string out;
+    ASSERT_TRUE(EzdxfRead(win::MapPath("C:\\DXFTEST\\FULL.DXF"), read, out)) << out;
+    int inserts = 0;
+    for (const ReadEntity& e : read) {
+        EXPECT_NE(e.type, "INSERT:0");
+        inserts += e.type == "INSERT:1";
+    }
+    EXPECT_EQ(inserts, BLOCK_MAX);
 }

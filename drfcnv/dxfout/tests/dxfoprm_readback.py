@@ -1,7 +1,8 @@
 # Reads a DXF file with ezdxf (Debian's python3-ezdxf), audits it and prints,
 # for the DXF writer's tests, one line "AUDIT <errors> <fixes>", one line per
 # audit error, then one line per model-space entity: its type and numbers
-# (TEXT with its bytes in hexadecimal, DIMENSION with whether its block exists).
+# (TEXT with its bytes in hexadecimal, DIMENSION and INSERT with whether their
+# block exists).
 import sys
 
 import ezdxf
@@ -48,6 +49,11 @@ for e in doc.modelspace():
         # Whether the block it names is defined, and that block's entity count.
         block = doc.blocks.get(d.geometry)
         t = "DIMENSION:%d" % (block is not None)
+        nums = [len(block)] if block is not None else []
+    elif t == "INSERT":
+        # Whether the block it names is defined, and that block's entity count.
+        block = doc.blocks.get(d.name)
+        t = "INSERT:%d" % (block is not None)
         nums = [len(block)] if block is not None else []
     else:
         nums = []

@@ -224,21 +224,30 @@ TEST_F(MainFlow, RecordsOnUndefinedOrNegativeLayersWriteNothing) {
     EXPECT_EQ(starts, want);
 }
 
-TEST_F(MainFlow, KindsWithoutAWriterAreLeftOutAndLoggedOnce) {
+TEST_F(MainFlow, KindsWithoutADxfFormAreLeftOutAndLoggedOnceAndMarksAreInserts) {
     for (int i = 0; i < 2; ++i) {
         DB_EOF(cb_);
         shape_rec r{};
+        r.pcircle = {{PKD_PNTCRC, 1, 1, 1}, {}, 3, 0, 5, 5, 2};  // a painted circle
+        DB_WRITE_EX(cb_, r);
+        DB_EOF(cb_);
         r.mark = {{PKD_MARK, 1, 1, 1}, 3, 1.5, 5, 5};
         DB_WRITE_EX(cb_, r);
     }
     Line(1, 10);
     ASSERT_EQ(Convert(14), 0);
     const std::string log = Bytes(win::MapPath(LOG_FILE_NAME()));
-    const std::string entry = "DXF: primitive kind 9 is not written\r\n";
+    const std::string entry = "DXF: primitive kind 5 is not written\r\n";
     ASSERT_NE(log.find(entry), std::string::npos) << log;
     EXPECT_EQ(log.find(entry, log.find(entry) + 1), std::string::npos) << "once per conversion";
+    EXPECT_EQ(log.find("kind 9 "), std::string::npos) << log;
     const std::string dxf = Bytes(Out());
-    EXPECT_EQ(dxf.find("\r\nINSERT\r\n"), std::string::npos);
+    // Both marks are INSERTs of the one block of mark 3.
+    const std::string insert = "\r\nINSERT\r\n";
+    ASSERT_NE(dxf.find(insert), std::string::npos);
+    EXPECT_NE(dxf.find(insert, dxf.find(insert) + 1), std::string::npos);
+    EXPECT_NE(dxf.find("\r\nBLOCK\r\n"), std::string::npos);
+    EXPECT_NE(dxf.find("\r\nQOB-PLOTMK3\r\n"), std::string::npos);
     EXPECT_NE(dxf.find("\r\nLINE\r\n"), std::string::npos);
 }
 

@@ -5,6 +5,7 @@
 #include "arrowshapes/arrowshapes.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -146,4 +147,102 @@ void ARROW_DEVP_RTN_EX(arrow_prim_rec& prim, bool& dofill, bool& more) {
     dofill = s.queue[s.next].fill;
     more = true;
     ++s.next;
+}
+
+// ---- plot marks ---------------------------------------------------------------
+namespace {
+
+struct MarkState {
+    std::vector<arrow_prim_rec> prims;
+    size_t next = 0;
+};
+MarkState& marks() {
+    static MarkState s;
+    return s;
+}
+
+arrow_prim_rec PointAt(double x, double y) {
+    arrow_prim_rec p{};
+    p.PRIM_KIND = 1;
+    p.point = {x, y};
+    return p;
+}
+
+// The closed outline through the corners (h: half the size).
+void Outline(std::vector<arrow_prim_rec>& out, const std::vector<std::pair<double, double>>& corners) {
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const auto& a = corners[i];
+        const auto& b = corners[(i + 1) % corners.size()];
+        out.push_back(Line(a.first, a.second, b.first, b.second));
+    }
+}
+
+}  // namespace
+
+void MARK_DEVP_DEF(int32_t mkno, double size, double, int32_t) {
+    MarkState& m = marks();
+    m.prims.clear();
+    m.next = 0;
+    const double h = size / 2;
+    std::vector<arrow_prim_rec>& o = m.prims;
+    const auto plus = [&] {
+        o.push_back(Line(-h, 0, h, 0));
+        o.push_back(Line(0, -h, 0, h));
+    };
+    const auto cross = [&] {
+        o.push_back(Line(-h, -h, h, h));
+        o.push_back(Line(-h, h, h, -h));
+    };
+    const auto square = [&] { Outline(o, {{-h, -h}, {h, -h}, {h, h}, {-h, h}}); };
+    const auto triangle = [&](double s) { Outline(o, {{-h, -s * h}, {h, -s * h}, {0, s * h}}); };
+    switch (mkno) {
+        case 1: o.push_back(PointAt(0, 0)); break;
+        case 2: o.push_back(Circle(0, 0, h)); break;
+        case 3: plus(); break;
+        case 4: cross(); break;
+        case 5: square(); break;
+        case 6: triangle(1); break;
+        case 7: Outline(o, {{0, -h}, {h, 0}, {0, h}, {-h, 0}}); break;
+        case 8:
+            o.push_back(Circle(0, 0, h));
+            o.push_back(PointAt(0, 0));
+            break;
+        case 9:
+            o.push_back(Circle(0, 0, h));
+            plus();
+            break;
+        case 10:
+            o.push_back(Circle(0, 0, h));
+            o.push_back(Circle(0, 0, h / 2));
+            break;
+        case 11:
+            square();
+            cross();
+            break;
+        case 12: triangle(-1); break;
+        case 13:
+            plus();
+            cross();
+            break;
+        case 14:
+            o.push_back(Circle(0, 0, h));
+            cross();
+            break;
+        case 15:
+            square();
+            o.push_back(Circle(0, 0, h / 2));
+            break;
+        default: break;
+    }
+}
+
+void MARK_DEVP_RTN(arrow_prim_rec& prim, bool& more) {
+    MarkState& m = marks();
+    if (m.next >= m.prims.size()) {
+        prim = arrow_prim_rec{};
+        more = false;
+        return;
+    }
+    prim = m.prims[m.next++];
+    more = true;
 }

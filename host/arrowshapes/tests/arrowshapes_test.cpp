@@ -118,3 +118,48 @@ TEST(Arrowshapes, FilledNotchedHeadHasFourEdgesAndDegenerateLinesNoHeads) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<arrow_prim_rec> Mark(int32_t mkno, double size = 1.0) {
+    MARK_DEVP_DEF(mkno, size, 0.0, 0);
+    std::vector<arrow_prim_rec> out;
+    arrow_prim_rec p{};
+    bool more = true;
+    while (true) {
+        MARK_DEVP_RTN(p, more);
+        if (!more) break;
+        out.push_back(p);
+        if (out.size() > 100) break;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Arrowshapes, MarksOneToFifteenArePointsLinesAndCirclesAroundTheOrigin) {
+    for (int32_t mkno = 1; mkno <= 15; ++mkno) {
+        const auto prims = Mark(mkno);
+        ASSERT_FALSE(prims.empty()) << "mark " << mkno;
+        for (const auto& p : prims) {
+            ASSERT_TRUE(p.PRIM_KIND == 1 || p.PRIM_KIND == 2 || p.PRIM_KIND == 4) << "mark " << mkno;
+            std::vector<double> v;
+            if (p.PRIM_KIND == 1) v = {p.point.PX, p.point.PY};
+            if (p.PRIM_KIND == 2) v = {p.line.LXS, p.line.LYS, p.line.LXE, p.line.LYE};
+            if (p.PRIM_KIND == 4) v = {p.circle.CXC, p.circle.CYC, p.circle.CR};
+            for (double c : v) EXPECT_LE(std::fabs(c), 0.5 + 1e-12) << "mark " << mkno;
+        }
+    }
+    // Distinct marks have distinct shapes.
+    EXPECT_NE(Mark(3).size() + 100 * Mark(3)[0].PRIM_KIND, Mark(2).size() + 100 * Mark(2)[0].PRIM_KIND);
+}
+
+TEST(Arrowshapes, MarkSizeScalesAndUnknownMarksGiveNothing) {
+    const auto big = Mark(2, 4.0);
+    ASSERT_EQ(big.size(), 1u);
+    EXPECT_DOUBLE_EQ(big[0].circle.CR, 2.0);
+    for (int32_t mkno : {0, 16, 20, -1}) EXPECT_TRUE(Mark(mkno).empty()) << mkno;
+    // A new definition starts over.
+    EXPECT_EQ(Mark(4).size(), 2u);
+    EXPECT_EQ(Mark(4).size(), 2u);
+}

@@ -115,10 +115,14 @@ TEST_F(KarvoConvert, DraftToDxfInTheVersionAsked) {
 }
 
 // The value line after each code line `code` that follows a line `entity`
-// (group 0) up to the next entity: the groups of that entity kind.
+// (group 0) up to the next entity: the groups of that entity kind in the
+// ENTITIES section (block contents, such as a composite string's texts, are
+// not the draft's entities).
 std::vector<std::string> EntityGroups(const std::string& text, const std::string& entity, const std::string& code) {
     std::vector<std::string> lines, values;
-    for (size_t pos = 0, end; (end = text.find("\r\n", pos)) != std::string::npos; pos = end + 2)
+    const size_t section = text.find("  2\r\nENTITIES\r\n");
+    if (section == std::string::npos) return values;
+    for (size_t pos = section, end; (end = text.find("\r\n", pos)) != std::string::npos; pos = end + 2)
         lines.push_back(text.substr(pos, end - pos));
     bool inside = false;
     for (size_t i = 0; i + 1 < lines.size(); i += 2) {

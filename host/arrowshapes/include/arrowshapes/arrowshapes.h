@@ -2,7 +2,8 @@
 // defined once and then handed out primitive by primitive, the line first (as
 // shortened for its heads), then the head figures. Filled heads come as their
 // boundary elements, each figure closed by a call that says "fill". State is
-// process-wide, one definition at a time. Plot-mark shapes are not here.
+// process-wide, one definition at a time. Plot marks (numbered point marks)
+// are handed out the same way, from their own definition.
 #pragma once
 #include <cstdint>
 
@@ -58,3 +59,10 @@ void ARROW_DEVP_DEF_EX(int32_t position, int32_t kind, double size, double xs, d
 // filled heads, a call with dofill true ends one figure; its primitive is
 // empty. more := false when nothing was handed out.
 void ARROW_DEVP_RTN_EX(arrow_prim_rec& prim, bool& dofill, bool& more);
+
+// Defines plot mark mkno (1 to 15) at the given size around the origin; the
+// last two arguments are not used. An unknown number defines nothing.
+void MARK_DEVP_DEF(int32_t mkno, double size, double reserve, int32_t flags);
+// The next primitive of the mark (kinds 1 point, 2 line, 4 circle); more :=
+// false, prim empty, when nothing is left.
+void MARK_DEVP_RTN(arrow_prim_rec& prim, bool& more);
