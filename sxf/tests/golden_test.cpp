@@ -22,7 +22,7 @@ TEST(GoldenTrace, SampleDraftThroughAllPhases) {
     SxfConverter c(nullptr, "C:\\SAMPLE.DRF", "C:\\SAMPLE.SFC", 1, "", "");
     ASSERT_EQ(c.ReadDraft(), 0);
     ASSERT_EQ(c.WriteSxf(), 0);
-    std::string trace = sxf_test::ReadText(root.DriveC() / "SAMPLE.SFC");
+    std::string trace = sxf_test::ReadTrace();
     if (const char* out = std::getenv("KARVO_WRITE_GOLDEN")) {
         std::ofstream(out, std::ios::binary)
             << "# The stand-in library's call trace of the sample draft (draftdb::WriteSample) converted "

@@ -43,7 +43,7 @@ public:
 TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
     Write("settings.ini", "[CADTOSXF]\r\nAUTHOR=山田\r\n");
     ASSERT_EQ(Convert({"-FSFC", "-Psettings.ini", "-Lreport.ini", "-NT"}), 0);
-    std::string trace = ReadText(run / "out.sfc");
+    std::string trace = sxf_test::ReadTrace();
     EXPECT_EQ(trace.rfind("SXF-STANDIN SFC\n", 0), 0u);
     EXPECT_NE(trace.find("author=\"山田\""), std::string::npos);
     EXPECT_NE(trace.find("TABLE layer code=1 "), std::string::npos);
@@ -198,7 +198,7 @@ TEST_F(ProgramTest, MissingLibraryIsReportedByItsCode) {
 TEST_F(ProgramTest, GarbageSettingsFileKeepsDefaults) {
     Write("settings.ini", std::string("\x00\xff[\r\n=\x81", 7));
     ASSERT_EQ(Convert({"-FSFC", "-Psettings.ini", "-Lreport.ini", "-NT"}), 0);
-    EXPECT_NE(ReadText(run / "out.sfc").find("tolerance=0.000001 "), std::string::npos);
+    EXPECT_NE(sxf_test::ReadTrace().find("tolerance=0.000001 "), std::string::npos);
 }
 
 }  // namespace
