@@ -87,6 +87,7 @@ constexpr double kPositive = 5e-15;  // below this a length or scale counts as z
 struct Member {
     std::string body;
     std::string places;
+    std::vector<int> curves;  // a fill: its outer and inner curves, by call code (the body lacks them)
 };
 
 // An assembly and the features written into it since its call: a composite
@@ -396,14 +397,17 @@ int Assembly(int type, void* record) {
 
 // Hands a finished feature record to the open assembly. Members of a composite
 // curve are restricted to the curve pieces a reader accepts there.
-int AddFeature(const std::string& kind, const SfcRecord& r, const std::string& places = {}) {
+int AddFeature(const std::string& kind, const SfcRecord& r, const std::string& places = {},
+               std::vector<int> curves = {}) {
     if (!g.current) return Fail(kBadOrder, kind + " outside any assembly");
     if (InCurve()) {
         static const std::set<std::string> pieces = {"arc_feature", "ellipse_arc_feature", "polyline_feature",
                                                      "spline_feature"};
         if (!pieces.count(r.Keyword())) return Fail(kBadOrder, kind + " inside a composite curve");
     }
-    g.current->members.push_back(Member{r.Text(), places});
+    std::string body = r.Text();
+    if (!curves.empty()) body.pop_back();  // the curve numbers follow at close
+    g.current->members.push_back(Member{body, places, std::move(curves)});
     return 0;
 }
 
@@ -619,6 +623,21 @@ int Feature(const std::string& kind, void* record) {
                               .Ang(r->ratio_y),
                           name);
     }
+    if (kind == "FILL_AREA_STYLE_COLOUR") {
+        auto* r = static_cast<SxfCompositeCurveFeature*>(record);
+        if (!Defined(r->a, r->b, -1, -1) || r->a == 0 || r->b == 0) return Fail(kUndefined, kind);
+        if (r->d < 0 || (r->d > 0 && !r->in_id)) return Fail(kBadNumber, kind + " hole count");
+        std::vector<int> curves = {r->c};
+        for (int i = 0; i < r->d; ++i) curves.push_back(r->in_id[i]);
+        std::set<int> seen;
+        for (int c : curves) {
+            if (c < 1 || c > g.curves || !seen.insert(c).second || (g.current && g.current->kind < 0 && g.current->name == std::to_string(c)))
+                return Fail(kUndefined, kind + " curve " + std::to_string(c) + " undefined or repeated");
+        }
+        Trace("FEATURE FILL_AREA_STYLE_COLOUR layer=" + std::to_string(r->a) + " color=" + std::to_string(r->b) +
+              " out=" + std::to_string(r->c) + " holes=" + std::to_string(r->d));
+        return AddFeature(kind, SfcRecord("fill_area_style_colour_feature").Int(r->a).Int(r->b), {}, curves);
+    }
     return Fail(kBadKind, "feature \"" + kind + "\"");
 }
 
@@ -629,6 +648,7 @@ int Feature(const std::string& kind, void* record) {
 // placements of a figure left out), then figures that nothing places.
 void DropEmpty() {
     std::set<std::string> dropped;
+    std::set<int> dropped_curves;
     auto unplace = [&](Group& group) {
         auto& m = group.members;
         for (auto it = m.begin(); it != m.end();) {
@@ -641,6 +661,24 @@ void DropEmpty() {
         }
     };
     std::vector<Group> kept;
+    for (Group& group : g.groups) {
+        if (group.kind < 0 && group.members.empty()) dropped_curves.insert(std::stoi(group.name));
+    }
+    auto unfill = [&](Group& group) {
+        auto& m = group.members;
+        for (auto it = m.begin(); it != m.end();) {
+            bool gone = false;
+            for (int c : it->curves) gone = gone || dropped_curves.count(c);
+            if (gone) {
+                Log("fill left out with its empty composite curve");
+                it = m.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    for (Group& group : g.groups) unfill(group);
+    if (g.sheet) unfill(*g.sheet);
     for (Group& group : g.groups) {
         unplace(group);
         if (group.members.empty()) {
@@ -700,6 +738,18 @@ std::string SfcText(std::map<std::string, int>* kinds) {
                     "        'SCADEC_API_Ver3.30$$2.0'," + crlf + "        '" + HeaderString(g.texts[2]) + "'," +
                     crlf + "        '');" + crlf + "FILE_SCHEMA(('ASSOCIATIVE_DRAUGHTING'));" + crlf + "ENDSEC;" +
                     crlf + "DATA;" + crlf;
+    // Fills name curves by their ordinal among the curves the file holds.
+    std::map<int, int> ordinal;
+    for (const Group& group : g.groups) {
+        if (group.kind < 0) ordinal[std::stoi(group.name)] = static_cast<int>(ordinal.size()) + 1;
+    }
+    auto text = [&](const Member& m) {
+        if (m.curves.empty()) return m.body;
+        std::string t = m.body + ",'" + std::to_string(ordinal[m.curves[0]]) + "','" +
+                        std::to_string(m.curves.size() - 1) + "','(";
+        for (size_t i = 1; i < m.curves.size(); ++i) t += (i > 1 ? "," : "") + std::to_string(ordinal[m.curves[i]]);
+        return t + ")')";
+    };
     int id = 0;
     auto block = [&](const std::string& body) {
         id += 10;
@@ -710,12 +760,12 @@ std::string SfcText(std::map<std::string, int>* kinds) {
     for (int pass = 0; pass < 2; ++pass) {
         for (const Group& group : g.groups) {
             if ((group.kind < 0) != (pass == 0)) continue;
-            for (const Member& m : group.members) block(m.body);
+            for (const Member& m : group.members) block(text(m));
             block(group.record);
         }
     }
     if (g.sheet) {
-        for (const Member& m : g.sheet->members) block(m.body);
+        for (const Member& m : g.sheet->members) block(text(m));
         block(g.sheet->record);
     }
     return s + "ENDSEC;" + crlf + "END-ISO-10303-21;" + crlf;

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <vector>
 
 #include "karvo_testing/host_root.h"
 #include "../src/sfc_format.h"
 #include "sxflib/sxf_records.h"
+#include "win/files.h"
 #include "win/runtime.h"
 
 namespace {
@@ -196,6 +198,229 @@ TEST_F(StandInTest, CallsAfterCloseAreRefused) {
     Name(layer, "L");
     EXPECT_EQ(table(SXF_TABLE_LAYER, &layer), -1);
     EXPECT_EQ(close(), -1);
+}
+
+TEST(SfcFormat, NumbersAndHeaderStrings) {
+    struct Case {
+        double value;
+        const char* angle;
+    } cases[] = {{0, "0.00000000000000"},       {1, "1.00000000000000"},   {90, "90.0000000000000"},
+                 {180, "180.000000000000"},     {0.05, "0.05000000000000"}, {4.0 / 15, "0.26666666666666"},
+                 {0.3, "0.30000000000000"},     {359.99999999999997, "360.000000000000"},
+                 {-45.5, "-45.5000000000000"}};
+    for (const auto& c : cases) EXPECT_EQ(sxflib::Angle(c.value), c.angle) << c.value;
+    EXPECT_EQ(sxflib::Length(5742.0688764), "5742.068876");
+    EXPECT_EQ(sxflib::Length(-0.0000001), "0.000000");
+    // "ＭＳ ゴシック" in CP932, a quote and a backslash
+    EXPECT_EQ(sxflib::HeaderString("\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e"),
+              "\\X2\\FF2DFF33\\X0\\ \\X2\\30B430B730C330AF\\X0\\");
+    EXPECT_EQ(sxflib::HeaderString("it's a\\b"), "it''s a\\\\b");
+    EXPECT_FALSE(sxflib::HasStringBound("\x83\x5C'"));  // ソ then an apostrophe: the 0x5C is a trail byte
+    EXPECT_TRUE(sxflib::HasStringBound("a\\'b"));
+}
+
+// The constructed example of the format facts (a partial drawing with a
+// boundary, a line, a circle, a text and a fill on an A3 sheet), call by call:
+// the file holds the same blocks in the same order.
+TEST_F(StandInTest, ReproducesTheFormatExample) {
+    auto tbl = [&](int type, auto rec) { return table(type, &rec); };
+    SxfPredefColourRecord c{};
+    Name(c, "black");
+    EXPECT_EQ(tbl(SXF_TABLE_PREDEF_COLOUR, c), 1);
+    Name(c, "red");
+    EXPECT_EQ(tbl(SXF_TABLE_PREDEF_COLOUR, c), 2);
+    SxfPredefLineTypeRecord t{};
+    Name(t, "continuous");
+    EXPECT_EQ(tbl(SXF_TABLE_PREDEF_LINETYPE, t), 1);
+    EXPECT_EQ(tbl(SXF_TABLE_LINE_WIDTH, SxfLineWidthRecord{0.13}), 1);
+    EXPECT_EQ(tbl(SXF_TABLE_LINE_WIDTH, SxfLineWidthRecord{0.35}), 4);
+    SxfTextFontRecord f{};
+    Name(f, std::string("ＭＳ ゴシック"));
+    EXPECT_EQ(tbl(SXF_TABLE_TEXT_FONT, f), 1);
+    SxfLayerRecord l{};
+    Name(l, std::string("境界"));
+    l.lflag = 1;
+    EXPECT_EQ(tbl(SXF_TABLE_LAYER, l), 1);
+    Name(l, std::string("注記"));
+    EXPECT_EQ(tbl(SXF_TABLE_LAYER, l), 2);
+    SxfCurveRecord curve{2, 1, 4, 1};
+    EXPECT_EQ(assembly(SXF_ASSEMBLY_CURVE, &curve), 1);
+    double bx[] = {0, 20000, 20000, 0, 0}, by[] = {0, 0, 15000, 15000, 0};
+    SxfPolylineFeature boundary{0, 0, 0, 0, 5, bx, by};
+    EXPECT_EQ(feature(const_cast<char*>("POLYLINE"), &boundary), 0);
+    SxfFigureRecord fig{};
+    Name(fig, std::string("部分図-1"));
+    fig.flag = 1;
+    EXPECT_EQ(assembly(SXF_ASSEMBLY_FIGURE, &fig), 0);
+    SxfLineFeature line{1, 1, 1, 4, 0, 0, 20000, 15000};
+    EXPECT_EQ(feature(const_cast<char*>("LINE"), &line), 0);
+    SxfCircleFeature circle{1, 2, 1, 1, 10000, 7500, 500};
+    EXPECT_EQ(feature(const_cast<char*>("CIRCLE"), &circle), 0);
+    SxfTextFeature text{};
+    text.layer = 2, text.color = 1, text.font = 1;
+
+    std::string str = std::string("基準点A");
+    str.copy(text.str, str.size());
+    text.text_x = 10000, text.text_y = 8200, text.height = 1750, text.width = 5250, text.b_pnt = 2, text.direction = 1;
+    EXPECT_EQ(feature(const_cast<char*>("TEXT"), &text), 0);
+    SxfCompositeCurveFeature fill{1, 2, 1, 0, nullptr};
+    EXPECT_EQ(feature(const_cast<char*>("FILL_AREA_STYLE_COLOUR"), &fill), 0);
+    SxfSheetRecord sheet{};
+    Name(sheet, std::string("図面1"));
+    sheet.type = 3, sheet.orient = 1;
+    EXPECT_EQ(assembly(SXF_ASSEMBLY_SHEET, &sheet), 0);
+    SxfFigureLocateFeature loc{0, {}, 50, 50, 0, 0.002, 0.002};
+    Name(loc, std::string("部分図-1"));
+    EXPECT_EQ(feature(const_cast<char*>("SFIG_LOCATE"), &loc), 0);
+    ASSERT_EQ(close(), 0);
+    std::string file = Read(out);
+    const char* bodies[] = {
+        R"(pre_defined_colour_feature(\'black\'))",
+        R"(pre_defined_colour_feature(\'red\'))",
+        R"(pre_defined_font_feature(\'continuous\'))",
+        R"(width_feature('0.130000'))",
+        R"(width_feature('0.350000'))",
+        R"(text_font_feature(\'ＭＳ ゴシック\'))",
+        R"(layer_feature(\'境界\','1'))",
+        R"(layer_feature(\'注記\','1'))",
+        R"(polyline_feature('0','0','0','0','5','(0.000000,20000.000000,20000.000000,0.000000,0.000000)','(0.000000,0.000000,15000.000000,15000.000000,0.000000)'))",
+        R"(composite_curve_org_feature('2','1','4','1'))",
+        R"(line_feature('1','1','1','4','0.000000','0.000000','20000.000000','15000.000000'))",
+        R"(circle_feature('1','2','1','1','10000.000000','7500.000000','500.000000'))",
+        R"(text_string_feature('2','1','1',\'基準点A\','10000.000000','8200.000000','1750.000000','5250.000000','0.000000','0.00000000000000','0.00000000000000','2','1'))",
+        R"(fill_area_style_colour_feature('1','2','1','0','()'))",
+        R"(sfig_org_feature(\'部分図-1\','1'))",
+        R"(sfig_locate_feature('0',\'部分図-1\','50.000000','50.000000','0.00000000000000','0.00200000000000','0.00200000000000'))",
+        R"(drawing_sheet_feature(\'図面1\','3','1','420','297'))",
+    };
+    // Tables come in call order here (layers among them), so only the blocks
+    // after the tables and the table set are compared in order.
+    size_t at = file.find("DATA;\r\n");
+    ASSERT_NE(at, std::string::npos);
+    int id = 10;
+    for (const char* body : bodies) {
+        std::string want = "\r\n/*SXF\r\n#" + std::to_string(id) + " = " + body + "\r\nSXF*/\r\n";
+        size_t found = file.find(want, at);
+        EXPECT_NE(found, std::string::npos) << body;
+        if (found != std::string::npos) at = found + want.size();
+        id += 10;
+    }
+    EXPECT_EQ(file.substr(at), "ENDSEC;\r\nEND-ISO-10303-21;\r\n");
+}
+
+// Post-fix grouping: features given after an assembly's call are written
+// before its record; an empty figure and its placements, an empty curve and a
+// fill on it are left out with log lines, and fills name the curves the file holds.
+TEST_F(StandInTest, GroupsFeaturesBeforeTheirAssemblyAndLeavesOutEmptyOnes) {
+    SxfLayerRecord l{};
+    Name(l, "L");
+    l.lflag = 1;
+    ASSERT_EQ(table(SXF_TABLE_LAYER, &l), 1);
+    SxfPredefColourRecord c{};
+    Name(c, "red");
+    ASSERT_EQ(table(SXF_TABLE_PREDEF_COLOUR, &c), 2);
+    SxfPredefLineTypeRecord t{};
+    Name(t, "continuous");
+    ASSERT_EQ(table(SXF_TABLE_PREDEF_LINETYPE, &t), 1);
+    SxfLineWidthRecord w{0.25};
+    ASSERT_EQ(table(SXF_TABLE_LINE_WIDTH, &w), 3);
+    SxfCurveRecord curve{2, 1, 3, 0};
+    ASSERT_EQ(assembly(SXF_ASSEMBLY_CURVE, &curve), 1);  // stays empty
+    ASSERT_EQ(assembly(SXF_ASSEMBLY_CURVE, &curve), 2);
+    double x[] = {0, 10, 0}, y[] = {0, 0, 10};
+    SxfPolylineFeature pl{0, 0, 0, 0, 3, x, y};
+    ASSERT_EQ(feature(const_cast<char*>("POLYLINE"), &pl), 0);
+    SxfLineFeature line{1, 2, 1, 3, 0, 0, 1, 1};
+    EXPECT_EQ(feature(const_cast<char*>("LINE"), &line), -106);  // not a curve piece
+    SxfFigureRecord empty{}, part{};
+    Name(empty, "E");
+    empty.flag = 4;
+    ASSERT_EQ(assembly(SXF_ASSEMBLY_FIGURE, &empty), 0);
+    Name(part, "P");
+    part.flag = 4;
+    ASSERT_EQ(assembly(SXF_ASSEMBLY_FIGURE, &part), 0);
+    SxfFigureLocateFeature locE{1, {}, 0, 0, 0, 1, 1};
+    Name(locE, "E");
+    ASSERT_EQ(feature(const_cast<char*>("SFIG_LOCATE"), &locE), 0);
+    ASSERT_EQ(feature(const_cast<char*>("LINE"), &line), 0);
+    SxfCompositeCurveFeature on_empty{1, 2, 1, 0, nullptr}, on_second{1, 2, 2, 0, nullptr};
+    ASSERT_EQ(feature(const_cast<char*>("FILL_AREA_STYLE_COLOUR"), &on_empty), 0);
+    ASSERT_EQ(feature(const_cast<char*>("FILL_AREA_STYLE_COLOUR"), &on_second), 0);
+    SxfCompositeCurveFeature unknown{1, 2, 3, 0, nullptr};
+    EXPECT_EQ(feature(const_cast<char*>("FILL_AREA_STYLE_COLOUR"), &unknown), -103);
+    SxfSheetRecord sheet{};
+    Name(sheet, "S");
+    sheet.type = 4, sheet.orient = 0;
+    ASSERT_EQ(assembly(SXF_ASSEMBLY_SHEET, &sheet), 0);
+    SxfFigureLocateFeature locP{1, {}, 5, 5, 30, 2, 2};
+    Name(locP, "P");
+    ASSERT_EQ(feature(const_cast<char*>("SFIG_LOCATE"), &locP), 0);
+    ASSERT_EQ(feature(const_cast<char*>("SFIG_LOCATE"), &locP), 0);  // a part may be placed again
+    ASSERT_EQ(assembly(SXF_ASSEMBLY_SHEET, &sheet), -106);
+    ASSERT_EQ(close(), 0);
+    std::string file = Read(out);
+    std::vector<std::string> kinds;
+    for (size_t at = file.find(" = "); at != std::string::npos; at = file.find(" = ", at + 1))
+        kinds.push_back(file.substr(at + 3, file.find('(', at) - at - 3));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"layer_feature", "pre_defined_colour_feature",
+                                               "pre_defined_font_feature", "width_feature", "polyline_feature",
+                                               "composite_curve_org_feature", "line_feature",
+                                               "fill_area_style_colour_feature", "sfig_org_feature",
+                                               "sfig_locate_feature", "sfig_locate_feature",
+                                               "drawing_sheet_feature"}));
+    EXPECT_NE(file.find("fill_area_style_colour_feature('1','2','1','0','()')"), std::string::npos);
+    EXPECT_NE(file.find("drawing_sheet_feature(\\'S\\','4','0','210','297')"), std::string::npos);
+    std::string log = Read(root.path() / "out.log");
+    for (const char* line : {"empty composite curve 1 left out", "fill left out with its empty composite curve",
+                             "empty composite figure \"E\" left out", "placement of figure \"E\" left out"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+// A text whose characters carry the trail byte 0x5C stays whole; a text with
+// the string bound is refused and logged, and the run goes on.
+TEST_F(StandInTest, TrailByteBackslashSurvivesAndTheBoundIsRefused) {
+    SxfLayerRecord l{};
+    Name(l, "L");
+    l.lflag = 1;
+    ASSERT_EQ(table(SXF_TABLE_LAYER, &l), 1);
+    SxfPredefColourRecord c{};
+    Name(c, "red");
+    ASSERT_EQ(table(SXF_TABLE_PREDEF_COLOUR, &c), 2);
+    SxfTextFontRecord f{};
+    Name(f, "F");
+    ASSERT_EQ(table(SXF_TABLE_TEXT_FONT, &f), 1);
+    SxfSheetRecord sheet{};
+    Name(sheet, "S");
+    sheet.type = 3, sheet.orient = 1;
+    ASSERT_EQ(assembly(SXF_ASSEMBLY_SHEET, &sheet), 0);
+    SxfTextFeature text{};
+    text.layer = 1, text.color = 2, text.font = 1, text.height = 3.5, text.width = 7, text.b_pnt = 1,
+    text.direction = 1;
+    std::string kept = std::string("ソ表能");  // each ends in 0x5C
+    kept.copy(text.str, kept.size());
+    EXPECT_EQ(feature(const_cast<char*>("TEXT"), &text), 0);
+    std::memset(text.str, 0, sizeof text.str);
+    std::string("a\\'b").copy(text.str, 4);
+    EXPECT_EQ(feature(const_cast<char*>("TEXT"), &text), -102);
+    ASSERT_EQ(close(), 0);
+    EXPECT_NE(Read(out).find(",\\'" + kept + "\\',"), std::string::npos);
+    EXPECT_NE(Read(root.path() / "out.log").find("error -102: TEXT"), std::string::npos);
+}
+
+// A full disk at close: the library answers the fatal write code and removes
+// the half-written file.
+TEST_F(StandInTest, FullDiskAtCloseRemovesTheFile) {
+    SxfSheetRecord sheet{};
+    Name(sheet, "S");
+    sheet.type = 3, sheet.orient = 1;
+    ASSERT_EQ(assembly(SXF_ASSEMBLY_SHEET, &sheet), 0);
+    win::FaultPlan plan;
+    plan.disk_full = true;
+    win::SetFaultPlan(plan);
+    EXPECT_EQ(close(), kSxfFatalWrite);
+    win::ClearFaultPlan();
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(Read(root.path() / "out.log").find("error -10002: write failed"), std::string::npos);
 }
 
 }  // namespace
