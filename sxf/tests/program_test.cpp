@@ -40,6 +40,17 @@ public:
     }
 };
 
+// The library writes the file at close: a full disk there fails the run and
+// leaves no destination behind.
+TEST_F(ProgramTest, AFullDiskFailsTheRunAndRemovesTheDestination) {
+    EXPECT_EQ(Convert({"-FSFC", "-Lreport.ini", "-NT"}, {"KARVO_SXFLIB_FAULT=write=1"}), 6);  // the fatal write code
+    EXPECT_FALSE(fs::exists(run / "out.sfc"));
+    bool logged = false;
+    for (int i = 1; auto line = Report("LIBRARY", std::to_string(i)); ++i)
+        logged = logged || line->find("error -10002: write failed") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
 TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
     Write("settings.ini", "[CADTOSXF]\r\nAUTHOR=山田\r\n");
     ASSERT_EQ(Convert({"-FSFC", "-Psettings.ini", "-Lreport.ini", "-NT"}), 0);

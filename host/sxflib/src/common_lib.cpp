@@ -9,7 +9,8 @@
 // bytes or holding the string bound) and, when $KARVO_SXFLIB_TRACE names a
 // file, write one line per call into it for the golden tests.
 // Test faults come from $KARVO_SXFLIB_FAULT: "open=-7", "open=throw",
-// "close=-3", "table=-10002", "assembly=-5", "feature=-10001" (comma-separated).
+// "close=-3", "table=-10002", "assembly=-5", "feature=-10001", "write=1" (a full
+// disk under the SFC output at close) (comma-separated).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -835,6 +836,12 @@ int SXF_CLOSE_NAME() {
     DropEmpty();
     std::map<std::string, int> kinds;
     std::string text = SfcText(&kinds);
+    if (FaultFor("write", nullptr) != 0) {  // a full disk under the output, for the program's tests
+        win::FaultPlan full;
+        full.disk_full = true;
+        full.scope = g.file;
+        win::SetFaultPlan(full);
+    }
     win::File out;
     bool ok = out.Open(g.file, win::File::Mode::Create) && out.Write(text);
     ok = out.Close() && ok;
