@@ -56,6 +56,14 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    // The independent checker's verdict on the SFC file: its fault lines, empty when it accepts.
+    std::string Checked(const fs::path& file) {
+        win::ProgramRun run;
+        run.argv = {"/usr/bin/python3", SXF_CHECKER, file.string()};
+        run.stdout_file = root.path() / "check.txt";
+        int status = win::RunProgram(run);
+        return status == 0 ? std::string() : "status " + std::to_string(status) + ": " + Read(root.path() / "check.txt");
+    }
     template <typename R>
     static void Name(R& r, const std::string& s) {
         std::memset(r.name, 0, sizeof r.name);
@@ -306,6 +314,7 @@ TEST_F(StandInTest, ReproducesTheFormatExample) {
         id += 10;
     }
     EXPECT_EQ(file.substr(at), "ENDSEC;\r\nEND-ISO-10303-21;\r\n");
+    EXPECT_EQ(Checked(out), "");
 }
 
 // Post-fix grouping: features given after an assembly's call are written
@@ -370,6 +379,7 @@ TEST_F(StandInTest, GroupsFeaturesBeforeTheirAssemblyAndLeavesOutEmptyOnes) {
                                                "drawing_sheet_feature"}));
     EXPECT_NE(file.find("fill_area_style_colour_feature('1','2','1','0','()')"), std::string::npos);
     EXPECT_NE(file.find("drawing_sheet_feature(\\'S\\','4','0','210','297')"), std::string::npos);
+    EXPECT_EQ(Checked(out), "");
     std::string log = Read(root.path() / "out.log");
     for (const char* line : {"empty composite curve 1 left out", "fill left out with its empty composite curve",
                              "empty composite figure \"E\" left out", "placement of figure \"E\" left out"})
@@ -404,6 +414,7 @@ TEST_F(StandInTest, TrailByteBackslashSurvivesAndTheBoundIsRefused) {
     EXPECT_EQ(feature(const_cast<char*>("TEXT"), &text), -102);
     ASSERT_EQ(close(), 0);
     EXPECT_NE(Read(out).find(",\\'" + kept + "\\',"), std::string::npos);
+    EXPECT_EQ(Checked(out), "");
     EXPECT_NE(Read(root.path() / "out.log").find("error -102: TEXT"), std::string::npos);
 }
 
