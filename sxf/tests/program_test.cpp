@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "draftdb/builder.h"
+#include "sfc_checker.h"
 #include "sxf_test_util.h"
 #include "win/sjis.h"
 
@@ -60,6 +61,7 @@ TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
     EXPECT_NE(trace.find("TABLE layer code=1 "), std::string::npos);
     EXPECT_NE(trace.find("ASSEMBLY sheet name="), std::string::npos);
     EXPECT_EQ(trace.substr(trace.size() - 6), "CLOSE\n");
+    EXPECT_EQ(sxflib_test::SfcCheckerFaults(run / "out.sfc", run / "check.txt"), "");
     EXPECT_FALSE(Report("ERROR", "MESSAGE"));
     EXPECT_EQ(Report("LIBRARY", "1"), "SXF stand-in library (SFC)");
     EXPECT_TRUE(Report("LIBRARY", "3"));

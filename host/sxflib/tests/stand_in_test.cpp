@@ -13,6 +13,7 @@
 
 #include "karvo_testing/host_root.h"
 #include "../src/sfc_format.h"
+#include "sfc_checker.h"
 #include "sxflib/sxf_records.h"
 #include "win/files.h"
 #include "win/runtime.h"
@@ -56,13 +57,8 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    // The independent checker's verdict on the SFC file: its fault lines, empty when it accepts.
     std::string Checked(const fs::path& file) {
-        win::ProgramRun run;
-        run.argv = {"/usr/bin/python3", SXF_CHECKER, file.string()};
-        run.stdout_file = root.path() / "check.txt";
-        int status = win::RunProgram(run);
-        return status == 0 ? std::string() : "status " + std::to_string(status) + ": " + Read(root.path() / "check.txt");
+        return sxflib_test::SfcCheckerFaults(file, root.path() / "check.txt");
     }
     template <typename R>
     static void Name(R& r, const std::string& s) {
