@@ -397,14 +397,14 @@ int Assembly(int type, void* record) {
 }
 
 // Hands a finished feature record to the open assembly. Members of a composite
-// curve are restricted to the curve pieces a reader accepts there.
+// curve are restricted to the curve members a reader accepts there.
 int AddFeature(const std::string& kind, const SfcRecord& r, const std::string& places = {},
                std::vector<int> curves = {}) {
     if (!g.current) return Fail(kBadOrder, kind + " outside any assembly");
     if (InCurve()) {
-        static const std::set<std::string> pieces = {"arc_feature", "ellipse_arc_feature", "polyline_feature",
+        static const std::set<std::string> members = {"arc_feature", "ellipse_arc_feature", "polyline_feature",
                                                      "spline_feature"};
-        if (!pieces.count(r.Keyword())) return Fail(kBadOrder, kind + " inside a composite curve");
+        if (!members.count(r.Keyword())) return Fail(kBadOrder, kind + " inside a composite curve");
     }
     std::string body = r.Text();
     if (!curves.empty()) body.pop_back();  // the curve numbers follow at close

@@ -336,7 +336,7 @@ TEST_F(StandInTest, GroupsFeaturesBeforeTheirAssemblyAndLeavesOutEmptyOnes) {
     SxfPolylineFeature pl{0, 0, 0, 0, 3, x, y};
     ASSERT_EQ(feature(const_cast<char*>("POLYLINE"), &pl), 0);
     SxfLineFeature line{1, 2, 1, 3, 0, 0, 1, 1};
-    EXPECT_EQ(feature(const_cast<char*>("LINE"), &line), -106);  // not a curve piece
+    EXPECT_EQ(feature(const_cast<char*>("LINE"), &line), -106);  // not a member a composite curve takes
     SxfFigureRecord empty{}, part{};
     Name(empty, "E");
     empty.flag = 4;

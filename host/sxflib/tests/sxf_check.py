@@ -52,7 +52,7 @@ SIGNATURES = {
 TABLES = {"layer_feature", "pre_defined_font_feature", "user_defined_font_feature", "pre_defined_colour_feature",
           "user_defined_colour_feature", "width_feature", "text_font_feature"}
 ASSEMBLIES = {"drawing_sheet_feature", "sfig_org_feature", "composite_curve_org_feature"}
-CURVE_PIECES = {"arc_feature", "ellipse_arc_feature", "polyline_feature", "spline_feature", "clothoid_feature"}
+CURVE_MEMBERS = {"arc_feature", "ellipse_arc_feature", "polyline_feature", "spline_feature", "clothoid_feature"}
 INT = re.compile(r"^-?\d+$")
 LENGTH = re.compile(r"^-?\d+\.\d{6}$")
 ANGLE = re.compile(r"^-?\d+\.\d+$")
@@ -247,7 +247,7 @@ def check_sfc(data):
                     if code not in known:
                         faults.append(where + ": code %s undefined" % code)
                 for p in pending:
-                    if p[0] not in CURVE_PIECES:
+                    if p[0] not in CURVE_MEMBERS:
                         faults.append(where + ": %s inside a composite curve" % p[0])
             elif kw == "sfig_org_feature":
                 kind = v[1]
@@ -269,7 +269,7 @@ def check_sfc(data):
         # ordinary features: codes
         names = list(sig)
         layer = v[0]
-        in_curve_possible = kw in CURVE_PIECES
+        in_curve_possible = kw in CURVE_MEMBERS
         zero_ok = in_curve_possible or kw == "sfig_locate_feature"
         if layer is not None and not ((layer == 0 and zero_ok) or 1 <= layer <= layers):
             faults.append(where + ": layer %s undefined" % layer)
