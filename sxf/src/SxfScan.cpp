@@ -87,6 +87,13 @@ int SxfConverter::ReadSheet() {
                 }
             }
         }
+        // A draft without a usable frame still needs a sheet a reader accepts
+        // (a free sheet must have a size): it goes on an A3 landscape sheet.
+        if (!(w >= 1 && h >= 1)) {
+            sheet_.type = 3;
+            sheet_.orient = 1;
+            return 0;
+        }
         sheet_.type = 9;
         sheet_.orient = 0;
         auto whole = [](double v) {

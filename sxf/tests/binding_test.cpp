@@ -38,8 +38,8 @@ TEST_F(BindingTest, SfcBesideAndP21InTheSubfolder) {
         EXPECT_TRUE(lib.loaded());
         EXPECT_EQ(lib.Close(), 0);
         EXPECT_FALSE(lib.loaded());
-        std::string trace = sxf_test::ReadText(out);
-        EXPECT_NE(trace.find(format == 1 ? "SXF-STANDIN SFC" : "SXF-STANDIN P21"), std::string::npos);
+        EXPECT_NE(sxf_test::ReadTrace().find(format == 1 ? "SXF-STANDIN SFC" : "SXF-STANDIN P21"), std::string::npos);
+        EXPECT_EQ(sxf_test::ReadText(out).rfind(format == 1 ? "ISO-10303-21;\r\n" : "SXF-STANDIN P21\n", 0), 0u);
         EXPECT_EQ(fs::path(lib.GetLogPath()).filename(), format == 1 ? "out.log" : "outAP202.log");
     }
 }

@@ -28,7 +28,7 @@ TEST_F(ConverterTest, EmptyDraftGivesAnEmptySheet) {
     ASSERT_EQ(c.ReadDraft(), 0);
     EXPECT_TRUE(c.NotConverted().empty());
     ASSERT_EQ(c.WriteSxf(), 0);
-    std::string trace = sxf_test::ReadText(root.DriveC() / "EMPTY.SFC");
+    std::string trace = sxf_test::ReadTrace();
     EXPECT_NE(trace.find("ASSEMBLY sheet name=\"Sheet\""), std::string::npos);
     EXPECT_EQ(trace.find("FEATURE"), std::string::npos);
 }
@@ -41,11 +41,13 @@ TEST_F(ConverterTest, LibraryLogNumberingGoesOn) {
     EXPECT_EQ(c.NotConverted().count(5), 0u);  // kinds without a converter are not counted
     ASSERT_EQ(c.WriteSxf(), 0);
     auto first = sxf_test::ReportValue(report, "LIBRARY", "1");
-    ASSERT_TRUE(sxf_test::ReportValue(report, "LIBRARY", "3"));
-    EXPECT_FALSE(sxf_test::ReportValue(report, "LIBRARY", "4"));
+    int lines = 0;
+    while (sxf_test::ReportValue(report, "LIBRARY", std::to_string(lines + 1))) ++lines;
+    ASSERT_GE(lines, 3);
     c.CopyLibraryLog();
-    EXPECT_EQ(sxf_test::ReportValue(report, "LIBRARY", "4"), first);
-    EXPECT_TRUE(sxf_test::ReportValue(report, "LIBRARY", "6"));
+    EXPECT_EQ(sxf_test::ReportValue(report, "LIBRARY", std::to_string(lines + 1)), first);
+    EXPECT_TRUE(sxf_test::ReportValue(report, "LIBRARY", std::to_string(2 * lines)));
+    EXPECT_FALSE(sxf_test::ReportValue(report, "LIBRARY", std::to_string(2 * lines + 1)));
 }
 
 TEST_F(ConverterTest, ReportValuesCannotAddLines) {

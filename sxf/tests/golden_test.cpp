@@ -1,20 +1,37 @@
-// The sample draft through both phases: the stand-in library's call trace
-// equals the golden trace (sxf/tests/golden/sample.trace; its first line says
-// how it was made). With KARVO_WRITE_GOLDEN=<file> the test writes the trace
-// there instead of comparing.
+// Drafts through both phases against golden files (sxf/tests/golden; the first
+// line of each says how it was made): the stand-in library's call trace of the
+// sample draft, and the whole SFC file of an empty draft at a fixed clock.
+// With KARVO_WRITE_GOLDEN=<file> a test writes its result there instead of
+// comparing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 
 #include "draftdb/builder.h"
+#include "draftdb/draftdb.h"
 #include "sxf/SxfConverter.h"
 #include "sxf_test_util.h"
+#include "win/runtime.h"
 
 extern const unsigned char kSxfSampleTrace[];
 extern const size_t kSxfSampleTraceSize;
+extern const unsigned char kSxfEmptySfc[];
+extern const size_t kSxfEmptySfcSize;
 
 namespace {
+
+void CompareWithGolden(const std::string& result, const unsigned char* golden_bytes, size_t golden_size,
+                       const std::string& how) {
+    if (const char* out = std::getenv("KARVO_WRITE_GOLDEN")) {
+        std::ofstream(out, std::ios::binary) << "# " << how << ", written by golden_test with KARVO_WRITE_GOLDEN set.\n"
+                                             << result;
+        GTEST_SKIP() << "golden file written to " << out;
+    }
+    std::string golden(reinterpret_cast<const char*>(golden_bytes), golden_size);
+    golden.erase(0, golden.find('\n') + 1);
+    EXPECT_EQ(result, golden);
+}
 
 TEST(GoldenTrace, SampleDraftThroughAllPhases) {
     karvo_testing::TempHostRoot root;
@@ -22,18 +39,24 @@ TEST(GoldenTrace, SampleDraftThroughAllPhases) {
     SxfConverter c(nullptr, "C:\\SAMPLE.DRF", "C:\\SAMPLE.SFC", 1, "", "");
     ASSERT_EQ(c.ReadDraft(), 0);
     ASSERT_EQ(c.WriteSxf(), 0);
-    std::string trace = sxf_test::ReadText(root.DriveC() / "SAMPLE.SFC");
-    if (const char* out = std::getenv("KARVO_WRITE_GOLDEN")) {
-        std::ofstream(out, std::ios::binary)
-            << "# The stand-in library's call trace of the sample draft (draftdb::WriteSample) converted "
-               "with "
-               "default settings, written by golden_test with KARVO_WRITE_GOLDEN set.\n"
-            << trace;
-        GTEST_SKIP() << "golden trace written to " << out;
-    }
-    std::string golden(reinterpret_cast<const char*>(kSxfSampleTrace), kSxfSampleTraceSize);
-    golden.erase(0, golden.find('\n') + 1);
-    EXPECT_EQ(trace, golden);
+    CompareWithGolden(sxf_test::ReadTrace(), kSxfSampleTrace, kSxfSampleTraceSize,
+                      "The stand-in library's call trace of the sample draft (draftdb::WriteSample) converted with "
+                      "default settings");
+}
+
+TEST(GoldenSfc, EmptyDraftAtAFixedClock) {
+    karvo_testing::TempHostRoot root;
+    win::SetClockOverride(win::MakeTime(2024, 4, 1, 9, 0, 0));
+    DBCB cb{};
+    ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\EMPTY.DRF", 0), 0);
+    ASSERT_EQ(DB_SAVE_LONG(cb), 0);
+    DB_CLOSE(cb);
+    SxfConverter c(nullptr, "C:\\EMPTY.DRF", "C:\\EMPTY.SFC", 1, "", "");
+    ASSERT_EQ(c.ReadDraft(), 0);
+    ASSERT_EQ(c.WriteSxf(), 0);
+    win::SetClockOverride(std::nullopt);
+    CompareWithGolden(sxf_test::ReadText(root.DriveC() / "EMPTY.SFC"), kSxfEmptySfc, kSxfEmptySfcSize,
+                      "The SFC file of an empty draft converted with default settings at 2024-04-01 09:00:00");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "draftdb/builder.h"
+#include "sfc_checker.h"
 #include "sxf_test_util.h"
 #include "win/sjis.h"
 
@@ -40,15 +41,27 @@ public:
     }
 };
 
+// The library writes the file at close: a full disk there fails the run and
+// leaves no destination behind.
+TEST_F(ProgramTest, AFullDiskFailsTheRunAndRemovesTheDestination) {
+    EXPECT_EQ(Convert({"-FSFC", "-Lreport.ini", "-NT"}, {"KARVO_SXFLIB_FAULT=write=1"}), 6);  // the fatal write code
+    EXPECT_FALSE(fs::exists(run / "out.sfc"));
+    bool logged = false;
+    for (int i = 1; auto line = Report("LIBRARY", std::to_string(i)); ++i)
+        logged = logged || line->find("error -10002: write failed") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
 TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
     Write("settings.ini", "[CADTOSXF]\r\nAUTHOR=山田\r\n");
     ASSERT_EQ(Convert({"-FSFC", "-Psettings.ini", "-Lreport.ini", "-NT"}), 0);
-    std::string trace = ReadText(run / "out.sfc");
+    std::string trace = sxf_test::ReadTrace();
     EXPECT_EQ(trace.rfind("SXF-STANDIN SFC\n", 0), 0u);
     EXPECT_NE(trace.find("author=\"山田\""), std::string::npos);
     EXPECT_NE(trace.find("TABLE layer code=1 "), std::string::npos);
     EXPECT_NE(trace.find("ASSEMBLY sheet name="), std::string::npos);
     EXPECT_EQ(trace.substr(trace.size() - 6), "CLOSE\n");
+    EXPECT_EQ(sxflib_test::SfcCheckerFaults(run / "out.sfc", run / "check.txt"), "");
     EXPECT_FALSE(Report("ERROR", "MESSAGE"));
     EXPECT_EQ(Report("LIBRARY", "1"), "SXF stand-in library (SFC)");
     EXPECT_TRUE(Report("LIBRARY", "3"));
@@ -198,7 +211,7 @@ TEST_F(ProgramTest, MissingLibraryIsReportedByItsCode) {
 TEST_F(ProgramTest, GarbageSettingsFileKeepsDefaults) {
     Write("settings.ini", std::string("\x00\xff[\r\n=\x81", 7));
     ASSERT_EQ(Convert({"-FSFC", "-Psettings.ini", "-Lreport.ini", "-NT"}), 0);
-    EXPECT_NE(ReadText(run / "out.sfc").find("tolerance=0.000001 "), std::string::npos);
+    EXPECT_NE(sxf_test::ReadTrace().find("tolerance=0.000001 "), std::string::npos);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ protected:
         read = c.ReadDraft();
         if (between) between(c);
         write = read == 0 ? c.WriteSxf() : -1;
-        return sxf_test::ReadText(root.DriveC() / "T.SFC");
+        return sxf_test::ReadTrace();
     }
     std::string Convert(SxfConverter& c, const std::function<void(SxfConverter&)>& between = nullptr) {
         int read = 0, write = 0;
@@ -234,7 +234,7 @@ TEST_F(ScanTest, AttributeTableLimits) {
         b.segs[0] = 1, b.segs[1] = 1;
         if (std::string(k.ini).find("EASY_MODE=0") != std::string::npos) c.RegisterLineType(b);
         ASSERT_EQ(c.WriteSxf(), 0);
-        std::string trace = sxf_test::ReadText(root.DriveC() / "T.SFC");
+        std::string trace = sxf_test::ReadTrace();
         for (const auto& p : k.present) EXPECT_NE(trace.find(p), std::string::npos) << p;
         for (const auto& a : k.absent) EXPECT_EQ(trace.find(a), std::string::npos) << a;
         for (const auto& [key, text] : k.reports) EXPECT_EQ(User(key), text);
@@ -338,7 +338,7 @@ TEST_F(ScanTest, BackgroundRasterThroughTheImageInformation) {
         EXPECT_EQ(c.BackRaster().accepted, k.accepted);
         EXPECT_EQ(User("RASTER_1"), k.report ? std::optional<std::string>(k.report) : std::nullopt);
         ASSERT_EQ(c.WriteSxf(), 0);
-        std::string trace = sxf_test::ReadText(root.DriveC() / "T.SFC");
+        std::string trace = sxf_test::ReadTrace();
         if (k.accepted) {
             EXPECT_DOUBLE_EQ(c.BackRaster().data.sizes[1], 2480);
             // The raster frame's attributes are written with the tables.

@@ -2,6 +2,9 @@
 // (so that a test chooses which SXF libraries exist), running the program, and
 // reading the report back.
 #pragma once
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -62,5 +65,25 @@ inline std::string ReadText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// The stand-in library writes its call trace into the file that
+// $KARVO_SXFLIB_TRACE names (programs the tests start inherit it); each test
+// process names one of its own, set before any test runs.
+inline fs::path TracePath() {
+    // Never destroyed, so that the exit handler that removes the file can use it.
+    static const fs::path* path = [] {
+        auto* p = new fs::path(fs::temp_directory_path() /
+                               ("karvo-sxf-trace-" + std::to_string(::getpid()) + ".txt"));
+        ::setenv("KARVO_SXFLIB_TRACE", p->c_str(), 1);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove(TracePath(), ec);
+        });
+        return p;
+    }();
+    return *path;
+}
+inline const fs::path kTraceFile = TracePath();
+inline std::string ReadTrace() { return ReadText(TracePath()); }
 
 }  // namespace sxf_test

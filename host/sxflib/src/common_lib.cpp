@@ -1,22 +1,33 @@
 // Stand-in for the published SXF common library, built twice: as common_lib
-// (SFC) and, with SXFLIB_AP202, as common_lib_AP202 (P21). It writes every call
-// as one deterministic text record into the output file, logs to "out.log" or
-// "outAP202.log" in the current folder, and checks what it is given (codes and
-// names defined before use, finite numbers, texts of at most 256 bytes without a
-// split character). It does not write genuine SFC or P21 yet.
+// (SFC) and, with SXFLIB_AP202, as common_lib_AP202 (P21). The SFC build writes
+// a genuine SFC file: the exchange-structure header and one SXF feature comment
+// per table, feature and assembly, features grouped before the assembly they
+// belong to, the sheet last. The P21 build still writes one text record per call.
+// Both log to "out.log" or "outAP202.log" in the current folder (ending with a
+// summary of the records by kind), refuse what a strict reader would reject
+// (undefined codes, bad ranges, placements before definitions, texts over 256
+// bytes or holding the string bound) and, when $KARVO_SXFLIB_TRACE names a
+// file, write one line per call into it for the golden tests.
 // Test faults come from $KARVO_SXFLIB_FAULT: "open=-7", "open=throw",
-// "close=-3", "table=-10002", "assembly=-5", "feature=-10001" (comma-separated).
+// "close=-3", "table=-10002", "assembly=-5", "feature=-10001", "write=1" (a full
+// disk under the SFC output at close) (comma-separated).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "sfc_format.h"
 #include "sxflib/sxf_records.h"
 #include "win/files.h"
+#include "win/runtime.h"
 #include "win/sjis.h"
 
 #ifdef SXFLIB_AP202
@@ -31,6 +42,9 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+using sxflib::SfcRecord;
+
 #ifdef SXFLIB_AP202
 constexpr const char* kLogName = "outAP202.log";
 constexpr const char* kFormatName = "P21";
@@ -39,7 +53,7 @@ constexpr const char* kLogName = "out.log";
 constexpr const char* kFormatName = "SFC";
 #endif
 
-// Codes of the stand-in's own checks.
+// Codes of the stand-in's own checks; none of them ends the run.
 constexpr int kNotOpen = -1;
 constexpr int kCannotCreate = -2;
 constexpr int kBadNumber = -101;
@@ -47,9 +61,10 @@ constexpr int kBadText = -102;
 constexpr int kUndefined = -103;
 constexpr int kBadKind = -104;
 constexpr int kNoRecord = -105;
+constexpr int kBadOrder = -106;  // no assembly open, a second sheet, a placement its container does not allow
 
-constexpr const char* kColourNames[] = {"black",     "red",   "green",  "blue",       "yellow",    "magenta",
-                                        "cyan",      "white", "deeppink", "brown",    "orange",    "lightgreen",
+constexpr const char* kColourNames[] = {"black",     "red",      "green",     "blue",     "yellow",   "magenta",
+                                        "cyan",      "white",    "deeppink",  "brown",    "orange",   "lightgreen",
                                         "lightblue", "lavender", "lightgray", "darkgray"};
 constexpr const char* kLineTypeNames[] = {"continuous",
                                           "dashed",
@@ -67,15 +82,45 @@ constexpr const char* kLineTypeNames[] = {"continuous",
                                           "dashed triplicate-dotted",
                                           "double-dashed triplicate-dotted"};
 constexpr double kWidths[] = {0.13, 0.18, 0.25, 0.35, 0.5, 0.7, 1.0, 1.4, 2.0};
+constexpr double kPositive = 5e-15;  // below this a length or scale counts as zero
 
+// One record of a group: its text, and the figure it places (empty if none).
+struct Member {
+    std::string body;
+    std::string places;
+    std::vector<int> curves;  // a fill: its outer and inner curves, by call code (the body lacks them)
+};
+
+// An assembly and the features written into it since its call: a composite
+// curve (kind -1), a composite figure (kinds 1..4) or the sheet (kind 0).
+struct Group {
+    int kind = 0;
+    std::string name;
+    std::string record;
+    std::vector<Member> members;
+};
+
+// The run of one open output: everything is held until close, which writes
+// tables, curves, figures and the sheet in the order a reader needs.
 struct State {
     bool open = false;
-    FILE* out = nullptr;
+    std::string file;
+    SYSTEMTIME opened{};
+    std::string texts[4];
     FILE* log = nullptr;
-    int records = 0;
+    FILE* trace = nullptr;
+    FILE* text_out = nullptr;  // P21 build: the text records
+    int calls = 0;
     int layers = 0, user_colours = 0, user_line_types = 0, user_widths = 0, fonts = 0, curves = 0;
-    std::set<int> colours, line_types, widths;
-    std::set<std::string> figures;
+    std::set<int> colours, line_types;
+    std::map<int, double> widths;
+    std::set<std::string> layer_names, line_type_names, font_names;
+    std::map<std::string, int> figures;     // defined names and their kinds
+    std::map<std::string, int> placements;  // how often each figure was placed
+    std::vector<std::string> tables;
+    std::vector<Group> groups;  // curves and figures in call order
+    std::optional<Group> sheet;
+    Group* current = nullptr;
 };
 State g;
 
@@ -107,12 +152,12 @@ void Log(const std::string& line) {
     std::fflush(g.log);
 }
 
-// One record line of the output file.
-void Emit(const std::string& line) {
-    if (!g.out) return;
+// One line of the call trace.
+void Trace(const std::string& line) {
+    ++g.calls;
     std::string l = line + "\n";
-    win::WriteBytes(g.out, l.data(), l.size());
-    ++g.records;
+    if (g.trace) std::fwrite(l.data(), 1, l.size(), g.trace);
+    if (g.text_out) win::WriteBytes(g.text_out, l.data(), l.size());
 }
 
 std::string Num(double v) {
@@ -121,7 +166,8 @@ std::string Num(double v) {
     return buf;
 }
 
-// A text field: NUL within its size, at most 256 bytes, no lone lead byte at the end.
+// A text field: NUL within its size, at most 256 bytes, no lone lead byte at
+// the end, no string bound (backslash and apostrophe) inside.
 bool TextOk(const char* s, std::string* out) {
     const void* nul = std::memchr(s, '\0', kSxfTextSize);
     if (!nul) return false;
@@ -130,6 +176,7 @@ bool TextOk(const char* s, std::string* out) {
     for (size_t i = 0; i < t.size(); i += sjis::CharLen(t, i)) {
         if (sjis::IsLead(static_cast<unsigned char>(t[i])) && i + 1 == t.size()) return false;  // half a character
     }
+    if (sxflib::HasStringBound(t)) return false;
     *out = std::string(t);
     return true;
 }
@@ -154,22 +201,35 @@ bool FiniteList(int n, const double* x, const double* y) {
     return true;
 }
 
+bool Positive(double v) { return v > kPositive && v < 1e15; }
+bool AngleOk(double v) { return v >= 0 && v <= 360; }
+
 std::string List(int n, const double* v) {
     std::string s = "(";
     for (int i = 0; i < n; ++i) s += (i ? "," : "") + Num(v[i]);
     return s + ")";
 }
 
-// Attribute codes: 0 is allowed (members of composite curves carry none), any
-// other code must have been defined by a table record before.
+bool InCurve() { return g.current && g.current->kind < 0; }
+
+// Attribute codes must have been defined by a table record; members of a
+// composite curve carry 0 (the curve's own style applies) or defined codes.
+// A negative argument means the feature has no such attribute.
 bool Defined(int layer, int colour, int type, int width) {
-    return layer >= 0 && layer <= g.layers && (colour == 0 || g.colours.count(colour)) &&
-           (type == 0 || g.line_types.count(type)) && (width == 0 || g.widths.count(width));
+    bool zero_ok = InCurve();
+    auto ok = [&](int code, bool known) { return code < 0 || (code == 0 && zero_ok) || (code > 0 && known); };
+    return ok(layer, layer <= g.layers) && ok(colour, g.colours.count(colour) > 0) &&
+           ok(type, g.line_types.count(type) > 0) && ok(width, g.widths.count(width) > 0);
 }
 
 std::string Codes(int layer, int colour, int type, int width) {
     return " layer=" + std::to_string(layer) + " color=" + std::to_string(colour) + " type=" +
            std::to_string(type) + " width=" + std::to_string(width);
+}
+
+int AddTable(const SfcRecord& r) {
+    g.tables.push_back(r.Text());
+    return 0;
 }
 
 int Table(int type, void* record) {
@@ -178,8 +238,13 @@ int Table(int type, void* record) {
         case SXF_TABLE_LAYER: {
             auto* r = static_cast<SxfLayerRecord*>(record);
             if (!TextOk(r->name, &name) || name.empty()) return Fail(kBadText, "layer name");
-            Emit("TABLE layer code=" + std::to_string(g.layers + 1) + " name=\"" + name +
-                 "\" lflag=" + std::to_string(r->lflag));
+            if (r->lflag != 0 && r->lflag != 1) return Fail(kBadNumber, "layer flag");
+            if (g.layer_names.count(name)) return Fail(kBadOrder, "layer \"" + name + "\" defined twice");
+            if (g.layers >= 256) return Fail(kBadOrder, "more than 256 layers");
+            Trace("TABLE layer code=" + std::to_string(g.layers + 1) + " name=\"" + name +
+                  "\" lflag=" + std::to_string(r->lflag));
+            g.layer_names.insert(name);
+            AddTable(SfcRecord("layer_feature").Str(name).Int(r->lflag));
             return ++g.layers;
         }
         case SXF_TABLE_PREDEF_COLOUR: {
@@ -187,8 +252,8 @@ int Table(int type, void* record) {
             if (!TextOk(r->name, &name)) return Fail(kBadText, "colour name");
             for (int i = 0; i < 16; ++i) {
                 if (name == kColourNames[i]) {
-                    g.colours.insert(i + 1);
-                    Emit("TABLE pre_defined_colour code=" + std::to_string(i + 1) + " name=\"" + name + "\"");
+                    Trace("TABLE pre_defined_colour code=" + std::to_string(i + 1) + " name=\"" + name + "\"");
+                    if (g.colours.insert(i + 1).second) AddTable(SfcRecord("pre_defined_colour_feature").Str(name));
                     return i + 1;
                 }
             }
@@ -199,10 +264,12 @@ int Table(int type, void* record) {
             for (int v : {r->red, r->green, r->blue}) {
                 if (v < 0 || v > 255) return Fail(kBadNumber, "colour value");
             }
+            if (g.user_colours >= 240) return Fail(kBadOrder, "more than 240 user colours");
             int code = 17 + g.user_colours++;
             g.colours.insert(code);
-            Emit("TABLE user_defined_colour code=" + std::to_string(code) + " rgb=" + std::to_string(r->red) + "," +
-                 std::to_string(r->green) + "," + std::to_string(r->blue));
+            Trace("TABLE user_defined_colour code=" + std::to_string(code) + " rgb=" + std::to_string(r->red) + "," +
+                  std::to_string(r->green) + "," + std::to_string(r->blue));
+            AddTable(SfcRecord("user_defined_colour_feature").Int(r->red).Int(r->green).Int(r->blue));
             return code;
         }
         case SXF_TABLE_PREDEF_LINETYPE: {
@@ -210,8 +277,8 @@ int Table(int type, void* record) {
             if (!TextOk(r->name, &name)) return Fail(kBadText, "line type name");
             for (int i = 0; i < 15; ++i) {
                 if (name == kLineTypeNames[i]) {
-                    g.line_types.insert(i + 1);
-                    Emit("TABLE pre_defined_font code=" + std::to_string(i + 1) + " name=\"" + name + "\"");
+                    Trace("TABLE pre_defined_font code=" + std::to_string(i + 1) + " name=\"" + name + "\"");
+                    if (g.line_types.insert(i + 1).second) AddTable(SfcRecord("pre_defined_font_feature").Str(name));
                     return i + 1;
                 }
             }
@@ -222,30 +289,46 @@ int Table(int type, void* record) {
             if (!TextOk(r->name, &name) || name.empty()) return Fail(kBadText, "user line type name");
             if (r->segment < 2 || r->segment > 8 || r->segment % 2) return Fail(kBadNumber, "segment count");
             for (int i = 0; i < r->segment; ++i) {
-                if (!std::isfinite(r->pitch[i]) || r->pitch[i] <= 0) return Fail(kBadNumber, "pitch");
+                if (!std::isfinite(r->pitch[i]) || !Positive(r->pitch[i])) return Fail(kBadNumber, "pitch");
             }
+            if (g.line_type_names.count(name)) return Fail(kBadOrder, "line type \"" + name + "\" defined twice");
+            if (g.user_line_types >= 16) return Fail(kBadOrder, "more than 16 user line types");
             int code = 17 + g.user_line_types++;
             g.line_types.insert(code);
-            Emit("TABLE user_defined_font code=" + std::to_string(code) + " name=\"" + name +
-                 "\" segment=" + std::to_string(r->segment) + " pitch=" + List(r->segment, r->pitch));
+            g.line_type_names.insert(name);
+            Trace("TABLE user_defined_font code=" + std::to_string(code) + " name=\"" + name +
+                  "\" segment=" + std::to_string(r->segment) + " pitch=" + List(r->segment, r->pitch));
+            AddTable(SfcRecord("user_defined_font_feature").Str(name).Int(r->segment).LenList(r->segment, r->pitch));
             return code;
         }
         case SXF_TABLE_LINE_WIDTH: {
             auto* r = static_cast<SxfLineWidthRecord*>(record);
-            if (!std::isfinite(r->width) || r->width <= 0) return Fail(kBadNumber, "line width");
+            if (!std::isfinite(r->width) || !Positive(r->width)) return Fail(kBadNumber, "line width");
             int code = 0;
             for (int i = 0; i < 9; ++i) {
                 if (std::fabs(r->width - kWidths[i]) < 1e-6) code = i + 1;
             }
-            if (code == 0) code = 11 + g.user_widths++;
-            g.widths.insert(code);
-            Emit("TABLE width code=" + std::to_string(code) + " width=" + Num(r->width));
+            for (const auto& [c, w] : g.widths) {
+                if (std::fabs(r->width - w) < 1e-6) code = c;
+            }
+            bool known = code != 0 && g.widths.count(code);
+            if (code == 0) {
+                if (g.user_widths >= 6) return Fail(kBadOrder, "more than 6 user line widths");
+                code = 11 + g.user_widths++;
+            }
+            Trace("TABLE width code=" + std::to_string(code) + " width=" + Num(r->width));
+            if (!known) {
+                g.widths[code] = r->width;
+                AddTable(SfcRecord("width_feature").Len(r->width));
+            }
             return code;
         }
         case SXF_TABLE_TEXT_FONT: {
             auto* r = static_cast<SxfTextFontRecord*>(record);
             if (!TextOk(r->name, &name) || name.empty()) return Fail(kBadText, "font name");
-            Emit("TABLE text_font code=" + std::to_string(g.fonts + 1) + " name=\"" + name + "\"");
+            if (g.fonts >= 1024) return Fail(kBadOrder, "more than 1024 fonts");
+            Trace("TABLE text_font code=" + std::to_string(g.fonts + 1) + " name=\"" + name + "\"");
+            AddTable(SfcRecord("text_font_feature").Str(name));
             return ++g.fonts;
         }
         default:
@@ -253,29 +336,59 @@ int Table(int type, void* record) {
     }
 }
 
+constexpr int kSheetSizes[5][2] = {{1189, 841}, {841, 594}, {594, 420}, {420, 297}, {297, 210}};
+
 int Assembly(int type, void* record) {
     std::string name;
     switch (type) {
         case SXF_ASSEMBLY_SHEET: {
             auto* r = static_cast<SxfSheetRecord*>(record);
             if (!TextOk(r->name, &name) || name.empty()) return Fail(kBadText, "sheet name");
-            Emit("ASSEMBLY sheet name=\"" + name + "\" type=" + std::to_string(r->type) +
-                 " orient=" + std::to_string(r->orient) + " x=" + std::to_string(r->x) + " y=" + std::to_string(r->y));
+            bool standard = r->type >= 0 && r->type <= 4;
+            if (!standard && r->type != 9) return Fail(kBadNumber, "sheet type " + std::to_string(r->type));
+            if (standard && r->orient != 0 && r->orient != 1) return Fail(kBadNumber, "sheet orientation");
+            if (!standard && (r->x <= 0 || r->y <= 0)) return Fail(kBadNumber, "free sheet size");
+            if (g.sheet) return Fail(kBadOrder, "a second sheet");
+            Trace("ASSEMBLY sheet name=\"" + name + "\" type=" + std::to_string(r->type) +
+                  " orient=" + std::to_string(r->orient) + " x=" + std::to_string(r->x) + " y=" + std::to_string(r->y));
+            int w = r->x, h = r->y;
+            if (standard) {
+                w = kSheetSizes[r->type][r->orient == 1 ? 0 : 1];  // landscape: the long side across
+                h = kSheetSizes[r->type][r->orient == 1 ? 1 : 0];
+            }
+            g.sheet = Group{0, name, SfcRecord("drawing_sheet_feature").Str(name).Int(r->type).Int(r->orient).Int(w).Int(h).Text(), {}};
+            g.current = &*g.sheet;
             return 0;
         }
         case SXF_ASSEMBLY_FIGURE: {
             auto* r = static_cast<SxfFigureRecord*>(record);
             if (!TextOk(r->name, &name) || name.empty()) return Fail(kBadText, "figure name");
-            g.figures.insert(name);
-            Emit("ASSEMBLY sfig_org name=\"" + name + "\" flag=" + std::to_string(r->flag));
+            if (r->flag < 1 || r->flag > 4) return Fail(kBadNumber, "figure kind " + std::to_string(r->flag));
+            if (g.figures.count(name)) return Fail(kBadOrder, "figure \"" + name + "\" defined twice");
+            Trace("ASSEMBLY sfig_org name=\"" + name + "\" flag=" + std::to_string(r->flag));
+            g.figures[name] = r->flag;
+            g.groups.push_back(Group{r->flag, name, SfcRecord("sfig_org_feature").Str(name).Int(r->flag).Text(), {}});
+            g.current = &g.groups.back();
             return 0;
         }
         case SXF_ASSEMBLY_CURVE: {
             auto* r = static_cast<SxfCurveRecord*>(record);
-            if (!Defined(0, r->color, r->type, r->line_width)) return Fail(kUndefined, "curve attributes");
+            g.current = nullptr;  // the curve's own style must be defined, not 0
+            if (!Defined(-1, r->color, r->type, r->line_width) || r->color == 0 || r->type == 0 || r->line_width == 0)
+                return Fail(kUndefined, "curve attributes");
+            if (r->flag != 0 && r->flag != 1) return Fail(kBadNumber, "curve flag");
             int code = ++g.curves;
-            Emit("ASSEMBLY composite_curve_org code=" + std::to_string(code) + Codes(0, r->color, r->type, r->line_width) +
-                 " flag=" + std::to_string(r->flag));
+            Trace("ASSEMBLY composite_curve_org code=" + std::to_string(code) +
+                  Codes(0, r->color, r->type, r->line_width) + " flag=" + std::to_string(r->flag));
+            g.groups.push_back(Group{-1, std::to_string(code),
+                                     SfcRecord("composite_curve_org_feature")
+                                         .Int(r->color)
+                                         .Int(r->type)
+                                         .Int(r->line_width)
+                                         .Int(r->flag)
+                                         .Text(),
+                                     {}});
+            g.current = &g.groups.back();
             return code;
         }
         default:
@@ -283,26 +396,60 @@ int Assembly(int type, void* record) {
     }
 }
 
+// Hands a finished feature record to the open assembly. Members of a composite
+// curve are restricted to the curve members a reader accepts there.
+int AddFeature(const std::string& kind, const SfcRecord& r, const std::string& places = {},
+               std::vector<int> curves = {}) {
+    if (!g.current) return Fail(kBadOrder, kind + " outside any assembly");
+    if (InCurve()) {
+        static const std::set<std::string> members = {"arc_feature", "ellipse_arc_feature", "polyline_feature",
+                                                     "spline_feature"};
+        if (!members.count(r.Keyword())) return Fail(kBadOrder, kind + " inside a composite curve");
+    }
+    std::string body = r.Text();
+    if (!curves.empty()) body.pop_back();  // the curve numbers follow at close
+    g.current->members.push_back(Member{body, places, std::move(curves)});
+    return 0;
+}
+
 int Feature(const std::string& kind, void* record) {
     if (kind == "POINT_MARKER") {
         auto* r = static_cast<SxfPointMarkerFeature*>(record);
         if (!Finite({r->start_x, r->start_y, r->rotate_angle, r->scale})) return Fail(kBadNumber, kind);
-        if (!Defined(r->layer, r->color, 0, 0)) return Fail(kUndefined, kind);
-        Emit("FEATURE POINT_MARKER layer=" + std::to_string(r->layer) + " color=" + std::to_string(r->color) + " x=" +
-             Num(r->start_x) + " y=" + Num(r->start_y) + " code=" + std::to_string(r->marker_code) +
-             " angle=" + Num(r->rotate_angle) + " scale=" + Num(r->scale));
-        return 0;
+        if (!Defined(r->layer, r->color, -1, -1)) return Fail(kUndefined, kind);
+        if (r->marker_code < 1 || r->marker_code > 7 || !AngleOk(r->rotate_angle) || !Positive(r->scale))
+            return Fail(kBadNumber, kind + " marker, angle or scale");
+        Trace("FEATURE POINT_MARKER layer=" + std::to_string(r->layer) + " color=" + std::to_string(r->color) +
+              " x=" + Num(r->start_x) + " y=" + Num(r->start_y) + " code=" + std::to_string(r->marker_code) +
+              " angle=" + Num(r->rotate_angle) + " scale=" + Num(r->scale));
+        return AddFeature(kind, SfcRecord("point_marker_feature")
+                                    .Int(r->layer)
+                                    .Int(r->color)
+                                    .Len(r->start_x)
+                                    .Len(r->start_y)
+                                    .Int(r->marker_code)
+                                    .Ang(r->rotate_angle)
+                                    .Ang(r->scale));
     }
     if (kind == "LINE") {
         auto* r = static_cast<SxfLineFeature*>(record);
         if (!Finite({r->start_x, r->start_y, r->end_x, r->end_y})) return Fail(kBadNumber, kind);
         if (!Defined(r->layer, r->color, r->type, r->line_width)) return Fail(kUndefined, kind);
-        Emit("FEATURE LINE" + Codes(r->layer, r->color, r->type, r->line_width) + " start=" + Num(r->start_x) + "," +
-             Num(r->start_y) + " end=" + Num(r->end_x) + "," + Num(r->end_y));
-        return 0;
+        if (std::hypot(r->end_x - r->start_x, r->end_y - r->start_y) <= 1e-6) return Fail(kBadNumber, "zero-length LINE");
+        Trace("FEATURE LINE" + Codes(r->layer, r->color, r->type, r->line_width) + " start=" + Num(r->start_x) + "," +
+              Num(r->start_y) + " end=" + Num(r->end_x) + "," + Num(r->end_y));
+        return AddFeature(kind, SfcRecord("line_feature")
+                                    .Int(r->layer)
+                                    .Int(r->color)
+                                    .Int(r->type)
+                                    .Int(r->line_width)
+                                    .Len(r->start_x)
+                                    .Len(r->start_y)
+                                    .Len(r->end_x)
+                                    .Len(r->end_y));
     }
     if (kind == "POLYLINE" || kind == "SPLINE") {
-        int layer, colour, type, width, n;
+        int layer, colour, type, width, n, open_close = 0;
         const double *x, *y;
         std::string extra;
         if (kind == "POLYLINE") {
@@ -311,54 +458,107 @@ int Feature(const std::string& kind, void* record) {
         } else {
             auto* r = static_cast<SxfSplineFeature*>(record);
             layer = r->layer, colour = r->color, type = r->type, width = r->line_width, n = r->number, x = r->x, y = r->y;
+            open_close = r->open_close;
             extra = " open_close=" + std::to_string(r->open_close);
         }
         if (!FiniteList(n, x, y)) return Fail(kBadNumber, kind);
         if (!Defined(layer, colour, type, width)) return Fail(kUndefined, kind);
-        Emit("FEATURE " + kind + Codes(layer, colour, type, width) + extra + " n=" + std::to_string(n) + " x=" +
-             List(n, x) + " y=" + List(n, y));
-        return 0;
+        if (kind == "SPLINE" && (n < 4 || (open_close != 0 && open_close != 1)))
+            return Fail(kBadNumber, "SPLINE points or open_close");
+        Trace("FEATURE " + kind + Codes(layer, colour, type, width) + extra + " n=" + std::to_string(n) + " x=" +
+              List(n, x) + " y=" + List(n, y));
+        SfcRecord rec(kind == "POLYLINE" ? "polyline_feature" : "spline_feature");
+        rec.Int(layer).Int(colour).Int(type).Int(width);
+        if (kind == "SPLINE") rec.Int(open_close);
+        rec.Int(n).LenList(n, x).LenList(n, y);
+        return AddFeature(kind, rec);
     }
     if (kind == "CIRCLE") {
         auto* r = static_cast<SxfCircleFeature*>(record);
         if (!Finite({r->center_x, r->center_y, r->radius})) return Fail(kBadNumber, kind);
         if (!Defined(r->layer, r->color, r->type, r->line_width)) return Fail(kUndefined, kind);
-        Emit("FEATURE CIRCLE" + Codes(r->layer, r->color, r->type, r->line_width) + " center=" + Num(r->center_x) +
-             "," + Num(r->center_y) + " r=" + Num(r->radius));
-        return 0;
+        if (!Positive(r->radius)) return Fail(kBadNumber, "CIRCLE radius");
+        Trace("FEATURE CIRCLE" + Codes(r->layer, r->color, r->type, r->line_width) + " center=" + Num(r->center_x) +
+              "," + Num(r->center_y) + " r=" + Num(r->radius));
+        return AddFeature(kind, SfcRecord("circle_feature")
+                                    .Int(r->layer)
+                                    .Int(r->color)
+                                    .Int(r->type)
+                                    .Int(r->line_width)
+                                    .Len(r->center_x)
+                                    .Len(r->center_y)
+                                    .Len(r->radius));
     }
     if (kind == "ARC") {
         auto* r = static_cast<SxfArcFeature*>(record);
         if (!Finite({r->center_x, r->center_y, r->radius, r->start_angle, r->end_angle})) return Fail(kBadNumber, kind);
         if (!Defined(r->layer, r->color, r->type, r->line_width)) return Fail(kUndefined, kind);
-        Emit("FEATURE ARC" + Codes(r->layer, r->color, r->type, r->line_width) + " center=" + Num(r->center_x) + "," +
-             Num(r->center_y) + " r=" + Num(r->radius) + " direction=" + std::to_string(r->direction) +
-             " angles=" + Num(r->start_angle) + "," + Num(r->end_angle));
-        return 0;
+        if (!Positive(r->radius) || (r->direction != 0 && r->direction != 1) || !AngleOk(r->start_angle) ||
+            !AngleOk(r->end_angle) || r->start_angle == r->end_angle)
+            return Fail(kBadNumber, "ARC radius, direction or angles");
+        Trace("FEATURE ARC" + Codes(r->layer, r->color, r->type, r->line_width) + " center=" + Num(r->center_x) + "," +
+              Num(r->center_y) + " r=" + Num(r->radius) + " direction=" + std::to_string(r->direction) +
+              " angles=" + Num(r->start_angle) + "," + Num(r->end_angle));
+        return AddFeature(kind, SfcRecord("arc_feature")
+                                    .Int(r->layer)
+                                    .Int(r->color)
+                                    .Int(r->type)
+                                    .Int(r->line_width)
+                                    .Len(r->center_x)
+                                    .Len(r->center_y)
+                                    .Len(r->radius)
+                                    .Int(r->direction)
+                                    .Ang(r->start_angle)
+                                    .Ang(r->end_angle));
     }
-    if (kind == "ELLIPSE" || kind == "ELLIPSE_ARC") {
-        std::string line;
-        if (kind == "ELLIPSE") {
-            auto* r = static_cast<SxfEllipseFeature*>(record);
-            if (!Finite({r->center_x, r->center_y, r->radius_x, r->radius_y, r->rotation_angle}))
-                return Fail(kBadNumber, kind);
-            if (!Defined(r->layer, r->color, r->type, r->line_width)) return Fail(kUndefined, kind);
-            line = Codes(r->layer, r->color, r->type, r->line_width) + " center=" + Num(r->center_x) + "," +
-                   Num(r->center_y) + " r=" + Num(r->radius_x) + "," + Num(r->radius_y) + " rotation=" +
-                   Num(r->rotation_angle);
-        } else {
-            auto* r = static_cast<SxfEllipseArcFeature*>(record);
-            if (!Finite({r->center_x, r->center_y, r->radius_x, r->radius_y, r->rotation_angle, r->start_angle,
-                         r->end_angle}))
-                return Fail(kBadNumber, kind);
-            if (!Defined(r->layer, r->color, r->type, r->line_width)) return Fail(kUndefined, kind);
-            line = Codes(r->layer, r->color, r->type, r->line_width) + " center=" + Num(r->center_x) + "," +
-                   Num(r->center_y) + " r=" + Num(r->radius_x) + "," + Num(r->radius_y) +
-                   " direction=" + std::to_string(r->direction) + " rotation=" + Num(r->rotation_angle) +
-                   " angles=" + Num(r->start_angle) + "," + Num(r->end_angle);
-        }
-        Emit("FEATURE " + kind + line);
-        return 0;
+    if (kind == "ELLIPSE") {
+        auto* r = static_cast<SxfEllipseFeature*>(record);
+        if (!Finite({r->center_x, r->center_y, r->radius_x, r->radius_y, r->rotation_angle}))
+            return Fail(kBadNumber, kind);
+        if (!Defined(r->layer, r->color, r->type, r->line_width)) return Fail(kUndefined, kind);
+        if (!Positive(r->radius_x) || !Positive(r->radius_y) || !AngleOk(r->rotation_angle))
+            return Fail(kBadNumber, "ELLIPSE radii or rotation");
+        Trace("FEATURE ELLIPSE" + Codes(r->layer, r->color, r->type, r->line_width) + " center=" + Num(r->center_x) +
+              "," + Num(r->center_y) + " r=" + Num(r->radius_x) + "," + Num(r->radius_y) +
+              " rotation=" + Num(r->rotation_angle));
+        return AddFeature(kind, SfcRecord("ellipse_feature")
+                                    .Int(r->layer)
+                                    .Int(r->color)
+                                    .Int(r->type)
+                                    .Int(r->line_width)
+                                    .Len(r->center_x)
+                                    .Len(r->center_y)
+                                    .Len(r->radius_x)
+                                    .Len(r->radius_y)
+                                    .Ang(r->rotation_angle));
+    }
+    if (kind == "ELLIPSE_ARC") {
+        auto* r = static_cast<SxfEllipseArcFeature*>(record);
+        if (!Finite({r->center_x, r->center_y, r->radius_x, r->radius_y, r->rotation_angle, r->start_angle,
+                     r->end_angle}))
+            return Fail(kBadNumber, kind);
+        if (!Defined(r->layer, r->color, r->type, r->line_width)) return Fail(kUndefined, kind);
+        if (!Positive(r->radius_x) || !Positive(r->radius_y) || (r->direction != 0 && r->direction != 1) ||
+            !AngleOk(r->rotation_angle) || !AngleOk(r->start_angle) || !AngleOk(r->end_angle) ||
+            r->start_angle == r->end_angle)
+            return Fail(kBadNumber, "ELLIPSE_ARC radii, direction or angles");
+        Trace("FEATURE ELLIPSE_ARC" + Codes(r->layer, r->color, r->type, r->line_width) +
+              " center=" + Num(r->center_x) + "," + Num(r->center_y) + " r=" + Num(r->radius_x) + "," +
+              Num(r->radius_y) + " direction=" + std::to_string(r->direction) + " rotation=" +
+              Num(r->rotation_angle) + " angles=" + Num(r->start_angle) + "," + Num(r->end_angle));
+        return AddFeature(kind, SfcRecord("ellipse_arc_feature")
+                                    .Int(r->layer)
+                                    .Int(r->color)
+                                    .Int(r->type)
+                                    .Int(r->line_width)
+                                    .Len(r->center_x)
+                                    .Len(r->center_y)
+                                    .Len(r->radius_x)
+                                    .Len(r->radius_y)
+                                    .Int(r->direction)
+                                    .Ang(r->rotation_angle)
+                                    .Ang(r->start_angle)
+                                    .Ang(r->end_angle));
     }
     if (kind == "TEXT") {
         auto* r = static_cast<SxfTextFeature*>(record);
@@ -366,30 +566,217 @@ int Feature(const std::string& kind, void* record) {
         if (!TextOk(r->str, &text)) return Fail(kBadText, kind);
         if (!Finite({r->text_x, r->text_y, r->height, r->width, r->spc, r->angle, r->slant}))
             return Fail(kBadNumber, kind);
-        if (!Defined(r->layer, r->color, 0, 0) || r->font < 1 || r->font > g.fonts) return Fail(kUndefined, kind);
-        Emit("FEATURE TEXT layer=" + std::to_string(r->layer) + " color=" + std::to_string(r->color) +
-             " font=" + std::to_string(r->font) + " str=\"" + text + "\" at=" + Num(r->text_x) + "," + Num(r->text_y) +
-             " size=" + Num(r->height) + "," + Num(r->width) + " spc=" + Num(r->spc) + " angle=" + Num(r->angle) +
-             " slant=" + Num(r->slant) + " b_pnt=" + std::to_string(r->b_pnt) +
-             " direction=" + std::to_string(r->direction));
-        return 0;
+        if (!Defined(r->layer, r->color, -1, -1) || r->font < 1 || r->font > g.fonts) return Fail(kUndefined, kind);
+        if (!Positive(r->height) || !Positive(r->width) || r->spc < 0 || !AngleOk(r->angle) || r->slant < -85 ||
+            r->slant > 85 || r->b_pnt < 1 || r->b_pnt > 9 || (r->direction != 1 && r->direction != 2))
+            return Fail(kBadNumber, "TEXT size, spacing, angle, slant, anchor or direction");
+        Trace("FEATURE TEXT layer=" + std::to_string(r->layer) + " color=" + std::to_string(r->color) +
+              " font=" + std::to_string(r->font) + " str=\"" + text + "\" at=" + Num(r->text_x) + "," +
+              Num(r->text_y) + " size=" + Num(r->height) + "," + Num(r->width) + " spc=" + Num(r->spc) +
+              " angle=" + Num(r->angle) + " slant=" + Num(r->slant) + " b_pnt=" + std::to_string(r->b_pnt) +
+              " direction=" + std::to_string(r->direction));
+        return AddFeature(kind, SfcRecord("text_string_feature")
+                                    .Int(r->layer)
+                                    .Int(r->color)
+                                    .Int(r->font)
+                                    .Str(text)
+                                    .Len(r->text_x)
+                                    .Len(r->text_y)
+                                    .Len(r->height)
+                                    .Len(r->width)
+                                    .Len(r->spc)
+                                    .Ang(r->angle)
+                                    .Ang(r->slant)
+                                    .Int(r->b_pnt)
+                                    .Int(r->direction));
     }
     if (kind == "SFIG_LOCATE") {
         auto* r = static_cast<SxfFigureLocateFeature*>(record);
         std::string name;
         if (!TextOk(r->name, &name)) return Fail(kBadText, kind);
         if (!Finite({r->x, r->y, r->angle, r->ratio_x, r->ratio_y})) return Fail(kBadNumber, kind);
-        if (!g.figures.count(name) || r->layer < 0 || r->layer > g.layers)
+        auto figure = g.figures.find(name);
+        if (figure == g.figures.end() || (g.current && g.current->name == name && g.current->kind > 0) ||
+            r->layer < 0 || r->layer > g.layers)
             return Fail(kUndefined, "figure \"" + name + "\" placed before it is defined");
-        Emit("FEATURE SFIG_LOCATE layer=" + std::to_string(r->layer) + " name=\"" + name + "\" at=" + Num(r->x) + "," +
-             Num(r->y) + " angle=" + Num(r->angle) + " ratio=" + Num(r->ratio_x) + "," + Num(r->ratio_y));
-        return 0;
+        if (!AngleOk(r->angle) || !Positive(r->ratio_x) || !Positive(r->ratio_y))
+            return Fail(kBadNumber, kind + " angle or ratios");
+        int kind_placed = figure->second;
+        int container = g.current ? g.current->kind : -2;
+        bool allowed = kind_placed == 4 ? container >= 0
+                       : kind_placed == 3 ? container >= 0 && container <= 3
+                                          : container == 0;
+        if (!allowed) return Fail(kBadOrder, "figure \"" + name + "\" placed where its kind is not allowed");
+        if (kind_placed != 4 && g.placements[name] > 0) return Fail(kBadOrder, "figure \"" + name + "\" placed twice");
+        if (kind_placed == 3 && (r->x != 0 || r->y != 0 || r->angle != 0 || r->ratio_x != 1 || r->ratio_y != 1))
+            return Fail(kBadOrder, "group \"" + name + "\" placed with a transformation");
+        Trace("FEATURE SFIG_LOCATE layer=" + std::to_string(r->layer) + " name=\"" + name + "\" at=" + Num(r->x) +
+              "," + Num(r->y) + " angle=" + Num(r->angle) + " ratio=" + Num(r->ratio_x) + "," + Num(r->ratio_y));
+        ++g.placements[name];
+        return AddFeature(kind,
+                          SfcRecord("sfig_locate_feature")
+                              .Int(r->layer)
+                              .Str(name)
+                              .Len(r->x)
+                              .Len(r->y)
+                              .Ang(r->angle)
+                              .Ang(r->ratio_x)
+                              .Ang(r->ratio_y),
+                          name);
+    }
+    if (kind == "FILL_AREA_STYLE_COLOUR") {
+        auto* r = static_cast<SxfCompositeCurveFeature*>(record);
+        if (!Defined(r->a, r->b, -1, -1) || r->a == 0 || r->b == 0) return Fail(kUndefined, kind);
+        if (r->d < 0 || (r->d > 0 && !r->in_id)) return Fail(kBadNumber, kind + " hole count");
+        std::vector<int> curves = {r->c};
+        for (int i = 0; i < r->d; ++i) curves.push_back(r->in_id[i]);
+        std::set<int> seen;
+        for (int c : curves) {
+            if (c < 1 || c > g.curves || !seen.insert(c).second || (g.current && g.current->kind < 0 && g.current->name == std::to_string(c)))
+                return Fail(kUndefined, kind + " curve " + std::to_string(c) + " undefined or repeated");
+        }
+        Trace("FEATURE FILL_AREA_STYLE_COLOUR layer=" + std::to_string(r->a) + " color=" + std::to_string(r->b) +
+              " out=" + std::to_string(r->c) + " holes=" + std::to_string(r->d));
+        return AddFeature(kind, SfcRecord("fill_area_style_colour_feature").Int(r->a).Int(r->b), {}, curves);
     }
     return Fail(kBadKind, "feature \"" + kind + "\"");
 }
 
+// ---- the SFC file -----------------------------------------------------------------
+#ifndef SXFLIB_AP202
+
+// Leaves out what a reader would refuse: empty curves and figures (and the
+// placements of a figure left out), then figures that nothing places.
+void DropEmpty() {
+    std::set<std::string> dropped;
+    std::set<int> dropped_curves;
+    auto unplace = [&](Group& group) {
+        auto& m = group.members;
+        for (auto it = m.begin(); it != m.end();) {
+            if (!it->places.empty() && dropped.count(it->places)) {
+                Log("placement of figure \"" + it->places + "\" left out with the figure");
+                it = m.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    std::vector<Group> kept;
+    for (Group& group : g.groups) {
+        if (group.kind < 0 && group.members.empty()) dropped_curves.insert(std::stoi(group.name));
+    }
+    auto unfill = [&](Group& group) {
+        auto& m = group.members;
+        for (auto it = m.begin(); it != m.end();) {
+            bool gone = false;
+            for (int c : it->curves) gone = gone || dropped_curves.count(c);
+            if (gone) {
+                Log("fill left out with its empty composite curve");
+                it = m.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    for (Group& group : g.groups) unfill(group);
+    if (g.sheet) unfill(*g.sheet);
+    for (Group& group : g.groups) {
+        unplace(group);
+        if (group.members.empty()) {
+            if (group.kind < 0) {
+                Log("empty composite curve " + group.name + " left out");
+            } else {
+                Log("empty composite figure \"" + group.name + "\" left out");
+                dropped.insert(group.name);
+            }
+            continue;
+        }
+        kept.push_back(std::move(group));
+    }
+    if (g.sheet) unplace(*g.sheet);
+    // A container comes after the figures it places, so walking backwards
+    // sees every placement that goes away with an unplaced container.
+    std::map<std::string, int> placed;
+    auto count = [&](const Group& group, int step) {
+        for (const Member& m : group.members) {
+            if (!m.places.empty()) placed[m.places] += step;
+        }
+    };
+    for (const Group& group : kept) count(group, 1);
+    if (g.sheet) count(*g.sheet, 1);
+    std::vector<Group> result;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        if (it->kind > 0 && placed[it->name] <= 0) {
+            Log("composite figure \"" + it->name + "\" is placed nowhere and left out");
+            count(*it, -1);
+            continue;
+        }
+        result.insert(result.begin(), std::move(*it));
+    }
+    g.groups = std::move(result);
+}
+
+std::string Stamp(const SYSTEMTIME& t) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%d-%d-%dT%d:%d:%d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+    return buf;
+}
+
+std::string BareName(const std::string& path) {
+    size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The whole SFC file: header, tables, curves (so that the file's curve
+// ordinals and assembly codes agree), figures in definition order, the sheet.
+std::string SfcText(std::map<std::string, int>* kinds) {
+    using sxflib::HeaderString;
+    const std::string crlf = "\r\n";
+    std::string s = "ISO-10303-21;" + crlf + "HEADER;" + crlf + "FILE_DESCRIPTION(('SCADEC level2 feature_mode')," +
+                    crlf + "        '2;1');" + crlf + "FILE_NAME('" + HeaderString(BareName(g.file)) + "'," + crlf +
+                    "        '" + Stamp(g.opened) + "'," + crlf + "        ('" + HeaderString(g.texts[0]) + "')," +
+                    crlf + "        ('" + HeaderString(g.texts[1]) + "')," + crlf +
+                    "        'SCADEC_API_Ver3.30$$2.0'," + crlf + "        '" + HeaderString(g.texts[2]) + "'," +
+                    crlf + "        '');" + crlf + "FILE_SCHEMA(('ASSOCIATIVE_DRAUGHTING'));" + crlf + "ENDSEC;" +
+                    crlf + "DATA;" + crlf;
+    // Fills name curves by their ordinal among the curves the file holds.
+    std::map<int, int> ordinal;
+    for (const Group& group : g.groups) {
+        if (group.kind < 0) ordinal[std::stoi(group.name)] = static_cast<int>(ordinal.size()) + 1;
+    }
+    auto text = [&](const Member& m) {
+        if (m.curves.empty()) return m.body;
+        std::string t = m.body + ",'" + std::to_string(ordinal[m.curves[0]]) + "','" +
+                        std::to_string(m.curves.size() - 1) + "','(";
+        for (size_t i = 1; i < m.curves.size(); ++i) t += (i > 1 ? "," : "") + std::to_string(ordinal[m.curves[i]]);
+        return t + ")')";
+    };
+    int id = 0;
+    auto block = [&](const std::string& body) {
+        id += 10;
+        s += crlf + "/*SXF" + crlf + "#" + std::to_string(id) + " = " + body + crlf + "SXF*/" + crlf;
+        ++(*kinds)[body.substr(0, body.find('('))];
+    };
+    for (const std::string& t : g.tables) block(t);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Group& group : g.groups) {
+            if ((group.kind < 0) != (pass == 0)) continue;
+            for (const Member& m : group.members) block(text(m));
+            block(group.record);
+        }
+    }
+    if (g.sheet) {
+        for (const Member& m : g.sheet->members) block(text(m));
+        block(g.sheet->record);
+    }
+    return s + "ENDSEC;" + crlf + "END-ISO-10303-21;" + crlf;
+}
+
+#endif  // SXFLIB_AP202
+
 void CloseFiles() {
-    if (g.out) std::fclose(g.out);
+    if (g.text_out) std::fclose(g.text_out);
+    if (g.trace) std::fclose(g.trace);
     if (g.log) std::fclose(g.log);
     g = State{};
 }
@@ -407,32 +794,70 @@ int SXF_OPEN_NAME(char* file, int mode, double tolerance, double angle_tolerance
     g.log = std::fopen(kLogName, "wb");
     Log(std::string("SXF stand-in library (") + kFormatName + ")");
     if (fault != 0) return Fail(fault, "open refused");
-    std::string texts[4];
     char* fields[4] = {author, organization, application, fourth};
     for (int i = 0; i < 4; ++i) {
-        if (!fields[i] || !TextOk(fields[i], &texts[i])) return Fail(kBadText, "header text");
+        if (!fields[i] || !TextOk(fields[i], &g.texts[i])) return Fail(kBadText, "header text");
     }
     if (!file || !*file) return Fail(kCannotCreate, "no file name");
     if (!Finite({tolerance, angle_tolerance, division})) return Fail(kBadNumber, "tolerances");
-    g.out = win::OpenFile(file, "wb");
-    if (!g.out) return Fail(kCannotCreate, std::string("cannot create ") + file);
+    // The output is created now, so that an unwritable destination is refused
+    // at open; its content is written at close.
+    FILE* out = win::OpenFile(file, "wb");
+    if (!out) return Fail(kCannotCreate, std::string("cannot create ") + file);
+#ifdef SXFLIB_AP202
+    g.text_out = out;
+#else
+    std::fclose(out);
+#endif
+    if (const char* trace = std::getenv("KARVO_SXFLIB_TRACE"); trace && *trace) g.trace = std::fopen(trace, "wb");
     g.open = true;
+    g.file = file;
+    g.opened = win::Now();
     Log(std::string("open ") + file);
-    Emit(std::string("SXF-STANDIN ") + kFormatName);
-    Emit("OPEN mode=" + std::to_string(mode) + " tolerance=" + Num(tolerance) + " angle_tolerance=" +
-         Num(angle_tolerance) + " division=" + Num(division) + " level=" + std::to_string(level) +
-         " format=" + std::to_string(format) + " author=\"" + texts[0] + "\" organization=\"" + texts[1] +
-         "\" application=\"" + texts[2] + "\"");
+    Trace(std::string("SXF-STANDIN ") + kFormatName);
+    Trace("OPEN mode=" + std::to_string(mode) + " tolerance=" + Num(tolerance) + " angle_tolerance=" +
+          Num(angle_tolerance) + " division=" + Num(division) + " level=" + std::to_string(level) +
+          " format=" + std::to_string(format) + " author=\"" + g.texts[0] + "\" organization=\"" + g.texts[1] +
+          "\" application=\"" + g.texts[2] + "\"");
     return 0;
 }
 
 int SXF_CLOSE_NAME() {
     if (!g.open) return Fail(kNotOpen, "close without open");
     int fault = FaultFor("close", nullptr);
-    Emit("CLOSE");
-    bool ok = std::fflush(g.out) == 0 && !std::ferror(g.out);
-    Log("close: " + std::to_string(g.records) + " records");
-    int result = fault != 0 ? Fail(fault, "close refused") : ok ? 0 : Fail(kCannotCreate, "write failed");
+    Trace("CLOSE");
+    int result = 0;
+#ifdef SXFLIB_AP202
+    bool ok = std::fflush(g.text_out) == 0 && !std::ferror(g.text_out);
+    Log("close: " + std::to_string(g.calls) + " records");
+    if (!ok) result = Fail(kSxfFatalWrite, "write failed");
+#else
+    if (!g.sheet) Log("no sheet was written");
+    DropEmpty();
+    std::map<std::string, int> kinds;
+    std::string text = SfcText(&kinds);
+    if (FaultFor("write", nullptr) != 0) {  // a full disk under the output, for the program's tests
+        win::FaultPlan full;
+        full.disk_full = true;
+        full.scope = g.file;
+        win::SetFaultPlan(full);
+    }
+    win::File out;
+    bool ok = out.Open(g.file, win::File::Mode::Create) && out.Write(text);
+    ok = out.Close() && ok;
+    int records = 0;
+    for (const auto& [kind, n] : kinds) {
+        Log("  " + kind + ": " + std::to_string(n));
+        records += n;
+    }
+    Log("close: " + std::to_string(records) + " records");
+    if (!ok) {
+        std::error_code ec;
+        fs::remove(win::MapPath(g.file), ec);  // a half-written file is no SFC file
+        result = Fail(kSxfFatalWrite, "write failed, " + g.file + " removed");
+    }
+#endif
+    if (result == 0 && fault != 0) result = Fail(fault, "close refused");
     CloseFiles();
     return result;
 }

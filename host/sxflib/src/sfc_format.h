@@ -1,0 +1,44 @@
+// The one formatter of the SFC form: argument encodings of a feature record
+// (integers, lengths, 15-digit angles and ratios, strings, lists) and the
+// header strings in exchange-structure form. Formatting only; no checks of
+// ranges or codes live here.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace sxflib {
+
+// A length or coordinate: six decimals.
+std::string Length(double v);
+// An angle or ratio: 15 digits in all (rounded to 15 significant digits; below
+// 1 the leading zero counts and further decimals are cut); tiny values print as 0.
+std::string Angle(double v);
+// A header string: quotes and backslashes doubled, each run of non-ASCII
+// characters (CP932 in) as one \X2\ run of UCS-2 hex digits.
+std::string HeaderString(std::string_view cp932);
+// True when a CP932 string holds a backslash (not a trail byte) followed by an
+// apostrophe, the sequence that bounds SFC strings.
+bool HasStringBound(std::string_view cp932);
+
+// One record "keyword(args)": every argument quoted as the form requires.
+class SfcRecord {
+public:
+    explicit SfcRecord(std::string_view keyword);
+    SfcRecord& Int(int v);
+    SfcRecord& Len(double v);
+    SfcRecord& Ang(double v);
+    SfcRecord& Str(std::string_view cp932);
+    SfcRecord& LenList(int n, const double* v);
+    SfcRecord& IntList(int n, const int* v);
+    SfcRecord& Raw(std::string_view quoted);  // an argument already in its quoted form
+    std::string Text() const { return body_ + ")"; }
+    const std::string& Keyword() const { return keyword_; }
+
+private:
+    void Next();
+    std::string keyword_;
+    std::string body_;
+    bool first_ = true;
+};
+
+}  // namespace sxflib
