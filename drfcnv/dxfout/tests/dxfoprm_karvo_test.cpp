@@ -128,8 +128,11 @@ TEST_P(DxfKarvo, SampleDraftConvertsToAFileThePeerReadersAccept) {
     // defined blocks with content; fills are HATCHes of version 14 only.
     EXPECT_EQ(count("INSERT:0"), 0) << out;
     EXPECT_GE(count("INSERT:1"), 3) << out;
-    for (const ReadEntity& r : read)
-        if (r.type == "INSERT:1") EXPECT_TRUE(!r.nums.empty() && r.nums[0] >= 1) << out;
+    for (const ReadEntity& r : read) {
+        if (r.type == "INSERT:1") {
+            EXPECT_TRUE(!r.nums.empty() && r.nums[0] >= 1) << out;
+        }
+    }
     EXPECT_EQ(count("HATCH") >= 1, version == "14") << out;
     for (const char* name : {"QOB-PLOTMK15", "QOB-SYMBOL12", "QOB-CSTRNG0"})
         EXPECT_NE(dxfoprm_test::ReadBytes(dxf).find(std::string("  2\r\n") + name + "\r\n"), std::string::npos) << name;

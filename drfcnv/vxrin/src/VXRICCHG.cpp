@@ -439,5 +439,5 @@ void ORNAMENT_CHANGE(std::string& st) {
 void MOJIPNT_CHANGE(std::string& st) {
     int16_t n = 0;
     if (!ReadInt(st, "MOJIPNT", n)) return;
-    CUR.CUR_MOJIPNT = (n >= 2 && n <= 9) ? static_cast<uint8_t>(n - 1) : BPNT_LB;
+    CUR.CUR_MOJIPNT = (n >= 2 && n <= 9) ? static_cast<uint8_t>(n - 1) : static_cast<uint8_t>(BPNT_LB);
 }

@@ -85,7 +85,7 @@ TEST_F(KarvoConvert, VxrRoundTripSettlesAfterOneRound) {
         for (size_t k = 0; k < a.size(); ++k) {
             char* end = nullptr;
             const double x = std::strtod(a[k].c_str(), &end);
-            if (a[k].empty() || *end != '\0' && *end != '\r') {
+            if (a[k].empty() || (*end != '\0' && *end != '\r')) {
                 EXPECT_EQ(a[k], b[k]) << second[i];
                 continue;
             }
