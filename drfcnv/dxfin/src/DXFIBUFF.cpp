@@ -129,3 +129,115 @@ bool DXF_PAIR_READ(dxf_pair& pair) {
 int64_t DXF_READSIZE() { return R.READSIZE; }
 int64_t DXF_FSIZE() { return R.FSIZE; }
 int16_t DXF_READRITU() { return R.READRITU; }
+
+bool DXF_PAIR_READ_RAW(dxf_pair& pair, std::string& code_line, std::string& value_line) {
+    for (;;) {
+        if (!DXF_FILE_READ(code_line)) return false;
+        pair.code = code_line;
+        LONGSTRINGSPACEDEL(pair.code);
+        if (pair.code >= "0" && pair.code <= "999") break;
+    }
+    if (!DXF_FILE_READ(value_line)) return false;
+    pair.value = value_line;
+    if (pair.code != "1") LONGSTRINGSPACEDEL(pair.value);
+    pair.no = VALINT(pair.code);
+    return true;
+}
+
+// ---- block work files ----------------------------------------------------------------
+
+namespace {
+
+int64_t BLOCK_WRITTEN = 0;
+
+}  // namespace
+
+void BLOCK_BUDGET_INIT() { BLOCK_WRITTEN = 0; }
+int64_t BLOCK_FILES_WRITTEN() { return BLOCK_WRITTEN; }
+int64_t BLOCK_FILES_BUDGET() {
+    constexpr int64_t CEILING = int64_t{2} * 1024 * 1024 * 1024;
+    return std::min<int64_t>(CEILING, std::max<int64_t>(R.FSIZE, 1) * 50);
+}
+
+bool block_file_in::Open(const std::string& path) {
+    buf_.clear();
+    pos_ = 0;
+    at_end_ = false;
+    return f_.Open(path, win::File::Mode::Read);
+}
+
+bool block_file_in::Line(std::string& out) {
+    for (;;) {
+        const size_t lf = buf_.find('\n', pos_);
+        if (lf != std::string::npos) {
+            out.assign(buf_, pos_, lf - pos_);
+            pos_ = lf + 1;
+            break;
+        }
+        if (!at_end_) {
+            buf_.erase(0, pos_);
+            pos_ = 0;
+            const size_t have = buf_.size();
+            buf_.resize(have + CHUNK);
+            size_t got = 0;
+            const bool ok = f_.Read(buf_.data() + have, CHUNK, got);
+            buf_.resize(have + (ok ? got : 0));
+            if (!ok || got == 0) at_end_ = true;
+            continue;
+        }
+        if (pos_ >= buf_.size()) return false;
+        out.assign(buf_, pos_, std::string::npos);
+        pos_ = buf_.size();
+        break;
+    }
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    if (out.size() > DXF_LINE_MAX) out.resize(sjis::CutPoint(out, DXF_LINE_MAX));
+    return true;
+}
+
+bool block_file_in::Pair(dxf_pair& p, std::string* code_line, std::string* value_line) {
+    std::string c, v;
+    for (;;) {
+        if (!Line(c)) return false;
+        p.code = c;
+        LONGSTRINGSPACEDEL(p.code);
+        if (p.code >= "0" && p.code <= "999") break;
+    }
+    if (!Line(v)) return false;
+    p.value = v;
+    if (p.code != "1") LONGSTRINGSPACEDEL(p.value);
+    p.no = VALINT(p.code);
+    if (code_line) *code_line = std::move(c);
+    if (value_line) *value_line = std::move(v);
+    return true;
+}
+
+void block_file_in::Close() {
+    f_.Close();
+    buf_.clear();
+}
+
+bool block_file_out::Open(const std::string& path) {
+    buf_.clear();
+    ok_ = f_.Open(path, win::File::Mode::Create);
+    return ok_;
+}
+
+void block_file_out::Line(std::string_view text) {
+    if (!f_.IsOpen()) return;
+    buf_.append(text);
+    buf_.append("\r\n");
+    BLOCK_WRITTEN += static_cast<int64_t>(text.size()) + 2;
+    if (buf_.size() >= CHUNK) {
+        if (!f_.Write(buf_)) ok_ = false;
+        buf_.clear();
+    }
+}
+
+bool block_file_out::Close() {
+    if (!f_.IsOpen()) return ok_;
+    if (!buf_.empty() && !f_.Write(buf_)) ok_ = false;
+    buf_.clear();
+    if (!f_.Close()) ok_ = false;
+    return ok_;
+}
