@@ -4,6 +4,7 @@
 // reading loop. Block work files come with the BLOCKS section.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "drfcnv/file_srv.h"
 #include "drfcnv/str_srv.h"
@@ -150,6 +151,21 @@ namespace {
 
 int64_t BLOCK_WRITTEN = 0;
 
+// The work directory mapped once: a conversion makes thousands of block
+// files in it, and mapping every name alone would scan the directory each
+// time. Work-file names are the reader's own upper-case names.
+std::string NativePath(const std::string& windows_path) {
+    static std::string dir, mapped;
+    const size_t cut = windows_path.find_last_of('\\');
+    if (cut == std::string::npos) return win::MapPath(windows_path).string();
+    const std::string d = windows_path.substr(0, cut);
+    if (d != dir) {
+        mapped = win::MapPath(d).string();
+        dir = d;
+    }
+    return mapped + "/" + windows_path.substr(cut + 1);
+}
+
 }  // namespace
 
 void BLOCK_BUDGET_INIT() { BLOCK_WRITTEN = 0; }
@@ -160,10 +176,12 @@ int64_t BLOCK_FILES_BUDGET() {
 }
 
 bool block_file_in::Open(const std::string& path) {
+    Close();
     buf_.clear();
     pos_ = 0;
     at_end_ = false;
-    return f_.Open(path, win::File::Mode::Read);
+    f_ = std::fopen(NativePath(path).c_str(), "rb");
+    return f_ != nullptr;
 }
 
 bool block_file_in::Line(std::string& out) {
@@ -179,10 +197,9 @@ bool block_file_in::Line(std::string& out) {
             pos_ = 0;
             const size_t have = buf_.size();
             buf_.resize(have + CHUNK);
-            size_t got = 0;
-            const bool ok = f_.Read(buf_.data() + have, CHUNK, got);
-            buf_.resize(have + (ok ? got : 0));
-            if (!ok || got == 0) at_end_ = true;
+            const size_t got = f_ ? std::fread(buf_.data() + have, 1, CHUNK, f_) : 0;
+            buf_.resize(have + got);
+            if (got == 0) at_end_ = true;
             continue;
         }
         if (pos_ >= buf_.size()) return false;
@@ -213,31 +230,35 @@ bool block_file_in::Pair(dxf_pair& p, std::string* code_line, std::string* value
 }
 
 void block_file_in::Close() {
-    f_.Close();
+    if (f_) std::fclose(f_);
+    f_ = nullptr;
     buf_.clear();
 }
 
 bool block_file_out::Open(const std::string& path) {
+    Close();
     buf_.clear();
-    ok_ = f_.Open(path, win::File::Mode::Create);
+    f_ = std::fopen(NativePath(path).c_str(), "wb");
+    ok_ = f_ != nullptr;
     return ok_;
 }
 
 void block_file_out::Line(std::string_view text) {
-    if (!f_.IsOpen()) return;
+    if (!f_) return;
     buf_.append(text);
     buf_.append("\r\n");
     BLOCK_WRITTEN += static_cast<int64_t>(text.size()) + 2;
     if (buf_.size() >= CHUNK) {
-        if (!f_.Write(buf_)) ok_ = false;
+        if (!win::WriteBytes(f_, buf_.data(), buf_.size())) ok_ = false;
         buf_.clear();
     }
 }
 
 bool block_file_out::Close() {
-    if (!f_.IsOpen()) return ok_;
-    if (!buf_.empty() && !f_.Write(buf_)) ok_ = false;
+    if (!f_) return ok_;
+    if (!buf_.empty() && !win::WriteBytes(f_, buf_.data(), buf_.size())) ok_ = false;
     buf_.clear();
-    if (!f_.Close()) ok_ = false;
+    if (std::fclose(f_) != 0) ok_ = false;
+    f_ = nullptr;
     return ok_;
 }

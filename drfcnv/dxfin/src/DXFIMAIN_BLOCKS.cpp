@@ -15,6 +15,8 @@
 #include "drfcnv/file_srv.h"
 #include "drfcnv/str_srv.h"
 #include "dxfin.h"
+
+using namespace dxfent;
 #include "filesvc/filesvc.h"
 
 namespace {

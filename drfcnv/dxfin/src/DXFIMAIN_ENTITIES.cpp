@@ -14,6 +14,8 @@
 #include "drfcnv/str_srv.h"
 #include "dxfin.h"
 
+using namespace dxfent;
+
 namespace {
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
@@ -97,7 +99,7 @@ entity_kind GET_ENTITY_KIND(std::string_view name) {
         {"ELLIPSE", ELLIPSE},   {"HATCH", hatch},       {"IMAGE", IMAGE},
         {"INSERT", insert},     {"LEADER", LEADER},     {"LINE", line},
         {"LWPOLYLINE", LWPOLYLINE}, {"MLINE", MLINE},   {"MTEXT", MTEXT},
-        {"OLEFRAME", OLEFRAME}, {"OLE2FRAME", OLE2FRAME}, {"POINT", POINT},
+        {"OLEFRAME", OLEFRAME}, {"OLE2FRAME", OLE2FRAME}, {"POINT", dxfent::POINT},
         {"POLYLINE", POLYLINE}, {"RAY", RAY},           {"REGION", REGION},
         {"SHAPE", SHAPE},       {"SOLID", SOLID},       {"SPLINE", SPLINE},
         {"TEXT", TXT},          {"TOLERANCE", TOLERANCE}, {"TRACE", TRACE},

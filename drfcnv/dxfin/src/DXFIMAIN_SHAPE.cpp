@@ -16,6 +16,8 @@
 #include "drfcnv/str_srv.h"
 #include "dxfin.h"
 
+using namespace dxfent;
+
 namespace {
 
 constexpr double PI = drfcnv::kPi;
@@ -176,7 +178,7 @@ bool GET_PARAM_BUFF_SHAPE(DBCB&, entity_kind entity, shape_rec& shap) {
     auto P = [](int16_t c) { return GET_PARA_REAL(c); };
     auto lt = [&](int16_t pkd, ltype& t) { LKIND_GET(pkd, lay, t); };
     switch (entity) {
-        case POINT: {
+        case dxfent::POINT: {
             shap.prm_kind = PKD_Point;
             double x = P(10), y = P(20), z = P(30);
             InsOcs(x, y, z);

@@ -1,12 +1,12 @@
 // Module DXFIPARA, block table: for each BLOCK of the file its name, work
 // file and base point, and whether its work file still holds an INSERT to
-// resolve; sorted by name on the first lookup after a change and searched by
-// bisection. Names are compared whole and byte-wise; of two blocks of the
+// resolve, indexed by name. Names are compared whole and byte-wise; of two blocks of the
 // same name the one defined first is found. Also the readers of the insert
 // and dimension groups and of the texts inside dimension and composite-string
 // blocks.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "drfcnv/file_srv.h"
 #include "drfcnv/str_srv.h"
@@ -24,20 +24,17 @@ struct blk_dat {
 };
 
 struct block_state {
-    std::vector<blk_dat> BLK_DAT;
+    std::vector<blk_dat> BLK_DAT;            // in definition order
+    std::map<std::string, size_t> BY_NAME;   // name -> first definition
     bool BLK_SORT = true;
     std::vector<std::string> files;  // every work file made in this conversion
 };
 block_state B;
 
-// The first entry of the name (the table sorted first when needed).
+// The first defined entry of the name.
 blk_dat* Find(std::string_view name) {
-    if (B.BLK_DAT.empty()) return nullptr;
-    if (!B.BLK_SORT) BLOCKS_QUICK_SORT(true);
-    auto it = std::lower_bound(B.BLK_DAT.begin(), B.BLK_DAT.end(), name,
-                               [](const blk_dat& e, std::string_view n) { return e.block_name < n; });
-    if (it == B.BLK_DAT.end() || it->block_name != name) return nullptr;
-    return &*it;
+    auto it = B.BY_NAME.find(std::string(name));
+    return it == B.BY_NAME.end() ? nullptr : &B.BLK_DAT[it->second];
 }
 
 std::string Cut80(const std::string& s) {
@@ -79,6 +76,7 @@ void DIMENS_PARAM_GET(std::string& block_name, double (&dim_xy)[7][3]) {
 
 void BLOCKS_BUFF_INIT() {
     B.BLK_DAT.clear();
+    B.BY_NAME.clear();
     B.BLK_SORT = true;
     B.files.clear();
 }
@@ -97,17 +95,14 @@ void BLOCKS_BUFF_PUT(const std::string& fname, std::string& blknm, int16_t& rtn)
     e.z0 = GET_PARA_REAL(30);
     e.seq = static_cast<int32_t>(B.BLK_DAT.size());
     blknm = e.block_name;
+    B.BY_NAME.emplace(e.block_name, B.BLK_DAT.size());  // a later duplicate is not indexed
     B.BLK_DAT.push_back(std::move(e));
     B.BLK_SORT = false;
 }
 
-void BLOCKS_QUICK_SORT(bool asending) {
-    // Stable, so that of equal names the first defined comes first.
-    std::stable_sort(B.BLK_DAT.begin(), B.BLK_DAT.end(), [asending](const blk_dat& a, const blk_dat& b) {
-        return asending ? a.block_name < b.block_name : b.block_name < a.block_name;
-    });
-    B.BLK_SORT = asending;
-}
+// The name index is kept in byte-wise name order as entries are added, so
+// lookups never sort; the table's order is the index's.
+void BLOCKS_QUICK_SORT(bool asending) { B.BLK_SORT = asending; }
 
 void BLOCKS_FILE_GET(std::string_view name, std::string& fnam, double& x0, double& y0, double& z0) {
     fnam.clear();
@@ -126,11 +121,10 @@ void BLOCKS_INSERT_SET(std::string_view name, bool flg) {
 void GET_BLOCKS_INSERT_INF(std::string& blockfile, std::string& blockname) {
     blockfile.clear();
     blockname.clear();
-    if (!B.BLK_SORT) BLOCKS_QUICK_SORT(true);
-    for (const auto& e : B.BLK_DAT)
-        if (e.ins_ari) {
-            blockfile = e.file_name;
-            blockname = e.block_name;
+    for (const auto& [name, i] : B.BY_NAME)
+        if (B.BLK_DAT[i].ins_ari) {
+            blockfile = B.BLK_DAT[i].file_name;
+            blockname = name;
             return;
         }
 }
@@ -152,6 +146,7 @@ void BLOCKS_BUFF_FINISH() {
     TEMPFILENAMEMAKE(work);
     if (L_FSTAT(work)) FILEDEL(work);
     B.BLK_DAT.clear();
+    B.BY_NAME.clear();
     B.BLK_SORT = true;
 }
 

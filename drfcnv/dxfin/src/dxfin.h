@@ -6,6 +6,7 @@
 // (DXFIMESH). Paths are never cut; results are codes.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,6 @@
 #include "draftdb/records.h"
 #include "drfcnv/convmods.h"
 #include "drfcnv/xcad_mod.h"
-#include "win/files.h"
 
 // ---- DXFIMAIN --------------------------------------------------------------------
 constexpr int16_t PAPER_COORD = 0, ENTITY_COORD = 1;
@@ -295,11 +295,16 @@ bool POINTBUFFERMESHCALCSET();
 int32_t POINTBUFFERMESHCOUNT();
 
 // ---- DXFIMAIN: blocks, entities and shapes ------------------------------------------
+// The entity kinds live in a namespace of their own: some names (POINT) are
+// also platform types.
+namespace dxfent {
 enum entity_kind : int16_t {
     FACE3D = 0, SOLID3D, PROXY, arc, ATTDEF, ATTRIB, BODY, circle, DIMENSION, ELLIPSE, hatch, IMAGE,
     insert, LEADER, line, LWPOLYLINE, MLINE, MTEXT, OLEFRAME, OLE2FRAME, POINT, POLYLINE, RAY, REGION,
     SHAPE, SOLID, SPLINE, TXT, TOLERANCE, TRACE, VERTEX, VIEWPORT, XLINE, ENTITY_OTHER
 };
+}  // namespace dxfent
+using dxfent::entity_kind;
 entity_kind GET_ENTITY_KIND(std::string_view name);
 // The draft number, and the stop flag set by a fatal block error.
 int16_t DXFIN_ZUBAN();
@@ -333,13 +338,17 @@ void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, in
 // the reader's rules, with the lines as read.
 class block_file_in {
 public:
+    block_file_in() = default;
+    block_file_in(const block_file_in&) = delete;
+    block_file_in& operator=(const block_file_in&) = delete;
+    ~block_file_in() { Close(); }
     bool Open(const std::string& path);
     bool Line(std::string& out);
     bool Pair(dxf_pair& p, std::string* code_line = nullptr, std::string* value_line = nullptr);
     void Close();
 
 private:
-    win::File f_;
+    std::FILE* f_ = nullptr;
     std::string buf_;
     size_t pos_ = 0;
     bool at_end_ = false;
@@ -348,14 +357,17 @@ private:
 // against the conversion's block budget.
 class block_file_out {
 public:
+    block_file_out() = default;
+    block_file_out(const block_file_out&) = delete;
+    block_file_out& operator=(const block_file_out&) = delete;
     ~block_file_out() { Close(); }
     bool Open(const std::string& path);
-    bool IsOpen() const { return f_.IsOpen(); }
+    bool IsOpen() const { return f_ != nullptr; }
     void Line(std::string_view text);
     bool Close();
 
 private:
-    win::File f_;
+    std::FILE* f_ = nullptr;
     std::string buf_;
     bool ok_ = true;
 };
