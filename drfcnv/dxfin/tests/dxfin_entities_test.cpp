@@ -3,6 +3,9 @@
 // points, lines from two points, leaders, arcs), block work files against a
 // golden text, the flattening of nested and forward inserts, the writer's own
 // blocks, and the fatal block errors with their result codes.
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -76,10 +79,10 @@ G File(const G& blocks, const G& entities) {
 
 class Entities : public Reader {
 protected:
-    std::vector<Rec> Dump() {
+    std::vector<Rec> Dump(int32_t first = 1) {
         std::vector<Rec> out;
         const int32_t n = Records();
-        for (int32_t i = 1; i <= n; ++i) {
+        for (int32_t i = first; i <= n; ++i) {
             DB_SEEK(cb_, i);
             Rec r;
             if (DB_READ_EX(cb_, r.r) != 0) continue;
@@ -428,6 +431,112 @@ TEST_F(Entities, TheResultKeepsItsFirstCode) {
     BLOCKS_BUFF_FINISH();
     DXF_FILE_READ_END(rtn);
     PARA_BUFF_HEAP_FINISH();
+}
+
+}  // namespace
+
+namespace {
+
+struct Row {
+    char kind;
+    std::vector<double> v;
+};
+
+std::vector<Row> Sorted(std::vector<Row> rows) {
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.kind != b.kind) return a.kind < b.kind;
+        for (size_t i = 0; i < std::min(a.v.size(), b.v.size()); ++i) {
+            const double x = std::round(a.v[i] * 1000), y = std::round(b.v[i] * 1000);
+            if (x != y) return x < y;
+        }
+        return a.v.size() < b.v.size();
+    });
+    return rows;
+}
+
+// Drawings written by ezdxf in R12 and R2000, LF and CR LF: the records per
+// kind and their coordinates equal what ezdxf reads back, through blocks too.
+TEST_F(Entities, EzdxfDrawingsConvertAsEzdxfReadsThem) {
+    const char* python = "/usr/bin/python3";
+    if (!fs::exists(python)) GTEST_SKIP() << "no python3";
+    const fs::path dir = root_.DriveC() / "ORACLE";
+    fs::create_directories(dir);
+    for (const char* ver : {"R12", "R2000"}) {
+        SCOPED_TRACE(ver);
+        const std::string cmd = std::string(python) + " " DXFIN_ORACLE_DIR "/ezdxf_drawing.py " + ver + " " +
+                                (dir / "E.DXF").string() + " " + (dir / "E.TXT").string();
+        const int status = std::system(cmd.c_str());
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+        ASSERT_EQ(code, 0);
+        std::vector<Row> want;
+        {
+            std::ifstream in(dir / "E.TXT");
+            std::string line;
+            while (std::getline(in, line)) {
+                std::istringstream s(line);
+                Row r{};
+                s >> r.kind;
+                double v = 0;
+                while (s >> v) r.v.push_back(v);
+                want.push_back(r);
+            }
+        }
+        want = Sorted(want);
+        const std::string lf = Bytes(dir / "E.DXF");
+        std::string crlf;
+        for (char ch : lf) {
+            if (ch == '\n') crlf += '\r';
+            crlf += ch;
+        }
+        for (const std::string* bytes : {&lf, static_cast<const std::string*>(&crlf)}) {
+            // A record already in the draft keeps the HEADER's frame out.
+            NewDraft();
+            shape_rec mark{};
+            mark.point = {{PKD_Point, 1, 1, 1}, -999, -999};
+            DB_EOF(cb_);
+            DB_WRITE_EX(cb_, mark);
+            DB_SKP(cb_);
+            Write(*bytes);
+            ASSERT_EQ(Convert(), 0);
+            std::vector<Row> got;
+            for (const auto& d : Dump(2)) {
+                const auto& r = d.r;
+                switch (r.head.pkd) {
+                    case PKD_Line: got.push_back({'L', {r.line.xs, r.line.ys, r.line.xe, r.line.ye}}); break;
+                    case PKD_Circle: got.push_back({'C', {r.circle.X, r.circle.y, r.circle.R}}); break;
+                    case PKD_Point: got.push_back({'P', {r.point.X, r.point.y}}); break;
+                    case PKD_Arch: {
+                        std::pair<double, double> a{r.arc.xs, r.arc.ys}, b{r.arc.xe, r.arc.ye};
+                        if (b < a) std::swap(a, b);
+                        got.push_back({'A', {a.first, a.second, b.first, b.second}});
+                        break;
+                    }
+                    case PKD_POLY: {
+                        Row y{'Y', {}};
+                        for (const auto& [x, yy] : d.pts) {
+                            y.v.push_back(x);
+                            y.v.push_back(yy);
+                        }
+                        got.push_back(y);
+                        break;
+                    }
+                    default: got.push_back({'?', {}}); break;
+                }
+            }
+            got = Sorted(got);
+            std::string kinds;
+            for (const auto& r : got) kinds += r.kind;
+            ASSERT_EQ(got.size(), want.size()) << kinds;
+            for (size_t i = 0; i < got.size(); ++i) {
+                ASSERT_EQ(got[i].kind, want[i].kind) << i;
+                ASSERT_EQ(got[i].v.size(), want[i].v.size()) << i << " " << got[i].kind;
+                // Through blocks the work files keep 4 decimals.
+                for (size_t j = 0; j < got[i].v.size(); ++j) EXPECT_NEAR(got[i].v[j], want[i].v[j], 1e-4) << i;
+            }
+        }
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
