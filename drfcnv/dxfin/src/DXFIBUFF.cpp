@@ -1,7 +1,7 @@
 // Module DXFIBUFF: reads the DXF file line by line (a trailing CR dropped, at
 // most 255 bytes kept of a line, cut on a character boundary) and shows the
 // progress; DXF_PAIR_READ applies the reader's group-pair rules for every
-// reading loop. Block work files come with the BLOCKS section.
+// reading loop; the block work files are read and written here too.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

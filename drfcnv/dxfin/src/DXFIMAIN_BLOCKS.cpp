@@ -27,7 +27,7 @@ constexpr const char* MSG_FORMAT = "ﾌﾞﾛｯｸ定義内の参照関係を�
 struct blocks_state {
     int32_t seq = 0;  // block files made in this conversion
     bool over = false;
-    int64_t copies = 0;  // INSERTs replaced by a block's entities
+    int64_t copies = 0;                                  // INSERTs replaced by a block's entities
     std::map<std::string, std::set<std::string>> graph;  // block -> blocks it inserts
 };
 blocks_state BS;

@@ -22,10 +22,17 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 void StartCollector(entity_kind kind) {
     switch (kind) {
-        case LWPOLYLINE: PARAM_LWPOLY_START(); break;
-        case MLINE: PARAM_MLINE_START(); break;
-        case LEADER: PARAM_LEADER_START(); break;
-        default: break;
+        case LWPOLYLINE:
+            PARAM_LWPOLY_START();
+            break;
+        case MLINE:
+            PARAM_MLINE_START();
+            break;
+        case LEADER:
+            PARAM_LEADER_START();
+            break;
+        default:
+            break;
     }
 }
 
@@ -92,18 +99,39 @@ void ENTITY_PUT(DBCB& cb, entity_kind entity, int16_t& RTN) {
 }  // namespace
 
 entity_kind GET_ENTITY_KIND(std::string_view name) {
-    static const std::pair<const char*, entity_kind> names[] = {
-        {"3DFACE", FACE3D},     {"3DSOLID", SOLID3D},   {"ACAD_PROXY_ENTITY", PROXY},
-        {"ARC", arc},           {"ATTDEF", ATTDEF},     {"ATTRIB", TXT},
-        {"BODY", BODY},         {"CIRCLE", circle},     {"DIMENSION", DIMENSION},
-        {"ELLIPSE", ELLIPSE},   {"HATCH", hatch},       {"IMAGE", IMAGE},
-        {"INSERT", insert},     {"LEADER", LEADER},     {"LINE", line},
-        {"LWPOLYLINE", LWPOLYLINE}, {"MLINE", MLINE},   {"MTEXT", MTEXT},
-        {"OLEFRAME", OLEFRAME}, {"OLE2FRAME", OLE2FRAME}, {"POINT", dxfent::POINT},
-        {"POLYLINE", POLYLINE}, {"RAY", RAY},           {"REGION", REGION},
-        {"SHAPE", SHAPE},       {"SOLID", SOLID},       {"SPLINE", SPLINE},
-        {"TEXT", TXT},          {"TOLERANCE", TOLERANCE}, {"TRACE", TRACE},
-        {"VERTEX", VERTEX},     {"VIEWPORT", VIEWPORT}, {"XLINE", XLINE}};
+    static const std::pair<const char*, entity_kind> names[] = {{"3DFACE", FACE3D},
+                                                                {"3DSOLID", SOLID3D},
+                                                                {"ACAD_PROXY_ENTITY", PROXY},
+                                                                {"ARC", arc},
+                                                                {"ATTDEF", ATTDEF},
+                                                                {"ATTRIB", TXT},
+                                                                {"BODY", BODY},
+                                                                {"CIRCLE", circle},
+                                                                {"DIMENSION", DIMENSION},
+                                                                {"ELLIPSE", ELLIPSE},
+                                                                {"HATCH", hatch},
+                                                                {"IMAGE", IMAGE},
+                                                                {"INSERT", insert},
+                                                                {"LEADER", LEADER},
+                                                                {"LINE", line},
+                                                                {"LWPOLYLINE", LWPOLYLINE},
+                                                                {"MLINE", MLINE},
+                                                                {"MTEXT", MTEXT},
+                                                                {"OLEFRAME", OLEFRAME},
+                                                                {"OLE2FRAME", OLE2FRAME},
+                                                                {"POINT", dxfent::POINT},
+                                                                {"POLYLINE", POLYLINE},
+                                                                {"RAY", RAY},
+                                                                {"REGION", REGION},
+                                                                {"SHAPE", SHAPE},
+                                                                {"SOLID", SOLID},
+                                                                {"SPLINE", SPLINE},
+                                                                {"TEXT", TXT},
+                                                                {"TOLERANCE", TOLERANCE},
+                                                                {"TRACE", TRACE},
+                                                                {"VERTEX", VERTEX},
+                                                                {"VIEWPORT", VIEWPORT},
+                                                                {"XLINE", XLINE}};
     for (const auto& [n, k] : names)
         if (name == n) return k;
     return ENTITY_OTHER;
@@ -142,8 +170,8 @@ void GET_ENTITIES_SECTION(DBCB& cb, int16_t& RTN) {
     DB_BLOCK_END(cb);
 }
 
-void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double ins_y, double ins_z, double scl_x,
-                      double scl_y, double scl_z, double rotate, int16_t& RTN) {
+void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double ins_y, double ins_z,
+                      double scl_x, double scl_y, double scl_z, double rotate, int16_t& RTN) {
     double p210 = 0, p220 = 0, p230 = 0;
     INSERT_OBJ_Z_VECTOR_GET(p210, p220, p230);
     double x0 = 0, y0 = 0, z0 = 0;

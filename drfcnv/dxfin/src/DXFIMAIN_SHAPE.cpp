@@ -3,7 +3,7 @@
 // polylines with polyface outlines, multilines, leaders, rays and
 // construction lines, traces as lines or polylines, composite strings from
 // their block) and writes it through the drawing transformation: point lists
-// in pieces of at most 2,048 bytes and 1,000 points a primitive. Texts,
+// in chunks of at most 2,048 bytes and 1,000 points a primitive. Texts,
 // dimension primitives, fills, bulged polylines, ellipses and splines are not
 // converted in this build: each is left out and logged once per kind.
 #include <cmath>
@@ -110,18 +110,33 @@ bool Finite(std::initializer_list<double> v) {
 bool RecordFinite(const shape_rec& s) {
     bool ok = true;
     switch (s.prm_kind) {
-        case PKD_Point: ok = Finite({s.point.X, s.point.y}); break;
-        case PKD_Line: ok = Finite({s.line.xs, s.line.ys, s.line.xe, s.line.ye}); break;
-        case PKD_Arch: ok = Finite({s.arc.xs, s.arc.ys, s.arc.xt, s.arc.yt, s.arc.xe, s.arc.ye}); break;
-        case PKD_CSZLine:
-            ok = Finite({s.ameasure.xs, s.ameasure.ys, s.ameasure.xt, s.ameasure.yt, s.ameasure.xe,
-                         s.ameasure.ye});
+        case PKD_Point:
+            ok = Finite({s.point.X, s.point.y});
             break;
-        case PKD_Circle: ok = Finite({s.circle.X, s.circle.y, s.circle.R}); break;
-        case PKD_CSTRING: ok = Finite({s.cstring.X, s.cstring.y, s.cstring.size, s.cstring.ang}); break;
-        case PKD_MARK: ok = Finite({s.mark.X, s.mark.y, s.mark.size}); break;
-        case PKD_USymbol: ok = Finite({s.usymbol.X, s.usymbol.y, s.usymbol.size, s.usymbol.ang}); break;
-        default: break;
+        case PKD_Line:
+            ok = Finite({s.line.xs, s.line.ys, s.line.xe, s.line.ye});
+            break;
+        case PKD_Arch:
+            ok = Finite({s.arc.xs, s.arc.ys, s.arc.xt, s.arc.yt, s.arc.xe, s.arc.ye});
+            break;
+        case PKD_CSZLine:
+            ok = Finite(
+                {s.ameasure.xs, s.ameasure.ys, s.ameasure.xt, s.ameasure.yt, s.ameasure.xe, s.ameasure.ye});
+            break;
+        case PKD_Circle:
+            ok = Finite({s.circle.X, s.circle.y, s.circle.R});
+            break;
+        case PKD_CSTRING:
+            ok = Finite({s.cstring.X, s.cstring.y, s.cstring.size, s.cstring.ang});
+            break;
+        case PKD_MARK:
+            ok = Finite({s.mark.X, s.mark.y, s.mark.size});
+            break;
+        case PKD_USymbol:
+            ok = Finite({s.usymbol.X, s.usymbol.y, s.usymbol.size, s.usymbol.ang});
+            break;
+        default:
+            break;
     }
     if (!ok) DXFIN_CAP_REACHED("a record with a non-finite value is not written");
     return ok;
@@ -346,31 +361,44 @@ bool GET_PARAM_BUFF_SHAPE(DBCB&, entity_kind entity, shape_rec& shap) {
             FONT_GET(font, shap.cstring.font, h, a, tate, tfnt);
             return true;
         }
-        case TXT: NotConverted("TEXT"); return false;
-        case MTEXT: NotConverted("MTEXT"); return false;
-        case DIMENSION: NotConverted("DIMENSION as a dimension primitive"); return false;
-        case ELLIPSE: NotConverted("ELLIPSE"); return false;
-        case SPLINE: NotConverted("SPLINE"); return false;
-        case hatch: NotConverted("HATCH"); return false;
-        default: return false;
+        case TXT:
+            NotConverted("TEXT");
+            return false;
+        case MTEXT:
+            NotConverted("MTEXT");
+            return false;
+        case DIMENSION:
+            NotConverted("DIMENSION as a dimension primitive");
+            return false;
+        case ELLIPSE:
+            NotConverted("ELLIPSE");
+            return false;
+        case SPLINE:
+            NotConverted("SPLINE");
+            return false;
+        case hatch:
+            NotConverted("HATCH");
+            return false;
+        default:
+            return false;
     }
 }
 
 namespace {
 
-// Streams 16-byte points into pieces of at most 2,048 bytes, at most 1,000
+// Streams 16-byte points into chunks of at most 2,048 bytes, at most 1,000
 // points a primitive; a new primitive starts with the last point of the one
 // before.
 struct point_stream {
     DBCB& cb;
     const shape_rec& rec;
-    char piece[PUT_REST_SIZE];
+    char chunk[PUT_REST_SIZE];
     int32_t used = 0;
     int32_t in_prim = 0;
     double lx = 0, ly = 0;
     void Add(double x, double y) {
         if (used + 16 > PUT_REST_SIZE || in_prim >= POLY_POINT_MAX) {
-            DB_PUT(cb, piece, used);
+            DB_PUT(cb, chunk, used);
             used = 0;
             if (in_prim >= POLY_POINT_MAX) {
                 DB_SKP(cb);
@@ -383,14 +411,14 @@ struct point_stream {
     }
     void Put(double x, double y) {
         const double p[2] = {x, y};
-        std::memcpy(piece + used, p, 16);
+        std::memcpy(chunk + used, p, 16);
         used += 16;
         ++in_prim;
         lx = x;
         ly = y;
     }
     void End() {
-        if (used > 0) DB_PUT(cb, piece, used);
+        if (used > 0) DB_PUT(cb, chunk, used);
         used = 0;
     }
 };
@@ -545,8 +573,12 @@ void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool, int16_t&)
                 TRAN_LENGTH(cb, rec.circle.R);
                 WriteRecord(cb, rec);
                 break;
-            case PKD_POLY: PolylinePut(cb, rec); break;
-            case PKD_PCLine: LeaderPut(cb, rec); break;
+            case PKD_POLY:
+                PolylinePut(cb, rec);
+                break;
+            case PKD_PCLine:
+                LeaderPut(cb, rec);
+                break;
             case PKD_CSTRING: {
                 std::string text = CSTRMOJI.empty() ? std::string(" ") : CSTRMOJI;
                 TRAN_POINT(cb, rec.cstring.X, rec.cstring.y);
@@ -559,7 +591,8 @@ void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool, int16_t&)
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     if (!insflg) OCS_MATRIX_RESET();

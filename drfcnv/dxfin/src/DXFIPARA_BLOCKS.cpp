@@ -1,9 +1,9 @@
 // Module DXFIPARA, block table: for each BLOCK of the file its name, work
 // file and base point, and whether its work file still holds an INSERT to
-// resolve, indexed by name. Names are compared whole and byte-wise; of two blocks of the
-// same name the one defined first is found. Also the readers of the insert
-// and dimension groups and of the texts inside dimension and composite-string
-// blocks.
+// resolve, indexed by name. Names are compared whole and byte-wise; of two
+// blocks of the same name the one defined first is found. Also the readers
+// of the insert and dimension groups and of the texts inside dimension and
+// composite-string blocks.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -20,12 +20,11 @@ struct blk_dat {
     std::string block_name, file_name;
     double x0 = 0, y0 = 0, z0 = 0;
     bool ins_ari = false;
-    int32_t seq = 0;  // definition order
 };
 
 struct block_state {
-    std::vector<blk_dat> BLK_DAT;            // in definition order
-    std::map<std::string, size_t> BY_NAME;   // name -> first definition
+    std::vector<blk_dat> BLK_DAT;           // in definition order
+    std::map<std::string, size_t> BY_NAME;  // name -> first definition
     bool BLK_SORT = true;
     std::vector<std::string> files;  // every work file made in this conversion
 };
@@ -93,7 +92,6 @@ void BLOCKS_BUFF_PUT(const std::string& fname, std::string& blknm, int16_t& rtn)
     e.x0 = GET_PARA_REAL(10);
     e.y0 = GET_PARA_REAL(20);
     e.z0 = GET_PARA_REAL(30);
-    e.seq = static_cast<int32_t>(B.BLK_DAT.size());
     blknm = e.block_name;
     B.BY_NAME.emplace(e.block_name, B.BLK_DAT.size());  // a later duplicate is not indexed
     B.BLK_DAT.push_back(std::move(e));
@@ -171,9 +169,12 @@ void DIMENSTEXTINFOGET(std::string& font, double& size, std::string& Moji) {
             continue;
         }
         if (p.code == "0") break;
-        if (p.code == "1") Moji = Cut80(p.value);
-        else if (p.code == "7") font = p.value;
-        else if (p.code == "40") size = VALREAL(p.value);
+        if (p.code == "1")
+            Moji = Cut80(p.value);
+        else if (p.code == "7")
+            font = p.value;
+        else if (p.code == "40")
+            size = VALREAL(p.value);
     }
     in.Close();
 }
@@ -198,13 +199,19 @@ void CSTRINGINFOGET(double& X, double& y, double& size, double& ang, std::string
                 if (p.code == "0") {
                     cur = p.value == "TEXT" ? TEXT : p.value == "CIRCLE" ? CIRCLE : NONE;
                 } else if (cur == TEXT) {
-                    if (p.code == "1") Append80(Moji, p.value);
-                    else if (p.code == "7" && font.empty()) font = p.value;
-                    else if (p.code == "50") ang = VALREAL(p.value) / 180.0 * M_PI;
+                    if (p.code == "1")
+                        Append80(Moji, p.value);
+                    else if (p.code == "7" && font.empty())
+                        font = p.value;
+                    else if (p.code == "50")
+                        ang = VALREAL(p.value) / 180.0 * M_PI;
                 } else if (cur == CIRCLE) {
-                    if (p.code == "10") X = VALREAL(p.value);
-                    else if (p.code == "20") y = VALREAL(p.value);
-                    else if (p.code == "40") size = 2 * VALREAL(p.value);
+                    if (p.code == "10")
+                        X = VALREAL(p.value);
+                    else if (p.code == "20")
+                        y = VALREAL(p.value);
+                    else if (p.code == "40")
+                        size = 2 * VALREAL(p.value);
                 }
             }
             in.Close();

@@ -1,5 +1,5 @@
 // The DXF reader's BLOCKS and ENTITIES sections on small files written in
-// code: the primitives written to the draft (points in pieces, closing
+// code: the primitives written to the draft (points in chunks, closing
 // points, lines from two points, leaders, arcs), block work files against a
 // golden text, the flattening of nested and forward inserts, the writer's own
 // blocks, and the fatal block errors with their result codes.
@@ -44,16 +44,18 @@ G Block(const std::string& name, double bx, double by, const G& body) {
 }
 
 G Insert(const std::string& name, double x, double y, double sx = 1, double sy = 1, double rot = 0) {
-    return {{0, "INSERT"}, {8, "0"}, {2, name}, {10, Num(x)}, {20, Num(y)}, {30, "0"},
-            {41, Num(sx)}, {42, Num(sy)}, {50, Num(rot)}};
+    return {{0, "INSERT"}, {8, "0"},      {2, name},     {10, Num(x)},  {20, Num(y)},
+            {30, "0"},     {41, Num(sx)}, {42, Num(sy)}, {50, Num(rot)}};
 }
 
 G Line(double xs, double ys, double xe, double ye) {
-    return {{0, "LINE"}, {8, "0"}, {10, Num(xs)}, {20, Num(ys)}, {30, "0"}, {11, Num(xe)}, {21, Num(ye)}, {31, "0"}};
+    return {{0, "LINE"}, {8, "0"},      {10, Num(xs)}, {20, Num(ys)},
+            {30, "0"},   {11, Num(xe)}, {21, Num(ye)}, {31, "0"}};
 }
 
 G Arc(double cx, double cy, double r, double a0, double a1) {
-    return {{0, "ARC"}, {8, "0"}, {10, Num(cx)}, {20, Num(cy)}, {30, "0"}, {40, Num(r)}, {50, Num(a0)}, {51, Num(a1)}};
+    return {{0, "ARC"}, {8, "0"},     {10, Num(cx)}, {20, Num(cy)},
+            {30, "0"},  {40, Num(r)}, {50, Num(a0)}, {51, Num(a1)}};
 }
 
 G Lwpoly(const std::vector<std::pair<double, double>>& pts, bool closed = false) {
@@ -204,7 +206,8 @@ TEST_F(Entities, MeshOutlinesCombineQuadsSharingAnEdge) {
     const double v[6][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 10}};
     G g{{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "64"}, {71, "6"}, {72, "2"}};
     for (const auto& p : v)
-        for (const auto& e : G{{0, "VERTEX"}, {8, "0"}, {10, Num(p[0])}, {20, Num(p[1])}, {30, "0"}, {70, "192"}})
+        for (const auto& e :
+             G{{0, "VERTEX"}, {8, "0"}, {10, Num(p[0])}, {20, Num(p[1])}, {30, "0"}, {70, "192"}})
             g.push_back(e);
     for (const auto& f : {std::vector<int>{1, 2, 3, 4}, std::vector<int>{4, 3, 5, 6}}) {
         G face{{0, "VERTEX"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "128"}};
@@ -217,7 +220,8 @@ TEST_F(Entities, MeshOutlinesCombineQuadsSharingAnEdge) {
     ASSERT_EQ(Run(File(blocks, Cat({g, Insert("MESH", 100, 0)}))), 0);
     const auto d = Dump();
     ASSERT_EQ(d.size(), 2u);
-    const std::vector<std::pair<double, double>> want = {{0, 0}, {10, 0}, {10, 10}, {20, 0}, {20, 10}, {0, 10}, {0, 0}};
+    const std::vector<std::pair<double, double>> want = {{0, 0},   {10, 0}, {10, 10}, {20, 0},
+                                                         {20, 10}, {0, 10}, {0, 0}};
     for (int k = 0; k < 2; ++k) {
         ASSERT_EQ(d[k].pts.size(), want.size()) << k;
         for (size_t i = 0; i < want.size(); ++i) {
@@ -231,8 +235,9 @@ TEST_F(Entities, MeshOutlinesCombineQuadsSharingAnEdge) {
 // it) and one defined after it. Golden made by hand from the rules: pairs as
 // read, transformed groups with 4 decimals, the placeholder INSERT.
 TEST_F(Entities, BlockWorkFileMatchesItsGolden) {
-    const G blocks = Cat({Block("B", 1, 1, Cat({Line(1, 1, 2, 1), Arc(1, 1, 1, 0, 90)})),
-                          Block("A", 0, 0, Cat({Insert("B", 10, 20, 2, 2, 90), Insert("LATER", 5, 6, 1, 1, 30)}))});
+    const G blocks =
+        Cat({Block("B", 1, 1, Cat({Line(1, 1, 2, 1), Arc(1, 1, 1, 0, 90)})),
+             Block("A", 0, 0, Cat({Insert("B", 10, 20, 2, 2, 90), Insert("LATER", 5, 6, 1, 1, 30)}))});
     Write(Text(Groups(Cat({Section("BLOCKS", blocks), {{0, "EOF"}}}))));
     int16_t rtn = 0;
     DXF_FILE_READ_START("C:\\IN\\T.DXF", rtn);
@@ -246,15 +251,13 @@ TEST_F(Entities, BlockWorkFileMatchesItsGolden) {
     GET_BLOCKS_SECTION(cb_, rtn);
     EXPECT_EQ(rtn, 0);
     const std::string a = Bytes(work_ / "BLK00002.WFP");
-    const std::string want = Text({
-        "  0", "BLOCK",
-        "  0", "LINE", "  8", "0", " 10", "10.0000", " 20", "20.0000", " 30", "0",
-        " 11", "10.0000", " 21", "22.0000", " 31", "0",
-        "  0", "ARC", "  8", "0", " 10", "10.0000", " 20", "20.0000", " 30", "0", " 40", "2.0000",
-        " 50", "90.0000", " 51", "180.0000",
-        "  0", "INSERT", "  8", "0", "  2", "LATER", " 10", "5.000000", " 20", "6.000000",
-        " 41", "1.000000", " 42", "1.000000", " 50", "30.000000000",
-        "  0", "ENDBLK"});
+    const std::string want = Text(
+        {"  0", "BLOCK",    "  0", "LINE",     "  8", "0",        " 10", "10.0000",  " 20", "20.0000",
+         " 30", "0",        " 11", "10.0000",  " 21", "22.0000",  " 31", "0",        "  0", "ARC",
+         "  8", "0",        " 10", "10.0000",  " 20", "20.0000",  " 30", "0",        " 40", "2.0000",
+         " 50", "90.0000",  " 51", "180.0000", "  0", "INSERT",   "  8", "0",        "  2", "LATER",
+         " 10", "5.000000", " 20", "6.000000", " 41", "1.000000", " 42", "1.000000", " 50", "30.000000000",
+         "  0", "ENDBLK"});
     EXPECT_EQ(a, want) << a;
     BLOCKS_BUFF_FINISH();
     DXF_FILE_READ_END(rtn);
@@ -268,12 +271,19 @@ TEST_F(Entities, InsertsAreFlattenedThroughEveryTransform) {
         std::vector<double> line;  // xs, ys, xe, ye of the first record
     };
     const Case cases[] = {
-        {"forward reference", Cat({Block("A", 0, 0, Insert("B", 10, 0, 2, 2, 90)), Block("B", 0, 0, Line(0, 0, 1, 0))}),
-         Insert("A", 100, 100), {110, 100, 110, 102}},
-        {"A -> B -> C", Cat({Block("A", 0, 0, Insert("B", 10, 0, 2, 2, 0)), Block("B", 0, 0, Insert("C", 1, 0, 1, 1, 90)),
-                             Block("C", 0, 0, Line(0, 0, 1, 0))}),
-         Insert("A", 0, 0, 1, 1, 0), {12, 0, 12, 2}},
-        {"rotated and scaled top insert", Block("S", 1, 0, Line(1, 0, 2, 0)), Insert("S", 5, 5, 3, 3, 90), {5, 5, 5, 8}},
+        {"forward reference",
+         Cat({Block("A", 0, 0, Insert("B", 10, 0, 2, 2, 90)), Block("B", 0, 0, Line(0, 0, 1, 0))}),
+         Insert("A", 100, 100),
+         {110, 100, 110, 102}},
+        {"A -> B -> C",
+         Cat({Block("A", 0, 0, Insert("B", 10, 0, 2, 2, 0)), Block("B", 0, 0, Insert("C", 1, 0, 1, 1, 90)),
+              Block("C", 0, 0, Line(0, 0, 1, 0))}),
+         Insert("A", 0, 0, 1, 1, 0),
+         {12, 0, 12, 2}},
+        {"rotated and scaled top insert",
+         Block("S", 1, 0, Line(1, 0, 2, 0)),
+         Insert("S", 5, 5, 3, 3, 90),
+         {5, 5, 5, 8}},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(Run(File(c.blocks, c.ents)), 0) << c.name;
@@ -288,9 +298,11 @@ TEST_F(Entities, InsertsAreFlattenedThroughEveryTransform) {
 }
 
 TEST_F(Entities, AMirroredInsertExchangesArcAnglesAndNegatesBulges) {
-    G poly{{0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {70, "0"}, {10, "0"}, {20, "0"}, {42, "0.5"}, {10, "1"}, {20, "0"}};
-    const G blocks = Cat({Block("M", 0, 0, Arc(0, 0, 10, 0, 90)), Block("N", 0, 0, Insert("M", 0, 0, -1, 1, 0)),
-                          Block("P", 0, 0, poly), Block("Q", 0, 0, Insert("P", 0, 0, -1, 1, 0))});
+    G poly{{0, "LWPOLYLINE"}, {8, "0"},    {90, "2"}, {70, "0"}, {10, "0"},
+           {20, "0"},         {42, "0.5"}, {10, "1"}, {20, "0"}};
+    const G blocks =
+        Cat({Block("M", 0, 0, Arc(0, 0, 10, 0, 90)), Block("N", 0, 0, Insert("M", 0, 0, -1, 1, 0)),
+             Block("P", 0, 0, poly), Block("Q", 0, 0, Insert("P", 0, 0, -1, 1, 0))});
     // The arc through N: mirrored in x it runs from 90 to 180 degrees.
     ASSERT_EQ(Run(File(blocks, Insert("N", 0, 0))), 0);
     auto d = Dump();
@@ -368,15 +380,19 @@ TEST_F(Entities, RunawayBlocksStopTheConversion) {
 
 TEST_F(Entities, TheWritersOwnBlocksComeBack) {
     Conditions(0);
-    const G blocks = Cat({Block("QOB-DIMARC1", 0, 0, Cat({Line(0, 0, 1, 1), Arc(0, 0, 10, 0, 90), Arc(0, 0, 5, 0, 90)})),
-                          Block("QOB-CSTRNG1", 0, 0,
-                                Cat({{{0, "TEXT"}, {8, "0"}, {1, "AB"}, {7, "STANDARD"}, {40, "1"}, {50, "10"}},
-                                     {{0, "TEXT"}, {8, "0"}, {1, "CD"}, {7, "OTHER"}, {50, "20"}},
-                                     {{0, "CIRCLE"}, {8, "0"}, {10, "3"}, {20, "4"}, {40, "1.5"}}})),
-                          Block("*D1", 0, 0, Line(0, 0, 1, 0))});
-    const G ents = Cat({Insert("QOB-SYMBOL12", 5, 6, 2, 2, 30), Insert("QOB-PLOTMK3", 5, 6, 1, -1),
-                        Insert("QOB-DIMARC1", 0, 0), Insert("QOB-CSTRNG1", 10, 0),
-                        {{0, "DIMENSION"}, {8, "0"}, {2, "*D1"}, {10, "0"}, {20, "0"}, {12, "12"}, {22, "22"}, {32, "32"}}});
+    const G blocks =
+        Cat({Block("QOB-DIMARC1", 0, 0, Cat({Line(0, 0, 1, 1), Arc(0, 0, 10, 0, 90), Arc(0, 0, 5, 0, 90)})),
+             Block("QOB-CSTRNG1", 0, 0,
+                   Cat({{{0, "TEXT"}, {8, "0"}, {1, "AB"}, {7, "STANDARD"}, {40, "1"}, {50, "10"}},
+                        {{0, "TEXT"}, {8, "0"}, {1, "CD"}, {7, "OTHER"}, {50, "20"}},
+                        {{0, "CIRCLE"}, {8, "0"}, {10, "3"}, {20, "4"}, {40, "1.5"}}})),
+             Block("*D1", 0, 0, Line(0, 0, 1, 0))});
+    const G ents = Cat(
+        {Insert("QOB-SYMBOL12", 5, 6, 2, 2, 30),
+         Insert("QOB-PLOTMK3", 5, 6, 1, -1),
+         Insert("QOB-DIMARC1", 0, 0),
+         Insert("QOB-CSTRNG1", 10, 0),
+         {{0, "DIMENSION"}, {8, "0"}, {2, "*D1"}, {10, "0"}, {20, "0"}, {12, "12"}, {22, "22"}, {32, "32"}}});
     ASSERT_EQ(Run(File(blocks, ents)), 0);
     auto d = Dump();
     ASSERT_EQ(d.size(), 3u);
@@ -503,9 +519,15 @@ TEST_F(Entities, EzdxfDrawingsConvertAsEzdxfReadsThem) {
             for (const auto& d : Dump(2)) {
                 const auto& r = d.r;
                 switch (r.head.pkd) {
-                    case PKD_Line: got.push_back({'L', {r.line.xs, r.line.ys, r.line.xe, r.line.ye}}); break;
-                    case PKD_Circle: got.push_back({'C', {r.circle.X, r.circle.y, r.circle.R}}); break;
-                    case PKD_Point: got.push_back({'P', {r.point.X, r.point.y}}); break;
+                    case PKD_Line:
+                        got.push_back({'L', {r.line.xs, r.line.ys, r.line.xe, r.line.ye}});
+                        break;
+                    case PKD_Circle:
+                        got.push_back({'C', {r.circle.X, r.circle.y, r.circle.R}});
+                        break;
+                    case PKD_Point:
+                        got.push_back({'P', {r.point.X, r.point.y}});
+                        break;
                     case PKD_Arch: {
                         std::pair<double, double> a{r.arc.xs, r.arc.ys}, b{r.arc.xe, r.arc.ye};
                         if (b < a) std::swap(a, b);
@@ -521,7 +543,9 @@ TEST_F(Entities, EzdxfDrawingsConvertAsEzdxfReadsThem) {
                         got.push_back(y);
                         break;
                     }
-                    default: got.push_back({'?', {}}); break;
+                    default:
+                        got.push_back({'?', {}});
+                        break;
                 }
             }
             got = Sorted(got);
@@ -532,7 +556,8 @@ TEST_F(Entities, EzdxfDrawingsConvertAsEzdxfReadsThem) {
                 ASSERT_EQ(got[i].kind, want[i].kind) << i;
                 ASSERT_EQ(got[i].v.size(), want[i].v.size()) << i << " " << got[i].kind;
                 // Through blocks the work files keep 4 decimals.
-                for (size_t j = 0; j < got[i].v.size(); ++j) EXPECT_NEAR(got[i].v[j], want[i].v[j], 1e-4) << i;
+                for (size_t j = 0; j < got[i].v.size(); ++j)
+                    EXPECT_NEAR(got[i].v[j], want[i].v[j], 1e-4) << i;
             }
         }
     }
