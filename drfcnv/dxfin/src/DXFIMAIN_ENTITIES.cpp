@@ -225,15 +225,15 @@ void INSERT_SYMMARK_PUT(DBCB& cb, const std::string& name, double ins_x, double 
         rec.usymbol.symno = NO_GET(name);
         rec.usymbol.size = size;
         rec.usymbol.ang = rotate;
-        TRAN_LENGTH(cb, rec.usymbol.size);
-        TRAN_ANGLE(cb, rec.usymbol.ang);
+        TRAN_LENGTH_AT(cb, &rec.usymbol.size);
+        TRAN_ANGLE_AT(cb, &rec.usymbol.ang);
         rec.usymbol.X = x;
         rec.usymbol.y = y;
     } else {
         rec.prm_kind = PKD_MARK;
         rec.mark.mkno = NO_GET(name);
         rec.mark.size = size;
-        TRAN_LENGTH(cb, rec.mark.size);
+        TRAN_LENGTH_AT(cb, &rec.mark.size);
         rec.mark.X = x;
         rec.mark.y = y;
     }

@@ -152,7 +152,28 @@ std::string CSTRMOJI;
 
 }  // namespace
 
-bool DXFIN_SHAPE_INSERTING() { return SH.GINSERTFLG; }
+void TRAN_POINT_AT(DBCB& cb, void* x, void* y) {
+    double a = 0, b = 0;
+    std::memcpy(&a, x, sizeof a);
+    std::memcpy(&b, y, sizeof b);
+    TRAN_POINT(cb, a, b);
+    std::memcpy(x, &a, sizeof a);
+    std::memcpy(y, &b, sizeof b);
+}
+
+void TRAN_LENGTH_AT(DBCB& cb, void* v) {
+    double a = 0;
+    std::memcpy(&a, v, sizeof a);
+    TRAN_LENGTH(cb, a);
+    std::memcpy(v, &a, sizeof a);
+}
+
+void TRAN_ANGLE_AT(DBCB& cb, void* v) {
+    double a = 0;
+    std::memcpy(&a, v, sizeof a);
+    TRAN_ANGLE(cb, a);
+    std::memcpy(v, &a, sizeof a);
+}
 
 void BEGIN_INSERT_SHAPE() {
     OCS_MATRIX_SET(GET_PARA_REAL(210), GET_PARA_REAL(220), GET_PARA_REAL(230));
@@ -477,8 +498,8 @@ void PolylinePut(DBCB& cb, shape_rec& rec) {
                 POLY_POINT_BUFFER_GET(2, p);
                 l.line.xe = p.X;
                 l.line.ye = p.y;
-                TRAN_POINT(cb, l.line.xs, l.line.ys);
-                TRAN_POINT(cb, l.line.xe, l.line.ye);
+                TRAN_POINT_AT(cb, &l.line.xs, &l.line.ys);
+                TRAN_POINT_AT(cb, &l.line.xe, &l.line.ye);
                 WriteRecord(cb, l);
             }
         }
@@ -536,18 +557,18 @@ void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool, int16_t&)
         DB_EOF(cb);
         switch (rec.prm_kind) {
             case PKD_Point:
-                TRAN_POINT(cb, rec.point.X, rec.point.y);
+                TRAN_POINT_AT(cb, &rec.point.X, &rec.point.y);
                 WriteRecord(cb, rec);
                 break;
             case PKD_Line:
-                TRAN_POINT(cb, rec.line.xs, rec.line.ys);
-                TRAN_POINT(cb, rec.line.xe, rec.line.ye);
+                TRAN_POINT_AT(cb, &rec.line.xs, &rec.line.ys);
+                TRAN_POINT_AT(cb, &rec.line.xe, &rec.line.ye);
                 WriteRecord(cb, rec);
                 break;
             case PKD_Arch:
-                TRAN_POINT(cb, rec.arc.xs, rec.arc.ys);
-                TRAN_POINT(cb, rec.arc.xt, rec.arc.yt);
-                TRAN_POINT(cb, rec.arc.xe, rec.arc.ye);
+                TRAN_POINT_AT(cb, &rec.arc.xs, &rec.arc.ys);
+                TRAN_POINT_AT(cb, &rec.arc.xt, &rec.arc.yt);
+                TRAN_POINT_AT(cb, &rec.arc.xe, &rec.arc.ye);
                 if (SH.ARCTODIMCHANGE) {
                     const shape_arc a = rec.arc;
                     dim_mode_rec dim;
@@ -569,8 +590,8 @@ void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool, int16_t&)
                 WriteRecord(cb, rec);
                 break;
             case PKD_Circle:
-                TRAN_POINT(cb, rec.circle.X, rec.circle.y);
-                TRAN_LENGTH(cb, rec.circle.R);
+                TRAN_POINT_AT(cb, &rec.circle.X, &rec.circle.y);
+                TRAN_LENGTH_AT(cb, &rec.circle.R);
                 WriteRecord(cb, rec);
                 break;
             case PKD_POLY:
@@ -581,9 +602,9 @@ void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool, int16_t&)
                 break;
             case PKD_CSTRING: {
                 std::string text = CSTRMOJI.empty() ? std::string(" ") : CSTRMOJI;
-                TRAN_POINT(cb, rec.cstring.X, rec.cstring.y);
-                TRAN_LENGTH(cb, rec.cstring.size);
-                TRAN_ANGLE(cb, rec.cstring.ang);
+                TRAN_POINT_AT(cb, &rec.cstring.X, &rec.cstring.y);
+                TRAN_LENGTH_AT(cb, &rec.cstring.size);
+                TRAN_ANGLE_AT(cb, &rec.cstring.ang);
                 if (RecordFinite(rec) && DB_SHAPE_OK(rec)) {
                     DB_WRITE_EX(cb, rec);
                     DB_STR_WRITE(cb, text);

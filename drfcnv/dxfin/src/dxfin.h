@@ -332,6 +332,10 @@ void ANGLEHOSEI(double& angle);
 void ARCTODIMCHANGE_SET(bool on);
 bool GET_PARAM_BUFF_SHAPE(DBCB& cb, entity_kind entity, shape_rec& shap);
 void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, int16_t& RTN);
+// The drawing transform of fields of a packed record, through aligned copies.
+void TRAN_POINT_AT(DBCB& cb, void* x, void* y);
+void TRAN_LENGTH_AT(DBCB& cb, void* v);
+void TRAN_ANGLE_AT(DBCB& cb, void* v);
 
 // ---- DXFIBUFF: block work files -------------------------------------------------------
 // A work file read as lines (CR dropped, 255 bytes kept) and group pairs by

@@ -402,7 +402,7 @@ TEST_F(Entities, TheWritersOwnBlocksComeBack) {
     Near(d[0].r.usymbol.ang, 30.0 / 180.0 * M_PI);
     Near(d[0].r.usymbol.X, 5);
     EXPECT_EQ(d[1].r.head.pkd, PKD_CSZLine);
-    EXPECT_EQ(d[1].r.ameasure.arwp, 3);
+    EXPECT_EQ(+d[1].r.ameasure.arwp, 3);
     Near(d[1].r.ameasure.xs, 10);
     Near(d[1].r.ameasure.ye, 10);
     EXPECT_EQ(d[2].r.head.pkd, PKD_CSTRING);
@@ -529,7 +529,8 @@ TEST_F(Entities, EzdxfDrawingsConvertAsEzdxfReadsThem) {
                         got.push_back({'P', {r.point.X, r.point.y}});
                         break;
                     case PKD_Arch: {
-                        std::pair<double, double> a{r.arc.xs, r.arc.ys}, b{r.arc.xe, r.arc.ye};
+                        const double xs = r.arc.xs, ys = r.arc.ys, xe = r.arc.xe, ye = r.arc.ye;
+                        std::pair<double, double> a{xs, ys}, b{xe, ye};
                         if (b < a) std::swap(a, b);
                         got.push_back({'A', {a.first, a.second, b.first, b.second}});
                         break;
