@@ -421,6 +421,24 @@ TEST_F(Entities, TheWritersOwnBlocksComeBack) {
     Near(d.back().r.line.xe, 13);
 }
 
+// Names are compared whole; of two equal names the first defined wins; a
+// second BLOCKS section makes files of its own.
+TEST_F(Entities, BlockNamesAndASecondBlocksSection) {
+    const std::string long1 = std::string(40, 'N') + "1", long2 = std::string(40, 'N') + "2";
+    const G blocks = Cat({Block(long1, 0, 0, Line(0, 0, 1, 0)), Block(long2, 0, 0, Line(0, 0, 2, 0)),
+                          Block("DUP", 0, 0, Line(0, 0, 3, 0)), Block("DUP", 0, 0, Line(0, 0, 4, 0))});
+    const G second = Section("BLOCKS", Block("OTHER", 0, 0, Line(0, 0, 5, 0)));
+    G g = Cat({Section("BLOCKS", blocks), second,
+               Section("ENTITIES", Cat({Insert(long1, 0, 0), Insert(long2, 0, 0), Insert("DUP", 0, 0),
+                                        Insert("OTHER", 0, 0)}))});
+    g.push_back({0, "EOF"});
+    ASSERT_EQ(Run(g), 0);
+    const auto d = Dump();
+    ASSERT_EQ(d.size(), 4u);
+    const double ends[] = {1, 2, 3, 5};
+    for (size_t i = 0; i < 4; ++i) Near(d[i].r.line.xe, ends[i]);
+}
+
 TEST_F(Entities, TheResultKeepsItsFirstCode) {
     Write(Text(Groups({{0, "EOF"}})));
     int16_t rtn = 0;
