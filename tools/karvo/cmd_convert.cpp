@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -162,7 +163,8 @@ void PrintResult(Context& ctx, const Road& road, int32_t rtn) {
     }
 }
 
-// The draft's paper, layers and record count, as the demo shows them.
+// The draft's paper, layers and record count with the live records per kind,
+// as the demo shows them.
 void DescribeDraft(Context& ctx, const std::string& path) {
     DBCB cb{};
     if (DB_OPEN_LONG(cb, path) != 0) {
@@ -186,6 +188,14 @@ void DescribeDraft(Context& ctx, const std::string& path) {
     int32_t end = 1;
     DB_RTN(cb, end);
     ctx.out << "  records " << (end - 1) << "\n";
+    std::map<int16_t, int32_t> kinds;
+    for (int32_t i = 1; i < end; ++i) {
+        int32_t len = 0;
+        uint8_t deleted = 0, work = 0;
+        int16_t kind = 0, layer = 0, leaf = 0;
+        if (REP_PRM_STATUS(cb, i, len, deleted, work, kind, layer, leaf) == 0 && !deleted) ++kinds[kind];
+    }
+    for (const auto& [kind, n] : kinds) ctx.out << "    kind " << kind << ": " << n << "\n";
     DB_CLOSE(cb);
 }
 

@@ -1,9 +1,10 @@
 // Module DXFIBUFF: reads the DXF file line by line (a trailing CR dropped, at
 // most 255 bytes kept of a line, cut on a character boundary) and shows the
 // progress; DXF_PAIR_READ applies the reader's group-pair rules for every
-// reading loop. Block work files come with the BLOCKS section.
+// reading loop; the block work files are read and written here too.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "drfcnv/file_srv.h"
 #include "drfcnv/str_srv.h"
@@ -129,3 +130,135 @@ bool DXF_PAIR_READ(dxf_pair& pair) {
 int64_t DXF_READSIZE() { return R.READSIZE; }
 int64_t DXF_FSIZE() { return R.FSIZE; }
 int16_t DXF_READRITU() { return R.READRITU; }
+
+bool DXF_PAIR_READ_RAW(dxf_pair& pair, std::string& code_line, std::string& value_line) {
+    for (;;) {
+        if (!DXF_FILE_READ(code_line)) return false;
+        pair.code = code_line;
+        LONGSTRINGSPACEDEL(pair.code);
+        if (pair.code >= "0" && pair.code <= "999") break;
+    }
+    if (!DXF_FILE_READ(value_line)) return false;
+    pair.value = value_line;
+    if (pair.code != "1") LONGSTRINGSPACEDEL(pair.value);
+    pair.no = VALINT(pair.code);
+    return true;
+}
+
+// ---- block work files ----------------------------------------------------------------
+
+namespace {
+
+int64_t BLOCK_WRITTEN = 0;
+
+// The work directory mapped once: a conversion makes thousands of block
+// files in it, and mapping every name alone would scan the directory each
+// time. Work-file names are the reader's own upper-case names.
+std::string NativePath(const std::string& windows_path) {
+    static std::string dir, mapped;
+    const size_t cut = windows_path.find_last_of('\\');
+    if (cut == std::string::npos) return win::MapPath(windows_path).string();
+    const std::string d = windows_path.substr(0, cut);
+    if (d != dir) {
+        mapped = win::MapPath(d).string();
+        dir = d;
+    }
+    return mapped + "/" + windows_path.substr(cut + 1);
+}
+
+}  // namespace
+
+void BLOCK_BUDGET_INIT() { BLOCK_WRITTEN = 0; }
+int64_t BLOCK_FILES_WRITTEN() { return BLOCK_WRITTEN; }
+int64_t BLOCK_FILES_BUDGET() {
+    constexpr int64_t CEILING = int64_t{2} * 1024 * 1024 * 1024;
+    return std::min<int64_t>(CEILING, std::max<int64_t>(R.FSIZE, 1) * 50);
+}
+
+bool block_file_in::Open(const std::string& path) {
+    Close();
+    buf_.clear();
+    pos_ = 0;
+    at_end_ = false;
+    f_ = std::fopen(NativePath(path).c_str(), "rb");
+    return f_ != nullptr;
+}
+
+bool block_file_in::Line(std::string& out) {
+    for (;;) {
+        const size_t lf = buf_.find('\n', pos_);
+        if (lf != std::string::npos) {
+            out.assign(buf_, pos_, lf - pos_);
+            pos_ = lf + 1;
+            break;
+        }
+        if (!at_end_) {
+            buf_.erase(0, pos_);
+            pos_ = 0;
+            const size_t have = buf_.size();
+            buf_.resize(have + CHUNK);
+            const size_t got = f_ ? std::fread(buf_.data() + have, 1, CHUNK, f_) : 0;
+            buf_.resize(have + got);
+            if (got == 0) at_end_ = true;
+            continue;
+        }
+        if (pos_ >= buf_.size()) return false;
+        out.assign(buf_, pos_, std::string::npos);
+        pos_ = buf_.size();
+        break;
+    }
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    if (out.size() > DXF_LINE_MAX) out.resize(sjis::CutPoint(out, DXF_LINE_MAX));
+    return true;
+}
+
+bool block_file_in::Pair(dxf_pair& p, std::string* code_line, std::string* value_line) {
+    std::string c, v;
+    for (;;) {
+        if (!Line(c)) return false;
+        p.code = c;
+        LONGSTRINGSPACEDEL(p.code);
+        if (p.code >= "0" && p.code <= "999") break;
+    }
+    if (!Line(v)) return false;
+    p.value = v;
+    if (p.code != "1") LONGSTRINGSPACEDEL(p.value);
+    p.no = VALINT(p.code);
+    if (code_line) *code_line = std::move(c);
+    if (value_line) *value_line = std::move(v);
+    return true;
+}
+
+void block_file_in::Close() {
+    if (f_) std::fclose(f_);
+    f_ = nullptr;
+    buf_.clear();
+}
+
+bool block_file_out::Open(const std::string& path) {
+    Close();
+    buf_.clear();
+    f_ = std::fopen(NativePath(path).c_str(), "wb");
+    ok_ = f_ != nullptr;
+    return ok_;
+}
+
+void block_file_out::Line(std::string_view text) {
+    if (!f_) return;
+    buf_.append(text);
+    buf_.append("\r\n");
+    BLOCK_WRITTEN += static_cast<int64_t>(text.size()) + 2;
+    if (buf_.size() >= CHUNK) {
+        if (!win::WriteBytes(f_, buf_.data(), buf_.size())) ok_ = false;
+        buf_.clear();
+    }
+}
+
+bool block_file_out::Close() {
+    if (!f_) return ok_;
+    if (!buf_.empty() && !win::WriteBytes(f_, buf_.data(), buf_.size())) ok_ = false;
+    buf_.clear();
+    if (std::fclose(f_) != 0) ok_ = false;
+    f_ = nullptr;
+    return ok_;
+}

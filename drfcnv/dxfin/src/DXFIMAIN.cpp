@@ -3,8 +3,9 @@
 // outside converter program, started from an argument vector), reads it as
 // group pairs and dispatches the sections: HEADER sets paper, scale and the
 // frame polyline, TABLES maps line types, layers, styles and pens onto the
-// draft's layers. BLOCKS and ENTITIES are read past (logged once) in this
-// build; other sections are skipped.
+// draft's layers, BLOCKS keeps each block in a work file, ENTITIES writes the
+// drawing into the draft; other sections are skipped. The result keeps its
+// first non-zero code.
 #include <cmath>
 #include <vector>
 
@@ -54,20 +55,6 @@ std::string Stem(const std::string& path) {
 
 void EndedInside(const char* section) {
     DOUT(std::string("DXF: the file ends inside the ") + section + " section");
-}
-
-// Reads a section this build does not convert up to its ENDSEC.
-void SkipSection(const char* section) {
-    DXFIN_CAP_REACHED(std::string(section) + " section is not converted in this build");
-    dxf_pair pr;
-    while (!S.STOP_KEY_ON) {
-        if (!DXF_PAIR_READ(pr)) {
-            EndedInside(section);
-            return;
-        }
-        S.STOP_KEY_ON = XCAD_PRCCANCEL();
-        if (pr.code == "0" && pr.value == "ENDSEC") return;
-    }
 }
 
 void HEADER_TRANS_PUT(DBCB& cb, bool AutoSize, int16_t CoordMode, bool AutoScale) {
@@ -152,6 +139,11 @@ void TABLE_LAYER_PUT(DBCB& cb, int16_t CoordMode) {
 }  // namespace
 
 bool DXFIN_STOPPED() { return S.STOP_KEY_ON; }
+void DXFIN_STOP() { S.STOP_KEY_ON = true; }
+int16_t DXFIN_ZUBAN() { return S.zuban; }
+void DXFIN_RESULT(int16_t& RTN, int16_t code) {
+    if (RTN == 0) RTN = code;
+}
 bool DXFIN_PDM_PRTOUT() { return S.G_PDM_PRTOUT_FLG; }
 
 header_kind GET_HEADER_KIND(std::string_view name) {
@@ -273,6 +265,8 @@ void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t C
     TABLES_BUFF_INIT();
     DXFINJOKENSET(cb);
     TRAN_PARAM_SET(CoordMode, S.CURLAY, Scale, 0.0, 0.0);
+    BLOCKS_BUFF_INIT();
+    BLOCKS_SECTION_INIT();
     if (PROCESSDISPLAY()) {
         XCAD_PRCPERCENT(100);
         XCAD_PRCMSG("図形情報変換中");
@@ -282,7 +276,7 @@ void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t C
     while (!S.STOP_KEY_ON) {
         OCS_MATRIX_INIT();
         if (!DXF_PAIR_READ(pr)) break;
-        S.STOP_KEY_ON = XCAD_PRCCANCEL();
+        if (XCAD_PRCCANCEL()) S.STOP_KEY_ON = true;
         if (pr.code == "0" && pr.value == "SECTION") {
             SECTION_START = true;
             continue;
@@ -293,15 +287,16 @@ void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t C
             } else if (pr.value == "TABLES") {
                 GET_TABLES_SECTION(cb, CoordMode, RTN);
             } else if (pr.value == "BLOCKS") {
-                SkipSection("BLOCKS");
+                GET_BLOCKS_SECTION(cb, RTN);
             } else if (pr.value == "ENTITIES") {
-                SkipSection("ENTITIES");
+                GET_ENTITIES_SECTION(cb, RTN);
             }
             SECTION_START = false;
         }
     }
     int16_t end = 0;
     DXF_FILE_READ_END(end);
+    BLOCKS_BUFF_FINISH();
     PARA_BUFF_HEAP_FINISH();
     DXFINJOKENWORKDELETE();
     if (PROCESSDISPLAY()) XCAD_PRCEND();

@@ -6,6 +6,7 @@
 // (DXFIMESH). Paths are never cut; results are codes.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -292,3 +293,112 @@ bool POINTBUFFERKINDGET();
 bool POINTBUFFERMESHPUT(int16_t idx1, int16_t idx2, int16_t idx3, int16_t idx4);
 bool POINTBUFFERMESHCALCSET();
 int32_t POINTBUFFERMESHCOUNT();
+
+// ---- DXFIMAIN: blocks, entities and shapes ------------------------------------------
+// The entity kinds live in a namespace of their own: some names (POINT) are
+// also platform types.
+namespace dxfent {
+enum entity_kind : int16_t {
+    FACE3D = 0, SOLID3D, PROXY, arc, ATTDEF, ATTRIB, BODY, circle, DIMENSION, ELLIPSE, hatch, IMAGE,
+    insert, LEADER, line, LWPOLYLINE, MLINE, MTEXT, OLEFRAME, OLE2FRAME, POINT, POLYLINE, RAY, REGION,
+    SHAPE, SOLID, SPLINE, TXT, TOLERANCE, TRACE, VERTEX, VIEWPORT, XLINE, ENTITY_OTHER
+};
+}  // namespace dxfent
+using dxfent::entity_kind;
+entity_kind GET_ENTITY_KIND(std::string_view name);
+// The draft number, and the stop flag set by a fatal block error.
+int16_t DXFIN_ZUBAN();
+void DXFIN_STOP();
+// The conversion's result keeps its first non-zero code.
+void DXFIN_RESULT(int16_t& RTN, int16_t code);
+constexpr int16_t DXFIN_ERROR_BLOCK_FORMAT = 1201, DXFIN_ERROR_BLOCK_OVER = 1202;
+void GET_BLOCKS_SECTION(DBCB& cb, int16_t& RTN);
+void GET_ENTITIES_SECTION(DBCB& cb, int16_t& RTN);
+void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double ins_y, double ins_z,
+                      double scl_x, double scl_y, double scl_z, double rotate, int16_t& RTN);
+void INSERT_SYMMARK_PUT(DBCB& cb, const std::string& name, double ins_x, double ins_y, double scl_x,
+                        double scl_y, double rotate, int16_t& RTN);
+void INSERT_AMEASURE_PUT(DBCB& cb, const std::string& name, double ins_x, double ins_y, double scl_x,
+                         double scl_y, double rotate, int16_t& RTN);
+// Bytes written into block work files in this conversion, and their limit.
+int64_t BLOCK_FILES_WRITTEN();
+int64_t BLOCK_FILES_BUDGET();
+
+void BEGIN_INSERT_SHAPE();
+void END_INSERT_SHAPE();
+void BEGIN_VERTEX_SHAPE();
+void END_VERTEX_SHAPE();
+void ANGLEHOSEI(double& angle);
+void ARCTODIMCHANGE_SET(bool on);
+bool GET_PARAM_BUFF_SHAPE(DBCB& cb, entity_kind entity, shape_rec& shap);
+void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, int16_t& RTN);
+// The drawing transform of fields of a packed record, through aligned copies.
+void TRAN_POINT_AT(DBCB& cb, void* x, void* y);
+void TRAN_LENGTH_AT(DBCB& cb, void* v);
+void TRAN_ANGLE_AT(DBCB& cb, void* v);
+
+// ---- DXFIBUFF: block work files -------------------------------------------------------
+// A work file read as lines (CR dropped, 255 bytes kept) and group pairs by
+// the reader's rules, with the lines as read.
+class block_file_in {
+public:
+    block_file_in() = default;
+    block_file_in(const block_file_in&) = delete;
+    block_file_in& operator=(const block_file_in&) = delete;
+    ~block_file_in() { Close(); }
+    bool Open(const std::string& path);
+    bool Line(std::string& out);
+    bool Pair(dxf_pair& p, std::string* code_line = nullptr, std::string* value_line = nullptr);
+    void Close();
+
+private:
+    std::FILE* f_ = nullptr;
+    std::string buf_;
+    size_t pos_ = 0;
+    bool at_end_ = false;
+};
+// A work file written as CR LF lines through a buffer; every byte counts
+// against the conversion's block budget.
+class block_file_out {
+public:
+    block_file_out() = default;
+    block_file_out(const block_file_out&) = delete;
+    block_file_out& operator=(const block_file_out&) = delete;
+    ~block_file_out() { Close(); }
+    bool Open(const std::string& path);
+    bool IsOpen() const { return f_ != nullptr; }
+    void Line(std::string_view text);
+    bool Close();
+
+private:
+    std::FILE* f_ = nullptr;
+    std::string buf_;
+    bool ok_ = true;
+};
+void BLOCK_BUDGET_INIT();
+// The main file's next pair with its two lines as read.
+bool DXF_PAIR_READ_RAW(dxf_pair& pair, std::string& code_line, std::string& value_line);
+
+// ---- DXFIPARA: block table ----------------------------------------------------------
+constexpr int32_t BLK_TABLE_MAX = 25000;
+void INSERT_PARAM_GET2(std::string& block_name, double& ins_x, double& ins_y, double& ins_z,
+                       double& scl_x, double& scl_y, double& scl_z, double& rotate);
+void DIMENS_PARAM_GET(std::string& block_name, double (&dim_xy)[7][3]);
+void BLOCKS_BUFF_INIT();
+void BLOCKS_BUFF_PUT(const std::string& fname, std::string& blknm, int16_t& rtn);
+void BLOCKS_QUICK_SORT(bool asending);
+void BLOCKS_FILE_GET(std::string_view name, std::string& fnam, double& x0, double& y0, double& z0);
+void BLOCKS_INSERT_SET(std::string_view name, bool flg);
+void GET_BLOCKS_INSERT_INF(std::string& blockfile, std::string& blockname);
+int32_t BLOCKS_INSERT_COUNT();
+int32_t BLOCKS_COUNT();
+void BLOCKS_BUFF_FINISH();
+void DIMENSTEXTINFOGET(std::string& font, double& size, std::string& Moji);
+void CSTRINGINFOGET(double& X, double& y, double& size, double& ang, std::string& font, std::string& Moji);
+// True when the block's work file still holds an INSERT to resolve.
+bool BLOCKS_INSERT_GET(std::string_view name);
+// Records a work file made in this conversion, for the deletion at its end.
+void BLOCK_FILE_MADE(const std::string& path);
+// Block work files are numbered once per conversion.
+void BLOCKS_SECTION_INIT();
+void INSERT_ENTITY_REPUT(int16_t& RTN);

@@ -65,7 +65,7 @@ TEST_F(Reader, LongLinesKeep255BytesOnACharacterBoundaryAndSizesCountInSixtyFour
     EXPECT_EQ(rtn, -1);
 }
 
-TEST_F(Reader, SectionsOtherThanHeaderAndTablesAreReadPast) {
+TEST_F(Reader, SectionsTheReaderDoesNotKnowAreReadPast) {
     // A HEADER inside OBJECTS and a LAYER inside ENTITIES must not count.
     std::vector<std::pair<int, std::string>> g;
     auto add = [&](const std::vector<std::pair<int, std::string>>& v) {
@@ -90,11 +90,8 @@ TEST_F(Reader, SectionsOtherThanHeaderAndTablesAreReadPast) {
         int16_t max = 0;
         MAX_LAYER(cb_, max);
         EXPECT_EQ(max, 1);
-        const std::string log = Log();
-        const std::string line = "DXF: BLOCKS section is not converted in this build";
-        ASSERT_NE(log.find(line), std::string::npos) << log;
-        EXPECT_EQ(log.find(line), log.rfind(line)) << "logged once";
-        EXPECT_NE(log.find("DXF: ENTITIES section is not converted"), std::string::npos);
+        // The LAYER in ENTITIES is no entity: it and its pairs are dropped.
+        EXPECT_EQ(Log().find("is not converted"), std::string::npos) << Log();
     }
 }
 

@@ -1,0 +1,282 @@
+// Module DXFIMAIN, ENTITIES section: gathers each entity's groups and hands
+// the entity to the shape writer when the next one begins. INSERTs of the
+// block names the system's own DXF writer gives its objects come back as
+// user symbols, plot marks, composite strings and arc dimensions; every other
+// INSERT is drawn from its block's work file through the insert transform,
+// taking the INSERT's layer, pen and line type where its entities say
+// BYBLOCK. A DIMENSION is drawn from its block unless the conditions ask for
+// dimension primitives.
+#include <cmath>
+#include <cstring>
+
+#include "draftdb/draftdb.h"
+#include "drfcnv/file_srv.h"
+#include "drfcnv/str_srv.h"
+#include "dxfin.h"
+
+using namespace dxfent;
+
+namespace {
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+void StartCollector(entity_kind kind) {
+    switch (kind) {
+        case LWPOLYLINE:
+            PARAM_LWPOLY_START();
+            break;
+        case MLINE:
+            PARAM_MLINE_START();
+            break;
+        case LEADER:
+            PARAM_LEADER_START();
+            break;
+        default:
+            break;
+    }
+}
+
+// Opens the work file of a registered block; an unknown block is logged and
+// draws nothing, an unreadable file gives -1.
+bool OpenBlock(const std::string& name, block_file_in& in, double& x0, double& y0, double& z0, int16_t& RTN) {
+    std::string file;
+    BLOCKS_FILE_GET(name, file, x0, y0, z0);
+    if (file.empty()) {
+        DOUT("DXF: INSERT of the unknown block [" + name + "] is not drawn");
+        return false;
+    }
+    TEMPFILENAMEMAKE(file);
+    if (!in.Open(file)) {
+        DXFIN_RESULT(RTN, -1);
+        DOUT("####,Q915,BLOCK FILE[" + file + "] of [" + name + "]");
+        return false;
+    }
+    return true;
+}
+
+int16_t NO_GET(std::string name) {
+    SSPCDEL(name);
+    size_t at = name.find("QOB-SYMBOL");
+    if (at == std::string::npos) at = name.find("QOB-PLOTMK");
+    if (at != std::string::npos) name.erase(at, 10);
+    return VALINT(name);
+}
+
+void ENTITY_PUT(DBCB& cb, entity_kind entity, int16_t& RTN) {
+    if (entity == insert) {
+        INS_DIM_LAYINF_SET();
+        std::string name;
+        double x = 0, y = 0, z = 0, sx = 1, sy = 1, sz = 1, rot = 0;
+        INSERT_PARAM_GET2(name, x, y, z, sx, sy, sz, rot);
+        BEGIN_INSERT_SHAPE();
+        if (StartsWith(name, "QOB-SYMBOL") || StartsWith(name, "QOB-PLOTMK")) {
+            INSERT_SYMMARK_PUT(cb, name, x, y, sx, sy, rot, RTN);
+        } else if (StartsWith(name, "QOB-DIMARC") && GETENTITIEDXFINJOKEN(_DIMEN) == 0) {
+            INSERT_AMEASURE_PUT(cb, name, x, y, sx, sy, rot, RTN);
+        } else if (StartsWith(name, "QOB-CSTRNG")) {
+            ENTITY_SHAPE_PUT(cb, insert, false, false, RTN);
+        } else {
+            INSERT_BLOCK_PUT(cb, name, x, y, z, sx, sy, sz, rot, RTN);
+        }
+        INS_DIM_LAYINF_CLEAR();
+        END_INSERT_SHAPE();
+        return;
+    }
+    if (entity == DIMENSION && GETENTITIEDXFINJOKEN(_DIMEN) != 0) {
+        INS_DIM_LAYINF_SET();
+        BEGIN_INSERT_SHAPE();
+        std::string name;
+        double xy[7][3];
+        DIMENS_PARAM_GET(name, xy);
+        INSERT_BLOCK_PUT(cb, name, xy[2][0], xy[2][1], xy[2][2], 1, 1, 1, 0, RTN);
+        END_INSERT_SHAPE();
+        INS_DIM_LAYINF_CLEAR();
+        return;
+    }
+    ENTITY_SHAPE_PUT(cb, entity, false, false, RTN);
+}
+
+}  // namespace
+
+entity_kind GET_ENTITY_KIND(std::string_view name) {
+    static const std::pair<const char*, entity_kind> names[] = {{"3DFACE", FACE3D},
+                                                                {"3DSOLID", SOLID3D},
+                                                                {"ACAD_PROXY_ENTITY", PROXY},
+                                                                {"ARC", arc},
+                                                                {"ATTDEF", ATTDEF},
+                                                                {"ATTRIB", TXT},
+                                                                {"BODY", BODY},
+                                                                {"CIRCLE", circle},
+                                                                {"DIMENSION", DIMENSION},
+                                                                {"ELLIPSE", ELLIPSE},
+                                                                {"HATCH", hatch},
+                                                                {"IMAGE", IMAGE},
+                                                                {"INSERT", insert},
+                                                                {"LEADER", LEADER},
+                                                                {"LINE", line},
+                                                                {"LWPOLYLINE", LWPOLYLINE},
+                                                                {"MLINE", MLINE},
+                                                                {"MTEXT", MTEXT},
+                                                                {"OLEFRAME", OLEFRAME},
+                                                                {"OLE2FRAME", OLE2FRAME},
+                                                                {"POINT", dxfent::POINT},
+                                                                {"POLYLINE", POLYLINE},
+                                                                {"RAY", RAY},
+                                                                {"REGION", REGION},
+                                                                {"SHAPE", SHAPE},
+                                                                {"SOLID", SOLID},
+                                                                {"SPLINE", SPLINE},
+                                                                {"TEXT", TXT},
+                                                                {"TOLERANCE", TOLERANCE},
+                                                                {"TRACE", TRACE},
+                                                                {"VERTEX", VERTEX},
+                                                                {"VIEWPORT", VIEWPORT},
+                                                                {"XLINE", XLINE}};
+    for (const auto& [n, k] : names)
+        if (name == n) return k;
+    return ENTITY_OTHER;
+}
+
+void GET_ENTITIES_SECTION(DBCB& cb, int16_t& RTN) {
+    PARAM_BUFF_INIT();
+    entity_kind cur = ENTITY_OTHER;
+    DB_BLOCK_START(cb);
+    dxf_pair p;
+    bool ended = false;
+    while (!DXFIN_STOPPED()) {
+        if (!DXF_PAIR_READ(p)) break;
+        if (XCAD_PRCCANCEL()) DXFIN_STOP();
+        if (p.code != "0") {
+            PARAM_BUFF_PUT(p.no, p.value);
+            continue;
+        }
+        if (p.value == "VERTEX") {
+            PARAM_VERTEX_START();
+            continue;
+        }
+        if (cur != ENTITY_OTHER) {
+            PARAM_BUFF_PUT_END();
+            ENTITY_PUT(cb, cur, RTN);
+        }
+        if (p.value == "ENDSEC") {
+            ended = true;
+            break;
+        }
+        cur = GET_ENTITY_KIND(p.value);
+        PARAM_BUFF_INIT();
+        StartCollector(cur);
+    }
+    if (!ended) DOUT("DXF: the file ends inside the ENTITIES section");
+    DB_BLOCK_END(cb);
+}
+
+void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double ins_y, double ins_z,
+                      double scl_x, double scl_y, double scl_z, double rotate, int16_t& RTN) {
+    double p210 = 0, p220 = 0, p230 = 0;
+    INSERT_OBJ_Z_VECTOR_GET(p210, p220, p230);
+    double x0 = 0, y0 = 0, z0 = 0;
+    block_file_in in;
+    if (!OpenBlock(name, in, x0, y0, z0, RTN)) return;
+    INSERT_TRAN_SET(x0, y0, z0, ins_x, ins_y, ins_z, scl_x, scl_y, scl_z, rotate);
+    const bool mirrored = scl_x * scl_y < 0;
+    PARAM_BUFF_INIT();
+    entity_kind cur = ENTITY_OTHER;
+    auto convert = [&] {
+        if (cur == ENTITY_OTHER) return;
+        PARAM_BUFF_PUT_END();
+        INSERT_OBJ_Z_VECTOR_PUT(p210, p220, p230);
+        ENTITY_SHAPE_PUT(cb, cur, true, mirrored, RTN);
+    };
+    dxf_pair p;
+    while (!DXFIN_STOPPED() && in.Pair(p)) {
+        if (XCAD_PRCCANCEL()) DXFIN_STOP();
+        if (p.code != "0") {
+            PARAM_BUFF_PUT(p.no, p.value);
+            continue;
+        }
+        if (p.value == "ENDBLK" || p.value == "ENDSEC") {
+            convert();
+            break;
+        }
+        if (p.value == "VERTEX") {
+            PARAM_VERTEX_START();
+            continue;
+        }
+        convert();
+        cur = GET_ENTITY_KIND(p.value);
+        PARAM_BUFF_INIT();
+        StartCollector(cur);
+    }
+    in.Close();
+}
+
+void INSERT_SYMMARK_PUT(DBCB& cb, const std::string& name, double ins_x, double ins_y, double scl_x,
+                        double scl_y, double rotate, int16_t&) {
+    shape_rec rec;
+    std::memset(&rec, 0, sizeof rec);
+    const bool symbol = name.find("QOB-SYMBOL") != std::string::npos;
+    int16_t lay = 0, pen = 0;
+    LAYPEN_GET(false, lay, pen);
+    const double size = std::fabs(scl_x + scl_y) / 2;
+    double x = ins_x, y = ins_y;
+    TRAN_POINT(cb, x, y);
+    if (symbol) {
+        rec.prm_kind = PKD_USymbol;
+        rec.usymbol.symno = NO_GET(name);
+        rec.usymbol.size = size;
+        rec.usymbol.ang = rotate;
+        TRAN_LENGTH_AT(cb, &rec.usymbol.size);
+        TRAN_ANGLE_AT(cb, &rec.usymbol.ang);
+        rec.usymbol.X = x;
+        rec.usymbol.y = y;
+    } else {
+        rec.prm_kind = PKD_MARK;
+        rec.mark.mkno = NO_GET(name);
+        rec.mark.size = size;
+        TRAN_LENGTH_AT(cb, &rec.mark.size);
+        rec.mark.X = x;
+        rec.mark.y = y;
+    }
+    rec.head.layno = lay;
+    rec.head.penno = pen;
+    rec.head.vfno = DXFIN_ZUBAN();
+    const double v[] = {x, y, size, rotate};
+    for (double d : v)
+        if (!std::isfinite(d)) {
+            DXFIN_CAP_REACHED("a record with a non-finite value is not written");
+            return;
+        }
+    if (!DB_SHAPE_OK(rec)) return;
+    DB_EOF(cb);
+    DB_WRITE_EX(cb, rec);
+    DB_SKP(cb);
+}
+
+void INSERT_AMEASURE_PUT(DBCB& cb, const std::string& name, double ins_x, double ins_y, double scl_x,
+                         double scl_y, double rotate, int16_t& RTN) {
+    double x0 = 0, y0 = 0, z0 = 0;
+    block_file_in in;
+    if (!OpenBlock(name, in, x0, y0, z0, RTN)) return;
+    INSERT_TRAN_SET(x0, y0, 0, ins_x, ins_y, 0, scl_x, scl_y, 1, rotate);
+    const bool mirrored = scl_x * scl_y < 0;
+    PARAM_BUFF_INIT();
+    entity_kind cur = ENTITY_OTHER;
+    dxf_pair p;
+    while (!DXFIN_STOPPED() && in.Pair(p)) {
+        if (p.code != "0") {
+            PARAM_BUFF_PUT(p.no, p.value);
+            continue;
+        }
+        if (cur == arc) {
+            PARAM_BUFF_PUT_END();
+            ARCTODIMCHANGE_SET(true);
+            ENTITY_SHAPE_PUT(cb, arc, true, mirrored, RTN);
+            ARCTODIMCHANGE_SET(false);
+            break;
+        }
+        if (p.value == "ENDBLK" || p.value == "ENDSEC") break;
+        cur = GET_ENTITY_KIND(p.value);
+        PARAM_BUFF_INIT();
+    }
+    in.Close();
+}

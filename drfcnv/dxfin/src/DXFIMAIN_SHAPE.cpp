@@ -1,0 +1,620 @@
+// Module DXFIMAIN, entity shapes: builds one draft primitive from the entity
+// gathered in the group-value buffer (points, lines, arcs, circles,
+// polylines with polyface outlines, multilines, leaders, rays and
+// construction lines, traces as lines or polylines, composite strings from
+// their block) and writes it through the drawing transformation: point lists
+// in chunks of at most 2,048 bytes and 1,000 points a primitive. Texts,
+// dimension primitives, fills, bulged polylines, ellipses and splines are not
+// converted in this build: each is left out and logged once per kind.
+#include <cmath>
+#include <cstring>
+
+#include "draftdb/draftdb.h"
+#include "drfcnv/file_srv.h"
+#include "drfcnv/geom.h"
+#include "drfcnv/newdrfmk.h"
+#include "drfcnv/str_srv.h"
+#include "dxfin.h"
+
+using namespace dxfent;
+
+namespace {
+
+constexpr double PI = drfcnv::kPi;
+constexpr double PI2 = drfcnv::kTwoPi;
+constexpr int32_t PUT_REST_SIZE = 2048;
+constexpr int32_t POLY_POINT_MAX = 1000;
+
+struct shape_state {
+    bool GINSERTFLG = false;
+    bool POLY_OBJ_FLG = false;
+    bool ARCTODIMCHANGE = false;
+};
+shape_state SH;
+
+void NotConverted(const char* kind) {
+    DXFIN_CAP_REACHED(std::string(kind) + " entities are not converted in this build");
+}
+
+// The insert transform inside a block, then the object transform.
+void InsOcs(double& x, double& y, double& z, bool ocs = true) {
+    if (SH.GINSERTFLG) INSERT_TRAN_POINT(x, y, z);
+    if (ocs) OCS_TO_WCS(x, y, z);
+}
+
+double ARC_CNT2_MID_CALC(bool dire, double Sang, double Eang) {
+    Sang = DXFIN_ANGLE_REDUCE(Sang);
+    Eang = DXFIN_ANGLE_REDUCE(Eang);
+    if (Eang < Sang) Eang += PI2;
+    double r = (Eang - Sang) / 2;
+    if (!dire) r += PI;
+    return r;
+}
+
+// The crossing of the line s -> e with the drawing extents' box ahead of s
+// nearest to it replaces e.
+bool ENDPOINTCROSSEDIT(double sx, double sy, double& ex, double& ey, const double box[5][2]) {
+    bool found = false;
+    double best = 0, bx = 0, by = 0;
+    for (int i = 0; i < 4; ++i) {
+        int32_t flag = 0;
+        double x = 0, y = 0, t = 0, s = 0;
+        GM_LNLN(sx, sy, ex, ey, box[i][0], box[i][1], box[i + 1][0], box[i + 1][1], flag, x, y, t, s);
+        if (flag == 0 || !(t > 0.00001)) continue;
+        if (!found || t < best) {
+            found = true;
+            best = t;
+            bx = x;
+            by = y;
+        }
+    }
+    if (found) {
+        ex = bx;
+        ey = by;
+    }
+    return found;
+}
+
+bool LINEEDGEEDIT(bool RayFlg, double& sx, double& sy, double& ex, double& ey) {
+    if (std::hypot(ex - sx, ey - sy) <= 0.00001) return false;
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    bool ang = true;
+    GET_HEADER_BUFF_INF(0, xmin, ymin, xmax, ymax, ang);
+    if (!HEADER_EXTENTS_OK()) return false;
+    if (!(xmin > 0.00001 || xmax > 0.00001 || ymin > 0.00001 || ymax > 0.00001)) return false;
+    const double box[5][2] = {{xmin, ymin}, {xmax, ymin}, {xmax, ymax}, {xmin, ymax}, {xmin, ymin}};
+    if (RayFlg) return ENDPOINTCROSSEDIT(sx, sy, ex, ey, box);
+    bool r = ENDPOINTCROSSEDIT(sx, sy, ex, ey, box);
+    if (ENDPOINTCROSSEDIT(ex, ey, sx, sy, box)) r = true;
+    return r;
+}
+
+bool PointsOfTable(bool ocs) {
+    const int16_t n = POLY_POINT_BUFFER_MAX();
+    for (int16_t i = 1; i <= n; ++i) {
+        vertex_rec p;
+        POLY_POINT_BUFFER_GET(i, p);
+        InsOcs(p.X, p.y, p.z, ocs);
+        POLY_POINT_BUFFER_CHG(i, p);
+    }
+    return n > 0;
+}
+
+bool Finite(std::initializer_list<double> v) {
+    for (double d : v)
+        if (!std::isfinite(d)) return false;
+    return true;
+}
+
+// A record holding a non-finite value is not written (logged once).
+bool RecordFinite(const shape_rec& s) {
+    bool ok = true;
+    switch (s.prm_kind) {
+        case PKD_Point:
+            ok = Finite({s.point.X, s.point.y});
+            break;
+        case PKD_Line:
+            ok = Finite({s.line.xs, s.line.ys, s.line.xe, s.line.ye});
+            break;
+        case PKD_Arch:
+            ok = Finite({s.arc.xs, s.arc.ys, s.arc.xt, s.arc.yt, s.arc.xe, s.arc.ye});
+            break;
+        case PKD_CSZLine:
+            ok = Finite(
+                {s.ameasure.xs, s.ameasure.ys, s.ameasure.xt, s.ameasure.yt, s.ameasure.xe, s.ameasure.ye});
+            break;
+        case PKD_Circle:
+            ok = Finite({s.circle.X, s.circle.y, s.circle.R});
+            break;
+        case PKD_CSTRING:
+            ok = Finite({s.cstring.X, s.cstring.y, s.cstring.size, s.cstring.ang});
+            break;
+        case PKD_MARK:
+            ok = Finite({s.mark.X, s.mark.y, s.mark.size});
+            break;
+        case PKD_USymbol:
+            ok = Finite({s.usymbol.X, s.usymbol.y, s.usymbol.size, s.usymbol.ang});
+            break;
+        default:
+            break;
+    }
+    if (!ok) DXFIN_CAP_REACHED("a record with a non-finite value is not written");
+    return ok;
+}
+
+void WriteRecord(DBCB& cb, const shape_rec& s) {
+    if (!RecordFinite(s) || !DB_SHAPE_OK(s)) return;
+    DB_WRITE_EX(cb, s);
+    DB_SKP(cb);
+}
+
+std::string CSTRMOJI;
+
+}  // namespace
+
+void TRAN_POINT_AT(DBCB& cb, void* x, void* y) {
+    double a = 0, b = 0;
+    std::memcpy(&a, x, sizeof a);
+    std::memcpy(&b, y, sizeof b);
+    TRAN_POINT(cb, a, b);
+    std::memcpy(x, &a, sizeof a);
+    std::memcpy(y, &b, sizeof b);
+}
+
+void TRAN_LENGTH_AT(DBCB& cb, void* v) {
+    double a = 0;
+    std::memcpy(&a, v, sizeof a);
+    TRAN_LENGTH(cb, a);
+    std::memcpy(v, &a, sizeof a);
+}
+
+void TRAN_ANGLE_AT(DBCB& cb, void* v) {
+    double a = 0;
+    std::memcpy(&a, v, sizeof a);
+    TRAN_ANGLE(cb, a);
+    std::memcpy(v, &a, sizeof a);
+}
+
+void BEGIN_INSERT_SHAPE() {
+    OCS_MATRIX_SET(GET_PARA_REAL(210), GET_PARA_REAL(220), GET_PARA_REAL(230));
+    SH.GINSERTFLG = true;
+}
+
+void END_INSERT_SHAPE() {
+    OCS_MATRIX_RESET();
+    SH.GINSERTFLG = false;
+}
+
+void BEGIN_VERTEX_SHAPE() {
+    if (SH.GINSERTFLG) return;
+    if (SH.POLY_OBJ_FLG)
+        OCS_MATRIX_SET(GET_PARA_REAL(210), GET_PARA_REAL(220), GET_PARA_REAL(230));
+    else
+        OCS_MATRIX_RESET();
+}
+
+void END_VERTEX_SHAPE() { OCS_MATRIX_RESET(); }
+
+void ANGLEHOSEI(double& angle) {
+    angle = DXFIN_ANGLE_REDUCE(angle);
+    if (angle >= PI2 + 0.00001) angle -= PI2;
+}
+
+void ARCTODIMCHANGE_SET(bool on) { SH.ARCTODIMCHANGE = on; }
+
+bool GET_PARAM_BUFF_SHAPE(DBCB&, entity_kind entity, shape_rec& shap) {
+    std::memset(&shap, 0, sizeof shap);
+    if (entity == ENTITY_OTHER) return false;
+    int16_t lay = 0, pen = 0;
+    LAYPEN_GET(false, lay, pen);
+    if (lay < 0 || pen <= 0) return false;
+    shap.head.layno = lay;
+    shap.head.penno = pen;
+    OCS_MATRIX_SET(GET_PARA_REAL(210), GET_PARA_REAL(220), GET_PARA_REAL(230));
+    auto P = [](int16_t c) { return GET_PARA_REAL(c); };
+    auto lt = [&](int16_t pkd, ltype& t) { LKIND_GET(pkd, lay, t); };
+    switch (entity) {
+        case dxfent::POINT: {
+            shap.prm_kind = PKD_Point;
+            double x = P(10), y = P(20), z = P(30);
+            InsOcs(x, y, z);
+            shap.point.X = x;
+            shap.point.y = y;
+            return true;
+        }
+        case line: {
+            shap.prm_kind = PKD_Line;
+            lt(PKD_Line, shap.line.lt);
+            double xs = P(10), ys = P(20), zs = P(30), xe = P(11), ye = P(21), ze = P(31);
+            InsOcs(xs, ys, zs);
+            InsOcs(xe, ye, ze);
+            shap.line.xs = xs;
+            shap.line.ys = ys;
+            shap.line.xe = xe;
+            shap.line.ye = ye;
+            return true;
+        }
+        case arc: {
+            shap.prm_kind = PKD_Arch;
+            lt(PKD_Arch, shap.arc.lt);
+            const double cx = P(10), cy = P(20), z = P(30), R = P(40);
+            const double angs = DXFIN_ANGLE_REDUCE(P(50) / 180.0 * PI);
+            const double ange = DXFIN_ANGLE_REDUCE(P(51) / 180.0 * PI);
+            double sx = cx + std::fabs(R), sy = cy, ex = sx, ey = sy;
+            GM_PLOT(cx, cy, sx, sy, angs);
+            double tx = sx, ty = sy;
+            GM_PLOT(cx, cy, tx, ty, ARC_CNT2_MID_CALC(R > 0, angs, ange));
+            GM_PLOT(cx, cy, ex, ey, ange);
+            double zs = z, zt = z, ze = z;
+            InsOcs(sx, sy, zs);
+            InsOcs(tx, ty, zt);
+            InsOcs(ex, ey, ze);
+            shap.arc.xs = sx;
+            shap.arc.ys = sy;
+            shap.arc.xt = tx;
+            shap.arc.yt = ty;
+            shap.arc.xe = ex;
+            shap.arc.ye = ey;
+            return true;
+        }
+        case circle: {
+            shap.prm_kind = PKD_Circle;
+            lt(PKD_Circle, shap.circle.lt);
+            double x = P(10), y = P(20), z = P(30), R = P(40);
+            if (SH.GINSERTFLG) {
+                INSERT_TRAN_POINT(x, y, z);
+                INSERT_TRAN_LENGTH(R);
+            }
+            OCS_TO_WCS(x, y, z);
+            shap.circle.X = x;
+            shap.circle.y = y;
+            shap.circle.R = R;
+            return true;
+        }
+        case LWPOLYLINE:
+        case POLYLINE: {
+            const int16_t kind = entity == POLYLINE ? GET_POLY_TYPE() : int16_t{PKD_POLY};
+            if (kind != PKD_POLY) {
+                NotConverted("fitted POLYLINE");
+                return false;
+            }
+            if (POLY_ARCH_ARI()) {
+                NotConverted("bulged polyline");
+                return false;
+            }
+            const int16_t p70 = GET_PARA_INT(70);
+            SH.POLY_OBJ_FLG = entity == LWPOLYLINE || !(p70 == 32 || p70 == 64);
+            shap.prm_kind = PKD_POLY;
+            lt(PKD_POLY, shap.poly.lt);
+            shap.poly.inkno = 1;
+            shap.poly.ppat = 1;
+            PointsOfTable(SH.POLY_OBJ_FLG);
+            // The polyface copy is taken after both transforms, so its
+            // outlines land where the points do.
+            if (p70 == 64) POINTBUFFERSUBCOPY();
+            return true;
+        }
+        case MLINE:
+            if (GETENTITIEDXFINJOKEN(_MLINE) != 0) return false;
+            shap.prm_kind = PKD_POLY;
+            lt(PKD_POLY, shap.poly.lt);
+            shap.poly.inkno = 1;
+            shap.poly.ppat = 1;
+            PointsOfTable(SH.POLY_OBJ_FLG);
+            return true;
+        case LEADER: {
+            if (POLY_POINT_BUFFER_MAX() <= 1) return false;
+            shap.prm_kind = PKD_PCLine;
+            lt(PKD_PCLine, shap.dragline.lt);
+            dim_mode_rec dim;
+            GETDIMENSIONDXFINJOKEN(dim);
+            shap.dragline.arwk = dim.mode1.dim_arrow.arw_kind;
+            shap.dragline.arws = dim.mode1.dim_arrow.arw_size;
+            shap.dragline.arwp = 1;
+            PointsOfTable(SH.POLY_OBJ_FLG);
+            return true;
+        }
+        case RAY:
+        case XLINE: {
+            shap.prm_kind = PKD_Line;
+            lt(PKD_Line, shap.line.lt);
+            double sx = P(10), sy = P(20), sz = P(30);
+            // The far point is formed first, so that the insert transform
+            // moves both points and not the direction.
+            double ex = sx + P(11), ey = sy + P(21), ez = sz + P(31);
+            InsOcs(sx, sy, sz);
+            InsOcs(ex, ey, ez);
+            if (!LINEEDGEEDIT(entity == RAY, sx, sy, ex, ey)) return false;
+            shap.line.xs = sx;
+            shap.line.ys = sy;
+            shap.line.xe = ex;
+            shap.line.ye = ey;
+            return true;
+        }
+        case TRACE:
+        case SOLID: {
+            const int8_t opt = entity == TRACE ? GETENTITIEDXFINJOKEN(_TRACE) : 0;
+            if (opt != 1 && opt != 2) {
+                NotConverted(entity == TRACE ? "TRACE fill" : "SOLID");
+                return false;
+            }
+            double c[4][3];
+            for (int i = 0; i < 4; ++i) {
+                c[i][0] = P(static_cast<int16_t>(10 + i));
+                c[i][1] = P(static_cast<int16_t>(20 + i));
+                c[i][2] = P(static_cast<int16_t>(30 + i));
+            }
+            const bool same23 = GSAM_PNT(c[2][0], c[2][1], c[3][0], c[3][1]);
+            for (auto& p : c) InsOcs(p[0], p[1], p[2]);
+            if (opt == 2) {
+                shap.prm_kind = PKD_Line;
+                lt(PKD_Line, shap.line.lt);
+                shap.line.xs = (c[0][0] + c[1][0]) / 2;
+                shap.line.ys = (c[0][1] + c[1][1]) / 2;
+                shap.line.xe = (c[2][0] + c[3][0]) / 2;
+                shap.line.ye = (c[2][1] + c[3][1]) / 2;
+                return true;
+            }
+            shap.prm_kind = PKD_POLY;
+            lt(PKD_POLY, shap.poly.lt);
+            shap.poly.inkno = 1;
+            shap.poly.ppat = 1;
+            POLY_POINT_BUFFER_INIT();
+            for (int i : {0, 1, 3, 2}) {
+                if (i == 3 && same23) continue;
+                POLY_POINT_BUFFER_PUT({c[i][0], c[i][1], c[i][2], 0});
+            }
+            PARAM_BUFF_PUT(70, "1");
+            return true;
+        }
+        case insert: {
+            shap.prm_kind = PKD_CSTRING;
+            std::string font, moji;
+            double x = 0, y = 0, size = 0, ang = 0;
+            CSTRINGINFOGET(x, y, size, ang, font, moji);
+            shap.cstring.X = x;
+            shap.cstring.y = y;
+            shap.cstring.size = size;
+            shap.cstring.ang = ang;
+            CSTRMOJI = moji;
+            double h = 1, a = 1;
+            bool tate = false, tfnt = false;
+            FONT_GET(font, shap.cstring.font, h, a, tate, tfnt);
+            return true;
+        }
+        case TXT:
+            NotConverted("TEXT");
+            return false;
+        case MTEXT:
+            NotConverted("MTEXT");
+            return false;
+        case DIMENSION:
+            NotConverted("DIMENSION as a dimension primitive");
+            return false;
+        case ELLIPSE:
+            NotConverted("ELLIPSE");
+            return false;
+        case SPLINE:
+            NotConverted("SPLINE");
+            return false;
+        case hatch:
+            NotConverted("HATCH");
+            return false;
+        default:
+            return false;
+    }
+}
+
+namespace {
+
+// Streams 16-byte points into chunks of at most 2,048 bytes, at most 1,000
+// points a primitive; a new primitive starts with the last point of the one
+// before.
+struct point_stream {
+    DBCB& cb;
+    const shape_rec& rec;
+    char chunk[PUT_REST_SIZE];
+    int32_t used = 0;
+    int32_t in_prim = 0;
+    double lx = 0, ly = 0;
+    void Add(double x, double y) {
+        if (used + 16 > PUT_REST_SIZE || in_prim >= POLY_POINT_MAX) {
+            DB_PUT(cb, chunk, used);
+            used = 0;
+            if (in_prim >= POLY_POINT_MAX) {
+                DB_SKP(cb);
+                DB_WRITE_EX(cb, rec);
+                in_prim = 0;
+                Put(lx, ly);
+            }
+        }
+        Put(x, y);
+    }
+    void Put(double x, double y) {
+        const double p[2] = {x, y};
+        std::memcpy(chunk + used, p, 16);
+        used += 16;
+        ++in_prim;
+        lx = x;
+        ly = y;
+    }
+    void End() {
+        if (used > 0) DB_PUT(cb, chunk, used);
+        used = 0;
+    }
+};
+
+bool TablePointsFinite() {
+    const int16_t n = POLY_POINT_BUFFER_MAX();
+    for (int16_t i = 1; i <= n; ++i) {
+        vertex_rec p;
+        POLY_POINT_BUFFER_GET(i, p);
+        if (!Finite({p.X, p.y})) {
+            DXFIN_CAP_REACHED("a record with a non-finite value is not written");
+            return false;
+        }
+    }
+    return true;
+}
+
+void PolylinePut(DBCB& cb, shape_rec& rec) {
+    BEGIN_VERTEX_SHAPE();
+    bool loop = true;
+    const bool mesh = POINTBUFFERKINDGET();
+    if (mesh) loop = POINTBUFFERMESHCALCSET();
+    while (loop) {
+        // The points are already carried through the insert transform: the
+        // near-point test applies only the drawing transform.
+        if (TablePointsFinite() && POLY_SHAPE_OK(cb, false)) {
+            const int16_t n = POLY_POINT_BUFFER_MAX();
+            vertex_rec p;
+            if (n > 2) {
+                DB_WRITE_EX(cb, rec);
+                point_stream ps{cb, rec, {}};
+                double fx = 0, fy = 0;
+                for (int16_t i = 1; i <= n; ++i) {
+                    POLY_POINT_BUFFER_GET(i, p);
+                    double x = p.X, y = p.y;
+                    TRAN_POINT(cb, x, y);
+                    if (i == 1) {
+                        fx = x;
+                        fy = y;
+                    } else if (GSAM_PNT(ps.lx, ps.ly, x, y)) {
+                        continue;
+                    }
+                    ps.Add(x, y);
+                }
+                if (POLY_CLOSED() && LINE_OK(fx, fy, ps.lx, ps.ly)) ps.Add(fx, fy);
+                ps.End();
+                DB_SKP(cb);
+            } else {
+                shape_rec l{};
+                std::memcpy(&l, &rec, sizeof rec);
+                l.prm_kind = PKD_Line;
+                l.line.lt = rec.poly.lt;
+                POLY_POINT_BUFFER_GET(1, p);
+                l.line.xs = p.X;
+                l.line.ys = p.y;
+                POLY_POINT_BUFFER_GET(2, p);
+                l.line.xe = p.X;
+                l.line.ye = p.y;
+                TRAN_POINT_AT(cb, &l.line.xs, &l.line.ys);
+                TRAN_POINT_AT(cb, &l.line.xe, &l.line.ye);
+                WriteRecord(cb, l);
+            }
+        }
+        loop = false;
+        if (mesh) {
+            POLY_POINT_BUFFER_INIT();
+            loop = POINTBUFFERMESHCALCSET();
+        }
+    }
+    END_VERTEX_SHAPE();
+}
+
+void LeaderPut(DBCB& cb, shape_rec& rec) {
+    BEGIN_VERTEX_SHAPE();
+    POLY_LEADER_HOOK_CALC();
+    if (TablePointsFinite() && POLY_SHAPE_OK(cb, false)) {
+        const int16_t n = POLY_POINT_BUFFER_MAX();
+        vertex_rec p;
+        DB_WRITE_EX(cb, rec);
+        point_stream ps{cb, rec, {}};
+        for (int16_t i = 1; i <= std::min<int16_t>(n, 3); ++i) {
+            POLY_POINT_BUFFER_GET(i, p);
+            TRAN_POINT(cb, p.X, p.y);
+            ps.Put(p.X, p.y);
+        }
+        ps.End();
+        DB_SKP(cb);
+        if (n > 3) {
+            shape_rec poly{};
+            poly.poly.h = rec.dragline.h;
+            poly.prm_kind = PKD_POLY;
+            poly.poly.lt = rec.dragline.lt;
+            poly.poly.inkno = 1;
+            poly.poly.ppat = 1;
+            DB_WRITE_EX(cb, poly);
+            point_stream pp{cb, poly, {}};
+            for (int16_t i = 3; i <= n; ++i) {
+                POLY_POINT_BUFFER_GET(i, p);
+                TRAN_POINT(cb, p.X, p.y);
+                pp.Add(p.X, p.y);
+            }
+            pp.End();
+            DB_SKP(cb);
+        }
+    }
+    END_VERTEX_SHAPE();
+}
+
+}  // namespace
+
+void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool, int16_t&) {
+    shape_rec rec;
+    if (GET_PARAM_BUFF_SHAPE(cb, entity, rec)) {
+        rec.head.vfno = DXFIN_ZUBAN();
+        DB_EOF(cb);
+        switch (rec.prm_kind) {
+            case PKD_Point:
+                TRAN_POINT_AT(cb, &rec.point.X, &rec.point.y);
+                WriteRecord(cb, rec);
+                break;
+            case PKD_Line:
+                TRAN_POINT_AT(cb, &rec.line.xs, &rec.line.ys);
+                TRAN_POINT_AT(cb, &rec.line.xe, &rec.line.ye);
+                WriteRecord(cb, rec);
+                break;
+            case PKD_Arch:
+                TRAN_POINT_AT(cb, &rec.arc.xs, &rec.arc.ys);
+                TRAN_POINT_AT(cb, &rec.arc.xt, &rec.arc.yt);
+                TRAN_POINT_AT(cb, &rec.arc.xe, &rec.arc.ye);
+                if (SH.ARCTODIMCHANGE) {
+                    const shape_arc a = rec.arc;
+                    dim_mode_rec dim;
+                    GETDIMENSIONDXFINJOKEN(dim);
+                    std::memset(&rec, 0, sizeof rec);
+                    rec.ameasure.h = a.h;
+                    rec.prm_kind = PKD_CSZLine;
+                    rec.ameasure.lt = a.lt;
+                    rec.ameasure.arwk = dim.mode1.dim_arrow.arw_kind;
+                    rec.ameasure.arws = dim.mode1.dim_arrow.arw_size;
+                    rec.ameasure.arwp = 3;
+                    rec.ameasure.xs = a.xs;
+                    rec.ameasure.ys = a.ys;
+                    rec.ameasure.xt = a.xt;
+                    rec.ameasure.yt = a.yt;
+                    rec.ameasure.xe = a.xe;
+                    rec.ameasure.ye = a.ye;
+                }
+                WriteRecord(cb, rec);
+                break;
+            case PKD_Circle:
+                TRAN_POINT_AT(cb, &rec.circle.X, &rec.circle.y);
+                TRAN_LENGTH_AT(cb, &rec.circle.R);
+                WriteRecord(cb, rec);
+                break;
+            case PKD_POLY:
+                PolylinePut(cb, rec);
+                break;
+            case PKD_PCLine:
+                LeaderPut(cb, rec);
+                break;
+            case PKD_CSTRING: {
+                std::string text = CSTRMOJI.empty() ? std::string(" ") : CSTRMOJI;
+                TRAN_POINT_AT(cb, &rec.cstring.X, &rec.cstring.y);
+                TRAN_LENGTH_AT(cb, &rec.cstring.size);
+                TRAN_ANGLE_AT(cb, &rec.cstring.ang);
+                if (RecordFinite(rec) && DB_SHAPE_OK(rec)) {
+                    DB_WRITE_EX(cb, rec);
+                    DB_STR_WRITE(cb, text);
+                    DB_SKP(cb);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (!insflg) OCS_MATRIX_RESET();
+}

@@ -1,0 +1,586 @@
+// The DXF reader's BLOCKS and ENTITIES sections on small files written in
+// code: the primitives written to the draft (points in chunks, closing
+// points, lines from two points, leaders, arcs), block work files against a
+// golden text, the flattening of nested and forward inserts, the writer's own
+// blocks, and the fatal block errors with their result codes.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "drfcnv/str_srv.h"
+#include "dxfin_test_support.h"
+
+namespace {
+
+using namespace dxfin_test;
+using G = std::vector<std::pair<int, std::string>>;
+
+struct Rec {
+    shape_rec r{};
+    std::vector<std::pair<double, double>> pts;
+    std::string text;
+};
+
+std::string Num(double v) {
+    std::ostringstream o;
+    o.precision(17);
+    o << v;
+    return o.str();
+}
+
+G Cat(std::initializer_list<G> parts) {
+    G out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+G Block(const std::string& name, double bx, double by, const G& body) {
+    G g{{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, Num(bx)}, {20, Num(by)}, {30, "0"}, {3, name}};
+    g.insert(g.end(), body.begin(), body.end());
+    g.push_back({0, "ENDBLK"});
+    return g;
+}
+
+G Insert(const std::string& name, double x, double y, double sx = 1, double sy = 1, double rot = 0) {
+    return {{0, "INSERT"}, {8, "0"},      {2, name},     {10, Num(x)},  {20, Num(y)},
+            {30, "0"},     {41, Num(sx)}, {42, Num(sy)}, {50, Num(rot)}};
+}
+
+G Line(double xs, double ys, double xe, double ye) {
+    return {{0, "LINE"}, {8, "0"},      {10, Num(xs)}, {20, Num(ys)},
+            {30, "0"},   {11, Num(xe)}, {21, Num(ye)}, {31, "0"}};
+}
+
+G Arc(double cx, double cy, double r, double a0, double a1) {
+    return {{0, "ARC"}, {8, "0"},     {10, Num(cx)}, {20, Num(cy)},
+            {30, "0"},  {40, Num(r)}, {50, Num(a0)}, {51, Num(a1)}};
+}
+
+G Lwpoly(const std::vector<std::pair<double, double>>& pts, bool closed = false) {
+    G g{{0, "LWPOLYLINE"}, {8, "0"}, {90, std::to_string(pts.size())}, {70, closed ? "1" : "0"}};
+    for (const auto& [x, y] : pts) {
+        g.push_back({10, Num(x)});
+        g.push_back({20, Num(y)});
+    }
+    return g;
+}
+
+G File(const G& blocks, const G& entities) {
+    G g;
+    if (!blocks.empty()) {
+        const G b = Section("BLOCKS", blocks);
+        g.insert(g.end(), b.begin(), b.end());
+    }
+    const G e = Section("ENTITIES", entities);
+    g.insert(g.end(), e.begin(), e.end());
+    g.push_back({0, "EOF"});
+    return g;
+}
+
+class Entities : public Reader {
+protected:
+    std::vector<Rec> Dump(int32_t first = 1) {
+        std::vector<Rec> out;
+        const int32_t n = Records();
+        for (int32_t i = first; i <= n; ++i) {
+            DB_SEEK(cb_, i);
+            Rec r;
+            if (DB_READ_EX(cb_, r.r) != 0) continue;
+            const int16_t k = r.r.head.pkd;
+            if (k == PKD_POLY || k == PKD_PCLine) {
+                int32_t rest = 0;
+                DB_REST_RECORD(cb_, rest);
+                for (int32_t j = 0; j + 16 <= rest; j += 16) {
+                    double p[2];
+                    DB_GET(cb_, p, 16);
+                    r.pts.push_back({p[0], p[1]});
+                }
+            } else if (k == PKD_CSTRING) {
+                DB_STR_READ(cb_, r.text);
+            }
+            out.push_back(std::move(r));
+        }
+        return out;
+    }
+    int32_t Run(const G& g, const char* eol = "\r\n") {
+        NewDraft();
+        Write(Text(Groups(g), eol));
+        return Convert();
+    }
+    void Conditions(int8_t dimen) {
+        dxfin_joken_rec rec;
+        for (int i = 0; i < 256; ++i) rec.pen[i] = {static_cast<int16_t>(i + 1), static_cast<int16_t>(i + 1)};
+        rec.layer = {{"0", 1, ""}};
+        rec.ChgPrm[_MLINE] = rec.ChgPrm[_IMAGE] = rec.ChgPrm[_GROUP] = 1;
+        rec.ChgPrm[_DIMEN] = dimen;
+        std::ofstream(cond_dir_ / "DXFIN.XXX", std::ios::binary) << DXFINJOKENBYTES(rec);
+    }
+};
+
+void Near(double a, double b, double tol = 1e-9) { EXPECT_NEAR(a, b, tol); }
+
+TEST_F(Entities, PrimitivesReachTheDraft) {
+    const G ents = Cat({{{0, "POINT"}, {8, "0"}, {10, "5"}, {20, "6"}, {30, "0"}},
+                        Line(1, 2, 3, 4),
+                        Arc(0, 0, 10, 0, 90),
+                        Arc(50, 50, 10, 350, 10),
+                        {{0, "CIRCLE"}, {8, "0"}, {10, "7"}, {20, "8"}, {30, "0"}, {40, "2.5"}},
+                        Lwpoly({{0, 0}, {10, 0}}),
+                        Lwpoly({{0, 0}, {10, 0}, {10, 10}}, true),
+                        Lwpoly({{0, 0}, {10, 0}, {10, 10}, {0, 0}}, true),
+                        Lwpoly({{0, 0}, {10, 0}, {10, 0}, {20, 0}}),
+                        {{0, "TEXT"}, {8, "0"}, {1, "AB"}, {10, "0"}, {20, "0"}, {40, "1"}},
+                        {{0, "NOSUCH"}, {10, "1"}},
+                        {{0, "ATTDEF"}, {8, "0"}}});
+    for (const char* eol : {"\n", "\r\n"}) {
+        ASSERT_EQ(Run(File({}, ents), eol), 0);
+        const auto d = Dump();
+        ASSERT_EQ(d.size(), 9u);
+        EXPECT_EQ(d[0].r.head.pkd, PKD_Point);
+        Near(d[0].r.point.X, 5);
+        Near(d[0].r.point.y, 6);
+        EXPECT_EQ(d[1].r.head.pkd, PKD_Line);
+        Near(d[1].r.line.xe, 3);
+        Near(d[1].r.line.ye, 4);
+        // ARC 0 -> 90: start, the middle of the sweep, end.
+        EXPECT_EQ(d[2].r.head.pkd, PKD_Arch);
+        Near(d[2].r.arc.xs, 10);
+        Near(d[2].r.arc.xt, 7.0710678118654755);
+        Near(d[2].r.arc.yt, 7.0710678118654755);
+        Near(d[2].r.arc.ye, 10);
+        // ARC 350 -> 10: a sweep of 20 degrees whose middle lies at 0.
+        Near(d[3].r.arc.xt, 60);
+        Near(d[3].r.arc.yt, 50);
+        EXPECT_EQ(d[4].r.head.pkd, PKD_Circle);
+        Near(d[4].r.circle.R, 2.5);
+        // Two points are a line.
+        EXPECT_EQ(d[5].r.head.pkd, PKD_Line);
+        Near(d[5].r.line.xe, 10);
+        // Closed: the first point once more when the last differs, not twice.
+        EXPECT_EQ(d[6].r.head.pkd, PKD_POLY);
+        EXPECT_EQ(d[6].pts.size(), 4u);
+        EXPECT_EQ(d[6].pts.back(), d[6].pts.front());
+        EXPECT_EQ(d[7].pts.size(), 4u);
+        // Equal neighbours are written once.
+        EXPECT_EQ(d[8].pts.size(), 3u);
+        EXPECT_NE(Log().find("TEXT entities are not converted"), std::string::npos);
+    }
+}
+
+TEST_F(Entities, LongPolylinesGoInPrimitivesOfAThousandPoints) {
+    std::vector<std::pair<double, double>> pts;
+    for (int i = 0; i < 2500; ++i) pts.push_back({i * 0.1, (i % 2) * 0.5});
+    ASSERT_EQ(Run(File({}, Lwpoly(pts))), 0);
+    const auto d = Dump();
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0].pts.size(), 1000u);
+    EXPECT_EQ(d[1].pts.size(), 1000u);
+    EXPECT_EQ(d[2].pts.size(), 502u);
+    EXPECT_EQ(d[1].pts.front(), d[0].pts.back());
+    EXPECT_EQ(d[2].pts.front(), d[1].pts.back());
+    Near(d[2].pts.back().first, 249.9, 1e-9);
+}
+
+TEST_F(Entities, LeaderOfFivePointsIsALeaderAndAPolyline) {
+    G g{{0, "LEADER"}, {8, "0"}, {76, "5"}};
+    for (int i = 0; i < 5; ++i) {
+        g.push_back({10, Num(i * 10.0)});
+        g.push_back({20, Num(i * 5.0)});
+        g.push_back({30, "0"});
+    }
+    ASSERT_EQ(Run(File({}, g)), 0);
+    const auto d = Dump();
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].r.head.pkd, PKD_PCLine);
+    ASSERT_EQ(d[0].pts.size(), 3u);
+    EXPECT_EQ(d[1].r.head.pkd, PKD_POLY);
+    ASSERT_EQ(d[1].pts.size(), 3u);
+    Near(d[1].pts.front().first, 20);
+    Near(d[1].pts.back().first, 40);
+}
+
+TEST_F(Entities, MeshOutlinesCombineQuadsSharingAnEdge) {
+    // Polyface: vertices 1..6, faces (1,2,3,4) and (4,3,5,6).
+    const double v[6][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 10}};
+    G g{{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "64"}, {71, "6"}, {72, "2"}};
+    for (const auto& p : v)
+        for (const auto& e :
+             G{{0, "VERTEX"}, {8, "0"}, {10, Num(p[0])}, {20, Num(p[1])}, {30, "0"}, {70, "192"}})
+            g.push_back(e);
+    for (const auto& f : {std::vector<int>{1, 2, 3, 4}, std::vector<int>{4, 3, 5, 6}}) {
+        G face{{0, "VERTEX"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "128"}};
+        for (int i = 0; i < 4; ++i) face.push_back({71 + i, std::to_string(f[i])});
+        g.insert(g.end(), face.begin(), face.end());
+    }
+    g.push_back({0, "SEQEND"});
+    // Inside a block moved by (100, 0): the outline lands where the insert puts it.
+    const G blocks = Block("MESH", 0, 0, g);
+    ASSERT_EQ(Run(File(blocks, Cat({g, Insert("MESH", 100, 0)}))), 0);
+    const auto d = Dump();
+    ASSERT_EQ(d.size(), 2u);
+    const std::vector<std::pair<double, double>> want = {{0, 0},   {10, 0}, {10, 10}, {20, 0},
+                                                         {20, 10}, {0, 10}, {0, 0}};
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(d[k].pts.size(), want.size()) << k;
+        for (size_t i = 0; i < want.size(); ++i) {
+            Near(d[k].pts[i].first, want[i].first + 100 * k, 1e-9);
+            Near(d[k].pts[i].second, want[i].second, 1e-9);
+        }
+    }
+}
+
+// The block work file of a block that inserts another one (defined before
+// it) and one defined after it. Golden made by hand from the rules: pairs as
+// read, transformed groups with 4 decimals, the placeholder INSERT.
+TEST_F(Entities, BlockWorkFileMatchesItsGolden) {
+    const G blocks =
+        Cat({Block("B", 1, 1, Cat({Line(1, 1, 2, 1), Arc(1, 1, 1, 0, 90)})),
+             Block("A", 0, 0, Cat({Insert("B", 10, 20, 2, 2, 90), Insert("LATER", 5, 6, 1, 1, 30)}))});
+    Write(Text(Groups(Cat({Section("BLOCKS", blocks), {{0, "EOF"}}}))));
+    int16_t rtn = 0;
+    DXF_FILE_READ_START("C:\\IN\\T.DXF", rtn);
+    ASSERT_EQ(rtn, 0);
+    PARA_BUFF_HEAP_INIT(cb_);
+    BLOCKS_BUFF_INIT();
+    BLOCKS_SECTION_INIT();
+    dxf_pair p;
+    while (DXF_PAIR_READ(p) && !(p.code == "2" && p.value == "BLOCKS")) {
+    }
+    GET_BLOCKS_SECTION(cb_, rtn);
+    EXPECT_EQ(rtn, 0);
+    const std::string a = Bytes(work_ / "BLK00002.WFP");
+    const std::string want = Text(
+        {"  0", "BLOCK",    "  0", "LINE",     "  8", "0",        " 10", "10.0000",  " 20", "20.0000",
+         " 30", "0",        " 11", "10.0000",  " 21", "22.0000",  " 31", "0",        "  0", "ARC",
+         "  8", "0",        " 10", "10.0000",  " 20", "20.0000",  " 30", "0",        " 40", "2.0000",
+         " 50", "90.0000",  " 51", "180.0000", "  0", "INSERT",   "  8", "0",        "  2", "LATER",
+         " 10", "5.000000", " 20", "6.000000", " 41", "1.000000", " 42", "1.000000", " 50", "30.000000000",
+         "  0", "ENDBLK"});
+    EXPECT_EQ(a, want) << a;
+    BLOCKS_BUFF_FINISH();
+    DXF_FILE_READ_END(rtn);
+    PARA_BUFF_HEAP_FINISH();
+}
+
+TEST_F(Entities, InsertsAreFlattenedThroughEveryTransform) {
+    struct Case {
+        const char* name;
+        G blocks, ents;
+        std::vector<double> line;  // xs, ys, xe, ye of the first record
+    };
+    const Case cases[] = {
+        {"forward reference",
+         Cat({Block("A", 0, 0, Insert("B", 10, 0, 2, 2, 90)), Block("B", 0, 0, Line(0, 0, 1, 0))}),
+         Insert("A", 100, 100),
+         {110, 100, 110, 102}},
+        {"A -> B -> C",
+         Cat({Block("A", 0, 0, Insert("B", 10, 0, 2, 2, 0)), Block("B", 0, 0, Insert("C", 1, 0, 1, 1, 90)),
+              Block("C", 0, 0, Line(0, 0, 1, 0))}),
+         Insert("A", 0, 0, 1, 1, 0),
+         {12, 0, 12, 2}},
+        {"rotated and scaled top insert",
+         Block("S", 1, 0, Line(1, 0, 2, 0)),
+         Insert("S", 5, 5, 3, 3, 90),
+         {5, 5, 5, 8}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run(File(c.blocks, c.ents)), 0) << c.name;
+        const auto d = Dump();
+        ASSERT_EQ(d.size(), 1u) << c.name;
+        ASSERT_EQ(d[0].r.head.pkd, PKD_Line) << c.name;
+        Near(d[0].r.line.xs, c.line[0], 1e-4);
+        Near(d[0].r.line.ys, c.line[1], 1e-4);
+        Near(d[0].r.line.xe, c.line[2], 1e-4);
+        Near(d[0].r.line.ye, c.line[3], 1e-4);
+    }
+}
+
+TEST_F(Entities, AMirroredInsertExchangesArcAnglesAndNegatesBulges) {
+    G poly{{0, "LWPOLYLINE"}, {8, "0"},    {90, "2"}, {70, "0"}, {10, "0"},
+           {20, "0"},         {42, "0.5"}, {10, "1"}, {20, "0"}};
+    const G blocks =
+        Cat({Block("M", 0, 0, Arc(0, 0, 10, 0, 90)), Block("N", 0, 0, Insert("M", 0, 0, -1, 1, 0)),
+             Block("P", 0, 0, poly), Block("Q", 0, 0, Insert("P", 0, 0, -1, 1, 0))});
+    // The arc through N: mirrored in x it runs from 90 to 180 degrees.
+    ASSERT_EQ(Run(File(blocks, Insert("N", 0, 0))), 0);
+    auto d = Dump();
+    ASSERT_EQ(d.size(), 1u);
+    Near(d[0].r.arc.xs, 0, 1e-4);
+    Near(d[0].r.arc.ys, 10, 1e-4);
+    Near(d[0].r.arc.xt, -7.0711, 1e-4);
+    Near(d[0].r.arc.xe, -10, 1e-4);
+    // The bulge changes sign in Q's work file (bulged polylines are not drawn
+    // in this build, so the file is read directly).
+    Write(Text(Groups(Cat({Section("BLOCKS", blocks), {{0, "EOF"}}}))));
+    int16_t rtn = 0;
+    DXF_FILE_READ_START("C:\\IN\\T.DXF", rtn);
+    PARA_BUFF_HEAP_INIT(cb_);
+    BLOCKS_BUFF_INIT();
+    BLOCKS_SECTION_INIT();
+    dxf_pair p;
+    while (DXF_PAIR_READ(p) && !(p.code == "2" && p.value == "BLOCKS")) {
+    }
+    GET_BLOCKS_SECTION(cb_, rtn);
+    const std::string q = Bytes(work_ / "BLK00004.WFP");
+    EXPECT_NE(q.find(" 42\r\n-0.5000\r\n"), std::string::npos) << q;
+    BLOCKS_BUFF_FINISH();
+    DXF_FILE_READ_END(rtn);
+    PARA_BUFF_HEAP_FINISH();
+}
+
+TEST_F(Entities, RunawayBlocksStopTheConversion) {
+    struct Case {
+        const char* name;
+        G blocks;
+        int32_t rtn;
+        const char* log;
+    };
+    G nested = Block("E", 0, 0, Line(0, 0, 1, 0));
+    for (const char* n : {"D", "C", "B", "A"}) {
+        G body;
+        const std::string inner(1, static_cast<char>(n[0] + 1));
+        for (int i = 0; i < 100; ++i) {
+            const G one = Insert(inner, i, 0);
+            body.insert(body.end(), one.begin(), one.end());
+        }
+        nested = Cat({nested, Block(n, 0, 0, body)});
+    }
+    G many;
+    for (int i = 0; i <= 25000; ++i) {
+        many.push_back({0, "BLOCK"});
+        many.push_back({2, "K" + std::to_string(i)});
+        many.push_back({0, "ENDBLK"});
+    }
+    const Case cases[] = {
+        {"self insert", Block("S", 0, 0, Cat({Line(0, 0, 1, 0), Insert("S", 1, 1)})), 1201,
+         "ﾌﾞﾛｯｸ定義内の参照関係を解決できません。"},
+        {"A <-> B", Cat({Block("A", 0, 0, Insert("B", 1, 1)), Block("B", 0, 0, Insert("A", 1, 1))}), 1201,
+         "####,Q915,REPUT"},
+        {"never defined", Block("A", 0, 0, Cat({Line(0, 0, 1, 0), Insert("NONE", 1, 1)})), 0, ""},
+        {"100 inserts five deep", nested, 1202, "ﾌﾞﾛｯｸ図形数が許容範囲を超えています。"},
+        {"25,001 blocks", many, 1202, "ﾌﾞﾛｯｸ図形数が許容範囲を超えています。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Run(File(c.blocks, Cat({Line(0, 0, 5, 5), Insert("A", 0, 0)}))), c.rtn);
+        const auto d = Dump();
+        if (c.rtn != 0) {
+            EXPECT_TRUE(d.empty()) << "nothing of ENTITIES is read";
+            std::string want = c.log;
+            EXPECT_NE(Log().find(want), std::string::npos) << Log();
+        } else {
+            // The line of ENTITIES and the line of A; the placeholder is not drawn.
+            EXPECT_EQ(d.size(), 2u);
+        }
+        EXPECT_LE(BLOCK_FILES_WRITTEN(), BLOCK_FILES_BUDGET() + 4096);
+    }
+}
+
+TEST_F(Entities, TheWritersOwnBlocksComeBack) {
+    Conditions(0);
+    const G blocks =
+        Cat({Block("QOB-DIMARC1", 0, 0, Cat({Line(0, 0, 1, 1), Arc(0, 0, 10, 0, 90), Arc(0, 0, 5, 0, 90)})),
+             Block("QOB-CSTRNG1", 0, 0,
+                   Cat({{{0, "TEXT"}, {8, "0"}, {1, "AB"}, {7, "STANDARD"}, {40, "1"}, {50, "10"}},
+                        {{0, "TEXT"}, {8, "0"}, {1, "CD"}, {7, "OTHER"}, {50, "20"}},
+                        {{0, "CIRCLE"}, {8, "0"}, {10, "3"}, {20, "4"}, {40, "1.5"}}})),
+             Block("*D1", 0, 0, Line(0, 0, 1, 0))});
+    const G ents = Cat(
+        {Insert("QOB-SYMBOL12", 5, 6, 2, 2, 30),
+         Insert("QOB-PLOTMK3", 5, 6, 1, -1),
+         Insert("QOB-DIMARC1", 0, 0),
+         Insert("QOB-CSTRNG1", 10, 0),
+         {{0, "DIMENSION"}, {8, "0"}, {2, "*D1"}, {10, "0"}, {20, "0"}, {12, "12"}, {22, "22"}, {32, "32"}}});
+    ASSERT_EQ(Run(File(blocks, ents)), 0);
+    auto d = Dump();
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0].r.head.pkd, PKD_USymbol);
+    EXPECT_EQ(d[0].r.usymbol.symno, 12);
+    Near(d[0].r.usymbol.size, 2);
+    Near(d[0].r.usymbol.ang, 30.0 / 180.0 * M_PI);
+    Near(d[0].r.usymbol.X, 5);
+    EXPECT_EQ(d[1].r.head.pkd, PKD_CSZLine);
+    EXPECT_EQ(+d[1].r.ameasure.arwp, 3);
+    Near(d[1].r.ameasure.xs, 10);
+    Near(d[1].r.ameasure.ye, 10);
+    EXPECT_EQ(d[2].r.head.pkd, PKD_CSTRING);
+    EXPECT_EQ(d[2].text, "ABCD");
+    Near(d[2].r.cstring.X, 13);
+    Near(d[2].r.cstring.size, 3);
+    Near(d[2].r.cstring.ang, 20.0 / 180.0 * M_PI);
+    // With the default conditions a DIMENSION is drawn from its block at 12/22.
+    Conditions(1);
+    ASSERT_EQ(Run(File(blocks, ents)), 0);
+    d = Dump();
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d.back().r.head.pkd, PKD_Line);
+    Near(d.back().r.line.xs, 12);
+    Near(d.back().r.line.ys, 22);
+    Near(d.back().r.line.xe, 13);
+}
+
+// Names are compared whole; of two equal names the first defined wins; a
+// second BLOCKS section makes files of its own.
+TEST_F(Entities, BlockNamesAndASecondBlocksSection) {
+    const std::string long1 = std::string(40, 'N') + "1", long2 = std::string(40, 'N') + "2";
+    const G blocks = Cat({Block(long1, 0, 0, Line(0, 0, 1, 0)), Block(long2, 0, 0, Line(0, 0, 2, 0)),
+                          Block("DUP", 0, 0, Line(0, 0, 3, 0)), Block("DUP", 0, 0, Line(0, 0, 4, 0))});
+    const G second = Section("BLOCKS", Block("OTHER", 0, 0, Line(0, 0, 5, 0)));
+    G g = Cat({Section("BLOCKS", blocks), second,
+               Section("ENTITIES", Cat({Insert(long1, 0, 0), Insert(long2, 0, 0), Insert("DUP", 0, 0),
+                                        Insert("OTHER", 0, 0)}))});
+    g.push_back({0, "EOF"});
+    ASSERT_EQ(Run(g), 0);
+    const auto d = Dump();
+    ASSERT_EQ(d.size(), 4u);
+    const double ends[] = {1, 2, 3, 5};
+    for (size_t i = 0; i < 4; ++i) Near(d[i].r.line.xe, ends[i]);
+}
+
+TEST_F(Entities, TheResultKeepsItsFirstCode) {
+    Write(Text(Groups({{0, "EOF"}})));
+    int16_t rtn = 0;
+    DXF_FILE_READ_START("C:\\IN\\T.DXF", rtn);
+    PARA_BUFF_HEAP_INIT(cb_);
+    BLOCKS_BUFF_INIT();
+    PARAM_BUFF_INIT();
+    PARAM_BUFF_PUT(2, "GONE");
+    std::string name;
+    int16_t code = 0;
+    BLOCKS_BUFF_PUT("NOFILE.WFP", name, code);
+    ASSERT_EQ(code, 0);
+    struct Case {
+        const char* block;
+        int16_t before, after;
+    };
+    const Case cases[] = {{"UNKNOWN", 0, 0}, {"GONE", 0, -1}, {"GONE", 1401, 1401}, {"UNKNOWN", 1401, 1401}};
+    for (const auto& c : cases) {
+        int16_t r = c.before;
+        INSERT_BLOCK_PUT(cb_, c.block, 0, 0, 0, 1, 1, 1, 0, r);
+        EXPECT_EQ(r, c.after) << c.block << " " << c.before;
+    }
+    EXPECT_NE(Log().find("[UNKNOWN] is not drawn"), std::string::npos);
+    BLOCKS_BUFF_FINISH();
+    DXF_FILE_READ_END(rtn);
+    PARA_BUFF_HEAP_FINISH();
+}
+
+}  // namespace
+
+namespace {
+
+struct Row {
+    char kind;
+    std::vector<double> v;
+};
+
+std::vector<Row> Sorted(std::vector<Row> rows) {
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.kind != b.kind) return a.kind < b.kind;
+        for (size_t i = 0; i < std::min(a.v.size(), b.v.size()); ++i) {
+            const double x = std::round(a.v[i] * 1000), y = std::round(b.v[i] * 1000);
+            if (x != y) return x < y;
+        }
+        return a.v.size() < b.v.size();
+    });
+    return rows;
+}
+
+// Drawings written by ezdxf in R12 and R2000, LF and CR LF: the records per
+// kind and their coordinates equal what ezdxf reads back, through blocks too.
+TEST_F(Entities, EzdxfDrawingsConvertAsEzdxfReadsThem) {
+    const char* python = "/usr/bin/python3";
+    if (!fs::exists(python)) GTEST_SKIP() << "no python3";
+    const fs::path dir = root_.DriveC() / "ORACLE";
+    fs::create_directories(dir);
+    for (const char* ver : {"R12", "R2000"}) {
+        SCOPED_TRACE(ver);
+        const std::string cmd = std::string(python) + " " DXFIN_ORACLE_DIR "/ezdxf_drawing.py " + ver + " " +
+                                (dir / "E.DXF").string() + " " + (dir / "E.TXT").string();
+        const int status = std::system(cmd.c_str());
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+        ASSERT_EQ(code, 0);
+        std::vector<Row> want;
+        {
+            std::ifstream in(dir / "E.TXT");
+            std::string line;
+            while (std::getline(in, line)) {
+                std::istringstream s(line);
+                Row r{};
+                s >> r.kind;
+                double v = 0;
+                while (s >> v) r.v.push_back(v);
+                want.push_back(r);
+            }
+        }
+        want = Sorted(want);
+        const std::string lf = Bytes(dir / "E.DXF");
+        std::string crlf;
+        for (char ch : lf) {
+            if (ch == '\n') crlf += '\r';
+            crlf += ch;
+        }
+        for (const std::string* bytes : {&lf, static_cast<const std::string*>(&crlf)}) {
+            // A record already in the draft keeps the HEADER's frame out.
+            NewDraft();
+            shape_rec mark{};
+            mark.point = {{PKD_Point, 1, 1, 1}, -999, -999};
+            DB_EOF(cb_);
+            DB_WRITE_EX(cb_, mark);
+            DB_SKP(cb_);
+            Write(*bytes);
+            ASSERT_EQ(Convert(), 0);
+            std::vector<Row> got;
+            for (const auto& d : Dump(2)) {
+                const auto& r = d.r;
+                switch (r.head.pkd) {
+                    case PKD_Line:
+                        got.push_back({'L', {r.line.xs, r.line.ys, r.line.xe, r.line.ye}});
+                        break;
+                    case PKD_Circle:
+                        got.push_back({'C', {r.circle.X, r.circle.y, r.circle.R}});
+                        break;
+                    case PKD_Point:
+                        got.push_back({'P', {r.point.X, r.point.y}});
+                        break;
+                    case PKD_Arch: {
+                        const double xs = r.arc.xs, ys = r.arc.ys, xe = r.arc.xe, ye = r.arc.ye;
+                        std::pair<double, double> a{xs, ys}, b{xe, ye};
+                        if (b < a) std::swap(a, b);
+                        got.push_back({'A', {a.first, a.second, b.first, b.second}});
+                        break;
+                    }
+                    case PKD_POLY: {
+                        Row y{'Y', {}};
+                        for (const auto& [x, yy] : d.pts) {
+                            y.v.push_back(x);
+                            y.v.push_back(yy);
+                        }
+                        got.push_back(y);
+                        break;
+                    }
+                    default:
+                        got.push_back({'?', {}});
+                        break;
+                }
+            }
+            got = Sorted(got);
+            std::string kinds;
+            for (const auto& r : got) kinds += r.kind;
+            ASSERT_EQ(got.size(), want.size()) << kinds;
+            for (size_t i = 0; i < got.size(); ++i) {
+                ASSERT_EQ(got[i].kind, want[i].kind) << i;
+                ASSERT_EQ(got[i].v.size(), want[i].v.size()) << i << " " << got[i].kind;
+                // Through blocks the work files keep 4 decimals.
+                for (size_t j = 0; j < got[i].v.size(); ++j)
+                    EXPECT_NEAR(got[i].v[j], want[i].v[j], 1e-4) << i;
+            }
+        }
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
