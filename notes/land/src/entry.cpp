@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "notefw/launch.h"
 #include "binderdata.h"
 #include "bindervault.h"
 #include "computeprefs.h"
@@ -23,10 +24,10 @@ constexpr DWORD kReadableVersion = 1;
 }  // namespace
 
 bool CheckBinderVersion(owl::TWindow* parent) {
-    char folder[MAX_PATH] = {};
-    XS_GETPATH(sizeof folder, folder, XS_PATH_BINDER);
+    // The binder folder read whole: a long folder is never opened cut.
+    const std::string folder = HostFolder(XS_PATH_BINDER);
     TBinderObj binder;
-    binder.Open(folder);
+    binder.Open(folder.c_str());
     bool accepted = true;
     const DWORD version = binder.GetDWord(kVersionItem);
     if (version == 0) {

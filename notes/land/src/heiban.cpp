@@ -100,9 +100,7 @@ bool HeibanList::DeleteFile(int row) {
 // ---- TSheetData_Heiban -----------------------------------------------------------------
 
 TSheetData_Heiban::TSheetData_Heiban() {
-    char folder[MAX_PATH] = {};
-    XS_GETPATH(sizeof folder, folder, XS_PATH_BINDER);
-    List = new HeibanList(folder);
+    List = new HeibanList(HostFolder(XS_PATH_BINDER).c_str());
     List->Refresh();
 }
 

@@ -3,6 +3,7 @@
 // menus, the tab changes, opening the cursor item, the parts under the cursor
 // and the marked parts, the new-binder defaults and the jump to the part the
 // host has selected.
+#include "notefw/launch.h"
 #include "landnote/tochinote.h"
 
 #include <cstdio>
@@ -96,12 +97,15 @@ HMENU TochiNote::LoadNoteMenu(bool pen) {
 }
 
 bool TochiNote::GetIniFileName(char path[260]) {
-    char folder[MAX_PATH] = {};
-    XS_GETPATH(sizeof folder, folder, XS_PATH_NOTEINI);
+    const std::string folder = HostFolder(XS_PATH_NOTEINI);
+    if (folder.empty()) {
+        path[0] = '\0';
+        return false;
+    }
     std::error_code ec;
     std::filesystem::create_directories(win::MapPath(folder), ec);
     // A folder too long for the name leaves the tab state unread and unwritten, never cut.
-    const int n = std::snprintf(path, MAX_PATH, "%s\\LANDNOTE.INI", folder);
+    const int n = std::snprintf(path, MAX_PATH, "%s\\LANDNOTE.INI", folder.c_str());
     if (n < 0 || n >= MAX_PATH) {
         path[0] = '\0';
         return false;
@@ -335,13 +339,12 @@ void TochiNote::NewBinderDefaults() {
     XS_KarvoData host;
     TBCooNs* bd = host.GetBCooNs();
     if (!bd || bd->IsJyoukenSet()) return;
-    char folder[MAX_PATH] = {};
-    XS_GETPATH(sizeof folder, folder, XS_PATH_BINDER);
+    // Host folders read whole: a long folder is never used cut.
+    const std::string folder = HostFolder(XS_PATH_BINDER), menubnd = HostFolder(XS_PATH_MENUBND);
+    if (folder.empty() || menubnd.empty()) return;
     std::error_code ec;
-    if (std::filesystem::exists(win::MapPath(std::string(folder) + "\\Binder.jpr"), ec)) return;
-    char menubnd[MAX_PATH] = {};
-    XS_GETPATH(sizeof menubnd, menubnd, XS_PATH_MENUBND);
-    const std::string ini = std::string(menubnd) + "\\menubnd.ini";
+    if (std::filesystem::exists(win::MapPath(folder + "\\Binder.jpr"), ec)) return;
+    const std::string ini = menubnd + "\\menubnd.ini";
     if (GetPrivateProfileInt("LANDNOTE", "IsNewOpenAttr", 0, ini.c_str()) == 0) return;
     char attr[40] = {};
     TBinderAttrData().GetString(126, attr, sizeof attr);
