@@ -78,7 +78,11 @@ int32_t FILESIZE(std::string_view path) {
     return static_cast<int32_t>(std::min<int64_t>(FILESIZELONG(path), INT32_MAX));
 }
 
-void FILECOPYLONG(std::string_view from, std::string_view to, int32_t& rtn) {
+namespace {
+
+// The checks and results shared by the copy and the move; `move` takes the
+// source away (a rename where both are on one file system).
+void CopyOrMove(std::string_view from, std::string_view to, bool move, int32_t& rtn) {
     rtn = filesvc::COPY_SOURCE_MISSING;
     if (from.empty() || to.empty() || !L_FSTAT(from)) return;
     std::error_code ec;
@@ -90,9 +94,13 @@ void FILECOPYLONG(std::string_view from, std::string_view to, int32_t& rtn) {
     win::DriveState target = win::QueryDrive(to);
     if (!target.ready || target.write_protected) return;
     // The platform's copy writes a temporary file beside the target and
-    // renames it over the target only when complete.
+    // renames it over the target only when complete; a move is one rename,
+    // or across file systems such a copy and the source deleted. Either way a
+    // failure leaves the target as it was.
     const std::string src(from), dst(to);
-    if (::CopyFile(src.c_str(), dst.c_str(), FALSE)) {
+    const bool done = move ? ::MoveFileEx(src.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)
+                           : ::CopyFile(src.c_str(), dst.c_str(), FALSE);
+    if (done) {
         rtn = filesvc::COPY_OK;
         return;
     }
@@ -103,32 +111,11 @@ void FILECOPYLONG(std::string_view from, std::string_view to, int32_t& rtn) {
     }
 }
 
-void FILEMOVELONG(std::string_view from, std::string_view to, int32_t& rtn) {
-    rtn = filesvc::COPY_SOURCE_MISSING;
-    if (from.empty() || to.empty() || !L_FSTAT(from)) return;
-    std::error_code ec;
-    if (fs::equivalent(win::MapPath(from), win::MapPath(to), ec)) {
-        rtn = filesvc::COPY_OK;
-        return;
-    }
-    rtn = filesvc::COPY_TARGET_UNWRITABLE;
-    win::DriveState target = win::QueryDrive(to);
-    if (!target.ready || target.write_protected) return;
-    // A rename replaces the target in one step; across file systems the
-    // platform copies beside the target first and renames that, so a failed
-    // move leaves the target as it was.
-    const std::string src(from), dst(to);
-    if (::MoveFileEx(src.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
-        rtn = filesvc::COPY_OK;
-        return;
-    }
-    if (!L_FSTAT(from)) {
-        // Copied over and the source gone: the move took place after all.
-        rtn = L_FSTAT(to) ? filesvc::COPY_OK : filesvc::COPY_SOURCE_MISSING;
-    } else if (File probe(win::OpenFile(from, "rb")); !probe) {
-        rtn = filesvc::COPY_SOURCE_UNREADABLE;
-    }
-}
+}  // namespace
+
+void FILECOPYLONG(std::string_view from, std::string_view to, int32_t& rtn) { CopyOrMove(from, to, false, rtn); }
+
+void FILEMOVELONG(std::string_view from, std::string_view to, int32_t& rtn) { CopyOrMove(from, to, true, rtn); }
 
 int32_t FILECOPY(std::string_view from, std::string_view to) {
     int32_t rtn = 0;
