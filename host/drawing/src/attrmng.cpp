@@ -1,6 +1,8 @@
 // The pattern-attribute table, read from host folder 13.
 #include "drawing/attrmng.h"
 
+#include "inisection.h"
+
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -26,19 +28,9 @@ bool ToInt(std::string_view s, int& v) {
 AttrMng::AttrMng(const char*, const char*, int) {
     const std::string file = TableFile();
     if (file.empty()) return;
-    std::string buf(1 << 16, '\0');
-    DWORD n = GetPrivateProfileSection("PATTR", buf.data(), static_cast<DWORD>(buf.size()), file.c_str());
-    buf.resize(n);
-    size_t pos = 0;
-    while (pos < buf.size()) {
-        size_t end = buf.find('\0', pos);
-        if (end == std::string::npos) end = buf.size();
-        std::string_view entry(buf.data() + pos, end - pos);
-        pos = end + 1;
-        size_t eq = entry.find('=');
+    for (const auto& [key, value] : drawing_ini::SectionEntries(file, "PATTR")) {
         int a = 0, c = 0;
-        if (eq != std::string_view::npos && ToInt(entry.substr(0, eq), a) && ToInt(entry.substr(eq + 1), c))
-            table_[a] = c;
+        if (ToInt(key, a) && ToInt(value, c)) table_[a] = c;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "hostenv/hostenv.h"
+#include "inisection.h"
 #include "win/winapi.h"
 
 namespace {
@@ -45,18 +46,8 @@ struct Table {
 // fills the tables from the rest.
 void LoadSection(const char* section, const std::string& file, Table* tables, size_t ntables,
                  const std::function<void(std::string_view, std::string_view)>& other) {
-    std::string buf(1 << 16, '\0');
-    DWORD n = GetPrivateProfileSection(section, buf.data(), static_cast<DWORD>(buf.size()), file.c_str());
-    buf.resize(n);
-    size_t pos = 0;
-    while (pos < buf.size()) {
-        size_t end = buf.find('\0', pos);
-        if (end == std::string::npos) end = buf.size();
-        std::string_view entry(buf.data() + pos, end - pos);
-        pos = end + 1;
-        size_t eq = entry.find('=');
-        if (eq == std::string_view::npos) continue;
-        std::string_view key = entry.substr(0, eq), value = entry.substr(eq + 1);
+    for (const auto& [key_text, value_text] : drawing_ini::SectionEntries(file, section)) {
+        const std::string_view key = key_text, value = value_text;
         long k = 0, v = 0;
         bool table = false;
         if (ParseInt(value, v)) {
@@ -152,39 +143,17 @@ VXRJKN_READ::VXRJKN_READ() {
     for (size_t i = 0; i < font.size(); ++i) font[i] = static_cast<int32_t>(i);
     std::string file = StoreFile();
     if (file.empty()) return;
-    std::string buf(1 << 16, '\0');
-    DWORD n = GetPrivateProfileSection(kSection, buf.data(), static_cast<DWORD>(buf.size()), file.c_str());
-    buf.resize(n);
-    size_t pos = 0;
-    while (pos < buf.size()) {
-        size_t end = buf.find('\0', pos);
-        if (end == std::string::npos) end = buf.size();
-        std::string_view entry(buf.data() + pos, end - pos);
-        pos = end + 1;
-        size_t eq = entry.find('=');
-        if (eq == std::string_view::npos) continue;
-        std::string_view key = entry.substr(0, eq), value = entry.substr(eq + 1);
-        long k = 0, v = 0;
+    Table tables[] = {{"Pen", pen.data(), pen.size(), 1},    {"Mark", mark.data(), mark.size(), 1},
+                      {"Symb", symb.data(), symb.size(), 1}, {"Sln", sln.data(), sln.size(), 1},
+                      {"Font", font.data(), font.size(), 0}};
+    LoadSection(kSection, file, tables, 5, [this](std::string_view key, std::string_view value) {
+        long v = 0;
         if (key == "Path") {
             path = std::string(value);
         } else if (key == "KeepPaper") {
             keep_paper = ParseInt(value, v) && v != 0;
-        } else if (ParseInt(value, v)) {
-            struct Table {
-                const char* prefix;
-                int32_t* data;
-                size_t size;
-                long first;
-            } tables[] = {{"Pen", pen.data(), pen.size(), 1},    {"Mark", mark.data(), mark.size(), 1},
-                          {"Symb", symb.data(), symb.size(), 1}, {"Sln", sln.data(), sln.size(), 1},
-                          {"Font", font.data(), font.size(), 0}};
-            for (const Table& t : tables) {
-                if (!SplitKey(key, t.prefix, k)) continue;
-                long idx = k - t.first;
-                if (idx >= 0 && static_cast<size_t>(idx) < t.size) t.data[idx] = static_cast<int32_t>(v);
-            }
         }
-    }
+    });
 }
 
 bool VXRJKN_READ::Save() const {

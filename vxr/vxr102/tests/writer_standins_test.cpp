@@ -97,4 +97,20 @@ TEST_F(StandInTest, AttributeManager) {
     EXPECT_EQ(m.D_GetPattrNo(13), -1);
 }
 
+TEST_F(StandInTest, AttributeManagerReadsALongTableWhole) {
+    // 12,000 entries make a section of well over 64 KB; the last one counts
+    // like the first.
+    ASSERT_TRUE(AttrMng::Store(99999, 1));  // makes the table file
+    char folder[MAX_PATH] = {};
+    ASSERT_GT(XS_GETPATH(sizeof folder, folder, 13), 0);
+    std::string pairs;
+    for (int attr = 100000; attr < 112000; ++attr)
+        pairs += std::to_string(attr) + "=" + std::to_string(attr % 97) + '\0';
+    pairs += '\0';
+    ASSERT_TRUE(WritePrivateProfileSection("PATTR", pairs.c_str(), (std::string(folder) + "\\ATTRMNG.INI").c_str()));
+    const AttrMng m(nullptr, nullptr, 800);
+    EXPECT_EQ(m.D_GetPattrNo(100000), 100000 % 97);
+    EXPECT_EQ(m.D_GetPattrNo(111999), 111999 % 97);
+}
+
 }  // namespace
