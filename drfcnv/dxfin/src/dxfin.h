@@ -188,11 +188,23 @@ constexpr int32_t DXFIN_FILE_SIZE = 61576;
 constexpr int32_t JKN_HEAD_OFS = 0, JKN_LKND_OFS = 17, JKN_PEN_OFS = 4319, JKN_LAYER_OFS = 5343,
                   JKN_DIM_OFS = 57345, JKN_HATCH_OFS = 57809, JKN_PRM_OFS = 57811, JKN_FONT_OFS = 57830;
 constexpr int JKN_LKND_MAX = 100, JKN_LAYER_MAX = 1000, JKN_FONT_MAX = 32, JKN_PRM_MAX = 19;
+// The writer's output conditions (linked into the same module) have types of
+// these names too, of another layout: the reader's live in a namespace of
+// their own so the two never share one definition.
+namespace dxfin_jkn {
 struct jkn_lknd {
     std::string Lstyl;  // string[16]
     int16_t Lkind = 0;
     double l1 = 0, l2 = 0, l3 = 0;
 };
+struct jkn_font {
+    std::string Styl, Han, Zen;  // string[32]
+    double HScl = 1.0, AScl = 1.0;
+    int16_t font = 0;
+};
+}  // namespace dxfin_jkn
+using dxfin_jkn::jkn_font;
+using dxfin_jkn::jkn_lknd;
 struct jkn_pen {
     int16_t Pen = 0, Pnt = 0;
 };
@@ -200,11 +212,6 @@ struct jkn_layer {
     std::string Gasou;  // string[32]
     int16_t layno = 0;
     std::string laynam;  // string[16]
-};
-struct jkn_font {
-    std::string Styl, Han, Zen;  // string[32]
-    double HScl = 1.0, AScl = 1.0;
-    int16_t font = 0;
 };
 struct jkn_head {
     int8_t skip = 0;
