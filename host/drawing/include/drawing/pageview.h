@@ -38,7 +38,7 @@ class XPSW;
 namespace owl {
 class TWindow;
 class TDC;
-class TRect;
+struct TRect;
 }  // namespace owl
 
 // The page's repaint hook: called with the page, the repaint device context
