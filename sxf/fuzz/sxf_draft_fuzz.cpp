@@ -2,6 +2,8 @@
 // byte by byte as the input says (pairs of a 32-bit offset and a byte), is
 // read, scanned and written into the stand-in SXF library. Whatever the
 // draft holds, the run must end with a result code, never crash or hang.
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include "draftdb/builder.h"
 #include "karvo_testing/host_root.h"
 #include "sxf/SxfConverter.h"
+#include "sxf/SxfLibrary.h"
 
 namespace {
 
@@ -30,8 +33,20 @@ const std::string& Sample() {
 
 }  // namespace
 
+// The converter opens and closes the stand-in SXF library on every run; the
+// fuzzer keeps counters inside that library, so it must never be unmapped:
+// one reference held for the whole process, never closed.
+void KeepLibraryLoaded() {
+    static const bool kept = [] {
+        const auto file = SxfLibrary::FindLibrary(1);
+        return !file.empty() && ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE) != nullptr;
+    }();
+    (void)kept;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Root();
+    KeepLibraryLoaded();
     std::string draft = Sample();
     if (draft.empty()) return 0;
     for (size_t i = 0; i + 5 <= size; i += 5) {

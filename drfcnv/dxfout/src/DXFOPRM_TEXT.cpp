@@ -157,9 +157,18 @@ void PKD_STRING_PUT(DBCB& cb, const shape_string& rec, std::string_view text, in
     }
     double ang = 0;
     GM_LANG(sx, sy, ex, ey, ang);
-    double dir = rec.dir;
-    while (dir > drfcnv::kTwoPi) dir -= drfcnv::kTwoPi;
-    while (dir < 0) dir += drfcnv::kTwoPi;
+    // Into [0, 2pi] in one step, whatever the record holds (a huge angle
+    // would take forever by whole turns); for ordinary angles the result is
+    // the same as taking whole turns off.
+    double dir = std::isfinite(rec.dir) ? rec.dir : 0.0;
+    if (dir > drfcnv::kTwoPi) {
+        dir = std::fmod(dir, drfcnv::kTwoPi);
+        if (dir == 0) dir = drfcnv::kTwoPi;
+    }
+    if (dir < 0) {
+        dir = std::fmod(dir, drfcnv::kTwoPi);
+        dir = dir < 0 ? dir + drfcnv::kTwoPi : 0.0;  // whole turns back give 0
+    }
     const bool spread = KINTOUWARI(cb, text, rec.font, dir, size, rec.ratio, sx, sy, ex, ey);
     const int16_t method = std::fabs(dir) > 1e-5 || spread ? Kinto : Haiti;
     if (method == TEXT_DIV) {

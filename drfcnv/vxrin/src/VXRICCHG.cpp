@@ -272,16 +272,16 @@ std::string CONV_SXF_LINE_NAME(std::string_view name) {
 
 int16_t ANALYZE_SENSYU(const vxri_hasen& p) {
     auto eq = [](float a, float b) { return std::fabs(a - b) < 0.00001f; };
-    const float* s = p.segs - 1;  // segments numbered from 1
+    auto s = [&p](int i) { return p.segs[i - 1]; };  // segments numbered from 1
     switch (p.segcnt) {
         case 2:
-            return eq(s[1], 0.25f) && eq(s[2], 1.5f) ? 1 : 2;
+            return eq(s(1), 0.25f) && eq(s(2), 1.5f) ? 1 : 2;
         case 4:
-            return eq(s[2], s[4]) ? 3 : 6;
+            return eq(s(2), s(4)) ? 3 : 6;
         case 6:
-            return eq(s[2], s[4]) && eq(s[4], s[6]) && eq(s[3], s[5]) ? 4 : 6;
+            return eq(s(2), s(4)) && eq(s(4), s(6)) && eq(s(3), s(5)) ? 4 : 6;
         case 8:
-            return eq(s[2], s[4]) && eq(s[4], s[6]) && eq(s[6], s[8]) && eq(s[3], s[5]) && eq(s[5], s[7]) ? 5
+            return eq(s(2), s(4)) && eq(s(4), s(6)) && eq(s(6), s(8)) && eq(s(3), s(5)) && eq(s(5), s(7)) ? 5
                                                                                                           : 6;
         case 10:
             return 6;
