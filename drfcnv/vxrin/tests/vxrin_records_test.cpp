@@ -247,7 +247,7 @@ TEST_F(VxrInDraft, PastedImages) {
 }
 
 TEST_F(VxrInDraft, UnfoldsASymbolTheSeatLacks) {
-    ASSERT_EQ(Read({"SYMBS,5,\"Well\"", "BPOINT,0,0", "BRECT,1,1", "PLINE,0,0,1,0", "SYMBE", "SOU,2",
+    ASSERT_EQ(Read({"VER,1.01", "SYMBS,5,\"Well\"", "BPOINT,0,0", "BRECT,1,1", "PLINE,0,0,1,0", "SYMBE", "SOU,2",
                     "SYMBSIZE,2", "SYMBANG,1.5707963268", "SYMB,5,10,20", "SYMB,6,1,1"}),
               0);
     const auto r = Records();
@@ -274,8 +274,8 @@ TEST_F(VxrInDraft, UnfoldsASymbolTheSeatLacks) {
 
 TEST_F(VxrInDraft, PreReadByteLayout) {
     root_.WriteFile("drives/c/DEF.VXR",
-                    "SYMBS,5,\"Well\"\r\nBPOINT,0.5,0.25\r\nBRECT,1,1\r\nPLINE,0,0,1,0\r\n"
-                    "PCIRC,0,0,1\r\nSYMBE\r\nSYMBS,-2,\"Ln\"\r\nBRECT,4,1\r\nSYMBE\r\n");
+                    "VER,1.03\r\nSYMBS,5,\"Well\"\r\nBPOINT,0.5,0.25\r\nBRECT,1,1\r\nPLINE,0,0,1,0\r\n"
+                    "PCIRC,0,0,1\r\nSYMBE\r\nSYMBS,-2,\"Ln\"\r\nBPOINT,4,1\r\nBRECT,4,1\r\nSYMBE\r\n");
     std::string symb, lsym;
     ASSERT_TRUE(PREREADDEFINIT("C:\\DEF.VXR", symb, lsym));
     EXPECT_EQ(symb, "VXR_SYMB");

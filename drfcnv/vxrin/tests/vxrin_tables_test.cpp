@@ -137,6 +137,77 @@ TEST_F(VxrInDraft, BackgroundImage) {
     }
 }
 
+TEST_F(VxrInDraft, PreReadBlockRules) {
+    struct Want {
+        int16_t symno;
+        bool found;
+        int16_t count;
+        const char* name;
+        double x0;
+    };
+    struct Case {
+        const char* what;
+        Lines lines;
+        std::vector<Want> want;
+    };
+    const Lines well = {"SYMBS,5,\"A\"", "BPOINT,0.5,0", "BRECT,1,1", "PLINE,0,0,1,0", "SYMBE"};
+    auto with = [](Lines head, const Lines& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const Case cases[] = {
+        {"a version 1.03 file", with({"VER,1.03"}, well), {{5, true, 1, "A", 0.5}}},
+        {"blanks around the version", with({" VER , 1.01 "}, well), {{5, true, 1, "A", 0.5}}},
+        {"no version record first", with({"ZUMEN,,0,0,1,1", "VER,1.03"}, well), {{5, false, 0, "", 0}}},
+        {"version 2", with({"VER,2.00"}, well), {{5, false, 0, "", 0}}},
+        {"a block without BPOINT: the next block needs only that",
+         {"VER,1.03", "SYMBS,5,\"A\"", "BRECT,1,1", "PLINE,0,0,1,0", "SYMBE", "SYMBS,6,\"B\"", "BPOINT,2,3",
+          "PLINE,0,0,2,0", "SYMBE"},
+         {{5, false, 0, "", 0}, {6, true, 1, "B", 2}}},
+        {"a block without SYMBE stays open",
+         {"VER,1.03", "SYMBS,5,\"A\"", "BPOINT,0,0", "BRECT,1,1", "PLINE,0,0,1,0", "SYMBS,6,\"B\"", "BPOINT,9,9",
+          "BRECT,1,1", "PLINE,0,0,2,0", "SYMBE"},
+         {{5, true, 2, "A", 0}, {6, false, 0, "", 0}}},
+        {"an open definition at the end keeps no primitive",
+         with(with({"VER,1.03"}, well), {"SYMBS,7,\"C\"", "BPOINT,0,0", "BRECT,1,1", "PLINE,0,0,1,0"}),
+         {{5, true, 1, "A", 0.5}, {7, true, 0, "C", 0}}},
+        {"a figure ends the pass", with({"VER,1.03", "LINE,0,0,1,1"}, well), {{5, false, 0, "", 0}}},
+        {"symbol number 0 and a missing name are refused",
+         {"VER,1.03", "SYMBS,0,\"Z\"", "SYMBS,4", "BPOINT,0,0", "BRECT,1,1", "PLINE,0,0,1,0", "SYMBE"},
+         {{0, false, 0, "", 0}, {4, false, 0, "", 0}}},
+        {"a line with EOV is passed over", with({"VER,1.03", "EOV,NEXT.T01"}, well), {{5, true, 1, "A", 0.5}}},
+        {"a primitive with a missing value is left out",
+         {"VER,1.03", "SYMBS,5,\"A\"", "BPOINT,0,0", "BRECT,1,1", "PARC,0,0,1,1,2", "PCIRC,0,0,1", "SYMBE"},
+         {{5, true, 1, "A", 0}}},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        for (const auto& l : c.lines) text += l + "\r\n";
+        root_.WriteFile("drives/c/DEF.VXR", text);
+        std::string symb, lsym;
+        const bool any = PREREADDEFINIT("C:\\DEF.VXR", symb, lsym);
+        bool stored = false;
+        for (const auto& w : c.want) {
+            stored = stored || w.found;
+            int16_t seekp = 0, count = -1;
+            std::string name;
+            double bx = -1, by = -1;
+            ASSERT_EQ(PREREADDEFPRMREPBEGIN(seekp, true, w.symno, name, bx, by, count), w.found)
+                << c.what << " symbol " << w.symno;
+            if (!w.found) continue;
+            EXPECT_EQ(count, w.count) << c.what;
+            EXPECT_EQ(name, w.name) << c.what;
+            EXPECT_DOUBLE_EQ(bx, w.x0) << c.what;
+        }
+        EXPECT_EQ(any, stored) << c.what;
+        EXPECT_EQ(symb, stored ? "VXR_SYMB" : "") << c.what;
+        // A pair without definitions leaves no work file behind.
+        EXPECT_EQ(std::filesystem::exists(win::MapPath(PREREAD_FILE(true, false))), stored) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(win::MapPath(PREREAD_FILE(false, false)))) << c.what;
+        PREREADDEFFINISH();
+    }
+}
+
 // A definition block of symbol `no` with `prims` lines.
 std::string Definition(int no, int prims) {
     std::string s = "SYMBS," + std::to_string(no) + ",\"S" + std::to_string(no) + "\"\r\nBPOINT,0,0\r\nBRECT,1,1\r\n";
