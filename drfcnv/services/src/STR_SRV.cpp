@@ -93,6 +93,15 @@ bool ReadsAtMost(const std::string& text, double v) {
     return res.ec == std::errc() && r <= v;
 }
 
+// How close (in units of the last of the digits that `scale` keeps) a value
+// read from a decimal text can fall below that decimal: its own rounding and
+// that of the arithmetic that took its digits apart, with room to spare. Only
+// a value that near is checked against the next decimal up.
+double NearUnit(double v, double scale) {
+    const double a = std::fabs(v);
+    return ((std::nextafter(a, HUGE_VAL) - a) * 4 + 1e-15) * scale + 1e-6;
+}
+
 std::string Digits(int64_t n, int width) {
     std::string s = std::to_string(n);
     if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), '0');
@@ -226,7 +235,7 @@ void MARUME_LONGREAL(int16_t Marume, int16_t Syou, double& Object) {
         d = std::trunc(x);
         // The next decimal up counts when the value is the one read from its text.
         const int16_t syou = ClampDecimals(Syou);
-        if (syou > 0 && std::fabs(x - d) > 0.5 &&
+        if (syou > 0 && 1 - std::fabs(x - d) <= NearUnit(Object, scale) &&
             ReadsAtMost(UnitUp(std::llabs(i), Digits(static_cast<int64_t>(std::fabs(d)), syou)), std::fabs(Object)))
             d += x < 0 ? -1 : 1;
     }
@@ -279,7 +288,7 @@ void ANG_TO_STR(double rel, int16_t syo, std::string& moj) {
         f -= digit;
     }
     // A value read from the text of a decimal of these digits keeps that text.
-    if (!frac.empty() && f > 0.5) {
+    if (!frac.empty() && 1 - f <= NearUnit(v, Pow10(static_cast<int>(frac.size())))) {
         std::string up = UnitUp(i, frac);
         if (ReadsAtMost(up, v)) {
             const size_t dot = up.find('.');
