@@ -168,6 +168,12 @@ TEST_F(VxrInDraft, BrokenBlocks) {
         {{"CONTAS", "1,2,0.5,0,0", "3,4"}, {PKD_CONTA}},
         {{"FILLS"}, {}},
         {{"SYMBS,5,\"A\"", "BPOINT,0,0", "PLINE,0,0,1,0"}, {}},
+        // A definition without its SYMBE ends at the first record no
+        // definition holds; a second SYMBS continues it.
+        {{"SYMBS,5,\"A\"", "BPOINT,0,0", "BRECT,1,1", "PLINE,0,0,1,0", "SOU,2", "LINE,0,0,1,1"}, {PKD_Line}},
+        {{"SYMBS,5,\"A\"", "PLINE,0,0,1,0", "SYMBS,6,\"B\"", "BPOINT,0,0", "SYMBE", "LINE,0,0,1,1"}, {PKD_Line}},
+        {{"SYMBS,5,\"A\"", "PPOLYS", "0,0", "1,1", "PPOLYE", "PFONT,1", "PMOJI,0,0,1,0,\"x\"", "SYMBE", "MARK,1,1"},
+         {PKD_MARK}},
     };
     for (const auto& c : cases) {
         Fresh();
