@@ -236,11 +236,14 @@ void MARUME_LONGREAL(int16_t Marume, int16_t Syou, double& Object) {
         // The next decimal up counts when the value is the one read from its text.
         const int16_t syou = ClampDecimals(Syou);
         if (syou > 0 && 1 - std::fabs(x - d) <= NearUnit(Object, scale) &&
-            ReadsAtMost(UnitUp(std::llabs(i), Digits(static_cast<int64_t>(std::fabs(d)), syou)), std::fabs(Object)))
+            ReadsAtMost(UnitUp(std::llabs(i), Digits(static_cast<int64_t>(std::fabs(d)), syou)),
+                        std::fabs(Object)))
             d += x < 0 ? -1 : 1;
+    } else if (Marume == 2) {
+        d = std::trunc(x) != x ? std::trunc(x) + (x < 0 ? -1 : 1) : x;
+    } else {
+        d = RoundHalfAway(x);
     }
-    else if (Marume == 2) d = std::trunc(x) != x ? std::trunc(x) + (x < 0 ? -1 : 1) : x;
-    else d = RoundHalfAway(x);
     Object = d / scale + static_cast<double>(i);
 }
 

@@ -177,7 +177,8 @@ TEST(StrSrv, TruncatedTextsReadBackUnchanged) {
     for (int k = 0; k < 20000; ++k) {
         const int64_t n = (static_cast<int64_t>(k) * 7919 * 104729) % 100000000000;  // up to 6 + 5 digits
         const std::string five = (k % 3 == 0 ? "-" : "") + std::to_string(n / 100000) + "." +
-                                 std::string(5 - std::to_string(n % 100000).size(), '0') + std::to_string(n % 100000);
+                                 std::string(5 - std::to_string(n % 100000).size(), '0') +
+                                 std::to_string(n % 100000);
         REAL_TO_STR(1, 5, VALREAL(five), s);
         EXPECT_EQ(s, five == "-0.00000" ? "0.00000" : five);
         const int64_t m = (static_cast<int64_t>(k) * 2654435761) % 10000000000;  // ten decimals of angles
@@ -191,8 +192,9 @@ TEST(StrSrv, TruncatedTextsReadBackUnchanged) {
         int16_t marume, syou;
         double value;
         const char* text;
-    } cases[] = {{1, 5, 0.1 + 0.2, "0.30000"},   {1, 5, 12.3456789, "12.34567"}, {1, 5, 1.999999, "1.99999"},
-                 {1, 5, 99.999999, "99.99999"},  {1, 2, 2.999, "2.99"},          {1, 5, std::nextafter(0.3, 0.0), "0.29999"},
+    } cases[] = {{1, 5, 0.1 + 0.2, "0.30000"},    {1, 5, 12.3456789, "12.34567"},
+                 {1, 5, 1.999999, "1.99999"},     {1, 5, 99.999999, "99.99999"},
+                 {1, 2, 2.999, "2.99"},           {1, 5, std::nextafter(0.3, 0.0), "0.29999"},
                  {1, 0, 28.999999999999996, "28"}};
     for (const auto& c : cases) {
         REAL_TO_STR(c.marume, c.syou, c.value, s);

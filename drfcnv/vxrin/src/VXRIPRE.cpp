@@ -81,7 +81,8 @@ struct Pair {
     }
     void Save(bool mode) const {
         std::ofstream i(Native(mode, true), std::ios::binary | std::ios::trunc);
-        i.write(reinterpret_cast<const char*>(idx.data()), static_cast<std::streamsize>(idx.size() * sizeof idx[0]));
+        i.write(reinterpret_cast<const char*>(idx.data()),
+                static_cast<std::streamsize>(idx.size() * sizeof idx[0]));
         std::ofstream d(Native(mode, false), std::ios::binary | std::ios::trunc);
         for (const auto& r : dat) d.write(r.data(), static_cast<std::streamsize>(r.size()));
     }
@@ -102,15 +103,18 @@ bool ReadRecord(bool mode, bool index, int32_t n, void* buf, size_t size) {
 std::string PreKeyword(const std::string& line) {
     const size_t comma = line.find(',');
     std::string key;
-    if (comma != std::string::npos && comma >= 2) key = line.substr(0, comma);
-    else if (line.find("SYMBE") != std::string::npos) key = line;
+    if (comma != std::string::npos && comma >= 2)
+        key = line.substr(0, comma);
+    else if (line.find("SYMBE") != std::string::npos)
+        key = line;
     key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
     return key;
 }
 
 bool IsFigureKeyword(const std::string& key) {
-    static const char* const figures[] = {"LINE", "ARC",   "CIR",  "POLYS", "MOJI", "CMOJI", "MARK", "HIKI", "SUNPO",
-                                          "ASUNPO", "CONTAS", "CLOTH", "SYMB", "FILLS", "PCIR", "BIMG", "PIMG"};
+    static const char* const figures[] = {"LINE", "ARC",   "CIR",   "POLYS",  "MOJI",   "CMOJI",
+                                          "MARK", "HIKI",  "SUNPO", "ASUNPO", "CONTAS", "CLOTH",
+                                          "SYMB", "FILLS", "PCIR",  "BIMG",   "PIMG"};
     return std::find(std::begin(figures), std::end(figures), key) != std::end(figures);
 }
 }  // namespace

@@ -23,8 +23,7 @@ TEST_F(VxrInDraft, NamedLineKindsFromTheirSegments) {
         {"SENEX,\"x\",4,500,100,50,200", 6, 4, "x"},
         {"SENEX,\"chain double dash\",6,500,100,50,100,50,100", 4, 6, "$$SXF二点鎖線"},
         {"SENEX,\"y\",6,500,100,50,100,60,100", 6, 6, "y"},
-        {"SENEX,\"long dashed triplicate-dotted\",8,500,100,50,100,50,100,50,100", 5, 8,
-         "$$SXF三点長鎖線"},
+        {"SENEX,\"long dashed triplicate-dotted\",8,500,100,50,100,50,100,50,100", 5, 8, "$$SXF三点長鎖線"},
         {"SENEX,\"z\",10,200,100,200,100,200,100,200,100,200,100", 6, 10, "z"},
         {"SENEX,\"continuous\",0", 0, 0, ""},
         {"SENEX,\"odd\",3,100,100,100", 0, 0, "odd"},
@@ -165,8 +164,8 @@ TEST_F(VxrInDraft, PreReadBlockRules) {
           "PLINE,0,0,2,0", "SYMBE"},
          {{5, false, 0, "", 0}, {6, true, 1, "B", 2}}},
         {"a block without SYMBE stays open",
-         {"VER,1.03", "SYMBS,5,\"A\"", "BPOINT,0,0", "BRECT,1,1", "PLINE,0,0,1,0", "SYMBS,6,\"B\"", "BPOINT,9,9",
-          "BRECT,1,1", "PLINE,0,0,2,0", "SYMBE"},
+         {"VER,1.03", "SYMBS,5,\"A\"", "BPOINT,0,0", "BRECT,1,1", "PLINE,0,0,1,0", "SYMBS,6,\"B\"",
+          "BPOINT,9,9", "BRECT,1,1", "PLINE,0,0,2,0", "SYMBE"},
          {{5, true, 2, "A", 0}, {6, false, 0, "", 0}}},
         {"an open definition at the end keeps no primitive",
          with(with({"VER,1.03"}, well), {"SYMBS,7,\"C\"", "BPOINT,0,0", "BRECT,1,1", "PLINE,0,0,1,0"}),
@@ -175,7 +174,9 @@ TEST_F(VxrInDraft, PreReadBlockRules) {
         {"symbol number 0 and a missing name are refused",
          {"VER,1.03", "SYMBS,0,\"Z\"", "SYMBS,4", "BPOINT,0,0", "BRECT,1,1", "PLINE,0,0,1,0", "SYMBE"},
          {{0, false, 0, "", 0}, {4, false, 0, "", 0}}},
-        {"a line with EOV is passed over", with({"VER,1.03", "EOV,NEXT.T01"}, well), {{5, true, 1, "A", 0.5}}},
+        {"a line with EOV is passed over",
+         with({"VER,1.03", "EOV,NEXT.T01"}, well),
+         {{5, true, 1, "A", 0.5}}},
         {"a primitive with a missing value is left out",
          {"VER,1.03", "SYMBS,5,\"A\"", "BPOINT,0,0", "BRECT,1,1", "PARC,0,0,1,1,2", "PCIRC,0,0,1", "SYMBE"},
          {{5, true, 1, "A", 0}}},
@@ -210,7 +211,8 @@ TEST_F(VxrInDraft, PreReadBlockRules) {
 
 // A definition block of symbol `no` with `prims` lines.
 std::string Definition(int no, int prims) {
-    std::string s = "SYMBS," + std::to_string(no) + ",\"S" + std::to_string(no) + "\"\r\nBPOINT,0,0\r\nBRECT,1,1\r\n";
+    std::string s =
+        "SYMBS," + std::to_string(no) + ",\"S" + std::to_string(no) + "\"\r\nBPOINT,0,0\r\nBRECT,1,1\r\n";
     for (int i = 0; i < prims; ++i) s += "PLINE,0,0," + std::to_string(i + 1) + ",0\r\n";
     return s + "SYMBE\r\n";
 }
@@ -226,17 +228,21 @@ TEST_F(VxrInDraft, PreReadStopsBeforeRecordNumbersPass32767) {
     };
     const Case cases[] = {
         {"32 definitions fill records 0 to 32767", std::vector<int>(32, 1023), 32},
-        {"a 33rd needs record 32768", [] {
+        {"a 33rd needs record 32768",
+         [] {
              auto v = std::vector<int>(32, 1023);
              v.push_back(0);
              return v;
-         }(), 32},
-        {"one too long, and a small one after it", [] {
+         }(),
+         32},
+        {"one too long, and a small one after it",
+         [] {
              auto v = std::vector<int>(31, 1023);
              v.push_back(1024);
              v.push_back(0);
              return v;
-         }(), 31},
+         }(),
+         31},
     };
     for (const auto& c : cases) {
         std::string text = "VER,1.03\r\n";
@@ -245,15 +251,18 @@ TEST_F(VxrInDraft, PreReadStopsBeforeRecordNumbersPass32767) {
         root_.WriteFile("drives/c/DEF.VXR", text);
         std::string symb, lsym;
         ASSERT_TRUE(PREREADDEFINIT("C:\\DEF.VXR", symb, lsym)) << c.what;
-        EXPECT_EQ(std::filesystem::file_size(win::MapPath(PREREAD_FILE(true, true))), 4u * c.stored) << c.what;
+        EXPECT_EQ(std::filesystem::file_size(win::MapPath(PREREAD_FILE(true, true))), 4u * c.stored)
+            << c.what;
         int32_t records = 0;
         for (int i = 0; i < c.stored; ++i) records += 1 + c.prims[static_cast<size_t>(i)];
-        EXPECT_EQ(std::filesystem::file_size(win::MapPath(PREREAD_FILE(true, false))), 27u * records) << c.what;
+        EXPECT_EQ(std::filesystem::file_size(win::MapPath(PREREAD_FILE(true, false))), 27u * records)
+            << c.what;
         int16_t seekp = 0, count = 0;
         std::string name;
         double bx, by;
         for (int i = 0; i < static_cast<int>(c.prims.size()); ++i) {
-            const bool found = PREREADDEFPRMREPBEGIN(seekp, true, static_cast<int16_t>(i + 1), name, bx, by, count);
+            const bool found =
+                PREREADDEFPRMREPBEGIN(seekp, true, static_cast<int16_t>(i + 1), name, bx, by, count);
             ASSERT_EQ(found, i < c.stored) << c.what << " symbol " << i + 1;
             if (!found) continue;
             EXPECT_EQ(count, c.prims[static_cast<size_t>(i)]) << c.what;

@@ -48,10 +48,10 @@ struct VxrFigures {
     std::vector<std::string> figures;
 };
 
-const char* const kStateRecords[] = {"SOU",     "SEN",      "SENEX",     "CLRV",      "WIDTHV",   "FONT",
-                                     "FONTEX",  "MOJISIZE", "MOJISIZEHI", "FONTFLAG", "MOJIPNT",  "MOJIANG",
-                                     "CMOJISIZE", "CMOJIANG", "PMK",     "PMSIZE",    "SYMBSIZE", "SYMBANG",
-                                     "YKIND",   "YPOS",     "YSIZE",     "PPAT"};
+const char* const kStateRecords[] = {"SOU",       "SEN",      "SENEX",      "CLRV",     "WIDTHV",   "FONT",
+                                     "FONTEX",    "MOJISIZE", "MOJISIZEHI", "FONTFLAG", "MOJIPNT",  "MOJIANG",
+                                     "CMOJISIZE", "CMOJIANG", "PMK",        "PMSIZE",   "SYMBSIZE", "SYMBANG",
+                                     "YKIND",     "YPOS",     "YSIZE",      "PPAT"};
 
 std::string State(const std::map<std::string, std::string>& state) {
     std::string s = "[";
@@ -69,7 +69,8 @@ VxrFigures Figures(const std::string& text) {
             out.header.push_back(lines[i]);
         } else if (key == "PEN" || key == "PCOL") {
             continue;
-        } else if (std::find(std::begin(kStateRecords), std::end(kStateRecords), key) != std::end(kStateRecords)) {
+        } else if (std::find(std::begin(kStateRecords), std::end(kStateRecords), key) !=
+                   std::end(kStateRecords)) {
             state[key] = lines[i];
         } else if (key == "POLYS" || key == "BPOLYS" || key == "CONTAS" || key == "FILLS" || key == "SYMBS") {
             const std::string end = key == "SYMBS" ? "SYMBE" : key.substr(0, key.size() - 1) + "E";
@@ -131,8 +132,9 @@ TEST_F(KarvoConvertVxr, RoundTripSettlesAfterOneRound) {
     EXPECT_EQ(first.header, second.header);
     // 2. The frame polyline that the ZUMEN record gives the new draft: on
     //    layer 0 in pen 1 (red), ahead of the draft's own figures.
-    const std::string frame = "POLYS 0.00000,841.00000 0.00000,0.00000 1189.00000,0.00000 1189.00000,841.00000 "
-                              "0.00000,841.00000 POLYE";
+    const std::string frame =
+        "POLYS 0.00000,841.00000 0.00000,0.00000 1189.00000,0.00000 1189.00000,841.00000 "
+        "0.00000,841.00000 POLYE";
     auto is_frame = [&](const std::string& f) {
         return f.size() > frame.size() && f.compare(f.size() - frame.size(), frame.size(), frame) == 0 &&
                f.find("SOU,0;") != std::string::npos && f.find("CLRV,255,0,0;") != std::string::npos;
@@ -167,8 +169,9 @@ TEST_F(KarvoConvertVxr, RoundTripSettlesAfterOneRound) {
         first.figures[i + 1] = line;
         first.figures.erase(first.figures.begin() + static_cast<std::ptrdiff_t>(i));
         // Its SETE: the first after the group's figures.
-        const auto sete = std::find_if(first.figures.begin() + static_cast<std::ptrdiff_t>(i), first.figures.end(),
-                                       [](const std::string& g) { return g.find("] SETE") != std::string::npos; });
+        const auto sete =
+            std::find_if(first.figures.begin() + static_cast<std::ptrdiff_t>(i), first.figures.end(),
+                         [](const std::string& g) { return g.find("] SETE") != std::string::npos; });
         ASSERT_NE(sete, first.figures.end());
         first.figures.erase(sete);
         ++expanded;
@@ -188,12 +191,14 @@ TEST_F(KarvoConvertVxr, RoundTripSettlesAfterOneRound) {
     const auto layer0 = std::find(two.begin(), two.end(), "layer 0:  colour 1 group 0");
     ASSERT_NE(layer0, two.end());
     two.erase(layer0);
-    const auto group = std::find_if(one.begin(), one.end(),
-                                    [](const std::string& l) { return l.rfind("set (13) layer 0 bytes 92 ", 0) == 0; });
+    const auto group = std::find_if(one.begin(), one.end(), [](const std::string& l) {
+        return l.rfind("set (13) layer 0 bytes 92 ", 0) == 0;
+    });
     ASSERT_NE(group, one.end());  // the group of the line symbol and its 8 members
     one.erase(group);
     auto records = [](std::vector<std::string>& d) {
-        const auto r = std::find_if(d.begin(), d.end(), [](const std::string& l) { return l.rfind("records: ", 0) == 0; });
+        const auto r = std::find_if(d.begin(), d.end(),
+                                    [](const std::string& l) { return l.rfind("records: ", 0) == 0; });
         const int n = r == d.end() ? -1 : std::stoi(r->substr(9));
         if (r != d.end()) d.erase(r);
         return n;
@@ -207,8 +212,9 @@ TEST_F(KarvoConvertVxr, RoundTripSettlesAfterOneRound) {
         EXPECT_EQ(Run({"draft", "dump", draft.string()}), 0);
         return out_;
     }());
-    for (const char* kept : {"text (7) layer 1 pen ", "composite text (8) layer 1 pen ", "raster image (20) layer 1 bytes 327",
-                             "background image: C:\\IMAGES\\BACK.TIF", "frame: 0 0 1189 841", "group 0: "}) {
+    for (const char* kept :
+         {"text (7) layer 1 pen ", "composite text (8) layer 1 pen ", "raster image (20) layer 1 bytes 327",
+          "background image: C:\\IMAGES\\BACK.TIF", "frame: 0 0 1189 841", "group 0: "}) {
         auto find = [&](const std::vector<std::string>& d) {
             std::vector<std::string> hits;
             // From the byte count on (pens are renumbered), without the
@@ -231,7 +237,8 @@ std::map<std::string, int> KindCounts(const std::string& dump) {
     std::map<std::string, int> n;
     for (const auto& l : DumpLines(dump)) {
         const size_t open = l.find(") layer ");
-        if (l.find(" layer ") == std::string::npos || open == std::string::npos || l.rfind("layer ", 0) == 0) continue;
+        if (l.find(" layer ") == std::string::npos || open == std::string::npos || l.rfind("layer ", 0) == 0)
+            continue;
         ++n[l.substr(0, open + 1)];
     }
     return n;
@@ -249,8 +256,9 @@ TEST_F(KarvoConvertVxr, CurrentGenerationSampleReadsIntoPrimitives) {
     // line symbol), ARC 2, CIR 3 (the one after SEN,3 too), PCIR 1 as a
     // filled area, POLYS 1 and the frame of ZUMEN as polylines, the group of
     // SETS..SETE with its two members.
-    const std::map<std::string, int> expected = {{"line (2)", 5},        {"arc (3)", 2},   {"circle (4)", 3},
-                                                 {"polyline (6)", 2},    {"set (13)", 1},  {"filled area (16)", 1}};
+    const std::map<std::string, int> expected = {{"line (2)", 5},   {"arc (3)", 2},
+                                                 {"circle (4)", 3}, {"polyline (6)", 2},
+                                                 {"set (13)", 1},   {"filled area (16)", 1}};
     EXPECT_EQ(KindCounts(out_), expected) << out_;
     const auto dump = DumpLines(out_);
     // The frame of 420 x 297 and the 17 layers of the file.
