@@ -73,6 +73,41 @@ double Sane(double v) {
 
 double RoundHalfAway(double x) { return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
 
+// The decimal one unit of its last digit above `whole`.`frac` (frac holds
+// the fraction digits, at least one), as text.
+std::string UnitUp(int64_t whole, std::string frac) {
+    size_t k = frac.size();
+    while (k > 0 && frac[k - 1] == '9') frac[--k] = '0';
+    if (k > 0) ++frac[k - 1];
+    else ++whole;
+    return std::to_string(whole) + "." + frac;
+}
+
+// True when the decimal text reads back (as VALREAL reads it) as a real of at
+// most v. A value read from the text of a decimal is often held just below
+// it; truncating such a value would write it one unit lower than it was read,
+// and every further write and read would lose one more.
+bool ReadsAtMost(const std::string& text, double v) {
+    double r = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), r, std::chars_format::fixed);
+    return res.ec == std::errc() && r <= v;
+}
+
+// How close (in units of the last of the digits that `scale` keeps) a value
+// read from a decimal text can fall below that decimal: its own rounding and
+// that of the arithmetic that took its digits apart, with room to spare. Only
+// a value that near is checked against the next decimal up.
+double NearUnit(double v, double scale) {
+    const double a = std::fabs(v);
+    return ((std::nextafter(a, HUGE_VAL) - a) * 4 + 1e-15) * scale + 1e-6;
+}
+
+std::string Digits(int64_t n, int width) {
+    std::string s = std::to_string(n);
+    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), '0');
+    return s;
+}
+
 // GETKEYCODEPARAM: the parameter at p, up to and including the first
 // single-byte ";" (or to the end), whole characters, at most 80 bytes.
 size_t KeyCodeParamLength(std::string_view s, size_t p) {
@@ -196,9 +231,19 @@ void MARUME_LONGREAL(int16_t Marume, int16_t Syou, double& Object) {
     double f = Object - static_cast<double>(i);
     double x = f * scale;
     double d;
-    if (Marume == 1) d = std::trunc(x);
-    else if (Marume == 2) d = std::trunc(x) != x ? std::trunc(x) + (x < 0 ? -1 : 1) : x;
-    else d = RoundHalfAway(x);
+    if (Marume == 1) {
+        d = std::trunc(x);
+        // The next decimal up counts when the value is the one read from its text.
+        const int16_t syou = ClampDecimals(Syou);
+        if (syou > 0 && 1 - std::fabs(x - d) <= NearUnit(Object, scale) &&
+            ReadsAtMost(UnitUp(std::llabs(i), Digits(static_cast<int64_t>(std::fabs(d)), syou)),
+                        std::fabs(Object)))
+            d += x < 0 ? -1 : 1;
+    } else if (Marume == 2) {
+        d = std::trunc(x) != x ? std::trunc(x) + (x < 0 ? -1 : 1) : x;
+    } else {
+        d = RoundHalfAway(x);
+    }
     Object = d / scale + static_cast<double>(i);
 }
 
@@ -244,6 +289,15 @@ void ANG_TO_STR(double rel, int16_t syo, std::string& moj) {
         int digit = std::clamp(static_cast<int>(std::trunc(f)), 0, 9);
         frac += static_cast<char>('0' + digit);
         f -= digit;
+    }
+    // A value read from the text of a decimal of these digits keeps that text.
+    if (!frac.empty() && 1 - f <= NearUnit(v, Pow10(static_cast<int>(frac.size())))) {
+        std::string up = UnitUp(i, frac);
+        if (ReadsAtMost(up, v)) {
+            const size_t dot = up.find('.');
+            i = std::stoll(up.substr(0, dot));
+            frac = up.substr(dot + 1);
+        }
     }
     std::string s = std::to_string(i);
     if (!frac.empty()) s += "." + frac;

@@ -3,6 +3,9 @@
 // 64-bit integer parts of number texts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
+
 #include "drfcnv/str_srv.h"
 #include "win/sjis.h"
 
@@ -164,6 +167,45 @@ TEST(StrSrv, NumberTexts) {
     }
     EXPECT_EQ(EXP10(0), 1);
     EXPECT_EQ(EXP10(9), 1000000000);
+}
+
+// Truncated number texts read back: a real read from a text of the written
+// number of decimals is written as that text again (the real is often held
+// just below the decimal), while a value truly below it is still cut.
+TEST(StrSrv, TruncatedTextsReadBackUnchanged) {
+    std::string s;
+    for (int k = 0; k < 20000; ++k) {
+        const int64_t n = (static_cast<int64_t>(k) * 7919 * 104729) % 100000000000;  // up to 6 + 5 digits
+        const std::string five = (k % 3 == 0 ? "-" : "") + std::to_string(n / 100000) + "." +
+                                 std::string(5 - std::to_string(n % 100000).size(), '0') +
+                                 std::to_string(n % 100000);
+        REAL_TO_STR(1, 5, VALREAL(five), s);
+        EXPECT_EQ(s, five == "-0.00000" ? "0.00000" : five);
+        const int64_t m = (static_cast<int64_t>(k) * 2654435761) % 10000000000;  // ten decimals of angles
+        const std::string ten = (k % 2 == 1 ? "-" : "") + std::to_string(k % 7) + "." +
+                                std::string(10 - std::to_string(m).size(), '0') + std::to_string(m);
+        ANG_TO_STR(VALREAL(ten), 10, s);
+        EXPECT_EQ(s, ten);
+        if (HasFailure()) return;
+    }
+    const struct {
+        int16_t marume, syou;
+        double value;
+        const char* text;
+    } cases[] = {{1, 5, 0.1 + 0.2, "0.30000"},    {1, 5, 12.3456789, "12.34567"},
+                 {1, 5, 1.999999, "1.99999"},     {1, 5, 99.999999, "99.99999"},
+                 {1, 2, 2.999, "2.99"},           {1, 5, std::nextafter(0.3, 0.0), "0.29999"},
+                 {1, 0, 28.999999999999996, "28"}};
+    for (const auto& c : cases) {
+        REAL_TO_STR(c.marume, c.syou, c.value, s);
+        EXPECT_EQ(s, c.text) << c.value;
+    }
+    const std::tuple<double, const char*> angles[] = {{1.5707963267948966, "1.5707963267"},
+                                                      {std::nextafter(0.5, 0.0), "0.4999999999"}};
+    for (const auto& [a, want] : angles) {
+        ANG_TO_STR(a, 10, s);
+        EXPECT_EQ(s, want);
+    }
 }
 
 TEST(StrSrv, NumbersFromText) {

@@ -388,12 +388,31 @@ std::string Title(const std::string& strg) {
 }
 
 // Skips a symbol definition block: its records were taken by the pre-read.
-void SkipDefinition(VxrLines& fp) {
-    std::string line;
+// A block whose SYMBE is missing ends at the first record that no definition
+// holds (a figure, state or group record); that line is left in `line` for
+// the record pass and the result is true. A following SYMBS continues the
+// block, as the pre-read continues the open definition.
+bool SkipDefinition(VxrLines& fp, std::string& line) {
     while (fp.Next(line)) {
-        STRING_TOPSPACE_DEL(line);
-        if (VXRI_KEYWORD(line) == "SYMBE") return;
+        LINESTRING_SET(line);
+        const std::string key = VXRI_KEYWORD(line);
+        if (key == "SYMBE") return false;
+        if (key == "SYMBS" || key == "EOV") continue;
+        switch (GIVE_VAL(Title(line))) {
+            case K_OTHER:
+            case K_BPOINT:
+            case K_BRECT:
+            case K_PLINE:
+            case K_PARC:
+            case K_PCIRC:
+            case K_PMOJI:
+                continue;
+            default:
+                return true;
+        }
     }
+    line.clear();
+    return false;
 }
 
 bool Handle(DBCB& cb, Code code, std::string& strg, VxrLines& fp) {
@@ -597,10 +616,7 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
         LINESTRING_SET(strg);
         const std::string key = VXRI_KEYWORD(strg);
         if (key == "EOV") continue;
-        if (key == "SYMBS") {
-            SkipDefinition(fp);
-            continue;
-        }
+        if (key == "SYMBS" && !SkipDefinition(fp, strg)) continue;
         const Code code = GIVE_VAL(Title(strg));
         if (!Handle(cb, code, strg, fp)) VERCHK = false;
         if (!VERCHK) break;

@@ -168,6 +168,14 @@ TEST_F(VxrInDraft, BrokenBlocks) {
         {{"CONTAS", "1,2,0.5,0,0", "3,4"}, {PKD_CONTA}},
         {{"FILLS"}, {}},
         {{"SYMBS,5,\"A\"", "BPOINT,0,0", "PLINE,0,0,1,0"}, {}},
+        // A definition without its SYMBE ends at the first record no
+        // definition holds; a second SYMBS continues it.
+        {{"SYMBS,5,\"A\"", "BPOINT,0,0", "BRECT,1,1", "PLINE,0,0,1,0", "SOU,2", "LINE,0,0,1,1"}, {PKD_Line}},
+        {{"SYMBS,5,\"A\"", "PLINE,0,0,1,0", "SYMBS,6,\"B\"", "BPOINT,0,0", "SYMBE", "LINE,0,0,1,1"},
+         {PKD_Line}},
+        {{"SYMBS,5,\"A\"", "PPOLYS", "0,0", "1,1", "PPOLYE", "PFONT,1", "PMOJI,0,0,1,0,\"x\"", "SYMBE",
+          "MARK,1,1"},
+         {PKD_MARK}},
     };
     for (const auto& c : cases) {
         Fresh();
@@ -247,8 +255,8 @@ TEST_F(VxrInDraft, PastedImages) {
 }
 
 TEST_F(VxrInDraft, UnfoldsASymbolTheSeatLacks) {
-    ASSERT_EQ(Read({"SYMBS,5,\"Well\"", "BPOINT,0,0", "BRECT,1,1", "PLINE,0,0,1,0", "SYMBE", "SOU,2",
-                    "SYMBSIZE,2", "SYMBANG,1.5707963268", "SYMB,5,10,20", "SYMB,6,1,1"}),
+    ASSERT_EQ(Read({"VER,1.01", "SYMBS,5,\"Well\"", "BPOINT,0,0", "BRECT,1,1", "PLINE,0,0,1,0", "SYMBE",
+                    "SOU,2", "SYMBSIZE,2", "SYMBANG,1.5707963268", "SYMB,5,10,20", "SYMB,6,1,1"}),
               0);
     const auto r = Records();
     ASSERT_EQ(r.size(), 3u);
@@ -274,8 +282,8 @@ TEST_F(VxrInDraft, UnfoldsASymbolTheSeatLacks) {
 
 TEST_F(VxrInDraft, PreReadByteLayout) {
     root_.WriteFile("drives/c/DEF.VXR",
-                    "SYMBS,5,\"Well\"\r\nBPOINT,0.5,0.25\r\nBRECT,1,1\r\nPLINE,0,0,1,0\r\n"
-                    "PCIRC,0,0,1\r\nSYMBE\r\nSYMBS,-2,\"Ln\"\r\nBRECT,4,1\r\nSYMBE\r\n");
+                    "VER,1.03\r\nSYMBS,5,\"Well\"\r\nBPOINT,0.5,0.25\r\nBRECT,1,1\r\nPLINE,0,0,1,0\r\n"
+                    "PCIRC,0,0,1\r\nSYMBE\r\nSYMBS,-2,\"Ln\"\r\nBPOINT,4,1\r\nBRECT,4,1\r\nSYMBE\r\n");
     std::string symb, lsym;
     ASSERT_TRUE(PREREADDEFINIT("C:\\DEF.VXR", symb, lsym));
     EXPECT_EQ(symb, "VXR_SYMB");

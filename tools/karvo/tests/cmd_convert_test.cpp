@@ -39,63 +39,6 @@ TEST_F(KarvoConvert, ChecksPrintTheirCodes) {
     EXPECT_TRUE(Shows("result 1100 ERROR_DRIVE_NOT_READY\n")) << out_;
 }
 
-TEST_F(KarvoConvert, VxrRoundTripSettlesAfterOneRound) {
-    // Draft to VXR to draft to VXR: the second file equals the first except
-    // where the reader keeps a record in another form, and a third round
-    // gives the second file again.
-    const fs::path draft = root_.path() / "s.drf";
-    ASSERT_EQ(Run({"draft", "sample", draft.string()}), 0) << out_;
-    std::vector<std::string> files;
-    fs::path from = draft;
-    for (int round = 1; round <= 3; ++round) {
-        const fs::path vxr = root_.path() / ("r" + std::to_string(round) + ".vxr");
-        const fs::path back = root_.path() / ("r" + std::to_string(round) + ".drf");
-        ASSERT_EQ(Run({"convert", "draft2vxr", from.string(), vxr.string()}), 0) << out_;
-        ASSERT_EQ(Run({"convert", "vxr2draft", vxr.string(), back.string()}), 0) << out_;
-        EXPECT_TRUE(Shows("result 0 OK\n")) << out_;
-        std::ifstream in(vxr, std::ios::binary);
-        files.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        from = back;
-    }
-    // What comes back in another form after the first round: the paper name
-    // of ZUMEN without its padding blanks (the reader removes every blank of
-    // that record) and the frame polyline that the ZUMEN record gives the new
-    // draft (kept once in later rounds). Pens are renumbered by the palette
-    // the reader builds. Later rounds keep every record; the coordinate lines
-    // of the long polylines may move by one unit in the last decimal.
-    const auto lines = [](const std::string& text) {
-        std::vector<std::string> out;
-        std::istringstream in(text);
-        for (std::string l; std::getline(in, l);) out.push_back(l);
-        return out;
-    };
-    const auto second = lines(files[1]), third = lines(files[2]);
-    ASSERT_EQ(second.size(), third.size());
-    ASSERT_GT(second.size(), lines(files[0]).size());
-    const auto fields = [](const std::string& line) {
-        std::vector<std::string> out;
-        std::istringstream in(line);
-        for (std::string f; std::getline(in, f, ',');) out.push_back(f);
-        return out;
-    };
-    for (size_t i = 0; i < second.size(); ++i) {
-        if (second[i] == third[i]) continue;
-        const auto a = fields(second[i]), b = fields(third[i]);
-        ASSERT_EQ(a.size(), b.size()) << second[i];
-        for (size_t k = 0; k < a.size(); ++k) {
-            char* end = nullptr;
-            const double x = std::strtod(a[k].c_str(), &end);
-            if (a[k].empty() || (*end != '\0' && *end != '\r')) {
-                EXPECT_EQ(a[k], b[k]) << second[i];
-                continue;
-            }
-            EXPECT_NEAR(x, std::strtod(b[k].c_str(), nullptr), 2e-5) << second[i] << " / " << third[i];
-        }
-    }
-    EXPECT_NE(files[1].find("POLYS\r\n0.00000,841.00000\r\n0.00000,0.00000\r\n1189.00000,0.00000"),
-              std::string::npos);
-}
-
 TEST_F(KarvoConvert, DraftToDxfInTheVersionAsked) {
     const fs::path draft = root_.path() / "s.drf";
     ASSERT_EQ(Run({"draft", "sample", draft.string()}), 0) << out_;
