@@ -265,9 +265,9 @@ void CHANGE_PKD_LSYMBOL(DBCB& cb, shape_line rec, int16_t& rtn) {
     x.LINEANG = P_ATAN(dx, dy);
     x.head = rec.h;
     // A symbol without width never moves along the line, and one far too
-    // narrow for the line would write copies without end: the line is drawn
-    // solid instead (and said so in the log).
-    if (x.LINELONG > 0 && (!(w > 1e-5) || x.LINELONG / w > LSYMBOL_COPY_MAX)) {
+    // narrow for the line (or of too many primitives) would write pieces
+    // without end: the line is drawn solid instead (logged once per symbol).
+    if (x.LINELONG > 0 && (!(w > 1e-5) || std::ceil(x.LINELONG / w) * n > LSYMBOL_PIECE_MAX)) {
         const std::string entry = "DXF: line symbol " + std::to_string(symno) + " of width " +
                                   std::to_string(w) + " drawn as a solid line";
         if (DXFOUT_STATE().SKIPPED.insert(entry).second) DOUT(entry);

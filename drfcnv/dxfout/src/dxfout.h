@@ -339,9 +339,10 @@ void LSYMBOL_FINISH();
 bool LSYMBOL_FOUND(int16_t symbno);
 // A line drawn with line symbol -lno: the symbol's figure laid along the line
 // once per width, cut at the line's end, as POINT, LINE, ARC and CIRCLE
-// entities. A symbol of width 1e-5 or less (or one that would need more than
-// LSYMBOL_COPY_MAX copies) draws the line solid instead.
-constexpr double LSYMBOL_COPY_MAX = 1000000;
+// entities. A symbol of width 1e-5 or less, or one whose copies along the
+// line would make more than LSYMBOL_PIECE_MAX pieces, draws the line solid
+// instead (logged once per symbol).
+constexpr double LSYMBOL_PIECE_MAX = 1000000;
 void CHANGE_PKD_LSYMBOL(DBCB& cb, shape_line rec, int16_t& rtn);
 // Exchanges two reals.
 void SWAP(double& A, double& B);

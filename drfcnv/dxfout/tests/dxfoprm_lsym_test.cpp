@@ -155,18 +155,21 @@ TEST(DxfLineSymbols, PiecesTakeTheLinesLayerAndPenAndASolidLineType) {
 }
 
 // A symbol without width would never move along the line, and one far too
-// narrow for it would write copies without end: the line is drawn solid
-// instead, once logged per symbol.
+// narrow for it (or of too many primitives) would write pieces without end:
+// the line is drawn solid instead, once logged per symbol.
 TEST(DxfLineSymbols, ASymbolWithoutUsableWidthDrawsTheLineSolid) {
     struct Case {
         float width;
         double length;
+        size_t points;  // primitives of the symbol
         bool solid;
-    } cases[] = {{0, 10, true}, {-2, 10, true}, {1e-6f, 10, true}, {1e-3f, 1e4, true}, {0.5f, 10, false}};
+    } cases[] = {{0, 10, 1, true},      {-2, 10, 1, true},   {1e-6f, 10, 1, true},
+                 {1e-3f, 1e4, 1, true}, {1, 1e4, 200, true}, {0.5f, 10, 1, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.length));
+        SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.length) + " " +
+                     std::to_string(c.points));
         Fixture f;
-        WriteLineSeat({{4, "SYM", c.width, 1, {seat::Point(0, 0)}}});
+        WriteLineSeat({{4, "SYM", c.width, 1, std::vector<seat_prm_rec>(c.points, seat::Point(0, 0))}});
         f.Start(12);
         LSYMBOL_INIT();
         CHANGE_PKD_LSYMBOL(f.cb, SymbolLine(4, 0, 0, c.length, 0), f.rtn);
