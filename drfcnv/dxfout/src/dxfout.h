@@ -316,7 +316,7 @@ bool PLOTMARK_BLOCK_PUT(DBCB& cb, const std::string& name, int16_t mkno, int16_t
 
 // ---- DXFOARW: exploded dimensions ----------------------------------------------------------
 // The next arrowhead primitive of a definition (dofill true ends a filled
-// figure, its primitive not part of it); false when none is left.
+// figure and belongs to none); false when none is left.
 using arrow_source = std::function<bool(arrow_prim_rec& prim, bool& dofill)>;
 // Arrowheads as entities with the dimension's head and a solid line type:
 // outlines through the line, arc and circle writers; a filled figure (at most
