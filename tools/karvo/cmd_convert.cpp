@@ -21,6 +21,7 @@
 #include "draftdb/builder.h"
 #include "draftdb/draftdb.h"
 #include "drfcnv/seat.h"
+#include "drivecheck/drivecheck.h"
 #include "win/files.h"
 #include "win/hostroot.h"
 #include "win/runtime.h"
@@ -95,7 +96,37 @@ struct Options {
     // (ordinary, spread or turned) and the font choice.
     int16_t haiti = 0, kinto = 0, dxf_font = 0, dxf_bfont = 0;
     bool text_options = false;
+    // draft2dxf: dimensions exploded into simple entities (set in the stored
+    // conditions after they are written).
+    bool explode_dimensions = false;
 };
+
+// The stored output conditions ("DXFOUT.XXX" in the condition folder) and the
+// place of the length dimensions' output option in them; the angle
+// dimensions' option follows it when the writer reads the file.
+constexpr const char* kDxfOutConditions = "DXFOUT.XXX";
+constexpr size_t kDxfOutConditionSize = 27125;
+constexpr size_t kDxfOutLengthDimensionOption = 23551 + 10;
+
+// Sets the stored conditions' dimension option to "exploded"; false (and the
+// file untouched) when the file is not the writer's condition file.
+bool StoreExplodedDimensions(Context& ctx) {
+    std::string folder;
+    DRIVETESTDIRECTORY(8, folder);
+    const std::string path = folder + kDxfOutConditions;
+    std::string bytes;
+    if (!win::ReadWholeFile(path, bytes) || bytes.size() != kDxfOutConditionSize) {
+        ctx.err << "karvo convert: the stored DXF output conditions " << path << " are missing or not "
+                << kDxfOutConditionSize << " bytes long\n";
+        return false;
+    }
+    bytes[kDxfOutLengthDimensionOption] = 1;
+    if (!win::WriteFileAtomic(path, bytes)) {
+        ctx.err << "karvo convert: cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
 
 // "A,B" of two small non-negative integers.
 bool ParsePair(const std::string& text, int16_t max, int16_t& a, int16_t& b) {
@@ -131,6 +162,7 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
         }
         joken(o.dxf_version, 0, o.haiti, o.kinto, o.dxf_font, o.dxf_bfont, &rtn);
         if (rtn != 0) return rtn;
+        if (o.explode_dimensions && !StoreExplodedDimensions(ctx)) return -1;
     }
     if (o.font_given) {
         // The host stores the input conditions before it converts.
@@ -268,8 +300,8 @@ bool FontOption(const std::string& text, Options& o) {
 int RunConvert(Context& ctx, const std::vector<std::string>& args) {
     const char* usage =
         "usage: karvo convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] "
-        "[--dxf-version 12|13|14 [--text-placement HAITI,KINTO] [--font FONT,BFONT]] [--paper HxW] [--auto-scale] "
-        "[--scale S] [--layer-coords] [--pen-suffix] [--font N]\n";
+        "[--dxf-version 12|13|14 [--text-placement HAITI,KINTO] [--font FONT,BFONT] [--explode-dimensions]] "
+        "[--paper HxW] [--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N]\n";
     if (args.size() < 3) {
         ctx.err << usage;
         return 2;
@@ -288,6 +320,8 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         } else if (args[i] == "--dxf-version" && i + 1 < args.size() &&
                    (args[i + 1] == "12" || args[i + 1] == "13" || args[i + 1] == "14")) {
             o.dxf_version = static_cast<int16_t>(std::stoi(args[++i]));
+        } else if (args[i] == "--explode-dimensions") {
+            o.explode_dimensions = true;
         } else if (args[i] == "--text-placement" && i + 1 < args.size() &&
                    ParsePair(args[i + 1], 5, o.haiti, o.kinto)) {
             o.text_options = true;
@@ -328,8 +362,9 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
                    "dxf2draft\n";
         return 2;
     }
-    if (o.text_options && o.dxf_version == 0) {
-        ctx.err << "karvo convert: --text-placement and --font FONT,BFONT are stored with --dxf-version\n";
+    if ((o.text_options || o.explode_dimensions) && o.dxf_version == 0) {
+        ctx.err << "karvo convert: --text-placement, --font FONT,BFONT and --explode-dimensions are stored "
+                   "with --dxf-version\n";
         return 2;
     }
     if (o.dwg && std::string(road->name).find("dxf") == std::string::npos) {
@@ -364,21 +399,27 @@ int Demo(Context& ctx) {
     struct Step {
         const Road& road;
         std::string in, out;
+        int16_t dxf_version = 0;
     };
     const std::string folder = kDemoFolder;
+    // The sample DXF is written in each version; the one read back is of
+    // version 14, so its leaders are LEADER entities beside its texts and
+    // dimensions.
     const Step steps[] = {
         {kRoads[1], kDemoDraft, folder + "\\SAMPLE.VXR"},
         {kRoads[0], folder + "\\SAMPLE.VXR", folder + "\\FROMVXR.DRF"},
-        {kRoads[3], kDemoDraft, folder + "\\SAMPLE.DXF"},
+        {kRoads[3], kDemoDraft, folder + "\\SAMPLE12.DXF", 12},
+        {kRoads[3], kDemoDraft, folder + "\\SAMPLE13.DXF", 13},
+        {kRoads[3], kDemoDraft, folder + "\\SAMPLE.DXF", 14},
         {kRoads[2], folder + "\\SAMPLE.DXF", folder + "\\FROMDXF.DRF"},
     };
     int failures = 0;
     for (const Step& s : steps) {
-        ctx.out << "convert " << s.road.name << " " << s.in << " -> " << s.out << ": ";
-        // The sample DXF is written in version 14, so its leaders are LEADER
-        // entities beside its texts and dimensions.
+        ctx.out << "convert " << s.road.name << " " << s.in << " -> " << s.out;
+        if (s.dxf_version != 0) ctx.out << " (version " << s.dxf_version << ")";
+        ctx.out << ": ";
         Options o;
-        if (&s.road == &kRoads[3]) o.dxf_version = 14;
+        o.dxf_version = s.dxf_version;
         int32_t rtn = RunExport(ctx, s.road, s.in, s.out, o);
         if (rtn < 0) return 1;
         ctx.out << rtn << " " << CodeName(rtn);
@@ -411,8 +452,8 @@ int InitSeats(Context& ctx) {
 
 KARVO_COMMAND("convert",
               "convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] [--dxf-version 12|13|14 "
-              "[--text-placement HAITI,KINTO] [--font FONT,BFONT]] [--paper HxW] [--auto-scale] [--scale S] "
-              "[--layer-coords] [--pen-suffix] [--font N]",
+              "[--text-placement HAITI,KINTO] [--font FONT,BFONT] [--explode-dimensions]] [--paper HxW] "
+              "[--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N]",
               "convert drafts to and from VXR and DXF through DraftXchg, printing the result code", karvo::RunConvert)
 KARVO_INIT_STEP(60, "symbol seats", karvo::InitSeats)
 KARVO_DEMO_STEP(600, "draft converter: the sample draft to VXR and DXF and back", karvo::Demo)

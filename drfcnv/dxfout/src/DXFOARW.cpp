@@ -4,6 +4,7 @@
 // file "DIMBLOCK.WFP" while the entities are written; the assembly reads the
 // file back through the reader here. It writes no DIMENSION entity itself.
 #include <cmath>
+#include <cstring>
 
 #include "arrowshapes/arrowshapes.h"
 #include "drfcnv/file_srv.h"
@@ -131,6 +132,32 @@ void WriteArrows(std::string& f, bool isfill) {
             count = 0;
         } else if (p.PRIM_KIND != 0 && count < arrowshapes::kMaxFigureElements) {
             figure[count++] = p;
+        }
+    }
+}
+
+// The arc's ends as drawn: for arrow kinds 2 and 9 the arc stops at the edge
+// of the heads drawn around its ends (circles of half the arrow size); an end
+// stays where it is when the circles do not cross.
+void ShortenedArcEnds(const shape_ameasure& rec, double x0, double y0, int32_t orient, double& sx, double& sy,
+                      double& ex, double& ey) {
+    if (rec.arwk != 2 && rec.arwk != 9) return;
+    const double R = std::hypot(rec.xs - x0, rec.ys - y0);
+    const double h = rec.arws / 2;
+    double xa = 0, ya = 0, xb = 0, yb = 0;
+    bool crosses = false;
+    if (rec.arwp == 1 || rec.arwp == 3) {
+        CRS_CIRC(x0, y0, R, rec.xs, rec.ys, h, xa, ya, xb, yb, crosses);
+        if (crosses) {
+            sx = orient == 1 ? xa : xb;
+            sy = orient == 1 ? ya : yb;
+        }
+    }
+    if (rec.arwp == 2 || rec.arwp == 3) {
+        CRS_CIRC(x0, y0, R, rec.xe, rec.ye, h, xa, ya, xb, yb, crosses);
+        if (crosses) {
+            ex = orient == 1 ? xb : xa;
+            ey = orient == 1 ? yb : ya;
         }
     }
 }
@@ -323,7 +350,6 @@ void DIMARC_BLOCK_PUT(DBCB& cb, shape_ameasure rec, std::string& BlockName, doub
     std::string f;
     BlockStart(f, BlockName);
     double sx = rec.xs, sy = rec.ys, ex = rec.xe, ey = rec.ye;
-    const double R = std::hypot(sx - x0, sy - y0);
     const int32_t orient = TRI_SIGN(rec.xs, rec.ys, rec.xt, rec.yt, rec.xe, rec.ye);
     const int32_t p = orient == 1 ? -1 : 1;
     // The tangent lines through the unmoved ends, each as long as the radius.
@@ -331,26 +357,7 @@ void DIMARC_BLOCK_PUT(DBCB& cb, shape_ameasure rec, std::string& BlockName, doub
     const double l2xs = ex + (y0 - ey), l2ys = ey - (x0 - ex), l2xe = ex, l2ye = ey;
     const bool at_start = rec.arwp == 1 || rec.arwp == 3;
     const bool at_end = rec.arwp == 2 || rec.arwp == 3;
-    if (rec.arwk == 2 || rec.arwk == 9) {
-        // The arc stops at the edge of heads drawn around its ends.
-        const double h = rec.arws / 2;
-        double xa = 0, ya = 0, xb = 0, yb = 0;
-        bool crosses = false;
-        if (at_start) {
-            CRS_CIRC(x0, y0, R, rec.xs, rec.ys, h, xa, ya, xb, yb, crosses);
-            if (crosses) {
-                sx = orient == 1 ? xa : xb;
-                sy = orient == 1 ? ya : yb;
-            }
-        }
-        if (at_end) {
-            CRS_CIRC(x0, y0, R, rec.xe, rec.ye, h, xa, ya, xb, yb, crosses);
-            if (crosses) {
-                ex = orient == 1 ? xb : xa;
-                ey = orient == 1 ? yb : ya;
-            }
-        }
-    }
+    ShortenedArcEnds(rec, x0, y0, orient, sx, sy, ex, ey);
     DIM_ARC_WRITE(f, sx, sy, rec.xt, rec.yt, ex, ey);
     auto arrow = [&](int32_t position, double xs, double ys, double xe, double ye) {
         bool isfill = false;
@@ -364,4 +371,149 @@ void DIMARC_BLOCK_PUT(DBCB& cb, shape_ameasure rec, std::string& BlockName, doub
     if (at_end) arrow(2 * p, l2xs, l2ys, l2xe, l2ye);
     BlockEnd(f, sx, sy, ex, ey);
     BLOCKFILE_APPEND(STATE.DIMBLOCKFILE, f);
+}
+
+// ---- exploded dimensions -----------------------------------------------------------------
+namespace {
+
+// One primitive of an arrow definition through the entity writer of its kind,
+// with the dimension's head and the given line type; kinds without one are
+// passed over.
+void PutPrim(DBCB& cb, const shape_head& head, const ltype& lt, const arrow_prim_rec& p, int16_t& rtn) {
+    shape_rec s{};
+    switch (p.PRIM_KIND) {
+        case 2:
+            s.line = shape_line{head, lt, p.line.LXS, p.line.LYS, p.line.LXE, p.line.LYE};
+            s.line.h.pkd = PKD_Line;
+            PKD_LINE_PUT(cb, s.line, rtn);
+            break;
+        case 3:
+            s.arc = shape_arc{head, lt, p.arc.AXS, p.arc.AYS, p.arc.AXT, p.arc.AYT, p.arc.AXE, p.arc.AYE};
+            s.arc.h.pkd = PKD_Arch;
+            PKD_ARC_PUT(cb, s.arc, rtn);
+            break;
+        case 4:
+            s.circle = shape_circle{head, lt, p.circle.CXC, p.circle.CYC, p.circle.CR};
+            s.circle.h.pkd = PKD_Circle;
+            PKD_CIRCLE_PUT(cb, s.circle, rtn);
+            break;
+        default:
+            break;
+    }
+}
+
+// The rest of the current arrow definition as entities.
+void PutLibraryArrows(DBCB& cb, const shape_head& head, bool isfill, int16_t& rtn) {
+    EXPLODED_ARROWS_PUT(
+        cb, head, isfill,
+        [](arrow_prim_rec& prim, bool& dofill) {
+            bool more = false;
+            ARROW_DEVP_RTN_EX(prim, dofill, more);
+            return more;
+        },
+        rtn);
+}
+
+}  // namespace
+
+void EXPLODED_ARROWS_PUT(DBCB& cb, const shape_head& head, bool isfill, const arrow_source& next,
+                         int16_t& rtn) {
+    if (!isfill) {
+        arrow_prim_rec p{};
+        bool dofill = false;
+        while (next(p, dofill)) PutPrim(cb, head, ltype{}, p, rtn);
+        return;
+    }
+    // A filled figure: its elements (at most four) until the call that says
+    // fill, then one area of them. The fill's colour is the dimension's pen.
+    shape_fill fill{};
+    fill.h = head;
+    fill.h.pkd = PKD_FILL;
+    fill.lt = ltype{};
+    fill.inkno = static_cast<int16_t>(-head.penno);
+    fill.ppat = 1;
+    arrow_prim_rec figure[arrowshapes::kMaxFigureElements];
+    int16_t count = 0;
+    arrow_prim_rec p{};
+    bool dofill = false;
+    while (next(p, dofill)) {
+        if (!dofill) {
+            if (p.PRIM_KIND != 0 && count < arrowshapes::kMaxFigureElements) figure[count++] = p;
+            p = arrow_prim_rec{};
+            continue;
+        }
+        if (count == 0) continue;
+        if (GETDXFVERSION() > 12) {
+            // A solid HATCH bounded by the elements (same 50-byte layout).
+            static_assert(sizeof(fill_dat) == sizeof(arrow_prim_rec));
+            PKD_FILL_PUTS(cb, fill, count, rtn);
+            for (int16_t i = 0; i < count; ++i) {
+                fill_dat dat{};
+                std::memcpy(&dat, &figure[i], sizeof dat);
+                PKD_FILL_PUTM(cb, fill, dat, rtn);
+            }
+            PKD_FILL_PUTE(cb, rtn);
+        } else if (figure[count - 1].PRIM_KIND == 2) {
+            // A SOLID of the lines' start points (none of fewer than three).
+            PKD_FILL_PUTS_SOLID(cb, rtn);
+            for (int16_t i = 0; i < count; ++i)
+                PKD_FILL_PUTM_SOLID(cb, fill, figure[i].line.LXS, figure[i].line.LYS, rtn);
+            PKD_FILL_PUTE_SOLID(cb, fill, rtn);
+        } else if (figure[count - 1].PRIM_KIND == 4) {
+            const arrow_prim_rec& c = figure[count - 1];
+            PKD_FILL_PUT_DOT(cb, fill, c.circle.CXC, c.circle.CYC, c.circle.CR, rtn);
+        }
+        count = 0;
+        p = arrow_prim_rec{};
+        dofill = false;
+    }
+}
+
+void CHANGE_PKD_MEASURE(DBCB& cb, shape_measure rec, bool arrow_only, int16_t& rtn) {
+    ArrowAngle(cb, rec.arwk);
+    bool isfill = false;
+    ARROW_DEVP_DEF_EX(rec.arwp, rec.arwk, rec.arws, rec.xs, rec.ys, rec.xe, rec.ye, isfill);
+    arrow_prim_rec line{};
+    bool dofill = false, more = false;
+    ARROW_DEVP_RTN_EX(line, dofill, more);
+    if (!more) return;
+    if (!arrow_only) PutPrim(cb, rec.h, rec.lt, line, rtn);
+    PutLibraryArrows(cb, rec.h, isfill, rtn);
+}
+
+void CHANGE_PKD_AMEASURE(DBCB& cb, shape_ameasure rec, bool arrow_only, int16_t& rtn) {
+    double cx = 0, cy = 0;
+    bool ok = false;
+    A_CENTER(rec.xs, rec.ys, rec.xt, rec.yt, rec.xe, rec.ye, cx, cy, ok);
+    if (!ok) return;
+    ArrowAngle(cb, rec.arwk);
+    const int32_t orient = TRI_SIGN(rec.xs, rec.ys, rec.xt, rec.yt, rec.xe, rec.ye);
+    // Tangent lines as long as the radius that point from the arc's ends into
+    // the arc: the radius vector turned a quarter towards the arc's run.
+    const double s_rx = rec.xs - cx, s_ry = rec.ys - cy, e_rx = rec.xe - cx, e_ry = rec.ye - cy;
+    double l1xe = 0, l1ye = 0, l2xs = 0, l2ys = 0;
+    if (orient == 1) {
+        l1xe = rec.xs - s_ry, l1ye = rec.ys + s_rx;  // counterclockwise
+        l2xs = rec.xe + e_ry, l2ys = rec.ye - e_rx;  // clockwise
+    } else {
+        l1xe = rec.xs + s_ry, l1ye = rec.ys - s_rx;
+        l2xs = rec.xe - e_ry, l2ys = rec.ye + e_rx;
+    }
+    double sx = rec.xs, sy = rec.ys, ex = rec.xe, ey = rec.ye;
+    ShortenedArcEnds(rec, cx, cy, orient, sx, sy, ex, ey);
+    if (!arrow_only) {
+        shape_arc arc{rec.h, rec.lt, sx, sy, rec.xt, rec.yt, ex, ey};
+        arc.h.pkd = PKD_Arch;
+        PKD_ARC_PUT(cb, arc, rtn);
+    }
+    auto arrows = [&](int32_t position, double xs, double ys, double xe, double ye) {
+        bool isfill = false;
+        ARROW_DEVP_DEF_EX(position, rec.arwk, rec.arws, xs, ys, xe, ye, isfill);
+        arrow_prim_rec line{};
+        bool dofill = false, more = false;
+        ARROW_DEVP_RTN_EX(line, dofill, more);  // the tangent line itself is not drawn
+        if (more) PutLibraryArrows(cb, rec.h, isfill, rtn);
+    };
+    if (rec.arwp == 1 || rec.arwp == 3) arrows(1, rec.xs, rec.ys, l1xe, l1ye);
+    if (rec.arwp == 2 || rec.arwp == 3) arrows(2, l2xs, l2ys, rec.xe, rec.ye);
 }

@@ -110,10 +110,35 @@ void PolyAndArrowedLine(DBCB& cb, shape_rec& shape, int16_t& RTN) {
     }
     DBCB wdbcb = cb;
     PKD_POLY_PUTS(wdbcb, w.poly, n, RTN);
-    ReadPoints(cb, n, [&](double x, double y) { PKD_POLY_PUTM(cb, w.poly, x, y, RTN); });
+    // The first two and the last two points carry the arrowheads.
+    coord_rec first[2] = {}, last[2] = {};
+    int32_t seen = 0;
+    ReadPoints(cb, n, [&](double x, double y) {
+        PKD_POLY_PUTM(cb, w.poly, x, y, RTN);
+        if (seen < 2) first[seen] = coord_rec{x, y};
+        last[0] = last[1];
+        last[1] = coord_rec{x, y};
+        ++seen;
+    });
     PKD_POLY_PUTE(cb, w.poly, RTN);
-    // Its arrowheads need the dimension writer, which this build lacks.
-    if (arrowed) LeftOut(PKD_PCLine, "arrowheads of primitive");
+    if (!arrowed) return;
+    // Version 12 has no LEADER: the arrowheads are drawn as those of a
+    // length dimension along the first and the last segment.
+    shape_rec m{};
+    m.measure.h = shape.head;
+    m.measure.h.pkd = PKD_SZLine;
+    m.measure.lt = shape.dragline.lt;
+    m.measure.arwk = shape.dragline.arwk;
+    m.measure.arws = shape.dragline.arws;
+    auto arrows = [&](int16_t position, const coord_rec& s, const coord_rec& e) {
+        m.measure.arwp = position;
+        m.measure.xs = s.X, m.measure.ys = s.y;
+        m.measure.xe = e.X, m.measure.ye = e.y;
+        CHANGE_PKD_MEASURE(cb, m.measure, true, RTN);
+    };
+    const int16_t arwp = shape.dragline.arwp;
+    if (arwp == 1 || arwp == 3) arrows(1, first[0], first[1]);
+    if (arwp == 2 || arwp == 3) arrows(2, last[0], last[1]);
 }
 
 // Curves (kind 17): an ELLIPSE, a fit-point SPLINE or (version 12) a polyline.
@@ -236,8 +261,14 @@ void Fill(DBCB& cb, const shape_rec& shape, int16_t& RTN) {
 
 // The seats are open for the whole walk.
 struct SeatScope {
-    SeatScope() { USYMBOL_INIT(); }
-    ~SeatScope() { USYMBOL_FINISH(); }
+    SeatScope() {
+        USYMBOL_INIT();
+        LSYMBOL_INIT();
+    }
+    ~SeatScope() {
+        USYMBOL_FINISH();
+        LSYMBOL_FINISH();
+    }
     SeatScope(const SeatScope&) = delete;
     SeatScope& operator=(const SeatScope&) = delete;
 };
@@ -262,8 +293,14 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
                     PKD_POINT_PUT(cb, shape.point, RTN);
                     break;
                 case PKD_Line:
+                    // A line symbol that the conditions give no DXF line type
+                    // is drawn from the seat, or solid when the seat lacks it.
                     if (shape.line.lt.lno < 0 && !LINEKINDJOKENOK(shape.line.lt.lno)) {
-                        // No line-symbol seat in this build: the line is solid.
+                        if (shape.line.lt.lno != INT16_MIN &&
+                            LSYMBOL_FOUND(static_cast<int16_t>(-shape.line.lt.lno))) {
+                            CHANGE_PKD_LSYMBOL(cb, shape.line, RTN);
+                            break;
+                        }
                         shape.line.lt.lno = 0;
                     }
                     PKD_LINE_PUT(cb, shape.line, RTN);
@@ -310,14 +347,14 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
                     if (GETENTITIEDXFOUTJOKEN(PKD_SZLine) == 0) {
                         PKD_SZLINE_PUT(cb, shape.measure, RTN);
                     } else {
-                        LeftOut(PKD_SZLine, "exploded dimension");
+                        CHANGE_PKD_MEASURE(cb, shape.measure, false, RTN);
                     }
                     break;
                 case PKD_CSZLine:
                     if (GETENTITIEDXFOUTJOKEN(PKD_CSZLine) == 0) {
                         PKD_CSZLINE_PUT(cb, shape.ameasure, RTN);
                     } else {
-                        LeftOut(PKD_CSZLine, "exploded dimension");
+                        CHANGE_PKD_AMEASURE(cb, shape.ameasure, false, RTN);
                     }
                     break;
                 case PKD_CSTRING: {

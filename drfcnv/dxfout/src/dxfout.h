@@ -5,12 +5,14 @@
 // entity writers live in dxfoprm.h. Paths are never cut; results are codes.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "arrowshapes/arrowshapes.h"
 #include "draftdb/records.h"
 #include "drfcnv/convmods.h"
 #include "win/files.h"
@@ -311,3 +313,36 @@ void BLOCK_ENTITIES_PUT_FINISH();
 // mark has no shape.
 bool USYMBOL_BLOCK_PUT(DBCB& cb, const std::string& name, int16_t symno, int16_t& rtn);
 bool PLOTMARK_BLOCK_PUT(DBCB& cb, const std::string& name, int16_t mkno, int16_t& rtn);
+
+// ---- DXFOARW: exploded dimensions ----------------------------------------------------------
+// The next arrowhead primitive of a definition (dofill true ends a filled
+// figure and belongs to none); false when none is left.
+using arrow_source = std::function<bool(arrow_prim_rec& prim, bool& dofill)>;
+// Arrowheads as entities with the dimension's head and a solid line type:
+// outlines through the line, arc and circle writers; a filled figure (at most
+// four elements) as one solid HATCH above version 12, in version 12 as a
+// SOLID of its lines' start points or a dot of its circle.
+void EXPLODED_ARROWS_PUT(DBCB& cb, const shape_head& head, bool isfill, const arrow_source& next,
+                         int16_t& rtn);
+// A length dimension as its line (the dimension's own line type) and
+// arrowheads; with arrow_only the arrowheads alone.
+void CHANGE_PKD_MEASURE(DBCB& cb, shape_measure rec, bool arrow_only, int16_t& rtn);
+// An angle dimension as its arc and the arrowheads on tangent lines that
+// point from the arc's ends into the arc; collinear points write nothing.
+void CHANGE_PKD_AMEASURE(DBCB& cb, shape_ameasure rec, bool arrow_only, int16_t& rtn);
+
+// ---- DXFOLSYM: line symbols ---------------------------------------------------------------
+// The line-symbol seat, open for the whole entity pass.
+void LSYMBOL_INIT();
+void LSYMBOL_FINISH();
+// Whether the open seat holds the line symbol.
+bool LSYMBOL_FOUND(int16_t symbno);
+// A line drawn with line symbol -lno: the symbol's figure laid along the line
+// once per width, cut at the line's end, as POINT, LINE, ARC and CIRCLE
+// entities. A symbol of width 1e-5 or less, or one whose copies along the
+// line would make more than LSYMBOL_PIECE_MAX pieces, draws the line solid
+// instead (logged once per symbol).
+constexpr double LSYMBOL_PIECE_MAX = 1000000;
+void CHANGE_PKD_LSYMBOL(DBCB& cb, shape_line rec, int16_t& rtn);
+// Exchanges two reals.
+void SWAP(double& A, double& B);

@@ -261,27 +261,39 @@ TEST_F(MainFlow, ArrowedLinesArePolylinesOrLeadersAndNeedAtLeastTwoPoints) {
     };
     arrowed({{0, 0}, {20, 20}, {40, 0}});
     arrowed({{5, 5}});
-    // Version 12: a polyline whose arrowheads are left out and logged;
-    // versions 13 and 14: one LEADER of the three points.
+    // Version 12: a polyline and its two filled arrowheads as SOLIDs with
+    // their tips at the line's ends; versions 13 and 14: one LEADER of the
+    // three points. Nothing is left out.
     struct Case {
         int16_t version;
-        size_t vertices, leaders;
+        size_t vertices, leaders, solids;
     };
-    for (const Case c : {Case{12, 3, 0}, Case{14, 0, 1}}) {
+    for (const Case c : {Case{12, 3, 0, 2}, Case{14, 0, 1, 0}}) {
         ASSERT_EQ(Convert(c.version), 0);
         std::vector<Group> g;
         ASSERT_TRUE(Groups(Bytes(Out()), g));
-        size_t vertices = 0, leaders = 0, counts = 0;
-        for (const auto& x : g) {
+        size_t vertices = 0, leaders = 0, counts = 0, solids = 0;
+        std::vector<std::string> tips;
+        for (size_t i = 0; i < g.size(); ++i) {
+            const auto& x = g[i];
             vertices += x.code == "0" && x.value == "VERTEX";
             leaders += x.code == "0" && x.value == "LEADER";
             counts += x.code == "76" && x.value == "     3";
+            if (x.code == "0" && x.value == "SOLID") {
+                ++solids;
+                for (size_t k = i + 1; k + 1 < g.size() && g[k].code != "0"; ++k)
+                    if (g[k].code == "10" && g[k + 1].code == "20") tips.push_back(g[k].value + "," + g[k + 1].value);
+            }
         }
         EXPECT_EQ(vertices, c.vertices) << c.version;
         EXPECT_EQ(leaders, c.leaders) << c.version;
         EXPECT_EQ(counts, c.leaders) << c.version;
-        EXPECT_EQ(Bytes(win::MapPath(LOG_FILE_NAME())).find("kind 10 is not written") != std::string::npos,
-                  c.version == 12);
+        EXPECT_EQ(solids, c.solids) << c.version;
+        if (c.solids > 0) {
+            std::sort(tips.begin(), tips.end());
+            EXPECT_EQ(tips, (std::vector<std::string>{"0.000000,0.000000", "40.000000,0.000000"}));
+        }
+        EXPECT_EQ(Bytes(win::MapPath(LOG_FILE_NAME())).find("is not written"), std::string::npos);
     }
 }
 

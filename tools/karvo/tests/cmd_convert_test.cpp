@@ -109,6 +109,37 @@ TEST_F(KarvoConvert, TextPlacementAndFontAreStoredWithTheVersion) {
     }
 }
 
+// --explode-dimensions stores the length dimensions' output option as 1 in
+// the conditions written with the version; the file then holds no DIMENSION
+// and no dimension block, and a conversion without the option stores 0 again.
+TEST_F(KarvoConvert, ExplodedDimensionsAreStoredWithTheVersion) {
+    const fs::path draft = root_.path() / "s.drf";
+    ASSERT_EQ(Run({"draft", "sample", draft.string()}), 0) << out_;
+    const fs::path conditions = root_.DriveC() / "KARVO" / "DRFCNV" / "DXFOUT.XXX";
+    for (const bool explode : {true, false}) {
+        SCOPED_TRACE(explode ? "exploded" : "whole");
+        const fs::path dxf = root_.path() / "e.dxf";
+        std::vector<std::string> args = {"convert", "draft2dxf", draft.string(), dxf.string(), "--dxf-version", "13"};
+        if (explode) args.push_back("--explode-dimensions");
+        ASSERT_EQ(Run(args), 0) << out_;
+        std::ifstream stored(conditions, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(bytes.size(), 27125u);
+        EXPECT_EQ(bytes[23551 + 10], explode ? 1 : 0) << "length dimensions";
+        std::ifstream in(dxf, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find("  0\r\nDIMENSION\r\n") == std::string::npos, explode);
+        EXPECT_EQ(text.find("  2\r\n*D") == std::string::npos, explode);
+    }
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"draft2dxf", draft.string(), "x.dxf", "--explode-dimensions"},
+             {"dxf2draft", "x.dxf", "x.drf", "--explode-dimensions"}}) {
+        std::vector<std::string> args = {"convert"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_EQ(Run(args), 2) << bad.front();
+    }
+}
+
 TEST_F(KarvoConvert, BadArgumentsAreRefused) {
     EXPECT_EQ(Run({"convert"}), 2);
     EXPECT_EQ(Run({"convert", "vxr2dwg", "a", "b"}), 2);
