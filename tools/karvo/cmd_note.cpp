@@ -424,11 +424,12 @@ int Demo(Context& ctx) {
           << "png " << (out / "planetable.png").string() << "\n"
           << "cursor 0 0\n"
           << "open\n"
-          << "# the memo: a rectangle, an ellipse and a pen stroke, stored with its button\n"
+          << "# the memo: a rectangle, an ellipse filled in blue and a pen stroke, stored with its button\n"
           << "tab " << U("メモ") << "\n"
           << "panecommand 302\n"
           << "drag 40 60 220 170\n"
-          << "panecommand 304\n"
+          << "rclick 410 10\n"
+          << "panecommand 305\n"
           << "drag 260 60 460 170\n"
           << "panecommand 300\n"
           << "drag 40 220 460 260\n"
@@ -444,7 +445,7 @@ int Demo(Context& ctx) {
         std::ofstream s(script, std::ios::binary | std::ios::trunc);
         s << "msgbox | answer=OK | text=" << U("メモの内容を保存しますか") << "\n"
           << "dialog | IDD_DIBATTR | png " << (out / "dibattr.png").string() << " | press 2\n"
-          << "msgbox | answer=NO | text=" << U("変更結果を保存しますか") << "\n";
+          << "msgbox | answer=NO | text=" << U("変更結果を保存しますか") << " | times=0\n";
         if (!s) return 1;
     }
     const std::vector<std::string> args = {"16", "--binder", binderDir, "--steps", steps, "--script", script};

@@ -13,6 +13,7 @@
 #include "gdi/dib.h"
 #include "hostenv/hostenv.h"
 #include "owl/module.h"
+#include "win/commdlg.h"
 #include "win/files.h"
 #include "win/user.h"
 
@@ -157,6 +158,8 @@ EV_COMMAND(MEMO_NEW, CmNew)
 EV_COMMAND(MEMO_OPEN, CmOpen)
 EV_COMMAND(MEMO_SAVE, CmSave)
 EV_COMMAND(MEMO_SAVEAS, CmSaveAs)
+EV_COMMAND(MEMO_PRINT, CmPrint)
+EV_COMMAND(MEMO_PRINTSETUP, CmPrintSetup)
 EV_COMMAND_ENABLE(601, CeDisabled)
 EV_COMMAND_ENABLE(602, CeDisabled)
 KARVO_EV_(WM_COMMAND, 601, 0, return 0;)
@@ -440,6 +443,23 @@ void TAttrMemo::CmOpen() {
     if (!CheckSave()) return;
     std::string path;
     if (FileDialog(GetHandle(), false, path)) OpenDib(path, FileTitle(path));
+}
+
+void TAttrMemo::CmPrint() {
+    PRINTDLG pd{};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = GetHandle();
+    pd.Flags = PD_RETURNDC;
+    if (::PrintDlg(&pd))
+        ::MessageBox(GetHandle(), "ﾌｧｲﾙ｜印刷はｲﾝﾌﾟﾘﾒﾝﾄされていません...", AppName().c_str(), MB_OK);
+}
+
+void TAttrMemo::CmPrintSetup() {
+    PRINTDLG pd{};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = GetHandle();
+    pd.Flags = PD_PRINTSETUP;
+    ::PrintDlg(&pd);
 }
 
 void TAttrMemo::CmStore() {

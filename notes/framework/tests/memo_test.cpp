@@ -246,6 +246,23 @@ TEST_F(MemoTest, RightClicksCycleTheToolsAndSixReturnToThePen) {
     EXPECT_STREQ(m.Tool->Name, "Ellipse");
     Mouse(WM_RBUTTONDOWN, 50, 50);
     EXPECT_STREQ(m.Tool->Name, "Fill");
+    // Printing is not there: after the print dialog's OK a message says so;
+    // a cancelled dialog and the set-up say nothing.
+    owl::ScriptedUser().AnswerPrintDialog(false);
+    m.SendMessage(WM_COMMAND, MEMO_PRINT);
+    owl::ScriptedUser().AnswerPrintDialog(true);
+    m.SendMessage(WM_COMMAND, MEMO_PRINTSETUP);
+    EXPECT_TRUE(owl::ScriptedUser().MessageBoxes().empty());
+    owl::ScriptedUser().AnswerPrintDialog(true);
+    m.SendMessage(WM_COMMAND, MEMO_PRINT);
+    EXPECT_EQ(Boxes("ﾌｧｲﾙ｜印刷はｲﾝﾌﾟﾘﾒﾝﾄされていません..."), 1u);
+    // The drawing-tool windows are not there: 601 and 602 answer as disabled.
+    for (const int id : {601, 602}) {
+        owl::TCommandEnabler ce(static_cast<UINT>(id));
+        m.SendMessage(owl::WM_COMMAND_ENABLE, 0, reinterpret_cast<LPARAM>(&ce));
+        EXPECT_TRUE(ce.GetHandled()) << id;
+        EXPECT_FALSE(ce.IsEnabled()) << id;
+    }
     // The width commands.
     for (const int id : {401, 403, 405, 407, 409, 411}) {
         m.SendMessage(WM_COMMAND, static_cast<WPARAM>(id));
@@ -275,6 +292,43 @@ TEST_F(MemoTest, OneDroppedBitmapOpensTwoDoNothingAndEveryDropIsFinished) {
     EXPECT_EQ(owl::DropsOpen(), 0);
     // A window that never accepted files gets no drop.
     EXPECT_FALSE(owl::DropFiles(frame_->GetHandle(), {file}));
+}
+
+TEST_F(MemoTest, OpenAndSaveAsGoThroughTheFileDialogs) {
+    TAttrMemo& m = Open();
+    const std::string stored = std::string(kBinder) + "\\STORED.BMP";
+    owl::ScriptedUser().AnswerFileDialog(stored);
+    Drag(2, 10, 40, 60, 80);
+    m.SendMessage(WM_COMMAND, MEMO_SAVEAS);
+    ASSERT_TRUE(fs::exists(win::MapPath(stored)));
+    EXPECT_EQ(m.FileName, stored);
+    EXPECT_EQ(m.Title, "STORED");
+    EXPECT_FALSE(m.State.Changed);
+
+    ASSERT_TRUE(m.NewDib(50, 40, 16));
+    const std::string junk = std::string(kBinder) + "\\JUNK.BMP";
+    std::ofstream(win::MapPath(junk), std::ios::binary) << "BM";
+    const struct {
+        const char* name;
+        std::string answer;  // the open dialog's path ("" cancel)
+        int width;           // the image's width afterwards
+    } rows[] = {{"cancelled", "", 50}, {"not a bitmap", junk, 50}, {"the stored memo", stored, 400}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        owl::ScriptedUser().AnswerFileDialog(r.answer);
+        m.SendMessage(WM_COMMAND, MEMO_OPEN);
+        EXPECT_EQ(m.State.Width(), r.width);
+    }
+    EXPECT_EQ(At(10, 40), kBlack);
+    // Save with the file name writes in place, and only a changed image.
+    m.State.LineWidth = 1;
+    Drag(0, 100, 100, 150, 100);
+    m.SendMessage(WM_COMMAND, MEMO_SAVE);
+    EXPECT_FALSE(m.State.Changed);
+    gdi::Dib back;
+    ASSERT_TRUE(gdi::LoadBmpFile(stored, back));
+    EXPECT_EQ(back.Pixel(120, 100), static_cast<COLORREF>(kBlack));
+    EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
 }
 
 TEST_F(MemoTest, NewImagesTakeTheirColourTablesAndRefuseSizesOutOfRange) {
