@@ -12,12 +12,11 @@
 
 #include "gdi/dib.h"
 #include "hostenv/hostenv.h"
+#include "notefw/delpartdlg.h"
 #include "owl/module.h"
 #include "win/commdlg.h"
 #include "win/files.h"
 #include "win/user.h"
-
-owl::TModule& NoteFrameworkModule();
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
 #include "notefw/attrmemo.h"
+#include "notefw/delpartdlg.h"
 #include "owl/framewin.h"
 #include "owl/module.h"
 #include "owl/scripted_user.h"
@@ -236,9 +237,14 @@ TEST_F(MemoTest, DeleteRemovesTheMemoAndStartsAWhiteImageWithTheFirstColours) {
 TEST_F(MemoTest, RightClicksCycleTheToolsAndSixReturnToThePen) {
     TAttrMemo& m = Open();
     const char* names[] = {"Fill", "Rect", "FillRect", "Ellipse", "FillEllipse", "Pen"};
-    for (const char* name : names) {
+    for (int i = 0; i < 6; ++i) {
         Mouse(WM_RBUTTONDOWN, 50, 50);
-        EXPECT_STREQ(m.Tool->Name, name);
+        EXPECT_STREQ(m.Tool->Name, names[i]);
+        // The tool's own cursor, 300 + its number.
+        const HCURSOR shown = ::SetCursor(nullptr);
+        ::SetCursor(shown);
+        EXPECT_EQ(shown, ::LoadCursor(NoteFrameworkModule().GetHandle(), MAKEINTRESOURCE(300 + (i + 1) % 6)));
+        EXPECT_NE(shown, nullptr);
     }
     EXPECT_EQ(m.CurrentToolNumber(), 0);
     // The tool commands choose a tool without moving the cycle.
