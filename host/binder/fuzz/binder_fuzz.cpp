@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,6 +40,12 @@ std::string WorkFolder(const char* name) {
         std::error_code ec;
         fs::create_directories(root, ec);
         win::SetHostRoot(root);
+        // The folders go when the run ends.
+        static const fs::path made = root;
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(made, ignored);
+        });
         return true;
     }();
     (void)rooted;
