@@ -20,6 +20,7 @@
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "notefw/note.h"
+#include "owl/control.h"
 #include "owl/except.h"
 #include "owl/framewin.h"
 #include "owl/module.h"
@@ -27,6 +28,7 @@
 #include "owl/scripted_user.h"
 #include "siblings/siblings.h"
 #include "win/files.h"
+#include "win/shellapi.h"
 #include "win/sjis.h"
 #include "win/user.h"
 #include "win/winapi.h"
@@ -82,6 +84,36 @@ int FindTab(const TMenuControl& strip, const std::string& wanted) {
             if (strip.Tabs[j].Name == S(second)) return j;
     }
     return -1;
+}
+
+// The pane shown in place of a sheet (memo, attributes, sketch); null when a
+// sheet is shown or no pane is visible.
+owl::TWindow* ShownPane(TNote& note) {
+    if (note.GetShownSheet()) return nullptr;
+    for (owl::TWindow* child : note.Children())
+        if (child->IsWindowVisible() && dynamic_cast<owl::TControl*>(child) && child->NumChildren() > 0)
+            return child;
+    return nullptr;
+}
+
+// The window under a point of the pane (one of its bars or buttons, or the
+// pane itself) and the point in that window's coordinates.
+owl::TWindow* HitWindow(owl::TWindow* pane, owl::TPoint& at) {
+    for (owl::TWindow* child : pane->Children()) {
+        if (!child->IsWindowVisible()) continue;
+        const owl::TRect r(child->Attr.X, child->Attr.Y, child->Attr.X + child->Attr.W,
+                           child->Attr.Y + child->Attr.H);
+        if (at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom) {
+            at = owl::TPoint(at.x - r.left, at.y - r.top);
+            return child;
+        }
+    }
+    return pane;
+}
+
+void SendMouse(owl::TWindow* w, UINT msg, const owl::TPoint& at) {
+    const WPARAM keys = msg == WM_LBUTTONDOWN || msg == WM_MOUSEMOVE ? MK_LBUTTON : 0;
+    w->SendMessage(msg, keys, MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
 }
 
 std::string CurrentTab(TNote& note) {
@@ -149,6 +181,57 @@ bool RunStep(Context& ctx, TNote& note, const std::string& line, std::string& er
             return false;
         }
         note.SendMessage(WM_COMMAND, static_cast<WPARAM>(id), 0);
+    } else if (verb == "click" || verb == "rclick" || verb == "drag") {
+        owl::TWindow* pane = ShownPane(note);
+        if (!pane) {
+            error = "no pane is shown";
+            return false;
+        }
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (!(in >> x0 >> y0) || (verb == "drag" && !(in >> x1 >> y1)) || x0 < 0 || y0 < 0 || x1 < 0 ||
+            y1 < 0) {
+            error = verb == "drag" ? "drag X0 Y0 X1 Y1" : verb + " X Y";
+            return false;
+        }
+        owl::TPoint at(x0, y0);
+        owl::TWindow* target = HitWindow(pane, at);
+        if (verb == "rclick") {
+            SendMouse(target, WM_RBUTTONDOWN, at);
+            SendMouse(target, WM_RBUTTONUP, at);
+        } else {
+            owl::ScriptedUser().SetKeyDown(VK_LBUTTON, true);
+            SendMouse(target, WM_LBUTTONDOWN, at);
+            if (verb == "drag") {
+                // The move and the release land in the window the press started in.
+                const owl::TPoint end(at.x + (x1 - x0), at.y + (y1 - y0));
+                const owl::TPoint half((at.x + end.x) / 2, (at.y + end.y) / 2);
+                SendMouse(target, WM_MOUSEMOVE, half);
+                SendMouse(target, WM_MOUSEMOVE, end);
+                at = end;
+            }
+            owl::ScriptedUser().SetKeyDown(VK_LBUTTON, false);
+            SendMouse(target, WM_LBUTTONUP, at);
+        }
+    } else if (verb == "drop") {
+        owl::TWindow* pane = ShownPane(note);
+        std::vector<std::string> files;
+        for (std::string f; in >> f;) files.push_back(S(f));
+        if (!pane || files.empty()) {
+            error = pane ? "drop FILE..." : "no pane is shown";
+            return false;
+        }
+        if (!owl::DropFiles(pane->GetHandle(), files)) {
+            error = "the pane takes no files";
+            return false;
+        }
+    } else if (verb == "panecommand") {
+        owl::TWindow* pane = ShownPane(note);
+        int id = 0;
+        if (!pane || !(in >> id)) {
+            error = pane ? "panecommand ID" : "no pane is shown";
+            return false;
+        }
+        pane->SendMessage(WM_COMMAND, static_cast<WPARAM>(id), 0);
     } else if (verb == "png") {
         std::string path;
         std::getline(in >> std::ws, path);
@@ -314,8 +397,9 @@ int Run(Context& ctx, const std::vector<std::string>& args) {
     return RunNote(ctx, o);
 }
 
-// Demo: the land note on a copy of the sample binder with a plane-table file;
-// item 210 before and after, pictures of three tabs.
+// Demo: the land note on a copy of the sample binder (it has a plane-table file);
+// item 210 before and after, pictures of three tabs, a memo drawn and stored,
+// the memo pane and the new-image dialog pictured.
 int Demo(Context& ctx) {
     const fs::path out = ctx.root / "landnote";
     std::error_code ec;
@@ -323,11 +407,6 @@ int Demo(Context& ctx) {
     const std::string binderDir = "C:\\BINDERS\\LANDDEMO";
     for (const Command& c : Commands())
         if (std::string(c.name) == "binder" && c.run(ctx, {"new", binderDir}) != 0) return 1;
-    {
-        FILE* f = win::OpenFile(binderDir + "\\" + "自動退避1.HEI", "wb");
-        if (!f) return 1;
-        std::fclose(f);
-    }
     auto item210 = [&](const char* when) {
         TBinderObj b(binderDir.c_str());
         ctx.out << "item 210 " << when << ": " << b.GetDWord(210) << "\n";
@@ -344,15 +423,39 @@ int Demo(Context& ctx) {
           << "tab " << U("数値平板CAD/既存") << "\n"
           << "png " << (out / "planetable.png").string() << "\n"
           << "cursor 0 0\n"
-          << "open\n";
+          << "open\n"
+          << "# the memo: a rectangle, an ellipse filled in blue and a pen stroke, stored with its button\n"
+          << "tab " << U("メモ") << "\n"
+          << "panecommand 302\n"
+          << "drag 40 60 220 170\n"
+          << "rclick 410 10\n"
+          << "panecommand 305\n"
+          << "drag 260 60 460 170\n"
+          << "panecommand 300\n"
+          << "drag 40 220 460 260\n"
+          << "panecommand 1007\n"
+          << "png " << (out / "memo.png").string() << "\n"
+          << "panecommand 24331\n";
         if (!s) return 1;
     }
-    const std::vector<std::string> args = {"16", "--binder", binderDir, "--steps", steps};
+    // The user's answers: store the memo, picture the new-image dialog and
+    // leave it, and keep the stored memo when the note closes.
+    const std::string script = (out / "script.txt").string();
+    {
+        std::ofstream s(script, std::ios::binary | std::ios::trunc);
+        s << "msgbox | answer=OK | text=" << U("メモの内容を保存しますか") << "\n"
+          << "dialog | IDD_DIBATTR | png " << (out / "dibattr.png").string() << " | press 2\n"
+          << "msgbox | answer=NO | text=" << U("変更結果を保存しますか") << " | times=0\n";
+        if (!s) return 1;
+    }
+    const std::vector<std::string> args = {"16", "--binder", binderDir, "--steps", steps, "--script", script};
     ctx.out << "karvo note";
     for (const std::string& a : args) ctx.out << " " << a;
     ctx.out << "\n";
     if (Run(ctx, args) != 0) return 1;
     item210("after");
+    ctx.out << "memo BMP: " << win::MapPath(binderDir + "\\tm001.bmp").string() << "\n";
+    ctx.out << "new-image dialog: " << (out / "dibattr.png").string() << "\n";
     return 0;
 }
 
@@ -361,4 +464,6 @@ int Demo(Context& ctx) {
 
 KARVO_COMMAND("note", karvo::kUsage,
               "open a note module's window on a binder as the host does and run user steps", karvo::Run)
-KARVO_DEMO_STEP(217, "land note: opened on a copy of the sample binder, three tabs pictured", karvo::Demo)
+KARVO_DEMO_STEP(
+    217, "land note: opened on a copy of the sample binder, three tabs pictured, a memo drawn and stored",
+    karvo::Demo)

@@ -103,6 +103,11 @@ public:
     DWORD GetPartNoFromMenu(int menu, int i) const;
     // Full name of parcel group g; FALSE when it has none.
     BOOL GetTibanFullNamePlus(int group, char* out) const;
+    // The binder's point input mode: TRUE when points are entered by number,
+    // FALSE by name. SetInputMode takes 1 (number) or 0 (name); any other
+    // value is name mode. Kept with the binder's survey data.
+    BOOL IsInputModeNo() const;
+    void SetInputMode(int mode);
 
 private:
     TBCooNs* bd_;

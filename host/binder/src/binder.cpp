@@ -14,6 +14,7 @@
 #include "jobinfo.h"
 #include "win/files.h"
 #include "win/sjis.h"
+#include "win/winapi.h"
 
 namespace binder {
 namespace {
@@ -40,6 +41,11 @@ TBCooNs* OpenHostBinder(const std::string& folder, std::string* error) {
     CloseOpenBinder();
     g_open = std::move(data);
     hostenv::SetOpenBinder(folder, g_open.get());
+    // The host keeps the open binder's folder in its INI, where the notes'
+    // memo panes look for it.
+    std::error_code ec;
+    std::filesystem::create_directories(win::MapPath(hostenv::HostIniPath()).parent_path(), ec);
+    ::WritePrivateProfileString("PATH", "Binder", folder.c_str(), hostenv::HostIniPath().c_str());
     hostenv::SetSaveBinderHook([](int) { return g_open && g_open->Save() ? 1 : 0; });
     return g_open.get();
 }

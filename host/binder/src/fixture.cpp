@@ -2,6 +2,7 @@
 #include "binder/fixture.h"
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "win/files.h"
@@ -86,12 +87,35 @@ Fixture& Fixture::ConditionSet(int number, bool marked) {
     return *this;
 }
 
+Fixture& Fixture::File(const std::string& name, const std::string& bytes) {
+    files_.emplace_back(name, bytes);
+    return *this;
+}
+
 bool Fixture::Write(const std::string& folder) const {
     std::error_code ec;
     std::filesystem::create_directories(win::MapPath(folder), ec);
     if (ec) return false;
+    for (const auto& [name, bytes] : files_) {
+        std::ofstream out(win::MapPath(folder + "\\" + name), std::ios::binary | std::ios::trunc);
+        if (!(out << bytes) || !out.flush()) return false;
+    }
     return Save(folder, model_);
 }
+
+namespace {
+
+// Menu 6 of the land note: the tool commands sit in its empty cells (24 rows
+// of two), so only the class-table programs fill cells where no tool is:
+// point classes at row 0, column 0, current-state classes at row 1, column 0.
+std::vector<int> CoordinateMenuCells() {
+    std::vector<int> cells(48, 0);
+    cells[0] = 73;
+    cells[2] = 74;
+    return cells;
+}
+
+}  // namespace
 
 Fixture SampleBinder() {
     Fixture f;
@@ -105,12 +129,40 @@ Fixture SampleBinder() {
         .Program(4, "合筆")
         .Program(5, "地積更正")
         .Program(6, "観測・放射")
+        .Program(7, "多角計算")
+        .Program(8, "座標計算")
+        .Program(9, "交点計算")
+        .Program(10, "面積計算")
+        .Program(11, "逆算")
+        .Program(12, "測量図")
+        .Program(13, "登記簿")
+        .Program(14, "J-基準点計算")
+        .Program(15, "野帳入力")
+        .Program(16, "線形計算")
+        .Program(17, "特殊計算")
+        .Program(18, "基準点計算")
         .Program(67, "申請書")
+        .Program(73, "点種別")
+        .Program(74, "現況種別")
         .Program(75, "円弧画地")
+        .Program(76, "精度管理")
         .Menu(0, "画地", {1, 2, 3, 4, 5, 75})
-        .Menu(1, "計算", {6, 0})
-        .Menu(2, "文書", {67})
-        .ConditionSet(1, false);
+        .Menu(1, "計測値", {6, 0})
+        .Menu(2, "多角測量", {7, 76})
+        .Menu(3, "座標計算", {8, 9})
+        .Menu(4, "面積計算", {10, 0})
+        .Menu(5, "逆算成果", {11, 0})
+        .Menu(6, "座標・外部", CoordinateMenuCells())
+        .Menu(7, "測量図", {12, 0})
+        .Menu(8, "登記申請", {67, 0})
+        .Menu(9, "登記簿情報", {13, 0})
+        .Menu(10, "J-基準点", {14, 0})
+        .Menu(11, "野帳", {15, 0})
+        .Menu(12, "線形", {16, 0})
+        .Menu(13, "特殊計算", {17, 0})
+        .Menu(14, "基準点", {18, 0})
+        .ConditionSet(1, false)
+        .File("自動退避1.HEI", "HEI\r\n");
     DWORD a = f.Part(1, "1番1", "2026/01/10", "見本町一丁目1番1");
     DWORD b = f.Part(3, "1番1分筆", "2026/01/11", "見本町一丁目1番1分筆");
     DWORD c = f.Part(1, "2番", "2026/01/12", "見本町一丁目2番");

@@ -231,6 +231,12 @@ BOOL XCooWins::GetTibanFullNamePlus(int group, char* out) const {
     return PutText(ok ? g->full_name : "", out, ok);
 }
 
+BOOL XCooWins::IsInputModeNo() const { return bd_ && bd_->model().input_mode == 1; }
+
+void XCooWins::SetInputMode(int mode) {
+    if (bd_) bd_->model().input_mode = mode == 1 ? 1 : 0;
+}
+
 // ---- XCW_TOOL ---------------------------------------------------------------------
 
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "binder/fixture.h"
@@ -129,7 +130,7 @@ TEST_F(BinderTest, MenusPartsAndGroupsAnswerTheirTexts) {
     XCooWins wins(&bd);
     EXPECT_EQ(wins.GetProgramNo(first), 1);
     EXPECT_EQ(wins.GetTibanNo(first), 1001u);
-    EXPECT_EQ(wins.GetMenuNo(67), 2);
+    EXPECT_EQ(wins.GetMenuNo(67), 8);
     EXPECT_EQ(wins.GetMenuNo(99), -1);
     EXPECT_EQ(wins.IsOpenProgram(6), parts.GetPartNo(4));
     EXPECT_EQ(wins.IsOpenProgram(2), 0u);
@@ -237,6 +238,8 @@ TEST_F(BinderTest, BrokenBinderFilesAreRefusedWithAMessage) {
         "KARVO-BINDER\t1\nPOINT\t1\tK1\t1e999x\t0\t0\n",
         "KARVO-BINDER\t1\nPROGRAM\t1\tbad%4\n",
         "KARVO-BINDER\t1\nPITEM\t7\t1\t1\t1\tx\n",
+        "KARVO-BINDER\t1\nCOND\t1\t0\t7\n",
+        "KARVO-BINDER\t1\nCOND\t1\t0\tx\n",
         "",
     };
     for (const char* bytes : broken) {
@@ -293,6 +296,9 @@ TEST_F(BinderTest, TheOpenBinderIsTheHostsAndSaveBinderWritesItBack) {
     char folder[260];
     XS_GETPATH(260, folder, 31);
     EXPECT_STREQ(folder, kFolder);
+    // The host INI names it too, as the host keeps it.
+    XGETPRIVATEPROFILESTRING("PATH", "Binder", "", folder, sizeof folder);
+    EXPECT_STREQ(folder, kFolder);
 
     // A version item written through TBinderObj meanwhile is not lost by the save.
     TBinderObj(kFolder).PutDWord(210, 1);
@@ -316,6 +322,58 @@ TEST_F(BinderTest, AttributeAndToolDialogsAreRecordedAndScripted) {
     EXPECT_EQ(SETKUBUNATTRDLG(nullptr), 1);
     EXPECT_EQ(hostenv::CallsNamed("SETTOCHIATTRDLG").size(), 1u);
     EXPECT_EQ(hostenv::CallsNamed("SETKUBUNATTRDLG").size(), 1u);
+}
+
+TEST_F(BinderTest, InputModeIsKeptWithTheSurveyDataAndOldBindersAreInNameMode) {
+    struct Row {
+        const char* cond;  // the COND line written
+        int mode;          // the mode read back
+    };
+    const Row rows[] = {
+        {"COND\t1\t0\n", 0},  // written before the mode was kept
+        {"COND\t1\t0\t0\n", 0},
+        {"COND\t1\t1\t1\n", 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.cond);
+        ASSERT_TRUE(binder::SampleBinder().Write(kFolder));
+        ASSERT_TRUE(win::WriteFileAtomic(std::string(kFolder) + "\\survey.dat",
+                                         std::string("KARVO-BINDER\t1\n") + r.cond));
+        TBCooNs bd(kFolder);
+        ASSERT_TRUE(bd.IsValid());
+        EXPECT_EQ(XCooWins(&bd).IsInputModeNo() ? 1 : 0, r.mode);
+    }
+    // Set, saved and read again; a value other than 1 is name mode.
+    for (const int mode : {1, 0, 5, -1}) {
+        SCOPED_TRACE(mode);
+        {
+            TBCooNs bd(kFolder);
+            XCooWins(&bd).SetInputMode(mode);
+            ASSERT_TRUE(bd.Save());
+        }
+        TBCooNs bd(kFolder);
+        EXPECT_EQ(XCooWins(&bd).IsInputModeNo() ? 1 : 0, mode == 1 ? 1 : 0);
+    }
+    EXPECT_FALSE(XCooWins(nullptr).IsInputModeNo());
+}
+
+TEST_F(BinderTest, SampleCarriesTheLandMenusAndAPlaneTableFile) {
+    ASSERT_TRUE(binder::SampleBinder().Write(kFolder));
+    TBCooNs bd(kFolder);
+    ASSERT_TRUE(bd.IsValid());
+    XMENUSETUPTBL(&bd);
+    for (int menu = 0; menu <= 14; ++menu) EXPECT_NE(XMENUSEARCHINDEX(menu), 0xFFFF) << menu;
+    XMenuProgram programs(&bd, 0);
+    const WORD coord = XMENUSEARCHINDEX(6);
+    EXPECT_EQ(programs.GetProgramNo(coord, 0), 73);
+    EXPECT_EQ(programs.GetProgramNo(coord, 2), 74);
+    for (int cell = 0; cell < 48; ++cell)
+        if (cell != 0 && cell != 2) {
+            EXPECT_EQ(programs.GetProgramNo(coord, cell), 0) << cell;
+        }
+    EXPECT_EQ(XCooWins(&bd).GetMenuNo(67), 8);
+    EXPECT_EQ(XCooWins(&bd).GetMenuNo(76), 2);
+    EXPECT_TRUE(std::filesystem::is_regular_file(win::MapPath(std::string(kFolder) + "\\自動退避1.HEI")));
 }
 
 }  // namespace

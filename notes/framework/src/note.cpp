@@ -170,6 +170,9 @@ void TNote::CleanupWindow() {
 }
 
 bool TNote::CanClose() {
+    // A pane holding unsaved work (the memo image) may keep the note open;
+    // otherwise the note always closes.
+    if (!owl::TWindow::CanClose()) return false;
     SaveTabState();
     DestroyMenu();
     return true;

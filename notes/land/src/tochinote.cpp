@@ -131,6 +131,12 @@ void TochiNote::CreateSheets(TSheetInfo* layouts, TMenuControl* strip) {
     AttrPane->Attr.Style &= ~WS_VISIBLE;
     AttrPane->Attr.ExStyle |= WS_EX_STATICEDGE;
     AttrPane->Create();
+    MemoPane = CreateAttrMemo(this, r.left, r.top, r.right, r.bottom, 1);
+    if (MemoPane) {
+        MemoPane->Attr.Style &= ~WS_VISIBLE;
+        MemoPane->Attr.ExStyle |= WS_EX_STATICEDGE;
+        MemoPane->Create();
+    }
 }
 
 TBSheet* TochiNote::SheetOfKind(int kind) {
@@ -159,8 +165,9 @@ void TochiNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
         int xy[2];
         SwapCell(xy, &cell);
         oldTab.SetCell(xy);
-    } else if (AttrPane && AttrPane->IsWindowVisible()) {
-        AttrPane->Show(SW_HIDE);
+    } else {
+        for (owl::TWindow* pane : std::initializer_list<owl::TWindow*>{AttrPane, MemoPane})
+            if (pane && pane->IsWindowVisible()) pane->Show(SW_HIDE);
     }
 
     const int m = newTab.MenuIndex;
@@ -218,11 +225,13 @@ void TochiNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
             sheet->Show(SW_SHOW);
     } else if (m == LANDMENU_SKETCH) {
         ShowSketch();
-    } else if (m == LANDMENU_ATTRIBUTES && AttrPane) {
-        if (AttrPane->IsWindowVisible())
-            AttrPane->Invalidate(true);
+    } else if (owl::TWindow* pane = m == LANDMENU_ATTRIBUTES ? static_cast<owl::TWindow*>(AttrPane)
+                                    : m == LANDMENU_MEMO     ? static_cast<owl::TWindow*>(MemoPane)
+                                                             : nullptr) {
+        if (pane->IsWindowVisible())
+            pane->Invalidate(true);
         else
-            AttrPane->Show(SW_SHOW);
+            pane->Show(SW_SHOW);
     }
     SetPartCount(count);
 }
@@ -344,6 +353,8 @@ void TochiNote::NewBinderDefaults() {
     if (folder.empty() || menubnd.empty()) return;
     std::error_code ec;
     if (std::filesystem::exists(win::MapPath(folder + "\\Binder.jpr"), ec)) return;
+    // The saved default conditions, with the binder's input mode.
+    TochiSaveDiz(bd, this).Load();
     const std::string ini = menubnd + "\\menubnd.ini";
     if (GetPrivateProfileInt("LANDNOTE", "IsNewOpenAttr", 0, ini.c_str()) == 0) return;
     char attr[40] = {};

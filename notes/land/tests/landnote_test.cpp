@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "owl/module.h"
 #include "owl/scripted_user.h"
 #include "partmenus.h"
+#include "win/files.h"
 #include "win/runtime.h"
 #include "win/winapi.h"
 
@@ -377,6 +380,97 @@ TEST_F(LandNoteTest, HostSelectionOpensTheLastParcelRowOrKeepsTheSavedTab) {
     OpenNote();
     EXPECT_EQ(note_->GetSelTabKind(), LANDTAB_PARTS);
     EXPECT_EQ(note_->GetSelTabMenu(), XMENUSEARCHINDEX(1));
+}
+
+TEST_F(LandNoteTest, ConditionSaverKeepsTheInputModeBesideTheConditions) {
+    OpenBinder();
+    TBCooNs* bd = XS_KarvoData().GetBCooNs();
+    ASSERT_NE(bd, nullptr);
+    XCooWins wins(bd);
+    struct Row {
+        const char* name;
+        int saved;  // mode when saved; -1: nothing saved
+        unsigned saveFlags, loadFlags;
+        int before, after;  // the binder's mode before and after the load
+    };
+    const Row rows[] = {
+        {"number mode comes back", 1, JK_ALL, JK_ALL, 0, 1},
+        {"name mode comes back", 0, JK_ALL, JK_ALL, 1, 0},
+        {"load without the added items", 1, JK_ALL, JK_CALC, 0, 0},
+        {"saved without the added items", 1, JK_CALC, JK_ALL, 0, 0},
+        {"nothing saved", -1, 0, JK_ALL, 1, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::filesystem::remove(win::MapPath(TSaveJyouken::FilePath()));
+        if (r.saved >= 0) {
+            wins.SetInputMode(r.saved);
+            ASSERT_TRUE(TochiSaveDiz(bd, nullptr).Save(r.saveFlags));
+        }
+        wins.SetInputMode(r.before);
+        TochiSaveDiz(bd, nullptr).Load(r.loadFlags);
+        EXPECT_EQ(wins.IsInputModeNo() ? 1 : 0, r.after);
+    }
+    char text[8];
+    wins.SetInputMode(1);
+    ASSERT_TRUE(TochiSaveDiz(bd, nullptr).Save());
+    ASSERT_TRUE(TSaveJyouken(nullptr, 0).LoadAdd("Input", "IsNoMode", text, sizeof text));
+    EXPECT_STREQ(text, "1");
+}
+
+TEST_F(LandNoteTest, NewBinderTakesTheSavedInputModeAtSetup) {
+    for (const bool conditionsSet : {false, true}) {
+        SCOPED_TRACE(conditionsSet);
+        binder::CloseOpenBinder();
+        std::filesystem::remove(win::MapPath(TSaveJyouken::FilePath()));
+        BinderShape shape;
+        shape.conditionsSet = conditionsSet;
+        OpenBinder(shape);
+        TBCooNs* bd = XS_KarvoData().GetBCooNs();
+        XCooWins(bd).SetInputMode(1);
+        ASSERT_TRUE(TochiSaveDiz(bd, nullptr).Save());
+        XCooWins(bd).SetInputMode(0);
+        hostenv::ClearCalls();
+        OpenNote();
+        // Only a new binder (conditions not set, no Binder.jpr) loads the defaults.
+        EXPECT_EQ(hostenv::CallsNamed("TSaveJyouken::Load").size(), conditionsSet ? 0u : 1u);
+        EXPECT_EQ(XCooWins(bd).IsInputModeNo() ? 1 : 0, conditionsSet ? 0 : 1);
+        delete note_;
+        note_ = nullptr;
+        app_.reset();
+    }
+    // A binder with its project file is not new.
+    binder::CloseOpenBinder();
+    BinderShape shape;
+    shape.conditionsSet = false;
+    OpenBinder(shape);
+    std::ofstream(win::MapPath(std::string(kBinder) + "\\Binder.jpr")) << "x";
+    OpenNote();
+    EXPECT_TRUE(hostenv::CallsNamed("TSaveJyouken::Load").empty());
+}
+
+TEST_F(LandNoteTest, MemoTabShowsTheBindersMemoPaneAndAChangedMemoHoldsTheClose) {
+    OpenBinder();
+    OpenNote();
+    TTestNote& n = *note_;
+    ASSERT_NE(n.MemoPane, nullptr);
+    EXPECT_FALSE(n.MemoPane->IsWindowVisible());
+    EXPECT_EQ(TAttrMemo::MemoPath(1), std::string(kBinder) + "\\tm001.bmp");
+    n.SelectTab(MENUTAB_DEFAULT_KIND, LANDMENU_ATTRIBUTES, -1, -1);
+    n.SelectTab(MENUTAB_DEFAULT_KIND, LANDMENU_MEMO, -1, -1);
+    EXPECT_TRUE(n.MemoPane->IsWindowVisible());
+    EXPECT_FALSE(n.AttrPane->IsWindowVisible());
+    EXPECT_EQ(n.Shown(), nullptr);
+    EXPECT_EQ(n.Count(), 0);
+
+    n.MemoPane->State.Changed = true;
+    owl::ScriptedUser().AnswerMessageBox(IDCANCEL, {}, "変更結果を保存しますか?");
+    EXPECT_FALSE(n.CanClose());
+    owl::ScriptedUser().AnswerMessageBox(IDNO, {}, "変更結果を保存しますか?");
+    EXPECT_TRUE(n.CanClose());
+
+    n.SelectTab(LANDTAB_PROGRAMS, XMENUSEARCHINDEX(0), -1, -1);
+    EXPECT_FALSE(n.MemoPane->IsWindowVisible());
 }
 
 }  // namespace

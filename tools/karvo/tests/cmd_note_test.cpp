@@ -33,8 +33,8 @@ protected:
 };
 
 TEST_F(KarvoNote, LandNoteOpensShowsItsTabsAndStartsThePlaneTableCad) {
-    // The plane-table file, named in the binder's own code page.
-    std::ofstream(root_.DriveC() / "BINDERS" / "N" / "自動退避1.HEI", std::ios::binary) << "HEI";
+    // The sample's plane-table file, named in the binder's own code page.
+    ASSERT_TRUE(fs::is_regular_file(root_.DriveC() / "BINDERS" / "N" / "自動退避1.HEI"));
     const fs::path parcels = root_.path() / "parcels.png", plane = root_.path() / "plane.png";
     const std::string steps =
         Steps("tab 画地/既存\npng " + U(parcels.string()) + "\ntab 数値平板CAD/既存\npng " +
@@ -50,6 +50,33 @@ TEST_F(KarvoNote, LandNoteOpensShowsItsTabsAndStartsThePlaneTableCad) {
     // Opened again: the item is 1 already and is not written.
     ASSERT_EQ(Run({"note", "16", "--binder", "C:\\BINDERS\\N"}), 0) << out_;
     EXPECT_FALSE(Shows("TBinderObj::PutDWord")) << out_;
+}
+
+TEST_F(KarvoNote, MemoStepsDrawStoreAndDropOnThePane) {
+    const fs::path memo = root_.DriveC() / "BINDERS" / "N" / "tm001.bmp";
+    const fs::path picture = root_.path() / "memo.png";
+    const fs::path script = root_.path() / "script.txt";
+    std::ofstream(script, std::ios::binary)
+        << U("msgbox | answer=OK | text=メモの内容を保存しますか\n"
+             "msgbox | answer=NO | text=変更結果を保存しますか\n");
+    const std::string steps = Steps(
+        "tab メモ\npanecommand 302\ndrag 40 60 200 160\nrclick 300 100\n"
+        "click 2 10\npanecommand 1007\npng " +
+        U(picture.string()) + "\n");
+    ASSERT_EQ(
+        Run({"note", "16", "--binder", "C:\\BINDERS\\N", "--steps", steps, "--script", script.string()}), 0)
+        << out_;
+    ASSERT_TRUE(fs::exists(memo)) << out_;
+    EXPECT_TRUE(IsPng(picture));
+    EXPECT_TRUE(Shows("message [メモファイル登録] メモの内容を保存しますか？ -> 1")) << out_;
+    EXPECT_TRUE(Shows("変更結果を保存しますか? -> 7")) << out_;
+
+    // A drop of the stored memo opens it; steps that need a pane fail without one.
+    const std::string drop = Steps("tab メモ\ndrop C:\\BINDERS\\N\\tm001.bmp\n");
+    EXPECT_EQ(Run({"note", "16", "--binder", "C:\\BINDERS\\N", "--steps", drop}), 0) << out_;
+    for (const char* bad : {"tab 画地\nclick 1 1\n", "tab メモ\ndrag 1 2\n", "tab メモ\ndrop\n"}) {
+        EXPECT_EQ(Run({"note", "16", "--binder", "C:\\BINDERS\\N", "--steps", Steps(bad)}), 1) << bad;
+    }
 }
 
 TEST_F(KarvoNote, BadOptionsAndOtherIdsAreRefused) {

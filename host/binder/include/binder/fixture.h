@@ -3,6 +3,7 @@
 // files. SampleBinder is the bundled sample of `karvo binder new`.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "binder/model.h"
@@ -32,6 +33,9 @@ public:
     Fixture& GroupPart(int group, int slot, DWORD part, DWORD tiban = 0);
     Fixture& Point(int no, const std::string& name, double x, double y, double z = 0);
     Fixture& ConditionSet(int number, bool marked);
+    // A file of the binder folder outside the binder's own files (a
+    // plane-table CAD file, say), written with the binder.
+    Fixture& File(const std::string& name, const std::string& bytes);
 
     const Model& model() const { return model_; }
     // Writes the binder into a folder (Windows form), making it.
@@ -39,10 +43,13 @@ public:
 
 private:
     Model model_;
+    std::vector<std::pair<std::string, std::string>> files_;
 };
 
-// A land binder with three program menus, programs 1-6, 67 and 75, parts,
-// three parcel groups and a few points.
+// A land binder with the land note's program menus 0 to 14 (menu 6 holds the
+// class-table programs 73 and 74 and leaves its tool cells empty), their
+// programs, parts, three parcel groups, a few points and the plane-table
+// CAD file "自動退避1.HEI".
 Fixture SampleBinder();
 
 }  // namespace binder

@@ -78,6 +78,7 @@ struct Model {
     std::vector<Point> points;
     int condition_set = 0;  // the condition-set number of the binder
     bool condition_marked = false;
+    int input_mode = 0;  // 1: points are entered by number, 0: by name
 
     const Program* FindProgram(int no) const;
     const Part* FindPart(DWORD handle) const;

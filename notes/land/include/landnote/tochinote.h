@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "condset.h"
+#include "notefw/attrmemo.h"
 #include "notefw/attrwin.h"
 #include "notefw/note.h"
 #include "notefw/sheetdata.h"
@@ -83,6 +85,7 @@ public:
     TMenuSheet* ApplicationSheet = nullptr;
     TMenuSheet* PlaneTableSheet = nullptr;
     TAttrWin* AttrPane = nullptr;
+    TAttrMemo* MemoPane = nullptr;
 
     char PartPattern[PatternSize] = {};
     char ParcelPattern[PatternSize] = {};
@@ -96,6 +99,22 @@ private:
     TBSheet* SheetOfKind(int kind);
     void NewBinderDefaults();
     void JumpToSelectedPart();
+};
+
+class TBCooNs;
+
+// The saver of the binder's calculation conditions with the land note's own
+// item: the binder's point input mode, stored as "Input" / "IsNoMode" beside
+// condition set 0. Both hooks act only for the added items (JK_ADD).
+class TochiSaveDiz : public TSaveJyouken {
+public:
+    TochiSaveDiz(TBCooNs* binder, TochiNote* note);
+    void SaveHook(unsigned flags) override;
+    void LoadHook(unsigned flags) override;
+
+private:
+    TBCooNs* binder_;
+    TochiNote* note_;
 };
 
 // The module's own steps of the entry: the data-version check of item 210

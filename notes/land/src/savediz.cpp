@@ -1,0 +1,35 @@
+// The land note's condition saver: beside the calculation conditions it keeps
+// the binder's point input mode, so a new binder starts in the mode last saved
+// with the default conditions.
+#include <cstdio>
+#include <cstdlib>
+
+#include "binderdata.h"
+#include "landnote/tochinote.h"
+#include "partmenus.h"
+
+namespace {
+constexpr const char* kItem = "Input";
+constexpr const char* kKey = "IsNoMode";
+constexpr int kTextSize = 80;
+}  // namespace
+
+TochiSaveDiz::TochiSaveDiz(TBCooNs* binder, TochiNote* note)
+    : TSaveJyouken(binder ? binder->jyouken : nullptr, 0), binder_(binder), note_(note) {}
+
+void TochiSaveDiz::SaveHook(unsigned flags) {
+    if (!(flags & JK_ADD) || !binder_) return;
+    char text[kTextSize];
+    std::snprintf(text, sizeof text, "%d", XCooWins(binder_).IsInputModeNo() ? 1 : 0);
+    SaveAdd(kItem, kKey, text);
+}
+
+void TochiSaveDiz::LoadHook(unsigned flags) {
+    if (!(flags & JK_ADD) || !binder_) return;
+    char text[kTextSize];
+    // A set saved without the item leaves the binder's mode as it is.
+    if (!LoadAdd(kItem, kKey, text, sizeof text)) return;
+    XCooWins(binder_).SetInputMode(std::atoi(text));
+    // The sketch follows the mode once it exists (number or name display).
+    if (note_) note_->ShowSketch();
+}
