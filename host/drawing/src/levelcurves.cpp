@@ -19,7 +19,9 @@ CONTLINE& CONTLINE::operator*=(const MTRX& m) {
     for (double* d : {&sdir, &sdir2, &pdir, &edir}) {
         double dx = std::cos(*d), dy = std::sin(*d);
         m.DXDY(&dx, &dy);
-        *d = F_C_ANGLE(std::atan2(dy, dx));
+        double a = F_C_ANGLE(std::atan2(dy, dx));
+        if (a > 2 * F_PI - 1e-12) a = 0;  // a turn short of zero by rounding is zero
+        *d = a;
     }
     return *this;
 }
