@@ -24,7 +24,8 @@ int pich_cal::GetPt(int i, PT& out) const {
 
 int pich_cal::CalArc(const ARC& arc) {
     Clear();
-    if (!arc.IsOK() || !std::isfinite(arc.sa) || !std::isfinite(arc.ea) || !std::isfinite(arc.r)) return kInvalid;
+    if (!arc.IsOK() || !std::isfinite(arc.sa) || !std::isfinite(arc.ea) || !std::isfinite(arc.r))
+        return kInvalid;
     const double a = arc.sa;
     double b = arc.ea;
     if (a > b) b += 2 * F_PI;

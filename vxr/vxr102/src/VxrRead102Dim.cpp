@@ -61,8 +61,12 @@ int VxrRead102::SetYkind(PT p, PT q, unsigned char mirrored) {
     const PT b1 = pb.GetPtByDst(pb.Length(), y / 4), b2 = pb.GetPtByDst(pb.Length(), -y / 4);
     const PT t1 = qp.GetPtByDst(qp.Length(), -y / 4), t2 = qp.GetPtByDst(qp.Length(), y / 4);
     switch (attr_.Get_ykind()) {
-        case 1: TermLine(p, b1); break;
-        case 2: TermCircle(p, y / 2); break;
+        case 1:
+            TermLine(p, b1);
+            break;
+        case 2:
+            TermCircle(p, y / 2);
+            break;
         case 3:
             TermLine(p, b1);
             TermLine(p, b2);
@@ -72,7 +76,9 @@ int VxrRead102::SetYkind(PT p, PT q, unsigned char mirrored) {
             TermLine(p, b2);
             TermLine(b1, b2);
             break;
-        case 5: TermLine(p, mirrored ? b2 : b1); break;
+        case 5:
+            TermLine(p, mirrored ? b2 : b1);
+            break;
         case 6:
             TermLine(p, mirrored ? b2 : b1);
             TermLine(b, mirrored ? b2 : b1);
@@ -94,7 +100,8 @@ int VxrRead102::SetYkind(PT p, PT q, unsigned char mirrored) {
             TermCircle(p, y / 2);
             TermCircle(p, y / 4);
             break;
-        default: break;
+        default:
+            break;
     }
     return 1;
 }
@@ -168,11 +175,13 @@ int VxrRead102::ReadASunpo() {
     } else if (TakeElement()) {
         const int blk = AppendArcBlk();
         if (blk >= 0)
-            dem_->AppendArc(static_cast<uint16_t>(blk), ARC3(rmtrx_.Apply(s), rmtrx_.Apply(m), rmtrx_.Apply(e)));
+            dem_->AppendArc(static_cast<uint16_t>(blk),
+                            ARC3(rmtrx_.Apply(s), rmtrx_.Apply(m), rmtrx_.Apply(e)));
     }
     // Terminators point along the arc as read: square to the radius at each
     // end, the start's towards the middle point, the end's the other way.
-    PT ts = s0, te = e0;
+    // Three points on no circle: both terminators point to the middle one.
+    PT ts = m, te = m;
     if (through.IsOK()) {
         const LN rs(through.c, s0), re(through.c, e0);
         const PT side1 = rs.GetPtByDst(rs.Length(), 100), side2 = rs.GetPtByDst(rs.Length(), -100);

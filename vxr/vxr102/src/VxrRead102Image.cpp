@@ -2,12 +2,13 @@
 // only in another folder), measuring it through the imaging kit, copying it
 // into the binder folder under a name that fits the image element, and the
 // element itself.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 
 #include "hostenv/hostenv.h"
 #include "vxr/vxr102.h"
@@ -58,7 +59,8 @@ bool HasParentStep(const std::string& p) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(win::MapPath(a).c_str(), &sa) != 0 || ::stat(win::MapPath(b).c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -120,10 +122,13 @@ int VxrRead102::ReadImage() {
             ++skipped_images_;
             return 1;
         }
-        const std::string text = "読込元には " + path + " のイメージファイルを読むように記載されていますが、対象ファイルが無く、 " +
-                                 candidate +
-                                 " であれば取得することができます。\n取得する場合は[ はい ]、取得しない場合は[ いいえ ]、読込自体を中止する場合は[ ｷｬﾝｾﾙ ]を押してください。";
-        const int answer = MessageBox(nullptr, text.c_str(), "ファイル確認", MB_YESNOCANCEL | MB_ICONQUESTION);
+        const std::string text =
+            "読込元には " + path +
+            " のイメージファイルを読むように記載されていますが、対象ファイルが無く、 " + candidate +
+            " であれば取得することができます。\n取得する場合は[ はい ]、取得しない場合は[ いいえ "
+            "]、読込自体を中止する場合は[ ｷｬﾝｾﾙ ]を押してください。";
+        const int answer =
+            MessageBox(nullptr, text.c_str(), "ファイル確認", MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) return 0;
         if (answer != IDYES) {
             ++skipped_images_;
@@ -163,7 +168,8 @@ int VxrRead102::ReadImage() {
         g.rect = RECTX(ex, ey, ex + px * info.width * s, ey + py * info.height * s);
     } else {
         const double x1 = ex + s * px * c1, y1 = ey + s * py * c4;
-        g.rect = RECTX(x1, y1, x1 + std::fabs(s * px * c3 - s * px * c1), y1 + std::fabs(s * py * c4 - s * py * c2));
+        g.rect = RECTX(x1, y1, x1 + std::fabs(s * px * c3 - s * px * c1),
+                       y1 + std::fabs(s * py * c4 - s * py * c2));
         // The format carries left, bottom, right, top; the element keeps
         // left, top, right, bottom.
         auto i16 = [](double v) { return static_cast<int16_t>(std::fmax(-32768.0, std::fmin(32767.0, v))); };

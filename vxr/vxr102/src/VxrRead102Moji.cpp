@@ -13,14 +13,9 @@ namespace {
 
 // Control bits of a text anchor 1-9 (1 lower left ... 9 upper right).
 uint8_t AnchorBits(unsigned n) {
-    uint8_t h = 0;
-    switch (n % 3) {
-        case 1: h = 0; break;
-        case 2: h = 1; break;
-        default: h = 2; break;
-    }
+    static const uint8_t kHorizontal[3] = {2, 0, 1};  // n mod 3: right, left, centre
     const uint8_t v = n > 6 ? 8 : n > 3 ? 4 : 0;
-    return static_cast<uint8_t>(h | v);
+    return static_cast<uint8_t>(kHorizontal[n % 3] | v);
 }
 
 // Anchor and writing-direction bits replaced, the other control bits kept.
@@ -30,7 +25,8 @@ uint8_t WithAnchor(uint8_t ctrl, uint8_t anchor, uint8_t direction) {
 
 }  // namespace
 
-PT VxrRead102::MojiBasePt(bool vertical, const PT& p1, const PT& p2, uint8_t anchor, double height, double width) {
+PT VxrRead102::MojiBasePt(bool vertical, const PT& p1, const PT& p2, uint8_t anchor, double height,
+                          double width) {
     const int horiz = anchor & 0x03;  // 0 left, 1 centre, 2 right
     const int vert = anchor & 0x0C;   // 0 bottom, 4 middle, 8 top
     PT a, b;
@@ -152,17 +148,40 @@ void VxrRead102::DrawMark(DEM* dem, const MTRX& mx, uint16_t blk, unsigned mark,
     auto dot = [&] { circle(0.025); };
     auto hbar = [&] { line({x - r, y}, {x + r, y}); };
     auto vbar = [&] { line({x, y + r}, {x, y - r}); };
-    auto square = [&] { poly({{x - r, y + r}, {x - r, y - r}, {x + r, y - r}, {x + r, y + r}, {x - r, y + r}}); };
+    auto square = [&] {
+        poly({{x - r, y + r}, {x - r, y - r}, {x + r, y - r}, {x + r, y + r}, {x - r, y + r}});
+    };
     auto diamond = [&] { poly({{x, y + r}, {x - r, y}, {x, y - r}, {x + r, y}, {x, y + r}}); };
     const double t = s / std::sqrt(3.0);
     switch (n) {
-        case 1: dot(); break;
-        case 2: circle(r); break;
-        case 3: circle(r), dot(); break;
-        case 4: circle(r), hbar(); break;
-        case 5: circle(r), vbar(); break;
-        case 6: circle(r), hbar(), vbar(); break;
-        case 7: circle(r), circle(r / 2), dot(); break;
+        case 1:
+            dot();
+            break;
+        case 2:
+            circle(r);
+            break;
+        case 3:
+            circle(r);
+            dot();
+            break;
+        case 4:
+            circle(r);
+            hbar();
+            break;
+        case 5:
+            circle(r);
+            vbar();
+            break;
+        case 6:
+            circle(r);
+            hbar();
+            vbar();
+            break;
+        case 7:
+            circle(r);
+            circle(r / 2);
+            dot();
+            break;
         case 8:
             poly({{x, y + 2 * s / 3}, {x - t, y - s / 3}, {x + t, y - s / 3}, {x, y + 2 * s / 3}});
             dot();
@@ -171,16 +190,33 @@ void VxrRead102::DrawMark(DEM* dem, const MTRX& mx, uint16_t blk, unsigned mark,
             poly({{x, y - 2 * s / 3}, {x - t, y + s / 3}, {x + t, y + s / 3}, {x, y - 2 * s / 3}});
             dot();
             break;
-        case 10: square(), dot(); break;
-        case 11: square(), hbar(), vbar(); break;
+        case 10:
+            square();
+            dot();
+            break;
+        case 11:
+            square();
+            hbar();
+            vbar();
+            break;
         case 12:
             square();
             line({x - r, y + r}, {x + r, y - r});
             line({x - r, y - r}, {x + r, y + r});
             break;
-        case 13: diamond(), dot(); break;
-        case 14: diamond(), hbar(), vbar(); break;
-        default: hbar(), vbar(); break;
+        case 13:
+            diamond();
+            dot();
+            break;
+        case 14:
+            diamond();
+            hbar();
+            vbar();
+            break;
+        default:
+            hbar();
+            vbar();
+            break;
     }
 }
 

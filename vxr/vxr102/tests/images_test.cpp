@@ -53,7 +53,8 @@ protected:
         owl::ScriptedUser().Reset();
     }
     std::filesystem::path Binder(const std::string& name) { return root.DriveC() / "BINDER" / name; }
-    std::string Pimg(const std::string& path, const std::string& rest = "0,0,0,0,0,0,1.00,1.00,0.0,-1,0,0,0,0,0.0") {
+    std::string Pimg(const std::string& path,
+                     const std::string& rest = "0,0,0,0,0,0,1.00,1.00,0.0,-1,0,0,0,0,0.0") {
         return "PIMG," + path + "," + rest;
     }
     std::vector<const DEMELM*> Images() {
@@ -98,7 +99,8 @@ TEST_F(ImageTest, PlacedByTheRecordedResolutionOrTheFallback) {
 TEST_F(ImageTest, CropReadsBackAsWrittenAndAClipIsNoCrop) {
     root.WriteFile("drives/c/DATA/IMG.BMP", Bmp(3000, 2000, 8, k300Dpi));
     // left 100, bottom 200, right 1100, top 700
-    ASSERT_EQ(ReadExport(Vxr({"VER,1.03", Pimg("C:\\DATA\\IMG.BMP", "0,0,0,0,0,0,1.00,1.00,0.0,0,100,200,1100,700,0.0")}),
+    ASSERT_EQ(ReadExport(Vxr({"VER,1.03",
+                              Pimg("C:\\DATA\\IMG.BMP", "0,0,0,0,0,0,1.00,1.00,0.0,0,100,200,1100,700,0.0")}),
                          1, 0),
               0);
     std::vector<const DEMELM*> e = Images();

@@ -10,13 +10,15 @@ using vxrtest::ReaderTest;
 using vxrtest::Vxr;
 
 size_t Count(const std::vector<const DEMELM*>& e, uint16_t code) {
-    return static_cast<size_t>(std::count_if(e.begin(), e.end(), [&](const DEMELM* x) { return x->code == code; }));
+    return static_cast<size_t>(
+        std::count_if(e.begin(), e.end(), [&](const DEMELM* x) { return x->code == code; }));
 }
 
 bool HasLine(const std::vector<const DEMELM*>& e, PT a, PT b) {
     auto near = [](PT p, PT q) { return F_LENGTH(p, q) < 1e-9; };
     return std::any_of(e.begin(), e.end(), [&](const DEMELM* x) {
-        return x->code == ELM_LINE && ((near(x->pts[0], a) && near(x->pts[1], b)) || (near(x->pts[0], b) && near(x->pts[1], a)));
+        return x->code == ELM_LINE &&
+               ((near(x->pts[0], a) && near(x->pts[1], b)) || (near(x->pts[0], b) && near(x->pts[1], a)));
     });
 }
 
@@ -26,7 +28,7 @@ TEST_F(ReaderTest, DimensionWithClosedArrowsAtBothEnds) {
     ASSERT_EQ(e.size(), 7u);
     EXPECT_EQ(e[0]->pts[0], PT(0, 0));
     EXPECT_EQ(e[0]->pts[1], PT(10, 0));
-    const PT lines[][2] = {{{0, 0}, {2, 0.5}}, {{0, 0}, {2, -0.5}}, {{2, 0.5}, {2, -0.5}},
+    const PT lines[][2] = {{{0, 0}, {2, 0.5}},  {{0, 0}, {2, -0.5}},  {{2, 0.5}, {2, -0.5}},
                            {{10, 0}, {8, 0.5}}, {{10, 0}, {8, -0.5}}, {{8, 0.5}, {8, -0.5}}};
     for (const auto& l : lines) EXPECT_TRUE(HasLine(e, l[0], l[1])) << l[1].x << "," << l[1].y;
 }
@@ -80,10 +82,10 @@ TEST_F(ReaderTest, LeaderPoints) {
         std::vector<std::string> lines;
         std::vector<PT> leader;
     } cases[] = {
-        {{"YKIND,0", "HIKI,0,0,5,0,5,0"}, {{0, 0}, {5, 0}}},         // third point equal to the second
+        {{"YKIND,0", "HIKI,0,0,5,0,5,0"}, {{0, 0}, {5, 0}}},          // third point equal to the second
         {{"YKIND,0", "HIKI,0,0,5,0,5,5"}, {{0, 0}, {5, 0}, {5, 5}}},  // three points
-        {{"YKIND,0", "HIKI,0,0,5,0"}, {{0, 0}, {5, 0}}},             // four fields
-        {{"YKIND,2", "YSIZE,2", "HIKI,0,0,5,0"}, {{1, 0}, {5, 0}}},  // starts at the dot's edge
+        {{"YKIND,0", "HIKI,0,0,5,0"}, {{0, 0}, {5, 0}}},              // four fields
+        {{"YKIND,2", "YSIZE,2", "HIKI,0,0,5,0"}, {{1, 0}, {5, 0}}},   // starts at the dot's edge
     };
     for (const Case& c : cases) {
         z = ZUMEN::Make(1);

@@ -1,9 +1,9 @@
 // Arc point lists at 1-degree steps.
+#include "vxr/pichcal.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "vxr/pichcal.h"
 
 namespace {
 
@@ -15,13 +15,14 @@ TEST(PichCal, ArcPointLists) {
         int count;
         double last_generated;  // degrees of the point before the closing one
     } cases[] = {
-        {0, 90, 92, 90},       // 91 points and the first again
-        {350, 10, 22, 10},     // through 2 pi: 21 points and the first again
+        {0, 90, 92, 90},           // 91 points and the first again
+        {350, 10, 22, 10},         // through 2 pi: 21 points and the first again
         {0, 360 * 3.5, 182, 180},  // more than a turn is brought into one
     };
     for (const Case& c : cases) {
         pich_cal p;
-        ASSERT_EQ(p.CalArc(ARC({1, 2}, 3, c.start * kDeg, c.end * kDeg)), c.count) << c.start << ".." << c.end;
+        ASSERT_EQ(p.CalArc(ARC({1, 2}, 3, c.start * kDeg, c.end * kDeg)), c.count)
+            << c.start << ".." << c.end;
         EXPECT_TRUE(p.Closed());
         PT first, before, last;
         ASSERT_EQ(p.GetPt(0, first), 1);
@@ -47,7 +48,7 @@ TEST(PichCal, InvalidArcs) {
     pich_cal p;
     EXPECT_EQ(p.CalArc(ARC({0, 0}, 1, 1, 1)), pich_cal::kInvalid);  // zero length
     EXPECT_EQ(p.GetCount(), 0);
-    EXPECT_EQ(p.CalArc(ARC({0, 0}, 0, 0, 1)), pich_cal::kInvalid);  // no radius
+    EXPECT_EQ(p.CalArc(ARC({0, 0}, 0, 0, 1)), pich_cal::kInvalid);           // no radius
     EXPECT_EQ(p.CalArc3(ARC3({0, 0}, {1, 0}, {2, 0})), pich_cal::kInvalid);  // a straight line
     EXPECT_EQ(p.CalArc(ARC({0, 0}, 1, 0, NAN)), pich_cal::kInvalid);
     PT out(5, 5);

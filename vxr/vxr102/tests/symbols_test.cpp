@@ -37,13 +37,14 @@ TEST_F(ReaderTest, SymbolTransformScalesByTheReferenceSizeAndMovesByTheBase) {
         const char* bpoint;
         double x1, x2, y;
     } cases[] = {
-        {"BRECT,4,4", "BPOINT,0,0", 10, 10.5, 20},   // k = 2 / 4
-        {"BRECT,4,0", "BPOINT,0,0", 10, 12, 20},     // size 0: k = SYMBSIZE
-        {"BRECT,1,1", "BPOINT,3,1", 7, 9, 19},       // the base point is not scaled
+        {"BRECT,4,4", "BPOINT,0,0", 10, 10.5, 20},  // k = 2 / 4
+        {"BRECT,4,0", "BPOINT,0,0", 10, 12, 20},    // size 0: k = SYMBSIZE
+        {"BRECT,1,1", "BPOINT,3,1", 7, 9, 19},      // the base point is not scaled
     };
     for (const Case& c : cases) {
         z = ZUMEN::Make(1);
-        RunReader(Vxr({"SYMBS,5,\"A\"", c.bpoint, c.brect, "PLINE,0,0,1,0", "SYMBE", "SYMBSIZE,2", "SYMB,5,10,20"}));
+        RunReader(Vxr(
+            {"SYMBS,5,\"A\"", c.bpoint, c.brect, "PLINE,0,0,1,0", "SYMBE", "SYMBSIZE,2", "SYMB,5,10,20"}));
         std::vector<const DEMELM*> e = Elements();
         ASSERT_EQ(e.size(), 1u) << c.brect;
         EXPECT_DOUBLE_EQ(e[0]->pts[0].x, c.x1) << c.brect;
@@ -53,7 +54,8 @@ TEST_F(ReaderTest, SymbolTransformScalesByTheReferenceSizeAndMovesByTheBase) {
 }
 
 TEST_F(ReaderTest, DefinitionsDrawNothingOnFirstReading) {
-    for (const char* line : {"PLINE,0,0,1,0", "LINE,0,0,1,0", "PCIRC,0,0,1", "MOJI,0,0,1,0,\"A\"", "MARK,0,0"}) {
+    for (const char* line :
+         {"PLINE,0,0,1,0", "LINE,0,0,1,0", "PCIRC,0,0,1", "MOJI,0,0,1,0,\"A\"", "MARK,0,0"}) {
         z = ZUMEN::Make(1);
         VxrRead102& r = RunReader(Vxr({"SYMBS,1,\"A\"", "BRECT,1,1", line, "SYMBE"}));
         EXPECT_TRUE(Elements().empty()) << line;
@@ -89,13 +91,15 @@ TEST_F(ReaderTest, NestedReplaysKeepAStack) {
         // 1 holds a line and symbol 2 at (1, 0); 2 holds a line up.
         {{"SYMBS,1,\"A\"", "PLINE,0,0,1,0", "PSYMB,2,1,0", "SYMBE", "SYMBS,2,\"B\"", "PLINE,0,0,0,1", "SYMBE",
           "SYMBSIZE,1", "SYMB,1,10,10", "LINE,0,0,5,5"},
-         3, 0},
+         3,
+         0},
         // self reference
         {{"SYMBS,1,\"A\"", "PLINE,0,0,1,0", "PSYMB,1,0,0", "SYMBE", "SYMBSIZE,1", "SYMB,1,0,0"}, 1, 1},
         // 1 -> 2 -> 1
-        {{"SYMBS,1,\"A\"", "PLINE,0,0,1,0", "PSYMB,2,0,0", "SYMBE", "SYMBS,2,\"B\"", "PLINE,0,0,0,1", "PSYMB,1,0,0",
-          "SYMBE", "SYMBSIZE,1", "SYMB,1,0,0"},
-         2, 1},
+        {{"SYMBS,1,\"A\"", "PLINE,0,0,1,0", "PSYMB,2,0,0", "SYMBE", "SYMBS,2,\"B\"", "PLINE,0,0,0,1",
+          "PSYMB,1,0,0", "SYMBE", "SYMBSIZE,1", "SYMB,1,0,0"},
+         2,
+         1},
     };
     for (const Case& c : cases) {
         z = ZUMEN::Make(1);
@@ -160,10 +164,10 @@ TEST_F(ReaderTest, ContourGroupEndedByPolye) {
         EXPECT_FALSE(e[0]->closed);
         EXPECT_DOUBLE_EQ(e[0]->size, mode == 0 ? 12.5 : 0);  // the height only in extension mode
         EXPECT_EQ(e[0]->split, 20);
-        EXPECT_NEAR(e[0]->dirs[0], 0, 1e-12);    // start
-        EXPECT_NEAR(e[0]->dirs[1], 0.1, 1e-12);  // second
-        EXPECT_NEAR(e[0]->dirs[2], 0.2, 1e-12);  // before the end
-        EXPECT_NEAR(e[0]->dirs[3], 0.3, 1e-12);  // end
+        EXPECT_NEAR(e[0]->dirs[0], 0, 1e-12);        // start
+        EXPECT_NEAR(e[0]->dirs[1], 0.1, 1e-12);      // second
+        EXPECT_NEAR(e[0]->dirs[2], 0.2, 1e-12);      // before the end
+        EXPECT_NEAR(e[0]->dirs[3], 0.3, 1e-12);      // end
         EXPECT_EQ(z->GetDEM()->Block(1)->kind, 16);  // in the group's block
     }
 }
@@ -186,8 +190,8 @@ TEST_F(ReaderTest, LongContourIsCutEverySixtyPoints) {
 }
 
 TEST_F(ReaderTest, ContourClosedWhenItsEndsMeet) {
-    RunReader(Vxr({"CONTAS", ContPt(0, 0, 0), ContPt(1, 0, 0), ContPt(1, 1, 0), ContPt(0, 0, 0), "CONTAE", "CONTAS",
-                   ContPt(5, 5, 0), "CONTAE"}));
+    RunReader(Vxr({"CONTAS", ContPt(0, 0, 0), ContPt(1, 0, 0), ContPt(1, 1, 0), ContPt(0, 0, 0), "CONTAE",
+                   "CONTAS", ContPt(5, 5, 0), "CONTAE"}));
     std::vector<const DEMELM*> e = Elements();
     ASSERT_EQ(e.size(), 1u);  // a one-point contour stores nothing
     EXPECT_TRUE(e[0]->closed);
@@ -197,8 +201,9 @@ TEST_F(ReaderTest, ContourClosedWhenItsEndsMeet) {
 // ---- filled areas and polylines ------------------------------------------------------------
 
 TEST_F(ReaderTest, FilledSquare) {
-    const std::vector<std::string> lines = {"VER,1.03",          "FILLS",           "FILL_CIR,1,1,2",
-                                            "FILL_LINE,0,0,2,0", "FILL_LINE,2,0,2,2", "FILL_LINE,2,2,0,2",
+    const std::vector<std::string> lines = {"VER,1.03",          "FILLS",
+                                            "FILL_CIR,1,1,2",    "FILL_LINE,0,0,2,0",
+                                            "FILL_LINE,2,0,2,2", "FILL_LINE,2,2,0,2",
                                             "FILL_LINE,0,2,0,0", "FILLE"};
     RunReader(Vxr(lines), 1, 0);
     std::vector<const DEMELM*> e = Elements();

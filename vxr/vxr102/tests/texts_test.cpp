@@ -15,7 +15,8 @@ using vxrtest::Vxr;
 class Atoms {
 public:
     Atoms(bool action, bool sleep)
-        : action_(action ? GlobalAddAtom("HANKAKU_ACTION") : 0), sleep_(sleep ? GlobalAddAtom("HANKAKU_SLEEP") : 0) {}
+        : action_(action ? GlobalAddAtom("HANKAKU_ACTION") : 0),
+          sleep_(sleep ? GlobalAddAtom("HANKAKU_SLEEP") : 0) {}
     ~Atoms() {
         if (action_) GlobalDeleteAtom(action_);
         if (sleep_) GlobalDeleteAtom(sleep_);
@@ -29,7 +30,9 @@ TEST_F(ReaderTest, TextSpacingByTheHalfWidthRule) {
     struct Case {
         bool action, sleep;
         double spacing;
-    } cases[] = {{true, false, (10.0 - 6) / 3 / 2}, {true, true, (10.0 - 8) / 3 / 2}, {false, false, (10.0 - 8) / 3 / 2}};
+    } cases[] = {{true, false, (10.0 - 6) / 3 / 2},
+                 {true, true, (10.0 - 8) / 3 / 2},
+                 {false, false, (10.0 - 8) / 3 / 2}};
     for (const Case& c : cases) {
         Atoms atoms(c.action, c.sleep);
         z = ZUMEN::Make(1);
@@ -91,10 +94,14 @@ TEST_F(ReaderTest, CentredTextHeight) {
 }
 
 TEST_F(ReaderTest, SquareMetreSignReplacesItsPrivateCode) {
-    RunReader(Vxr({"MOJI,0,0,10,0,\"A\xF0\xD6" "B\""}));
+    RunReader(
+        Vxr({"MOJI,0,0,10,0,\"A\xF0\xD6"
+             "B\""}));
     std::vector<const DEMELM*> e = Elements();
     ASSERT_EQ(e.size(), 1u);
-    EXPECT_EQ(e[0]->text, "A\x87\x75" "B");
+    EXPECT_EQ(e[0]->text,
+              "A\x87\x75"
+              "B");
 }
 
 TEST_F(ReaderTest, AnchorsOfTheInsertionPoint) {
@@ -104,9 +111,9 @@ TEST_F(ReaderTest, AnchorsOfTheInsertionPoint) {
         uint8_t anchor;
         PT horizontal, vertical;
     } cases[] = {
-        {0, {0, 0}, {0, -10}},  {1, {5, 0}, {1.5, -10}},  {2, {10, 0}, {3, -10}},
-        {4, {0, 1}, {0, -5}},   {5, {5, 1}, {1.5, -5}},   {6, {10, 1}, {3, -5}},
-        {8, {0, 2}, {0, 0}},    {9, {5, 2}, {1.5, 0}},    {10, {10, 2}, {3, 0}},
+        {0, {0, 0}, {0, -10}}, {1, {5, 0}, {1.5, -10}}, {2, {10, 0}, {3, -10}},
+        {4, {0, 1}, {0, -5}},  {5, {5, 1}, {1.5, -5}},  {6, {10, 1}, {3, -5}},
+        {8, {0, 2}, {0, 0}},   {9, {5, 2}, {1.5, 0}},   {10, {10, 2}, {3, 0}},
     };
     for (const Case& c : cases) {
         const PT h = VxrRead102::MojiBasePt(false, {0, 0}, {10, 0}, c.anchor, 2, 3);
@@ -119,7 +126,8 @@ TEST_F(ReaderTest, AnchorsOfTheInsertionPoint) {
 }
 
 TEST_F(ReaderTest, ExtensionTextTakesItsAnchorRatioAndItalic) {
-    RunReader(Vxr({"VER,1.03", "MOJISIZE,2", "MOJISIZEHI,1.50", "FONTFLAG,B0I1U0", "MOJIPNT,5", "MOJI,0,0,10,0,\"AB\""}),
+    RunReader(Vxr({"VER,1.03", "MOJISIZE,2", "MOJISIZEHI,1.50", "FONTFLAG,B0I1U0", "MOJIPNT,5",
+                   "MOJI,0,0,10,0,\"AB\""}),
               1, 0);
     std::vector<const DEMELM*> e = Elements();
     ASSERT_EQ(e.size(), 1u);
