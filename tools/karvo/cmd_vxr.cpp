@@ -1,12 +1,15 @@
-// `karvo vxr read FILE [--dump] [--mode N]`: reads a VXR file into a new
-// drawing through Vxr102's export VXR102READFILE, as the host does, and prints
-// the result and the drawing (in full with --dump); `karvo vxr write OUT
+// `karvo vxr read FILE [--dump] [--mode N] [--binder DIR]`: reads a VXR file
+// into a new drawing through Vxr102's export VXR102READFILE, as the host does,
+// with DIR (default C:\VXR\BINDER) as the open binder that takes its images,
+// and prints the result, what the read left out and the drawing (in full with
+// --dump); the image question is answered by the --script user; `karvo vxr write OUT
 // [--mode N] [--clip]` writes the sample drawing through VXR102WRITEFILE;
 // `karvo vxr copy IN OUT [--mode N]` reads a VXR file into a drawing and
 // writes it back. The demo steps read the bundled sample and write the sample
 // drawing in modes 0 and 2, reading each file back. Files read are never
 // changed; OUT is replaced only by a complete file.
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -18,15 +21,21 @@
 #include "drawing/sample.h"
 #include "drawing/transferopts.h"
 #include "drawing/zumen.h"
+#include "hostenv/control.h"
 #include "win/files.h"
 #include "win/hostroot.h"
 #include "win/runtime.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
-// The bundled sample VXR (generated from vxr/samples/sample.vxr at build time).
+// The bundled sample VXR (generated from vxr/samples/sample.vxr at build time),
+// and the version 1.03 sample with its image.
 extern const unsigned char kVxrSample[];
 extern const size_t kVxrSampleSize;
+extern const unsigned char kVxrSample103[];
+extern const size_t kVxrSample103Size;
+extern const unsigned char kVxrSample103Image[];
+extern const size_t kVxrSample103ImageSize;
 
 namespace karvo {
 namespace {
@@ -35,8 +44,17 @@ namespace fs = std::filesystem;
 using ReadFileFn = int (*)(ZUMEN*, unsigned short, PAPERSET*, const char*, int, char*);
 using WriteFileFn = int (*)(ZUMEN*, unsigned short, RECTX&, MTRX&, MTRX&, const char*, int, char*);
 
+// The counts VXR102LASTREAD reports (the library's own record, same layout).
+struct ReadCounts {
+    size_t dropped_points = 0;
+    size_t refused_symbols = 0;
+    size_t skipped_images = 0;
+    size_t truncated_figures = 0;
+};
+using LastReadFn = void (*)(ReadCounts*);
+
 constexpr const char* kUsage =
-    "usage: karvo vxr read FILE [--dump] [--mode N]\n"
+    "usage: karvo vxr read FILE [--dump] [--mode N] [--binder DIR]\n"
     "       karvo vxr write OUT [--mode N] [--clip]\n"
     "       karvo vxr copy IN OUT [--mode N]\n";
 
@@ -45,6 +63,9 @@ const RECTX kOutRect(0, 0, 400, 280);
 
 constexpr const char* kDemoFolder = "C:\\VXR";
 constexpr const char* kDemoFile = "C:\\VXR\\SAMPLE.VXR";
+constexpr const char* kDemoFile103 = "C:\\VXR\\SAMPLE103.VXR";
+constexpr const char* kDemoImage103 = "C:\\VXR\\SAMPLE103.BMP";
+constexpr const char* kDemoBinder = "C:\\VXR\\BINDER";
 
 // Reads `windows_path` into a new drawing of type 1; fills `z`. Returns the
 // export's result, or -1 when the library or its export is missing.
@@ -71,7 +92,47 @@ int ReadThroughExport(Context& ctx, const std::string& windows_path, int mode, Z
     message = msg;
     cond.path = previous;
     cond.Save();
+    if (auto last = lib.function<LastReadFn>("VXR102LASTREAD")) {
+        ReadCounts c;
+        last(&c);
+        if (c.dropped_points || c.refused_symbols || c.skipped_images || c.truncated_figures)
+            ctx.out << "vxr: left out: " << c.dropped_points << " points of filled areas past the polyline limit, "
+                    << c.refused_symbols << " symbol references, " << c.skipped_images << " images, "
+                    << c.truncated_figures << " figures cut short\n";
+    }
     return rc;
+}
+
+// Opens `folder` (Windows form) as the binder that takes read images.
+bool OpenBinder(Context& ctx, const std::string& folder) {
+    std::error_code ec;
+    fs::create_directories(win::MapPath(folder), ec);
+    if (ec) {
+        ctx.err << "karvo vxr: cannot make the binder folder " << folder << "\n";
+        return false;
+    }
+    hostenv::SetOpenBinder(folder, nullptr);
+    return true;
+}
+
+// The images a VXR file names in its PIMG records that lie beside it are
+// copied beside its private copy, where the reader looks for them.
+void CopyImagesBeside(const fs::path& original, const fs::path& work) {
+    std::ifstream in(original, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 5, "PIMG,") != 0) continue;
+        const size_t end = line.find(',', 5);
+        std::string path = line.substr(5, end == std::string::npos ? std::string::npos : end - 5);
+        const size_t cut = path.find_last_of("\\/");
+        const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+        if (name.empty() || name == "." || name == "..") continue;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(original.parent_path().empty() ? "." : original.parent_path(), ec)) {
+            if (entry.is_regular_file(ec) && sjis::EqualsNoCase(entry.path().filename().string(), name))
+                fs::copy_file(entry.path(), work / name, fs::copy_options::skip_existing, ec);
+        }
+    }
 }
 
 // Writes `z` to `windows_path` in `mode` through the writer export, with the
@@ -114,9 +175,12 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
     std::string file;
     bool dump = false;
     int mode = 2;
+    std::string binder = kDemoBinder;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--dump") {
             dump = true;
+        } else if (args[i] == "--binder" && i + 1 < args.size()) {
+            binder = args[++i];
         } else if (args[i] == "--mode" && i + 1 < args.size()) {
             mode = std::atoi(args[++i].c_str());
         } else if (file.empty()) {
@@ -138,6 +202,8 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
         ctx.err << "karvo vxr: cannot read " << file << "\n";
         return 1;
     }
+    CopyImagesBeside(file, work.path);
+    if (!OpenBinder(ctx, binder)) return 1;
     auto z = ZUMEN::Make(1);
     std::string message;
     int rc = ReadThroughExport(ctx, copy.string(), mode, *z, message);
@@ -266,6 +332,34 @@ int DemoVxr(Context& ctx) {
     return rc == 0 ? 0 : 1;
 }
 
+// Demo: the version 1.03 sample read in mode 0, its image copied into the
+// binder folder.
+int DemoVxr103(Context& ctx) {
+    if (!EnsureHostRoot(ctx)) return 1;
+    CreateDirectory(kDemoFolder);
+    const std::string bytes(reinterpret_cast<const char*>(kVxrSample103), kVxrSample103Size);
+    const std::string image(reinterpret_cast<const char*>(kVxrSample103Image), kVxrSample103ImageSize);
+    if (!win::WriteFileAtomic(kDemoFile103, bytes) || !win::WriteFileAtomic(kDemoImage103, image)) {
+        ctx.err << "vxr: cannot write " << kDemoFile103 << "\n";
+        return 1;
+    }
+    if (!OpenBinder(ctx, kDemoBinder)) return 1;
+    auto z = ZUMEN::Make(1);
+    std::string message;
+    const int rc = ReadThroughExport(ctx, kDemoFile103, 0, *z, message);
+    if (rc < 0) return 1;
+    PrintSummary(ctx, std::string("vxr: read the version 1.03 sample ") + kDemoFile103 + " in mode 0", rc, message, *z);
+    size_t images = 0;
+    const DEM* dem = z->GetDEM();
+    for (size_t i = 1; i <= dem->BlockCount(); ++i)
+        if (const DEMBLOCK* b = dem->Block(static_cast<uint16_t>(i)))
+            for (const DEMELM& e : b->elems) images += e.code == ELM_IMAGE;
+    ctx.out << "vxr: " << images << " images placed, their file in " << kDemoBinder << " ("
+            << win::MapPath(kDemoBinder).string() << ")\n";
+    hostenv::SetOpenBinder("", nullptr);
+    return rc == 0 && images > 0 ? 0 : 1;
+}
+
 // Demo: the sample drawing written in modes 0 and 2, each file read back.
 int DemoVxrWrite(Context& ctx) {
     if (!EnsureHostRoot(ctx)) return 1;
@@ -291,7 +385,8 @@ int DemoVxrWrite(Context& ctx) {
     return failed ? 1 : 0;
 }
 
-// Init: the writer's default SXF mapping files in the CAD system folder.
+// Init: the default SXF mapping files of the writer and the reader in the CAD
+// system folder.
 int InitVxr(Context& ctx) {
     if (SxfCadInfo::EnsureDefaultFiles()) return 0;
     ctx.err << "karvo: cannot write the default VXR mapping files\n";
@@ -301,10 +396,11 @@ int InitVxr(Context& ctx) {
 }  // namespace
 }  // namespace karvo
 
-KARVO_COMMAND("vxr", "vxr read FILE [--dump] [--mode N] | write OUT [--mode N] [--clip] | copy IN OUT [--mode N]",
+KARVO_COMMAND("vxr", "vxr read FILE [--dump] [--mode N] [--binder DIR] | write OUT [--mode N] [--clip] | copy IN OUT [--mode N]",
               "read a VXR exchange file into a new drawing, write the sample drawing, or copy a file through a "
               "drawing, all through Vxr102",
               karvo::RunVxr)
 KARVO_DEMO_STEP(500, "vxr", karvo::DemoVxr)
+KARVO_DEMO_STEP(502, "vxr 1.03", karvo::DemoVxr103)
 KARVO_DEMO_STEP(505, "vxr write", karvo::DemoVxrWrite)
 KARVO_INIT_STEP(30, "VXR mapping files", karvo::InitVxr)

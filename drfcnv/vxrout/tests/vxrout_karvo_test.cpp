@@ -24,13 +24,26 @@ std::string ReadBytes(const fs::path& p) {
 // are left out of that mode).
 std::map<std::string, int> FigureCounts(const std::string& vxr) {
     std::map<std::string, int> n;
+    // The figures of each symbol definition, added once for every SYMB that
+    // replays it (the drawing has no database symbols).
+    std::map<std::string, std::map<std::string, int>> defs;
+    std::map<std::string, int>* def = nullptr;
     std::istringstream in(vxr);
     std::string line;
     int vertices = -1;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::string key = line.substr(0, line.find(','));
-        if (key == "POLYS") {
+        if (key == "SYMBS") {
+            def = &defs[line.substr(6, line.find(',', 6) - 6)];
+        } else if (key == "SYMBE") {
+            def = nullptr;
+        } else if (def) {
+            if (key == "PLINE" || key == "PARC") ++(*def)[key.substr(1)];
+            if (key == "PCIRC") ++(*def)["CIRCLE"];
+        } else if (key == "SYMB") {
+            for (const auto& [kind, count] : defs[line.substr(5, line.find(',', 5) - 5)]) n[kind] += count;
+        } else if (key == "POLYS") {
             vertices = 0;
         } else if (key == "POLYE") {
             if (vertices > 1) n["LINE"] += vertices - 1;
@@ -41,6 +54,14 @@ std::map<std::string, int> FigureCounts(const std::string& vxr) {
             ++n[key];
         } else if (key == "CIR") {
             ++n["CIRCLE"];
+        } else if (key == "MOJI" || key == "CMOJI") {
+            ++n["STR"];
+        } else if (key == "CONTAS") {
+            ++n["CONTOUR"];
+        } else if (key == "FILLS") {
+            ++n["FPOLYGON"];
+        } else if (key == "MARK") {
+            ++n["REF"];  // a plot mark of the database
         }
     }
     return n;

@@ -172,6 +172,20 @@ uint32_t DEM::Append(uint16_t blk, const GDBIMAGE& image) {
     return Push(blk, std::move(e));
 }
 
+uint32_t DEM::Append(uint16_t blk, const CONTLINE& line) {
+    DEMELM e;
+    e.code = ELM_CONTOUR;
+    e.pts = line.Points();
+    e.closed = line.closed;
+    e.size = line.height;
+    e.dirs[0] = line.sdir;
+    e.dirs[1] = line.sdir2;
+    e.dirs[2] = line.pdir;
+    e.dirs[3] = line.edir;
+    e.split = line.Split();
+    return Push(blk, std::move(e));
+}
+
 uint32_t DEM::AppendData(uint16_t blk, const std::vector<uint8_t>& data) {
     DEMELM e;
     e.code = ELM_VDATA;

@@ -250,10 +250,12 @@ bool SxfCadInfo::EnsureDefaultFiles() {
     char folder[MAX_PATH] = {};
     if (XS_GETPATH(sizeof folder, folder, 13) <= 0) return false;
     bool ok = true;
-    for (const char* name : {"CADOUT.DIZ", "SXFOUT.DIZ"}) {
+    for (const char* name : {"CADOUT.DIZ", "SXFOUT.DIZ", "CADIN.DIZ"}) {
         const std::string path = std::string(folder) + "\\" + name;
         if (GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
-        if (!win::WriteFileAtomic(path, DefaultWriterText())) ok = false;
+        // The reader's file: the same tables, and line types dashed as drawn.
+        const bool reader = std::string(name) == "CADIN.DIZ";
+        if (!win::WriteFileAtomic(path, DefaultWriterText() + (reader ? "LTYPEREAL,1\r\n" : ""))) ok = false;
     }
     return ok;
 }

@@ -51,6 +51,7 @@ const char* CodeName(uint16_t code) {
         case ELM_REF: return "REF";
         case ELM_IMAGE: return "IMAGE";
         case ELM_VDATA: return "DATA";
+        case ELM_CONTOUR: return "CONTOUR";
         default: return "ELM";
     }
 }
@@ -77,6 +78,16 @@ void DumpElement(std::string& out, const DEMELM& e) {
         std::snprintf(crop, sizeof crop, " crop=%u,%d,%d,%d,%d", e.image.crop, e.image.crop_l, e.image.crop_t,
                       e.image.crop_r, e.image.crop_b);
         out += crop;
+        if (e.image.clip != 0) {
+            char clip[128];
+            std::snprintf(clip, sizeof clip, " clip=%u,%d,%d,%d,%d,%d,", e.image.clip, e.image.clip_x, e.image.clip_y,
+                          e.image.clip_w, e.image.clip_h, e.image.clip_r);
+            out += clip + Num(e.image.clip_ang);
+        }
+    }
+    if (e.code == ELM_CONTOUR) {
+        out += std::string(" closed=") + (e.closed ? "1" : "0") + " height=" + Num(e.size) + " dirs=" + Num(e.dirs[0]) +
+               "," + Num(e.dirs[1]) + "," + Num(e.dirs[2]) + "," + Num(e.dirs[3]) + " split=" + std::to_string(e.split);
     }
     if (e.code == ELM_VDATA) out += " bytes=" + std::to_string(e.data.size());
     out += "\n";

@@ -307,3 +307,38 @@ TEST(ElemStore, ArrowRectangleAndSplineElements) {
     EXPECT_EQ(blk->elems[2].code, ELM_SPLINE);
     EXPECT_TRUE(blk->elems[2].closed);
 }
+
+TEST(ContourLine, PointsDirectionsAndTheStore) {
+    CONTLINE c(3);
+    EXPECT_TRUE(c.Add({0, 0}));
+    EXPECT_TRUE(c.Add({1, 0}));
+    EXPECT_TRUE(c.Add({1, 1}));
+    EXPECT_FALSE(c.Add({2, 2}));  // full
+    c.Del();
+    EXPECT_EQ(c.Count(), 2u);
+    c.sdir = 0;
+    c.edir = F_PI / 2;
+    c.height = 12.5;
+    c.closed = true;
+    c.CurveSplitAuto(20);
+    MTRX m;
+    m.Turn(F_PI / 2).Move(10, 0);
+    c *= m;
+    EXPECT_NEAR(c[1].x, 10, 1e-12);
+    EXPECT_NEAR(c[1].y, 1, 1e-12);
+    EXPECT_NEAR(c.sdir, F_PI / 2, 1e-12);  // directions turn with the points
+    EXPECT_NEAR(c.edir, F_PI, 1e-12);
+
+    auto z = ZUMEN::Make(1);
+    DEM* dem = z->GetDEM();
+    const uint16_t blk = dem->AppendBlk(4);
+    ASSERT_NE(dem->Append(blk, c), DEM_NO_ELEMENT);
+    const DEMELM& e = dem->Block(blk)->elems[0];
+    EXPECT_EQ(e.code, ELM_CONTOUR);
+    EXPECT_EQ(e.pts.size(), 2u);
+    EXPECT_TRUE(e.closed);
+    EXPECT_EQ(e.size, 12.5);
+    EXPECT_EQ(e.split, 20);
+    EXPECT_NE(DumpDrawing(*z).find("CONTOUR code=76"), std::string::npos);
+    EXPECT_NE(DumpDrawing(*z).find("closed=1 height=12.500000"), std::string::npos);
+}

@@ -38,6 +38,39 @@ TEST_F(KarvoVxr, WriteAndCopyInEachMode) {
     }
 }
 
+// The version 1.03 sample with every record kind, its image found beside it
+// after the user's Yes, reads to the checked-in dump.
+TEST_F(KarvoVxr, Sample103ReadsToItsGoldenDump) {
+    const fs::path script = root_.path() / "yes.txt";
+    std::ofstream(script) << "msgbox | answer=YES | caption=ファイル確認 | times=0\n";
+    const std::string sample = std::string(KARVO_SOURCE_DIR) + "/vxr/samples/sample103.vxr";
+    ASSERT_EQ(Run({"--script", script.string(), "vxr", "read", sample, "--dump", "--mode", "0"}), 0);
+    EXPECT_NE(out_.find("result 0"), std::string::npos);
+    const size_t drawing = out_.find("DRAWING\n");
+    ASSERT_NE(drawing, std::string::npos);
+    const std::string golden =
+        Slurp(fs::path(KARVO_SOURCE_DIR) / "tools" / "karvo" / "tests" / "golden" / "sample103_mode0.dump");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(out_.substr(drawing), golden);
+    // The image went into the binder folder under a name that fits the element.
+    EXPECT_TRUE(fs::exists(root_.DriveC() / "VXR" / "BINDER" / "SAMPL~1.BMP"));
+}
+
+// Points a filled area drops past the polyline limit are reported; the read
+// itself succeeds.
+TEST_F(KarvoVxr, ReadReportsWhatItLeftOut) {
+    const fs::path file = root_.path() / "fill.vxr";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "VER,1.03\r\nFILLS\r\nFILL_CIR,0,0,1\r\n";
+        for (int i = 0; i < 4004; ++i) out << "FILL_LINE," << i << ",0," << i + 1 << ",1\r\n";
+        out << "FILLE\r\nEND\r\n";
+    }
+    ASSERT_EQ(Run({"vxr", "read", file.string(), "--mode", "0"}), 0);
+    EXPECT_NE(out_.find("result 0"), std::string::npos);
+    EXPECT_NE(out_.find("left out: 5 points of filled areas"), std::string::npos) << out_;
+}
+
 TEST_F(KarvoVxr, BadArgumentsAndMissingInput) {
     const fs::path out = root_.path() / "never.vxr";
     EXPECT_EQ(Run({"vxr", "write"}), 2);

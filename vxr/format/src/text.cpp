@@ -61,6 +61,29 @@ void CountZenHan(const char* text, int* wide, int* narrow) {
     if (narrow) *narrow = n;
 }
 
+void ChgMojiGaiji(char* text, size_t length) {
+    if (!text) return;
+    size_t n = std::strlen(text), out = 0;
+    for (size_t i = 0; i < n;) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (!sjis::IsLead(lead)) {
+            text[out++] = text[i++];
+            continue;
+        }
+        if (i + 1 >= n) break;  // a lead byte without its second byte
+        if (lead == 0xF0 && static_cast<unsigned char>(text[i + 1]) == 0xD6) {
+            text[out++] = static_cast<char>(0x87);
+            text[out++] = static_cast<char>(0x75);
+        } else {
+            text[out++] = text[i];
+            text[out++] = text[i + 1];
+        }
+        i += 2;
+    }
+    text[out] = '\0';
+    if (out > length) text[sjis::CutPoint(std::string_view(text, out), length)] = '\0';
+}
+
 int SortPair(unsigned short& a, unsigned short& b) {
     if (a <= b) return 0;
     std::swap(a, b);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "hostenv/control.h"
@@ -50,6 +51,27 @@ TEST(TextHelpers, CountZenHan) {
     EXPECT_EQ(narrow, 3);
     CountZenHan("", &wide, &narrow);
     EXPECT_EQ(wide + narrow, 0);
+}
+
+TEST(TextHelpers, ChgMojiGaiji) {
+    struct Case {
+        std::string in;
+        size_t length;
+        std::string out;
+    } cases[] = {
+        {"A\xF0\xD6" "B", 127, "A\x87\x75" "B"},
+        {"\xF0\xD6\xF0\xD6", 127, "\x87\x75\x87\x75"},
+        {"\x82\xA0\xF0", 127, "\x82\xA0"},      // a lead byte at the end is dropped
+        {"\xD6\xF0\xD6", 127, "\xD6\x87\x75"},  // a single byte stays
+        {"AB\x82\xA0", 3, "AB"},                 // cut at a character boundary
+        {"", 127, ""},
+    };
+    for (const Case& c : cases) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "%s", c.in.c_str());
+        ChgMojiGaiji(buf, c.length);
+        EXPECT_EQ(std::string(buf), c.out) << c.in;
+    }
 }
 
 TEST(TextHelpers, ArrowFlagsOverEveryByte) {

@@ -1,7 +1,11 @@
 // Benchmark: writes a drawing of one million figures (a quarter each of
 // lines, arcs, circles and polylines) through VXR102WRITEFILE, reads the file back through
 // VXR102READFILE, and prints elements per second for both and each against a
-// plain `cp` of the same file, all in the same run.
+// plain `cp` of the same file, all in the same run. Then reads a file of
+// every record kind the reader turns into elements (symbols replayed and
+// nested, contours, filled areas with arc edges, leaders, dimensions, texts,
+// marks): the figure section of the version 1.03 sample without its images,
+// repeated to one million elements.
 #include <time.h>
 
 #include <cstdio>
@@ -15,6 +19,9 @@
 #include "win/files.h"
 #include "win/winapi.h"
 
+extern const unsigned char kSample103[];
+extern const size_t kSample103Size;
+
 namespace {
 
 // <chrono> cannot be compiled to CP932 literals, so the monotonic clock is read directly.
@@ -22,6 +29,57 @@ double Now() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Seconds a `cp` of the Linux file takes.
+double CopySeconds(const std::string& linux_path) {
+    const std::string copy = linux_path + ".copy";
+    const std::string cmd = "cp '" + linux_path + "' '" + copy + "'";
+    const double t = Now();
+    const int rc = std::system(cmd.c_str());
+    const double s = Now() - t;
+    std::remove(copy.c_str());
+    return rc == 0 ? s : 0.0;
+}
+
+// The sample's header and symbol definitions once, then its figure section
+// (from the first SOU to the first PIMG) until `elements` are made.
+int EveryRecordKind(size_t elements) {
+    const std::string sample(reinterpret_cast<const char*>(kSample103), kSample103Size);
+    const size_t figures = sample.find("SOU,");
+    const size_t images = sample.find("PIMG,");
+    if (figures == std::string::npos || images == std::string::npos) return 1;
+    const std::string head = sample.substr(0, figures), body = sample.substr(figures, images - figures);
+    const char* file = "C:\\OUT\\EVERY.VXR";
+    VXRJKN_READ rcond;
+    rcond.path = file;
+    if (!rcond.Save()) return 1;
+    // One pass over the body makes 36 elements.
+    const size_t per_body = 36;
+    std::string bytes = head;
+    bytes.reserve(head.size() + body.size() * (elements / per_body + 1) + 8);
+    for (size_t made = 0; made < elements; made += per_body) bytes += body;
+    bytes += "END\r\n";
+    if (!win::WriteFileAtomic(file, bytes)) return 1;
+    auto z = ZUMEN::Make(1);
+    PAPERSET set{"A3"};
+    const double t = Now();
+    const int rc = VXR102READFILE(z.get(), 1, &set, nullptr, 0, nullptr);
+    const double read_s = Now() - t;
+    const double cp_s = CopySeconds(win::MapPath(file).string());
+    const size_t made = z->GetDEM()->ElementCount();
+    size_t records = 0;
+    for (char c : bytes) records += c == '\n';
+    // The element store numbers its blocks in 16 bits: past that many blocks
+    // the figures are read but not stored (result 3), so records per second
+    // is the figure that holds for the whole file.
+    std::printf("vxr102_bench: every record kind, file %zu bytes, %zu records, %zu elements, mode 0\n", bytes.size(),
+                records, elements);
+    std::printf("  read:  result %d, %.2f s, %.0f elements/s, %.0f records/s (%zu elements stored), %.1f x the time of cp\n",
+                rc, read_s, static_cast<double>(elements) / read_s, static_cast<double>(records) / read_s, made,
+                cp_s > 0 ? read_s / cp_s : 0.0);
+    std::printf("  cp:    %.3f s\n", cp_s);
+    return rc == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -78,5 +136,6 @@ int main(int argc, char** argv) {
                 rrc, read_s, static_cast<double>(count) / read_s, back->GetDEM()->ElementCount(),
                 cp_s > 0 ? read_s / cp_s : 0.0);
     std::printf("  cp:    result %d, %.3f s\n", cprc, cp_s);
-    return wrc == 0 && rrc == 0 ? 0 : 1;
+    const int every = EveryRecordKind(count);
+    return wrc == 0 && rrc == 0 && every == 0 ? 0 : 1;
 }

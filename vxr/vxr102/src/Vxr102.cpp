@@ -7,6 +7,18 @@
 #include "vxr/vxr102.h"
 #include "win/winapi.h"
 
+namespace {
+
+// What the last read of this process left out or refused, for the host's
+// report (reads do not overlap: the imaging kit is process-wide).
+VXR102READCOUNTS g_counts;
+
+}  // namespace
+
+extern "C" void VXR102LASTREAD(VXR102READCOUNTS* out) {
+    if (out) *out = g_counts;
+}
+
 extern "C" int VXR102READFILE(ZUMEN* drawing, unsigned short type, PAPERSET* paper, const char* image_folder,
                               int mode, char* message) {
     std::unique_ptr<VxrRead102> reader;
@@ -16,9 +28,14 @@ extern "C" int VXR102READFILE(ZUMEN* drawing, unsigned short type, PAPERSET* pap
         return 11;
     }
     try {
+        g_counts = VXR102READCOUNTS{};
         LoadImageKit();
         reader->Run();
         FreeImageKit();
+        g_counts.dropped_points = reader->DroppedPoints();
+        g_counts.refused_symbols = reader->RefusedReplays();
+        g_counts.skipped_images = reader->SkippedImages();
+        g_counts.truncated_figures = reader->TruncatedFigures();
         return reader->Get_Error(message);
     } catch (...) {
         FreeImageKit();

@@ -69,7 +69,7 @@ void VxrRead102::Set(ZUMEN* drawing, unsigned short type, PAPERSET* paper, const
 void VxrRead102::init() {
     if (!IsOk()) return;
     finish();
-    poly_on_ = cont_on_ = replay_ = first_pass_ = false;
+    poly_on_ = cont_on_ = fill_on_ = fill_start_ = first_pass_ = false;
     symtbl_clear();
     code_ = -1;
     stop_ = false;
@@ -123,6 +123,10 @@ void VxrRead102::initparam() {
     ext_mode_ = false;
     aux_layer_ = false;
     dropped_points_ = 0;
+    refused_replays_ = 0;
+    skipped_images_ = 0;
+    draft_system_ = false;
+    fill_start_ = false;
     elements_ = 0;
     element_budget_ = 0;
     truncated_ = 0;
@@ -140,12 +144,11 @@ void VxrRead102::Run(FILE* stream) {
         initparam();
         element_budget_ =
             static_cast<size_t>(kElementsBase + kElementsPerByte * static_cast<double>(InputBytes()));
-        while (GetParam() && Analyse()) {
-        }
+        while (GetParam() && Analyse()) ReplayCheck();
     }
     readfinish();
     finish();
-    if (truncated_ > 0 || dropped_points_ > 0) Set_Error(3);
+    if (truncated_ > 0) Set_Error(3);
 }
 
 void VxrRead102::finish() {
@@ -153,14 +156,20 @@ void VxrRead102::finish() {
     poly_.Clear();
     poly_on_ = false;
     fill_on_ = false;
-    cont_on_ = false;
+    fill_start_ = false;
+    ContClear();
     line_.reset();
     fields_.reset();
     map_.reset();
     laynames_.clear();
 }
 
-void VxrRead102::symtbl_clear() {}
+void VxrRead102::symtbl_clear() {
+    symtbl_.clear();
+    replay_.clear();
+    open_def_ = SymbDef{};
+    replay_lines_ = 0;
+}
 
 namespace {
 
@@ -239,33 +248,41 @@ int VxrRead102::Analyse() {
         case VXR_PMSIZE: return ReadPmsize();
         case VXR_SYMBSIZE: return ReadSymbsize();
         case VXR_SYMBANG: return ReadSymbang();
-        case VXR_SYSTEM: case VXR_PCOL: case VXR_PPAT: case VXR_CLOTH: case VXR_POINT:
+        case VXR_SYSTEM:
+            // The draft converter writes its image clip where the crop stands.
+            draft_system_ = std::strcmp(Field(1), "VELDiN+") == 0;
+            return 1;
+        case VXR_PCOL: case VXR_PPAT: case VXR_CLOTH: case VXR_POINT:
         case VXR_BPOLYS: case VXR_BPOLYE: case VXR_PPATEX: case VXR_BIMG:
             return 1;
         case VXR_LINE: if (!skip_) ReadLine(); return 1;
         case VXR_ARC: if (!skip_) ReadArc(); return 1;
         case VXR_CIR: if (!skip_) ReadCir(); return 1;
         case VXR_PCIR: if (!skip_) ReadPCir(); return 1;
-        case VXR_HIKI: case VXR_SUNPO: case VXR_ASUNPO: case VXR_MOJI: case VXR_CMOJI: case VXR_MARK:
-        case VXR_SYMB: case VXR_BPOINT: case VXR_BRECT:
-            // Leaders, dimensions, texts, marks and symbol references are
-            // recognised but not turned into elements by this reader yet.
-            return 1;
-        case VXR_SETS: if (!skip_) ReadSets(); return 1;
-        case VXR_SETE: if (!skip_) ReadSete(); return 1;
-        case VXR_SYMBS: if (!skip_) first_pass_ = true; return 1;
-        case VXR_SYMBE: if (!skip_) first_pass_ = false; return 1;
-        case VXR_PIMG: return 1;
-        case VXR_POLYS: if (!skip_ && !cont_on_) ReadPolys(); return 1;
+        case VXR_HIKI: if (!skip_) ReadHiki(); return 1;
+        case VXR_SUNPO: if (!skip_) ReadSunpo(); return 1;
+        case VXR_ASUNPO: if (!skip_) ReadASunpo(); return 1;
+        case VXR_MOJI: if (!skip_) ReadMoji(); return 1;
+        case VXR_CMOJI: if (!skip_) ReadCMoji(); return 1;
+        case VXR_MARK: if (!skip_) ReadMark(); return 1;
+        case VXR_SYMB: if (!skip_) ReadSymb(); return 1;
+        case VXR_BPOINT: if (!skip_) ReadBPoint(); return 1;
+        case VXR_BRECT: if (!skip_) ReadBRect(); return 1;
+        case VXR_SETS: if (!skip_) SetStart(); return 1;
+        case VXR_SETE: if (!skip_) SetEnd(); return 1;
+        case VXR_SYMBS: if (!skip_) RealSymbStart(); return 1;
+        case VXR_SYMBE: if (!skip_) RealSymbEnd(); return 1;
+        case VXR_PIMG: return (!skip_ && ext_mode_) ? ReadImage() : 1;
+        case VXR_POLYS: if (!skip_ && !cont_on_) PolyStart(); return 1;
         case VXR_POLYE:
             if (skip_) return 1;
             if (cont_on_)
-                cont_on_ = false;
+                ContEnd();
             else
-                ReadPolye();
+                PolyEnd();
             return 1;
-        case VXR_CONTAS: if (!skip_ && !cont_on_) cont_on_ = true; return 1;
-        case VXR_CONTAE: if (!skip_) cont_on_ = false; return 1;
+        case VXR_CONTAS: if (!skip_) ReadConta(); return 1;
+        case VXR_CONTAE: if (!skip_) ContEnd(); return 1;
         case VXR_CLRV: case VXR_WIDTHV: case VXR_SENEX: case VXR_FONTEX: case VXR_MOJISIZEHI:
         case VXR_FONTFLAG: case VXR_MOJIPNT: case VXR_CONTAH:
             if (!ext_mode_) return 1;
@@ -277,11 +294,17 @@ int VxrRead102::Analyse() {
                 case VXR_MOJISIZEHI: return ReadMojisizehi();
                 case VXR_FONTFLAG: return ReadFontflag();
                 case VXR_MOJIPNT: return ReadMojipnt();
-                default: cont_height_ = FieldD(1); return 1;
+                default: return ReadContah();
             }
         case VXR_FILLS: case VXR_FILLE: case VXR_FILL_CIR: case VXR_FILL_LINE: case VXR_FILL_ARC:
-            // Filled areas are recognised but not turned into elements yet.
-            return 1;
+            if (skip_ || !ext_mode_) return 1;
+            switch (c) {
+                case VXR_FILLS: return FillStart();
+                case VXR_FILLE: return PolyEnd();
+                case VXR_FILL_CIR: return ReadFillcrc();
+                case VXR_FILL_LINE: return ReadFillline();
+                default: return ReadFillarc();
+            }
         default:
             if (!skip_) ReadCoordLine();
             return 1;

@@ -98,6 +98,10 @@ void VxrRead102Base::fp_backup(int64_t pos) {
     if (fp_) fseeko(fp_, static_cast<off_t>(pos), SEEK_SET);
 }
 
+bool VxrRead102Base::fp_seek(int64_t pos) {
+    return fp_ && pos >= 0 && fseeko(fp_, static_cast<off_t>(pos), SEEK_SET) == 0;
+}
+
 void VxrRead102Base::fp_restore() {
     if (fp_) fseeko(fp_, static_cast<off_t>(saved_pos_), SEEK_SET);
 }

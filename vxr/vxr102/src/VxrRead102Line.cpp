@@ -1,6 +1,6 @@
 // Figure records that become lines, arcs, circles and polylines: block choice,
 // the reader's own dashing of lines, arcs and circles (capped in pieces), the
-// special-line maker, groups and polyline collection.
+// special-line maker and the storing of a collected polyline.
 #include <cmath>
 
 #include "drawing/symbolline.h"
@@ -388,37 +388,7 @@ int VxrRead102::ReadSpclLine(const LN& line) {
     return 1;
 }
 
-// ---- groups and polylines ----------------------------------------------------------------
-
-int VxrRead102::ReadSets() {
-    group_ = true;
-    group_blk_ = -1;
-    return 1;
-}
-
-int VxrRead102::ReadSete() {
-    group_ = false;
-    group_blk_ = -1;
-    return 1;
-}
-
-int VxrRead102::ReadPolys() {
-    poly_.Clear();
-    poly_on_ = true;
-    return 1;
-}
-
-int VxrRead102::ReadPolye() {
-    if (!poly_on_) return 1;
-    poly_on_ = false;
-    if (poly_.Count() >= 2) ReadPoly(&poly_);
-    poly_.Clear();
-    return 1;
-}
-
-int VxrRead102::ReadCoordLine() {
-    if (poly_on_) {
-        if (!poly_.Add(SymPt({FieldD(0), FieldD(1)}))) ++dropped_points_;
-    }
+int VxrRead102::DashArcInGroup(const ARC& arc) {
+    InGroup([&] { RreadArcX(arc); });
     return 1;
 }

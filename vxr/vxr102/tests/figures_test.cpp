@@ -138,8 +138,10 @@ TEST_F(ReaderTest, PolylinesBySegmentsOrWhole) {
     for (int i = 0; i < 4005; ++i) big.push_back(std::to_string(i) + ",0");
     big.push_back("POLYE");
     VxrRead102& r = RunReader(Vxr(big), 1, 0);
-    EXPECT_EQ(r.DroppedPoints(), 5u);
+    EXPECT_EQ(r.DroppedPoints(), 0u);  // no point is lost: the polyline goes on
+    ASSERT_EQ(Elements().size(), 2u);
     EXPECT_EQ(Elements()[0]->pts.size(), 4000u);
+    EXPECT_EQ(Elements()[1]->pts.size(), 6u);
 }
 
 TEST_F(ReaderTest, SpecialLinesThroughTheMaker) {

@@ -65,6 +65,27 @@ TEST_P(RoundTripTest, SameFileAndSameDrawing) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, RoundTripTest, ::testing::Values(0, 1, 2));
 
+// A filled polygon the writer writes as a filled area reads back as the same
+// polygon, closed; written again it gives the same file.
+TEST_F(RoundTripTest, FilledAreaReadsBack) {
+    DEM* dem = z->GetDEM();
+    const uint16_t blk = dem->AppendBlk(7);
+    POLY p(8);
+    for (const PT& q : {PT(10, 10), PT(50, 10), PT(50, 40), PT(10, 40)}) p.Add(q);
+    dem->AppendFPolygon(blk, p);
+    const std::string first = WriteOf(*z, 0);
+    ASSERT_NE(first.find("\nFILLS\r\n"), std::string::npos);
+    std::unique_ptr<ZUMEN> d1 = ReadOf(first, 0);
+    const DEMELM* e = nullptr;
+    for (uint16_t b = 1; b <= d1->GetDEM()->BlockCount(); ++b)
+        for (const DEMELM& x : d1->GetDEM()->Block(b)->elems)
+            if (x.code == ELM_FPOLYGON) e = &x;
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->pts.size(), 5u);
+    EXPECT_EQ(e->pts.front(), e->pts.back());
+    EXPECT_EQ(WriteOf(*d1, 0), first);
+}
+
 using SampleTest = vxrtest::WriterTest;
 
 TEST_F(SampleTest, EverySampleFigureWritesACompleteFile) {

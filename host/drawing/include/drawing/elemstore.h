@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/levelcurves.h"
 #include "drawing/planegeom.h"
 #include "drawing/textstyles.h"
 
@@ -63,6 +64,11 @@ struct GDBIMAGE {
     uint8_t flag2 = 0;
     RECTX rect;
     int16_t crop_l = 0, crop_t = 0, crop_r = 0, crop_b = 0;
+    // A clip in image pixels: 0 none, 1 rectangle (x, y, w, h, angle),
+    // 2 circle (x, y, r).
+    uint8_t clip = 0;
+    int32_t clip_x = 0, clip_y = 0, clip_w = 0, clip_h = 0, clip_r = 0;
+    double clip_ang = 0.0;
 };
 
 struct DEMELM {
@@ -78,7 +84,9 @@ struct DEMELM {
     uint16_t refcode = 0;    // reference: symbol code (n + 255) or mark code
     uint8_t flag1 = 0;       // arrow: flags of the start and the end
     uint8_t flag2 = 0;
-    bool closed = false;     // spline: closed
+    bool closed = false;     // spline, contour: closed
+    double dirs[4] = {};     // contour: start, second, before-end and end directions
+    int split = 0;           // contour: points per span of its curve
     std::string text;        // text elements (CP932)
     GENESTR str;             // text defaults captured by AppendStr
     MEASSTR meas;            // captured by AppendVStr
@@ -188,6 +196,8 @@ public:
     // Symbol reference (code = symbol number + 255) or plot mark (code = mark - 1).
     uint32_t Append(uint16_t blk, uint16_t code, const PT& p, double size, double angle);
     uint32_t Append(uint16_t blk, const GDBIMAGE& image);
+    // A contour line: its points, directions, closed flag, height (in size).
+    uint32_t Append(uint16_t blk, const CONTLINE& line);
     uint32_t AppendData(uint16_t blk, const std::vector<uint8_t>& data);
     bool DelElm(uint16_t blk, uint32_t elm);
     // By the element's store-wide number (DEMELMNO).

@@ -65,9 +65,9 @@ public:
     bool LayerLtypeSw() const { return lay_ltype_sw_; }
     bool ImageSw() const { return image_sw_; }
 
-    // Writes the default writer mapping files "CADOUT.DIZ" and "SXFOUT.DIZ"
-    // into host folder 13 where they are missing; false when one cannot be
-    // written.
+    // Writes the default mapping files "CADOUT.DIZ" and "SXFOUT.DIZ" of the
+    // writer and "CADIN.DIZ" of the reader into host folder 13 where they are
+    // missing; false when one cannot be written.
     static bool EnsureDefaultFiles();
     // The text of the default writer mapping file.
     static std::string DefaultWriterText();

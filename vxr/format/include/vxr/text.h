@@ -25,6 +25,11 @@ int HanToZen(char* text, size_t size);
 // Counts double-byte characters into `wide` and single-byte ones into
 // `narrow` (both reset first). A lead byte at the very end counts as narrow.
 void CountZenHan(const char* text, int* wide, int* narrow);
+// Replaces in place every double-byte character F0 D6 by 87 75 (the
+// square-metre sign); single-byte characters stay, a lead byte at the very
+// end (without its second byte) is dropped, and the text is cut to `length`
+// bytes at a character boundary.
+void ChgMojiGaiji(char* text, size_t length);
 // Puts the smaller value first; 1 when they were swapped.
 int SortPair(unsigned short& a, unsigned short& b);
 

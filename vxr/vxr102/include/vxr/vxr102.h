@@ -1,10 +1,10 @@
 // The exported interface of Vxr102, the current-generation VXR library: the
 // reader entry VXR102READFILE, the reader classes VxrRead102Base,
 // VxrRead102BaseAttr and VxrRead102, the writer (vxr/vxrwrite102.h) and the
-// imaging-kit loader. The reader
-// turns header, state, line, arc, circle, polyline and group records into
-// drawing elements; symbol replay, texts, leaders, marks, contours, fills and
-// images are recognised and skipped.
+// imaging-kit loader. The reader turns every record of a file into drawing
+// elements: lines, arcs, circles, polylines, groups, symbols (from the symbol
+// database or replayed from the file's own definitions), contours, filled
+// areas, leaders, dimensions, texts, plot marks and pasted images.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "drawing/layermap.h"
+#include "drawing/levelcurves.h"
 #include "drawing/planegeom.h"
 #include "drawing/textstyles.h"
 #include "drawing/transferopts.h"
@@ -133,6 +134,8 @@ public:
     int64_t InputBytes();
     void fp_backup(int64_t pos);
     void fp_restore();
+    // Moves the file to `pos`; false when it cannot.
+    bool fp_seek(int64_t pos);
     int GetBuff() { return 0; }
     // One line into the line buffer: LF ends it, one CR before LF is dropped,
     // bytes past 255 are discarded (cut at a character boundary). 0 at the end
@@ -262,16 +265,78 @@ public:
     int ReadPoly(POLY* points);
     int ReadLineX(const LN& line);
     int RreadArcX(const ARC& arc);
+    // A dashed arc, its pieces in one group block unless a group is open.
+    int DashArcInGroup(const ARC& arc);
     int ReadCrclX(const CRCL& circle);
     int ReadSpclLine(const LN& line);
     bool CheckArcPts(const PT& s, const PT& m, const PT& e) const;
 
-    // ---- groups and polylines ----
-    int ReadSets();
-    int ReadSete();
-    int ReadPolys();
-    int ReadPolye();
+    // ---- symbols, groups, polylines, contours and filled areas ----
+    // One symbol definition of the file: its number, reference size, base
+    // point and the file positions after its SYMBS and SYMBE lines.
+    struct SymbDef {
+        int16_t number = 0;
+        double size = 1.0;
+        PT base;
+        int64_t start = 0;
+        int64_t end = -1;
+    };
+    // Replays nested deeper than this draw nothing.
+    static constexpr size_t kMaxReplayDepth = 8;
+    int ReadSymb();
+    int ReadSymbTbl(PT point, unsigned short number);
+    // The first definition of that number; nullptr when there is none.
+    const SymbDef* SymbGet(unsigned short number) const;
+    void SymbPtCal(PT& p) const { p = SymPt(p); }
+    void SymbLengCal(double& v) const { v = SymLen(v); }
+    int RealSymbStart();
+    int RealSymbEnd();
+    int ReadBPoint();
+    int ReadBRect();
+    // Called after each line: ends the replays whose definitions were read.
+    void ReplayCheck();
+    const std::vector<SymbDef>& SymbTable() const { return symtbl_; }
+    size_t ReplayDepth() const { return replay_.size(); }
+    int SetStart();
+    int SetEnd();
+    int ReadSets() { return SetStart(); }
+    int ReadSete() { return SetEnd(); }
+    int PolyStart();
+    int PolyAdd(const char* x, const char* y);
+    int PolyEnd();
+    void PolyClear();
+    int ReadPolys() { return PolyStart(); }
+    int ReadPolye() { return PolyEnd(); }
+    int FillStart();
+    int ContStart();
+    int ContAdd();
+    int ContEnd();
+    void ContClear();
+    int ReadConta();
+    int ReadContah();
+    int ReadFillcrc();
+    int ReadFillline();
+    int ReadFillarc();
     int ReadCoordLine();
+
+    // ---- leaders, dimensions and terminators ----
+    int SetYkind(PT p, PT q, unsigned char mirrored);
+    int ReadHiki();
+    int ReadSunpo();
+    int ReadASunpo();
+    static bool IsInCrcl3(const PT& a, const PT& b, const PT& c, const CRCL& circle);
+
+    // ---- texts, plot marks and images ----
+    int ReadMoji();
+    int ReadCMoji();
+    int ReadMark();
+    // Draws plot mark `mark` (0 and numbers past 15 as 1) of `size` at `p`
+    // (file coordinates) into `blk`; lines, polylines and circles.
+    static void DrawMark(DEM* dem, const MTRX& m, uint16_t blk, unsigned mark, double size, const PT& p);
+    // Insertion point of a text by its anchor bits (low 4 of the control bits).
+    static PT MojiBasePt(bool vertical, const PT& p1, const PT& p2, uint8_t anchor, double height, double width);
+    // 1 go on, 0 the user chose to stop reading.
+    int ReadImage();
 
     // State visible to callers and tests.
     const MTRX& ReaderMtrx() const { return rmtrx_; }
@@ -280,10 +345,18 @@ public:
     bool HasMapping() const { return map_ != nullptr; }
     bool AuxLayer() const { return aux_layer_; }
     uint8_t MtrxNo() const { return mtrx_no_; }
-    // Polyline points dropped beyond the polyline capacity in this run.
+    // Points of filled areas dropped beyond the polyline capacity in this run
+    // (an open polyline goes on in a new element instead).
     size_t DroppedPoints() const { return dropped_points_; }
-    // Figures of this run kept undashed over the piece cap, cut short by the
-    // read's element budget, or with points dropped; any makes the result 3.
+    // Symbol references that drew nothing because their replay would nest
+    // too deep, refer to a definition being replayed, or pass the read's
+    // replay budget.
+    size_t RefusedReplays() const { return refused_replays_; }
+    // Images skipped: not found, the user said No, the kit did not know the
+    // file, the path was refused, or the copy failed.
+    size_t SkippedImages() const { return skipped_images_; }
+    // Figures of this run kept undashed over the piece cap or cut short by
+    // the read's element budget; any makes the result 3.
     size_t TruncatedFigures() const { return truncated_; }
     // Elements this run made.
     size_t ElementsMade() const { return elements_; }
@@ -291,8 +364,29 @@ public:
 protected:
     // Points and lengths of a replayed symbol definition go through the symbol
     // transform first; outside a replay it changes nothing.
-    PT SymPt(const PT& p) const { return p; }
-    double SymLen(double v) const { return v; }
+    PT SymPt(const PT& p) const { return replay_.empty() ? p : replay_.back().Apply(p); }
+    double SymLen(double v) const { return replay_.empty() ? v : v * replay_.back().scale; }
+    // One running replay: where to go back to, the attributes to put back,
+    // the definition, and the transform from its coordinates to the file's.
+    struct Replay {
+        int64_t ret = 0;
+        VxrRead102BaseAttr attr;
+        size_t def = 0;
+        PT ins;
+        double scale = 1.0;
+        PT offset;
+        PT Apply(const PT& p) const { return {scale * p.x + offset.x, scale * p.y + offset.y}; }
+    };
+    // Appends one polyline point; an open polyline that is full is stored and
+    // goes on in a new one from its last point; a filled area counts the drop.
+    void PolyPush(const PT& p);
+    // Copies an image file into the binder folder under a name that fits the
+    // image element (the same file, or one of the same bytes, is reused);
+    // the name used, or false when the copy failed (nothing left behind).
+    bool CopyIntoBinder(const std::string& image, std::string& name);
+    // Terminator helpers: a line and a circle in file coordinates.
+    void TermLine(const PT& a, const PT& b);
+    void TermCircle(const PT& c, double r);
     bool DashMode() const;
     // Pattern of the reader's line type (dash, gap, ...) divided by `unit`.
     std::vector<double> Pattern(double unit) const;
@@ -344,7 +438,14 @@ protected:
     bool fill_on_ = false;
     bool fill_start_ = false;
     double cont_height_ = 0;
-    bool replay_ = false;
+    CONTLINE cont_{1000};
+    std::vector<SymbDef> symtbl_;
+    SymbDef open_def_;
+    std::vector<Replay> replay_;
+    size_t replay_lines_ = 0;
+    size_t refused_replays_ = 0;
+    size_t skipped_images_ = 0;
+    bool draft_system_ = false;  // the file names the draft converter as its writer
     bool first_pass_ = false;
     size_t dropped_points_ = 0;
     size_t elements_ = 0;
@@ -361,10 +462,26 @@ protected:
     bool stop_ = false;
 };
 
+// Copies a file in chunks through a temporary name renamed over the target;
+// false, with nothing left of the copy, when a read, write or the rename fails.
+bool FileCopy(const char* source, const char* target);
+
 // ---- half-width rule ------------------------------------------------------------------
 // Half-width characters count as half a full-width one while the global atom
 // "HANKAKU_ACTION" exists and "HANKAKU_SLEEP" does not.
 bool VxrHankakuRule();
+
+// What the last VXR102READFILE of the process left out: points of filled
+// areas past the polyline capacity, symbol references refused (nested too
+// deep, self-referencing, past the replay budget), images skipped, and
+// figures kept simpler or cut short.
+struct VXR102READCOUNTS {
+    size_t dropped_points = 0;
+    size_t refused_symbols = 0;
+    size_t skipped_images = 0;
+    size_t truncated_figures = 0;
+};
+extern "C" void VXR102LASTREAD(VXR102READCOUNTS* out);
 
 extern "C" int VXR102READFILE(ZUMEN* drawing, unsigned short type, PAPERSET* paper, const char* image_folder,
                               int mode, char* message);

@@ -1,0 +1,253 @@
+// Pasted images ("PIMG"): finding the file (asking the user when it is found
+// only in another folder), measuring it through the imaging kit, copying it
+// into the binder folder under a name that fits the image element, and the
+// element itself.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "hostenv/hostenv.h"
+#include "vxr/vxr102.h"
+#include "win/files.h"
+#include "win/sjis.h"
+#include "win/user.h"
+
+namespace {
+
+constexpr size_t kCopyChunk = 2048;
+// The element's name field holds 11 bytes and its terminator.
+constexpr size_t kImageNameBytes = sizeof(GDBIMAGE::name) - 1;
+
+bool Readable(const std::string& path) {
+    if (path.empty()) return false;
+    win::File f;
+    return f.Open(path, win::File::Mode::Read);
+}
+
+// Position of the last separator, npos when there is none.
+size_t LastSep(const std::string& p) {
+    size_t cut = std::string::npos;
+    for (size_t i = 0; i < p.size(); i += sjis::CharLen(p, i))
+        if (p[i] == '\\' || p[i] == '/') cut = i;
+    return cut;
+}
+
+std::string NamePart(const std::string& p) {
+    const size_t cut = LastSep(p);
+    return cut == std::string::npos ? p : p.substr(cut + 1);
+}
+
+// The drive of a path ("C:"), empty when it names none.
+std::string DrivePart(const std::string& p) {
+    return p.size() >= 2 && p[1] == ':' ? p.substr(0, 2) : std::string();
+}
+
+// Whether any component of the path is "..".
+bool HasParentStep(const std::string& p) {
+    size_t start = 0;
+    for (size_t i = 0; i <= p.size(); ++i) {
+        if (i == p.size() || p[i] == '\\' || p[i] == '/') {
+            if (p.compare(start, i - start, "..") == 0 && i - start == 2) return true;
+            start = i + 1;
+        }
+    }
+    return false;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    if (::stat(win::MapPath(a).c_str(), &sa) != 0 || ::stat(win::MapPath(b).c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool SameBytes(const std::string& a, const std::string& b) {
+    win::File fa, fb;
+    if (!fa.Open(a, win::File::Mode::Read) || !fb.Open(b, win::File::Mode::Read)) return false;
+    char ba[kCopyChunk], bb[kCopyChunk];
+    for (;;) {
+        size_t ga = 0, gb = 0;
+        if (!fa.Read(ba, sizeof ba, ga) || !fb.Read(bb, sizeof bb, gb)) return false;
+        if (ga != gb || std::memcmp(ba, bb, ga) != 0) return false;
+        if (ga == 0) return true;
+    }
+}
+
+}  // namespace
+
+bool FileCopy(const char* source, const char* target) {
+    if (!source || !target) return false;
+    win::File in;
+    if (!in.Open(source, win::File::Mode::Read)) return false;
+    // The copy goes to a temporary name beside the target and is renamed over
+    // it only when every byte was read and written; otherwise nothing of it
+    // is left.
+    win::AtomicFileWriter out(target);
+    if (!out.ok()) return false;
+    char buf[kCopyChunk];
+    for (;;) {
+        size_t got = 0;
+        if (!in.Read(buf, sizeof buf, got)) return false;
+        if (got == 0) break;
+        if (!out.Write(buf, got)) return false;
+    }
+    if (!in.Close()) return false;
+    return out.Commit();
+}
+
+int VxrRead102::ReadImage() {
+    const std::string path = Field(1);
+    // A path that steps up out of its folder is not followed.
+    if (path.empty() || HasParentStep(path)) {
+        ++skipped_images_;
+        return 1;
+    }
+    std::string image = path;
+    if (!Readable(image)) {
+        const std::string base = image_folder_;
+        const size_t cut = LastSep(path);
+        const std::string rest = DrivePart(path).empty() ? path : path.substr(2);
+        std::string c1 = DrivePart(base) + (rest.empty() || rest[0] == '\\' ? "" : "\\") + rest;
+        std::string c2 = base + "\\" + (cut == std::string::npos ? path : path.substr(cut + 1));
+        std::string candidate;
+        if (!DrivePart(base).empty() && Readable(c1))
+            candidate = c1;
+        else if (!base.empty() && Readable(c2))
+            candidate = c2;
+        if (candidate.empty()) {
+            ++skipped_images_;
+            return 1;
+        }
+        const std::string text =
+            "読込元には " + path +
+            " のイメージファイルを読むように記載されていますが、対象ファイルが無く、 " + candidate +
+            " であれば取得することができます。\n取得する場合は[ はい ]、取得しない場合は[ いいえ "
+            "]、読込自体を中止する場合は[ ｷｬﾝｾﾙ ]を押してください。";
+        const int answer =
+            MessageBox(nullptr, text.c_str(), "ファイル確認", MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return 0;
+        if (answer != IDYES) {
+            ++skipped_images_;
+            return 1;
+        }
+        image = candidate;
+    }
+
+    const double x0 = static_cast<double>(FieldL(2)), y0 = static_cast<double>(FieldL(3));
+    const double s = FieldD(8);
+    // The draft converter writes its clip in the crop's place: kind 0 a
+    // rectangle x0, y0, w, h, angle; kind 1 a circle x0, y0, r. It is the
+    // image's clip, never a crop rectangle.
+    const int64_t flag = FieldL(11);
+    const bool draft_clip = (draft_system_ && (flag == 0 || flag == 1)) || (flag == 1 && FieldCount() <= 15);
+    const bool crop = flag == 0 && !draft_clip;
+    const double c1 = static_cast<double>(FieldL(12)), c2 = static_cast<double>(FieldL(13)),
+                 c3 = static_cast<double>(FieldL(14)), c4 = static_cast<double>(FieldL(15));
+
+    IKFILEINFO info;
+    if (!IKFileType || IKFileType(image.c_str(), 0, &info) == 0) {
+        ++skipped_images_;
+        return 1;
+    }
+    double dx, dy;
+    if (info.xdpi > 0 && info.ydpi > 0) {
+        dx = info.xdpi / 25.4;
+        dy = info.ydpi / 25.4;
+    } else {
+        dx = dy = (info.bits > 23 ? 75 : 300) / 25.4;
+    }
+    const double px = 1 / dx, py = 1 / dy;
+    const double ex = x0 * px, ey = y0 * py;
+
+    GDBIMAGE g;
+    if (!crop) {
+        g.rect = RECTX(ex, ey, ex + px * info.width * s, ey + py * info.height * s);
+    } else {
+        const double x1 = ex + s * px * c1, y1 = ey + s * py * c4;
+        g.rect = RECTX(x1, y1, x1 + std::fabs(s * px * c3 - s * px * c1),
+                       y1 + std::fabs(s * py * c4 - s * py * c2));
+        // The format carries left, bottom, right, top; the element keeps
+        // left, top, right, bottom.
+        auto i16 = [](double v) { return static_cast<int16_t>(std::fmax(-32768.0, std::fmin(32767.0, v))); };
+        g.crop = 1;
+        g.crop_l = i16(c1);
+        g.crop_t = i16(c4);
+        g.crop_r = i16(c3);
+        g.crop_b = i16(c2);
+    }
+    if (draft_clip) {
+        g.clip = static_cast<uint8_t>(flag + 1);
+        g.clip_x = static_cast<int32_t>(FieldL(12));
+        g.clip_y = static_cast<int32_t>(FieldL(13));
+        if (flag == 0) {
+            g.clip_w = static_cast<int32_t>(FieldL(14));
+            g.clip_h = static_cast<int32_t>(FieldL(15));
+            g.clip_ang = FieldD(16);
+        } else {
+            g.clip_r = static_cast<int32_t>(FieldL(14));
+        }
+    }
+    const PT a = SymPt({g.rect.x1, g.rect.y1}), b = SymPt({g.rect.x2, g.rect.y2});
+    g.rect = RECTX(a.x, a.y, b.x, b.y);
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) {
+        ++skipped_images_;
+        return 1;
+    }
+
+    std::string name;
+    if (!CopyIntoBinder(image, name)) {
+        ++skipped_images_;
+        return 1;
+    }
+    std::memcpy(g.name, name.data(), name.size());
+    g.name[name.size()] = '\0';
+    if (!TakeElement()) return 1;
+    const int blk = AppendSrfBlk();
+    if (blk < 0) return 1;
+    dem_->SetBlkFlag(static_cast<uint16_t>(blk), BLKFLAG_PAPER);
+    dem_->Append(static_cast<uint16_t>(blk), g);
+    return 1;
+}
+
+bool VxrRead102::CopyIntoBinder(const std::string& image, std::string& name) {
+    // The binder folder, however long.
+    std::string dir(32768, '\0');
+    const int got = XS_GETPATH(static_cast<int>(dir.size()), dir.data(), 31);
+    if (got <= 0) return false;
+    dir.resize(static_cast<size_t>(got));
+    const std::string full = NamePart(image);
+    const size_t dot = full.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : full.substr(dot);
+    const std::string stem = dot == std::string::npos ? full : full.substr(0, dot);
+    if (ext.size() >= kImageNameBytes || stem.empty()) return false;
+    // The name itself when it fits and is free (or holds these very bytes),
+    // else the stem cut and numbered until a name is free.
+    for (int n = 0; n < 10000; ++n) {
+        std::string candidate;
+        if (n == 0) {
+            if (full.size() > kImageNameBytes) continue;
+            candidate = full;
+        } else {
+            const std::string tag = "~" + std::to_string(n);
+            if (tag.size() + ext.size() > kImageNameBytes) return false;
+            const size_t room = kImageNameBytes - tag.size() - ext.size();
+            candidate = stem.substr(0, sjis::CutPoint(stem, room)) + tag + ext;
+        }
+        const std::string target = dir + "\\" + candidate;
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(win::MapPath(target), ec);
+        if (exists && (SameFile(image, target) || SameBytes(image, target))) {
+            name = candidate;
+            return true;
+        }
+        if (exists) continue;
+        if (!FileCopy(image.c_str(), target.c_str())) return false;
+        name = candidate;
+        return true;
+    }
+    return false;
+}

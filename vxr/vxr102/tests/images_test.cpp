@@ -1,0 +1,238 @@
+// Pasted images: placement from the resolution the imaging kit reports, the
+// question for an image found only beside the file, the crop and clip forms,
+// and the copy into the binder folder (same file, identical file, free name,
+// no partial file on failure).
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "owl/scripted_user.h"
+#include "reader_test_util.h"
+#include "win/files.h"
+#include "win/user.h"
+
+namespace {
+
+using vxrtest::ReaderTest;
+using vxrtest::Vxr;
+
+// A BMP header (no pixels are needed to tell the sizes): pixels per metre 0
+// leaves the resolution unrecorded.
+std::string Bmp(int32_t w, int32_t h, uint16_t bits, int32_t ppm) {
+    std::string b(54, '\0');
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, 54, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<uint32_t>(w), 4);
+    put(22, static_cast<uint32_t>(h), 4);
+    put(26, 1, 2);
+    put(28, bits, 2);
+    put(38, static_cast<uint32_t>(ppm), 4);
+    put(42, static_cast<uint32_t>(ppm), 4);
+    return b;
+}
+
+constexpr int32_t k300Dpi = 11811;  // pixels per metre
+
+class ImageTest : public ReaderTest {
+protected:
+    void SetUp() override {
+        ReaderTest::SetUp();
+        root.WriteFile("drives/c/BINDER/.keep", "");
+        hostenv::SetOpenBinder("C:\\BINDER", nullptr);
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(false);
+    }
+    void TearDown() override {
+        hostenv::SetOpenBinder("", nullptr);
+        owl::ScriptedUser().Reset();
+    }
+    std::filesystem::path Binder(const std::string& name) { return root.DriveC() / "BINDER" / name; }
+    std::string Pimg(const std::string& path,
+                     const std::string& rest = "0,0,0,0,0,0,1.00,1.00,0.0,-1,0,0,0,0,0.0") {
+        return "PIMG," + path + "," + rest;
+    }
+    std::vector<const DEMELM*> Images() {
+        std::vector<const DEMELM*> out;
+        for (const DEMELM* e : Elements())
+            if (e->code == ELM_IMAGE) out.push_back(e);
+        return out;
+    }
+};
+
+TEST_F(ImageTest, PlacedByTheRecordedResolutionOrTheFallback) {
+    struct Case {
+        uint16_t bits;
+        int32_t ppm;
+        double x2, y2;
+    } cases[] = {
+        {8, k300Dpi, 254, 2000 / 300.0 * 25.4},
+        {24, 0, 3000 / 75.0 * 25.4, 2000 / 75.0 * 25.4},
+        {8, 0, 254, 2000 / 300.0 * 25.4},
+    };
+    for (const Case& c : cases) {
+        z = ZUMEN::Make(1);
+        root.WriteFile("drives/c/DATA/IMG.BMP", Bmp(3000, 2000, c.bits, c.ppm));
+        std::filesystem::remove(Binder("IMG.BMP"));
+        ASSERT_EQ(ReadExport(Vxr({"VER,1.03", Pimg("C:\\DATA\\IMG.BMP")}), 1, 0), 0);
+        std::vector<const DEMELM*> e = Images();
+        ASSERT_EQ(e.size(), 1u) << c.bits << " " << c.ppm;
+        EXPECT_STREQ(e[0]->image.name, "IMG.BMP");
+        EXPECT_NEAR(e[0]->image.rect.x1, 0, 1e-9);
+        EXPECT_NEAR(e[0]->image.rect.x2, c.x2, 0.01);
+        EXPECT_NEAR(e[0]->image.rect.y2, c.y2, 0.01);
+        EXPECT_EQ(e[0]->image.crop, 0);
+        EXPECT_TRUE(std::filesystem::exists(Binder("IMG.BMP")));
+        EXPECT_EQ(z->GetDEM()->Block(1)->flags & BLKFLAG_PAPER, BLKFLAG_PAPER);
+    }
+    // A plain file ignores the record.
+    z = ZUMEN::Make(1);
+    ASSERT_EQ(ReadExport(Vxr({"VER,1.01", Pimg("C:\\DATA\\IMG.BMP")}), 1, 0), 0);
+    EXPECT_TRUE(Images().empty());
+}
+
+TEST_F(ImageTest, CropReadsBackAsWrittenAndAClipIsNoCrop) {
+    root.WriteFile("drives/c/DATA/IMG.BMP", Bmp(3000, 2000, 8, k300Dpi));
+    // left 100, bottom 200, right 1100, top 700
+    ASSERT_EQ(ReadExport(Vxr({"VER,1.03",
+                              Pimg("C:\\DATA\\IMG.BMP", "0,0,0,0,0,0,1.00,1.00,0.0,0,100,200,1100,700,0.0")}),
+                         1, 0),
+              0);
+    std::vector<const DEMELM*> e = Images();
+    ASSERT_EQ(e.size(), 1u);
+    const GDBIMAGE& g = e[0]->image;
+    EXPECT_EQ(g.crop, 1);
+    EXPECT_EQ(g.crop_l, 100);
+    EXPECT_EQ(g.crop_t, 700);
+    EXPECT_EQ(g.crop_r, 1100);
+    EXPECT_EQ(g.crop_b, 200);
+    EXPECT_NEAR(g.rect.x1, 100 / 300.0 * 25.4, 1e-9);
+    EXPECT_NEAR(g.rect.x2 - g.rect.x1, 1000 / 300.0 * 25.4, 1e-9);
+    EXPECT_NEAR(g.rect.y2 - g.rect.y1, 500 / 300.0 * 25.4, 1e-9);
+
+    struct Clip {
+        std::vector<std::string> head;
+        std::string rest;
+        uint8_t kind;
+    } clips[] = {
+        {{"VER,1.03", "SYSTEM,\"VELDiN+\""}, "0,0,0,0,0,0,1.00,1.00,0.0,0,10,20,300,400,0.5", 1},
+        {{"VER,1.03"}, "0,0,0,0,0,0,1.00,1.00,0.0,1,10,20,30", 2},
+    };
+    for (const Clip& c : clips) {
+        z = ZUMEN::Make(1);
+        std::vector<std::string> lines = c.head;
+        lines.push_back(Pimg("C:\\DATA\\IMG.BMP", c.rest));
+        ASSERT_EQ(ReadExport(Vxr(lines), 1, 0), 0);
+        e = Images();
+        ASSERT_EQ(e.size(), 1u);
+        EXPECT_EQ(e[0]->image.crop, 0) << c.rest;
+        EXPECT_EQ(e[0]->image.clip, c.kind);
+        EXPECT_EQ(e[0]->image.clip_x, 10);
+        EXPECT_EQ(e[0]->image.clip_y, 20);
+        EXPECT_NEAR(e[0]->image.rect.x2, 254, 1e-9);  // the whole image is placed
+    }
+}
+
+TEST_F(ImageTest, ImageOnlyBesideTheFileAsksTheUser) {
+    root.WriteFile("drives/c/DATA/IMG.BMP", Bmp(300, 200, 8, k300Dpi));
+    struct Case {
+        int answer;
+        int result;
+        size_t images, lines;
+    } cases[] = {{IDYES, 0, 1, 1}, {IDNO, 0, 0, 1}, {IDCANCEL, 0, 0, 0}};
+    for (const Case& c : cases) {
+        z = ZUMEN::Make(1);
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().AnswerMessageBox(c.answer, "ファイル確認");
+        ASSERT_EQ(ReadExport(Vxr({"VER,1.03", Pimg("D:\\ELSE\\IMG.BMP"), "LINE,0,0,1,1"}), 1, 0), c.result);
+        EXPECT_EQ(Images().size(), c.images) << c.answer;
+        size_t lines = 0;
+        for (const DEMELM* x : Elements()) lines += x->code == ELM_LINE;
+        EXPECT_EQ(lines, c.lines) << c.answer;  // Cancel stops reading
+        ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+        const std::string& text = owl::ScriptedUser().MessageBoxes()[0].text;
+        EXPECT_NE(text.find("D:\\ELSE\\IMG.BMP"), std::string::npos);
+        EXPECT_NE(text.find("C:\\DATA\\IMG.BMP"), std::string::npos);
+    }
+    // Found nowhere: skipped without a question.
+    z = ZUMEN::Make(1);
+    owl::ScriptedUser().Reset();
+    VxrRead102& r = RunReader(Vxr({"VER,1.03", Pimg("D:\\ELSE\\NONE.BMP")}), 1, 0);
+    EXPECT_TRUE(Images().empty());
+    EXPECT_EQ(r.SkippedImages(), 1u);
+    EXPECT_TRUE(owl::ScriptedUser().MessageBoxes().empty());
+}
+
+TEST_F(ImageTest, CopyIntoTheBinderKeepsOtherImages) {
+    const std::string mine = Bmp(300, 200, 8, k300Dpi), other = Bmp(10, 10, 8, k300Dpi);
+    root.WriteFile("drives/c/DATA/IMG.BMP", mine);
+    root.WriteFile("drives/c/DATA/LONGIMAGENAME.BMP", mine);
+    struct Case {
+        std::string present;  // bytes already in the binder under IMG.BMP ("" none)
+        std::string source;
+        std::string name;
+    } cases[] = {
+        {"", "C:\\DATA\\IMG.BMP", "IMG.BMP"},
+        {"same", "C:\\DATA\\IMG.BMP", "IMG.BMP"},     // identical: reused
+        {"other", "C:\\DATA\\IMG.BMP", "IMG~1.BMP"},  // another image keeps its name
+        {"", "C:\\DATA\\LONGIMAGENAME.BMP", "LONGI~1.BMP"},
+        {"other", "C:\\BINDER\\IMG.BMP", "IMG.BMP"},  // the binder's own file is not copied onto itself
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(root.DriveC() / "BINDER");
+        root.WriteFile("drives/c/BINDER/.keep", "");
+        if (c.present == "same") root.WriteFile("drives/c/BINDER/IMG.BMP", mine);
+        if (c.present == "other") root.WriteFile("drives/c/BINDER/IMG.BMP", other);
+        z = ZUMEN::Make(1);
+        ASSERT_EQ(ReadExport(Vxr({"VER,1.03", Pimg(c.source)}), 1, 0), 0);
+        std::vector<const DEMELM*> e = Images();
+        ASSERT_EQ(e.size(), 1u) << c.source;
+        EXPECT_EQ(std::string(e[0]->image.name), c.name) << c.source << " " << c.present;
+        std::string bytes;
+        ASSERT_TRUE(win::ReadWholeFile("C:\\BINDER\\" + c.name, bytes));
+        EXPECT_EQ(bytes, c.source == "C:\\BINDER\\IMG.BMP" ? other : mine);
+        if (c.present == "other" && c.name != "IMG.BMP") {
+            ASSERT_TRUE(win::ReadWholeFile("C:\\BINDER\\IMG.BMP", bytes));
+            EXPECT_EQ(bytes, other);
+        }
+    }
+}
+
+TEST_F(ImageTest, RefusedPathsAndFailedCopiesStoreNothing) {
+    root.WriteFile("drives/c/DATA/IMG.BMP", Bmp(300, 200, 8, k300Dpi));
+    ASSERT_EQ(ReadExport(Vxr({"VER,1.03", Pimg("C:\\DATA\\..\\DATA\\IMG.BMP")}), 1, 0), 0);
+    EXPECT_TRUE(Images().empty());
+
+    // Every write fails once the file to read is in place: the copy's.
+    z = ZUMEN::Make(1);
+    Store(Vxr({"VER,1.03", Pimg("C:\\DATA\\IMG.BMP")}));
+    win::FaultPlan plan;
+    plan.disk_full = true;
+    win::SetFaultPlan(plan);
+    const int rc = VXR102READFILE(z.get(), 1, &paper, nullptr, 0, nullptr);
+    win::ClearFaultPlan();
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(Images().empty());
+    size_t files = 0;
+    for (const auto& f : std::filesystem::directory_iterator(root.DriveC() / "BINDER"))
+        files += f.path().filename() != ".keep";
+    EXPECT_EQ(files, 0u);  // no partial or temporary file is left
+}
+
+TEST_F(ImageTest, FileCopyChecksItsEnds) {
+    root.WriteFile("drives/c/DATA/A.BIN", std::string(5000, 'x'));
+    EXPECT_TRUE(FileCopy("C:\\DATA\\A.BIN", "C:\\DATA\\B.BIN"));
+    std::string bytes;
+    ASSERT_TRUE(win::ReadWholeFile("C:\\DATA\\B.BIN", bytes));
+    EXPECT_EQ(bytes, std::string(5000, 'x'));
+    EXPECT_FALSE(FileCopy("C:\\DATA\\NONE.BIN", "C:\\DATA\\C.BIN"));
+    EXPECT_FALSE(FileCopy("C:\\DATA\\A.BIN", "C:\\NOFOLDER\\C.BIN"));
+    EXPECT_FALSE(std::filesystem::exists(root.DriveC() / "DATA" / "C.BIN"));
+}
+
+}  // namespace

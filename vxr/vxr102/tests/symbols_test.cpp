@@ -1,0 +1,280 @@
+// Symbols, groups, polylines, contour lines and filled areas: replay of the
+// file's own definitions (nested, self-referencing, too deep), database
+// symbols, contour cuts and closing, filled areas and long polylines.
+#include <cmath>
+
+#include "reader_test_util.h"
+
+namespace {
+
+using vxrtest::ReaderTest;
+using vxrtest::Vxr;
+
+TEST_F(ReaderTest, DefinitionIsReplayedAtTheSymbolPoint) {
+    VxrRead102& r = RunReader(Vxr({"SYMBS,5,\"A\"", "BPOINT,0,0", "BRECT,1,1", "PSYMBSIZE,9", "PLINE,0,0,1,0",
+                                   "SYMBE", "SYMBSIZE,2", "SYMB,5,10,20", "SYMB,5,0,0", "LINE,7,7,8,8"}));
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 3u);
+    // The second placement sees SYMBSIZE 2 again: the definition's own
+    // state records are undone when its replay ends.
+    const double want[][4] = {{10, 20, 12, 20}, {0, 0, 2, 0}, {7, 7, 8, 8}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(e[i]->code, ELM_LINE);
+        EXPECT_DOUBLE_EQ(e[i]->pts[0].x, want[i][0]);
+        EXPECT_DOUBLE_EQ(e[i]->pts[0].y, want[i][1]);
+        EXPECT_DOUBLE_EQ(e[i]->pts[1].x, want[i][2]);
+        EXPECT_DOUBLE_EQ(e[i]->pts[1].y, want[i][3]);
+    }
+    EXPECT_EQ(r.Get_Error(nullptr), 0);
+    ASSERT_EQ(r.SymbTable().size(), 1u);
+    EXPECT_EQ(r.SymbTable()[0].number, 5);
+    EXPECT_EQ(r.ReplayDepth(), 0u);
+}
+
+TEST_F(ReaderTest, SymbolTransformScalesByTheReferenceSizeAndMovesByTheBase) {
+    struct Case {
+        const char* brect;
+        const char* bpoint;
+        double x1, x2, y;
+    } cases[] = {
+        {"BRECT,4,4", "BPOINT,0,0", 10, 10.5, 20},  // k = 2 / 4
+        {"BRECT,4,0", "BPOINT,0,0", 10, 12, 20},    // size 0: k = SYMBSIZE
+        {"BRECT,1,1", "BPOINT,3,1", 7, 9, 19},      // the base point is not scaled
+    };
+    for (const Case& c : cases) {
+        z = ZUMEN::Make(1);
+        RunReader(Vxr(
+            {"SYMBS,5,\"A\"", c.bpoint, c.brect, "PLINE,0,0,1,0", "SYMBE", "SYMBSIZE,2", "SYMB,5,10,20"}));
+        std::vector<const DEMELM*> e = Elements();
+        ASSERT_EQ(e.size(), 1u) << c.brect;
+        EXPECT_DOUBLE_EQ(e[0]->pts[0].x, c.x1) << c.brect;
+        EXPECT_DOUBLE_EQ(e[0]->pts[1].x, c.x2) << c.brect;
+        EXPECT_DOUBLE_EQ(e[0]->pts[0].y, c.y) << c.brect;
+    }
+}
+
+TEST_F(ReaderTest, DefinitionsDrawNothingOnFirstReading) {
+    for (const char* line :
+         {"PLINE,0,0,1,0", "LINE,0,0,1,0", "PCIRC,0,0,1", "MOJI,0,0,1,0,\"A\"", "MARK,0,0"}) {
+        z = ZUMEN::Make(1);
+        VxrRead102& r = RunReader(Vxr({"SYMBS,1,\"A\"", "BRECT,1,1", line, "SYMBE"}));
+        EXPECT_TRUE(Elements().empty()) << line;
+        EXPECT_EQ(r.SymbTable().size(), 1u);
+    }
+}
+
+TEST_F(ReaderTest, DatabaseSymbolTakesItsScaleFromItsHeight) {
+    z->GetSDB()->Extents()[5] = SDBEXTENT{0, 0, 1000, 2000};
+    RunReader(Vxr({"SYMBSIZE,4", "SYMBANG,0.5", "SYMB,5,1,2"}));
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0]->code, ELM_REF);
+    EXPECT_EQ(e[0]->refcode, 260);
+    EXPECT_DOUBLE_EQ(e[0]->size, 2);
+    EXPECT_DOUBLE_EQ(e[0]->angle, 0.5);
+    EXPECT_EQ(z->GetDEM()->Block(1)->kind, 152);
+
+    // Without a database the record is ignored, also with a definition.
+    z = ZUMEN::Make(1);
+    RunReader(Vxr({"SYMBS,5,\"A\"", "PLINE,0,0,1,0", "SYMBE", "SYMB,5,1,2"}), 4);
+    EXPECT_TRUE(Elements().empty());
+}
+
+// Nested and self-referencing definitions end; each refusal is counted and
+// the read reports figures left out.
+TEST_F(ReaderTest, NestedReplaysKeepAStack) {
+    struct Case {
+        std::vector<std::string> lines;
+        size_t elements;
+        size_t refused;
+    } cases[] = {
+        // 1 holds a line and symbol 2 at (1, 0); 2 holds a line up.
+        {{"SYMBS,1,\"A\"", "PLINE,0,0,1,0", "PSYMB,2,1,0", "SYMBE", "SYMBS,2,\"B\"", "PLINE,0,0,0,1", "SYMBE",
+          "SYMBSIZE,1", "SYMB,1,10,10", "LINE,0,0,5,5"},
+         3,
+         0},
+        // self reference
+        {{"SYMBS,1,\"A\"", "PLINE,0,0,1,0", "PSYMB,1,0,0", "SYMBE", "SYMBSIZE,1", "SYMB,1,0,0"}, 1, 1},
+        // 1 -> 2 -> 1
+        {{"SYMBS,1,\"A\"", "PLINE,0,0,1,0", "PSYMB,2,0,0", "SYMBE", "SYMBS,2,\"B\"", "PLINE,0,0,0,1",
+          "PSYMB,1,0,0", "SYMBE", "SYMBSIZE,1", "SYMB,1,0,0"},
+         2,
+         1},
+    };
+    for (const Case& c : cases) {
+        z = ZUMEN::Make(1);
+        VxrRead102& r = RunReader(Vxr(c.lines));
+        EXPECT_EQ(Elements().size(), c.elements) << c.lines.size();
+        EXPECT_EQ(r.RefusedReplays(), c.refused);
+        EXPECT_EQ(r.Get_Error(nullptr), c.refused ? 3 : 0);
+    }
+    // The nested one in place: 2 at (1, 0) of 1, placed at (10, 10).
+    z = ZUMEN::Make(1);
+    RunReader(Vxr(cases[0].lines));
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[1]->pts[0], PT(11, 10));
+    EXPECT_EQ(e[1]->pts[1], PT(11, 11));
+    EXPECT_EQ(e[2]->pts[1], PT(5, 5));  // reading goes on after the outer symbol
+}
+
+TEST_F(ReaderTest, ReplayDepthIsLimited) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 10; ++i) {
+        lines.push_back("SYMBS," + std::to_string(i) + ",\"S\"");
+        lines.push_back("PLINE,0,0,1,0");
+        lines.push_back("PSYMB," + std::to_string(i + 1) + ",0,0");
+        lines.push_back("SYMBE");
+    }
+    lines.push_back("SYMBSIZE,1");
+    lines.push_back("SYMB,1,0,0");
+    VxrRead102& r = RunReader(Vxr(lines));
+    EXPECT_EQ(Elements().size(), VxrRead102::kMaxReplayDepth);
+    EXPECT_EQ(r.RefusedReplays(), 1u);
+}
+
+TEST_F(ReaderTest, FileEndingInsideADefinitionDrawsNothing) {
+    VxrRead102& r = RunReader(Vxr({"LINE,0,0,1,1", "SYMBS,1,\"A\"", "PLINE,0,0,1,0", "SYMB,1,0,0"}));
+    EXPECT_EQ(Elements().size(), 1u);
+    EXPECT_TRUE(r.SymbTable().empty());
+}
+
+// ---- contour lines --------------------------------------------------------------------
+
+std::string ContPt(double x, double y, double d) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.5f,%.5f,%.10f,0,0", x, y, d);
+    return buf;
+}
+
+TEST_F(ReaderTest, ContourGroupEndedByPolye) {
+    std::vector<std::string> lines = {"VER,1.03", "SETS,0,\"等高線\"", "CONTAH,12.5"};
+    for (int i = 0; i < 3; ++i) lines.push_back(ContPt(i, i * i, 0.1 * i));
+    lines.push_back("POLYS");  // ignored inside the contour
+    lines.push_back(ContPt(3, 9, 0.3));
+    lines.push_back("POLYE");
+    lines.push_back("SETE");
+    for (int mode : {0, 2}) {
+        z = ZUMEN::Make(1);
+        RunReader(Vxr(lines), 1, mode);
+        std::vector<const DEMELM*> e = Elements();
+        ASSERT_EQ(e.size(), 1u);
+        EXPECT_EQ(e[0]->code, ELM_CONTOUR);
+        EXPECT_EQ(e[0]->pts.size(), 4u);
+        EXPECT_FALSE(e[0]->closed);
+        EXPECT_DOUBLE_EQ(e[0]->size, mode == 0 ? 12.5 : 0);  // the height only in extension mode
+        EXPECT_EQ(e[0]->split, 20);
+        EXPECT_NEAR(e[0]->dirs[0], 0, 1e-12);        // start
+        EXPECT_NEAR(e[0]->dirs[1], 0.1, 1e-12);      // second
+        EXPECT_NEAR(e[0]->dirs[2], 0.2, 1e-12);      // before the end
+        EXPECT_NEAR(e[0]->dirs[3], 0.3, 1e-12);      // end
+        EXPECT_EQ(z->GetDEM()->Block(1)->kind, 16);  // in the group's block
+    }
+}
+
+TEST_F(ReaderTest, LongContourIsCutEverySixtyPoints) {
+    std::vector<std::string> lines = {"CONTAS"};
+    for (int i = 0; i < 130; ++i) lines.push_back(ContPt(i, 0, 0));
+    lines.push_back("CONTAE");
+    RunReader(Vxr(lines));
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 3u);
+    const size_t sizes[] = {60, 60, 12};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(e[i]->pts.size(), sizes[i]);
+        if (i > 0) {
+            EXPECT_EQ(e[i]->pts.front(), e[i - 1]->pts.back());
+        }
+    }
+    EXPECT_EQ(e[2]->pts.back(), PT(129, 0));
+}
+
+TEST_F(ReaderTest, ContourClosedWhenItsEndsMeet) {
+    RunReader(Vxr({"CONTAS", ContPt(0, 0, 0), ContPt(1, 0, 0), ContPt(1, 1, 0), ContPt(0, 0, 0), "CONTAE",
+                   "CONTAS", ContPt(5, 5, 0), "CONTAE"}));
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 1u);  // a one-point contour stores nothing
+    EXPECT_TRUE(e[0]->closed);
+    EXPECT_EQ(e[0]->pts.size(), 3u);
+}
+
+// ---- filled areas and polylines ------------------------------------------------------------
+
+TEST_F(ReaderTest, FilledSquare) {
+    const std::vector<std::string> lines = {"VER,1.03",          "FILLS",
+                                            "FILL_CIR,1,1,2",    "FILL_LINE,0,0,2,0",
+                                            "FILL_LINE,2,0,2,2", "FILL_LINE,2,2,0,2",
+                                            "FILL_LINE,0,2,0,0", "FILLE"};
+    RunReader(Vxr(lines), 1, 0);
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0]->code, ELM_FPOLYGON);
+    const std::vector<PT> want = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}};
+    EXPECT_EQ(e[0]->pts, want);
+    // In a plain file the fill records are not read.
+    z = ZUMEN::Make(1);
+    RunReader(Vxr(lines), 1, 2);
+    EXPECT_TRUE(Elements().empty());
+}
+
+TEST_F(ReaderTest, FillCircleOutsideAFillIsAFilledCircle) {
+    RunReader(Vxr({"VER,1.03", "FILL_CIR,1,2,3"}), 1, 0);
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0]->code, ELM_FCIRCLE);
+    EXPECT_DOUBLE_EQ(e[0]->r, 3);
+}
+
+TEST_F(ReaderTest, FillArcEdgesFollowTheArc) {
+    struct Case {
+        const char* arc;
+        double ymid_sign;
+    } cases[] = {
+        {"FILL_ARC,5,0,0,5,-5,0", 1},    // counter-clockwise, over the top
+        {"FILL_ARC,5,0,0,-5,-5,0", -1},  // clockwise, under the bottom
+    };
+    for (const Case& c : cases) {
+        z = ZUMEN::Make(1);
+        RunReader(Vxr({"VER,1.03", "FILLS", "FILL_LINE,-5,0,5,0", c.arc, "FILLE"}), 1, 0);
+        std::vector<const DEMELM*> e = Elements();
+        ASSERT_EQ(e.size(), 1u) << c.arc;
+        const std::vector<PT>& p = e[0]->pts;
+        ASSERT_EQ(p.size(), 182u) << c.arc;  // the line's 2, then 1 to 180 degrees
+        EXPECT_EQ(p[0], PT(-5, 0));
+        EXPECT_EQ(p[1], PT(5, 0));
+        EXPECT_EQ(p.back(), PT(-5, 0));  // the arc's own end point
+        EXPECT_GT(p[91].y * c.ymid_sign, 4.99) << c.arc;
+        for (const PT& q : p) EXPECT_NEAR(F_LENGTH(q, {0, 0}), 5, 1e-9);
+    }
+}
+
+TEST_F(ReaderTest, LongPolylineGoesOnInANewElement) {
+    std::vector<std::string> big = {"POLYS"};
+    for (int i = 0; i < 5000; ++i) big.push_back(std::to_string(i) + ",0");
+    big.push_back("POLYE");
+    root.WriteFile("drives/c/KARVO/SYSTEM/CADDATA/CADIN.DIZ", "LTYPEREAL,0\r\n");
+    VxrRead102& r = RunReader(Vxr(big), 1, 0);
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0]->pts.size(), 4000u);
+    EXPECT_EQ(e[1]->pts.size(), 1001u);
+    EXPECT_EQ(e[1]->pts.front(), PT(3999, 0));
+    EXPECT_EQ(e[1]->pts.back(), PT(4999, 0));
+    EXPECT_EQ(r.DroppedPoints(), 0u);
+    EXPECT_EQ(r.Get_Error(nullptr), 0);
+}
+
+TEST_F(ReaderTest, FilledAreaCountsThePointsItDrops) {
+    std::vector<std::string> big = {"VER,1.03", "FILLS", "FILL_CIR,0,0,1"};
+    for (int i = 0; i < 4004; ++i)
+        big.push_back("FILL_LINE," + std::to_string(i) + ",0," + std::to_string(i + 1) + ",1");
+    big.push_back("FILLE");
+    VxrRead102& r = RunReader(Vxr(big), 1, 0);
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0]->pts.size(), 4000u);
+    EXPECT_EQ(r.DroppedPoints(), 5u);
+    EXPECT_EQ(r.Get_Error(nullptr), 0);  // reported by count, the result stays 0
+}
+
+}  // namespace
