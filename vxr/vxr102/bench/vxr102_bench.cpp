@@ -2,7 +2,6 @@
 // lines, arcs, circles and polylines) through VXR102WRITEFILE, reads the file back through
 // VXR102READFILE, and prints elements per second for both and each against a
 // plain `cp` of the same file, all in the same run.
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,19 +9,14 @@
 
 #include "drawing/sample.h"
 #include "hostenv/control.h"
+#include "karvo_testing/bench_clock.h"
 #include "karvo_testing/host_root.h"
 #include "vxr/vxr102.h"
 #include "win/files.h"
 #include "win/winapi.h"
 
 namespace {
-
-// <chrono> cannot be compiled to CP932 literals, so the monotonic clock is read directly.
-double Now() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
+using karvo_bench::Now;
 
 }  // namespace
 
