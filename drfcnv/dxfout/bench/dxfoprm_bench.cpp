@@ -120,6 +120,8 @@ int main(int argc, char** argv) {
                 records / ours, rtn, size / 1e6);
     std::printf("  processor time: %.2f s user (writer, draft reading, breakdown), %.2f s kernel (files)\n",
                 user1 - user0, system1 - system0);
+    // On a busy machine the elapsed time includes waiting for a processor.
+    std::printf("  %.0f entities per processor second\n", records / ((user1 - user0) + (system1 - system0)));
     DB_CLOSE(cb);
 
     // The physical limit: a copy of the same file on the same drive.
