@@ -19,8 +19,8 @@
 #include "win/runtime.h"
 
 namespace {
-using karvo_bench::Now;
 using karvo_bench::CpuSeconds;
+using karvo_bench::Now;
 // Record i: a line, a three-point arc or a three-point polyline in turn.
 void Build(DBCB& cb, int32_t records) {
     for (int32_t i = 0; i < records; ++i) {

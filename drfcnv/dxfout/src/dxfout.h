@@ -172,7 +172,7 @@ struct dxfout_state {
     win::File FILE_HAN;
     std::string FILE_NAME;
     char WRITE_BUF[BUF_MAX];
-    int32_t BUF_POS = 0;    // bytes of it in use
+    int32_t BUF_POS = 0;     // bytes of it in use
     int16_t FILE_ERROR = 0;  // the first failure of the conversion
     // Progress of the assembly.
     double GPROGRESS = 0;

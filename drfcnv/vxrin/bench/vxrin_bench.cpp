@@ -19,8 +19,8 @@
 #include "win/runtime.h"
 
 namespace {
-using karvo_bench::Now;
 using karvo_bench::CpuSeconds;
+using karvo_bench::Now;
 }  // namespace
 
 int main(int argc, char** argv) {

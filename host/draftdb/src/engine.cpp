@@ -145,7 +145,8 @@ void* BigAlloc(size_t n) {
     // The smallest kept block that holds the whole request.
     size_t best = pool.blocks.size();
     for (size_t k = 0; k < pool.blocks.size(); ++k)
-        if (pool.blocks[k].second >= size && (best == pool.blocks.size() || pool.blocks[k].second < pool.blocks[best].second))
+        if (pool.blocks[k].second >= size &&
+            (best == pool.blocks.size() || pool.blocks[k].second < pool.blocks[best].second))
             best = k;
     if (best < pool.blocks.size()) return TakeHead(pool, best, size);
     // None does: kept blocks are moved, in turn, over a new mapping.
