@@ -10,32 +10,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
-#include <time.h>
 
 #include "draftdb/draftdb.h"
 #include "drfcnv/convmods.h"
+#include "karvo_testing/bench_clock.h"
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
 #include "win/runtime.h"
 
 namespace {
-// Monotonic seconds (<chrono> holds a literal the program's CP932 text
-// encoding cannot take).
-double Now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
-
-// CPU seconds of the process so far, in user space and in the kernel.
-void CpuSeconds(double& user, double& system) {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    user = static_cast<double>(u.ru_utime.tv_sec) + u.ru_utime.tv_usec / 1e6;
-    system = static_cast<double>(u.ru_stime.tv_sec) + u.ru_stime.tv_usec / 1e6;
-}
-
+using karvo_bench::CpuSeconds;
+using karvo_bench::Now;
 // Record i: a line, a three-point arc or a three-point polyline in turn.
 void Build(DBCB& cb, int32_t records) {
     for (int32_t i = 0; i < records; ++i) {
@@ -135,6 +120,8 @@ int main(int argc, char** argv) {
                 records / ours, rtn, size / 1e6);
     std::printf("  processor time: %.2f s user (writer, draft reading, breakdown), %.2f s kernel (files)\n",
                 user1 - user0, system1 - system0);
+    // On a busy machine the elapsed time includes waiting for a processor.
+    std::printf("  %.0f entities per processor second\n", records / ((user1 - user0) + (system1 - system0)));
     DB_CLOSE(cb);
 
     // The physical limit: a copy of the same file on the same drive.

@@ -130,7 +130,10 @@ bool DXFLTYPE_PAIRS(std::vector<std::pair<std::string, std::string>>& pairs);
 void DXFLTYPE_NAME(std::string& name);
 
 // ---- DXFOBUFF: line writer, section files, handles ----------------------------------
-constexpr int32_t BUF_MAX = 10240;
+// The line writer's buffer: 64 KB, so the text of a large drawing goes out in
+// few writes (each write is a call into the system; 10 KB writes cost the
+// system three times the time of 64 KB ones for the same bytes).
+constexpr int32_t BUF_MAX = 65536;
 constexpr int LTYPE_MAX = 512, BLOCK_MAX = 512;
 constexpr int8_t SYMBOL_KIND = 1, PLOTMK_KIND = 2;
 // Line kinds.
@@ -170,8 +173,8 @@ struct dxfout_state {
     // The output file and its buffer (DXFOBUFF); one open file at a time.
     win::File FILE_HAN;
     std::string FILE_NAME;
-    char WRITE_BUF[10240];  // BUF_MAX bytes
-    int32_t BUF_POS = 0;    // bytes of it in use
+    char WRITE_BUF[BUF_MAX];
+    int32_t BUF_POS = 0;     // bytes of it in use
     int16_t FILE_ERROR = 0;  // the first failure of the conversion
     // Progress of the assembly.
     double GPROGRESS = 0;

@@ -444,9 +444,10 @@ TEST_F(MainFlow, FullDiskEndsAMillionRecordConversionAtOnce) {
         if (c.walked) {
             EXPECT_EQ(s.PRM_MAX, 1000000) << c.name;
             // The first entity text is written out when the line writer's
-            // buffer first fills, within the first hundred records.
+            // buffer first fills: each record here takes more than 150
+            // bytes of text, so within the first buffer's worth of records.
             EXPECT_GT(s.ERROR_RECORD, 0) << c.name;
-            EXPECT_LT(s.ERROR_RECORD, 100) << c.name;
+            EXPECT_LT(s.ERROR_RECORD, BUF_MAX / 150) << c.name;
             EXPECT_EQ(s.PRM_CNT, s.ERROR_RECORD) << c.name << ": records formatted after the failure";
         } else {
             EXPECT_EQ(s.PRM_CNT, 0) << c.name;

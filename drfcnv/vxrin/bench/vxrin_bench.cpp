@@ -3,8 +3,6 @@
 // writer, then read back into a new draft; prints records and bytes per
 // second of the reading, then copies the file with cp in the same run and
 // prints the time against that copy. It measures; it checks nothing.
-#include <sys/resource.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,25 +13,14 @@
 #include "draftdb/draftdb.h"
 #include "drfcnv/convmods.h"
 #include "drfcnv/seat.h"
+#include "karvo_testing/bench_clock.h"
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
 #include "win/runtime.h"
 
 namespace {
-// Monotonic seconds (<chrono> holds a literal the program's CP932 text
-// encoding cannot take).
-double Now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
-
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec) + u.ru_utime.tv_usec / 1e6 +
-           static_cast<double>(u.ru_stime.tv_sec) + u.ru_stime.tv_usec / 1e6;
-}
+using karvo_bench::CpuSeconds;
+using karvo_bench::Now;
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -3,43 +3,23 @@
 // record back as a shape with its following bytes; prints records per second
 // and the peak memory of the process, each against its goal, and the time of
 // a plain copy of the draft file for comparison.
-#include <sys/resource.h>
-#include <time.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "draftdb/builder.h"
 #include "draftdb/draftdb.h"
+#include "karvo_testing/bench_clock.h"
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
 
 namespace {
 
-// <chrono> cannot be compiled to CP932 literals, so the monotonic clock is read directly.
-double Now() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
+using karvo_bench::Now;
+using karvo_bench::PeakBytes;
+
 double Seconds(double since) { return Now() - since; }
-
-// Processor time (user and system) of the process so far: on a busy machine
-// it shows the work done better than the elapsed time.
-double Cpu() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// Peak resident memory of the process so far, in bytes.
-double PeakBytes() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_maxrss) * 1024.0;
-}
+double Cpu() { return karvo_bench::CpuSeconds(); }
 
 // Goals: records per second writing (building and saving) and reading
 // (opening and walking); peak memory at most this many times the file.
@@ -119,5 +99,12 @@ int main(int argc, char** argv) {
                 write_peak / 1e6, peak / 1e6, peak / size, kMemoryGoal);
     std::printf("copying the file: %.3f s; saving takes %.1f x, opening %.1f x a copy\n", copy, save / copy,
                 open / copy);
+    // The machine's floor for a job that fills this much new memory: on a
+    // virtual machine the first write of each page can cost more than the
+    // work done with it. Measured last, so no freed memory of the run is at hand.
+    const double fresh = karvo_bench::NewMemorySeconds(static_cast<size_t>(write_peak));
+    if (fresh > 0)
+        std::printf("new memory: %.1f MB written once in %.3f s (%.0f MB/s); building takes %.1f x that\n",
+                    write_peak / 1e6, fresh, write_peak / 1e6 / fresh, build / fresh);
     return read == written ? 0 : 1;
 }

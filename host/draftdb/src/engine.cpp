@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "win/files.h"
 
@@ -77,8 +78,36 @@ size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 }  // namespace
 
-void* BigAlloc(size_t n) {
-    size_t size = RoundUp(n, kHugePage);
+// Large blocks given back are kept for the next ones, up to kKeepBytes in
+// all: memory the process has written once is much cheaper to fill again
+// than new memory (a new page is cleared by the system first, and on a
+// virtual machine backed by the host on its first write), so a draft opened
+// after another was closed fills the pages the closed one used. Blocks start
+// on a huge-page boundary and are whole huge pages; one handed out is the
+// head of a kept block or, when no kept block is large enough, kept blocks
+// moved together (the system moves their page tables, not their bytes)
+// over a new mapping, whose pages not covered stay new.
+struct BlockPool {
+    std::mutex lock;
+    std::vector<std::pair<char*, size_t>> blocks;
+    size_t bytes = 0;
+};
+
+// External linkage on purpose, as the draft table's: copies of this library
+// in two modules share one pool.
+BlockPool& block_pool();
+BlockPool& block_pool() {
+    // Never destroyed: drafts closed by static destructors still give back.
+    static BlockPool* pool = new BlockPool;
+    return *pool;
+}
+
+namespace {
+
+constexpr size_t kKeepBytes = size_t{256} << 20;
+
+// A new mapping of `size` bytes (whole huge pages) on a huge-page boundary.
+char* NewBlock(size_t size) {
     // Mapped with a huge page of slack, then trimmed to a huge-page boundary.
     void* m = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m == MAP_FAILED) throw std::bad_alloc();
@@ -89,11 +118,68 @@ void* BigAlloc(size_t n) {
     if (end < at + size + kHugePage) ::munmap(reinterpret_cast<void*>(end), at + size + kHugePage - end);
     // Advice only: where huge pages are not to be had, small ones serve.
     ::madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(start);
+    return reinterpret_cast<char*>(start);
+}
+
+// The first `size` bytes of kept block k leave the pool; the rest stays.
+char* TakeHead(BlockPool& pool, size_t k, size_t size) {
+    auto& [p, n] = pool.blocks[k];
+    char* head = p;
+    pool.bytes -= size;
+    if (n == size) {
+        pool.blocks.erase(pool.blocks.begin() + static_cast<std::ptrdiff_t>(k));
+    } else {
+        p += size;
+        n -= size;
+    }
+    return head;
+}
+
+}  // namespace
+
+void* BigAlloc(size_t n) {
+    const size_t size = RoundUp(n, kHugePage);
+    BlockPool& pool = block_pool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    if (pool.bytes == 0) return NewBlock(size);
+    // The smallest kept block that holds the whole request.
+    size_t best = pool.blocks.size();
+    for (size_t k = 0; k < pool.blocks.size(); ++k)
+        if (pool.blocks[k].second >= size &&
+            (best == pool.blocks.size() || pool.blocks[k].second < pool.blocks[best].second))
+            best = k;
+    if (best < pool.blocks.size()) return TakeHead(pool, best, size);
+    // None does: kept blocks are moved, in turn, over a new mapping.
+    char* start = NewBlock(size);
+    size_t at = 0;
+    while (at < size && !pool.blocks.empty()) {
+        const size_t k = pool.blocks.size() - 1;
+        const size_t take = std::min(pool.blocks[k].second, size - at);
+        void* moved = ::mremap(pool.blocks[k].first, take, take, MREMAP_MAYMOVE | MREMAP_FIXED, start + at);
+        if (moved == MAP_FAILED) break;  // the rest of the block stays new memory
+        TakeHead(pool, k, take);
+        at += take;
+    }
+    return start;
 }
 
 void BigFree(void* p, size_t n) noexcept {
-    if (p) ::munmap(p, RoundUp(n, kHugePage));
+    if (!p) return;
+    const size_t size = RoundUp(n, kHugePage);
+    BlockPool& pool = block_pool();
+    {
+        std::lock_guard<std::mutex> hold(pool.lock);
+        if (pool.bytes + size <= kKeepBytes) {
+            try {
+                pool.blocks.emplace_back(static_cast<char*>(p), size);
+                pool.bytes += size;
+                return;
+            } catch (...) {
+                // No room to note it: the block goes back to the system.
+            }
+        }
+    }
+    ::munmap(p, size);
 }
 
 void* BlockAlloc(size_t n) { return n < kBigBlock ? ::operator new(n) : BigAlloc(n); }

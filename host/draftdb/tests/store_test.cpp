@@ -1,10 +1,12 @@
 // Tests of how the draft database keeps records in memory: records written in
 // many pieces, extended data set, replaced and dropped on records that are
 // rewritten and extended, drafts past the record table's first block, and
-// extended data stored out of order by another writer.
+// extended data stored out of order by another writer, and large blocks
+// given back and handed out again.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -209,6 +211,72 @@ TEST(DraftStore, ExtendedDataOutOfOrderInAFileIsReadInOrderWithTheLastOfAKind) {
     draftdb::Draft again;
     ASSERT_TRUE(draftdb::Deserialize(draftdb::Serialize(d), again));
     EXPECT_EQ(draftdb::ExdataOf(again, 0), ex);
+}
+
+// Large blocks given back are handed out again: whole, as the head of a
+// larger one, or as several moved together. Each case gives back blocks of
+// the first sizes, then takes blocks of the second sizes at once; every
+// block taken must be writable over its whole length and apart from the
+// others (a distinct byte in each, checked after all are written).
+struct PoolCase {
+    const char* name;
+    std::vector<size_t> given_back;
+    std::vector<size_t> taken;
+};
+
+void PrintTo(const PoolCase& c, std::ostream* os) { *os << c.name; }
+
+class BlockReuse : public ::testing::TestWithParam<PoolCase> {};
+
+TEST_P(BlockReuse, BlocksTakenAreWholeAndApart) {
+    constexpr size_t MB = size_t{1} << 20;
+    const PoolCase& c = GetParam();
+    std::vector<void*> back;
+    for (size_t n : c.given_back) {
+        back.push_back(draftdb::BigAlloc(n * MB));
+        std::memset(back.back(), 0x5A, n * MB);
+    }
+    for (size_t k = 0; k < back.size(); ++k) draftdb::BigFree(back[k], c.given_back[k] * MB);
+    std::vector<char*> taken;
+    for (size_t k = 0; k < c.taken.size(); ++k) {
+        taken.push_back(static_cast<char*>(draftdb::BigAlloc(c.taken[k] * MB)));
+        std::memset(taken.back(), static_cast<int>(k + 1), c.taken[k] * MB);
+    }
+    for (size_t k = 0; k < taken.size(); ++k) {
+        const size_t size = c.taken[k] * MB;
+        size_t wrong = 0;
+        for (size_t i = 0; i < size; i += 4096) wrong += taken[k][i] != static_cast<char>(k + 1);
+        wrong += taken[k][size - 1] != static_cast<char>(k + 1);
+        EXPECT_EQ(wrong, 0u) << "block " << k;
+    }
+    for (size_t k = 0; k < taken.size(); ++k) draftdb::BigFree(taken[k], c.taken[k] * MB);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pool, BlockReuse,
+                         ::testing::Values(PoolCase{"SameSize", {4}, {4}},
+                                           PoolCase{"HeadOfALargerOne", {16}, {2, 6, 8}},
+                                           PoolCase{"SeveralMovedTogether", {2, 4, 2, 8}, {14}},
+                                           PoolCase{"PartlyKeptPartlyNew", {2, 2}, {12, 2}},
+                                           PoolCase{"OddSizesRoundedToWholePages", {3, 5}, {7, 1}},
+                                           PoolCase{"MoreThanIsKept", {200, 100}, {300}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, DraftOpenedAfterALargerOneClosedReadsAsWritten) {
+    // The second draft is built in the blocks the first gave back.
+    ASSERT_EQ(draftdb::WriteSample("C:\\FIRST.DRF", 60000), 0);
+    Create();
+    ASSERT_EQ(draftdb::BuildSample(cb, 30000), 30000);
+    ASSERT_EQ(DB_CLOSE(cb), 0);
+    cb = DBCB{};
+    std::ostringstream before;
+    ASSERT_EQ(draftdb::Dump(kPath, before), 0);
+    DBCB big{};
+    ASSERT_EQ(DB_OPEN_LONG(big, "C:\\FIRST.DRF"), 0);
+    ASSERT_EQ(DB_CLOSE(big), 0);
+    std::ostringstream after;
+    ASSERT_EQ(draftdb::Dump(kPath, after), 0);
+    EXPECT_EQ(after.str(), before.str());
+    EXPECT_GT(before.str().size(), 30000u);
 }
 
 }  // namespace

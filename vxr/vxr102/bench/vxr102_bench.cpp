@@ -6,7 +6,6 @@
 // nested, contours, filled areas with arc edges, leaders, dimensions, texts,
 // marks): the figure section of the version 1.03 sample without its images,
 // repeated to one million elements.
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 
 #include "drawing/sample.h"
 #include "hostenv/control.h"
+#include "karvo_testing/bench_clock.h"
 #include "karvo_testing/host_root.h"
 #include "vxr/vxr102.h"
 #include "win/files.h"
@@ -23,13 +23,7 @@ extern const unsigned char kSample103[];
 extern const size_t kSample103Size;
 
 namespace {
-
-// <chrono> cannot be compiled to CP932 literals, so the monotonic clock is read directly.
-double Now() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
+using karvo_bench::Now;
 
 // Seconds a `cp` of the Linux file takes.
 double CopySeconds(const std::string& linux_path) {
