@@ -1,4 +1,5 @@
 // Points, lines with their line symbols, and polylines.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -150,7 +151,9 @@ bool CadLine::DevelopLineSymbol(int16_t number, const AffineTransform& figure, c
     cut.e2 = Point{cut.e1.x + w * std::cos(cut.theta + kHalfPi), cut.e1.y + w * std::sin(cut.theta + kHalfPi)};
     const double pitch = header.value1;
     int64_t placements = LineSymbolPlacements(cut.length, pitch, kLineSymbolPlacementCap);
-    if (placements < 0) return false;  // a pitch too fine for the line: the plain line
+    // A pitch too fine for the line: the plain line (the cap bounds the
+    // strokes written for one line, whatever the sheet says).
+    if (placements < 0 || placements * std::max<int64_t>(header.count, 1) > kLineSymbolPlacementCap) return false;
     const double step = std::isfinite(pitch) && pitch > 0 ? pitch : 0;
 
     auto write_arc = [&](const Point& a, const Point& b, const Point& c) {

@@ -54,7 +54,8 @@ private:
 // The placements of a line symbol's strokes: how many times the pattern is
 // laid along a line of length `length` with pitch `pitch`. A pitch of 0,
 // below 0 or not finite places the pattern once; -1 when the count would
-// pass `cap` (the line is then written plain).
+// pass `cap`. The line is written plain when the placements times the
+// strokes would pass kLineSymbolPlacementCap.
 int64_t LineSymbolPlacements(double length, double pitch, int64_t cap);
 constexpr int64_t kLineSymbolPlacementCap = 100000;
 
