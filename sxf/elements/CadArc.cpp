@@ -7,8 +7,8 @@
 #include "elements/CadShapes.h"
 #include "sxf/SxfConverter.h"
 
-using sxfgeom::Point;
 using sxfgeom::kRadToDeg;
+using sxfgeom::Point;
 
 namespace {
 
@@ -51,8 +51,8 @@ void CadCircle::Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource 
     radius = At<double>(rec, 323);
 }
 
-void CadCircle::WriteTemporary(SxfConverter* c, int32_t layer, int16_t pen, const Point& centre, double radius,
-                               const AffineTransform& figure, const AffineTransform& uniform) {
+void CadCircle::WriteTemporary(SxfConverter* c, int32_t layer, int16_t pen, const Point& centre,
+                               double radius, const AffineTransform& figure, const AffineTransform& uniform) {
     CadCircle circle(4);
     circle.SetConverter(c);
     circle.SetAttributes(layer, pen, ltype_ex2{});
@@ -121,8 +121,9 @@ void CadArc::Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource sou
     }
 }
 
-void CadArc::WriteTemporary(SxfConverter* c, int32_t layer, int16_t pen, const Point& start, const Point& middle,
-                            const Point& end, const AffineTransform& figure, const AffineTransform& uniform) {
+void CadArc::WriteTemporary(SxfConverter* c, int32_t layer, int16_t pen, const Point& start,
+                            const Point& middle, const Point& end, const AffineTransform& figure,
+                            const AffineTransform& uniform) {
     CadArc arc(3);
     arc.SetConverter(c);
     arc.SetAttributes(layer, pen, ltype_ex2{});
@@ -309,8 +310,8 @@ void CadEllipse::Write(const AffineTransform& figure, const AffineTransform& uni
     WriteEllipse(pc, rx, ry, theta, whole, dir, sa, ea);
 }
 
-void CadEllipse::WriteEllipse(const Point& c, double rx, double ry, double theta, bool whole, int dir, double sa,
-                              double ea) {
+void CadEllipse::WriteEllipse(const Point& c, double rx, double ry, double theta, bool whole, int dir,
+                              double sa, double ea) {
     sxfgeom::NormalizeDegrees(theta);
     if (whole) {
         SxfEllipseFeature r;

@@ -44,9 +44,9 @@ namespace clothoid {
 
 Point FresnelPoint(double tau, double a) {
     double sx = 0, sy = 0;
-    double power = 1;     // tau^(2n)
-    double fact_x = 1;    // (2n)!
-    double fact_y = 1;    // (2n+1)!
+    double power = 1;   // tau^(2n)
+    double fact_x = 1;  // (2n)!
+    double fact_y = 1;  // (2n+1)!
     for (int n = 0; n <= 9; ++n) {
         if (n > 0) {
             power *= tau * tau;
@@ -142,7 +142,8 @@ std::vector<Point> CadClothoid::Sample() const {
     if (!(l2 > l1) || !std::isfinite(l2 - l1)) return straight;
     p1 = clothoid::ClothoidPoint(A, sigma, l1, angle);
     p2 = clothoid::ClothoidPoint(A, sigma, l2, angle);
-    double phi = clothoid::AngleBetween(Point{}, Point{p2.x - p1.x, p2.y - p1.y}, Point{e0.x - s0.x, e0.y - s0.y});
+    double phi =
+        clothoid::AngleBetween(Point{}, Point{p2.x - p1.x, p2.y - p1.y}, Point{e0.x - s0.x, e0.y - s0.y});
     double c = std::cos(phi), sn = std::sin(phi);
     // Every 8 length units; an absurd length widens the step so that the
     // samples stay within the cap.
@@ -225,7 +226,8 @@ void CadBezier::Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource 
     }
 }
 
-void CadBezier::Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) {
+void CadBezier::Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+                      int flag) {
     ApplyLayerOverride(layer);
     if (converter_->Settings().curve_mode == 0) {
         WriteSpline(figure, uniform, layer, flag);

@@ -148,12 +148,14 @@ bool CadLine::DevelopLineSymbol(int16_t number, const AffineTransform& figure, c
     cut.e1 = Point{start.x + cut.length * std::cos(cut.theta), start.y + cut.length * std::sin(cut.theta)};
     double w = header.value2;
     cut.has_width = std::isfinite(w) && w != 0;
-    cut.e2 = Point{cut.e1.x + w * std::cos(cut.theta + kHalfPi), cut.e1.y + w * std::sin(cut.theta + kHalfPi)};
+    cut.e2 =
+        Point{cut.e1.x + w * std::cos(cut.theta + kHalfPi), cut.e1.y + w * std::sin(cut.theta + kHalfPi)};
     const double pitch = header.value1;
     int64_t placements = LineSymbolPlacements(cut.length, pitch, kLineSymbolPlacementCap);
     // A pitch too fine for the line: the plain line (the cap bounds the
     // strokes written for one line, whatever the sheet says).
-    if (placements < 0 || placements * std::max<int64_t>(header.count, 1) > kLineSymbolPlacementCap) return false;
+    if (placements < 0 || placements * std::max<int64_t>(header.count, 1) > kLineSymbolPlacementCap)
+        return false;
     const double step = std::isfinite(pitch) && pitch > 0 ? pitch : 0;
 
     auto write_arc = [&](const Point& a, const Point& b, const Point& c) {
@@ -202,10 +204,10 @@ bool CadLine::DevelopLineSymbol(int16_t number, const AffineTransform& figure, c
                         double t1, t2;
                         bool crossed = cut.has_width
                                            ? sxfgeom::LineIntersection(a, b, cut.e1, cut.e2, x, t1, t2)
-                                           : sxfgeom::LineIntersection(
-                                                 a, b, cut.e1,
-                                                 Point{cut.e1.x - std::sin(cut.theta), cut.e1.y + std::cos(cut.theta)},
-                                                 x, t1, t2);
+                                           : sxfgeom::LineIntersection(a, b, cut.e1,
+                                                                       Point{cut.e1.x - std::sin(cut.theta),
+                                                                             cut.e1.y + std::cos(cut.theta)},
+                                                                       x, t1, t2);
                         if (!crossed) break;
                         (sa == 1 ? a : b) = x;
                     }
@@ -217,7 +219,8 @@ bool CadLine::DevelopLineSymbol(int16_t number, const AffineTransform& figure, c
                     if (sxfgeom::SideOfLine(a, b, c) == -1) std::swap(a, c);
                     int sb = cut.Side(b);
                     sxfgeom::Intersections x;
-                    bool found = cut.has_width && sxfgeom::ArcSegmentIntersections(a, b, c, cut.e1, cut.e2, x);
+                    bool found =
+                        cut.has_width && sxfgeom::ArcSegmentIntersections(a, b, c, cut.e1, cut.e2, x);
                     bool in1 = found && Interior(x.s1), in2 = found && Interior(x.s2);
                     Point k;
                     if ((in1 || in2) && sxfgeom::CircleThroughThreePoints(a, b, c, k)) {
@@ -246,7 +249,8 @@ bool CadLine::DevelopLineSymbol(int16_t number, const AffineTransform& figure, c
                     Point q = p1;
                     double rho = v[2];
                     sxfgeom::Intersections x;
-                    bool found = cut.has_width && sxfgeom::CircleSegmentIntersections(cut.e1, cut.e2, q, rho, x);
+                    bool found =
+                        cut.has_width && sxfgeom::CircleSegmentIntersections(cut.e1, cut.e2, q, rho, x);
                     if (!found || (!Interior(x.t1) && !Interior(x.t2))) {
                         // Kept when its centre lies before the end.
                         if (cut.has_width ? sxfgeom::SideOfLine(cut.e1, cut.e2, q) == 1 : cut.Side(q) == -1) {
@@ -315,8 +319,8 @@ void CadPolyline::Write(const AffineTransform& figure, const AffineTransform&, i
             if (result < 0) {
                 SxfConverter::CheckLibraryResult(result);
             } else {
-                converter_->Report(ReportText::ArcRestored, points[0].x, points[0].y, points[1].x, points[1].y,
-                                   points[2].x, points[2].y);
+                converter_->Report(ReportText::ArcRestored, points[0].x, points[0].y, points[1].x,
+                                   points[1].y, points[2].x, points[2].y);
             }
             return;
         }

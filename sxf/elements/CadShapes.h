@@ -18,7 +18,8 @@ class CadPointMarker : public CadElement {
 public:
     using CadElement::CadElement;
     void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
 
     sxfgeom::Point point;
 };
@@ -31,7 +32,8 @@ class CadLine : public CadElement {
 public:
     using CadElement::CadElement;
     void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
 
     // A temporary line of another converter: kind 2, its maker's layer and
     // pen, a solid line type.
@@ -70,7 +72,8 @@ class CadPolyline : public CadElement {
 public:
     using CadElement::CadElement;
     void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
 
     std::vector<sxfgeom::Point> points;
     PolylineArcNote note;
@@ -81,7 +84,8 @@ class CadCircle : public CadElement {
 public:
     using CadElement::CadElement;
     void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
 
     static void WriteTemporary(SxfConverter* c, int32_t layer, int16_t pen, const sxfgeom::Point& centre,
                                double radius, const AffineTransform& figure, const AffineTransform& uniform);
@@ -102,7 +106,8 @@ class CadArc : public CadElement {
 public:
     using CadElement::CadElement;
     void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
 
     // A temporary arc through three points (start, a point on it, end).
     static void WriteTemporary(SxfConverter* c, int32_t layer, int16_t pen, const sxfgeom::Point& start,
@@ -128,7 +133,8 @@ class CadEllipse : public CadElement {
 public:
     using CadElement::CadElement;
     void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
 
     sxfgeom::Point centre;
     double radius_a = 0, radius_b = 0, rotation = 0, start = 0, end = 0;
@@ -137,8 +143,8 @@ public:
     bool note_valid = false;
 
 private:
-    void WriteEllipse(const sxfgeom::Point& centre, double rx, double ry, double rotation, bool whole, int dir,
-                      double start_degrees, double end_degrees);
+    void WriteEllipse(const sxfgeom::Point& centre, double rx, double ry, double rotation, bool whole,
+                      int dir, double start_degrees, double end_degrees);
 };
 
 // ---- clothoids ---------------------------------------------------------------
@@ -160,7 +166,8 @@ class CadClothoid : public CadElement {
 public:
     using CadElement::CadElement;
     void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
 
     // The sampled curve in draft coordinates (before the figure transform).
     std::vector<sxfgeom::Point> Sample() const;
@@ -189,7 +196,8 @@ class CadBezier : public CadElement {
 public:
     using CadElement::CadElement;
     void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
     virtual void WriteSpline(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
                              int flag);
 
@@ -201,7 +209,8 @@ public:
     CadSpline() : CadElement(27) {}
     explicit CadSpline(int16_t kind) : CadElement(kind) {}
     void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
 
     std::vector<sxfgeom::Point> points;
     uint8_t open_close = 0;

@@ -43,7 +43,8 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
         const std::string out = format == 1 ? "C:\\X.SFC" : "C:\\X.P21";
         SxfConverter c(nullptr, "C:\\X.DRF", out, format, "", report);
         ASSERT_EQ(c.ReadDraft(), 0);
-        for (int16_t kind : {1, 2, 3, 4, 6, 17, 18, 26, 27, 30}) EXPECT_EQ(c.NotConverted().count(kind), 0u) << kind;
+        for (int16_t kind : {1, 2, 3, 4, 6, 17, 18, 26, 27, 30})
+            EXPECT_EQ(c.NotConverted().count(kind), 0u) << kind;
         ASSERT_EQ(c.WriteSxf(), 0) << format;
         const std::string trace = sxf_test::ReadTrace();
         // The line symbol along the line of 67.08: seven dashes (none cut
@@ -58,11 +59,13 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
         EXPECT_NE(trace.find("r=10.000000,5.000000 rotation=0.000000"), std::string::npos);
         EXPECT_NE(trace.find("FEATURE ELLIPSE_ARC"), std::string::npos);
         if (format == 1) {
-            EXPECT_EQ(sxflib_test::SfcCheckerFaults(root.DriveC() / "X.SFC", root.DriveC() / "check.txt"), "");
+            EXPECT_EQ(sxflib_test::SfcCheckerFaults(root.DriveC() / "X.SFC", root.DriveC() / "check.txt"),
+                      "");
         }
     }
     EXPECT_TRUE(sxf_test::ReportValue(report, "DEVELOPER", "ARCH_1"));
-    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_1"), "異縮尺層グループ上の円を楕円に置換しました。");
+    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_1"),
+              "異縮尺層グループ上の円を楕円に置換しました。");
 }
 
 }  // namespace

@@ -61,10 +61,12 @@ protected:
 
     // Symbols 3 (two primitives), 7 (none), 12 and 20 (one each).
     std::string Data() {
-        return Header("three", 1.5f, 2.5f, 2) + Primitive(2, 10) + Primitive(4, 20) + Header("seven", 0, 0, 0) +
-               Header("twelve", 0, 0, 1) + Primitive(1, 30) + Header("twenty", 0, 0, 1) + Primitive(3, 40);
+        return Header("three", 1.5f, 2.5f, 2) + Primitive(2, 10) + Primitive(4, 20) +
+               Header("seven", 0, 0, 0) + Header("twelve", 0, 0, 1) + Primitive(1, 30) +
+               Header("twenty", 0, 0, 1) + Primitive(3, 40);
     }
-    std::string Base(const std::string& index, const std::string& data, const std::string& name = "Symbseat") {
+    std::string Base(const std::string& index, const std::string& data,
+                     const std::string& name = "Symbseat") {
         Write(dir / (name + ".idx"), index);
         Write(dir / (name + ".dat"), data);
         return (dir / name).string();
@@ -173,7 +175,8 @@ TEST_F(SymbolSheetTest, BrokenFiles) {
         {"data ends inside a record", Index({{1, 0}}), one.substr(0, 27 + 20), true, 1, true, 0, "one"},
         {"header beyond the data", Index({{1, 9}}), one, true, 1, false, 0, ""},
         {"negative header", Index({{1, -2}}), one, true, 1, false, 0, ""},
-        {"negative count", Index({{1, 0}}), Header("neg", 0, 0, -3) + Primitive(2, 1), true, 1, true, 0, "neg"},
+        {"negative count", Index({{1, 0}}), Header("neg", 0, 0, -3) + Primitive(2, 1), true, 1, true, 0,
+         "neg"},
         {"name length above 16", Index({{1, 0}}), Header("abcdefghijklmnop", 0, 0, 0, 200), true, 1, true, 0,
          "abcdefghijklmnop"},
         {"empty data", Index({{1, 0}}), "", true, 1, false, 0, ""},

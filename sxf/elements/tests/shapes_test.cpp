@@ -233,8 +233,9 @@ TEST_F(ShapesTest, PolylineArcNoteRestoredWithinTolerance) {
             EXPECT_EQ(a.radius, 1.5);
             EXPECT_EQ(a.start_angle, 10);
             EXPECT_EQ(a.end_angle, 80);
-            EXPECT_EQ(Report("DEVELOPER", "ARCH_" + std::to_string(restored)),
-                      "ポリライン(1.0000)(0.0000)-(0.7071)(0.7071)-(0.0000)(1.0000)を微小円弧に復元しました。");
+            EXPECT_EQ(
+                Report("DEVELOPER", "ARCH_" + std::to_string(restored)),
+                "ポリライン(1.0000)(0.0000)-(0.7071)(0.7071)-(0.0000)(1.0000)を微小円弧に復元しました。");
         } else {
             EXPECT_EQ(out[0].xs.size(), 3u);
         }
@@ -319,8 +320,11 @@ TEST_F(ShapesTest, ArcBackNoteReplacesWithinTolerance) {
     for (const Case& k : cases) {
         out.clear();
         conv->MutableSettings().back_note = k.mode;
-        double note[10] = {0.25, -0.25, 10.5, 1.5, 178.5,
-                           k.centre_off, k.centre_off, 10 + k.radius_off, k.angle_off, 180 + k.angle_off};
+        double note[10] = {0.25,         -0.25,
+                           10.5,         1.5,
+                           178.5,        k.centre_off,
+                           k.centre_off, 10 + k.radius_off,
+                           k.angle_off,  180 + k.angle_off};
         Convert(Add(Arc3({10, 0}, {0, 10}, {-10, 0}), nullptr, 0, note, sizeof note));
         ASSERT_EQ(out.size(), 1u);
         auto a = out[0].As<SxfArcFeature>();
@@ -359,10 +363,12 @@ TEST_F(ShapesTest, EllipseCases) {
         double rx, ry, rotation;
     };
     const Case cases[] = {
-        {"plain full", 4, 2, 0.5, 0, two_pi, 1, Scales(1, 1), Scales(1, 1), "ELLIPSE", 4, 2, 28.64788975654116},
+        {"plain full", 4, 2, 0.5, 0, two_pi, 1, Scales(1, 1), Scales(1, 1), "ELLIPSE", 4, 2,
+         28.64788975654116},
         {"span 2pi + 1e-15", 4, 2, 0, 0, two_pi + 1e-15, 1, Scales(1, 1), Scales(1, 1), "ELLIPSE", 4, 2, 0},
         {"span 2pi - 1e-15", 4, 2, 0, 0, two_pi - 1e-15, 1, Scales(1, 1), Scales(1, 1), "ELLIPSE", 4, 2, 0},
-        {"span 2pi + 3e-15", 4, 2, 0, 0, two_pi + 3e-15, 1, Scales(1, 1), Scales(1, 1), "ELLIPSE_ARC", 4, 2, 0},
+        {"span 2pi + 3e-15", 4, 2, 0, 0, two_pi + 3e-15, 1, Scales(1, 1), Scales(1, 1), "ELLIPSE_ARC", 4, 2,
+         0},
         {"reversed full", 4, 2, 0, two_pi, 0, 0, Scales(1, 1), Scales(1, 1), "ELLIPSE", 4, 2, 0},
         {"round on scales 1, 2", 4, 2, 0, 0, two_pi, 1, Scales(1, 2), Scales(1, 1), "CIRCLE", 4, 4, 0},
         {"round arc on scales 1, 2", 4, 2, 0, 0.5, 2, 1, Scales(1, 2), Scales(1, 1), "ARC", 4, 4, 0},
@@ -621,8 +627,8 @@ TEST(LineSymbols, Placements) {
         double length, pitch;
         int64_t placements;
     };
-    const Case cases[] = {{10, 3, 4},  {9, 3, 3},   {10, 15, 1},         {0, 3, 0},
-                          {10, 0, 1},  {10, -2, 1}, {10, NAN, 1},        {10, INFINITY, 1},
+    const Case cases[] = {{10, 3, 4},     {9, 3, 3},        {10, 15, 1},     {0, 3, 0},
+                          {10, 0, 1},     {10, -2, 1},      {10, NAN, 1},    {10, INFINITY, 1},
                           {10, 1e-9, -1}, {1e5, 1, 100000}, {1e5 + 1, 1, -1}};
     for (const Case& k : cases) {
         EXPECT_EQ(LineSymbolPlacements(k.length, k.pitch, kLineSymbolPlacementCap), k.placements)

@@ -48,13 +48,15 @@ TEST_F(KarvoSymbols, IndexAndOneSymbol) {
               std::string::npos)
         << out_;
     ASSERT_EQ(Run({"symbols", "Lsym", "4"}), 0) << out_;
-    EXPECT_EQ(out_, "4 \"dash\" values 10.000 2.000, 1 strokes\n  1 line 0.000 0.000 6.000 0.000 0.000 0.000\n");
+    EXPECT_EQ(out_,
+              "4 \"dash\" values 10.000 2.000, 1 strokes\n  1 line 0.000 0.000 6.000 0.000 0.000 0.000\n");
     struct Case {
         std::vector<std::string> args;
         int code;
     };
-    for (const Case& k : {Case{{"symbols", "Lsym", "5"}, 1}, Case{{"symbols", "none"}, 1},
-                          Case{{"symbols", "Lsym", "0"}, 2}, Case{{"symbols", "Lsym", "x"}, 2}, Case{{"symbols"}, 2}}) {
+    for (const Case& k :
+         {Case{{"symbols", "Lsym", "5"}, 1}, Case{{"symbols", "none"}, 1}, Case{{"symbols", "Lsym", "0"}, 2},
+          Case{{"symbols", "Lsym", "x"}, 2}, Case{{"symbols"}, 2}}) {
         EXPECT_EQ(Run(k.args), k.code) << k.args.size();
     }
 }
