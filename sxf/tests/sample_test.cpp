@@ -7,10 +7,12 @@
 #include <fstream>
 
 #include "draftdb/builder.h"
+#include "draftdb/draftdb.h"
 #include "drfcnv/seat.h"
 #include "sfc_checker.h"
 #include "sxf/SxfConverter.h"
 #include "sxf_test_util.h"
+#include "win/runtime.h"
 
 namespace {
 
@@ -66,6 +68,82 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
     EXPECT_TRUE(sxf_test::ReportValue(report, "DEVELOPER", "ARCH_1"));
     EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_1"),
               "異縮尺層グループ上の円を楕円に置換しました。");
+}
+
+// The same plain shapes written as SXF and, by the draft converter, as DXF
+// read back with python3-ezdxf: every point, line, circle, arc and ellipse
+// of one has its twin in the other within 1e-6.
+TEST(SxfAgainstDxf, ShapesAgreeWithTheDraftConvertersDxf) {
+    if (!fs::exists("/usr/bin/python3") ||
+        std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    }
+    karvo_testing::TempHostRoot root;
+    const fs::path dir = root.DriveC();
+    {
+        DBCB cb{};
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\SHAPES.DRF", 0), 0);
+        SET_PFRAME(cb, 0, 0, 420, 297);
+        DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, {0, 0, 1000, 1000, 0, 1, 1, 0, 0});
+        DB_ADD_LWIDTHINFO(cb, 0.13f, 1);
+        auto add = [&](const shape_rec& r) {
+            DB_EOF(cb);
+            DB_WRITE_EX(cb, r);
+        };
+        shape_rec r{};
+        r.point = {{PKD_Point, 1, 1, 1}, 3.25, 4.5};
+        add(r);
+        r = shape_rec{};
+        r.line.h = {PKD_Line, 1, 1, 1};
+        r.line.xs = 1, r.line.ys = 2, r.line.xe = 30.125, r.line.ye = 40;
+        add(r);
+        r = shape_rec{};
+        r.circle.h = {PKD_Circle, 1, 1, 1};
+        r.circle.X = 50, r.circle.y = 60, r.circle.R = 7.5;
+        add(r);
+        for (double sign : {1.0, -1.0}) {  // counter-clockwise and clockwise
+            r = shape_rec{};
+            r.arc.h = {PKD_Arch, 1, 1, 1};
+            r.arc.xs = 110, r.arc.ys = 100, r.arc.xt = 100, r.arc.yt = 100 + 10 * sign, r.arc.xe = 90;
+            r.arc.ye = 100;
+            add(r);
+        }
+        struct E {
+            double rot, start, end;
+            uint8_t dir;
+        };
+        for (E e : {E{0.3, 0, 6.283185307179586, 1}, E{0, 0.5, 2.5, 1}}) {
+            r = shape_rec{};
+            r.ellipse.h = {PKD_ELLIPSE, 1, 1, 1};
+            r.ellipse.X = 200, r.ellipse.y = 150, r.ellipse.rx = 20, r.ellipse.ry = 10;
+            r.ellipse.ang = e.rot, r.ellipse.angs = e.start, r.ellipse.ange = e.end, r.ellipse.dir = e.dir;
+            add(r);
+        }
+        ASSERT_EQ(DB_CLOSE(cb), 0);
+    }
+    SxfConverter c(nullptr, "C:\\SHAPES.DRF", "C:\\SHAPES.SFC", 1, "", "");
+    ASSERT_EQ(c.ReadDraft(), 0);
+    ASSERT_EQ(c.WriteSxf(), 0);
+    win::ProgramRun dxf;
+    dxf.argv = {(karvo_testing::BuildProgramDir() / "karvo").string(),
+                "--root",
+                root.path().string(),
+                "convert",
+                "draft2dxf",
+                (dir / "SHAPES.DRF").string(),
+                (dir / "SHAPES.DXF").string(),
+                "--dxf-version",
+                "14"};
+    dxf.stdout_file = dir / "karvo.txt";
+    ASSERT_EQ(win::RunProgram(dxf), 0) << sxf_test::ReadText(dir / "karvo.txt");
+    win::ProgramRun compare;
+    compare.argv = {"/usr/bin/python3", std::string(KARVO_SOURCE_DIR) + "/sxf/tests/tools/sfc_dxf_compare.py",
+                    (dir / "SHAPES.SFC").string(), (dir / "SHAPES.DXF").string()};
+    compare.stdout_file = dir / "compare.txt";
+    EXPECT_EQ(win::RunProgram(compare), 0) << sxf_test::ReadText(dir / "compare.txt");
+    EXPECT_NE(sxf_test::ReadText(dir / "compare.txt").find("compared 7 SFC and 7 DXF entities"),
+              std::string::npos)
+        << sxf_test::ReadText(dir / "compare.txt");
 }
 
 }  // namespace
