@@ -60,12 +60,19 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
         // ellipse 10 by 5, the arc as an elliptic arc.
         EXPECT_NE(trace.find("r=10.000000,5.000000 rotation=0.000000"), std::string::npos);
         EXPECT_NE(trace.find("FEATURE ELLIPSE_ARC"), std::string::npos);
+        const size_t sheet = trace.find("ASSEMBLY sheet");
+        ASSERT_NE(sheet, std::string::npos);
+        EXPECT_NE(trace.find("center=150.000000,50.000000 r=8.000000,4.000000 rotation=180.000000", sheet),
+                  std::string::npos)
+            << trace.substr(sheet);
         if (format == 1) {
             EXPECT_EQ(sxflib_test::SfcCheckerFaults(root.DriveC() / "X.SFC", root.DriveC() / "check.txt"),
                       "");
         }
     }
     EXPECT_TRUE(sxf_test::ReportValue(report, "DEVELOPER", "ARCH_1"));
+    // The ellipse turned by 180 degrees left its group for the sheet.
+    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_3"), "異縮尺層グループ上の楕円を用紙定義に移行しました。");
     EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_1"),
               "異縮尺層グループ上の円を楕円に置換しました。");
 }

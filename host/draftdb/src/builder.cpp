@@ -381,6 +381,9 @@ void AppendSxfCases(DBCB& cb) {
     r.ellipse.h = {PKD_ELLIPSE, 3, 1, 1};
     r.ellipse.X = 100, r.ellipse.y = 50, r.ellipse.rx = 8, r.ellipse.ry = 4, r.ellipse.ange = pi, r.ellipse.dir = 1;
     Append(cb, r);
+    // Turned by 180 degrees its axes do not follow the group's: it moves to the sheet.
+    r.ellipse.X = 150, r.ellipse.ang = pi, r.ellipse.ange = 2 * pi;
+    Append(cb, r);
 }
 
 }  // namespace
