@@ -72,7 +72,8 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
     }
     EXPECT_TRUE(sxf_test::ReportValue(report, "DEVELOPER", "ARCH_1"));
     // The ellipse turned by 180 degrees left its group for the sheet.
-    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_3"), "異縮尺層グループ上の楕円を用紙定義に移行しました。");
+    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_3"),
+              "異縮尺層グループ上の楕円を用紙定義に移行しました。");
     EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_1"),
               "異縮尺層グループ上の円を楕円に置換しました。");
 }
