@@ -32,8 +32,8 @@ void CadElement::ScanAttributes(DBCB&, const shape_rec&, int32_t, PointSource) {
     if (kind_ == 29) converter_->RegisterLineType(line_);
 }
 
-std::vector<sxfgeom::Point> CadElement::ReadPoints(DBCB& h, PointSource source) {
-    std::vector<sxfgeom::Point> points;
+std::vector<std::string> CadElement::ReadPieces(DBCB& h, PointSource source, size_t piece) {
+    std::vector<std::string> pieces;
     int32_t size = 0;
     switch (source) {
         case PointSource::RecordRest:
@@ -43,20 +43,41 @@ std::vector<sxfgeom::Point> CadElement::ReadPoints(DBCB& h, PointSource source) 
             db_get_parts_prm_data_size(h, size);
             break;
         default:
-            return points;
+            return pieces;
     }
-    if (size < 16) return points;
-    points.resize(static_cast<size_t>(size) / 16);
-    for (auto& p : points) {
-        double xy[2] = {};
+    if (size <= 0 || piece == 0) return pieces;
+    pieces.resize(static_cast<size_t>(size) / piece, std::string(piece, '\0'));
+    for (std::string& p : pieces) {
         if (source == PointSource::RecordRest) {
-            db_get(h, xy, 16);
+            db_get(h, p.data(), static_cast<int32_t>(piece));
         } else {
-            db_get_parts_prm_data(h, xy, 16);
+            db_get_parts_prm_data(h, p.data(), static_cast<int32_t>(piece));
         }
-        p = sxfgeom::Point{xy[0], xy[1]};
+    }
+    return pieces;
+}
+
+std::vector<sxfgeom::Point> CadElement::ReadPoints(DBCB& h, PointSource source) {
+    std::vector<sxfgeom::Point> points;
+    for (const std::string& p : ReadPieces(h, source, 16)) {
+        double xy[2] = {};
+        std::memcpy(xy, p.data(), sizeof xy);
+        points.push_back(sxfgeom::Point{xy[0], xy[1]});
     }
     return points;
+}
+
+void CadElement::Codes(int& layer, int& colour, int& type, int& width) const {
+    layer = converter_->GetLayerCode(layer_);
+    colour = converter_->GetColourCode(pen_, layer_);
+    type = converter_->GetLineTypeCode(line_);
+    width = converter_->GetLineWidthCode(pen_);
+}
+
+void CadElement::WriteChecked(const char* feature, void* record) const {
+    CheckNoText(record);
+    int r = converter_->WriteFeature(feature, record);
+    if (r < 0) SxfConverter::CheckLibraryResult(r);
 }
 
 std::string GetSetName(const shape_rec& set) {

@@ -58,8 +58,31 @@ public:
     // reader holds, however many (16 bytes each; a rest below 16 gives none).
     // Sources 2 and 3 come with the extended fill area and give none here.
     static std::vector<sxfgeom::Point> ReadPoints(DBCB& h, PointSource source);
+    // The same for pieces of any size: the rest of the record cut into
+    // pieces of `piece` bytes (a shorter tail is not read).
+    static std::vector<std::string> ReadPieces(DBCB& h, PointSource source, size_t piece);
+
+    // Temporary elements made by other converters take their layer, pen and
+    // line attributes from their maker.
+    void SetAttributes(int32_t layer, int16_t pen, const ltype_ex2& line) {
+        layer_ = layer;
+        pen_ = pen;
+        line_ = line;
+    }
 
 protected:
+    // The four codes of the attribute head: layer, colour, line type, width.
+    template <typename R>
+    void FillCodes(R& r) const {
+        Codes(r.layer, r.color, r.type, r.line_width);
+    }
+    void Codes(int& layer, int& colour, int& type, int& width) const;
+    // CheckNoText, the write, and the library result check.
+    void WriteChecked(const char* feature, void* record) const;
+    void ApplyLayerOverride(int32_t layer) {
+        if (layer > 0) layer_ = layer;
+    }
+
     int16_t kind_;
     int32_t record_ = 0;
     int32_t layer_ = 0;
@@ -82,11 +105,6 @@ public:
         using CadPlaceholder::CadPlaceholder; \
     };
 
-KARVO_SXF_PLACEHOLDER(CadPointMarker)
-KARVO_SXF_PLACEHOLDER(CadLine)
-KARVO_SXF_PLACEHOLDER(CadArc)
-KARVO_SXF_PLACEHOLDER(CadCircle)
-KARVO_SXF_PLACEHOLDER(CadPolyline)
 KARVO_SXF_PLACEHOLDER(CadText)
 KARVO_SXF_PLACEHOLDER(CadCircledText)
 KARVO_SXF_PLACEHOLDER(CadMark)
@@ -94,13 +112,9 @@ KARVO_SXF_PLACEHOLDER(CadLeader)
 KARVO_SXF_PLACEHOLDER(CadLinearDim)
 KARVO_SXF_PLACEHOLDER(CadAngularDim)
 KARVO_SXF_PLACEHOLDER(CadFillArea)
-KARVO_SXF_PLACEHOLDER(CadBezier)
-KARVO_SXF_PLACEHOLDER(CadClothoid)
 KARVO_SXF_PLACEHOLDER(CadSymbol)
 KARVO_SXF_PLACEHOLDER(CadRaster)
 KARVO_SXF_PLACEHOLDER(CadParts)
-KARVO_SXF_PLACEHOLDER(CadEllipse)
-KARVO_SXF_PLACEHOLDER(CadSpline)
 KARVO_SXF_PLACEHOLDER(CadExFillArea)
 
 // Set-based converters record the set kind and their members.

@@ -141,15 +141,40 @@ void SxfConverter::CloseDraft() {
     draft_open_ = false;
 }
 
-// The sheet names are formed from the symbol folder; reading the sheets is the
-// symbol-sheet reader's job, which is not built yet, so both stay absent.
+// The sheets are opened read-only: the converter never writes them.
 int SxfConverter::OpenSymbolSheets() {
-    symbol_sheet_.clear();
-    line_symbol_sheet_.clear();
+    std::string symbols, line_symbols;
+    if (!GetSymbolSheetName(symbols)) symbols.clear();
+    if (!GetLineSymbolSheetName(line_symbols)) line_symbols.clear();
+    return OpenSymbolSheetsAt(symbols, line_symbols);
+}
+
+int SxfConverter::OpenSymbolSheetsAt(const std::string& symbols, const std::string& line_symbols) {
+    CloseSymbolSheets();
+    if (!symbols.empty()) {
+        symbol_cursor_ = std::make_unique<SymbolSheet>();
+        if (OpenSymbolSheet(*symbol_cursor_, symbols, 0)) {
+            symbol_sheet_ = symbols;
+        } else {
+            symbol_cursor_.reset();
+        }
+    }
+    if (!line_symbols.empty()) {
+        line_symbol_cursor_ = std::make_unique<SymbolSheet>();
+        if (OpenLineSymbolSheet(*line_symbol_cursor_, line_symbols, 0)) {
+            line_symbol_sheet_ = line_symbols;
+        } else {
+            line_symbol_cursor_.reset();
+        }
+    }
     return 0;
 }
 
 void SxfConverter::CloseSymbolSheets() {
+    if (symbol_cursor_) CloseSymbolSheet(*symbol_cursor_);
+    if (line_symbol_cursor_) CloseLineSymbolSheet(*line_symbol_cursor_);
+    symbol_cursor_.reset();
+    line_symbol_cursor_.reset();
     symbol_sheet_.clear();
     line_symbol_sheet_.clear();
 }

@@ -36,7 +36,7 @@ int SxfConverter::WriteAssembly(int type, void* record) {
 }
 
 int SxfConverter::WriteFeature(const char* name, void* record) {
-    int r = library_.WriteNextFeature(name, record);
+    int r = feature_sink_ ? feature_sink_(name, record) : library_.WriteNextFeature(name, record);
     if (r >= 0) {
         ++features_in_assembly_;
         ++features_in_subfigure_;

@@ -7,6 +7,7 @@
 
 #include "draftreader/draftreader.h"
 #include "sxf/FileHelpers.h"
+#include "elements/CadShapes.h"
 #include "sxf/SxfConverter.h"
 #include "win/sjis.h"
 

@@ -37,7 +37,8 @@ TEST_F(ConverterTest, LibraryLogNumberingGoesOn) {
     ASSERT_EQ(draftdb::WriteSample("C:\\S.DRF", 0), 0);
     SxfConverter c(nullptr, "C:\\S.DRF", "C:\\S.SFC", 1, "", report);
     ASSERT_EQ(c.ReadDraft(), 0);
-    EXPECT_EQ(c.NotConverted().at(2), 3);  // the sample's three lines (a member of a parts definition too)
+    EXPECT_EQ(c.NotConverted().count(2), 0u);  // lines are converted
+    EXPECT_FALSE(c.NotConverted().empty());
     EXPECT_EQ(c.NotConverted().count(5), 0u);  // kinds without a converter are not counted
     ASSERT_EQ(c.WriteSxf(), 0);
     auto first = sxf_test::ReportValue(report, "LIBRARY", "1");

@@ -65,8 +65,9 @@ TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
     EXPECT_FALSE(Report("ERROR", "MESSAGE"));
     EXPECT_EQ(Report("LIBRARY", "1"), "SXF stand-in library (SFC)");
     EXPECT_TRUE(Report("LIBRARY", "3"));
-    // Every element kind of the sample is named as not converted, once; the
-    // other lines are the tables' messages.
+    // Every element kind of the sample whose converter is not built yet is
+    // named as not converted, once (lines are converted); the other lines are
+    // the tables' messages.
     win::Profile report;
     ASSERT_TRUE(report.Load(run / "report.ini"));
     std::vector<std::string> keys = report.Keys("USER");
@@ -82,8 +83,8 @@ TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
                 << key;
         }
     }
-    EXPECT_GE(not_converted, 20u);
-    EXPECT_TRUE(lines);
+    EXPECT_GE(not_converted, 10u);
+    EXPECT_FALSE(lines);
     // The work folder is gone after the run.
     EXPECT_TRUE(fs::is_empty(root.path() / "tmp") || !fs::exists(root.path() / "tmp" / "k_sxf"));
 }
@@ -101,7 +102,7 @@ TEST_F(ProgramTest, ReportReadsWithPythonConfigParser) {
                "c.read(sys.argv[1],encoding='cp932')\n"
                "out=open(sys.argv[2],'w',encoding='utf-8')\n"
                "out.write(c['ERROR']['MESSAGE']+'|'+c['ERROR']['CODE']+'|'+c['LIBRARY']['1']+'|'+"
-               "str(len(c['USER'])>=20))\n",
+               "str(len(c['USER'])>=10))\n",
                (run / "report.ini").string(), (run / "py.txt").string()};
     ASSERT_EQ(win::RunProgram(py), 0);
     EXPECT_EQ(ReadText(run / "py.txt"),

@@ -3,6 +3,8 @@
 // on in-memory tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <fstream>
 
@@ -381,7 +383,9 @@ TEST_F(IndexTest, FactoryTable) {
         auto e = c.CreateElement(rec);
         EXPECT_EQ(e ? e->kind() : -1, k.kind) << k.type;
         if (e) {
-            EXPECT_FALSE(e->IsConverted());
+            const int16_t built[] = {1, 2, 3, 4, 6, 17, 18, 26, 27};
+            EXPECT_EQ(e->IsConverted(), std::find(std::begin(built), std::end(built), e->kind()) != std::end(built))
+                << k.type;
         }
     }
 }

@@ -1,5 +1,6 @@
-// `karvo draft sample OUT [--records N]` writes a sample draft holding every
-// primitive kind; `karvo draft dump FILE` prints a draft's header, layers,
+// `karvo draft sample OUT [--records N | --sxf]` writes a sample draft holding
+// every primitive kind (with --sxf followed by the cases the SXF converter
+// treats specially); `karvo draft dump FILE` prints a draft's header, layers,
 // attributes and records; and the demo step that does both in the host root.
 // Terminal paths are Linux paths; the draft is built and read in a private copy.
 #include <charconv>
@@ -32,7 +33,7 @@ const char* Problem(int16_t code) {
     }
 }
 
-int Sample(Context& ctx, const std::string& out, int32_t records) {
+int Sample(Context& ctx, const std::string& out, int32_t records, bool sxf) {
     if (!EnsureHostRoot(ctx)) return 1;
     WorkFolder work("draft");
     const fs::path draft = work.path / "sample.drf";
@@ -40,7 +41,8 @@ int Sample(Context& ctx, const std::string& out, int32_t records) {
         ctx.err << "karvo draft: cannot make a private work folder\n";
         return 1;
     }
-    if (int16_t r = draftdb::WriteSample(draft.string(), records); r != 0) {
+    int16_t r = sxf ? draftdb::WriteSxfSample(draft.string()) : draftdb::WriteSample(draft.string(), records);
+    if (r != 0) {
         ctx.err << "karvo draft: " << Problem(r) << " (" << r << ")\n";
         return 1;
     }
@@ -84,16 +86,17 @@ int RunDraft(Context& ctx, const std::vector<std::string>& args) {
                 return 2;
             }
         }
-        return Sample(ctx, args[1], records);
+        return Sample(ctx, args[1], records, false);
     }
-    ctx.err << "usage: karvo draft sample OUT [--records N] | karvo draft dump FILE"
+    if (args[0] == "sample" && args.size() == 3 && args[2] == "--sxf") return Sample(ctx, args[1], 0, true);
+    ctx.err << "usage: karvo draft sample OUT [--records N | --sxf] | karvo draft dump FILE"
                " | karvo draft breakdown FILE ...\n";
     return 2;
 }
 
 int RunDraftChecked(Context& ctx, const std::vector<std::string>& args) {
     if (args.empty()) {
-        ctx.err << "usage: karvo draft sample OUT [--records N] | karvo draft dump FILE"
+        ctx.err << "usage: karvo draft sample OUT [--records N | --sxf] | karvo draft dump FILE"
                " | karvo draft breakdown FILE ...\n";
         return 2;
     }
@@ -115,7 +118,7 @@ int Demo(Context& ctx) {
 }  // namespace
 
 KARVO_COMMAND("draft",
-              "draft sample OUT [--records N] | draft dump FILE | draft breakdown FILE [--mask N] [--mode 1|2] "
+              "draft sample OUT [--records N | --sxf] | draft dump FILE | draft breakdown FILE [--mask N] [--mode 1|2] "
               "[--in-place]",
               "write a sample draft with every primitive kind, or print a draft", RunDraftChecked)
 KARVO_DEMO_STEP(400, "draft database: sample draft written and dumped", Demo)

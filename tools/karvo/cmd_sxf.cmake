@@ -1,6 +1,10 @@
 # `karvo sxf` and its demo step start the sxfexport program on a sample draft
 # written with the draft database's sample builder.
-target_link_libraries(karvo PRIVATE draftdb)
+target_link_libraries(karvo PRIVATE draftdb drfcnv_seat drivecheck sxfcore)
 if(TARGET sxfexport)
   add_dependencies(karvo sxfexport common_lib common_lib_AP202)
+endif()
+# The SXF converter's tests compare with the DXF that `karvo convert` writes.
+if(TARGET sxf_tests)
+  add_dependencies(sxf_tests karvo)
 endif()

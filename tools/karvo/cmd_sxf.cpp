@@ -1,7 +1,13 @@
 // `karvo sxf SOURCE DESTINATION OPTIONS...` starts sxfexport as the host does
 // (one process, arguments passed as given) and prints its exit status; the
-// demo step converts a sample draft and says where the SXF file and the report
-// went. The conversion itself is sxfexport's; nothing here writes SXF.
+// demo step converts the sample draft and the SXF sample draft (with the
+// symbol folder that "DRAWLINK.INI" names holding the symbol sheets) and says
+// where the SXF files and the reports went. `karvo symbols BASE [NUMBER]`
+// prints a symbol sheet's index, or one symbol's header and strokes. The
+// conversion itself is sxfexport's; nothing here writes SXF.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -11,6 +17,10 @@
 
 #include "command.h"
 #include "draftdb/builder.h"
+#include "drfcnv/seat.h"
+#include "drivecheck/drivecheck.h"
+#include "sxf/SymbolSheet.h"
+#include "win/hostroot.h"
 #include "win/files.h"
 #include "win/profile.h"
 #include "win/runtime.h"
@@ -25,6 +35,9 @@ constexpr const char* kDemoDraft = "C:\\SXF\\SAMPLE.DRF";
 constexpr const char* kDemoSxf = "C:\\SXF\\SAMPLE.SFC";
 constexpr const char* kDemoReport = "C:\\SXF\\REPORT.INI";
 constexpr const char* kDemoSettings = "C:\\SXF\\SETTINGS.INI";
+constexpr const char* kDemoCases = "C:\\SXF\\SXFCASES.DRF";
+constexpr const char* kDemoCasesSxf = "C:\\SXF\\SXFCASES.SFC";
+constexpr const char* kDemoCasesReport = "C:\\SXF\\SXFCASES.INI";
 // User line types instead of the simplified mode, a line-type mapping (read
 // only in the simplified mode) and a font replacement.
 constexpr const char* kDemoSettingsText =
@@ -62,11 +75,49 @@ int Sxf(Context& ctx, const std::vector<std::string>& args) {
     return RunSxfExport(ctx, args) == 0 ? 0 : 1;
 }
 
+// The symbol folder of the demo root: the seat folder with its default
+// sheets, named by "DRAWLINK.INI" in the program folder (an existing file is
+// the user's and stays).
+bool EnsureSymbolFolder(Context& ctx) {
+    if (!seat::WriteDefaultSeats()) {
+        ctx.err << "sxf demo: cannot write the symbol sheets\n";
+        return false;
+    }
+    const fs::path ini = win::ProgramFolder() / "DRAWLINK.INI";
+    std::error_code ec;
+    if (fs::exists(ini, ec)) return true;
+    std::string folder;
+    DRIVETESTDIRECTORY(72, folder);
+    fs::create_directories(ini.parent_path(), ec);
+    std::ofstream out(ini, std::ios::binary);
+    out << "[DrawLink]\r\nQOB_SYMBOL_D=" << folder << "\r\n";
+    return static_cast<bool>(out);
+}
+
+int Convert(Context& ctx, const char* draft, const char* sxf, const char* report_file) {
+    int status = RunSxfExport(ctx, {draft, sxf, "-FSFC", std::string("-P") + kDemoSettings,
+                                    std::string("-L") + report_file, "-NT"});
+    ctx.out << "sxf: converted " << draft << " to " << sxf << " (" << win::MapPath(sxf).string() << "), report "
+            << report_file << " (" << win::MapPath(report_file).string() << ")\n";
+    win::Profile report;
+    if (report.Load(win::MapPath(report_file))) {
+        for (const std::string& section : report.Sections()) {
+            ctx.out << "  [" << section << "] " << report.Keys(section).size() << " lines\n";
+        }
+        for (const char* section : {"USER", "DEVELOPER"}) {
+            for (const std::string& key : report.Keys(section)) {
+                ctx.out << "    " << key << "=" << sjis::ToUtf8(report.Get(section, key).value_or("")) << "\n";
+            }
+        }
+    }
+    return status;
+}
+
 int Demo(Context& ctx) {
     std::error_code ec;
     fs::create_directories(win::MapPath("C:\\SXF"), ec);
-    if (draftdb::WriteSample(kDemoDraft, 0) != 0) {
-        ctx.err << "sxf demo: cannot write the sample draft\n";
+    if (draftdb::WriteSample(kDemoDraft, 0) != 0 || draftdb::WriteSxfSample(kDemoCases) != 0) {
+        ctx.err << "sxf demo: cannot write the sample drafts\n";
         return 1;
     }
     {
@@ -77,26 +128,103 @@ int Demo(Context& ctx) {
             return 1;
         }
     }
-    int status = RunSxfExport(ctx, {kDemoDraft, kDemoSxf, "-FSFC", std::string("-P") + kDemoSettings,
-                                    std::string("-L") + kDemoReport, "-NT"});
-    ctx.out << "sxf: converted " << kDemoDraft << " to " << kDemoSxf << " (" << win::MapPath(kDemoSxf).string()
-            << "), report " << kDemoReport << " (" << win::MapPath(kDemoReport).string() << ")\n";
-    win::Profile report;
-    if (report.Load(win::MapPath(kDemoReport))) {
-        for (const std::string& section : report.Sections()) {
-            ctx.out << "  [" << section << "] " << report.Keys(section).size() << " lines\n";
-        }
-        for (const std::string& key : report.Keys("USER")) {
-            ctx.out << "    " << key << "=" << sjis::ToUtf8(report.Get("USER", key).value_or("")) << "\n";
+    if (!EnsureSymbolFolder(ctx)) return 1;
+    int first = Convert(ctx, kDemoDraft, kDemoSxf, kDemoReport);
+    int second = Convert(ctx, kDemoCases, kDemoCasesSxf, kDemoCasesReport);
+    return first == 0 && second == 0 ? 0 : 1;
+}
+
+const char* StrokeName(int16_t kind) {
+    switch (kind) {
+        case 1: return "point";
+        case 2: return "line";
+        case 3: return "arc";
+        case 4: return "circle";
+        default: return "unknown";
+    }
+}
+
+// The sheet's index (read whole from "<base>.idx"), each symbol with its
+// header; or one symbol's header and strokes.
+int Symbols(Context& ctx, const std::vector<std::string>& args) {
+    if (args.empty() || args.size() > 2) {
+        ctx.err << "usage: karvo symbols BASE [NUMBER]\n";
+        return 2;
+    }
+    int number = 0;
+    if (args.size() == 2) {
+        const std::string& n = args[1];
+        auto [p, e] = std::from_chars(n.data(), n.data() + n.size(), number);
+        if (e != std::errc() || p != n.data() + n.size() || number < 1 || number > 32767) {
+            ctx.err << "karvo symbols: NUMBER must be a symbol number from 1 to 32767\n";
+            return 2;
         }
     }
-    return status == 0 ? 0 : 1;
+    if (!EnsureHostRoot(ctx)) return 1;
+    std::error_code ec;
+    // A terminal path (Linux) goes through its Windows form, whose names
+    // match without regard to case as the converter's do.
+    std::string base = args[0];
+    const bool windows = base.find('\\') != std::string::npos || (base.size() >= 2 && base[1] == ':');
+    if (!windows) base = win::UnmapPath(fs::absolute(base, ec));
+    SymbolSheet cursor;
+    if (!OpenSymbolSheet(cursor, base, 0)) {
+        ctx.err << "karvo symbols: cannot open " << args[0] << ".idx and " << args[0] << ".dat\n";
+        return 1;
+    }
+    auto header_line = [&](int16_t n, const SymbolHeader& h) {
+        char values[64];
+        std::snprintf(values, sizeof values, "%.3f %.3f", h.value1, h.value2);
+        ctx.out << n << " \"" << sjis::ToUtf8(h.name) << "\" values " << values << ", " << h.count
+                << " strokes\n";
+    };
+    int result = 0;
+    if (number == 0) {
+        std::ifstream in(win::MapPath(base + ".idx"), std::ios::binary);
+        std::string index((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ctx.out << "sheet " << args[0] << ": " << index.size() / 4 << " index records\n";
+        for (size_t i = 0; i + 4 <= index.size(); i += 4) {
+            int16_t n = 0;
+            std::memcpy(&n, index.data() + i, 2);
+            SymbolHeader h;
+            if (n <= 0) continue;
+            if (FindSymbol(cursor, n, h)) {
+                ctx.out << "  ";
+                header_line(n, h);
+            } else {
+                ctx.out << "  " << n << " (broken entry)\n";
+            }
+        }
+    } else {
+        SymbolHeader h;
+        if (!FindSymbol(cursor, static_cast<int16_t>(number), h)) {
+            ctx.err << "karvo symbols: the sheet holds no symbol " << number << "\n";
+            result = 1;
+        } else {
+            header_line(static_cast<int16_t>(number), h);
+            unsigned char rec[kSymbolRecordSize];
+            for (int16_t i = 0; i < h.count && NextSymbolRecord(cursor, rec); ++i) {
+                int16_t kind = 0;
+                float v[6];
+                std::memcpy(&kind, rec, 2);
+                std::memcpy(v, rec + 2, sizeof v);
+                char line[200];
+                std::snprintf(line, sizeof line, "  %d %s %.3f %.3f %.3f %.3f %.3f %.3f\n", i + 1, StrokeName(kind),
+                              v[0], v[1], v[2], v[3], v[4], v[5]);
+                ctx.out << line;
+            }
+        }
+    }
+    CloseSymbolSheet(cursor);
+    return result;
 }
 
 }  // namespace
 
 KARVO_COMMAND("sxf", "sxf SOURCE DESTINATION -FSFC|-FP21 [-PSETTINGS] [-LREPORT] -NT",
               "convert a draft into an SXF file with sxfexport", Sxf)
-KARVO_DEMO_STEP(700, "SXF converter: sample draft to an SFC file with its report", Demo)
+KARVO_COMMAND("symbols", "symbols BASE [NUMBER]",
+              "print a symbol sheet's index (BASE.idx, BASE.dat), or one symbol's header and strokes", Symbols)
+KARVO_DEMO_STEP(700, "SXF converter: the sample drafts to SFC files with their reports", Demo)
 
 }  // namespace karvo

@@ -307,6 +307,96 @@ int16_t WriteSample(std::string_view path, int32_t records) {
     return r;
 }
 
+namespace {
+
+int32_t Append(DBCB& cb, const shape_rec& r, const void* rest = nullptr, size_t n = 0) {
+    DB_EOF(cb);
+    DB_WRITE_EX(cb, r);
+    if (n) DB_PUT(cb, rest, static_cast<int32_t>(n));
+    DB_EOF(cb);
+    int32_t number = 0;
+    DB_RTN(cb, number);
+    return number - 1;
+}
+
+void AppendSxfCases(DBCB& cb) {
+    const double pi = 3.141592653589793;
+    SET_GNAME_EX(cb, 2, "異縮尺");
+    DEF_LAYER_EX(cb, 3, "異縮尺", 2, 2, 0, {0, 0, 500, 1000, 0, 1, 1, 0, 0});
+    shape_rec r{};
+    r.line.h = {PKD_Line, 1, 1, 1};
+    r.line.lt.lno = -1;  // line symbol 1 of the line-symbol sheet
+    r.line.xs = 100, r.line.ys = 700, r.line.xe = 160, r.line.ye = 730;
+    Append(cb, r);
+    r = shape_rec{};
+    r.arc.h = {PKD_Arch, 1, 2, 1};
+    r.arc.xs = 200, r.arc.ys = 700, r.arc.xt = 210, r.arc.yt = 710, r.arc.xe = 220, r.arc.ye = 700;
+    Append(cb, r);
+    for (uint8_t dir : {0, 1}) {
+        r = shape_rec{};
+        r.arc2.h = {PKD_ARCH2, 1, 3, 1};
+        r.arc2.X = 250, r.arc2.y = 700 + 30 * dir, r.arc2.R = 12;
+        r.arc2.angs = pi / 6, r.arc2.ange = pi * 2 / 3, r.arc2.dir = dir;
+        Append(cb, r);
+    }
+    struct Ellipse {
+        double x, y, ra, rb, rot, start, end;
+        uint8_t dir;
+        int16_t layer;
+    };
+    const Ellipse ellipses[] = {{300, 700, 20, 10, pi / 8, 0, 2 * pi, 1, 1},
+                                {300, 650, 20, 10, 0, pi / 4, pi, 1, 1},
+                                {350, 650, 15, 5, 0, 0, 2 * pi, 1, 3}};
+    for (const Ellipse& e : ellipses) {
+        r = shape_rec{};
+        r.ellipse.h = {PKD_ELLIPSE, e.layer, 1, 1};
+        r.ellipse.X = e.x, r.ellipse.y = e.y, r.ellipse.rx = e.ra, r.ellipse.ry = e.rb;
+        r.ellipse.ang = e.rot, r.ellipse.angs = e.start, r.ellipse.ange = e.end, r.ellipse.dir = e.dir;
+        Append(cb, r);
+    }
+    // A small arc about (400, 600) of radius 5 from 0 to 90 degrees, kept as
+    // a three-point polyline with the import's note of the arc.
+    const double h = 5 * 0.7071067811865476;
+    coord_rec pts[3] = {{405, 600}, {400 + h, 600 + h}, {400, 605}};
+    r = shape_rec{};
+    r.poly.h = {PKD_POLY, 1, 1, 1};
+    int32_t poly = Append(cb, r, pts, sizeof pts);
+    unsigned char note[92] = {};
+    const double head[5] = {400, 600, 5, 0, 90};
+    const int32_t direction = 0;
+    std::memcpy(note, head, sizeof head);
+    std::memcpy(note + 40, &direction, 4);
+    std::memcpy(note + 44, pts, sizeof pts);
+    DB_PUT_PRIM_EXDATA(cb, poly, EXPNTAG_SXFDATA, note, sizeof note);
+    // On the layer group of unequal scales: a circle, an arc, an ellipse.
+    r = shape_rec{};
+    r.circle.h = {PKD_Circle, 3, 1, 1};
+    r.circle.X = 50, r.circle.y = 50, r.circle.R = 5;
+    Append(cb, r);
+    r = shape_rec{};
+    r.arc.h = {PKD_Arch, 3, 1, 1};
+    r.arc.xs = 70, r.arc.ys = 50, r.arc.xt = 75, r.arc.yt = 55, r.arc.xe = 80, r.arc.ye = 50;
+    Append(cb, r);
+    r = shape_rec{};
+    r.ellipse.h = {PKD_ELLIPSE, 3, 1, 1};
+    r.ellipse.X = 100, r.ellipse.y = 50, r.ellipse.rx = 8, r.ellipse.ry = 4, r.ellipse.ange = pi, r.ellipse.dir = 1;
+    Append(cb, r);
+    // Turned by 180 degrees its axes do not follow the group's: it moves to the sheet.
+    r.ellipse.X = 150, r.ellipse.ang = pi, r.ellipse.ange = 2 * pi;
+    Append(cb, r);
+}
+
+}  // namespace
+
+int16_t WriteSxfSample(std::string_view path) {
+    DBCB cb{};
+    int16_t r = DB_OPEN_LONG_LENGTH(cb, path, 32000);
+    if (r != 0) return r;
+    BuildSample(cb, 0);
+    AppendSxfCases(cb);
+    return DB_CLOSE(cb);
+}
+
 const char* KindName(int16_t kind) {
     static const char* const names[32] = {
         "other", "point", "line", "arc", "circle", "painted circle", "polyline", "text", "composite text",

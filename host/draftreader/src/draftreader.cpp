@@ -217,6 +217,14 @@ int32_t db_get_prim_exdata(DBCB& h, int32_t record, int16_t kind, void* out, int
     return DB_GET_PRIM_EXDATA(h, record, kind, out, size);
 }
 
+int16_t db_get_dim_exdata(DBCB& h, int32_t record, void* out) {
+    unsigned char block[23];
+    if (DB_GET_PRIM_EXDATA(h, record, EXPNTAG_DIMLPNT, block, sizeof block) != static_cast<int32_t>(sizeof block))
+        return 1;
+    std::memcpy(out, block, sizeof block);
+    return 0;
+}
+
 bool db_backimg_get(DBCB& h, std::string& file, int32_t& dx, int32_t& dy, uint8_t& mono, uint8_t& R, uint8_t& G,
                     uint8_t& B) {
     return DB_BACKIMG_GET(h, file, dx, dy, mono, R, G, B);

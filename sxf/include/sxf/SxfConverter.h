@@ -19,6 +19,7 @@
 #include "sxf/SxfLibrary.h"
 #include "sxf/SxfRecords.h"
 #include "sxf/SxfTables.h"
+#include "sxf/SymbolSheet.h"
 #include "elements/CadElement.h"
 
 // Run results (also the exit status before mapping, see ExitStatusOf).
@@ -230,6 +231,19 @@ public:
                          int32_t layer, int flag);
     int WriteAssembly(int type, void* record);
     int WriteFeature(const char* name, void* record);
+    // Where features go instead of the library (for the tests of the element
+    // converters); the sink's result is the write's result.
+    using FeatureSink = std::function<int(const char* name, void* record)>;
+    void SetFeatureSink(FeatureSink sink) { feature_sink_ = std::move(sink); }
+    // The open symbol sheets' cursors; nullptr while a sheet is not open.
+    SymbolSheet* SymbolSheetCursor() { return symbol_cursor_.get(); }
+    SymbolSheet* LineSymbolSheet() { return line_symbol_cursor_.get(); }
+    // Opens both sheets of the symbol folder (read-only); a sheet that cannot
+    // be opened stays closed and its users go on without it.
+    int OpenSymbolSheets();
+    // The same with the two sheets' base names (an empty name: no sheet).
+    int OpenSymbolSheetsAt(const std::string& symbols, const std::string& line_symbols);
+    void CloseSymbolSheets();
     int WriteTableRecord(int type, void* record);
     int MakeUniqueAssemblyName(const std::string& base, std::string& out);
     int MakeNumberedAssemblyName(const std::string& base, std::string& out);
@@ -242,8 +256,6 @@ private:
     int ReadSettings();
     int OpenDraft();
     void CloseDraft();
-    int OpenSymbolSheets();
-    void CloseSymbolSheets();
     int StoreCadFile();
     int OpenSxf();
     int WriteContents();
@@ -274,6 +286,8 @@ private:
     bool draft_open_ = false;
     SheetInfo sheet_;
     std::string symbol_sheet_, line_symbol_sheet_;  // file base names, empty when absent
+    std::unique_ptr<SymbolSheet> symbol_cursor_, line_symbol_cursor_;
+    FeatureSink feature_sink_;
     std::map<int16_t, int32_t> not_converted_;
     ConvertReport report_;
     ReportCounters counters_;

@@ -72,6 +72,10 @@ bool db_get_lwidthinfo(DBCB& h, int16_t index, float& width);
 int16_t db_getqobfontinfomation(DBCB& h, int16_t font, int16_t& type, int16_t& other, std::string& face);
 // Extended data of a record: the number of bytes returned.
 int32_t db_get_prim_exdata(DBCB& h, int32_t record, int16_t kind, void* out, int32_t size);
+// The 23-byte dimension block of a record (kept as its extended data of kind
+// EXPNTAG_DIMLPNT): 0 when present and whole, with the block in `out`; 1
+// otherwise (`out` untouched).
+int16_t db_get_dim_exdata(DBCB& h, int32_t record, void* out);
 // True when a background image exists.
 bool db_backimg_get(DBCB& h, std::string& file, int32_t& dx, int32_t& dy, uint8_t& mono, uint8_t& R, uint8_t& G,
                     uint8_t& B);

@@ -1,0 +1,58 @@
+// Fuzz target of the symbol sheet reader and the line-symbol development:
+// the input's first two bytes give the length of the index file, the rest
+// after it is the data file. Both sheets are opened on these files; every
+// number the index names (and the next one) is looked up and its records
+// read up to its count, and a line with that line symbol is written into a
+// sink. Nothing may crash, hang or read outside its buffers; the answers are
+// not checked.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "elements/CadShapes.h"
+#include "karvo_testing/host_root.h"
+#include "sxf/SxfConverter.h"
+#include "sxf/SymbolSheet.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static karvo_testing::TempHostRoot root;
+    static SxfConverter* conv = [] {
+        auto* c = new SxfConverter(nullptr, "C:\\F.DRF", "C:\\F.SFC", 1, "", "");
+        c->SetFeatureSink([](const char*, void*) { return 0; });
+        return c;
+    }();
+    if (size < 2) return 0;
+    const size_t idx_len = std::min<size_t>(size - 2, static_cast<size_t>(data[0] | (data[1] << 8)));
+    const std::string idx(reinterpret_cast<const char*>(data) + 2, idx_len);
+    const std::string dat(reinterpret_cast<const char*>(data) + 2 + idx_len, size - 2 - idx_len);
+    const std::string base = (root.DriveC() / "Fuzzseat").string();
+    std::ofstream(base + ".idx", std::ios::binary | std::ios::trunc) << idx;
+    std::ofstream(base + ".dat", std::ios::binary | std::ios::trunc) << dat;
+    conv->OpenSymbolSheetsAt(base, base);
+    SymbolSheet* symbols = conv->SymbolSheetCursor();
+    SymbolSheet* lines = conv->LineSymbolSheet();
+    for (size_t i = 0; symbols && lines && i + 4 <= idx.size() && i < 4 * 64; i += 4) {
+        int16_t n = 0;
+        std::memcpy(&n, &idx[i], 2);
+        for (int16_t probe : {n, static_cast<int16_t>(n + 1)}) {
+            SymbolHeader h;
+            if (FindSymbol(*symbols, probe, h)) {
+                unsigned char rec[kSymbolRecordSize];
+                for (int16_t k = 0; k < h.count && NextSymbolRecord(*symbols, rec); ++k) {
+                }
+            }
+            CadLine line(2);
+            line.SetConverter(conv);
+            ltype_ex2 lt{};
+            lt.lno = static_cast<int16_t>(-probe);
+            line.SetAttributes(1, 1, lt);
+            line.start = {0, 0};
+            line.end = {25, 10};
+            line.Write(sxfgeom::kIdentity, sxfgeom::kIdentity, 0, 0);
+        }
+    }
+    conv->CloseSymbolSheets();
+    return 0;
+}

@@ -1,0 +1,157 @@
+// The SXF sample draft (draftdb::WriteSxfSample) through both phases with a
+// line-symbol sheet in the symbol folder: the SFC file passes the independent
+// checker, the P21 run succeeds, the shapes of this sample are no longer
+// reported as not converted, and the special cases come out as they should.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "draftdb/builder.h"
+#include "draftdb/draftdb.h"
+#include "drfcnv/seat.h"
+#include "sfc_checker.h"
+#include "sxf/SxfConverter.h"
+#include "sxf_test_util.h"
+#include "win/runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class SxfSampleTest : public ::testing::Test {
+protected:
+    karvo_testing::TempHostRoot root;
+    std::string report = (root.DriveC() / "report.ini").string();
+
+    void SetUp() override {
+        root.WriteFile("programs/DRAWLINK.INI", "[DrawLink]\r\nQOB_SYMBOL_D=C:\\SYM\\\r\n");
+        fs::create_directories(root.DriveC() / "SYM");
+        // Line symbol 1: pitch 10, width 2, a dash of 6 and a dot.
+        seat::Files f = seat::MakeFiles({{1, "dash", 10, 2, {seat::Line(0, 0, 6, 0), seat::Point(8, 0)}}});
+        std::ofstream(root.DriveC() / "SYM" / "Lsymseat.idx", std::ios::binary) << f.idx;
+        std::ofstream(root.DriveC() / "SYM" / "Lsymseat.dat", std::ios::binary) << f.dat;
+        ASSERT_EQ(draftdb::WriteSxfSample("C:\\X.DRF"), 0);
+    }
+};
+
+TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
+    for (int format : {1, 2}) {
+        const std::string out = format == 1 ? "C:\\X.SFC" : "C:\\X.P21";
+        SxfConverter c(nullptr, "C:\\X.DRF", out, format, "", report);
+        ASSERT_EQ(c.ReadDraft(), 0);
+        for (int16_t kind : {1, 2, 3, 4, 6, 17, 18, 26, 27, 30})
+            EXPECT_EQ(c.NotConverted().count(kind), 0u) << kind;
+        ASSERT_EQ(c.WriteSxf(), 0) << format;
+        const std::string trace = sxf_test::ReadTrace();
+        // The line symbol along the line of 67.08: seven dashes (none cut
+        // here) and six dots (the seventh lies beyond the end).
+        EXPECT_NE(trace.find("start=153.665631,726.832816 end=159.032195,729.516097"), std::string::npos);
+        EXPECT_EQ(Count(trace, "FEATURE POINT_MARKER layer=1 color=17"), 6u);
+        // The small arc restored from its polyline.
+        EXPECT_NE(trace.find("center=400.000000,600.000000 r=5.000000 direction=0 angles=0.000000,90.000000"),
+                  std::string::npos);
+        // On the layer group of unequal scales: the circle of radius 5 as an
+        // ellipse 10 by 5, the arc as an elliptic arc.
+        EXPECT_NE(trace.find("r=10.000000,5.000000 rotation=0.000000"), std::string::npos);
+        EXPECT_NE(trace.find("FEATURE ELLIPSE_ARC"), std::string::npos);
+        const size_t sheet = trace.find("ASSEMBLY sheet");
+        ASSERT_NE(sheet, std::string::npos);
+        EXPECT_NE(trace.find("center=150.000000,50.000000 r=8.000000,4.000000 rotation=180.000000", sheet),
+                  std::string::npos)
+            << trace.substr(sheet);
+        if (format == 1) {
+            EXPECT_EQ(sxflib_test::SfcCheckerFaults(root.DriveC() / "X.SFC", root.DriveC() / "check.txt"),
+                      "");
+        }
+    }
+    EXPECT_TRUE(sxf_test::ReportValue(report, "DEVELOPER", "ARCH_1"));
+    // The ellipse turned by 180 degrees left its group for the sheet.
+    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_3"),
+              "異縮尺層グループ上の楕円を用紙定義に移行しました。");
+    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_1"),
+              "異縮尺層グループ上の円を楕円に置換しました。");
+}
+
+// The same plain shapes written as SXF and, by the draft converter, as DXF
+// read back with python3-ezdxf: every point, line, circle, arc and ellipse
+// of one has its twin in the other within 1e-6.
+TEST(SxfAgainstDxf, ShapesAgreeWithTheDraftConvertersDxf) {
+    if (!fs::exists("/usr/bin/python3") ||
+        std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    }
+    karvo_testing::TempHostRoot root;
+    const fs::path dir = root.DriveC();
+    {
+        DBCB cb{};
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\SHAPES.DRF", 0), 0);
+        SET_PFRAME(cb, 0, 0, 420, 297);
+        DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, {0, 0, 1000, 1000, 0, 1, 1, 0, 0});
+        DB_ADD_LWIDTHINFO(cb, 0.13f, 1);
+        auto add = [&](const shape_rec& r) {
+            DB_EOF(cb);
+            DB_WRITE_EX(cb, r);
+        };
+        shape_rec r{};
+        r.point = {{PKD_Point, 1, 1, 1}, 3.25, 4.5};
+        add(r);
+        r = shape_rec{};
+        r.line.h = {PKD_Line, 1, 1, 1};
+        r.line.xs = 1, r.line.ys = 2, r.line.xe = 30.125, r.line.ye = 40;
+        add(r);
+        r = shape_rec{};
+        r.circle.h = {PKD_Circle, 1, 1, 1};
+        r.circle.X = 50, r.circle.y = 60, r.circle.R = 7.5;
+        add(r);
+        for (double sign : {1.0, -1.0}) {  // counter-clockwise and clockwise
+            r = shape_rec{};
+            r.arc.h = {PKD_Arch, 1, 1, 1};
+            r.arc.xs = 110, r.arc.ys = 100, r.arc.xt = 100, r.arc.yt = 100 + 10 * sign, r.arc.xe = 90;
+            r.arc.ye = 100;
+            add(r);
+        }
+        struct E {
+            double rot, start, end;
+            uint8_t dir;
+        };
+        for (E e : {E{0.3, 0, 6.283185307179586, 1}, E{0, 0.5, 2.5, 1}}) {
+            r = shape_rec{};
+            r.ellipse.h = {PKD_ELLIPSE, 1, 1, 1};
+            r.ellipse.X = 200, r.ellipse.y = 150, r.ellipse.rx = 20, r.ellipse.ry = 10;
+            r.ellipse.ang = e.rot, r.ellipse.angs = e.start, r.ellipse.ange = e.end, r.ellipse.dir = e.dir;
+            add(r);
+        }
+        ASSERT_EQ(DB_CLOSE(cb), 0);
+    }
+    SxfConverter c(nullptr, "C:\\SHAPES.DRF", "C:\\SHAPES.SFC", 1, "", "");
+    ASSERT_EQ(c.ReadDraft(), 0);
+    ASSERT_EQ(c.WriteSxf(), 0);
+    win::ProgramRun dxf;
+    dxf.argv = {(karvo_testing::BuildProgramDir() / "karvo").string(),
+                "--root",
+                root.path().string(),
+                "convert",
+                "draft2dxf",
+                (dir / "SHAPES.DRF").string(),
+                (dir / "SHAPES.DXF").string(),
+                "--dxf-version",
+                "14"};
+    dxf.stdout_file = dir / "karvo.txt";
+    ASSERT_EQ(win::RunProgram(dxf), 0) << sxf_test::ReadText(dir / "karvo.txt");
+    win::ProgramRun compare;
+    compare.argv = {"/usr/bin/python3", std::string(KARVO_SOURCE_DIR) + "/sxf/tests/tools/sfc_dxf_compare.py",
+                    (dir / "SHAPES.SFC").string(), (dir / "SHAPES.DXF").string()};
+    compare.stdout_file = dir / "compare.txt";
+    EXPECT_EQ(win::RunProgram(compare), 0) << sxf_test::ReadText(dir / "compare.txt");
+    EXPECT_NE(sxf_test::ReadText(dir / "compare.txt").find("compared 7 SFC and 7 DXF entities"),
+              std::string::npos)
+        << sxf_test::ReadText(dir / "compare.txt");
+}
+
+}  // namespace
