@@ -120,7 +120,7 @@ TEST_F(SymbolSheetTest, SearchReadsBoundsOnlyAndTheCacheReadsNothing) {
         h.name = "untouched";
         EXPECT_EQ(FindSymbol(cursor, k.number, h), k.found) << k.number;
         EXPECT_EQ(SymbolSheetIndexReads() - before, k.reads) << k.number;
-        if (!k.found) EXPECT_EQ(h.name, "untouched");
+        if (!k.found) { EXPECT_EQ(h.name, "untouched"); }
     }
     // A symbol without primitives is found; its caller reads none.
     SymbolHeader h;

@@ -276,7 +276,7 @@ TEST_F(Explode, OutputLimitLeavesTheRecordWholeAndStopsTheBreakdown) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
         DB_CLOSE(cb);
-        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\LIMIT.DRF", 32000), 0);
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\LIMIT.DRF", 32000), 0);
         solid = Laid(3);
         std::vector<int32_t> members;
         for (int k = 0; k < 40; ++k) members.push_back(Member({0, 1, 0, solid, double(k), 0, double(k), 1}));

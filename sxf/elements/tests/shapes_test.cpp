@@ -195,7 +195,7 @@ TEST_F(ShapesTest, DimensionBlockOfALineIsRead) {
         line.SetConverter(conv.get());
         line.Read(h, rec, k.record, PointSource::RecordRest);
         EXPECT_EQ(line.has_dimension_data, k.present) << k.record;
-        if (k.present) EXPECT_EQ(std::memcmp(line.dimension_data.data(), block, 23), 0);
+        if (k.present) { EXPECT_EQ(std::memcmp(line.dimension_data.data(), block, 23), 0); }
     }
 }
 
@@ -333,7 +333,7 @@ TEST_F(ShapesTest, ArcBackNoteReplacesWithinTolerance) {
         EXPECT_EQ(a.radius == 10.5, k.radius);
         EXPECT_EQ(a.start_angle == 1.5, k.angle);
         EXPECT_EQ(a.end_angle == 178.5, k.angle);
-        if (!k.centre) EXPECT_NEAR(a.center_x, 0, 1e-9);
+        if (!k.centre) { EXPECT_NEAR(a.center_x, 0, 1e-9); }
         EXPECT_EQ(a.direction, 0);
     }
 }
@@ -579,7 +579,7 @@ TEST_F(ShapesTest, ContourCurveAsPolylineOrSpline) {
             EXPECT_NEAR(out[0].xs[i], k.xs[i], 1e-12) << i;
             EXPECT_NEAR(out[0].ys[i], k.nodes[0].y, 1e-12) << i;
         }
-        if (out[0].name == "SPLINE") EXPECT_EQ(out[0].As<SxfSplineFeature>().open_close, 1);
+        if (out[0].name == "SPLINE") { EXPECT_EQ(out[0].As<SxfSplineFeature>().open_close, 1); }
     }
 }
 
