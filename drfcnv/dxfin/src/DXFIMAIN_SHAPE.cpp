@@ -129,6 +129,9 @@ bool RecordFinite(const shape_rec& s) {
         case PKD_CSTRING:
             ok = Finite({s.cstring.X, s.cstring.y, s.cstring.size, s.cstring.ang});
             break;
+        case PKD_STRING:
+            ok = Finite({s.string.sx, s.string.sy, s.string.ex, s.string.ey, s.string.size});
+            break;
         case PKD_MARK:
             ok = Finite({s.mark.X, s.mark.y, s.mark.size});
             break;
@@ -151,6 +154,8 @@ void WriteRecord(DBCB& cb, const shape_rec& s) {
 std::string CSTRMOJI;
 
 }  // namespace
+
+bool RECORD_WRITABLE(const shape_rec& s) { return RecordFinite(s) && DB_SHAPE_OK(s); }
 
 void TRAN_POINT_AT(DBCB& cb, void* x, void* y) {
     double a = 0, b = 0;
@@ -202,7 +207,7 @@ void ANGLEHOSEI(double& angle) {
 
 void ARCTODIMCHANGE_SET(bool on) { SH.ARCTODIMCHANGE = on; }
 
-bool GET_PARAM_BUFF_SHAPE(DBCB&, entity_kind entity, shape_rec& shap) {
+bool GET_PARAM_BUFF_SHAPE(DBCB& dbcb, entity_kind entity, shape_rec& shap) {
     std::memset(&shap, 0, sizeof shap);
     if (entity == ENTITY_OTHER) return false;
     int16_t lay = 0, pen = 0;
@@ -278,10 +283,6 @@ bool GET_PARAM_BUFF_SHAPE(DBCB&, entity_kind entity, shape_rec& shap) {
                 NotConverted("fitted POLYLINE");
                 return false;
             }
-            if (POLY_ARCH_ARI()) {
-                NotConverted("bulged polyline");
-                return false;
-            }
             const int16_t p70 = GET_PARA_INT(70);
             SH.POLY_OBJ_FLG = entity == LWPOLYLINE || !(p70 == 32 || p70 == 64);
             shap.prm_kind = PKD_POLY;
@@ -334,10 +335,6 @@ bool GET_PARAM_BUFF_SHAPE(DBCB&, entity_kind entity, shape_rec& shap) {
         case TRACE:
         case SOLID: {
             const int8_t opt = entity == TRACE ? GETENTITIEDXFINJOKEN(_TRACE) : 0;
-            if (opt != 1 && opt != 2) {
-                NotConverted(entity == TRACE ? "TRACE fill" : "SOLID");
-                return false;
-            }
             double c[4][3];
             for (int i = 0; i < 4; ++i) {
                 c[i][0] = P(static_cast<int16_t>(10 + i));
@@ -346,6 +343,37 @@ bool GET_PARAM_BUFF_SHAPE(DBCB&, entity_kind entity, shape_rec& shap) {
             }
             const bool same23 = GSAM_PNT(c[2][0], c[2][1], c[3][0], c[3][1]);
             for (auto& p : c) InsOcs(p[0], p[1], p[2]);
+            if (opt != 1 && opt != 2) {
+                // A filled quadrilateral (a triangle when its last two
+                // corners meet): one loop of line edges c0, c1, c3, c2.
+                LAYPEN_GET(true, lay, pen);
+                if (lay < 0 || pen <= 0) return false;
+                shap.head.layno = lay;
+                shap.head.penno = pen;
+                shap.prm_kind = PKD_FILL;
+                LKIND_GET(PKD_FILL, lay, shap.poly.lt);
+                shap.poly.inkno = pen;
+                shap.poly.ppat = 1;
+                FILL_BUFF_INIT();
+                FILL_BUFF_PUT_START();
+                const int order[] = {0, 1, 3, 2, 0};
+                int from = 0;
+                for (int k = 1; k < 5; ++k) {
+                    const int to = order[k];
+                    if (to == 3 && same23) continue;
+                    dxfin_fill::dxf_edge e;
+                    e.pkd = PKD_Line;
+                    e.lxs = c[from][0];
+                    e.lys = c[from][1];
+                    e.lzs = c[from][2];
+                    e.lxe = c[to][0];
+                    e.lye = c[to][1];
+                    e.lze = c[to][2];
+                    DXFFILLBUUFERPUT(e);
+                    from = to;
+                }
+                return true;
+            }
             if (opt == 2) {
                 shap.prm_kind = PKD_Line;
                 lt(PKD_Line, shap.line.lt);
@@ -383,11 +411,9 @@ bool GET_PARAM_BUFF_SHAPE(DBCB&, entity_kind entity, shape_rec& shap) {
             return true;
         }
         case TXT:
-            NotConverted("TEXT");
-            return false;
+            return TEXT_SHAPE_BUILD(dbcb, SH.GINSERTFLG, shap);
         case MTEXT:
-            NotConverted("MTEXT");
-            return false;
+            return MTEXT_SHAPE_BUILD(dbcb, SH.GINSERTFLG, shap);
         case DIMENSION:
             NotConverted("DIMENSION as a dimension primitive");
             return false;
@@ -457,7 +483,7 @@ bool TablePointsFinite() {
     return true;
 }
 
-void PolylinePut(DBCB& cb, shape_rec& rec) {
+void PolylinePut(DBCB& cb, shape_rec& rec, bool arcchg) {
     BEGIN_VERTEX_SHAPE();
     bool loop = true;
     const bool mesh = POINTBUFFERKINDGET();
@@ -465,7 +491,11 @@ void PolylinePut(DBCB& cb, shape_rec& rec) {
     while (loop) {
         // The points are already carried through the insert transform: the
         // near-point test applies only the drawing transform.
-        if (TablePointsFinite() && POLY_SHAPE_OK(cb, false)) {
+        if (POLY_ARCH_ARI()) {
+            if (TablePointsFinite())
+                POLY_BULGE_SHAPE_PUT(cb, rec.poly.h.layno, rec.poly.h.penno, rec.poly.lt, arcchg ? -1 : 1,
+                                     POLY_CLOSED());
+        } else if (TablePointsFinite() && POLY_SHAPE_OK(cb, false)) {
             const int16_t n = POLY_POINT_BUFFER_MAX();
             vertex_rec p;
             if (n > 2) {
@@ -548,9 +578,125 @@ void LeaderPut(DBCB& cb, shape_rec& rec) {
     END_VERTEX_SHAPE();
 }
 
+bool FillLoopFinite(int16_t first, int16_t count) {
+    for (int16_t i = first; i < first + count; ++i) {
+        dxfin_fill::fill3d_rec e;
+        if (!FILL_BUFF_GET(i, e)) return false;
+        bool ok = true;
+        switch (e.bound_kind) {
+            case PKD_Line:
+                ok = Finite({e.line.lxs, e.line.lys, e.line.lxe, e.line.lye});
+                break;
+            case PKD_Arch:
+                ok = Finite({e.arc.axs, e.arc.ays, e.arc.axt, e.arc.ayt, e.arc.axe, e.arc.aye});
+                break;
+            case PKD_Circle:
+                ok = Finite({e.circle.cxc, e.circle.cyc, e.circle.cr});
+                break;
+            default:
+                break;
+        }
+        if (!ok) {
+            DXFIN_CAP_REACHED("a record with a non-finite value is not written");
+            return false;
+        }
+    }
+    return true;
+}
+
+// One boundary loop: its enclosing circle first, then every edge, each
+// through the drawing transform as a 50-byte record.
+void FILL_RECORD_PUT(DBCB& cb, int16_t cnt, int16_t cmax) {
+    double xmax = -99999999999.99991, ymax = -99999999999.99991;
+    double xmin = 99999999999.99991, ymin = 99999999999.99991;
+    auto add = [&](double x, double y) {
+        xmin = std::min(xmin, x);
+        xmax = std::max(xmax, x);
+        ymin = std::min(ymin, y);
+        ymax = std::max(ymax, y);
+    };
+    for (int16_t i = cnt; i < cnt + cmax; ++i) {
+        dxfin_fill::fill3d_rec e;
+        if (!FILL_BUFF_GET(i, e)) continue;
+        if (e.bound_kind == PKD_Circle) {
+            const double r = std::fabs(e.circle.cr);
+            add(e.circle.cxc - r, e.circle.cyc - r);
+            add(e.circle.cxc + r, e.circle.cyc + r);
+        } else if (e.bound_kind == PKD_Line) {
+            add(e.line.lxs, e.line.lys);
+            add(e.line.lxe, e.line.lye);
+        } else if (e.bound_kind == PKD_Arch) {
+            const auto& a = e.arc;
+            add(a.axs, a.ays);
+            add(a.axe, a.aye);
+            double cx = 0, cy = 0, r = 0, a1 = 0, a3 = 0, len = 0;
+            bool ok = false;
+            GM_ARC3(a.axs, a.ays, a.axt, a.ayt, a.axe, a.aye, cx, cy, r, a1, a3, len, ok);
+            if (!ok) {
+                add(a.axt, a.ayt);
+                continue;
+            }
+            if (r < 0) {
+                r = -r;
+                std::swap(a1, a3);
+            }
+            a1 = DXFIN_ANGLE_REDUCE(a1);
+            a3 = DXFIN_ANGLE_REDUCE(a3);
+            if (a1 > a3) a3 += PI2;
+            const int k0 = static_cast<int>(a1 / (PI / 2)) + 1, k1 = static_cast<int>(a3 / (PI / 2));
+            for (int k = k0; k <= k1; ++k) {
+                switch (k % 4) {
+                    case 0:
+                        add(cx + r, cy);
+                        break;
+                    case 1:
+                        add(cx, cy + r);
+                        break;
+                    case 2:
+                        add(cx - r, cy);
+                        break;
+                    default:
+                        add(cx, cy - r);
+                        break;
+                }
+            }
+        }
+    }
+    auto put = [&cb](dxfin_fill::fill3d_rec& e) {
+        switch (e.bound_kind) {
+            case PKD_Circle:
+                TRAN_POINT(cb, e.circle.cxc, e.circle.cyc);
+                TRAN_LENGTH(cb, e.circle.cr);
+                break;
+            case PKD_Line:
+                TRAN_POINT(cb, e.line.lxs, e.line.lys);
+                TRAN_POINT(cb, e.line.lxe, e.line.lye);
+                break;
+            case PKD_Arch:
+                TRAN_POINT(cb, e.arc.axs, e.arc.ays);
+                TRAN_POINT(cb, e.arc.axt, e.arc.ayt);
+                TRAN_POINT(cb, e.arc.axe, e.arc.aye);
+                break;
+            default:
+                return;
+        }
+        fill_dat d{};
+        MOVEFILL3D_TO_2D(e, d);
+        DB_PUT(cb, &d, sizeof d);
+    };
+    dxfin_fill::fill3d_rec c{};
+    c.bound_kind = PKD_Circle;
+    c.circle = {(xmin + xmax) / 2, (ymin + ymax) / 2, 0, std::hypot(xmax - xmin, ymax - ymin) / 2};
+    put(c);
+    for (int16_t i = cnt; i < cnt + cmax; ++i) {
+        dxfin_fill::fill3d_rec e;
+        if (FILL_BUFF_GET(i, e)) put(e);
+    }
+}
+
 }  // namespace
 
-void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool, int16_t&) {
+void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, int16_t&) {
     shape_rec rec;
     if (GET_PARAM_BUFF_SHAPE(cb, entity, rec)) {
         rec.head.vfno = DXFIN_ZUBAN();
@@ -595,10 +741,23 @@ void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool, int16_t&)
                 WriteRecord(cb, rec);
                 break;
             case PKD_POLY:
-                PolylinePut(cb, rec);
+                PolylinePut(cb, rec, arcchg);
+                break;
+            case PKD_FILL:
+                for (int16_t i = 1; i <= FILL_BUFF_INDEX(); ++i) {
+                    int16_t first = 0, count = 0;
+                    FILL_BUFF_INDEX_CNT(i, first, count);
+                    if (first <= 0 || count <= 0 || !FillLoopFinite(first, count)) continue;
+                    DB_WRITE_EX(cb, rec);
+                    FILL_RECORD_PUT(cb, first, count);
+                    DB_SKP(cb);
+                }
                 break;
             case PKD_PCLine:
                 LeaderPut(cb, rec);
+                break;
+            case PKD_STRING:
+                STRING_CHAIN_PUT(cb, rec);
                 break;
             case PKD_CSTRING: {
                 std::string text = CSTRMOJI.empty() ? std::string(" ") : CSTRMOJI;

@@ -38,6 +38,10 @@ struct para_state {
     int16_t LTYPE_CNT = 0;
     double LTYPE_LEN[11] = {};  // 1..10
     std::vector<vertex_rec> COORD_TBL;
+    // The group 3 chunks of a long text, joined in order (an MTEXT's text
+    // runs through them and ends with group 1).
+    std::string TEXT3;
+    bool TEXT3_CUT = false;
 };
 para_state P;
 
@@ -205,6 +209,12 @@ bool LtypeCollector(int16_t code, const std::string& value) {
 }
 
 void StoreSlot(int16_t code, const std::string& value) {
+    if (code == 3) {
+        if (P.TEXT3.size() + value.size() <= STR_TEXT_MAX)
+            P.TEXT3 += value;
+        else
+            P.TEXT3_CUT = true;
+    }
     if (code >= 0 && code <= 9) {
         P.PARA0_9[code] = value;
     } else if (code >= 10 && code <= 59) {
@@ -241,6 +251,8 @@ void PARAM_BUFF_INIT() {
     ClearMeshFace();
     POINTBUFFERMESHINIT();
     P.COORD_TBL.clear();
+    P.TEXT3.clear();
+    P.TEXT3_CUT = false;
     P.LTYPE_CNT = 0;
     P.LTYPE_NAM.clear();
     P.LTYPE_LEN[1] = P.LTYPE_LEN[2] = P.LTYPE_LEN[3] = 0;
@@ -333,6 +345,18 @@ void POLY_POINT_BUFFER_DEL(int16_t idx) {
 }
 
 // ---- slot readers ---------------------------------------------------------------------
+std::string LONG_TEXT_GET(bool& cut) {
+    std::string t = P.TEXT3 + P.PARA0_9[1];
+    cut = P.TEXT3_CUT;
+    if (t.size() > STR_TEXT_MAX) {
+        size_t end = 0;
+        while (end < t.size() && end + strsrv::CharLen(t, end) <= STR_TEXT_MAX) end += strsrv::CharLen(t, end);
+        t.resize(end);
+        cut = true;
+    }
+    return t;
+}
+
 std::string GET_PARA_STR(int16_t code) {
     if (code >= 0 && code <= 9) return P.PARA0_9[code];
     if (code >= 1000 && code <= 1009) return P.PARA1000_1009[code - 1000];

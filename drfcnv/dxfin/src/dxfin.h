@@ -95,6 +95,9 @@ void POLY_POINT_BUFFER_DEL(int16_t idx);
 
 // Slot readers: the value of group `code` (empty or 0 for a code without a slot).
 std::string GET_PARA_STR(int16_t code);
+// The groups 3 of the entity joined, then group 1, at most STR_TEXT_MAX bytes
+// cut on a character boundary; cut tells whether anything was left out.
+std::string LONG_TEXT_GET(bool& cut);
 double GET_PARA_REAL(int16_t code);
 int16_t GET_PARA60_79(int16_t ParaNo);
 int16_t GET_PARA_INT(int16_t code);  // 60..79, 170..175, 1060..1079
@@ -339,10 +342,77 @@ void ANGLEHOSEI(double& angle);
 void ARCTODIMCHANGE_SET(bool on);
 bool GET_PARAM_BUFF_SHAPE(DBCB& cb, entity_kind entity, shape_rec& shap);
 void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, int16_t& RTN);
+// A record that holds only finite values and passes the size checks.
+bool RECORD_WRITABLE(const shape_rec& s);
+
+// Texts: TEXT (and ATTRIB) placed by its justification groups 71..73 in the
+// buffer, MTEXT by its attachment point and drawing direction; the baseline
+// runs from s to e. The builders fill the text chain (DXFISTR); the chain
+// writer writes its pieces with their over- and underlines.
+void STRING_HAITI(DBCB& dbcb, int16_t font, double dir, std::string_view text, bool tate, double AScl,
+                  double HScl, double& Siz, double& sx, double& sy, double& ex, double& ey);
+void MTEXTHAITI(DBCB& dbcb, std::string_view text, int16_t Atach, int16_t DrwDir, int16_t font, double Siz,
+                double AScl, double HScl, bool tate, double& dir, double& sx, double& sy, double& ex,
+                double& ey);
+bool TEXT_SHAPE_BUILD(DBCB& dbcb, bool in_insert, shape_rec& shap);
+bool MTEXT_SHAPE_BUILD(DBCB& dbcb, bool in_insert, shape_rec& shap);
+void TEXT_LINE_COLM_GET(int16_t& os, int16_t& oe, int16_t& us, int16_t& ue);
+void STRING_CHAIN_PUT(DBCB& cb, const shape_rec& rec);
+
 // The drawing transform of fields of a packed record, through aligned copies.
 void TRAN_POINT_AT(DBCB& cb, void* x, void* y);
 void TRAN_LENGTH_AT(DBCB& cb, void* v);
 void TRAN_ANGLE_AT(DBCB& cb, void* v);
+
+// ---- DXFIFILL: fill-boundary buffer ------------------------------------------------
+constexpr size_t FILL_EDGE_MAX = 5120, FILL_LOOP_MAX = 1024;
+// The writer has fill types of its own: the reader's live in this namespace.
+namespace dxfin_fill {
+// One edge in three dimensions: bound_kind 2 line, 3 arc (start, a point on
+// the arc, end), 4 circle.
+struct fill3d_rec {
+    int16_t bound_kind = 0;
+    union {
+        struct {
+            double lxs, lys, lzs, lxe, lye, lze;
+        } line;
+        struct {
+            double axs, ays, azs, axt, ayt, azt, axe, aye, aze;
+        } arc;
+        struct {
+            double cxc, cyc, czc, cr;
+        } circle;
+    };
+};
+// A DXF edge: pkd 2 line; 3 arc by centre, the directions of its ends
+// (radians), radius and direction (adir 1 counter-clockwise).
+struct dxf_edge {
+    int16_t pkd = 0;
+    double lxs = 0, lys = 0, lzs = 0, lxe = 0, lye = 0, lze = 0;
+    double axc = 0, ayc = 0, azc = 0, angs = 0, ange = 0, ar = 0;
+    int16_t adir = 1;
+};
+}  // namespace dxfin_fill
+void FILL_BUFF_INIT();
+void FILL_BUFF_PUT_START();
+bool FILL_BUFF_PUT(const dxfin_fill::fill3d_rec& rec);
+int16_t FILL_BUFF_INDEX();
+int16_t FILL_BUFF_CNT();
+void FILL_BUFF_INDEX_CNT(int16_t index, int16_t& sidx, int16_t& count);
+bool FILL_BUFF_GET(int16_t index, dxfin_fill::fill3d_rec& rec);
+void FILL_BUFF_REV(int16_t index, const dxfin_fill::fill3d_rec& rec);
+void FILL_BUFF_HEAP_INIT();
+// FILL_BUFF_HEAP_FINISH is declared in drfcnv/convmods.h.
+void DXFFILLBUUFERPUT(const dxfin_fill::dxf_edge& p);
+void MOVEFILL3D_TO_2D(const dxfin_fill::fill3d_rec& src, fill_dat& dst);
+
+// ---- DXFIPARC: bulge arcs -------------------------------------------------------------
+// The middle point of the arc from s to e of the signed included angle ang.
+void BULGE_ARC_CALC(double ang, double xs, double ys, double xe, double ye, double& xt, double& yt);
+// The polyline in the point buffer as line and arc primitives (sign -1 for a
+// mirrored insert), or as edges of the current fill loop.
+void POLY_BULGE_SHAPE_PUT(DBCB& cb, int16_t layno, int16_t penno, const ltype& lt, int sign, bool closed);
+void POLY_BULGE_FILL_PUT(int sign, bool closed);
 
 // ---- DXFIBUFF: block work files -------------------------------------------------------
 // A work file read as lines (CR dropped, 255 bytes kept) and group pairs by

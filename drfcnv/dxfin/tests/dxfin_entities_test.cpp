@@ -21,6 +21,7 @@ struct Rec {
     shape_rec r{};
     std::vector<std::pair<double, double>> pts;
     std::string text;
+    std::vector<fill_dat> fill;
 };
 
 std::string Num(double v) {
@@ -97,8 +98,16 @@ protected:
                     DB_GET(cb_, p, 16);
                     r.pts.push_back({p[0], p[1]});
                 }
-            } else if (k == PKD_CSTRING) {
+            } else if (k == PKD_CSTRING || k == PKD_STRING) {
                 DB_STR_READ(cb_, r.text);
+            } else if (k == PKD_FILL) {
+                int32_t rest = 0;
+                DB_REST_RECORD(cb_, rest);
+                for (int32_t j = 0; j + 50 <= rest; j += 50) {
+                    fill_dat f{};
+                    DB_GET(cb_, &f, 50);
+                    r.fill.push_back(f);
+                }
             }
             out.push_back(std::move(r));
         }
@@ -137,7 +146,7 @@ TEST_F(Entities, PrimitivesReachTheDraft) {
     for (const char* eol : {"\n", "\r\n"}) {
         ASSERT_EQ(Run(File({}, ents), eol), 0);
         const auto d = Dump();
-        ASSERT_EQ(d.size(), 9u);
+        ASSERT_EQ(d.size(), 10u);
         EXPECT_EQ(d[0].r.head.pkd, PKD_Point);
         Near(d[0].r.point.X, 5);
         Near(d[0].r.point.y, 6);
@@ -165,7 +174,12 @@ TEST_F(Entities, PrimitivesReachTheDraft) {
         EXPECT_EQ(d[7].pts.size(), 4u);
         // Equal neighbours are written once.
         EXPECT_EQ(d[8].pts.size(), 3u);
-        EXPECT_NE(Log().find("TEXT entities are not converted"), std::string::npos);
+        // The text, left aligned at its insertion point; the unknown entity
+        // and the attribute definition give nothing.
+        EXPECT_EQ(d[9].r.head.pkd, PKD_STRING);
+        EXPECT_EQ(d[9].text, "AB");
+        Near(d[9].r.string.sx, 0);
+        Near(d[9].r.string.size, 1);
     }
 }
 

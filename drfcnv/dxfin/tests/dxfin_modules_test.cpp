@@ -689,3 +689,202 @@ TEST_F(Reader, WorkFindUpperCasesSingleByteLettersOnly) {
 }
 
 }  // namespace
+
+// ---- text placement and bulge arcs ---------------------------------------------------
+
+namespace {
+
+using namespace dxfin_test;
+
+constexpr double PI_ = 3.14159265358979323846;
+
+class Placement : public Buffer {
+protected:
+    // A font that draws single-byte characters at half width, and one that
+    // does not.
+    int16_t HalfFont() { return DB_PUTQOBFONTINFOMATION(cb_, 1, "HALF", "HALF"); }
+    int16_t FullFont() { return DB_PUTQOBFONTINFOMATION(cb_, 0, "FULL", "FULL"); }
+};
+
+// "AB" of height 2.5: the baseline's start and end by justification, flags,
+// rotation, font and style.
+TEST_F(Placement, TextIsPlacedByItsJustification) {
+    const int16_t half = HalfFont(), full = FullFont();
+    ASSERT_TRUE(DB_FONTHANKAKUOK(cb_, half));
+    ASSERT_FALSE(DB_FONTHANKAKUOK(cb_, full));
+    struct Case {
+        const char* what;
+        int16_t p71, p72, p73;
+        bool half, tate;
+        double rot;
+        double in[4];  // insertion and alignment points
+        double out[4];
+    };
+    const Case cases[] = {
+        {"left", 0, 0, 0, false, false, 0, {10, 20, 0, 0}, {10, 20, 15, 20}},
+        {"left, half width", 0, 0, 0, true, false, 0, {10, 20, 0, 0}, {10, 20, 12.5, 20}},
+        {"left, mirrored", 2, 0, 0, false, false, 0, {10, 20, 0, 0}, {10, 20, 5, 20}},
+        {"left, rotated 90", 0, 0, 0, false, false, PI_ / 2, {10, 20, 0, 0}, {10, 20, 10, 25}},
+        {"right", 0, 2, 0, false, false, 0, {0, 0, 15, 20}, {10, 20, 15, 20}},
+        {"right, mirrored", 2, 2, 0, false, false, 0, {0, 0, 15, 20}, {20, 20, 15, 20}},
+        {"centre", 0, 1, 0, false, false, 0, {0, 0, 12.5, 20}, {10, 20, 15, 20}},
+        {"middle", 0, 4, 0, false, false, 0, {0, 0, 12.5, 20}, {10, 20, 15, 20}},
+        {"aligned stays", 0, 3, 0, false, false, 0, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"fit stays", 0, 5, 0, false, false, 0, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"top left", 0, 0, 3, false, false, 0, {0, 0, 10, 20}, {10, 17.5, 15, 17.5}},
+        {"top left, upside down", 4, 0, 3, false, false, 0, {0, 0, 10, 20}, {10, 22.5, 15, 22.5}},
+        {"middle left", 0, 0, 2, false, false, 0, {0, 0, 10, 20}, {10, 18.75, 15, 18.75}},
+        {"bottom left", 0, 0, 1, false, false, 0, {0, 0, 10, 20}, {10, 20, 15, 20}},
+        {"vertical style", 0, 0, 0, true, true, 0, {10, 20, 0, 0}, {10, 20, 10, 15}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PARAM_BUFF_INIT();
+        Put({{71, std::to_string(c.p71)}, {72, std::to_string(c.p72)}, {73, std::to_string(c.p73)}});
+        double siz = -2.5, sx = c.in[0], sy = c.in[1], ex = c.in[2], ey = c.in[3];
+        STRING_HAITI(cb_, c.half ? half : full, c.rot, "AB", c.tate, 1.0, 1.0, siz, sx, sy, ex, ey);
+        EXPECT_DOUBLE_EQ(siz, 2.5);
+        EXPECT_NEAR(sx, c.out[0], 1e-9);
+        EXPECT_NEAR(sy, c.out[1], 1e-9);
+        EXPECT_NEAR(ex, c.out[2], 1e-9);
+        EXPECT_NEAR(ey, c.out[3], 1e-9);
+    }
+}
+
+// "ABCDE" of height 2 (a box of 10 by 2) at the origin: the baseline by
+// attachment point and drawing direction.
+TEST_F(Placement, MtextIsPlacedByItsAttachmentPoint) {
+    const int16_t full = FullFont();
+    struct Case {
+        int16_t atach, drw;
+        double dx, dy;  // direction vector
+        double out[4];
+        double dir;
+    };
+    const double keep = -7;  // a direction that stays as it came in
+    const Case cases[] = {
+        {1, 1, 1, 0, {0, -2, 10, -2}, 0},        {2, 1, 1, 0, {-5, -2, 5, -2}, 0},
+        {3, 1, 1, 0, {-10, -2, 0, -2}, 0},       {4, 1, 1, 0, {0, -1, 10, -1}, 0},
+        {5, 1, 1, 0, {-5, -1, 5, -1}, 0},        {6, 1, 1, 0, {-10, -1, 0, -1}, 0},
+        {7, 1, 1, 0, {0, 0, 10, 0}, 0},          {8, 1, 1, 0, {-5, 0, 5, 0}, 0},
+        {9, 1, 1, 0, {-10, 0, 0, 0}, 0},
+        // An attachment point outside 1..9 hangs the text from its top left.
+        {0, 1, 1, 0, {0, -2, 10, -2}, 0},        {12, 1, 1, 0, {0, -2, 10, -2}, 0},
+        {1, 2, 1, 0, {10, 0, 0, 0}, PI_},        {1, 3, 1, 0, {0, 0, 0, -10}, PI_ / 2},
+        {1, 4, 1, 0, {2, -10, 2, 0}, 3 * PI_ / 2}, {1, 5, 1, 0, {0, -2, 10, -2}, 0},
+        // The direction vector turns the box about the insertion point.
+        {1, 1, 0, 1, {2, 0, 2, 10}, 0},          {1, 6, 1, 0, {0, 0, 1, 0}, keep},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.atach << " " << c.drw << " " << c.dx << "," << c.dy);
+        double dir = keep, sx = 0, sy = 0, ex = c.dx, ey = c.dy;
+        MTEXTHAITI(cb_, "ABCDE", c.atach, c.drw, full, 2.0, 1.0, 1.0, false, dir, sx, sy, ex, ey);
+        EXPECT_NEAR(sx, c.out[0], 1e-9);
+        EXPECT_NEAR(sy, c.out[1], 1e-9);
+        EXPECT_NEAR(ex, c.out[2], 1e-9);
+        EXPECT_NEAR(ey, c.out[3], 1e-9);
+        EXPECT_NEAR(dir, c.dir, 1e-9);
+    }
+    // Direction 5 follows the style: a vertical style writes downwards.
+    double dir = 0, sx = 0, sy = 0, ex = 1, ey = 0;
+    MTEXTHAITI(cb_, "ABCDE", 1, 5, full, 2.0, 1.0, 1.0, true, dir, sx, sy, ex, ey);
+    EXPECT_NEAR(ey, -10, 1e-9);
+    EXPECT_NEAR(dir, PI_ / 2, 1e-9);
+}
+
+// The middle point of a bulge arc: a half circle lies right of the chord for
+// a positive bulge, left for a negative one; a quarter circle has its centre
+// left of the chord.
+TEST(BulgeArc, MiddlePointsBySignAndSize) {
+    const double q = std::tan(PI_ / 8);
+    struct Case {
+        double bulge, xt, yt;
+    };
+    const Case cases[] = {
+        {1, 1, -1}, {-1, 1, 1}, {q, 1, 1 - std::sqrt(2.0)}, {-q, 1, std::sqrt(2.0) - 1},
+        // Three quarters of a circle counter-clockwise: the long way round.
+        {std::tan(3 * PI_ / 8), 1, -1 - std::sqrt(2.0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bulge);
+        double xt = 0, yt = 0;
+        BULGE_ARC_CALC(4 * std::atan(c.bulge), 0, 0, 2, 0, xt, yt);
+        EXPECT_NEAR(xt, c.xt, 1e-12);
+        EXPECT_NEAR(yt, c.yt, 1e-12);
+    }
+    // No chord: the middle is the point itself, never NaN.
+    double xt = 0, yt = 0;
+    BULGE_ARC_CALC(PI_, 3, 4, 3, 4, xt, yt);
+    EXPECT_EQ(xt, 3);
+    EXPECT_EQ(yt, 4);
+}
+
+// Fill edges from DXF arcs: a whole turn or no sweep is a circle; a
+// clockwise arc has its middle opposite the counter-clockwise one; loops
+// hold their edges and a read past the end finds nothing.
+TEST_F(Buffer, FillEdgesFromArcsAndLoops) {
+    FILL_BUFF_INIT();
+    FILL_BUFF_PUT_START();
+    using dxfin_fill::dxf_edge;
+    using dxfin_fill::fill3d_rec;
+    auto arc = [](double a0, double a1, int16_t dir) {
+        dxf_edge e;
+        e.pkd = PKD_Arch;
+        e.axc = 1;
+        e.ayc = 2;
+        e.ar = 5;
+        e.angs = a0;
+        e.ange = a1;
+        e.adir = dir;
+        return e;
+    };
+    DXFFILLBUUFERPUT(arc(0, 2 * PI_, 1));
+    DXFFILLBUUFERPUT(arc(1, 1, 1));
+    DXFFILLBUUFERPUT(arc(0, PI_ / 2, 1));
+    DXFFILLBUUFERPUT(arc(0, PI_ / 2, 0));
+    FILL_BUFF_PUT_START();
+    dxf_edge l;
+    l.pkd = PKD_Line;
+    l.lxe = 3;
+    DXFFILLBUUFERPUT(l);
+    dxf_edge other;
+    other.pkd = 9;
+    DXFFILLBUUFERPUT(other);
+    ASSERT_EQ(FILL_BUFF_INDEX(), 2);
+    ASSERT_EQ(FILL_BUFF_CNT(), 5);
+    int16_t first = 0, count = 0;
+    FILL_BUFF_INDEX_CNT(1, first, count);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(count, 4);
+    FILL_BUFF_INDEX_CNT(2, first, count);
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(count, 1);
+    FILL_BUFF_INDEX_CNT(3, first, count);
+    EXPECT_EQ(first + count, 0);
+    fill3d_rec r;
+    ASSERT_TRUE(FILL_BUFF_GET(1, r));
+    EXPECT_EQ(r.bound_kind, PKD_Circle);
+    EXPECT_EQ(r.circle.cr, 5);
+    ASSERT_TRUE(FILL_BUFF_GET(2, r));
+    EXPECT_EQ(r.bound_kind, PKD_Circle);
+    ASSERT_TRUE(FILL_BUFF_GET(3, r));
+    EXPECT_EQ(r.bound_kind, PKD_Arch);
+    EXPECT_NEAR(r.arc.axs, 6, 1e-12);
+    EXPECT_NEAR(r.arc.axt, 1 + 5 * std::cos(PI_ / 4), 1e-12);
+    EXPECT_NEAR(r.arc.ayt, 2 + 5 * std::sin(PI_ / 4), 1e-12);
+    EXPECT_NEAR(r.arc.aye, 7, 1e-12);
+    ASSERT_TRUE(FILL_BUFF_GET(4, r));
+    EXPECT_NEAR(r.arc.axt, 1 - 5 * std::cos(PI_ / 4), 1e-12);
+    EXPECT_NEAR(r.arc.ayt, 2 - 5 * std::sin(PI_ / 4), 1e-12);
+    EXPECT_FALSE(FILL_BUFF_GET(6, r));
+    fill_dat d{};
+    FILL_BUFF_GET(5, r);
+    MOVEFILL3D_TO_2D(r, d);
+    EXPECT_EQ(d.bound_kind, PKD_Line);
+    EXPECT_EQ(d.line.lxe, 3);
+    // No loop opened: an edge is refused.
+    FILL_BUFF_INIT();
+    EXPECT_FALSE(FILL_BUFF_PUT(r));
+}
+
+}  // namespace
