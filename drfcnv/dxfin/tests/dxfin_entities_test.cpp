@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
+#include <tuple>
 #include <cmath>
 #include <cstring>
 
@@ -342,6 +344,17 @@ TEST_F(Entities, AMirroredInsertExchangesArcAnglesAndNegatesBulges) {
     BLOCKS_BUFF_FINISH();
     DXF_FILE_READ_END(rtn);
     PARA_BUFF_HEAP_FINISH();
+    // Drawn, the bulge arc is the mirror image of P's: whether mirrored in a
+    // work file (through Q) or by the insert drawn (P mirrored directly).
+    for (const G& ents : {Insert("Q", 0, 0), Insert("P", 0, 0, -1, 1, 0)}) {
+        ASSERT_EQ(Run(File(blocks, ents)), 0);
+        d = Dump();
+        ASSERT_EQ(d.size(), 1u);
+        ASSERT_EQ(d[0].r.head.pkd, PKD_Arch);
+        Near(d[0].r.arc.xe, -1, 1e-4);
+        Near(d[0].r.arc.xt, -0.5, 1e-4);
+        Near(d[0].r.arc.yt, -0.25, 1e-4);
+    }
 }
 
 TEST_F(Entities, RunawayBlocksStopTheConversion) {
@@ -479,6 +492,142 @@ TEST_F(Entities, TheResultKeepsItsFirstCode) {
     BLOCKS_BUFF_FINISH();
     DXF_FILE_READ_END(rtn);
     PARA_BUFF_HEAP_FINISH();
+}
+
+G Bulged(const std::vector<std::tuple<double, double, double>>& pts, bool closed, double z_dir = 1) {
+    G g{{0, "LWPOLYLINE"}, {8, "0"}, {90, std::to_string(pts.size())}, {70, closed ? "1" : "0"}};
+    for (const auto& [x, y, b] : pts) {
+        g.push_back({10, Num(x)});
+        g.push_back({20, Num(y)});
+        if (b != 0) g.push_back({42, Num(b)});
+    }
+    g.push_back({210, "0"});
+    g.push_back({220, "0"});
+    g.push_back({230, Num(z_dir)});
+    return g;
+}
+
+// Bulged polylines: a line or an arc per segment; a closed polyline whose
+// last vertex repeats the first has no zero-length closing segment; a
+// closed two-vertex polyline closes only with a bulge on its last vertex; an
+// extrusion pointing down bends the arcs the other way.
+TEST_F(Entities, BulgedPolylinesAreLinesAndArcs) {
+    struct Case {
+        const char* what;
+        G ents;
+        std::string kinds;  // L line, A arc
+        std::vector<std::array<double, 2>> middles;  // of the arcs in order
+    };
+    const Case cases[] = {
+        {"open", Bulged({{0, 0, 1}, {2, 0, 0}, {2, 2, 0}}, false), "AL", {{1, -1}}},
+        {"closed, last repeats first", Bulged({{0, 0, 0}, {2, 0, 0}, {2, 2, -1}, {0, 0, 0}}, true), "LLA",
+         {{2, 0}}},
+        {"closed two vertices, both bulged", Bulged({{0, 0, 1}, {2, 0, 1}}, true), "AA", {{1, -1}, {1, 1}}},
+        {"closed two vertices, first bulged", Bulged({{0, 0, 1}, {2, 0, 0}}, true), "A", {{1, -1}}},
+        {"extrusion down", Bulged({{0, 0, 1}, {2, 0, 0}}, false, -1), "A", {{-1, -1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run(File({}, c.ents)), 0);
+        const auto d = Dump();
+        std::string kinds;
+        std::vector<std::array<double, 2>> mids;
+        for (const auto& r : d) {
+            kinds += r.r.head.pkd == PKD_Arch ? 'A' : r.r.head.pkd == PKD_Line ? 'L' : '?';
+            if (r.r.head.pkd == PKD_Arch) mids.push_back({r.r.arc.xt, r.r.arc.yt});
+        }
+        EXPECT_EQ(kinds, c.kinds);
+        ASSERT_EQ(mids.size(), c.middles.size());
+        for (size_t i = 0; i < mids.size(); ++i) {
+            Near(mids[i][0], c.middles[i][0]);
+            Near(mids[i][1], c.middles[i][1]);
+        }
+    }
+}
+
+// A SOLID is a fill of one loop led by the circle around it; a SOLID whose
+// last two corners meet has three edges.
+TEST_F(Entities, SolidsAreFillsOfOneLoop) {
+    auto solid = [](double x3, double y3) {
+        return G{{0, "SOLID"}, {8, "0"},  {10, "0"}, {20, "0"}, {11, "10"},      {21, "0"},
+                 {12, "0"},    {22, "10"}, {13, Num(x3)}, {23, Num(y3)}};
+    };
+    ASSERT_EQ(Run(File({}, Cat({solid(10, 10), solid(0, 10)}))), 0);
+    const auto d = Dump();
+    ASSERT_EQ(d.size(), 2u);
+    for (const auto& r : d) {
+        EXPECT_EQ(r.r.head.pkd, PKD_FILL);
+        EXPECT_EQ(r.r.poly.ppat, 1);
+        ASSERT_FALSE(r.fill.empty());
+        EXPECT_EQ(r.fill[0].bound_kind, PKD_Circle);
+        Near(r.fill[0].circle.cxc, 5);
+        Near(r.fill[0].circle.cyc, 5);
+        Near(r.fill[0].circle.cr, std::sqrt(200.0) / 2);
+    }
+    ASSERT_EQ(d[0].fill.size(), 5u);
+    const double square[4][4] = {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(d[0].fill[i + 1].bound_kind, PKD_Line);
+        Near(d[0].fill[i + 1].line.lxs, square[i][0]);
+        Near(d[0].fill[i + 1].line.lys, square[i][1]);
+        Near(d[0].fill[i + 1].line.lxe, square[i][2]);
+        Near(d[0].fill[i + 1].line.lye, square[i][3]);
+    }
+    ASSERT_EQ(d[1].fill.size(), 4u);
+    Near(d[1].fill[2].line.lxs, 10);
+    Near(d[1].fill[2].line.lxe, 0);
+    Near(d[1].fill[2].line.lye, 10);
+}
+
+// Texts through the whole reader: an overline over columns of the text; an
+// MTEXT whose text runs through groups 3 into group 1, joined and cut into
+// pieces of 80 bytes along its baseline; a text in a rotated block turns
+// with it.
+TEST_F(Entities, TextsReachTheDraft) {
+    std::string longtext;
+    for (int i = 0; i < 30; ++i) longtext += "0123456789";
+    const G ents = Cat({
+        {{0, "TEXT"}, {8, "0"}, {1, "%%oABC%%oDEFGHIJ"}, {10, "0"}, {20, "0"}, {40, "1"}},
+        {{0, "MTEXT"}, {8, "0"}, {3, longtext.substr(0, 250)}, {1, longtext.substr(250)}, {10, "0"}, {20, "50"},
+         {40, "1"}, {71, "7"}, {72, "1"}, {11, "1"}, {21, "0"}},
+        {{0, "MTEXT"}, {8, "0"}, {1, "   "}, {10, "0"}, {20, "50"}, {40, "1"}},
+        Insert("T", 100, 100, 2, 2, 90),
+    });
+    const G blocks = Block("T", 0, 0, {{0, "TEXT"}, {8, "0"}, {1, "AB"}, {10, "1"}, {20, "0"}, {40, "1"}});
+    ASSERT_EQ(Run(File(blocks, ents)), 0);
+    const auto d = Dump();
+    std::string kinds;
+    for (const auto& r : d) kinds += std::to_string(r.r.head.pkd) + " ";
+    ASSERT_EQ(d.size(), 7u) << kinds;
+    // The overline first, then its text.
+    std::string plain = "%%oABC%%oDEFGHIJ";
+    int16_t os = 0, oe = 0, us = 0, ue = 0;
+    DXF_STR_CHANGE(plain, os, oe, us, ue);
+    EXPECT_EQ(plain, "ABCDEFGHIJ");
+    ASSERT_EQ(d[0].r.head.pkd, PKD_Line);
+    ASSERT_EQ(d[1].r.head.pkd, PKD_STRING);
+    EXPECT_EQ(d[1].text, "ABCDEFGHIJ");
+    const double len = d[1].r.string.ex - d[1].r.string.sx, cell = len / 10;
+    Near(d[0].r.line.xs, (os - 1) * cell);
+    Near(d[0].r.line.xe, oe * cell);
+    Near(d[0].r.line.ys, 1.1);
+    // 300 bytes: 80 + 80 + 80 + 60 along one baseline, the box's bottom at 50.
+    std::string joined;
+    for (int i = 2; i <= 5; ++i) {
+        ASSERT_EQ(d[i].r.head.pkd, PKD_STRING);
+        joined += d[i].text;
+        Near(d[i].r.string.sy, 50);
+        if (i > 2) Near(d[i].r.string.sx, d[i - 1].r.string.ex);
+    }
+    EXPECT_EQ(d[2].text.size(), 80u);
+    EXPECT_EQ(joined, longtext);
+    // "AB" at (1, 0) in T, scaled by 2 and turned by 90 degrees about (100, 100).
+    ASSERT_EQ(d[6].r.head.pkd, PKD_STRING);
+    Near(d[6].r.string.sx, 100, 1e-4);
+    Near(d[6].r.string.sy, 102, 1e-4);
+    Near(d[6].r.string.ex, 100, 1e-4);
+    Near(d[6].r.string.ey, 102 + 2 * 2 * 1.0, 1e-4);
+    Near(d[6].r.string.size, 2, 1e-4);
 }
 
 }  // namespace
