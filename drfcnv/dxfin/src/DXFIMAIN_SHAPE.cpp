@@ -89,6 +89,40 @@ bool LINEEDGEEDIT(bool RayFlg, double& sx, double& sy, double& ex, double& ey) {
     return r;
 }
 
+// The edges of the fill buffer through the insert transform inside a block,
+// then through the object transform.
+void TRAN_FILL_OBJ_TO_WLD() {
+    auto xy = [](double& x, double& y, double z) {
+        if (SH.GINSERTFLG) INSERT_TRAN_XY(x, y);
+        OCS_TO_WCS(x, y, z);
+    };
+    for (int16_t i = 1; i <= FILL_BUFF_CNT(); ++i) {
+        dxfin_fill::fill3d_rec e;
+        if (!FILL_BUFF_GET(i, e)) break;
+        switch (e.bound_kind) {
+            case PKD_Line:
+                xy(e.line.lxs, e.line.lys, e.line.lzs);
+                xy(e.line.lxe, e.line.lye, e.line.lze);
+                break;
+            case PKD_Arch:
+                xy(e.arc.axs, e.arc.ays, e.arc.azs);
+                xy(e.arc.axt, e.arc.ayt, e.arc.azt);
+                xy(e.arc.axe, e.arc.aye, e.arc.aze);
+                break;
+            case PKD_Circle:
+                if (SH.GINSERTFLG) {
+                    INSERT_TRAN_XY(e.circle.cxc, e.circle.cyc);
+                    INSERT_TRAN_LENGTH(e.circle.cr);
+                }
+                OCS_TO_WCS(e.circle.cxc, e.circle.cyc, e.circle.czc);
+                break;
+            default:
+                break;
+        }
+        FILL_BUFF_REV(i, e);
+    }
+}
+
 bool PointsOfTable(bool ocs) {
     const int16_t n = POLY_POINT_BUFFER_MAX();
     for (int16_t i = 1; i <= n; ++i) {
@@ -423,9 +457,21 @@ bool GET_PARAM_BUFF_SHAPE(DBCB& dbcb, entity_kind entity, shape_rec& shap) {
         case SPLINE:
             NotConverted("SPLINE");
             return false;
-        case hatch:
-            NotConverted("HATCH");
-            return false;
+        case hatch: {
+            if (FILL_BUFF_CNT() <= 0) return false;
+            TRAN_FILL_OBJ_TO_WLD();
+            LAYPEN_GET(true, lay, pen);
+            if (lay < 0 || pen <= 0) return false;
+            shap.head.layno = lay;
+            shap.head.penno = pen;
+            shap.prm_kind = PKD_FILL;
+            LKIND_GET(PKD_FILL, lay, shap.poly.lt);
+            shap.poly.inkno = pen;
+            int16_t pattern = 1;
+            GETDXFINJOKENHATCH(pattern);
+            shap.poly.ppat = pattern;
+            return true;
+        }
         default:
             return false;
     }

@@ -83,6 +83,9 @@ void PARAM_LWPOLY_START();
 void PARAM_MLINE_START();
 void PARAM_LEADER_START();
 void PARAM_LTYPE_START();
+// The hatch collector: boundary paths into loops of the fill buffer; insflg
+// and arcchg when the hatch lies in a block drawn through a mirroring insert.
+void PARAM_HATCH_START(bool insflg, bool arcchg);
 void PARAM_LEADER_HOOK(bool& hookdir, bool& hookline, double& hookwide);
 
 void POLY_POINT_BUFFER_INIT();

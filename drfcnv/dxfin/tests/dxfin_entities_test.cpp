@@ -579,6 +579,96 @@ TEST_F(Entities, SolidsAreFillsOfOneLoop) {
     Near(d[1].fill[2].line.lye, 10);
 }
 
+G HatchHead(int paths) {
+    return {{0, "HATCH"}, {8, "0"},   {10, "0"}, {20, "0"}, {30, "0"}, {210, "0"}, {220, "0"}, {230, "1"},
+            {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, std::to_string(paths)}};
+}
+G LineEdge(double xs, double ys, double xe, double ye) {
+    return {{72, "1"}, {10, Num(xs)}, {20, Num(ys)}, {11, Num(xe)}, {21, Num(ye)}};
+}
+G ArcEdge(double cx, double cy, double r, double a0, double a1, bool ccw) {
+    return {{72, "2"}, {10, Num(cx)}, {20, Num(cy)}, {40, Num(r)}, {50, Num(a0)}, {51, Num(a1)}, {73, ccw ? "1" : "0"}};
+}
+G PolyPath(const std::vector<std::tuple<double, double, double>>& pts) {
+    G g{{92, "2"}, {72, "1"}, {73, "1"}, {93, std::to_string(pts.size())}};
+    for (const auto& [x, y, b] : pts) {
+        g.push_back({10, Num(x)});
+        g.push_back({20, Num(y)});
+        g.push_back({42, Num(b)});
+    }
+    return g;
+}
+const G kHatchTail{{75, "0"}, {76, "1"}, {98, "1"}, {10, "77"}, {20, "88"}};
+
+std::string Kinds(const Rec& r) {
+    std::string k;
+    for (const auto& f : r.fill) k += f.bound_kind == PKD_Line ? 'L' : f.bound_kind == PKD_Arch ? 'A' : 'C';
+    return k;
+}
+
+// HATCH boundaries: one fill per loop led by its enclosing circle; a whole
+// turn is a circle, a clockwise arc runs by its negated angles; the points
+// of a polyline path reach their loop also when an edge path follows, and
+// the seed points after a path are not boundary points; an elliptic edge
+// that is a circle closes the last loop; an edge before any path opened is
+// dropped.
+TEST_F(Entities, HatchBoundariesAreFillLoops) {
+    struct Case {
+        const char* what;
+        G body;
+        std::vector<std::string> loops;  // edge kinds after the enclosing circle
+    };
+    const Case cases[] = {
+        {"two edge paths",
+         Cat({HatchHead(2), {{92, "1"}, {93, "4"}}, LineEdge(0, 0, 10, 0), LineEdge(10, 0, 10, 10),
+              LineEdge(10, 10, 0, 10), LineEdge(0, 10, 0, 0), {{97, "0"}, {92, "1"}, {93, "1"}},
+              ArcEdge(5, 5, 2, 0, 360, true), {{97, "0"}}, kHatchTail}),
+         {"CLLLL", "CC"}},
+        {"clockwise arc",
+         Cat({HatchHead(1), {{92, "1"}, {93, "2"}}, ArcEdge(0, 0, 10, 30, 60, false),
+              LineEdge(7.0711, -7.0711, 8.6603, -5), {{97, "0"}}, kHatchTail}),
+         {"CAL"}},
+        {"polyline path then edge path",
+         Cat({HatchHead(2), PolyPath({{0, 0, 0}, {10, 0, 1}, {10, 10, 0}, {0, 10, 0}}), {{97, "0"}},
+              {{92, "1"}, {93, "1"}}, ArcEdge(5, 5, 1, 0, 360, true), {{97, "0"}}, kHatchTail}),
+         {"CLALL", "CC"}},
+        {"elliptic circle at the end",
+         Cat({HatchHead(1), {{92, "1"}, {93, "1"}},
+              {{72, "3"}, {10, "0"}, {20, "0"}, {11, "3"}, {21, "0"}, {40, "1"}, {50, "0"}, {51, "90"}, {73, "1"}}}),
+         {"CA"}},
+        {"edge before any path", Cat({HatchHead(1), LineEdge(0, 0, 1, 1), {{97, "0"}}}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run(File({}, c.body)), 0);
+        const auto d = Dump();
+        ASSERT_EQ(d.size(), c.loops.size());
+        for (size_t i = 0; i < d.size(); ++i) {
+            EXPECT_EQ(d[i].r.head.pkd, PKD_FILL);
+            EXPECT_EQ(Kinds(d[i]), c.loops[i]) << i;
+        }
+    }
+    // The clockwise arc from -30 to -60 degrees has its middle at -45.
+    ASSERT_EQ(Run(File({}, cases[1].body)), 0);
+    auto d = Dump();
+    ASSERT_EQ(d.size(), 1u);
+    const auto& a = d[0].fill[1].arc;
+    Near(a.axs, 10 * std::cos(-M_PI / 6));
+    Near(a.ays, 10 * std::sin(-M_PI / 6));
+    Near(a.axt, 10 * std::cos(-M_PI / 4));
+    Near(a.ayt, 10 * std::sin(-M_PI / 4));
+    Near(a.aye, 10 * std::sin(-M_PI / 3));
+    // The bulged side of the polyline path: a half circle right of (10,0)->(10,10).
+    ASSERT_EQ(Run(File({}, cases[2].body)), 0);
+    d = Dump();
+    ASSERT_EQ(d.size(), 2u);
+    Near(d[0].fill[2].arc.axt, 15);
+    Near(d[0].fill[2].arc.ayt, 5);
+    // The enclosing circle covers the arc's extreme at x = 15.
+    Near(d[0].fill[0].circle.cxc, 7.5);
+    Near(d[0].fill[0].circle.cr, std::hypot(15.0, 10.0) / 2);
+}
+
 // Texts through the whole reader: an overline over columns of the text; an
 // MTEXT whose text runs through groups 3 into group 1, joined and cut into
 // pieces of 80 bytes along its baseline; a text in a rotated block turns
