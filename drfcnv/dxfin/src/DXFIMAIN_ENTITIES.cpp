@@ -25,6 +25,9 @@ void StartCollector(entity_kind kind, bool insflg = false, bool arcchg = false) 
         case hatch:
             PARAM_HATCH_START(insflg, arcchg);
             break;
+        case SPLINE:
+            PARAM_SPLINE_START();
+            break;
         case LWPOLYLINE:
             PARAM_LWPOLY_START();
             break;

@@ -191,6 +191,99 @@ std::string CSTRMOJI;
 
 bool RECORD_WRITABLE(const shape_rec& s) { return RecordFinite(s) && DB_SHAPE_OK(s); }
 
+void DAENPOINTMAKE2(double x0, double y0, double z0, double j1, double j2, double ang, double angs, double ange) {
+    ANGLEHOSEI(ang);
+    ANGLEHOSEI(angs);
+    ANGLEHOSEI(ange);
+    auto at = [&](double par, double& x, double& y) {
+        x = std::cos(par) * std::fabs(j1);
+        y = std::sin(par) * std::fabs(j2);
+        GM_PLOT(0, 0, x, y, ang);
+        x += x0;
+        y += y0;
+    };
+    double sx = 0, sy = 0, ex = 0, ey = 0;
+    at(angs, sx, sy);
+    at(ange, ex, ey);
+    double pitch = 0.0174532925199433;
+    if (std::fabs(sx - ex) <= 0.00001 && std::fabs(sy - ey) <= 0.00001) {
+        pitch = 0.3926990816987242;
+        angs = 0;
+        ange = PI2;
+    } else if (ange < angs) {
+        ange += PI2;
+    }
+    POLY_POINT_BUFFER_INIT();
+    double par = angs;
+    for (int i = 0; i <= 400 && par <= ange; ++i, par += pitch) {
+        double x = 0, y = 0;
+        at(par, x, y);
+        POLY_POINT_BUFFER_PUT({x, y, z0, 0});
+    }
+    if (ange - (par - pitch) > 0.00001) {
+        double x = 0, y = 0;
+        at(ange, x, y);
+        POLY_POINT_BUFFER_PUT({x, y, z0, 0});
+    }
+}
+
+namespace {
+
+// An ELLIPSE: a circle or an arc when its axes are equal, else its points.
+bool EllipseShape(shape_rec& shap, int16_t lay) {
+    auto P = [](int16_t c) { return GET_PARA_REAL(c); };
+    NURBS_INIT();
+    const double LEN1 = std::hypot(P(11), P(21)), LEN2 = LEN1 * P(40);
+    if (std::fabs(P(40) - 1) < 0.00001) {
+        double angs = P(41), ange = P(42);
+        ANGLEHOSEI(angs);
+        ANGLEHOSEI(ange);
+        const double lo = std::min(angs, ange), hi = std::max(angs, ange);
+        if (std::fabs(ange - angs) < 0.00001 || (std::fabs(lo) < 0.00001 && std::fabs(hi - PI2) < 0.00001)) {
+            shap.prm_kind = PKD_Circle;
+            LKIND_GET(PKD_Circle, lay, shap.circle.lt);
+            double x = P(10), y = P(20), z = P(30), R = LEN1;
+            if (SH.GINSERTFLG) {
+                INSERT_TRAN_POINT(x, y, z);
+                INSERT_TRAN_LENGTH(R);
+            }
+            if (SH.POLY_OBJ_FLG) OCS_TO_WCS(x, y, z);
+            shap.circle.X = x;
+            shap.circle.y = y;
+            shap.circle.R = R;
+            return true;
+        }
+        shap.prm_kind = PKD_Arch;
+        LKIND_GET(PKD_Arch, lay, shap.arc.lt);
+        const double cx = P(10), cy = P(20);
+        double sx = cx + P(11), sy = cy + P(21);
+        GM_PLOT(cx, cy, sx, sy, angs);
+        double tx = sx, ty = sy, ex = cx + P(11), ey = cy + P(21);
+        GM_PLOT(cx, cy, tx, ty, ARC_CNT2_MID_CALC(LEN1 > 0, angs, ange));
+        GM_PLOT(cx, cy, ex, ey, ange);
+        double zs = P(30), zt = zs, ze = zs;
+        InsOcs(sx, sy, zs, SH.POLY_OBJ_FLG);
+        InsOcs(tx, ty, zt, SH.POLY_OBJ_FLG);
+        InsOcs(ex, ey, ze, SH.POLY_OBJ_FLG);
+        shap.arc.xs = sx;
+        shap.arc.ys = sy;
+        shap.arc.xt = tx;
+        shap.arc.yt = ty;
+        shap.arc.xe = ex;
+        shap.arc.ye = ey;
+        return true;
+    }
+    const double ang = P_ATAN(P(11), P(21));
+    const bool down = std::fabs(-1 - P(230)) < 0.00001;
+    DAENPOINTMAKE2(P(10), P(20), P(30), LEN1, LEN2, ang, down ? -P(42) : P(41), down ? -P(41) : P(42));
+    shap.prm_kind = PKD_CONTA;
+    LKIND_GET(PKD_CONTA, lay, shap.conta.lt);
+    PointsOfTable(SH.POLY_OBJ_FLG);
+    return true;
+}
+
+}  // namespace
+
 void TRAN_POINT_AT(DBCB& cb, void* x, void* y) {
     double a = 0, b = 0;
     std::memcpy(&a, x, sizeof a);
@@ -313,16 +406,14 @@ bool GET_PARAM_BUFF_SHAPE(DBCB& dbcb, entity_kind entity, shape_rec& shap) {
         case LWPOLYLINE:
         case POLYLINE: {
             const int16_t kind = entity == POLYLINE ? GET_POLY_TYPE() : int16_t{PKD_POLY};
-            if (kind != PKD_POLY) {
-                NotConverted("fitted POLYLINE");
-                return false;
-            }
             const int16_t p70 = GET_PARA_INT(70);
             SH.POLY_OBJ_FLG = entity == LWPOLYLINE || !(p70 == 32 || p70 == 64);
-            shap.prm_kind = PKD_POLY;
-            lt(PKD_POLY, shap.poly.lt);
-            shap.poly.inkno = 1;
-            shap.poly.ppat = 1;
+            shap.prm_kind = kind;
+            lt(kind, shap.poly.lt);
+            if (kind == PKD_POLY) {
+                shap.poly.inkno = 1;
+                shap.poly.ppat = 1;
+            }
             PointsOfTable(SH.POLY_OBJ_FLG);
             // The polyface copy is taken after both transforms, so its
             // outlines land where the points do.
@@ -452,11 +543,21 @@ bool GET_PARAM_BUFF_SHAPE(DBCB& dbcb, entity_kind entity, shape_rec& shap) {
             NotConverted("DIMENSION as a dimension primitive");
             return false;
         case ELLIPSE:
-            NotConverted("ELLIPSE");
-            return false;
+            return EllipseShape(shap, lay);
         case SPLINE:
-            NotConverted("SPLINE");
-            return false;
+            shap.prm_kind = PKD_CONTA;
+            lt(PKD_CONTA, shap.conta.lt);
+            if (CHECK_CAN_WRITE_NURBS()) {
+                for (int16_t i = 1; i <= GET_NURBS_CTL_POINT_MAX(); ++i) {
+                    double x = 0, y = 0, z = 0;
+                    GET_NURBS_CTL_POINT(i, x, y, z);
+                    InsOcs(x, y, z, SH.POLY_OBJ_FLG);
+                    PUT_NURBS_CTL_POINT(i, x, y, z);
+                }
+            } else {
+                PointsOfTable(SH.POLY_OBJ_FLG);
+            }
+            return true;
         case hatch: {
             if (FILL_BUFF_CNT() <= 0) return false;
             TRAN_FILL_OBJ_TO_WLD();
@@ -742,7 +843,7 @@ void FILL_RECORD_PUT(DBCB& cb, int16_t cnt, int16_t cmax) {
 
 }  // namespace
 
-void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, int16_t&) {
+void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, int16_t& RTN) {
     shape_rec rec;
     if (GET_PARAM_BUFF_SHAPE(cb, entity, rec)) {
         rec.head.vfno = DXFIN_ZUBAN();
@@ -789,6 +890,22 @@ void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, in
             case PKD_POLY:
                 PolylinePut(cb, rec, arcchg);
                 break;
+            case PKD_CONTA: {
+                std::vector<conta_point_rec> pts;
+                BEGIN_VERTEX_SHAPE();
+                if (CHECK_CAN_WRITE_NURBS())
+                    SPLINE_PRIMITIVE_DBPUT_FROM_NURB(cb, pts, RTN);
+                else
+                    SPLINE_PRIMITIVE_DBPUT(cb, POLY_CLOSED(), pts);
+                // A spline is written only with its points.
+                if (!pts.empty()) {
+                    DB_WRITE_EX(cb, rec);
+                    DB_PUT(cb, pts.data(), static_cast<int32_t>(pts.size() * sizeof(conta_point_rec)));
+                    DB_SKP(cb);
+                }
+                END_VERTEX_SHAPE();
+                break;
+            }
             case PKD_FILL:
                 for (int16_t i = 1; i <= FILL_BUFF_INDEX(); ++i) {
                     int16_t first = 0, count = 0;

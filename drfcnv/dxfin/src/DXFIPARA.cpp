@@ -45,6 +45,10 @@ struct para_state {
     bool TEXT3_CUT = false;
     // The hatch collector: the edge kind pending (group 72), the arc sign of
     // a mirrored insert.
+    // The spline collector: fit points into the coordinate table, the start
+    // and end tangents (groups 12 and 13) and whether one was given.
+    bool SPLINE_ON = false, SPLINE_AF = false;
+    double SPLINE_SVEC[2] = {}, SPLINE_EVEC[2] = {};
     bool HATCH_ON = false;
     int16_t HATCH_PKD = 0;
     int HATCH_ARC = 1;
@@ -281,6 +285,37 @@ void HatchFlush() {
     P.HATCH_PKD = 0;
 }
 
+bool SplineCollector(int16_t code, const std::string& value) {
+    switch (code) {
+        case 11:
+        case 21:
+        case 31:
+            PointRule(static_cast<int16_t>(code - 1), VALREAL(value));
+            return true;
+        case 12:
+        case 22:
+            P.SPLINE_SVEC[code == 12 ? 0 : 1] = VALREAL(value);
+            P.SPLINE_AF = true;
+            return true;
+        case 13:
+        case 23:
+            P.SPLINE_EVEC[code == 13 ? 0 : 1] = VALREAL(value);
+            P.SPLINE_AF = true;
+            return true;
+        case 10:
+        case 20:
+        case 30:
+        case 40:
+        case 41: {
+            bool taken = false;
+            PARAM_BUFF_PUT_NURBS(code, value, taken);
+            return taken;
+        }
+        default:
+            return false;
+    }
+}
+
 bool HatchCollector(int16_t code, const std::string& value) {
     if (!PolylinePath()) {
         switch (code) {
@@ -365,6 +400,7 @@ void PARAM_BUFF_INIT() {
     ClearSlots();
     P.HATCH_ON = false;
     P.HATCH_PKD = 0;
+    P.SPLINE_ON = P.SPLINE_AF = false;
     P.VERTEX_ON = P.LWPOLY_ON = P.MLINE_ON = P.LEADER_ON = P.LTYPE_ON = P.POLYMESH_ON = false;
     ClearVertexFlags();
     ClearMeshFace();
@@ -384,12 +420,29 @@ void PARAM_BUFF_PUT(int16_t code, const std::string& value) {
     if (P.LEADER_ON && LeaderCollector(code, value)) return;
     if (P.LTYPE_ON && LtypeCollector(code, value)) return;
     if (P.HATCH_ON && HatchCollector(code, value)) return;
+    if (P.SPLINE_ON && SplineCollector(code, value)) return;
     StoreSlot(code, value);
 }
 
 void PARAM_BUFF_PUT_END() {
     MeshFaceFlush();
     if (P.HATCH_ON) HatchFlush();
+}
+
+void PARAM_SPLINE_START() {
+    NURBS_INIT();
+    NURBS_INIT_FOR_PARA();
+    P.SPLINE_ON = true;
+    P.SPLINE_AF = false;
+    P.SPLINE_SVEC[0] = P.SPLINE_SVEC[1] = P.SPLINE_EVEC[0] = P.SPLINE_EVEC[1] = 0;
+    ClearVertexFlags();
+    P.VERTEX_PNT = vertex_rec{};
+}
+
+void PARAM_SPLINE_GET(bool& SpFlg, double& Sang, double& Eang) {
+    SpFlg = P.SPLINE_ON && P.SPLINE_AF;
+    Sang = P_ATAN(P.SPLINE_SVEC[0], P.SPLINE_SVEC[1]);
+    Eang = P_ATAN(P.SPLINE_EVEC[0], P.SPLINE_EVEC[1]);
 }
 
 void PARAM_HATCH_START(bool insflg, bool arcchg) {

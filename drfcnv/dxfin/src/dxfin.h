@@ -86,6 +86,11 @@ void PARAM_LTYPE_START();
 // The hatch collector: boundary paths into loops of the fill buffer; insflg
 // and arcchg when the hatch lies in a block drawn through a mirroring insert.
 void PARAM_HATCH_START(bool insflg, bool arcchg);
+// The spline collector: fit points (groups 11, 21, 31) into the coordinate
+// table, control points, knots and weights into the NURBS buffers, the end
+// tangents (groups 12 and 13): SpFlg when given, with their directions.
+void PARAM_SPLINE_START();
+void PARAM_SPLINE_GET(bool& SpFlg, double& Sang, double& Eang);
 void PARAM_LEADER_HOOK(bool& hookdir, bool& hookline, double& hookwide);
 
 void POLY_POINT_BUFFER_INIT();
@@ -342,6 +347,9 @@ void END_INSERT_SHAPE();
 void BEGIN_VERTEX_SHAPE();
 void END_VERTEX_SHAPE();
 void ANGLEHOSEI(double& angle);
+// The coordinate table := the points of an elliptic arc (centre, semi-axes,
+// axis direction, parameters): 1 degree apart, or 22.5 for a whole ellipse.
+void DAENPOINTMAKE2(double x0, double y0, double z0, double j1, double j2, double ang, double angs, double ange);
 void ARCTODIMCHANGE_SET(bool on);
 bool GET_PARAM_BUFF_SHAPE(DBCB& cb, entity_kind entity, shape_rec& shap);
 void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, int16_t& RTN);
@@ -416,6 +424,26 @@ void BULGE_ARC_CALC(double ang, double xs, double ys, double xe, double ye, doub
 // mirrored insert), or as edges of the current fill loop.
 void POLY_BULGE_SHAPE_PUT(DBCB& cb, int16_t layno, int16_t penno, const ltype& lt, int sign, bool closed);
 void POLY_BULGE_FILL_PUT(int sign, bool closed);
+
+// ---- DXFISPLN, DXFNURBS: splines ------------------------------------------------------
+// The tangent direction at s (kind 1), t (2) or e (3) of three points.
+double SPLINE_ANGLE_CALC(int16_t kind, double sx, double sy, double tx, double ty, double ex, double ey);
+// The fit points of the coordinate table as spline point records (in draft
+// coordinates), for the caller to write after the spline's head record.
+void SPLINE_PRIMITIVE_DBPUT(DBCB& cb, bool spl_closed, std::vector<conta_point_rec>& out);
+constexpr int16_t NURBS_ERROR_DXFDATA_BROKEN = 1401;
+constexpr int32_t NURBS_CTL_MAX = 2500, NURBS_KNOT_MAX = 2650;
+void NURBS_INIT();
+void NURBS_INIT_FOR_PARA();
+void NURBS_FINISH();
+void PARAM_BUFF_PUT_NURBS(int16_t code, const std::string& data, bool& rtn);
+bool CHECK_CAN_WRITE_NURBS();
+int16_t GET_NURBS_CTL_POINT_MAX();
+void GET_NURBS_CTL_POINT(int16_t index, double& X, double& Y, double& Z);
+void PUT_NURBS_CTL_POINT(int16_t index, double X, double Y, double Z);
+// The NURBS curve as spline point records, ten a knot span; rtn 1401 for a
+// degree outside 2..8 or knots that fall.
+void SPLINE_PRIMITIVE_DBPUT_FROM_NURB(DBCB& cb, std::vector<conta_point_rec>& out, int16_t& rtn);
 
 // ---- DXFIBUFF: block work files -------------------------------------------------------
 // A work file read as lines (CR dropped, 255 bytes kept) and group pairs by
