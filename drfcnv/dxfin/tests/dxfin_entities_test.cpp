@@ -24,6 +24,7 @@ struct Rec {
     std::vector<std::pair<double, double>> pts;
     std::string text;
     std::vector<fill_dat> fill;
+    std::vector<conta_point_rec> conta;
 };
 
 std::string Num(double v) {
@@ -102,6 +103,14 @@ protected:
                 }
             } else if (k == PKD_CSTRING || k == PKD_STRING) {
                 DB_STR_READ(cb_, r.text);
+            } else if (k == PKD_CONTA) {
+                int32_t rest = 0;
+                DB_REST_RECORD(cb_, rest);
+                for (int32_t j = 0; j + 32 <= rest; j += 32) {
+                    conta_point_rec c{};
+                    DB_GET(cb_, &c, 32);
+                    r.conta.push_back(c);
+                }
             } else if (k == PKD_FILL) {
                 int32_t rest = 0;
                 DB_REST_RECORD(cb_, rest);
@@ -669,6 +678,104 @@ TEST_F(Entities, HatchBoundariesAreFillLoops) {
     Near(d[0].fill[0].circle.cr, std::hypot(15.0, 10.0) / 2);
 }
 
+G Spline(int degree, const std::vector<double>& knots, const std::vector<std::pair<double, double>>& ctl) {
+    G g{{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, std::to_string(degree)}};
+    for (double k : knots) g.push_back({40, Num(k)});
+    for (const auto& [x, y] : ctl) {
+        g.push_back({10, Num(x)});
+        g.push_back({20, Num(y)});
+        g.push_back({30, "0"});
+    }
+    return g;
+}
+G FitSpline(const std::vector<std::pair<double, double>>& fit, bool closed, const G& tangents = {}) {
+    G g{{0, "SPLINE"}, {8, "0"}, {70, closed ? "1" : "0"}, {71, "3"}};
+    g.insert(g.end(), tangents.begin(), tangents.end());
+    for (const auto& [x, y] : fit) {
+        g.push_back({11, Num(x)});
+        g.push_back({21, Num(y)});
+        g.push_back({31, "0"});
+    }
+    return g;
+}
+
+// NURBS splines: a degree outside 2..8 or a falling knot gives 1401 with its
+// log line and writes nothing; a knot vector short of the last span's knots
+// evaluates only the spans it covers.
+TEST_F(Entities, BrokenAndShortNurbsSplines) {
+    const std::vector<std::pair<double, double>> five{{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}};
+    std::vector<std::pair<double, double>> ten;
+    for (int i = 0; i < 10; ++i) ten.push_back({i, i % 2});
+    struct Case {
+        const char* what;
+        G ent;
+        int32_t rtn;
+        size_t points;  // of the one spline written
+    };
+    const Case cases[] = {
+        {"degree 1", Spline(1, {0, 0, 1, 1}, {{0, 0}, {1, 1}}), 1401, 0},
+        {"degree 9", Spline(9, std::vector<double>(20, 0.0), ten), 1401, 0},
+        {"falling knot", Spline(3, {0, 0, 0, 0, 0.5, 0.499, 1, 1, 1}, five), 1401, 0},
+        {"repeated knots", Spline(3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}, five), 0, 19},
+        {"one knot short", Spline(3, {0, 0, 0, 0, 0.5, 1, 1, 1}, five), 0, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run(File({}, c.ent)), c.rtn);
+        const auto d = Dump();
+        if (c.points == 0) {
+            EXPECT_TRUE(d.empty());
+            EXPECT_NE(Log().find("ｽﾌﾟﾗｲﾝﾃﾞｰﾀが壊れている為変換できません。"), std::string::npos);
+        } else {
+            ASSERT_EQ(d.size(), 1u);
+            EXPECT_EQ(d[0].conta.size(), c.points);
+            Near(d[0].conta.front().X, 0);
+            Near(d[0].conta.back().params, 0);
+        }
+    }
+}
+
+// Fit-point splines: directions from each point's neighbours, the given
+// tangents at the ends, the chord's direction for points in a line, a closed
+// spline ending on its first point again; two points only with tangents.
+TEST_F(Entities, FitPointSplines) {
+    const double h = M_PI / 2, s2 = std::sqrt(2.0);
+    const G tangents{{12, "0"}, {22, "1"}, {32, "0"}, {13, "0"}, {23, "-1"}, {33, "0"}};
+    struct Case {
+        const char* what;
+        G ent;
+        std::vector<std::array<double, 4>> recs;  // x, y, direction, chord
+    };
+    const Case cases[] = {
+        {"arch", FitSpline({{0, 0}, {1, 1}, {2, 0}}, false), {{0, 0, 0, s2}, {1, 1, 0, s2}, {2, 0, 0, 0}}},
+        {"arch with tangents", FitSpline({{0, 0}, {1, 1}, {2, 0}}, false, tangents),
+         {{0, 0, h, s2}, {1, 1, 0, s2}, {2, 0, 3 * h, 0}}},
+        {"in a line", FitSpline({{0, 0}, {1, 0}, {2, 0}}, false), {{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 0}}},
+        {"closed on its first point", FitSpline({{0, 0}, {2, 0}, {2, 2}, {0, 0}}, true),
+         {{0, 0, 13 * M_PI / 8, 2}, {2, 0, M_PI / 4, 2}, {2, 2, 7 * M_PI / 8, 2 * s2}, {0, 0, 13 * M_PI / 8, 0}}},
+        {"two points", FitSpline({{0, 0}, {3, 4}}, false), {}},
+        {"two points with tangents", FitSpline({{0, 0}, {3, 4}}, false, tangents), {{0, 0, h, 5}, {3, 4, 3 * h, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run(File({}, c.ent)), 0);
+        const auto d = Dump();
+        if (c.recs.empty()) {
+            EXPECT_TRUE(d.empty());
+            continue;
+        }
+        ASSERT_EQ(d.size(), 1u);
+        ASSERT_EQ(d[0].conta.size(), c.recs.size());
+        for (size_t i = 0; i < c.recs.size(); ++i) {
+            const auto& p = d[0].conta[i];
+            Near(p.X, c.recs[i][0]);
+            Near(p.y, c.recs[i][1]);
+            Near(std::remainder(p.dang - c.recs[i][2], 2 * M_PI), 0);
+            Near(p.params, c.recs[i][3], 1e-6);
+        }
+    }
+}
+
 // Texts through the whole reader: an overline over columns of the text; an
 // MTEXT whose text runs through groups 3 into group 1, joined and cut into
 // pieces of 80 bytes along its baseline; a text in a rotated block turns
@@ -739,6 +846,74 @@ std::vector<Row> Sorted(std::vector<Row> rows) {
         return a.v.size() < b.v.size();
     });
     return rows;
+}
+
+// SPLINEs and ELLIPSEs written by ezdxf: the spline points and their tangent
+// directions equal ezdxf's BSpline at ten parameters a knot span; the
+// ellipse points ezdxf's ellipse at the same parameters; an ellipse of equal
+// axes is a circle.
+TEST_F(Entities, EzdxfCurvesConvertAsEzdxfEvaluatesThem) {
+    const char* python = "/usr/bin/python3";
+    if (!fs::exists(python)) GTEST_SKIP() << "no python3";
+    const fs::path dir = root_.DriveC() / "ORACLE";
+    fs::create_directories(dir);
+    const std::string cmd = std::string(python) + " " DXFIN_ORACLE_DIR "/ezdxf_curves.py R2000 " +
+                            (dir / "E.DXF").string() + " " + (dir / "E.TXT").string();
+    const int status = std::system(cmd.c_str());
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(code, 0);
+    std::vector<Row> want;
+    {
+        std::ifstream in(dir / "E.TXT");
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream s(line);
+            Row r{};
+            s >> r.kind;
+            double v = 0;
+            while (s >> v) r.v.push_back(v);
+            want.push_back(r);
+        }
+    }
+    NewDraft();
+    shape_rec mark{};
+    mark.point = {{PKD_Point, 1, 1, 1}, -999, -999};
+    DB_EOF(cb_);
+    DB_WRITE_EX(cb_, mark);
+    DB_SKP(cb_);
+    Write(Bytes(dir / "E.DXF"));
+    ASSERT_EQ(Convert(), 0);
+    const auto d = Dump(2);
+    ASSERT_EQ(d.size(), want.size());
+    for (size_t i = 0; i < d.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& w = want[i];
+        if (w.kind == 'C') {
+            ASSERT_EQ(d[i].r.head.pkd, PKD_Circle);
+            Near(d[i].r.circle.X, w.v[0]);
+            Near(d[i].r.circle.R, w.v[2]);
+            continue;
+        }
+        ASSERT_EQ(d[i].r.head.pkd, PKD_CONTA);
+        const size_t per = w.kind == 'S' ? 3 : 2;
+        ASSERT_EQ(d[i].conta.size() * per, w.v.size());
+        for (size_t j = 0; j < d[i].conta.size(); ++j) {
+            const auto& c = d[i].conta[j];
+            EXPECT_NEAR(c.X, w.v[j * per], w.kind == 'S' ? 1e-9 : 1e-6) << j;
+            EXPECT_NEAR(c.y, w.v[j * per + 1], w.kind == 'S' ? 1e-9 : 1e-6) << j;
+            if (w.kind == 'S') {
+                const double da = std::remainder(c.dang - w.v[j * per + 2], 2 * M_PI);
+                EXPECT_NEAR(da, 0, 1e-9) << j;
+                // The chord: twice the distance to the next point, 0 at the end.
+                const double chord = j + 1 < d[i].conta.size()
+                                         ? 2 * std::hypot(d[i].conta[j + 1].X - c.X, d[i].conta[j + 1].y - c.y)
+                                         : 0;
+                EXPECT_NEAR(c.params, chord, 1e-4) << j;
+            }
+        }
+    }
+    fs::remove_all(dir);
 }
 
 // Drawings written by ezdxf in R12 and R2000, LF and CR LF: the records per
