@@ -848,6 +848,79 @@ std::vector<Row> Sorted(std::vector<Row> rows) {
     return rows;
 }
 
+// A drawing read by GDAL: ogr2ogr turns it into GeoJSON, and every point,
+// text position and line string there is a record of ours with the same
+// coordinates (blocks drawn through their inserts).
+TEST_F(Entities, OgrGeoJsonOfADrawingHasOurCoordinates) {
+    const char* ogr2ogr = "/usr/bin/ogr2ogr";
+    const char* python = "/usr/bin/python3";
+    if (!fs::exists(ogr2ogr)) GTEST_SKIP() << "GDAL's ogr2ogr is not installed";
+    if (!fs::exists(python)) GTEST_SKIP() << "no python3";
+    const fs::path dir = root_.DriveC() / "ORACLE";
+    fs::create_directories(dir);
+    const G blocks = Block("B", 0, 0, Line(0, 0, 1, 2));
+    const G ents = Cat({Line(0, 0, 10, 5),
+                        {{0, "POINT"}, {8, "0"}, {10, "3"}, {20, "4"}, {30, "0"}},
+                        Lwpoly({{0, 0}, {4, 0}, {4, 3}}),
+                        Lwpoly({{10, 10}, {14, 10}, {14, 13}}, true),
+                        {{0, "TEXT"}, {8, "0"}, {1, "AB"}, {10, "5"}, {20, "6"}, {30, "0"}, {40, "2"}},
+                        Insert("B", 20, 20, 1, 1, 90),
+                        Insert("B", 30, 20, 2, 3, 0)});
+    // GDAL knows a DXF by a HEADER section near its start.
+    const std::string dxf = Text(Groups(Cat({Section("HEADER", {}), File(blocks, ents)})), "\n");
+    std::ofstream(dir / "G.DXF", std::ios::binary) << dxf;
+    const std::string cmd = std::string(ogr2ogr) + " -f GeoJSON " + (dir / "G.JSON").string() + " " +
+                             (dir / "G.DXF").string() + " 2>/dev/null && " + python + " " DXFIN_ORACLE_DIR
+                            "/geojson_rows.py " + (dir / "G.JSON").string() + " " + (dir / "G.TXT").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::vector<Row> want;
+    {
+        std::ifstream in(dir / "G.TXT");
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream s(line);
+            Row r{};
+            s >> r.kind;
+            double v = 0;
+            while (s >> v) r.v.push_back(v);
+            want.push_back(r);
+        }
+    }
+    ASSERT_EQ(want.size(), 7u);
+    NewDraft();
+    shape_rec mark{};
+    mark.point = {{PKD_Point, 1, 1, 1}, -999, -999};
+    DB_EOF(cb_);
+    DB_WRITE_EX(cb_, mark);
+    DB_SKP(cb_);
+    Write(dxf);
+    ASSERT_EQ(Convert(), 0);
+    std::vector<Row> got;
+    for (const auto& d : Dump(2)) {
+        const auto& r = d.r;
+        if (r.head.pkd == PKD_Point) got.push_back({'P', {r.point.X, r.point.y}});
+        if (r.head.pkd == PKD_STRING) got.push_back({'T', {r.string.sx, r.string.sy}});
+        if (r.head.pkd == PKD_Line) got.push_back({'Y', {r.line.xs, r.line.ys, r.line.xe, r.line.ye}});
+        if (r.head.pkd == PKD_POLY) {
+            Row y{'Y', {}};
+            for (const auto& [x, yy] : d.pts) {
+                y.v.push_back(x);
+                y.v.push_back(yy);
+            }
+            got.push_back(y);
+        }
+    }
+    got = Sorted(got);
+    want = Sorted(want);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].kind, want[i].kind) << i;
+        ASSERT_EQ(got[i].v.size(), want[i].v.size()) << i;
+        for (size_t j = 0; j < got[i].v.size(); ++j) EXPECT_NEAR(got[i].v[j], want[i].v[j], 1e-4) << i;
+    }
+    fs::remove_all(dir);
+}
+
 // SPLINEs and ELLIPSEs written by ezdxf: the spline points and their tangent
 // directions equal ezdxf's BSpline at ten parameters a knot span; the
 // ellipse points ezdxf's ellipse at the same parameters; an ellipse of equal
