@@ -1,11 +1,12 @@
 // Module DXFIMAIN, entity shapes: builds one draft primitive from the entity
 // gathered in the group-value buffer (points, lines, arcs, circles,
-// polylines with polyface outlines, multilines, leaders, rays and
-// construction lines, traces as lines or polylines, composite strings from
-// their block) and writes it through the drawing transformation: point lists
-// in chunks of at most 2,048 bytes and 1,000 points a primitive. Texts,
-// dimension primitives, fills, bulged polylines, ellipses and splines are not
-// converted in this build: each is left out and logged once per kind.
+// polylines with polyface outlines and bulge arcs, multilines, leaders, rays
+// and construction lines, traces, solids and hatches as fills, texts,
+// ellipses, splines and fitted polylines as point contours, composite
+// strings from their block) and writes it through the drawing
+// transformation: point lists in chunks of at most 2,048 bytes and 1,000
+// points a primitive. DIMENSIONs as dimension primitives are not converted
+// in this build: each is left out and logged once.
 #include <cmath>
 #include <cstring>
 

@@ -1,9 +1,9 @@
 // Module DXFIPARA, group-value buffer: one slot per known group code (the
 // last value wins), the collectors of repeated groups (polyline vertices with
 // polyface faces, lightweight polylines, multilines, leaders, line-type
-// dashes), the coordinate table of at most 30,000 points and the three HEADER
-// values the reader keeps. The hatch and spline collectors are not in
-// this build. Caps met are logged once per conversion.
+// dashes, hatch boundary paths, spline fit points and tangents), the
+// coordinate table of at most 30,000 points and the three HEADER values the
+// reader keeps. Caps met are logged once per conversion.
 #include <cmath>
 #include <set>
 
