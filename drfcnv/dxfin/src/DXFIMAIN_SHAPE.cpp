@@ -5,8 +5,7 @@
 // ellipses, splines and fitted polylines as point contours, composite
 // strings from their block) and writes it through the drawing
 // transformation: point lists in chunks of at most 2,048 bytes and 1,000
-// points a primitive. DIMENSIONs as dimension primitives are not converted
-// in this build: each is left out and logged once.
+// points a primitive; DIMENSIONs are parked for the dimension primitives.
 #include <cmath>
 #include <cstring>
 
@@ -32,10 +31,6 @@ struct shape_state {
     bool ARCTODIMCHANGE = false;
 };
 shape_state SH;
-
-void NotConverted(const char* kind) {
-    DXFIN_CAP_REACHED(std::string(kind) + " entities are not converted in this build");
-}
 
 // The insert transform inside a block, then the object transform.
 void InsOcs(double& x, double& y, double& z, bool ocs = true) {
@@ -540,9 +535,30 @@ bool GET_PARAM_BUFF_SHAPE(DBCB& dbcb, entity_kind entity, shape_rec& shap) {
             return TEXT_SHAPE_BUILD(dbcb, SH.GINSERTFLG, shap);
         case MTEXT:
             return MTEXT_SHAPE_BUILD(dbcb, SH.GINSERTFLG, shap);
-        case DIMENSION:
-            NotConverted("DIMENSION as a dimension primitive");
-            return false;
+        case DIMENSION: {
+            shap.prm_kind = PKD_SZLine;
+            lt(PKD_SZLine, shap.measure.lt);
+            std::string font, moji;
+            double size = 0;
+            DIMENSTEXTINFOGET(font, size, moji);
+            // Without a text in its block, a text of its own that is no
+            // measurement placeholder stands.
+            if (moji.empty() && GET_PARA_STR(1).find("<>") == std::string::npos) moji = GET_PARA_STR(1);
+            int16_t arange = 0;
+            MULTITEXTSEP(moji, arange);
+            moji = moji.substr(0, 80);
+            int16_t f = 0;
+            double h = 1, a = 1;
+            bool tate = false, tfnt = false;
+            FONT_GET(font, f, h, a, tate, tfnt);
+            double xy[7][2];
+            for (int i = 0; i < 7; ++i) {
+                xy[i][0] = P(static_cast<int16_t>(10 + i));
+                xy[i][1] = P(static_cast<int16_t>(20 + i));
+            }
+            DIMENSDATAPUT(GET_PARA_INT(70), xy, P(50) / 180.0 * PI, f, size, moji);
+            return true;
+        }
         case ELLIPSE:
             return EllipseShape(shap, lay);
         case SPLINE:
@@ -890,6 +906,9 @@ void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, in
                 break;
             case PKD_POLY:
                 PolylinePut(cb, rec, arcchg);
+                break;
+            case PKD_SZLine:
+                DIMENSIONPRIMITIVEPUT(cb, rec.head.vfno, rec.head.layno, rec.head.penno, insflg);
                 break;
             case PKD_CONTA: {
                 std::vector<conta_point_rec> pts;

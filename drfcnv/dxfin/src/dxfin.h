@@ -445,6 +445,40 @@ void PUT_NURBS_CTL_POINT(int16_t index, double X, double Y, double Z);
 // degree outside 2..8 or knots that fall.
 void SPLINE_PRIMITIVE_DBPUT_FROM_NURB(DBCB& cb, std::vector<conta_point_rec>& out, int16_t& rtn);
 
+// ---- DXFIDMCL, DXFIDMSV: dimension primitives ----------------------------------------
+// The writer has dimension types of its own: the reader's live here.
+namespace dxfin_dim {
+constexpr int16_t SIDE_C = 0, SIDE_S = 1, SIDE_E = 2;
+constexpr int16_t DIM_2PNT = 1, DIM_LENG = 5, DIM_RADI = 9, DIM_DIAM = 10;
+// One piece of a dimension: a line (kind 2), a text (7), a dimension line
+// (11) or a dimension arc (12); points 0 and 2 are its ends, 1 the arc's
+// middle point.
+struct shap_dev {
+    int16_t prm_kind = 0, arwk = 0, arwp = 0;
+    double arws = 0, size = 0;
+    double x[3] = {}, y[3] = {};
+    std::string code;
+};
+}  // namespace dxfin_dim
+void DIMENSIONBUFFINIT();
+void DIMENSIONBUFFPUT(const dxfin_dim::shap_dev& piece, bool& rtn);
+const std::vector<dxfin_dim::shap_dev>& DIMENSIONBUFF();
+void DIMENSIONLINEPUT(DBCB& cb, int16_t subcmd, double xs, double ys, double xe, double ye, int16_t Font,
+                      const std::string& DIMSTR, const dim_mode_rec& dm, int16_t side);
+void DIMENSIONARCHPUT(DBCB& cb, int16_t subcmd, double kx, double ky, double xc, double yc, double rad, double xs,
+                      double ys, double xe, double ye, double angs, double ange, int16_t Font,
+                      const std::string& DIMSTR, const dim_mode_rec& dm);
+// The buffered pieces as draft primitives and one set holding their ids.
+void DIMENSIONDBWRITE(DBCB& cb, int16_t vfno, int16_t layno, int16_t penno, int16_t Font);
+int16_t SET_SIDE(double tx, double ty, double sx, double sy, double ex, double ey);
+void ARCPARAMCALC(double xs, double ys, double xe, double ye, double xc, double yc, double xt, double yt,
+                  double& rad, double& angs, double& ange);
+// Parks one DIMENSION: group 70, points 10..16, the rotation (radians), the
+// font, text height and text; the next DIMENSIONPRIMITIVEPUT draws it.
+void DIMENSDATAPUT(int16_t mode70, const double (&xy)[7][2], double ang50, int16_t Font, double size,
+                   const std::string& MOJI);
+void DIMENSIONPRIMITIVEPUT(DBCB& cb, int16_t vfno, int16_t layno, int16_t penno, bool insflg);
+
 // ---- DXFIBUFF: block work files -------------------------------------------------------
 // A work file read as lines (CR dropped, 255 bytes kept) and group pairs by
 // the reader's rules, with the lines as read.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <random>
 
+#include "dbcstext/dbcstext.h"
 #include "dxfin_test_support.h"
 #include "win/sjis.h"
 
@@ -885,6 +886,146 @@ TEST_F(Buffer, FillEdgesFromArcsAndLoops) {
     // No loop opened: an edge is refused.
     FILL_BUFF_INIT();
     EXPECT_FALSE(FILL_BUFF_PUT(r));
+}
+
+}  // namespace
+
+// ---- dimension layouts -----------------------------------------------------------------
+
+namespace {
+
+using namespace dxfin_dim;
+
+dim_mode_rec DimSettings(int16_t style) {
+    dim_mode_rec dm;
+    dm.mode1.dim_arrow.dim_kind = style;
+    dm.mode1.dim_arrow.arw_kind = 4;
+    dm.mode1.dim_arrow.arw_size = 1;
+    dm.mode1.dim_arrow.str_size = 2;
+    dm.mode2.length_l3 = 0.5;
+    dm.mode2.length_l4 = 3;
+    dm.mode2.length_s1 = 0.5;  // clearance 1
+    dm.mode2.length_s2 = 0.5;
+    return dm;
+}
+
+// A piece as text: kind, arrows and points rounded to 1e-6.
+std::string Piece(const shap_dev& p) {
+    std::ostringstream o;
+    o << p.prm_kind << " " << p.arwp;
+    for (int i : {0, 1, 2}) {
+        if (i == 1 && p.prm_kind != PKD_CSZLine) continue;
+        o << " (" << std::round(p.x[i] * 1e6) / 1e6 << "," << std::round(p.y[i] * 1e6) / 1e6 << ")";
+    }
+    if (p.prm_kind == PKD_STRING) o << " '" << p.code << "'";
+    return o.str();
+}
+
+std::string Pieces() {
+    std::string s;
+    for (const auto& p : DIMENSIONBUFF()) s += Piece(p) + "\n";
+    return s;
+}
+
+// Straight dimensions in the three styles: text, main line and the short
+// lines outside, by fit and side; a line drawn backwards is turned round; an
+// unknown style is JIS1; a radius has one arrow at the circle.
+TEST_F(Placement, StraightDimensionLayouts) {
+    const int16_t font = FullFont();
+    const double W = GETSTRINGLENG(font, 0, 2, "10");
+    ASSERT_NEAR(W, 4, 1e-12);  // two single-byte characters of height 2
+    struct Case {
+        const char* what;
+        int16_t style, subcmd, side;
+        double xs, ys, xe, ye;
+        const char* text;
+        const char* pieces;
+    };
+    const Case cases[] = {
+        {"JIS1 inside", 0, DIM_2PNT, SIDE_C, 0, 0, 20, 0, "10", "7 0 (8,0.5) (12,0.5) '10'\n11 3 (0,0) (20,0)\n"},
+        {"JIS1 backwards", 0, DIM_2PNT, SIDE_C, 20, 0, 0, 0, "10", "7 0 (8,0.5) (12,0.5) '10'\n11 3 (0,0) (20,0)\n"},
+        {"JIS1 arrows outside", 0, DIM_2PNT, SIDE_C, 0, 0, 5, 0, "10",
+         "7 0 (0.5,0.5) (4.5,0.5) '10'\n11 0 (0,0) (5,0)\n11 2 (-3,0) (0,0)\n11 1 (5,0) (8,0)\n"},
+        {"JIS1 text beyond the end", 0, DIM_2PNT, SIDE_E, 0, 0, 20, 0, "10",
+         "7 0 (24,0.5) (28,0.5) '10'\n11 0 (0,0) (20,0)\n11 2 (-3,0) (0,0)\n11 1 (20,0) (29,0)\n"},
+        {"JIS1 text before the start", 0, DIM_2PNT, SIDE_S, 0, 0, 20, 0, "10",
+         "7 0 (-8,0.5) (-4,0.5) '10'\n11 0 (0,0) (20,0)\n11 2 (-9,0) (0,0)\n11 1 (20,0) (23,0)\n"},
+        {"JIS2 inside", 1, DIM_2PNT, SIDE_C, 0, 0, 20, 0, "10",
+         "7 0 (8,-1) (12,-1) '10'\n11 1 (0,0) (7,0)\n11 2 (13,0) (20,0)\n"},
+        {"JIS2 outside", 1, DIM_2PNT, SIDE_C, 0, 0, 6, 0, "10",
+         "7 0 (10,-1) (14,-1) '10'\n11 0 (0,0) (6,0)\n11 2 (-3,0) (0,0)\n11 1 (6,0) (9,0)\n"},
+        {"ANSI upright", 2, DIM_2PNT, SIDE_C, 0, 0, 0, 20, "10",
+         "7 0 (-2,9) (2,9) '10'\n11 1 (0,0) (0,8)\n11 2 (0,12) (0,20)\n"},
+        {"style 7 is JIS1", 7, DIM_2PNT, SIDE_C, 0, 0, 20, 0, "10", "7 0 (8,0.5) (12,0.5) '10'\n11 3 (0,0) (20,0)\n"},
+        {"no text is JIS1 without text", 1, DIM_2PNT, SIDE_C, 0, 0, 20, 0, "", "11 3 (0,0) (20,0)\n"},
+        {"radius", 0, DIM_RADI, SIDE_C, 0, 0, 10, 0, "10", "7 0 (3,0.5) (7,0.5) '10'\n11 2 (0,0) (10,0)\n"},
+        {"radius drawn inwards", 0, DIM_RADI, SIDE_C, 10, 0, 0, 0, "10", "7 0 (3,0.5) (7,0.5) '10'\n11 1 (0,0) (10,0)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DIMENSIONBUFFINIT();
+        DIMENSIONLINEPUT(cb_, c.subcmd, c.xs, c.ys, c.xe, c.ye, font, c.text, DimSettings(c.style), c.side);
+        EXPECT_EQ(Pieces(), c.pieces);
+    }
+}
+
+// Angular dimension arcs: JIS1 keeps the arc whole with the text outside it;
+// JIS2 breaks the arc around the text; a point outside the sweep puts the
+// text beyond an end; the arc's side and sense follow the signed radius.
+TEST_F(Placement, ArcDimensionLayouts) {
+    const int16_t font = FullFont();
+    const double r = 10;
+    struct Case {
+        const char* what;
+        int16_t style;
+        double kx, ky, rad;
+        const char* pieces;
+    };
+    const Case cases[] = {
+        // The arc's middle lies past 30 degrees: it is written from its end.
+        {"JIS1", 0, 5, 5, r, "7 0 (6.36396,9.19239) (9.19239,6.36396) '10'\n12 3 (0,10) (7.07107,7.07107) (10,0)\n"},
+        {"JIS2 broken round the text", 1, 5, 5, r,
+         "7 0 (4.62405,7.45248) (7.45248,4.62405) '10'\n12 1 (10,0) (9.71254,2.38045) (8.86669,4.62405)\n"
+         "12 1 (0,10) (2.38045,9.71254) (4.62405,8.86669)\n"},
+        {"JIS2 text beyond the end", 1, -5, -1, r,
+         "7 0 (-8,9) (-4,9) '10'\n12 0 (0,10) (7.07107,7.07107) (10,0)\n11 1 (10,0) (10,-3)\n11 2 (-3,10) (0,10)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DIMENSIONBUFFINIT();
+        DIMENSIONARCHPUT(cb_, DIM_LENG, c.kx, c.ky, 0, 0, c.rad, 10, 0, 0, 10, 0, M_PI / 2, font, "10",
+                         DimSettings(c.style));
+        EXPECT_EQ(Pieces(), c.pieces);
+    }
+    // The same arc given clockwise from its end: the same pieces.
+    DIMENSIONBUFFINIT();
+    DIMENSIONARCHPUT(cb_, DIM_LENG, 5, 5, 0, 0, -r, 0, 10, 10, 0, M_PI / 2, 0, font, "10", DimSettings(0));
+    EXPECT_EQ(Pieces(), cases[0].pieces);
+}
+
+// The buffer holds at most 100 pieces in 2,048 bytes.
+TEST(DimensionBuffer, PiecesBeyondTheBufferAreDropped) {
+    DIMENSIONBUFFINIT();
+    shap_dev line;
+    line.prm_kind = PKD_Line;
+    int accepted = 0;
+    for (int i = 0; i < 120; ++i) {
+        bool ok = false;
+        DIMENSIONBUFFPUT(line, ok);
+        accepted += ok;
+    }
+    EXPECT_EQ(accepted, 2048 / 35);
+    DIMENSIONBUFFINIT();
+    shap_dev text;
+    text.prm_kind = PKD_STRING;
+    text.code = "X";
+    accepted = 0;
+    for (int i = 0; i < 120; ++i) {
+        bool ok = false;
+        DIMENSIONBUFFPUT(text, ok);
+        accepted += ok;
+    }
+    EXPECT_EQ(accepted, 2048 / 53);
 }
 
 }  // namespace
