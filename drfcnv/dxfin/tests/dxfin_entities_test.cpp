@@ -776,6 +776,86 @@ TEST_F(Entities, FitPointSplines) {
     }
 }
 
+G Dim(int kind70, const std::vector<std::tuple<int, double, double>>& pts, double angle = 0) {
+    G g{{0, "DIMENSION"}, {8, "0"}, {2, "*NONE"}, {1, "25"}, {70, std::to_string(kind70)}, {50, Num(angle)}};
+    for (const auto& [c, x, y] : pts) {
+        g.push_back({c, Num(x)});
+        g.push_back({c + 10, Num(y)});
+    }
+    return g;
+}
+
+// DIMENSIONs with the dimension option 0: each kind of group 70 becomes its
+// pieces and one set (kind 13) holding their ids; the values no kind takes,
+// parallel lines and coincident feet give nothing.
+TEST_F(Entities, DimensionsBecomeSetsOfPieces) {
+    Conditions(0);
+    struct Case {
+        const char* what;
+        G ent;
+        std::vector<int16_t> kinds;  // of the pieces, then 13
+    };
+    const std::vector<std::tuple<int, double, double>> lin{{10, 0, 5}, {13, 0, 0}, {14, 10, 0}};
+    const Case cases[] = {
+        {"rotated", Dim(0, lin), {PKD_STRING, PKD_SZLine, PKD_SETPRM}},
+        {"rotated with the user text bit", Dim(32, lin), {PKD_STRING, PKD_SZLine, PKD_SETPRM}},
+        {"rotated 160", Dim(160, lin), {PKD_STRING, PKD_SZLine, PKD_SETPRM}},
+        {"128 alone is no kind", Dim(128, lin), {}},
+        {"64 is no kind", Dim(64, lin), {}},
+        {"rotated, feet coincide", Dim(0, lin, 90), {}},
+        {"aligned", Dim(1, lin), {PKD_STRING, PKD_SZLine, PKD_SETPRM}},
+        {"diameter", Dim(3, {{10, 0, 0}, {15, 10, 0}}), {PKD_STRING, PKD_SZLine, PKD_SETPRM}},
+        {"radius at its centre", Dim(4, {{10, 3, 3}, {15, 3, 3}}), {}},
+        {"three points", Dim(5, {{15, 0, 0}, {13, 10, 0}, {14, 0, 10}, {10, 5, 5}}),
+         {PKD_STRING, PKD_CSZLine, PKD_SETPRM}},
+        {"two lines", Dim(2, {{10, 0, 0}, {15, 10, 0}, {13, 0, 0}, {14, 0, 10}, {16, 5, 5}}),
+         {PKD_STRING, PKD_CSZLine, PKD_SETPRM}},
+        {"parallel lines", Dim(2, {{10, 0, 0}, {15, 10, 0}, {13, 0, 1}, {14, 10, 1}, {16, 5, 5}}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run(File({}, c.ent)), 0);
+        std::vector<int16_t> kinds;
+        std::vector<std::string> raw;
+        for (int32_t i = 1; i <= Records(); ++i) {
+            DB_SEEK(cb_, i);
+            int32_t n = 0;
+            DB_REST_RECORD(cb_, n);
+            std::string b(static_cast<size_t>(n), '\0');
+            DB_GET(cb_, b.data(), n);
+            int16_t k = 0;
+            if (n >= 2) std::memcpy(&k, b.data(), 2);
+            kinds.push_back(k);
+            raw.push_back(b);
+        }
+        // The extension lines come when the settings draw them.
+        std::vector<int16_t> no_lines;
+        for (int16_t k : kinds)
+            if (k != PKD_Line) no_lines.push_back(k);
+        EXPECT_EQ(no_lines, c.kinds);
+        if (c.kinds.empty()) continue;
+        // The set: 60 bytes of head, then the ids of every piece before it.
+        const std::string& set = raw.back();
+        ASSERT_EQ(set.size(), 60 + 4 * (kinds.size() - 1));
+        EXPECT_EQ(set.substr(4, 16), std::string(16, ' '));
+        EXPECT_EQ(set.substr(20, 40), std::string(40, '\0'));
+        for (size_t i = 0; i + 1 < kinds.size(); ++i) {
+            int32_t id = 0;
+            std::memcpy(&id, set.data() + 60 + 4 * i, 4);
+            EXPECT_EQ(id, static_cast<int32_t>(i + 1));
+        }
+    }
+    // The rotated dimension's line runs between the feet on y = 5, its text "25".
+    ASSERT_EQ(Run(File({}, Dim(0, lin))), 0);
+    const auto d = Dump();
+    ASSERT_GE(d.size(), 2u);
+    EXPECT_EQ(d[0].text, "25");
+    Near(d[1].r.measure.xs, 0);
+    Near(d[1].r.measure.ys, 5);
+    Near(d[1].r.measure.xe, 10);
+    Near(d[1].r.measure.ye, 5);
+}
+
 // Texts through the whole reader: an overline over columns of the text; an
 // MTEXT whose text runs through groups 3 into group 1, joined and cut into
 // pieces of 80 bytes along its baseline; a text in a rotated block turns
