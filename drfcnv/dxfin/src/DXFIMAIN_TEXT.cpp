@@ -273,9 +273,17 @@ void STRING_CHAIN_PUT(DBCB& cb, const shape_rec& rec) {
     int32_t before = 0;  // characters of the pieces already written
     std::string text;
     double slant = 0;
-    for (int16_t n = 1; STR_BUFF_GET(n, r.string.font, r.string.size, r.string.ratio, slant, r.string.sx,
-                                     r.string.sy, r.string.ex, r.string.ey, text);
-         ++n) {
+    int16_t font = 0;
+    double size = 0, ratio = 0, sx = 0, sy = 0, ex = 0, ey = 0;
+    // The record's fields are packed: the piece is read into aligned copies.
+    for (int16_t n = 1; STR_BUFF_GET(n, font, size, ratio, slant, sx, sy, ex, ey, text); ++n) {
+        r.string.font = font;
+        r.string.size = size;
+        r.string.ratio = ratio;
+        r.string.sx = sx;
+        r.string.sy = sy;
+        r.string.ex = ex;
+        r.string.ey = ey;
         r.string.italic = std::fabs(slant) > 1e-05;
         r.string.basepnt = BPNT_LB;
         TRAN_POINT_AT(cb, &r.string.sx, &r.string.sy);
@@ -284,7 +292,10 @@ void STRING_CHAIN_PUT(DBCB& cb, const shape_rec& rec) {
         const bool vertical = STR_BUFF_ISTATEFONT() || STR_BUFF_ISTATEGAKI();
         r.string.dir = vertical ? HALF_PI : 0;
         if (vertical) {
-            double sx = r.string.sx, sy = r.string.sy, ex = r.string.ex, ey = r.string.ey;
+            sx = r.string.sx;
+            sy = r.string.sy;
+            ex = r.string.ex;
+            ey = r.string.ey;
             GM_LMOV(sx, sy, ex, ey, -r.string.size / 2.2);
             r.string.sx = sx;
             r.string.sy = sy;

@@ -566,9 +566,9 @@ TEST_F(Entities, SolidsAreFillsOfOneLoop) {
     ASSERT_EQ(d.size(), 2u);
     for (const auto& r : d) {
         EXPECT_EQ(r.r.head.pkd, PKD_FILL);
-        EXPECT_EQ(r.r.poly.ppat, 1);
+        EXPECT_EQ(+r.r.poly.ppat, 1);
         ASSERT_FALSE(r.fill.empty());
-        EXPECT_EQ(r.fill[0].bound_kind, PKD_Circle);
+        EXPECT_EQ(+r.fill[0].bound_kind, PKD_Circle);
         Near(r.fill[0].circle.cxc, 5);
         Near(r.fill[0].circle.cyc, 5);
         Near(r.fill[0].circle.cr, std::sqrt(200.0) / 2);
@@ -576,7 +576,7 @@ TEST_F(Entities, SolidsAreFillsOfOneLoop) {
     ASSERT_EQ(d[0].fill.size(), 5u);
     const double square[4][4] = {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, 0}};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(d[0].fill[i + 1].bound_kind, PKD_Line);
+        EXPECT_EQ(+d[0].fill[i + 1].bound_kind, PKD_Line);
         Near(d[0].fill[i + 1].line.lxs, square[i][0]);
         Near(d[0].fill[i + 1].line.lys, square[i][1]);
         Near(d[0].fill[i + 1].line.lxe, square[i][2]);

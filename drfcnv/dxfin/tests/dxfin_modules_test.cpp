@@ -864,12 +864,12 @@ TEST_F(Buffer, FillEdgesFromArcsAndLoops) {
     EXPECT_EQ(first + count, 0);
     fill3d_rec r;
     ASSERT_TRUE(FILL_BUFF_GET(1, r));
-    EXPECT_EQ(r.bound_kind, PKD_Circle);
-    EXPECT_EQ(r.circle.cr, 5);
+    EXPECT_EQ(+r.bound_kind, PKD_Circle);
+    EXPECT_EQ(+r.circle.cr, 5);
     ASSERT_TRUE(FILL_BUFF_GET(2, r));
-    EXPECT_EQ(r.bound_kind, PKD_Circle);
+    EXPECT_EQ(+r.bound_kind, PKD_Circle);
     ASSERT_TRUE(FILL_BUFF_GET(3, r));
-    EXPECT_EQ(r.bound_kind, PKD_Arch);
+    EXPECT_EQ(+r.bound_kind, PKD_Arch);
     EXPECT_NEAR(r.arc.axs, 6, 1e-12);
     EXPECT_NEAR(r.arc.axt, 1 + 5 * std::cos(PI_ / 4), 1e-12);
     EXPECT_NEAR(r.arc.ayt, 2 + 5 * std::sin(PI_ / 4), 1e-12);
@@ -881,8 +881,8 @@ TEST_F(Buffer, FillEdgesFromArcsAndLoops) {
     fill_dat d{};
     FILL_BUFF_GET(5, r);
     MOVEFILL3D_TO_2D(r, d);
-    EXPECT_EQ(d.bound_kind, PKD_Line);
-    EXPECT_EQ(d.line.lxe, 3);
+    EXPECT_EQ(+d.bound_kind, PKD_Line);
+    EXPECT_EQ(+d.line.lxe, 3);
     // No loop opened: an edge is refused.
     FILL_BUFF_INIT();
     EXPECT_FALSE(FILL_BUFF_PUT(r));
