@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(win::MapPath(dir));
     const auto dxf = bench / "BENCH.DXF";
     double t0 = Now();
-    const int made = Run({python, DXFIN_BENCH_HELPER, "make", std::to_string(entities), dxf.string()},
-                         bench / "make.out");
+    const int made =
+        Run({python, DXFIN_BENCH_HELPER, "make", std::to_string(entities), dxf.string()}, bench / "make.out");
     if (made == 77) {
         std::printf("python3-ezdxf is not installed: no drawing to read\n");
         return 0;
@@ -93,13 +93,14 @@ int main(int argc, char** argv) {
     int32_t records = 0;
     DB_RTN(cb, records);
     DB_CLOSE(cb);
-    std::printf("DraftXchg DXF reader: %d entities in %.3f s = %.0f entities/s, %.1f MB/s (rtn %d, %d records)\n",
-                written, ours, written / ours, bytes / 1e6 / ours, rtn, records - 1);
+    std::printf(
+        "DraftXchg DXF reader: %d entities in %.3f s = %.0f entities/s, %.1f MB/s (rtn %d, %d records)\n",
+        written, ours, written / ours, bytes / 1e6 / ours, rtn, records - 1);
 
     if (Run({python, DXFIN_BENCH_HELPER, "read", dxf.string()}, bench / "read.out") == 0) {
         const double ez = std::atof(FirstLine(bench / "read.out").c_str());
-        std::printf("ezdxf.readfile: %.3f s = %.0f entities/s; ezdxf / reader: %.1f times\n", ez, written / ez,
-                    ez / ours);
+        std::printf("ezdxf.readfile: %.3f s = %.0f entities/s; ezdxf / reader: %.1f times\n", ez,
+                    written / ez, ez / ours);
     } else {
         std::printf("ezdxf.readfile: failed, no ratio\n");
     }

@@ -69,14 +69,15 @@ void Linear(DBCB& cb, int16_t vfno, int16_t layno, int16_t penno, const dim_mode
     Foot(ex, ey, kx, ky, k2x, k2y, fex, fey);
     if (GSAM_PNT(fsx, fsy, fex, fey)) return;
     DIMENSIONBUFFINIT();
-    DIMENSIONLINEPUT(cb, DIM_2PNT, fsx, fsy, fex, fey, PD.DIMFONT, PD.dimstr, dm, SET_SIDE(kx, ky, fsx, fsy, fex, fey));
+    DIMENSIONLINEPUT(cb, DIM_2PNT, fsx, fsy, fex, fey, PD.DIMFONT, PD.dimstr, dm,
+                     SET_SIDE(kx, ky, fsx, fsy, fex, fey));
     Assist(sx, sy, fsx, fsy, dm);
     Assist(ex, ey, fex, fey, dm);
     DIMENSIONDBWRITE(cb, vfno, layno, penno, PD.DIMFONT);
 }
 
-void ThreePoint(DBCB& cb, int16_t vfno, int16_t layno, int16_t penno, const dim_mode_rec& dm, double cx, double cy,
-                double p1x, double p1y, double p2x, double p2y, double tx, double ty) {
+void ThreePoint(DBCB& cb, int16_t vfno, int16_t layno, int16_t penno, const dim_mode_rec& dm, double cx,
+                double cy, double p1x, double p1y, double p2x, double p2y, double tx, double ty) {
     DIMENSIONBUFFINIT();
     double r = std::hypot(tx - cx, ty - cy);
     const double r1 = std::hypot(p1x - cx, p1y - cy), r2 = std::hypot(p2x - cx, p2y - cy);
@@ -88,7 +89,8 @@ void ThreePoint(DBCB& cb, int16_t vfno, int16_t layno, int16_t penno, const dim_
     double rad = 0, angs = 0, ange = 0;
     ARCPARAMCALC(q1x, q1y, q2x, q2y, cx, cy, tx, ty, rad, angs, ange);
     if (rad < 0) r = -r;
-    DIMENSIONARCHPUT(cb, DIM_LENG, tx, ty, cx, cy, r, q1x, q1y, q2x, q2y, angs, ange, PD.DIMFONT, PD.dimstr, dm);
+    DIMENSIONARCHPUT(cb, DIM_LENG, tx, ty, cx, cy, r, q1x, q1y, q2x, q2y, angs, ange, PD.DIMFONT, PD.dimstr,
+                     dm);
     if (ext1) Assist(p1x, p1y, q1x, q1y, dm);
     if (ext2) Assist(p2x, p2y, q2x, q2y, dm);
     DIMENSIONDBWRITE(cb, vfno, layno, penno, PD.DIMFONT);

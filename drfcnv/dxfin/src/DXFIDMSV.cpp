@@ -71,8 +71,8 @@ double MidAng(double angs, double ange) {
 }
 
 // The text piece: from m + n*dc + d*ds along d for the text's width.
-shap_dev TextPiece(double mx, double my, double nx, double ny, double dx, double dy, double dc, double ds, double W,
-                   double h, const std::string& text) {
+shap_dev TextPiece(double mx, double my, double nx, double ny, double dx, double dy, double dc, double ds,
+                   double W, double h, const std::string& text) {
     shap_dev t;
     t.prm_kind = PKD_STRING;
     t.size = h;
@@ -217,9 +217,9 @@ void DIMENSIONLINEPUT(DBCB&, int16_t subcmd, double xs, double ys, double xe, do
            on_end ? &end : nullptr);
 }
 
-void DIMENSIONARCHPUT(DBCB&, int16_t, double kx, double ky, double xc, double yc, double rad, double xs, double ys,
-                      double xe, double ye, double angs, double ange, int16_t Font, const std::string& DIMSTR,
-                      const dim_mode_rec& dm) {
+void DIMENSIONARCHPUT(DBCB&, int16_t, double kx, double ky, double xc, double yc, double rad, double xs,
+                      double ys, double xe, double ye, double angs, double ange, int16_t Font,
+                      const std::string& DIMSTR, const dim_mode_rec& dm) {
     if (rad < 0) {
         std::swap(angs, ange);
         std::swap(xs, xe);

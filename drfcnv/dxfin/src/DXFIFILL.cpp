@@ -34,7 +34,8 @@ void FILL_BUFF_INIT() {
 
 void FILL_BUFF_PUT_START() {
     if (F.loops.size() >= FILL_LOOP_MAX || F.edges.size() >= FILL_EDGE_MAX) {
-        DXFIN_CAP_REACHED("a fill of more than 1024 loops or 5120 edges: its last edges join one loop or are dropped");
+        DXFIN_CAP_REACHED(
+            "a fill of more than 1024 loops or 5120 edges: its last edges join one loop or are dropped");
         return;
     }
     F.loops.push_back({static_cast<int16_t>(F.edges.size() + 1), 0});
@@ -43,7 +44,8 @@ void FILL_BUFF_PUT_START() {
 bool FILL_BUFF_PUT(const fill3d_rec& rec) {
     if (F.loops.empty()) return false;
     if (F.edges.size() >= FILL_EDGE_MAX) {
-        DXFIN_CAP_REACHED("a fill of more than 1024 loops or 5120 edges: its last edges join one loop or are dropped");
+        DXFIN_CAP_REACHED(
+            "a fill of more than 1024 loops or 5120 edges: its last edges join one loop or are dropped");
         return false;
     }
     F.edges.push_back(rec);

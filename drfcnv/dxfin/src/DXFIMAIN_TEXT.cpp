@@ -64,7 +64,8 @@ std::string MtextPlain(const std::string& text) {
         while (end < text.size() && end + strsrv::CharLen(text, end) - pos <= 255) {
             const size_t n = strsrv::CharLen(text, end);
             end += n;
-            if (n == 1 && end - pos >= 2 && text[end - 2] == '\\' && (text[end - 1] == 'P' || text[end - 1] == 'p'))
+            if (n == 1 && end - pos >= 2 && text[end - 2] == '\\' &&
+                (text[end - 1] == 'P' || text[end - 1] == 'p'))
                 break;
         }
         std::string piece = text.substr(pos, end - pos);
@@ -215,8 +216,8 @@ bool TEXT_SHAPE_BUILD(DBCB& dbcb, bool in_insert, shape_rec& shap) {
     shap.string.size = size;
     shap.string.ratio = 1.0;
     shap.string.dir = tate ? HALF_PI : 0;
-    STR_BUFF_PUT(shap.string.font, DB_FONTHANKAKUOK(dbcb, shap.string.font), tate, tfnt, hscl, 1.0, ascl, size,
-                 1.0, GET_PARA_REAL(51) / 180.0 * PI, sx, sy, ex, ey, P1);
+    STR_BUFF_PUT(shap.string.font, DB_FONTHANKAKUOK(dbcb, shap.string.font), tate, tfnt, hscl, 1.0, ascl,
+                 size, 1.0, GET_PARA_REAL(51) / 180.0 * PI, sx, sy, ex, ey, P1);
     return true;
 }
 
@@ -249,12 +250,12 @@ bool MTEXT_SHAPE_BUILD(DBCB& dbcb, bool in_insert, shape_rec& shap) {
         INSERT_TRAN_LENGTH(size);
     }
     double dir = 0;
-    MTEXTHAITI(dbcb, text, GET_PARA_INT(71), GET_PARA_INT(72), shap.string.font, size, ascl, hscl, tate, dir, sx,
-               sy, ex, ey);
+    MTEXTHAITI(dbcb, text, GET_PARA_INT(71), GET_PARA_INT(72), shap.string.font, size, ascl, hscl, tate, dir,
+               sx, sy, ex, ey);
     shap.string.size = size;
     shap.string.dir = dir;
-    STR_BUFF_PUT(shap.string.font, DB_FONTHANKAKUOK(dbcb, shap.string.font), tate, tfnt, hscl, 1.0, ascl, size,
-                 1.0, 0, sx, sy, ex, ey, text);
+    STR_BUFF_PUT(shap.string.font, DB_FONTHANKAKUOK(dbcb, shap.string.font), tate, tfnt, hscl, 1.0, ascl,
+                 size, 1.0, 0, sx, sy, ex, ey, text);
     return true;
 }
 
@@ -319,8 +320,8 @@ void STRING_CHAIN_PUT(DBCB& cb, const shape_rec& rec) {
             l.line.h.penno = r.string.h.penno;
             JISSEN_SET(l.line.lt);
             double xs = r.string.sx, ys = r.string.sy, xe = r.string.ex, ye = r.string.ey;
-            STRING_LINE_CALC(kind, text, r.string.size, static_cast<int16_t>(sc), static_cast<int16_t>(ec), xs, ys,
-                             xe, ye);
+            STRING_LINE_CALC(kind, text, r.string.size, static_cast<int16_t>(sc), static_cast<int16_t>(ec),
+                             xs, ys, xe, ye);
             l.line.xs = xs;
             l.line.ys = ys;
             l.line.xe = xe;

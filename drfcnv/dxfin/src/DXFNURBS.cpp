@@ -106,9 +106,7 @@ void NURBS_INIT_FOR_PARA() {
     N.fx = N.fy = false;
 }
 
-void NURBS_FINISH() {
-    N = nurbs_state{};
-}
+void NURBS_FINISH() { N = nurbs_state{}; }
 
 void PARAM_BUFF_PUT_NURBS(int16_t code, const std::string& data, bool& rtn) {
     rtn = true;
@@ -121,7 +119,8 @@ void PARAM_BUFF_PUT_NURBS(int16_t code, const std::string& data, bool& rtn) {
             (code == 10 ? N.fx : N.fy) = true;
             if (N.fx && N.fy) {
                 if (N.ctl.size() >= static_cast<size_t>(NURBS_CTL_MAX)) {
-                    DXFIN_CAP_REACHED("a SPLINE of more than 2500 control points: its last point is overwritten");
+                    DXFIN_CAP_REACHED(
+                        "a SPLINE of more than 2500 control points: its last point is overwritten");
                     N.ctl.back() = {N.tmp[0], N.tmp[1], 0, 1.0};
                 } else {
                     N.ctl.push_back({N.tmp[0], N.tmp[1], 0, 1.0});
