@@ -20,8 +20,14 @@ namespace {
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-void StartCollector(entity_kind kind) {
+void StartCollector(entity_kind kind, bool insflg = false, bool arcchg = false) {
     switch (kind) {
+        case hatch:
+            PARAM_HATCH_START(insflg, arcchg);
+            break;
+        case SPLINE:
+            PARAM_SPLINE_START();
+            break;
         case LWPOLYLINE:
             PARAM_LWPOLY_START();
             break;
@@ -205,7 +211,7 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
         convert();
         cur = GET_ENTITY_KIND(p.value);
         PARAM_BUFF_INIT();
-        StartCollector(cur);
+        StartCollector(cur, true, mirrored);
     }
     in.Close();
 }

@@ -1,11 +1,11 @@
 // Module DXFIMAIN, entity shapes: builds one draft primitive from the entity
 // gathered in the group-value buffer (points, lines, arcs, circles,
-// polylines with polyface outlines, multilines, leaders, rays and
-// construction lines, traces as lines or polylines, composite strings from
-// their block) and writes it through the drawing transformation: point lists
-// in chunks of at most 2,048 bytes and 1,000 points a primitive. Texts,
-// dimension primitives, fills, bulged polylines, ellipses and splines are not
-// converted in this build: each is left out and logged once per kind.
+// polylines with polyface outlines and bulge arcs, multilines, leaders, rays
+// and construction lines, traces, solids and hatches as fills, texts,
+// ellipses, splines and fitted polylines as point contours, composite
+// strings from their block) and writes it through the drawing
+// transformation: point lists in chunks of at most 2,048 bytes and 1,000
+// points a primitive; DIMENSIONs are parked for the dimension primitives.
 #include <cmath>
 #include <cstring>
 
@@ -31,10 +31,6 @@ struct shape_state {
     bool ARCTODIMCHANGE = false;
 };
 shape_state SH;
-
-void NotConverted(const char* kind) {
-    DXFIN_CAP_REACHED(std::string(kind) + " entities are not converted in this build");
-}
 
 // The insert transform inside a block, then the object transform.
 void InsOcs(double& x, double& y, double& z, bool ocs = true) {
@@ -89,6 +85,40 @@ bool LINEEDGEEDIT(bool RayFlg, double& sx, double& sy, double& ex, double& ey) {
     return r;
 }
 
+// The edges of the fill buffer through the insert transform inside a block,
+// then through the object transform.
+void TRAN_FILL_OBJ_TO_WLD() {
+    auto xy = [](double& x, double& y, double z) {
+        if (SH.GINSERTFLG) INSERT_TRAN_XY(x, y);
+        OCS_TO_WCS(x, y, z);
+    };
+    for (int16_t i = 1; i <= FILL_BUFF_CNT(); ++i) {
+        dxfin_fill::fill3d_rec e;
+        if (!FILL_BUFF_GET(i, e)) break;
+        switch (e.bound_kind) {
+            case PKD_Line:
+                xy(e.line.lxs, e.line.lys, e.line.lzs);
+                xy(e.line.lxe, e.line.lye, e.line.lze);
+                break;
+            case PKD_Arch:
+                xy(e.arc.axs, e.arc.ays, e.arc.azs);
+                xy(e.arc.axt, e.arc.ayt, e.arc.azt);
+                xy(e.arc.axe, e.arc.aye, e.arc.aze);
+                break;
+            case PKD_Circle:
+                if (SH.GINSERTFLG) {
+                    INSERT_TRAN_XY(e.circle.cxc, e.circle.cyc);
+                    INSERT_TRAN_LENGTH(e.circle.cr);
+                }
+                OCS_TO_WCS(e.circle.cxc, e.circle.cyc, e.circle.czc);
+                break;
+            default:
+                break;
+        }
+        FILL_BUFF_REV(i, e);
+    }
+}
+
 bool PointsOfTable(bool ocs) {
     const int16_t n = POLY_POINT_BUFFER_MAX();
     for (int16_t i = 1; i <= n; ++i) {
@@ -129,6 +159,9 @@ bool RecordFinite(const shape_rec& s) {
         case PKD_CSTRING:
             ok = Finite({s.cstring.X, s.cstring.y, s.cstring.size, s.cstring.ang});
             break;
+        case PKD_STRING:
+            ok = Finite({s.string.sx, s.string.sy, s.string.ex, s.string.ey, s.string.size});
+            break;
         case PKD_MARK:
             ok = Finite({s.mark.X, s.mark.y, s.mark.size});
             break;
@@ -149,6 +182,101 @@ void WriteRecord(DBCB& cb, const shape_rec& s) {
 }
 
 std::string CSTRMOJI;
+
+}  // namespace
+
+bool RECORD_WRITABLE(const shape_rec& s) { return RecordFinite(s) && DB_SHAPE_OK(s); }
+
+void DAENPOINTMAKE2(double x0, double y0, double z0, double j1, double j2, double ang, double angs, double ange) {
+    ANGLEHOSEI(ang);
+    ANGLEHOSEI(angs);
+    ANGLEHOSEI(ange);
+    auto at = [&](double par, double& x, double& y) {
+        x = std::cos(par) * std::fabs(j1);
+        y = std::sin(par) * std::fabs(j2);
+        GM_PLOT(0, 0, x, y, ang);
+        x += x0;
+        y += y0;
+    };
+    double sx = 0, sy = 0, ex = 0, ey = 0;
+    at(angs, sx, sy);
+    at(ange, ex, ey);
+    double pitch = 0.0174532925199433;
+    if (std::fabs(sx - ex) <= 0.00001 && std::fabs(sy - ey) <= 0.00001) {
+        pitch = 0.3926990816987242;
+        angs = 0;
+        ange = PI2;
+    } else if (ange < angs) {
+        ange += PI2;
+    }
+    POLY_POINT_BUFFER_INIT();
+    double par = angs;
+    for (int i = 0; i <= 400 && par <= ange; ++i, par += pitch) {
+        double x = 0, y = 0;
+        at(par, x, y);
+        POLY_POINT_BUFFER_PUT({x, y, z0, 0});
+    }
+    if (ange - (par - pitch) > 0.00001) {
+        double x = 0, y = 0;
+        at(ange, x, y);
+        POLY_POINT_BUFFER_PUT({x, y, z0, 0});
+    }
+}
+
+namespace {
+
+// An ELLIPSE: a circle or an arc when its axes are equal, else its points.
+bool EllipseShape(shape_rec& shap, int16_t lay) {
+    auto P = [](int16_t c) { return GET_PARA_REAL(c); };
+    NURBS_INIT();
+    const double LEN1 = std::hypot(P(11), P(21)), LEN2 = LEN1 * P(40);
+    if (std::fabs(P(40) - 1) < 0.00001) {
+        double angs = P(41), ange = P(42);
+        ANGLEHOSEI(angs);
+        ANGLEHOSEI(ange);
+        const double lo = std::min(angs, ange), hi = std::max(angs, ange);
+        if (std::fabs(ange - angs) < 0.00001 || (std::fabs(lo) < 0.00001 && std::fabs(hi - PI2) < 0.00001)) {
+            shap.prm_kind = PKD_Circle;
+            LKIND_GET(PKD_Circle, lay, shap.circle.lt);
+            double x = P(10), y = P(20), z = P(30), R = LEN1;
+            if (SH.GINSERTFLG) {
+                INSERT_TRAN_POINT(x, y, z);
+                INSERT_TRAN_LENGTH(R);
+            }
+            if (SH.POLY_OBJ_FLG) OCS_TO_WCS(x, y, z);
+            shap.circle.X = x;
+            shap.circle.y = y;
+            shap.circle.R = R;
+            return true;
+        }
+        shap.prm_kind = PKD_Arch;
+        LKIND_GET(PKD_Arch, lay, shap.arc.lt);
+        const double cx = P(10), cy = P(20);
+        double sx = cx + P(11), sy = cy + P(21);
+        GM_PLOT(cx, cy, sx, sy, angs);
+        double tx = sx, ty = sy, ex = cx + P(11), ey = cy + P(21);
+        GM_PLOT(cx, cy, tx, ty, ARC_CNT2_MID_CALC(LEN1 > 0, angs, ange));
+        GM_PLOT(cx, cy, ex, ey, ange);
+        double zs = P(30), zt = zs, ze = zs;
+        InsOcs(sx, sy, zs, SH.POLY_OBJ_FLG);
+        InsOcs(tx, ty, zt, SH.POLY_OBJ_FLG);
+        InsOcs(ex, ey, ze, SH.POLY_OBJ_FLG);
+        shap.arc.xs = sx;
+        shap.arc.ys = sy;
+        shap.arc.xt = tx;
+        shap.arc.yt = ty;
+        shap.arc.xe = ex;
+        shap.arc.ye = ey;
+        return true;
+    }
+    const double ang = P_ATAN(P(11), P(21));
+    const bool down = std::fabs(-1 - P(230)) < 0.00001;
+    DAENPOINTMAKE2(P(10), P(20), P(30), LEN1, LEN2, ang, down ? -P(42) : P(41), down ? -P(41) : P(42));
+    shap.prm_kind = PKD_CONTA;
+    LKIND_GET(PKD_CONTA, lay, shap.conta.lt);
+    PointsOfTable(SH.POLY_OBJ_FLG);
+    return true;
+}
 
 }  // namespace
 
@@ -202,7 +330,7 @@ void ANGLEHOSEI(double& angle) {
 
 void ARCTODIMCHANGE_SET(bool on) { SH.ARCTODIMCHANGE = on; }
 
-bool GET_PARAM_BUFF_SHAPE(DBCB&, entity_kind entity, shape_rec& shap) {
+bool GET_PARAM_BUFF_SHAPE(DBCB& dbcb, entity_kind entity, shape_rec& shap) {
     std::memset(&shap, 0, sizeof shap);
     if (entity == ENTITY_OTHER) return false;
     int16_t lay = 0, pen = 0;
@@ -274,20 +402,14 @@ bool GET_PARAM_BUFF_SHAPE(DBCB&, entity_kind entity, shape_rec& shap) {
         case LWPOLYLINE:
         case POLYLINE: {
             const int16_t kind = entity == POLYLINE ? GET_POLY_TYPE() : int16_t{PKD_POLY};
-            if (kind != PKD_POLY) {
-                NotConverted("fitted POLYLINE");
-                return false;
-            }
-            if (POLY_ARCH_ARI()) {
-                NotConverted("bulged polyline");
-                return false;
-            }
             const int16_t p70 = GET_PARA_INT(70);
             SH.POLY_OBJ_FLG = entity == LWPOLYLINE || !(p70 == 32 || p70 == 64);
-            shap.prm_kind = PKD_POLY;
-            lt(PKD_POLY, shap.poly.lt);
-            shap.poly.inkno = 1;
-            shap.poly.ppat = 1;
+            shap.prm_kind = kind;
+            lt(kind, shap.poly.lt);
+            if (kind == PKD_POLY) {
+                shap.poly.inkno = 1;
+                shap.poly.ppat = 1;
+            }
             PointsOfTable(SH.POLY_OBJ_FLG);
             // The polyface copy is taken after both transforms, so its
             // outlines land where the points do.
@@ -334,10 +456,6 @@ bool GET_PARAM_BUFF_SHAPE(DBCB&, entity_kind entity, shape_rec& shap) {
         case TRACE:
         case SOLID: {
             const int8_t opt = entity == TRACE ? GETENTITIEDXFINJOKEN(_TRACE) : 0;
-            if (opt != 1 && opt != 2) {
-                NotConverted(entity == TRACE ? "TRACE fill" : "SOLID");
-                return false;
-            }
             double c[4][3];
             for (int i = 0; i < 4; ++i) {
                 c[i][0] = P(static_cast<int16_t>(10 + i));
@@ -346,6 +464,37 @@ bool GET_PARAM_BUFF_SHAPE(DBCB&, entity_kind entity, shape_rec& shap) {
             }
             const bool same23 = GSAM_PNT(c[2][0], c[2][1], c[3][0], c[3][1]);
             for (auto& p : c) InsOcs(p[0], p[1], p[2]);
+            if (opt != 1 && opt != 2) {
+                // A filled quadrilateral (a triangle when its last two
+                // corners meet): one loop of line edges c0, c1, c3, c2.
+                LAYPEN_GET(true, lay, pen);
+                if (lay < 0 || pen <= 0) return false;
+                shap.head.layno = lay;
+                shap.head.penno = pen;
+                shap.prm_kind = PKD_FILL;
+                LKIND_GET(PKD_FILL, lay, shap.poly.lt);
+                shap.poly.inkno = pen;
+                shap.poly.ppat = 1;
+                FILL_BUFF_INIT();
+                FILL_BUFF_PUT_START();
+                const int order[] = {0, 1, 3, 2, 0};
+                int from = 0;
+                for (int k = 1; k < 5; ++k) {
+                    const int to = order[k];
+                    if (to == 3 && same23) continue;
+                    dxfin_fill::dxf_edge e;
+                    e.pkd = PKD_Line;
+                    e.lxs = c[from][0];
+                    e.lys = c[from][1];
+                    e.lzs = c[from][2];
+                    e.lxe = c[to][0];
+                    e.lye = c[to][1];
+                    e.lze = c[to][2];
+                    DXFFILLBUUFERPUT(e);
+                    from = to;
+                }
+                return true;
+            }
             if (opt == 2) {
                 shap.prm_kind = PKD_Line;
                 lt(PKD_Line, shap.line.lt);
@@ -383,23 +532,64 @@ bool GET_PARAM_BUFF_SHAPE(DBCB&, entity_kind entity, shape_rec& shap) {
             return true;
         }
         case TXT:
-            NotConverted("TEXT");
-            return false;
+            return TEXT_SHAPE_BUILD(dbcb, SH.GINSERTFLG, shap);
         case MTEXT:
-            NotConverted("MTEXT");
-            return false;
-        case DIMENSION:
-            NotConverted("DIMENSION as a dimension primitive");
-            return false;
+            return MTEXT_SHAPE_BUILD(dbcb, SH.GINSERTFLG, shap);
+        case DIMENSION: {
+            shap.prm_kind = PKD_SZLine;
+            lt(PKD_SZLine, shap.measure.lt);
+            std::string font, moji;
+            double size = 0;
+            DIMENSTEXTINFOGET(font, size, moji);
+            // Without a text in its block, a text of its own that is no
+            // measurement placeholder stands.
+            if (moji.empty() && GET_PARA_STR(1).find("<>") == std::string::npos) moji = GET_PARA_STR(1);
+            int16_t arange = 0;
+            MULTITEXTSEP(moji, arange);
+            moji = moji.substr(0, 80);
+            int16_t f = 0;
+            double h = 1, a = 1;
+            bool tate = false, tfnt = false;
+            FONT_GET(font, f, h, a, tate, tfnt);
+            double xy[7][2];
+            for (int i = 0; i < 7; ++i) {
+                xy[i][0] = P(static_cast<int16_t>(10 + i));
+                xy[i][1] = P(static_cast<int16_t>(20 + i));
+            }
+            DIMENSDATAPUT(GET_PARA_INT(70), xy, P(50) / 180.0 * PI, f, size, moji);
+            return true;
+        }
         case ELLIPSE:
-            NotConverted("ELLIPSE");
-            return false;
+            return EllipseShape(shap, lay);
         case SPLINE:
-            NotConverted("SPLINE");
-            return false;
-        case hatch:
-            NotConverted("HATCH");
-            return false;
+            shap.prm_kind = PKD_CONTA;
+            lt(PKD_CONTA, shap.conta.lt);
+            if (CHECK_CAN_WRITE_NURBS()) {
+                for (int16_t i = 1; i <= GET_NURBS_CTL_POINT_MAX(); ++i) {
+                    double x = 0, y = 0, z = 0;
+                    GET_NURBS_CTL_POINT(i, x, y, z);
+                    InsOcs(x, y, z, SH.POLY_OBJ_FLG);
+                    PUT_NURBS_CTL_POINT(i, x, y, z);
+                }
+            } else {
+                PointsOfTable(SH.POLY_OBJ_FLG);
+            }
+            return true;
+        case hatch: {
+            if (FILL_BUFF_CNT() <= 0) return false;
+            TRAN_FILL_OBJ_TO_WLD();
+            LAYPEN_GET(true, lay, pen);
+            if (lay < 0 || pen <= 0) return false;
+            shap.head.layno = lay;
+            shap.head.penno = pen;
+            shap.prm_kind = PKD_FILL;
+            LKIND_GET(PKD_FILL, lay, shap.poly.lt);
+            shap.poly.inkno = pen;
+            int16_t pattern = 1;
+            GETDXFINJOKENHATCH(pattern);
+            shap.poly.ppat = pattern;
+            return true;
+        }
         default:
             return false;
     }
@@ -457,7 +647,7 @@ bool TablePointsFinite() {
     return true;
 }
 
-void PolylinePut(DBCB& cb, shape_rec& rec) {
+void PolylinePut(DBCB& cb, shape_rec& rec, bool arcchg) {
     BEGIN_VERTEX_SHAPE();
     bool loop = true;
     const bool mesh = POINTBUFFERKINDGET();
@@ -465,7 +655,11 @@ void PolylinePut(DBCB& cb, shape_rec& rec) {
     while (loop) {
         // The points are already carried through the insert transform: the
         // near-point test applies only the drawing transform.
-        if (TablePointsFinite() && POLY_SHAPE_OK(cb, false)) {
+        if (POLY_ARCH_ARI()) {
+            if (TablePointsFinite())
+                POLY_BULGE_SHAPE_PUT(cb, rec.poly.h.layno, rec.poly.h.penno, rec.poly.lt, arcchg ? -1 : 1,
+                                     POLY_CLOSED());
+        } else if (TablePointsFinite() && POLY_SHAPE_OK(cb, false)) {
             const int16_t n = POLY_POINT_BUFFER_MAX();
             vertex_rec p;
             if (n > 2) {
@@ -548,9 +742,125 @@ void LeaderPut(DBCB& cb, shape_rec& rec) {
     END_VERTEX_SHAPE();
 }
 
+bool FillLoopFinite(int16_t first, int16_t count) {
+    for (int16_t i = first; i < first + count; ++i) {
+        dxfin_fill::fill3d_rec e;
+        if (!FILL_BUFF_GET(i, e)) return false;
+        bool ok = true;
+        switch (e.bound_kind) {
+            case PKD_Line:
+                ok = Finite({e.line.lxs, e.line.lys, e.line.lxe, e.line.lye});
+                break;
+            case PKD_Arch:
+                ok = Finite({e.arc.axs, e.arc.ays, e.arc.axt, e.arc.ayt, e.arc.axe, e.arc.aye});
+                break;
+            case PKD_Circle:
+                ok = Finite({e.circle.cxc, e.circle.cyc, e.circle.cr});
+                break;
+            default:
+                break;
+        }
+        if (!ok) {
+            DXFIN_CAP_REACHED("a record with a non-finite value is not written");
+            return false;
+        }
+    }
+    return true;
+}
+
+// One boundary loop: its enclosing circle first, then every edge, each
+// through the drawing transform as a 50-byte record.
+void FILL_RECORD_PUT(DBCB& cb, int16_t cnt, int16_t cmax) {
+    double xmax = -99999999999.99991, ymax = -99999999999.99991;
+    double xmin = 99999999999.99991, ymin = 99999999999.99991;
+    auto add = [&](double x, double y) {
+        xmin = std::min(xmin, x);
+        xmax = std::max(xmax, x);
+        ymin = std::min(ymin, y);
+        ymax = std::max(ymax, y);
+    };
+    for (int16_t i = cnt; i < cnt + cmax; ++i) {
+        dxfin_fill::fill3d_rec e;
+        if (!FILL_BUFF_GET(i, e)) continue;
+        if (e.bound_kind == PKD_Circle) {
+            const double r = std::fabs(e.circle.cr);
+            add(e.circle.cxc - r, e.circle.cyc - r);
+            add(e.circle.cxc + r, e.circle.cyc + r);
+        } else if (e.bound_kind == PKD_Line) {
+            add(e.line.lxs, e.line.lys);
+            add(e.line.lxe, e.line.lye);
+        } else if (e.bound_kind == PKD_Arch) {
+            const auto& a = e.arc;
+            add(a.axs, a.ays);
+            add(a.axe, a.aye);
+            double cx = 0, cy = 0, r = 0, a1 = 0, a3 = 0, len = 0;
+            bool ok = false;
+            GM_ARC3(a.axs, a.ays, a.axt, a.ayt, a.axe, a.aye, cx, cy, r, a1, a3, len, ok);
+            if (!ok) {
+                add(a.axt, a.ayt);
+                continue;
+            }
+            if (r < 0) {
+                r = -r;
+                std::swap(a1, a3);
+            }
+            a1 = DXFIN_ANGLE_REDUCE(a1);
+            a3 = DXFIN_ANGLE_REDUCE(a3);
+            if (a1 > a3) a3 += PI2;
+            const int k0 = static_cast<int>(a1 / (PI / 2)) + 1, k1 = static_cast<int>(a3 / (PI / 2));
+            for (int k = k0; k <= k1; ++k) {
+                switch (k % 4) {
+                    case 0:
+                        add(cx + r, cy);
+                        break;
+                    case 1:
+                        add(cx, cy + r);
+                        break;
+                    case 2:
+                        add(cx - r, cy);
+                        break;
+                    default:
+                        add(cx, cy - r);
+                        break;
+                }
+            }
+        }
+    }
+    auto put = [&cb](dxfin_fill::fill3d_rec& e) {
+        switch (e.bound_kind) {
+            case PKD_Circle:
+                TRAN_POINT(cb, e.circle.cxc, e.circle.cyc);
+                TRAN_LENGTH(cb, e.circle.cr);
+                break;
+            case PKD_Line:
+                TRAN_POINT(cb, e.line.lxs, e.line.lys);
+                TRAN_POINT(cb, e.line.lxe, e.line.lye);
+                break;
+            case PKD_Arch:
+                TRAN_POINT(cb, e.arc.axs, e.arc.ays);
+                TRAN_POINT(cb, e.arc.axt, e.arc.ayt);
+                TRAN_POINT(cb, e.arc.axe, e.arc.aye);
+                break;
+            default:
+                return;
+        }
+        fill_dat d{};
+        MOVEFILL3D_TO_2D(e, d);
+        DB_PUT(cb, &d, sizeof d);
+    };
+    dxfin_fill::fill3d_rec c{};
+    c.bound_kind = PKD_Circle;
+    c.circle = {(xmin + xmax) / 2, (ymin + ymax) / 2, 0, std::hypot(xmax - xmin, ymax - ymin) / 2};
+    put(c);
+    for (int16_t i = cnt; i < cnt + cmax; ++i) {
+        dxfin_fill::fill3d_rec e;
+        if (FILL_BUFF_GET(i, e)) put(e);
+    }
+}
+
 }  // namespace
 
-void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool, int16_t&) {
+void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, int16_t& RTN) {
     shape_rec rec;
     if (GET_PARAM_BUFF_SHAPE(cb, entity, rec)) {
         rec.head.vfno = DXFIN_ZUBAN();
@@ -595,10 +905,42 @@ void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool, int16_t&)
                 WriteRecord(cb, rec);
                 break;
             case PKD_POLY:
-                PolylinePut(cb, rec);
+                PolylinePut(cb, rec, arcchg);
+                break;
+            case PKD_SZLine:
+                DIMENSIONPRIMITIVEPUT(cb, rec.head.vfno, rec.head.layno, rec.head.penno, insflg);
+                break;
+            case PKD_CONTA: {
+                std::vector<conta_point_rec> pts;
+                BEGIN_VERTEX_SHAPE();
+                if (CHECK_CAN_WRITE_NURBS())
+                    SPLINE_PRIMITIVE_DBPUT_FROM_NURB(cb, pts, RTN);
+                else
+                    SPLINE_PRIMITIVE_DBPUT(cb, POLY_CLOSED(), pts);
+                // A spline is written only with its points.
+                if (!pts.empty()) {
+                    DB_WRITE_EX(cb, rec);
+                    DB_PUT(cb, pts.data(), static_cast<int32_t>(pts.size() * sizeof(conta_point_rec)));
+                    DB_SKP(cb);
+                }
+                END_VERTEX_SHAPE();
+                break;
+            }
+            case PKD_FILL:
+                for (int16_t i = 1; i <= FILL_BUFF_INDEX(); ++i) {
+                    int16_t first = 0, count = 0;
+                    FILL_BUFF_INDEX_CNT(i, first, count);
+                    if (first <= 0 || count <= 0 || !FillLoopFinite(first, count)) continue;
+                    DB_WRITE_EX(cb, rec);
+                    FILL_RECORD_PUT(cb, first, count);
+                    DB_SKP(cb);
+                }
                 break;
             case PKD_PCLine:
                 LeaderPut(cb, rec);
+                break;
+            case PKD_STRING:
+                STRING_CHAIN_PUT(cb, rec);
                 break;
             case PKD_CSTRING: {
                 std::string text = CSTRMOJI.empty() ? std::string(" ") : CSTRMOJI;

@@ -1,13 +1,14 @@
 // Module DXFIPARA, group-value buffer: one slot per known group code (the
 // last value wins), the collectors of repeated groups (polyline vertices with
 // polyface faces, lightweight polylines, multilines, leaders, line-type
-// dashes), the coordinate table of at most 30,000 points and the three HEADER
-// values the reader keeps. The hatch and spline collectors are not in
-// this build. Caps met are logged once per conversion.
+// dashes, hatch boundary paths, spline fit points and tangents), the
+// coordinate table of at most 30,000 points and the three HEADER values the
+// reader keeps. Caps met are logged once per conversion.
 #include <cmath>
 #include <set>
 
 #include "drfcnv/file_srv.h"
+#include "drfcnv/geom.h"
 #include "drfcnv/str_srv.h"
 #include "dxfin.h"
 #include "win/sjis.h"
@@ -38,6 +39,19 @@ struct para_state {
     int16_t LTYPE_CNT = 0;
     double LTYPE_LEN[11] = {};  // 1..10
     std::vector<vertex_rec> COORD_TBL;
+    // The group 3 chunks of a long text, joined in order (an MTEXT's text
+    // runs through them and ends with group 1).
+    std::string TEXT3;
+    bool TEXT3_CUT = false;
+    // The hatch collector: the edge kind pending (group 72), the arc sign of
+    // a mirrored insert.
+    // The spline collector: fit points into the coordinate table, the start
+    // and end tangents (groups 12 and 13) and whether one was given.
+    bool SPLINE_ON = false, SPLINE_AF = false;
+    double SPLINE_SVEC[2] = {}, SPLINE_EVEC[2] = {};
+    bool HATCH_ON = false;
+    int16_t HATCH_PKD = 0;
+    int HATCH_ARC = 1;
 };
 para_state P;
 
@@ -204,7 +218,155 @@ bool LtypeCollector(int16_t code, const std::string& value) {
     return false;
 }
 
+
+bool PolylinePath() { return (P.PARA90_99[2] & 2) != 0; }
+
+// Ends what a hatch path has pending: the points of a polyline path go into
+// their loop; an edge of an edge path goes into the fill buffer (a clockwise
+// arc by its negated angles, an elliptic arc that is a circle as an arc).
+void HatchFlush() {
+    if (!P.COORD_TBL.empty()) {
+        POLY_BULGE_FILL_PUT(P.HATCH_ARC, true);
+        P.COORD_TBL.clear();
+        ClearVertexFlags();
+    }
+    const auto R = [](int16_t c) { return P.PARA10_59[c - 10]; };
+    const double to_rad = M_PI / 180.0;
+    dxfin_fill::dxf_edge e;
+    switch (P.HATCH_PKD) {
+        case 1:
+            e.pkd = PKD_Line;
+            e.lxs = R(10);
+            e.lys = R(20);
+            e.lzs = R(30);
+            e.lxe = R(11);
+            e.lye = R(21);
+            e.lze = R(31);
+            DXFFILLBUUFERPUT(e);
+            break;
+        case 2:
+            e.pkd = PKD_Arch;
+            e.axc = R(10);
+            e.ayc = R(20);
+            e.azc = R(30);
+            e.angs = R(50) * to_rad;
+            e.ange = R(51) * to_rad;
+            e.ar = R(40);
+            e.adir = P.PARA60_79[13];
+            if (e.adir == 0) {
+                e.angs = -e.angs;
+                e.ange = -e.ange;
+            }
+            DXFFILLBUUFERPUT(e);
+            break;
+        case 3:
+            if (std::fabs(R(40) - 1) < 1e-5) {
+                e.pkd = PKD_Arch;
+                e.axc = R(10);
+                e.ayc = R(20);
+                e.azc = R(30);
+                const double base = GM_ATN2(R(21), R(11));
+                e.adir = P.PARA60_79[13];
+                const double sg = e.adir == 0 ? -1.0 : 1.0;
+                e.angs = base + sg * R(50) * to_rad;
+                e.ange = base + sg * R(51) * to_rad;
+                e.ar = std::hypot(R(11), R(21));
+                DXFFILLBUUFERPUT(e);
+            } else {
+                DXFIN_CAP_REACHED("elliptic hatch edges that are no circle are left out of their loop");
+            }
+            break;
+        case 4:
+            DXFIN_CAP_REACHED("spline hatch edges are left out of their loop");
+            break;
+        default:
+            break;
+    }
+    P.HATCH_PKD = 0;
+}
+
+bool SplineCollector(int16_t code, const std::string& value) {
+    switch (code) {
+        case 11:
+        case 21:
+        case 31:
+            PointRule(static_cast<int16_t>(code - 1), VALREAL(value));
+            return true;
+        case 12:
+        case 22:
+            P.SPLINE_SVEC[code == 12 ? 0 : 1] = VALREAL(value);
+            P.SPLINE_AF = true;
+            return true;
+        case 13:
+        case 23:
+            P.SPLINE_EVEC[code == 13 ? 0 : 1] = VALREAL(value);
+            P.SPLINE_AF = true;
+            return true;
+        case 10:
+        case 20:
+        case 30:
+        case 40:
+        case 41: {
+            bool taken = false;
+            PARAM_BUFF_PUT_NURBS(code, value, taken);
+            return taken;
+        }
+        default:
+            return false;
+    }
+}
+
+bool HatchCollector(int16_t code, const std::string& value) {
+    if (!PolylinePath()) {
+        switch (code) {
+            case 72:
+            case 97:
+                HatchFlush();
+                P.HATCH_PKD = code == 72 ? VALINT(value) : int16_t{0};
+                return true;
+            case 93:
+                HatchFlush();
+                P.PARA90_99[3] = VALINT32(value);
+                if (FILL_BUFF_INDEX() < P.PARA90_99[1]) FILL_BUFF_PUT_START();
+                return true;
+            default:
+                return false;
+        }
+    }
+    switch (code) {
+        case 10:
+        case 20:
+            if (static_cast<int64_t>(P.COORD_TBL.size()) < P.PARA90_99[3]) {
+                (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = VALREAL(value);
+                P.VERTEX_FLG[code / 10] = true;
+                if (P.VERTEX_FLG[1] && P.VERTEX_FLG[2]) {
+                    P.VERTEX_PNT.z = 0;
+                    POLY_POINT_BUFFER_PUT(P.VERTEX_PNT);
+                    P.VERTEX_PNT.bulige = 0;
+                    P.VERTEX_FLG[1] = P.VERTEX_FLG[2] = false;
+                }
+            }
+            return true;
+        case 42:
+            if (LastPointExists()) P.COORD_TBL.back().bulige = VALREAL(value);
+            return true;
+        case 93:
+            HatchFlush();
+            P.PARA90_99[3] = VALINT32(value);
+            if (FILL_BUFF_INDEX() < P.PARA90_99[1]) FILL_BUFF_PUT_START();
+            return true;
+        default:
+            return false;
+    }
+}
+
 void StoreSlot(int16_t code, const std::string& value) {
+    if (code == 3) {
+        if (P.TEXT3.size() + value.size() <= STR_TEXT_MAX)
+            P.TEXT3 += value;
+        else
+            P.TEXT3_CUT = true;
+    }
     if (code >= 0 && code <= 9) {
         P.PARA0_9[code] = value;
     } else if (code >= 10 && code <= 59) {
@@ -236,11 +398,16 @@ void DXFIN_CAP_REACHED(std::string_view what) {
 
 void PARAM_BUFF_INIT() {
     ClearSlots();
+    P.HATCH_ON = false;
+    P.HATCH_PKD = 0;
+    P.SPLINE_ON = P.SPLINE_AF = false;
     P.VERTEX_ON = P.LWPOLY_ON = P.MLINE_ON = P.LEADER_ON = P.LTYPE_ON = P.POLYMESH_ON = false;
     ClearVertexFlags();
     ClearMeshFace();
     POINTBUFFERMESHINIT();
     P.COORD_TBL.clear();
+    P.TEXT3.clear();
+    P.TEXT3_CUT = false;
     P.LTYPE_CNT = 0;
     P.LTYPE_NAM.clear();
     P.LTYPE_LEN[1] = P.LTYPE_LEN[2] = P.LTYPE_LEN[3] = 0;
@@ -252,10 +419,40 @@ void PARAM_BUFF_PUT(int16_t code, const std::string& value) {
     if (P.MLINE_ON && MlineCollector(code, value)) return;
     if (P.LEADER_ON && LeaderCollector(code, value)) return;
     if (P.LTYPE_ON && LtypeCollector(code, value)) return;
+    if (P.HATCH_ON && HatchCollector(code, value)) return;
+    if (P.SPLINE_ON && SplineCollector(code, value)) return;
     StoreSlot(code, value);
 }
 
-void PARAM_BUFF_PUT_END() { MeshFaceFlush(); }
+void PARAM_BUFF_PUT_END() {
+    MeshFaceFlush();
+    if (P.HATCH_ON) HatchFlush();
+}
+
+void PARAM_SPLINE_START() {
+    NURBS_INIT();
+    NURBS_INIT_FOR_PARA();
+    P.SPLINE_ON = true;
+    P.SPLINE_AF = false;
+    P.SPLINE_SVEC[0] = P.SPLINE_SVEC[1] = P.SPLINE_EVEC[0] = P.SPLINE_EVEC[1] = 0;
+    ClearVertexFlags();
+    P.VERTEX_PNT = vertex_rec{};
+}
+
+void PARAM_SPLINE_GET(bool& SpFlg, double& Sang, double& Eang) {
+    SpFlg = P.SPLINE_ON && P.SPLINE_AF;
+    Sang = P_ATAN(P.SPLINE_SVEC[0], P.SPLINE_SVEC[1]);
+    Eang = P_ATAN(P.SPLINE_EVEC[0], P.SPLINE_EVEC[1]);
+}
+
+void PARAM_HATCH_START(bool insflg, bool arcchg) {
+    P.HATCH_ON = true;
+    P.HATCH_ARC = arcchg ? -1 : 1;
+    P.HATCH_PKD = 0;
+    ClearVertexFlags();
+    P.VERTEX_PNT = vertex_rec{};
+    FILL_BUFF_INIT();
+}
 
 void PARAM_VERTEX_START() {
     MeshFaceFlush();
@@ -333,6 +530,18 @@ void POLY_POINT_BUFFER_DEL(int16_t idx) {
 }
 
 // ---- slot readers ---------------------------------------------------------------------
+std::string LONG_TEXT_GET(bool& cut) {
+    std::string t = P.TEXT3 + P.PARA0_9[1];
+    cut = P.TEXT3_CUT;
+    if (t.size() > STR_TEXT_MAX) {
+        size_t end = 0;
+        while (end < t.size() && end + strsrv::CharLen(t, end) <= STR_TEXT_MAX) end += strsrv::CharLen(t, end);
+        t.resize(end);
+        cut = true;
+    }
+    return t;
+}
+
 std::string GET_PARA_STR(int16_t code) {
     if (code >= 0 && code <= 9) return P.PARA0_9[code];
     if (code >= 1000 && code <= 1009) return P.PARA1000_1009[code - 1000];

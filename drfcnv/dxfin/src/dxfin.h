@@ -83,6 +83,14 @@ void PARAM_LWPOLY_START();
 void PARAM_MLINE_START();
 void PARAM_LEADER_START();
 void PARAM_LTYPE_START();
+// The hatch collector: boundary paths into loops of the fill buffer; insflg
+// and arcchg when the hatch lies in a block drawn through a mirroring insert.
+void PARAM_HATCH_START(bool insflg, bool arcchg);
+// The spline collector: fit points (groups 11, 21, 31) into the coordinate
+// table, control points, knots and weights into the NURBS buffers, the end
+// tangents (groups 12 and 13): SpFlg when given, with their directions.
+void PARAM_SPLINE_START();
+void PARAM_SPLINE_GET(bool& SpFlg, double& Sang, double& Eang);
 void PARAM_LEADER_HOOK(bool& hookdir, bool& hookline, double& hookwide);
 
 void POLY_POINT_BUFFER_INIT();
@@ -95,6 +103,9 @@ void POLY_POINT_BUFFER_DEL(int16_t idx);
 
 // Slot readers: the value of group `code` (empty or 0 for a code without a slot).
 std::string GET_PARA_STR(int16_t code);
+// The groups 3 of the entity joined, then group 1, at most STR_TEXT_MAX bytes
+// cut on a character boundary; cut tells whether anything was left out.
+std::string LONG_TEXT_GET(bool& cut);
 double GET_PARA_REAL(int16_t code);
 int16_t GET_PARA60_79(int16_t ParaNo);
 int16_t GET_PARA_INT(int16_t code);  // 60..79, 170..175, 1060..1079
@@ -336,13 +347,137 @@ void END_INSERT_SHAPE();
 void BEGIN_VERTEX_SHAPE();
 void END_VERTEX_SHAPE();
 void ANGLEHOSEI(double& angle);
+// The coordinate table := the points of an elliptic arc (centre, semi-axes,
+// axis direction, parameters): 1 degree apart, or 22.5 for a whole ellipse.
+void DAENPOINTMAKE2(double x0, double y0, double z0, double j1, double j2, double ang, double angs, double ange);
 void ARCTODIMCHANGE_SET(bool on);
 bool GET_PARAM_BUFF_SHAPE(DBCB& cb, entity_kind entity, shape_rec& shap);
 void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, int16_t& RTN);
+// A record that holds only finite values and passes the size checks.
+bool RECORD_WRITABLE(const shape_rec& s);
+
+// Texts: TEXT (and ATTRIB) placed by its justification groups 71..73 in the
+// buffer, MTEXT by its attachment point and drawing direction; the baseline
+// runs from s to e. The builders fill the text chain (DXFISTR); the chain
+// writer writes its pieces with their over- and underlines.
+void STRING_HAITI(DBCB& dbcb, int16_t font, double dir, std::string_view text, bool tate, double AScl,
+                  double HScl, double& Siz, double& sx, double& sy, double& ex, double& ey);
+void MTEXTHAITI(DBCB& dbcb, std::string_view text, int16_t Atach, int16_t DrwDir, int16_t font, double Siz,
+                double AScl, double HScl, bool tate, double& dir, double& sx, double& sy, double& ex,
+                double& ey);
+bool TEXT_SHAPE_BUILD(DBCB& dbcb, bool in_insert, shape_rec& shap);
+bool MTEXT_SHAPE_BUILD(DBCB& dbcb, bool in_insert, shape_rec& shap);
+void TEXT_LINE_COLM_GET(int16_t& os, int16_t& oe, int16_t& us, int16_t& ue);
+void STRING_CHAIN_PUT(DBCB& cb, const shape_rec& rec);
+
 // The drawing transform of fields of a packed record, through aligned copies.
 void TRAN_POINT_AT(DBCB& cb, void* x, void* y);
 void TRAN_LENGTH_AT(DBCB& cb, void* v);
 void TRAN_ANGLE_AT(DBCB& cb, void* v);
+
+// ---- DXFIFILL: fill-boundary buffer ------------------------------------------------
+constexpr size_t FILL_EDGE_MAX = 5120, FILL_LOOP_MAX = 1024;
+// The writer has fill types of its own: the reader's live in this namespace.
+namespace dxfin_fill {
+// One edge in three dimensions: bound_kind 2 line, 3 arc (start, a point on
+// the arc, end), 4 circle.
+struct fill3d_rec {
+    int16_t bound_kind = 0;
+    union {
+        struct {
+            double lxs, lys, lzs, lxe, lye, lze;
+        } line;
+        struct {
+            double axs, ays, azs, axt, ayt, azt, axe, aye, aze;
+        } arc;
+        struct {
+            double cxc, cyc, czc, cr;
+        } circle;
+    };
+};
+// A DXF edge: pkd 2 line; 3 arc by centre, the directions of its ends
+// (radians), radius and direction (adir 1 counter-clockwise).
+struct dxf_edge {
+    int16_t pkd = 0;
+    double lxs = 0, lys = 0, lzs = 0, lxe = 0, lye = 0, lze = 0;
+    double axc = 0, ayc = 0, azc = 0, angs = 0, ange = 0, ar = 0;
+    int16_t adir = 1;
+};
+}  // namespace dxfin_fill
+void FILL_BUFF_INIT();
+void FILL_BUFF_PUT_START();
+bool FILL_BUFF_PUT(const dxfin_fill::fill3d_rec& rec);
+int16_t FILL_BUFF_INDEX();
+int16_t FILL_BUFF_CNT();
+void FILL_BUFF_INDEX_CNT(int16_t index, int16_t& sidx, int16_t& count);
+bool FILL_BUFF_GET(int16_t index, dxfin_fill::fill3d_rec& rec);
+void FILL_BUFF_REV(int16_t index, const dxfin_fill::fill3d_rec& rec);
+void FILL_BUFF_HEAP_INIT();
+// FILL_BUFF_HEAP_FINISH is declared in drfcnv/convmods.h.
+void DXFFILLBUUFERPUT(const dxfin_fill::dxf_edge& p);
+void MOVEFILL3D_TO_2D(const dxfin_fill::fill3d_rec& src, fill_dat& dst);
+
+// ---- DXFIPARC: bulge arcs -------------------------------------------------------------
+// The middle point of the arc from s to e of the signed included angle ang.
+void BULGE_ARC_CALC(double ang, double xs, double ys, double xe, double ye, double& xt, double& yt);
+// The polyline in the point buffer as line and arc primitives (sign -1 for a
+// mirrored insert), or as edges of the current fill loop.
+void POLY_BULGE_SHAPE_PUT(DBCB& cb, int16_t layno, int16_t penno, const ltype& lt, int sign, bool closed);
+void POLY_BULGE_FILL_PUT(int sign, bool closed);
+
+// ---- DXFISPLN, DXFNURBS: splines ------------------------------------------------------
+// The tangent direction at s (kind 1), t (2) or e (3) of three points.
+double SPLINE_ANGLE_CALC(int16_t kind, double sx, double sy, double tx, double ty, double ex, double ey);
+// The fit points of the coordinate table as spline point records (in draft
+// coordinates), for the caller to write after the spline's head record.
+void SPLINE_PRIMITIVE_DBPUT(DBCB& cb, bool spl_closed, std::vector<conta_point_rec>& out);
+constexpr int16_t NURBS_ERROR_DXFDATA_BROKEN = 1401;
+constexpr int32_t NURBS_CTL_MAX = 2500, NURBS_KNOT_MAX = 2650;
+void NURBS_INIT();
+void NURBS_INIT_FOR_PARA();
+void NURBS_FINISH();
+void PARAM_BUFF_PUT_NURBS(int16_t code, const std::string& data, bool& rtn);
+bool CHECK_CAN_WRITE_NURBS();
+int16_t GET_NURBS_CTL_POINT_MAX();
+void GET_NURBS_CTL_POINT(int16_t index, double& X, double& Y, double& Z);
+void PUT_NURBS_CTL_POINT(int16_t index, double X, double Y, double Z);
+// The NURBS curve as spline point records, ten a knot span; rtn 1401 for a
+// degree outside 2..8 or knots that fall.
+void SPLINE_PRIMITIVE_DBPUT_FROM_NURB(DBCB& cb, std::vector<conta_point_rec>& out, int16_t& rtn);
+
+// ---- DXFIDMCL, DXFIDMSV: dimension primitives ----------------------------------------
+// The writer has dimension types of its own: the reader's live here.
+namespace dxfin_dim {
+constexpr int16_t SIDE_C = 0, SIDE_S = 1, SIDE_E = 2;
+constexpr int16_t DIM_2PNT = 1, DIM_LENG = 5, DIM_RADI = 9, DIM_DIAM = 10;
+// One piece of a dimension: a line (kind 2), a text (7), a dimension line
+// (11) or a dimension arc (12); points 0 and 2 are its ends, 1 the arc's
+// middle point.
+struct shap_dev {
+    int16_t prm_kind = 0, arwk = 0, arwp = 0;
+    double arws = 0, size = 0;
+    double x[3] = {}, y[3] = {};
+    std::string code;
+};
+}  // namespace dxfin_dim
+void DIMENSIONBUFFINIT();
+void DIMENSIONBUFFPUT(const dxfin_dim::shap_dev& piece, bool& rtn);
+const std::vector<dxfin_dim::shap_dev>& DIMENSIONBUFF();
+void DIMENSIONLINEPUT(DBCB& cb, int16_t subcmd, double xs, double ys, double xe, double ye, int16_t Font,
+                      const std::string& DIMSTR, const dim_mode_rec& dm, int16_t side);
+void DIMENSIONARCHPUT(DBCB& cb, int16_t subcmd, double kx, double ky, double xc, double yc, double rad, double xs,
+                      double ys, double xe, double ye, double angs, double ange, int16_t Font,
+                      const std::string& DIMSTR, const dim_mode_rec& dm);
+// The buffered pieces as draft primitives and one set holding their ids.
+void DIMENSIONDBWRITE(DBCB& cb, int16_t vfno, int16_t layno, int16_t penno, int16_t Font);
+int16_t SET_SIDE(double tx, double ty, double sx, double sy, double ex, double ey);
+void ARCPARAMCALC(double xs, double ys, double xe, double ye, double xc, double yc, double xt, double yt,
+                  double& rad, double& angs, double& ange);
+// Parks one DIMENSION: group 70, points 10..16, the rotation (radians), the
+// font, text height and text; the next DIMENSIONPRIMITIVEPUT draws it.
+void DIMENSDATAPUT(int16_t mode70, const double (&xy)[7][2], double ang50, int16_t Font, double size,
+                   const std::string& MOJI);
+void DIMENSIONPRIMITIVEPUT(DBCB& cb, int16_t vfno, int16_t layno, int16_t penno, bool insflg);
 
 // ---- DXFIBUFF: block work files -------------------------------------------------------
 // A work file read as lines (CR dropped, 255 bytes kept) and group pairs by

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
+#include <tuple>
 #include <cmath>
 #include <cstring>
 
@@ -21,6 +23,8 @@ struct Rec {
     shape_rec r{};
     std::vector<std::pair<double, double>> pts;
     std::string text;
+    std::vector<fill_dat> fill;
+    std::vector<conta_point_rec> conta;
 };
 
 std::string Num(double v) {
@@ -97,8 +101,24 @@ protected:
                     DB_GET(cb_, p, 16);
                     r.pts.push_back({p[0], p[1]});
                 }
-            } else if (k == PKD_CSTRING) {
+            } else if (k == PKD_CSTRING || k == PKD_STRING) {
                 DB_STR_READ(cb_, r.text);
+            } else if (k == PKD_CONTA) {
+                int32_t rest = 0;
+                DB_REST_RECORD(cb_, rest);
+                for (int32_t j = 0; j + 32 <= rest; j += 32) {
+                    conta_point_rec c{};
+                    DB_GET(cb_, &c, 32);
+                    r.conta.push_back(c);
+                }
+            } else if (k == PKD_FILL) {
+                int32_t rest = 0;
+                DB_REST_RECORD(cb_, rest);
+                for (int32_t j = 0; j + 50 <= rest; j += 50) {
+                    fill_dat f{};
+                    DB_GET(cb_, &f, 50);
+                    r.fill.push_back(f);
+                }
             }
             out.push_back(std::move(r));
         }
@@ -137,7 +157,7 @@ TEST_F(Entities, PrimitivesReachTheDraft) {
     for (const char* eol : {"\n", "\r\n"}) {
         ASSERT_EQ(Run(File({}, ents), eol), 0);
         const auto d = Dump();
-        ASSERT_EQ(d.size(), 9u);
+        ASSERT_EQ(d.size(), 10u);
         EXPECT_EQ(d[0].r.head.pkd, PKD_Point);
         Near(d[0].r.point.X, 5);
         Near(d[0].r.point.y, 6);
@@ -165,7 +185,12 @@ TEST_F(Entities, PrimitivesReachTheDraft) {
         EXPECT_EQ(d[7].pts.size(), 4u);
         // Equal neighbours are written once.
         EXPECT_EQ(d[8].pts.size(), 3u);
-        EXPECT_NE(Log().find("TEXT entities are not converted"), std::string::npos);
+        // The text, left aligned at its insertion point; the unknown entity
+        // and the attribute definition give nothing.
+        EXPECT_EQ(d[9].r.head.pkd, PKD_STRING);
+        EXPECT_EQ(d[9].text, "AB");
+        Near(d[9].r.string.sx, 0);
+        Near(d[9].r.string.size, 1);
     }
 }
 
@@ -328,6 +353,17 @@ TEST_F(Entities, AMirroredInsertExchangesArcAnglesAndNegatesBulges) {
     BLOCKS_BUFF_FINISH();
     DXF_FILE_READ_END(rtn);
     PARA_BUFF_HEAP_FINISH();
+    // Drawn, the bulge arc is the mirror image of P's: whether mirrored in a
+    // work file (through Q) or by the insert drawn (P mirrored directly).
+    for (const G& ents : {Insert("Q", 0, 0), Insert("P", 0, 0, -1, 1, 0)}) {
+        ASSERT_EQ(Run(File(blocks, ents)), 0);
+        d = Dump();
+        ASSERT_EQ(d.size(), 1u);
+        ASSERT_EQ(d[0].r.head.pkd, PKD_Arch);
+        Near(d[0].r.arc.xe, -1, 1e-4);
+        Near(d[0].r.arc.xt, -0.5, 1e-4);
+        Near(d[0].r.arc.yt, -0.25, 1e-4);
+    }
 }
 
 TEST_F(Entities, RunawayBlocksStopTheConversion) {
@@ -467,6 +503,410 @@ TEST_F(Entities, TheResultKeepsItsFirstCode) {
     PARA_BUFF_HEAP_FINISH();
 }
 
+G Bulged(const std::vector<std::tuple<double, double, double>>& pts, bool closed, double z_dir = 1) {
+    G g{{0, "LWPOLYLINE"}, {8, "0"}, {90, std::to_string(pts.size())}, {70, closed ? "1" : "0"}};
+    for (const auto& [x, y, b] : pts) {
+        g.push_back({10, Num(x)});
+        g.push_back({20, Num(y)});
+        if (b != 0) g.push_back({42, Num(b)});
+    }
+    g.push_back({210, "0"});
+    g.push_back({220, "0"});
+    g.push_back({230, Num(z_dir)});
+    return g;
+}
+
+// Bulged polylines: a line or an arc per segment; a closed polyline whose
+// last vertex repeats the first has no zero-length closing segment; a
+// closed two-vertex polyline closes only with a bulge on its last vertex; an
+// extrusion pointing down bends the arcs the other way.
+TEST_F(Entities, BulgedPolylinesAreLinesAndArcs) {
+    struct Case {
+        const char* what;
+        G ents;
+        std::string kinds;  // L line, A arc
+        std::vector<std::array<double, 2>> middles;  // of the arcs in order
+    };
+    const Case cases[] = {
+        {"open", Bulged({{0, 0, 1}, {2, 0, 0}, {2, 2, 0}}, false), "AL", {{1, -1}}},
+        {"closed, last repeats first", Bulged({{0, 0, 0}, {2, 0, 0}, {2, 2, -1}, {0, 0, 0}}, true), "LLA",
+         {{2, 0}}},
+        {"closed two vertices, both bulged", Bulged({{0, 0, 1}, {2, 0, 1}}, true), "AA", {{1, -1}, {1, 1}}},
+        {"closed two vertices, first bulged", Bulged({{0, 0, 1}, {2, 0, 0}}, true), "A", {{1, -1}}},
+        {"extrusion down", Bulged({{0, 0, 1}, {2, 0, 0}}, false, -1), "A", {{-1, -1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run(File({}, c.ents)), 0);
+        const auto d = Dump();
+        std::string kinds;
+        std::vector<std::array<double, 2>> mids;
+        for (const auto& r : d) {
+            kinds += r.r.head.pkd == PKD_Arch ? 'A' : r.r.head.pkd == PKD_Line ? 'L' : '?';
+            if (r.r.head.pkd == PKD_Arch) mids.push_back({r.r.arc.xt, r.r.arc.yt});
+        }
+        EXPECT_EQ(kinds, c.kinds);
+        ASSERT_EQ(mids.size(), c.middles.size());
+        for (size_t i = 0; i < mids.size(); ++i) {
+            Near(mids[i][0], c.middles[i][0]);
+            Near(mids[i][1], c.middles[i][1]);
+        }
+    }
+}
+
+// A SOLID is a fill of one loop led by the circle around it; a SOLID whose
+// last two corners meet has three edges.
+TEST_F(Entities, SolidsAreFillsOfOneLoop) {
+    auto solid = [](double x3, double y3) {
+        return G{{0, "SOLID"}, {8, "0"},  {10, "0"}, {20, "0"}, {11, "10"},      {21, "0"},
+                 {12, "0"},    {22, "10"}, {13, Num(x3)}, {23, Num(y3)}};
+    };
+    ASSERT_EQ(Run(File({}, Cat({solid(10, 10), solid(0, 10)}))), 0);
+    const auto d = Dump();
+    ASSERT_EQ(d.size(), 2u);
+    for (const auto& r : d) {
+        EXPECT_EQ(r.r.head.pkd, PKD_FILL);
+        EXPECT_EQ(+r.r.poly.ppat, 1);
+        ASSERT_FALSE(r.fill.empty());
+        EXPECT_EQ(+r.fill[0].bound_kind, PKD_Circle);
+        Near(r.fill[0].circle.cxc, 5);
+        Near(r.fill[0].circle.cyc, 5);
+        Near(r.fill[0].circle.cr, std::sqrt(200.0) / 2);
+    }
+    ASSERT_EQ(d[0].fill.size(), 5u);
+    const double square[4][4] = {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(+d[0].fill[i + 1].bound_kind, PKD_Line);
+        Near(d[0].fill[i + 1].line.lxs, square[i][0]);
+        Near(d[0].fill[i + 1].line.lys, square[i][1]);
+        Near(d[0].fill[i + 1].line.lxe, square[i][2]);
+        Near(d[0].fill[i + 1].line.lye, square[i][3]);
+    }
+    ASSERT_EQ(d[1].fill.size(), 4u);
+    Near(d[1].fill[2].line.lxs, 10);
+    Near(d[1].fill[2].line.lxe, 0);
+    Near(d[1].fill[2].line.lye, 10);
+}
+
+G HatchHead(int paths) {
+    return {{0, "HATCH"}, {8, "0"},   {10, "0"}, {20, "0"}, {30, "0"}, {210, "0"}, {220, "0"}, {230, "1"},
+            {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, std::to_string(paths)}};
+}
+G LineEdge(double xs, double ys, double xe, double ye) {
+    return {{72, "1"}, {10, Num(xs)}, {20, Num(ys)}, {11, Num(xe)}, {21, Num(ye)}};
+}
+G ArcEdge(double cx, double cy, double r, double a0, double a1, bool ccw) {
+    return {{72, "2"}, {10, Num(cx)}, {20, Num(cy)}, {40, Num(r)}, {50, Num(a0)}, {51, Num(a1)}, {73, ccw ? "1" : "0"}};
+}
+G PolyPath(const std::vector<std::tuple<double, double, double>>& pts) {
+    G g{{92, "2"}, {72, "1"}, {73, "1"}, {93, std::to_string(pts.size())}};
+    for (const auto& [x, y, b] : pts) {
+        g.push_back({10, Num(x)});
+        g.push_back({20, Num(y)});
+        g.push_back({42, Num(b)});
+    }
+    return g;
+}
+const G kHatchTail{{75, "0"}, {76, "1"}, {98, "1"}, {10, "77"}, {20, "88"}};
+
+std::string Kinds(const Rec& r) {
+    std::string k;
+    for (const auto& f : r.fill) k += f.bound_kind == PKD_Line ? 'L' : f.bound_kind == PKD_Arch ? 'A' : 'C';
+    return k;
+}
+
+// HATCH boundaries: one fill per loop led by its enclosing circle; a whole
+// turn is a circle, a clockwise arc runs by its negated angles; the points
+// of a polyline path reach their loop also when an edge path follows, and
+// the seed points after a path are not boundary points; an elliptic edge
+// that is a circle closes the last loop; an edge before any path opened is
+// dropped.
+TEST_F(Entities, HatchBoundariesAreFillLoops) {
+    struct Case {
+        const char* what;
+        G body;
+        std::vector<std::string> loops;  // edge kinds after the enclosing circle
+    };
+    const Case cases[] = {
+        {"two edge paths",
+         Cat({HatchHead(2), {{92, "1"}, {93, "4"}}, LineEdge(0, 0, 10, 0), LineEdge(10, 0, 10, 10),
+              LineEdge(10, 10, 0, 10), LineEdge(0, 10, 0, 0), {{97, "0"}, {92, "1"}, {93, "1"}},
+              ArcEdge(5, 5, 2, 0, 360, true), {{97, "0"}}, kHatchTail}),
+         {"CLLLL", "CC"}},
+        {"clockwise arc",
+         Cat({HatchHead(1), {{92, "1"}, {93, "2"}}, ArcEdge(0, 0, 10, 30, 60, false),
+              LineEdge(7.0711, -7.0711, 8.6603, -5), {{97, "0"}}, kHatchTail}),
+         {"CAL"}},
+        {"polyline path then edge path",
+         Cat({HatchHead(2), PolyPath({{0, 0, 0}, {10, 0, 1}, {10, 10, 0}, {0, 10, 0}}), {{97, "0"}},
+              {{92, "1"}, {93, "1"}}, ArcEdge(5, 5, 1, 0, 360, true), {{97, "0"}}, kHatchTail}),
+         {"CLALL", "CC"}},
+        {"elliptic circle at the end",
+         Cat({HatchHead(1), {{92, "1"}, {93, "1"}},
+              {{72, "3"}, {10, "0"}, {20, "0"}, {11, "3"}, {21, "0"}, {40, "1"}, {50, "0"}, {51, "90"}, {73, "1"}}}),
+         {"CA"}},
+        {"edge before any path", Cat({HatchHead(1), LineEdge(0, 0, 1, 1), {{97, "0"}}}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run(File({}, c.body)), 0);
+        const auto d = Dump();
+        ASSERT_EQ(d.size(), c.loops.size());
+        for (size_t i = 0; i < d.size(); ++i) {
+            EXPECT_EQ(d[i].r.head.pkd, PKD_FILL);
+            EXPECT_EQ(Kinds(d[i]), c.loops[i]) << i;
+        }
+    }
+    // The clockwise arc from -30 to -60 degrees has its middle at -45.
+    ASSERT_EQ(Run(File({}, cases[1].body)), 0);
+    auto d = Dump();
+    ASSERT_EQ(d.size(), 1u);
+    const auto& a = d[0].fill[1].arc;
+    Near(a.axs, 10 * std::cos(-M_PI / 6));
+    Near(a.ays, 10 * std::sin(-M_PI / 6));
+    Near(a.axt, 10 * std::cos(-M_PI / 4));
+    Near(a.ayt, 10 * std::sin(-M_PI / 4));
+    Near(a.aye, 10 * std::sin(-M_PI / 3));
+    // The bulged side of the polyline path: a half circle right of (10,0)->(10,10).
+    ASSERT_EQ(Run(File({}, cases[2].body)), 0);
+    d = Dump();
+    ASSERT_EQ(d.size(), 2u);
+    Near(d[0].fill[2].arc.axt, 15);
+    Near(d[0].fill[2].arc.ayt, 5);
+    // The enclosing circle covers the arc's extreme at x = 15.
+    Near(d[0].fill[0].circle.cxc, 7.5);
+    Near(d[0].fill[0].circle.cr, std::hypot(15.0, 10.0) / 2);
+}
+
+G Spline(int degree, const std::vector<double>& knots, const std::vector<std::pair<double, double>>& ctl) {
+    G g{{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, std::to_string(degree)}};
+    for (double k : knots) g.push_back({40, Num(k)});
+    for (const auto& [x, y] : ctl) {
+        g.push_back({10, Num(x)});
+        g.push_back({20, Num(y)});
+        g.push_back({30, "0"});
+    }
+    return g;
+}
+G FitSpline(const std::vector<std::pair<double, double>>& fit, bool closed, const G& tangents = {}) {
+    G g{{0, "SPLINE"}, {8, "0"}, {70, closed ? "1" : "0"}, {71, "3"}};
+    g.insert(g.end(), tangents.begin(), tangents.end());
+    for (const auto& [x, y] : fit) {
+        g.push_back({11, Num(x)});
+        g.push_back({21, Num(y)});
+        g.push_back({31, "0"});
+    }
+    return g;
+}
+
+// NURBS splines: a degree outside 2..8 or a falling knot gives 1401 with its
+// log line and writes nothing; a knot vector short of the last span's knots
+// evaluates only the spans it covers.
+TEST_F(Entities, BrokenAndShortNurbsSplines) {
+    const std::vector<std::pair<double, double>> five{{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}};
+    std::vector<std::pair<double, double>> ten;
+    for (int i = 0; i < 10; ++i) ten.push_back({i, i % 2});
+    struct Case {
+        const char* what;
+        G ent;
+        int32_t rtn;
+        size_t points;  // of the one spline written
+    };
+    const Case cases[] = {
+        {"degree 1", Spline(1, {0, 0, 1, 1}, {{0, 0}, {1, 1}}), 1401, 0},
+        {"degree 9", Spline(9, std::vector<double>(20, 0.0), ten), 1401, 0},
+        {"falling knot", Spline(3, {0, 0, 0, 0, 0.5, 0.499, 1, 1, 1}, five), 1401, 0},
+        {"repeated knots", Spline(3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}, five), 0, 19},
+        {"one knot short", Spline(3, {0, 0, 0, 0, 0.5, 1, 1, 1}, five), 0, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run(File({}, c.ent)), c.rtn);
+        const auto d = Dump();
+        if (c.points == 0) {
+            EXPECT_TRUE(d.empty());
+            EXPECT_NE(Log().find("ｽﾌﾟﾗｲﾝﾃﾞｰﾀが壊れている為変換できません。"), std::string::npos);
+        } else {
+            ASSERT_EQ(d.size(), 1u);
+            EXPECT_EQ(d[0].conta.size(), c.points);
+            Near(d[0].conta.front().X, 0);
+            Near(d[0].conta.back().params, 0);
+        }
+    }
+}
+
+// Fit-point splines: directions from each point's neighbours, the given
+// tangents at the ends, the chord's direction for points in a line, a closed
+// spline ending on its first point again; two points only with tangents.
+TEST_F(Entities, FitPointSplines) {
+    const double h = M_PI / 2, s2 = std::sqrt(2.0);
+    const G tangents{{12, "0"}, {22, "1"}, {32, "0"}, {13, "0"}, {23, "-1"}, {33, "0"}};
+    struct Case {
+        const char* what;
+        G ent;
+        std::vector<std::array<double, 4>> recs;  // x, y, direction, chord
+    };
+    const Case cases[] = {
+        {"arch", FitSpline({{0, 0}, {1, 1}, {2, 0}}, false), {{0, 0, 0, s2}, {1, 1, 0, s2}, {2, 0, 0, 0}}},
+        {"arch with tangents", FitSpline({{0, 0}, {1, 1}, {2, 0}}, false, tangents),
+         {{0, 0, h, s2}, {1, 1, 0, s2}, {2, 0, 3 * h, 0}}},
+        {"in a line", FitSpline({{0, 0}, {1, 0}, {2, 0}}, false), {{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 0}}},
+        {"closed on its first point", FitSpline({{0, 0}, {2, 0}, {2, 2}, {0, 0}}, true),
+         {{0, 0, 13 * M_PI / 8, 2}, {2, 0, M_PI / 4, 2}, {2, 2, 7 * M_PI / 8, 2 * s2}, {0, 0, 13 * M_PI / 8, 0}}},
+        {"two points", FitSpline({{0, 0}, {3, 4}}, false), {}},
+        {"two points with tangents", FitSpline({{0, 0}, {3, 4}}, false, tangents), {{0, 0, h, 5}, {3, 4, 3 * h, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run(File({}, c.ent)), 0);
+        const auto d = Dump();
+        if (c.recs.empty()) {
+            EXPECT_TRUE(d.empty());
+            continue;
+        }
+        ASSERT_EQ(d.size(), 1u);
+        ASSERT_EQ(d[0].conta.size(), c.recs.size());
+        for (size_t i = 0; i < c.recs.size(); ++i) {
+            const auto& p = d[0].conta[i];
+            Near(p.X, c.recs[i][0]);
+            Near(p.y, c.recs[i][1]);
+            Near(std::remainder(p.dang - c.recs[i][2], 2 * M_PI), 0);
+            Near(p.params, c.recs[i][3], 1e-6);
+        }
+    }
+}
+
+G Dim(int kind70, const std::vector<std::tuple<int, double, double>>& pts, double angle = 0) {
+    G g{{0, "DIMENSION"}, {8, "0"}, {2, "*NONE"}, {1, "25"}, {70, std::to_string(kind70)}, {50, Num(angle)}};
+    for (const auto& [c, x, y] : pts) {
+        g.push_back({c, Num(x)});
+        g.push_back({c + 10, Num(y)});
+    }
+    return g;
+}
+
+// DIMENSIONs with the dimension option 0: each kind of group 70 becomes its
+// pieces and one set (kind 13) holding their ids; the values no kind takes,
+// parallel lines and coincident feet give nothing.
+TEST_F(Entities, DimensionsBecomeSetsOfPieces) {
+    Conditions(0);
+    struct Case {
+        const char* what;
+        G ent;
+        std::vector<int16_t> kinds;  // of the pieces, then 13
+    };
+    const std::vector<std::tuple<int, double, double>> lin{{10, 0, 5}, {13, 0, 0}, {14, 10, 0}};
+    const Case cases[] = {
+        {"rotated", Dim(0, lin), {PKD_STRING, PKD_SZLine, PKD_SETPRM}},
+        {"rotated with the user text bit", Dim(32, lin), {PKD_STRING, PKD_SZLine, PKD_SETPRM}},
+        {"rotated 160", Dim(160, lin), {PKD_STRING, PKD_SZLine, PKD_SETPRM}},
+        {"128 alone is no kind", Dim(128, lin), {}},
+        {"64 is no kind", Dim(64, lin), {}},
+        {"rotated, feet coincide", Dim(0, lin, 90), {}},
+        {"aligned", Dim(1, lin), {PKD_STRING, PKD_SZLine, PKD_SETPRM}},
+        {"diameter", Dim(3, {{10, 0, 0}, {15, 10, 0}}), {PKD_STRING, PKD_SZLine, PKD_SETPRM}},
+        {"radius at its centre", Dim(4, {{10, 3, 3}, {15, 3, 3}}), {}},
+        {"three points", Dim(5, {{15, 0, 0}, {13, 10, 0}, {14, 0, 10}, {10, 5, 5}}),
+         {PKD_STRING, PKD_CSZLine, PKD_SETPRM}},
+        {"two lines", Dim(2, {{10, 0, 0}, {15, 10, 0}, {13, 0, 0}, {14, 0, 10}, {16, 5, 5}}),
+         {PKD_STRING, PKD_CSZLine, PKD_SETPRM}},
+        {"parallel lines", Dim(2, {{10, 0, 0}, {15, 10, 0}, {13, 0, 1}, {14, 10, 1}, {16, 5, 5}}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run(File({}, c.ent)), 0);
+        std::vector<int16_t> kinds;
+        std::vector<std::string> raw;
+        for (int32_t i = 1; i <= Records(); ++i) {
+            DB_SEEK(cb_, i);
+            int32_t n = 0;
+            DB_REST_RECORD(cb_, n);
+            std::string b(static_cast<size_t>(n), '\0');
+            DB_GET(cb_, b.data(), n);
+            int16_t k = 0;
+            if (n >= 2) std::memcpy(&k, b.data(), 2);
+            kinds.push_back(k);
+            raw.push_back(b);
+        }
+        // The extension lines come when the settings draw them.
+        std::vector<int16_t> no_lines;
+        for (int16_t k : kinds)
+            if (k != PKD_Line) no_lines.push_back(k);
+        EXPECT_EQ(no_lines, c.kinds);
+        if (c.kinds.empty()) continue;
+        // The set: 60 bytes of head, then the ids of every piece before it.
+        const std::string& set = raw.back();
+        ASSERT_EQ(set.size(), 60 + 4 * (kinds.size() - 1));
+        EXPECT_EQ(set.substr(4, 16), std::string(16, ' '));
+        EXPECT_EQ(set.substr(20, 40), std::string(40, '\0'));
+        for (size_t i = 0; i + 1 < kinds.size(); ++i) {
+            int32_t id = 0;
+            std::memcpy(&id, set.data() + 60 + 4 * i, 4);
+            EXPECT_EQ(id, static_cast<int32_t>(i + 1));
+        }
+    }
+    // The rotated dimension's line runs between the feet on y = 5, its text "25".
+    ASSERT_EQ(Run(File({}, Dim(0, lin))), 0);
+    const auto d = Dump();
+    ASSERT_GE(d.size(), 2u);
+    EXPECT_EQ(d[0].text, "25");
+    Near(d[1].r.measure.xs, 0);
+    Near(d[1].r.measure.ys, 5);
+    Near(d[1].r.measure.xe, 10);
+    Near(d[1].r.measure.ye, 5);
+}
+
+// Texts through the whole reader: an overline over columns of the text; an
+// MTEXT whose text runs through groups 3 into group 1, joined and cut into
+// pieces of 80 bytes along its baseline; a text in a rotated block turns
+// with it.
+TEST_F(Entities, TextsReachTheDraft) {
+    std::string longtext;
+    for (int i = 0; i < 30; ++i) longtext += "0123456789";
+    const G ents = Cat({
+        {{0, "TEXT"}, {8, "0"}, {1, "%%oABC%%oDEFGHIJ"}, {10, "0"}, {20, "0"}, {40, "1"}},
+        {{0, "MTEXT"}, {8, "0"}, {3, longtext.substr(0, 250)}, {1, longtext.substr(250)}, {10, "0"}, {20, "50"},
+         {40, "1"}, {71, "7"}, {72, "1"}, {11, "1"}, {21, "0"}},
+        {{0, "MTEXT"}, {8, "0"}, {1, "   "}, {10, "0"}, {20, "50"}, {40, "1"}},
+        Insert("T", 100, 100, 2, 2, 90),
+    });
+    const G blocks = Block("T", 0, 0, {{0, "TEXT"}, {8, "0"}, {1, "AB"}, {10, "1"}, {20, "0"}, {40, "1"}});
+    ASSERT_EQ(Run(File(blocks, ents)), 0);
+    const auto d = Dump();
+    std::string kinds;
+    for (const auto& r : d) kinds += std::to_string(r.r.head.pkd) + " ";
+    ASSERT_EQ(d.size(), 7u) << kinds;
+    // The overline first, then its text.
+    std::string plain = "%%oABC%%oDEFGHIJ";
+    int16_t os = 0, oe = 0, us = 0, ue = 0;
+    DXF_STR_CHANGE(plain, os, oe, us, ue);
+    EXPECT_EQ(plain, "ABCDEFGHIJ");
+    ASSERT_EQ(d[0].r.head.pkd, PKD_Line);
+    ASSERT_EQ(d[1].r.head.pkd, PKD_STRING);
+    EXPECT_EQ(d[1].text, "ABCDEFGHIJ");
+    const double len = d[1].r.string.ex - d[1].r.string.sx, cell = len / 10;
+    Near(d[0].r.line.xs, (os - 1) * cell);
+    Near(d[0].r.line.xe, oe * cell);
+    Near(d[0].r.line.ys, 1.1);
+    // 300 bytes: 80 + 80 + 80 + 60 along one baseline, the box's bottom at 50.
+    std::string joined;
+    for (int i = 2; i <= 5; ++i) {
+        ASSERT_EQ(d[i].r.head.pkd, PKD_STRING);
+        joined += d[i].text;
+        Near(d[i].r.string.sy, 50);
+        if (i > 2) Near(d[i].r.string.sx, d[i - 1].r.string.ex);
+    }
+    EXPECT_EQ(d[2].text.size(), 80u);
+    EXPECT_EQ(joined, longtext);
+    // "AB" at (1, 0) in T, scaled by 2 and turned by 90 degrees about (100, 100).
+    ASSERT_EQ(d[6].r.head.pkd, PKD_STRING);
+    Near(d[6].r.string.sx, 100, 1e-4);
+    Near(d[6].r.string.sy, 102, 1e-4);
+    Near(d[6].r.string.ex, 100, 1e-4);
+    Near(d[6].r.string.ey, 102 + 2 * 2 * 1.0, 1e-4);
+    Near(d[6].r.string.size, 2, 1e-4);
+}
+
 }  // namespace
 
 namespace {
@@ -486,6 +926,147 @@ std::vector<Row> Sorted(std::vector<Row> rows) {
         return a.v.size() < b.v.size();
     });
     return rows;
+}
+
+// A drawing read by GDAL: ogr2ogr turns it into GeoJSON, and every point,
+// text position and line string there is a record of ours with the same
+// coordinates (blocks drawn through their inserts).
+TEST_F(Entities, OgrGeoJsonOfADrawingHasOurCoordinates) {
+    const char* ogr2ogr = "/usr/bin/ogr2ogr";
+    const char* python = "/usr/bin/python3";
+    if (!fs::exists(ogr2ogr)) GTEST_SKIP() << "GDAL's ogr2ogr is not installed";
+    if (!fs::exists(python)) GTEST_SKIP() << "no python3";
+    const fs::path dir = root_.DriveC() / "ORACLE";
+    fs::create_directories(dir);
+    const G blocks = Block("B", 0, 0, Line(0, 0, 1, 2));
+    const G ents = Cat({Line(0, 0, 10, 5),
+                        {{0, "POINT"}, {8, "0"}, {10, "3"}, {20, "4"}, {30, "0"}},
+                        Lwpoly({{0, 0}, {4, 0}, {4, 3}}),
+                        Lwpoly({{10, 10}, {14, 10}, {14, 13}}, true),
+                        {{0, "TEXT"}, {8, "0"}, {1, "AB"}, {10, "5"}, {20, "6"}, {30, "0"}, {40, "2"}},
+                        Insert("B", 20, 20, 1, 1, 90),
+                        Insert("B", 30, 20, 2, 3, 0)});
+    // GDAL knows a DXF by a HEADER section near its start.
+    const std::string dxf = Text(Groups(Cat({Section("HEADER", {}), File(blocks, ents)})), "\n");
+    std::ofstream(dir / "G.DXF", std::ios::binary) << dxf;
+    const std::string cmd = std::string(ogr2ogr) + " -f GeoJSON " + (dir / "G.JSON").string() + " " +
+                             (dir / "G.DXF").string() + " 2>/dev/null && " + python + " " DXFIN_ORACLE_DIR
+                            "/geojson_rows.py " + (dir / "G.JSON").string() + " " + (dir / "G.TXT").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::vector<Row> want;
+    {
+        std::ifstream in(dir / "G.TXT");
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream s(line);
+            Row r{};
+            s >> r.kind;
+            double v = 0;
+            while (s >> v) r.v.push_back(v);
+            want.push_back(r);
+        }
+    }
+    ASSERT_EQ(want.size(), 7u);
+    NewDraft();
+    shape_rec mark{};
+    mark.point = {{PKD_Point, 1, 1, 1}, -999, -999};
+    DB_EOF(cb_);
+    DB_WRITE_EX(cb_, mark);
+    DB_SKP(cb_);
+    Write(dxf);
+    ASSERT_EQ(Convert(), 0);
+    std::vector<Row> got;
+    for (const auto& d : Dump(2)) {
+        const auto& r = d.r;
+        if (r.head.pkd == PKD_Point) got.push_back({'P', {r.point.X, r.point.y}});
+        if (r.head.pkd == PKD_STRING) got.push_back({'T', {r.string.sx, r.string.sy}});
+        if (r.head.pkd == PKD_Line) got.push_back({'Y', {r.line.xs, r.line.ys, r.line.xe, r.line.ye}});
+        if (r.head.pkd == PKD_POLY) {
+            Row y{'Y', {}};
+            for (const auto& [x, yy] : d.pts) {
+                y.v.push_back(x);
+                y.v.push_back(yy);
+            }
+            got.push_back(y);
+        }
+    }
+    got = Sorted(got);
+    want = Sorted(want);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].kind, want[i].kind) << i;
+        ASSERT_EQ(got[i].v.size(), want[i].v.size()) << i;
+        for (size_t j = 0; j < got[i].v.size(); ++j) EXPECT_NEAR(got[i].v[j], want[i].v[j], 1e-4) << i;
+    }
+    fs::remove_all(dir);
+}
+
+// SPLINEs and ELLIPSEs written by ezdxf: the spline points and their tangent
+// directions equal ezdxf's BSpline at ten parameters a knot span; the
+// ellipse points ezdxf's ellipse at the same parameters; an ellipse of equal
+// axes is a circle.
+TEST_F(Entities, EzdxfCurvesConvertAsEzdxfEvaluatesThem) {
+    const char* python = "/usr/bin/python3";
+    if (!fs::exists(python)) GTEST_SKIP() << "no python3";
+    const fs::path dir = root_.DriveC() / "ORACLE";
+    fs::create_directories(dir);
+    const std::string cmd = std::string(python) + " " DXFIN_ORACLE_DIR "/ezdxf_curves.py R2000 " +
+                            (dir / "E.DXF").string() + " " + (dir / "E.TXT").string();
+    const int status = std::system(cmd.c_str());
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(code, 0);
+    std::vector<Row> want;
+    {
+        std::ifstream in(dir / "E.TXT");
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream s(line);
+            Row r{};
+            s >> r.kind;
+            double v = 0;
+            while (s >> v) r.v.push_back(v);
+            want.push_back(r);
+        }
+    }
+    NewDraft();
+    shape_rec mark{};
+    mark.point = {{PKD_Point, 1, 1, 1}, -999, -999};
+    DB_EOF(cb_);
+    DB_WRITE_EX(cb_, mark);
+    DB_SKP(cb_);
+    Write(Bytes(dir / "E.DXF"));
+    ASSERT_EQ(Convert(), 0);
+    const auto d = Dump(2);
+    ASSERT_EQ(d.size(), want.size());
+    for (size_t i = 0; i < d.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& w = want[i];
+        if (w.kind == 'C') {
+            ASSERT_EQ(d[i].r.head.pkd, PKD_Circle);
+            Near(d[i].r.circle.X, w.v[0]);
+            Near(d[i].r.circle.R, w.v[2]);
+            continue;
+        }
+        ASSERT_EQ(d[i].r.head.pkd, PKD_CONTA);
+        const size_t per = w.kind == 'S' ? 3 : 2;
+        ASSERT_EQ(d[i].conta.size() * per, w.v.size());
+        for (size_t j = 0; j < d[i].conta.size(); ++j) {
+            const auto& c = d[i].conta[j];
+            EXPECT_NEAR(c.X, w.v[j * per], w.kind == 'S' ? 1e-9 : 1e-6) << j;
+            EXPECT_NEAR(c.y, w.v[j * per + 1], w.kind == 'S' ? 1e-9 : 1e-6) << j;
+            if (w.kind == 'S') {
+                const double da = std::remainder(c.dang - w.v[j * per + 2], 2 * M_PI);
+                EXPECT_NEAR(da, 0, 1e-9) << j;
+                // The chord: twice the distance to the next point, 0 at the end.
+                const double chord = j + 1 < d[i].conta.size()
+                                         ? 2 * std::hypot(d[i].conta[j + 1].X - c.X, d[i].conta[j + 1].y - c.y)
+                                         : 0;
+                EXPECT_NEAR(c.params, chord, 1e-4) << j;
+            }
+        }
+    }
+    fs::remove_all(dir);
 }
 
 // Drawings written by ezdxf in R12 and R2000, LF and CR LF: the records per

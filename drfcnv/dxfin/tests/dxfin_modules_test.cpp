@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <random>
 
+#include "dbcstext/dbcstext.h"
 #include "dxfin_test_support.h"
 #include "win/sjis.h"
 
@@ -686,6 +687,345 @@ TEST_F(Reader, WorkFindUpperCasesSingleByteLettersOnly) {
     EXPECT_EQ(fs::file_size(work), 3u * 52u);
     DXFINJOKENWORKDELETE();
     EXPECT_FALSE(fs::exists(work));
+}
+
+}  // namespace
+
+// ---- text placement and bulge arcs ---------------------------------------------------
+
+namespace {
+
+using namespace dxfin_test;
+
+constexpr double PI_ = 3.14159265358979323846;
+
+class Placement : public Buffer {
+protected:
+    // A font that draws single-byte characters at half width, and one that
+    // does not.
+    int16_t HalfFont() { return DB_PUTQOBFONTINFOMATION(cb_, 1, "HALF", "HALF"); }
+    int16_t FullFont() { return DB_PUTQOBFONTINFOMATION(cb_, 0, "FULL", "FULL"); }
+};
+
+// "AB" of height 2.5: the baseline's start and end by justification, flags,
+// rotation, font and style.
+TEST_F(Placement, TextIsPlacedByItsJustification) {
+    const int16_t half = HalfFont(), full = FullFont();
+    ASSERT_TRUE(DB_FONTHANKAKUOK(cb_, half));
+    ASSERT_FALSE(DB_FONTHANKAKUOK(cb_, full));
+    struct Case {
+        const char* what;
+        int16_t p71, p72, p73;
+        bool half, tate;
+        double rot;
+        double in[4];  // insertion and alignment points
+        double out[4];
+    };
+    const Case cases[] = {
+        {"left", 0, 0, 0, false, false, 0, {10, 20, 0, 0}, {10, 20, 15, 20}},
+        {"left, half width", 0, 0, 0, true, false, 0, {10, 20, 0, 0}, {10, 20, 12.5, 20}},
+        {"left, mirrored", 2, 0, 0, false, false, 0, {10, 20, 0, 0}, {10, 20, 5, 20}},
+        {"left, rotated 90", 0, 0, 0, false, false, PI_ / 2, {10, 20, 0, 0}, {10, 20, 10, 25}},
+        {"right", 0, 2, 0, false, false, 0, {0, 0, 15, 20}, {10, 20, 15, 20}},
+        {"right, mirrored", 2, 2, 0, false, false, 0, {0, 0, 15, 20}, {20, 20, 15, 20}},
+        {"centre", 0, 1, 0, false, false, 0, {0, 0, 12.5, 20}, {10, 20, 15, 20}},
+        {"middle", 0, 4, 0, false, false, 0, {0, 0, 12.5, 20}, {10, 20, 15, 20}},
+        {"aligned stays", 0, 3, 0, false, false, 0, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"fit stays", 0, 5, 0, false, false, 0, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"top left", 0, 0, 3, false, false, 0, {0, 0, 10, 20}, {10, 17.5, 15, 17.5}},
+        {"top left, upside down", 4, 0, 3, false, false, 0, {0, 0, 10, 20}, {10, 22.5, 15, 22.5}},
+        {"middle left", 0, 0, 2, false, false, 0, {0, 0, 10, 20}, {10, 18.75, 15, 18.75}},
+        {"bottom left", 0, 0, 1, false, false, 0, {0, 0, 10, 20}, {10, 20, 15, 20}},
+        {"vertical style", 0, 0, 0, true, true, 0, {10, 20, 0, 0}, {10, 20, 10, 15}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PARAM_BUFF_INIT();
+        Put({{71, std::to_string(c.p71)}, {72, std::to_string(c.p72)}, {73, std::to_string(c.p73)}});
+        double siz = -2.5, sx = c.in[0], sy = c.in[1], ex = c.in[2], ey = c.in[3];
+        STRING_HAITI(cb_, c.half ? half : full, c.rot, "AB", c.tate, 1.0, 1.0, siz, sx, sy, ex, ey);
+        EXPECT_DOUBLE_EQ(siz, 2.5);
+        EXPECT_NEAR(sx, c.out[0], 1e-9);
+        EXPECT_NEAR(sy, c.out[1], 1e-9);
+        EXPECT_NEAR(ex, c.out[2], 1e-9);
+        EXPECT_NEAR(ey, c.out[3], 1e-9);
+    }
+}
+
+// "ABCDE" of height 2 (a box of 10 by 2) at the origin: the baseline by
+// attachment point and drawing direction.
+TEST_F(Placement, MtextIsPlacedByItsAttachmentPoint) {
+    const int16_t full = FullFont();
+    struct Case {
+        int16_t atach, drw;
+        double dx, dy;  // direction vector
+        double out[4];
+        double dir;
+    };
+    const double keep = -7;  // a direction that stays as it came in
+    const Case cases[] = {
+        {1, 1, 1, 0, {0, -2, 10, -2}, 0},        {2, 1, 1, 0, {-5, -2, 5, -2}, 0},
+        {3, 1, 1, 0, {-10, -2, 0, -2}, 0},       {4, 1, 1, 0, {0, -1, 10, -1}, 0},
+        {5, 1, 1, 0, {-5, -1, 5, -1}, 0},        {6, 1, 1, 0, {-10, -1, 0, -1}, 0},
+        {7, 1, 1, 0, {0, 0, 10, 0}, 0},          {8, 1, 1, 0, {-5, 0, 5, 0}, 0},
+        {9, 1, 1, 0, {-10, 0, 0, 0}, 0},
+        // An attachment point outside 1..9 hangs the text from its top left.
+        {0, 1, 1, 0, {0, -2, 10, -2}, 0},        {12, 1, 1, 0, {0, -2, 10, -2}, 0},
+        {1, 2, 1, 0, {10, 0, 0, 0}, PI_},        {1, 3, 1, 0, {0, 0, 0, -10}, PI_ / 2},
+        {1, 4, 1, 0, {2, -10, 2, 0}, 3 * PI_ / 2}, {1, 5, 1, 0, {0, -2, 10, -2}, 0},
+        // The direction vector turns the box about the insertion point.
+        {1, 1, 0, 1, {2, 0, 2, 10}, 0},          {1, 6, 1, 0, {0, 0, 1, 0}, keep},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.atach << " " << c.drw << " " << c.dx << "," << c.dy);
+        double dir = keep, sx = 0, sy = 0, ex = c.dx, ey = c.dy;
+        MTEXTHAITI(cb_, "ABCDE", c.atach, c.drw, full, 2.0, 1.0, 1.0, false, dir, sx, sy, ex, ey);
+        EXPECT_NEAR(sx, c.out[0], 1e-9);
+        EXPECT_NEAR(sy, c.out[1], 1e-9);
+        EXPECT_NEAR(ex, c.out[2], 1e-9);
+        EXPECT_NEAR(ey, c.out[3], 1e-9);
+        EXPECT_NEAR(dir, c.dir, 1e-9);
+    }
+    // Direction 5 follows the style: a vertical style writes downwards.
+    double dir = 0, sx = 0, sy = 0, ex = 1, ey = 0;
+    MTEXTHAITI(cb_, "ABCDE", 1, 5, full, 2.0, 1.0, 1.0, true, dir, sx, sy, ex, ey);
+    EXPECT_NEAR(ey, -10, 1e-9);
+    EXPECT_NEAR(dir, PI_ / 2, 1e-9);
+}
+
+// The middle point of a bulge arc: a half circle lies right of the chord for
+// a positive bulge, left for a negative one; a quarter circle has its centre
+// left of the chord.
+TEST(BulgeArc, MiddlePointsBySignAndSize) {
+    const double q = std::tan(PI_ / 8);
+    struct Case {
+        double bulge, xt, yt;
+    };
+    const Case cases[] = {
+        {1, 1, -1}, {-1, 1, 1}, {q, 1, 1 - std::sqrt(2.0)}, {-q, 1, std::sqrt(2.0) - 1},
+        // Three quarters of a circle counter-clockwise: the long way round.
+        {std::tan(3 * PI_ / 8), 1, -1 - std::sqrt(2.0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bulge);
+        double xt = 0, yt = 0;
+        BULGE_ARC_CALC(4 * std::atan(c.bulge), 0, 0, 2, 0, xt, yt);
+        EXPECT_NEAR(xt, c.xt, 1e-12);
+        EXPECT_NEAR(yt, c.yt, 1e-12);
+    }
+    // No chord: the middle is the point itself, never NaN.
+    double xt = 0, yt = 0;
+    BULGE_ARC_CALC(PI_, 3, 4, 3, 4, xt, yt);
+    EXPECT_EQ(xt, 3);
+    EXPECT_EQ(yt, 4);
+}
+
+// Fill edges from DXF arcs: a whole turn or no sweep is a circle; a
+// clockwise arc has its middle opposite the counter-clockwise one; loops
+// hold their edges and a read past the end finds nothing.
+TEST_F(Buffer, FillEdgesFromArcsAndLoops) {
+    FILL_BUFF_INIT();
+    FILL_BUFF_PUT_START();
+    using dxfin_fill::dxf_edge;
+    using dxfin_fill::fill3d_rec;
+    auto arc = [](double a0, double a1, int16_t dir) {
+        dxf_edge e;
+        e.pkd = PKD_Arch;
+        e.axc = 1;
+        e.ayc = 2;
+        e.ar = 5;
+        e.angs = a0;
+        e.ange = a1;
+        e.adir = dir;
+        return e;
+    };
+    DXFFILLBUUFERPUT(arc(0, 2 * PI_, 1));
+    DXFFILLBUUFERPUT(arc(1, 1, 1));
+    DXFFILLBUUFERPUT(arc(0, PI_ / 2, 1));
+    DXFFILLBUUFERPUT(arc(0, PI_ / 2, 0));
+    FILL_BUFF_PUT_START();
+    dxf_edge l;
+    l.pkd = PKD_Line;
+    l.lxe = 3;
+    DXFFILLBUUFERPUT(l);
+    dxf_edge other;
+    other.pkd = 9;
+    DXFFILLBUUFERPUT(other);
+    ASSERT_EQ(FILL_BUFF_INDEX(), 2);
+    ASSERT_EQ(FILL_BUFF_CNT(), 5);
+    int16_t first = 0, count = 0;
+    FILL_BUFF_INDEX_CNT(1, first, count);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(count, 4);
+    FILL_BUFF_INDEX_CNT(2, first, count);
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(count, 1);
+    FILL_BUFF_INDEX_CNT(3, first, count);
+    EXPECT_EQ(first + count, 0);
+    fill3d_rec r;
+    ASSERT_TRUE(FILL_BUFF_GET(1, r));
+    EXPECT_EQ(+r.bound_kind, PKD_Circle);
+    EXPECT_EQ(+r.circle.cr, 5);
+    ASSERT_TRUE(FILL_BUFF_GET(2, r));
+    EXPECT_EQ(+r.bound_kind, PKD_Circle);
+    ASSERT_TRUE(FILL_BUFF_GET(3, r));
+    EXPECT_EQ(+r.bound_kind, PKD_Arch);
+    EXPECT_NEAR(r.arc.axs, 6, 1e-12);
+    EXPECT_NEAR(r.arc.axt, 1 + 5 * std::cos(PI_ / 4), 1e-12);
+    EXPECT_NEAR(r.arc.ayt, 2 + 5 * std::sin(PI_ / 4), 1e-12);
+    EXPECT_NEAR(r.arc.aye, 7, 1e-12);
+    ASSERT_TRUE(FILL_BUFF_GET(4, r));
+    EXPECT_NEAR(r.arc.axt, 1 - 5 * std::cos(PI_ / 4), 1e-12);
+    EXPECT_NEAR(r.arc.ayt, 2 - 5 * std::sin(PI_ / 4), 1e-12);
+    EXPECT_FALSE(FILL_BUFF_GET(6, r));
+    fill_dat d{};
+    FILL_BUFF_GET(5, r);
+    MOVEFILL3D_TO_2D(r, d);
+    EXPECT_EQ(+d.bound_kind, PKD_Line);
+    EXPECT_EQ(+d.line.lxe, 3);
+    // No loop opened: an edge is refused.
+    FILL_BUFF_INIT();
+    EXPECT_FALSE(FILL_BUFF_PUT(r));
+}
+
+}  // namespace
+
+// ---- dimension layouts -----------------------------------------------------------------
+
+namespace {
+
+using namespace dxfin_dim;
+
+dim_mode_rec DimSettings(int16_t style) {
+    dim_mode_rec dm;
+    dm.mode1.dim_arrow.dim_kind = style;
+    dm.mode1.dim_arrow.arw_kind = 4;
+    dm.mode1.dim_arrow.arw_size = 1;
+    dm.mode1.dim_arrow.str_size = 2;
+    dm.mode2.length_l3 = 0.5;
+    dm.mode2.length_l4 = 3;
+    dm.mode2.length_s1 = 0.5;  // clearance 1
+    dm.mode2.length_s2 = 0.5;
+    return dm;
+}
+
+// A piece as text: kind, arrows and points rounded to 1e-6.
+std::string Piece(const shap_dev& p) {
+    std::ostringstream o;
+    o << p.prm_kind << " " << p.arwp;
+    for (int i : {0, 1, 2}) {
+        if (i == 1 && p.prm_kind != PKD_CSZLine) continue;
+        o << " (" << std::round(p.x[i] * 1e6) / 1e6 << "," << std::round(p.y[i] * 1e6) / 1e6 << ")";
+    }
+    if (p.prm_kind == PKD_STRING) o << " '" << p.code << "'";
+    return o.str();
+}
+
+std::string Pieces() {
+    std::string s;
+    for (const auto& p : DIMENSIONBUFF()) s += Piece(p) + "\n";
+    return s;
+}
+
+// Straight dimensions in the three styles: text, main line and the short
+// lines outside, by fit and side; a line drawn backwards is turned round; an
+// unknown style is JIS1; a radius has one arrow at the circle.
+TEST_F(Placement, StraightDimensionLayouts) {
+    const int16_t font = FullFont();
+    const double W = GETSTRINGLENG(font, 0, 2, "10");
+    ASSERT_NEAR(W, 4, 1e-12);  // two single-byte characters of height 2
+    struct Case {
+        const char* what;
+        int16_t style, subcmd, side;
+        double xs, ys, xe, ye;
+        const char* text;
+        const char* pieces;
+    };
+    const Case cases[] = {
+        {"JIS1 inside", 0, DIM_2PNT, SIDE_C, 0, 0, 20, 0, "10", "7 0 (8,0.5) (12,0.5) '10'\n11 3 (0,0) (20,0)\n"},
+        {"JIS1 backwards", 0, DIM_2PNT, SIDE_C, 20, 0, 0, 0, "10", "7 0 (8,0.5) (12,0.5) '10'\n11 3 (0,0) (20,0)\n"},
+        {"JIS1 arrows outside", 0, DIM_2PNT, SIDE_C, 0, 0, 5, 0, "10",
+         "7 0 (0.5,0.5) (4.5,0.5) '10'\n11 0 (0,0) (5,0)\n11 2 (-3,0) (0,0)\n11 1 (5,0) (8,0)\n"},
+        {"JIS1 text beyond the end", 0, DIM_2PNT, SIDE_E, 0, 0, 20, 0, "10",
+         "7 0 (24,0.5) (28,0.5) '10'\n11 0 (0,0) (20,0)\n11 2 (-3,0) (0,0)\n11 1 (20,0) (29,0)\n"},
+        {"JIS1 text before the start", 0, DIM_2PNT, SIDE_S, 0, 0, 20, 0, "10",
+         "7 0 (-8,0.5) (-4,0.5) '10'\n11 0 (0,0) (20,0)\n11 2 (-9,0) (0,0)\n11 1 (20,0) (23,0)\n"},
+        {"JIS2 inside", 1, DIM_2PNT, SIDE_C, 0, 0, 20, 0, "10",
+         "7 0 (8,-1) (12,-1) '10'\n11 1 (0,0) (7,0)\n11 2 (13,0) (20,0)\n"},
+        {"JIS2 outside", 1, DIM_2PNT, SIDE_C, 0, 0, 6, 0, "10",
+         "7 0 (10,-1) (14,-1) '10'\n11 0 (0,0) (6,0)\n11 2 (-3,0) (0,0)\n11 1 (6,0) (9,0)\n"},
+        {"ANSI upright", 2, DIM_2PNT, SIDE_C, 0, 0, 0, 20, "10",
+         "7 0 (-2,9) (2,9) '10'\n11 1 (0,0) (0,8)\n11 2 (0,12) (0,20)\n"},
+        {"style 7 is JIS1", 7, DIM_2PNT, SIDE_C, 0, 0, 20, 0, "10", "7 0 (8,0.5) (12,0.5) '10'\n11 3 (0,0) (20,0)\n"},
+        {"no text is JIS1 without text", 1, DIM_2PNT, SIDE_C, 0, 0, 20, 0, "", "11 3 (0,0) (20,0)\n"},
+        {"radius", 0, DIM_RADI, SIDE_C, 0, 0, 10, 0, "10", "7 0 (3,0.5) (7,0.5) '10'\n11 2 (0,0) (10,0)\n"},
+        {"radius drawn inwards", 0, DIM_RADI, SIDE_C, 10, 0, 0, 0, "10", "7 0 (3,0.5) (7,0.5) '10'\n11 1 (0,0) (10,0)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DIMENSIONBUFFINIT();
+        DIMENSIONLINEPUT(cb_, c.subcmd, c.xs, c.ys, c.xe, c.ye, font, c.text, DimSettings(c.style), c.side);
+        EXPECT_EQ(Pieces(), c.pieces);
+    }
+}
+
+// Angular dimension arcs: JIS1 keeps the arc whole with the text outside it;
+// JIS2 breaks the arc around the text; a point outside the sweep puts the
+// text beyond an end; the arc's side and sense follow the signed radius.
+TEST_F(Placement, ArcDimensionLayouts) {
+    const int16_t font = FullFont();
+    const double r = 10;
+    struct Case {
+        const char* what;
+        int16_t style;
+        double kx, ky, rad;
+        const char* pieces;
+    };
+    const Case cases[] = {
+        // The arc's middle lies past 30 degrees: it is written from its end.
+        {"JIS1", 0, 5, 5, r, "7 0 (6.36396,9.19239) (9.19239,6.36396) '10'\n12 3 (0,10) (7.07107,7.07107) (10,0)\n"},
+        {"JIS2 broken round the text", 1, 5, 5, r,
+         "7 0 (4.62405,7.45248) (7.45248,4.62405) '10'\n12 1 (10,0) (9.71254,2.38045) (8.86669,4.62405)\n"
+         "12 1 (0,10) (2.38045,9.71254) (4.62405,8.86669)\n"},
+        {"JIS2 text beyond the end", 1, -5, -1, r,
+         "7 0 (-8,9) (-4,9) '10'\n12 0 (0,10) (7.07107,7.07107) (10,0)\n11 1 (10,0) (10,-3)\n11 2 (-3,10) (0,10)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DIMENSIONBUFFINIT();
+        DIMENSIONARCHPUT(cb_, DIM_LENG, c.kx, c.ky, 0, 0, c.rad, 10, 0, 0, 10, 0, M_PI / 2, font, "10",
+                         DimSettings(c.style));
+        EXPECT_EQ(Pieces(), c.pieces);
+    }
+    // The same arc given clockwise from its end: the same pieces.
+    DIMENSIONBUFFINIT();
+    DIMENSIONARCHPUT(cb_, DIM_LENG, 5, 5, 0, 0, -r, 0, 10, 10, 0, M_PI / 2, 0, font, "10", DimSettings(0));
+    EXPECT_EQ(Pieces(), cases[0].pieces);
+}
+
+// The buffer holds at most 100 pieces in 2,048 bytes.
+TEST(DimensionBuffer, PiecesBeyondTheBufferAreDropped) {
+    DIMENSIONBUFFINIT();
+    shap_dev line;
+    line.prm_kind = PKD_Line;
+    int accepted = 0;
+    for (int i = 0; i < 120; ++i) {
+        bool ok = false;
+        DIMENSIONBUFFPUT(line, ok);
+        accepted += ok;
+    }
+    EXPECT_EQ(accepted, 2048 / 35);
+    DIMENSIONBUFFINIT();
+    shap_dev text;
+    text.prm_kind = PKD_STRING;
+    text.code = "X";
+    accepted = 0;
+    for (int i = 0; i < 120; ++i) {
+        bool ok = false;
+        DIMENSIONBUFFPUT(text, ok);
+        accepted += ok;
+    }
+    EXPECT_EQ(accepted, 2048 / 53);
 }
 
 }  // namespace

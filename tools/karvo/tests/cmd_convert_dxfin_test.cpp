@@ -63,8 +63,8 @@ TEST_F(KarvoDxfIn, EzdxfFilesOfR12AndR2000Convert) {
         EXPECT_TRUE(Shows("  layer 1 \"\"\n")) << out_;  // "0": layer 1 by the default conditions
         EXPECT_TRUE(Shows(" \"WALL\"\n")) << out_;
         EXPECT_TRUE(Shows(" \"ROAD\"\n")) << out_;
-        // The frame polyline and the line; the text comes with the texts.
-        EXPECT_TRUE(Shows("  records 2\n    kind 2: 1\n    kind 6: 1\n")) << out_;
+        // The frame polyline, the line and the text.
+        EXPECT_TRUE(Shows("  records 3\n    kind 2: 1\n    kind 6: 1\n    kind 7: 1\n")) << out_;
         EXPECT_TRUE(fs::exists(drf));
     }
     // A new drawing's extents (ezdxf's 1e20 markers) leave the default paper.

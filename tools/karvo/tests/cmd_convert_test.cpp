@@ -1,8 +1,10 @@
 // `karvo convert` end to end: the result code and its name for the checks,
 // the message of a conversion whose module has not landed, terminal paths
 // staged through a private folder, a draft written as DXF in the version asked
-// for with the texts' placement and font stored alongside, and refused
-// arguments.
+// for with the texts' placement and font stored alongside, the DXF round trip
+// settling, and refused arguments.
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -37,6 +39,39 @@ TEST_F(KarvoConvert, ChecksPrintTheirCodes) {
     root_.SetConfig("override", "C:\\OUT", "notready");
     EXPECT_EQ(Run({"convert", "dxf2draft", "C:\\IN\\NONE.DXF", "C:\\OUT\\A.DRF"}), 1);
     EXPECT_TRUE(Shows("result 1100 ERROR_DRIVE_NOT_READY\n")) << out_;
+}
+
+// Draft to DXF to draft, three rounds, in versions 12 and 14, each step
+// through `karvo convert`: every reading gives result 0, and the last two DXF
+// files hold the same entities (type, colour, coordinates to 4 decimals,
+// texts and block names; layer names aside, as each reading numbers them
+// anew) but for the one frame polyline each new draft adds. Compared by
+// python3-ezdxf; skipped without it.
+TEST_F(KarvoConvert, DxfRoundTripSettles) {
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    const fs::path draft = root_.path() / "s.drf";
+    ASSERT_EQ(Run({"draft", "sample", draft.string()}), 0) << out_;
+    for (const char* version : {"12", "14"}) {
+        SCOPED_TRACE(version);
+        fs::path from = draft;
+        std::vector<fs::path> dxf;
+        for (int round = 1; round <= 3; ++round) {
+            dxf.push_back(root_.path() / ("v" + std::string(version) + "r" + std::to_string(round) + ".dxf"));
+            const fs::path back = root_.path() / ("v" + std::string(version) + "r" + std::to_string(round) + ".drf");
+            ASSERT_EQ(Run({"convert", "draft2dxf", from.string(), dxf.back().string(), "--dxf-version", version}), 0)
+                << out_;
+            ASSERT_EQ(Run({"convert", "dxf2draft", dxf.back().string(), back.string()}), 0) << out_;
+            EXPECT_TRUE(Shows("result 0 OK\n")) << out_;
+            from = back;
+        }
+        const std::string cmd = std::string("/usr/bin/python3 ") + karvo_test_source_dir() +
+                                "/tools/karvo/tests/dxf_round_compare.py '" + dxf[1].string() + "' '" +
+                                dxf[2].string() + "'";
+        const int status = std::system(cmd.c_str());
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+        EXPECT_EQ(code, 0);
+    }
 }
 
 TEST_F(KarvoConvert, DraftToDxfInTheVersionAsked) {

@@ -1,0 +1,120 @@
+// Benchmark of the DXF reader: ezdxf writes an R2000 drawing of 100,000
+// entities (unless a count is given: lines, arcs, circles, polylines and
+// inserts), the reader converts it into a new draft, and in the same run
+// ezdxf.readfile (timed inside Python) and GDAL's "ogrinfo -al -so" read the
+// same file. Prints entities per second and the ratios; it checks nothing.
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "draftdb/draftdb.h"
+#include "drfcnv/convmods.h"
+#include "drfcnv/file_srv.h"
+#include "drivecheck/drivecheck.h"
+#include "karvo_testing/host_root.h"
+#include "win/files.h"
+#include "win/runtime.h"
+
+#ifndef DXFIN_BENCH_HELPER
+#error "DXFIN_BENCH_HELPER names the ezdxf helper script"
+#endif
+
+namespace {
+double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// Runs a program with its output into `out`; its exit code.
+int Run(const std::vector<std::string>& argv, const std::filesystem::path& out) {
+    win::ProgramRun run;
+    run.argv = argv;
+    run.stdout_file = out;
+    run.stderr_file = out.string() + ".err";
+    return win::RunProgram(run);
+}
+
+std::string FirstLine(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int entities = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const char* python = "/usr/bin/python3";
+    karvo_testing::TempHostRoot root;
+    const auto bench = root.DriveC() / "BENCH";
+    std::filesystem::create_directories(bench);
+    std::string dir;
+    DRIVETESTDIRECTORY(8, dir);
+    std::filesystem::create_directories(win::MapPath(dir));
+    TEMPDIRECTORYGET(dir);
+    std::filesystem::create_directories(win::MapPath(dir));
+    const auto dxf = bench / "BENCH.DXF";
+    double t0 = Now();
+    const int made =
+        Run({python, DXFIN_BENCH_HELPER, "make", std::to_string(entities), dxf.string()}, bench / "make.out");
+    if (made == 77) {
+        std::printf("python3-ezdxf is not installed: no drawing to read\n");
+        return 0;
+    }
+    if (made != 0) {
+        std::fprintf(stderr, "ezdxf could not write the drawing (%d)\n", made);
+        return 1;
+    }
+    std::error_code ec;
+    const double bytes = static_cast<double>(std::filesystem::file_size(dxf, ec));
+    const int written = entities / 5 * 5;
+    std::printf("ezdxf wrote %d entities, %.1f MB, in %.2f s\n", written, bytes / 1e6, Now() - t0);
+
+    DBCB cb{};
+    if (DB_OPEN_LONG_LENGTH(cb, "C:\\BENCH\\BENCH.DRF", 0) != 0) {
+        std::fprintf(stderr, "cannot create the draft\n");
+        return 1;
+    }
+    SET_PSIZE(cb, 0, 0, 420, 297);
+    SET_PFRAME(cb, 0, 0, 420, 297);
+    lay_trans t{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
+    DEF_LAYER(cb, 1, "LAYER001", 1, 0, t);
+    int32_t rtn = -1;
+    t0 = Now();
+    DXFINCONVERTMAIN(cb, "C:\\BENCH\\BENCH.DXF", false, false, 0, false, 1.0, false, rtn);
+    const double ours = Now() - t0;
+    DB_EOF(cb);
+    int32_t records = 0;
+    DB_RTN(cb, records);
+    DB_CLOSE(cb);
+    std::printf(
+        "DraftXchg DXF reader: %d entities in %.3f s = %.0f entities/s, %.1f MB/s (rtn %d, %d records)\n",
+        written, ours, written / ours, bytes / 1e6 / ours, rtn, records - 1);
+
+    if (Run({python, DXFIN_BENCH_HELPER, "read", dxf.string()}, bench / "read.out") == 0) {
+        const double ez = std::atof(FirstLine(bench / "read.out").c_str());
+        std::printf("ezdxf.readfile: %.3f s = %.0f entities/s; ezdxf / reader: %.1f times\n", ez,
+                    written / ez, ez / ours);
+    } else {
+        std::printf("ezdxf.readfile: failed, no ratio\n");
+    }
+    if (std::filesystem::exists("/usr/bin/ogrinfo")) {
+        t0 = Now();
+        const int r = Run({"/usr/bin/ogrinfo", "-al", "-so", dxf.string()}, bench / "ogr.out");
+        const double ogr = Now() - t0;
+        if (r == 0)
+            std::printf("ogrinfo -al -so: %.3f s = %.0f entities/s; ogrinfo / reader: %.1f times\n", ogr,
+                        written / ogr, ogr / ours);
+        else
+            std::printf("ogrinfo: failed (%d), no ratio\n", r);
+    } else {
+        std::printf("GDAL's ogrinfo is not installed: no ratio\n");
+    }
+    return rtn == 0 ? 0 : 1;
+}
