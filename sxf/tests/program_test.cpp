@@ -110,8 +110,23 @@ TEST_F(ProgramTest, ReportReadsWithPythonConfigParser) {
 
 TEST_F(ProgramTest, LastFormatOptionWinsAndNoReportWithoutL) {
     ASSERT_EQ(Convert({"-FSFC", "-FP21", "-NT"}, {}, "s.drf", "out.p21"), 0);
-    EXPECT_EQ(ReadText(run / "out.p21").rfind("SXF-STANDIN P21\n", 0), 0u);
+    EXPECT_EQ(ReadText(run / "out.p21").rfind("ISO-10303-21;\r\nHEADER;\r\nFILE_DESCRIPTION(('SCADEC level2 AP202_mode')", 0),
+              0u);
     EXPECT_FALSE(fs::exists(run / "report.ini"));
+}
+
+// The sample draft as SFC and as P21: each file passes the checker and both
+// describe the same layers, fonts, texts and features; the P21 library's log
+// ends with its summary.
+TEST_F(ProgramTest, SampleDraftAsSfcAndP21DescribesOneDrawing) {
+    ASSERT_EQ(Convert({"-FSFC", "-NT"}, {}, "s.drf", "out.sfc"), 0);
+    ASSERT_EQ(Convert({"-FP21", "-Lreport.ini", "-NT"}, {}, "s.drf", "out.p21"), 0);
+    EXPECT_EQ(sxflib_test::PairCheckerFaults(run / "out.sfc", run / "out.p21", run / "check.txt"), "");
+    EXPECT_EQ(Report("LIBRARY", "1"), "SXF stand-in library (P21)");
+    bool summary = false;
+    for (int i = 1; auto line = Report("LIBRARY", std::to_string(i)); ++i)
+        summary = summary || line->find(" entity instances") != std::string::npos;
+    EXPECT_TRUE(summary);
 }
 
 TEST_F(ProgramTest, UnusableCommandLinesTouchNothing) {

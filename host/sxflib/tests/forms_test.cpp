@@ -128,16 +128,8 @@ protected:
         }
         return {results[0], results[1]};
     }
-    std::string Checked(const std::vector<std::string>& args) {
-        win::ProgramRun run;
-        run.argv = {"/usr/bin/python3", SXF_CHECKER};
-        run.argv.insert(run.argv.end(), args.begin(), args.end());
-        run.stdout_file = root.path() / "check.txt";
-        int status = win::RunProgram(run);
-        return status == 0 ? "" : "status " + std::to_string(status) + ": " + Read(root.path() / "check.txt");
-    }
     // Both files pass the checker, each alone and as a pair.
-    void ExpectCheckedPair() { EXPECT_EQ(Checked({"--pair", sfc.string(), p21.string()}), ""); }
+    void ExpectCheckedPair() { EXPECT_EQ(sxflib_test::PairCheckerFaults(sfc, p21, root.path() / "check.txt"), ""); }
 };
 
 // Tables every case uses: layer "L" (1), red (2), continuous (1), 0.25 (3),
