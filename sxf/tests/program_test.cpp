@@ -7,9 +7,15 @@
 #include <functional>
 
 #include "draftdb/builder.h"
+#include "draftdb/draftdb.h"
 #include "sfc_checker.h"
 #include "sxf_test_util.h"
 #include "win/sjis.h"
+
+extern const unsigned char kSxfEmptySfc[];
+extern const size_t kSxfEmptySfcSize;
+extern const unsigned char kSxfEmptyP21[];
+extern const size_t kSxfEmptyP21Size;
 
 namespace {
 
@@ -113,6 +119,30 @@ TEST_F(ProgramTest, LastFormatOptionWinsAndNoReportWithoutL) {
     EXPECT_EQ(ReadText(run / "out.p21").rfind("ISO-10303-21;\r\nHEADER;\r\nFILE_DESCRIPTION(('SCADEC level2 AP202_mode')", 0),
               0u);
     EXPECT_FALSE(fs::exists(run / "report.ini"));
+}
+
+// The clock override of the test reaches sxfexport: an empty draft converted
+// by the program equals the golden files whole, time stamp included.
+TEST_F(ProgramTest, TheTestsClockReachesTheProgram) {
+    DBCB cb{};
+    ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, (run / "EMPTY.DRF").string().c_str(), 0), 0);
+    ASSERT_EQ(DB_SAVE_LONG(cb), 0);
+    DB_CLOSE(cb);
+    win::SetClockOverride(win::MakeTime(2024, 4, 1, 9, 0, 0));
+    struct Case {
+        const char* format;
+        const char* file;
+        const unsigned char* golden;
+        size_t size;
+    } const cases[] = {{"-FSFC", "EMPTY.SFC", kSxfEmptySfc, kSxfEmptySfcSize},
+                       {"-FP21", "EMPTY.P21", kSxfEmptyP21, kSxfEmptyP21Size}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(Convert({c.format, "-NT"}, {}, "EMPTY.DRF", c.file), 0);
+        std::string golden(reinterpret_cast<const char*>(c.golden), c.size);
+        EXPECT_EQ(ReadText(run / c.file), golden.substr(golden.find('\n') + 1));
+    }
+    win::SetClockOverride(std::nullopt);
 }
 
 // The sample draft as SFC and as P21: each file passes the checker and both

@@ -1,7 +1,8 @@
 // `karvo sxf SOURCE DESTINATION OPTIONS...` starts sxfexport as the host does
 // (one process, arguments passed as given) and prints its exit status; the
-// demo step converts a sample draft and says where the SXF file and the report
-// went. The conversion itself is sxfexport's; nothing here writes SXF.
+// demo step converts a sample draft into an SFC and a P21 file and says where
+// each file and its report went, with the library's summary of what it wrote.
+// The conversion itself is sxfexport's; nothing here writes SXF.
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -22,8 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kDemoDraft = "C:\\SXF\\SAMPLE.DRF";
-constexpr const char* kDemoSxf = "C:\\SXF\\SAMPLE.SFC";
-constexpr const char* kDemoReport = "C:\\SXF\\REPORT.INI";
+// The two outputs of the demo: destination, format option, report.
+struct DemoOutput {
+    const char* file;
+    const char* format;
+    const char* report;
+};
+constexpr DemoOutput kDemoOutputs[] = {{"C:\\SXF\\SAMPLE.SFC", "-FSFC", "C:\\SXF\\REPORT.INI"},
+                                       {"C:\\SXF\\SAMPLE.P21", "-FP21", "C:\\SXF\\REPORT_P21.INI"}};
 constexpr const char* kDemoSettings = "C:\\SXF\\SETTINGS.INI";
 // User line types instead of the simplified mode, a line-type mapping (read
 // only in the simplified mode) and a font replacement.
@@ -77,26 +84,38 @@ int Demo(Context& ctx) {
             return 1;
         }
     }
-    int status = RunSxfExport(ctx, {kDemoDraft, kDemoSxf, "-FSFC", std::string("-P") + kDemoSettings,
-                                    std::string("-L") + kDemoReport, "-NT"});
-    ctx.out << "sxf: converted " << kDemoDraft << " to " << kDemoSxf << " (" << win::MapPath(kDemoSxf).string()
-            << "), report " << kDemoReport << " (" << win::MapPath(kDemoReport).string() << ")\n";
-    win::Profile report;
-    if (report.Load(win::MapPath(kDemoReport))) {
+    int failed = 0;
+    for (const DemoOutput& o : kDemoOutputs) {
+        int status = RunSxfExport(ctx, {kDemoDraft, o.file, o.format, std::string("-P") + kDemoSettings,
+                                        std::string("-L") + o.report, "-NT"});
+        failed += status != 0;
+        ctx.out << "sxf: converted " << kDemoDraft << " to " << o.file << " (" << win::MapPath(o.file).string()
+                << "), report " << o.report << " (" << win::MapPath(o.report).string() << ")\n";
+        win::Profile report;
+        if (!report.Load(win::MapPath(o.report))) continue;
         for (const std::string& section : report.Sections()) {
             ctx.out << "  [" << section << "] " << report.Keys(section).size() << " lines\n";
         }
-        for (const std::string& key : report.Keys("USER")) {
-            ctx.out << "    " << key << "=" << sjis::ToUtf8(report.Get("USER", key).value_or("")) << "\n";
+        if (&o == &kDemoOutputs[0]) {  // the settings the demo used, once
+            for (const std::string& key : report.Keys("USER")) {
+                ctx.out << "    " << key << "=" << sjis::ToUtf8(report.Get("USER", key).value_or("")) << "\n";
+            }
+        }
+        // The library's own summary: the records it wrote by kind, and its total.
+        ctx.out << "  library summary:\n";
+        for (const std::string& key : report.Keys("LIBRARY")) {
+            const std::string line = report.Get("LIBRARY", key).value_or("");
+            if (line.rfind("  ", 0) == 0 || line.rfind("close:", 0) == 0)
+                ctx.out << "    " << sjis::ToUtf8(line) << "\n";
         }
     }
-    return status == 0 ? 0 : 1;
+    return failed == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 KARVO_COMMAND("sxf", "sxf SOURCE DESTINATION -FSFC|-FP21 [-PSETTINGS] [-LREPORT] -NT",
               "convert a draft into an SXF file with sxfexport", Sxf)
-KARVO_DEMO_STEP(700, "SXF converter: sample draft to an SFC file with its report", Demo)
+KARVO_DEMO_STEP(700, "SXF converter: sample draft to an SFC and a P21 file with their reports", Demo)
 
 }  // namespace karvo

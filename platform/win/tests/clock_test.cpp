@@ -1,9 +1,14 @@
 // Tests of the clock: the override fixes GetLocalTime (day of week included)
-// until it is cleared; GetTickCount never goes back.
+// until it is cleared, and reaches the programs started meanwhile;
+// GetTickCount never goes back.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "helpers/test_programs.h"
 #include "karvo_testing/host_root.h"
 #include "win/runtime.h"
 #include "win/winapi.h"
@@ -44,8 +49,7 @@ TEST(Clock, RealClockWithoutOverride) {
     EXPECT_LT(st.wDayOfWeek, 7);
 }
 
-// A program started by a test has no way to take an override from the test's
-// process: it reads the host root's [clock] now. An override set in the
+// A program reads the host root's [clock] now. An override set in the
 // process comes first; a value that is no time is ignored.
 TEST(Clock, HostRootClockFixesLocalTimeOfAProgram) {
     karvo_testing::TempHostRoot root;
@@ -71,6 +75,34 @@ TEST(Clock, HostRootClockFixesLocalTimeOfAProgram) {
         win::SetClockOverride(win::MakeTime(2024, 2, 29));
         GetLocalTime(&st);
         EXPECT_EQ(st.wYear, 2024);
+    }
+    win::SetClockOverride(std::nullopt);
+}
+
+// A program started while an override is set keeps the same time, before the
+// host root's clock; without an override it reads the host root's; a value
+// the caller gives for the child wins.
+TEST(Clock, AStartedProgramKeepsTheOverride) {
+    karvo_testing::TempHostRoot root;
+    root.SetConfig("clock", "now", "2027/05/06 10:11:12");
+    struct Case {
+        std::optional<SYSTEMTIME> fixed;
+        std::vector<std::string> env;
+        const char* seen;
+    } const cases[] = {
+        {win::MakeTime(2024, 4, 1, 9, 0, 5), {}, "2024/04/01 09:00:05\n"},
+        {std::nullopt, {}, "2027/05/06 10:11:12\n"},
+        {win::MakeTime(2024, 4, 1), {"KARVO_CLOCK=2030/01/02 03:04:05"}, "2030/01/02 03:04:05\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seen);
+        win::SetClockOverride(c.fixed);
+        win::ProgramRun run;
+        run.argv = {karvo_test_programs::ProgramPath("karvo_test_peer").string(), "clock", "now"};
+        run.extra_env = c.env;
+        run.stdout_file = root.path() / "clock.txt";
+        EXPECT_EQ(win::RunProgram(run), 0);
+        EXPECT_EQ(karvo_test_programs::ReadText(root.path() / "clock.txt"), c.seen);
     }
     win::SetClockOverride(std::nullopt);
 }
