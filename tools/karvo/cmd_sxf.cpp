@@ -49,6 +49,17 @@ std::string Meaning(int status) {
     return "did not run (" + std::to_string(status) + ")";
 }
 
+// A line of the library log's closing summary: "<keyword>: <count>" for each
+// kind of record, "close: ..." for the totals.
+bool IsSummaryLine(const std::string& line) {
+    size_t colon = line.find(": ");
+    if (colon == std::string::npos || colon == 0) return false;
+    for (size_t i = 0; i < colon; ++i) {
+        if (!(line[i] == '_' || (line[i] >= 'a' && line[i] <= 'z'))) return false;
+    }
+    return true;
+}
+
 int RunSxfExport(Context& ctx, const std::vector<std::string>& args) {
     win::ProgramRun run;
     run.argv.push_back((ProgramFolderOfKarvo() / "sxfexport").string());
@@ -105,8 +116,7 @@ int Demo(Context& ctx) {
         ctx.out << "  library summary:\n";
         for (const std::string& key : report.Keys("LIBRARY")) {
             const std::string line = report.Get("LIBRARY", key).value_or("");
-            if (line.rfind("  ", 0) == 0 || line.rfind("close:", 0) == 0)
-                ctx.out << "    " << sjis::ToUtf8(line) << "\n";
+            if (IsSummaryLine(line)) ctx.out << "    " << sjis::ToUtf8(line) << "\n";
         }
     }
     return failed == 0 ? 0 : 1;
