@@ -121,8 +121,9 @@ TEST_F(ProgramTest, LastFormatOptionWinsAndNoReportWithoutL) {
     EXPECT_FALSE(fs::exists(run / "report.ini"));
 }
 
-// The clock override of the test reaches sxfexport: an empty draft converted
-// by the program equals the golden files whole, time stamp included.
+// The clock override of the test, handed to sxfexport in KARVO_CLOCK: an
+// empty draft converted by the program equals the golden files whole, time
+// stamp included.
 TEST_F(ProgramTest, TheTestsClockReachesTheProgram) {
     DBCB cb{};
     ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, (run / "EMPTY.DRF").string().c_str(), 0), 0);
@@ -138,7 +139,7 @@ TEST_F(ProgramTest, TheTestsClockReachesTheProgram) {
                        {"-FP21", "EMPTY.P21", kSxfEmptyP21, kSxfEmptyP21Size}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(Convert({c.format, "-NT"}, {}, "EMPTY.DRF", c.file), 0);
+        EXPECT_EQ(Convert({c.format, "-NT"}, {"KARVO_CLOCK=" + win::ClockOverrideText()}, "EMPTY.DRF", c.file), 0);
         std::string golden(reinterpret_cast<const char*>(c.golden), c.size);
         EXPECT_EQ(ReadText(run / c.file), golden.substr(golden.find('\n') + 1));
     }

@@ -1,8 +1,8 @@
 // The clock: local time with a fixed override for tests (GetLocalTime, Now),
 // MakeTime, a monotonic millisecond counter (GetTickCount) and Sleep. The
-// override (set in the process; else $KARVO_CLOCK, which a started program
-// gets from its parent's override; else karvo.cfg's [clock] now=) fixes the
-// date only; GetTickCount and Sleep always use real time.
+// override (set in the process; else $KARVO_CLOCK, which a test gives a program
+// it starts, as it gives $KARVO_FAULT_PLAN; else karvo.cfg's [clock] now=)
+// fixes the date only; GetTickCount and Sleep always use real time.
 #include <time.h>
 
 #include <cerrno>
@@ -47,7 +47,7 @@ std::optional<SYSTEMTIME> ParseNow(const std::optional<std::string>& text) {
     return win::MakeTime(y, mo, d, h, mi, se);
 }
 
-// The parent's override handed down, else karvo.cfg [clock] now.
+// The time a parent handed down, else karvo.cfg [clock] now.
 std::optional<SYSTEMTIME> ConfiguredNow() {
     if (const char* env = std::getenv("KARVO_CLOCK"); env && *env) {
         if (std::optional<SYSTEMTIME> handed = ParseNow(std::string(env))) return handed;

@@ -71,16 +71,10 @@ fs::path ResolveProgram(const std::string& name) {
     return win::FindProgram(mapped.parent_path(), mapped.filename().string());
 }
 
-// The environment of the child: ours with `extra` added or replacing, and the
-// clock override of this process (unless `extra` names one) so that the child
-// keeps the same time.
-std::vector<std::string> ChildEnvironment(std::vector<std::string> extra) {
+// The environment of the child: ours with `extra` added or replacing.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
     std::vector<std::string> env;
     auto key = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
-    bool clock_given = false;
-    for (const auto& x : extra) clock_given = clock_given || key(x) == "KARVO_CLOCK";
-    if (std::string clock = win::ClockOverrideText(); !clock.empty() && !clock_given)
-        extra.push_back("KARVO_CLOCK=" + clock);
     for (char** e = environ; e && *e; ++e) {
         std::string entry(*e);
         bool replaced = false;

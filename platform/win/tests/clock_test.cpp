@@ -1,5 +1,5 @@
 // Tests of the clock: the override fixes GetLocalTime (day of week included)
-// until it is cleared, and reaches the programs started meanwhile;
+// until it is cleared, and reaches a program started with it;
 // GetTickCount never goes back.
 #include <gtest/gtest.h>
 
@@ -79,27 +79,27 @@ TEST(Clock, HostRootClockFixesLocalTimeOfAProgram) {
     win::SetClockOverride(std::nullopt);
 }
 
-// A program started while an override is set keeps the same time, before the
-// host root's clock; without an override it reads the host root's; a value
-// the caller gives for the child wins.
-TEST(Clock, AStartedProgramKeepsTheOverride) {
+// A program started with the override of the test in $KARVO_CLOCK keeps the
+// same time, before the host root's clock; without it the program reads the
+// host root's clock, override or not.
+TEST(Clock, AStartedProgramKeepsTheOverrideItIsGiven) {
     karvo_testing::TempHostRoot root;
     root.SetConfig("clock", "now", "2027/05/06 10:11:12");
     struct Case {
         std::optional<SYSTEMTIME> fixed;
-        std::vector<std::string> env;
+        bool handed;
         const char* seen;
     } const cases[] = {
-        {win::MakeTime(2024, 4, 1, 9, 0, 5), {}, "2024/04/01 09:00:05\n"},
-        {std::nullopt, {}, "2027/05/06 10:11:12\n"},
-        {win::MakeTime(2024, 4, 1), {"KARVO_CLOCK=2030/01/02 03:04:05"}, "2030/01/02 03:04:05\n"},
+        {win::MakeTime(2024, 4, 1, 9, 0, 5), true, "2024/04/01 09:00:05\n"},
+        {win::MakeTime(2024, 4, 1, 9, 0, 5), false, "2027/05/06 10:11:12\n"},
+        {std::nullopt, true, "2027/05/06 10:11:12\n"},  // nothing to hand down: an empty value
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seen);
         win::SetClockOverride(c.fixed);
         win::ProgramRun run;
         run.argv = {karvo_test_programs::ProgramPath("karvo_test_peer").string(), "clock", "now"};
-        run.extra_env = c.env;
+        if (c.handed) run.extra_env = {"KARVO_CLOCK=" + win::ClockOverrideText()};
         run.stdout_file = root.path() / "clock.txt";
         EXPECT_EQ(win::RunProgram(run), 0);
         EXPECT_EQ(karvo_test_programs::ReadText(root.path() / "clock.txt"), c.seen);
