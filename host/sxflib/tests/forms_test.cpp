@@ -2,7 +2,7 @@
 // and the P21 file they write hold the same drawing (each passes the
 // independent checker, and the pair passes its comparison), one case per
 // feature kind gives the SFC block and the P21 instances, the P21 example of
-// the format facts comes out up to ids, refusals are logged, a full disk
+// the format comes out up to ids, refusals are logged, a full disk
 // removes either file.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -377,7 +377,7 @@ TEST_F(FormsTest, EachFeatureKindGivesItsBlockAndInstances) {
     }
 }
 
-// The constructed P21 example of the format facts: a red continuous 0.25 mm
+// The constructed P21 example of the format: a red continuous 0.25 mm
 // line on layer L1, directly on an A3 landscape sheet.
 TEST_F(FormsTest, ReproducesTheP21Example) {
     Both([](Library& lib) {
