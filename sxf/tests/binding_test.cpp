@@ -39,7 +39,10 @@ TEST_F(BindingTest, SfcBesideAndP21InTheSubfolder) {
         EXPECT_EQ(lib.Close(), 0);
         EXPECT_FALSE(lib.loaded());
         EXPECT_NE(sxf_test::ReadTrace().find(format == 1 ? "SXF-STANDIN SFC" : "SXF-STANDIN P21"), std::string::npos);
-        EXPECT_EQ(sxf_test::ReadText(out).rfind(format == 1 ? "ISO-10303-21;\r\n" : "SXF-STANDIN P21\n", 0), 0u);
+        std::string text = sxf_test::ReadText(out);
+        EXPECT_EQ(text.rfind("ISO-10303-21;\r\n", 0), 0u);
+        EXPECT_NE(text.find(format == 1 ? "'SCADEC level2 feature_mode'" : "'SCADEC level2 AP202_mode'"),
+                  std::string::npos);
         EXPECT_EQ(fs::path(lib.GetLogPath()).filename(), format == 1 ? "out.log" : "outAP202.log");
     }
 }

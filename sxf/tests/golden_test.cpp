@@ -18,6 +18,8 @@ extern const unsigned char kSxfSampleTrace[];
 extern const size_t kSxfSampleTraceSize;
 extern const unsigned char kSxfEmptySfc[];
 extern const size_t kSxfEmptySfcSize;
+extern const unsigned char kSxfEmptyP21[];
+extern const size_t kSxfEmptyP21Size;
 
 namespace {
 
@@ -44,19 +46,30 @@ TEST(GoldenTrace, SampleDraftThroughAllPhases) {
                       "default settings");
 }
 
-TEST(GoldenSfc, EmptyDraftAtAFixedClock) {
-    karvo_testing::TempHostRoot root;
+// The file of an empty draft in the given format, converted at a fixed clock.
+std::string EmptyDraftFile(const karvo_testing::TempHostRoot& root, int format, const std::string& name) {
     win::SetClockOverride(win::MakeTime(2024, 4, 1, 9, 0, 0));
     DBCB cb{};
-    ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\EMPTY.DRF", 0), 0);
-    ASSERT_EQ(DB_SAVE_LONG(cb), 0);
+    EXPECT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\EMPTY.DRF", 0), 0);
+    EXPECT_EQ(DB_SAVE_LONG(cb), 0);
     DB_CLOSE(cb);
-    SxfConverter c(nullptr, "C:\\EMPTY.DRF", "C:\\EMPTY.SFC", 1, "", "");
-    ASSERT_EQ(c.ReadDraft(), 0);
-    ASSERT_EQ(c.WriteSxf(), 0);
+    SxfConverter c(nullptr, "C:\\EMPTY.DRF", "C:\\" + name, format, "", "");
+    EXPECT_EQ(c.ReadDraft(), 0);
+    EXPECT_EQ(c.WriteSxf(), 0);
     win::SetClockOverride(std::nullopt);
-    CompareWithGolden(sxf_test::ReadText(root.DriveC() / "EMPTY.SFC"), kSxfEmptySfc, kSxfEmptySfcSize,
+    return sxf_test::ReadText(root.DriveC() / name);
+}
+
+TEST(GoldenSfc, EmptyDraftAtAFixedClock) {
+    karvo_testing::TempHostRoot root;
+    CompareWithGolden(EmptyDraftFile(root, 1, "EMPTY.SFC"), kSxfEmptySfc, kSxfEmptySfcSize,
                       "The SFC file of an empty draft converted with default settings at 2024-04-01 09:00:00");
+}
+
+TEST(GoldenP21, EmptyDraftAtAFixedClock) {
+    karvo_testing::TempHostRoot root;
+    CompareWithGolden(EmptyDraftFile(root, 2, "EMPTY.P21"), kSxfEmptyP21, kSxfEmptyP21Size,
+                      "The P21 file of an empty draft converted with default settings at 2024-04-01 09:00:00");
 }
 
 }  // namespace

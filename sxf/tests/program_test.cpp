@@ -7,9 +7,15 @@
 #include <functional>
 
 #include "draftdb/builder.h"
+#include "draftdb/draftdb.h"
 #include "sfc_checker.h"
 #include "sxf_test_util.h"
 #include "win/sjis.h"
+
+extern const unsigned char kSxfEmptySfc[];
+extern const size_t kSxfEmptySfcSize;
+extern const unsigned char kSxfEmptyP21[];
+extern const size_t kSxfEmptyP21Size;
 
 namespace {
 
@@ -111,8 +117,48 @@ TEST_F(ProgramTest, ReportReadsWithPythonConfigParser) {
 
 TEST_F(ProgramTest, LastFormatOptionWinsAndNoReportWithoutL) {
     ASSERT_EQ(Convert({"-FSFC", "-FP21", "-NT"}, {}, "s.drf", "out.p21"), 0);
-    EXPECT_EQ(ReadText(run / "out.p21").rfind("SXF-STANDIN P21\n", 0), 0u);
+    EXPECT_EQ(ReadText(run / "out.p21").rfind("ISO-10303-21;\r\nHEADER;\r\nFILE_DESCRIPTION(('SCADEC level2 AP202_mode')", 0),
+              0u);
     EXPECT_FALSE(fs::exists(run / "report.ini"));
+}
+
+// The clock override of the test, handed to sxfexport in KARVO_CLOCK: an
+// empty draft converted by the program equals the golden files whole, time
+// stamp included.
+TEST_F(ProgramTest, TheTestsClockReachesTheProgram) {
+    DBCB cb{};
+    ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, (run / "EMPTY.DRF").string().c_str(), 0), 0);
+    ASSERT_EQ(DB_SAVE_LONG(cb), 0);
+    DB_CLOSE(cb);
+    win::SetClockOverride(win::MakeTime(2024, 4, 1, 9, 0, 0));
+    struct Case {
+        const char* format;
+        const char* file;
+        const unsigned char* golden;
+        size_t size;
+    } const cases[] = {{"-FSFC", "EMPTY.SFC", kSxfEmptySfc, kSxfEmptySfcSize},
+                       {"-FP21", "EMPTY.P21", kSxfEmptyP21, kSxfEmptyP21Size}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(Convert({c.format, "-NT"}, {"KARVO_CLOCK=" + win::ClockOverrideText()}, "EMPTY.DRF", c.file), 0);
+        std::string golden(reinterpret_cast<const char*>(c.golden), c.size);
+        EXPECT_EQ(ReadText(run / c.file), golden.substr(golden.find('\n') + 1));
+    }
+    win::SetClockOverride(std::nullopt);
+}
+
+// The sample draft as SFC and as P21: each file passes the checker and both
+// describe the same layers, fonts, texts and features; the P21 library's log
+// ends with its summary.
+TEST_F(ProgramTest, SampleDraftAsSfcAndP21DescribesOneDrawing) {
+    ASSERT_EQ(Convert({"-FSFC", "-NT"}, {}, "s.drf", "out.sfc"), 0);
+    ASSERT_EQ(Convert({"-FP21", "-Lreport.ini", "-NT"}, {}, "s.drf", "out.p21"), 0);
+    EXPECT_EQ(sxflib_test::PairCheckerFaults(run / "out.sfc", run / "out.p21", run / "check.txt"), "");
+    EXPECT_EQ(Report("LIBRARY", "1"), "SXF stand-in library (P21)");
+    bool summary = false;
+    for (int i = 1; auto line = Report("LIBRARY", std::to_string(i)); ++i)
+        summary = summary || line->find(" entity instances") != std::string::npos;
+    EXPECT_TRUE(summary);
 }
 
 TEST_F(ProgramTest, UnusableCommandLinesTouchNothing) {

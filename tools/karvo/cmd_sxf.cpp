@@ -1,10 +1,11 @@
 // `karvo sxf SOURCE DESTINATION OPTIONS...` starts sxfexport as the host does
 // (one process, arguments passed as given) and prints its exit status; the
-// demo step converts the sample draft and the SXF sample draft (with the
-// symbol folder that "DRAWLINK.INI" names holding the symbol sheets) and says
-// where the SXF files and the reports went. `karvo symbols BASE [NUMBER]`
-// prints a symbol sheet's index, or one symbol's header and strokes. The
-// conversion itself is sxfexport's; nothing here writes SXF.
+// demo step converts the sample draft into an SFC and a P21 file and the SXF
+// sample draft into an SFC file (with the symbol folder that "DRAWLINK.INI"
+// names holding the symbol sheets), and says where each file and its report
+// went, with the library's summary of what it wrote. `karvo symbols BASE
+// [NUMBER]` prints a symbol sheet's index, or one symbol's header and
+// strokes. The conversion itself is sxfexport's; nothing here writes SXF.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -32,12 +33,19 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kDemoDraft = "C:\\SXF\\SAMPLE.DRF";
-constexpr const char* kDemoSxf = "C:\\SXF\\SAMPLE.SFC";
-constexpr const char* kDemoReport = "C:\\SXF\\REPORT.INI";
 constexpr const char* kDemoSettings = "C:\\SXF\\SETTINGS.INI";
 constexpr const char* kDemoCases = "C:\\SXF\\SXFCASES.DRF";
-constexpr const char* kDemoCasesSxf = "C:\\SXF\\SXFCASES.SFC";
-constexpr const char* kDemoCasesReport = "C:\\SXF\\SXFCASES.INI";
+// The outputs of the demo: source, destination, format option, report.
+struct DemoOutput {
+    const char* draft;
+    const char* file;
+    const char* format;
+    const char* report;
+};
+constexpr DemoOutput kDemoOutputs[] = {
+    {kDemoDraft, "C:\\SXF\\SAMPLE.SFC", "-FSFC", "C:\\SXF\\REPORT.INI"},
+    {kDemoDraft, "C:\\SXF\\SAMPLE.P21", "-FP21", "C:\\SXF\\REPORT_P21.INI"},
+    {kDemoCases, "C:\\SXF\\SXFCASES.SFC", "-FSFC", "C:\\SXF\\SXFCASES.INI"}};
 // User line types instead of the simplified mode, a line-type mapping (read
 // only in the simplified mode) and a font replacement.
 constexpr const char* kDemoSettingsText =
@@ -53,6 +61,17 @@ std::string Meaning(int status) {
     if (status >= 101 && status <= 107) return "SXF library binding failed (" + std::to_string(800000 + status - 100) + ")";
     if (status == 128) return "the SXF library refused (see the report's [ERROR] CODE)";
     return "did not run (" + std::to_string(status) + ")";
+}
+
+// A line of the library log's closing summary: "<keyword>: <count>" for each
+// kind of record, "close: ..." for the totals.
+bool IsSummaryLine(const std::string& line) {
+    size_t colon = line.find(": ");
+    if (colon == std::string::npos || colon == 0) return false;
+    for (size_t i = 0; i < colon; ++i) {
+        if (!(line[i] == '_' || (line[i] >= 'a' && line[i] <= 'z'))) return false;
+    }
+    return true;
 }
 
 int RunSxfExport(Context& ctx, const std::vector<std::string>& args) {
@@ -94,21 +113,26 @@ bool EnsureSymbolFolder(Context& ctx) {
     return static_cast<bool>(out);
 }
 
-int Convert(Context& ctx, const char* draft, const char* sxf, const char* report_file) {
-    int status = RunSxfExport(ctx, {draft, sxf, "-FSFC", std::string("-P") + kDemoSettings,
-                                    std::string("-L") + report_file, "-NT"});
-    ctx.out << "sxf: converted " << draft << " to " << sxf << " (" << win::MapPath(sxf).string() << "), report "
-            << report_file << " (" << win::MapPath(report_file).string() << ")\n";
+int Convert(Context& ctx, const DemoOutput& o) {
+    int status = RunSxfExport(ctx, {o.draft, o.file, o.format, std::string("-P") + kDemoSettings,
+                                    std::string("-L") + o.report, "-NT"});
+    ctx.out << "sxf: converted " << o.draft << " to " << o.file << " (" << win::MapPath(o.file).string()
+            << "), report " << o.report << " (" << win::MapPath(o.report).string() << ")\n";
     win::Profile report;
-    if (report.Load(win::MapPath(report_file))) {
-        for (const std::string& section : report.Sections()) {
-            ctx.out << "  [" << section << "] " << report.Keys(section).size() << " lines\n";
+    if (!report.Load(win::MapPath(o.report))) return status;
+    for (const std::string& section : report.Sections()) {
+        ctx.out << "  [" << section << "] " << report.Keys(section).size() << " lines\n";
+    }
+    for (const char* section : {"USER", "DEVELOPER"}) {
+        for (const std::string& key : report.Keys(section)) {
+            ctx.out << "    " << key << "=" << sjis::ToUtf8(report.Get(section, key).value_or("")) << "\n";
         }
-        for (const char* section : {"USER", "DEVELOPER"}) {
-            for (const std::string& key : report.Keys(section)) {
-                ctx.out << "    " << key << "=" << sjis::ToUtf8(report.Get(section, key).value_or("")) << "\n";
-            }
-        }
+    }
+    // The library's own summary: the records it wrote by kind, and its total.
+    ctx.out << "  library summary:\n";
+    for (const std::string& key : report.Keys("LIBRARY")) {
+        const std::string line = report.Get("LIBRARY", key).value_or("");
+        if (IsSummaryLine(line)) ctx.out << "    " << sjis::ToUtf8(line) << "\n";
     }
     return status;
 }
@@ -129,9 +153,9 @@ int Demo(Context& ctx) {
         }
     }
     if (!EnsureSymbolFolder(ctx)) return 1;
-    int first = Convert(ctx, kDemoDraft, kDemoSxf, kDemoReport);
-    int second = Convert(ctx, kDemoCases, kDemoCasesSxf, kDemoCasesReport);
-    return first == 0 && second == 0 ? 0 : 1;
+    int failed = 0;
+    for (const DemoOutput& o : kDemoOutputs) failed += Convert(ctx, o) != 0;
+    return failed == 0 ? 0 : 1;
 }
 
 const char* StrokeName(int16_t kind) {
@@ -225,6 +249,6 @@ KARVO_COMMAND("sxf", "sxf SOURCE DESTINATION -FSFC|-FP21 [-PSETTINGS] [-LREPORT]
               "convert a draft into an SXF file with sxfexport", Sxf)
 KARVO_COMMAND("symbols", "symbols BASE [NUMBER]",
               "print a symbol sheet's index (BASE.idx, BASE.dat), or one symbol's header and strokes", Symbols)
-KARVO_DEMO_STEP(700, "SXF converter: the sample drafts to SFC files with their reports", Demo)
+KARVO_DEMO_STEP(700, "SXF converter: the sample draft to SFC and P21, the SXF sample draft to SFC, with their reports", Demo)
 
 }  // namespace karvo

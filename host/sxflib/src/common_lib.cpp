@@ -2,7 +2,8 @@
 // (SFC) and, with SXFLIB_AP202, as common_lib_AP202 (P21). The SFC build writes
 // a genuine SFC file: the exchange-structure header and one SXF feature comment
 // per table, feature and assembly, features grouped before the assembly they
-// belong to, the sheet last. The P21 build still writes one text record per call.
+// belong to, the sheet last. The P21 build writes the same drawing as AP202
+// entity instances (p21_writer.cpp).
 // Both log to "out.log" or "outAP202.log" in the current folder (ending with a
 // summary of the records by kind), refuse what a strict reader would reject
 // (undefined codes, bad ranges, placements before definitions, texts over 256
@@ -10,7 +11,8 @@
 // file, write one line per call into it for the golden tests.
 // Test faults come from $KARVO_SXFLIB_FAULT: "open=-7", "open=throw",
 // "close=-3", "table=-10002", "assembly=-5", "feature=-10001", "write=1" (a full
-// disk under the SFC output at close) (comma-separated).
+// disk under the output at close) (comma-separated).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "drawing.h"
 #include "sfc_format.h"
 #include "sxflib/sxf_records.h"
 #include "win/files.h"
@@ -84,21 +87,8 @@ constexpr const char* kLineTypeNames[] = {"continuous",
 constexpr double kWidths[] = {0.13, 0.18, 0.25, 0.35, 0.5, 0.7, 1.0, 1.4, 2.0};
 constexpr double kPositive = 5e-15;  // below this a length or scale counts as zero
 
-// One record of a group: its text, and the figure it places (empty if none).
-struct Member {
-    std::string body;
-    std::string places;
-    std::vector<int> curves;  // a fill: its outer and inner curves, by call code (the body lacks them)
-};
-
-// An assembly and the features written into it since its call: a composite
-// curve (kind -1), a composite figure (kinds 1..4) or the sheet (kind 0).
-struct Group {
-    int kind = 0;
-    std::string name;
-    std::string record;
-    std::vector<Member> members;
-};
+using sxflib::Group;
+using sxflib::Member;
 
 // The run of one open output: everything is held until close, which writes
 // tables, curves, figures and the sheet in the order a reader needs.
@@ -109,7 +99,6 @@ struct State {
     std::string texts[4];
     FILE* log = nullptr;
     FILE* trace = nullptr;
-    FILE* text_out = nullptr;  // P21 build: the text records
     int calls = 0;
     int layers = 0, user_colours = 0, user_line_types = 0, user_widths = 0, fonts = 0, curves = 0;
     std::set<int> colours, line_types;
@@ -117,7 +106,7 @@ struct State {
     std::set<std::string> layer_names, line_type_names, font_names;
     std::map<std::string, int> figures;     // defined names and their kinds
     std::map<std::string, int> placements;  // how often each figure was placed
-    std::vector<std::string> tables;
+    std::vector<SfcRecord> tables;
     std::vector<Group> groups;  // curves and figures in call order
     std::optional<Group> sheet;
     Group* current = nullptr;
@@ -157,7 +146,6 @@ void Trace(const std::string& line) {
     ++g.calls;
     std::string l = line + "\n";
     if (g.trace) std::fwrite(l.data(), 1, l.size(), g.trace);
-    if (g.text_out) win::WriteBytes(g.text_out, l.data(), l.size());
 }
 
 std::string Num(double v) {
@@ -228,7 +216,7 @@ std::string Codes(int layer, int colour, int type, int width) {
 }
 
 int AddTable(const SfcRecord& r) {
-    g.tables.push_back(r.Text());
+    g.tables.push_back(r);
     return 0;
 }
 
@@ -356,7 +344,7 @@ int Assembly(int type, void* record) {
                 w = kSheetSizes[r->type][r->orient == 1 ? 0 : 1];  // landscape: the long side across
                 h = kSheetSizes[r->type][r->orient == 1 ? 1 : 0];
             }
-            g.sheet = Group{0, name, SfcRecord("drawing_sheet_feature").Str(name).Int(r->type).Int(r->orient).Int(w).Int(h).Text(), {}};
+            g.sheet = Group{0, name, SfcRecord("drawing_sheet_feature").Str(name).Int(r->type).Int(r->orient).Int(w).Int(h), {}};
             g.current = &*g.sheet;
             return 0;
         }
@@ -367,7 +355,7 @@ int Assembly(int type, void* record) {
             if (g.figures.count(name)) return Fail(kBadOrder, "figure \"" + name + "\" defined twice");
             Trace("ASSEMBLY sfig_org name=\"" + name + "\" flag=" + std::to_string(r->flag));
             g.figures[name] = r->flag;
-            g.groups.push_back(Group{r->flag, name, SfcRecord("sfig_org_feature").Str(name).Int(r->flag).Text(), {}});
+            g.groups.push_back(Group{r->flag, name, SfcRecord("sfig_org_feature").Str(name).Int(r->flag), {}});
             g.current = &g.groups.back();
             return 0;
         }
@@ -385,8 +373,7 @@ int Assembly(int type, void* record) {
                                          .Int(r->color)
                                          .Int(r->type)
                                          .Int(r->line_width)
-                                         .Int(r->flag)
-                                         .Text(),
+                                         .Int(r->flag),
                                      {}});
             g.current = &g.groups.back();
             return code;
@@ -406,10 +393,218 @@ int AddFeature(const std::string& kind, const SfcRecord& r, const std::string& p
                                                      "spline_feature"};
         if (!members.count(r.Keyword())) return Fail(kBadOrder, kind + " inside a composite curve");
     }
-    std::string body = r.Text();
-    if (!curves.empty()) body.pop_back();  // the curve numbers follow at close
-    g.current->members.push_back(Member{body, places, std::move(curves)});
+    g.current->members.push_back(Member{r, places, std::move(curves)});
     return 0;
+}
+
+// ---- dimensions, labels, balloons, hatching and tiles ------------------------------
+
+// A projection line block: flag, base, start and end points.
+bool ProjectionOk(const SxfProjectionLine& p) {
+    return (p.flag == 0 || p.flag == 1) && Finite({p.base_x, p.base_y, p.start_x, p.start_y, p.end_x, p.end_y});
+}
+void AddProjection(SfcRecord& rec, const SxfProjectionLine& p) {
+    rec.Int(p.flag).Len(p.base_x).Len(p.base_y).Len(p.start_x).Len(p.start_y).Len(p.end_x).Len(p.end_y);
+}
+// An arrow block: its code is checked only when it is drawn (direction 1 or 2).
+bool ArrowOk(const SxfArrow& a) {
+    if (!Finite({a.x, a.y, a.scale}) || a.direction < 0 || a.direction > 2) return false;
+    return a.direction == 0 || (a.code >= 1 && a.code <= 11 && Positive(a.scale));
+}
+void AddArrow(SfcRecord& rec, const SxfArrow& a) {
+    rec.Int(a.code).Int(a.direction).Len(a.x).Len(a.y).Ang(a.scale);
+}
+// The text block: font and text are checked only when the text is present.
+int DimTextCheck(const SxfDimText& t, std::string* text) {
+    if (t.flag != 0 && t.flag != 1) return kBadNumber;
+    if (!Finite({t.text_x, t.text_y, t.height, t.width, t.spc, t.angle, t.slant})) return kBadNumber;
+    if (t.flag == 0) {  // an absent text is written empty unless it holds a valid one
+        if (!TextOk(t.str, text)) text->clear();
+        return 0;
+    }
+    if (!TextOk(t.str, text)) return kBadText;
+    if (t.font < 1 || t.font > g.fonts) return kUndefined;
+    if (!Positive(t.height) || !Positive(t.width) || t.spc < 0 || !AngleOk(t.angle) || t.slant < -85 ||
+        t.slant > 85 || t.b_pnt < 1 || t.b_pnt > 9 || (t.direction != 1 && t.direction != 2))
+        return kBadNumber;
+    return 0;
+}
+void AddDimText(SfcRecord& rec, const SxfDimText& t, const std::string& text) {
+    rec.Int(t.flag).Int(t.font).Str(text).Len(t.text_x).Len(t.text_y).Len(t.height).Len(t.width).Len(t.spc);
+    rec.Ang(t.angle).Ang(t.slant).Int(t.b_pnt).Int(t.direction);
+}
+// An absent text's angle and the like may hold anything finite; written as
+// given they must still fit the angle form.
+SxfDimText Written(const SxfDimText& t) {
+    SxfDimText w = t;
+    if (w.flag == 0) {
+        w.angle = std::clamp(w.angle, 0.0, 360.0);
+        w.slant = std::clamp(w.slant, -85.0, 85.0);
+    }
+    return w;
+}
+
+// The curves a fill names: the outer one and `n` inner ones, each defined,
+// none repeated; the list is built into `curves`.
+int FillCurves(const std::string& kind, int out_id, int n, const int* in_id, std::vector<int>* curves) {
+    if (n < 0 || (n > 0 && !in_id)) return Fail(kBadNumber, kind + " hole count");
+    curves->push_back(out_id);
+    for (int i = 0; i < n; ++i) curves->push_back(in_id[i]);
+    std::set<int> seen;
+    for (int c : *curves) {
+        if (c < 1 || c > g.curves || !seen.insert(c).second ||
+            (g.current && g.current->kind < 0 && g.current->name == std::to_string(c)))
+            return Fail(kUndefined, kind + " curve " + std::to_string(c) + " undefined or repeated");
+    }
+    return 0;
+}
+
+int DimensionFeature(const std::string& kind, void* record) {
+    std::string text;
+    if (kind == "LINEAR_DIMENSION" || kind == "RADIUS_DIMENSION" || kind == "DIAMETER_DIMENSION") {
+        int layer, colour, type, width;
+        double x1, y1, x2, y2;
+        const SxfDimText* t;
+        std::vector<const SxfArrow*> arrows;
+        std::vector<const SxfProjectionLine*> projections;
+        const char* keyword;
+        if (kind == "LINEAR_DIMENSION") {
+            auto* r = static_cast<SxfLinearDimFeature*>(record);
+            layer = r->layer, colour = r->color, type = r->type, width = r->line_width;
+            x1 = r->sun_x1, y1 = r->sun_y1, x2 = r->sun_x2, y2 = r->sun_y2, t = &r->text;
+            projections = {&r->ho1, &r->ho2};
+            arrows = {&r->arr1, &r->arr2};
+            keyword = "linear_dim_feature";
+        } else if (kind == "RADIUS_DIMENSION") {
+            auto* r = static_cast<SxfRadiusDimFeature*>(record);
+            layer = r->layer, colour = r->color, type = r->type, width = r->line_width;
+            x1 = r->sun_x1, y1 = r->sun_y1, x2 = r->sun_x2, y2 = r->sun_y2, t = &r->text;
+            arrows = {&r->arr};
+            keyword = "radius_dim_feature";
+        } else {
+            auto* r = static_cast<SxfDiameterDimFeature*>(record);
+            layer = r->layer, colour = r->color, type = r->type, width = r->line_width;
+            x1 = r->sun_x1, y1 = r->sun_y1, x2 = r->sun_x2, y2 = r->sun_y2, t = &r->text;
+            arrows = {&r->arr1, &r->arr2};
+            keyword = "diameter_dim_feature";
+        }
+        if (!Finite({x1, y1, x2, y2})) return Fail(kBadNumber, kind);
+        if (!Defined(layer, colour, type, width)) return Fail(kUndefined, kind);
+        for (const auto* p : projections) {
+            if (!ProjectionOk(*p)) return Fail(kBadNumber, kind + " projection line");
+        }
+        for (const auto* a : arrows) {
+            if (!ArrowOk(*a)) return Fail(kBadNumber, kind + " arrow");
+        }
+        if (int e = DimTextCheck(*t, &text)) return Fail(e, kind + " text");
+        Trace("FEATURE " + kind + Codes(layer, colour, type, width) + " line=" + Num(x1) + "," + Num(y1) + "," +
+              Num(x2) + "," + Num(y2) + " text=\"" + text + "\"");
+        SfcRecord rec(keyword);
+        rec.Int(layer).Int(colour).Int(type).Int(width).Len(x1).Len(y1).Len(x2).Len(y2);
+        for (const auto* p : projections) AddProjection(rec, *p);
+        for (const auto* a : arrows) AddArrow(rec, *a);
+        AddDimText(rec, Written(*t), text);
+        return AddFeature(kind, rec);
+    }
+    if (kind == "ANGULAR_DIMENSION") {
+        auto* r = static_cast<SxfAngularDimFeature*>(record);
+        if (!Finite({r->center_x, r->center_y, r->radius, r->start_angle, r->end_angle})) return Fail(kBadNumber, kind);
+        if (!Defined(r->layer, r->color, r->type, r->line_width)) return Fail(kUndefined, kind);
+        if (!Positive(r->radius) || !AngleOk(r->start_angle) || !AngleOk(r->end_angle) ||
+            !ProjectionOk(r->ho1) || !ProjectionOk(r->ho2) || !ArrowOk(r->arr1) || !ArrowOk(r->arr2))
+            return Fail(kBadNumber, kind + " radius, angles, projection lines or arrows");
+        if (int e = DimTextCheck(r->text, &text)) return Fail(e, kind + " text");
+        Trace("FEATURE " + kind + Codes(r->layer, r->color, r->type, r->line_width) + " center=" +
+              Num(r->center_x) + "," + Num(r->center_y) + " r=" + Num(r->radius) + " angles=" +
+              Num(r->start_angle) + "," + Num(r->end_angle) + " text=\"" + text + "\"");
+        SfcRecord rec("angular_dim_feature");
+        rec.Int(r->layer).Int(r->color).Int(r->type).Int(r->line_width);
+        rec.Len(r->center_x).Len(r->center_y).Len(r->radius).Ang(r->start_angle).Ang(r->end_angle);
+        AddProjection(rec, r->ho1);
+        AddProjection(rec, r->ho2);
+        AddArrow(rec, r->arr1);
+        AddArrow(rec, r->arr2);
+        AddDimText(rec, Written(r->text), text);
+        return AddFeature(kind, rec);
+    }
+    if (kind == "LABEL" || kind == "BALLOON") {
+        bool balloon = kind == "BALLOON";
+        auto* l = static_cast<SxfLabelFeature*>(record);
+        auto* b = static_cast<SxfBalloonFeature*>(record);
+        int layer = balloon ? b->layer : l->layer, colour = balloon ? b->color : l->color;
+        int type = balloon ? b->type : l->type, width = balloon ? b->line_width : l->line_width;
+        int n = balloon ? b->vertex_number : l->vertex_number;
+        const double* x = balloon ? b->vertex_x : l->vertex_x;
+        const double* y = balloon ? b->vertex_y : l->vertex_y;
+        int arrow = balloon ? b->arr_code : l->arr_code;
+        double scale = balloon ? b->arr_r : l->arr_r;
+        const SxfDimText& t = balloon ? b->text : l->text;
+        if (!FiniteList(n, x, y) || !std::isfinite(scale)) return Fail(kBadNumber, kind);
+        if (balloon && (!Finite({b->center_x, b->center_y, b->radius}) || !Positive(b->radius)))
+            return Fail(kBadNumber, kind + " circle");
+        if (!Defined(layer, colour, type, width)) return Fail(kUndefined, kind);
+        if (arrow < 1 || arrow > 11 || !Positive(scale)) return Fail(kBadNumber, kind + " arrow");
+        if (int e = DimTextCheck(t, &text)) return Fail(e, kind + " text");
+        Trace("FEATURE " + kind + Codes(layer, colour, type, width) + " n=" + std::to_string(n) + " x=" +
+              List(n, x) + " y=" + List(n, y) + " arrow=" + std::to_string(arrow) + " text=\"" + text + "\"");
+        SfcRecord rec(balloon ? "balloon_feature" : "label_feature");
+        rec.Int(layer).Int(colour).Int(type).Int(width).Int(n).LenList(n, x).LenList(n, y);
+        if (balloon) rec.Len(b->center_x).Len(b->center_y).Len(b->radius);
+        rec.Int(arrow).Ang(scale);
+        AddDimText(rec, Written(t), text);
+        return AddFeature(kind, rec);
+    }
+    if (kind == "FILL_AREA_STYLE_HATCHING") {
+        auto* r = static_cast<SxfFillHatchFeature*>(record);
+        if (!Defined(r->layer, -1, -1, -1) || r->layer == 0) return Fail(kUndefined, kind);
+        if (r->number < 1 || r->number > 4) return Fail(kBadNumber, kind + " pattern count");
+        SfcRecord rec("fill_area_style_hatching_feature");
+        rec.Int(r->layer).Int(r->number);
+        for (int i = 0; i < r->number; ++i) {
+            if (!Finite({r->hatch_start_x[i], r->hatch_start_y[i], r->hatch_spacing[i], r->hatch_angle[i]}))
+                return Fail(kBadNumber, kind);
+            if (!Defined(-1, r->hatch_color[i], r->hatch_type[i], r->hatch_line_width[i]) ||
+                r->hatch_color[i] == 0 || r->hatch_type[i] == 0 || r->hatch_line_width[i] == 0)
+                return Fail(kUndefined, kind + " pattern codes");
+            if (!Positive(r->hatch_spacing[i]) || !AngleOk(r->hatch_angle[i]))
+                return Fail(kBadNumber, kind + " spacing or angle");
+            rec.Hatch(r->hatch_color[i], r->hatch_type[i], r->hatch_line_width[i], r->hatch_start_x[i],
+                      r->hatch_start_y[i], r->hatch_spacing[i], r->hatch_angle[i]);
+        }
+        std::vector<int> curves;
+        if (int e = FillCurves(kind, r->out_id, r->number_in, r->in_id, &curves)) return e;
+        Trace("FEATURE " + kind + " layer=" + std::to_string(r->layer) + " patterns=" + std::to_string(r->number) +
+              " out=" + std::to_string(r->out_id) + " holes=" + std::to_string(r->number_in));
+        return AddFeature(kind, rec, {}, curves);
+    }
+    if (kind == "FILL_AREA_STYLE_TILES") {
+        auto* r = static_cast<SxfFillTilesFeature*>(record);
+        std::string name;
+        if (!TextOk(r->name, &name) || name.empty()) return Fail(kBadText, kind);
+        if (!Defined(r->layer, r->hatch_color, -1, -1) || r->layer == 0 || r->hatch_color == 0)
+            return Fail(kUndefined, kind);
+        if (!Finite({r->hatch_pattern_x, r->hatch_pattern_y, r->hatch_pattern_vector1,
+                     r->hatch_pattern_vector1_angle, r->hatch_pattern_vector2, r->hatch_pattern_vector2_angle,
+                     r->hatch_pattern_scale_x, r->hatch_pattern_scale_y, r->hatch_pattern_angle}))
+            return Fail(kBadNumber, kind);
+        if (!Positive(r->hatch_pattern_vector1) || !Positive(r->hatch_pattern_vector2) ||
+            !AngleOk(r->hatch_pattern_vector1_angle) || !AngleOk(r->hatch_pattern_vector2_angle) ||
+            !Positive(r->hatch_pattern_scale_x) || !Positive(r->hatch_pattern_scale_y) ||
+            !AngleOk(r->hatch_pattern_angle))
+            return Fail(kBadNumber, kind + " vectors, scales or angle");
+        std::vector<int> curves;
+        if (int e = FillCurves(kind, r->out_id, r->number_in, r->in_id, &curves)) return e;
+        Trace("FEATURE " + kind + " layer=" + std::to_string(r->layer) + " name=\"" + name + "\" color=" +
+              std::to_string(r->hatch_color) + " at=" + Num(r->hatch_pattern_x) + "," + Num(r->hatch_pattern_y) +
+              " out=" + std::to_string(r->out_id) + " holes=" + std::to_string(r->number_in));
+        SfcRecord rec("fill_area_style_tiles_feature");
+        rec.Int(r->layer).Str(name).Int(r->hatch_color).Len(r->hatch_pattern_x).Len(r->hatch_pattern_y);
+        rec.Len(r->hatch_pattern_vector1).Ang(r->hatch_pattern_vector1_angle);
+        rec.Len(r->hatch_pattern_vector2).Ang(r->hatch_pattern_vector2_angle);
+        rec.Ang(r->hatch_pattern_scale_x).Ang(r->hatch_pattern_scale_y).Ang(r->hatch_pattern_angle);
+        return AddFeature(kind, rec, {}, curves);
+    }
+    return Fail(kBadKind, "feature \"" + kind + "\"");
 }
 
 int Feature(const std::string& kind, void* record) {
@@ -627,23 +822,16 @@ int Feature(const std::string& kind, void* record) {
     if (kind == "FILL_AREA_STYLE_COLOUR") {
         auto* r = static_cast<SxfCompositeCurveFeature*>(record);
         if (!Defined(r->a, r->b, -1, -1) || r->a == 0 || r->b == 0) return Fail(kUndefined, kind);
-        if (r->d < 0 || (r->d > 0 && !r->in_id)) return Fail(kBadNumber, kind + " hole count");
-        std::vector<int> curves = {r->c};
-        for (int i = 0; i < r->d; ++i) curves.push_back(r->in_id[i]);
-        std::set<int> seen;
-        for (int c : curves) {
-            if (c < 1 || c > g.curves || !seen.insert(c).second || (g.current && g.current->kind < 0 && g.current->name == std::to_string(c)))
-                return Fail(kUndefined, kind + " curve " + std::to_string(c) + " undefined or repeated");
-        }
+        std::vector<int> curves;
+        if (int e = FillCurves(kind, r->c, r->d, r->in_id, &curves)) return e;
         Trace("FEATURE FILL_AREA_STYLE_COLOUR layer=" + std::to_string(r->a) + " color=" + std::to_string(r->b) +
               " out=" + std::to_string(r->c) + " holes=" + std::to_string(r->d));
         return AddFeature(kind, SfcRecord("fill_area_style_colour_feature").Int(r->a).Int(r->b), {}, curves);
     }
-    return Fail(kBadKind, "feature \"" + kind + "\"");
+    return DimensionFeature(kind, record);
 }
 
-// ---- the SFC file -----------------------------------------------------------------
-#ifndef SXFLIB_AP202
+// ---- the file -----------------------------------------------------------------------
 
 // Leaves out what a reader would refuse: empty curves and figures (and the
 // placements of a figure left out), then figures that nothing places.
@@ -727,26 +915,40 @@ std::string BareName(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// The whole SFC file: header, tables, curves (so that the file's curve
-// ordinals and assembly codes agree), figures in definition order, the sheet.
+// The drawing as both writers take it: curves before figures (so that the
+// file's curve ordinals and assembly codes agree), figures in definition order.
+sxflib::Drawing Model() {
+    sxflib::Drawing d;
+    d.file_name = BareName(g.file);
+    d.stamp = Stamp(g.opened);
+    d.author = g.texts[0];
+    d.organization = g.texts[1];
+    d.application = g.texts[2];
+    d.tables = g.tables;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Group& group : g.groups) {
+            if ((group.kind < 0) == (pass == 0)) d.groups.push_back(group);
+        }
+    }
+    d.sheet = g.sheet;
+    return d;
+}
+
+#ifndef SXFLIB_AP202
+// The whole SFC file: header, tables, curves, figures, the sheet.
 std::string SfcText(std::map<std::string, int>* kinds) {
-    using sxflib::HeaderString;
     const std::string crlf = "\r\n";
-    std::string s = "ISO-10303-21;" + crlf + "HEADER;" + crlf + "FILE_DESCRIPTION(('SCADEC level2 feature_mode')," +
-                    crlf + "        '2;1');" + crlf + "FILE_NAME('" + HeaderString(BareName(g.file)) + "'," + crlf +
-                    "        '" + Stamp(g.opened) + "'," + crlf + "        ('" + HeaderString(g.texts[0]) + "')," +
-                    crlf + "        ('" + HeaderString(g.texts[1]) + "')," + crlf +
-                    "        'SCADEC_API_Ver3.30$$2.0'," + crlf + "        '" + HeaderString(g.texts[2]) + "'," +
-                    crlf + "        '');" + crlf + "FILE_SCHEMA(('ASSOCIATIVE_DRAUGHTING'));" + crlf + "ENDSEC;" +
-                    crlf + "DATA;" + crlf;
+    std::string s = sxflib::ExchangeHeader(Model(), "feature_mode");
     // Fills name curves by their ordinal among the curves the file holds.
     std::map<int, int> ordinal;
     for (const Group& group : g.groups) {
         if (group.kind < 0) ordinal[std::stoi(group.name)] = static_cast<int>(ordinal.size()) + 1;
     }
     auto text = [&](const Member& m) {
-        if (m.curves.empty()) return m.body;
-        std::string t = m.body + ",'" + std::to_string(ordinal[m.curves[0]]) + "','" +
+        std::string t = m.rec.Text();
+        if (m.curves.empty()) return t;
+        t.pop_back();  // the curve numbers follow
+        t += ",'" + std::to_string(ordinal[m.curves[0]]) + "','" +
                         std::to_string(m.curves.size() - 1) + "','(";
         for (size_t i = 1; i < m.curves.size(); ++i) t += (i > 1 ? "," : "") + std::to_string(ordinal[m.curves[i]]);
         return t + ")')";
@@ -757,25 +959,23 @@ std::string SfcText(std::map<std::string, int>* kinds) {
         s += crlf + "/*SXF" + crlf + "#" + std::to_string(id) + " = " + body + crlf + "SXF*/" + crlf;
         ++(*kinds)[body.substr(0, body.find('('))];
     };
-    for (const std::string& t : g.tables) block(t);
+    for (const SfcRecord& t : g.tables) block(t.Text());
     for (int pass = 0; pass < 2; ++pass) {
         for (const Group& group : g.groups) {
             if ((group.kind < 0) != (pass == 0)) continue;
             for (const Member& m : group.members) block(text(m));
-            block(group.record);
+            block(group.rec.Text());
         }
     }
     if (g.sheet) {
         for (const Member& m : g.sheet->members) block(text(m));
-        block(g.sheet->record);
+        block(g.sheet->rec.Text());
     }
     return s + "ENDSEC;" + crlf + "END-ISO-10303-21;" + crlf;
 }
-
 #endif  // SXFLIB_AP202
 
 void CloseFiles() {
-    if (g.text_out) std::fclose(g.text_out);
     if (g.trace) std::fclose(g.trace);
     if (g.log) std::fclose(g.log);
     g = State{};
@@ -804,11 +1004,7 @@ int SXF_OPEN_NAME(char* file, int mode, double tolerance, double angle_tolerance
     // at open; its content is written at close.
     FILE* out = win::OpenFile(file, "wb");
     if (!out) return Fail(kCannotCreate, std::string("cannot create ") + file);
-#ifdef SXFLIB_AP202
-    g.text_out = out;
-#else
     std::fclose(out);
-#endif
     if (const char* trace = std::getenv("KARVO_SXFLIB_TRACE"); trace && *trace) g.trace = std::fopen(trace, "wb");
     g.open = true;
     g.file = file;
@@ -827,15 +1023,15 @@ int SXF_CLOSE_NAME() {
     int fault = FaultFor("close", nullptr);
     Trace("CLOSE");
     int result = 0;
-#ifdef SXFLIB_AP202
-    bool ok = std::fflush(g.text_out) == 0 && !std::ferror(g.text_out);
-    Log("close: " + std::to_string(g.calls) + " records");
-    if (!ok) result = Fail(kSxfFatalWrite, "write failed");
-#else
     if (!g.sheet) Log("no sheet was written");
     DropEmpty();
     std::map<std::string, int> kinds;
+#ifdef SXFLIB_AP202
+    int instances = 0;
+    std::string text = sxflib::P21Text(Model(), &kinds, &instances);
+#else
     std::string text = SfcText(&kinds);
+#endif
     if (FaultFor("write", nullptr) != 0) {  // a full disk under the output, for the program's tests
         win::FaultPlan full;
         full.disk_full = true;
@@ -851,12 +1047,14 @@ int SXF_CLOSE_NAME() {
         records += n;
     }
     Log("close: " + std::to_string(records) + " records");
+#ifdef SXFLIB_AP202
+    Log("close: " + std::to_string(instances) + " entity instances");
+#endif
     if (!ok) {
         std::error_code ec;
         fs::remove(win::MapPath(g.file), ec);  // a half-written file is no SFC file
         result = Fail(kSxfFatalWrite, "write failed, " + g.file + " removed");
     }
-#endif
     if (result == 0 && fault != 0) result = Fail(fault, "close refused");
     CloseFiles();
     return result;

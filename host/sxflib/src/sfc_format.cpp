@@ -86,32 +86,36 @@ bool HasStringBound(std::string_view s) {
 
 SfcRecord::SfcRecord(std::string_view keyword) : keyword_(keyword), body_(std::string(keyword) + "(") {}
 
-void SfcRecord::Next() {
-    if (!first_) body_ += ',';
-    first_ = false;
+SfcRecord& SfcRecord::Add(std::string_view quoted, SfcArg arg) {
+    if (!args_.empty()) body_ += ',';
+    body_ += quoted;
+    args_.push_back(std::move(arg));
+    return *this;
 }
 
-SfcRecord& SfcRecord::Int(int v) { return Raw("'" + std::to_string(v) + "'"); }
-SfcRecord& SfcRecord::Len(double v) { return Raw("'" + Length(v) + "'"); }
-SfcRecord& SfcRecord::Ang(double v) { return Raw("'" + Angle(v) + "'"); }
-SfcRecord& SfcRecord::Str(std::string_view s) { return Raw("\\'" + std::string(s) + "\\'"); }
+SfcRecord& SfcRecord::Int(int v) { return Add("'" + std::to_string(v) + "'", SfcArg{'I', double(v), {}, {}, {}}); }
+SfcRecord& SfcRecord::Len(double v) { return Add("'" + Length(v) + "'", SfcArg{'R', v, {}, {}, {}}); }
+SfcRecord& SfcRecord::Ang(double v) { return Add("'" + Angle(v) + "'", SfcArg{'A', v, {}, {}, {}}); }
+SfcRecord& SfcRecord::Str(std::string_view s) {
+    return Add("\\'" + std::string(s) + "\\'", SfcArg{'S', 0, std::string(s), {}, {}});
+}
 
 SfcRecord& SfcRecord::LenList(int n, const double* v) {
     std::string s = "'(";
     for (int i = 0; i < n; ++i) s += (i ? "," : "") + Length(v[i]);
-    return Raw(s + ")'");
+    return Add(s + ")'", SfcArg{'L', double(n), {}, std::vector<double>(v, v + n), {}});
 }
 
 SfcRecord& SfcRecord::IntList(int n, const int* v) {
     std::string s = "'(";
     for (int i = 0; i < n; ++i) s += (i ? "," : "") + std::to_string(v[i]);
-    return Raw(s + ")'");
+    return Add(s + ")'", SfcArg{'N', double(n), {}, {}, std::vector<int>(v, v + n)});
 }
 
-SfcRecord& SfcRecord::Raw(std::string_view quoted) {
-    Next();
-    body_ += quoted;
-    return *this;
+SfcRecord& SfcRecord::Hatch(int colour, int type, int width, double x, double y, double spacing, double angle) {
+    std::string s = "'(" + std::to_string(colour) + "," + std::to_string(type) + "," + std::to_string(width) + "," +
+                    Length(x) + "," + Length(y) + "," + Length(spacing) + "," + Angle(angle) + ")'";
+    return Add(s, SfcArg{'H', 0, {}, {x, y, spacing, angle}, {colour, type, width}});
 }
 
 }  // namespace sxflib

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sxflib {
 
@@ -20,9 +21,21 @@ std::string HeaderString(std::string_view cp932);
 // apostrophe, the sequence that bounds SFC strings.
 bool HasStringBound(std::string_view cp932);
 
+// One argument as given: its kind (I integer, R length, A angle or ratio,
+// S string, L length list, N integer list, H hatch pattern) and its values.
+// The P21 writer reads records through these.
+struct SfcArg {
+    char kind = 'I';
+    double num = 0;
+    std::string str;
+    std::vector<double> reals;
+    std::vector<int> ints;
+};
+
 // One record "keyword(args)": every argument quoted as the form requires.
 class SfcRecord {
 public:
+    SfcRecord() = default;
     explicit SfcRecord(std::string_view keyword);
     SfcRecord& Int(int v);
     SfcRecord& Len(double v);
@@ -30,15 +43,21 @@ public:
     SfcRecord& Str(std::string_view cp932);
     SfcRecord& LenList(int n, const double* v);
     SfcRecord& IntList(int n, const int* v);
-    SfcRecord& Raw(std::string_view quoted);  // an argument already in its quoted form
+    // A hatch pattern: colour, line type, width, start point, spacing, angle.
+    SfcRecord& Hatch(int colour, int type, int width, double x, double y, double spacing, double angle);
     std::string Text() const { return body_ + ")"; }
     const std::string& Keyword() const { return keyword_; }
+    const std::vector<SfcArg>& Args() const { return args_; }
+    // Accessors by position for the P21 writer (the caller knows the layout).
+    int I(size_t i) const { return static_cast<int>(args_.at(i).num); }
+    double D(size_t i) const { return args_.at(i).num; }
+    const std::string& S(size_t i) const { return args_.at(i).str; }
 
 private:
-    void Next();
+    SfcRecord& Add(std::string_view quoted, SfcArg arg);
     std::string keyword_;
     std::string body_;
-    bool first_ = true;
+    std::vector<SfcArg> args_;
 };
 
 }  // namespace sxflib

@@ -1,11 +1,13 @@
 // The clock: local time with a fixed override for tests (GetLocalTime, Now),
 // MakeTime, a monotonic millisecond counter (GetTickCount) and Sleep. The
-// override (set in the process, else karvo.cfg's [clock] now= for a program a
-// test starts) fixes the date only; GetTickCount and Sleep always use real time.
+// override (set in the process; else $KARVO_CLOCK, which a test gives a program
+// it starts, as it gives $KARVO_FAULT_PLAN; else karvo.cfg's [clock] now=)
+// fixes the date only; GetTickCount and Sleep always use real time.
 #include <time.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "win/hostroot.h"
@@ -33,9 +35,8 @@ WORD DayOfWeek(int year, int month, int day) {
     return static_cast<WORD>(dow);
 }
 
-// "YYYY/MM/DD HH:MM:SS" (the time may be left off) from karvo.cfg [clock] now.
-std::optional<SYSTEMTIME> ConfiguredNow() {
-    const std::optional<std::string> text = win::HostConfig("clock", "now");
+// "YYYY/MM/DD HH:MM:SS" (the time may be left off).
+std::optional<SYSTEMTIME> ParseNow(const std::optional<std::string>& text) {
     if (!text || text->empty()) return std::nullopt;
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
     const int n = std::sscanf(text->c_str(), "%d/%d/%d %d:%d:%d", &y, &mo, &d, &h, &mi, &se);
@@ -46,6 +47,14 @@ std::optional<SYSTEMTIME> ConfiguredNow() {
     return win::MakeTime(y, mo, d, h, mi, se);
 }
 
+// The time a parent handed down, else karvo.cfg [clock] now.
+std::optional<SYSTEMTIME> ConfiguredNow() {
+    if (const char* env = std::getenv("KARVO_CLOCK"); env && *env) {
+        if (std::optional<SYSTEMTIME> handed = ParseNow(std::string(env))) return handed;
+    }
+    return ParseNow(win::HostConfig("clock", "now"));
+}
+
 }  // namespace
 
 namespace win {
@@ -53,6 +62,15 @@ namespace win {
 void SetClockOverride(std::optional<SYSTEMTIME> fixed) {
     std::lock_guard<std::mutex> lock(g_clock_mutex);
     g_override = fixed;
+}
+
+std::string ClockOverrideText() {
+    std::lock_guard<std::mutex> lock(g_clock_mutex);
+    if (!g_override) return {};
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", g_override->wYear, g_override->wMonth,
+                  g_override->wDay, g_override->wHour, g_override->wMinute, g_override->wSecond);
+    return buf;
 }
 
 SYSTEMTIME Now() {

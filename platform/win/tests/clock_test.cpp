@@ -1,9 +1,14 @@
 // Tests of the clock: the override fixes GetLocalTime (day of week included)
-// until it is cleared; GetTickCount never goes back.
+// until it is cleared, and reaches a program started with it;
+// GetTickCount never goes back.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "helpers/test_programs.h"
 #include "karvo_testing/host_root.h"
 #include "win/runtime.h"
 #include "win/winapi.h"
@@ -44,8 +49,7 @@ TEST(Clock, RealClockWithoutOverride) {
     EXPECT_LT(st.wDayOfWeek, 7);
 }
 
-// A program started by a test has no way to take an override from the test's
-// process: it reads the host root's [clock] now. An override set in the
+// A program reads the host root's [clock] now. An override set in the
 // process comes first; a value that is no time is ignored.
 TEST(Clock, HostRootClockFixesLocalTimeOfAProgram) {
     karvo_testing::TempHostRoot root;
@@ -71,6 +75,34 @@ TEST(Clock, HostRootClockFixesLocalTimeOfAProgram) {
         win::SetClockOverride(win::MakeTime(2024, 2, 29));
         GetLocalTime(&st);
         EXPECT_EQ(st.wYear, 2024);
+    }
+    win::SetClockOverride(std::nullopt);
+}
+
+// A program started with the override of the test in $KARVO_CLOCK keeps the
+// same time, before the host root's clock; without it the program reads the
+// host root's clock, override or not.
+TEST(Clock, AStartedProgramKeepsTheOverrideItIsGiven) {
+    karvo_testing::TempHostRoot root;
+    root.SetConfig("clock", "now", "2027/05/06 10:11:12");
+    struct Case {
+        std::optional<SYSTEMTIME> fixed;
+        bool handed;
+        const char* seen;
+    } const cases[] = {
+        {win::MakeTime(2024, 4, 1, 9, 0, 5), true, "2024/04/01 09:00:05\n"},
+        {win::MakeTime(2024, 4, 1, 9, 0, 5), false, "2027/05/06 10:11:12\n"},
+        {std::nullopt, true, "2027/05/06 10:11:12\n"},  // nothing to hand down: an empty value
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seen);
+        win::SetClockOverride(c.fixed);
+        win::ProgramRun run;
+        run.argv = {karvo_test_programs::ProgramPath("karvo_test_peer").string(), "clock", "now"};
+        if (c.handed) run.extra_env = {"KARVO_CLOCK=" + win::ClockOverrideText()};
+        run.stdout_file = root.path() / "clock.txt";
+        EXPECT_EQ(win::RunProgram(run), 0);
+        EXPECT_EQ(karvo_test_programs::ReadText(root.path() / "clock.txt"), c.seen);
     }
     win::SetClockOverride(std::nullopt);
 }

@@ -169,6 +169,25 @@ protected:
 fs::path AfterTheDemo::top_;
 std::string AfterTheDemo::demo_out_;
 
+// The demo's SXF step writes the sample draft as SFC and as P21 and prints the
+// library's summary of each: the records by kind and the totals.
+TEST_F(AfterTheDemo, SxfStepWritesBothFormsWithTheLibrarySummaries) {
+    const fs::path sxf = top_ / "karvo-demo-root" / "drives" / "c" / "SXF";
+    EXPECT_NE(ReadText(sxf / "SAMPLE.SFC").find("'SCADEC level2 feature_mode'"), std::string::npos);
+    EXPECT_NE(ReadText(sxf / "SAMPLE.P21").find("'SCADEC level2 AP202_mode'"), std::string::npos);
+    size_t sfc = demo_out_.find("to C:\\SXF\\SAMPLE.SFC");
+    size_t p21 = demo_out_.find("to C:\\SXF\\SAMPLE.P21");
+    ASSERT_NE(sfc, std::string::npos) << demo_out_;
+    ASSERT_NE(p21, std::string::npos) << demo_out_;
+    for (size_t at : {sfc, p21}) {
+        size_t summary = demo_out_.find("  library summary:\n", at);
+        ASSERT_NE(summary, std::string::npos);
+        EXPECT_NE(demo_out_.find("    drawing_sheet_feature: 1\n", summary), std::string::npos);
+        EXPECT_NE(demo_out_.find(" records\n", summary), std::string::npos);
+    }
+    EXPECT_NE(demo_out_.find(" entity instances\n", p21), std::string::npos);
+}
+
 // The README's section of one-line runs: each line of its shell block.
 std::vector<std::string> ReadmeRuns() {
     std::istringstream in(ReadText(fs::path(KARVO_SOURCE_DIR) / "README.md"));

@@ -15,6 +15,10 @@ namespace win {
 // A fixed local time for GetLocalTime (and the date of everything the system
 // writes); nullopt returns to the real clock (or the host root's [clock] now).
 void SetClockOverride(std::optional<SYSTEMTIME> fixed);
+// The override set in the process as "YYYY/MM/DD HH:MM:SS", empty when none.
+// A program started with "KARVO_CLOCK=" and this text in its environment keeps
+// the same time (before the host root's [clock] now).
+std::string ClockOverrideText();
 SYSTEMTIME Now();
 SYSTEMTIME MakeTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 

@@ -4,6 +4,7 @@
 //   mutex-exists NAME          exit 1 when the named mutex exists, else 0
 //   mutex-create NAME          exit 1 when it already existed, else 0 (handle closed at exit)
 //   mutex-hold NAME READY STOP creates and holds it, makes file READY, exits when STOP exists
+//   clock now                  prints the local time as YYYY/MM/DD HH:MM:SS
 // Exit 2 on a failure of the call itself.
 #include <unistd.h>
 
@@ -69,5 +70,12 @@ int main(int argc, char** argv) {
         return GetLastError() == ERROR_ALREADY_EXISTS ? 1 : 0;
     }
     if (op == "mutex-hold" && argc == 5) return Hold(argv[2], argv[3], argv[4]);
+    if (op == "clock") {
+        SYSTEMTIME st{};
+        GetLocalTime(&st);
+        std::printf("%04d/%02d/%02d %02d:%02d:%02d\n", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+                    st.wSecond);
+        return 0;
+    }
     return 2;
 }
