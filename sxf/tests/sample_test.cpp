@@ -1,7 +1,7 @@
 // The SXF sample draft (draftdb::WriteSxfSample) through both phases with a
-// line-symbol sheet in the symbol folder: the SFC file passes the independent
-// checker, the P21 run succeeds, the shapes of this sample are no longer
-// reported as not converted, and the special cases come out as they should.
+// line-symbol sheet in the symbol folder: the SFC and the P21 file pass the
+// independent checker and describe one drawing, the shapes of this sample are
+// no longer reported as not converted, and the special cases come out as they should.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -65,11 +65,16 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
         EXPECT_NE(trace.find("center=150.000000,50.000000 r=8.000000,4.000000 rotation=180.000000", sheet),
                   std::string::npos)
             << trace.substr(sheet);
-        if (format == 1) {
-            EXPECT_EQ(sxflib_test::SfcCheckerFaults(root.DriveC() / "X.SFC", root.DriveC() / "check.txt"),
-                      "");
-        }
+        // The checker takes either form by its header.
+        EXPECT_EQ(sxflib_test::SfcCheckerFaults(root.DriveC() / (format == 1 ? "X.SFC" : "X.P21"),
+                                                root.DriveC() / "check.txt"),
+                  "");
     }
+    // Both files describe one drawing: the same layers, fonts, texts and
+    // feature counts.
+    EXPECT_EQ(
+        sxflib_test::PairCheckerFaults(root.DriveC() / "X.SFC", root.DriveC() / "X.P21", root.DriveC() / "pair.txt"),
+        "");
     EXPECT_TRUE(sxf_test::ReportValue(report, "DEVELOPER", "ARCH_1"));
     // The ellipse turned by 180 degrees left its group for the sheet.
     EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_3"),
