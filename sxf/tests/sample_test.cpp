@@ -9,6 +9,7 @@
 #include "draftdb/builder.h"
 #include "draftdb/draftdb.h"
 #include "drfcnv/seat.h"
+#include "karvo_testing/python.h"
 #include "sfc_checker.h"
 #include "sxf/SxfConverter.h"
 #include "sxf_test_util.h"
@@ -87,10 +88,7 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
 // read back with python3-ezdxf: every point, line, circle, arc and ellipse
 // of one has its twin in the other within 1e-6.
 TEST(SxfAgainstDxf, ShapesAgreeWithTheDraftConvertersDxf) {
-    if (!fs::exists("/usr/bin/python3") ||
-        std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "python3-ezdxf is not installed";
-    }
+    if (!karvo_testing::PythonHasModule("ezdxf")) GTEST_SKIP() << "python3-ezdxf is not installed";
     karvo_testing::TempHostRoot root;
     const fs::path dir = root.DriveC();
     {

@@ -21,6 +21,7 @@
 #include "drivecheck/drivecheck.h"
 #include "dxfout.h"
 #include "karvo_testing/host_root.h"
+#include "karvo_testing/python.h"
 #include "win/files.h"
 #include "win/runtime.h"
 
@@ -166,10 +167,7 @@ inline int RunTool(std::vector<std::string> argv, std::string& out) {
     return rc;
 }
 
-inline bool HaveEzdxf() {
-    std::string out;
-    return std::filesystem::exists("/usr/bin/python3") && RunTool({"/usr/bin/python3", "-c", "import ezdxf"}, out) == 0;
-}
+inline bool HaveEzdxf() { return karvo_testing::PythonHasModule("ezdxf"); }
 
 struct ReadEntity {
     std::string type;

@@ -16,6 +16,7 @@
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
+#include "karvo_testing/python.h"
 #include "notefw/attrmemo.h"
 #include "notefw/delpartdlg.h"
 #include "owl/framewin.h"
@@ -462,14 +463,9 @@ TEST_F(MemoTest, LineBarAcceptsClicksFromXTwoAndColourBarPicksOnlyItsCells) {
 
 // ---- an independent reader --------------------------------------------------
 
-const char* kPython = "/usr/bin/python3";
+const char* kPython = karvo_testing::kPython3;
 
-bool HavePillow() {
-    if (!fs::exists(kPython)) return false;
-    win::ProgramRun run;
-    run.argv = {kPython, "-c", "import PIL.Image"};
-    return win::RunProgram(run) == 0;
-}
+bool HavePillow() { return karvo_testing::PythonHasModule("PIL.Image"); }
 
 TEST_F(MemoTest, PillowReadsTheStoredMemoWithItsSizeDepthPaletteAndPixels) {
     if (!HavePillow()) GTEST_SKIP() << "python3-pil not installed";

@@ -9,20 +9,16 @@
 
 #include "gdi/dib.h"
 #include "karvo_testing/host_root.h"
+#include "karvo_testing/python.h"
 #include "win/runtime.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* kPython = "/usr/bin/python3";
+const char* kPython = karvo_testing::kPython3;
 
-bool HavePillow() {
-    if (!fs::exists(kPython)) return false;
-    win::ProgramRun run;
-    run.argv = {kPython, "-c", "import PIL.Image"};
-    return win::RunProgram(run) == 0;
-}
+bool HavePillow() { return karvo_testing::PythonHasModule("PIL.Image"); }
 
 int RunPython(const std::string& code, const std::vector<std::string>& args) {
     win::ProgramRun run;
