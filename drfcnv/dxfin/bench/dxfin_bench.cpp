@@ -4,7 +4,8 @@
 // ezdxf.readfile (timed inside Python) and GDAL's "ogrinfo -al -so" read the
 // same file. Prints entities per second, the reader's wall and CPU seconds
 // and the ratios; it checks nothing. "dxfin_bench N file.dxf" reads a drawing
-// made before (of N entities) instead of making one, and only with the reader.
+// made before (of N entities) instead of making one, and only with the reader
+// ("dxfin_bench N file.dxf copy.drf" keeps a copy of the draft it wrote).
 #include <time.h>
 
 #include <cstdio>
@@ -112,7 +113,13 @@ int main(int argc, char** argv) {
         "DraftXchg DXF reader: %d entities in %.3f s (CPU %.3f s) = %.0f entities/s, %.1f MB/s (rtn %d, %d "
         "records)\n",
         written, ours, cpu, written / ours, bytes / 1e6 / ours, rtn, records - 1);
-    if (given) return rtn == 0 ? 0 : 1;
+    if (given) {
+        // A third argument receives a copy of the draft, to compare builds by.
+        if (argc > 3)
+            std::filesystem::copy_file(bench / "BENCH.DRF", argv[3],
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        return rtn == 0 ? 0 : 1;
+    }
 
     if (Run({python, DXFIN_BENCH_HELPER, "read", dxf.string()}, bench / "read.out") == 0) {
         const double ez = std::atof(FirstLine(bench / "read.out").c_str());

@@ -100,12 +100,12 @@ void DXF_FILE_READ_START(const std::string& FNAM, int16_t& rtn) {
 
 bool DXF_FILE_READ(std::string& data) {
     if (!R.DXF_OPN || R.DXF_EOF) return false;
-    std::string line;
+    // Read into the caller's string: its storage serves line after line.
+    std::string& line = data;
     if (!R.Line(line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     R.READSIZE += static_cast<int64_t>(line.size()) + 2;
     if (line.size() > DXF_LINE_MAX) line.resize(sjis::CutPoint(line, DXF_LINE_MAX));
-    data = std::move(line);
     if (PROCESSDISPLAY()) DISPLAYREADRITU();
     return true;
 }
