@@ -2,7 +2,10 @@
 // entities (unless a count is given: lines, arcs, circles, polylines and
 // inserts), the reader converts it into a new draft, and in the same run
 // ezdxf.readfile (timed inside Python) and GDAL's "ogrinfo -al -so" read the
-// same file. Prints entities per second and the ratios; it checks nothing.
+// same file. Prints entities per second, the reader's wall and CPU seconds
+// and the ratios; it checks nothing. "dxfin_bench N file.dxf" reads a drawing
+// made before (of N entities) instead of making one, and only with the reader
+// ("dxfin_bench N file.dxf copy.drf" keeps a copy of the draft it wrote).
 #include <time.h>
 
 #include <cstdio>
@@ -24,11 +27,13 @@
 #endif
 
 namespace {
-double Now() {
+double Clock(clockid_t id) {
     timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(id, &t);
     return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
 }
+double Now() { return Clock(CLOCK_MONOTONIC); }
+double Cpu() { return Clock(CLOCK_PROCESS_CPUTIME_ID); }
 
 // Runs a program with its output into `out`; its exit code.
 int Run(const std::vector<std::string>& argv, const std::filesystem::path& out) {
@@ -60,21 +65,30 @@ int main(int argc, char** argv) {
     TEMPDIRECTORYGET(dir);
     std::filesystem::create_directories(win::MapPath(dir));
     const auto dxf = bench / "BENCH.DXF";
+    const bool given = argc > 2;
     double t0 = Now();
-    const int made =
-        Run({python, DXFIN_BENCH_HELPER, "make", std::to_string(entities), dxf.string()}, bench / "make.out");
+    int made = 0;
+    if (given) {
+        std::error_code copied;
+        std::filesystem::copy_file(argv[2], dxf, copied);
+        made = copied ? 1 : 0;
+    } else {
+        made = Run({python, DXFIN_BENCH_HELPER, "make", std::to_string(entities), dxf.string()},
+                   bench / "make.out");
+    }
     if (made == 77) {
         std::printf("python3-ezdxf is not installed: no drawing to read\n");
         return 0;
     }
     if (made != 0) {
-        std::fprintf(stderr, "ezdxf could not write the drawing (%d)\n", made);
+        std::fprintf(stderr, "no drawing to read (%d)\n", made);
         return 1;
     }
     std::error_code ec;
     const double bytes = static_cast<double>(std::filesystem::file_size(dxf, ec));
     const int written = entities / 5 * 5;
-    std::printf("ezdxf wrote %d entities, %.1f MB, in %.2f s\n", written, bytes / 1e6, Now() - t0);
+    if (!given)
+        std::printf("ezdxf wrote %d entities, %.1f MB, in %.2f s\n", written, bytes / 1e6, Now() - t0);
 
     DBCB cb{};
     if (DB_OPEN_LONG_LENGTH(cb, "C:\\BENCH\\BENCH.DRF", 0) != 0) {
@@ -87,15 +101,25 @@ int main(int argc, char** argv) {
     DEF_LAYER(cb, 1, "LAYER001", 1, 0, t);
     int32_t rtn = -1;
     t0 = Now();
+    const double c0 = Cpu();
     DXFINCONVERTMAIN(cb, "C:\\BENCH\\BENCH.DXF", false, false, 0, false, 1.0, false, rtn);
     const double ours = Now() - t0;
+    const double cpu = Cpu() - c0;
     DB_EOF(cb);
     int32_t records = 0;
     DB_RTN(cb, records);
     DB_CLOSE(cb);
     std::printf(
-        "DraftXchg DXF reader: %d entities in %.3f s = %.0f entities/s, %.1f MB/s (rtn %d, %d records)\n",
-        written, ours, written / ours, bytes / 1e6 / ours, rtn, records - 1);
+        "DraftXchg DXF reader: %d entities in %.3f s (CPU %.3f s) = %.0f entities/s, %.1f MB/s (rtn %d, %d "
+        "records)\n",
+        written, ours, cpu, written / ours, bytes / 1e6 / ours, rtn, records - 1);
+    if (given) {
+        // A third argument receives a copy of the draft, to compare builds by.
+        if (argc > 3)
+            std::filesystem::copy_file(bench / "BENCH.DRF", argv[3],
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        return rtn == 0 ? 0 : 1;
+    }
 
     if (Run({python, DXFIN_BENCH_HELPER, "read", dxf.string()}, bench / "read.out") == 0) {
         const double ez = std::atof(FirstLine(bench / "read.out").c_str());

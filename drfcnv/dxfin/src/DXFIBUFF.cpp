@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <unordered_map>
 
 #include "drfcnv/file_srv.h"
 #include "drfcnv/str_srv.h"
@@ -98,12 +100,12 @@ void DXF_FILE_READ_START(const std::string& FNAM, int16_t& rtn) {
 
 bool DXF_FILE_READ(std::string& data) {
     if (!R.DXF_OPN || R.DXF_EOF) return false;
-    std::string line;
+    // Read into the caller's string: its storage serves line after line.
+    std::string& line = data;
     if (!R.Line(line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     R.READSIZE += static_cast<int64_t>(line.size()) + 2;
     if (line.size() > DXF_LINE_MAX) line.resize(sjis::CutPoint(line, DXF_LINE_MAX));
-    data = std::move(line);
     if (PROCESSDISPLAY()) DISPLAYREADRITU();
     return true;
 }
@@ -175,20 +177,80 @@ int64_t BLOCK_FILES_BUDGET() {
     return std::min<int64_t>(CEILING, std::max<int64_t>(R.FSIZE, 1) * 50);
 }
 
-bool block_file_in::Open(const std::string& path) {
+namespace {
+
+// Work files kept in memory, by native path, and their total size.
+struct kept_files {
+    std::unordered_map<std::string, std::shared_ptr<const std::string>> by_path;
+    int64_t bytes = 0;
+};
+kept_files KEPT;
+
+// The whole of an open file, or false when it is larger than `room` or cannot be read.
+bool ReadAll(std::FILE* f, int64_t room, std::string& out) {
+    if (std::fseek(f, 0, SEEK_END) != 0) return false;
+    const long size = std::ftell(f);
+    if (size < 0 || size > room || std::fseek(f, 0, SEEK_SET) != 0) return false;
+    out.resize(static_cast<size_t>(size));
+    if (std::fread(out.data(), 1, out.size(), f) != out.size()) return false;
+    // A file that grew meanwhile is read as a stream.
+    return std::fgetc(f) == EOF;
+}
+
+}  // namespace
+
+void BLOCK_FILE_FORGET(const std::string& path) {
+    const auto it = KEPT.by_path.find(NativePath(path));
+    if (it == KEPT.by_path.end()) return;
+    KEPT.bytes -= static_cast<int64_t>(it->second->size());
+    KEPT.by_path.erase(it);
+}
+
+void BLOCK_FILES_FORGET() {
+    KEPT.by_path.clear();
+    KEPT.bytes = 0;
+}
+
+bool block_file_in::Open(const std::string& path, bool keep) {
     Close();
-    buf_.clear();
     pos_ = 0;
     at_end_ = false;
-    f_ = std::fopen(NativePath(path).c_str(), "rb");
-    return f_ != nullptr;
+    const std::string native = NativePath(path);
+    if (keep) {
+        const auto it = KEPT.by_path.find(native);
+        if (it != KEPT.by_path.end()) {
+            kept_ = it->second;
+            src_ = kept_.get();
+            at_end_ = true;
+            return true;
+        }
+    }
+    f_ = std::fopen(native.c_str(), "rb");
+    if (!f_) return false;
+    if (keep) {
+        auto whole = std::make_shared<std::string>();
+        if (ReadAll(f_, BLOCK_KEEP_MAX - KEPT.bytes, *whole)) {
+            std::fclose(f_);
+            f_ = nullptr;
+            KEPT.bytes += static_cast<int64_t>(whole->size());
+            KEPT.by_path.emplace(native, whole);
+            kept_ = std::move(whole);
+            src_ = kept_.get();
+            at_end_ = true;
+            return true;
+        }
+        // Too large to keep (or unreadable as a whole): read as a stream.
+        std::rewind(f_);
+    }
+    return true;
 }
 
 bool block_file_in::Line(std::string& out) {
     for (;;) {
-        const size_t lf = buf_.find('\n', pos_);
+        const std::string& b = *src_;
+        const size_t lf = b.find('\n', pos_);
         if (lf != std::string::npos) {
-            out.assign(buf_, pos_, lf - pos_);
+            out.assign(b, pos_, lf - pos_);
             pos_ = lf + 1;
             break;
         }
@@ -202,9 +264,9 @@ bool block_file_in::Line(std::string& out) {
             if (got == 0) at_end_ = true;
             continue;
         }
-        if (pos_ >= buf_.size()) return false;
-        out.assign(buf_, pos_, std::string::npos);
-        pos_ = buf_.size();
+        if (pos_ >= b.size()) return false;
+        out.assign(b, pos_, std::string::npos);
+        pos_ = b.size();
         break;
     }
     if (!out.empty() && out.back() == '\r') out.pop_back();
@@ -233,10 +295,13 @@ void block_file_in::Close() {
     if (f_) std::fclose(f_);
     f_ = nullptr;
     buf_.clear();
+    kept_.reset();
+    src_ = &buf_;
 }
 
 bool block_file_out::Open(const std::string& path) {
     Close();
+    BLOCK_FILE_FORGET(path);
     buf_.clear();
     f_ = std::fopen(NativePath(path).c_str(), "wb");
     ok_ = f_ != nullptr;

@@ -397,6 +397,7 @@ void ReputOne(const std::string& name, int16_t& RTN) {
     in.Close();
     loop.EndBlock();
     if (DXFIN_STOPPED()) return;
+    BLOCK_FILE_FORGET(file);
     if (FILECOPY(loop.path, file) != 0) {
         DXFIN_RESULT(RTN, -1);
         DOUT("####,Q915,BLOCK FILE[" + file + "]");

@@ -42,8 +42,9 @@ void StartCollector(entity_kind kind, bool insflg = false, bool arcchg = false) 
     }
 }
 
-// Opens the work file of a registered block; an unknown block is logged and
-// draws nothing, an unreadable file gives -1.
+// Opens the work file of a registered block, kept in memory after its first
+// read; an unknown block is logged and draws nothing, an unreadable file
+// gives -1.
 bool OpenBlock(const std::string& name, block_file_in& in, double& x0, double& y0, double& z0, int16_t& RTN) {
     std::string file;
     BLOCKS_FILE_GET(name, file, x0, y0, z0);
@@ -52,7 +53,7 @@ bool OpenBlock(const std::string& name, block_file_in& in, double& x0, double& y
         return false;
     }
     TEMPFILENAMEMAKE(file);
-    if (!in.Open(file)) {
+    if (!in.Open(file, true)) {
         DXFIN_RESULT(RTN, -1);
         DOUT("####,Q915,BLOCK FILE[" + file + "] of [" + name + "]");
         return false;

@@ -78,6 +78,7 @@ void BLOCKS_BUFF_INIT() {
     B.BY_NAME.clear();
     B.BLK_SORT = true;
     B.files.clear();
+    BLOCK_FILES_FORGET();
 }
 
 void BLOCKS_BUFF_PUT(const std::string& fname, std::string& blknm, int16_t& rtn) {
@@ -138,6 +139,7 @@ void BLOCK_FILE_MADE(const std::string& path) { B.files.push_back(path); }
 
 void BLOCKS_BUFF_FINISH() {
     // Only the files this conversion made, by the names it recorded.
+    BLOCK_FILES_FORGET();
     for (const auto& f : B.files) FILEDEL(f);
     B.files.clear();
     std::string work = "BLCKWORK.WFP";

@@ -23,15 +23,15 @@ struct tran_state {
     double TRAN_SCALE = 1.0, TRAN_XOFF = 0, TRAN_YOFF = 0;
     double INS_PNT[3] = {}, INS_BASE[3] = {}, INS_SCALE[3] = {1, 1, 1};
     double INS_ROT = 0;
+    double INS_COS = 1, INS_SIN = 0;  // of INS_ROT, taken once per insert
     bool OCS_ON = false;
     double OCS_MTRX[3][3] = {};  // columns: object x axis, object y axis, extrusion
 };
 tran_state T;
 
 void INSERT_TRAN_ROTATE(double& c, double& s) {
-    const double r = T.INS_ROT;
-    const double x = T.INS_SCALE[0] * (c * std::cos(r) - s * std::sin(r));
-    const double y = T.INS_SCALE[1] * (c * std::sin(r) + s * std::cos(r));
+    const double x = T.INS_SCALE[0] * (c * T.INS_COS - s * T.INS_SIN);
+    const double y = T.INS_SCALE[1] * (c * T.INS_SIN + s * T.INS_COS);
     c = x;
     s = y;
 }
@@ -98,6 +98,8 @@ void INSERT_TRAN_SET(double basex, double basey, double basez, double insx, doub
     T.INS_SCALE[1] = scly;
     T.INS_SCALE[2] = sclz;
     T.INS_ROT = rot;
+    T.INS_COS = std::cos(rot);
+    T.INS_SIN = std::sin(rot);
 }
 
 void INSERT_TRAN_POINT(double& x, double& y, double& z) {

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -481,24 +482,36 @@ void DIMENSIONPRIMITIVEPUT(DBCB& cb, int16_t vfno, int16_t layno, int16_t penno,
 
 // ---- DXFIBUFF: block work files -------------------------------------------------------
 // A work file read as lines (CR dropped, 255 bytes kept) and group pairs by
-// the reader's rules, with the lines as read.
+// the reader's rules, with the lines as read. Opened with `keep`, the file's
+// bytes are kept in memory after the first read (up to a total of
+// BLOCK_KEEP_MAX bytes per conversion), so the many INSERTs of one block read
+// its file once; writing or copying a work file forgets what was kept of it.
 class block_file_in {
 public:
     block_file_in() = default;
     block_file_in(const block_file_in&) = delete;
     block_file_in& operator=(const block_file_in&) = delete;
     ~block_file_in() { Close(); }
-    bool Open(const std::string& path);
+    bool Open(const std::string& path, bool keep = false);
     bool Line(std::string& out);
     bool Pair(dxf_pair& p, std::string* code_line = nullptr, std::string* value_line = nullptr);
     void Close();
+    // True when the lines come from the bytes kept in memory.
+    bool FromMemory() const { return kept_ != nullptr; }
 
 private:
     std::FILE* f_ = nullptr;
     std::string buf_;
+    std::shared_ptr<const std::string> kept_;
+    const std::string* src_ = &buf_;
     size_t pos_ = 0;
     bool at_end_ = false;
 };
+constexpr int64_t BLOCK_KEEP_MAX = int64_t{64} * 1024 * 1024;
+// Forgets the kept bytes of one work file (after it is written or replaced).
+void BLOCK_FILE_FORGET(const std::string& path);
+// Forgets every kept work file (at the start and end of a conversion).
+void BLOCK_FILES_FORGET();
 // A work file written as CR LF lines through a buffer; every byte counts
 // against the conversion's block budget.
 class block_file_out {

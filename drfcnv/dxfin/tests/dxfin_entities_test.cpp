@@ -322,6 +322,35 @@ TEST_F(Entities, InsertsAreFlattenedThroughEveryTransform) {
     }
 }
 
+// Many INSERTs of two blocks, interleaved: each draws its block's line
+// through its own transform, whether the block comes from its file or from
+// the bytes kept after its first INSERT.
+TEST_F(Entities, EveryInsertOfAKeptBlockDrawsThroughItsOwnTransform) {
+    struct Case {
+        G insert;
+        std::array<double, 4> line;  // xs, ys, xe, ye
+    };
+    const Case cases[] = {
+        {Insert("K", 10, 0), {10, 0, 11, 0}},           {Insert("J", 0, 10), {0, 10, 0, 11}},
+        {Insert("K", 20, 0, 1, 1, 90), {20, 0, 20, 1}}, {Insert("K", 0, 0, 3, 3), {0, 0, 3, 0}},
+        {Insert("K", 5, 5, -1, 1), {5, 5, 4, 5}},       {Insert("J", 0, 0, 1, 1, 180), {0, 0, 0, -1}},
+        {Insert("K", 10, 0), {10, 0, 11, 0}},
+    };
+    G ents;
+    for (const auto& c : cases) ents = Cat({ents, c.insert});
+    const G blocks = Cat({Block("K", 0, 0, Line(0, 0, 1, 0)), Block("J", 0, 0, Line(0, 0, 0, 1))});
+    ASSERT_EQ(Run(File(blocks, ents)), 0);
+    const auto d = Dump();
+    ASSERT_EQ(d.size(), std::size(cases));
+    for (size_t i = 0; i < d.size(); ++i) {
+        ASSERT_EQ(d[i].r.head.pkd, PKD_Line) << i;
+        Near(d[i].r.line.xs, cases[i].line[0], 1e-4);
+        Near(d[i].r.line.ys, cases[i].line[1], 1e-4);
+        Near(d[i].r.line.xe, cases[i].line[2], 1e-4);
+        Near(d[i].r.line.ye, cases[i].line[3], 1e-4);
+    }
+}
+
 TEST_F(Entities, AMirroredInsertExchangesArcAnglesAndNegatesBulges) {
     G poly{{0, "LWPOLYLINE"}, {8, "0"},    {90, "2"}, {70, "0"}, {10, "0"},
            {20, "0"},         {42, "0.5"}, {10, "1"}, {20, "0"}};

@@ -689,6 +689,75 @@ TEST_F(Reader, WorkFindUpperCasesSingleByteLettersOnly) {
     EXPECT_FALSE(fs::exists(work));
 }
 
+// ---- block work files ----------------------------------------------------------------
+
+// A work file's pairs as "no|code|value|code line|value line", or a single
+// "(cannot open)"; `kept` tells whether they came from the bytes in memory.
+std::vector<std::string> PairsOf(const std::string& path, bool keep, bool* kept = nullptr) {
+    block_file_in in;
+    if (!in.Open(path, keep)) return {"(cannot open)"};
+    if (kept) *kept = in.FromMemory();
+    std::vector<std::string> out;
+    dxf_pair p;
+    std::string cl, vl;
+    while (in.Pair(p, &cl, &vl))
+        out.push_back(std::to_string(p.no) + "|" + p.code + "|" + p.value + "|" + cl + "|" + vl);
+    return out;
+}
+
+// A block's work file kept in memory reads exactly as the file does, line
+// endings, blanks, long lines and stray lines included, and serves every
+// later open without the file.
+TEST_F(Reader, AKeptBlockFileReadsAsTheFileDoes) {
+    std::string path = "KEPT0001.WFP";
+    TEMPFILENAMEMAKE(path);
+    const std::string long_value(300, 'x');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> pairs;
+    };
+    const Case cases[] = {
+        {"CR LF lines",
+         "  0\r\nLINE\r\n 10\r\n1.5\r\n  0\r\nENDBLK\r\n",
+         {"0|0|LINE|  0|LINE", "10|10|1.5| 10|1.5", "0|0|ENDBLK|  0|ENDBLK"}},
+        {"LF lines, blanks, no last line end",
+         "  8\nA B\n  1\n x y ",
+         {"8|8|AB|  8|A B", "1|1| x y |  1| x y "}},
+        {"a line past 255 bytes is cut",
+         "  1\r\n" + long_value + "\r\n",
+         {"1|1|" + long_value.substr(0, 255) + "|  1|" + long_value.substr(0, 255)}},
+        {"a line that is no group code is skipped", "junk\r\n  0\r\nEOF\r\n", {"0|0|EOF|  0|EOF"}},
+        {"empty file", "", {}},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(win::MapPath(path), std::ios::binary) << c.bytes;
+        BLOCK_FILES_FORGET();
+        bool first = false, second = false;
+        EXPECT_EQ(PairsOf(path, false), c.pairs) << c.what;
+        EXPECT_EQ(PairsOf(path, true, &first), c.pairs) << c.what;
+        EXPECT_EQ(PairsOf(path, true, &second), c.pairs) << c.what;
+        EXPECT_TRUE(first && second) << c.what;
+    }
+    // The kept bytes serve without the file; a plain open still needs it.
+    fs::remove(win::MapPath(path));
+    EXPECT_EQ(PairsOf(path, true), std::vector<std::string>{});
+    EXPECT_EQ(PairsOf(path, false), std::vector<std::string>{"(cannot open)"});
+    // Writing the work file again forgets what was kept of it.
+    {
+        block_file_out out;
+        ASSERT_TRUE(out.Open(path));
+        out.Line("  0");
+        out.Line("POINT");
+        ASSERT_TRUE(out.Close());
+    }
+    EXPECT_EQ(PairsOf(path, true), std::vector<std::string>{"0|0|POINT|  0|POINT"});
+    // A new conversion forgets every kept file.
+    fs::remove(win::MapPath(path));
+    BLOCK_FILES_FORGET();
+    EXPECT_EQ(PairsOf(path, true), std::vector<std::string>{"(cannot open)"});
+}
+
 }  // namespace
 
 // ---- text placement and bulge arcs ---------------------------------------------------

@@ -187,10 +187,18 @@ int16_t POSCHARLONGSTRING(std::string_view ch, std::string_view st) {
 
 void SPACE_DEL(std::string& Moji) {
     Moji.resize(Fit(Moji, 80).size());
+    if (Moji.find(' ') == std::string::npos) return;
     for (int16_t p = POSCAHRSTRING(" ", Moji); p > 0; p = POSCAHRSTRING(" ", Moji)) Moji.erase(p - 1, 1);
 }
 
 void LONGSTRINGSPACEDEL(std::string& Moji) {
+    // A plain ASCII text (every group code and number of a DXF) has no
+    // double-byte characters to step over: its blanks go in one pass.
+    if (Moji.size() <= 255 &&
+        std::all_of(Moji.begin(), Moji.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::erase_if(Moji, [](char c) { return c == '\t' || c == ' '; });
+        return;
+    }
     Moji.resize(Fit(Moji, 255).size());
     for (const char* c : {"\t", " "})
         for (int16_t p = POSCHARLONGSTRING(c, Moji); p > 0; p = POSCHARLONGSTRING(c, Moji)) Moji.erase(p - 1, 1);

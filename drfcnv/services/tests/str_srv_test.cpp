@@ -46,6 +46,32 @@ TEST(StrSrv, Blanks) {
     EXPECT_EQ(s, "abc");
 }
 
+// Blanks go from plain and double-byte texts alike; a long text is first
+// cut to 255 (or 80) bytes.
+TEST(StrSrv, BlanksByKindOfText) {
+    struct Case {
+        std::string in, long_del, space_del;
+    };
+    const Case cases[] = {
+        {"  0", "0", "0"},
+        {"LINE", "LINE", "LINE"},
+        {"\t10.5 ", "10.5", "\t10.5"},
+        {"\x95\x5c \x8e\xa6\t", "\x95\x5c\x8e\xa6", "\x95\x5c\x8e\xa6\t"},  // two double-byte characters
+        {"\xb1 \xb2", "\xb1\xb2", "\xb1\xb2"},                              // single-byte kana
+        {std::string(300, 'a'), std::string(255, 'a'), std::string(80, 'a')},
+        {std::string(250, 'a') + "  " + std::string(10, 'b'), std::string(250, 'a') + "bbb",
+         std::string(80, 'a')},
+    };
+    for (const auto& c : cases) {
+        std::string s = c.in;
+        LONGSTRINGSPACEDEL(s);
+        EXPECT_EQ(s, c.long_del) << c.in;
+        s = c.in;
+        SPACE_DEL(s);
+        EXPECT_EQ(s, c.space_del) << c.in;
+    }
+}
+
 TEST(StrSrv, SpaceEditAndCut) {
     struct Case {
         int16_t kbn, len;
