@@ -5,9 +5,11 @@
 // sample draft, which also reads the VXR file back through `karvo vxr read`;
 // and the init step that gives a new root its symbol seats. dxf2draft takes
 // the reader's paper, scale, coordinate, pen suffix and font choices (the font
-// stored as the input condition first), and its demo step prints the new
-// draft's paper, layers and record count. Terminal paths are staged through a private work folder;
-// Windows-style paths ("C:\...") are handed to the export as they are.
+// stored as the input condition first; --dimension-primitives stores the
+// input conditions with DIMENSIONs read as the draft's own dimensions), and
+// its demo step prints the new draft's paper, layers and record count.
+// Terminal paths are staged through a private work folder; Windows-style
+// paths ("C:\...") are handed to the export as they are.
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -99,6 +101,9 @@ struct Options {
     // draft2dxf: dimensions exploded into simple entities (set in the stored
     // conditions after they are written).
     bool explode_dimensions = false;
+    // dxf2draft: DIMENSION entities become the draft's own dimensions (set in
+    // the stored input conditions after they are written).
+    bool dimension_primitives = false;
 };
 
 // The stored output conditions ("DXFOUT.XXX" in the condition folder) and the
@@ -121,6 +126,33 @@ bool StoreExplodedDimensions(Context& ctx) {
         return false;
     }
     bytes[kDxfOutLengthDimensionOption] = 1;
+    if (!win::WriteFileAtomic(path, bytes)) {
+        ctx.err << "karvo convert: cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
+// The stored input conditions ("DXFIN.XXX" in the condition folder) and the
+// place of their dimension option: 0 makes the draft's own dimensions of
+// DIMENSION entities, 1 draws them from their blocks.
+constexpr const char* kDxfInConditions = "DXFIN.XXX";
+constexpr size_t kDxfInConditionSize = 61576;
+constexpr size_t kDxfInDimensionOption = 57811 + 7;
+
+// Sets the stored input conditions' dimension option to 0; false (and the
+// file untouched) when the file is not the reader's condition file.
+bool StoreDimensionPrimitives(Context& ctx) {
+    std::string folder;
+    DRIVETESTDIRECTORY(8, folder);
+    const std::string path = folder + kDxfInConditions;
+    std::string bytes;
+    if (!win::ReadWholeFile(path, bytes) || bytes.size() != kDxfInConditionSize) {
+        ctx.err << "karvo convert: the stored DXF input conditions " << path << " are missing or not "
+                << kDxfInConditionSize << " bytes long\n";
+        return false;
+    }
+    bytes[kDxfInDimensionOption] = 0;
     if (!win::WriteFileAtomic(path, bytes)) {
         ctx.err << "karvo convert: cannot write " << path << "\n";
         return false;
@@ -164,7 +196,7 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
         if (rtn != 0) return rtn;
         if (o.explode_dimensions && !StoreExplodedDimensions(ctx)) return -1;
     }
-    if (o.font_given) {
+    if (o.font_given || o.dimension_primitives) {
         // The host stores the input conditions before it converts.
         auto joken = reinterpret_cast<DxfInJokenFn>(xchg.symbol("DXF2NEWDRAFTJOKEN"));
         if (joken == nullptr) {
@@ -173,6 +205,7 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
         }
         joken(o.font, &rtn);
         if (rtn != 0) return rtn;
+        if (o.dimension_primitives && !StoreDimensionPrimitives(ctx)) return -1;
     }
     const uint8_t progress = o.progress ? 1 : 0, dwg = o.dwg ? 1 : 0;
     const std::string name = road.name;
@@ -301,7 +334,7 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
     const char* usage =
         "usage: karvo convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] "
         "[--dxf-version 12|13|14 [--text-placement HAITI,KINTO] [--font FONT,BFONT] [--explode-dimensions]] "
-        "[--paper HxW] [--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N]\n";
+        "[--paper HxW] [--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N] [--dimension-primitives]\n";
     if (args.size() < 3) {
         ctx.err << usage;
         return 2;
@@ -341,6 +374,9 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         } else if (args[i] == "--font" && i + 1 < args.size() && FontOption(args[i + 1], o)) {
             ++i;
             reader_option = true;
+        } else if (args[i] == "--dimension-primitives") {
+            o.dimension_primitives = true;
+            reader_option = true;
         } else if (args[i] == "--auto-scale" || args[i] == "--layer-coords" || args[i] == "--pen-suffix") {
             (args[i] == "--auto-scale" ? o.auto_scale : args[i] == "--layer-coords" ? o.layer_coords : o.pen_suffix) =
                 true;
@@ -358,8 +394,8 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         return 2;
     }
     if (reader_option && std::string(road->name) != "dxf2draft") {
-        ctx.err << "karvo convert: --paper, --auto-scale, --scale, --layer-coords, --pen-suffix and --font are for "
-                   "dxf2draft\n";
+        ctx.err << "karvo convert: --paper, --auto-scale, --scale, --layer-coords, --pen-suffix, --font and "
+                   "--dimension-primitives are for dxf2draft\n";
         return 2;
     }
     if ((o.text_options || o.explode_dimensions) && o.dxf_version == 0) {
@@ -453,7 +489,7 @@ int InitSeats(Context& ctx) {
 KARVO_COMMAND("convert",
               "convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] [--dxf-version 12|13|14 "
               "[--text-placement HAITI,KINTO] [--font FONT,BFONT] [--explode-dimensions]] [--paper HxW] "
-              "[--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N]",
+              "[--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N] [--dimension-primitives]",
               "convert drafts to and from VXR and DXF through DraftXchg, printing the result code", karvo::RunConvert)
 KARVO_INIT_STEP(60, "symbol seats", karvo::InitSeats)
 KARVO_DEMO_STEP(600, "draft converter: the sample draft to VXR and DXF and back", karvo::Demo)
