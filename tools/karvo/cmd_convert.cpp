@@ -422,6 +422,92 @@ int ReadBack(Context& ctx, const std::string& vxr) {
     return 0;
 }
 
+// The entity kinds of a DXF file's ENTITIES section with how many of each;
+// false when the file cannot be read.
+bool EntityKinds(const std::string& path, std::map<std::string, int>& kinds) {
+    std::string text;
+    if (!win::ReadWholeFile(win::MapPath(path).string(), text)) return false;
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    auto code = [](std::string c) {
+        c.erase(0, c.find_first_not_of(' '));
+        return c;
+    };
+    bool in_entities = false;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const std::string c = code(lines[i]), &v = lines[i + 1];
+        if (c == "2" && i >= 2 && code(lines[i - 2]) == "0" && lines[i - 1] == "SECTION") {
+            in_entities = v == "ENTITIES";
+        } else if (c == "0" && v == "ENDSEC") {
+            in_entities = false;
+        } else if (c == "0" && in_entities) {
+            ++kinds[v];
+        }
+    }
+    return true;
+}
+
+// Compares the entities of the DXF file read with those of the file written
+// from the draft it became: kinds and counts, after what the reading makes of
+// them: an ELLIPSE becomes a point contour (written as a SPLINE), each
+// dimension's text a text of its own (a TEXT beside its DIMENSION), and the
+// new draft has its frame polyline. Prints whether they agree.
+bool EntitiesAgree(Context& ctx, const std::string& read, const std::string& written) {
+    std::map<std::string, int> a, b;
+    if (!EntityKinds(read, a) || !EntityKinds(written, b)) {
+        ctx.out << "  (the DXF files cannot be read: not compared)\n";
+        return false;
+    }
+    int entities = 0;
+    for (const auto& [kind, n] : a) entities += n;
+    a["SPLINE"] += a["ELLIPSE"];
+    a.erase("ELLIPSE");
+    a["TEXT"] += a["DIMENSION"];
+    if (b["LWPOLYLINE"] == a["LWPOLYLINE"] + 1) {
+        --b["LWPOLYLINE"];
+    } else if (b["POLYLINE"] == a["POLYLINE"] + 1) {
+        --b["POLYLINE"];
+    }
+    std::string differ;
+    std::map<std::string, int> all = a;
+    all.insert(b.begin(), b.end());
+    for (const auto& [kind, n] : all) {
+        const int na = a.count(kind) ? a[kind] : 0, nb = b.count(kind) ? b[kind] : 0;
+        if (na == nb) continue;
+        differ += (differ.empty() ? "" : ", ") + kind + " " + std::to_string(na) + " -> " + std::to_string(nb);
+    }
+    ctx.out << "  entities of " << written << " against " << read << ": ";
+    if (differ.empty()) {
+        ctx.out << "agree (" << entities << " entities; ellipses as splines, dimension texts apart, one "
+                << "frame polyline more)\n";
+        return true;
+    }
+    ctx.out << "differ: " << differ << "\n";
+    return false;
+}
+
+// Writes the draft read from `dxf` back as DXF of version 14 and compares
+// the entities of the two files; 1 when the conversion fails or they differ.
+int ReadBackDxf(Context& ctx, const std::string& dxf, const std::string& draft) {
+    const std::string back = draft.substr(0, draft.rfind('.')) + ".DXF";
+    ctx.out << "  back to DXF " << back << " (version 14): ";
+    Options o;
+    o.dxf_version = 14;
+    const int32_t rtn = RunExport(ctx, kRoads[3], draft, back, o);
+    if (rtn < 0) return 1;
+    ctx.out << rtn << " " << CodeName(rtn) << "\n";
+    if (rtn != 0) return 1;
+    return EntitiesAgree(ctx, dxf, back) ? 0 : 1;
+}
+
 int Demo(Context& ctx) {
     std::error_code ec;
     fs::create_directories(win::MapPath(kDemoFolder), ec);
@@ -440,7 +526,8 @@ int Demo(Context& ctx) {
     const std::string folder = kDemoFolder;
     // The sample DXF is written in each version; the one read back is of
     // version 14, so its leaders are LEADER entities beside its texts and
-    // dimensions.
+    // dimensions. It is read with DIMENSIONs as the draft's own dimensions,
+    // and the draft read is written back as DXF to compare the entities.
     const Step steps[] = {
         {kRoads[1], kDemoDraft, folder + "\\SAMPLE.VXR"},
         {kRoads[0], folder + "\\SAMPLE.VXR", folder + "\\FROMVXR.DRF"},
@@ -456,6 +543,7 @@ int Demo(Context& ctx) {
         ctx.out << ": ";
         Options o;
         o.dxf_version = s.dxf_version;
+        o.dimension_primitives = &s.road == &kRoads[2];
         int32_t rtn = RunExport(ctx, s.road, s.in, s.out, o);
         if (rtn < 0) return 1;
         ctx.out << rtn << " " << CodeName(rtn);
@@ -463,6 +551,7 @@ int Demo(Context& ctx) {
         if (rtn == 0 && (std::string(s.road.name) == "dxf2draft" || std::string(s.road.name) == "vxr2draft")) {
             ctx.out << "\n";
             DescribeDraft(ctx, s.out);
+            if (&s.road == &kRoads[2] && ReadBackDxf(ctx, s.in, s.out) != 0) ++failures;
             continue;
         }
         if (rtn == kAbsent) ctx.out << " (the " << s.road.module << " has not landed yet)";
