@@ -334,7 +334,8 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
     const char* usage =
         "usage: karvo convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] "
         "[--dxf-version 12|13|14 [--text-placement HAITI,KINTO] [--font FONT,BFONT] [--explode-dimensions]] "
-        "[--paper HxW] [--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N] [--dimension-primitives]\n";
+        "[--paper HxW] [--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N] "
+        "[--dimension-primitives]\n";
     if (args.size() < 3) {
         ctx.err << usage;
         return 2;
@@ -482,7 +483,8 @@ bool EntitiesAgree(Context& ctx, const std::string& read, const std::string& wri
     for (const auto& [kind, n] : all) {
         const int na = a.count(kind) ? a[kind] : 0, nb = b.count(kind) ? b[kind] : 0;
         if (na == nb) continue;
-        differ += (differ.empty() ? "" : ", ") + kind + " " + std::to_string(na) + " -> " + std::to_string(nb);
+        differ +=
+            (differ.empty() ? "" : ", ") + kind + " " + std::to_string(na) + " -> " + std::to_string(nb);
     }
     ctx.out << "  entities of " << written << " against " << read << ": ";
     if (differ.empty()) {
@@ -575,10 +577,11 @@ int InitSeats(Context& ctx) {
 }  // namespace
 }  // namespace karvo
 
-KARVO_COMMAND("convert",
-              "convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] [--dxf-version 12|13|14 "
-              "[--text-placement HAITI,KINTO] [--font FONT,BFONT] [--explode-dimensions]] [--paper HxW] "
-              "[--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N] [--dimension-primitives]",
-              "convert drafts to and from VXR and DXF through DraftXchg, printing the result code", karvo::RunConvert)
+KARVO_COMMAND(
+    "convert",
+    "convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] [--dxf-version 12|13|14 "
+    "[--text-placement HAITI,KINTO] [--font FONT,BFONT] [--explode-dimensions]] [--paper HxW] "
+    "[--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N] [--dimension-primitives]",
+    "convert drafts to and from VXR and DXF through DraftXchg, printing the result code", karvo::RunConvert)
 KARVO_INIT_STEP(60, "symbol seats", karvo::InitSeats)
 KARVO_DEMO_STEP(600, "draft converter: the sample draft to VXR and DXF and back", karvo::Demo)

@@ -129,7 +129,8 @@ TEST_F(KarvoDxfIn, DimensionPrimitivesAreStoredInTheInputConditions) {
     const fs::path dxf = root_.path() / "d.dxf";
     std::ofstream(dxf, std::ios::binary)
         << "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nDIMENSION\r\n8\r\n0\r\n2\r\n*NONE\r\n1\r\n25\r\n70\r\n0\r\n"
-           "50\r\n0\r\n10\r\n0\r\n20\r\n5\r\n13\r\n0\r\n23\r\n0\r\n14\r\n10\r\n24\r\n0\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n";
+           "50\r\n0\r\n10\r\n0\r\n20\r\n5\r\n13\r\n0\r\n23\r\n0\r\n14\r\n10\r\n24\r\n0\r\n"
+           "0\r\nENDSEC\r\n0\r\nEOF\r\n";
     const fs::path drf = root_.path() / "d.drf";
     const fs::path conditions = root_.DriveC() / "KARVO" / "DRFCNV" / "DXFIN.XXX";
     struct Case {
@@ -154,7 +155,8 @@ TEST_F(KarvoDxfIn, DimensionPrimitivesAreStoredInTheInputConditions) {
             EXPECT_FALSE(fs::exists(conditions));
         } else {
             std::ifstream stored(conditions, std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+            const std::string bytes((std::istreambuf_iterator<char>(stored)),
+                                    std::istreambuf_iterator<char>());
             ASSERT_EQ(bytes.size(), 61576u);
             EXPECT_EQ(bytes[57811 + 7], c.stored);
         }

@@ -180,7 +180,8 @@ TEST_F(KarvoConvert, ExplodedDimensionsAreStoredWithTheVersion) {
 // entities agree: both files hold the sample's two DIMENSIONs.
 TEST_F(KarvoConvert, TheDemoWritesTheDraftReadBackAndComparesTheEntities) {
     ASSERT_EQ(Run({"demo"}), 0) << out_;
-    const size_t step = out_.find("convert dxf2draft C:\\CONVERT\\SAMPLE.DXF -> C:\\CONVERT\\FROMDXF.DRF: 0 OK");
+    const size_t step =
+        out_.find("convert dxf2draft C:\\CONVERT\\SAMPLE.DXF -> C:\\CONVERT\\FROMDXF.DRF: 0 OK");
     ASSERT_NE(step, std::string::npos) << out_;
     const std::string shown = out_.substr(step, out_.find("\n==", step) - step);
     EXPECT_NE(shown.find("    kind 11: "), std::string::npos) << shown;
