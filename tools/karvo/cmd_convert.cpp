@@ -5,9 +5,11 @@
 // sample draft, which also reads the VXR file back through `karvo vxr read`;
 // and the init step that gives a new root its symbol seats. dxf2draft takes
 // the reader's paper, scale, coordinate, pen suffix and font choices (the font
-// stored as the input condition first), and its demo step prints the new
-// draft's paper, layers and record count. Terminal paths are staged through a private work folder;
-// Windows-style paths ("C:\...") are handed to the export as they are.
+// stored as the input condition first; --dimension-primitives stores the
+// input conditions with DIMENSIONs read as the draft's own dimensions), and
+// its demo step prints the new draft's paper, layers and record count.
+// Terminal paths are staged through a private work folder; Windows-style
+// paths ("C:\...") are handed to the export as they are.
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -99,6 +101,9 @@ struct Options {
     // draft2dxf: dimensions exploded into simple entities (set in the stored
     // conditions after they are written).
     bool explode_dimensions = false;
+    // dxf2draft: DIMENSION entities become the draft's own dimensions (set in
+    // the stored input conditions after they are written).
+    bool dimension_primitives = false;
 };
 
 // The stored output conditions ("DXFOUT.XXX" in the condition folder) and the
@@ -121,6 +126,33 @@ bool StoreExplodedDimensions(Context& ctx) {
         return false;
     }
     bytes[kDxfOutLengthDimensionOption] = 1;
+    if (!win::WriteFileAtomic(path, bytes)) {
+        ctx.err << "karvo convert: cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
+// The stored input conditions ("DXFIN.XXX" in the condition folder) and the
+// place of their dimension option: 0 makes the draft's own dimensions of
+// DIMENSION entities, 1 draws them from their blocks.
+constexpr const char* kDxfInConditions = "DXFIN.XXX";
+constexpr size_t kDxfInConditionSize = 61576;
+constexpr size_t kDxfInDimensionOption = 57811 + 7;
+
+// Sets the stored input conditions' dimension option to 0; false (and the
+// file untouched) when the file is not the reader's condition file.
+bool StoreDimensionPrimitives(Context& ctx) {
+    std::string folder;
+    DRIVETESTDIRECTORY(8, folder);
+    const std::string path = folder + kDxfInConditions;
+    std::string bytes;
+    if (!win::ReadWholeFile(path, bytes) || bytes.size() != kDxfInConditionSize) {
+        ctx.err << "karvo convert: the stored DXF input conditions " << path << " are missing or not "
+                << kDxfInConditionSize << " bytes long\n";
+        return false;
+    }
+    bytes[kDxfInDimensionOption] = 0;
     if (!win::WriteFileAtomic(path, bytes)) {
         ctx.err << "karvo convert: cannot write " << path << "\n";
         return false;
@@ -164,7 +196,7 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
         if (rtn != 0) return rtn;
         if (o.explode_dimensions && !StoreExplodedDimensions(ctx)) return -1;
     }
-    if (o.font_given) {
+    if (o.font_given || o.dimension_primitives) {
         // The host stores the input conditions before it converts.
         auto joken = reinterpret_cast<DxfInJokenFn>(xchg.symbol("DXF2NEWDRAFTJOKEN"));
         if (joken == nullptr) {
@@ -173,6 +205,7 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
         }
         joken(o.font, &rtn);
         if (rtn != 0) return rtn;
+        if (o.dimension_primitives && !StoreDimensionPrimitives(ctx)) return -1;
     }
     const uint8_t progress = o.progress ? 1 : 0, dwg = o.dwg ? 1 : 0;
     const std::string name = road.name;
@@ -301,7 +334,8 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
     const char* usage =
         "usage: karvo convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] "
         "[--dxf-version 12|13|14 [--text-placement HAITI,KINTO] [--font FONT,BFONT] [--explode-dimensions]] "
-        "[--paper HxW] [--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N]\n";
+        "[--paper HxW] [--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N] "
+        "[--dimension-primitives]\n";
     if (args.size() < 3) {
         ctx.err << usage;
         return 2;
@@ -341,6 +375,9 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         } else if (args[i] == "--font" && i + 1 < args.size() && FontOption(args[i + 1], o)) {
             ++i;
             reader_option = true;
+        } else if (args[i] == "--dimension-primitives") {
+            o.dimension_primitives = true;
+            reader_option = true;
         } else if (args[i] == "--auto-scale" || args[i] == "--layer-coords" || args[i] == "--pen-suffix") {
             (args[i] == "--auto-scale" ? o.auto_scale : args[i] == "--layer-coords" ? o.layer_coords : o.pen_suffix) =
                 true;
@@ -358,8 +395,8 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         return 2;
     }
     if (reader_option && std::string(road->name) != "dxf2draft") {
-        ctx.err << "karvo convert: --paper, --auto-scale, --scale, --layer-coords, --pen-suffix and --font are for "
-                   "dxf2draft\n";
+        ctx.err << "karvo convert: --paper, --auto-scale, --scale, --layer-coords, --pen-suffix, --font and "
+                   "--dimension-primitives are for dxf2draft\n";
         return 2;
     }
     if ((o.text_options || o.explode_dimensions) && o.dxf_version == 0) {
@@ -386,6 +423,93 @@ int ReadBack(Context& ctx, const std::string& vxr) {
     return 0;
 }
 
+// The entity kinds of a DXF file's ENTITIES section with how many of each;
+// false when the file cannot be read.
+bool EntityKinds(const std::string& path, std::map<std::string, int>& kinds) {
+    std::string text;
+    if (!win::ReadWholeFile(win::MapPath(path).string(), text)) return false;
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    auto code = [](std::string c) {
+        c.erase(0, c.find_first_not_of(' '));
+        return c;
+    };
+    bool in_entities = false;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const std::string c = code(lines[i]), &v = lines[i + 1];
+        if (c == "2" && i >= 2 && code(lines[i - 2]) == "0" && lines[i - 1] == "SECTION") {
+            in_entities = v == "ENTITIES";
+        } else if (c == "0" && v == "ENDSEC") {
+            in_entities = false;
+        } else if (c == "0" && in_entities) {
+            ++kinds[v];
+        }
+    }
+    return true;
+}
+
+// Compares the entities of the DXF file read with those of the file written
+// from the draft it became: kinds and counts, after what the reading makes of
+// them: an ELLIPSE becomes a point contour (written as a SPLINE), each
+// dimension's text a text of its own (a TEXT beside its DIMENSION), and the
+// new draft has its frame polyline. Prints whether they agree.
+bool EntitiesAgree(Context& ctx, const std::string& read, const std::string& written) {
+    std::map<std::string, int> a, b;
+    if (!EntityKinds(read, a) || !EntityKinds(written, b)) {
+        ctx.out << "  (the DXF files cannot be read: not compared)\n";
+        return false;
+    }
+    int entities = 0;
+    for (const auto& [kind, n] : a) entities += n;
+    a["SPLINE"] += a["ELLIPSE"];
+    a.erase("ELLIPSE");
+    a["TEXT"] += a["DIMENSION"];
+    if (b["LWPOLYLINE"] == a["LWPOLYLINE"] + 1) {
+        --b["LWPOLYLINE"];
+    } else if (b["POLYLINE"] == a["POLYLINE"] + 1) {
+        --b["POLYLINE"];
+    }
+    std::string differ;
+    std::map<std::string, int> all = a;
+    all.insert(b.begin(), b.end());
+    for (const auto& [kind, n] : all) {
+        const int na = a.count(kind) ? a[kind] : 0, nb = b.count(kind) ? b[kind] : 0;
+        if (na == nb) continue;
+        differ +=
+            (differ.empty() ? "" : ", ") + kind + " " + std::to_string(na) + " -> " + std::to_string(nb);
+    }
+    ctx.out << "  entities of " << written << " against " << read << ": ";
+    if (differ.empty()) {
+        ctx.out << "agree (" << entities << " entities; ellipses as splines, dimension texts apart, one "
+                << "frame polyline more)\n";
+        return true;
+    }
+    ctx.out << "differ: " << differ << "\n";
+    return false;
+}
+
+// Writes the draft read from `dxf` back as DXF of version 14 and compares
+// the entities of the two files; 1 when the conversion fails or they differ.
+int ReadBackDxf(Context& ctx, const std::string& dxf, const std::string& draft) {
+    const std::string back = draft.substr(0, draft.rfind('.')) + ".DXF";
+    ctx.out << "  back to DXF " << back << " (version 14): ";
+    Options o;
+    o.dxf_version = 14;
+    const int32_t rtn = RunExport(ctx, kRoads[3], draft, back, o);
+    if (rtn < 0) return 1;
+    ctx.out << rtn << " " << CodeName(rtn) << "\n";
+    if (rtn != 0) return 1;
+    return EntitiesAgree(ctx, dxf, back) ? 0 : 1;
+}
+
 int Demo(Context& ctx) {
     std::error_code ec;
     fs::create_directories(win::MapPath(kDemoFolder), ec);
@@ -404,7 +528,8 @@ int Demo(Context& ctx) {
     const std::string folder = kDemoFolder;
     // The sample DXF is written in each version; the one read back is of
     // version 14, so its leaders are LEADER entities beside its texts and
-    // dimensions.
+    // dimensions. It is read with DIMENSIONs as the draft's own dimensions,
+    // and the draft read is written back as DXF to compare the entities.
     const Step steps[] = {
         {kRoads[1], kDemoDraft, folder + "\\SAMPLE.VXR"},
         {kRoads[0], folder + "\\SAMPLE.VXR", folder + "\\FROMVXR.DRF"},
@@ -420,6 +545,7 @@ int Demo(Context& ctx) {
         ctx.out << ": ";
         Options o;
         o.dxf_version = s.dxf_version;
+        o.dimension_primitives = &s.road == &kRoads[2];
         int32_t rtn = RunExport(ctx, s.road, s.in, s.out, o);
         if (rtn < 0) return 1;
         ctx.out << rtn << " " << CodeName(rtn);
@@ -427,6 +553,7 @@ int Demo(Context& ctx) {
         if (rtn == 0 && (std::string(s.road.name) == "dxf2draft" || std::string(s.road.name) == "vxr2draft")) {
             ctx.out << "\n";
             DescribeDraft(ctx, s.out);
+            if (&s.road == &kRoads[2] && ReadBackDxf(ctx, s.in, s.out) != 0) ++failures;
             continue;
         }
         if (rtn == kAbsent) ctx.out << " (the " << s.road.module << " has not landed yet)";
@@ -450,10 +577,11 @@ int InitSeats(Context& ctx) {
 }  // namespace
 }  // namespace karvo
 
-KARVO_COMMAND("convert",
-              "convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] [--dxf-version 12|13|14 "
-              "[--text-placement HAITI,KINTO] [--font FONT,BFONT] [--explode-dimensions]] [--paper HxW] "
-              "[--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N]",
-              "convert drafts to and from VXR and DXF through DraftXchg, printing the result code", karvo::RunConvert)
+KARVO_COMMAND(
+    "convert",
+    "convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] [--dxf-version 12|13|14 "
+    "[--text-placement HAITI,KINTO] [--font FONT,BFONT] [--explode-dimensions]] [--paper HxW] "
+    "[--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N] [--dimension-primitives]",
+    "convert drafts to and from VXR and DXF through DraftXchg, printing the result code", karvo::RunConvert)
 KARVO_INIT_STEP(60, "symbol seats", karvo::InitSeats)
 KARVO_DEMO_STEP(600, "draft converter: the sample draft to VXR and DXF and back", karvo::Demo)

@@ -707,6 +707,53 @@ TEST_F(Entities, HatchBoundariesAreFillLoops) {
     Near(d[0].fill[0].circle.cr, std::hypot(15.0, 10.0) / 2);
 }
 
+// A fill holds at most 1,024 loops and 5,120 edges: the edges of the loops
+// past the 1,024th join the last loop, an edge past the 5,120th is dropped,
+// and either is noted once in the log; up to the limits nothing is lost.
+TEST_F(Entities, HatchesAtTheLoopAndEdgeLimits) {
+    struct Case {
+        const char* what;
+        int loops, edges;    // edges a loop
+        size_t fills, last;  // fills written, edges of the last (its enclosing circle aside)
+        bool noted;
+    };
+    const Case cases[] = {
+        {"1,024 loops", 1024, 1, 1024, 1, false},
+        {"1,030 loops", 1030, 1, 1024, 7, true},
+        {"5,120 edges", 1, 5120, 1, 5120, false},
+        {"5,121 edges", 1, 5121, 1, 5120, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        G body = HatchHead(c.loops);
+        for (int l = 0; l < c.loops; ++l) {
+            body.insert(body.end(), {{92, "1"}, {93, std::to_string(c.edges)}});
+            // One circle a loop, or a polygon of c.edges sides round the origin.
+            if (c.edges == 1) {
+                const G e = ArcEdge(3.0 * l, 0, 1, 0, 360, true);
+                body.insert(body.end(), e.begin(), e.end());
+            }
+            for (int i = 0; c.edges > 1 && i < c.edges; ++i) {
+                const double a0 = 2 * M_PI * i / c.edges, a1 = 2 * M_PI * (i + 1) / c.edges;
+                const G e =
+                    LineEdge(100 * std::cos(a0), 100 * std::sin(a0), 100 * std::cos(a1), 100 * std::sin(a1));
+                body.insert(body.end(), e.begin(), e.end());
+            }
+            body.push_back({97, "0"});
+        }
+        body.insert(body.end(), kHatchTail.begin(), kHatchTail.end());
+        ASSERT_EQ(Run(File({}, body)), 0);
+        const auto d = Dump();
+        ASSERT_EQ(d.size(), c.fills);
+        for (const auto& r : d) ASSERT_EQ(r.r.head.pkd, PKD_FILL);
+        EXPECT_EQ(d.back().fill.size(), c.last + 1);
+        EXPECT_EQ(d.front().fill.size(), (c.edges == 1 && c.fills > 1 ? 1 : c.last) + 1);
+        EXPECT_EQ(Log().find("DXF: a fill of more than 1024 loops or 5120 edges") != std::string::npos,
+                  c.noted)
+            << Log();
+    }
+}
+
 G Spline(int degree, const std::vector<double>& knots, const std::vector<std::pair<double, double>>& ctl) {
     G g{{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, std::to_string(degree)}};
     for (double k : knots) g.push_back({40, Num(k)});
@@ -760,6 +807,69 @@ TEST_F(Entities, BrokenAndShortNurbsSplines) {
             EXPECT_EQ(d[0].conta.size(), c.points);
             Near(d[0].conta.front().X, 0);
             Near(d[0].conta.back().params, 0);
+        }
+    }
+}
+
+// A rational spline whose weights vanish at every inner sample of its one
+// span yields its two end points only: both are written, the first with
+// twice the chord to the second; weights all 0 yield no point and no
+// primitive, and the conversion goes on.
+TEST_F(Entities, NurbsSplinesOfFewerThanThreePoints) {
+    // The weights of degree 8 whose curve W(t) = c (t - 1/9) ... (t - 8/9)
+    // is 1 at both ends: its power coefficients turned into the Bernstein
+    // ones, which are the control points' weights of a clamped single span.
+    constexpr int n = 8;
+    std::vector<double> power{1.0};
+    for (int i = 1; i <= n; ++i) {
+        std::vector<double> next(power.size() + 1, 0.0);
+        for (size_t j = 0; j < power.size(); ++j) {
+            next[j + 1] += power[j];
+            next[j] -= power[j] * i / 9.0;
+        }
+        power = next;
+    }
+    const double c = 1 / power[0];
+    auto choose = [](int a, int b) {
+        double r = 1;
+        for (int i = 1; i <= b; ++i) r = r * (a - b + i) / i;
+        return r;
+    };
+    std::vector<double> vanishing(n + 1, 0.0);
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= j; ++i) vanishing[j] += choose(j, i) / choose(n, i) * power[i] * c;
+    std::vector<std::pair<double, double>> ctl;
+    for (int j = 0; j <= n; ++j) ctl.push_back({j == n ? 30.0 : j, j == n ? 40.0 : j % 2});
+    std::vector<double> knots(n + 1, 0.0);
+    knots.insert(knots.end(), n + 1, 1.0);
+    auto weighted = [&](const std::vector<double>& w) {
+        G g = Spline(n, knots, {});
+        for (int j = 0; j <= n; ++j)
+            g.insert(g.end(),
+                     {{10, Num(ctl[j].first)}, {20, Num(ctl[j].second)}, {30, "0"}, {41, Num(w[j])}});
+        return g;
+    };
+    struct Case {
+        const char* what;
+        std::vector<double> weights;
+        std::vector<std::array<double, 3>> points;  // x, y, params
+    };
+    const Case cases[] = {
+        {"two points", vanishing, {{0, 0, 100}, {30, 40, 0}}},
+        {"no point", std::vector<double>(n + 1, 0.0), {}},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        ASSERT_EQ(Run(File({}, Cat({weighted(cs.weights), Line(1, 2, 3, 4)}))), 0);
+        const auto d = Dump();
+        ASSERT_EQ(d.size(), cs.points.empty() ? 1u : 2u);
+        EXPECT_EQ(d.back().r.head.pkd, PKD_Line) << "the entity after the spline";
+        if (cs.points.empty()) continue;
+        ASSERT_EQ(d[0].conta.size(), cs.points.size());
+        for (size_t i = 0; i < cs.points.size(); ++i) {
+            Near(d[0].conta[i].X, cs.points[i][0], 1e-6);
+            Near(d[0].conta[i].y, cs.points[i][1], 1e-6);
+            Near(d[0].conta[i].params, cs.points[i][2], 1e-4);
         }
     }
 }

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "karvo_run.h"
 
@@ -116,6 +118,53 @@ TEST_F(KarvoDxfIn, ReaderOptionsReachTheReader) {
         EXPECT_EQ(Run({"convert", "dxf2draft", dxf.string(), drf.string(), bad, "x"}), 2) << bad;
     }
     EXPECT_EQ(Run({"convert", "draft2dxf", drf.string(), dxf.string(), "--auto-scale"}), 2);
+}
+
+// --dimension-primitives stores the input conditions with their dimension
+// option 0: a DIMENSION then becomes the draft's own dimension (its text, the
+// dimension line and the set holding them) instead of being drawn from its
+// block, here one the file does not hold. Storing the conditions without the
+// option (--font) brings the default 1 back.
+TEST_F(KarvoDxfIn, DimensionPrimitivesAreStoredInTheInputConditions) {
+    const fs::path dxf = root_.path() / "d.dxf";
+    std::ofstream(dxf, std::ios::binary)
+        << "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nDIMENSION\r\n8\r\n0\r\n2\r\n*NONE\r\n1\r\n25\r\n70\r\n0\r\n"
+           "50\r\n0\r\n10\r\n0\r\n20\r\n5\r\n13\r\n0\r\n23\r\n0\r\n14\r\n10\r\n24\r\n0\r\n"
+           "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+    const fs::path drf = root_.path() / "d.drf";
+    const fs::path conditions = root_.DriveC() / "KARVO" / "DRFCNV" / "DXFIN.XXX";
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        int stored;  // the dimension option in the stored file; -1: no file
+        bool dimension;
+    };
+    const Case cases[] = {
+        {"no conditions stored", {}, -1, false},
+        {"dimension primitives", {"--dimension-primitives"}, 0, true},
+        {"with a font", {"--font", "3", "--dimension-primitives"}, 0, true},
+        {"kept for the next conversion", {}, 0, true},
+        {"conditions stored again", {"--font", "3"}, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"convert", "dxf2draft", dxf.string(), drf.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(Run(args), 0) << out_;
+        if (c.stored < 0) {
+            EXPECT_FALSE(fs::exists(conditions));
+        } else {
+            std::ifstream stored(conditions, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(stored)),
+                                    std::istreambuf_iterator<char>());
+            ASSERT_EQ(bytes.size(), 61576u);
+            EXPECT_EQ(bytes[57811 + 7], c.stored);
+        }
+        EXPECT_EQ(Shows("    kind 11: "), c.dimension) << out_;
+        EXPECT_EQ(Shows("    kind 13: 1\n"), c.dimension) << out_;
+        EXPECT_EQ(Shows("    kind 7: 1\n"), c.dimension) << out_;
+    }
+    EXPECT_EQ(Run({"convert", "draft2dxf", drf.string(), dxf.string(), "--dimension-primitives"}), 2);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the message of a conversion whose module has not landed, terminal paths
 // staged through a private folder, a draft written as DXF in the version asked
 // for with the texts' placement and font stored alongside, the DXF round trip
-// settling, and refused arguments.
+// settling, the demo's DXF read back and compared, and refused arguments.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -172,6 +172,28 @@ TEST_F(KarvoConvert, ExplodedDimensionsAreStoredWithTheVersion) {
         std::vector<std::string> args = {"convert"};
         args.insert(args.end(), bad.begin(), bad.end());
         EXPECT_EQ(Run(args), 2) << bad.front();
+    }
+}
+
+// The demo reads its sample DXF with DIMENSIONs as the draft's own
+// dimensions, writes the draft it read back as DXF and says that the
+// entities agree: both files hold the sample's two DIMENSIONs.
+TEST_F(KarvoConvert, TheDemoWritesTheDraftReadBackAndComparesTheEntities) {
+    ASSERT_EQ(Run({"demo"}), 0) << out_;
+    const size_t step =
+        out_.find("convert dxf2draft C:\\CONVERT\\SAMPLE.DXF -> C:\\CONVERT\\FROMDXF.DRF: 0 OK");
+    ASSERT_NE(step, std::string::npos) << out_;
+    const std::string shown = out_.substr(step, out_.find("\n==", step) - step);
+    EXPECT_NE(shown.find("    kind 11: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("    kind 12: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\n  back to DXF C:\\CONVERT\\FROMDXF.DXF (version 14): 0 OK\n"
+                         "  entities of C:\\CONVERT\\FROMDXF.DXF against C:\\CONVERT\\SAMPLE.DXF: agree ("),
+              std::string::npos)
+        << shown;
+    for (const char* name : {"SAMPLE.DXF", "FROMDXF.DXF"}) {
+        std::ifstream in(root_.DriveC() / "CONVERT" / name, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(EntityGroups(text, "DIMENSION", "  8").size(), 2u) << name;
     }
 }
 
