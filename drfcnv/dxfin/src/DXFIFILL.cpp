@@ -34,7 +34,7 @@ void FILL_BUFF_INIT() {
 
 void FILL_BUFF_PUT_START() {
     if (F.loops.size() >= FILL_LOOP_MAX || F.edges.size() >= FILL_EDGE_MAX) {
-        DXFIN_CAP_REACHED(
+        DXFIN_CONTENT_LOST(
             "a fill of more than 1024 loops or 5120 edges: its last edges join one loop or are dropped");
         return;
     }
@@ -44,7 +44,7 @@ void FILL_BUFF_PUT_START() {
 bool FILL_BUFF_PUT(const fill3d_rec& rec) {
     if (F.loops.empty()) return false;
     if (F.edges.size() >= FILL_EDGE_MAX) {
-        DXFIN_CAP_REACHED(
+        DXFIN_CONTENT_LOST(
             "a fill of more than 1024 loops or 5120 edges: its last edges join one loop or are dropped");
         return false;
     }

@@ -330,6 +330,10 @@ void DXFINCONVERTMAIN(DBCB& cb, std::string_view name, bool dwg, bool auto_size,
     if (RTN == 0) {
         if (PROCESSDISPLAY()) XCAD_PRCSTART("DXF変換初期処理中");
         DXFINCONVERTSUB(cb, temp, auto_size, coord_mode, auto_scale, scale, RTN);
+        if (RTN == 0 && DXFIN_CONTENT_WAS_LOST()) {
+            RTN = -1;
+            LOGOUT(RTN, "図形の一部が上限を超えたため変換できませんでした。");
+        }
     }
     // No work file outlives the conversion: the DXF copy, the DWG copy (also
     // after a failed DWG conversion) and a DXF the converter left.

@@ -63,6 +63,7 @@ struct header_state {
 header_state H;
 
 std::set<std::string> CAPS;  // caps met in this conversion
+bool CONTENT_LOST = false;   // a cap met in this conversion lost content
 
 void ClearSlots() {
     for (auto& s : P.PARA0_9) s.clear();
@@ -396,6 +397,13 @@ void DXFIN_CAP_REACHED(std::string_view what) {
     if (CAPS.insert(std::string(what)).second) DOUT(std::string("DXF: ") + std::string(what));
 }
 
+void DXFIN_CONTENT_LOST(std::string_view what) {
+    CONTENT_LOST = true;
+    DXFIN_CAP_REACHED(what);
+}
+
+bool DXFIN_CONTENT_WAS_LOST() { return CONTENT_LOST; }
+
 void PARAM_BUFF_INIT() {
     ClearSlots();
     P.HATCH_ON = false;
@@ -660,6 +668,7 @@ bool HEADER_EXTENTS_OK() {
 // ---- conversion scope ------------------------------------------------------------------
 void PARA_BUFF_HEAP_INIT(DBCB& cb) {
     CAPS.clear();
+    CONTENT_LOST = false;
     P = para_state{};
     P.COORD_TBL.reserve(1024);
     H = header_state{};

@@ -142,6 +142,11 @@ bool HEADER_EXTENTS_OK();
 void PARA_BUFF_HEAP_INIT(DBCB& cb);
 void PARA_BUFF_HEAP_FINISH();
 void DXFIN_CAP_REACHED(std::string_view what);
+// A limit met that loses content (edges dropped, loops joined): logged as a
+// cap, and the conversion ends with result -1 instead of 0, so a drawing that
+// did not convert whole is never reported as converted.
+void DXFIN_CONTENT_LOST(std::string_view what);
+bool DXFIN_CONTENT_WAS_LOST();
 
 // ---- DXFIPARA: layer, line-type, text-style and pen tables ---------------------------
 constexpr int16_t LNO_MAX = 999, LAY_MAX = 1000, FON_MAX = 100;

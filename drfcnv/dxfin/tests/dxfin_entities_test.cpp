@@ -709,13 +709,14 @@ TEST_F(Entities, HatchBoundariesAreFillLoops) {
 
 // A fill holds at most 1,024 loops and 5,120 edges: the edges of the loops
 // past the 1,024th join the last loop, an edge past the 5,120th is dropped,
-// and either is noted once in the log; up to the limits nothing is lost.
+// either is noted once in the log and the conversion ends with -1, as the
+// drawing did not convert whole; up to the limits nothing is lost.
 TEST_F(Entities, HatchesAtTheLoopAndEdgeLimits) {
     struct Case {
         const char* what;
         int loops, edges;    // edges a loop
         size_t fills, last;  // fills written, edges of the last (its enclosing circle aside)
-        bool noted;
+        bool noted;  // and the result -1
     };
     const Case cases[] = {
         {"1,024 loops", 1024, 1, 1024, 1, false},
@@ -742,7 +743,7 @@ TEST_F(Entities, HatchesAtTheLoopAndEdgeLimits) {
             body.push_back({97, "0"});
         }
         body.insert(body.end(), kHatchTail.begin(), kHatchTail.end());
-        ASSERT_EQ(Run(File({}, body)), 0);
+        ASSERT_EQ(Run(File({}, body)), c.noted ? -1 : 0);
         const auto d = Dump();
         ASSERT_EQ(d.size(), c.fills);
         for (const auto& r : d) ASSERT_EQ(r.r.head.pkd, PKD_FILL);
