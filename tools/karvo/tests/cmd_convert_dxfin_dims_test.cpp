@@ -6,6 +6,7 @@
 // against what ezdxf reads. Skipped when python3-ezdxf is not installed.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -78,22 +79,44 @@ protected:
         }
         return kinds;
     }
-    // The line records of a draft.
-    static std::vector<std::vector<double>> DraftLines(const fs::path& drf) {
+    // What a draft holds: its line records, the texts of its text records
+    // and the edges of its fills (each fill's edges of kind line, in order).
+    struct Draft {
         std::vector<std::vector<double>> lines;
+        std::vector<std::string> texts;
+        std::vector<std::vector<std::vector<double>>> fills;
+    };
+    static Draft Read(const fs::path& drf) {
+        Draft d;
         DBCB cb{};
-        if (DB_OPEN_LONG(cb, drf.string()) != 0) return lines;
+        if (DB_OPEN_LONG(cb, drf.string()) != 0) return d;
         DB_EOF(cb);
         int32_t end = 1;
         DB_RTN(cb, end);
         for (int32_t i = 1; i < end; ++i) {
             DB_SEEK(cb, i);
             shape_rec r{};
-            if (DB_READ_EX(cb, r) == 0 && r.head.pkd == PKD_Line)
-                lines.push_back({r.line.xs, r.line.ys, r.line.xe, r.line.ye});
+            if (DB_READ_EX(cb, r) != 0) continue;
+            if (r.head.pkd == PKD_Line) d.lines.push_back({r.line.xs, r.line.ys, r.line.xe, r.line.ye});
+            if (r.head.pkd == PKD_STRING) {
+                std::string text;
+                DB_STR_READ(cb, text);
+                d.texts.push_back(text);
+            }
+            if (r.head.pkd == PKD_FILL) {
+                int32_t rest = 0;
+                DB_REST_RECORD(cb, rest);
+                std::vector<std::vector<double>> edges;
+                for (int32_t j = 0; j + 50 <= rest; j += 50) {
+                    fill_dat f{};
+                    DB_GET(cb, &f, 50);
+                    if (f.bound_kind == PKD_Line) edges.push_back({f.line.lxs, f.line.lys, f.line.lxe, f.line.lye});
+                }
+                d.fills.push_back(edges);
+            }
         }
         DB_CLOSE(cb);
-        return lines;
+        return d;
     }
 };
 
@@ -176,7 +199,7 @@ TEST_F(KarvoDxfInDimensions, EveryDimensionKindConvertsWithEitherDimensionOption
         }
         EXPECT_EQ(got, blocks) << out_;
         // The block's lines come through the block work files, which keep 4 decimals.
-        const auto lines = DraftLines(drf);
+        const auto lines = Read(drf).lines;
         for (const auto& w : want) {
             EXPECT_TRUE(HasLine(lines, w, 1e-4)) << w[0] << " " << w[1] << " " << w[2] << " " << w[3];
         }
@@ -189,6 +212,54 @@ TEST_F(KarvoDxfInDimensions, EveryDimensionKindConvertsWithEitherDimensionOption
         EXPECT_EQ(Kinds(), c.primitives) << out_;
     }
     fs::remove(conditions);
+}
+
+// GDAL writes OGR labels as MTEXT and brushed polygons as solid HATCHes.
+TEST_F(KarvoDxfInDimensions, AnOgr2ogrFileOfLabelsAndFilledPolygons) {
+    if (!fs::exists("/usr/bin/ogr2ogr")) GTEST_SKIP() << "GDAL is not installed";
+    const fs::path json = root_.path() / "labels.geojson";
+    std::ofstream(json) << R"json({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"Layer":"LABELS","OGR_STYLE":"LABEL(f:\"Arial\",t:\"STA 12\",s:2.5g,a:15,c:#ff0000)"},
+ "geometry":{"type":"Point","coordinates":[15.5,25.25]}},
+{"type":"Feature","properties":{"Layer":"LABELS","OGR_STYLE":"LABEL(t:\"B-7\",s:1.5g,a:30)"},
+ "geometry":{"type":"Point","coordinates":[100,40]}},
+{"type":"Feature","properties":{"Layer":"PARCELS","OGR_STYLE":"BRUSH(fc:#00ff00)"},"geometry":{"type":"Polygon",
+ "coordinates":[[[10,10],[200,10],[200,150],[10,150],[10,10]]]}},
+{"type":"Feature","properties":{"Layer":"PARCELS","OGR_STYLE":"BRUSH(fc:#0000ff)"},"geometry":{"type":"Polygon",
+ "coordinates":[[[220,20],[260,20.5],[240,60.125],[220,20]]]}}]})json";
+    const fs::path dxf = root_.path() / "labels.dxf";
+    ASSERT_EQ(Tool("/usr/bin/ogr2ogr -f DXF '" + dxf.string() + "' '" + json.string() + "' 2>/dev/null"), 0);
+    const fs::path drf = root_.path() / "labels.drf";
+    ASSERT_EQ(Run({"convert", "dxf2draft", dxf.string(), drf.string()}), 0) << out_;
+    EXPECT_NE(out_.find("result 0 OK\n"), std::string::npos) << out_;
+    EXPECT_NE(out_.find(" \"LABELS\"\n"), std::string::npos) << out_;
+    EXPECT_NE(out_.find(" \"PARCELS\"\n"), std::string::npos) << out_;
+    // The frame, the two labels and the two fills.
+    EXPECT_EQ(Kinds(), (std::map<int, int>{{6, 1}, {7, 2}, {16, 2}})) << out_;
+    const Draft d = Read(drf);
+    std::vector<std::string> texts = d.texts;
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"B-7", "STA 12"}));
+    const std::vector<std::vector<double>> rings[] = {
+        {{10, 10}, {200, 10}, {200, 150}, {10, 150}},
+        {{220, 20}, {260, 20.5}, {240, 60.125}},
+    };
+    ASSERT_EQ(d.fills.size(), 2u);
+    for (const auto& ring : rings) {
+        // The fill whose edges are the ring's sides, in either direction.
+        bool found = false;
+        for (const auto& edges : d.fills) {
+            if (edges.size() != ring.size()) continue;
+            size_t matched = 0;
+            for (size_t i = 0; i < ring.size(); ++i) {
+                const auto& a = ring[i];
+                const auto& b = ring[(i + 1) % ring.size()];
+                if (HasLine(edges, {a[0], a[1], b[0], b[1]}, 1e-6)) ++matched;
+            }
+            found = found || matched == ring.size();
+        }
+        EXPECT_TRUE(found) << ring[0][0] << " " << ring[0][1];
+    }
 }
 
 }  // namespace
