@@ -110,7 +110,8 @@ protected:
                 for (int32_t j = 0; j + 50 <= rest; j += 50) {
                     fill_dat f{};
                     DB_GET(cb, &f, 50);
-                    if (f.bound_kind == PKD_Line) edges.push_back({f.line.lxs, f.line.lys, f.line.lxe, f.line.lye});
+                    if (f.bound_kind == PKD_Line)
+                        edges.push_back({f.line.lxs, f.line.lys, f.line.lxe, f.line.lye});
                 }
                 d.fills.push_back(edges);
             }
@@ -148,14 +149,36 @@ TEST_F(KarvoDxfInDimensions, EveryDimensionKindConvertsWithEitherDimensionOption
     const std::map<int, int> frame = {{6, 1}};
     const Case cases[] = {
         {"R2000", "leader", {{6, 1}, {10, 1}}, {{6, 1}, {10, 1}}, false},
-        {"R12", "linear", {{1, 3}, {2, 5}, {6, 1}, {7, 1}}, {{2, 2}, {6, 1}, {7, 1}, {11, 1}, {13, 1}}, false},
-        {"R2000", "linear", {{1, 3}, {2, 5}, {6, 1}, {7, 1}}, {{2, 2}, {6, 1}, {7, 1}, {11, 1}, {13, 1}}, true},
-        {"R12", "aligned", {{1, 3}, {2, 5}, {6, 1}, {7, 1}}, {{2, 2}, {6, 1}, {7, 1}, {11, 1}, {13, 1}}, false},
-        {"R2000", "aligned", {{1, 3}, {2, 5}, {6, 1}, {7, 1}}, {{2, 2}, {6, 1}, {7, 1}, {11, 1}, {13, 1}}, false},
-        {"R12", "angular", {{1, 4}, {2, 2}, {3, 1}, {6, 1}, {7, 1}, {16, 2}},
-         {{2, 2}, {6, 1}, {7, 1}, {12, 1}, {13, 1}}, false},
-        {"R2000", "angular", {{1, 4}, {2, 2}, {3, 1}, {6, 1}, {7, 1}, {16, 2}},
-         {{2, 2}, {6, 1}, {7, 1}, {12, 1}, {13, 1}}, false},
+        {"R12",
+         "linear",
+         {{1, 3}, {2, 5}, {6, 1}, {7, 1}},
+         {{2, 2}, {6, 1}, {7, 1}, {11, 1}, {13, 1}},
+         false},
+        {"R2000",
+         "linear",
+         {{1, 3}, {2, 5}, {6, 1}, {7, 1}},
+         {{2, 2}, {6, 1}, {7, 1}, {11, 1}, {13, 1}},
+         true},
+        {"R12",
+         "aligned",
+         {{1, 3}, {2, 5}, {6, 1}, {7, 1}},
+         {{2, 2}, {6, 1}, {7, 1}, {11, 1}, {13, 1}},
+         false},
+        {"R2000",
+         "aligned",
+         {{1, 3}, {2, 5}, {6, 1}, {7, 1}},
+         {{2, 2}, {6, 1}, {7, 1}, {11, 1}, {13, 1}},
+         false},
+        {"R12",
+         "angular",
+         {{1, 4}, {2, 2}, {3, 1}, {6, 1}, {7, 1}, {16, 2}},
+         {{2, 2}, {6, 1}, {7, 1}, {12, 1}, {13, 1}},
+         false},
+        {"R2000",
+         "angular",
+         {{1, 4}, {2, 2}, {3, 1}, {6, 1}, {7, 1}, {16, 2}},
+         {{2, 2}, {6, 1}, {7, 1}, {12, 1}, {13, 1}},
+         false},
         {"R12", "diameter", {{1, 2}, {2, 1}, {6, 2}, {7, 1}}, {{6, 1}, {7, 1}, {11, 1}, {13, 1}}, false},
         {"R2000", "diameter", {{1, 2}, {2, 1}, {6, 2}, {7, 1}}, {{6, 1}, {7, 1}, {11, 1}, {13, 1}}, false},
         {"R12", "radius", {{1, 2}, {2, 1}, {6, 2}, {7, 1}}, {{6, 1}, {7, 1}, {11, 3}, {13, 1}}, false},
@@ -171,8 +194,8 @@ TEST_F(KarvoDxfInDimensions, EveryDimensionKindConvertsWithEitherDimensionOption
         const std::string stem = std::string(c.version) + "-" + c.kind;
         const fs::path dxf = root_.path() / (stem + ".dxf");
         const fs::path rows = root_.path() / (stem + ".txt");
-        const int made = Tool("/usr/bin/python3 '" + script.string() + "' " + c.version + " " + c.kind + " '" +
-                              dxf.string() + "' '" + rows.string() + "'");
+        const int made = Tool("/usr/bin/python3 '" + script.string() + "' " + c.version + " " + c.kind +
+                              " '" + dxf.string() + "' '" + rows.string() + "'");
         if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
         ASSERT_EQ(made, 0);
         std::vector<std::vector<double>> want;
@@ -207,7 +230,8 @@ TEST_F(KarvoDxfInDimensions, EveryDimensionKindConvertsWithEitherDimensionOption
             EXPECT_FALSE(want.empty());
         }
 
-        ASSERT_EQ(Run({"convert", "dxf2draft", dxf.string(), drf.string(), "--dimension-primitives"}), 0) << out_;
+        ASSERT_EQ(Run({"convert", "dxf2draft", dxf.string(), drf.string(), "--dimension-primitives"}), 0)
+            << out_;
         EXPECT_NE(out_.find("result 0 OK\n"), std::string::npos) << out_;
         EXPECT_EQ(Kinds(), c.primitives) << out_;
     }
