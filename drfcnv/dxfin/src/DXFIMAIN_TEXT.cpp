@@ -237,8 +237,9 @@ bool MTEXT_SHAPE_BUILD(DBCB& dbcb, bool in_insert, shape_rec& shap) {
     double size = GET_PARA_REAL(40);
     double sx = GET_PARA_REAL(10), sy = GET_PARA_REAL(20), sz = GET_PARA_REAL(30);
     double dx = GET_PARA_REAL(11), dy = GET_PARA_REAL(21), dz = GET_PARA_REAL(31);
-    // A file without a direction vector may give the rotation in degrees.
-    if (std::hypot(dx, dy) <= 0.00001 && std::fabs(GET_PARA_REAL(50)) > 0.00001) {
+    // Without a direction vector the text runs along its rotation in degrees,
+    // which is 0 (along x) when the file gives none.
+    if (std::hypot(dx, dy) <= 0.00001) {
         const double a = GET_PARA_REAL(50) / 180.0 * PI;
         dx = std::cos(a);
         dy = std::sin(a);

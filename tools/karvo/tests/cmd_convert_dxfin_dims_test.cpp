@@ -144,50 +144,43 @@ TEST_F(KarvoDxfInDimensions, EveryDimensionKindConvertsWithEitherDimensionOption
         const char* kind;
         std::map<int, int> blocks;      // option 1: the block's contents
         std::map<int, int> primitives;  // option 0: the draft's dimension
-        bool lost_text;                 // see below
     };
     const std::map<int, int> frame = {{6, 1}};
     const Case cases[] = {
-        {"R2000", "leader", {{6, 1}, {10, 1}}, {{6, 1}, {10, 1}}, false},
+        {"R2000", "leader", {{6, 1}, {10, 1}}, {{6, 1}, {10, 1}}},
         {"R12",
          "linear",
          {{1, 3}, {2, 5}, {6, 1}, {7, 1}},
-         {{2, 2}, {6, 1}, {7, 1}, {11, 1}, {13, 1}},
-         false},
+         {{2, 2}, {6, 1}, {7, 1}, {11, 1}, {13, 1}}},
         {"R2000",
          "linear",
          {{1, 3}, {2, 5}, {6, 1}, {7, 1}},
-         {{2, 2}, {6, 1}, {7, 1}, {11, 1}, {13, 1}},
-         true},
+         {{2, 2}, {6, 1}, {7, 1}, {11, 1}, {13, 1}}},
         {"R12",
          "aligned",
          {{1, 3}, {2, 5}, {6, 1}, {7, 1}},
-         {{2, 2}, {6, 1}, {7, 1}, {11, 1}, {13, 1}},
-         false},
+         {{2, 2}, {6, 1}, {7, 1}, {11, 1}, {13, 1}}},
         {"R2000",
          "aligned",
          {{1, 3}, {2, 5}, {6, 1}, {7, 1}},
-         {{2, 2}, {6, 1}, {7, 1}, {11, 1}, {13, 1}},
-         false},
+         {{2, 2}, {6, 1}, {7, 1}, {11, 1}, {13, 1}}},
         {"R12",
          "angular",
          {{1, 4}, {2, 2}, {3, 1}, {6, 1}, {7, 1}, {16, 2}},
-         {{2, 2}, {6, 1}, {7, 1}, {12, 1}, {13, 1}},
-         false},
+         {{2, 2}, {6, 1}, {7, 1}, {12, 1}, {13, 1}}},
         {"R2000",
          "angular",
          {{1, 4}, {2, 2}, {3, 1}, {6, 1}, {7, 1}, {16, 2}},
-         {{2, 2}, {6, 1}, {7, 1}, {12, 1}, {13, 1}},
-         false},
-        {"R12", "diameter", {{1, 2}, {2, 1}, {6, 2}, {7, 1}}, {{6, 1}, {7, 1}, {11, 1}, {13, 1}}, false},
-        {"R2000", "diameter", {{1, 2}, {2, 1}, {6, 2}, {7, 1}}, {{6, 1}, {7, 1}, {11, 1}, {13, 1}}, false},
-        {"R12", "radius", {{1, 2}, {2, 1}, {6, 2}, {7, 1}}, {{6, 1}, {7, 1}, {11, 3}, {13, 1}}, false},
-        {"R2000", "radius", {{1, 2}, {2, 1}, {6, 2}, {7, 1}}, {{6, 1}, {7, 1}, {11, 3}, {13, 1}}, false},
+         {{2, 2}, {6, 1}, {7, 1}, {12, 1}, {13, 1}}},
+        {"R12", "diameter", {{1, 2}, {2, 1}, {6, 2}, {7, 1}}, {{6, 1}, {7, 1}, {11, 1}, {13, 1}}},
+        {"R2000", "diameter", {{1, 2}, {2, 1}, {6, 2}, {7, 1}}, {{6, 1}, {7, 1}, {11, 1}, {13, 1}}},
+        {"R12", "radius", {{1, 2}, {2, 1}, {6, 2}, {7, 1}}, {{6, 1}, {7, 1}, {11, 3}, {13, 1}}},
+        {"R2000", "radius", {{1, 2}, {2, 1}, {6, 2}, {7, 1}}, {{6, 1}, {7, 1}, {11, 3}, {13, 1}}},
         // An ordinate dimension has no form of the draft's own: with option 0 only the frame.
-        {"R12", "ordinate-x", {{1, 3}, {2, 3}, {6, 1}, {7, 1}}, frame, false},
-        {"R2000", "ordinate-x", {{1, 3}, {2, 3}, {6, 1}, {7, 1}}, frame, false},
-        {"R12", "ordinate-y", {{1, 3}, {2, 3}, {6, 1}, {7, 1}}, frame, false},
-        {"R2000", "ordinate-y", {{1, 3}, {2, 3}, {6, 1}, {7, 1}}, frame, true},
+        {"R12", "ordinate-x", {{1, 3}, {2, 3}, {6, 1}, {7, 1}}, frame},
+        {"R2000", "ordinate-x", {{1, 3}, {2, 3}, {6, 1}, {7, 1}}, frame},
+        {"R12", "ordinate-y", {{1, 3}, {2, 3}, {6, 1}, {7, 1}}, frame},
+        {"R2000", "ordinate-y", {{1, 3}, {2, 3}, {6, 1}, {7, 1}}, frame},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.kind);
@@ -212,15 +205,9 @@ TEST_F(KarvoDxfInDimensions, EveryDimensionKindConvertsWithEitherDimensionOption
         fs::remove(conditions);
         ASSERT_EQ(Run({"convert", "dxf2draft", dxf.string(), drf.string()}), 0) << out_;
         EXPECT_NE(out_.find("result 0 OK\n"), std::string::npos) << out_;
-        std::map<int, int> blocks = c.blocks;
-        std::map<int, int> got = Kinds();
-        // An MTEXT of no rotation (no group 50, no direction) is lost by the
-        // reader: R2000 blocks of ezdxf hold their text as one.
-        if (c.lost_text) {
-            blocks.erase(7);
-            got.erase(7);
-        }
-        EXPECT_EQ(got, blocks) << out_;
+        // R2000 blocks of ezdxf hold their text as an MTEXT without rotation
+        // or direction: it runs along x.
+        EXPECT_EQ(Kinds(), c.blocks) << out_;
         // The block's lines come through the block work files, which keep 4 decimals.
         const auto lines = Read(drf).lines;
         for (const auto& w : want) {
@@ -245,7 +232,7 @@ TEST_F(KarvoDxfInDimensions, AnOgr2ogrFileOfLabelsAndFilledPolygons) {
     std::ofstream(json) << R"json({"type":"FeatureCollection","features":[
 {"type":"Feature","properties":{"Layer":"LABELS","OGR_STYLE":"LABEL(f:\"Arial\",t:\"STA 12\",s:2.5g,a:15,c:#ff0000)"},
  "geometry":{"type":"Point","coordinates":[15.5,25.25]}},
-{"type":"Feature","properties":{"Layer":"LABELS","OGR_STYLE":"LABEL(t:\"B-7\",s:1.5g,a:30)"},
+{"type":"Feature","properties":{"Layer":"LABELS","OGR_STYLE":"LABEL(t:\"B-7\",s:1.5g)"},
  "geometry":{"type":"Point","coordinates":[100,40]}},
 {"type":"Feature","properties":{"Layer":"PARCELS","OGR_STYLE":"BRUSH(fc:#00ff00)"},"geometry":{"type":"Polygon",
  "coordinates":[[[10,10],[200,10],[200,150],[10,150],[10,10]]]}},
