@@ -101,6 +101,9 @@ struct Options {
     // draft2dxf: dimensions exploded into simple entities (set in the stored
     // conditions after they are written).
     bool explode_dimensions = false;
+    // draft2dxf, stored with the version: DXF layers named as the draft names
+    // its layers instead of by their numbers ("LAYER001").
+    bool draft_layer_names = false;
     // dxf2draft: DIMENSION entities become the draft's own dimensions (set in
     // the stored input conditions after they are written).
     bool dimension_primitives = false;
@@ -192,7 +195,7 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
             ctx.err << "karvo convert: DraftXchg has no EXTDRAFT2DXFJOKEN\n";
             return -1;
         }
-        joken(o.dxf_version, 0, o.haiti, o.kinto, o.dxf_font, o.dxf_bfont, &rtn);
+        joken(o.dxf_version, o.draft_layer_names ? 1 : 0, o.haiti, o.kinto, o.dxf_font, o.dxf_bfont, &rtn);
         if (rtn != 0) return rtn;
         if (o.explode_dimensions && !StoreExplodedDimensions(ctx)) return -1;
     }
@@ -333,7 +336,8 @@ bool FontOption(const std::string& text, Options& o) {
 int RunConvert(Context& ctx, const std::vector<std::string>& args) {
     const char* usage =
         "usage: karvo convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] "
-        "[--dxf-version 12|13|14 [--text-placement HAITI,KINTO] [--font FONT,BFONT] [--explode-dimensions]] "
+        "[--dxf-version 12|13|14 [--text-placement HAITI,KINTO] [--font FONT,BFONT] [--explode-dimensions] "
+        "[--draft-layer-names]] "
         "[--paper HxW] [--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N] "
         "[--dimension-primitives]\n";
     if (args.size() < 3) {
@@ -356,6 +360,8 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
             o.dxf_version = static_cast<int16_t>(std::stoi(args[++i]));
         } else if (args[i] == "--explode-dimensions") {
             o.explode_dimensions = true;
+        } else if (args[i] == "--draft-layer-names") {
+            o.draft_layer_names = true;
         } else if (args[i] == "--text-placement" && i + 1 < args.size() &&
                    ParsePair(args[i + 1], 5, o.haiti, o.kinto)) {
             o.text_options = true;
@@ -369,7 +375,8 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         } else if (args[i] == "--paper" && i + 1 < args.size() && PaperOption(args[i + 1], o)) {
             ++i;
             reader_option = true;
-        } else if (args[i] == "--scale" && i + 1 < args.size() && Number(args[i + 1], o.scale) && o.scale > 0) {
+        } else if (args[i] == "--scale" && i + 1 < args.size() && Number(args[i + 1], o.scale) &&
+                   o.scale > 0) {
             ++i;
             reader_option = true;
         } else if (args[i] == "--font" && i + 1 < args.size() && FontOption(args[i + 1], o)) {
@@ -399,9 +406,9 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
                    "--dimension-primitives are for dxf2draft\n";
         return 2;
     }
-    if ((o.text_options || o.explode_dimensions) && o.dxf_version == 0) {
-        ctx.err << "karvo convert: --text-placement, --font FONT,BFONT and --explode-dimensions are stored "
-                   "with --dxf-version\n";
+    if ((o.text_options || o.explode_dimensions || o.draft_layer_names) && o.dxf_version == 0) {
+        ctx.err << "karvo convert: --text-placement, --font FONT,BFONT, --explode-dimensions and "
+                   "--draft-layer-names are stored with --dxf-version\n";
         return 2;
     }
     if (o.dwg && std::string(road->name).find("dxf") == std::string::npos) {
@@ -580,7 +587,8 @@ int InitSeats(Context& ctx) {
 KARVO_COMMAND(
     "convert",
     "convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] [--dxf-version 12|13|14 "
-    "[--text-placement HAITI,KINTO] [--font FONT,BFONT] [--explode-dimensions]] [--paper HxW] "
+    "[--text-placement HAITI,KINTO] [--font FONT,BFONT] [--explode-dimensions] [--draft-layer-names]] "
+    "[--paper HxW] "
     "[--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N] [--dimension-primitives]",
     "convert drafts to and from VXR and DXF through DraftXchg, printing the result code", karvo::RunConvert)
 KARVO_INIT_STEP(60, "symbol seats", karvo::InitSeats)

@@ -7,9 +7,10 @@
 
 #include <algorithm>
 #include <array>
-#include <tuple>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include "drfcnv/str_srv.h"
 #include "dxfin_test_support.h"
@@ -875,6 +876,41 @@ TEST_F(Entities, NurbsSplinesOfFewerThanThreePoints) {
     }
 }
 
+// Splines of a single point: one control point is too few for any span, so
+// the fit points are taken, and one fit point (with or without end tangents)
+// or none is no curve: no spline record, result 0, no log entry, and the
+// entity after it is still written. A degree of 0 with its one control
+// point and two knots is taken as NURBS data and is broken (1401).
+TEST_F(Entities, SplinesOfASinglePoint) {
+    const G tangents{{12, "1"}, {22, "0"}, {32, "0"}, {13, "0"}, {23, "1"}, {33, "0"}};
+    struct Case {
+        const char* what;
+        G ent;
+        int32_t rtn;
+    };
+    const Case cases[] = {
+        {"one control point, clamped cubic knots", Spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{5, 6}}), 0},
+        {"one control point, no knots", Spline(3, {}, {{5, 6}}), 0},
+        {"one control point of degree 1", Spline(1, {0, 0, 1, 1}, {{5, 6}}), 0},
+        {"one fit point", FitSpline({{5, 6}}, false), 0},
+        {"one fit point with tangents", FitSpline({{5, 6}}, false, tangents), 0},
+        {"one fit point, closed", FitSpline({{5, 6}}, true, tangents), 0},
+        {"two fit points on one another", FitSpline({{5, 6}, {5, 6}}, false, tangents), 0},
+        {"one control point and one fit point",
+         Cat({Spline(3, {}, {{5, 6}}), G{{11, "5"}, {21, "6"}, {31, "0"}}}), 0},
+        {"degree 0", Spline(0, {0, 1}, {{5, 6}}), 1401},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run(File({}, Cat({c.ent, Line(1, 2, 3, 4)}))), c.rtn);
+        const auto d = Dump();
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_EQ(d[0].r.head.pkd, PKD_Line) << "the entity after the spline";
+        const bool logged = Log().find("ｽﾌﾟﾗｲﾝﾃﾞｰﾀが壊れている為変換できません。") != std::string::npos;
+        EXPECT_EQ(logged, c.rtn == 1401);
+    }
+}
+
 // Fit-point splines: directions from each point's neighbours, the given
 // tangents at the ends, the chord's direction for points in a line, a closed
 // spline ending on its first point again; two points only with tangents.
@@ -994,6 +1030,124 @@ TEST_F(Entities, DimensionsBecomeSetsOfPieces) {
     Near(d[1].r.measure.ys, 5);
     Near(d[1].r.measure.xe, 10);
     Near(d[1].r.measure.ye, 5);
+}
+
+// A draft's records as text for the dimension goldens: every record with its
+// kind, layer and pen, the geometry of texts, dimension lines and arcs and
+// plain lines with six decimals, a set's 60 head bytes in hex and its ids.
+std::string Fixed(double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.6f", std::fabs(v) < 5e-7 ? 0.0 : v);
+    return b;
+}
+
+std::string Pt(double x, double y) { return " (" + Fixed(x) + "," + Fixed(y) + ")"; }
+
+std::string DraftText(DBCB& cb, int32_t records) {
+    std::ostringstream o;
+    for (int32_t i = 1; i <= records; ++i) {
+        DB_SEEK(cb, i);
+        int32_t n = 0;
+        DB_REST_RECORD(cb, n);
+        std::string raw(static_cast<size_t>(n), '\0');
+        DB_GET(cb, raw.data(), n);
+        DB_SEEK(cb, i);
+        shape_rec r{};
+        if (DB_READ_EX(cb, r) != 0) {
+            o << "#" << i << " unreadable\n";
+            continue;
+        }
+        const int16_t k = r.head.pkd;
+        o << "#" << i << " kind " << k;
+        if (k != PKD_SETPRM) o << " layer " << r.head.layno << " pen " << r.head.penno;
+        switch (k) {
+            case PKD_STRING: {
+                std::string text;
+                DB_STR_READ(cb, text);
+                o << " h " << Fixed(r.string.size) << " dir " << Fixed(r.string.dir)
+                  << Pt(r.string.sx, r.string.sy) << Pt(r.string.ex, r.string.ey) << " '" << text << "'";
+                break;
+            }
+            case PKD_Line:
+                o << Pt(r.line.xs, r.line.ys) << Pt(r.line.xe, r.line.ye);
+                break;
+            case PKD_SZLine:
+                o << " arrow " << r.measure.arwk << " at " << r.measure.arwp << " size "
+                  << Fixed(r.measure.arws) << Pt(r.measure.xs, r.measure.ys)
+                  << Pt(r.measure.xe, r.measure.ye);
+                break;
+            case PKD_CSZLine:
+                o << " arrow " << r.ameasure.arwk << " at " << r.ameasure.arwp << " size "
+                  << Fixed(r.ameasure.arws) << Pt(r.ameasure.xs, r.ameasure.ys)
+                  << Pt(r.ameasure.xt, r.ameasure.yt) << Pt(r.ameasure.xe, r.ameasure.ye);
+                break;
+            case PKD_SETPRM: {
+                o << " head";
+                for (size_t j = 0; j < 60 && j < raw.size(); ++j) {
+                    char h[4];
+                    std::snprintf(h, sizeof h, "%02x", static_cast<unsigned char>(raw[j]));
+                    o << (j % 4 == 0 ? " " : "") << h;
+                }
+                o << " ids";
+                for (size_t j = 60; j + 4 <= raw.size(); j += 4) {
+                    int32_t id = 0;
+                    std::memcpy(&id, raw.data() + j, 4);
+                    o << " " << id;
+                }
+                break;
+            }
+            default:
+                o << " bytes " << raw.size();
+        }
+        o << "\n";
+    }
+    return o.str();
+}
+
+// One rotated linear, one three-point angular, one radius and one diameter
+// dimension converted in each of the three styles (the draft's dimension
+// settings: arrow kind 4 of size 1, text height 2, extension lines with gap
+// 1 and overshoot 2, text 0.5 above the line, short lines of 3, clearance and
+// outside spacing 0.5 of the text height) against their golden dumps.
+TEST_F(Entities, DimensionStylesMatchTheirGoldenDumps) {
+    Conditions(0);
+    const G dims = Cat({Dim(0, {{10, 0, 10}, {13, 0, 0}, {14, 30, 0}}),
+                        Dim(5, {{15, 50, 0}, {13, 70, 0}, {14, 50, 20}, {10, 59, 12}}),
+                        Dim(4, {{10, 100, 0}, {15, 110, 0}}), Dim(3, {{15, 120, 0}, {10, 120, 20}})});
+    // The texts: group 1 of each dimension.
+    G ents;
+    const char* texts[] = {"30", "90", "R10", "D20"};
+    int t = 0;
+    for (const auto& g : dims) {
+        ents.push_back(g);
+        if (g.first == 1) ents.back().second = texts[t++];
+    }
+    struct Style {
+        int16_t kind;
+        const char* golden;
+    };
+    // A style outside the three draws as JIS1.
+    for (const Style s : {Style{0, "dims_jis1.txt"}, Style{1, "dims_jis2.txt"}, Style{2, "dims_ansi.txt"},
+                          Style{7, "dims_jis1.txt"}}) {
+        SCOPED_TRACE(std::string(s.golden) + " style " + std::to_string(s.kind));
+        NewDraft();
+        auto put16 = [&](int32_t at, int16_t v) { ASSERT_TRUE(PUT_MODE_INF(cb_, at, &v, 2)); };
+        put16(768, s.kind);  // style
+        put16(770, 4);       // arrow kind
+        put16(774, 10);      // arrow size, tenths
+        put16(776, 20);      // text height, tenths
+        const uint8_t assist = 1;
+        ASSERT_TRUE(PUT_MODE_INF(cb_, 779, &assist, 1));
+        // Overshoot, gap, text above the line, short lines, (unused), clearance, outside spacing.
+        const int16_t lengths[7] = {20, 10, 5, 30, 0, 5, 5};
+        for (int i = 0; i < 7; ++i) put16(880 + 2 * i, lengths[i]);
+        Write(Text(Groups(File({}, ents))));
+        ASSERT_EQ(Convert(), 0);
+        std::string golden = Bytes(fs::path(KARVO_TEST_DIR) / "tests" / "golden" / s.golden);
+        golden.erase(0, golden.find('\n') + 1);  // the line saying how it was made
+        const std::string got = DraftText(cb_, Records());
+        EXPECT_EQ(got, golden) << got;
+    }
 }
 
 // Texts through the whole reader: an overline over columns of the text; an

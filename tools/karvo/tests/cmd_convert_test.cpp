@@ -42,11 +42,13 @@ TEST_F(KarvoConvert, ChecksPrintTheirCodes) {
 }
 
 // Draft to DXF to draft, three rounds, in versions 12 and 14, each step
-// through `karvo convert`: every reading gives result 0, and the last two DXF
-// files hold the same entities (type, colour, coordinates to 4 decimals,
-// texts and block names; layer names aside, as each reading numbers them
-// anew) but for the one frame polyline each new draft adds. Compared by
-// python3-ezdxf; skipped without it.
+// through `karvo convert`, the DXF written with the draft's own layer names:
+// every reading gives result 0, and the last two DXF files hold the same
+// layers and the same entities (type, layer, colour, coordinates to 4
+// decimals, texts and block names) but for the one frame polyline each new
+// draft adds. (Layers named by their numbers cannot settle: each reading
+// numbers the file's layers anew.) Compared by python3-ezdxf; skipped
+// without it.
 TEST_F(KarvoConvert, DxfRoundTripSettles) {
     if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
     const fs::path draft = root_.path() / "s.drf";
@@ -58,7 +60,9 @@ TEST_F(KarvoConvert, DxfRoundTripSettles) {
         for (int round = 1; round <= 3; ++round) {
             dxf.push_back(root_.path() / ("v" + std::string(version) + "r" + std::to_string(round) + ".dxf"));
             const fs::path back = root_.path() / ("v" + std::string(version) + "r" + std::to_string(round) + ".drf");
-            ASSERT_EQ(Run({"convert", "draft2dxf", from.string(), dxf.back().string(), "--dxf-version", version}), 0)
+            ASSERT_EQ(Run({"convert", "draft2dxf", from.string(), dxf.back().string(), "--dxf-version",
+                           version, "--draft-layer-names"}),
+                      0)
                 << out_;
             ASSERT_EQ(Run({"convert", "dxf2draft", dxf.back().string(), back.string()}), 0) << out_;
             EXPECT_TRUE(Shows("result 0 OK\n")) << out_;
@@ -173,6 +177,34 @@ TEST_F(KarvoConvert, ExplodedDimensionsAreStoredWithTheVersion) {
         args.insert(args.end(), bad.begin(), bad.end());
         EXPECT_EQ(Run(args), 2) << bad.front();
     }
+}
+
+// --draft-layer-names stores the draft's own layer names with the version:
+// the LAYER table then names the sample's layers as the draft does, where
+// without it they are named by their numbers.
+TEST_F(KarvoConvert, DraftLayerNamesAreStoredWithTheVersion) {
+    const fs::path draft = root_.path() / "s.drf";
+    ASSERT_EQ(Run({"draft", "sample", draft.string()}), 0) << out_;
+    const struct {
+        bool own;
+        std::vector<std::string> present, absent;
+    } cases[] = {{true, {"等高線"}, {"LAYER002"}}, {false, {"LAYER002"}, {"等高線"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.own ? "draft names" : "numbered names");
+        const fs::path dxf = root_.path() / "l.dxf";
+        std::vector<std::string> args = {"convert",    "draft2dxf",     draft.string(),
+                                         dxf.string(), "--dxf-version", "14"};
+        if (c.own) args.push_back("--draft-layer-names");
+        ASSERT_EQ(Run(args), 0) << out_;
+        std::ifstream in(dxf, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const auto& name : c.present)
+            EXPECT_NE(text.find("  2\r\n" + name + "\r\n"), std::string::npos) << name;
+        for (const auto& name : c.absent)
+            EXPECT_EQ(text.find("  2\r\n" + name + "\r\n"), std::string::npos) << name;
+    }
+    EXPECT_EQ(Run({"convert", "draft2dxf", draft.string(), "x.dxf", "--draft-layer-names"}), 2);
+    EXPECT_EQ(Run({"convert", "dxf2draft", "x.dxf", "x.drf", "--draft-layer-names"}), 2);
 }
 
 // The demo reads its sample DXF with DIMENSIONs as the draft's own

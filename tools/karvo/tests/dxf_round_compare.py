@@ -1,9 +1,9 @@
 # Compares the entities of two DXF files written by the DXF writer in
-# consecutive rounds of draft -> DXF -> draft: type, colour, coordinates
-# (4 decimals), texts and block names byte for byte; layer names are left
-# out, as each reading numbers the layers anew. The second may hold exactly
-# one more polyline (the frame the reader gives each new draft). Prints what
-# differs; exit 0 when nothing does.
+# consecutive rounds of draft -> DXF -> draft, written with the draft's own
+# layer names: the LAYER tables' names in order, and each entity's type,
+# layer, colour, coordinates (4 decimals), texts and block names byte for
+# byte. The second may hold exactly one more polyline (the frame the reader
+# gives each new draft). Prints what differs; exit 0 when nothing does.
 # Usage: dxf_round_compare.py first.dxf second.dxf
 import collections
 import sys
@@ -29,17 +29,20 @@ def key(e):
     text = e.dxf.get("text", "") if e.dxf.hasattr("text") else ""
     if e.dxftype() == "INSERT":
         text = e.dxf.name
-    return (e.dxftype(), e.dxf.get("color", 256), tuple(vals), text)
+    return (e.dxftype(), e.dxf.layer, e.dxf.get("color", 256), tuple(vals), text)
 
 def read(p):
-    return [key(e) for e in ezdxf.readfile(p).modelspace()]
+    doc = ezdxf.readfile(p)
+    return [key(e) for e in doc.modelspace()], [layer.dxf.name for layer in doc.layers]
 
-a, b = read(sys.argv[1]), read(sys.argv[2])
+(a, layers_a), (b, layers_b) = read(sys.argv[1]), read(sys.argv[2])
 ca, cb = collections.Counter(a), collections.Counter(b)
 extra = cb - ca
 missing = ca - cb
 ok = not missing and sum(extra.values()) == 1 and next(iter(extra))[0] in ("LWPOLYLINE", "POLYLINE")
+ok = ok and layers_a == layers_b
 if not ok:
+    print("layers", layers_a, layers_b)
     print("missing", missing)
     print("extra", extra)
 print("entities", len(a), len(b))
