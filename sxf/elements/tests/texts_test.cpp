@@ -138,14 +138,15 @@ protected:
         if (n) DB_PUT(cb, rest, static_cast<int32_t>(n));
         return Last();
     }
-    int32_t AddLeader(std::vector<coord_rec> pts, int16_t arrow = 3, int16_t side = 1, double size = 3) {
+    int32_t AddLeader(std::vector<coord_rec> pts, int16_t arrow = 3, int16_t side = 1, double size = 3,
+                      int16_t layer = 1) {
         shape_rec r{};
-        r.dragline = {{PKD_PCLine, 1, 1, 1}, {}, arrow, side, size};
+        r.dragline = {{PKD_PCLine, layer, 1, 1}, {}, arrow, side, size};
         return AddRecord(r, pts.data(), pts.size() * sizeof(coord_rec));
     }
-    int32_t AddCircle(double x, double y, double radius) {
+    int32_t AddCircle(double x, double y, double radius, int16_t layer = 1) {
         shape_rec r{};
-        r.circle = {{PKD_Circle, 1, 1, 1}, {}, x, y, radius};
+        r.circle = {{PKD_Circle, layer, 1, 1}, {}, x, y, radius};
         return AddRecord(r);
     }
     int32_t AddSet(const std::string& name, const std::string& kind, std::vector<int32_t> members) {
@@ -717,6 +718,85 @@ TEST_F(TextsTest, PolylinePiecesJoined) {
     Convert(spline);
     ASSERT_EQ(Names(), std::vector<std::string>{"SPLINE"});
     EXPECT_EQ(out[0].xs, (std::vector<double>{0, 1, 2, 3, 4, 5, 6}));
+}
+
+}  // namespace
+
+namespace {
+
+// A set class built on the grouped-dimension frame that takes the first text
+// as its dimension text and writes what it does not take up.
+class FrameProbe : public CadGroupDim {
+public:
+    using CadGroupDim::CadGroupDim;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t, int) override {
+        read = ReadMembers();
+        if (!read) return;
+        std::vector<DimMemberUse> use(members_.size());
+        SxfDimText t{};
+        TakeDimensionText(use, figure, uniform, t);
+        taken = t.flag ? t.str : "";
+        WriteUnused(use, figure, uniform);
+        left = members_.size();
+    }
+    bool read = false;
+    std::string taken;
+    size_t left = 99;
+};
+
+TEST_F(TextsTest, DimensionFrameTakesTheFirstTextAndWritesTheRest) {
+    int32_t first = AddText("FIRST", {0, 0}, {20, 0});
+    int32_t second = AddText("SECOND", {0, 10}, {20, 10});
+    shape_rec l{};
+    l.line = {{PKD_Line, 1, 1, 1}, {}, 0, 0, 5, 5};
+    int32_t line = AddRecord(l);
+    int32_t gone = AddRecord(l);
+    DB_IDDEL(cb, gone);
+    int32_t set = AddSet("D", "DIMLINE", {first, second, gone, line});
+    int32_t gone2 = AddRecord(l);
+    DB_IDDEL(cb, gone2);
+    int32_t empty = AddSet("D", "DIMLINE", {gone2});
+    ReadDraft();
+    for (int32_t s : {set, empty}) {
+        DBCB& h = conv->Draft();
+        db_seek(h, s);
+        shape_rec rec{};
+        ASSERT_EQ(db_read_ex2(h, rec), 0);
+        FrameProbe probe(13, 3);
+        probe.SetConverter(conv.get());
+        probe.Read(h, rec, s, PointSource::RecordRest);
+        out.clear();
+        probe.Write(sxfgeom::kIdentity, sxfgeom::kIdentity, 0, 0);
+        if (s == empty) {
+            EXPECT_FALSE(probe.read);
+            EXPECT_TRUE(out.empty());
+            continue;
+        }
+        EXPECT_EQ(probe.taken, "FIRST");
+        ASSERT_EQ(Names(), (std::vector<std::string>{"TEXT", "LINE"}));
+        EXPECT_EQ(out[0].text, "SECOND");
+        EXPECT_EQ(probe.left, 0u);  // the members are freed with the write
+    }
+}
+
+TEST_F(TextsTest, BalloonOnAGroupOfUnequalScalesMovesToTheSheet) {
+    SET_GNAME_EX(cb, 2, "異縮尺");
+    DEF_LAYER_EX(cb, 3, "異縮尺", 2, 2, 0, {0, 0, 500, 1000, 0, 1, 1, 0, 0});
+    int32_t set = AddSet("B", "DIMBalloon", {AddLeader({{0, 0}, {10, 0}}, 0, 1, 3, 3), AddCircle(20, 0, 5, 3)});
+    ReadDraft();
+    const ElementIndexEntry* e = conv->Index().Entry(set);
+    ASSERT_NE(e, nullptr);
+    ASSERT_GE(e->group, 1);
+    auto element = Element(set);
+    ASSERT_TRUE(element);
+    element->Write(sxfgeom::MakeTransform(0, 0, 2, 1, 0), sxfgeom::kIdentity, 0, 0);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(e->group, 0);
+    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_1"),
+              "異縮尺層グループ上のバルーンを用紙定義に移行しました。");
+    // On the sheet it is written.
+    Element(set)->Write(sxfgeom::kIdentity, sxfgeom::kIdentity, 0, 0);
+    EXPECT_EQ(Names(), std::vector<std::string>{"BALLOON"});
 }
 
 }  // namespace
