@@ -89,6 +89,9 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
         EXPECT_EQ(Count(trace, "FEATURE BALLOON"), 1u);
         EXPECT_NE(trace.find("n=3 x=(600.000000,620.000000,640.000000)"), std::string::npos);
         EXPECT_NE(trace.find("center=725.000000,350.000000 r=5.000000"), std::string::npos);
+        // Every text of the file decodes as CP932.
+        EXPECT_TRUE(sxf_test::DecodesAsCp932(
+            sxf_test::ReadText(root.DriveC() / (format == 1 ? "X.SFC" : "X.P21"))));
         // The checker takes either form by its header.
         EXPECT_EQ(sxflib_test::SfcCheckerFaults(root.DriveC() / (format == 1 ? "X.SFC" : "X.P21"),
                                                 root.DriveC() / "check.txt"),

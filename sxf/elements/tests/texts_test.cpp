@@ -4,7 +4,6 @@
 // leaders, leader sets and balloon sets. Features are caught before the
 // library; every string caught is decoded as CP932 by iconv.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cmath>
 #include <cstring>
@@ -23,19 +22,6 @@ using sxfgeom::Point;
 
 constexpr lay_trans kPaper{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
 constexpr double kHalfPi = 1.5707963267948966;
-
-// True when the whole text converts from CP932 (no split or invalid character).
-bool DecodesAsCp932(const std::string& text) {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    std::string in = text, out(text.size() * 4 + 4, '\0');
-    char* ip = in.data();
-    char* op = out.data();
-    size_t il = in.size(), ol = out.size();
-    size_t r = iconv(cd, &ip, &il, &op, &ol);
-    iconv_close(cd);
-    return r != static_cast<size_t>(-1) && il == 0;
-}
 
 struct Feature {
     std::string name;
@@ -104,7 +90,7 @@ protected:
             } else if (f.name == "TEXT") {
                 f.text = static_cast<SxfTextFeature*>(record)->str;
             }
-            EXPECT_TRUE(DecodesAsCp932(f.text)) << f.name;
+            EXPECT_TRUE(sxf_test::DecodesAsCp932(f.text)) << f.name;
             out.push_back(std::move(f));
             return 0;
         });
