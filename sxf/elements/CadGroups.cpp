@@ -89,7 +89,8 @@ void CadLeader::Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource 
     points = ReadPoints(h, source);
 }
 
-void CadLeader::Vertices(const AffineTransform& figure, std::vector<double>& xs, std::vector<double>& ys) const {
+void CadLeader::Vertices(const AffineTransform& figure, std::vector<double>& xs,
+                         std::vector<double>& ys) const {
     xs.clear();
     ys.clear();
     const size_t n = points.size();
@@ -370,7 +371,8 @@ bool CadSeparatedPrim::CanJoinTexts(const AffineTransform& figure, const AffineT
         const TextData& y = *b.data;
         if (a.pen() != b.pen() || a.font != b.font || a.layer() != b.layer() ||
             !sxfgeom::NearlyEqual(x.height, y.height) || !sxfgeom::RadiansNearlyEqual(x.slant, y.slant) ||
-            !sxfgeom::RatioEqual(x.ratio, y.ratio) || x.base_code != y.base_code || x.direction != y.direction)
+            !sxfgeom::RatioEqual(x.ratio, y.ratio) || x.base_code != y.base_code ||
+            x.direction != y.direction)
             return false;
     }
     std::string joined;
@@ -428,8 +430,8 @@ bool CadSeparatedPrim::JoinTexts(const AffineTransform& figure, const AffineTran
     return true;
 }
 
-void CadSeparatedPrim::JoinPolylines(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
-                                     int flag) {
+void CadSeparatedPrim::JoinPolylines(const AffineTransform& figure, const AffineTransform& uniform,
+                                     int32_t layer, int flag) {
     std::vector<CadPolyline*> lines;
     size_t total = 0;
     for (auto& m : members_) {
@@ -474,8 +476,8 @@ void CadSeparatedPrim::JoinPolylines(const AffineTransform& figure, const Affine
     WriteOrCheck(converter_, "POLYLINE", &r);
 }
 
-void CadSeparatedPrim::JoinSplines(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
-                                   int flag) {
+void CadSeparatedPrim::JoinSplines(const AffineTransform& figure, const AffineTransform& uniform,
+                                   int32_t layer, int flag) {
     std::vector<CadSpline*> pieces;
     for (auto& m : members_) {
         auto* p = dynamic_cast<CadSpline*>(m.get());
@@ -509,7 +511,8 @@ void CadSeparatedPrim::JoinSplines(const AffineTransform& figure, const AffineTr
         for (int s = 0; s < la.segcnt && s < 10; ++s) {
             if (!sxfgeom::RoundedEqual(la.segs[s], lb.segs[s])) return fallback();
         }
-        if (!sxfgeom::PairNearlyEqual(lasts[k].x, lasts[k].y, firsts[k + 1].x, firsts[k + 1].y)) return fallback();
+        if (!sxfgeom::PairNearlyEqual(lasts[k].x, lasts[k].y, firsts[k + 1].x, firsts[k + 1].y))
+            return fallback();
     }
     if (!AllFinite(xs) || !AllFinite(ys)) return;
     SxfSplineFeature r{};

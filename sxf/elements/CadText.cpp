@@ -184,7 +184,8 @@ void CadText::Write(const AffineTransform& figure, const AffineTransform& unifor
     if (result < 0) SxfConverter::CheckLibraryResult(result);
 }
 
-int TextData::FillTextRecord(const AffineTransform& figure, const AffineTransform& uniform, SxfTextFeature& out) {
+int TextData::FillTextRecord(const AffineTransform& figure, const AffineTransform& uniform,
+                             SxfTextFeature& out) {
     CadText& e = *owner_;
     SxfConverter* c = e.converter();
     out.layer = c->GetLayerCode(e.layer());
@@ -206,7 +207,8 @@ int TextData::FillTextRecord(const AffineTransform& figure, const AffineTransfor
         if (sxfgeom::NearlyEqual12(out.width, note.width)) out.width = note.sxf_width;
         if (sxfgeom::NearlyEqual12(out.spc, note.spacing)) out.spc = note.sxf_spacing;
         if (sxfgeom::DegreesNearlyEqual(out.angle, note.angle)) out.angle = note.sxf_angle;
-        if (sxfgeom::DegreesNearlyEqual(out.slant * sxfgeom::kDegToRad, note.slant)) out.slant = note.sxf_slant;
+        if (sxfgeom::DegreesNearlyEqual(out.slant * sxfgeom::kDegToRad, note.slant))
+            out.slant = note.sxf_slant;
     }
     return 1;
 }
@@ -238,7 +240,8 @@ void CadText::Layout(const AffineTransform& figure, const AffineTransform&, cons
 
     // A parallelogram becomes the rectangle that keeps the corner of the
     // base point's row (column for vertical writing) in its place.
-    const Point q{p1.x + h * std::cos(t_base + sxfgeom::kPi / 2), p1.y + h * std::sin(t_base + sxfgeom::kPi / 2)};
+    const Point q{p1.x + h * std::cos(t_base + sxfgeom::kPi / 2),
+                  p1.y + h * std::sin(t_base + sxfgeom::kPi / 2)};
     const Point lean{p3.x - q.x, p3.y - q.y};
     const int step = vertical ? code % 3 : code / 3;
     const double s = step * 0.5;
@@ -306,7 +309,7 @@ bool FindDraftFont(int font, int& half_width) {
     struct Row {
         int number, half;
     };
-    static constexpr Row kRows[] = {{0, 0},  {1, 0},  {2, 0},   {10, 1},  {11, 1},
+    static constexpr Row kRows[] = {{0, 0},  {1, 0},  {2, 0},  {10, 1},  {11, 1},
                                     {12, 1}, {98, 1}, {99, 0}, {100, 1}, {101, 1}};
     half_width = 0;
     for (const Row& r : kRows) {
@@ -356,8 +359,8 @@ void CadCircledText::Read(DBCB& h, const shape_rec& rec, int32_t record, PointSo
     data.radius = FiniteOr(s.size, 0) / 2;
     data.centre = Point{FiniteOr(s.X, 0), FiniteOr(s.y, 0)};
     data.text = ReadCountedText(h, source, kCircledTextBytes);
-    LayOutCircledText(data.centre.x, data.centre.y, data.radius * 2, FiniteOr(s.ang, 0), font, data.text, data.ll,
-                      data.lr, data.height);
+    LayOutCircledText(data.centre.x, data.centre.y, data.radius * 2, FiniteOr(s.ang, 0), font, data.text,
+                      data.ll, data.lr, data.height);
 }
 
 void CadCircledText::WriteSfigOrg(const AffineTransform& figure, const AffineTransform& uniform) {
@@ -371,7 +374,8 @@ void CadCircledText::WriteSfigOrg(const AffineTransform& figure, const AffineTra
     }
     if (data.text.empty()) return;
     std::string name;
-    if (converter_->MakeUniqueAssemblyName(FormatText("CTEXT%03d", converter_->NextCircledTextNumber()), name) != 0)
+    if (converter_->MakeUniqueAssemblyName(FormatText("CTEXT%03d", converter_->NextCircledTextNumber()),
+                                           name) != 0)
         return;
     SxfFigureRecord r;
     InitSfigOrgRecord(r);
@@ -420,7 +424,8 @@ void CadCircledText::WriteFeatures(const AffineTransform& figure, const AffineTr
         t.direction = 1;
         t.slant = 0;
         const double phi = std::atan((data.lr.y - data.ll.y) / (data.lr.x - data.ll.x));
-        const Point ll = sxfgeom::ApplyTransform(figure, data.ll), lr = sxfgeom::ApplyTransform(figure, data.lr);
+        const Point ll = sxfgeom::ApplyTransform(figure, data.ll),
+                    lr = sxfgeom::ApplyTransform(figure, data.lr);
         double angle = sxfgeom::PointAngle(ll, lr) * sxfgeom::kRadToDeg;
         t.angle = sxfgeom::NormalizeDegrees(angle);
         t.width = sxfgeom::Distance(ll.x, ll.y, lr.x, lr.y);
@@ -430,7 +435,8 @@ void CadCircledText::WriteFeatures(const AffineTransform& figure, const AffineTr
         const double hy = data.height * std::sin(phi + sxfgeom::kPi / 2);
         t.height = sxfgeom::Hypot(figure.m11 * hx + figure.m12 * hy, figure.m21 * hx + figure.m22 * hy);
         const int n = TextBox::CountChars(data.text).all;
-        const double k = (font == 0 || font == 1 || font == 2) ? n : static_cast<double>(data.text.size()) / 2;
+        const double k =
+            (font == 0 || font == 1 || font == 2) ? n : static_cast<double>(data.text.size()) / 2;
         t.spc = 0;
         if (n >= 2) {
             t.spc = (t.width - k * t.height) / (n - 1);

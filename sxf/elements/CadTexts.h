@@ -30,12 +30,12 @@ void CopyFieldText(char (&field)[N], const std::string& text) {
 // The fields of a draft text record that the text box reads.
 struct TextRecord {
     int16_t font = 0;
-    double height = 0;     // character height
-    double ratio = 1;      // character width / height
-    double slant = 0;      // radians
-    int32_t base_code = 0; // 0..8: column = code % 3, row = code / 3
+    double height = 0;          // character height
+    double ratio = 1;           // character width / height
+    double slant = 0;           // radians
+    int32_t base_code = 0;      // 0..8: column = code % 3, row = code / 3
     sxfgeom::Point start, end;  // the base line
-    double direction = 0;  // a magnitude above 1e-15: vertical writing
+    double direction = 0;       // a magnitude above 1e-15: vertical writing
 };
 
 // What an earlier SXF import noted for a text (the 156-byte block).
@@ -72,8 +72,8 @@ public:
     // The kept values (for the joining of separated characters).
     sxfgeom::Point start, end;
     double height = 0, ratio = 1, slant = 0;
-    double direction = 1;  // 1 horizontal, 2 vertical
-    int32_t base_code = 1; // 1..9
+    double direction = 1;   // 1 horizontal, 2 vertical
+    int32_t base_code = 1;  // 1..9
     std::string text;
     bool has_note = false;
     TextRecord record;
@@ -97,7 +97,8 @@ public:
     CadText() : CadElement(7) {}
     explicit CadText(int16_t kind) : CadElement(kind) {}
     void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
 
     // The text box of `rec` with `text`, through the figure transform.
     void Layout(const AffineTransform& figure, const AffineTransform& uniform, const TextRecord& rec,
@@ -138,7 +139,8 @@ public:
     CadCircledText() : CadElement(8) {}
     explicit CadCircledText(int16_t kind) : CadElement(kind) {}
     void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
     void WriteSfigOrg(const AffineTransform& figure, const AffineTransform& uniform) override;
     // The TEXT (none for an empty text) and the CIRCLE or ELLIPSE.
     void WriteFeatures(const AffineTransform& figure, const AffineTransform& uniform);
@@ -174,7 +176,8 @@ public:
     CadLeader() : CadElement(10) {}
     explicit CadLeader(int16_t kind) : CadElement(kind) {}
     void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
 
     // The vertices after the figure transform (order by the side value,
     // repeated points left out).
@@ -224,24 +227,28 @@ protected:
 class CadGroupDragLine : public CadGroupDim {
 public:
     using CadGroupDim::CadGroupDim;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
 };
 
 class CadGroupBalloon : public CadGroupDim {
 public:
     using CadGroupDim::CadGroupDim;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
 };
 
 // ---- separated primitives ------------------------------------------------------------
 class CadSeparatedPrim : public CadGroupDim {
 public:
     using CadGroupDim::CadGroupDim;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
 
     bool CanJoinTexts(const AffineTransform& figure, const AffineTransform& uniform);
     bool JoinTexts(const AffineTransform& figure, const AffineTransform& uniform, SxfTextFeature& out);
-    void JoinPolylines(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag);
+    void JoinPolylines(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+                       int flag);
     void JoinSplines(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag);
 
 private:

@@ -109,8 +109,8 @@ protected:
         DB_RTN(cb, number);
         return number - 1;
     }
-    int32_t AddText(const std::string& text, Point s, Point e, int16_t font = 5, double h = 5, double ratio = 1,
-                    uint8_t base = 0, double dir = 0, int16_t pen = 1) {
+    int32_t AddText(const std::string& text, Point s, Point e, int16_t font = 5, double h = 5,
+                    double ratio = 1, uint8_t base = 0, double dir = 0, int16_t pen = 1) {
         shape_rec r{};
         r.string = {{PKD_STRING, 1, 1, pen}, font, h, ratio, 0, base, s.x, s.y, e.x, e.y, dir};
         DB_EOF(cb);
@@ -208,18 +208,100 @@ TEST_F(TextsTest, TextBoxLayoutTable) {
     // W = 40, C = 5 (height 5, ratio 1).
     const double n = NAN;
     const LayoutCase cases[] = {
-        {"full width, normal font", full4, 5, {0, 0}, {40, 0}, 5, 1, 0, 0, 0, id, (40 - 4 * 5.0) / 3, 0, 0, 5, 40, 0, 0, 1, 1},
-        {"full width, draft font", full4, 1, {0, 0}, {40, 0}, 5, 1, 0, 0, 0, id, (40 - 4 * 5.0) / 3, n, n, n, n, n, n, 1, 1},
-        {"half width, normal font", half4, 5, {0, 0}, {40, 0}, 5, 1, 0, 0, 0, id, (40 - 2 * 5.0) / 3, n, n, n, n, n, n, 1, 1},
-        {"half width, draft font", half4, 99, {0, 0}, {40, 0}, 5, 1, 0, 0, 0, id, (40 - 4 * 5.0) / 3, n, n, n, n, n, n, 1, 1},
+        {"full width, normal font", full4, 5, {0, 0}, {40, 0}, 5, 1, 0, 0, 0, id,
+         (40 - 4 * 5.0) / 3,        0,     0, 5,      40,      0, 0, 1, 1},
+        {"full width, draft font", full4, 1, {0, 0}, {40, 0}, 5, 1, 0, 0, 0, id,
+         (40 - 4 * 5.0) / 3,       n,     n, n,      n,       n, n, 1, 1},
+        {"half width, normal font", half4, 5, {0, 0}, {40, 0}, 5, 1, 0, 0, 0, id,
+         (40 - 2 * 5.0) / 3,        n,     n, n,      n,       n, n, 1, 1},
+        {"half width, draft font", half4, 99, {0, 0}, {40, 0}, 5, 1, 0, 0, 0, id,
+         (40 - 4 * 5.0) / 3,       n,     n,  n,      n,       n, n, 1, 1},
         {"one character", "A", 5, {0, 0}, {40, 0}, 5, 1, 0, 0, 0, id, 0, n, n, n, n, n, n, 1, 1},
-        {"wider than its base line", "ABCDEFGHIJ", 1, {0, 0}, {10, 0}, 5, 1, 0, 0, 0, id, 0, n, n, n, 10, n, n, 1, 1},
-        {"centre under a translation", half4, 5, {0, 0}, {40, 0}, 5, 1, 0, 4, 0, moved, n, 120, 52.5, 5, 40, 0, 0, 5, 1},
-        {"vertical, running down", full4, 5, {0, 40}, {0, 0}, 5, 1, 0, 0, kHalfPi, id, (40 - 4 * 5.0) / 3, 0, 0, 40, 5, 0, 0, 1, 2},
-        {"vertical, bottom right", full4, 5, {0, 40}, {0, 0}, 5, 1, 0, 8, kHalfPi, id, n, 5, 40, n, n, n, n, 9, 2},
+        {"wider than its base line",
+         "ABCDEFGHIJ",
+         1,
+         {0, 0},
+         {10, 0},
+         5,
+         1,
+         0,
+         0,
+         0,
+         id,
+         0,
+         n,
+         n,
+         n,
+         10,
+         n,
+         n,
+         1,
+         1},
+        {"centre under a translation",
+         half4,
+         5,
+         {0, 0},
+         {40, 0},
+         5,
+         1,
+         0,
+         4,
+         0,
+         moved,
+         n,
+         120,
+         52.5,
+         5,
+         40,
+         0,
+         0,
+         5,
+         1},
+        {"vertical, running down", full4, 5, {0, 40}, {0, 0}, 5, 1, 0, 0, kHalfPi, id,
+         (40 - 4 * 5.0) / 3,       0,     0, 40,      5,      0, 0, 1, 2},
+        {"vertical, bottom right",
+         full4,
+         5,
+         {0, 40},
+         {0, 0},
+         5,
+         1,
+         0,
+         8,
+         kHalfPi,
+         id,
+         n,
+         5,
+         40,
+         n,
+         n,
+         n,
+         n,
+         9,
+         2},
         {"slant of 1.5 rad", half4, 5, {0, 0}, {40, 0}, 5, 1, 1.5, 0, 0, id, n, n, n, n, n, n, 85, 1, 1},
-        {"slant of -0.5 rad", half4, 5, {0, 0}, {40, 0}, 5, 1, -0.5, 0, 0, id, n, n, n, n, n, n, -0.5 * sxfgeom::kRadToDeg, 1, 1},
-        {"base code outside 0-8", half4, 5, {0, 0}, {40, 0}, 5, 1, 0, 12, 0, moved, n, 100, 50, n, n, n, n, 1, 1},
+        {"slant of -0.5 rad",       half4, 5, {0, 0}, {40, 0}, 5, 1, -0.5, 0, 0, id, n, n, n, n, n, n,
+         -0.5 * sxfgeom::kRadToDeg, 1,     1},
+        {"base code outside 0-8",
+         half4,
+         5,
+         {0, 0},
+         {40, 0},
+         5,
+         1,
+         0,
+         12,
+         0,
+         moved,
+         n,
+         100,
+         50,
+         n,
+         n,
+         n,
+         n,
+         1,
+         1},
         {"turned by 90 degrees", half4, 5, {0, 0}, {0, 40}, 5, 1, 0, 2, 0, id, n, 0, 40, 5, 40, 90, n, 3, 1},
     };
     CadText t;
@@ -254,8 +336,8 @@ TEST_F(TextsTest, TextBoxLayoutTable) {
 // from the base line, and the box keeps the corner of its base point's row.
 TEST_F(TextsTest, TextBoxUnderShear) {
     // Turned by 30 degrees first, then scaled by 1 and 2.
-    const AffineTransform t =
-        sxfgeom::ComposeTransform(sxfgeom::MakeTransform(0, 0, 1, 2, 0), sxfgeom::MakeTransform(0, 0, 1, 1, 30));
+    const AffineTransform t = sxfgeom::ComposeTransform(sxfgeom::MakeTransform(0, 0, 1, 2, 0),
+                                                        sxfgeom::MakeTransform(0, 0, 1, 1, 30));
     const Point p1 = sxfgeom::ApplyTransform(t, {0, 0}), p2 = sxfgeom::ApplyTransform(t, {10, 0});
     const Point p3 = sxfgeom::ApplyTransform(t, {0, 5});
     const double bx = p2.x - p1.x, by = p2.y - p1.y, len = std::hypot(bx, by);
@@ -352,7 +434,8 @@ TEST_F(TextsTest, LongTextTakenFrom79BytesWhenItContinuesTheRecord) {
     for (const Case& c : cases) {
         std::string record_text(c.length, 'a');
         int32_t n = AddText(record_text, {0, 0}, {400, 0});
-        long_text(n, (c.continues ? record_text : std::string(c.length, 'b')) + std::string(120 - c.length, 'c'));
+        long_text(
+            n, (c.continues ? record_text : std::string(c.length, 'b')) + std::string(120 - c.length, 'c'));
         out.clear();
         Convert(n);
         ASSERT_EQ(out.size(), 1u);
@@ -380,9 +463,11 @@ TEST_F(TextsTest, EmptyTextWritesNothing) {
 TEST_F(TextsTest, BackNoteRestoresTheSxfValuesWhereTheyAgree) {
     // The computed values of "ABCD" on (0,0)-(40,0), height 5, font 5.
     TextBackNote note;
-    note.x = 0, note.y = 0, note.height = 5, note.width = 40, note.spacing = 10, note.angle = 0, note.slant = 0;
+    note.x = 0, note.y = 0, note.height = 5, note.width = 40, note.spacing = 10, note.angle = 0,
+    note.slant = 0;
     note.code = 1, note.direction = 1;
-    note.sxf_x = 0.25, note.sxf_y = 0.5, note.sxf_height = 5.01, note.sxf_width = 39.9, note.sxf_spacing = 9.9;
+    note.sxf_x = 0.25, note.sxf_y = 0.5, note.sxf_height = 5.01, note.sxf_width = 39.9,
+    note.sxf_spacing = 9.9;
     note.sxf_angle = 359.9999, note.sxf_slant = 0.001;
     note.ratio = 1, note.exact_ratio = 1, note.char_height = 5, note.exact_height = 5;
     note.chars = 4;
@@ -425,7 +510,8 @@ TEST_F(TextsTest, CircledTextLayout) {
     } cases[] = {
         {"測量図", 0, 0.75 * 10 / std::sqrt(10.0), 3 * 0.75 * 10 / std::sqrt(10.0)},
         {"測量図", 100, 0.75 * 10 / std::sqrt(10.0), 3 * 0.75 * 10 / std::sqrt(10.0)},
-        {"AB", 100, 0.75 * std::sqrt(100 / (0.5 * (0.5 * 4 + 1))), 0.75 * std::sqrt(100 / (0.5 * (0.5 * 4 + 1)))},
+        {"AB", 100, 0.75 * std::sqrt(100 / (0.5 * (0.5 * 4 + 1))),
+         0.75 * std::sqrt(100 / (0.5 * (0.5 * 4 + 1)))},
     };
     for (const Case& c : cases) {
         Point ll, lr;
@@ -480,7 +566,14 @@ TEST_F(TextsTest, LeaderVertices) {
         int code;
         double size;
     } cases[] = {
-        {"duplicate dropped", {{0, 0}, {0, 0.000001}, {10, 5}}, 3, 1, {0, 10}, {0, 5}, 9, 3 * 0.13333333333333333},
+        {"duplicate dropped",
+         {{0, 0}, {0, 0.000001}, {10, 5}},
+         3,
+         1,
+         {0, 10},
+         {0, 5},
+         9,
+         3 * 0.13333333333333333},
         {"reversed", {{0, 0}, {5, 0}, {10, 5}}, 2, 2, {10, 5, 0}, {5, 0, 0}, 3, 3 * 0.4},
         {"no arrow", {{0, 0}, {5, 0}}, 0, 1, {0, 5}, {0, 0}, 9, 1e-5},
         {"one point left", {{1, 1}, {1, 1.000001}}, 3, 1, {}, {}, 0, 0},
@@ -647,7 +740,8 @@ TEST_F(SeparatedTest, TextsJoinedAgainOrKept) {
     int32_t whole = AddSet("SEPARATED_PRIM", "", Characters());
     int32_t moved = AddSet("SEPARATED_PRIM", "", Characters(0.5));
     std::vector<int32_t> long_ids;
-    for (int i = 0; i < 2; ++i) long_ids.push_back(AddText(std::string(129, 'x'), {100.0 * i, 0}, {100.0 * i + 100, 0}));
+    for (int i = 0; i < 2; ++i)
+        long_ids.push_back(AddText(std::string(129, 'x'), {100.0 * i, 0}, {100.0 * i + 100, 0}));
     int32_t overlong = AddSet("SEPARATED_PRIM", "", long_ids);
     std::vector<int32_t> mixed_ids = {AddText("A", {0, 0}, {10, 0}), AddLeader({{0, 0}, {5, 5}})};
     int32_t mixed = AddSet("SEPARATED_PRIM", "", mixed_ids);
@@ -690,8 +784,9 @@ TEST_F(TextsTest, PolylinePiecesJoined) {
         r.bezier = {{PKD_BEZIER, 1, 1, 1}, {}, static_cast<int32_t>(pts.size()), 1, 0};
         return AddRecord(r, pts.data(), pts.size() * sizeof(coord_rec));
     };
-    int32_t spline = AddSet("SEPARATED_PRIM", "",
-                            {bezier({{0, 0}, {1, 1}, {2, 1}, {3, 0}}), bezier({{3, 0}, {4, -1}, {5, -1}, {6, 0}})});
+    int32_t spline =
+        AddSet("SEPARATED_PRIM", "",
+               {bezier({{0, 0}, {1, 1}, {2, 1}, {3, 0}}), bezier({{3, 0}, {4, -1}, {5, -1}, {6, 0}})});
     ReadDraft();
     Convert(joined);
     ASSERT_EQ(Names(), std::vector<std::string>{"POLYLINE"});
@@ -768,7 +863,8 @@ TEST_F(TextsTest, DimensionFrameTakesTheFirstTextAndWritesTheRest) {
 TEST_F(TextsTest, BalloonOnAGroupOfUnequalScalesMovesToTheSheet) {
     SET_GNAME_EX(cb, 2, "異縮尺");
     DEF_LAYER_EX(cb, 3, "異縮尺", 2, 2, 0, {0, 0, 500, 1000, 0, 1, 1, 0, 0});
-    int32_t set = AddSet("B", "DIMBalloon", {AddLeader({{0, 0}, {10, 0}}, 0, 1, 3, 3), AddCircle(20, 0, 5, 3)});
+    int32_t set =
+        AddSet("B", "DIMBalloon", {AddLeader({{0, 0}, {10, 0}}, 0, 1, 3, 3), AddCircle(20, 0, 5, 3)});
     ReadDraft();
     const ElementIndexEntry* e = conv->Index().Entry(set);
     ASSERT_NE(e, nullptr);
