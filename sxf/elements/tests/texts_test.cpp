@@ -882,3 +882,22 @@ TEST_F(TextsTest, BalloonOnAGroupOfUnequalScalesMovesToTheSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A circled text keeps at most 80 bytes, cut on a character boundary; the
+// rest of its length is taken from the record all the same.
+TEST_F(TextsTest, CircledTextKeepsEightyBytes) {
+    std::string text = "A";
+    for (int i = 0; i < 50; ++i) text += "測";
+    shape_rec r{};
+    r.cstring = {{PKD_CSTRING, 1, 1, 1}, 0, 10, 50, 50, 0};
+    DB_EOF(cb);
+    DB_WRITE_EX(cb, r);
+    DB_STR_WRITE(cb, text);
+    Convert(Last());
+    ASSERT_EQ(Names(), (std::vector<std::string>{"TEXT", "CIRCLE"}));
+    EXPECT_EQ(out[0].text, text.substr(0, 79));
+}
+
+}  // namespace
