@@ -901,3 +901,23 @@ TEST_F(TextsTest, CircledTextKeepsEightyBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// One character whose back note counts one character and notes no spacing
+// is written once, through its own text data, with the noted SXF values.
+TEST_F(TextsTest, SingleSeparatedCharacterJoinsAsItself) {
+    int32_t a = AddText("A", {0, 0}, {10, 0});
+    TextBackNote note;
+    note.width = 10, note.height = 5, note.code = 1, note.direction = 1, note.chars = 1;
+    note.sxf_width = 9.5, note.sxf_height = 5, note.ratio = 1, note.exact_ratio = 1, note.char_height = 5;
+    note.exact_height = 5;
+    Note(a, note);
+    int32_t set = AddSet("SEPARATED_PRIM", "", {a});
+    ReadDraft();
+    Convert(set);
+    ASSERT_EQ(Names(), std::vector<std::string>{"TEXT"});
+    EXPECT_DOUBLE_EQ(out[0].As<SxfTextFeature>().width, 9.5);
+}
+
+}  // namespace
