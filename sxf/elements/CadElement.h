@@ -70,13 +70,14 @@ public:
         line_ = line;
     }
 
-protected:
     // The four codes of the attribute head: layer, colour, line type, width.
+    void Codes(int& layer, int& colour, int& type, int& width) const;
+
+protected:
     template <typename R>
     void FillCodes(R& r) const {
         Codes(r.layer, r.color, r.type, r.line_width);
     }
-    void Codes(int& layer, int& colour, int& type, int& width) const;
     // CheckNoText, the write, and the library result check.
     void WriteChecked(const char* feature, void* record) const;
     void ApplyLayerOverride(int32_t layer) {
@@ -105,10 +106,7 @@ public:
         using CadPlaceholder::CadPlaceholder; \
     };
 
-KARVO_SXF_PLACEHOLDER(CadText)
-KARVO_SXF_PLACEHOLDER(CadCircledText)
 KARVO_SXF_PLACEHOLDER(CadMark)
-KARVO_SXF_PLACEHOLDER(CadLeader)
 KARVO_SXF_PLACEHOLDER(CadLinearDim)
 KARVO_SXF_PLACEHOLDER(CadAngularDim)
 KARVO_SXF_PLACEHOLDER(CadFillArea)
@@ -139,9 +137,6 @@ KARVO_SXF_SET_PLACEHOLDER(CadGroupDimLine)
 KARVO_SXF_SET_PLACEHOLDER(CadGroupDimRadius)
 KARVO_SXF_SET_PLACEHOLDER(CadGroupDimDiameter)
 KARVO_SXF_SET_PLACEHOLDER(CadGroupDimArc)
-KARVO_SXF_SET_PLACEHOLDER(CadGroupBalloon)
-KARVO_SXF_SET_PLACEHOLDER(CadGroupDragLine)
-KARVO_SXF_SET_PLACEHOLDER(CadSeparatedPrim)
 
 #undef KARVO_SXF_PLACEHOLDER
 #undef KARVO_SXF_SET_PLACEHOLDER

@@ -78,19 +78,23 @@ TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
     ASSERT_TRUE(report.Load(run / "report.ini"));
     std::vector<std::string> keys = report.Keys("USER");
     size_t not_converted = 0;
-    bool lines = false;
+    bool lines = false, texts = false;
     for (const std::string& key : keys) {
         if (key.rfind("NOTCONVERTED_", 0) == 0) {
             ++not_converted;
-            lines |= report.Get("USER", key)->find("｢線分｣") != std::string::npos;
+            const std::string line = *report.Get("USER", key);
+            lines |= line.find("｢線分｣") != std::string::npos;
+            for (const char* kind : {"｢文字｣", "｢円付き文字列｣", "｢引出し線｣"})
+                texts |= line.find(kind) != std::string::npos;
         } else {
             EXPECT_TRUE(key.rfind("LAYER_", 0) == 0 || key.rfind("FONT_", 0) == 0 || key.rfind("RASTER_", 0) == 0 ||
                         key.rfind("LAYGROUP_", 0) == 0)
                 << key;
         }
     }
-    EXPECT_GE(not_converted, 10u);
+    EXPECT_GE(not_converted, 9u);
     EXPECT_FALSE(lines);
+    EXPECT_FALSE(texts);  // texts, circled texts and leaders are converted
     // The work folder is gone after the run.
     EXPECT_TRUE(fs::is_empty(root.path() / "tmp") || !fs::exists(root.path() / "tmp" / "k_sxf"));
 }

@@ -66,6 +66,32 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
         EXPECT_NE(trace.find("center=150.000000,50.000000 r=8.000000,4.000000 rotation=180.000000", sheet),
                   std::string::npos)
             << trace.substr(sheet);
+        // Texts: the long text whole, with the values its back note keeps;
+        // the vertical and the slanted one; the circled texts as drawing
+        // groups; the separated characters joined again; the leader set as
+        // a LABEL with its text; one balloon set as a BALLOON, the other
+        // (its leader does not point at its circle) as a LABEL and a CIRCLE.
+        EXPECT_NE(trace.find("str=\"" + std::string(80, 'S') + std::string(20, 'T') +
+                             "\" at=500.000000,100.000000 size=3.500000,200.000000 spc=0.252525"),
+                  std::string::npos)
+            << trace;
+        EXPECT_NE(trace.find("at=500.000000,180.000000 size=20.000000,3.500000 spc=4.750000 angle=0.000000 "
+                             "slant=0.000000 b_pnt=1 direction=2"),
+                  std::string::npos);
+        EXPECT_NE(trace.find("slant=17.188734 b_pnt=1 direction=1"), std::string::npos);
+        EXPECT_NE(trace.find("ASSEMBLY sfig_org name=\"CTEXT001\" flag=3"), std::string::npos);
+        EXPECT_NE(trace.find("ASSEMBLY sfig_org name=\"CTEXT002\" flag=3"), std::string::npos);
+        // The empty one has no definition: its circle is written by itself.
+        EXPECT_EQ(trace.find("CTEXT004"), std::string::npos);
+        EXPECT_NE(trace.find("center=580.000000,200.000000 r=2.000000"), std::string::npos);
+        EXPECT_NE(trace.find("str=\"ABCDE\" at=500.000000,300.000000 size=3.500000,25.000000 spc=4.062500"),
+                  std::string::npos);
+        EXPECT_EQ(Count(trace, "FEATURE BALLOON"), 1u);
+        EXPECT_NE(trace.find("n=3 x=(600.000000,620.000000,640.000000)"), std::string::npos);
+        EXPECT_NE(trace.find("center=725.000000,350.000000 r=5.000000"), std::string::npos);
+        // Every text of the file decodes as CP932.
+        EXPECT_TRUE(sxf_test::DecodesAsCp932(
+            sxf_test::ReadText(root.DriveC() / (format == 1 ? "X.SFC" : "X.P21"))));
         // The checker takes either form by its header.
         EXPECT_EQ(sxflib_test::SfcCheckerFaults(root.DriveC() / (format == 1 ? "X.SFC" : "X.P21"),
                                                 root.DriveC() / "check.txt"),
@@ -78,10 +104,14 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
         "");
     EXPECT_TRUE(sxf_test::ReportValue(report, "DEVELOPER", "ARCH_1"));
     // The ellipse turned by 180 degrees left its group for the sheet.
-    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_3"),
+    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_4"),
               "異縮尺層グループ上の楕円を用紙定義に移行しました。");
-    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_1"),
+    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_2"),
               "異縮尺層グループ上の円を楕円に置換しました。");
+    // The circled text on that group is defined on the sheet, reported first
+    // (definitions are written before the sub-figures).
+    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_1"),
+              "異縮尺層グループ上の円付き文字列を用紙定義に移行しました。");
 }
 
 // The same plain shapes written as SXF and, by the draft converter, as DXF

@@ -2,6 +2,7 @@
 // (so that a test chooses which SXF libraries exist), running the program, and
 // reading the report back.
 #pragma once
+#include <iconv.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -59,6 +60,20 @@ inline std::optional<std::string> ReportValue(const fs::path& report, const std:
     win::Profile p;
     if (!p.Load(report)) return std::nullopt;
     return p.Get(section, key);
+}
+
+// True when the whole text converts from CP932 with iconv (no double-byte
+// character split, nothing outside the code page).
+inline bool DecodesAsCp932(const std::string& text) {
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    std::string in = text, out(text.size() * 4 + 4, '\0');
+    char* ip = in.data();
+    char* op = out.data();
+    size_t il = in.size(), ol = out.size();
+    size_t r = iconv(cd, &ip, &il, &op, &ol);
+    iconv_close(cd);
+    return r != static_cast<size_t>(-1) && il == 0;
 }
 
 inline std::string ReadText(const fs::path& file) {

@@ -7,6 +7,7 @@
 #include <iomanip>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 #include "draftdb/draftdb.h"
 #include "draftdb/engine.h"
@@ -386,6 +387,120 @@ void AppendSxfCases(DBCB& cb) {
     Append(cb, r);
 }
 
+// Texts and the sets built around them: a long text (79 bytes and more in
+// the record, the whole text in its extended data) with the back note of an
+// earlier SXF import, a vertical, a slanted and a text on the layer group of
+// unequal scales, circled texts (one on that group, one empty), the five
+// characters of a text an import had cut into single ones with their back
+// note, a leader set and two balloon sets, one pointing at its circle.
+int32_t SampleText(DBCB& cb, int16_t layer, std::string_view text, coord_rec s, coord_rec e, double dir = 0) {
+    shape_rec r{};
+    r.string = {{PKD_STRING, layer, 1, 1}, 101, 3.5, 1.0, 0, BPNT_LB, s.X, s.y, e.X, e.y, dir};
+    DB_EOF(cb);
+    DB_WRITE_EX(cb, r);
+    DB_STR_WRITE(cb, text);
+    DB_EOF(cb);
+    int32_t number = 0;
+    DB_RTN(cb, number);
+    return number - 1;
+}
+
+void SampleTextNote(DBCB& cb, int32_t record, double x, double y, double width, double spacing, int32_t chars) {
+    // Offsets of the 156-byte block: the SXF values, the codes, the exact
+    // ratio and height, the character count, then the values they produced.
+    unsigned char note[156] = {};
+    auto put = [&](size_t at, auto v) { std::memcpy(note + at, &v, sizeof v); };
+    put(0, x), put(8, y), put(16, 3.5), put(24, width), put(32, spacing);
+    put(56, int32_t{1}), put(60, int32_t{1}), put(64, 1.0), put(72, 3.5), put(80, chars);
+    put(84, x), put(92, y), put(100, 3.5), put(108, width), put(116, spacing), put(140, 1.0), put(148, 3.5);
+    DB_PUT_PRIM_EXDATA(cb, record, EXPNTAG_SXFDATA, note, sizeof note);
+}
+
+int32_t SampleSet(DBCB& cb, std::string_view name, std::string_view kind, const std::vector<int32_t>& members) {
+    set_rec s{};
+    s.pkd = PKD_SETPRM;
+    std::memcpy(s.set_name, FixedText(name, 16).data(), 16);
+    s.set_msg[0] = static_cast<char>(kind.size());
+    std::memcpy(s.set_msg + 1, kind.data(), kind.size());
+    DB_EOF(cb);
+    DB_PUT(cb, &s, sizeof s);
+    DB_PUT(cb, members.data(), static_cast<int32_t>(members.size() * sizeof(int32_t)));
+    DB_EOF(cb);
+    int32_t number = 0;
+    DB_RTN(cb, number);
+    return number - 1;
+}
+
+int32_t SampleLeader(DBCB& cb, std::initializer_list<coord_rec> pts) {
+    shape_rec r{};
+    r.dragline = {{PKD_PCLine, 1, 1, 1}, {}, 3, 1, 3.0};
+    DB_EOF(cb);
+    DB_WRITE_EX(cb, r);
+    Points(cb, pts);
+    DB_EOF(cb);
+    int32_t number = 0;
+    DB_RTN(cb, number);
+    return number - 1;
+}
+
+void AddTextSamples(DBCB& cb) {
+    const double half_pi = 1.5707963267948966;
+    const std::string head(80, 'S');
+    const std::string whole = head + std::string(20, 'T');
+    int32_t t = SampleText(cb, 1, head, {500, 100}, {700, 100});
+    std::string block(2, '\0');
+    const auto length = static_cast<int16_t>(whole.size());
+    std::memcpy(block.data(), &length, 2);
+    block += whole;
+    DB_PUT_PRIM_EXDATA(cb, t, EXPNTAG_EXNAME, block.data(), static_cast<int32_t>(block.size()));
+    SampleTextNote(cb, t, 500, 100, 200, 25.0 / 99, 100);
+    SampleText(cb, 1, "縦書き", {500, 200}, {500, 180}, half_pi);
+    int32_t slanted = SampleText(cb, 1, "斜体", {520, 200}, {540, 200});
+    Draft& d = *DraftOf(cb);
+    const int16_t italic = ATT_SYMB_DETAIL(cb, 1, 101, 3.5, 1.0, 0.3, BPNT_LB, 0);
+    std::memcpy(d.records[static_cast<size_t>(slanted - 1)].data + 6, &italic, sizeof italic);
+    d.dirty = true;
+    SampleText(cb, 3, "異縮尺", {20, 80}, {40, 80});
+    struct Circled {
+        int16_t layer;
+        const char* text;
+        double x, y, d;
+    };
+    for (const Circled& c : {Circled{1, "A1", 560, 200, 8}, Circled{3, "境界", 60, 80, 6}, Circled{1, "", 580, 200, 4}}) {
+        shape_rec r{};
+        r.cstring = {{PKD_CSTRING, c.layer, 1, 1}, 101, c.d, c.x, c.y, 0};
+        DB_EOF(cb);
+        DB_WRITE_EX(cb, r);
+        if (*c.text) DB_STR_WRITE(cb, c.text);
+    }
+    std::vector<int32_t> chars;
+    for (int i = 0; i < 5; ++i) {
+        chars.push_back(SampleText(cb, 1, std::string(1, static_cast<char>('A' + i)), {500.0 + 5 * i, 300},
+                                   {505.0 + 5 * i, 300}));
+    }
+    SampleTextNote(cb, chars[0], 500, 300, 25, (25 - 5 * 3.5 / 2) / 4, 5);
+    SampleSet(cb, "SEPARATED_PRIM", "", chars);
+    SampleSet(cb, "LABEL", "DIMDRAGLINE",
+              {SampleLeader(cb, {{600, 300}, {620, 310}, {640, 310}}),
+               SampleText(cb, 1, "引出", {640, 310}, {650, 310})});
+    auto circle = [&](double x, double y) {
+        shape_rec r{};
+        r.circle = {{PKD_Circle, 1, 1, 1}, {}, x, y, 5};
+        DB_EOF(cb);
+        DB_WRITE_EX(cb, r);
+        DB_EOF(cb);
+        int32_t number = 0;
+        DB_RTN(cb, number);
+        return number - 1;
+    };
+    SampleSet(cb, "BALLOON", "DIMBalloon",
+              {SampleLeader(cb, {{700, 300}, {720, 300}}), circle(725, 300),
+               SampleText(cb, 1, "1", {723, 298}, {727, 298})});
+    SampleSet(cb, "BALLOON", "DIMBalloon",
+              {SampleLeader(cb, {{700, 350}, {720, 360}}), circle(725, 350),
+               SampleText(cb, 1, "2", {723, 348}, {727, 348})});
+}
+
 }  // namespace
 
 int16_t WriteSxfSample(std::string_view path) {
@@ -394,6 +509,7 @@ int16_t WriteSxfSample(std::string_view path) {
     if (r != 0) return r;
     BuildSample(cb, 0);
     AppendSxfCases(cb);
+    AddTextSamples(cb);
     return DB_CLOSE(cb);
 }
 

@@ -4,6 +4,7 @@
 #include "draftreader/draftreader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "draftdb/draftdb.h"
@@ -92,7 +93,23 @@ bool get_gname_ex(DBCB& h, int16_t group, std::string& name) {
 void db_eof(DBCB& h) { DB_EOF(h); }
 void db_seek(DBCB& h, int32_t n) { DB_SEEK(h, n); }
 int32_t db_rtn(DBCB& h, int32_t& number) { return DB_RTN(h, number); }
-int16_t db_read_ex2(DBCB& h, shape_rec& buf) { return DB_READ_EX2(h, buf); }
+// Texts and circled texts: the rest of the record starts at the 16-bit text
+// length, so that readers take a counted text from it.
+namespace {
+bool IsCountedTextKind(int16_t pkd) {
+    int k = pkd % PKD_MEMBER_OFFSET;
+    return k == PKD_STRING || k == PKD_CSTRING;
+}
+}  // namespace
+
+int16_t db_read_ex2(DBCB& h, shape_rec& buf) {
+    int16_t r = DB_READ_EX2(h, buf);
+    if (r == 0 && IsCountedTextKind(buf.prm_kind)) {
+        auto& c = draftdb::CursorOf(h);
+        if (c.off >= 2 && c.off == draftdb::StoredFixedSize(buf.prm_kind)) c.off -= 2;
+    }
+    return r;
+}
 void db_rest_record(DBCB& h, int32_t& n) { DB_REST_RECORD(h, n); }
 void db_get(DBCB& h, void* buf, int32_t n) { DB_GET(h, buf, n); }
 
@@ -146,6 +163,7 @@ int16_t db_get_parts_prm(DBCB& h, shape_rec& buf, int32_t& record) {
     std::memcpy(&pkd, r.data, 2);
     c.member = record;
     c.member_off = static_cast<uint32_t>(std::min<size_t>(r.size, draftdb::StoredFixedSize(pkd, true)));
+    if (IsCountedTextKind(pkd) && c.member_off >= 2 && c.member_off == draftdb::StoredFixedSize(pkd)) c.member_off -= 2;
     return 0;
 }
 
@@ -215,6 +233,21 @@ int16_t db_getqobfontinfomation(DBCB& h, int16_t font, int16_t& type, int16_t& o
 
 int32_t db_get_prim_exdata(DBCB& h, int32_t record, int16_t kind, void* out, int32_t size) {
     return DB_GET_PRIM_EXDATA(h, record, kind, out, size);
+}
+
+int16_t db_get_text_slant(DBCB& h, int32_t record, double& slant) {
+    slant = 0;
+    draftdb::Draft* d = draftdb::DraftOf(h);
+    if (!d || record < 1 || record > static_cast<int32_t>(d->records.size())) return 1;
+    const auto& r = d->records[record - 1];
+    int16_t pkd = 0, id = 0;
+    if (r.deleted || r.size < 8) return 1;
+    std::memcpy(&pkd, r.data, 2);
+    if (pkd % PKD_MEMBER_OFFSET != PKD_STRING) return 1;
+    std::memcpy(&id, r.data + 6, 2);
+    slant = draftdb::GetSymb(*d, id).slant;
+    if (!std::isfinite(slant)) slant = 0;
+    return 0;
 }
 
 int16_t db_get_dim_exdata(DBCB& h, int32_t record, void* out) {

@@ -69,7 +69,19 @@ TEST_F(ReaderTest, RecordsMatchWhatTheDatabaseWrote) {
         int32_t rest = 0, wrest = 0;
         db_rest_record(h, rest);
         DB_REST_RECORD(w, wrest);
-        if (k != PKD_BITMAP) {
+        if (k == PKD_STRING || k == PKD_CSTRING) {
+            // Texts: the reading side's rest is the counted text (16-bit
+            // length, then the bytes the writing side gives).
+            ASSERT_EQ(rest, wrest + 2) << n;
+            std::string a(rest, '\0'), b(wrest, '\0');
+            db_get(h, a.data(), rest);
+            DB_GET(w, b.data(), wrest);
+            int16_t length = 0;
+            std::memcpy(&length, a.data(), 2);
+            EXPECT_EQ(length, wrest) << n;
+            EXPECT_EQ(a.substr(2), b) << n;
+            EXPECT_FALSE(b.empty()) << n;
+        } else if (k != PKD_BITMAP) {
             ASSERT_EQ(rest, wrest) << n;
             std::string a(rest, '\0'), b(wrest, '\0');
             db_get(h, a.data(), rest);

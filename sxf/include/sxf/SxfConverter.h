@@ -251,6 +251,8 @@ public:
     void SetFeaturesInAssembly(int n) { features_in_assembly_ = n; }
     DBCB& Draft() { return draft_; }
     CadBackRaster& BackRaster() { return back_raster_; }
+    // The run's counter of circled-text definitions (CTEXT001, CTEXT002, ...).
+    int NextCircledTextNumber() { return ++circled_texts_; }
 
 private:
     int ReadSettings();
@@ -337,6 +339,7 @@ private:
     // Writing.
     int assemblies_ = 0, features_in_assembly_ = 0, features_in_subfigure_ = 0, tables_written_ = 0;
     NameList assembly_names_, layer_names_, line_type_names_;
+    int circled_texts_ = 0;
 };
 
 // The process exit status of a result: 0-50 as they are, the binding codes

@@ -72,6 +72,9 @@ bool db_get_lwidthinfo(DBCB& h, int16_t index, float& width);
 int16_t db_getqobfontinfomation(DBCB& h, int16_t font, int16_t& type, int16_t& other, std::string& face);
 // Extended data of a record: the number of bytes returned.
 int32_t db_get_prim_exdata(DBCB& h, int32_t record, int16_t kind, void* out, int32_t size);
+// The slant (radians) of a text record's text attributes: 0 when found, 1
+// for a record that is not a text (slant 0).
+int16_t db_get_text_slant(DBCB& h, int32_t record, double& slant);
 // The 23-byte dimension block of a record (kept as its extended data of kind
 // EXPNTAG_DIMLPNT): 0 when present and whole, with the block in `out`; 1
 // otherwise (`out` untouched).
