@@ -1,9 +1,10 @@
 // `karvo binder new DIR` writes the sample binder (with its building database)
 // into a folder (`--building`: also the divided-building note's drawing and
-// document lists and the host's building application-program list), `karvo binder show DIR` prints a binder's items, attributes,
-// menus, parts, parcel groups and points (texts converted to UTF-8 for the
-// terminal), and the demo step opens the sample as the host's binder. Binders
-// are never changed by `show`.
+// document lists and the host's building application-program list),
+// `karvo binder show DIR` prints a binder's items, attributes, menus, parts,
+// parcel groups and points (texts converted to UTF-8 for the terminal), and
+// the demo step opens the sample as the host's binder. Binders are never
+// changed by `show`.
 #include <filesystem>
 #include <iterator>
 #include <ostream>

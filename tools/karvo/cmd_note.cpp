@@ -498,9 +498,10 @@ int DemoUnitNote(Context& ctx) {
           << "dialog | OUTDLGK | select 108=0 | press 1\n";
         if (!s || !l || !a) return 1;
     }
-    const std::vector<std::string> first = {"18", "--binder", binderDir, "--steps", units, "--png",
-                                            (out / "unitnote.png").string()};
-    const std::vector<std::string> second = {"18", "--binder", binderDir, "--steps", legal, "--script", script};
+    const std::vector<std::string> first = {
+        "18", "--binder", binderDir, "--steps", units, "--png", (out / "unitnote.png").string()};
+    const std::vector<std::string> second = {"18",  "--binder", binderDir, "--steps",
+                                             legal, "--script", script};
     for (const auto* args : {&first, &second}) {
         ctx.out << "karvo note";
         for (const std::string& a : *args) ctx.out << " " << a;
@@ -518,6 +519,7 @@ KARVO_COMMAND("note", karvo::kUsage,
 KARVO_DEMO_STEP(
     217, "land note: opened on a copy of the sample binder, three tabs pictured, a memo drawn and stored",
     karvo::Demo)
-KARVO_DEMO_STEP(218,
-                "divided-building note: the units sheet pictured, the legal cell run to a ZMD file that zmd show prints",
-                karvo::DemoUnitNote)
+KARVO_DEMO_STEP(
+    218,
+    "divided-building note: the units sheet pictured, the legal cell run to a ZMD file that zmd show prints",
+    karvo::DemoUnitNote)

@@ -61,7 +61,9 @@ TEST_F(KarvoBinder, BuildingSampleOpensInTheDividedBuildingNote) {
 
     const fs::path steps = root_.path() / "steps.txt", png = root_.path() / "unitnote.png";
     std::ofstream(steps) << "tab " << sjis::ToUtf8("専有部分/既存") << "\n";
-    ASSERT_EQ(Run({"note", "18", "--binder", "C:\\BINDERS\\U", "--steps", steps.string(), "--png", png.string()}), 0)
+    ASSERT_EQ(
+        Run({"note", "18", "--binder", "C:\\BINDERS\\U", "--steps", steps.string(), "--png", png.string()}),
+        0)
         << out_;
     EXPECT_TRUE(Shows("tab: 既存")) << out_;
     EXPECT_TRUE(Shows("XS_KarvoData::GetZrDb")) << out_;
