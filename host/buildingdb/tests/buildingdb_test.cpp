@@ -113,7 +113,8 @@ TEST_F(BuildingDbTest, RecordBytesAndTheSixteenBitEndMark) {
 }
 
 TEST_F(BuildingDbTest, TheSampleHoldsEveryKindOfRecord) {
-    const ZRDB& db = buildingdb::SampleBuilding().db();
+    buildingdb::Fixture sample = buildingdb::SampleBuilding();
+    const ZRDB& db = sample.db();
     std::vector<std::string> records;
     for (const ZR_HOUSE& h : db.houses)
         records.push_back(std::to_string(h.Type) + "/" + std::to_string(h.SubType) + " " + h.Name);
