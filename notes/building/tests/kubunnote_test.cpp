@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "binder/model.h"
@@ -159,11 +160,18 @@ TEST_F(KubunNoteTest, TabStripWithItsColours) {
     // The colour library's colours; with a zero handle (and without the
     // library) the built-in ones.
     const struct {
-        bool zeroHandle;
+        bool zeroHandle, absent;
         COLORREF building;
-    } libraries[] = {{false, RGB(1, 2, 3)}, {true, builtIn[0]}};
+    } libraries[] = {{false, false, RGB(1, 2, 3)}, {true, false, builtIn[0]}, {false, true, builtIn[0]}};
+    const std::filesystem::path empty = root_.path() / "nolibraries";
+    std::filesystem::create_directories(empty);
     for (const auto& l : libraries) {
-        SCOPED_TRACE(l.zeroHandle);
+        SCOPED_TRACE(::testing::Message() << l.zeroHandle << l.absent);
+        if (l.absent) {
+            root_.SetConfig("folders", "modules", empty.string());
+            root_.SetConfig("folders", "testmodules", empty.string());
+        }
+        hostenv::ClearCalls();
         ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("TabColors", "27", "1,2,3"));
         ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("TabColors", "Colors", l.zeroHandle ? 0 : 1));
         const int cell[2] = {40, 20};
@@ -183,9 +191,10 @@ TEST_F(KubunNoteTest, TabStripWithItsColours) {
             EXPECT_EQ(t.MenuIndex, e.menu);
             if (e.colour == 27)
                 EXPECT_EQ(t.Color, l.building);
-            else if (l.zeroHandle)
+            else if (l.zeroHandle || l.absent)
                 EXPECT_EQ(t.Color, builtIn[e.colour - 27]);
         }
+        EXPECT_EQ(hostenv::CallsNamed("GETNTCOLORHSTART").empty(), l.absent);
     }
 }
 
