@@ -1,8 +1,12 @@
 // `karvo binder new DIR` writes the sample binder (with its building database)
-// into a folder, `karvo binder show DIR` prints a binder's items, attributes,
-// menus, parts, parcel groups and points (texts converted to UTF-8 for the
-// terminal), and the demo step opens the sample as the host's binder. Binders
-// are never changed by `show`.
+// into a folder (`--building`: also the divided-building note's drawing and
+// document lists and the host's building application-program list),
+// `karvo binder show DIR` prints a binder's items, attributes, menus, parts,
+// parcel groups and points (texts converted to UTF-8 for the terminal), and
+// the demo step opens the sample as the host's binder. Binders are never
+// changed by `show`.
+#include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,9 +17,12 @@
 #include "binderdata.h"
 #include "buildingdb/fixture.h"
 #include "command.h"
+#include "hostenv/control.h"
+#include "hostenv/hostenv.h"
 #include "partmenus.h"
 #include "win/files.h"
 #include "win/sjis.h"
+#include "win/winapi.h"
 
 namespace karvo {
 namespace {
@@ -34,11 +41,36 @@ bool WriteSampleLists(const std::string& folder) {
            doclist::WriteList(folder, "UserRegs", {{"委任状 見本太郎", "2026/01/18", "US0001.DOC"}});
 }
 
-int New(Context& ctx, const std::string& folder) {
+// The building notes' lists: drawings, reproduced drawings (in "zrtpf"),
+// application and standard documents under their default names, and the
+// application-program list of host folder 14.
+bool WriteBuildingLists(const std::string& folder) {
+    const std::string programs = hostenv::FolderPath(XS_PATH_REGSINI);
+    std::error_code made;
+    std::filesystem::create_directories(win::MapPath(programs), made);
+    const std::string list = programs + "\\ZrTempK.INI";
+    const char* titles[] = {"区分建物表題登記申請書", "区分建物合体登記申請書", "一棟建物表題変更登記申請書",
+                            "専有部分一覧表"};
+    bool ok = true;
+    for (size_t i = 0; i < std::size(titles); ++i)
+        ok = WritePrivateProfileString("Templates", (std::to_string(i / 2) + "," + std::to_string(i % 2)).c_str(),
+                                       titles[i], list.c_str()) &&
+             ok;
+    return ok &&
+           doclist::WriteList(folder, "ZrCadKdt",
+                              {{"建物図面 メゾン中央", "2026/02/01", "ZK0001.DRW"},
+                               {"各階平面図 101", "2026/02/01", "ZK0002.DRW"},
+                               {"各階平面図 201", "2026/02/02", "ZK0003.DRW"}}) &&
+           doclist::WriteList(folder + "\\zrtpf", "ZrLndKdt", {{"再現図面 1", "2026/02/03", "ZL0001.DRW"}}) &&
+           doclist::WriteList(folder, "ZrRegsK", {{"区分建物表題登記申請書", "2026/02/04", "RK0001.REG"}}) &&
+           doclist::WriteList(folder, "UserRegs", {{"委任状 中央開発株式会社", "2026/02/04", "US0001.DOC"}});
+}
+
+int New(Context& ctx, const std::string& folder, bool building = false) {
     // The sample carries the building database too, so the registration
     // output (`karvo unitregout --binder`) works on it.
     if (!binder::SampleBinder().Write(folder) || !buildingdb::SampleBuilding().Write(folder) ||
-        !WriteSampleLists(folder)) {
+        !WriteSampleLists(folder) || (building && !WriteBuildingLists(folder))) {
         ctx.err << "karvo binder: cannot write a binder into " << folder << " ("
                 << win::MapPath(folder).string() << ")\n";
         return 1;
@@ -93,12 +125,21 @@ int Show(Context& ctx, const std::string& folder) {
 }
 
 int Run(Context& ctx, const std::vector<std::string>& args) {
-    if (args.empty() || args.size() > 2 || (args[0] != "new" && args[0] != "show")) {
-        ctx.err << "usage: karvo binder new|show [DIR]\n";
+    std::vector<std::string> rest = args;
+    bool building = false;
+    if (!rest.empty() && rest[0] == "new")
+        for (auto it = rest.begin() + 1; it != rest.end(); ++it)
+            if (*it == "--building") {
+                building = true;
+                rest.erase(it);
+                break;
+            }
+    if (rest.empty() || rest.size() > 2 || (rest[0] != "new" && rest[0] != "show")) {
+        ctx.err << "usage: karvo binder new [--building] [DIR] | binder show [DIR]\n";
         return 2;
     }
-    std::string folder = args.size() == 2 ? WindowsForm(args[1]) : kDefaultBinder;
-    return args[0] == "new" ? New(ctx, folder) : Show(ctx, folder);
+    std::string folder = rest.size() == 2 ? WindowsForm(rest[1]) : kDefaultBinder;
+    return rest[0] == "new" ? New(ctx, folder, building) : Show(ctx, folder);
 }
 
 // Demo: the sample binder opened as the host's binder, counted through the
@@ -128,7 +169,7 @@ int Demo(Context& ctx) {
 }  // namespace
 }  // namespace karvo
 
-KARVO_COMMAND("binder", "binder new|show [DIR]",
-              "write the sample binder into DIR, or print a binder's parts, programs, groups and points",
+KARVO_COMMAND("binder", "binder new [--building] [DIR] | binder show [DIR]",
+              "write the sample binder into DIR (--building: with the building notes' lists), or print a binder's parts, programs, groups and points",
               karvo::Run)
 KARVO_DEMO_STEP(200, "binder", karvo::Demo)

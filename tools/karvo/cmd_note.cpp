@@ -16,6 +16,7 @@
 #include "binder/model.h"
 #include "binderdata.h"
 #include "bindervault.h"
+#include "buildingdb/buildingdb.h"
 #include "command.h"
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
@@ -277,6 +278,9 @@ int RunNote(Context& ctx, const Options& o) {
         ctx.err << "karvo note: " << error << "\n";
         return 1;
     }
+    // The binder's building database is the host's (the building notes work on it).
+    ZRDB buildings;
+    if (buildings.Load(o.binder)) hostenv::SetBuildingDatabase(&buildings);
     if (!siblings::Install(&error, true)) ctx.err << "karvo note: sibling programs: " << error << "\n";
     siblings::ClearRuns();
     hostenv::ClearCalls();
@@ -332,6 +336,7 @@ int RunNote(Context& ctx, const Options& o) {
         }
         hostenv::SetMainWindow(nullptr);
     }
+    hostenv::SetBuildingDatabase(nullptr);
     for (const auto& b : owl::ScriptedUser().MessageBoxes())
         ctx.out << "message [" << U(b.caption) << "] " << U(b.text) << " -> " << b.answer << "\n";
     for (const std::string& u : owl::ScriptedUser().Unexpected()) ctx.out << "unscripted: " << u << "\n";
@@ -459,6 +464,53 @@ int Demo(Context& ctx) {
     return 0;
 }
 
+// Demo: the divided-building note on a building sample: the 専有部分 existing
+// sheet pictured with its units, then the 表+ 登記情報出力 cell of the 棟 tab
+// run with scripted answers to a ZMD file, which `karvo zmd show` prints.
+int DemoUnitNote(Context& ctx) {
+    const fs::path out = ctx.root / "unitnote";
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    const std::string binderDir = "C:\\BINDERS\\UNITDEMO";
+    const std::string zmd = "C:\\ZMD\\UNITDEMO.ZMD";
+    fs::create_directories(win::MapPath("C:\\ZMD"), ec);
+    DeleteFile(zmd.c_str());
+    const Command* binderCommand = nullptr;
+    const Command* zmdCommand = nullptr;
+    for (const Command& c : Commands()) {
+        if (std::string(c.name) == "binder") binderCommand = &c;
+        if (std::string(c.name) == "zmd") zmdCommand = &c;
+    }
+    if (!binderCommand || binderCommand->run(ctx, {"new", "--building", binderDir}) != 0) return 1;
+    const std::string units = (out / "units.txt").string();
+    const std::string legal = (out / "legal.txt").string();
+    const std::string script = (out / "script.txt").string();
+    {
+        std::ofstream s(units, std::ios::binary | std::ios::trunc);
+        s << "tab " << U("専有部分/既存") << "\n";
+        std::ofstream l(legal, std::ios::binary | std::ios::trunc);
+        l << "tab " << U("棟") << "\n"
+          << "cursor 2 0\n"
+          << "open\n";
+        std::ofstream a(script, std::ios::binary | std::ios::trunc);
+        a << "file | " << zmd << "\n"
+          << "dialog | OUTDLGK_FIRST | set 102=2026/03/01 | press 1\n"
+          << "dialog | OUTDLGK | select 108=0 | press 1\n";
+        if (!s || !l || !a) return 1;
+    }
+    const std::vector<std::string> first = {
+        "18", "--binder", binderDir, "--steps", units, "--png", (out / "unitnote.png").string()};
+    const std::vector<std::string> second = {"18",  "--binder", binderDir, "--steps",
+                                             legal, "--script", script};
+    for (const auto* args : {&first, &second}) {
+        ctx.out << "karvo note";
+        for (const std::string& a : *args) ctx.out << " " << a;
+        ctx.out << "\n";
+        if (Run(ctx, *args) != 0) return 1;
+    }
+    return zmdCommand && zmdCommand->run(ctx, {"show", win::MapPath(zmd).string()}) == 0 ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace karvo
 
@@ -467,3 +519,7 @@ KARVO_COMMAND("note", karvo::kUsage,
 KARVO_DEMO_STEP(
     217, "land note: opened on a copy of the sample binder, three tabs pictured, a memo drawn and stored",
     karvo::Demo)
+KARVO_DEMO_STEP(
+    218,
+    "divided-building note: the units sheet pictured, the legal cell run to a ZMD file that zmd show prints",
+    karvo::DemoUnitNote)

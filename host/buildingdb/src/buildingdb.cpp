@@ -5,9 +5,11 @@
 #include "buildingdb/buildingdb.h"
 
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "win/files.h"
@@ -107,12 +109,22 @@ double ZrCalcExprs(ZRDB*, const ZR_EXPR& expr, ZR_CALC& calc) {
     return expr.value;
 }
 
-bool ZRDB::Save(const std::string& binderFolder) const {
+std::string ZR_HOUSE::Bytes() const {
+    std::string b;
+    b += static_cast<char>(Type);
+    b += static_cast<char>(SubType);
+    return b + Name;
+}
+
+namespace buildingdb {
+
+bool Format(const ZRDB& db, std::string& out) {
     std::ostringstream o;
     o << kMagic << "\n";
-    for (const ZR_HOUSE& h : houses) {
+    for (const ZR_HOUSE& h : db.houses) {
+        if (!Clean(h.Name)) return false;
         o << "H\t" << h.No << '\t' << int(h.Type) << '\t' << int(h.SubType) << '\t' << h.OneBuilding << '\t'
-          << h.OwnerUnit << '\t' << h.FloorRef << "\n";
+          << h.OwnerUnit << '\t' << h.FloorRef << '\t' << h.Name << "\n";
         if (h.hasAttr) {
             const ZR_ATTR& a = h.attr;
             for (const std::string* s :
@@ -127,42 +139,49 @@ bool ZRDB::Save(const std::string& binderFolder) const {
             o << "\n";
         }
     }
-    for (const ZrLndDat& l : lands.entries) {
+    for (const ZrLndDat& l : db.lands.entries) {
         if (!Clean(l.address)) return false;
         o << "L\t" << l.attr << '\t' << l.chimok << '\t' << Num(l.chiseki) << '\t' << l.right << '\t'
           << l.address << "\n";
     }
-    std::error_code made;
-    std::filesystem::create_directories(win::MapPath(binderFolder), made);
-    const auto path = win::MapPath(FilePath(binderFolder));
-    const auto tmp = path.string() + ".new";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << o.str();
-        if (!out.flush()) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    return !ec;
+    out = o.str();
+    return true;
 }
 
-bool ZRDB::Load(const std::string& binderFolder) {
-    std::ifstream in(win::MapPath(FilePath(binderFolder)), std::ios::binary);
-    if (!in) return false;
-    std::string line;
-    if (!std::getline(in, line) || line != kMagic) return false;
+bool Parse(std::string_view bytes, std::vector<ZR_HOUSE>& houses, ZrLndDB& lands, std::string* error) {
+    houses.clear();
+    lands.entries.clear();
     std::vector<ZR_HOUSE> hs;
     ZrLndDB ls;
-    while (std::getline(in, line)) {
+    std::set<long> numbers;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
+        return false;
+    };
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find('\n', pos);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string line(bytes.substr(pos, end - pos));
+        pos = end + 1;
+        ++lineNo;
+        if (lineNo == 1) {
+            if (line != kMagic) return fail("not a building database");
+            continue;
+        }
         if (line.empty()) continue;
+        if (line.find('\r') != std::string::npos) return fail("carriage return in a line");
         const std::vector<std::string> f = Split(line);
-        if (f[0] == "H" && f.size() == 7) {
+        if (f[0] == "H" && (f.size() == 7 || f.size() == 8)) {
             long v[6];
             for (int i = 0; i < 6; ++i)
-                if (!ParseInt(f[i + 1], v[i])) return false;
+                if (!ParseInt(f[i + 1], v[i])) return fail("bad number");
+            if (v[0] < 0 || v[0] >= ZR_END) return fail("record number outside 0-65534");
+            if (!numbers.insert(v[0]).second) return fail("record number used twice");
             if (v[1] < 0 || v[1] > 255 || v[2] < 0 || v[2] > 255 || v[3] < -32768 || v[3] > 32767 ||
                 v[4] < -32768 || v[4] > 32767 || v[5] < -32768 || v[5] > 32767)
-                return false;
+                return fail("value out of range");
             ZR_HOUSE h;
             h.No = static_cast<int>(v[0]);
             h.Type = static_cast<unsigned char>(v[1]);
@@ -170,6 +189,7 @@ bool ZRDB::Load(const std::string& binderFolder) {
             h.OneBuilding = static_cast<short>(v[3]);
             h.OwnerUnit = static_cast<short>(v[4]);
             h.FloorRef = static_cast<short>(v[5]);
+            if (f.size() == 8) h.Name = f[7];
             hs.push_back(h);
         } else if (f[0] == "A" && f.size() == 7 && !hs.empty()) {
             ZR_ATTR& a = hs.back().attr;
@@ -180,12 +200,12 @@ bool ZRDB::Load(const std::string& binderFolder) {
             for (int i = 0; i < 3; ++i) a.structure[i] = f[4 + i];
         } else if (f[0] == "F" && f.size() >= 2 && !hs.empty()) {
             long ord;
-            if (!ParseInt(f[1], ord) || ord < -10 || ord > 60 || ord == 0) return false;
+            if (!ParseInt(f[1], ord) || ord < -10 || ord > 60 || ord == 0) return fail("bad floor ordinal");
             ZR_FLOORDATA fl;
             fl.ordinal = static_cast<short>(ord);
             for (size_t i = 2; i < f.size(); ++i) {
                 double v;
-                if (!ParseDouble(f[i], v)) return false;
+                if (!ParseDouble(f[i], v)) return fail("bad expression value");
                 fl.exprs.push_back(v);
             }
             hs.back().floors.push_back(fl);
@@ -194,17 +214,41 @@ bool ZRDB::Load(const std::string& binderFolder) {
             long a, c, r;
             if (!ParseInt(f[1], a) || !ParseInt(f[2], c) || !ParseDouble(f[3], l.chiseki) ||
                 !ParseInt(f[4], r))
-                return false;
-            if (ls.Num() >= ZrLndDB::kMax) return false;
+                return fail("bad site-land value");
+            if (a < INT_MIN || a > INT_MAX || c < INT_MIN || c > INT_MAX || r < INT_MIN || r > INT_MAX)
+                return fail("site-land value out of range");
+            if (ls.Num() >= ZrLndDB::kMax) return fail("more than 255 site lands");
             l.attr = static_cast<int>(a);
             l.chimok = static_cast<int>(c);
             l.right = static_cast<int>(r);
             l.address = f[5];
             ls.entries.push_back(l);
         } else {
-            return false;
+            return fail("unknown line");
         }
     }
+    if (lineNo == 0) return fail("empty file");
+    houses = std::move(hs);
+    lands = std::move(ls);
+    return true;
+}
+
+}  // namespace buildingdb
+
+bool ZRDB::Save(const std::string& binderFolder) const {
+    std::string bytes;
+    if (!buildingdb::Format(*this, bytes)) return false;
+    std::error_code made;
+    std::filesystem::create_directories(win::MapPath(binderFolder), made);
+    return win::WriteFileAtomic(FilePath(binderFolder), bytes);
+}
+
+bool ZRDB::Load(const std::string& binderFolder) {
+    std::string bytes;
+    if (!win::ReadWholeFile(FilePath(binderFolder), bytes)) return false;
+    std::vector<ZR_HOUSE> hs;
+    ZrLndDB ls;
+    if (!buildingdb::Parse(bytes, hs, ls)) return false;
     houses = std::move(hs);
     lands = std::move(ls);
     GetMan()->Rewind();

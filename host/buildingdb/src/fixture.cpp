@@ -22,7 +22,8 @@ int Fixture::Add(ZR_HOUSE h, const std::vector<std::string>& structure,
 int Fixture::OneBuilding(const std::string& name, const std::vector<std::string>& structure,
                          const std::vector<FloorSpec>& floors) {
     ZR_HOUSE h;
-    h.Type = 1;
+    h.Type = ZR_KIND_ONEBUILDING;
+    h.Name = name;
     h.attr.name = name;
     return Add(h, structure, floors);
 }
@@ -31,8 +32,9 @@ int Fixture::Unit(int oneBuilding, const std::string& houseNo, const std::string
                   const std::string& kind, const std::vector<std::string>& structure,
                   const std::vector<FloorSpec>& floors) {
     ZR_HOUSE h;
-    h.Type = 2;
+    h.Type = ZR_KIND_UNIT;
     h.SubType = 0;
+    h.Name = name;
     h.OneBuilding = static_cast<short>(oneBuilding);
     h.attr.houseNo = houseNo;
     h.attr.name = name;
@@ -43,9 +45,32 @@ int Fixture::Unit(int oneBuilding, const std::string& houseNo, const std::string
 int Fixture::Annex(int unit, const std::string& kind, const std::vector<std::string>& structure,
                    const std::vector<FloorSpec>& floors) {
     ZR_HOUSE h;
-    h.Type = 2;
+    h.Type = ZR_KIND_UNIT;
     h.SubType = 1;
+    h.Name = kind;
     h.OwnerUnit = static_cast<short>(unit);
+    h.attr.kind = kind;
+    return Add(h, structure, floors);
+}
+
+int Fixture::UnitType(const std::string& name, const std::string& kind,
+                      const std::vector<std::string>& structure, const std::vector<FloorSpec>& floors) {
+    ZR_HOUSE h;
+    h.Type = ZR_KIND_UNITTYPE;
+    h.Name = name;
+    h.attr.name = name;
+    h.attr.kind = kind;
+    return Add(h, structure, floors);
+}
+
+int Fixture::Building(int mainBuilding, const std::string& name, const std::string& kind,
+                      const std::vector<std::string>& structure, const std::vector<FloorSpec>& floors) {
+    ZR_HOUSE h;
+    h.Type = ZR_KIND_BUILDING;
+    h.SubType = mainBuilding < 0 ? 0 : 1;
+    h.OwnerUnit = static_cast<short>(mainBuilding);
+    h.Name = name;
+    h.attr.name = name;
     h.attr.kind = kind;
     return Add(h, structure, floors);
 }
@@ -86,7 +111,10 @@ Fixture SampleBuilding() {
     const int u3 = f.Unit(one, "中央町三丁目5番の202", "202", "居宅", {"鉄筋コンクリート造", "", "1階建"},
                           {{2, {60.0}}});
     f.EstateNumber(u1, "4600000012345").EstateNumber(u3, "4600000012347");
-    (void)u3;
+    f.UnitType("Aタイプ", "居宅", {"鉄筋コンクリート造", "", "1階建"}, {{1, {72.45}}});
+    f.UnitType("Bタイプ", "店舗", {"鉄筋コンクリート造", "", "2階建"}, {{1, {30.0}}, {2, {28.755}}});
+    const int house = f.Building(-1, "北村邸", "居宅", {"木造", "かわらぶき", "2階建"}, {{1, {66.24}}, {2, {49.68}}});
+    f.Building(house, "物置", "物置", {"木造", "スレートぶき", "平家建"}, {{1, {6.62}}});
     return f;
 }
 

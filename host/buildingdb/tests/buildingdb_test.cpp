@@ -62,7 +62,12 @@ TEST_F(BuildingDbTest, DamagedFilesAreRefused) {
     for (const char* bad :
          {"", "KARVO-ZRDB 2\n", "KARVO-ZRDB 1\nH\t0\t1\n", "KARVO-ZRDB 1\nF\t1\t2\n",
           "KARVO-ZRDB 1\nH\t0\t300\t0\t-1\t-1\t0\n", "KARVO-ZRDB 1\nH\t0\t1\t0\t-1\t-1\t0\nF\t0\t1\n",
-          "KARVO-ZRDB 1\nL\t1\t1\tx\t0\tA\n", "KARVO-ZRDB 1\nQ\n"}) {
+          "KARVO-ZRDB 1\nL\t1\t1\tx\t0\tA\n", "KARVO-ZRDB 1\nQ\n",
+          // record numbers are 16 bits below the end mark, each used once
+          "KARVO-ZRDB 1\nH\t65535\t1\t0\t-1\t-1\t0\n", "KARVO-ZRDB 1\nH\t-1\t1\t0\t-1\t-1\t0\n",
+          "KARVO-ZRDB 1\nH\t4294967296\t1\t0\t-1\t-1\t0\n",
+          "KARVO-ZRDB 1\nH\t3\t1\t0\t-1\t-1\t3\tA\nH\t3\t2\t0\t-1\t-1\t3\tB\n",
+          "KARVO-ZRDB 1\nH\t0\t1\t0\t-1\t-1\t0\tA\r\n", "KARVO-ZRDB 1\nH\t0\t1\t0\t-1\t-1\t0\tA\tB\n"}) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bad;
         ZRDB db;
         EXPECT_FALSE(db.Load(folder_)) << bad;
@@ -71,10 +76,61 @@ TEST_F(BuildingDbTest, DamagedFilesAreRefused) {
     EXPECT_FALSE(none.Load("C:\\BINDERS\\NONE"));
 }
 
+TEST_F(BuildingDbTest, RecordBytesAndTheSixteenBitEndMark) {
+    const struct {
+        const char* line;
+        unsigned short no;
+        std::string bytes;
+    } cases[] = {
+        {"H\t0\t1\t0\t-1\t-1\t0\tメゾン中央", 0, std::string("\x01\x00", 2) + "メゾン中央"},
+        {"H\t65534\t2\t1\t-1\t0\t0\t物置", 65534, std::string("\x02\x01", 2) + "物置"},
+        {"H\t7\t0\t0\t-1\t-1\t7", 7, std::string("\x00\x00", 2)},  // the form without a name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ZRDB db;
+        std::string why;
+        ASSERT_TRUE(buildingdb::Parse(std::string("KARVO-ZRDB 1\n") + c.line + "\n", db.houses, db.lands, &why)) << why;
+        ZR_HOUSE h;
+        db.GetMan()->Rewind();
+        ASSERT_TRUE(db.GetMan()->GetHouse(h));
+        EXPECT_EQ(h.RecordNo(), c.no);
+        EXPECT_EQ(h.Bytes(), c.bytes);
+        EXPECT_FALSE(db.GetMan()->GetHouse(h));
+        EXPECT_EQ(h.RecordNo(), ZR_END);
+    }
+    std::vector<ZR_HOUSE> hs;
+    ZrLndDB ls;
+    std::string why;
+    EXPECT_FALSE(buildingdb::Parse("KARVO-ZRDB 1\nH\t3\t1\t0\t-1\t-1\t3\nH\t3\t1\t0\t-1\t-1\t3\n", hs, ls, &why));
+    EXPECT_EQ(why, "line 3: record number used twice");
+    std::string many = "KARVO-ZRDB 1\n";
+    for (int i = 0; i <= ZrLndDB::kMax; ++i) many += "L\t1\t0\t1\t0\tA\n";
+    EXPECT_FALSE(buildingdb::Parse(many, hs, ls, &why));
+    EXPECT_EQ(why, "line 257: more than 255 site lands");
+    EXPECT_TRUE(hs.empty());
+    EXPECT_EQ(ls.Num(), 0);
+}
+
+TEST_F(BuildingDbTest, TheSampleHoldsEveryKindOfRecord) {
+    buildingdb::Fixture sample = buildingdb::SampleBuilding();
+    const ZRDB& db = sample.db();
+    std::vector<std::string> records;
+    for (const ZR_HOUSE& h : db.houses)
+        records.push_back(std::to_string(h.Type) + "/" + std::to_string(h.SubType) + " " + h.Name);
+    EXPECT_EQ(records, (std::vector<std::string>{"1/0 メゾン中央", "2/0 101", "2/0 201", "2/1 物置", "2/1 車庫",
+                                                 "2/0 202", "3/0 Aタイプ", "3/0 Bタイプ", "0/0 北村邸",
+                                                 "0/1 物置"}));
+    EXPECT_EQ(db.houses[9].OwnerUnit, 8);
+}
+
 TEST_F(BuildingDbTest, TextsWithTabsOrBreaksAreNotWritten) {
     buildingdb::Fixture f;
     f.OneBuilding("a\tb", {}, {});
     EXPECT_FALSE(f.Write(folder_));
+    buildingdb::Fixture g;
+    g.Unit(-1, "1", "10\n1", "", {}, {});
+    EXPECT_FALSE(g.Write(folder_));
 }
 
 TEST_F(BuildingDbTest, EstateNumbersOfTheOpenBinder) {
@@ -104,6 +160,10 @@ TEST_F(BuildingDbTest, EstateNumbersAreDeletedByHandleAndKindOnly) {
     EXPECT_EQ(FUDODELETE(0, one, 1), 1);  // nothing left to delete
     ASSERT_TRUE(win::ReadWholeFile(folder_ + "\\estate.txt", bytes));
     EXPECT_EQ(bytes, "0\t1002\t222\n2\t1001\t333\n");
+    const DWORD unit[] = {1001};
+    EXPECT_EQ(FUDODELETE(2, unit, 1), 1);  // a unit's number, as the building notes delete it
+    ASSERT_TRUE(win::ReadWholeFile(folder_ + "\\estate.txt", bytes));
+    EXPECT_EQ(bytes, "0\t1002\t222\n");
     hostenv::SetOpenBinder("", nullptr);
     EXPECT_EQ(FUDODELETE(0, one, 1), 0);
 }

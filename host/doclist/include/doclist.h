@@ -10,6 +10,10 @@
 
 #include "win/types.h"
 
+namespace owl {
+class TWindow;
+}
+
 class FLMAN {
 public:
     // A list of `folder` (Windows form) named `name`; nothing is read yet.
@@ -31,6 +35,14 @@ public:
     int GetString(int row, int col, char* out, int size) const;
     // Removes an entry; FALSE for an id outside the list.
     BOOL Delete(int id);
+    // Removes the entries of `count` rows (`ids`, in any order, repeats
+    // counted once) at once and writes the list back. FALSE, with the list
+    // as it was, for a missing list, a row outside it, or a failed write.
+    static BOOL DeleteMlt(FLMAN* list, int count, const int* ids);
+    // The list editor (an outside dialog): records the call in the host call
+    // log ("FLMAN::Edit": list file, caption, help context) and gives the
+    // scripted result (0, nothing changed, when none is scripted).
+    static int Edit(FLMAN* list, const char* caption, owl::TWindow* note, int help);
     // "" for an id outside the list.
     const char* GetTitle(int id) const;
     const char* GetDate(int id) const;

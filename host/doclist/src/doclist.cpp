@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
+
+#include "hostenv/control.h"
 
 #include "win/files.h"
 #include "win/sjis.h"
@@ -144,6 +147,31 @@ BOOL FLMAN::Delete(int id) {
     entries_.erase(entries_.begin() + id);
     Sync();
     return TRUE;
+}
+
+BOOL FLMAN::DeleteMlt(FLMAN* list, int count, const int* ids) {
+    if (!list || count < 0 || (count > 0 && !ids)) return FALSE;
+    std::set<int> rows;
+    for (int i = 0; i < count; ++i) {
+        if (ids[i] < 0 || static_cast<size_t>(ids[i]) >= list->entries_.size()) {
+            g_last_error = list->path_ + ": no row " + std::to_string(ids[i]) + " to delete";
+            return FALSE;
+        }
+        rows.insert(ids[i]);
+    }
+    if (rows.empty()) return TRUE;
+    std::vector<Entry> before = list->entries_;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) list->entries_.erase(list->entries_.begin() + *it);
+    list->Sync();
+    if (list->_WriteList()) return TRUE;
+    list->entries_ = std::move(before);
+    list->Sync();
+    return FALSE;
+}
+
+int FLMAN::Edit(FLMAN* list, const char* caption, owl::TWindow*, int help) {
+    hostenv::RecordCall("FLMAN::Edit", {list ? list->path_ : "", caption ? caption : "", std::to_string(help)});
+    return hostenv::ScriptedResult("FLMAN::Edit", 0);
 }
 
 const char* FLMAN::GetTitle(int id) const {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
 
@@ -89,6 +90,63 @@ TEST_F(DoclistTest, AMissingFileIsAnEmptyListAndTheCountLimitIsKept) {
     many.resize(many.size() - 10);
     EXPECT_TRUE(doclist::Parse(many, entries));
     EXPECT_EQ(entries.size(), doclist::kMaxEntries);
+}
+
+TEST_F(DoclistTest, DeleteMltRemovesEveryGivenRowAtOnce) {
+    std::vector<FLMAN::Entry> entries;
+    for (int i = 0; i < 700; ++i) entries.push_back({"T" + std::to_string(i), "2026/01/01", "F" + std::to_string(i)});
+    ASSERT_TRUE(doclist::WriteList(kFolder, "ZrCadKdt", entries));
+    FLMAN list(kFolder, "ZrCadKdt", 0);
+    ASSERT_TRUE(list._ReadList());
+    std::vector<int> ids;
+    for (int i = 599; i >= 0; --i) ids.push_back(i);  // 600 rows, last first
+    ids.push_back(5);                                 // a repeat counts once
+    ASSERT_TRUE(FLMAN::DeleteMlt(&list, static_cast<int>(ids.size()), ids.data()));
+    EXPECT_EQ(list.cnt, 100);
+    EXPECT_STREQ(list.GetTitle(0), "T600");
+    FLMAN again(kFolder, "ZrCadKdt", 0);
+    ASSERT_TRUE(again._ReadList());
+    EXPECT_EQ(again.cnt, 100);
+    EXPECT_STREQ(again.GetTitle(99), "T699");
+}
+
+TEST_F(DoclistTest, DeleteMltRefusesWithoutTouchingTheList) {
+    ASSERT_TRUE(doclist::WriteList(kFolder, "ZrRegsK", {{"a", "d", "A.DOC"}, {"b", "d", "B.DOC"}}));
+    FLMAN list(kFolder, "ZrRegsK", 0);
+    ASSERT_TRUE(list._ReadList());
+    const int outside[] = {0, 2};
+    const int negative[] = {-1};
+    EXPECT_FALSE(FLMAN::DeleteMlt(&list, 2, outside));
+    EXPECT_NE(doclist::LastError().find("no row 2"), std::string::npos);
+    EXPECT_FALSE(FLMAN::DeleteMlt(&list, 1, negative));
+    EXPECT_FALSE(FLMAN::DeleteMlt(nullptr, 1, outside));
+    EXPECT_FALSE(FLMAN::DeleteMlt(&list, 1, nullptr));
+    EXPECT_TRUE(FLMAN::DeleteMlt(&list, 0, nullptr));  // nothing to delete
+    EXPECT_EQ(list.cnt, 2);
+
+    win::FaultPlan plan;
+    plan.disk_full = true;
+    win::SetFaultPlan(plan);
+    EXPECT_FALSE(FLMAN::DeleteMlt(&list, 1, outside));
+    win::ClearFaultPlan();
+    EXPECT_EQ(list.cnt, 2);
+    EXPECT_STREQ(list.GetTitle(0), "a");
+    std::string bytes;
+    ASSERT_TRUE(win::ReadWholeFile("C:\\BINDERS\\DOC\\ZrRegsK.LST", bytes));
+    EXPECT_EQ(bytes, "a\td\tA.DOC\r\nb\td\tB.DOC\r\n");
+}
+
+TEST_F(DoclistTest, EditRecordsTheCallAndGivesTheScriptedResult) {
+    hostenv::Reset();
+    FLMAN list(kFolder, "ZrCadKdt", 0);
+    EXPECT_EQ(FLMAN::Edit(&list, "成果図面の編集", nullptr, 51486), 0);
+    hostenv::ScriptResult("FLMAN::Edit", 1);
+    EXPECT_EQ(FLMAN::Edit(&list, "申請書の編集", nullptr, 51486), 1);
+    const auto calls = hostenv::CallsNamed("FLMAN::Edit");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].args, (std::vector<std::string>{"C:\\BINDERS\\DOC\\ZrCadKdt.LST", "成果図面の編集", "51486"}));
+    EXPECT_EQ(calls[1].args[1], "申請書の編集");
+    hostenv::Reset();
 }
 
 }  // namespace

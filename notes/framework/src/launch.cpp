@@ -9,10 +9,12 @@
 
 #include <cstdio>
 
+#include "bindervault.h"
 #include "hostenv/hostenv.h"
 #include "notefw/bridge.h"
 #include "notefw/online.h"
 #include "owl/window.h"
+#include "panelbase.h"
 #include "win/files.h"
 #include "win/runtime.h"
 #include "win/user.h"
@@ -214,4 +216,29 @@ std::string HostFolder(int id) {
     const int n = XS_GETPATH(static_cast<int>(buf.size()), buf.data(), id);
     buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return buf;
+}
+
+bool CheckBinderDataVersion(owl::TWindow* parent, DWORD item) {
+    constexpr DWORD kVersionText = 3;
+    constexpr DWORD kReadableVersion = 1;
+    // The binder folder read whole: a long folder is never opened cut.
+    const std::string folder = HostFolder(XS_PATH_BINDER);
+    TBinderObj binder;
+    binder.Open(folder.c_str());
+    bool accepted = true;
+    const DWORD version = binder.GetDWord(item);
+    if (version == 0) {
+        binder.PutDWord(item, kReadableVersion);
+    } else if (version > kReadableVersion) {
+        char title[80] = {};
+        XS_GETKARVOTITLE(title, sizeof title);
+        char text[80] = {};
+        binder.GetData(kVersionText, text, sizeof text);
+        char message[160];
+        std::snprintf(message, sizeof message, "ﾊﾞｰｼﾞｮﾝ[%s]\nのデータはロードできません。", text);
+        DLGX_MESSAGEBOX(parent ? parent->GetHandle() : nullptr, message, title, 0x10);
+        accepted = false;
+    }
+    binder.Close();
+    return accepted;
 }

@@ -74,6 +74,12 @@ bool NoteTabColours(COLORREF colours[NOTETAB_COLOURS]) {
     return TabColours(NOTETAB_FIRST_COLOUR, NOTETAB_COLOURS, builtIn, colours);
 }
 
+bool MenuTabColours(COLORREF colours[MENUTAB_COLOURS]) {
+    static const COLORREF builtIn[MENUTAB_COLOURS] = {0xFFFF8C, 0xFF8CFF, 0x8CFFFF, 0x8C8CFF,
+                                                      0xFFFFFF, 0xFFB4B4, 0x8CFF8C};
+    return TabColours(MENUTAB_FIRST_COLOUR, MENUTAB_COLOURS, builtIn, colours);
+}
+
 TNoteDraw::TNoteDraw(TSheetInfo* layouts) : Painter(new KSGRP) {
     const bool bar = NoteTabBarWanted();
     int sheet[2], cell[2];

@@ -33,19 +33,6 @@ std::string FileNameSetting(const char* key, const char* def) {
     return buf;
 }
 
-// Rows 30 down to 1: the first row with a non-empty cell decides; at least 1.
-short LastFilledRow(TSheetData& source) {
-    char text[SHEETDATA_TEXTSIZE];
-    for (int row = 30; row >= 1; --row)
-        for (int col = 0; col < source.GetColCount(); ++col) {
-            text[0] = '\0';
-            CELL cell{static_cast<int16_t>(row), static_cast<int16_t>(col)};
-            source.GetCellText(&cell, text, sizeof text);
-            if (text[0]) return static_cast<short>(row + 1);
-        }
-    return 1;
-}
-
 // "%s (%s) [%s]": the part's name, its program's name and its date.
 void PartTitle(XParts& parts, DWORD part, char* out, int size) {
     CopyCut(out, size, "");
@@ -67,6 +54,19 @@ void OpenPart(DWORD part, int program) {
 }
 
 }  // namespace
+
+// Rows 30 down to 1: the first row with a non-empty cell decides; at least 1.
+short LastFilledRow(TSheetData& source) {
+    char text[SHEETDATA_TEXTSIZE];
+    for (int row = 30; row >= 1; --row)
+        for (int col = 0; col < source.GetColCount(); ++col) {
+            text[0] = '\0';
+            CELL cell{static_cast<int16_t>(row), static_cast<int16_t>(col)};
+            source.GetCellText(&cell, text, sizeof text);
+            if (text[0]) return static_cast<short>(row + 1);
+        }
+    return 1;
+}
 
 // ---- TSheetData defaults ------------------------------------------------------------
 

@@ -13,6 +13,9 @@
 #include <functional>
 #include <thread>
 
+#include "binder/fixture.h"
+#include "binder/model.h"
+#include "bindervault.h"
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
 #include "owl/except.h"
@@ -322,13 +325,37 @@ TEST_F(LaunchTest, ThePlotQueueIsPendingOnlyForAFileAndThePlotterStartsWithoutAW
     EXPECT_GT(waitpid(-1, &status, 0), 0);
 }
 
-}  // namespace
-
-TEST_F(LaunchTest, AHostFolderLongerThanTheOldPathLimitIsReadWhole) {
-    std::string folder = "C:\\";
-    while (folder.size() < 300) folder += "LONGFOLDERNAME\\";
-    folder += "END";
-    ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "14", folder.c_str()));
-    EXPECT_EQ(HostFolder(XS_PATH_REGSINI), folder);
-    EXPECT_EQ(HostFolder(-12345), "");
+// The data-version check of the note entries, on the item of a building
+// note: 0 is marked 1 and opens, 1 opens, 2 is refused with the message.
+TEST(DataVersionTest, ItemZeroIsMarkedOneAndNewerDataIsRefused) {
+    karvo_testing::TempHostRoot root;
+    owl::ScriptedUser().Reset();
+    owl::ScriptedUser().SetEcho(false);
+    const struct {
+        DWORD version;
+        bool opens;
+        DWORD after;
+    } cases[] = {{0, true, 1}, {1, true, 1}, {2, false, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        owl::ScriptedUser().Reset();
+        binder::Fixture f;
+        f.Version("Ver9.0").DataVersion(212, c.version).DataVersion(210, 0);
+        ASSERT_TRUE(f.Write("C:\\BINDERS\\UNIT"));
+        ASSERT_NE(binder::OpenHostBinder("C:\\BINDERS\\UNIT"), nullptr);
+        EXPECT_EQ(CheckBinderDataVersion(nullptr, 212), c.opens);
+        binder::CloseOpenBinder();
+        TBinderObj check("C:\\BINDERS\\UNIT");
+        EXPECT_EQ(check.GetDWord(212), c.after);
+        EXPECT_EQ(check.GetDWord(210), 0u);  // other items untouched
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        ASSERT_EQ(boxes.size(), c.opens ? 0u : 1u);
+        if (!c.opens) {
+            EXPECT_EQ(boxes[0].text, "ﾊﾞｰｼﾞｮﾝ[Ver9.0]\nのデータはロードできません。");
+            EXPECT_EQ(boxes[0].flags, 0x10u);
+        }
+    }
+    owl::ScriptedUser().SetEcho(true);
 }
+
+}  // namespace

@@ -18,33 +18,10 @@ namespace {
 
 constexpr int kLandNote = 16;
 constexpr DWORD kVersionItem = 210;
-constexpr DWORD kVersionText = 3;
-constexpr DWORD kReadableVersion = 1;
 
 }  // namespace
 
-bool CheckBinderVersion(owl::TWindow* parent) {
-    // The binder folder read whole: a long folder is never opened cut.
-    const std::string folder = HostFolder(XS_PATH_BINDER);
-    TBinderObj binder;
-    binder.Open(folder.c_str());
-    bool accepted = true;
-    const DWORD version = binder.GetDWord(kVersionItem);
-    if (version == 0) {
-        binder.PutDWord(kVersionItem, kReadableVersion);
-    } else if (version > kReadableVersion) {
-        char title[80] = {};
-        XS_GETKARVOTITLE(title, sizeof title);
-        char text[80] = {};
-        binder.GetData(kVersionText, text, sizeof text);
-        char message[160];
-        std::snprintf(message, sizeof message, "ﾊﾞｰｼﾞｮﾝ[%s]\nのデータはロードできません。", text);
-        DLGX_MESSAGEBOX(parent ? parent->GetHandle() : nullptr, message, title, 0x10);
-        accepted = false;
-    }
-    binder.Close();
-    return accepted;
-}
+bool CheckBinderVersion(owl::TWindow* parent) { return CheckBinderDataVersion(parent, kVersionItem); }
 
 TochiNote* CreateTochiNote(owl::TWindow* parent) {
     XS_KarvoData host;

@@ -7,9 +7,6 @@
 #include "notefw/notedraw.h"
 #include "partmenus.h"
 
-const COLORREF LandTabBuiltInColours[LANDTAB_COLOURS] = {0xFFFF8C, 0xFF8CFF, 0x8CFFFF, 0x8C8CFF,
-                                                         0xFFFFFF, 0xFFB4B4, 0x8CFF8C};
-
 namespace {
 
 constexpr WORD kNoMenu = 0xFFFF;
@@ -46,7 +43,7 @@ private:
 void TochiNote::BuildMenuTabs(TMenuControl* strip) {
     XMENUSETUPTBL(XS_KarvoData().GetBCooNs());
     COLORREF colours[LANDTAB_COLOURS];
-    TabColours(LANDTAB_FIRST_COLOUR, LANDTAB_COLOURS, LandTabBuiltInColours, colours);
+    MenuTabColours(colours);
 
     strip->Clear();
     TTabs t(strip, colours);

@@ -49,4 +49,39 @@ TEST_F(KarvoBinder, InitInstallsSiblingsAndLayoutsAndHostenvShowsTheFolders) {
     EXPECT_TRUE(Shows("capabilities: commission ledger 1")) << out_;
 }
 
+// The building sample: its lists, then the divided-building note opened on
+// it with the units sheet pictured, and its legal cell run to a ZMD file.
+TEST_F(KarvoBinder, BuildingSampleOpensInTheDividedBuildingNote) {
+    ASSERT_EQ(Run({"binder", "new", "--building", "C:\\BINDERS\\U"}), 0) << out_;
+    const fs::path binder = root_.path() / "drives/c/BINDERS/U";
+    for (const char* file : {"zrdb.txt", "ZrCadKdt.LST", "zrtpf/ZrLndKdt.LST", "ZrRegsK.LST", "UserRegs.LST"})
+        EXPECT_TRUE(fs::is_regular_file(binder / file)) << file;
+    EXPECT_EQ(Run({"binder", "new", "--building"}), 0) << out_;  // into the default folder
+    EXPECT_EQ(Run({"binder", "show", "--building", "C:\\B"}), 2);
+
+    const fs::path steps = root_.path() / "steps.txt", png = root_.path() / "unitnote.png";
+    std::ofstream(steps) << "tab " << sjis::ToUtf8("専有部分/既存") << "\n";
+    ASSERT_EQ(
+        Run({"note", "18", "--binder", "C:\\BINDERS\\U", "--steps", steps.string(), "--png", png.string()}),
+        0)
+        << out_;
+    EXPECT_TRUE(Shows("tab: 既存")) << out_;
+    EXPECT_TRUE(Shows("XS_KarvoData::GetZrDb")) << out_;
+    EXPECT_GT(fs::file_size(png), 1000u);
+
+    const fs::path legal = root_.path() / "legal.txt", script = root_.path() / "script.txt";
+    fs::create_directories(root_.path() / "drives/c/OUT");
+    std::ofstream(legal) << "tab " << sjis::ToUtf8("棟") << "\ncursor 2 0\nopen\n";
+    std::ofstream(script) << "file | C:\\OUT\\U.ZMD\n"
+                          << "dialog | OUTDLGK_FIRST | press 1\n"
+                          << "dialog | OUTDLGK | select 108=0 | press 1\n";
+    ASSERT_EQ(Run({"note", "18", "--binder", "C:\\BINDERS\\U", "--steps", legal.string(), "--script",
+                   script.string()}),
+              0)
+        << out_;
+    ASSERT_EQ(Run({"zmd", "show", (root_.path() / "drives/c/OUT/U.ZMD").string()}), 0) << out_;
+    EXPECT_TRUE(Shows("【一棟建物・建物名称】,メゾン中央,,")) << out_;
+    EXPECT_TRUE(Shows("【区分建物〈数〉】,3,,")) << out_;
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "buildingdb/siteland.h"
@@ -44,12 +45,23 @@ struct ZR_FLOORDATA {
     std::vector<double> exprs;
 };
 
+// Kind bytes of the building records.
+enum : unsigned char {
+    ZR_KIND_BUILDING = 0,      // ordinary building: sub-kind 0 main, 1 annex
+    ZR_KIND_ONEBUILDING = 1,   // one-building of a divided building
+    ZR_KIND_UNIT = 2,          // sub-kind 0 unit, 1 attached building
+    ZR_KIND_UNITTYPE = 3,      // unit type
+};
+// Record number that ends an iteration (the record number as 16 bits).
+constexpr unsigned short ZR_END = 0xFFFF;
+
 // A building record as loaded by ZRMAN.
 class ZR_HOUSE {
 public:
-    int No = -1;                // record number; -1 past the last record
-    unsigned char Type = 0;     // kind byte: 2 for units and attached buildings
-    unsigned char SubType = 0;  // 0 unit, 1 attached building
+    int No = -1;                // record number 0-0xFFFE; -1 past the last record
+    unsigned char Type = 0;     // kind byte (ZR_KIND_...)
+    unsigned char SubType = 0;  // 0 main (unit, building), 1 attached building
+    std::string Name;           // the record's name text
     short OneBuilding = -1;     // the one-building a unit belongs to
     short OwnerUnit = -1;       // the unit an attached building belongs to
     short FloorRef = -1;        // the record whose floors count for this one
@@ -58,6 +70,10 @@ public:
     std::vector<ZR_FLOORDATA> floors;
 
     const ZR_ATTR* GetAttr() const { return hasAttr ? &attr : nullptr; }
+    // The record number as 16 bits: ZR_END past the last record.
+    unsigned short RecordNo() const { return No < 0 ? ZR_END : static_cast<unsigned short>(No); }
+    // The record bytes: kind byte, sub-kind byte, then the name text.
+    std::string Bytes() const;
     // The floor number of an ordinal, -1 when there is no such floor.
     short OrdToNo(short ordinal) const;
     bool GetFloorAt(ZR_FLOOR& floor, short no) const;
@@ -104,6 +120,15 @@ struct ZRDB {
 private:
     ZRMAN man_{this};
 };
+
+namespace buildingdb {
+// Reads the bytes of a database file; false with a reason for a damaged one
+// (unknown line, bad number, record number outside 0-0xFFFE or used twice,
+// a text with a carriage return, more site lands than ZrLndDB holds).
+bool Parse(std::string_view bytes, std::vector<ZR_HOUSE>& houses, ZrLndDB& lands, std::string* error = nullptr);
+// The file bytes of a database; false when a text holds a tab or a line break.
+bool Format(const ZRDB& db, std::string& out);
+}  // namespace buildingdb
 
 // The value of an expression.
 double ZrCalcExprs(ZRDB* db, const ZR_EXPR& expr, ZR_CALC& calc);

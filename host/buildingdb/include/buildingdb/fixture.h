@@ -28,6 +28,13 @@ public:
     // An attached building of a unit (kind 2, sub-kind 1).
     int Annex(int unit, const std::string& kind, const std::vector<std::string>& structure,
               const std::vector<FloorSpec>& floors);
+    // A unit type (kind 3) of the divided building.
+    int UnitType(const std::string& name, const std::string& kind, const std::vector<std::string>& structure,
+                 const std::vector<FloorSpec>& floors);
+    // An ordinary building (kind 0): a main building (mainBuilding -1, sub-kind
+    // 0) or an annex of one (sub-kind 1).
+    int Building(int mainBuilding, const std::string& name, const std::string& kind,
+                 const std::vector<std::string>& structure, const std::vector<FloorSpec>& floors);
     Fixture& Land(bool onSite, const std::string& address, int category, double area, int right);
     Fixture& EstateNumber(int record, const std::string& number);
 
@@ -43,7 +50,8 @@ private:
 
 // A one-building "メゾン中央" with floors B1, 1 and 2, two site lands (and one
 // entry off the site), three units (the second with two attached buildings)
-// and real-estate numbers for the units.
+// and real-estate numbers for the units; after them two unit types and an
+// ordinary building "北村邸" with an annex.
 Fixture SampleBuilding();
 // The sample building in a binder folder with the management attributes the
 // registration output reads: registry office, location and three applicants.

@@ -63,3 +63,9 @@ bool PlotQueuePending();
 // The host folder `id` (XS_GETPATH) read whole, however long; empty when the
 // host answers none.
 std::string HostFolder(int id);
+
+// The binder data-version check of a note module's entry, on binder item
+// `item`: 0 becomes 1 (the binder is now this version's), 1 is accepted,
+// anything above is refused with "ﾊﾞｰｼﾞｮﾝ[<binder version>]\nのデータはロードで
+// きません。" under the host's title. True when the note may open.
+bool CheckBinderDataVersion(owl::TWindow* parent, DWORD item);

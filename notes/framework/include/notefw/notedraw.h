@@ -28,6 +28,14 @@ bool NoteTabColours(COLORREF colours[NOTETAB_COLOURS]);
 // colour becomes its built-in one. True when the library's were taken.
 bool TabColours(int first, int count, const COLORREF* builtIn, COLORREF* colours);
 
+// The menu tabs' seven colours, ids 27 to 33, shared by the notes: the
+// user's from the colour library, else the built-in ones (27 0xffff8c,
+// 28 0xff8cff, 29 0x8cffff, 30 0x8c8cff, 31 0xffffff, 32 0xffb4b4,
+// 33 0x8cff8c). True when the library's were taken.
+constexpr int MENUTAB_FIRST_COLOUR = 27;
+constexpr int MENUTAB_COLOURS = 7;
+bool MenuTabColours(COLORREF colours[MENUTAB_COLOURS]);
+
 class TNoteDraw {
 public:
     explicit TNoteDraw(TSheetInfo* layouts);

@@ -29,6 +29,11 @@ constexpr int SHEETMENU_DRAWINGS = 1004;
 constexpr int SHEETMENU_APPLICATIONS = 1005;
 constexpr int SHEETMENU_STANDARDDOCS = 1006;
 
+class TSheetData;
+// The row count of a source of fixed cells: rows 30 down to 1, the first row
+// with a non-empty cell decides; at least 1.
+short LastFilledRow(TSheetData& source);
+
 // A menu-tab cell {x = column, y = row} from a sheet cell.
 inline void SwapCell(int xy[2], const CELL* cell) {
     xy[0] = cell->col;

@@ -10,6 +10,7 @@
 #include "notefw/attrmemo.h"
 #include "notefw/attrwin.h"
 #include "notefw/note.h"
+#include "notefw/notedraw.h"
 #include "notefw/sheetdata.h"
 #include "notefw/sheets.h"
 #include "win/types.h"
@@ -37,10 +38,9 @@ enum : int {
     LANDMENU_MEMO = 1008,
 };
 
-// The land menu tabs' colour ids 27 to 33 and their built-in colours.
-constexpr int LANDTAB_FIRST_COLOUR = 27;
-constexpr int LANDTAB_COLOURS = 7;
-extern const COLORREF LandTabBuiltInColours[LANDTAB_COLOURS];
+// The land menu tabs' colour ids 27 to 33 (MenuTabColours).
+constexpr int LANDTAB_FIRST_COLOUR = MENUTAB_FIRST_COLOUR;
+constexpr int LANDTAB_COLOURS = MENUTAB_COLOURS;
 
 class TochiNote : public TNote {
 public:

@@ -1,0 +1,105 @@
+// The divided-building note's menus UNITNOTE and UNITNOTE_PEN, registered as
+// resources of the module. Both carry the same commands; the pen menu's
+// popup titles carry no keyboard accelerators, except the online application's.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "owl/module.h"
+
+namespace {
+
+using Item = owl::TMenuItemTemplate;
+
+struct Popup {
+    const char* title;
+    const char* penTitle;
+    std::vector<std::pair<int, const char*>> items;
+};
+
+const std::vector<Popup>& Popups() {
+    static const std::vector<Popup> popups = {
+        {"ｼｽﾃﾑ(&S)",
+         "ｼｽﾃﾑ",
+         {{1001, "ﾛｹｰｼｮﾝ(&I)..."},
+          {1002, "容量(&S)..."},
+          {1003, "ﾊﾞｲﾝﾀﾞｰ書き込み(&W)"},
+          {1004, "ﾊﾞｲﾝﾀﾞｰ自動書き込み(&A)"}}},
+        {"編集(&E)",
+         "編集",
+         {{1010, "建物データの管理情報の変更(&A)..."},
+          {1164, "不動産番号の編集(&E)..."},
+          {1011, "既存建物データの削除(&D)"},
+          {1013, "専有部分の並び替え(&S)"},
+          {1012, "文書及び図面の編集(&Z)..."}}},
+        {"申請図(&Z)",
+         "申請図",
+         {{1020, "申請図作成(&Z)"},
+          {1021, "成果一括作成(&M)"},
+          {1022, "成果一括印刷(&O)"},
+          {1165, "成果一括PDF印刷(&A)"},
+          {1024, "成果一括プロッタ出力(&L)..."},
+          {1023, "申請図プリンタ設定(&D)..."},
+          {1025, "申請図プロッタ設定(&R)..."},
+          {1167, "PDF設定(&I)..."}}},
+        {"申請書(&T)",
+         "申請書",
+         {{1030, "申請書作成(&Z)"},
+          {1035, "申請書作成(一括申請)(&I)"},
+          {1031, "成果一括作成(&M)"},
+          {1032, "成果一括印刷(&P)"},
+          {1166, "成果一括PDF印刷(&A)"},
+          {1034, "申請書プリンタ設定(&D)..."},
+          {1167, "PDF設定(&I)..."},
+          {1033, "専有面積一覧表作成(&L)"}}},
+        {"ｵﾝﾗｲﾝ申請(&O)",
+         "ｵﾝﾗｲﾝ申請(&O)",
+         {{1160, "設定(&I)..."},
+          {1168, "様式指定(&F)..."},
+          {1161, "申請情報作成(&M)..."},
+          {1162, "申請情報作成(一括申請)(&M)..."},
+          {1163, "添付ファイル調整(&O)..."}}},
+        {"ﾘｽﾄ印刷(&P)", "ﾘｽﾄ印刷", {{1040, "既存ﾊﾟｰﾄﾘｽﾄの印刷(&P)"}, {1041, "建物情報の印刷(&I)"}}},
+        {"設定(&J)",
+         "設定",
+         {{1050, "計算条件(&C)..."},
+          {1051, "図面タイトル設定(&T)..."},
+          {1052, "図枠項目作図設定(&K)..."},
+          {1053, "図面配置設定(&P)..."},
+          {1054, "建物図面作図設定(&Z)..."},
+          {1055, "各階平面図作図設定(&H)..."},
+          {1056, "求積表条件(&Q)..."},
+          {1057, "図面編集保存・再現設定(&R)..."},
+          {1058, "申請書の設定(&B)..."},
+          {1059, "定型文書の設定(&U)..."}}},
+        {"ﾍﾙﾌﾟ(&H)",
+         "ﾍﾙﾌﾟ",
+         {{1100, "ﾊﾞｲﾝﾀﾞｰについて(&B)..."},
+          {1101, "建物登記ｼｽﾃﾑ(&S)..."},
+          {1102, "建物登記ﾉｰﾄでのﾒﾆｭｰﾊﾞｰ･ｺﾏﾝﾄﾞ(&C)..."},
+          {1103, "バージョン 情報(&V)..."}}},
+    };
+    return popups;
+}
+
+owl::TMenuTemplate MakeMenu(bool pen) {
+    owl::TMenuTemplate menu;
+    menu.name = pen ? "UNITNOTE_PEN" : "UNITNOTE";
+    for (const Popup& p : Popups()) {
+        Item popup;
+        popup.text = pen ? p.penTitle : p.title;
+        for (const auto& [id, text] : p.items) {
+            Item item;
+            item.id = id;
+            item.text = text;
+            popup.popup.push_back(item);
+        }
+        menu.items.push_back(popup);
+    }
+    return menu;
+}
+
+const owl::TResources kResources("unitnote",
+                                 [](owl::TResources& r) { r.Menu(MakeMenu(false)).Menu(MakeMenu(true)); });
+
+}  // namespace
