@@ -189,10 +189,11 @@ TEST_F(KubunNoteTest, TabStripWithItsColours) {
             EXPECT_EQ(t.WidthClass, e.width);
             EXPECT_EQ(t.Kind, e.kind);
             EXPECT_EQ(t.MenuIndex, e.menu);
-            if (e.colour == 27)
+            if (e.colour == 27) {
                 EXPECT_EQ(t.Color, l.building);
-            else if (l.zeroHandle || l.absent)
+            } else if (l.zeroHandle || l.absent) {
                 EXPECT_EQ(t.Color, builtIn[e.colour - 27]);
+            }
         }
         EXPECT_EQ(hostenv::CallsNamed("GETNTCOLORHSTART").empty(), l.absent);
     }
@@ -222,7 +223,9 @@ TEST_F(KubunNoteTest, ChangingTabsShowsTheSheetAndItsPartCount) {
         n.SelectTab(c.kind, c.menu, -1, -1);
         EXPECT_EQ(n.Shown(), c.sheet);
         EXPECT_EQ(n.Count(), c.count);
-        if (c.sheet) EXPECT_TRUE(c.sheet->IsWindowVisible());
+        if (c.sheet) {
+            EXPECT_TRUE(c.sheet->IsWindowVisible());
+        }
         EXPECT_EQ(n.AttrPane->IsWindowVisible(), c.sheet == nullptr);
     }
 }
