@@ -5,6 +5,7 @@
 // file (the machine's limit for writing it). It measures; it checks nothing.
 // KARVO_BENCH_NO_EZDXF=1 leaves ezdxf out (for profiling the writer alone).
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +85,18 @@ double EzdxfSeconds(int32_t records, const std::filesystem::path& folder, double
     in >> s >> cpu;
     return s;
 }
+// FNV-1a 64 of a file's bytes.
+uint64_t Digest(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    static char buf[1 << 20];
+    uint64_t h = 1469598103934665603ull;
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i)
+            h = (h ^ static_cast<unsigned char>(buf[i])) * 1099511628211ull;
+        if (!in) break;
+    }
+    return h;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +145,8 @@ int main(int argc, char** argv) {
     std::printf("copy of the output file: %.3f s; writer / copy: %.1f times\n", copy, ours / copy);
     std::printf("goals: 1,500,000 entities/s (%s), 60 times ezdxf, within 5 times the copy (%s)\n",
                 records / ours >= 1.5e6 ? "met" : "not met", ours / copy <= 5 ? "met" : "not met");
+    // A digest of the output, so runs of two builds can be compared byte for byte.
+    std::printf("output digest (FNV-1a 64): %016llx\n", static_cast<unsigned long long>(Digest(dxf)));
 
     if (std::getenv("KARVO_BENCH_NO_EZDXF")) return rtn == 0 ? 0 : 1;
     double their_cpu = -1;

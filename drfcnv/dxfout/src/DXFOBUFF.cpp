@@ -28,7 +28,7 @@ int32_t HANDLE_NO = 100;
 bool GDWGFLAG = false;
 
 // The conversion's state; the names below are its fields.
-dxfout_state STATE;
+dxfout_state& STATE = g_dxfout_state;
 int32_t& BUF_POS = STATE.BUF_POS;
 std::vector<ltype_dat>& LTYPE_DAT = STATE.LTYPE_DAT;
 std::vector<block_dat>& BLOCK_DAT = STATE.BLOCK_DAT;
@@ -402,7 +402,9 @@ bool CopyInto(win::File& out, const std::string& out_name, const std::string& pa
 
 }  // namespace
 
-dxfout_state& DXFOUT_STATE() { return STATE; }
+dxfout_state g_dxfout_state;
+
+int16_t DXF_FILE_FLUSH_BUFFER() { return FlushBuffer(); }
 
 // ---- set-up ----------------------------------------------------------------------------
 void DXF_BUFF_INIT() {
@@ -463,14 +465,6 @@ void DXF_FILE_SECTION_WRITE_START2(int16_t section, int16_t& rtn) {
     GET_SECTION_FNAM(section, name);
     DXF_FILE_WRITE_START(name, 3, rtn);
 }
-
-char* DXF_FILE_LINE_SPACE(size_t n, int16_t& rtn) {
-    rtn = 0;
-    if (static_cast<size_t>(BUF_POS) + n > static_cast<size_t>(BUF_MAX)) rtn = FlushBuffer();
-    return STATE.WRITE_BUF + BUF_POS;
-}
-
-void DXF_FILE_LINE_COMMIT(size_t n) { BUF_POS += static_cast<int32_t>(n); }
 
 void DXF_FILE_WRITE(std::string_view data, int16_t& rtn) {
     if (data.size() > 80) data = data.substr(0, sjis::CutPoint(data, 80));

@@ -92,6 +92,22 @@ const char* ClassMarker(int16_t pkd) {
 
 constexpr double kPow10[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
+// "00" to "99", for writing two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The n decimal digits of v (v < 10^n), leading zeros kept, into out.
+void FixedDigits(char* out, uint32_t v, int n) {
+    while (n >= 2) {
+        n -= 2;
+        std::memcpy(out + n, kDigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (n == 1) out[0] = static_cast<char>('0' + v);
+}
+
 // Fixed point with keta decimals (0 to 9), half away from zero, for values
 // whose integer part fits 64 bits, into out (at least 32 bytes); the end.
 // The rounded fraction is printed as the integer it was rounded to, so no
@@ -110,14 +126,19 @@ char* FixedHalfAway(char* out, double value, int16_t keta) {
     }
     char* p = out;
     if (value < 0 && (i != 0 || d != 0)) *p++ = '-';
-    p = std::to_chars(p, out + 24, i).ptr;
+    if (i < 100000000) {
+        // The common whole part of up to eight digits, two at a time.
+        const auto whole = static_cast<uint32_t>(i);
+        int n = 1;
+        for (uint32_t v = whole; v >= 10; v /= 10) ++n;
+        FixedDigits(p, whole, n);
+        p += n;
+    } else {
+        p = std::to_chars(p, out + 24, i).ptr;
+    }
     if (keta > 0) {
         *p++ = '.';
-        auto f = d;
-        for (int k = keta - 1; k >= 0; --k) {
-            p[k] = static_cast<char>('0' + f % 10);
-            f /= 10;
-        }
+        FixedDigits(p, static_cast<uint32_t>(d), keta);  // d < 10^keta <= 10^9
         p += keta;
     }
     return p;
@@ -156,8 +177,32 @@ size_t RealChars(char* out, double value, int16_t keta) {
     return n;
 }
 
+// Copies n bytes; most values are a few bytes long, and copying them in two
+// overlapping words is cheaper than a call of the library's copy.
+inline void CopyShort(char* to, const char* from, size_t n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        for (size_t k = 0; k < n; ++k) to[k] = from[k];
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
 // A group code right-aligned in three characters, then CR LF; the length.
 size_t CodeLine(char* out, int32_t code) {
+    if (code >= 0 && code <= 999) {
+        out[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
+        out[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
+        out[2] = static_cast<char>('0' + code % 10);
+        out[3] = '\r';
+        out[4] = '\n';
+        return 5;
+    }
     char digits[16];
     const auto n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, code).ptr - digits);
     size_t pad = n < 3 ? 3 - n : 0;
@@ -210,7 +255,7 @@ void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN) {
     p[2] = static_cast<char>('0' + code % 10);
     p[3] = '\r';
     p[4] = '\n';
-    std::memcpy(p + 5, value.data(), value.size());
+    CopyShort(p + 5, value.data(), value.size());
     p[5 + value.size()] = '\r';
     p[6 + value.size()] = '\n';
     DXF_FILE_LINE_COMMIT(value.size() + 7);
@@ -322,8 +367,10 @@ void BLOCK_PUT(int8_t kind, int16_t no, int16_t& RTN) {
 
 void COORD_PUT(int32_t gx, int32_t gy, double X, double y, int16_t& RTN) {
     const int16_t keta = GETDXFREALKETA();
-    // code gx, X, code gy, y as one text: 2 code lines and 2 values.
-    char text[2 * 20 + 2 * kRealChars + 2];
+    // code gx, X, code gy, y as one text: 2 code lines and 2 values, made
+    // straight in the line writer's buffer.
+    constexpr size_t kMax = 2 * 20 + 2 * kRealChars + 4;
+    char* text = DXF_FILE_LINE_SPACE(kMax, RTN);
     size_t n = CodeLine(text, gx);
     const size_t xs = n;
     n += RealChars(text + n, X, keta);
@@ -337,11 +384,16 @@ void COORD_PUT(int32_t gx, int32_t gy, double X, double y, int16_t& RTN) {
     // Joined or one by one, the lines are the same; very long values go one
     // by one so the line writer's cut never falls inside the pair.
     if (n <= 80) {
-        DXF_FILE_WRITE(std::string_view(text, n), RTN);
+        text[n] = '\r';
+        text[n + 1] = '\n';
+        DXF_FILE_LINE_COMMIT(n + 2);
         return;
     }
-    DXF_FILE_WRITE2(std::string_view(text, xs), std::string_view(text + xs, xe - xs), RTN);
-    DXF_FILE_WRITE2(std::string_view(text + cy, ys - cy), std::string_view(text + ys, n - ys), RTN);
+    // The line writer reuses the buffer's free room: the text moves out first.
+    char copy[kMax];
+    std::memcpy(copy, text, n);
+    DXF_FILE_WRITE2(std::string_view(copy, xs), std::string_view(copy + xs, xe - xs), RTN);
+    DXF_FILE_WRITE2(std::string_view(copy + cy, ys - cy), std::string_view(copy + ys, n - ys), RTN);
 }
 
 void REAL_PUT(int32_t gcd, double rel, int16_t& RTN) {

@@ -191,6 +191,34 @@ TEST_F(DraftTest, ShapeValuesComeBackThroughAttributeIds) {
     EXPECT_EQ(V(sym.smblng), static_cast<int16_t>(text.size()));
 }
 
+TEST_F(DraftTest, LayerTransformsFollowTheLayerAskedAndItsLatestDefinition) {
+    Create();
+    const double half_pi = std::acos(0.0);
+    DEF_LAYER(cb, 1, "PLAIN", 0, 0, lay_trans{0, 0, 1000, 1000, 0, 1, 1, 0, 0});
+    DEF_LAYER(cb, 2, "TURNED", 0, 0, lay_trans{0, 0, 500, 500, half_pi, 1, 1, 10, 20});
+    // Point (3, 4) of each layer on the paper, asked in turn and again.
+    const struct {
+        int16_t layer;
+        double x, y;
+    } cases[] = {
+        {1, 3, 4}, {2, 10 - 8, 20 + 6}, {1, 3, 4}, {2, 10 - 8, 20 + 6}, {7, 3, 4}};  // 7: no such layer
+    for (const auto& c : cases) {
+        double px = 0, py = 0, ex = 0, ey = 0;
+        TRNEP(cb, c.layer, 3, 4, px, py);
+        EXPECT_NEAR(px, c.x, 1e-9) << c.layer;
+        EXPECT_NEAR(py, c.y, 1e-9) << c.layer;
+        TRNPE(cb, c.layer, px, py, ex, ey);
+        EXPECT_NEAR(ex, 3, 1e-9) << c.layer;
+        EXPECT_NEAR(ey, 4, 1e-9) << c.layer;
+    }
+    // Layer 2 redefined: its new scale and angle count at once.
+    DEF_LAYER(cb, 2, "TURNED", 0, 0, lay_trans{0, 0, 250, 1000, 0, 1, 1, 0, 0});
+    double px = 0, py = 0;
+    TRNEP(cb, 2, 3, 4, px, py);
+    EXPECT_NEAR(px, 12, 1e-9);
+    EXPECT_NEAR(py, 4, 1e-9);
+}
+
 TEST_F(DraftTest, RtnAnswersLiveDeletedEndAndReadPastEnd) {
     Create();
     for (int i = 0; i < 3; ++i) {
