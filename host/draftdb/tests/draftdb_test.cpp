@@ -3,10 +3,12 @@
 // shared attribute ids, tables, and refusal of broken files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "draftdb/builder.h"
 #include "draftdb/draftdb.h"
@@ -254,6 +256,30 @@ TEST_F(DraftTest, RtnAnswersLiveDeletedEndAndReadPastEnd) {
     EXPECT_EQ(DB_RTN(empty, n), draftdb::kEnd);
     EXPECT_EQ(n, 1);
     EXPECT_EQ(DB_CLOSE(empty), 0);
+}
+
+TEST_F(DraftTest, ReadRunningPastTheRecordGivesItsBytesThenZeros) {
+    Create();
+    point_rec p{PKD_Point, 1, 1, 0, 7.5, -2.25};
+    DB_EOF(cb);
+    DB_PUT(cb, &p, sizeof p);
+    DB_SKP(cb);
+    DB_SEEK(cb, 1);
+    // The buffer holds other bytes before each read: every byte is written.
+    for (size_t extra : {size_t{0}, size_t{1}, size_t{8}, size_t{100}}) {
+        std::vector<unsigned char> buf(sizeof p + extra, 0xAB);
+        DB_SEEK(cb, 1);
+        DB_GET(cb, buf.data(), static_cast<int32_t>(buf.size()));
+        EXPECT_EQ(std::memcmp(buf.data(), &p, sizeof p), 0) << extra;
+        EXPECT_EQ(std::count(buf.begin() + sizeof p, buf.end(), 0), static_cast<std::ptrdiff_t>(extra)) << extra;
+        int32_t n = 0;
+        EXPECT_EQ(DB_RTN(cb, n), extra ? draftdb::kPastRecord : draftdb::kLive) << extra;
+    }
+    // No draft behind the control block: zeros only.
+    DBCB none{};
+    std::vector<unsigned char> buf(16, 0xAB);
+    DB_GET(none, buf.data(), static_cast<int32_t>(buf.size()));
+    EXPECT_EQ(std::count(buf.begin(), buf.end(), 0), 16);
 }
 
 TEST_F(DraftTest, PutOnLiveRecordReplacesItAndRtnWhileWritingGivesItsNumber) {
