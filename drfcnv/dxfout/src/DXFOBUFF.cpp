@@ -503,9 +503,10 @@ int32_t NOWHANDLENOGET() { return HANDLE_NO; }
 namespace {
 // Upper-case hexadecimal digits without leading zeros into out (8 bytes); the length.
 size_t HexChars(char* out, int32_t no) {
-    const auto n = static_cast<size_t>(std::to_chars(out, out + 8, static_cast<uint32_t>(no), 16).ptr - out);
-    for (size_t i = 0; i < n; ++i)
-        if (out[i] >= 'a') out[i] = static_cast<char>(out[i] - 'a' + 'A');
+    auto v = static_cast<uint32_t>(no);
+    size_t n = 1;
+    for (uint32_t rest = v >> 4; rest != 0; rest >>= 4) ++n;
+    for (size_t k = n; k-- > 0; v >>= 4) out[k] = "0123456789ABCDEF"[v & 15];
     return n;
 }
 }  // namespace

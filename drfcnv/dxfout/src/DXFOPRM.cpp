@@ -6,6 +6,7 @@
 #include "dxfoprm.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -193,13 +194,23 @@ inline void CopyShort(char* to, const char* from, size_t n) {
     }
 }
 
+// The code lines of codes 0 to 999 without their LF: the code right-aligned
+// in three characters and the CR, four bytes to copy at once.
+constexpr auto kCodeText = [] {
+    std::array<std::array<char, 4>, 1000> t{};
+    for (int c = 0; c < 1000; ++c) {
+        t[c][0] = c >= 100 ? static_cast<char>('0' + c / 100) : ' ';
+        t[c][1] = c >= 10 ? static_cast<char>('0' + c / 10 % 10) : ' ';
+        t[c][2] = static_cast<char>('0' + c % 10);
+        t[c][3] = '\r';
+    }
+    return t;
+}();
+
 // A group code right-aligned in three characters, then CR LF; the length.
 size_t CodeLine(char* out, int32_t code) {
     if (code >= 0 && code <= 999) {
-        out[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
-        out[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
-        out[2] = static_cast<char>('0' + code % 10);
-        out[3] = '\r';
+        std::memcpy(out, kCodeText[code].data(), 4);
         out[4] = '\n';
         return 5;
     }
@@ -250,10 +261,7 @@ void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN) {
     // The common group: three-character code, value, each line ended, put
     // straight into the line writer's buffer.
     char* p = DXF_FILE_LINE_SPACE(value.size() + 7, RTN);
-    p[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
-    p[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
-    p[2] = static_cast<char>('0' + code % 10);
-    p[3] = '\r';
+    std::memcpy(p, kCodeText[code].data(), 4);
     p[4] = '\n';
     CopyShort(p + 5, value.data(), value.size());
     p[5 + value.size()] = '\r';
