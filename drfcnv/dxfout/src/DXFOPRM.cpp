@@ -92,6 +92,8 @@ const char* ClassMarker(int16_t pkd) {
 }
 
 constexpr double kPow10[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr uint64_t kPow10Int[10] = {1,      10,      100,      1000,      10000,
+                                    100000, 1000000, 10000000, 100000000, 1000000000};
 
 // "00" to "99", for writing two digits at a time.
 constexpr char kDigitPairs[] =
@@ -117,10 +119,12 @@ char* FixedHalfAway(char* out, double value, int16_t keta) {
     keta = std::clamp<int16_t>(keta, 0, 9);
     // Integer conversions truncate, which for these non-negative values below
     // 2^63 is the whole part and the floor.
+    // Both values are below 2^63, so the signed conversion (one instruction)
+    // gives them.
     const double a = std::fabs(value);
-    auto i = static_cast<uint64_t>(a);
-    const auto scale = static_cast<uint64_t>(kPow10[keta]);
-    auto d = static_cast<uint64_t>((a - static_cast<double>(i)) * kPow10[keta] + 0.5);
+    auto i = static_cast<uint64_t>(static_cast<int64_t>(a));
+    const uint64_t scale = kPow10Int[keta];
+    auto d = static_cast<uint64_t>(static_cast<int64_t>((a - static_cast<double>(i)) * kPow10[keta] + 0.5));
     if (d >= scale) {
         ++i;
         d -= scale;
@@ -130,8 +134,8 @@ char* FixedHalfAway(char* out, double value, int16_t keta) {
     if (i < 100000000) {
         // The common whole part of up to eight digits, two at a time.
         const auto whole = static_cast<uint32_t>(i);
-        int n = 1;
-        for (uint32_t v = whole; v >= 10; v /= 10) ++n;
+        const int n = whole < 10000 ? (whole < 10 ? 1 : whole < 100 ? 2 : whole < 1000 ? 3 : 4)
+                                    : (whole < 100000 ? 5 : whole < 1000000 ? 6 : whole < 10000000 ? 7 : 8);
         FixedDigits(p, whole, n);
         p += n;
     } else {
