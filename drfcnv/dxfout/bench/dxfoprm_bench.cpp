@@ -139,10 +139,18 @@ int main(int argc, char** argv) {
 
     // The physical limit: a copy of the same file on the same drive.
     const auto dxf = win::MapPath("C:\\BENCH\\BENCH.DXF");
+    const double copy_cpu0 = CpuSeconds();
     t0 = Now();
     std::filesystem::copy_file(dxf, dxf.parent_path() / "COPY.DXF", std::filesystem::copy_options::overwrite_existing);
     double copy = (Now() - t0);
+    const double copy_cpu = CpuSeconds() - copy_cpu0;
+    const double our_cpu = (user1 - user0) + (system1 - system0);
     std::printf("copy of the output file: %.3f s; writer / copy: %.1f times\n", copy, ours / copy);
+    // The same ratio in processor time, which waiting for a processor or the
+    // drive on a busy machine does not swell.
+    if (copy_cpu > 0)
+        std::printf("  copy: %.3f s processor; writer / copy in processor time: %.1f times\n", copy_cpu,
+                    our_cpu / copy_cpu);
     std::printf("goals: 1,500,000 entities/s (%s), 60 times ezdxf, within 5 times the copy (%s)\n",
                 records / ours >= 1.5e6 ? "met" : "not met", ours / copy <= 5 ? "met" : "not met");
     // A digest of the output, so runs of two builds can be compared byte for byte.
@@ -161,7 +169,6 @@ int main(int argc, char** argv) {
                 theirs / ours >= 60 ? "met" : "not met");
     // On a busy machine wall time measures the others too; processor time
     // gives the ratio of the work itself.
-    const double our_cpu = (user1 - user0) + (system1 - system0);
     if (their_cpu > 0 && our_cpu > 0)
         std::printf("ratio of processor time (ezdxf %.2f s / ours %.2f s): %.2f\n", their_cpu, our_cpu,
                     their_cpu / our_cpu);
