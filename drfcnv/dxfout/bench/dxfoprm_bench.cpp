@@ -5,6 +5,7 @@
 // file (the machine's limit for writing it). It measures; it checks nothing.
 // KARVO_BENCH_NO_EZDXF=1 leaves ezdxf out (for profiling the writer alone).
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +85,18 @@ double EzdxfSeconds(int32_t records, const std::filesystem::path& folder, double
     in >> s >> cpu;
     return s;
 }
+// FNV-1a 64 of a file's bytes.
+uint64_t Digest(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    static char buf[1 << 20];
+    uint64_t h = 1469598103934665603ull;
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i)
+            h = (h ^ static_cast<unsigned char>(buf[i])) * 1099511628211ull;
+        if (!in) break;
+    }
+    return h;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,12 +139,22 @@ int main(int argc, char** argv) {
 
     // The physical limit: a copy of the same file on the same drive.
     const auto dxf = win::MapPath("C:\\BENCH\\BENCH.DXF");
+    const double copy_cpu0 = CpuSeconds();
     t0 = Now();
     std::filesystem::copy_file(dxf, dxf.parent_path() / "COPY.DXF", std::filesystem::copy_options::overwrite_existing);
     double copy = (Now() - t0);
+    const double copy_cpu = CpuSeconds() - copy_cpu0;
+    const double our_cpu = (user1 - user0) + (system1 - system0);
     std::printf("copy of the output file: %.3f s; writer / copy: %.1f times\n", copy, ours / copy);
+    // The same ratio in processor time, which waiting for a processor or the
+    // drive on a busy machine does not swell.
+    if (copy_cpu > 0)
+        std::printf("  copy: %.3f s processor; writer / copy in processor time: %.1f times\n", copy_cpu,
+                    our_cpu / copy_cpu);
     std::printf("goals: 1,500,000 entities/s (%s), 60 times ezdxf, within 5 times the copy (%s)\n",
                 records / ours >= 1.5e6 ? "met" : "not met", ours / copy <= 5 ? "met" : "not met");
+    // A digest of the output, so runs of two builds can be compared byte for byte.
+    std::printf("output digest (FNV-1a 64): %016llx\n", static_cast<unsigned long long>(Digest(dxf)));
 
     if (std::getenv("KARVO_BENCH_NO_EZDXF")) return rtn == 0 ? 0 : 1;
     double their_cpu = -1;
@@ -146,7 +169,6 @@ int main(int argc, char** argv) {
                 theirs / ours >= 60 ? "met" : "not met");
     // On a busy machine wall time measures the others too; processor time
     // gives the ratio of the work itself.
-    const double our_cpu = (user1 - user0) + (system1 - system0);
     if (their_cpu > 0 && our_cpu > 0)
         std::printf("ratio of processor time (ezdxf %.2f s / ours %.2f s): %.2f\n", their_cpu, our_cpu,
                     their_cpu / our_cpu);

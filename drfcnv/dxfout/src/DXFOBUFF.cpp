@@ -28,7 +28,7 @@ int32_t HANDLE_NO = 100;
 bool GDWGFLAG = false;
 
 // The conversion's state; the names below are its fields.
-dxfout_state STATE;
+dxfout_state& STATE = g_dxfout_state;
 int32_t& BUF_POS = STATE.BUF_POS;
 std::vector<ltype_dat>& LTYPE_DAT = STATE.LTYPE_DAT;
 std::vector<block_dat>& BLOCK_DAT = STATE.BLOCK_DAT;
@@ -402,7 +402,9 @@ bool CopyInto(win::File& out, const std::string& out_name, const std::string& pa
 
 }  // namespace
 
-dxfout_state& DXFOUT_STATE() { return STATE; }
+dxfout_state g_dxfout_state;
+
+int16_t DXF_FILE_FLUSH_BUFFER() { return FlushBuffer(); }
 
 // ---- set-up ----------------------------------------------------------------------------
 void DXF_BUFF_INIT() {
@@ -464,14 +466,6 @@ void DXF_FILE_SECTION_WRITE_START2(int16_t section, int16_t& rtn) {
     DXF_FILE_WRITE_START(name, 3, rtn);
 }
 
-char* DXF_FILE_LINE_SPACE(size_t n, int16_t& rtn) {
-    rtn = 0;
-    if (static_cast<size_t>(BUF_POS) + n > static_cast<size_t>(BUF_MAX)) rtn = FlushBuffer();
-    return STATE.WRITE_BUF + BUF_POS;
-}
-
-void DXF_FILE_LINE_COMMIT(size_t n) { BUF_POS += static_cast<int32_t>(n); }
-
 void DXF_FILE_WRITE(std::string_view data, int16_t& rtn) {
     if (data.size() > 80) data = data.substr(0, sjis::CutPoint(data, 80));
     char* p = DXF_FILE_LINE_SPACE(data.size() + 2, rtn);
@@ -509,9 +503,10 @@ int32_t NOWHANDLENOGET() { return HANDLE_NO; }
 namespace {
 // Upper-case hexadecimal digits without leading zeros into out (8 bytes); the length.
 size_t HexChars(char* out, int32_t no) {
-    const auto n = static_cast<size_t>(std::to_chars(out, out + 8, static_cast<uint32_t>(no), 16).ptr - out);
-    for (size_t i = 0; i < n; ++i)
-        if (out[i] >= 'a') out[i] = static_cast<char>(out[i] - 'a' + 'A');
+    auto v = static_cast<uint32_t>(no);
+    size_t n = 1;
+    for (uint32_t rest = v >> 4; rest != 0; rest >>= 4) ++n;
+    for (size_t k = n; k-- > 0; v >>= 4) out[k] = "0123456789ABCDEF"[v & 15];
     return n;
 }
 }  // namespace

@@ -281,7 +281,8 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
         ++PRM_CNT;
         DB_SEEK(cb, PRM_CNT);
         int32_t id = 0;
-        shape_rec shape{};
+        // Filled whole by DB_READ_EX and read only when it succeeded.
+        shape_rec shape;
         const bool live = DB_RTN(cb, id) == 0 && DB_READ_EX(cb, shape) == 0;
         if (live && (shape.head.pkd == PKD_INSERT || shape.head.pkd == PKD_FILL2)) {
             Unexploded(shape.head.pkd, PRM_CNT);

@@ -6,6 +6,7 @@
 #include "dxfoprm.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -91,6 +92,24 @@ const char* ClassMarker(int16_t pkd) {
 }
 
 constexpr double kPow10[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr uint64_t kPow10Int[10] = {1,      10,      100,      1000,      10000,
+                                    100000, 1000000, 10000000, 100000000, 1000000000};
+
+// "00" to "99", for writing two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The n decimal digits of v (v < 10^n), leading zeros kept, into out.
+void FixedDigits(char* out, uint32_t v, int n) {
+    while (n >= 2) {
+        n -= 2;
+        std::memcpy(out + n, kDigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (n == 1) out[0] = static_cast<char>('0' + v);
+}
 
 // Fixed point with keta decimals (0 to 9), half away from zero, for values
 // whose integer part fits 64 bits, into out (at least 32 bytes); the end.
@@ -100,24 +119,31 @@ char* FixedHalfAway(char* out, double value, int16_t keta) {
     keta = std::clamp<int16_t>(keta, 0, 9);
     // Integer conversions truncate, which for these non-negative values below
     // 2^63 is the whole part and the floor.
+    // Both values are below 2^63, so the signed conversion (one instruction)
+    // gives them.
     const double a = std::fabs(value);
-    auto i = static_cast<uint64_t>(a);
-    const auto scale = static_cast<uint64_t>(kPow10[keta]);
-    auto d = static_cast<uint64_t>((a - static_cast<double>(i)) * kPow10[keta] + 0.5);
+    auto i = static_cast<uint64_t>(static_cast<int64_t>(a));
+    const uint64_t scale = kPow10Int[keta];
+    auto d = static_cast<uint64_t>(static_cast<int64_t>((a - static_cast<double>(i)) * kPow10[keta] + 0.5));
     if (d >= scale) {
         ++i;
         d -= scale;
     }
     char* p = out;
     if (value < 0 && (i != 0 || d != 0)) *p++ = '-';
-    p = std::to_chars(p, out + 24, i).ptr;
+    if (i < 100000000) {
+        // The common whole part of up to eight digits, two at a time.
+        const auto whole = static_cast<uint32_t>(i);
+        const int n = whole < 10000 ? (whole < 10 ? 1 : whole < 100 ? 2 : whole < 1000 ? 3 : 4)
+                                    : (whole < 100000 ? 5 : whole < 1000000 ? 6 : whole < 10000000 ? 7 : 8);
+        FixedDigits(p, whole, n);
+        p += n;
+    } else {
+        p = std::to_chars(p, out + 24, i).ptr;
+    }
     if (keta > 0) {
         *p++ = '.';
-        auto f = d;
-        for (int k = keta - 1; k >= 0; --k) {
-            p[k] = static_cast<char>('0' + f % 10);
-            f /= 10;
-        }
+        FixedDigits(p, static_cast<uint32_t>(d), keta);  // d < 10^keta <= 10^9
         p += keta;
     }
     return p;
@@ -156,8 +182,42 @@ size_t RealChars(char* out, double value, int16_t keta) {
     return n;
 }
 
+// Copies n bytes; most values are a few bytes long, and copying them in two
+// overlapping words is cheaper than a call of the library's copy.
+inline void CopyShort(char* to, const char* from, size_t n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        for (size_t k = 0; k < n; ++k) to[k] = from[k];
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
+// The code lines of codes 0 to 999 without their LF: the code right-aligned
+// in three characters and the CR, four bytes to copy at once.
+constexpr auto kCodeText = [] {
+    std::array<std::array<char, 4>, 1000> t{};
+    for (int c = 0; c < 1000; ++c) {
+        t[c][0] = c >= 100 ? static_cast<char>('0' + c / 100) : ' ';
+        t[c][1] = c >= 10 ? static_cast<char>('0' + c / 10 % 10) : ' ';
+        t[c][2] = static_cast<char>('0' + c % 10);
+        t[c][3] = '\r';
+    }
+    return t;
+}();
+
 // A group code right-aligned in three characters, then CR LF; the length.
 size_t CodeLine(char* out, int32_t code) {
+    if (code >= 0 && code <= 999) {
+        std::memcpy(out, kCodeText[code].data(), 4);
+        out[4] = '\n';
+        return 5;
+    }
     char digits[16];
     const auto n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, code).ptr - digits);
     size_t pad = n < 3 ? 3 - n : 0;
@@ -205,12 +265,9 @@ void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN) {
     // The common group: three-character code, value, each line ended, put
     // straight into the line writer's buffer.
     char* p = DXF_FILE_LINE_SPACE(value.size() + 7, RTN);
-    p[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
-    p[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
-    p[2] = static_cast<char>('0' + code % 10);
-    p[3] = '\r';
+    std::memcpy(p, kCodeText[code].data(), 4);
     p[4] = '\n';
-    std::memcpy(p + 5, value.data(), value.size());
+    CopyShort(p + 5, value.data(), value.size());
     p[5 + value.size()] = '\r';
     p[6 + value.size()] = '\n';
     DXF_FILE_LINE_COMMIT(value.size() + 7);
@@ -322,8 +379,10 @@ void BLOCK_PUT(int8_t kind, int16_t no, int16_t& RTN) {
 
 void COORD_PUT(int32_t gx, int32_t gy, double X, double y, int16_t& RTN) {
     const int16_t keta = GETDXFREALKETA();
-    // code gx, X, code gy, y as one text: 2 code lines and 2 values.
-    char text[2 * 20 + 2 * kRealChars + 2];
+    // code gx, X, code gy, y as one text: 2 code lines and 2 values, made
+    // straight in the line writer's buffer.
+    constexpr size_t kMax = 2 * 20 + 2 * kRealChars + 4;
+    char* text = DXF_FILE_LINE_SPACE(kMax, RTN);
     size_t n = CodeLine(text, gx);
     const size_t xs = n;
     n += RealChars(text + n, X, keta);
@@ -337,11 +396,16 @@ void COORD_PUT(int32_t gx, int32_t gy, double X, double y, int16_t& RTN) {
     // Joined or one by one, the lines are the same; very long values go one
     // by one so the line writer's cut never falls inside the pair.
     if (n <= 80) {
-        DXF_FILE_WRITE(std::string_view(text, n), RTN);
+        text[n] = '\r';
+        text[n + 1] = '\n';
+        DXF_FILE_LINE_COMMIT(n + 2);
         return;
     }
-    DXF_FILE_WRITE2(std::string_view(text, xs), std::string_view(text + xs, xe - xs), RTN);
-    DXF_FILE_WRITE2(std::string_view(text + cy, ys - cy), std::string_view(text + ys, n - ys), RTN);
+    // The line writer reuses the buffer's free room: the text moves out first.
+    char copy[kMax];
+    std::memcpy(copy, text, n);
+    DXF_FILE_WRITE2(std::string_view(copy, xs), std::string_view(copy + xs, xe - xs), RTN);
+    DXF_FILE_WRITE2(std::string_view(copy + cy, ys - cy), std::string_view(copy + ys, n - ys), RTN);
 }
 
 void REAL_PUT(int32_t gcd, double rel, int16_t& RTN) {

@@ -184,7 +184,9 @@ struct dxfout_state {
     std::vector<block_dat> BLOCK_DAT;
     int32_t LTYPE_NO[7] = {};
 };
-dxfout_state& DXFOUT_STATE();
+// The conversion's state, one for the process (DXFOBUFF).
+extern dxfout_state g_dxfout_state;
+inline dxfout_state& DXFOUT_STATE() { return g_dxfout_state; }
 
 // Resets the conversion's state (closing a file left open) and the group
 // writers' scratch; the start of every conversion.
@@ -209,8 +211,15 @@ void DXF_FILE_WRITE2(std::string_view head, std::string_view tail, int16_t& rtn)
 // Room for n bytes (at most BUF_MAX) at the end of the buffer, writing the
 // buffer out first when they would not fit (rtn := 0 or that code). The
 // caller puts a whole line there (at most 80 bytes and CR LF) and commits it.
-char* DXF_FILE_LINE_SPACE(size_t n, int16_t& rtn);
-void DXF_FILE_LINE_COMMIT(size_t n);
+// Inline: every group of the file goes through these two.
+int16_t DXF_FILE_FLUSH_BUFFER();
+inline char* DXF_FILE_LINE_SPACE(size_t n, int16_t& rtn) {
+    dxfout_state& s = g_dxfout_state;
+    rtn = 0;
+    if (static_cast<size_t>(s.BUF_POS) + n > static_cast<size_t>(BUF_MAX)) rtn = DXF_FILE_FLUSH_BUFFER();
+    return s.WRITE_BUF + s.BUF_POS;
+}
+inline void DXF_FILE_LINE_COMMIT(size_t n) { g_dxfout_state.BUF_POS += static_cast<int32_t>(n); }
 // Writes out the buffer and closes the file; rtn := 0 or the first code.
 void DXF_FILE_WRITE_END(int16_t& rtn);
 // The first file error since DXF_BUFF_INIT (0 when none). Every failed open,

@@ -44,6 +44,18 @@ TEST(DxfGroupFormat, RealsFixedPointHalfAwayFromZeroOverTheWholeRange) {
         {-3000000000.0, 6, "-3000000000.000000"},
         {1e19, 2, "10000000000000000000.00"},    // beyond a 64-bit integer part
         {-1.5e20, 0, "-150000000000000000000"},
+        // Whole parts of one to nine digits and fractions of every length.
+        {9.5, 0, "10"},
+        {0.125, 2, "0.13"},
+        {-99.875, 2, "-99.88"},
+        {1234567.0625, 3, "1234567.063"},
+        {10.0, 7, "10.0000000"},
+        {99999999.0, 0, "99999999"},
+        {12345678.5, 1, "12345678.5"},
+        {100000000.25, 2, "100000000.25"},
+        {99999999.9999996, 6, "100000000.000000"},  // the rounding carries into a ninth digit
+        {0.000000001, 9, "0.000000001"},
+        {-0.5, 8, "-0.50000000"},
     };
     for (const auto& c : cases) EXPECT_EQ(DXFREALSTR(c.v, c.keta), c.text) << c.v << " / " << c.keta;
 }
@@ -83,6 +95,27 @@ TEST(DxfGroupWriting, GroupLinesAreJoinedByCrLf) {
     EXPECT_EQ(f.Text(),
               " 40\r\n12.500000\r\n 50\r\n1.570796327\r\n 10\r\n1.000000\r\n 20\r\n-2.000000\r\n"
               " 12\r\n0.00000\r\n 22\r\n1.00000\r\n 70\r\n    64\r\n");
+}
+
+TEST(DxfGroupWriting, CoordinatePairsAcrossBufferFlushesAndWithLongValues) {
+    Fixture f;
+    f.Start(14);
+    // Enough pairs to fill the line writer's buffer several times over, so
+    // pairs fall on every position of it; then values too long to share one
+    // line with their code.
+    std::string expected;
+    for (int i = 0; i < 6000; ++i) {
+        const double x = i * 0.5 + 0.001, y = -i * 3.25;
+        COORD_PUT(10, 20, x, y, f.rtn);
+        expected += " 10\r\n" + DXFREALSTR(x, 6) + "\r\n 20\r\n" + DXFREALSTR(y, 6) + "\r\n";
+    }
+    for (double v : {1e40, -2.5e70}) {
+        COORD_PUT(11, 21, v, -v, f.rtn);
+        expected += " 11\r\n" + DXFREALSTR(v, 6) + "\r\n 21\r\n" + DXFREALSTR(-v, 6) + "\r\n";
+    }
+    EXPECT_EQ(f.rtn, 0);
+    EXPECT_GT(expected.size(), 3u * BUF_MAX);
+    EXPECT_EQ(f.Text(), expected);
 }
 
 TEST(DxfGroupWriting, ColourNumbers) {

@@ -265,7 +265,9 @@ TEST(Handles, HexadecimalTextAndCounter) {
         int32_t no;
         const char* text;
     };
-    for (const Case c : {Case{0, ""}, Case{-1, ""}, Case{101, "65"}, Case{255, "FF"}, Case{4096, "1000"}}) {
+    for (const Case c : {Case{0, ""}, Case{-1, ""}, Case{101, "65"}, Case{255, "FF"}, Case{4096, "1000"},
+                         Case{1, "1"}, Case{15, "F"}, Case{16, "10"}, Case{0xABCDEF, "ABCDEF"},
+                         Case{0x7FFFFFFF, "7FFFFFFF"}, Case{-2, "FFFFFFFE"}}) {
         std::string s = "x";
         HANDLENOTO16STR(c.no, s);
         EXPECT_EQ(s, c.text) << c.no;

@@ -153,12 +153,15 @@ int16_t DB_RTN(DBCB& cb, int16_t& n) {
 void DB_GET(DBCB& cb, void* buf, int32_t n) {
     if (n <= 0) return;
     auto* out = static_cast<uint8_t*>(buf);
-    std::memset(out, 0, static_cast<size_t>(n));
     Draft* d = DraftOf(cb);
-    if (!d) return;
+    if (!d) {
+        std::memset(out, 0, static_cast<size_t>(n));
+        return;
+    }
     auto& c = CursorOf(cb);
     draftdb::Record* r = Current(*d, c);
     if (!r) {
+        std::memset(out, 0, static_cast<size_t>(n));
         c.past = 1;
         return;
     }
@@ -166,7 +169,11 @@ void DB_GET(DBCB& cb, void* buf, int32_t n) {
     size_t take = std::min(left, static_cast<size_t>(n));
     if (take) std::memcpy(out, r->data + c.off, take);
     c.off += static_cast<uint32_t>(take);
-    if (take < static_cast<size_t>(n)) c.past = 1;
+    // What the record does not hold reads as zeros.
+    if (take < static_cast<size_t>(n)) {
+        std::memset(out + take, 0, static_cast<size_t>(n) - take);
+        c.past = 1;
+    }
 }
 
 void DB_REST_RECORD(DBCB& cb, int32_t& n) {

@@ -189,44 +189,70 @@ void SET_LAY_DISP(DBCB& cb, int16_t layer, bool shown) {
 
 namespace {
 
+// Whether two transforms hold the same bits, word by word (inline, where a
+// call of memcmp would cost more than the comparison).
+bool SameBits(const lay_trans& a, const lay_trans& b) {
+    static_assert(sizeof(lay_trans) % sizeof(uint64_t) == 0);
+    const auto* pa = reinterpret_cast<const char*>(&a);
+    const auto* pb = reinterpret_cast<const char*>(&b);
+    uint64_t diff = 0;
+    for (size_t k = 0; k < sizeof(lay_trans); k += sizeof(uint64_t)) {
+        uint64_t wa, wb;
+        std::memcpy(&wa, pa + k, sizeof wa);
+        std::memcpy(&wb, pb + k, sizeof wb);
+        diff |= wa ^ wb;
+    }
+    return diff == 0;
+}
+
 // Layer to paper: scale by 1000/SXF * SXR (and y alike) after removing the
 // origin, rotate by A, then shift by (dx, dy). A zero scale maps as 1.
 // Returns nullptr (the point then maps unchanged) for an unknown layer.
-const lay_trans* LayerTransform(DBCB& cb, int16_t layer, double& sx, double& sy) {
+// The scales and the angle's cosine and sine of the transform used last are
+// kept in the draft: a conversion maps every point of a layer in turn.
+const lay_trans* LayerTransform(DBCB& cb, int16_t layer, const draftdb::TransformMemo*& m) {
     Draft* d = DraftOf(cb);
     if (!d) return nullptr;
     auto it = d->layers.find(layer);
     if (it == d->layers.end()) return nullptr;
     const lay_trans& t = it->second.trans;
-    sx = (t.SXF != 0 ? 1000.0 / t.SXF : 1.0) * (t.SXR != 0 ? t.SXR : 1.0);
-    sy = (t.SYF != 0 ? 1000.0 / t.SYF : 1.0) * (t.SYR != 0 ? t.SYR : 1.0);
+    draftdb::TransformMemo& memo = d->transform_memo;
+    if (!memo.set || !SameBits(memo.t, t)) {
+        memo.t = t;
+        memo.sx = (t.SXF != 0 ? 1000.0 / t.SXF : 1.0) * (t.SXR != 0 ? t.SXR : 1.0);
+        memo.sy = (t.SYF != 0 ? 1000.0 / t.SYF : 1.0) * (t.SYR != 0 ? t.SYR : 1.0);
+        memo.cos = std::cos(t.A);
+        memo.sin = std::sin(t.A);
+        memo.set = true;
+    }
+    m = &memo;
     return &t;
 }
 
 }  // namespace
 
 void TRNEP(DBCB& cb, int16_t layer, double x, double y, double& xo, double& yo) {
-    double sx, sy;
-    const lay_trans* t = LayerTransform(cb, layer, sx, sy);
+    const draftdb::TransformMemo* m = nullptr;
+    const lay_trans* t = LayerTransform(cb, layer, m);
     xo = x;
     yo = y;
     if (!t) return;
-    double u = (x - t->x0) * sx, v = (y - t->y0) * sy;
-    xo = u * std::cos(t->A) - v * std::sin(t->A) + t->dx;
-    yo = u * std::sin(t->A) + v * std::cos(t->A) + t->dy;
+    double u = (x - t->x0) * m->sx, v = (y - t->y0) * m->sy;
+    xo = u * m->cos - v * m->sin + t->dx;
+    yo = u * m->sin + v * m->cos + t->dy;
 }
 
 void TRNPE(DBCB& cb, int16_t layer, double x, double y, double& xo, double& yo) {
-    double sx, sy;
-    const lay_trans* t = LayerTransform(cb, layer, sx, sy);
+    const draftdb::TransformMemo* m = nullptr;
+    const lay_trans* t = LayerTransform(cb, layer, m);
     xo = x;
     yo = y;
     if (!t) return;
     double px = x - t->dx, py = y - t->dy;
-    double u = px * std::cos(t->A) + py * std::sin(t->A);
-    double v = -px * std::sin(t->A) + py * std::cos(t->A);
-    xo = u / sx + t->x0;
-    yo = v / sy + t->y0;
+    double u = px * m->cos + py * m->sin;
+    double v = -px * m->sin + py * m->cos;
+    xo = u / m->sx + t->x0;
+    yo = v / m->sy + t->y0;
 }
 
 // ---- attributes -------------------------------------------------------------------

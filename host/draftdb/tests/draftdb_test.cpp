@@ -3,10 +3,12 @@
 // shared attribute ids, tables, and refusal of broken files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "draftdb/builder.h"
 #include "draftdb/draftdb.h"
@@ -191,6 +193,34 @@ TEST_F(DraftTest, ShapeValuesComeBackThroughAttributeIds) {
     EXPECT_EQ(V(sym.smblng), static_cast<int16_t>(text.size()));
 }
 
+TEST_F(DraftTest, LayerTransformsFollowTheLayerAskedAndItsLatestDefinition) {
+    Create();
+    const double half_pi = std::acos(0.0);
+    DEF_LAYER(cb, 1, "PLAIN", 0, 0, lay_trans{0, 0, 1000, 1000, 0, 1, 1, 0, 0});
+    DEF_LAYER(cb, 2, "TURNED", 0, 0, lay_trans{0, 0, 500, 500, half_pi, 1, 1, 10, 20});
+    // Point (3, 4) of each layer on the paper, asked in turn and again.
+    const struct {
+        int16_t layer;
+        double x, y;
+    } cases[] = {
+        {1, 3, 4}, {2, 10 - 8, 20 + 6}, {1, 3, 4}, {2, 10 - 8, 20 + 6}, {7, 3, 4}};  // 7: no such layer
+    for (const auto& c : cases) {
+        double px = 0, py = 0, ex = 0, ey = 0;
+        TRNEP(cb, c.layer, 3, 4, px, py);
+        EXPECT_NEAR(px, c.x, 1e-9) << c.layer;
+        EXPECT_NEAR(py, c.y, 1e-9) << c.layer;
+        TRNPE(cb, c.layer, px, py, ex, ey);
+        EXPECT_NEAR(ex, 3, 1e-9) << c.layer;
+        EXPECT_NEAR(ey, 4, 1e-9) << c.layer;
+    }
+    // Layer 2 redefined: its new scale and angle count at once.
+    DEF_LAYER(cb, 2, "TURNED", 0, 0, lay_trans{0, 0, 250, 1000, 0, 1, 1, 0, 0});
+    double px = 0, py = 0;
+    TRNEP(cb, 2, 3, 4, px, py);
+    EXPECT_NEAR(px, 12, 1e-9);
+    EXPECT_NEAR(py, 4, 1e-9);
+}
+
 TEST_F(DraftTest, RtnAnswersLiveDeletedEndAndReadPastEnd) {
     Create();
     for (int i = 0; i < 3; ++i) {
@@ -226,6 +256,30 @@ TEST_F(DraftTest, RtnAnswersLiveDeletedEndAndReadPastEnd) {
     EXPECT_EQ(DB_RTN(empty, n), draftdb::kEnd);
     EXPECT_EQ(n, 1);
     EXPECT_EQ(DB_CLOSE(empty), 0);
+}
+
+TEST_F(DraftTest, ReadRunningPastTheRecordGivesItsBytesThenZeros) {
+    Create();
+    point_rec p{PKD_Point, 1, 1, 0, 7.5, -2.25};
+    DB_EOF(cb);
+    DB_PUT(cb, &p, sizeof p);
+    DB_SKP(cb);
+    DB_SEEK(cb, 1);
+    // The buffer holds other bytes before each read: every byte is written.
+    for (size_t extra : {size_t{0}, size_t{1}, size_t{8}, size_t{100}}) {
+        std::vector<unsigned char> buf(sizeof p + extra, 0xAB);
+        DB_SEEK(cb, 1);
+        DB_GET(cb, buf.data(), static_cast<int32_t>(buf.size()));
+        EXPECT_EQ(std::memcmp(buf.data(), &p, sizeof p), 0) << extra;
+        EXPECT_EQ(std::count(buf.begin() + sizeof p, buf.end(), 0), static_cast<std::ptrdiff_t>(extra)) << extra;
+        int32_t n = 0;
+        EXPECT_EQ(DB_RTN(cb, n), extra ? draftdb::kPastRecord : draftdb::kLive) << extra;
+    }
+    // No draft behind the control block: zeros only.
+    DBCB none{};
+    std::vector<unsigned char> buf(16, 0xAB);
+    DB_GET(none, buf.data(), static_cast<int32_t>(buf.size()));
+    EXPECT_EQ(std::count(buf.begin(), buf.end(), 0), 16);
 }
 
 TEST_F(DraftTest, PutOnLiveRecordReplacesItAndRtnWhileWritingGivesItsNumber) {

@@ -192,6 +192,14 @@ struct BackImage {
     uint8_t mono = 0, R = 0, G = 0, B = 0;
 };
 
+// A layer transform with its scales and the cosine and sine of its angle,
+// as last worked out for the point conversions.
+struct TransformMemo {
+    bool set = false;
+    lay_trans t{};
+    double sx = 1, sy = 1, cos = 1, sin = 0;
+};
+
 enum AttrKind { kPnt, kLine, kArrow, kSymb, kMark, kFace, kAttrKinds };
 
 struct Draft {
@@ -219,7 +227,8 @@ struct Draft {
     std::map<int16_t, Font> fonts;                  // fonts the draft registered
     BackImage back;
     int16_t past_images = 0;
-    RecordTable records;  // record n is records[n - 1]
+    TransformMemo transform_memo;  // the transform the point conversions used last
+    RecordTable records;           // record n is records[n - 1]
     ByteStore store;              // the bytes the records point to
 };
 
