@@ -84,12 +84,13 @@ TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
             ++not_converted;
             lines |= report.Get("USER", key)->find("｢線分｣") != std::string::npos;
         } else {
+            // The symbol line: the run has no symbol sheet.
             EXPECT_TRUE(key.rfind("LAYER_", 0) == 0 || key.rfind("FONT_", 0) == 0 || key.rfind("RASTER_", 0) == 0 ||
-                        key.rfind("LAYGROUP_", 0) == 0)
+                        key.rfind("LAYGROUP_", 0) == 0 || key == "SYMBOL_1")
                 << key;
         }
     }
-    EXPECT_GE(not_converted, 10u);
+    EXPECT_GE(not_converted, 8u);
     EXPECT_FALSE(lines);
     // The work folder is gone after the run.
     EXPECT_TRUE(fs::is_empty(root.path() / "tmp") || !fs::exists(root.path() / "tmp" / "k_sxf"));

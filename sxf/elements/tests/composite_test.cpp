@@ -310,7 +310,7 @@ TEST_F(CompositeTest, NestedSetsAreDefinedInnerFirstAndPlacedOnce) {
     ASSERT_NE(in, std::string::npos);
     ASSERT_NE(out, std::string::npos);
     EXPECT_LT(in, out);
-    EXPECT_EQ(Count(Definition(trace, "OUT"), "SFIG_LOCATE layer=0 name=\"IN\""), 1u)
+    EXPECT_EQ(Count(Definition(trace, "OUT"), "SFIG_LOCATE layer=0 name=\"IN\""), 1u);
     EXPECT_EQ(Count(trace, "SFIG_LOCATE layer=0 name=\"IN\""), 1u);
     EXPECT_EQ(Count(SheetPart(trace), "SFIG_LOCATE layer=0 name=\"OUT\""), 1u);
     EXPECT_EQ(CheckerFaults(), "");
