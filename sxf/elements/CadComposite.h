@@ -13,7 +13,6 @@
 
 #include "elements/CadElement.h"
 #include "sxflib/sxf_records.h"
-
 #include "win/sjis.h"
 
 // A definition name into a record's name field, cut on a character boundary.
@@ -22,6 +21,14 @@ void CopyDefinitionName(char (&field)[N], const std::string& text) {
     std::string cut = sjis::Cut(text, N - 1);
     std::memset(field, 0, N);
     std::memcpy(field, cut.data(), cut.size());
+}
+
+// A field of a draft record at a byte offset.
+template <typename T>
+T RecordField(const shape_rec& rec, size_t offset) {
+    T v{};
+    std::memcpy(&v, rec.bytes + offset, sizeof v);
+    return v;
 }
 
 // The SFIG_LOCATE of a drawing group whose definition already holds its
@@ -62,7 +69,8 @@ public:
     CadGroup(int16_t kind, int set_kind) : CadElement(kind), set_kind_(set_kind) {}
     void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
     void WriteSfigOrg(const AffineTransform& figure, const AffineTransform& uniform) override;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
 
     int set_kind() const { return set_kind_; }
     const std::string& set_name() const { return set_name_; }
@@ -98,7 +106,8 @@ public:
     void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
     void ScanAttributes(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
     void WriteSfigOrg(const AffineTransform& figure, const AffineTransform& uniform) override;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
 
     // The draft reader's development of a mark number.
     static std::vector<MarkPrimitive> Develop(int16_t number);
@@ -128,7 +137,8 @@ public:
     void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
     void ScanAttributes(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
     void WriteSfigOrg(const AffineTransform& figure, const AffineTransform& uniform) override;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
     void WriteStrokes(const AffineTransform& outer);
 
     // Scale by the size, turn by the angle, move to the position.
@@ -157,12 +167,13 @@ public:
     using CadElement::CadElement;
     void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
     void WriteSfigOrg(const AffineTransform& figure, const AffineTransform& uniform) override;
-    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
 
     // The placement fields from the first bytes of a placement record.
     void SetPlacement(const unsigned char* bytes, size_t n);
-    void ComputeLocate(const AffineTransform& figure, const AffineTransform& uniform, SxfFigureLocateFeature& out,
-                       bool& irregular) const;
+    void ComputeLocate(const AffineTransform& figure, const AffineTransform& uniform,
+                       SxfFigureLocateFeature& out, bool& irregular) const;
     bool IsRegularLocate(const AffineTransform& figure, const AffineTransform& uniform) const;
 
     int16_t parts_kind = 0;

@@ -171,7 +171,8 @@ void CadGroup::WriteDefinition(const AffineTransform& figure, const AffineTransf
     CompositeScope scope(converter_, 13, record_, FormatText("集合｢%s｣", set_name_.c_str()));
     if (!scope.entered()) return;
     for (int32_t m : members) {
-        if (HoldsMember(m) && converter_->IsWritableEntry(m)) converter_->WriteElementSfigOrg(m, figure, uniform);
+        if (HoldsMember(m) && converter_->IsWritableEntry(m))
+            converter_->WriteElementSfigOrg(m, figure, uniform);
     }
     // A refused definition receives nothing: its members are written where
     // the set stands.

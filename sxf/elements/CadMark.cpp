@@ -12,13 +12,6 @@
 
 namespace {
 
-template <typename T>
-T Field(const shape_rec& rec, size_t offset) {
-    T v{};
-    std::memcpy(&v, rec.bytes + offset, sizeof v);
-    return v;
-}
-
 // A mark that develops nothing, or a primitive the converter does not know,
 // is drawn as a circle of this radius (mark units) about the mark's origin.
 constexpr double kFallbackRadius = 0.5;
@@ -29,10 +22,10 @@ void CadMark::Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource so
     CadElement::Read(h, rec, record, source);
     rec_ = rec;
     line_ = ltype_ex2{};  // a mark has no line attributes: drawn solid
-    number = Field<int16_t>(rec, 8);
-    scale = Field<double>(rec, 10);
-    x = Field<double>(rec, 18);
-    y = Field<double>(rec, 26);
+    number = RecordField<int16_t>(rec, 8);
+    scale = RecordField<double>(rec, 10);
+    x = RecordField<double>(rec, 18);
+    y = RecordField<double>(rec, 26);
     definition_name.clear();
 }
 

@@ -83,7 +83,8 @@ bool CadParts::IsRegularLocate(const AffineTransform& f, const AffineTransform& 
     SxfFigureLocateFeature p;
     bool irregular = false;
     ComputeLocate(f, u, p, irregular);
-    return !irregular && sxfgeom::DegreesRoughlyEqual(p.angle, 0) && sxfgeom::ScaleRatioEqual8(p.ratio_x, p.ratio_y);
+    return !irregular && sxfgeom::DegreesRoughlyEqual(p.angle, 0) &&
+           sxfgeom::ScaleRatioEqual8(p.ratio_x, p.ratio_y);
 }
 
 void CadParts::WriteSfigOrg(const AffineTransform& f, const AffineTransform& u) {

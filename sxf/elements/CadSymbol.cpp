@@ -10,13 +10,6 @@
 
 namespace {
 
-template <typename T>
-T Field(const shape_rec& rec, size_t offset) {
-    T v{};
-    std::memcpy(&v, rec.bytes + offset, sizeof v);
-    return v;
-}
-
 float StrokeValue(const unsigned char (&record)[kSymbolRecordSize], int i) {
     float v = 0;
     std::memcpy(&v, record + 2 + 4 * i, 4);
@@ -41,11 +34,11 @@ void CadSymbol::Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource 
     CadElement::Read(h, rec, record, source);
     rec_ = rec;
     line_ = ltype_ex2{};  // every stroke is drawn solid
-    size = Field<double>(rec, 8);
-    number = Field<int16_t>(rec, 16);
-    x = Field<double>(rec, 18);
-    y = Field<double>(rec, 26);
-    angle = Field<double>(rec, 34);
+    size = RecordField<double>(rec, 8);
+    number = RecordField<int16_t>(rec, 16);
+    x = RecordField<double>(rec, 18);
+    y = RecordField<double>(rec, 26);
+    angle = RecordField<double>(rec, 34);
     definition_name.clear();
 }
 

@@ -54,12 +54,12 @@ TEST(CompositeNames, SetNamesThatMayStandInADefinitionName) {
         bool valid;
     };
     const Case cases[] = {
-        {"", true},           {"ABC-1 x", true},    {"\xB1\xB2", true},  // half-width katakana
-        {"\x82\xA0", true},   {"\x88\x9F", true},                        // hiragana, kanji
-        {"AB\x82", true},                                                // a lead byte at the end is cut off
-        {"A\x01", false},     {"A\x7F", false},     {"\x80", false},
-        {"\x85\x40", false},  {"\xF0\x40", false},  {"\x82\x40", false},  // gaps between the ranges
-        {"\x87\x90", true},   {"\xFC\xFC", true},   {"\xFD", false},
+        {"", true},          {"ABC-1 x", true},   {"\xB1\xB2", true},  // half-width katakana
+        {"\x82\xA0", true},  {"\x88\x9F", true},                       // hiragana, kanji
+        {"AB\x82", true},                                              // a lead byte at the end is cut off
+        {"A\x01", false},    {"A\x7F", false},    {"\x80", false},
+        {"\x85\x40", false}, {"\xF0\x40", false}, {"\x82\x40", false},  // gaps between the ranges
+        {"\x87\x90", true},  {"\xFC\xFC", true},  {"\xFD", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsValidSetName(c.name), c.valid) << c.name;
 }
@@ -103,10 +103,9 @@ TEST(CompositeNames, PointMarkerSymbols) {
         int code;
         double size;  // for a symbol of size 1
     };
-    const Case cases[] = {{5999, false, 0, 0},      {6000, true, 1, 0.4},
-                          {6002, true, 3, 0.4},     {6004, true, 5, 0.4},
-                          {6005, true, 6, 1 / 2.89}, {6006, true, 7, 1 / 1.77},
-                          {6007, false, 0, 0},      {12, false, 0, 0}};
+    const Case cases[] = {{5999, false, 0, 0},  {6000, true, 1, 0.4},      {6002, true, 3, 0.4},
+                          {6004, true, 5, 0.4}, {6005, true, 6, 1 / 2.89}, {6006, true, 7, 1 / 1.77},
+                          {6007, false, 0, 0},  {12, false, 0, 0}};
     for (const Case& c : cases) {
         int code = 0;
         double factor = 0;
@@ -210,14 +209,16 @@ protected:
                    bool member = false) {
         shape_rec r{};
         r.usymbol.h = {static_cast<int16_t>(PKD_USymbol + (member ? PKD_MEMBER_OFFSET : 0)), layer, 1, 2};
-        r.usymbol.size = size, r.usymbol.symno = number, r.usymbol.X = x, r.usymbol.y = y, r.usymbol.ang = angle;
+        r.usymbol.size = size, r.usymbol.symno = number, r.usymbol.X = x, r.usymbol.y = y,
+        r.usymbol.ang = angle;
         return Append(r);
     }
     // A parts definition of the given members (member records) and name.
     int32_t Block(const std::string& name, const std::vector<int32_t>& members) {
         int16_t number = next_name++;
         if (!name.empty()) DB_PUT_NAME_EX(cb, number, name);
-        block_rec b{PKD_BLOCK, name.empty() ? int16_t{0} : number, static_cast<int32_t>(members.size()), 0, 0, 1, 1};
+        block_rec b{
+            PKD_BLOCK, name.empty() ? int16_t{0} : number, static_cast<int32_t>(members.size()), 0, 0, 1, 1};
         DB_EOF(cb);
         DB_PUT(cb, &b, sizeof b);
         if (!members.empty()) DB_PUT(cb, members.data(), static_cast<int32_t>(4 * members.size()));
@@ -230,7 +231,8 @@ protected:
     };
     int32_t Insert(int32_t defid, const Placing& p) {
         shape_rec r{};
-        r.insert.h = {static_cast<int16_t>(PKD_INSERT + (p.member ? PKD_MEMBER_OFFSET : 0)), p.layer, 1, p.pen};
+        r.insert.h = {static_cast<int16_t>(PKD_INSERT + (p.member ? PKD_MEMBER_OFFSET : 0)), p.layer, 1,
+                      p.pen};
         r.insert.kind = p.kind;
         r.insert.isDefClr = p.keep_pens ? 1 : 0;
         r.insert.defid = defid;
@@ -291,14 +293,46 @@ TEST_F(CompositeTest, SetsBecomeDrawingGroupsUnderTheirNames) {
     EXPECT_NE(Definition(trace, "OTHER").find("start=60.000000,0.000000"), std::string::npos);
     const std::string sheet = SheetPart(trace);
     for (const char* name : {"X", "X001", "Group", "LONGER NAME", "OTHER"})
-        EXPECT_EQ(Count(sheet, std::string("SFIG_LOCATE layer=0 name=\"") + name + "\" at=0.000000,0.000000 angle=0.000000 ratio=1.000000,1.000000"), 1u) << name;
+        EXPECT_EQ(Count(sheet, std::string("SFIG_LOCATE layer=0 name=\"") + name +
+                                   "\" at=0.000000,0.000000 angle=0.000000 ratio=1.000000,1.000000"),
+                  1u)
+            << name;
     // The blank set's member stands on the sheet itself; the empty
     // definition is not placed.
     EXPECT_NE(sheet.find("start=20.000000,0.000000 end=30.000000,0.000000"), std::string::npos) << sheet;
     EXPECT_EQ(Count(trace, "name=\"EMPTY\""), 1u);
     EXPECT_EQ(Report("USER", "SET_1"), "集合｢X｣を作図グループ｢X001｣へ名称を変更しました。");
-    EXPECT_EQ(Report("USER", "SET_2"), "不正な集合名称｢Bad\x85\x40｣を作図グループ｢Group｣へ名称を変更しました。");
+    EXPECT_EQ(Report("USER", "SET_2"),
+              "不正な集合名称｢Bad\x85\x40｣を作図グループ｢Group｣へ名称を変更しました。");
     EXPECT_FALSE(Report("USER", "SET_3")) << Section("USER");
+}
+
+TEST_F(CompositeTest, ExtendedNamesAreBoundedByTheBytesDeliveredAndCutOnACharacter) {
+    struct Case {
+        int16_t length;     // the length the block claims
+        std::string bytes;  // what follows it
+        std::string defined;
+    };
+    std::string kanji;
+    for (int i = 0; i < 129; ++i) kanji += "\x88\x9F";  // 258 bytes
+    const Case cases[] = {
+        {1000, "LNAME-A", "LNAME-A"},                                     // claims more than it holds
+        {3, "LNAME-B", "LNA"},                                            // holds more than it claims
+        {-5, "LNAME-C", "LN"},                                            // no length: the set's own name
+        {258, "LN" + kanji.substr(0, 256), "LN" + kanji.substr(0, 254)},  // cut before a split character
+    };
+    for (const Case& c : cases) {
+        int32_t n = Set("LN", {Line(0, 0, 1, 1)}, "GROUPSET");
+        std::string block(2, '\0');
+        std::memcpy(block.data(), &c.length, 2);
+        block += c.bytes;
+        DB_PUT_PRIM_EXDATA(cb, n, -3, block.data(), static_cast<int32_t>(block.size()));
+    }
+    std::string trace = Convert();
+    for (const Case& c : cases)
+        EXPECT_EQ(Count(trace, "ASSEMBLY sfig_org name=\"" + c.defined + "\" flag=3"), 1u)
+            << c.defined.substr(0, 10);
+    EXPECT_EQ(CheckerFaults(), "");
 }
 
 TEST_F(CompositeTest, NestedSetsAreDefinedInnerFirstAndPlacedOnce) {
@@ -358,7 +392,8 @@ TEST_F(CompositeTest, MarksGetADefinitionEachAndAreDevelopedInsideParts) {
     EXPECT_EQ(Count(sheet, "name=\"MARK012_002\" at=0.000000,0.000000"), 1u);
     // Mark 2 is a circle of radius 0.5: at scale 2 on the sheet (moved off
     // its group, developed without the group's scales) a circle of radius 1.
-    EXPECT_NE(Definition(trace, "MARK002_001").find("center=100.000000,100.000000 r=1.000000"), std::string::npos)
+    EXPECT_NE(Definition(trace, "MARK002_001").find("center=100.000000,100.000000 r=1.000000"),
+              std::string::npos)
         << Definition(trace, "MARK002_001");
     EXPECT_EQ(Count(sheet, "name=\"MARK002_001\""), 1u);
     EXPECT_EQ(Report("USER", "DIFSCALE_1"), "異縮尺層グループ上のマークを用紙定義に移行しました。");
@@ -389,16 +424,19 @@ TEST_F(CompositeTest, SymbolsAsPointMarkersGroupsAndStrokes) {
     // Each symbol 12 its own definition of its placed strokes.
     const std::string one = Definition(trace, "BM_001"), two = Definition(trace, "BM_002");
     EXPECT_NE(one.find("start=8.000000,10.000000 end=12.000000,10.000000"), std::string::npos) << one;
-    EXPECT_NE(one.find("x=10.000000 y=10.000000 code=3 angle=0.000000 scale=0.100000"), std::string::npos) << one;
+    EXPECT_NE(one.find("x=10.000000 y=10.000000 code=3 angle=0.000000 scale=0.100000"), std::string::npos)
+        << one;
     EXPECT_NE(two.find("center=20.000000,10.000000 r=3.000000"), std::string::npos) << two;
     // No strokes: an empty definition, placed all the same.
     EXPECT_EQ(Count(Definition(trace, "NIL_001"), "FEATURE"), 0u);
     for (const char* name : {"BM_001", "BM_002", "NIL_001", "SYMBOL_001"})
         EXPECT_EQ(Count(sheet, std::string("name=\"") + name + "\" at=0.000000,0.000000"), 1u) << name;
-    EXPECT_NE(Definition(trace, "SYMBOL_001").find("center=40.000000,10.000000 r=1.000000"), std::string::npos);
+    EXPECT_NE(Definition(trace, "SYMBOL_001").find("center=40.000000,10.000000 r=1.000000"),
+              std::string::npos);
     // Inside the parts: stroke by stroke.
     EXPECT_EQ(Count(trace, "BM_003"), 0u);
-    EXPECT_NE(Definition(trace, "PS").find("start=4.000000,5.000000 end=6.000000,5.000000"), std::string::npos);
+    EXPECT_NE(Definition(trace, "PS").find("start=4.000000,5.000000 end=6.000000,5.000000"),
+              std::string::npos);
     const std::string user = Section("USER");
     EXPECT_NE(user.find("シンボル｢12.BM｣を作図グループ｢BM_001｣に変換しました。"), std::string::npos) << user;
     EXPECT_NE(user.find("シンボル｢99｣はパターン未登録の為無視しました。"), std::string::npos) << user;
@@ -432,16 +470,27 @@ TEST_F(CompositeTest, PartsAreDefinedOncePerDefinitionAndPlacedAsOftenAsPlaced) 
     Insert(clash, Placing{50, 10, 0, 1, 1, 1});  // kind 1: layer code 0
     std::string trace = Convert();
     EXPECT_EQ(Count(trace, "ASSEMBLY sfig_org name=\"P\" flag=4"), 1u);
-    EXPECT_NE(Definition(trace, "P").find("start=0.000000,0.000000 end=1.000000,0.000000"), std::string::npos);
+    EXPECT_NE(Definition(trace, "P").find("start=0.000000,0.000000 end=1.000000,0.000000"),
+              std::string::npos);
     const std::string sheet = SheetPart(trace);
-    EXPECT_EQ(Count(sheet, "SFIG_LOCATE layer=1 name=\"P\" at=10.000000,10.000000 angle=0.000000 ratio=1.000000,1.000000"), 1u) << sheet;
-    EXPECT_EQ(Count(sheet, "SFIG_LOCATE layer=1 name=\"P\" at=20.000000,10.000000 angle=90.000000 ratio=2.000000,1.000000"), 1u) << sheet;
+    EXPECT_EQ(
+        Count(sheet,
+              "SFIG_LOCATE layer=1 name=\"P\" at=10.000000,10.000000 angle=0.000000 ratio=1.000000,1.000000"),
+        1u)
+        << sheet;
+    EXPECT_EQ(
+        Count(
+            sheet,
+            "SFIG_LOCATE layer=1 name=\"P\" at=20.000000,10.000000 angle=90.000000 ratio=2.000000,1.000000"),
+        1u)
+        << sheet;
     EXPECT_EQ(Count(sheet, "name=\"Parts\" at=30.000000,10.000000"), 1u);
     EXPECT_EQ(Count(sheet, "name=\"Parts001\" at=40.000000,10.000000"), 1u);
     EXPECT_EQ(Count(sheet, "SFIG_LOCATE layer=0 name=\"P001\" at=50.000000,10.000000"), 1u);
     const std::string user = Section("USER");
     EXPECT_NE(user.find("名称無しパーツに作図部品｢Parts｣の名称で追加しました。"), std::string::npos) << user;
-    EXPECT_NE(user.find("名称無しパーツに作図部品｢Parts001｣の名称で追加しました。"), std::string::npos) << user;
+    EXPECT_NE(user.find("名称無しパーツに作図部品｢Parts001｣の名称で追加しました。"), std::string::npos)
+        << user;
     EXPECT_NE(user.find("パーツ｢P｣を作図部品｢P001｣へ名称を変更しました。"), std::string::npos) << user;
     EXPECT_EQ(CheckerFaults(), "");
 }
@@ -461,8 +510,10 @@ TEST_F(CompositeTest, MembersTakeThePartsPenUnlessTheyKeepTheirOwn) {
     Insert(keeps, p);
     std::string trace = Convert();
     std::smatch m3, m5;
-    ASSERT_TRUE(std::regex_search(trace, m3, std::regex("color=(\\d+) type=\\d+ width=\\d+ start=0.000000,50.000000")));
-    ASSERT_TRUE(std::regex_search(trace, m5, std::regex("color=(\\d+) type=\\d+ width=\\d+ start=0.000000,60.000000")));
+    ASSERT_TRUE(std::regex_search(trace, m3,
+                                  std::regex("color=(\\d+) type=\\d+ width=\\d+ start=0.000000,50.000000")));
+    ASSERT_TRUE(std::regex_search(trace, m5,
+                                  std::regex("color=(\\d+) type=\\d+ width=\\d+ start=0.000000,60.000000")));
     ASSERT_NE(m3[1].str(), m5[1].str());
     EXPECT_NE(Definition(trace, "TAKES").find("color=" + m5[1].str() + " "), std::string::npos) << trace;
     EXPECT_NE(Definition(trace, "KEEPS").find("color=" + m3[1].str() + " "), std::string::npos) << trace;
@@ -478,10 +529,16 @@ TEST_F(CompositeTest, UnequalScalesTurnRatiosAndMoveOddAnglesToTheSheet) {
     std::string trace = Convert();
     size_t sheet_at = trace.find("ASSEMBLY sheet");
     const std::string group = trace.substr(0, sheet_at), sheet = trace.substr(sheet_at);
-    EXPECT_NE(group.find("name=\"Q\" at=20.000000,10.000000 angle=0.000000 ratio=2.000000,1.000000"), std::string::npos) << group;
-    EXPECT_NE(group.find("name=\"Q\" at=40.000000,10.000000 angle=90.000000 ratio=1.000000,2.000000"), std::string::npos) << group;
+    EXPECT_NE(group.find("name=\"Q\" at=20.000000,10.000000 angle=0.000000 ratio=2.000000,1.000000"),
+              std::string::npos)
+        << group;
+    EXPECT_NE(group.find("name=\"Q\" at=40.000000,10.000000 angle=90.000000 ratio=1.000000,2.000000"),
+              std::string::npos)
+        << group;
     // At 30 degrees: placed on the sheet with the sheet's transforms.
-    EXPECT_NE(sheet.find("name=\"Q\" at=30.000000,10.000000 angle=30.000000 ratio=1.000000,1.000000"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("name=\"Q\" at=30.000000,10.000000 angle=30.000000 ratio=1.000000,1.000000"),
+              std::string::npos)
+        << sheet;
     EXPECT_NE(sheet.find("name=\"Q\" at=40.000000,10.000000 angle=30.000000"), std::string::npos) << sheet;
     EXPECT_EQ(Report("USER", "DIFSCALE_1"),
               "異縮尺層グループ上の配置角度 0°、90°、180°、270°以外の作図部品を用紙定義に移行しました。");
@@ -503,7 +560,8 @@ TEST_F(CompositeTest, TemporaryPartsAreDissolvedOnlyUnderModeTwoWhenRegular) {
     EXPECT_EQ(Count(trace, "ASSEMBLY sfig_org name=\"" + std::string(kTempPartsName) + "\""), 1u);
     EXPECT_NE(trace.find("start=20.000000,10.000000 end=22.000000,10.000000"), std::string::npos) << trace;
     EXPECT_EQ(Report("DEVELOPER", "DIFSCALE_1"), "異縮尺層グループ上の仮パーツを除去しました。");
-    EXPECT_EQ(Report("DEVELOPER", "DIFSCALE_2"), "異縮尺層グループ上の仮パーツで除去できないものがありました。");
+    EXPECT_EQ(Report("DEVELOPER", "DIFSCALE_2"),
+              "異縮尺層グループ上の仮パーツで除去できないものがありました。");
     // The placement transforms of the dissolved one: only under MODE 2.
     AffineTransform f, u;
     c->GetTempPartsTransform(at0, f, u);
@@ -540,7 +598,8 @@ TEST_F(CompositeTest, PartsThatHoldThemselvesFinish) {
     std::string trace = Convert();
     EXPECT_EQ(Count(trace, "ASSEMBLY sfig_org name=\"SELF\" flag=4"), 1u);
     const std::string dev = Section("DEVELOPER");
-    EXPECT_NE(dev.find("パーツ｢SELF｣が自身を含む為、内側の参照を出力しませんでした。"), std::string::npos) << dev;
+    EXPECT_NE(dev.find("パーツ｢SELF｣が自身を含む為、内側の参照を出力しませんでした。"), std::string::npos)
+        << dev;
     EXPECT_EQ(CheckerFaults(), "");
 }
 
@@ -568,10 +627,13 @@ TEST_F(CompositeTest, ARefusedDefinitionLeavesNoPlacementNamingIt) {
     EXPECT_EQ(Count(trace, "SFIG_LOCATE"), 0u) << trace;
     EXPECT_EQ(Count(trace, "sfig_org"), 0u);
     const std::string sheet = SheetPart(trace);
-    EXPECT_NE(sheet.find("start=0.000000,0.000000 end=10.000000,0.000000"), std::string::npos);  // the set's member
-    EXPECT_NE(sheet.find("center=10.000000,20.000000 r=1.000000"), std::string::npos);             // the mark
-    EXPECT_NE(sheet.find("start=28.000000,30.000000 end=32.000000,30.000000"), std::string::npos);  // the symbol
-    EXPECT_NE(sheet.find("start=50.000000,50.000000 end=51.000000,50.000000"), std::string::npos);  // the parts
+    EXPECT_NE(sheet.find("start=0.000000,0.000000 end=10.000000,0.000000"),
+              std::string::npos);                                                       // the set's member
+    EXPECT_NE(sheet.find("center=10.000000,20.000000 r=1.000000"), std::string::npos);  // the mark
+    EXPECT_NE(sheet.find("start=28.000000,30.000000 end=32.000000,30.000000"),
+              std::string::npos);  // the symbol
+    EXPECT_NE(sheet.find("start=50.000000,50.000000 end=51.000000,50.000000"),
+              std::string::npos);  // the parts
     EXPECT_EQ(CheckerFaults(), "");
 }
 
