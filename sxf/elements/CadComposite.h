@@ -48,7 +48,10 @@ bool ParseContourName(const std::string& name, double& height, std::string& part
 
 // Marks a set (kind 13) or a parts definition (kind 25) as being written
 // for the scope's life; not entered when it was being written already, and
-// then the line for the maker is written once for this place.
+// then the line for the maker is written once for this place. Sets and parts
+// nested deeper than kMaxCompositeDepth end the step (with a line for the
+// maker) instead of running the stack out.
+constexpr size_t kMaxCompositeDepth = 200;
 class CompositeScope {
 public:
     CompositeScope(SxfConverter* c, int kind, int32_t key, const std::string& what);

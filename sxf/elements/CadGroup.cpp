@@ -90,7 +90,14 @@ void WriteNeutralLocate(SxfConverter* c, int layer_code, const std::string& name
 }
 
 CompositeScope::CompositeScope(SxfConverter* c, int kind, int32_t key, const std::string& what)
-    : c_(c), kind_(kind), key_(key), entered_(c->EnterComposite(kind, key)) {
+    : c_(c), kind_(kind), key_(key), entered_(false) {
+    if (c->CompositeDepth() >= kMaxCompositeDepth) {
+        c->ReportMessage("DEVELOPER", "RECURSION",
+                         FormatText("%sの入れ子が%d段を超える為、変換を中止しました。", what.c_str(),
+                                    static_cast<int>(kMaxCompositeDepth)));
+        throw c->RunningStep();
+    }
+    entered_ = c->EnterComposite(kind, key);
     if (!entered_) c->ReportSelfContaining(what);
 }
 

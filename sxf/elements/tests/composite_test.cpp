@@ -613,6 +613,22 @@ TEST_F(CompositeTest, SetsThatHoldEachOtherFinish) {
     EXPECT_EQ(CheckerFaults(), "");
 }
 
+TEST_F(CompositeTest, DeepNestingWithinTheBoundIsWritten) {
+    int32_t inner = Set("S", {Line(0, 0, 1, 1)}, "GROUPSET");
+    for (int i = 1; i < 150; ++i) inner = Set("S", {inner}, "GROUPSET");
+    std::string trace = Convert();
+    EXPECT_EQ(Count(trace, "ASSEMBLY sfig_org"), 150u);
+    EXPECT_EQ(Section("DEVELOPER"), "");
+    EXPECT_EQ(CheckerFaults(), "");
+}
+
+TEST_F(CompositeTest, NestingPastTheBoundEndsTheStepInsteadOfRunningOutOfStack) {
+    int32_t inner = Set("S", {Line(0, 0, 1, 1)}, "GROUPSET");
+    for (int i = 1; i < 5000; ++i) inner = Set("S", {inner}, "GROUPSET");
+    Convert(0, SXF_WRITE_FIGURES);
+    EXPECT_EQ(Report("DEVELOPER", "RECURSION_1"), "集合｢S｣の入れ子が200段を超える為、変換を中止しました。");
+}
+
 TEST_F(CompositeTest, ARefusedDefinitionLeavesNoPlacementNamingIt) {
     SymbolSheet({{12, "BM", 0, 0, {seat::Line(-1, 0, 1, 0)}}});
     int32_t a = Line(0, 0, 10, 0);

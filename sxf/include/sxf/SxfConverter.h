@@ -259,6 +259,7 @@ public:
     // caller skips it with a line for the maker.
     bool EnterComposite(int kind, int32_t key) { return composites_.insert({kind, key}).second; }
     void LeaveComposite(int kind, int32_t key) { composites_.erase({kind, key}); }
+    size_t CompositeDepth() const { return composites_.size(); }
     void ReportSelfContaining(const std::string& what);
     // The run-wide number of an unnamed contour-line set: the next one the
     // first time a set asks, the same one every later time (each phase reads it).
