@@ -443,6 +443,24 @@ TEST_F(CompositeTest, SymbolsAsPointMarkersGroupsAndStrokes) {
     EXPECT_EQ(CheckerFaults(), "");
 }
 
+TEST_F(CompositeTest, SymbolsOnUnequalScalesAreDefinedUnscaledAndPlacedOnTheSheet) {
+    SymbolSheet({{12, "BM", 0, 0, {seat::Line(-1, 0, 1, 0)}}});
+    Symbol(12, 2, 10, 10, 0, 3);
+    Symbol(12, 2, 30, 10, 0, 3);
+    std::string trace = Convert();
+    // The group's x scale of 2 does not reach the strokes.
+    EXPECT_NE(Definition(trace, "BM_001").find("start=8.000000,10.000000 end=12.000000,10.000000"), std::string::npos)
+        << trace;
+    EXPECT_NE(Definition(trace, "BM_002").find("start=28.000000,10.000000 end=32.000000,10.000000"), std::string::npos)
+        << trace;
+    const std::string sheet = SheetPart(trace);
+    EXPECT_EQ(Count(sheet, "name=\"BM_001\" at=0.000000,0.000000"), 1u) << sheet;
+    EXPECT_EQ(Count(sheet, "name=\"BM_002\" at=0.000000,0.000000"), 1u) << sheet;
+    EXPECT_EQ(Report("USER", "DIFSCALE_1"), "異縮尺層グループ上のシンボルを用紙定義に移行しました。");
+    EXPECT_FALSE(Report("USER", "DIFSCALE_2"));
+    EXPECT_EQ(CheckerFaults(), "");
+}
+
 TEST_F(CompositeTest, WithoutASymbolSheetOnlyPointMarkersAreWrittenAndSaidOnce) {
     Symbol(12, 2, 10, 10);
     Symbol(13, 2, 20, 10);
