@@ -120,6 +120,9 @@ void CadMark::WriteDevelopment(const AffineTransform& figure) {
 void CadMark::WriteSfigOrg(const AffineTransform& figure, const AffineTransform&) {
     int32_t parts = 0;
     if (converter_->GetPartsId(record_, parts)) return;
+    // Defined already: a mark moved off its set's layer group comes round
+    // again as a top-level entry.
+    if (!converter_->GetLocName(record_).empty()) return;
     AffineTransform outer = figure;
     if (sxfgeom::IsDifferentScale(figure)) {
         converter_->Report(ReportText::DiffScaleMarkToSheet);

@@ -141,6 +141,9 @@ void CadSymbol::WriteSfigOrg(const AffineTransform& figure, const AffineTransfor
     if (SymbolMarker(number, code, factor)) return;
     int32_t parts = 0;
     if (converter_->GetPartsId(record_, parts)) return;
+    // Defined already: a symbol moved off its set's layer group comes round
+    // again as a top-level entry.
+    if (!converter_->GetLocName(record_).empty()) return;
     AffineTransform outer = figure;
     if (sxfgeom::IsDifferentScale(figure) && converter_->IsLooseGroupMember(record_)) {
         converter_->Report(ReportText::DiffScaleSymbolToSheet);

@@ -403,6 +403,22 @@ TEST_F(CompositeTest, MarksGetADefinitionEachAndAreDevelopedInsideParts) {
     EXPECT_EQ(CheckerFaults(), "");
 }
 
+TEST_F(CompositeTest, MarksAndSymbolsMovedOffTheirSetsLayerGroupAreDefinedAndPlacedOnce) {
+    int32_t line = Line(0, 0, 10, 0, 3);
+    int32_t mark = Mark(2, 2, 100, 100, 3);
+    int32_t symbol = Symbol(12, 2, 50, 50, 0, 3);
+    Set("MS", {line, mark, symbol}, "GROUPSET");
+    SymbolSheet({{12, "BM", 0, 0, {seat::Line(-1, 0, 1, 0)}}});
+    std::string trace = Convert();
+    EXPECT_EQ(Count(trace, "sfig_org name=\"MARK002_"), 1u);
+    EXPECT_EQ(Count(trace, "sfig_org name=\"BM_"), 1u);
+    EXPECT_EQ(Count(SheetPart(trace), "name=\"BM_001\" at="), 1u);
+    EXPECT_EQ(Count(trace, "name=\"MARK002_001\" at="), 1u) << trace;
+    EXPECT_EQ(Count(SheetPart(trace), "name=\"MARK002_001\" at="), 1u);
+    EXPECT_EQ(Count(Definition(trace, "MS"), "FEATURE"), 1u);  // its line
+    EXPECT_EQ(CheckerFaults(), "");
+}
+
 TEST_F(CompositeTest, SymbolsAsPointMarkersGroupsAndStrokes) {
     SymbolSheet({{12, "BM", 0, 0, {seat::Line(-1, 0, 1, 0), seat::Point(0, 0), seat::Circle(0, 0, 1)}},
                  {20, "NIL", 0, 0, {}}});
@@ -449,9 +465,11 @@ TEST_F(CompositeTest, SymbolsOnUnequalScalesAreDefinedUnscaledAndPlacedOnTheShee
     Symbol(12, 2, 30, 10, 0, 3);
     std::string trace = Convert();
     // The group's x scale of 2 does not reach the strokes.
-    EXPECT_NE(Definition(trace, "BM_001").find("start=8.000000,10.000000 end=12.000000,10.000000"), std::string::npos)
+    EXPECT_NE(Definition(trace, "BM_001").find("start=8.000000,10.000000 end=12.000000,10.000000"),
+              std::string::npos)
         << trace;
-    EXPECT_NE(Definition(trace, "BM_002").find("start=28.000000,10.000000 end=32.000000,10.000000"), std::string::npos)
+    EXPECT_NE(Definition(trace, "BM_002").find("start=28.000000,10.000000 end=32.000000,10.000000"),
+              std::string::npos)
         << trace;
     const std::string sheet = SheetPart(trace);
     EXPECT_EQ(Count(sheet, "name=\"BM_001\" at=0.000000,0.000000"), 1u) << sheet;
