@@ -106,13 +106,10 @@ public:
         using CadPlaceholder::CadPlaceholder; \
     };
 
-KARVO_SXF_PLACEHOLDER(CadMark)
 KARVO_SXF_PLACEHOLDER(CadLinearDim)
 KARVO_SXF_PLACEHOLDER(CadAngularDim)
 KARVO_SXF_PLACEHOLDER(CadFillArea)
-KARVO_SXF_PLACEHOLDER(CadSymbol)
 KARVO_SXF_PLACEHOLDER(CadRaster)
-KARVO_SXF_PLACEHOLDER(CadParts)
 KARVO_SXF_PLACEHOLDER(CadExFillArea)
 
 // Set-based converters record the set kind and their members.
@@ -132,7 +129,6 @@ protected:
         using CadSetPlaceholder::CadSetPlaceholder; \
     };
 
-KARVO_SXF_SET_PLACEHOLDER(CadGroup)
 KARVO_SXF_SET_PLACEHOLDER(CadGroupDimLine)
 KARVO_SXF_SET_PLACEHOLDER(CadGroupDimRadius)
 KARVO_SXF_SET_PLACEHOLDER(CadGroupDimDiameter)

@@ -7,6 +7,7 @@
 
 #include "draftreader/draftreader.h"
 #include "sxf/FileHelpers.h"
+#include "elements/CadComposite.h"
 #include "elements/CadShapes.h"
 #include "elements/CadTexts.h"
 #include "sxf/SxfConverter.h"
@@ -447,13 +448,6 @@ bool SxfConverter::GetPartsParams(int32_t record, PartsParams& out) const {
     ins.sclx = ins.scly = 1.0;
     std::memcpy(out.data(), &ins, std::min(out.size(), sizeof ins));
     return false;
-}
-
-// The placement of a temporary part is computed by the parts converter; until
-// it is built both transforms are the identity.
-void SxfConverter::GetTempPartsTransform(int32_t, AffineTransform& figure, AffineTransform& uniform) {
-    figure = sxfgeom::kIdentity;
-    uniform = sxfgeom::kIdentity;
 }
 
 bool SxfConverter::OverrideLayer(int32_t layer) {

@@ -37,23 +37,58 @@ protected:
         seat::Files f = seat::MakeFiles({{1, "dash", 10, 2, {seat::Line(0, 0, 6, 0), seat::Point(8, 0)}}});
         std::ofstream(root.DriveC() / "SYM" / "Lsymseat.idx", std::ios::binary) << f.idx;
         std::ofstream(root.DriveC() / "SYM" / "Lsymseat.dat", std::ios::binary) << f.dat;
+        seat::Files symbols = seat::MakeFiles(seat::DefaultSymbols());
+        std::ofstream(root.DriveC() / "SYM" / "Symbseat.idx", std::ios::binary) << symbols.idx;
+        std::ofstream(root.DriveC() / "SYM" / "Symbseat.dat", std::ios::binary) << symbols.dat;
         ASSERT_EQ(draftdb::WriteSxfSample("C:\\X.DRF"), 0);
     }
 };
+
+// The composite figures of the sample: each definition once, placed as its
+// kind allows (the checker runs in the test above).
+TEST_F(SxfSampleTest, CompositeFiguresAreDefinedAndPlaced) {
+    SxfConverter c(nullptr, "C:\\X.DRF", "C:\\X.SFC", 1, "", report);
+    ASSERT_EQ(c.ReadDraft(), 0);
+    ASSERT_EQ(c.WriteSxf(), 0);
+    const std::string trace = sxf_test::ReadTrace();
+    struct Case {
+        const char* name;
+        int flag;
+        size_t placed;
+    };
+    const Case cases[] = {
+        {"INNER", 3, 1},        {"OUTER", 3, 1},       {"X", 3, 1},           {"X001", 3, 1},
+        {"Group", 3, 1},        {"MARK012_001", 3, 1}, {"MARK012_002", 3, 1}, {"MARK099_001", 3, 1},
+        {"SYMBOL_001", 3, 1},   {"PART-A", 4, 3},      {"NEST", 4, 1},        {"Parts", 4, 1},
+        {"$$CONTOUR$$12.500000$$002", 3, 1},           {"$$CONTOUR$$15.000000$$003", 3, 1},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(Count(trace, std::string("ASSEMBLY sfig_org name=\"") + k.name + "\" flag=" + std::to_string(k.flag) + "\n"), 1u)
+            << k.name;
+        EXPECT_EQ(Count(trace, std::string(" name=\"") + k.name + "\" at="), k.placed) << k.name;
+    }
+    // Symbols 6000 to 6006 as point markers of codes 1 to 7.
+    for (int code : {1, 2, 4, 5, 6, 7}) EXPECT_EQ(Count(trace, "code=" + std::to_string(code) + " angle="), 1u) << code;
+    EXPECT_EQ(Count(trace, "x=670.000000 y=500.000000 code=3 angle=0.000000 scale=0.800000"), 1u);
+    // The temporary parts on the layer group of unequal scales is kept (MODE 0).
+    EXPECT_EQ(Count(trace, "ASSEMBLY sfig_org name=\"異縮尺部分図上仮部品\" flag=4"), 1u);
+    EXPECT_EQ(c.NotConverted().count(9) + c.NotConverted().count(19) + c.NotConverted().count(25), 0u);
+}
 
 TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
     for (int format : {1, 2}) {
         const std::string out = format == 1 ? "C:\\X.SFC" : "C:\\X.P21";
         SxfConverter c(nullptr, "C:\\X.DRF", out, format, "", report);
         ASSERT_EQ(c.ReadDraft(), 0);
-        for (int16_t kind : {1, 2, 3, 4, 6, 17, 18, 26, 27, 30})
+        for (int16_t kind : {1, 2, 3, 4, 6, 9, 17, 18, 19, 25, 26, 27, 30})
             EXPECT_EQ(c.NotConverted().count(kind), 0u) << kind;
         ASSERT_EQ(c.WriteSxf(), 0) << format;
         const std::string trace = sxf_test::ReadTrace();
         // The line symbol along the line of 67.08: seven dashes (none cut
         // here) and six dots (the seventh lies beyond the end).
         EXPECT_NE(trace.find("start=153.665631,726.832816 end=159.032195,729.516097"), std::string::npos);
-        EXPECT_EQ(Count(trace, "FEATURE POINT_MARKER layer=1 color=17"), 6u);
+        // Six of them; the seventh is the point the sample's first set holds.
+        EXPECT_EQ(Count(trace, "FEATURE POINT_MARKER layer=1 color=17"), 7u);
         // The small arc restored from its polyline.
         EXPECT_NE(trace.find("center=400.000000,600.000000 r=5.000000 direction=0 angles=0.000000,90.000000"),
                   std::string::npos);

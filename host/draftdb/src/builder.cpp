@@ -501,6 +501,100 @@ void AddTextSamples(DBCB& cb) {
                SampleText(cb, 1, "2", {723, 348}, {727, 348})});
 }
 
+// The composite figures: nested, contour-line and badly named sets, plot
+// marks, point-marker and sheet symbols (one missing from the sheet), and
+// parts placed twice, nested, unnamed, and a temporary parts on the layer
+// group of unequal scales (layer 3).
+void AddCompositeSamples(DBCB& cb) {
+    auto line = [&](double x1, double y1, double x2, double y2, int16_t layer = 1, bool member = false) {
+        shape_rec r{};
+        r.line.h = {static_cast<int16_t>(PKD_Line + (member ? PKD_MEMBER_OFFSET : 0)), layer, 1, 2};
+        r.line.xs = x1, r.line.ys = y1, r.line.xe = x2, r.line.ye = y2;
+        return Append(cb, r);
+    };
+    auto set = [&](const std::string& name, const std::vector<int32_t>& members, bool contour, float height) {
+        set_rec s{};
+        s.pkd = PKD_SETPRM;
+        std::memcpy(s.set_name, FixedText(name, 16).data(), 16);
+        if (contour) {
+            const int32_t type = 1;
+            std::memcpy(s.set_msg, &height, 4);
+            std::memcpy(s.set_msg + 4, &type, 4);
+        } else {
+            s.set_msg[0] = 8;
+            std::memcpy(s.set_msg + 1, "GROUPSET", 8);
+        }
+        DB_EOF(cb);
+        DB_PUT(cb, &s, sizeof s);
+        DB_PUT(cb, members.data(), static_cast<int32_t>(4 * members.size()));
+        DB_EOF(cb);
+        int32_t n = 0;
+        DB_RTN(cb, n);
+        return n - 1;
+    };
+    auto mark = [&](int16_t number, double scale, double x, double y, bool member = false) {
+        shape_rec r{};
+        r.mark = {{static_cast<int16_t>(PKD_MARK + (member ? PKD_MEMBER_OFFSET : 0)), 1, 1, 3}, number, scale, x, y};
+        return Append(cb, r);
+    };
+    auto symbol = [&](int16_t number, double size, double x, double y, bool member = false) {
+        shape_rec r{};
+        r.usymbol = {{static_cast<int16_t>(PKD_USymbol + (member ? PKD_MEMBER_OFFSET : 0)), 1, 1, 4}, size, number,
+                     x, y, 0.0};
+        return Append(cb, r);
+    };
+    int16_t next_name = 20;
+    auto block = [&](const std::string& name, const std::vector<int32_t>& members) {
+        int16_t number = 0;
+        if (!name.empty()) DB_PUT_NAME_EX(cb, number = next_name++, name);
+        block_rec b{PKD_BLOCK, number, static_cast<int32_t>(members.size()), 0, 0, 1, 1};
+        DB_EOF(cb);
+        DB_PUT(cb, &b, sizeof b);
+        DB_PUT(cb, members.data(), static_cast<int32_t>(4 * members.size()));
+        DB_EOF(cb);
+        int32_t n = 0;
+        DB_RTN(cb, n);
+        return n - 1;
+    };
+    auto insert = [&](int32_t defid, double x, double y, double angle, double sx, double sy, int16_t layer = 1,
+                      bool member = false) {
+        shape_rec r{};
+        r.insert = {{static_cast<int16_t>(PKD_INSERT + (member ? PKD_MEMBER_OFFSET : 0)), layer, 1, 5}, 0, 0, defid,
+                    x, y, angle, sx, sy};
+        return Append(cb, r);
+    };
+    // Sets.
+    int32_t inner = set("INNER", {line(500, 500, 520, 500)}, false, 0);
+    set("OUTER", {line(500, 510, 520, 510), inner}, false, 0);
+    set("X", {line(530, 500, 550, 500)}, false, 0);
+    set("X", {line(530, 510, 550, 510)}, false, 0);
+    set("BAD\x85\x40", {line(530, 520, 550, 520)}, false, 0);
+    set("", {line(530, 530, 550, 530)}, false, 0);
+    set("等高線", {line(560, 500, 580, 505)}, true, 12.5f);
+    set("等高線", {line(560, 510, 580, 515)}, true, 15.0f);
+    // Marks: 12 twice, and one the host does not know (a small circle).
+    mark(12, 2, 600, 500);
+    mark(12, 3, 620, 500);
+    mark(99, 2, 640, 500);
+    // Symbols 6000 to 6006, sheet symbols and one missing from the sheet.
+    for (int16_t n = 6000; n <= 6006; ++n) symbol(n, 2.0, 660 + (n - 6000) * 5, 500);
+    symbol(3, 2.0, 700, 500);
+    symbol(12, 2.0, 710, 500);
+    symbol(12, 3.0, 720, 500);
+    symbol(999, 2.0, 730, 500);
+    // Parts: a part with a line, a mark and a symbol placed twice; a part
+    // nesting it; an unnamed part; a temporary part on layer group 2.
+    int32_t part = block("PART-A", {line(0, 0, 10, 0, 1, true), mark(2, 1, 5, 5, true), symbol(12, 1, 5, 0, true)});
+    insert(part, 500, 600, 0, 1, 1);
+    insert(part, 520, 600, 3.141592653589793 / 2, 2, 1);
+    int32_t nest = block("NEST", {insert(part, 0, 0, 0, 1, 1, 1, true), line(0, 0, 0, 10, 1, true)});
+    insert(nest, 540, 600, 0, 1, 1);
+    int32_t unnamed = block("", {line(0, 0, 5, 5, 1, true)});
+    insert(unnamed, 560, 600, 0, 1, 1);
+    int32_t temp = block("異縮尺部分図上仮部品", {line(0, 0, 5, 0, 3, true)});
+    insert(temp, 60, 60, 0, 1, 2, 3);
+}
+
 }  // namespace
 
 int16_t WriteSxfSample(std::string_view path) {
@@ -510,6 +604,7 @@ int16_t WriteSxfSample(std::string_view path) {
     BuildSample(cb, 0);
     AppendSxfCases(cb);
     AddTextSamples(cb);
+    AddCompositeSamples(cb);
     return DB_CLOSE(cb);
 }
 

@@ -9,6 +9,7 @@
 
 #include "draftdb/draftdb.h"
 #include "draftdb/engine.h"
+#include "arrowshapes/arrowshapes.h"
 
 namespace {
 
@@ -261,4 +262,57 @@ int16_t db_get_dim_exdata(DBCB& h, int32_t record, void* out) {
 bool db_backimg_get(DBCB& h, std::string& file, int32_t& dx, int32_t& dy, uint8_t& mono, uint8_t& R, uint8_t& G,
                     uint8_t& B) {
     return DB_BACKIMG_GET(h, file, dx, dy, mono, R, G, B);
+}
+
+// ---- plot marks ---------------------------------------------------------------------
+// The host's mark shapes, developed around the origin, moved to (x, y).
+namespace {
+struct MarkOffset {
+    double x = 0, y = 0;
+};
+MarkOffset& mark_offset() {
+    static MarkOffset m;
+    return m;
+}
+}  // namespace
+
+void mark_devp_def(int16_t markno, double scale, double x, double y) {
+    mark_offset() = MarkOffset{x, y};
+    MARK_DEVP_DEF(markno, scale, 0.0, 0);
+}
+
+void mark_devp_rtn(mark_prim_rec& prim, uint8_t& flag) {
+    prim = mark_prim_rec{};
+    arrow_prim_rec p{};
+    bool more = false;
+    MARK_DEVP_RTN(p, more);
+    flag = more ? 1 : 0;
+    if (!more) return;
+    prim.kind = p.PRIM_KIND;
+    const MarkOffset& o = mark_offset();
+    switch (p.PRIM_KIND) {
+        case 1: {
+            const double v[] = {p.point.PX + o.x, p.point.PY + o.y};
+            std::copy(std::begin(v), std::end(v), prim.v);
+            break;
+        }
+        case 2: {
+            const double v[] = {p.line.LXS + o.x, p.line.LYS + o.y, p.line.LXE + o.x, p.line.LYE + o.y};
+            std::copy(std::begin(v), std::end(v), prim.v);
+            break;
+        }
+        case 3: {
+            const double v[] = {p.arc.AXS + o.x, p.arc.AYS + o.y, p.arc.AXT + o.x,
+                                p.arc.AYT + o.y, p.arc.AXE + o.x, p.arc.AYE + o.y};
+            std::copy(std::begin(v), std::end(v), prim.v);
+            break;
+        }
+        case 4: {
+            const double v[] = {p.circle.CXC + o.x, p.circle.CYC + o.y, p.circle.CR};
+            std::copy(std::begin(v), std::end(v), prim.v);
+            break;
+        }
+        default:
+            break;
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "draftdb/builder.h"
 #include "draftdb/draftdb.h"
@@ -240,6 +241,43 @@ TEST(Reader, MissingFileIsRefused) {
     karvo_testing::TempHostRoot root;
     DBCB h{};
     EXPECT_NE(db_open_ex(h, "C:\\NO.DRF", 1, 1), 0);
+}
+
+TEST(Reader, PlotMarksAreDevelopedAtTheirScaleAndPosition) {
+    struct Case {
+        int16_t mark;
+        double scale, x, y;
+        std::vector<int16_t> kinds;
+        std::vector<double> first;  // the values of the first primitive
+    };
+    const Case cases[] = {
+        {2, 2.0, 10, 20, {4}, {10, 20, 1}},
+        {1, 1.0, 3, 4, {1}, {3, 4}},
+        {12, 1.0, 0, 0, {2, 2, 2}, {-0.5, 0.5, 0.5, 0.5}},
+        {8, 1.0, 0, 0, {4, 1}, {0, 0, 0.5}},
+        {99, 1.0, 0, 0, {}, {}},
+        {0, 1.0, 0, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        mark_devp_def(c.mark, c.scale, c.x, c.y);
+        std::vector<int16_t> kinds;
+        std::vector<double> first;
+        for (int guard = 0; guard < 100; ++guard) {
+            mark_prim_rec p{};
+            uint8_t flag = 7;
+            mark_devp_rtn(p, flag);
+            if (flag == 0) {
+                EXPECT_EQ(p.kind, 0);
+                break;
+            }
+            EXPECT_EQ(flag, 1);
+            if (kinds.empty()) first.assign(p.v, p.v + c.first.size());
+            kinds.push_back(p.kind);
+        }
+        EXPECT_EQ(kinds, c.kinds) << c.mark;
+        ASSERT_EQ(first.size(), c.first.size()) << c.mark;
+        for (size_t i = 0; i < first.size(); ++i) EXPECT_NEAR(first[i], c.first[i], 1e-12) << c.mark << " " << i;
+    }
 }
 
 }  // namespace

@@ -10,8 +10,9 @@
 // bytes or holding the string bound) and, when $KARVO_SXFLIB_TRACE names a
 // file, write one line per call into it for the golden tests.
 // Test faults come from $KARVO_SXFLIB_FAULT: "open=-7", "open=throw",
-// "close=-3", "table=-10002", "assembly=-5", "feature=-10001", "write=1" (a full
-// disk under the output at close) (comma-separated).
+// "close=-3", "table=-10002", "assembly=-5", "figure=-5" (drawing groups and
+// parts only), "feature=-10001", "write=1" (a full disk under the output at
+// close) (comma-separated).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -1071,6 +1072,10 @@ int SXF_ENTRY(SXFwrite_assembly_name)(int type, void* record) {
     if (!g.open) return Fail(kNotOpen, "assembly before open");
     if (!record) return Fail(kNoRecord, "assembly without record");
     if (int fault = FaultFor("assembly", nullptr)) return Fail(fault, "assembly refused");
+    // Composite-figure definitions alone (drawing groups and parts, not sub-figures).
+    if (type == SXF_ASSEMBLY_FIGURE && static_cast<SxfFigureRecord*>(record)->flag >= 3) {
+        if (int fault = FaultFor("figure", nullptr)) return Fail(fault, "figure refused");
+    }
     return Assembly(type, record);
 }
 

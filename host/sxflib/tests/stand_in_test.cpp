@@ -430,4 +430,25 @@ TEST_F(StandInTest, FullDiskAtCloseRemovesTheFile) {
     EXPECT_NE(Read(root.path() / "out.log").find("error -10002: write failed"), std::string::npos);
 }
 
+TEST_F(StandInTest, FigureFaultRefusesDrawingGroupsAndPartsOnly) {
+    ::setenv("KARVO_SXFLIB_FAULT", "figure=-5", 1);
+    struct Case {
+        int flag;
+        int result;
+    };
+    const Case cases[] = {{1, 0}, {2, 0}, {3, -5}, {4, -5}};
+    for (const Case& c : cases) {
+        SxfFigureRecord fig{};
+        Name(fig, "F" + std::to_string(c.flag));
+        fig.flag = c.flag;
+        EXPECT_EQ(assembly(SXF_ASSEMBLY_FIGURE, &fig), c.result) << c.flag;
+    }
+    SxfSheetRecord sheet{};
+    Name(sheet, "S");
+    sheet.type = 3, sheet.orient = 1;
+    EXPECT_EQ(assembly(SXF_ASSEMBLY_SHEET, &sheet), 0);
+    ::unsetenv("KARVO_SXFLIB_FAULT");
+    EXPECT_NE(Read(root.path() / "out.log").find("error -5: figure refused"), std::string::npos);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,28 @@ public:
     // The run's counter of circled-text definitions (CTEXT001, CTEXT002, ...).
     int NextCircledTextNumber() { return ++circled_texts_; }
 
+    // ---- composite definitions ----
+    // Sets and parts definitions being written: Enter is false when the key
+    // is being written already (a set or parts that holds itself), and the
+    // caller skips it with a line for the maker.
+    bool EnterComposite(int kind, int32_t key) { return composites_.insert({kind, key}).second; }
+    void LeaveComposite(int kind, int32_t key) { composites_.erase({kind, key}); }
+    size_t CompositeDepth() const { return composites_.size(); }
+    void ReportSelfContaining(const std::string& what);
+    // The run-wide number of an unnamed contour-line set: the next one the
+    // first time a set asks, the same one every later time (each phase reads it).
+    int ContourNumber(int32_t record) {
+        auto [it, added] = contour_numbers_.try_emplace(record, 0);
+        if (added) it->second = static_cast<int>(contour_numbers_.size());
+        return it->second;
+    }
+    // Once-per-run messages outside the message table.
+    bool FirstTime(const std::string& id) { return counters_.FirstTime(id); }
+    // Parts definitions whose definition came out empty: later placements
+    // write their members directly.
+    void SetPartsEmpty(int32_t id) { empty_parts_.insert(id); }
+    bool IsPartsEmpty(int32_t id) const { return empty_parts_.count(id) != 0; }
+
 private:
     int ReadSettings();
     int OpenDraft();
@@ -340,6 +363,9 @@ private:
     int assemblies_ = 0, features_in_assembly_ = 0, features_in_subfigure_ = 0, tables_written_ = 0;
     NameList assembly_names_, layer_names_, line_type_names_;
     int circled_texts_ = 0;
+    std::set<std::pair<int, int32_t>> composites_;
+    std::set<int32_t> empty_parts_;
+    std::map<int32_t, int> contour_numbers_;
 };
 
 // The process exit status of a result: 0-50 as they are, the binding codes

@@ -82,3 +82,20 @@ int16_t db_get_dim_exdata(DBCB& h, int32_t record, void* out);
 // True when a background image exists.
 bool db_backimg_get(DBCB& h, std::string& file, int32_t& dx, int32_t& dy, uint8_t& mono, uint8_t& R, uint8_t& G,
                     uint8_t& B);
+
+// ---- plot marks ------------------------------------------------------------------
+#pragma pack(push, 1)
+// One primitive of a plot mark's development: kind (1 point x, y; 2 line x1,
+// y1, x2, y2; 3 arc first point, a point on it, last point; 4 circle centre
+// x, y, radius), then the values in that order.
+struct mark_prim_rec {
+    int16_t kind;
+    double v[6];
+};
+#pragma pack(pop)
+// Starts the development of plot mark `markno` at `scale` about (x, y). A
+// number the host does not know develops nothing.
+void mark_devp_def(int16_t markno, double scale, double x, double y);
+// The next primitive: flag := 1 when one was delivered, 0 when the
+// development has ended (prim cleared).
+void mark_devp_rtn(mark_prim_rec& prim, uint8_t& flag);
