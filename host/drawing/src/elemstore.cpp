@@ -304,3 +304,26 @@ int DEMBLK::Get(GDBIMAGE* out) const {
     if (out) *out = e->image;
     return 1;
 }
+
+void DEM::SetReferee(uint16_t ref, uint16_t def) {
+    for (auto& r : referees_)
+        if (r.first == ref) {
+            r.second = def;
+            return;
+        }
+    referees_.emplace_back(ref, def);
+}
+
+uint16_t DEM::GetReferee(uint16_t ref) const {
+    for (const auto& r : referees_)
+        if (r.first == ref) return r.second;
+    return DEM_NO_BLOCK;
+}
+
+uint16_t DEM::AppendDefBlk(uint16_t ref) {
+    const uint16_t blk = AppendBlk(152);
+    if (blk == DEM_NO_BLOCK) return blk;
+    Block(blk)->referee = true;
+    SetReferee(ref, blk);
+    return blk;
+}

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawing/levelcurves.h"
@@ -205,6 +206,15 @@ public:
     const DEMELM* Elm(uint32_t element) const;
     DEMELM* Elm(uint32_t element);
 
+    // Symbol definitions: the definition block a referenced block number
+    // (a symbol's 255 + number, or a plot mark's block) stands for;
+    // DEM_NO_BLOCK when none is registered.
+    void SetReferee(uint16_t ref, uint16_t def);
+    uint16_t GetReferee(uint16_t ref) const;
+    // A new definition block (kind 152, marked as a definition) for the
+    // referenced block number `ref`; DEM_NO_BLOCK when no block can be made.
+    uint16_t AppendDefBlk(uint16_t ref);
+
     // The folder where image elements' files live (a Windows path).
     std::string& ImageDir() { return image_dir_; }
 
@@ -244,6 +254,7 @@ private:
     size_t undo_steps_ = 0;
     uint16_t first_sys_ = 0, last_sys_ = 255, first_ext_ = 1000, ext_count_ = 0;
     std::vector<uint16_t> hidden_groups_;
+    std::vector<std::pair<uint16_t, uint16_t>> referees_;
 };
 
 // A rectangle element by its base edge and height (to the left of p1 -> p2).
