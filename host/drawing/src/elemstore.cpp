@@ -186,6 +186,13 @@ uint32_t DEM::Append(uint16_t blk, const CONTLINE& line) {
     return Push(blk, std::move(e));
 }
 
+uint32_t DEM::Append(uint16_t blk, const TRoute& route) {
+    DEMELM e;
+    e.code = ELM_ROUTE;
+    e.route = route;
+    return Push(blk, std::move(e));
+}
+
 uint32_t DEM::AppendData(uint16_t blk, const std::vector<uint8_t>& data) {
     DEMELM e;
     e.code = ELM_VDATA;

@@ -1,10 +1,12 @@
 // The VXR writer's contour lines (CONTAS blocks, in extension mode inside a
-// contour group with the height, cut at the output rectangle when clipping)
-// and pasted images (PIMG with the image file copied next to the output).
+// contour group with the height, cut at the output rectangle when clipping),
+// pasted images (PIMG with the image file copied next to the output) and
+// routes (LINE, ARC and POLYS records along their visible parts).
 #include <cmath>
 #include <cstring>
 
 #include "hostenv/hostenv.h"
+#include "vxr/format.h"
 #include "vxr/imagekit.h"
 #include "vxr/vxr102.h"
 #include "vxr/vxrwrite102.h"
@@ -216,4 +218,96 @@ int VxrWrite102::WriteImage(uint16_t blk, const DEMELM& e, const MTRX& m, int wi
     // The copy goes through a temporary name; one that fails fails the image.
     if (SameFile(source, target)) return 1;
     return FileCopy(source.c_str(), target.c_str()) ? 1 : 0;
+}
+
+namespace {
+
+// The counter-clockwise arc of radius r from s to e with its centre to the
+// left of s -> e; invalid when the points are too far apart for the radius.
+ARC ArcFrom2(const PT& s, const PT& e, double r) {
+    const double half = F_LENGTH(s, e) / 2;
+    if (!(r > 0) || half <= 0 || half > r * (1 + 1e-9)) return ARC();
+    const double h = std::sqrt(std::fmax(r * r - half * half, 0.0));
+    const PT u = (e - s) * (1.0 / (2 * half));
+    const PT centre = (s + e) * 0.5 + PT(-u.y, u.x) * h;
+    return ARC::FromCentre(centre, r, s, e);
+}
+
+bool Main(uint16_t kind) { return (kind & 0x0F) != 0; }
+
+}  // namespace
+
+int VxrWrite102::WriteRoute(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
+    if (!WriteAttr(blk, e, with_layer)) return 0;
+    TRoute route = e.route;
+    if (route.Count() == 0) return 1;
+    route.SetDivision(32);
+    if (!expand_ && (dem_->GetBlkFlag(blk) & BLKFLAG_PAPER)) route *= paper_inv_;
+    route *= m;
+    if (clip_) {
+        const int rc = route.Remove(rect_);
+        if (rc != 1 && rc != 4) return 1;
+    }
+    bool hidden = false;
+    size_t i = 0, last = 0;
+    if (!route.GetVisibleRange(&hidden, &i, &last)) return 1;
+    while (i < last) {
+        const size_t end = route.NextMain(i);
+        if (end == TRoute::npos) break;
+        const ROUTEPT& start = route[i];
+        const uint16_t kind = start.kind & 0x0F;
+        if (kind & 1 || kind & 2) {
+            double r = start.r;
+            if (route.arc_side) r = -r;
+            ARC arc;
+            if (kind & 2) {
+                arc = r > 0 ? ArcFrom2(start.p, route[end].p, r) : ArcFrom2(route[end].p, start.p, -r);
+                if (!arc.IsOK()) break;
+            }
+            PT drawn = start.p;
+            for (size_t j = i + 1; j <= end; ++j) {
+                const ROUTEPT& q = route[j];
+                if (!Main(q.kind) && q.kind != 256) {
+                    if (q.kind == 512) hidden = false;
+                } else {
+                    if (!hidden) {
+                        int ok;
+                        if (kind & 1) {
+                            ok = BaseWriteLine(LN(drawn, q.p));
+                        } else {
+                            const ARC piece = r > 0 ? ARC::FromCentre(arc.c, arc.r, drawn, q.p)
+                                                    : ARC::FromCentre(arc.c, arc.r, q.p, drawn);
+                            ok = BaseWriteArc(ARC3(piece));
+                        }
+                        if (!ok) return 0;
+                    }
+                    if (q.kind == 256) hidden = true;
+                }
+                if (!(q.kind & 0xF0)) drawn = q.p;
+            }
+        } else if (kind & 4) {
+            if (start.cloth.empty()) break;
+            bool open = false;
+            for (const ROUTEPT& q : start.cloth) {
+                if ((q.kind & 0xFF) || q.kind == 256) {
+                    if (!hidden) {
+                        if (!open && !BaseWritePolyS()) return 0;
+                        open = true;
+                        if (!WriteUnprefixed(vxr::Fixed(q.p.x, 5) + "," + vxr::Fixed(q.p.y, 5))) return 0;
+                    }
+                    if (q.kind == 256) hidden = true;
+                }
+                if (q.kind == 512) {
+                    if (open && !BaseWritePolyE()) return 0;
+                    open = false;
+                    hidden = false;
+                }
+            }
+            if (open && !BaseWritePolyE()) return 0;
+        } else {
+            break;
+        }
+        i = end;
+    }
+    return IsOk() ? 1 : 0;
 }

@@ -122,6 +122,9 @@ int VxrWrite102::WriteElm(uint16_t blk, const DEMELM& e, const MTRX& m, int with
         case ELM_CONTOUR:
             rc = WriteContLine(blk, e, m, with_layer);
             break;
+        case ELM_ROUTE:
+            rc = WriteRoute(blk, e, m, with_layer);
+            break;
         default:
             break;
     }

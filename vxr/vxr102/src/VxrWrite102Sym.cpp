@@ -121,6 +121,7 @@ int VxrWrite102::SymTableWrite(const MTRX& m) {
                     case ELM_POLYGON: case ELM_FPOLYGON: rc = WritePoly(def, e, m, 1, 1); break;
                     case ELM_SPLINE: rc = WriteSPoly(def, e, m, 1); break;
                     case ELM_CONTOUR: rc = WriteContLine(def, e, m, 1); break;
+                    case ELM_ROUTE: rc = WriteRoute(def, e, m, 1); break;
                     default: break;
                 }
                 if (!rc || !IsOk()) {

@@ -9,6 +9,7 @@
 
 #include "drawing/levelcurves.h"
 #include "drawing/planegeom.h"
+#include "drawing/route.h"
 #include "drawing/textstyles.h"
 
 // Element codes the host's element store uses.
@@ -93,6 +94,7 @@ struct DEMELM {
     MEASSTR meas;            // captured by AppendVStr
     GDBIMAGE image;
     std::vector<uint8_t> data;  // variable data (code 32)
+    TRoute route;               // road alignment (code 77)
     bool chosen = false;         // highlighted (choose state)
     bool undo_recorded = true;   // appended while undo recording was on
 };
@@ -200,6 +202,7 @@ public:
     // A contour line: its points, directions, closed flag, height (in size).
     uint32_t Append(uint16_t blk, const CONTLINE& line);
     uint32_t AppendData(uint16_t blk, const std::vector<uint8_t>& data);
+    uint32_t Append(uint16_t blk, const TRoute& route);
     bool DelElm(uint16_t blk, uint32_t elm);
     // By the element's store-wide number (DEMELMNO).
     bool DelElm(uint32_t element) { return DelElm(DEMELM_BLOCK(element), DEMELM_INDEX(element)); }

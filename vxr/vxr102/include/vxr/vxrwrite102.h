@@ -306,6 +306,7 @@ public:
     int WriteContAll(const CONTLINE& line);
     int WriteDivContAll(const CONTLINE& line);
     int WriteImage(uint16_t block, const DEMELM& e, const MTRX& m, int with_layer);
+    int WriteRoute(uint16_t block, const DEMELM& e, const MTRX& m, int with_layer);
 
     // ---- symbols, plot marks and special lines ----
     int MakeUseSymcnt();
