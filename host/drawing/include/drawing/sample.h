@@ -12,7 +12,19 @@ enum class SampleKind {
     // Those and points, arrows, rectangles, pie arcs, splines, a dashed line
     // and filled areas, some of them crossing the rectangle's edge.
     Everything,
+    // Everything and texts with their decorations, a dimension text, two
+    // symbols (one placed twice) and a plot mark with their definitions in
+    // the symbol database, a special line, contour lines, a route and an
+    // image of the binder folder named kSampleImage.
+    Complete,
 };
+
+// The block of the complete sample's plot mark 3 (its symbol database
+// gives the block the mark number 3 + 15).
+constexpr unsigned short kSampleMarkBlock = 2;
+
+// The image file the complete sample places (it lives in the binder folder).
+constexpr const char* kSampleImage = "SAMPLE.BMP";
 
 // Adds the sample's figures to the drawing's element store; returns the
 // number of elements added.
