@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "drawing/zumen.h"
 
@@ -202,15 +203,29 @@ size_t BuildBulkDrawing(ZUMEN& z, size_t count) {
     DEM& dem = *z.GetDEM();
     dem.Cur().page = static_cast<uint16_t>(z.GetXPSW()->Page() + 1);
     Attr(dem, 1, 0);
-    uint16_t blk = dem.AppendBlk(0);
-    size_t in_block = 0;
+    // The symbol the references place: symbol 1, a square with a diagonal.
+    SDB& sdb = *z.GetSDB();
+    sdb.DefBlocks()[0] = 256;
+    sdb.Extents()[0] = SDBEXTENT{0, 0, 1000, 1000};
+    const uint16_t def = dem.AppendDefBlk(256);
+    POLY sq;
+    for (const PT& p : {PT(0, 0), PT(1, 0), PT(1, 1), PT(0, 1)}) sq.Add(p);
+    dem.AppendPolygon(def, sq);
+    dem.Append(def, LN(0, 0, 1, 1));
+    dem.CurStr().Hight(2);
+    uint16_t blk = DEM_NO_BLOCK;
+    size_t in_block = 0, kind = 7;
     for (size_t i = 0; i < count; ++i) {
-        if (in_block == 60000) {  // element numbers within a block stay 16-bit
-            blk = dem.AppendBlk(0);
+        const size_t k = count ? i * 7 / count : 0;
+        if (k != kind || in_block == 60000) {  // element numbers within a block stay 16-bit
+            kind = k;
+            dem.Cur().group = k == 5 ? 152 : 0;
+            blk = dem.AppendBlk(k == 4 ? 5 : k == 5 ? 152 : 0);
+            dem.Cur().group = 0;
             in_block = 0;
         }
         const double x = 20 + static_cast<double>(i % 360), y = 20 + static_cast<double>((i / 360) % 240);
-        switch (count ? i * 4 / count : 0) {
+        switch (k) {
             case 0:
                 dem.Append(blk, LN(x, y, x + 5, y + 3));
                 break;
@@ -220,10 +235,23 @@ size_t BuildBulkDrawing(ZUMEN& z, size_t count) {
             case 2:
                 dem.AppendCrcl(blk, CRCL(PT(x, y), 1.5));
                 break;
-            default: {
+            case 3: {
                 POLY p;
-                for (int k = 0; k < 5; ++k) p.Add(PT(x + k, y + (k % 2)));
+                for (int n = 0; n < 5; ++n) p.Add(PT(x + n, y + (n % 2)));
                 dem.AppendPolyline(blk, p);
+                break;
+            }
+            case 4:
+                dem.AppendStr(blk, PT(x, y), "No." + std::to_string(i % 1000));
+                break;
+            case 5:
+                dem.Append(blk, 256, PT(x, y), 1.5, 0);
+                break;
+            default: {
+                CONTLINE c(8);
+                for (int n = 0; n < 5; ++n) c.Add(PT(x + n, y + (n % 2) * 0.5));
+                c.height = 100 + static_cast<double>(i % 50);
+                dem.Append(blk, c);
             }
         }
         ++in_block;

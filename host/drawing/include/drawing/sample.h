@@ -30,6 +30,8 @@ constexpr const char* kSampleImage = "SAMPLE.BMP";
 // number of elements added.
 size_t BuildSampleDrawing(ZUMEN& z, SampleKind kind);
 
-// Adds `count` figures: a quarter each of lines, arcs, circles and polylines
-// of five vertices, in that order, spread over the rectangle (0,0)-(400,280).
+// Adds `count` figures: a seventh each of lines, arcs, circles, polylines of
+// five vertices, texts, references to a symbol of the symbol database (its
+// definition is added too) and contour lines of five points, in that order,
+// spread over the rectangle (0,0)-(400,280).
 size_t BuildBulkDrawing(ZUMEN& z, size_t count);
