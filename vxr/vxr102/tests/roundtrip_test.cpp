@@ -177,3 +177,41 @@ TEST_F(SampleTest, EverySampleFigureWritesACompleteFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text keeps its height, width ratio, spacing, anchor and base point
+// through the file: the outline the writer measures is the one the reader's
+// spacing rule takes apart again.
+TEST_F(RoundTripTest, TextSurvivesTheFile) {
+    struct Case {
+        uint8_t ctrl;
+        int mode;
+    };
+    for (const Case& c : {Case{0x00, 0}, Case{0x01, 0}, Case{0x02, 0}, Case{0x00, 2}}) {
+        SCOPED_TRACE(static_cast<int>(c.ctrl) * 10 + c.mode);
+        z = ZUMEN::Make(1);
+        z->GetDEM()->Cur().page = 1;
+        GENESTR& s = z->GetDEM()->CurStr();
+        s.Hight(2);
+        s.Width(c.mode == 0 ? 0.8 : 1.0);
+        s.Space(0.25);
+        s.Ctrl(c.ctrl);
+        z->GetDEM()->AppendStr(z->GetDEM()->AppendBlk(5), PT(50, 50), "ABC");
+        std::unique_ptr<ZUMEN> d = ReadOf(WriteOf(*z, c.mode), c.mode);
+        const DEMELM* e = nullptr;
+        for (uint16_t b = 1; b <= d->GetDEM()->BlockCount(); ++b)
+            for (const DEMELM& x : d->GetDEM()->Block(b)->elems)
+                if (x.code == ELM_STR) e = &x;
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->text, "ABC");
+        EXPECT_NEAR(e->str.Hight(), 2, 1e-5);
+        EXPECT_NEAR(e->str.Width(), s.Width(), 1e-5);
+        EXPECT_NEAR(e->str.Space(), 0.25, 1e-5);
+        if (c.mode == 0) EXPECT_EQ(e->str.Ctrl() & 0x0F, c.ctrl);
+        // Written again, the same file: the base point came back too.
+        EXPECT_EQ(WriteOf(*d, c.mode), WriteOf(*z, c.mode));
+    }
+}
+
+}  // namespace
