@@ -134,7 +134,8 @@ void AddTextsAndSymbols(ZUMEN& z) {
     r.Add(pt(512, 50, 100));
     r.Add(pt(2, 70, 100, 20));
     ROUTEPT cl = pt(4, 90, 120);
-    for (const ROUTEPT& q : {pt(1, 90, 120), pt(16, 92, 126), pt(16, 95, 131), pt(1, 100, 135)}) cl.cloth.push_back(q);
+    for (const ROUTEPT& q : {pt(1, 90, 120), pt(16, 92, 126), pt(16, 95, 131), pt(1, 100, 135)})
+        cl.cloth.push_back(q);
     r.Add(cl);
     r.Add(pt(1, 100, 135));
     r.Add(pt(1, 120, 140));

@@ -7,7 +7,13 @@
 
 STRTYPE::STRTYPE(const std::string& text, const PT& base, double ratio, double height, double space,
                  double angle, double, uint8_t align, uint8_t vertical, int)
-    : text_(text), base_(base), ratio_(ratio), height_(height), space_(space), angle_(angle), align_(align),
+    : text_(text),
+      base_(base),
+      ratio_(ratio),
+      height_(height),
+      space_(space),
+      angle_(angle),
+      align_(align),
       vertical_(vertical) {}
 
 double STRTYPE::Length() const {

@@ -74,7 +74,12 @@ TEST(Route, RemoveKeepsTheMainPointsInside) {
     };
     const Case cases[] = {
         {"inside", {Main(1, 1, 1), Main(1, 5, 5)}, 4, true, 0, 1},
-        {"partly", {Main(1, -5, 1), Main(1, 1, 1), Main(256, 2, 2), Main(1, 5, 5), Main(1, 20, 5)}, 1, true, 1, 3},
+        {"partly",
+         {Main(1, -5, 1), Main(1, 1, 1), Main(256, 2, 2), Main(1, 5, 5), Main(1, 20, 5)},
+         1,
+         true,
+         1,
+         3},
         {"outside", {Main(1, -5, 1), Main(1, 20, 5)}, 0, false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -99,7 +104,9 @@ TEST(StrType, ColumnCornersByAlignment) {
         uint8_t align;
         PT c0, c3;
     };
-    const Case cases[] = {{0, PT(0, 0), PT(0, 4)}, {4, PT(0, -2), PT(0, 2)}, {8, PT(0, -4), PT(0, 0)},
+    const Case cases[] = {{0, PT(0, 0), PT(0, 4)},
+                          {4, PT(0, -2), PT(0, 2)},
+                          {8, PT(0, -4), PT(0, 0)},
                           {9, PT(-1, -4), PT(-1, 0)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.align));

@@ -1,12 +1,11 @@
 // Text helpers and SLN name tables shared by the VXR readers and writers.
 #include "vxr/text.h"
 
-#include "drawing/textoutline.h"
-
 #include <cstring>
 #include <vector>
 
 #include "dbcstext/dbcstext.h"
+#include "drawing/textoutline.h"
 #include "hostenv/hostenv.h"
 #include "win/files.h"
 #include "win/sjis.h"

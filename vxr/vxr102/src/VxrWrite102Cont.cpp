@@ -143,7 +143,8 @@ namespace {
 // without a ".." step, without a comma (the PIMG path is not quoted) and
 // not empty.
 bool SafeImageName(const std::string& name) {
-    if (name.empty() || name[0] == '\\' || name[0] == '/' || (name.size() >= 2 && name[1] == ':')) return false;
+    if (name.empty() || name[0] == '\\' || name[0] == '/' || (name.size() >= 2 && name[1] == ':'))
+        return false;
     if (name.find(',') != std::string::npos) return false;
     size_t start = 0;
     for (size_t i = 0; i <= name.size(); ++i) {
@@ -204,8 +205,8 @@ int VxrWrite102::WriteImage(uint16_t blk, const DEMELM& e, const MTRX& m, int wi
     int rc;
     if (g.kind == 0) {
         rc = BaseWriteImage(target.c_str(), static_cast<int>(x1), static_cast<int>(y1),
-                            static_cast<double>(x2 - x1) / info.width, static_cast<double>(y2 - y1) / info.height,
-                            0, 0, 0, 0, 0);
+                            static_cast<double>(x2 - x1) / info.width,
+                            static_cast<double>(y2 - y1) / info.height, 0, 0, 0, 0, 0);
     } else {
         const double sx = static_cast<double>(x2 - x1) / std::abs(g.crop_r - g.crop_l);
         const double sy = static_cast<double>(y2 - y1) / std::abs(g.crop_b - g.crop_t);

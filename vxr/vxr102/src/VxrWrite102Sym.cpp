@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "vxr/format.h"
 #include "vxr/vxrwrite102.h"
@@ -29,25 +30,19 @@ bool SlnPoint(const DEMELM& e, PT* p) {
     return true;
 }
 
+// Codes of the elements a symbol definition draws with.
+constexpr uint16_t kDrawable[] = {3,  10, 11, 12, 20, 21,  24,  30,  31, 50,
+                                  65, 66, 74, 76, 77, 140, 148, 152, 194};
+// Codes that make a block worth writing.
+constexpr uint16_t kWritable[] = {1,  3,  10, 11, 12, 20, 21, 22,  23,  24,  30,  31, 50,
+                                  64, 65, 66, 74, 75, 76, 77, 128, 140, 148, 152, 194};
+
 bool Drawable(uint16_t code) {
-    switch (code) {
-        case 3: case 10: case 11: case 12: case 20: case 21: case 24: case 30: case 31: case 50:
-        case 65: case 66: case 74: case 76: case 77: case 140: case 148: case 152: case 194:
-            return true;
-        default:
-            return false;
-    }
+    return std::find(std::begin(kDrawable), std::end(kDrawable), code) != std::end(kDrawable);
 }
 
 bool Writable(uint16_t code) {
-    switch (code) {
-        case 1: case 3: case 10: case 11: case 12: case 20: case 21: case 22: case 23: case 24:
-        case 30: case 31: case 50: case 64: case 65: case 66: case 74: case 75: case 76: case 77:
-        case 128: case 140: case 148: case 152: case 194:
-            return true;
-        default:
-            return false;
-    }
+    return std::find(std::begin(kWritable), std::end(kWritable), code) != std::end(kWritable);
 }
 
 }  // namespace
@@ -101,28 +96,61 @@ int VxrWrite102::SymTableWrite(const MTRX& m) {
                 if (e.deleted) continue;
                 int rc = 1;
                 switch (e.code) {
-                    case ELM_POINT: rc = WritePlt(def, e, m, 1); break;
-                    case ELM_LINE: rc = WriteLn(def, e, m, 1); break;
-                    case ELM_ARROW: rc = WriteArw(def, e, m, 1); break;
-                    case ELM_RECT: case ELM_FRECT: rc = WriteRectang(def, e, m, 1); break;
-                    case ELM_CIRCLE: case ELM_FCIRCLE: {
+                    case ELM_POINT:
+                        rc = WritePlt(def, e, m, 1);
+                        break;
+                    case ELM_LINE:
+                        rc = WriteLn(def, e, m, 1);
+                        break;
+                    case ELM_ARROW:
+                        rc = WriteArw(def, e, m, 1);
+                        break;
+                    case ELM_RECT:
+                    case ELM_FRECT:
+                        rc = WriteRectang(def, e, m, 1);
+                        break;
+                    case ELM_CIRCLE:
+                    case ELM_FCIRCLE: {
                         // Filled circles go into the pattern as their outline.
                         DEMELM c = e;
                         c.code = ELM_CIRCLE;
                         rc = WriteCrcl(def, c, m, 1);
                         break;
                     }
-                    case ELM_ARC: rc = WriteArc(def, e, m, 1); break;
-                    case ELM_PIE: case ELM_FPIE: rc = WritePiArc(def, e, m, 1); break;
-                    case ELM_STR: rc = WriteStr(def, e, m, 1); break;
-                    case ELM_MEASSTR: rc = WriteVStr(def, e, m, 1); break;
-                    case ELM_REF: rc = WriteSymSet(def, e, m, 1); break;
-                    case ELM_POLYLINE: rc = WritePoly(def, e, m, 1, 0); break;
-                    case ELM_POLYGON: case ELM_FPOLYGON: rc = WritePoly(def, e, m, 1, 1); break;
-                    case ELM_SPLINE: rc = WriteSPoly(def, e, m, 1); break;
-                    case ELM_CONTOUR: rc = WriteContLine(def, e, m, 1); break;
-                    case ELM_ROUTE: rc = WriteRoute(def, e, m, 1); break;
-                    default: break;
+                    case ELM_ARC:
+                        rc = WriteArc(def, e, m, 1);
+                        break;
+                    case ELM_PIE:
+                    case ELM_FPIE:
+                        rc = WritePiArc(def, e, m, 1);
+                        break;
+                    case ELM_STR:
+                        rc = WriteStr(def, e, m, 1);
+                        break;
+                    case ELM_MEASSTR:
+                        rc = WriteVStr(def, e, m, 1);
+                        break;
+                    case ELM_REF:
+                        rc = WriteSymSet(def, e, m, 1);
+                        break;
+                    case ELM_POLYLINE:
+                        rc = WritePoly(def, e, m, 1, 0);
+                        break;
+                    case ELM_POLYGON:
+                    case ELM_FPOLYGON:
+                        rc = WritePoly(def, e, m, 1, 1);
+                        break;
+                    case ELM_SPLINE:
+                        rc = WriteSPoly(def, e, m, 1);
+                        break;
+                    case ELM_CONTOUR:
+                        rc = WriteContLine(def, e, m, 1);
+                        break;
+                    case ELM_ROUTE:
+                        rc = WriteRoute(def, e, m, 1);
+                        break;
+                    default:
+                        break;
                 }
                 if (!rc || !IsOk()) {
                     expanding_.pop_back();
@@ -149,7 +177,6 @@ int VxrWrite102::HaveElm(uint16_t ref) const {
         if (Drawable(e.code) && Visible(e)) return 1;
     return 0;
 }
-
 
 int VxrWrite102::WriteSymSet(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     if (e.pts.empty()) return 0;
@@ -262,7 +289,8 @@ int VxrWrite102::WriteSymBolNo(uint16_t blk, const DEMELM& e, const PT& p, int w
     return BaseWriteSymb(no, p);
 }
 
-int VxrWrite102::WriteSymBolSet(uint16_t blk, const DEMELM& e, int with_layer, uint16_t no, const char* name) {
+int VxrWrite102::WriteSymBolSet(uint16_t blk, const DEMELM& e, int with_layer, uint16_t no,
+                                const char* name) {
     if (!WriteAttr(blk, e, with_layer)) return 0;
     return BaseWriteSetS(no, name);
 }

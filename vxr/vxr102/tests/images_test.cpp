@@ -6,8 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "owl/scripted_user.h"
 #include "image_fixture.h"
+#include "owl/scripted_user.h"
 #include "reader_test_util.h"
 #include "win/files.h"
 #include "win/user.h"

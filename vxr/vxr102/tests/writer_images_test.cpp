@@ -51,7 +51,8 @@ TEST_F(WriterImagesTest, WholeAndCroppedImagesAtTheFallbackResolution) {
                                "PIMG,C:\\OUT\\IMG.BMP,18,-82,0,0,0,0,1.00,1.00,0.0,0,100,700,1100,200,0.0"}));
     // The frame flag adds the four sides before the cropped image.
     const Strings f = vxrtest::Figures(vxrtest::Lines(Bytes()));
-    EXPECT_EQ(std::count_if(f.begin(), f.end(), [](const std::string& l) { return l.rfind("LINE", 0) == 0; }), 4);
+    EXPECT_EQ(std::count_if(f.begin(), f.end(), [](const std::string& l) { return l.rfind("LINE", 0) == 0; }),
+              4);
     std::string copy;
     ASSERT_TRUE(win::ReadWholeFile("C:\\OUT\\IMG.BMP", copy));
     EXPECT_EQ(copy, vxrtest::Bmp(3000, 2000, 8, 0));
@@ -135,7 +136,8 @@ TEST_F(WriterImagesTest, CopyOntoItselfIsSkippedAndAFailedCopyFails) {
     EXPECT_EQ(Write(0), 5);
     EXPECT_TRUE(std::filesystem::is_directory(Out("IMG.BMP")));
     size_t files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(root.DriveC() / "OUT")) files += e.is_regular_file();
+    for (const auto& e : std::filesystem::directory_iterator(root.DriveC() / "OUT"))
+        files += e.is_regular_file();
     EXPECT_EQ(files, 1u);  // the output of the first run
 }
 

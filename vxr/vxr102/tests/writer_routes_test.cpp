@@ -63,7 +63,9 @@ TEST_F(RoutesTest, Parts) {
          false,
          {"POLYS", "10.00000,50.00000", "15.00000,51.00000", "20.00000,53.00000", "POLYE", "POLYS",
           "30.00000,60.00000", "POLYE", "LINE,30.00000,60.00000,40.00000,60.00000"}},
-        {"only the main points inside are drawn", {P(1, 10, 10), P(1, 50, 10), P(1, 150, 10)}, false,
+        {"only the main points inside are drawn",
+         {P(1, 10, 10), P(1, 50, 10), P(1, 150, 10)},
+         false,
          {"LINE,10.00000,10.00000,50.00000,10.00000"}},
         {"wholly outside", {P(1, 110, 10), P(1, 150, 10)}, false, {}},
     };

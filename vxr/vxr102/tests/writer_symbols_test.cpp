@@ -113,9 +113,9 @@ TEST_F(SymbolsTest, SymbolAsFiguresAndTheLowByte255) {
     Conditions([](VXRJKN_WRITE& c) { c.symb_as_figure = true; });
     Place(260, PT(50, 50), 2, 0);
     Strings f = WrittenFigures();
-    EXPECT_EQ(f, (Strings{"SOU,1", "PEN,1", "PCOL,1", "SEN,0", "SETS,5,\"未定義\"", "BPOINT,50.00000,50.00000",
-                          "LINE,50.00000,50.00000,52.00000,50.00000", "PCIR,50.00000,50.00000,1.00000",
-                          "SETE"}));
+    EXPECT_EQ(
+        f, (Strings{"SOU,1", "PEN,1", "PCOL,1", "SEN,0", "SETS,5,\"未定義\"", "BPOINT,50.00000,50.00000",
+                    "LINE,50.00000,50.00000,52.00000,50.00000", "PCIR,50.00000,50.00000,1.00000", "SETE"}));
     // The number counts in 8 bits: the low byte 255 makes group 0 even by number.
     Conditions([](VXRJKN_WRITE& c) { c.symb_as_figure = false; });
     z = ZUMEN::Make(1);
@@ -194,9 +194,9 @@ TEST_F(SymbolsTest, SpecialLinesByNumberOrAsAGroup) {
                                          "LINE,50.00000,10.00000,100.00000,10.00000"}));
     Conditions([](VXRJKN_WRITE& c) { c.sln_as_group = true; });
     EXPECT_EQ(WrittenFigures(),
-              (Strings{"SETS,3,\"未定義\"", "BPOLYS", "10.00000,10.00000", "50.00000,10.00000", "150.00000,10.00000",
-                       "BPOLYE", "SOU,1", "PEN,1", "PCOL,1", "SEN,0", "LINE,10.00000,10.00000,50.00000,10.00000",
-                       "SETE"}));
+              (Strings{"SETS,3,\"未定義\"", "BPOLYS", "10.00000,10.00000", "50.00000,10.00000",
+                       "150.00000,10.00000", "BPOLYE", "SOU,1", "PEN,1", "PCOL,1", "SEN,0",
+                       "LINE,10.00000,10.00000,50.00000,10.00000", "SETE"}));
 }
 
 }  // namespace

@@ -60,9 +60,9 @@ TEST_F(TextsTest, ReferenceLineFollowsTheAlignment) {
 
 TEST_F(TextsTest, StateRecordsOfAPlainText) {
     Text(0);
-    EXPECT_EQ(WrittenFigures(), (Strings{"SOU,1", "PEN,1", "PCOL,1", "FONT,0", "MOJISIZE,2.00000",
-                                         "MOJIANG,0.0000000000",
-                                         "MOJI,10.00000,10.00000,14.00000,10.00000,\"AB\""}));
+    EXPECT_EQ(WrittenFigures(),
+              (Strings{"SOU,1", "PEN,1", "PCOL,1", "FONT,0", "MOJISIZE,2.00000", "MOJIANG,0.0000000000",
+                       "MOJI,10.00000,10.00000,14.00000,10.00000,\"AB\""}));
 }
 
 TEST_F(TextsTest, TooLowOrEmptyWritesNothingAndCorner3OutsideWritesOnlyAttributes) {
@@ -70,8 +70,8 @@ TEST_F(TextsTest, TooLowOrEmptyWritesNothingAndCorner3OutsideWritesOnlyAttribute
     Text(0, 0, 0, "", PT(10, 10), 2);
     EXPECT_EQ(WrittenFigures(), Strings{});
     Text(0, 0, 0, "AB", PT(50, 99), 2);  // the top left corner lies at y 101
-    EXPECT_EQ(WrittenFigures(), (Strings{"SOU,1", "PEN,1", "PCOL,1", "FONT,0", "MOJISIZE,2.00000",
-                                         "MOJIANG,0.0000000000"}));
+    EXPECT_EQ(WrittenFigures(),
+              (Strings{"SOU,1", "PEN,1", "PCOL,1", "FONT,0", "MOJISIZE,2.00000", "MOJIANG,0.0000000000"}));
 }
 
 TEST_F(TextsTest, AnglesOfVerticalAndRotatedTexts) {
@@ -133,24 +133,34 @@ TEST_F(TextsTest, LeaderSuppressesTheFrameAndMeetsTheBox) {
     };
     const Case cases[] = {
         // Leader and frame: the leader only, to the crossing with the top side.
-        {PT(50, 50), 0x0A, 0x00,
+        {PT(50, 50),
+         0x0A,
+         0x00,
          {"SEN,0", "YPOS,1", "YKIND,0", "YSIZE,2.00000",
           "HIKI,50.00000,50.00000,12.97436,12.00000,12.97436,12.00000"}},
         // A target inside the box meets the box's centre.
-        {PT(12, 11.5), 0x08, 0x00,
+        {PT(12, 11.5),
+         0x08,
+         0x00,
          {"SEN,0", "YPOS,1", "YKIND,0", "YSIZE,2.00000",
           "HIKI,12.00000,11.50000,12.00000,11.00000,12.00000,11.00000"}},
         // With the underline: its left then right end; bit 0 of the arrow
         // gives the dot terminator of twice the arrow radius.
-        {PT(50, 50), 0x0C, 0x01,
+        {PT(50, 50),
+         0x0C,
+         0x01,
          {"SEN,0", "YPOS,1", "YKIND,2", "YSIZE,1.00000",
           "HIKI,50.00000,50.00000,9.50000,9.50000,14.50000,9.50000"}},
         // Drawn from the other end: right end first.
-        {PT(50, 50), 0x0C, 0x10,
+        {PT(50, 50),
+         0x0C,
+         0x10,
          {"SEN,0", "YPOS,1", "YKIND,0", "YSIZE,2.00000",
           "HIKI,50.00000,50.00000,14.50000,9.50000,9.50000,9.50000"}},
         // With the circle: where the way to the centre crosses it.
-        {PT(12, 50), 0x09, 0x00,
+        {PT(12, 50),
+         0x09,
+         0x00,
          {"CIR,12.00000,11.00000,2.68328", "SEN,0", "YPOS,1", "YKIND,0", "YSIZE,2.00000",
           "HIKI,12.00000,50.00000,12.00000,13.68328,12.00000,13.68328"}},
     };
@@ -164,7 +174,8 @@ TEST_F(TextsTest, LeaderSuppressesTheFrameAndMeetsTheBox) {
         Dem().CurStr().LArrow(c.arrow);
         Text(0, c.dcode);
         const Strings f = WrittenFigures();
-        const auto moji = std::find_if(f.begin(), f.end(), [](const std::string& l) { return l.rfind("MOJI,", 0) == 0; });
+        const auto moji =
+            std::find_if(f.begin(), f.end(), [](const std::string& l) { return l.rfind("MOJI,", 0) == 0; });
         ASSERT_NE(moji, f.end());
         EXPECT_EQ(Strings(moji + 1, f.end()), c.tail);
     }
@@ -207,7 +218,7 @@ TEST(TextHelpers, CutCrLfRemovesAtMostTwo) {
         bool cut;
     };
     const Case cases[] = {{"AB\r\n", "AB", true}, {"AB\n", "AB", true}, {"AB\r\n\r\n", "AB\r\n", true},
-                          {"AB", "AB", false},    {"", "", false},     {"A\rB", "A\rB", false}};
+                          {"AB", "AB", false},    {"", "", false},      {"A\rB", "A\rB", false}};
     for (const Case& c : cases) {
         std::string t = c.in;
         EXPECT_EQ(CutCrLf(t), c.cut) << c.in;
@@ -221,7 +232,10 @@ TEST(TextHelpers, OutlineCornersStandOnTheBaseLine) {
     s.Space(0.25);
     PT c[4];
     // Three characters (one double-byte) of height 2: 3 x 1 + 2 x 0.5 = 4.
-    ASSERT_EQ(GeneStrPolygon("A\x82\xA0" "B", s, PT(0, 0), 2, 0, c), 4);
+    ASSERT_EQ(GeneStrPolygon("A\x82\xA0"
+                             "B",
+                             s, PT(0, 0), 2, 0, c),
+              4);
     const PT want[4] = {PT(0, 0), PT(4, 0), PT(4, 2), PT(0, 2)};
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(c[i].x, want[i].x, 1e-9) << i;

@@ -14,7 +14,7 @@
 struct ROUTEPT {
     uint16_t kind = 0;
     PT p;
-    double r = 0.0;               // arcs: signed radius
+    double r = 0.0;              // arcs: signed radius
     std::vector<ROUTEPT> cloth;  // clothoids: the curve's own points
 };
 

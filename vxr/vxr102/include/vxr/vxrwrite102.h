@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "drawing/attrmng.h"
-#include "drawing/levelcurves.h"
 #include "drawing/layermap.h"
+#include "drawing/levelcurves.h"
 #include "drawing/planegeom.h"
 #include "drawing/transferopts.h"
 #include "drawing/zumen.h"
