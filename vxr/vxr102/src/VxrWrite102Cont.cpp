@@ -79,10 +79,10 @@ int VxrWrite102::WriteDivContAll(const CONTLINE& line) {
         bool cross = false;
         CONT_CRSCAL::CROSS c;
     };
-    struct Piece {
+    struct Span {
         End a, b;
     };
-    std::vector<Piece> pieces;
+    std::vector<Span> pieces;
     const size_t k = cr.Count();
     if (!line.closed) {
         End start, end;
@@ -97,7 +97,7 @@ int VxrWrite102::WriteDivContAll(const CONTLINE& line) {
         pieces.push_back({End{true, cr[k - 1]}, End{true, cr[0]}});
     }
 
-    for (const Piece& pc : pieces) {
+    for (const Span& pc : pieces) {
         const PT pa = pc.a.c.p, pb = pc.b.c.p;
         if (std::fabs(pa.x - pb.x) <= 0.00001 && std::fabs(pa.y - pb.y) <= 0.00001) continue;
         // The contour's own points between the two ends, in order.

@@ -47,14 +47,14 @@ TEST_F(ContoursTest, ClosedContourInsideIsOneBlockInEitherMode) {
     EXPECT_EQ(Blocks(1), ext);
 }
 
-TEST_F(ContoursTest, OpenContourInAndOutKeepsThePartInside) {
+TEST_F(ContoursTest, OpenContourInAndOutKeepsWhatLiesInside) {
     Contour({PT(50, -10), PT(50, 50), PT(50, 150)}, false, 0, 1.0, 2.0);
     EXPECT_EQ(Blocks(), (Strings{"CONTAS", "50.00000,0.00000,1.5707963268,16.66667,16.66667",
                                  "50.00000,50.00000,1.5707963268,16.66667,16.66667",
                                  "50.00000,100.00000,1.5707963268,16.66667,16.66667", "CONTAE"}));
 }
 
-TEST_F(ContoursTest, PiecesOutsideOrWithoutLengthAreDropped) {
+TEST_F(ContoursTest, StretchesOutsideOrWithoutLengthAreDropped) {
     struct Case {
         const char* name;
         std::vector<PT> pts;
@@ -82,7 +82,7 @@ TEST_F(ContoursTest, PiecesOutsideOrWithoutLengthAreDropped) {
     }
 }
 
-TEST_F(ContoursTest, ClosedContourAcrossTheEdgeBecomesOneOpenPiece) {
+TEST_F(ContoursTest, ClosedContourAcrossTheEdgeBecomesOneOpenContour) {
     Contour({PT(90, 40), PT(110, 40), PT(110, 60), PT(90, 60)}, true);
     const Strings f = Blocks();
     ASSERT_EQ(f.size(), 6u);

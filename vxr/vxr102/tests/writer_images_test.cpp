@@ -88,7 +88,7 @@ TEST_F(WriterImagesTest, RefusedImagesFailTheRunWithCode5) {
     }
 }
 
-TEST_F(WriterImagesTest, ClippingOffWritesThePartlyOutsideImage) {
+TEST_F(WriterImagesTest, ClippingOffWritesAnImageReachingOutside) {
     SetClip(false);
     Image("IMG.BMP", RECTX(250, 10, 350, 50));
     EXPECT_EQ(Write(0), 0);

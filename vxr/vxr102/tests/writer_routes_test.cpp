@@ -33,7 +33,7 @@ protected:
     }
 };
 
-TEST_F(RoutesTest, Parts) {
+TEST_F(RoutesTest, SegmentKinds) {
     struct Case {
         const char* name;
         std::vector<ROUTEPT> pts;
