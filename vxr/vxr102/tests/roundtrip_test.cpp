@@ -91,9 +91,8 @@ class CompleteRoundTripTest : public RoundTripTest {
 protected:
     void SetUp() override {
         RoundTripTest::SetUp();
-        const std::string table = SxfCadInfo::DefaultWriterText() + "IMAGESW,1\r\n";
-        for (const char* name : {"CADOUT.DIZ", "SXFOUT.DIZ", "CADIN.DIZ", "SXFIN.DIZ"})
-            root.WriteFile(std::string("drives/c/KARVO/SYSTEM/CADDATA/") + name, table);
+        // The default mapping table (set up by the base) lets images through.
+        ASSERT_NE(SxfCadInfo::DefaultWriterText().find("IMAGESW,1"), std::string::npos);
         root.WriteFile(std::string("drives/c/BINDER/") + kSampleImage, vxrtest::Bmp(236, 236, 8, 0));
         hostenv::SetOpenBinder("C:\\BINDER", nullptr);
     }
