@@ -115,6 +115,19 @@ bool OpenBinder(Context& ctx, const std::string& folder) {
     return true;
 }
 
+// The complete sample's image, the bundled bitmap, in the demo binder folder,
+// which is opened for the run.
+bool SampleImage(Context& ctx) {
+    if (!OpenBinder(ctx, kDemoBinder)) return false;
+    const std::string image(reinterpret_cast<const char*>(kVxrSample103Image), kVxrSample103ImageSize);
+    const std::string path = std::string(kDemoBinder) + "\\" + kSampleImage;
+    if (!win::WriteFileAtomic(path, image)) {
+        ctx.err << "karvo vxr: cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
 // The images a VXR file names in its PIMG records that lie beside it are
 // copied beside its private copy, where the reader looks for them.
 void CopyImagesBeside(const fs::path& original, const fs::path& work) {
@@ -140,7 +153,7 @@ void CopyImagesBeside(const fs::path& original, const fs::path& work) {
 // afterwards. Returns the export's result, or -1 when the library or its
 // export is missing.
 int WriteThroughExport(Context& ctx, ZUMEN& z, const std::string& windows_path, int mode, bool clip,
-                       std::string& message) {
+                       std::string& message, const char* image_folder = nullptr) {
     win::Module lib("Vxr102");
     auto write = lib.function<WriteFileFn>("VXR102WRITEFILE");
     if (write == nullptr) {
@@ -159,7 +172,7 @@ int WriteThroughExport(Context& ctx, ZUMEN& z, const std::string& windows_path, 
     RECTX rect = kOutRect;
     MTRX out, paper;
     char msg[128] = {};  // the longest message is some 50 bytes
-    int rc = write(&z, 1, rect, out, paper, nullptr, mode, msg);
+    int rc = write(&z, 1, rect, out, paper, image_folder, mode, msg);
     message = msg;
     previous.Save();
     return rc;
@@ -259,7 +272,10 @@ int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip)
     }
     const fs::path file = work.path / "out.vxr";
     std::string message;
-    const int rc = WriteThroughExport(ctx, z, file.string(), mode, clip, message);
+    // Images go straight next to the output, where its PIMG records name them.
+    std::error_code ec;
+    const std::string beside = fs::absolute(fs::path(out), ec).parent_path().string();
+    const int rc = WriteThroughExport(ctx, z, file.string(), mode, clip, message, beside.c_str());
     if (rc < 0) return 1;
     ctx.out << out << ": written in mode " << mode << (clip ? " with clipping" : "") << ": result " << rc << " ("
             << sjis::ToUtf8(message) << "), " << z.GetDEM()->ElementCount() << " elements, " << CountLines(file)
@@ -279,9 +295,12 @@ int Write(Context& ctx, const std::vector<std::string>& args) {
         ctx.err << kUsage;
         return 2;
     }
+    if (!SampleImage(ctx)) return 1;
     auto z = ZUMEN::Make(1);
-    BuildSampleDrawing(*z, SampleKind::Everything);
-    return WriteTo(ctx, *z, args[1], mode, clip);
+    BuildSampleDrawing(*z, SampleKind::Complete);
+    const int rc = WriteTo(ctx, *z, args[1], mode, clip);
+    hostenv::SetOpenBinder("", nullptr);
+    return rc;
 }
 
 int Copy(Context& ctx, const std::vector<std::string>& args) {
@@ -360,15 +379,17 @@ int DemoVxr103(Context& ctx) {
     return rc == 0 && images > 0 ? 0 : 1;
 }
 
-// Demo: the sample drawing written in modes 0 and 2, each file read back.
+// Demo: the sample drawing with every element kind written in modes 0 and 2,
+// its image copied beside the file, each file read back.
 int DemoVxrWrite(Context& ctx) {
     if (!EnsureHostRoot(ctx)) return 1;
     CreateDirectory(kDemoFolder);
+    if (!SampleImage(ctx)) return 1;
     int failed = 0;
     for (int mode : {0, 2}) {
         const std::string file = std::string(kDemoFolder) + "\\WRITE" + std::to_string(mode) + ".VXR";
         auto z = ZUMEN::Make(1);
-        BuildSampleDrawing(*z, SampleKind::Everything);
+        BuildSampleDrawing(*z, SampleKind::Complete);
         std::string message;
         int rc = WriteThroughExport(ctx, *z, file, mode, true, message);
         if (rc < 0) return 1;
@@ -382,7 +403,11 @@ int DemoVxrWrite(Context& ctx) {
         PrintSummary(ctx, "vxr: read it back", rc, message, *back);
         failed += rc != 0;
     }
-    return failed ? 1 : 0;
+    std::error_code ec;
+    const bool image = fs::exists(win::MapPath(std::string(kDemoFolder) + "\\" + kSampleImage), ec);
+    ctx.out << "vxr: the image " << kSampleImage << (image ? " copied beside the files" : " missing") << "\n";
+    hostenv::SetOpenBinder("", nullptr);
+    return failed || !image ? 1 : 0;
 }
 
 // Init: the default SXF mapping files of the writer and the reader in the CAD

@@ -186,6 +186,13 @@ uint32_t DEM::Append(uint16_t blk, const CONTLINE& line) {
     return Push(blk, std::move(e));
 }
 
+uint32_t DEM::Append(uint16_t blk, const TRoute& route) {
+    DEMELM e;
+    e.code = ELM_ROUTE;
+    e.route = route;
+    return Push(blk, std::move(e));
+}
+
 uint32_t DEM::AppendData(uint16_t blk, const std::vector<uint8_t>& data) {
     DEMELM e;
     e.code = ELM_VDATA;
@@ -303,4 +310,27 @@ int DEMBLK::Get(GDBIMAGE* out) const {
     if (!e || e->code != ELM_IMAGE) return 0;
     if (out) *out = e->image;
     return 1;
+}
+
+void DEM::SetReferee(uint16_t ref, uint16_t def) {
+    for (auto& r : referees_)
+        if (r.first == ref) {
+            r.second = def;
+            return;
+        }
+    referees_.emplace_back(ref, def);
+}
+
+uint16_t DEM::GetReferee(uint16_t ref) const {
+    for (const auto& r : referees_)
+        if (r.first == ref) return r.second;
+    return DEM_NO_BLOCK;
+}
+
+uint16_t DEM::AppendDefBlk(uint16_t ref) {
+    const uint16_t blk = AppendBlk(152);
+    if (blk == DEM_NO_BLOCK) return blk;
+    Block(blk)->referee = true;
+    SetReferee(ref, blk);
+    return blk;
 }

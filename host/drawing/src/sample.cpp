@@ -2,6 +2,9 @@
 #include "drawing/sample.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "drawing/zumen.h"
 
@@ -18,6 +21,134 @@ POLY Poly(std::initializer_list<PT> pts) {
     POLY p;
     for (const PT& q : pts) p.Add(q);
     return p;
+}
+
+}  // namespace
+
+namespace {
+
+void AddTextsAndSymbols(ZUMEN& z) {
+    DEM& dem = *z.GetDEM();
+    SDB& sdb = *z.GetSDB();
+    // Texts: plain, centred with a frame, underlined, in a circle, with a
+    // leader, and a dimension text.
+    Attr(dem, 6, 1);
+    const uint16_t texts = dem.AppendBlk(5);
+    GENESTR& s = dem.CurStr();
+    s.Hight(5);
+    s.Width(1);
+    s.Space(0);
+    s.Angle(0);
+    s.Ctrl(0);
+    s.DCode(0);
+    dem.AppendStr(texts, PT(20, 150), "KARVO sample");
+    s.DCode(0x02);
+    dem.AppendStr(texts, PT(20, 160), "枠付き");
+    s.DCode(0x04);
+    dem.AppendStr(texts, PT(120, 160), "下線");
+    s.DCode(0x01);
+    dem.AppendStr(texts, PT(200, 160), "No.1");
+    s.DCode(0x08);
+    s.LArrow(0x02);
+    s.LTarget(PT(300, 120));
+    dem.AppendStr(texts, PT(260, 160), "引出");
+    s.DCode(0);
+    s.LArrow(0);
+    MEASSTR& m = dem.CurMeas();
+    m.Size(3);
+    m.Ctrl(0);
+    dem.AppendVStr(texts, PT(20, 175), "12.50");
+
+    // Symbol 1 (block 256): a square with a cross; symbol 2 (block 257): a
+    // circle with a filled centre; plot mark 3: a ring in block 2, the block
+    // a reader gives the mark's elements (mark number - 1).
+    sdb.DefBlocks()[0] = 256;
+    sdb.Extents()[0] = SDBEXTENT{-1000, -1000, 1000, 1000};
+    const uint16_t sym1 = dem.AppendDefBlk(256);
+    POLY sq;
+    for (const PT& p : {PT(-1, -1), PT(1, -1), PT(1, 1), PT(-1, 1)}) sq.Add(p);
+    dem.AppendPolygon(sym1, sq);
+    dem.Append(sym1, LN(-1, 0, 1, 0));
+    dem.Append(sym1, LN(0, -1, 0, 1));
+    sdb.DefBlocks()[1] = 257;
+    sdb.Extents()[1] = SDBEXTENT{-1000, -1000, 1000, 1000};
+    const uint16_t sym2 = dem.AppendDefBlk(257);
+    dem.AppendCrcl(sym2, CRCL(PT(0, 0), 1));
+    dem.AppendFCrcl(sym2, CRCL(PT(0, 0), 0.25));
+    const uint16_t mark = dem.AppendDefBlk(kSampleMarkBlock);
+    dem.AppendCrcl(mark, CRCL(PT(0, 0), 0.5));
+    sdb.SetMk(kSampleMarkBlock, 18);
+    Attr(dem, 7, 2);
+    dem.Cur().group = 152;
+    const uint16_t refs = dem.AppendBlk(152);
+    dem.Append(refs, 256, PT(300, 60), 2, 0);
+    dem.Append(refs, 256, PT(330, 60), 3, 0);
+    dem.Append(refs, 257, PT(360, 60), 2, 0);
+    dem.Append(refs, kSampleMarkBlock, PT(300, 80), 1.5, 0);
+    dem.Cur().group = 0;
+
+    // A special line (group 149): its variable data and its drawn pieces.
+    dem.Cur().group = 149;
+    const uint16_t sln = dem.AppendBlk(0);
+    dem.Cur().group = 0;
+    std::vector<uint8_t> head(34, 0);
+    head[0] = 101;
+    head[2] = 4;
+    dem.AppendData(sln, head);
+    const PT line[3] = {PT(220, 200), PT(260, 210), PT(300, 200)};
+    for (const PT& p : line) {
+        std::vector<uint8_t> rec(16);
+        std::memcpy(rec.data(), &p.x, 8);
+        std::memcpy(rec.data() + 8, &p.y, 8);
+        dem.AppendData(sln, rec);
+    }
+    dem.Append(sln, LN(line[0], line[1]));
+    dem.Append(sln, LN(line[1], line[2]));
+
+    // Contour lines: a closed one inside and an open one across the edge.
+    Attr(dem, 8, 4);
+    const uint16_t conts = dem.AppendBlk(4);
+    CONTLINE c1;
+    for (const PT& p : {PT(100, 220), PT(130, 215), PT(140, 240), PT(110, 250)}) c1.Add(p);
+    c1.closed = true;
+    c1.height = 120;
+    dem.Append(conts, c1);
+    CONTLINE c2;
+    for (const PT& p : {PT(330, 240), PT(370, 250), PT(420, 245)}) c2.Add(p);
+    c2.height = 125;
+    c2.sdir = 0.2449786631;
+    c2.edir = 6.1832398480;
+    dem.Append(conts, c2);
+
+    // A route: straight, a hidden stretch, an arc, a clothoid and straight.
+    TRoute r;
+    auto pt = [](uint16_t kind, double x, double y, double radius = 0) {
+        ROUTEPT p;
+        p.kind = kind;
+        p.p = PT(x, y);
+        p.r = radius;
+        return p;
+    };
+    r.Add(pt(1, 20, 100));
+    r.Add(pt(256, 40, 100));
+    r.Add(pt(512, 50, 100));
+    r.Add(pt(2, 70, 100, 20));
+    ROUTEPT cl = pt(4, 90, 120);
+    for (const ROUTEPT& q : {pt(1, 90, 120), pt(16, 92, 126), pt(16, 95, 131), pt(1, 100, 135)})
+        cl.cloth.push_back(q);
+    r.Add(cl);
+    r.Add(pt(1, 100, 135));
+    r.Add(pt(1, 120, 140));
+    dem.Append(dem.AppendBlk(4), r);
+
+    // An image of the binder folder, framed.
+    GDBIMAGE g;
+    std::snprintf(g.name, sizeof g.name, "%s", kSampleImage);
+    g.kind = 0;
+    g.frame = 1;
+    g.rect = RECTX(160, 20, 180, 40);
+    const uint16_t img = dem.AppendBlk(7);
+    dem.Append(img, g);
 }
 
 }  // namespace
@@ -50,7 +181,7 @@ size_t BuildSampleDrawing(ZUMEN& z, SampleKind kind) {
     Attr(dem, 4, 5, 2);
     dem.AppendPolyline(polys, Poly({PT(30, 200), PT(60, 230), PT(90, 200), PT(120, 230)}));
     dem.AppendPolyline(polys, Poly({PT(250, 150), PT(280, 150), PT(280, 180), PT(250, 180), PT(250, 150)}));
-    if (kind == SampleKind::Everything) {
+    if (kind != SampleKind::Readable) {
         const uint16_t more = dem.AppendBlk(0);
         Attr(dem, 5, 3, 1, 1);
         dem.Append(more, LN(20, 120, 180, 120));  // dashed
@@ -65,6 +196,7 @@ size_t BuildSampleDrawing(ZUMEN& z, SampleKind kind) {
         dem.AppendFPolygon(more, Poly({PT(60, 20), PT(80, 20), PT(80, 40), PT(60, 40)}));
         dem.AppendCrcl(more, CRCL(PT(400, 280), 20));  // cut by the corner
     }
+    if (kind == SampleKind::Complete) AddTextsAndSymbols(z);
     return dem.ElementCount() - before;
 }
 
@@ -72,15 +204,29 @@ size_t BuildBulkDrawing(ZUMEN& z, size_t count) {
     DEM& dem = *z.GetDEM();
     dem.Cur().page = static_cast<uint16_t>(z.GetXPSW()->Page() + 1);
     Attr(dem, 1, 0);
-    uint16_t blk = dem.AppendBlk(0);
-    size_t in_block = 0;
+    // The symbol the references place: symbol 1, a square with a diagonal.
+    SDB& sdb = *z.GetSDB();
+    sdb.DefBlocks()[0] = 256;
+    sdb.Extents()[0] = SDBEXTENT{0, 0, 1000, 1000};
+    const uint16_t def = dem.AppendDefBlk(256);
+    POLY sq;
+    for (const PT& p : {PT(0, 0), PT(1, 0), PT(1, 1), PT(0, 1)}) sq.Add(p);
+    dem.AppendPolygon(def, sq);
+    dem.Append(def, LN(0, 0, 1, 1));
+    dem.CurStr().Hight(2);
+    uint16_t blk = DEM_NO_BLOCK;
+    size_t in_block = 0, kind = 7;
     for (size_t i = 0; i < count; ++i) {
-        if (in_block == 60000) {  // element numbers within a block stay 16-bit
-            blk = dem.AppendBlk(0);
+        const size_t k = count ? i * 7 / count : 0;
+        if (k != kind || in_block == 60000) {  // element numbers within a block stay 16-bit
+            kind = k;
+            dem.Cur().group = k == 5 ? 152 : 0;
+            blk = dem.AppendBlk(k == 4 ? 5 : k == 5 ? 152 : 0);
+            dem.Cur().group = 0;
             in_block = 0;
         }
         const double x = 20 + static_cast<double>(i % 360), y = 20 + static_cast<double>((i / 360) % 240);
-        switch (count ? i * 4 / count : 0) {
+        switch (k) {
             case 0:
                 dem.Append(blk, LN(x, y, x + 5, y + 3));
                 break;
@@ -90,10 +236,23 @@ size_t BuildBulkDrawing(ZUMEN& z, size_t count) {
             case 2:
                 dem.AppendCrcl(blk, CRCL(PT(x, y), 1.5));
                 break;
-            default: {
+            case 3: {
                 POLY p;
-                for (int k = 0; k < 5; ++k) p.Add(PT(x + k, y + (k % 2)));
+                for (int n = 0; n < 5; ++n) p.Add(PT(x + n, y + (n % 2)));
                 dem.AppendPolyline(blk, p);
+                break;
+            }
+            case 4:
+                dem.AppendStr(blk, PT(x, y), "No." + std::to_string(i % 1000));
+                break;
+            case 5:
+                dem.Append(blk, 256, PT(x, y), 1.5, 0);
+                break;
+            default: {
+                CONTLINE c(8);
+                for (int n = 0; n < 5; ++n) c.Add(PT(x + n, y + (n % 2) * 0.5));
+                c.height = 100 + static_cast<double>(i % 50);
+                dem.Append(blk, c);
             }
         }
         ++in_block;

@@ -31,6 +31,14 @@ TEST_F(KarvoVxr, WriteAndCopyInEachMode) {
         EXPECT_EQ(first.substr(0, 10), std::string(mode[0] == '0' ? "VER,1.03" : "VER,1.01") + "\r\n");
         ASSERT_GE(first.size(), 5u);
         EXPECT_EQ(first.substr(first.size() - 5), "END\r\n");
+        // Every element kind of the sample; in extension mode its image is
+        // copied beside the file its PIMG record names.
+        for (const char* key : {"\nMOJI,", "\nSYMB,", "\nCONTAS", "\nHIKI,", "\nSEN,-5"})
+            EXPECT_NE(first.find(key), std::string::npos) << key;
+        if (mode[0] == '0') {
+            EXPECT_NE(first.find("\nPIMG,"), std::string::npos);
+            EXPECT_TRUE(fs::exists(root_.path() / "SAMPLE.BMP"));
+        }
         ASSERT_EQ(Run({"vxr", "copy", a.string(), b.string(), "--mode", mode}), 0);
         const std::string second = Slurp(b);
         EXPECT_EQ(second.substr(0, 10), first.substr(0, 10));

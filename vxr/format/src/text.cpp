@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dbcstext/dbcstext.h"
+#include "drawing/textoutline.h"
 #include "hostenv/hostenv.h"
 #include "win/files.h"
 #include "win/sjis.h"
@@ -188,4 +189,36 @@ std::string GetSlnFileName() {
         default:
             return "SDB.SLN";
     }
+}
+
+bool CutCrLf(std::string& text) {
+    bool cut = false;
+    for (int i = 0; i < 2 && !text.empty() && (text.back() == '\r' || text.back() == '\n'); ++i) {
+        text.pop_back();
+        cut = true;
+    }
+    return cut;
+}
+
+namespace {
+
+uint8_t AlignOf(uint8_t ctrl) {
+    const uint8_t h = ctrl & 0x01 ? 1 : ctrl & 0x02 ? 2 : 0;
+    const uint8_t v = ctrl & 0x04 ? 4 : ctrl & 0x08 ? 8 : 0;
+    return static_cast<uint8_t>(h | v);
+}
+
+}  // namespace
+
+int GeneStrPolygon(const std::string& text, const GENESTR& str, const PT& base, double height, double angle,
+                   PT out[4]) {
+    const STRTYPE t(text, base, str.Width(), height, str.Space(), angle, 0.0, AlignOf(str.Ctrl()),
+                    static_cast<uint8_t>(str.Ctrl() & 0x10), 1);
+    return t.Polygon(out, 0.0);
+}
+
+int MeasStrPolygon(const std::string& text, const MEASSTR& str, const PT& base, double height, double angle,
+                   PT out[4]) {
+    const STRTYPE t(text, base, 1.0, height, 0.0, angle, 0.0, AlignOf(str.Ctrl()), 0, 1);
+    return t.Polygon(out, 0.0);
 }

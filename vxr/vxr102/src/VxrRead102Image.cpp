@@ -58,13 +58,6 @@ bool HasParentStep(const std::string& p) {
     return false;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {
-    }, sb{};
-    if (::stat(win::MapPath(a).c_str(), &sa) != 0 || ::stat(win::MapPath(b).c_str(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 bool SameBytes(const std::string& a, const std::string& b) {
     win::File fa, fb;
     if (!fa.Open(a, win::File::Mode::Read) || !fb.Open(b, win::File::Mode::Read)) return false;
@@ -78,6 +71,13 @@ bool SameBytes(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    if (::stat(win::MapPath(a).c_str(), &sa) != 0 || ::stat(win::MapPath(b).c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 bool FileCopy(const char* source, const char* target) {
     if (!source || !target) return false;

@@ -108,6 +108,8 @@ int VxrWrite102::init() {
 void VxrWrite102::initparam() {
     attr_.init();
     expand_ = false;
+    expanding_.clear();
+    refused_symbols_ = 0;
     rot_offset_ = false;
     rot_angle_ = 0;
     kept_pen_ = 1;
@@ -242,13 +244,6 @@ int VxrWrite102::WriteHeader(const char* paper) {
             return 0;
     }
     return 1;
-}
-
-int VxrWrite102::WriteSymTbl() {
-    // The symbol-pattern section belongs to the symbol writer; the figure
-    // section starts with every state record unwritten.
-    attr_.init();
-    return IsOk() ? 1 : 0;
 }
 
 namespace {

@@ -255,6 +255,11 @@ int VxrWrite102Base::BaseWriteSunpo(const PT& p1, const PT& p2) {
     return WriteText("SUNPO," + Pt(p1) + "," + Pt(p2));
 }
 
+int VxrWrite102Base::BaseWriteHikiRec(const PT& p1, const PT& p2, const PT& p3) {
+    VXR_GUARD;
+    return WriteText("HIKI," + Pt(p1) + "," + Pt(p2) + "," + Pt(p3));
+}
+
 int VxrWrite102Base::BaseWriteASunpo(const ARC3& a) {
     VXR_GUARD;
     return WriteText("ASUNPO," + Pt(a.s) + "," + Pt(a.m) + "," + Pt(a.e));

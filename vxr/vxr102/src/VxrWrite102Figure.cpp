@@ -2,7 +2,7 @@
 // the attribute records of an element, the mapping lookups, clipping to the
 // output rectangle and the writers of the simple figures (points, lines,
 // arrows, rectangles, circles, arcs, pie arcs, polylines, splines and filled
-// areas). Texts, symbols, images, contours and routes are left to their own
+// areas). Texts, symbols, images, contours and routes have their own
 // writers.
 #include <algorithm>
 #include <cmath>
@@ -36,10 +36,21 @@ int VxrWrite102::WriteZukei() {
             if (!WalkBlock(blk)) continue;
             const DEMBLOCK* b = dem_->Block(blk);
             const MTRX m = b->mtrx == 0 ? out_mtrx_ : dem_->GetMtrx(b->mtrx);
+            bool opened = false;
+            if (g == 149) {
+                // Special lines: by number alone, or as a group of the
+                // block's figures.
+                if (!(cond_ && cond_->sln_as_group) && GetSlnNo(blk) != 0) {
+                    if (HaveBlkElmCnt(blk) && !WriteSlnNo(blk, m)) return 0;
+                    continue;
+                }
+                if (HaveBlkElmCnt(blk)) opened = WriteSlnSet(blk, m) != 0;
+            }
             for (const DEMELM& e : b->elems) {
                 if (e.deleted || !e.displayable) continue;
                 if (!WriteElm(blk, e, m, 1)) return 0;
             }
+            if (opened && !BaseWriteSetE()) return 0;
         }
     }
     return IsOk() ? 1 : 0;
@@ -95,6 +106,24 @@ int VxrWrite102::WriteElm(uint16_t blk, const DEMELM& e, const MTRX& m, int with
             break;
         case ELM_FPOLYGON:
             rc = WriteFPoly(blk, e, m, with_layer);
+            break;
+        case ELM_STR:
+            rc = WriteStr(blk, e, m, with_layer);
+            break;
+        case ELM_MEASSTR:
+            rc = WriteVStr(blk, e, m, with_layer);
+            break;
+        case ELM_REF:
+            if (sdb_) rc = WriteSymSet(blk, e, m, with_layer);
+            break;
+        case ELM_IMAGE:
+            rc = WriteImage(blk, e, m, with_layer);
+            break;
+        case ELM_CONTOUR:
+            rc = WriteContLine(blk, e, m, with_layer);
+            break;
+        case ELM_ROUTE:
+            rc = WriteRoute(blk, e, m, with_layer);
             break;
         default:
             break;

@@ -1,7 +1,11 @@
 // Write, read back and write again: a drawing of the figures the reader reads
 // gives the same file twice, byte for byte, and the same drawing twice.
+#include <iconv.h>
+
 #include "drawing/layermap.h"
 #include "drawing/sample.h"
+#include "hostenv/control.h"
+#include "image_fixture.h"
 #include "writer_test_util.h"
 
 namespace {
@@ -19,7 +23,9 @@ protected:
 
     // Writes `drawing` to C:\OUT\T.VXR and returns the bytes.
     std::string WriteOf(ZUMEN& drawing, int mode) {
-        EXPECT_EQ(VXR102WRITEFILE(&drawing, 1, rect, out, paper, nullptr, mode, nullptr), 0);
+        // The caller passes the drawing's own paper matrix.
+        MTRX to_paper = drawing.GetXPSW()->HasPageMtrx() ? drawing.GetXPSW()->PageMtrx() : paper;
+        EXPECT_EQ(VXR102WRITEFILE(&drawing, 1, rect, out, to_paper, nullptr, mode, nullptr), 0);
         return Bytes();
     }
 
@@ -30,6 +36,8 @@ protected:
         cond.path = "C:\\OUT\\IN.VXR";
         EXPECT_TRUE(cond.Save());
         auto d = ZUMEN::Make(1);
+        // The symbol database of the drawing read into knows plot mark 3.
+        d->GetSDB()->SetMk(kSampleMarkBlock, 18);
         PAPERSET set{"A3"};
         EXPECT_EQ(VXR102READFILE(d.get(), 1, &set, nullptr, mode, nullptr), 0);
         return d;
@@ -64,6 +72,57 @@ TEST_P(RoundTripTest, SameFileAndSameDrawing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RoundTripTest, ::testing::Values(0, 1, 2));
+
+// Whether the bytes convert from CP932 as a whole (no byte left over, no
+// double-byte character cut).
+bool ConvertsFromCp932(const std::string& line) {
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    std::string in = line, out(line.size() * 4 + 4, '\0');
+    char* ip = in.data();
+    char* op = out.data();
+    size_t il = in.size(), ol = out.size();
+    const size_t rc = iconv(cd, &ip, &il, &op, &ol);
+    iconv_close(cd);
+    return rc != static_cast<size_t>(-1) && il == 0;
+}
+
+class CompleteRoundTripTest : public RoundTripTest {
+protected:
+    void SetUp() override {
+        RoundTripTest::SetUp();
+        // The default mapping table (set up by the base) lets images through.
+        ASSERT_NE(SxfCadInfo::DefaultWriterText().find("IMAGESW,1"), std::string::npos);
+        root.WriteFile(std::string("drives/c/BINDER/") + kSampleImage, vxrtest::Bmp(236, 236, 8, 0));
+        hostenv::SetOpenBinder("C:\\BINDER", nullptr);
+    }
+    void TearDown() override { hostenv::SetOpenBinder("", nullptr); }
+};
+
+// The sample with every element kind: what the reader turns into pieces
+// (dashes, replayed symbols, marks) comes back as pieces, so from the second
+// file on the files and the drawings stay the same.
+TEST_P(CompleteRoundTripTest, SecondAndThirdFilesAreEqual) {
+    const int mode = GetParam();
+    BuildSampleDrawing(*z, SampleKind::Complete);
+    const std::string first = WriteOf(*z, mode);
+    for (const char* key : {"\nMOJI,", "\nHIKI,", "\nSYMBS,", "\nSYMB,", "\nMARK,", "\nSEN,-5", "\nCONTAS",
+                            "\nARC,", "\nPOLYS"})
+        EXPECT_NE(first.find(key), std::string::npos) << key;
+    EXPECT_EQ(first.find("\nPIMG,") != std::string::npos, mode < 2);
+    EXPECT_EQ(first.find("\nSETS,0,\"等高線\"") != std::string::npos, mode < 2);
+    std::unique_ptr<ZUMEN> d1 = ReadOf(first, mode);
+    const std::string second = WriteOf(*d1, mode);
+    std::unique_ptr<ZUMEN> d2 = ReadOf(second, mode);
+    const std::string third = WriteOf(*d2, mode);
+    EXPECT_EQ(third, second);
+    std::unique_ptr<ZUMEN> d3 = ReadOf(third, mode);
+    EXPECT_EQ(DumpDrawing(*d3), DumpDrawing(*d2));
+    for (const std::string* f : {&first, &second, &third})
+        for (const std::string& l : vxrtest::Lines(*f)) EXPECT_TRUE(ConvertsFromCp932(l)) << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CompleteRoundTripTest, ::testing::Values(0, 1, 2));
 
 // A filled polygon the writer writes as a filled area reads back as the same
 // polygon, closed; written again it gives the same file.
@@ -114,6 +173,44 @@ TEST_F(SampleTest, EverySampleFigureWritesACompleteFile) {
     EXPECT_FALSE(open);
     EXPECT_EQ(polys, 5u);  // rectangle, spline, closed polyline and the two polylines
     EXPECT_EQ(fills, 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A text keeps its height, width ratio, spacing, anchor and base point
+// through the file: the outline the writer measures is the one the reader's
+// spacing rule takes apart again.
+TEST_F(RoundTripTest, TextSurvivesTheFile) {
+    struct Case {
+        uint8_t ctrl;
+        int mode;
+    };
+    for (const Case& c : {Case{0x00, 0}, Case{0x01, 0}, Case{0x02, 0}, Case{0x00, 2}}) {
+        SCOPED_TRACE(static_cast<int>(c.ctrl) * 10 + c.mode);
+        z = ZUMEN::Make(1);
+        z->GetDEM()->Cur().page = 1;
+        GENESTR& s = z->GetDEM()->CurStr();
+        s.Hight(2);
+        s.Width(c.mode == 0 ? 0.8 : 1.0);
+        s.Space(0.25);
+        s.Ctrl(c.ctrl);
+        z->GetDEM()->AppendStr(z->GetDEM()->AppendBlk(5), PT(50, 50), "ABC");
+        std::unique_ptr<ZUMEN> d = ReadOf(WriteOf(*z, c.mode), c.mode);
+        const DEMELM* e = nullptr;
+        for (uint16_t b = 1; b <= d->GetDEM()->BlockCount(); ++b)
+            for (const DEMELM& x : d->GetDEM()->Block(b)->elems)
+                if (x.code == ELM_STR) e = &x;
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->text, "ABC");
+        EXPECT_NEAR(e->str.Hight(), 2, 1e-5);
+        EXPECT_NEAR(e->str.Width(), s.Width(), 1e-5);
+        EXPECT_NEAR(e->str.Space(), 0.25, 1e-5);
+        if (c.mode == 0) EXPECT_EQ(e->str.Ctrl() & 0x0F, c.ctrl);
+        // Written again, the same file: the base point came back too.
+        EXPECT_EQ(WriteOf(*d, c.mode), WriteOf(*z, c.mode));
+    }
 }
 
 }  // namespace

@@ -10,9 +10,6 @@ using vxrtest::Lines;
 
 class RunTest : public vxrtest::WriterTest {
 protected:
-    void Mapping(const char* name, const std::string& text) {
-        root.WriteFile(std::string("drives/c/KARVO/SYSTEM/CADDATA/") + name, text);
-    }
     void OneLine(uint8_t layer = 1) {
         const uint16_t b = Block();
         z->GetDEM()->Cur().layer = layer;

@@ -66,6 +66,19 @@ protected:
 
     uint16_t Block(uint8_t kind = 0) { return z->GetDEM()->AppendBlk(kind); }
 
+    // A mapping file (CADOUT.DIZ or SXFOUT.DIZ) in the system folder.
+    void Mapping(const char* name, const std::string& text) {
+        root.WriteFile(std::string("drives/c/KARVO/SYSTEM/CADDATA/") + name, text);
+    }
+
+    // The write conditions as stored, changed by `edit` and stored again.
+    template <typename F>
+    void Conditions(F edit) {
+        VXRJKN_WRITE cond;
+        edit(cond);
+        ASSERT_TRUE(cond.Save());
+    }
+
     int Write(int mode = 2, char* msg = nullptr, unsigned short type = 1) {
         return VXR102WRITEFILE(z.get(), type, rect, out, paper, nullptr, mode, msg);
     }

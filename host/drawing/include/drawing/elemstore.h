@@ -4,10 +4,12 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawing/levelcurves.h"
 #include "drawing/planegeom.h"
+#include "drawing/route.h"
 #include "drawing/textstyles.h"
 
 // Element codes the host's element store uses.
@@ -92,6 +94,7 @@ struct DEMELM {
     MEASSTR meas;            // captured by AppendVStr
     GDBIMAGE image;
     std::vector<uint8_t> data;  // variable data (code 32)
+    TRoute route;               // road alignment (code 77)
     bool chosen = false;         // highlighted (choose state)
     bool undo_recorded = true;   // appended while undo recording was on
 };
@@ -199,11 +202,21 @@ public:
     // A contour line: its points, directions, closed flag, height (in size).
     uint32_t Append(uint16_t blk, const CONTLINE& line);
     uint32_t AppendData(uint16_t blk, const std::vector<uint8_t>& data);
+    uint32_t Append(uint16_t blk, const TRoute& route);
     bool DelElm(uint16_t blk, uint32_t elm);
     // By the element's store-wide number (DEMELMNO).
     bool DelElm(uint32_t element) { return DelElm(DEMELM_BLOCK(element), DEMELM_INDEX(element)); }
     const DEMELM* Elm(uint32_t element) const;
     DEMELM* Elm(uint32_t element);
+
+    // Symbol definitions: the definition block a referenced block number
+    // (a symbol's 255 + number, or a plot mark's block) stands for;
+    // DEM_NO_BLOCK when none is registered.
+    void SetReferee(uint16_t ref, uint16_t def);
+    uint16_t GetReferee(uint16_t ref) const;
+    // A new definition block (kind 152, marked as a definition) for the
+    // referenced block number `ref`; DEM_NO_BLOCK when no block can be made.
+    uint16_t AppendDefBlk(uint16_t ref);
 
     // The folder where image elements' files live (a Windows path).
     std::string& ImageDir() { return image_dir_; }
@@ -244,6 +257,7 @@ private:
     size_t undo_steps_ = 0;
     uint16_t first_sys_ = 0, last_sys_ = 255, first_ext_ = 1000, ext_count_ = 0;
     std::vector<uint16_t> hidden_groups_;
+    std::vector<std::pair<uint16_t, uint16_t>> referees_;
 };
 
 // A rectangle element by its base edge and height (to the left of p1 -> p2).

@@ -39,8 +39,41 @@ public:
     // Points and directions through the matrix.
     CONTLINE& operator*=(const MTRX& m);
 
+    // The tangent direction at point i (the stored directions at the ends
+    // and the second and last-but-one points, the chord of the neighbours
+    // elsewhere) and the handle length there: a third of the span to the
+    // next point (to the previous one at the end). False for no such point.
+    bool CalcDirLeng(size_t i, double* dir, double* len) const;
+    // Point i as the exchange writer records it: x, y, direction, length.
+    bool GetVxrPrm(size_t i, double* x, double* y, double* dir, double* len) const;
+    // The point at parameter t (0-1) of segment i (from point i to the next;
+    // for a closed line the last segment runs back to the first point).
+    PT GetCurvePt(size_t i, double t) const;
+    // Number of segments: points - 1, or points when closed.
+    size_t SegCount() const;
+
 private:
     size_t cap_;
     std::vector<PT> pts_;
     int split_ = 0;
+};
+
+// The crossings of a contour line with a polygon (its edges in order): per
+// crossing the segment of the contour, the parameter along it, the point and
+// the contour's direction there. Sort puts them in order along the contour.
+class CONT_CRSCAL {
+public:
+    struct CROSS {
+        size_t seg = 0;
+        double t = 0.0;
+        PT p;
+        double dir = 0.0;
+    };
+    CONT_CRSCAL(const CONTLINE& line, const std::vector<PT>& polygon);
+    size_t Count() const { return cross_.size(); }
+    void Sort();
+    const CROSS& operator[](size_t i) const { return cross_[i]; }
+
+private:
+    std::vector<CROSS> cross_;
 };

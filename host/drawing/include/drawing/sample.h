@@ -12,12 +12,26 @@ enum class SampleKind {
     // Those and points, arrows, rectangles, pie arcs, splines, a dashed line
     // and filled areas, some of them crossing the rectangle's edge.
     Everything,
+    // Everything and texts with their decorations, a dimension text, two
+    // symbols (one placed twice) and a plot mark with their definitions in
+    // the symbol database, a special line, contour lines, a route and an
+    // image of the binder folder named kSampleImage.
+    Complete,
 };
+
+// The block of the complete sample's plot mark 3 (its symbol database
+// gives the block the mark number 3 + 15).
+constexpr unsigned short kSampleMarkBlock = 2;
+
+// The image file the complete sample places (it lives in the binder folder).
+constexpr const char* kSampleImage = "SAMPLE.BMP";
 
 // Adds the sample's figures to the drawing's element store; returns the
 // number of elements added.
 size_t BuildSampleDrawing(ZUMEN& z, SampleKind kind);
 
-// Adds `count` figures: a quarter each of lines, arcs, circles and polylines
-// of five vertices, in that order, spread over the rectangle (0,0)-(400,280).
+// Adds `count` figures: a seventh each of lines, arcs, circles, polylines of
+// five vertices, texts, references to a symbol of the symbol database (its
+// definition is added too) and contour lines of five points, in that order,
+// spread over the rectangle (0,0)-(400,280).
 size_t BuildBulkDrawing(ZUMEN& z, size_t count);

@@ -19,12 +19,24 @@ public:
     void Angle(double v) { angle_ = v; }
     uint8_t DCode() const { return dcode_; }
     void DCode(uint8_t v) { dcode_ = v; }
+    // The leader (decoration 0x08): its terminator flags as for arrow ends,
+    // with 0x10 = drawn from the text's other end, and its target point.
+    uint8_t LArrow() const { return larrow_; }
+    void LArrow(uint8_t v) { larrow_ = v; }
+    const PT& LTarget() const { return ltarget_; }
+    void LTarget(const PT& p) { ltarget_ = p; }
+    // Position codes of the anchor: horizontal 0 left, 1 centre, 2 right;
+    // vertical 0 bottom, 4 middle, 8 top (the low 4 control bits).
+    uint8_t HPos() const { return static_cast<uint8_t>(ctrl_ & 0x03); }
+    uint8_t VPos() const { return static_cast<uint8_t>(ctrl_ & 0x0C); }
 
 private:
     uint8_t font_ = 0;
     uint8_t ctrl_ = 0;
     double angle_ = 0.0;
     uint8_t dcode_ = 0;
+    uint8_t larrow_ = 0;
+    PT ltarget_;
 };
 
 // General text: font bits (low 4 the font, 0x10/0x30 italic by caller), control
@@ -38,6 +50,8 @@ public:
     void Hight(double v) { height_ = v; }
     double Space() const { return space_; }
     void Space(double v) { space_ = v; }
+    // Italic: font bit 0x10.
+    bool Italic() const { return (Font() & 0x10) != 0; }
 
 private:
     double width_ = 1.0;
@@ -50,9 +64,12 @@ class MEASSTR : public TEXTATTR {
 public:
     double Size() const { return size_; }
     void Size(double v) { size_ = v; }
+    bool Italic() const { return italic_; }
+    void Italic(bool v) { italic_ = v; }
 
 private:
     double size_ = 2.5;
+    bool italic_ = false;
 };
 
 // Text decoration distances of the painter.

@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "drawing/planegeom.h"
+#include "drawing/textstyles.h"
+
 // Deletes `count` bytes at `pos` of the NUL-terminated text in place; the count
 // is cut to the end of the text, and a position at or past the end (or a
 // negative one) changes nothing.
@@ -32,6 +35,21 @@ void CountZenHan(const char* text, int* wide, int* narrow);
 void ChgMojiGaiji(char* text, size_t length);
 // Puts the smaller value first; 1 when they were swapped.
 int SortPair(unsigned short& a, unsigned short& b);
+
+// Removes CR and LF from the end of the text, at most two of them; true when
+// one was removed.
+bool CutCrLf(std::string& text);
+
+// The outline corners of a general or dimension text placed at `base` with
+// `height` and the clockwise `angle` (corner 0 to 1 the line the text stands
+// on, corner 3 to 2 the opposite line). The alignment comes from the control
+// bits 0x01-0x08, the column form from 0x10 (general texts only); a
+// dimension text has the width ratio 1 and no spacing. Returns 4, or 0 for
+// an empty text.
+int GeneStrPolygon(const std::string& text, const GENESTR& str, const PT& base, double height, double angle,
+                   PT out[4]);
+int MeasStrPolygon(const std::string& text, const MEASSTR& str, const PT& base, double height, double angle,
+                   PT out[4]);
 
 // Terminator kind of an arrow end's flags: bit 0 -> 2; bits 1 and 2 -> 4 with
 // bit 3, else 3; bit 1 or 2 -> 1; else 0.

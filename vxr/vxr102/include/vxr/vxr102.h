@@ -465,6 +465,8 @@ protected:
 // Copies a file in chunks through a temporary name renamed over the target;
 // false, with nothing left of the copy, when a read, write or the rename fails.
 bool FileCopy(const char* source, const char* target);
+// Whether two paths name the same existing file (the same device and inode).
+bool SameFile(const std::string& a, const std::string& b);
 
 // ---- half-width rule ------------------------------------------------------------------
 // Half-width characters count as half a full-width one while the global atom

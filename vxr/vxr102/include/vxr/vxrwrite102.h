@@ -11,6 +11,7 @@
 
 #include "drawing/attrmng.h"
 #include "drawing/layermap.h"
+#include "drawing/levelcurves.h"
 #include "drawing/planegeom.h"
 #include "drawing/transferopts.h"
 #include "drawing/zumen.h"
@@ -154,6 +155,7 @@ public:
     int BaseWriteCir(const CRCL& c);
     int BaseWriteFCir(const CRCL& c);
     int BaseWriteSunpo(const PT& p1, const PT& p2);
+    int BaseWriteHikiRec(const PT& p1, const PT& p2, const PT& p3);
     int BaseWriteASunpo(const ARC3& arc);
     int BaseWritePolyS();
     int BaseWritePolyE();
@@ -286,6 +288,47 @@ public:
     int WriteFPoly(uint16_t block, const DEMELM& e, const MTRX& m, int with_layer);
     int WriteFillArea(const std::vector<PT>& pts);
 
+    // ---- texts and their decorations ----
+    int WriteStr(uint16_t block, const DEMELM& e, const MTRX& m, int with_layer);
+    int WriteVStr(uint16_t block, const DEMELM& e, const MTRX& m, int with_layer);
+    // The attribute records of a text, its outline (four corners) and its
+    // text without line ends; 0 at the first failing record.
+    int WriteAttrStr(uint16_t block, const DEMELM& e, const MTRX& m, PT outline[4], std::string& text,
+                     int with_layer, const STRDECOTYPE& deco);
+    int WriteWakuStr(const PT& p1, const PT& p2, const STRDECOTYPE& deco);
+    int WriteAnderStr(const PT& p1, const PT& p2, const STRDECOTYPE& deco);
+    int BaseWriteMojiArc(const PT& p1, const PT& p2, const STRDECOTYPE& deco);
+    int BaseWriteHiki(const STRDECOTYPE& deco, const PT& target, const PT& p1, const PT& p2, int order,
+                      uint8_t dcode);
+
+    // ---- contour lines, routes and images ----
+    int WriteContLine(uint16_t block, const DEMELM& e, const MTRX& m, int with_layer);
+    int WriteContAll(const CONTLINE& line);
+    int WriteDivContAll(const CONTLINE& line);
+    int WriteImage(uint16_t block, const DEMELM& e, const MTRX& m, int with_layer);
+    int WriteRoute(uint16_t block, const DEMELM& e, const MTRX& m, int with_layer);
+
+    // ---- symbols, plot marks and special lines ----
+    int MakeUseSymcnt();
+    int SymTableWrite(const MTRX& m);
+    void SymGetSize(int no, double size, double* w, double* h) const;
+    int WriteSymSet(uint16_t block, const DEMELM& e, const MTRX& m, int with_layer);
+    int WriteSymBolNo(uint16_t block, const DEMELM& e, const PT& p, int with_layer, uint16_t no);
+    int WriteSymBolSet(uint16_t block, const DEMELM& e, int with_layer, uint16_t no, const char* name);
+    int WritePltMarkNo(uint16_t block, const DEMELM& e, const PT& p, int with_layer, uint16_t no);
+    int WritePltMarkSet(uint16_t block, const DEMELM& e, int with_layer, uint16_t no, int mark);
+    int HaveElm(uint16_t ref) const;
+    bool HaveBlkElmCnt(uint16_t block) const;
+    int GetSlnNo(uint16_t block) const;
+    int WriteSlnNo(uint16_t block, const MTRX& m);
+    int WriteSlnSet(uint16_t block, const MTRX& m);
+    // Nesting of symbol expansions that is refused as endless: a definition
+    // already being expanded, or more levels than this.
+    static constexpr int kMaxSymDepth = 32;
+    // References not expanded because their definition was already being
+    // expanded (or the nesting went past the limit) during the last run.
+    size_t RefusedSymbols() const { return refused_symbols_; }
+
     // Clipping to the output rectangle (everything inside while clipping is
     // off).
     int VxrClip(const PT& p) const;
@@ -343,6 +386,9 @@ protected:
     double kept_width_ = 0;
     double arrow_radius2_ = 0, arrow_first_ = 0;
     double pitch_[8][3] = {};
+    std::vector<uint8_t> usesym_;
+    std::vector<uint16_t> expanding_;  // definition blocks being expanded
+    size_t refused_symbols_ = 0;
 };
 
 extern "C" int VXR102WRITEFILE(ZUMEN* drawing, unsigned short type, RECTX& rect, MTRX& out, MTRX& paper,

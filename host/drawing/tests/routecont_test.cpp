@@ -1,0 +1,123 @@
+// The contour crossings, the route's visible part and the text outline of
+// the drawing stand-in.
+#include <gtest/gtest.h>
+
+#include "drawing/levelcurves.h"
+#include "drawing/route.h"
+#include "drawing/textoutline.h"
+
+namespace {
+
+std::vector<PT> Square() { return {PT(0, 0), PT(10, 0), PT(10, 10), PT(0, 10), PT(0, 0)}; }
+
+TEST(ContCrscal, CrossingsInOrderAlongTheLine) {
+    struct Case {
+        const char* name;
+        std::vector<PT> pts;
+        bool closed;
+        std::vector<std::pair<size_t, double>> want;  // segment, parameter
+    };
+    const Case cases[] = {
+        {"in and out", {PT(5, -5), PT(5, 5), PT(5, 15)}, false, {{0, 0.5}, {1, 0.5}}},
+        // A crossing at the end of a segment belongs to the next one only.
+        {"through a vertex on the edge", {PT(-5, 5), PT(0, 5), PT(5, 5)}, false, {{1, 0.0}}},
+        {"closed around a corner", {PT(8, 8), PT(12, 8), PT(12, 12), PT(8, 12)}, true, {{0, 0.5}, {3, 0.5}}},
+        {"inside", {PT(1, 1), PT(2, 2)}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CONTLINE line;
+        for (const PT& p : c.pts) line.Add(p);
+        line.closed = c.closed;
+        CONT_CRSCAL cr(line, Square());
+        cr.Sort();
+        ASSERT_EQ(cr.Count(), c.want.size());
+        for (size_t i = 0; i < cr.Count(); ++i) {
+            EXPECT_EQ(cr[i].seg, c.want[i].first);
+            EXPECT_NEAR(cr[i].t, c.want[i].second, 1e-12);
+        }
+    }
+}
+
+TEST(ContLine, DirectionsAndLengths) {
+    CONTLINE line;
+    for (const PT& p : {PT(0, 0), PT(3, 0), PT(3, 6)}) line.Add(p);
+    line.sdir = 0.5;
+    line.edir = 1.5;
+    double dir = 0, len = 0;
+    ASSERT_TRUE(line.CalcDirLeng(0, &dir, &len));
+    EXPECT_DOUBLE_EQ(dir, 0.5);
+    EXPECT_DOUBLE_EQ(len, 1.0);
+    ASSERT_TRUE(line.CalcDirLeng(1, &dir, &len));
+    EXPECT_NEAR(dir, LN(PT(0, 0), PT(3, 6)).GetAng(), 1e-12);
+    EXPECT_DOUBLE_EQ(len, 2.0);
+    ASSERT_TRUE(line.CalcDirLeng(2, &dir, &len));
+    EXPECT_DOUBLE_EQ(dir, 1.5);
+    EXPECT_DOUBLE_EQ(len, 2.0);
+    EXPECT_FALSE(line.CalcDirLeng(3, &dir, &len));
+}
+
+ROUTEPT Main(uint16_t kind, double x, double y) {
+    ROUTEPT p;
+    p.kind = kind;
+    p.p = PT(x, y);
+    return p;
+}
+
+TEST(Route, RemoveKeepsTheMainPointsInside) {
+    struct Case {
+        const char* name;
+        std::vector<ROUTEPT> pts;
+        int result;
+        bool visible;
+        size_t first, last;
+    };
+    const Case cases[] = {
+        {"inside", {Main(1, 1, 1), Main(1, 5, 5)}, 4, true, 0, 1},
+        {"partly",
+         {Main(1, -5, 1), Main(1, 1, 1), Main(256, 2, 2), Main(1, 5, 5), Main(1, 20, 5)},
+         1,
+         true,
+         1,
+         3},
+        {"outside", {Main(1, -5, 1), Main(1, 20, 5)}, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRoute r;
+        for (const ROUTEPT& p : c.pts) r.Add(p);
+        EXPECT_EQ(r.Remove(RECTX(0, 0, 10, 10)), c.result);
+        bool hidden = true;
+        size_t first = 0, last = 0;
+        ASSERT_EQ(r.GetVisibleRange(&hidden, &first, &last), c.visible);
+        if (!c.visible) continue;
+        EXPECT_FALSE(hidden);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(last, c.last);
+        EXPECT_EQ(r.NextMain(first), c.name[0] == 'p' ? 3u : 1u);
+    }
+}
+
+TEST(StrType, ColumnCornersByAlignment) {
+    // Two characters of height 2 in a column one character wide.
+    struct Case {
+        uint8_t align;
+        PT c0, c3;
+    };
+    const Case cases[] = {{0, PT(0, 0), PT(0, 4)},
+                          {4, PT(0, -2), PT(0, 2)},
+                          {8, PT(0, -4), PT(0, 0)},
+                          {9, PT(-1, -4), PT(-1, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.align));
+        PT out[4];
+        ASSERT_EQ(STRTYPE("AB", PT(0, 0), 1, 2, 0, 0, 0, c.align, 16, 1).Polygon(out, 0), 4);
+        EXPECT_NEAR(out[0].x, c.c0.x, 1e-12);
+        EXPECT_NEAR(out[0].y, c.c0.y, 1e-12);
+        EXPECT_NEAR(out[3].x, c.c3.x, 1e-12);
+        EXPECT_NEAR(out[3].y, c.c3.y, 1e-12);
+        EXPECT_NEAR(out[1].x - out[0].x, 2, 1e-12);
+    }
+}
+
+}  // namespace

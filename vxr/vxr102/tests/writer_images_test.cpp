@@ -1,0 +1,144 @@
+// The writer's pasted images: PIMG fields of whole and cropped images, the
+// resolution fallback, images refused (outside, switched off, unsafe names,
+// no size) with code 5, and the copy next to the output (same file skipped,
+// a failed copy fails the run and leaves nothing).
+#include <filesystem>
+
+#include "hostenv/control.h"
+#include "image_fixture.h"
+#include "writer_test_util.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class WriterImagesTest : public vxrtest::WriterTest {
+protected:
+    void SetUp() override {
+        WriterTest::SetUp();
+        root.WriteFile("drives/c/BINDER/IMG.BMP", vxrtest::Bmp(3000, 2000, 8, 0));
+        hostenv::SetOpenBinder("C:\\BINDER", nullptr);
+        Mapping("CADOUT.DIZ", "IMAGESW,1\r\n");
+        rect = RECTX(0, 0, 300, 300);
+    }
+    void TearDown() override { hostenv::SetOpenBinder("", nullptr); }
+    // An image element of `kind` named `name` on the paper rectangle.
+    void Image(const char* name, RECTX at, uint8_t kind = 0, int16_t l = 0, int16_t t = 0, int16_t r = 0,
+               int16_t b = 0, uint8_t frame = 0) {
+        GDBIMAGE g;
+        std::snprintf(g.name, sizeof g.name, "%s", name);
+        g.kind = kind;
+        g.rect = at;
+        g.crop_l = l, g.crop_t = t, g.crop_r = r, g.crop_b = b;
+        g.frame = frame;
+        z->GetDEM()->Append(Block(7), g);
+    }
+    Strings Pimg() {
+        Strings out;
+        for (const std::string& l : vxrtest::Figures(vxrtest::Lines(Bytes())))
+            if (l.rfind("PIMG", 0) == 0) out.push_back(l);
+        return out;
+    }
+    std::filesystem::path Out(const char* name) { return root.DriveC() / "OUT" / name; }
+};
+
+TEST_F(WriterImagesTest, WholeAndCroppedImagesAtTheFallbackResolution) {
+    // 8 bits without resolution: 300 dots per inch, 11.811 pixels per mm.
+    Image("IMG.BMP", RECTX(10, 10, 264, 179.33333));
+    Image("IMG.BMP", RECTX(10, 10, 94.66667, 52.33333), 1, 100, 200, 1100, 700, 1);
+    ASSERT_EQ(Write(0), 0);
+    EXPECT_EQ(Pimg(), (Strings{"PIMG,C:\\OUT\\IMG.BMP,118,118,0,0,0,0,1.00,1.00,0.0,-1,0,0,0,0,0.0",
+                               "PIMG,C:\\OUT\\IMG.BMP,18,-82,0,0,0,0,1.00,1.00,0.0,0,100,700,1100,200,0.0"}));
+    // The frame flag adds the four sides before the cropped image.
+    const Strings f = vxrtest::Figures(vxrtest::Lines(Bytes()));
+    EXPECT_EQ(std::count_if(f.begin(), f.end(), [](const std::string& l) { return l.rfind("LINE", 0) == 0; }),
+              4);
+    std::string copy;
+    ASSERT_TRUE(win::ReadWholeFile("C:\\OUT\\IMG.BMP", copy));
+    EXPECT_EQ(copy, vxrtest::Bmp(3000, 2000, 8, 0));
+}
+
+TEST_F(WriterImagesTest, RefusedImagesFailTheRunWithCode5) {
+    struct Case {
+        const char* name;
+        const char* file;
+        RECTX at;
+        uint8_t kind;
+        int16_t r, b;
+    };
+    const Case cases[] = {
+        {"partly outside", "IMG.BMP", RECTX(250, 10, 350, 50), 0, 0, 0},
+        {"kind 2", "IMG.BMP", RECTX(10, 10, 50, 50), 2, 0, 0},
+        {"parent step", "..\\IMG.BMP", RECTX(10, 10, 50, 50), 0, 0, 0},
+        {"absolute", "C:\\IMG.BMP", RECTX(10, 10, 50, 50), 0, 0, 0},
+        {"comma", "I,MG.BMP", RECTX(10, 10, 50, 50), 0, 0, 0},
+        {"crop of no width", "IMG.BMP", RECTX(10, 10, 50, 50), 1, 0, 700},
+        {"crop of no height", "IMG.BMP", RECTX(10, 10, 50, 50), 1, 1100, 0},
+    };
+    root.WriteFile("drives/c/OUT/T.VXR", "OLD\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        z = ZUMEN::Make(1);
+        z->GetDEM()->Cur().page = 1;
+        Image(c.file, c.at, c.kind, 0, 0, c.r, c.b);
+        char msg[64] = {};
+        EXPECT_EQ(Write(0, msg), 5);
+        EXPECT_EQ(Bytes(), "OLD\r\n");
+        EXPECT_FALSE(std::filesystem::exists(Out("IMG.BMP")));
+    }
+}
+
+TEST_F(WriterImagesTest, ClippingOffWritesAnImageReachingOutside) {
+    SetClip(false);
+    Image("IMG.BMP", RECTX(250, 10, 350, 50));
+    EXPECT_EQ(Write(0), 0);
+    EXPECT_EQ(Pimg().size(), 1u);
+}
+
+TEST_F(WriterImagesTest, SwitchedOffPlainModeAndMissingFiles) {
+    Image("IMG.BMP", RECTX(10, 10, 50, 50));
+    Mapping("CADOUT.DIZ", "IMAGESW,0\r\n");
+    EXPECT_EQ(Write(0), 5);
+    // Plain mode, and extension mode without a mapping table, leave it out.
+    EXPECT_EQ(Write(2), 0);
+    EXPECT_EQ(Pimg(), Strings{});
+    EXPECT_EQ(Write(1), 0);
+    EXPECT_EQ(Pimg(), Strings{});
+    // A missing file writes nothing for the image and the run goes on.
+    Mapping("CADOUT.DIZ", "IMAGESW,1\r\n");
+    z = ZUMEN::Make(1);
+    z->GetDEM()->Cur().page = 1;
+    Image("NONE.BMP", RECTX(10, 10, 50, 50));
+    EXPECT_EQ(Write(0), 0);
+    EXPECT_EQ(Pimg(), Strings{});
+}
+
+TEST_F(WriterImagesTest, ImageOfNoSizeIsNotWritten) {
+    root.WriteFile("drives/c/BINDER/ZERO.BMP", vxrtest::Bmp(0, 0, 8, 0));
+    Image("ZERO.BMP", RECTX(10, 10, 50, 50));
+    const int rc = Write(0);
+    // Refused by the writer (5) or not recognised by the kit (0): never a
+    // record with an infinite scale.
+    EXPECT_TRUE(rc == 5 || (rc == 0 && Pimg().empty())) << rc;
+}
+
+TEST_F(WriterImagesTest, CopyOntoItselfIsSkippedAndAFailedCopyFails) {
+    Image("IMG.BMP", RECTX(10, 10, 50, 50));
+    // The image folder is the binder folder: the file stays as it was.
+    ASSERT_EQ(VXR102WRITEFILE(z.get(), 1, rect, out, paper, "C:\\BINDER", 0, nullptr), 0);
+    EXPECT_EQ(Pimg(), (Strings{"PIMG,C:\\BINDER\\IMG.BMP,118,118,0,0,0,0,0.16,0.24,0.0,-1,0,0,0,0,0.0"}));
+    std::string kept;
+    ASSERT_TRUE(win::ReadWholeFile("C:\\BINDER\\IMG.BMP", kept));
+    EXPECT_EQ(kept, vxrtest::Bmp(3000, 2000, 8, 0));
+    // A folder in the copy's place: the copy fails, so does the run, and
+    // nothing of the copy or the output is left.
+    std::filesystem::create_directories(Out("IMG.BMP"));
+    EXPECT_EQ(Write(0), 5);
+    EXPECT_TRUE(std::filesystem::is_directory(Out("IMG.BMP")));
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(root.DriveC() / "OUT"))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);  // the output of the first run
+}
+
+}  // namespace

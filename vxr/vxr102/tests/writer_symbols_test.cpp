@@ -1,0 +1,202 @@
+// The writer's symbols, plot marks and special lines: the symbol-pattern
+// section, references by number or as groups of their figures, the
+// expansion state of nested symbols, self-referring definitions, and special
+// lines by number or as groups.
+#include <algorithm>
+#include <cstring>
+
+#include "writer_test_util.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class SymbolsTest : public vxrtest::WriterTest {
+protected:
+    DEM& Dem() { return *z->GetDEM(); }
+    SDB& Sdb() { return *z->GetSDB(); }
+    // Symbol `n` (block 256 + n) of extent 2 x 1 whose definition holds a
+    // line (0,0)-(1,0) and a filled circle of radius 0.5.
+    uint16_t Symbol(int n) {
+        const uint16_t ref = static_cast<uint16_t>(256 + n);
+        Sdb().DefBlocks()[static_cast<size_t>(n)] = ref;
+        Sdb().Extents()[static_cast<size_t>(n)] = SDBEXTENT{0, 0, 2000, 1000};
+        const uint16_t def = Dem().AppendDefBlk(ref);
+        Dem().Append(def, LN(0, 0, 1, 0));
+        Dem().AppendFCrcl(def, CRCL(PT(0, 0), 0.5));
+        return def;
+    }
+    void Place(uint16_t ref, PT at, double size = 2, uint16_t group = 152, uint8_t color = 0) {
+        Dem().Cur().group = group;
+        Dem().Cur().color = color;
+        Dem().Append(Dem().AppendBlk(152), ref, at, size, 0);
+        Dem().Cur().group = 0;
+        Dem().Cur().color = 0;
+    }
+    static size_t Count(const Strings& f, const std::string& key) {
+        return static_cast<size_t>(
+            std::count_if(f.begin(), f.end(), [&](const std::string& l) { return l.rfind(key, 0) == 0; }));
+    }
+};
+
+TEST_F(SymbolsTest, PatternSectionAndReferenceByNumber) {
+    Symbol(4);
+    Place(260, PT(50, 50));
+    EXPECT_EQ(WrittenFigures(),
+              (Strings{"SYMBS,5,\"未定義\"", "BPOINT,0.00000,0.00000", "BRECT,2.00000,1.00000", "PSEN,0",
+                       "PLINE,0.00000,0.00000,1.00000,0.00000", "PCIRC,0.00000,0.00000,0.50000", "SYMBE",
+                       "SOU,1", "PEN,1", "PCOL,1", "SEN,0", "SYMBSIZE,2.00000", "SYMBANG,0.0000000000",
+                       "SYMB,5,50.00000,50.00000"}));
+}
+
+TEST_F(SymbolsTest, WhichSymbolsGetAPatternBlock) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint16_t, uint16_t>> refs;  // block number, group
+        size_t patterns, symbs;
+    };
+    const Case cases[] = {
+        {"used twice", {{260, 152}, {260, 152}}, 1, 2},
+        {"two symbols", {{260, 152}, {261, 152}}, 2, 2},
+        {"outside group 152", {{260, 0}}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        z = ZUMEN::Make(1);
+        Dem().Cur().page = 1;
+        Symbol(4);
+        Symbol(5);
+        for (const auto& r : c.refs) Place(r.first, PT(50, 50), 2, r.second);
+        const Strings f = WrittenFigures();
+        EXPECT_EQ(Count(f, "SYMBS,"), c.patterns);
+        EXPECT_EQ(Count(f, "SYMB,"), c.symbs);
+    }
+}
+
+TEST_F(SymbolsTest, ReferencesOutsideTheRectangleAndMarksOfNoSize) {
+    Symbol(4);
+    Place(260, PT(99, 99.5), 2, 0);  // the symbol reaches outside, its point does not
+    Place(260, PT(100, 50), 2, 0);   // on the edge: nothing
+    const uint16_t mark = Dem().AppendBlk(1);
+    Dem().AppendCrcl(mark, CRCL(PT(0, 0), 0.5));
+    Dem().Block(mark)->referee = true;
+    Dem().SetReferee(20, mark);
+    Sdb().SetMk(20, 18);
+    Place(20, PT(30, 30), 0, 0);  // a mark of size 0
+    Strings f = WrittenFigures();
+    EXPECT_EQ(Count(f, "SYMB,"), 1u);
+    EXPECT_EQ(Count(f, "MARK"), 0u);
+    Conditions([](VXRJKN_WRITE& c) { c.mark_size0 = true; });
+    f = WrittenFigures();
+    EXPECT_EQ(Count(f, "MARK,30.00000,30.00000"), 1u);
+}
+
+TEST_F(SymbolsTest, PlotMarksByNumberOrAsAGroup) {
+    const uint16_t mark = Dem().AppendBlk(1);
+    Dem().AppendCrcl(mark, CRCL(PT(0, 0), 0.5));
+    Dem().Block(mark)->referee = true;
+    Dem().SetReferee(20, mark);
+    Sdb().SetMk(20, 18);  // plot mark 3
+    Place(20, PT(30, 30), 1.5, 0);
+    Strings f = WrittenFigures();
+    EXPECT_EQ(Strings(f.end() - 3, f.end()), (Strings{"PMK,3", "PMSIZE,1.50000", "MARK,30.00000,30.00000"}));
+    // Mapped to 0: a group of its figures, even though marks go by number.
+    Conditions([](VXRJKN_WRITE& c) { c.mark[2] = 0; });
+    f = WrittenFigures();
+    EXPECT_EQ(f, (Strings{"SOU,1", "PEN,1", "PCOL,1", "SEN,0", "SETS,0,\"ﾌﾟﾛｯﾄNo:3\"",
+                          "BPOINT,30.00000,30.00000", "CIR,30.00000,30.00000,0.75000", "SETE"}));
+}
+
+TEST_F(SymbolsTest, SymbolAsFiguresAndTheLowByte255) {
+    Symbol(4);
+    Symbol(255);
+    Conditions([](VXRJKN_WRITE& c) { c.symb_as_figure = true; });
+    Place(260, PT(50, 50), 2, 0);
+    Strings f = WrittenFigures();
+    EXPECT_EQ(
+        f, (Strings{"SOU,1", "PEN,1", "PCOL,1", "SEN,0", "SETS,5,\"未定義\"", "BPOINT,50.00000,50.00000",
+                    "LINE,50.00000,50.00000,52.00000,50.00000", "PCIR,50.00000,50.00000,1.00000", "SETE"}));
+    // The number counts in 8 bits: the low byte 255 makes group 0 even by number.
+    Conditions([](VXRJKN_WRITE& c) { c.symb_as_figure = false; });
+    z = ZUMEN::Make(1);
+    Dem().Cur().page = 1;
+    Symbol(255);
+    Place(511, PT(50, 50), 2, 0);
+    f = WrittenFigures();
+    EXPECT_EQ(Count(f, "SETS,0,"), 1u);
+    EXPECT_EQ(Count(f, "SYMB,"), 0u);
+}
+
+TEST_F(SymbolsTest, NestedSymbolLeavesTheOuterExpansionAsItWas) {
+    Conditions([](VXRJKN_WRITE& c) { c.symb_as_figure = true; });
+    Symbol(5);  // the inner symbol, block 261
+    Sdb().DefBlocks()[4] = 260;
+    Sdb().Extents()[4] = SDBEXTENT{0, 0, 1000, 1000};
+    const uint16_t outer = Dem().AppendDefBlk(260);
+    Dem().Append(outer, LN(0, 0, 1, 0));
+    Dem().Append(outer, static_cast<uint16_t>(261), PT(0, 1), 1, 0);
+    Dem().Append(outer, LN(0, 2, 1, 2));
+    Place(260, PT(50, 50), 1, 0, 3);  // the outer reference in colour 3: pen 4
+    const Strings f = WrittenFigures();
+    ASSERT_GE(f.size(), 3u);
+    EXPECT_EQ(f.back(), "SETE");
+    EXPECT_EQ(f[f.size() - 2], "LINE,50.00000,52.00000,51.00000,52.00000");
+    // The outer symbol's last line is back in the kept pen 4.
+    EXPECT_EQ(f[f.size() - 4], "PEN,4");
+    EXPECT_EQ(f[f.size() - 3], "PCOL,4");
+}
+
+TEST_F(SymbolsTest, DefinitionsThatReferToThemselvesEnd) {
+    Conditions([](VXRJKN_WRITE& c) { c.symb_as_figure = true; });
+    struct Case {
+        const char* name;
+        bool indirect;
+    };
+    for (const Case& c : {Case{"directly", false}, Case{"through another", true}}) {
+        SCOPED_TRACE(c.name);
+        z = ZUMEN::Make(1);
+        Dem().Cur().page = 1;
+        const uint16_t a = Symbol(4);
+        const uint16_t b = Symbol(5);
+        Dem().Append(a, static_cast<uint16_t>(c.indirect ? 261 : 260), PT(0, 0), 1, 0);
+        Dem().Append(b, static_cast<uint16_t>(260), PT(0, 0), 1, 0);
+        Place(260, PT(50, 50), 1, 0);
+        const Strings f = WrittenFigures();
+        EXPECT_EQ(Count(f, "SETS"), Count(f, "SETE"));
+        EXPECT_LE(Count(f, "SETS"), 3u);
+        EXPECT_EQ(Count(f, "LINE"), c.indirect ? 2u : 1u);
+    }
+}
+
+// Special-line data: the header record of number n and point records.
+std::vector<uint8_t> SlnHeader(uint8_t n) {
+    std::vector<uint8_t> d(34, 0);
+    d[0] = 101;
+    d[2] = n;
+    return d;
+}
+
+std::vector<uint8_t> SlnPoint(double x, double y) {
+    std::vector<uint8_t> d(16);
+    std::memcpy(d.data(), &x, 8);
+    std::memcpy(d.data() + 8, &y, 8);
+    return d;
+}
+
+TEST_F(SymbolsTest, SpecialLinesByNumberOrAsAGroup) {
+    Dem().Cur().group = 149;
+    const uint16_t b = Dem().AppendBlk(0);
+    Dem().Cur().group = 0;
+    Dem().AppendData(b, SlnHeader(2));
+    for (PT p : {PT(10, 10), PT(50, 10), PT(150, 10)}) Dem().AppendData(b, SlnPoint(p.x, p.y));
+    Dem().Append(b, LN(10, 10, 50, 10));
+    EXPECT_EQ(WrittenFigures(), (Strings{"SEN,-3", "LINE,10.00000,10.00000,50.00000,10.00000",
+                                         "LINE,50.00000,10.00000,100.00000,10.00000"}));
+    Conditions([](VXRJKN_WRITE& c) { c.sln_as_group = true; });
+    EXPECT_EQ(WrittenFigures(),
+              (Strings{"SETS,3,\"未定義\"", "BPOLYS", "10.00000,10.00000", "50.00000,10.00000",
+                       "150.00000,10.00000", "BPOLYE", "SOU,1", "PEN,1", "PCOL,1", "SEN,0",
+                       "LINE,10.00000,10.00000,50.00000,10.00000", "SETE"}));
+}
+
+}  // namespace
