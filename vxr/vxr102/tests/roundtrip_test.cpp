@@ -207,7 +207,9 @@ TEST_F(RoundTripTest, TextSurvivesTheFile) {
         EXPECT_NEAR(e->str.Hight(), 2, 1e-5);
         EXPECT_NEAR(e->str.Width(), s.Width(), 1e-5);
         EXPECT_NEAR(e->str.Space(), 0.25, 1e-5);
-        if (c.mode == 0) EXPECT_EQ(e->str.Ctrl() & 0x0F, c.ctrl);
+        if (c.mode == 0) {
+            EXPECT_EQ(e->str.Ctrl() & 0x0F, c.ctrl);
+        }
         // Written again, the same file: the base point came back too.
         EXPECT_EQ(WriteOf(*d, c.mode), WriteOf(*z, c.mode));
     }
