@@ -76,6 +76,12 @@ Fixture& Fixture::GroupPart(int group, int slot, DWORD part, DWORD tiban) {
     return *this;
 }
 
+Fixture& Fixture::GroupArea(int group, const std::string& area) {
+    for (binder::Group& g : model_.groups)
+        if (g.no == group) g.area = area;
+    return *this;
+}
+
 Fixture& Fixture::Point(int no, const std::string& name, double x, double y, double z) {
     model_.points.push_back(binder::Point{no, name, x, y, z});
     return *this;

@@ -31,6 +31,8 @@ public:
     // with GroupPart (slot k usually holds the group's part of program k).
     Fixture& Group(int no, const std::string& full_name, DWORD addr = 0);
     Fixture& GroupPart(int group, int slot, DWORD part, DWORD tiban = 0);
+    // The group's computed area (a decimal text, as the calculation stores it).
+    Fixture& GroupArea(int group, const std::string& area);
     Fixture& Point(int no, const std::string& name, double x, double y, double z = 0);
     Fixture& ConditionSet(int number, bool marked);
     // A file of the binder folder outside the binder's own files (a
