@@ -50,7 +50,8 @@ private:
 
 // A land binder with the land note's program menus 0 to 14 (menu 6 holds the
 // class-table programs 73 and 74 and leaves its tool cells empty), their
-// programs, parts, three parcel groups, a few points and the plane-table
+// programs, parts, three parcel groups with their register records (area and
+// land category) and computed areas, a few points and the plane-table
 // CAD file "自動退避1.HEI".
 Fixture SampleBinder();
 
