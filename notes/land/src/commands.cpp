@@ -400,6 +400,7 @@ void TochiNote::CreateDocument() {
 }
 
 void TochiNote::MakeApplicationData() {
+    // The online library fills 260-byte paths (its interface's size).
     char folder[MAX_PATH] = {};
     GetOnlinePath(1, folder);
     const DWORD part = GetCursorPartNo();
@@ -437,7 +438,7 @@ void TochiNote::MakeApplicationData() {
 }
 
 void TochiNote::AdjustAttachments() {
-    char folder[MAX_PATH] = {};
+    char folder[MAX_PATH] = {};  // the online library's 260-byte path
     GetOnlinePath(1, folder);
     const int state = GetOnlineAdjustState(folder);
     const char* caption = "添付ファイル調整";

@@ -197,6 +197,13 @@ bool HasParcelGroups(owl::TWindow* note, TBCooNs* bd) {
 
 }  // namespace
 
+bool HandOverWritten(owl::TWindow& dialog, bool ok) {
+    if (!ok)
+        DLGX_MESSAGEBOX(dialog.GetHandle(), "中間ファイルに情報出力が行えません", LegalCaption,
+                        MB_OK | MB_ICONEXCLAMATION);
+    return ok;
+}
+
 // ---- OutDlgT_First ----
 
 DEFINE_RESPONSE_TABLE1(OutDlgT_First, TDialogX)
@@ -300,7 +307,7 @@ int SelOutDlgT_Base::GetItems() {
                             MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
             return 0;
         }
-        return dselect::WriteChosenParcel(static_cast<long>(list->GetItemData(at))) ? 1 : 0;
+        return HandOverWritten(*this, dselect::WriteChosenParcel(static_cast<long>(list->GetItemData(at)))) ? 1 : 0;
     }
     const std::vector<long> parcels = SelectedParcels();
     if (parcels.empty()) {
@@ -308,7 +315,7 @@ int SelOutDlgT_Base::GetItems() {
                         MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
         return 0;
     }
-    return dselect::WriteLandSelection(parcels) ? 1 : 0;
+    return HandOverWritten(*this, dselect::WriteLandSelection(parcels)) ? 1 : 0;
 }
 
 void SelOutDlgT_Base::CmCancel() { Destroy(IDCANCEL); }
@@ -350,12 +357,13 @@ void SelOutDlgT_1::SetupWindow() {
 
 void SelOutDlgT_1::CmOk() {
     if (!GetItems()) return;
+    bool ok = true;
     for (long p : SelectedParcels()) {
         std::string text;
         ComputedArea(Bd, p, &text);
-        dselect::WriteComputedArea(p, text.c_str());
+        ok = ok && dselect::WriteComputedArea(p, text.c_str());
     }
-    CloseWindow(IDOK);
+    if (HandOverWritten(*this, ok)) CloseWindow(IDOK);
 }
 
 // ---- SelOutDlgT_2 ----
@@ -486,6 +494,7 @@ LRESULT SelOutDlgT_2::EvCommand(UINT id, HWND hwndCtl, UINT notifyCode) {
 
 void SelOutDlgT_2::CmOk() {
     if (!GetItems()) return;
+    bool ok = true;
     for (const Record& r : Records_) {
         dselect::ParcelDetail d;
         d.parcel = r.parcel;
@@ -495,9 +504,9 @@ void SelOutDlgT_2::CmOk() {
         d.category = index > 0 ? LandCategoryNames[index] : "";
         d.area = r.hasArea ? r.area : "";
         ComputedArea(Bd, r.parcel, &d.computedArea);
-        dselect::WriteParcelDetail(d);
+        ok = ok && dselect::WriteParcelDetail(d);
     }
-    CloseWindow(IDOK);
+    if (HandOverWritten(*this, ok)) CloseWindow(IDOK);
 }
 
 // ---- entry functions and the chain ----

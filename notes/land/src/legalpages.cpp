@@ -377,8 +377,7 @@ void SelOutDlgT_Bun::CmOk() {
         }
         out.push_back(std::move(s));
     }
-    dselect::WriteSplitPages(out);
-    CloseWindow(IDOK);
+    if (HandOverWritten(*this, dselect::WriteSplitPages(out))) CloseWindow(IDOK);
 }
 
 void SelOutDlgT_Bun::CmCancel() { Destroy(IDCANCEL); }
@@ -551,8 +550,7 @@ void SelOutDlgT_Gou::CmOk() {
         m.merged = page.merged;
         out.push_back(std::move(m));
     }
-    dselect::WriteMergePages(out);
-    CloseWindow(IDOK);
+    if (HandOverWritten(*this, dselect::WriteMergePages(out))) CloseWindow(IDOK);
 }
 
 void SelOutDlgT_Gou::CmCancel() { Destroy(IDCANCEL); }
@@ -608,8 +606,7 @@ void SelOutDlgT_Gou_Sub::GetItems() {
     while (!name.empty() && name.back() == ' ') name.pop_back();
     const int parcel = TUGrpM(Bd).GetNo(name.c_str());
     if (parcel == 0) return;
-    dselect::WriteChosenParcel(parcel);
-    CloseWindow(IDOK);
+    if (HandOverWritten(*this, dselect::WriteChosenParcel(parcel))) CloseWindow(IDOK);
 }
 
 void SelOutDlgT_Gou_Sub::CmCancel() { Destroy(IDCANCEL); }

@@ -149,9 +149,10 @@ public:
     }
     void Chooser(int index) { owl::ScriptedUser().AnswerDialog("OUTDLGT_LITE", {Select(108, index), Press(1)}); }
     static std::string Text(owl::TDialog& d, int id) {
-        char buf[256] = {};
-        ::GetDlgItemText(d.GetHandle(), id, buf, sizeof buf);
-        return buf;
+        const int n = ::GetWindowTextLength(::GetDlgItem(d.GetHandle(), id));
+        std::string text(static_cast<size_t>(n) + 1, '\0');
+        ::GetDlgItemText(d.GetHandle(), id, text.data(), n + 1);
+        return text.c_str();
     }
 
     karvo_testing::TempHostRoot root_;
@@ -497,6 +498,18 @@ TEST_F(LegalTest, AReadOnlyHandOverFileStopsEveryWriterAndStaysUnchanged) {
             refused = refused || b.text == "中間ファイルに情報出力が行えません";
         EXPECT_TRUE(refused);
     }
+}
+
+// A value the INI file cannot hold (a line break) is refused by the writer:
+// the dialog says so and stays open instead of closing as if it were done.
+TEST_F(LegalTest, ARefusedWriteKeepsTheDialogOpen) {
+    owl::ScriptedUser().AnswerDialog("OUTDLGT_EDIT", {SelectItems(108, {0}), SetText(102, "見本町\r\n[X]"), Press(1),
+                                                      Do([](owl::TDialog& d) { EXPECT_FALSE(d.Ended()); }), Press(2)});
+    EXPECT_FALSE(ExecSelOutDlgT_2(frame_, bd_, 0));
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "中間ファイルに情報出力が行えません");
+    EXPECT_EQ(dselect::ReadHandOver("X", "0", "none"), "none");
 }
 
 TEST_F(LegalTest, NoParcelGroupStopsEverySelectionBeforeItsDialog) {

@@ -46,6 +46,10 @@ std::string RoundedAreaText(TBCooNs* bd, int categoryCode, double area);
 // ---- dialogs ----
 // The caption every legal dialog shows and every message box uses.
 extern const char* const LegalCaption;
+// After the writes of an OK: true when they all went through; otherwise
+// shows "中間ファイルに情報出力が行えません" (the dialog then stays open, so
+// a refused or failed write is never reported as done).
+bool HandOverWritten(owl::TWindow& dialog, bool ok);
 
 class OutDlgT_First : public TDialogX {
 public:
