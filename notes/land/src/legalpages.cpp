@@ -319,22 +319,19 @@ LRESULT SelOutDlgT_Bun::EvCommand(UINT id, HWND hwndCtl, UINT notifyCode) {
         Enable();
     } else if ((id == 103 || id == 105 || id == 106) && notifyCode == EN_KILLFOCUS) {
         const std::string text = ItemText(*this, static_cast<int>(id));
-        // An empty edit on the empty slot makes no page.
-        if (!(text.empty() && Cur_ >= static_cast<int>(Pages_.size()))) {
-            Page& page = CurrentPage();
-            const bool has = !text.empty();
-            if (id == 103) {
-                page.hasArea = has;
-                page.area = text;
-            } else if (id == 105) {
-                page.hasRemainderCode = has;
-                page.remainderCode = text;
-            } else if (Sel_ >= 0 && Sel_ < static_cast<int>(page.parcels.size())) {
-                page.parcels[static_cast<size_t>(Sel_)].hasCode = has;
-                page.parcels[static_cast<size_t>(Sel_)].code = text;
-            }
-            Enable();
+        Page& page = CurrentPage();
+        const bool has = !text.empty();
+        if (id == 103) {
+            page.hasArea = has;
+            page.area = text;
+        } else if (id == 105) {
+            page.hasRemainderCode = has;
+            page.remainderCode = text;
+        } else if (Sel_ >= 0 && Sel_ < static_cast<int>(page.parcels.size())) {
+            page.parcels[static_cast<size_t>(Sel_)].hasCode = has;
+            page.parcels[static_cast<size_t>(Sel_)].code = text;
         }
+        Enable();
     }
     return TDialogX::EvCommand(id, hwndCtl, notifyCode);
 }
@@ -512,12 +509,10 @@ void SelOutDlgT_Gou::CmDeletePage() {
 LRESULT SelOutDlgT_Gou::EvCommand(UINT id, HWND hwndCtl, UINT notifyCode) {
     if (id == 103 && notifyCode == EN_KILLFOCUS) {
         const std::string text = ItemText(*this, 103);
-        if (!(text.empty() && Cur_ >= static_cast<int>(Pages_.size()))) {
-            Page& page = CurrentPage();
-            page.hasArea = !text.empty();
-            page.area = text;
-            Enable();
-        }
+        Page& page = CurrentPage();
+        page.hasArea = !text.empty();
+        page.area = text;
+        Enable();
     } else if (id == 108 && notifyCode == LBN_SELCHANGE) {
         Enable();
     }
