@@ -2,6 +2,8 @@
 // binder's folder, the magic "FUDO", a little-endian 32-bit count and the
 // 60-byte records. Every size read from the file is checked against the
 // file's length before anything is copied.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include <sstream>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 #include "buildingdb/estatefile.h"
 #include "hostenv/control.h"

@@ -2,10 +2,10 @@
 #include "computeprefs.h"
 #include "hostenv/control.h"
 
-#define KARVO_CONDITION_DIALOG(NAME)                                         \
-    int NAME(owl::TWindow*) {                                                \
-        hostenv::RecordCall(#NAME, {GETJYOUKENPTR() ? "set" : "null"});      \
-        return hostenv::ScriptedResult(#NAME, 0);                            \
+#define KARVO_CONDITION_DIALOG(NAME)                                    \
+    int NAME(owl::TWindow*) {                                           \
+        hostenv::RecordCall(#NAME, {GETJYOUKENPTR() ? "set" : "null"}); \
+        return hostenv::ScriptedResult(#NAME, 0);                       \
     }
 
 KARVO_CONDITION_DIALOG(SETCALCOMJKN)

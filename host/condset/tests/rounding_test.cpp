@@ -22,7 +22,7 @@ TEST(AreaRounding, CutPerCategoryAndSize) {
         {0, 12.345, 12, "12"},           // no category: other land
         {11, -153.515, -153, "-153"},    // negative: toward zero
         {1, -195.126, -195.12, "-195.12"},
-        {1, -0.001, 0, "0.00"},          // no "-0"
+        {1, -0.001, 0, "0.00"},  // no "-0"
     };
     const JCHISEKI rounding;
     for (const Case& c : cases) {

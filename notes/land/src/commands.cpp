@@ -41,26 +41,28 @@
 #define LAND_CMD8(id) LAND_CMD4(id) LAND_CMD4((id) + 4)
 #define LAND_CMD16(id) LAND_CMD8(id) LAND_CMD8((id) + 8)
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TochiNote, TNote)
-LAND_CMD4(1001) LAND_CMD(1005)                   // 1001-1005
-LAND_CMD2(1010) LAND_CMD(1012)                   // 1010-1012
-LAND_CMD2(1016)                                  // 1016, 1017
-LAND_CMD2(1022) LAND_CMD(1024)                   // 1022-1024
-LAND_CMD(1030) LAND_CMD2(1032)                   // 1030, 1032, 1033
-LAND_CMD4(1040) LAND_CMD(1044)                   // 1040-1044
+LAND_CMD4(1001) LAND_CMD(1005)                                  // 1001-1005
+LAND_CMD2(1010) LAND_CMD(1012)                                  // 1010-1012
+LAND_CMD2(1016)                                                 // 1016, 1017
+LAND_CMD2(1022) LAND_CMD(1024)                                  // 1022-1024
+LAND_CMD(1030) LAND_CMD2(1032)                                  // 1030, 1032, 1033
+LAND_CMD4(1040) LAND_CMD(1044)                                  // 1040-1044
 LAND_CMD8(1050) LAND_CMD4(1058) LAND_CMD2(1062) LAND_CMD(1064)  // 1050-1064
-LAND_CMD(1070) LAND_CMD(1080) LAND_CMD2(1090)    // 1070, 1080, 1090, 1091
-LAND_CMD4(1100)                                  // 1100-1103
-LAND_CMD2(1110)                                  // 1110, 1111
-LAND_CMD4(1120) LAND_CMD(1124)                   // 1120-1124
-LAND_CMD16(1200) LAND_CMD2(1216)                 // 1200-1217
-LAND_CMD8(1219) LAND_CMD2(1227)                  // 1219-1228
-LAND_CMD4(1250)                                  // 1250-1253
-LAND_CMD16(1300) LAND_CMD4(1316) LAND_CMD(1320)  // 1300-1320
+LAND_CMD(1070) LAND_CMD(1080) LAND_CMD2(1090)                   // 1070, 1080, 1090, 1091
+LAND_CMD4(1100)                                                 // 1100-1103
+LAND_CMD2(1110)                                                 // 1110, 1111
+LAND_CMD4(1120) LAND_CMD(1124)                                  // 1120-1124
+LAND_CMD16(1200) LAND_CMD2(1216)                                // 1200-1217
+LAND_CMD8(1219) LAND_CMD2(1227)                                 // 1219-1228
+LAND_CMD4(1250)                                                 // 1250-1253
+LAND_CMD16(1300) LAND_CMD4(1316) LAND_CMD(1320)                 // 1300-1320
 LAND_CMD(1330) LAND_CMD(1332)
 EV_COMMAND_ENABLE(1064, CeAskCalcSettings)
 EV_COMMAND_ENABLE(1024, CeNewBinderAttr)
 END_RESPONSE_TABLE;
+// clang-format on
 
 namespace {
 
@@ -103,7 +105,7 @@ void MarkConditionsSet(TBCooNs* bd) {
 
 void TochiNote::CeAskCalcSettings(owl::TCommandEnabler& ce) {
     ce.SetCheck(AskCalcSettings(XS_KarvoData().GetBCooNs()) != 0 ? owl::TCommandEnabler::Checked
-                                                                  : owl::TCommandEnabler::Unchecked);
+                                                                 : owl::TCommandEnabler::Unchecked);
 }
 
 void TochiNote::CeNewBinderAttr(owl::TCommandEnabler& ce) {
@@ -411,7 +413,8 @@ void TochiNote::MakeApplicationData() {
     const int state = GetOnlineApplyState(folder);
     const char* caption = "申請情報作成";
     if (state == 2) {
-        Box(WithFolder("出力先フォルダが作成できませんでした。\n\n出力先：%s\n\nオンライン申請設定などで出力フォルダの"
+        Box(WithFolder("出力先フォルダが作成できませんでした。\n\n出力先：%"
+                       "s\n\nオンライン申請設定などで出力フォルダの"
                        "変更が必要です。",
                        folder)
                 .c_str(),
@@ -419,7 +422,8 @@ void TochiNote::MakeApplicationData() {
         return;
     }
     if (state > 0) {
-        Box(WithFolder("出力先の申請情報は既にオンライン申請中または署名済みです。\n\n出力先：%s\n\n変更できない為出力"
+        Box(WithFolder("出力先の申請情報は既にオンライン申請中または署名済みです。\n\n出力先：%"
+                       "s\n\n変更できない為出力"
                        "できません。\n出力を行う場合はオンライン申請設定などで出力フォルダの変更が必要です。",
                        folder)
                 .c_str(),
@@ -427,9 +431,10 @@ void TochiNote::MakeApplicationData() {
         return;
     }
     if (state < 0 &&
-        Box(WithFolder("出力先には未申請の申請情報があります。\n\n出力先：%s\n\n出力を継続すると出力先の申請情報を"
-                       "上書きします。\n継続する場合は[OK]、キャンセルする場合は[ｷｬﾝｾﾙ]を押してください",
-                       folder)
+        Box(WithFolder(
+                "出力先には未申請の申請情報があります。\n\n出力先：%s\n\n出力を継続すると出力先の申請情報を"
+                "上書きします。\n継続する場合は[OK]、キャンセルする場合は[ｷｬﾝｾﾙ]を押してください",
+                folder)
                 .c_str(),
             caption, 0x121) == IDCANCEL)
         return;
@@ -443,13 +448,16 @@ void TochiNote::AdjustAttachments() {
     const int state = GetOnlineAdjustState(folder);
     const char* caption = "添付ファイル調整";
     if (state == 0)
-        Box(WithFolder("申請情報作成が行われていません。\n\n調整先：%s\n\n「申請情報作成」機能をご利用ください。", folder)
+        Box(WithFolder(
+                "申請情報作成が行われていません。\n\n調整先：%s\n\n「申請情報作成」機能をご利用ください。",
+                folder)
                 .c_str(),
             caption, 0x10);
     else if (state < 0)
-        Box(WithFolder("対象の申請情報は既にオンライン申請中または署名済みです。\n\n調整先：%s\n\n変更できない為調整"
-                       "できません。",
-                       folder)
+        Box(WithFolder(
+                "対象の申請情報は既にオンライン申請中または署名済みです。\n\n調整先：%s\n\n変更できない為調整"
+                "できません。",
+                folder)
                 .c_str(),
             caption, 0x10);
     else

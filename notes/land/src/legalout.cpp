@@ -26,10 +26,10 @@ const char* const LandCaseNames[LandCaseCount] = {"土地表題", "地積更正"
                                                   "分筆",     "分合筆",   "図面訂正", "その他（土地）"};
 
 const char* const LandCategoryNames[LandCategoryCount] = {
-    "変更無し", "宅地",     "鉱泉地",   "田",   "畑",     "塩田",       "池沼", "山林", "牧場",
-    "原野",     "墓地",     "境内地",   "運河用地", "水道用地", "用悪水路", "ため池", "堤", "井溝",
-    "保安林",   "公衆用道路", "公園",   "雑種地", "鉄道用地", "学校用地", "道路", "道路敷", "国道",
-    "県道",     "市道",     "区道",     "町道", "村道",   "里道",       "水路", "水路敷"};
+    "変更無し", "宅地",       "鉱泉地", "田",       "畑",       "塩田",     "池沼",   "山林",   "牧場",
+    "原野",     "墓地",       "境内地", "運河用地", "水道用地", "用悪水路", "ため池", "堤",     "井溝",
+    "保安林",   "公衆用道路", "公園",   "雑種地",   "鉄道用地", "学校用地", "道路",   "道路敷", "国道",
+    "県道",     "市道",       "区道",   "町道",     "村道",     "里道",     "水路",   "水路敷"};
 
 int CategoryCodeOfIndex(int index) {
     if (index < 0 || index >= LandCategoryCount) return -1;
@@ -109,7 +109,9 @@ double ComputedArea(TBCooNs* bd, long parcel, std::string* text) {
     return value;
 }
 
-double RoundedArea(TBCooNs* bd, int categoryCode, double area) { return Rounding(bd).Round(categoryCode, area); }
+double RoundedArea(TBCooNs* bd, int categoryCode, double area) {
+    return Rounding(bd).Round(categoryCode, area);
+}
 
 std::string RoundedAreaText(TBCooNs* bd, int categoryCode, double area) {
     char buf[64] = {};
@@ -151,27 +153,27 @@ const owl::TResources kResources("landnote", [](owl::TResources& r) {
                        Ctl(K::DefButton, 1, "OK", 30, 68, 50, 14, WS_TABSTOP),
                        Ctl(K::Button, 2, "ｷｬﾝｾﾙ", 88, 68, 50, 14, WS_TABSTOP)}));
     for (const bool lite : {false, true})
-        r.Dialog(Template(lite ? "OUTDLGT_LITE" : "OUTDLGT", 117, 119,
-                          {Ctl(K::GroupBox, lite ? 111 : -1, lite ? "画地を選択" : "出力画地を選択", 5, 3, 107, 92),
-                           Ctl(K::ListBox, 108, "", 11, 14, 95, 76,
-                               WS_VSCROLL | WS_TABSTOP | (lite ? 0 : LBS_EXTENDEDSEL)),
-                           Ctl(K::DefButton, 1, "OK", 5, 100, 50, 14, WS_TABSTOP),
-                           Ctl(K::Button, 2, "ｷｬﾝｾﾙ", 62, 100, 50, 14, WS_TABSTOP)}));
-    r.Dialog(Template("OUTDLGT_EDIT", 165, 190,
-                      {Ctl(K::GroupBox, -1, "出力画地を選択", 5, 3, 155, 72),
-                       Ctl(K::ListBox, 108, "", 11, 14, 143, 56, WS_VSCROLL | WS_TABSTOP | LBS_EXTENDEDSEL),
-                       Ctl(K::Static, -1, "付属情報入力対象", 5, 81, 70, 10),
-                       Ctl(K::Edit, 105, "", 78, 79, 82, 12, ES_READONLY),
-                       Ctl(K::Static, -1, "前の所在", 5, 98, 50, 10),
-                       Ctl(K::Edit, 102, "", 60, 96, 100, 12, WS_TABSTOP | ES_AUTOHSCROLL, 255),
-                       Ctl(K::Static, -1, "前の地番", 5, 115, 50, 10),
-                       Ctl(K::Edit, 103, "", 60, 113, 100, 12, WS_TABSTOP | ES_AUTOHSCROLL, 255),
-                       Ctl(K::Static, -1, "前の地目", 5, 132, 50, 10),
-                       Ctl(K::ComboBox, 110, "", 60, 130, 100, 120, CBS_DROPDOWNLIST | WS_TABSTOP),
-                       Ctl(K::Static, -1, "前の面積", 5, 149, 50, 10),
-                       Ctl(K::Edit, 104, "", 60, 147, 60, 12, WS_TABSTOP | ES_RIGHT, 11),
-                       Ctl(K::DefButton, 1, "OK", 30, 170, 50, 14, WS_TABSTOP),
-                       Ctl(K::Button, 2, "ｷｬﾝｾﾙ", 88, 170, 50, 14, WS_TABSTOP)}));
+        r.Dialog(Template(
+            lite ? "OUTDLGT_LITE" : "OUTDLGT", 117, 119,
+            {Ctl(K::GroupBox, lite ? 111 : -1, lite ? "画地を選択" : "出力画地を選択", 5, 3, 107, 92),
+             Ctl(K::ListBox, 108, "", 11, 14, 95, 76, WS_VSCROLL | WS_TABSTOP | (lite ? 0 : LBS_EXTENDEDSEL)),
+             Ctl(K::DefButton, 1, "OK", 5, 100, 50, 14, WS_TABSTOP),
+             Ctl(K::Button, 2, "ｷｬﾝｾﾙ", 62, 100, 50, 14, WS_TABSTOP)}));
+    r.Dialog(Template(
+        "OUTDLGT_EDIT", 165, 190,
+        {Ctl(K::GroupBox, -1, "出力画地を選択", 5, 3, 155, 72),
+         Ctl(K::ListBox, 108, "", 11, 14, 143, 56, WS_VSCROLL | WS_TABSTOP | LBS_EXTENDEDSEL),
+         Ctl(K::Static, -1, "付属情報入力対象", 5, 81, 70, 10),
+         Ctl(K::Edit, 105, "", 78, 79, 82, 12, ES_READONLY), Ctl(K::Static, -1, "前の所在", 5, 98, 50, 10),
+         Ctl(K::Edit, 102, "", 60, 96, 100, 12, WS_TABSTOP | ES_AUTOHSCROLL, 255),
+         Ctl(K::Static, -1, "前の地番", 5, 115, 50, 10),
+         Ctl(K::Edit, 103, "", 60, 113, 100, 12, WS_TABSTOP | ES_AUTOHSCROLL, 255),
+         Ctl(K::Static, -1, "前の地目", 5, 132, 50, 10),
+         Ctl(K::ComboBox, 110, "", 60, 130, 100, 120, CBS_DROPDOWNLIST | WS_TABSTOP),
+         Ctl(K::Static, -1, "前の面積", 5, 149, 50, 10),
+         Ctl(K::Edit, 104, "", 60, 147, 60, 12, WS_TABSTOP | ES_RIGHT, 11),
+         Ctl(K::DefButton, 1, "OK", 30, 170, 50, 14, WS_TABSTOP),
+         Ctl(K::Button, 2, "ｷｬﾝｾﾙ", 88, 170, 50, 14, WS_TABSTOP)}));
 });
 
 std::string ItemText(owl::TWindow& dialog, int id) {
@@ -307,7 +309,9 @@ int SelOutDlgT_Base::GetItems() {
                             MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
             return 0;
         }
-        return HandOverWritten(*this, dselect::WriteChosenParcel(static_cast<long>(list->GetItemData(at)))) ? 1 : 0;
+        return HandOverWritten(*this, dselect::WriteChosenParcel(static_cast<long>(list->GetItemData(at))))
+                   ? 1
+                   : 0;
     }
     const std::vector<long> parcels = SelectedParcels();
     if (parcels.empty()) {
@@ -347,7 +351,8 @@ EV_COMMAND(IDOK, CmOk)
 EV_COMMAND(IDCANCEL, CmCancel)
 END_RESPONSE_TABLE;
 
-SelOutDlgT_1::SelOutDlgT_1(owl::TWindow* parent, TBCooNs* bd) : SelOutDlgT_Base(parent, bd, "OUTDLGT", false, true) {}
+SelOutDlgT_1::SelOutDlgT_1(owl::TWindow* parent, TBCooNs* bd)
+    : SelOutDlgT_Base(parent, bd, "OUTDLGT", false, true) {}
 
 void SelOutDlgT_1::SetupWindow() {
     SelOutDlgT_Base::SetupWindow();

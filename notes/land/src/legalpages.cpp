@@ -53,24 +53,30 @@ std::vector<owl::TControlTemplate> PageBar(const char* pickText) {
 const owl::TResources kResources("landnote", [](owl::TResources& r) {
     std::vector<owl::TControlTemplate> bun = PageBar("元地");
     for (owl::TControlTemplate c :
-         {Ctl(K::Button, 118, "残地", 5, 76, 40, 14, WS_TABSTOP), Ctl(K::Button, 120, "ｸﾘｱ", 50, 76, 30, 14, WS_TABSTOP),
-          Ctl(K::Edit, 104, "", 85, 77, 75, 12, ES_READONLY), Ctl(K::Static, -1, "残地分割符号", 5, 96, 60, 10),
-          Ctl(K::Edit, 105, "", 70, 94, 60, 12, WS_TABSTOP, 255), Ctl(K::Static, -1, "求積地", 5, 114, 40, 10),
+         {Ctl(K::Button, 118, "残地", 5, 76, 40, 14, WS_TABSTOP),
+          Ctl(K::Button, 120, "ｸﾘｱ", 50, 76, 30, 14, WS_TABSTOP),
+          Ctl(K::Edit, 104, "", 85, 77, 75, 12, ES_READONLY),
+          Ctl(K::Static, -1, "残地分割符号", 5, 96, 60, 10),
+          Ctl(K::Edit, 105, "", 70, 94, 60, 12, WS_TABSTOP, 255),
+          Ctl(K::Static, -1, "求積地", 5, 114, 40, 10),
           Ctl(K::Button, 112, "追加", 70, 111, 40, 14, WS_TABSTOP),
           Ctl(K::Button, 113, "削除", 115, 111, 40, 14, WS_TABSTOP),
           Ctl(K::ListBox, 108, "", 5, 128, 155, 80, WS_VSCROLL | WS_TABSTOP | LBS_EXTENDEDSEL),
-          Ctl(K::Static, -1, "求積地符号編集対象", 5, 214, 80, 10), Ctl(K::Edit, 107, "", 85, 212, 75, 12, ES_READONLY),
-          Ctl(K::Static, -1, "分割符号", 5, 231, 60, 10), Ctl(K::Edit, 106, "", 85, 229, 60, 12, WS_TABSTOP, 255),
-          Ctl(K::DefButton, 1, "OK", 30, 254, 50, 14, WS_TABSTOP), Ctl(K::Button, 2, "ｷｬﾝｾﾙ", 88, 254, 50, 14, WS_TABSTOP)})
+          Ctl(K::Static, -1, "求積地符号編集対象", 5, 214, 80, 10),
+          Ctl(K::Edit, 107, "", 85, 212, 75, 12, ES_READONLY), Ctl(K::Static, -1, "分割符号", 5, 231, 60, 10),
+          Ctl(K::Edit, 106, "", 85, 229, 60, 12, WS_TABSTOP, 255),
+          Ctl(K::DefButton, 1, "OK", 30, 254, 50, 14, WS_TABSTOP),
+          Ctl(K::Button, 2, "ｷｬﾝｾﾙ", 88, 254, 50, 14, WS_TABSTOP)})
         bun.push_back(c);
     r.Dialog(Template("OUTDLGT_BUN", 165, 275, bun));
     std::vector<owl::TControlTemplate> gou = PageBar("合筆先");
-    for (owl::TControlTemplate c : {Ctl(K::Static, -1, "合筆する分筆地", 5, 78, 70, 10),
-                                    Ctl(K::Button, 112, "追加", 80, 75, 38, 14, WS_TABSTOP),
-                                    Ctl(K::Button, 113, "削除", 122, 75, 38, 14, WS_TABSTOP),
-                                    Ctl(K::ListBox, 108, "", 5, 93, 155, 92, WS_VSCROLL | WS_TABSTOP | LBS_EXTENDEDSEL),
-                                    Ctl(K::DefButton, 1, "OK", 30, 192, 50, 14, WS_TABSTOP),
-                                    Ctl(K::Button, 2, "ｷｬﾝｾﾙ", 88, 192, 50, 14, WS_TABSTOP)})
+    for (owl::TControlTemplate c :
+         {Ctl(K::Static, -1, "合筆する分筆地", 5, 78, 70, 10),
+          Ctl(K::Button, 112, "追加", 80, 75, 38, 14, WS_TABSTOP),
+          Ctl(K::Button, 113, "削除", 122, 75, 38, 14, WS_TABSTOP),
+          Ctl(K::ListBox, 108, "", 5, 93, 155, 92, WS_VSCROLL | WS_TABSTOP | LBS_EXTENDEDSEL),
+          Ctl(K::DefButton, 1, "OK", 30, 192, 50, 14, WS_TABSTOP),
+          Ctl(K::Button, 2, "ｷｬﾝｾﾙ", 88, 192, 50, 14, WS_TABSTOP)})
         gou.push_back(c);
     r.Dialog(Template("OUTDLGT_GOU", 165, 212, gou));
 });
@@ -111,7 +117,8 @@ std::string PageTitle(const char* head, int page, int count) {
 }
 
 bool AskDeletePage(owl::TWindow& dialog, const char* text) {
-    return DLGX_MESSAGEBOX(dialog.GetHandle(), text, LegalCaption, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
+    return DLGX_MESSAGEBOX(dialog.GetHandle(), text, LegalCaption,
+                           MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
 }
 
 void PageError(owl::TWindow& dialog, const char* head, int page, int count, const char* reason) {
@@ -341,10 +348,10 @@ void SelOutDlgT_Bun::CmOk() {
     const int n = static_cast<int>(Pages_.size());
     for (int i = 0; i < n; ++i) {
         const Page& page = Pages_[static_cast<size_t>(i)];
-        const char* reason = page.source < 0                              ? "元地が指定されていません"
+        const char* reason = page.source < 0 ? "元地が指定されていません"
                              : !HasRegisterArea(page.hasArea, page.area) ? "公簿面積が指定されていません"
-                             : page.parcels.empty()                       ? "求積地が指定されていません"
-                                                                          : nullptr;
+                             : page.parcels.empty() ? "求積地が指定されていません"
+                                                    : nullptr;
         if (reason) {
             PageError(*this, "分筆情報", i + 1, n, reason);
             return;
@@ -494,7 +501,8 @@ void SelOutDlgT_Gou::CmRemoveParcels() {
     std::vector<int> selected = list->GetSelIndexes();
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
         list->DeleteString(*it);
-        if (*it >= 0 && *it < static_cast<int>(page.merged.size())) page.merged.erase(page.merged.begin() + *it);
+        if (*it >= 0 && *it < static_cast<int>(page.merged.size()))
+            page.merged.erase(page.merged.begin() + *it);
     }
     Enable();
 }
@@ -524,10 +532,10 @@ void SelOutDlgT_Gou::CmOk() {
     const int n = static_cast<int>(Pages_.size());
     for (int i = 0; i < n; ++i) {
         const Page& page = Pages_[static_cast<size_t>(i)];
-        const char* reason = page.target < 0                              ? "合筆先が指定されていません"
+        const char* reason = page.target < 0 ? "合筆先が指定されていません"
                              : !HasRegisterArea(page.hasArea, page.area) ? "公簿面積が指定されていません"
-                             : page.merged.empty()                        ? "合筆する分筆地が指定されていません"
-                                                                          : nullptr;
+                             : page.merged.empty() ? "合筆する分筆地が指定されていません"
+                                                   : nullptr;
         if (reason) {
             PageError(*this, "合筆情報", i + 1, n, reason);
             return;

@@ -69,7 +69,8 @@ bool Matches(const hostenv::Call& call, const std::string& pattern) {
 std::string Log() {
     std::string s;
     for (const hostenv::Call& c : hostenv::Calls())
-        if (c.name.rfind("XGET", 0) != 0 && c.name.rfind("XS_GET", 0) != 0 && c.name.rfind("XS_KarvoData::Get", 0))
+        if (c.name.rfind("XGET", 0) != 0 && c.name.rfind("XS_GET", 0) != 0 &&
+            c.name.rfind("XS_KarvoData::Get", 0))
             s += "  " + Line(c) + "\n";
     return s;
 }
@@ -119,10 +120,14 @@ protected:
         binder::Fixture f;
         f.Program(1, "一筆地").Program(2, "多角").Program(6, "観測・放射").Program(67, "申請書");
         f.Program(70, "その他文書").Program(75, "円弧画地");
-        f.Menu(0, "画地", {1, 75}).Menu(1, "計測値", {6}).Menu(2, "多角測量", {2}).Menu(8, "登記申請", {67, 70});
+        f.Menu(0, "画地", {1, 75})
+            .Menu(1, "計測値", {6})
+            .Menu(2, "多角測量", {2})
+            .Menu(8, "登記申請", {67, 70});
         parcel_ = f.Part(1, "1番", "2026/01/10", "見本町1番");
         measure_ = f.Part(6, "放射1", "2026/01/11");
-        for (int i = 0; i < 5; ++i) traverse_.push_back(f.Part(2, "多角" + std::to_string(i + 1), "2026/01/12"));
+        for (int i = 0; i < 5; ++i)
+            traverse_.push_back(f.Part(2, "多角" + std::to_string(i + 1), "2026/01/12"));
         application_ = f.Part(67, "申請書1", "2026/01/13");
         document_ = f.Part(70, "文書1", "2026/01/14");
         arcParcel_ = f.Part(1, "3番", "2026/01/15", "見本町3番");
@@ -207,28 +212,51 @@ TEST_F(DispatchTableTest, EveryMenuCommandMakesItsOutsideCallsAndReactions) {
         {"location", 1001, nullptr, {{"ADDON:SYSTEMLOCATIONDIALOG storageinfo"}}},
         {"capacity", 1002, nullptr, {{"ADDON:SYSTEMCAPACITYDIALOG storageinfo"}}},
         {"binder write", 1003, nullptr, {{"XS_KarvoData::SaveBinder 4"}}},
-        {"maintenance repaints", 1005, [](T&) { hostenv::ScriptResult("ADDON:MAINTENANCEBCOONS", 1); },
+        {"maintenance repaints",
+         1005,
+         [](T&) { hostenv::ScriptResult("ADDON:MAINTENANCEBCOONS", 1); },
          {{"ADDON:MAINTENANCEBCOONS upkeep"}, {"XS_KarvoData::Goto"}}},
-        {"maintenance restarts the note", 1005, [](T&) { hostenv::ScriptResult("ADDON:MAINTENANCEBCOONS", 2); },
+        {"maintenance restarts the note",
+         1005,
+         [](T&) { hostenv::ScriptResult("ADDON:MAINTENANCEBCOONS", 2); },
          {{"ADDON:MAINTENANCEBCOONS upkeep", "XS_KarvoData::Goto 16"}}},
         {"attribute dialog", 1010, nullptr, {{"SETTOCHIATTRDLG"}}},
-        {"part sort under its help", 1011, [](T& t) { t.Cursor(t.Parcel()); },
+        {"part sort under its help",
+         1011,
+         [](T& t) { t.Cursor(t.Parcel()); },
          {{"WINSHELPPUSH 51240", "XCW_TOOL::SortPart * " + part(1), "WINSHELPPOP"}}},
-        {"parcel sort under its help", 1023, [](T& t) { t.Cursor(t.Parcel()); },
+        {"parcel sort under its help",
+         1023,
+         [](T& t) { t.Cursor(t.Parcel()); },
          {{"WINSHELPPUSH 81133", "XCW_TOOL::SortChiban * " + part(1), "WINSHELPPOP"}}},
         {"menu titles unchanged", 1022, nullptr, {{"PMF_CREATEEDITDLG 3 NT"}, {"XS_KarvoData::Goto"}}},
-        {"menu titles changed restart the note", 1022, [](T&) { hostenv::ScriptResult("PMF_CREATEEDITDLG", 1); },
+        {"menu titles changed restart the note",
+         1022,
+         [](T&) { hostenv::ScriptResult("PMF_CREATEEDITDLG", 1); },
          {{"PMF_CREATEEDITDLG 3 NT", "XS_KarvoData::Goto 16"},
           {},
           "確認|64|プログラムメニューが変更されました。\n[OK]を押すとノートを再起動します。"}},
-        {"calculation without marks", 1030, [](T& t) { t.Cursor(t.Parcel()); },
+        {"calculation without marks",
+         1030,
+         [](T& t) { t.Cursor(t.Parcel()); },
          {{}, {"CB_CALCPART"}, "", "マークして下さい。"}},
-        {"calculation under the atom", 1030, [](T& t) { t.Cursor(t.Parcel(), {t.Parcel()}); },
+        {"calculation under the atom",
+         1030,
+         [](T& t) { t.Cursor(t.Parcel(), {t.Parcel()}); },
          {{"CB_CALCPART 0 0 0 0 * HANKAKU_SLEEP"}}},
-        {"preview", 1032, [](T& t) { t.Cursor(t.Parcel(), {t.Parcel()}); }, {{"CB_CALCPART 0 0 2 0 * HANKAKU_SLEEP"}}},
-        {"print", 1033, [](T& t) { t.Cursor(t.Parcel(), {t.Parcel()}); }, {{"CB_CALCPART 0 0 1 0 * HANKAKU_SLEEP"}}},
-        {"triangles of programs 1 and 2 in selection order", 1040,
-         [](T& t) { t.Cursor(t.Parcel(), {t.Parcel(), t.Measure(), t.Traverse(0)}); },
+        {"preview",
+         1032,
+         [](T& t) { t.Cursor(t.Parcel(), {t.Parcel()}); },
+         {{"CB_CALCPART 0 0 2 0 * HANKAKU_SLEEP"}}},
+        {"print",
+         1033,
+         [](T& t) { t.Cursor(t.Parcel(), {t.Parcel()}); },
+         {{"CB_CALCPART 0 0 1 0 * HANKAKU_SLEEP"}}},
+        {"triangles of programs 1 and 2 in selection order",
+         1040,
+         [](T& t) {
+             t.Cursor(t.Parcel(), {t.Parcel(), t.Measure(), t.Traverse(0)});
+         },
          {{"Jisan2::Calc boundary 2 " + part(1) + " " + part(3)},
           {"Jisan2::ErrMsg"},
           "",
@@ -237,19 +265,27 @@ TEST_F(DispatchTableTest, EveryMenuCommandMakesItsOutsideCallsAndReactions) {
           1,
           LANDTAB_PARCELS,
           XMENUSEARCHINDEX(0)}},
-        {"three-point triangles that fail", 1041,
+        {"three-point triangles that fail",
+         1041,
          [](T& t) {
              t.Cursor(t.Parcel(), {t.Parcel()});
              hostenv::ScriptResult("Jisan2::Calc", 0);
          },
          {{"Jisan2::Calc 3point 1 " + part(1), "Jisan2::ErrMsg"}, {}, "", "", "", 0, LANDTAB_PARTS}},
-        {"edited triangles go to view 11", 1042, [](T& t) { t.Cursor(t.Parcel()); },
+        {"edited triangles go to view 11",
+         1042,
+         [](T& t) { t.Cursor(t.Parcel()); },
          {{"XS_KarvoData::SetSelPart [" + part(1) + "] 1", "XS_KarvoData::Goto 11"}}},
-        {"edited triangles refuse an arc parcel", 1042, [](T& t) { t.Cursor(t.ArcParcel()); },
+        {"edited triangles refuse an arc parcel",
+         1042,
+         [](T& t) { t.Cursor(t.ArcParcel()); },
          {{}, {"XS_KarvoData::Goto"}, "", "円弧画地の自動三斜編集はできません。"}},
-        {"edited triangles want a boundary", 1042, [](T& t) { t.Cursor(t.Measure()); },
+        {"edited triangles want a boundary",
+         1042,
+         [](T& t) { t.Cursor(t.Measure()); },
          {{}, {"XS_KarvoData::Goto"}, "", "境界か３点を選択して下さい。"}},
-        {"radial traverse", 1043,
+        {"radial traverse",
+         1043,
          [](T& t) {
              t.Cursor(t.Measure(), {t.Parcel(), t.Measure()});
              hostenv::ScriptResult("ADDON:MAKEHOUTRAFROMKEISOKU", 1);
@@ -263,7 +299,8 @@ TEST_F(DispatchTableTest, EveryMenuCommandMakesItsOutsideCallsAndReactions) {
           LANDTAB_PARTS,
           XMENUSEARCHINDEX(2),
           4}},
-        {"3D radial traverse selects row 4", 1044,
+        {"3D radial traverse selects row 4",
+         1044,
          [](T& t) {
              t.Cursor(t.Measure(), {t.Measure()});
              hostenv::ScriptResult("ADDON:MAKEHOUTRAFROMKEISOKU", 1);
@@ -277,7 +314,9 @@ TEST_F(DispatchTableTest, EveryMenuCommandMakesItsOutsideCallsAndReactions) {
           LANDTAB_PARTS,
           XMENUSEARCHINDEX(2),
           4}},
-        {"radial traverse without measurements", 1043, [](T& t) { t.Cursor(t.Parcel(), {t.Parcel()}); },
+        {"radial traverse without measurements",
+         1043,
+         [](T& t) { t.Cursor(t.Parcel(), {t.Parcel()}); },
          {{"ADDON:MAKEHOUTRAFROMKEISOKU radialmake 13 0"}, {}, "", "計測値パートが選択されていません。"}},
         {"project edit", 1110, nullptr, {{"XCW_TOOL::EditPrj"}}},
         {"project calculation", 1111, nullptr, {{"XCW_TOOL::CalcPrj * 0 0"}}},
@@ -295,30 +334,49 @@ TEST_F(DispatchTableTest, EveryMenuCommandMakesItsOutsideCallsAndReactions) {
         {"initial conditions", 1057, nullptr, {{"INITJYOUKEN set"}}},
         {"saving conditions", 1058, nullptr, {{"TSaveJyouken::SaveDlg 0"}}},
         {"loading conditions", 1059, nullptr, {{"TSaveJyouken::LoadDlg 0"}}},
-        {"calculation sheet format of the cursor part", 1061, [](T& t) { t.Cursor(t.Measure()); },
+        {"calculation sheet format of the cursor part",
+         1061,
+         [](T& t) { t.Cursor(t.Measure()); },
          {{"ADDON:EXTCALCFORMATSELECTDLG layoutpick 6"}}},
-        {"application templates under their help", 1062, nullptr,
+        {"application templates under their help",
+         1062,
+         nullptr,
          {{"WINSHELPPUSH 80096", "CHGNOWFILE " + folder14 + "\\RegsTemp.INI", "WINSHELPPOP"}}},
-        {"standard documents under their help", 1063, nullptr,
+        {"standard documents under their help",
+         1063,
+         nullptr,
          {{"WINSHELPPUSH 80097", "CHGNOWFILE " + folder14 + "\\UserTemp.INI", "WINSHELPPOP"}}},
-        {"drawing over the block limit", 1070, [](T& t) { t.Cursor(t.Parcel(), {t.Parcel()}); },
+        {"drawing over the block limit",
+         1070,
+         [](T& t) { t.Cursor(t.Parcel(), {t.Parcel()}); },
          {{"ADDON:CHECK_SDBBLKLIMIT blockquota"}}},
-        {"drawing without marks", 1070, [](T& t) { t.Cursor(t.Parcel()); },
+        {"drawing without marks",
+         1070,
+         [](T& t) { t.Cursor(t.Parcel()); },
          {{}, {"ADDON:CHECK_SDBBLKLIMIT"}, "", "マークして下さい。"}},
-        {"document on program 70", 1080, [](T& t) { t.Cursor(t.Document()); },
+        {"document on program 70",
+         1080,
+         [](T& t) { t.Cursor(t.Document()); },
          {{}, {}, "", "登記申請書、民民立会、官民立会、登記簿閲覧書を選択して下さい。"}},
-        {"application data outside an application", 1121, [](T& t) { t.Cursor(t.Parcel()); },
+        {"application data outside an application",
+         1121,
+         [](T& t) { t.Cursor(t.Parcel()); },
          {{}, {"FILING:RegsOnline"}, "", "登記申請パートを選択して下さい。"}},
-        {"application data over unapplied data, cancelled", 1121,
+        {"application data over unapplied data, cancelled",
+         1121,
          [](T& t) {
              t.Cursor(t.Application());
              owl::ScriptedUser().AnswerMessageBox(IDCANCEL, "申請情報作成");
          },
-         {{}, {"FILING:RegsOnline", "RunWebFiler"}, "申請情報作成|289|出力先には未申請の申請情報があります。"}},
-        {"attachments before any application data", 1122,
+         {{},
+          {"FILING:RegsOnline", "RunWebFiler"},
+          "申請情報作成|289|出力先には未申請の申請情報があります。"}},
+        {"attachments before any application data",
+         1122,
          [](T&) { hostenv::ScriptResult("FILING:OnlineApi_IsFormChecker", 1); },
          {{}, {"RunWebFiler"}, "添付ファイル調整|16|申請情報作成が行われていません。"}},
-        {"part input print, answered No", 1090,
+        {"part input print, answered No",
+         1090,
          [](T& t) {
              t.Cursor(t.Parcel(), {t.Parcel(), t.Measure()});
              owl::ScriptedUser().AnswerMessageBox(IDNO);
@@ -326,12 +384,15 @@ TEST_F(DispatchTableTest, EveryMenuCommandMakesItsOutsideCallsAndReactions) {
          {{"WINSHELPPUSH 51268", "WINSHELPPOP"},
           {"EXTPRINTPART"},
           "ﾊﾟｰﾄ入力ﾃﾞｰﾀの印刷|36|2個のパートが選択されています。\nプリンタに出力しますか？"}},
-        {"part input print, answered Yes", 1090,
+        {"part input print, answered Yes",
+         1090,
          [](T& t) {
              t.Cursor(t.Parcel(), {t.Parcel(), t.Measure()});
              owl::ScriptedUser().AnswerMessageBox(IDYES);
          },
-         {{"WINSHELPPUSH 51268", "EXTPRINTPART 2 " + part(1) + " " + part(2), "WINSHELPPOP"}, {}, "ﾊﾟｰﾄ入力ﾃﾞｰﾀの印刷|36|"}},
+         {{"WINSHELPPUSH 51268", "EXTPRINTPART 2 " + part(1) + " " + part(2), "WINSHELPPOP"},
+          {},
+          "ﾊﾟｰﾄ入力ﾃﾞｰﾀの印刷|36|"}},
         {"binder help", 1100, nullptr, {{"WINSHELP * 51228"}}},
         {"land registration help", 1101, nullptr, {{"WINSHELP * 80465"}}},
         {"menu bar help", 1102, nullptr, {{"WINSHELP * 51230"}}},
@@ -508,12 +569,8 @@ TEST_F(DispatchTest, RealEstateNumbersCarryStoredNumbersOverAndCutLongNamesAtACh
     EXPECT_EQ(note_->EditRealEstateNumbers(), 1);
     const auto dialogs = hostenv::CallsNamed("FUDOMNG_DLGOPEN");
     ASSERT_EQ(dialogs.size(), 1u);
-    const std::vector<std::string> expected = {"0",
-                                               "地番",
-                                               "3",
-                                               "1:見本町1番:",
-                                               "2:" + std::string(40, 'A') + ":",
-                                               "3:見本町3番:1234567890123"};
+    const std::vector<std::string> expected = {
+        "0", "地番", "3", "1:見本町1番:", "2:" + std::string(40, 'A') + ":", "3:見本町3番:1234567890123"};
     EXPECT_EQ(dialogs[0].args, expected);
     EXPECT_EQ(hostenv::CallsNamed("FUDOMARGE").size(), 1u);
     // Confirmed: the edited records are the stored file now.

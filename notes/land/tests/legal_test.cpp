@@ -121,9 +121,15 @@ public:
     void OpenBinder() {
         struct G {
             const char *area, *category, *computed;
-        } const groups[] = {{"150.25", "1", "150.123"}, {"300", "11", "299.876"}, {"120.5", "1", "60.30"},
-                            {"80", "12", "79.999"},    {"45.67", "29", "45.5"},   {"0.001", "1", "1000.555"},
-                            {"88", "1", ""},           {"500", "15", "250.25"},   {nullptr, nullptr, "12.345"}};
+        } const groups[] = {{"150.25", "1", "150.123"},
+                            {"300", "11", "299.876"},
+                            {"120.5", "1", "60.30"},
+                            {"80", "12", "79.999"},
+                            {"45.67", "29", "45.5"},
+                            {"0.001", "1", "1000.555"},
+                            {"88", "1", ""},
+                            {"500", "15", "250.25"},
+                            {nullptr, nullptr, "12.345"}};
         binder::Fixture f;
         f.Program(1, "一筆地").Program(13, "登記簿");
         for (int g = 1; g <= 9; ++g) {
@@ -147,7 +153,9 @@ public:
         owl::ScriptedUser().AnswerDialog("OUTDLGT_FIRST", {Select(101, typ), SetText(102, day), Press(1)});
         RunLegalTableOutput(frame_, bd_);
     }
-    void Chooser(int index) { owl::ScriptedUser().AnswerDialog("OUTDLGT_LITE", {Select(108, index), Press(1)}); }
+    void Chooser(int index) {
+        owl::ScriptedUser().AnswerDialog("OUTDLGT_LITE", {Select(108, index), Press(1)});
+    }
     static std::string Text(owl::TDialog& d, int id) {
         const int n = ::GetWindowTextLength(::GetDlgItem(d.GetHandle(), id));
         std::string text(static_cast<size_t>(n) + 1, '\0');
@@ -165,9 +173,12 @@ TEST(LegalTables, DrawingDateCheck) {
     struct Case {
         const char* text;
         bool ok;
-    } const cases[] = {{"2024/02/29", true}, {"2024/02/31", true},  {"2100/12/31", true},  {"1900/01/01", true},
-                       {"1899/01/01", false}, {"2101/01/01", false}, {"2024/1/5", false},   {"2024/13/01", false},
-                       {"2024/00/10", false}, {"2024/01/32", false}, {"2024-01-05", false}, {"2024/01/05 ", false},
+    } const cases[] = {{"2024/02/29", true},  {"2024/02/31", true},
+                       {"2100/12/31", true},  {"1900/01/01", true},
+                       {"1899/01/01", false}, {"2101/01/01", false},
+                       {"2024/1/5", false},   {"2024/13/01", false},
+                       {"2024/00/10", false}, {"2024/01/32", false},
+                       {"2024-01-05", false}, {"2024/01/05 ", false},
                        {" 2024/1/05", false}, {"", false}};
     for (const Case& c : cases) EXPECT_EQ(ValidateDrawDate(c.text), c.ok) << c.text;
     EXPECT_FALSE(ValidateDrawDate(nullptr));
@@ -177,8 +188,9 @@ TEST(LegalTables, CategoryIndexesMapToCodesAndBack) {
     struct Case {
         int index, code;
         const char* name;
-    } const cases[] = {{0, 0, "変更無し"}, {1, 1, "宅地"},  {2, 2, "鉱泉地"}, {3, 11, "田"},    {23, 31, "学校用地"},
-                       {24, 50, "道路"},   {32, 58, "里道"}, {33, 60, "水路"}, {34, 61, "水路敷"}};
+    } const cases[] = {{0, 0, "変更無し"}, {1, 1, "宅地"},       {2, 2, "鉱泉地"},
+                       {3, 11, "田"},      {23, 31, "学校用地"}, {24, 50, "道路"},
+                       {32, 58, "里道"},   {33, 60, "水路"},     {34, 61, "水路敷"}};
     for (const Case& c : cases) {
         EXPECT_EQ(CategoryCodeOfIndex(c.index), c.code);
         EXPECT_EQ(CategoryIndexOfCode(c.code), c.index);
@@ -192,8 +204,9 @@ TEST(LegalTables, UserNumbersReadAsPlainDecimals) {
     struct Case {
         const char* text;
         double value;
-    } const cases[] = {{"150.25", 150.25}, {"  -3.5", -3.5}, {"１２３．５", 123.5}, {"0.001", 0.001},
-                       {"12abc", 12},      {"abc", 0},       {"1e5", 1},           {"", 0}};
+    } const cases[] = {{"150.25", 150.25}, {"  -3.5", -3.5}, {"１２３．５", 123.5},
+                       {"0.001", 0.001},   {"12abc", 12},    {"abc", 0},
+                       {"1e5", 1},         {"", 0}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(__AtoD(c.text), c.value) << c.text;
     EXPECT_DOUBLE_EQ(__AtoD(nullptr), 0);
 }
@@ -210,39 +223,44 @@ TEST_F(LegalTest, EveryCaseTypeWritesItsGoldenHandOverFile) {
     const Case cases[] = {
         // Parcels 2, 5 and 9 (list items 1, 3 and 7).
         {0, "legal-typ0.ini",
-         [](LegalTest&) { owl::ScriptedUser().AnswerDialog("OUTDLGT", {SelectItems(108, {1, 3, 7}), Press(1)}); }},
+         [](LegalTest&) {
+             owl::ScriptedUser().AnswerDialog("OUTDLGT", {SelectItems(108, {1, 3, 7}), Press(1)});
+         }},
         // Register areas of every parcel that has one, listed or not; 2's typed anew.
         {1, "legal-typ1.ini",
          [](LegalTest&) {
-             owl::ScriptedUser().AnswerDialog("OUTDLGT_EDIT", {SelectItems(108, {1}), SetText(104, "301"), Press(1)});
+             owl::ScriptedUser().AnswerDialog("OUTDLGT_EDIT",
+                                              {SelectItems(108, {1}), SetText(104, "301"), Press(1)});
          }},
         {2, "legal-typ2.ini",
-         [](LegalTest&) { owl::ScriptedUser().AnswerDialog("OUTDLGT_EDIT", {SelectItems(108, {0}), Press(1)}); }},
+         [](LegalTest&) {
+             owl::ScriptedUser().AnswerDialog("OUTDLGT_EDIT", {SelectItems(108, {0}), Press(1)});
+         }},
         // 3 gets 宅地; 1's empty edits make no record; 2 gets its details and
         // 宅地 then 変更無し (an empty CHIM); 3 is not selected in the end.
         {3, "legal-typ3.ini",
          [](LegalTest&) {
              owl::ScriptedUser().AnswerDialog(
                  "OUTDLGT_EDIT",
-                 {SelectItems(108, {2}), Select(110, 1), SelectItems(108, {0}), Focus(102), Focus(103), Focus(104),
-                  SelectItems(108, {1}), SetText(102, "見本町旧"), SetText(103, "2番の1"), Select(110, 1),
-                  Select(110, 0), SetText(104, "299"), SelectItems(108, {0, 1}), Press(1)});
+                 {SelectItems(108, {2}), Select(110, 1), SelectItems(108, {0}), Focus(102), Focus(103),
+                  Focus(104), SelectItems(108, {1}), SetText(102, "見本町旧"), SetText(103, "2番の1"),
+                  Select(110, 1), Select(110, 0), SetText(104, "299"), SelectItems(108, {0, 1}), Press(1)});
          }},
         // Page 1: 1 split into 2 and 5 with the remainder 3 (negative);
         // page 2: 8 into 9, no remainder.
         {4, "legal-typ4.ini",
          [](LegalTest& t) {
              owl::ScriptedUser().AnswerDialog(
-                 "OUTDLGT_BUN", {Press(117), Press(118), SetText(105, "イ"), Press(112), SetText(106, "ロ"),
-                                 Press(112), SetText(106, "ハ"), Press(115), Press(117), Press(112), Press(1)});
+                 "OUTDLGT_BUN",
+                 {Press(117), Press(118), SetText(105, "イ"), Press(112), SetText(106, "ロ"), Press(112),
+                  SetText(106, "ハ"), Press(115), Press(117), Press(112), Press(1)});
              for (int index : {0, 2, 1, 3, 7, 7}) t.Chooser(index);
          }},
         // Split 1 into 7 and 8, 2 into 9; merge 7 and 8 into 2, 9 into 3.
         {5, "legal-typ5.ini",
          [](LegalTest& t) {
-             owl::ScriptedUser().AnswerDialog("OUTDLGT_BUN",
-                                              {Press(117), Press(112), Press(112), Press(115), Press(117), Press(112),
-                                               Press(1)});
+             owl::ScriptedUser().AnswerDialog("OUTDLGT_BUN", {Press(117), Press(112), Press(112), Press(115),
+                                                              Press(117), Press(112), Press(1)});
              for (int index : {0, 5, 6, 1, 7}) t.Chooser(index);
              owl::ScriptedUser().AnswerDialog("OUTDLGT_GOU", {Press(117), Press(112), Press(112), Press(115),
                                                               Press(117), Press(112), Press(1)});
@@ -254,9 +272,13 @@ TEST_F(LegalTest, EveryCaseTypeWritesItsGoldenHandOverFile) {
          }},
         // Parcel 7 has no computed area: an empty MENJ.
         {6, "legal-typ6.ini",
-         [](LegalTest&) { owl::ScriptedUser().AnswerDialog("OUTDLGT", {SelectItems(108, {5}), Press(1)}); }},
+         [](LegalTest&) {
+             owl::ScriptedUser().AnswerDialog("OUTDLGT", {SelectItems(108, {5}), Press(1)});
+         }},
         {7, "legal-typ7.ini",
-         [](LegalTest&) { owl::ScriptedUser().AnswerDialog("OUTDLGT", {SelectItems(108, {0}), Press(1)}); }},
+         [](LegalTest&) {
+             owl::ScriptedUser().AnswerDialog("OUTDLGT", {SelectItems(108, {0}), Press(1)});
+         }},
     };
     const bool python = fs::exists("/usr/bin/python3");
     for (const Case& c : cases) {
@@ -310,11 +332,11 @@ TEST_F(LegalTest, DateIsCheckedAfterTheCaseIsStoredAndRefusedDatesKeepTheDialogO
     std::vector<std::string> shown;
     owl::ScriptedUser().AnswerFileDialog("C:\\OUT\\LAND.ZMD");
     owl::ScriptedUser().AnswerDialog(
-        "OUTDLGT_FIRST",
-        {Select(101, 3), SetText(102, "2024/1/5"), Press(1),
-         Do([&](owl::TDialog&) { shown.push_back(dselect::ReadLegalCaseSettings().typ); }), SetText(102, "1899/01/01"),
-         Press(1), Do([&](owl::TDialog&) { shown.push_back(dselect::ReadLegalCaseSettings().day); }),
-         SetText(102, "2024/02/31"), Press(1)});
+        "OUTDLGT_FIRST", {Select(101, 3), SetText(102, "2024/1/5"), Press(1),
+                          Do([&](owl::TDialog&) { shown.push_back(dselect::ReadLegalCaseSettings().typ); }),
+                          SetText(102, "1899/01/01"), Press(1),
+                          Do([&](owl::TDialog&) { shown.push_back(dselect::ReadLegalCaseSettings().day); }),
+                          SetText(102, "2024/02/31"), Press(1)});
     owl::ScriptedUser().AnswerDialog("OUTDLGT_EDIT", {Press(2)});
     RunLegalTableOutput(frame_, bd_);
     const auto& boxes = owl::ScriptedUser().MessageBoxes();
@@ -335,7 +357,8 @@ TEST_F(LegalTest, CaseDialogShowsTheStoredCaseAndAnOutOfRangeCaseRunsTheSimpleSe
         const char* stored;
         int shown;
         const char* dialog;
-    } const cases[] = {{"6", 6, "OUTDLGT"}, {"-1", -1, "OUTDLGT"}, {"9", -1, "OUTDLGT"}, {"2", 2, "OUTDLGT_EDIT"}};
+    } const cases[] = {
+        {"6", 6, "OUTDLGT"}, {"-1", -1, "OUTDLGT"}, {"9", -1, "OUTDLGT"}, {"2", 2, "OUTDLGT_EDIT"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         owl::ScriptedUser().Reset();
@@ -369,13 +392,15 @@ TEST_F(LegalTest, SplitPageTitlesChecksAndDeletion) {
     std::vector<std::string> titles;
     auto title = [&](owl::TDialog& d) { titles.push_back(Text(d, 111)); };
     std::vector<bool> okEnabled;
-    auto ok = [&](owl::TDialog& d) { okEnabled.push_back(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 1)) != 0); };
+    auto ok = [&](owl::TDialog& d) {
+        okEnabled.push_back(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 1)) != 0);
+    };
     // A fresh dialog, a source (page 1 of 1), parcel 6's register area of
     // 0.001 refused, then three pages and the last one deleted.
     owl::ScriptedUser().AnswerDialog(
         "OUTDLGT_BUN",
-        {Do(title), Do(ok), Press(117), Do(title), Do(ok), Press(112), Press(1), SetText(103, "0.01"), Press(115),
-         Press(117), Press(115), Press(117), Do(title), Press(119), Do(title), Press(2)});
+        {Do(title), Do(ok), Press(117), Do(title), Do(ok), Press(112), Press(1), SetText(103, "0.01"),
+         Press(115), Press(117), Press(115), Press(117), Do(title), Press(119), Do(title), Press(2)});
     for (int index : {5, 0, 1, 2}) Chooser(index);
     owl::ScriptedUser().AnswerMessageBox(IDYES, "表+ 登記情報出力", "表示中の分筆情報を削除します。");
     EXPECT_FALSE(ExecSelOutDlgT_Bun(frame_, bd_));
@@ -401,8 +426,8 @@ TEST_F(LegalTest, SplitPagesEditTheirParcelsAndTheRemainder) {
              seen = dynamic_cast<SelOutDlgT_Bun*>(&d);
              edited.push_back(Text(d, 107));
          }),
-         SelectItems(108, {0}), Press(113), Press(120), Do([&](owl::TDialog& d) { edited.push_back(Text(d, 104)); }),
-         Do([&](owl::TDialog& d) {
+         SelectItems(108, {0}), Press(113), Press(120),
+         Do([&](owl::TDialog& d) { edited.push_back(Text(d, 104)); }), Do([&](owl::TDialog& d) {
              auto& dialog = dynamic_cast<SelOutDlgT_Bun&>(d);
              ASSERT_EQ(dialog.Pages().size(), 1u);
              const auto& page = dialog.Pages()[0];
@@ -428,12 +453,13 @@ TEST_F(LegalTest, MergeChooserListsTheComputedParcelsOfEverySplitPageWithRepeats
     ASSERT_TRUE(dselect::WriteSplitPages({{1, "150.25", false, 0, "", "", {{7, "", ""}, {8, "", ""}}},
                                           {2, "300", false, 0, "", "", {{7, "", ""}}}}));
     std::vector<std::string> items;
-    owl::ScriptedUser().AnswerDialog("OUTDLGT_LITE", {Do([&](owl::TDialog& d) {
-                                                          auto* list = dynamic_cast<owl::TListBox*>(d.ChildWithId(108));
-                                                          for (int i = 0; list && i < list->GetCount(); ++i)
-                                                              items.push_back(list->GetItemText(i));
-                                                      }),
-                                                      Select(108, 1), Press(1)});
+    owl::ScriptedUser().AnswerDialog("OUTDLGT_LITE",
+                                     {Do([&](owl::TDialog& d) {
+                                          auto* list = dynamic_cast<owl::TListBox*>(d.ChildWithId(108));
+                                          for (int i = 0; list && i < list->GetCount(); ++i)
+                                              items.push_back(list->GetItemText(i));
+                                      }),
+                                      Select(108, 1), Press(1)});
     EXPECT_TRUE(ExecSelOutDlgT_Gou_Sub(frame_, bd_));
     EXPECT_EQ(items, (std::vector<std::string>{"見本町7番", "見本町8番", "見本町7番"}));
     EXPECT_EQ(dselect::ReadHandOver("LEGAL_TOUT_2", "TMP"), "8");
@@ -456,7 +482,9 @@ TEST_F(LegalTest, AReadOnlyHandOverFileStopsEveryWriterAndStaysUnchanged) {
         std::function<bool(LegalTest&)> run;
     } const cases[] = {
         {"selection",
-         [](LegalTest&) { owl::ScriptedUser().AnswerDialog("OUTDLGT", {SelectItems(108, {0}), Press(1), Press(2)}); },
+         [](LegalTest&) {
+             owl::ScriptedUser().AnswerDialog("OUTDLGT", {SelectItems(108, {0}), Press(1), Press(2)});
+         },
          [](LegalTest& t) { return ExecSelOutDlgT_1(t.frame_, t.bd_); }},
         {"details",
          [](LegalTest&) {
@@ -464,20 +492,26 @@ TEST_F(LegalTest, AReadOnlyHandOverFileStopsEveryWriterAndStaysUnchanged) {
          },
          [](LegalTest& t) { return ExecSelOutDlgT_2(t.frame_, t.bd_, 1); }},
         {"single chooser",
-         [](LegalTest&) { owl::ScriptedUser().AnswerDialog("OUTDLGT_LITE", {Select(108, 0), Press(1), Press(2)}); },
+         [](LegalTest&) {
+             owl::ScriptedUser().AnswerDialog("OUTDLGT_LITE", {Select(108, 0), Press(1), Press(2)});
+         },
          [](LegalTest& t) { return ExecSelOutDlgT_Simple(t.frame_, t.bd_, 0); }},
         {"split",
          [](LegalTest&) {
-             owl::ScriptedUser().AnswerDialog("OUTDLGT_BUN", {SetText(103, "5"), Focus(102), Press(1), Press(2)});
+             owl::ScriptedUser().AnswerDialog("OUTDLGT_BUN",
+                                              {SetText(103, "5"), Focus(102), Press(1), Press(2)});
          },
          [](LegalTest& t) { return ExecSelOutDlgT_Bun(t.frame_, t.bd_); }},
         {"merge",
          [](LegalTest&) {
-             owl::ScriptedUser().AnswerDialog("OUTDLGT_GOU", {SetText(103, "5"), Focus(102), Press(1), Press(2)});
+             owl::ScriptedUser().AnswerDialog("OUTDLGT_GOU",
+                                              {SetText(103, "5"), Focus(102), Press(1), Press(2)});
          },
          [](LegalTest& t) { return ExecSelOutDlgT_Gou(t.frame_, t.bd_); }},
         {"merge chooser",
-         [](LegalTest&) { owl::ScriptedUser().AnswerDialog("OUTDLGT_LITE", {Press(1), Press(2)}); },
+         [](LegalTest&) {
+             owl::ScriptedUser().AnswerDialog("OUTDLGT_LITE", {Press(1), Press(2)});
+         },
          [](LegalTest& t) { return ExecSelOutDlgT_Gou_Sub(t.frame_, t.bd_); }},
     };
     for (const Case& c : cases) {
@@ -485,10 +519,9 @@ TEST_F(LegalTest, AReadOnlyHandOverFileStopsEveryWriterAndStaysUnchanged) {
         owl::ScriptedUser().Reset();
         std::error_code ec;
         fs::permissions(HandOverFile(), fs::perms::owner_write, fs::perm_options::add, ec);
-        {
-            std::ofstream(HandOverFile(), std::ios::binary | std::ios::trunc) << before;
-        }
-        fs::permissions(HandOverFile(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+        { std::ofstream(HandOverFile(), std::ios::binary | std::ios::trunc) << before; }
+        fs::permissions(HandOverFile(),
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove);
         c.script(*this);
         EXPECT_FALSE(c.run(*this));
@@ -503,8 +536,9 @@ TEST_F(LegalTest, AReadOnlyHandOverFileStopsEveryWriterAndStaysUnchanged) {
 // A value the INI file cannot hold (a line break) is refused by the writer:
 // the dialog says so and stays open instead of closing as if it were done.
 TEST_F(LegalTest, ARefusedWriteKeepsTheDialogOpen) {
-    owl::ScriptedUser().AnswerDialog("OUTDLGT_EDIT", {SelectItems(108, {0}), SetText(102, "見本町\r\n[X]"), Press(1),
-                                                      Do([](owl::TDialog& d) { EXPECT_FALSE(d.Ended()); }), Press(2)});
+    owl::ScriptedUser().AnswerDialog("OUTDLGT_EDIT",
+                                     {SelectItems(108, {0}), SetText(102, "見本町\r\n[X]"), Press(1),
+                                      Do([](owl::TDialog& d) { EXPECT_FALSE(d.Ended()); }), Press(2)});
     EXPECT_FALSE(ExecSelOutDlgT_2(frame_, bd_, 0));
     const auto& boxes = owl::ScriptedUser().MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -519,10 +553,12 @@ TEST_F(LegalTest, NoParcelGroupStopsEverySelectionBeforeItsDialog) {
     ASSERT_TRUE(f.Write("C:\\BINDERS\\NOGROUPS"));
     bd_ = binder::OpenHostBinder("C:\\BINDERS\\NOGROUPS");
     ASSERT_NE(bd_, nullptr);
-    const std::function<bool()> entries[] = {
-        [&] { return ExecSelOutDlgT_1(frame_, bd_); },      [&] { return ExecSelOutDlgT_2(frame_, bd_, 0); },
-        [&] { return ExecSelOutDlgT_Simple(frame_, bd_, 0); }, [&] { return ExecSelOutDlgT_Bun(frame_, bd_); },
-        [&] { return ExecSelOutDlgT_Gou(frame_, bd_); },    [&] { return ExecSelOutDlgT_Gou_Sub(frame_, bd_); }};
+    const std::function<bool()> entries[] = {[&] { return ExecSelOutDlgT_1(frame_, bd_); },
+                                             [&] { return ExecSelOutDlgT_2(frame_, bd_, 0); },
+                                             [&] { return ExecSelOutDlgT_Simple(frame_, bd_, 0); },
+                                             [&] { return ExecSelOutDlgT_Bun(frame_, bd_); },
+                                             [&] { return ExecSelOutDlgT_Gou(frame_, bd_); },
+                                             [&] { return ExecSelOutDlgT_Gou_Sub(frame_, bd_); }};
     for (const auto& entry : entries) {
         owl::ScriptedUser().Reset();
         hostenv::ClearCalls();
@@ -545,8 +581,8 @@ TEST_F(LegalTest, ScriptedRunsPictureTheFilledDialogs) {
         });
     };
     owl::ScriptedUser().AnswerFileDialog("C:\\OUT\\LAND.ZMD");
-    owl::ScriptedUser().AnswerDialog("OUTDLGT_FIRST",
-                                     {Select(101, 3), SetText(102, "2024/04/01"), png("first.png"), Press(1)});
+    owl::ScriptedUser().AnswerDialog(
+        "OUTDLGT_FIRST", {Select(101, 3), SetText(102, "2024/04/01"), png("first.png"), Press(1)});
     owl::ScriptedUser().AnswerDialog("OUTDLGT_EDIT", {SelectItems(108, {1}), SetText(102, "見本町旧"),
                                                       Select(110, 1), png("edit.png"), Press(1)});
     RunLegalTableOutput(frame_, bd_);
