@@ -621,3 +621,20 @@ TEST_F(DispatchTest, AThrowingOutsideCallLeavesNoAtomAndNoHelpContextAndStopsAtT
         }
     }
 }
+
+// A bridge operation that passes the load error on (maintenance, without its
+// add-on library): the command stops there, nothing after it runs, and the
+// window layer takes the error.
+TEST_F(DispatchTest, ABridgeOperationWithoutItsLibraryStopsTheCommandAtTheWindowLayer) {
+    const std::filesystem::path none = root_.path() / "no-modules";
+    std::filesystem::create_directories(none);
+    root_.SetConfig("folders", "modules", none.string());
+    root_.SetConfig("folders", "testmodules", none.string());
+    hostenv::ScriptResult("ADDON:MAINTENANCEBCOONS", 2);
+    const std::vector<int> help = helpctx::Stack();
+    Run(1005);
+    ASSERT_EQ(owl::HandlerErrors().size(), 1u);
+    EXPECT_NE(owl::HandlerErrors()[0].find("upkeep"), std::string::npos);
+    EXPECT_TRUE(hostenv::CallsNamed("XS_KarvoData::Goto").empty());
+    EXPECT_EQ(helpctx::Stack(), help);
+}
