@@ -5,6 +5,7 @@
 // (one user action a line) with dialogs answered by the script, the note
 // closed, and what the note asked of the host printed. The demo step opens
 // the land note on a copy of the sample binder.
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,9 @@
 #include "win/sjis.h"
 #include "win/user.h"
 #include "win/winapi.h"
+
+extern const unsigned char kLegalSplitMergeScript[];
+extern const size_t kLegalSplitMergeScriptSize;
 
 namespace karvo {
 namespace {
@@ -511,6 +515,53 @@ int DemoUnitNote(Context& ctx) {
     return zmdCommand && zmdCommand->run(ctx, {"show", win::MapPath(zmd).string()}) == 0 ? 0 : 1;
 }
 
+// Demo: the legal-table output of case 分合筆 (two split pages, one merge
+// page) on a copy of the sample binder, by the bundled sample script, with
+// the split and merge dialogs pictured as they are filled; the output lists
+// what the land writer was handed.
+int DemoLegal(Context& ctx) {
+    const fs::path out = ctx.root / "landlegal";
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    const std::string binderDir = "C:\\BINDERS\\LEGALDEMO";
+    for (const Command& c : Commands())
+        if (std::string(c.name) == "binder" && c.run(ctx, {"new", binderDir}) != 0) return 1;
+    const std::string steps = (out / "steps.txt").string();
+    {
+        std::ofstream s(steps, std::ios::binary | std::ios::trunc);
+        s << "command 1330\n";
+        if (!s) return 1;
+    }
+    // The sample script, with a picture of each page dialog before its OK.
+    const std::string sample(reinterpret_cast<const char*>(kLegalSplitMergeScript), kLegalSplitMergeScriptSize);
+    const std::string script = (out / "script.txt").string();
+    {
+        std::ofstream s(script, std::ios::binary | std::ios::trunc);
+        std::istringstream lines(sample);
+        for (std::string line; std::getline(lines, line);) {
+            for (const char* dialog : {"OUTDLGT_FIRST", "OUTDLGT_BUN", "OUTDLGT_GOU"}) {
+                const std::string head = std::string("dialog | ") + dialog + " |";
+                const size_t ok = line.rfind(" | press 1");
+                if (line.rfind(head, 0) == 0 && ok != std::string::npos) {
+                    std::string name = dialog;
+                    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                    line.insert(ok, " | png " + (out / (name + ".png")).string());
+                }
+            }
+            s << line << "\n";
+        }
+        if (!s) return 1;
+    }
+    const std::vector<std::string> args = {"16", "--binder", binderDir, "--steps", steps, "--script", script};
+    ctx.out << "karvo note";
+    for (const std::string& a : args) ctx.out << " " << a;
+    ctx.out << "\n";
+    if (Run(ctx, args) != 0) return 1;
+    for (const char* name : {"outdlgt_first.png", "outdlgt_bun.png", "outdlgt_gou.png"})
+        ctx.out << "dialog picture: " << (out / name).string() << "\n";
+    return 0;
+}
+
 }  // namespace
 }  // namespace karvo
 
@@ -519,7 +570,9 @@ KARVO_COMMAND("note", karvo::kUsage,
 KARVO_DEMO_STEP(
     217, "land note: opened on a copy of the sample binder, three tabs pictured, a memo drawn and stored",
     karvo::Demo)
+KARVO_DEMO_STEP(218, "land legal-table output: case 分合筆 with two split pages and one merge page on a copy of the sample binder",
+                karvo::DemoLegal)
 KARVO_DEMO_STEP(
-    218,
+    219,
     "divided-building note: the units sheet pictured, the legal cell run to a ZMD file that zmd show prints",
     karvo::DemoUnitNote)

@@ -36,6 +36,9 @@ public:
     void SetJyoukenSet(BOOL set) { model_.condition_marked = set != 0; }
     WORD GetJyoukenNo() const { return static_cast<WORD>(model_.condition_set); }
 
+    // The data kind the program tables are read for (0: land survey data).
+    int GetKind() const { return 0; }
+
     // Number of parts.
     long NumPart_L() const { return static_cast<long>(model_.parts.size()); }
     // Table number of a program table (the program number itself here).
@@ -115,6 +118,13 @@ public:
 private:
     TBCooNs* bd_;
 };
+
+// The program of a parcel-attribute code for a data kind: code 1 the parcel
+// (一筆地, program 1), 2 to 4 the survey, split and merge parcels (programs 2
+// to 4), 5 the register record (登記簿, program 13) whose items (1, 1, 2)
+// and (1, 1, 3) hold the land-category code and the register area, 6 the arc
+// parcel (program 75); 0 for any other code.
+int PRONO_KAKUTIATNCD(int code, int kind);
 
 extern "C" {
 // The text of the binder library's last failure ("" when none).

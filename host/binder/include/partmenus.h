@@ -103,6 +103,11 @@ public:
     DWORD GetPartNoFromMenu(int menu, int i) const;
     // Full name of parcel group g; FALSE when it has none.
     BOOL GetTibanFullNamePlus(int group, char* out) const;
+    // Of the parcel (land-number handle): an open boundary (its parcel part's
+    // attribute item (9, 1, 1) is "open"), an arc parcel (its group holds a
+    // part of the arc-parcel program 75).
+    BOOL IsOpenKakuti(DWORD tiban) const;
+    BOOL IsArcKakuti(DWORD tiban) const;
     // The binder's point input mode: TRUE when points are entered by number,
     // FALSE by name. SetInputMode takes 1 (number) or 0 (name); any other
     // value is name mode. Kept with the binder's survey data.

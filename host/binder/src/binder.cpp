@@ -266,6 +266,22 @@ int TUGrpM::GetNo(const char* name) const {
 
 // ---- part attribute items and program tables ----------------------------------
 
+int PRONO_KAKUTIATNCD(int code, int) {
+    switch (code) {
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+            return code;
+        case 5:
+            return 13;
+        case 6:
+            return 75;
+        default:
+            return 0;
+    }
+}
+
 TGedNs::TGedNs(TBCooNs* bd, int /*kind*/, DWORD part) : part_(bd ? bd->model().FindPart(part) : nullptr) {}
 
 BOOL TGedNs::GetStr(char* text, int block, int record, int item) const {

@@ -76,6 +76,12 @@ Fixture& Fixture::GroupPart(int group, int slot, DWORD part, DWORD tiban) {
     return *this;
 }
 
+Fixture& Fixture::GroupArea(int group, const std::string& area) {
+    for (binder::Group& g : model_.groups)
+        if (g.no == group) g.area = area;
+    return *this;
+}
+
 Fixture& Fixture::Point(int no, const std::string& name, double x, double y, double z) {
     model_.points.push_back(binder::Point{no, name, x, y, z});
     return *this;
@@ -172,6 +178,18 @@ Fixture SampleBinder() {
     f.Group(1, "見本町一丁目1番1", 101).GroupPart(1, 1, a, 1001).GroupPart(1, 3, b);
     f.Group(2, "見本町一丁目2番", 102).GroupPart(2, 1, c, 1002);
     f.Group(3, "見本町一丁目3番", 103).GroupPart(3, 6, d, 1003);
+    // Register records (area and land-category code) and computed areas of the parcels.
+    struct Register {
+        int group;
+        const char *name, *area, *category, *computed;
+    } const registers[] = {{1, "1番1登記簿", "250.50", "1", "248.765"},
+                           {2, "2番登記簿", "180", "11", "181.234"},
+                           {3, "3番登記簿", "95.25", "1", "96.1"}};
+    for (const Register& r : registers) {
+        const DWORD part = f.Part(13, r.name, "2026/01/14");
+        f.PartItem(part, 1, 1, 3, r.area).PartItem(part, 1, 1, 2, r.category);
+        f.GroupPart(r.group, 0, part).GroupArea(r.group, r.computed);
+    }
     f.Point(1, "K1", 1000.0, 2000.0, 10.5)
         .Point(2, "K2", 1010.25, 2005.5, 10.75)
         .Point(3, "T1", 995.0, 1990.0);

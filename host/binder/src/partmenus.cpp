@@ -231,6 +231,32 @@ BOOL XCooWins::GetTibanFullNamePlus(int group, char* out) const {
     return PutText(ok ? g->full_name : "", out, ok);
 }
 
+BOOL XCooWins::IsOpenKakuti(DWORD tiban) const {
+    if (!bd_ || tiban == 0) return FALSE;
+    for (const binder::Part& p : bd_->model().parts) {
+        if (p.tiban != tiban) continue;
+        auto it = p.items.find({9, 1, 1});
+        if (it != p.items.end() && it->second == "open") return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL XCooWins::IsArcKakuti(DWORD tiban) const {
+    if (!bd_ || tiban == 0) return FALSE;
+    const binder::Model& m = bd_->model();
+    for (const binder::Group& g : m.groups) {
+        bool holds = false, arc = false;
+        for (DWORD slot : g.slots) {
+            const binder::Part* p = m.FindPart(slot);
+            if (!p) continue;
+            holds = holds || p->tiban == tiban;
+            arc = arc || p->program == 75;
+        }
+        if (holds && arc) return TRUE;
+    }
+    return FALSE;
+}
+
 BOOL XCooWins::IsInputModeNo() const { return bd_ && bd_->model().input_mode == 1; }
 
 void XCooWins::SetInputMode(int mode) {

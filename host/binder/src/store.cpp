@@ -254,6 +254,11 @@ bool LoadSurvey(const std::string& folder, Model& m, std::string* error) {
                 g.slots[k] = static_cast<DWORD>(c);
             }
             m.groups.push_back(g);
+        } else if (kind == "GAREA" && f.size() == 3 && ToLong(f[1], a)) {
+            Group* g = nullptr;
+            for (Group& x : m.groups)
+                if (x.no == a) g = &x;
+            if (!g || !Unescape(f[2], g->area)) return Broken(error, path, i);
         } else if (kind == "PITEM" && f.size() == 6 && ToLong(f[1], a)) {
             long long x = 0, y = 0, z = 0;
             std::string text;
@@ -308,6 +313,7 @@ bool Save(const std::string& folder, const Model& m) {
                                       std::to_string(g.addr)};
         for (DWORD s : g.slots) f.push_back(std::to_string(s));
         body += Join(f);
+        if (!g.area.empty()) body += Join({"GAREA", std::to_string(g.no), Escape(g.area)});
     }
     for (const Point& p : m.points)
         body += Join({"POINT", std::to_string(p.no), Escape(p.name), FromDouble(p.x), FromDouble(p.y),

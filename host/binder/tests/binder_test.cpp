@@ -305,7 +305,7 @@ TEST_F(BinderTest, TheOpenBinderIsTheHostsAndSaveBinderWritesItBack) {
     ASSERT_TRUE(XCooWins(bd).DelPart(bd->model().parts.back().handle));
     EXPECT_EQ(host.SaveBinder(4), 1);
     TBCooNs reread(kFolder);
-    EXPECT_EQ(reread.NumPart_L(), 5);
+    EXPECT_EQ(reread.NumPart_L(), 8);
     EXPECT_EQ(TBinderObj(kFolder).GetDWord(210), 1u);
 
     binder::CloseOpenBinder();

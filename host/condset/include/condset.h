@@ -6,6 +6,32 @@
 #pragma once
 #include <string>
 
+namespace owl {
+class TWindow;
+}
+
+// The area-rounding part of the conditions (地積丸め): how the area of a
+// parcel is cut for the register, by land category. The default rule cuts
+// (never rounds up) to two decimals for 宅地 (code 1) and 鉱泉地 (code 2), and
+// for other land of less than 10 m²; other land of 10 m² or more is cut to
+// whole m². Negative areas are cut toward zero the same way.
+class JCHISEKI {
+public:
+    // The rounding dialog; true when the user changed the rule.
+    bool SetDlg(owl::TWindow* window);
+    double Round(int categoryCode, double area) const;
+    // The rounded area as the register writes it: "%.2f" for two decimals,
+    // whole numbers without a point. `text` takes at least 32 bytes.
+    void RoundString(char* text, int categoryCode, double area) const;
+    // Decimals kept for 宅地 and 鉱泉地 and for small land (default 2), and
+    // for other land of 10 m² or more (default 0).
+    int FineDecimals = 2;
+    int CoarseDecimals = 0;
+
+private:
+    int DecimalsFor(int categoryCode, double area) const;
+};
+
 class TJyouken {
 public:
     // The default conditions.
@@ -13,7 +39,11 @@ public:
     virtual ~TJyouken();
     bool set = false;  // conditions the user saved (a default block is not)
     int number = 0;    // the condition-set number, 0 for the defaults
+    JCHISEKI chiseki;  // the area rounding
 };
+
+// Resets the conditions to the defaults after asking; recorded.
+int INITJYOUKEN(TJyouken* conditions, owl::TWindow* window);
 
 // Parts of a condition set a save or load takes in (the hooks' flags).
 enum : unsigned {
@@ -39,6 +69,10 @@ public:
     // Reads the set into the block; false (block unchanged, hook not called)
     // when the set was never stored or the file cannot be read.
     bool Load(unsigned flags = JK_ALL);
+    // The save and load dialogs: the user picks the set; on OK the set is
+    // saved or loaded (hooks included). 1 on OK, 0 on Cancel.
+    int SaveDlg(owl::TWindow* window);
+    int LoadDlg(owl::TWindow* window);
 
     // One added item of the set, by item and key. SaveAdd refuses a text the
     // file cannot hold (a line break). LoadAdd fills `text` (of `size` bytes)

@@ -27,3 +27,14 @@ constexpr const char* kStandardList = "UserTemp.INI";
 // missing; an existing list is left alone. False when one cannot be written.
 bool WriteDefaults(const std::string& folder);
 }  // namespace formtemplates
+
+namespace owl {
+class TWindow;
+}
+
+// The form-template list editor on a list file (Windows form): the user
+// changes which templates the list offers. Recorded with the path; answers
+// the result scripted for "CHGNOWFILE" (0 by default). A script
+// "CHGNOWFILE:throw" of 1 makes it raise the invalid-module error, as an
+// editor whose library went missing does.
+int CHGNOWFILE(const char* path, owl::TWindow* window);

@@ -54,6 +54,7 @@ void SetPrinter(owl::TPrinter* printer) { S().printer = printer; }
 void SetSaveBinderHook(std::function<int(int mode)> hook) { S().save_hook = std::move(hook); }
 
 void ScriptResult(const std::string& call, int value) { S().results[call] = value; }
+void ClearScriptResults() { S().results.clear(); }
 int ScriptedResult(const std::string& call, int fallback) { return detail::ResultOr(call.c_str(), fallback); }
 void ScriptSelPartCount(std::optional<int> count) { S().sel_part_count = count; }
 

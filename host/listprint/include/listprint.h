@@ -28,3 +28,12 @@ public:
 protected:
     ExecCalc* Calc;
 };
+
+class TBCooNs;
+namespace owl {
+class TWindow;
+}
+
+// Prints the input data of `count` parts; recorded with the count and the
+// parts, answering the result scripted for "EXTPRINTPART" (1 by default).
+int EXTPRINTPART(short count, const DWORD* parts, TBCooNs* bd, owl::TWindow* window);

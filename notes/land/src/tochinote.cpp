@@ -28,17 +28,14 @@ namespace {
 constexpr int kAttrDialog = 1010;
 constexpr int kAutoSave = 1004;
 
-// The module's own resources (menus), registered under its name.
+}  // namespace
+
+// The module's own resources (menus and dialogs), registered under its name.
 owl::TModule& LandModule() {
     static owl::TModule module("landnote", false, false);
     return module;
 }
 
-}  // namespace
-
-DEFINE_RESPONSE_TABLE1(TochiNote, TNote)
-EV_COMMAND_AND_ID(kAttrDialog, CmCommand)
-END_RESPONSE_TABLE;
 
 TochiNote::TochiNote(owl::TWindow* parent) : TNote(parent, 1, &LandModule()) {
     DeleteAtomOnce("HANKAKU_ACTION");
@@ -325,17 +322,6 @@ int TochiNote::SelectMarkedParts(bool /*fromSketch*/) {
 void TochiNote::PrintCurrentSheet() {
     TBSheet* sheet = SheetOfKind(GetSelTabKind());
     if (auto* printable = dynamic_cast<TPrintSheet*>(sheet)) PrintSheet(printable, this);
-}
-
-void TochiNote::CmCommand(WPARAM id) {
-    switch (id) {
-        case kAttrDialog:
-            if (SETTOCHIATTRDLG(this) && AttrPane) AttrPane->Refresh();
-            break;
-        default:
-            break;
-    }
-    if (Sheet && Sheet->IsWindow()) Sheet->SetFocus();
 }
 
 void TochiNote::SetupWindow() {

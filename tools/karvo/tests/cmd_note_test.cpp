@@ -79,6 +79,37 @@ TEST_F(KarvoNote, MemoStepsDrawStoreAndDropOnThePane) {
     }
 }
 
+// The sample scripts of the legal-table output: command 1330 for every case
+// on the sample binder, each handing the land writer its hand-over file.
+TEST_F(KarvoNote, LegalTableSampleScriptsRunEveryCase) {
+    const fs::path samples = fs::path(KARVO_SOURCE_DIR) / "notes" / "land" / "samples";
+    struct Case {
+        int typ;
+        const char* handed;  // a run of what the writer was handed, in order
+    } const cases[] = {
+        {0, "[LEGAL_TOUT_2] 0=1 1=2 OUTCNT=2 [LEGAL_TOUT_2_2] MENJ1=248.76 MENJ2=181.23"},
+        {1, "SYOZ1= CHIB1= CHIM1= MENS1=251 MENJ1=248.76 SYOZ2= CHIB2= CHIM2= MENS2=180 MENJ2=181.23"},
+        {2, "[LEGAL_TOUT_2] 0=2 OUTCNT=1 [LEGAL_TOUT_2_2] SYOZ1= CHIB1= CHIM1= MENS1=250.50"},
+        {3, "[LEGAL_TOUT_2_2] SYOZ1=見本町旧一丁目 CHIB1=1番 CHIM1=宅地 MENS1= MENJ1=248.76"},
+        {4, "MOTO0=3 MENS0=95.25 KYUCNT0=2 KYUC0-0=1 KYUM0-0=248.76 KYUF0-0=イ KYUC0-1=2 KYUM0-1=181.23 KYUF0-1=ロ"},
+        {5, "ZANM0=-153 MOTO1=1 MENS1=250.50 KYUCNT1=1 KYUC1-0=2 KYUM1-0=181.23 KYUF1-0= [LEGAL_TOUT_3] GOUCNT=1 "
+            "GOU0=3 MEN0=95.25 BUNCNT0=2 BUN0-0=1 BUN0-1=2 TMEN0=525.01 [LEGAL_TOUT_3_1] 0=1 1=2 GOUALL=2"},
+        {6, "[LEGAL_TOUT_2] 0=2 OUTCNT=1 [LEGAL_TOUT_2_2] MENJ2=181.23\n"},
+        {7, "[LEGAL_TOUT_2] 0=1 OUTCNT=1 [LEGAL_TOUT_2_2] MENJ1=248.76\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typ);
+        const fs::path script = samples / ("legal-" + std::to_string(c.typ) + ".txt");
+        ASSERT_EQ(Run({"note", "16", "--binder", "C:\\BINDERS\\N", "--steps", (samples / "steps-1330.txt").string(),
+                       "--script", script.string()}),
+                  0)
+            << out_;
+        EXPECT_EQ(out_.find("unscripted:"), std::string::npos) << out_;
+        EXPECT_TRUE(Shows("LANDREGOUT " + std::to_string(c.typ) + " 2024/04/01 C:\\OUT\\LAND.ZMD ")) << out_;
+        EXPECT_TRUE(Shows(c.handed)) << out_;
+    }
+}
+
 TEST_F(KarvoNote, BadOptionsAndOtherIdsAreRefused) {
     EXPECT_EQ(Run({"note", "16"}), 2);
     EXPECT_EQ(Run({"note", "x", "--binder", "C:\\BINDERS\\N"}), 2);

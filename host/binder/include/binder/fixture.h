@@ -31,6 +31,8 @@ public:
     // with GroupPart (slot k usually holds the group's part of program k).
     Fixture& Group(int no, const std::string& full_name, DWORD addr = 0);
     Fixture& GroupPart(int group, int slot, DWORD part, DWORD tiban = 0);
+    // The group's computed area (a decimal text, as the calculation stores it).
+    Fixture& GroupArea(int group, const std::string& area);
     Fixture& Point(int no, const std::string& name, double x, double y, double z = 0);
     Fixture& ConditionSet(int number, bool marked);
     // A file of the binder folder outside the binder's own files (a
@@ -48,7 +50,8 @@ private:
 
 // A land binder with the land note's program menus 0 to 14 (menu 6 holds the
 // class-table programs 73 and 74 and leaves its tool cells empty), their
-// programs, parts, three parcel groups, a few points and the plane-table
+// programs, parts, three parcel groups with their register records (area and
+// land category) and computed areas, a few points and the plane-table
 // CAD file "自動退避1.HEI".
 Fixture SampleBinder();
 

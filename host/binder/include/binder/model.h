@@ -60,6 +60,7 @@ struct Group {
     std::string full_name;
     DWORD addr = 0;
     DWORD slots[7] = {};
+    std::string area;  // computed area in m² as a decimal text; "" never computed
 };
 
 struct Point {

@@ -3,8 +3,10 @@
 // writers do, and MKFOOTTIBANZS, the binder data's address rewriter.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "win/types.h"
 
@@ -27,4 +29,43 @@ void MKFOOTTIBANZS(char* address, int mode);
 namespace estatefile {
 // Writes the file of a binder folder (Windows form): numbers by (kind, record).
 bool Write(const std::string& binderFolder, const std::map<std::pair<int, int>, std::string>& numbers);
+}  // namespace estatefile
+
+// ---- the real-estate number editor's record files ----
+// One record of the editor: 60 bytes, laid out as stored.
+#pragma pack(push, 1)
+struct FUDOREC {
+    int32_t group;    // parcel-group (or building) number
+    char name[42];    // full name, NUL-terminated
+    char number[14];  // real-estate number, NUL-terminated
+};
+#pragma pack(pop)
+static_assert(sizeof(FUDOREC) == 60, "the record layout is the file's");
+
+extern "C" {
+// The stored records of a kind ("FUDO<kind>.DAT" in the open binder's
+// folder): their count, 0 when there is no file or it is broken.
+int FUDOFILELOAD_CNT(int kind);
+// Reads the records into `records`, which holds the count FUDOFILELOAD_CNT
+// gave last for the kind; returns the count read. A file that changed size
+// since that count reads nothing (0), so the buffer is never overrun.
+int FUDOFILELOAD(FUDOREC* records, int kind);
+// Removes the file of a kind; 1 when it is gone (or was never there).
+int FUDOFILEDELETE(int kind);
+// Carries the stored numbers over to the new records: a new record takes the
+// number of the stored record of the same full name (names, not numbers,
+// name a parcel: group numbers move when groups are deleted).
+void FUDOMARGE(int storedCount, const FUDOREC* stored, int count, FUDOREC* records);
+// Writes the records of a kind whole (a temporary file, then a rename); 1 on
+// success, 0 when nothing was written.
+int FUDOFILESAVE(int count, const FUDOREC* records, int kind);
+}
+
+namespace estatefile {
+// The record file's reader: "FUDO" and a 32-bit little-endian count, then
+// the records. False for a short, long or oversized file (more than
+// kMaxRecords records), with nothing put in `out`.
+constexpr uint32_t kMaxRecords = 100000;
+bool ParseRecords(const std::string& bytes, std::vector<FUDOREC>& out);
+std::string RecordFilePath(int kind);  // Windows form
 }  // namespace estatefile

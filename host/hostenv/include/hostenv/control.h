@@ -45,6 +45,8 @@ void SetSaveBinderHook(std::function<int(int mode)> hook);
 // "XS_KARVOVERSIONDLG", "XWRITEPRIVATEPROFILESTRING", "XWRITEPRIVATEPROFILEINT"
 // (a 0 makes the write refuse without touching the INI).
 void ScriptResult(const std::string& call, int value);
+// Forgets every scripted result (the rest of the host stays as it is).
+void ClearScriptResults();
 // The scripted result of a call, or `fallback` when none is scripted (for the
 // other host stand-ins' scriptable calls).
 int ScriptedResult(const std::string& call, int fallback);

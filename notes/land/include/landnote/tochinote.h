@@ -16,6 +16,12 @@
 #include "win/types.h"
 
 class TSheetData_Heiban;
+namespace owl {
+class TModule;
+}
+
+// The land note module's resources (menus and dialog templates).
+owl::TModule& LandModule();
 
 // Tab kinds of the land note.
 enum : int {
@@ -66,8 +72,17 @@ public:
     // Hands the marked parts to the host's selection; 0 shows "マークして下さい。".
     int SelectMarkedParts(bool fromSketch);
     void PrintCurrentSheet();
-    // The land command dispatcher (the attribute dialog for now).
+    // The land command dispatcher: every menu and tool command of the land
+    // response table. When the command is done, the shown sheet takes the focus.
     void CmCommand(WPARAM id);
+    // Command 1123: builds the real-estate number records of the parcel
+    // groups, carries the stored numbers over and runs the editor; the
+    // editor's result (0 without parcel groups).
+    int EditRealEstateNumbers();
+    // Check marks of 1064 (settings asked at calculation output) and 1024
+    // (attribute entry on a new binder).
+    void CeAskCalcSettings(owl::TCommandEnabler& ce);
+    void CeNewBinderAttr(owl::TCommandEnabler& ce);
 
     // Sources, in the order they are made and deleted.
     TSheetData_StdProgram* Programs = nullptr;
@@ -96,6 +111,19 @@ protected:
     void SetupWindow() override;
 
 private:
+    void RunCommand(unsigned id);
+    void CalcSelected(int mode);
+    void AutoTriangles(bool threePoint);
+    void AutoTrianglesWithEditing();
+    void RadialTraverse(int kind);
+    void CreateDocument();
+    void MakeApplicationData();
+    void AdjustAttachments();
+    void PrintPartInput();
+    void EditFormList(const char* key, const char* def, int helpContext);
+    void ToggleAskCalcSettings();
+    int Box(const char* text, const char* caption, unsigned flags);
+    void LegalTableOutput();
     TBSheet* SheetOfKind(int kind);
     void NewBinderDefaults();
     void JumpToSelectedPart();

@@ -1,0 +1,127 @@
+// The real-estate number editor's record files: "FUDO<kind>.DAT" in the open
+// binder's folder, the magic "FUDO", a little-endian 32-bit count and the
+// 60-byte records. Every size read from the file is checked against the
+// file's length before anything is copied.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "buildingdb/estatefile.h"
+#include "hostenv/control.h"
+#include "hostenv/hostenv.h"
+#include "win/files.h"
+
+namespace estatefile {
+namespace {
+
+std::map<int, int>& LastCounts() {
+    static std::map<int, int> counts;
+    return counts;
+}
+
+bool ReadRecords(int kind, std::vector<FUDOREC>& out) {
+    std::ifstream in(win::MapPath(RecordFilePath(kind)), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return ParseRecords(bytes.str(), out);
+}
+
+}  // namespace
+
+std::string RecordFilePath(int kind) {
+    return hostenv::FolderPath(XS_PATH_BINDER) + "\\FUDO" + std::to_string(kind) + ".DAT";
+}
+
+bool ParseRecords(const std::string& bytes, std::vector<FUDOREC>& out) {
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), "FUDO", 4) != 0) return false;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const uint32_t count = b[4] | (b[5] << 8) | (b[6] << 16) | (static_cast<uint32_t>(b[7]) << 24);
+    if (count > kMaxRecords || bytes.size() != 8 + static_cast<size_t>(count) * sizeof(FUDOREC)) return false;
+    std::vector<FUDOREC> records(count);
+    if (count) std::memcpy(records.data(), bytes.data() + 8, count * sizeof(FUDOREC));
+    for (FUDOREC& r : records) {  // the texts are always terminated inside their fields
+        r.name[sizeof r.name - 1] = '\0';
+        r.number[sizeof r.number - 1] = '\0';
+    }
+    out = std::move(records);
+    return true;
+}
+
+}  // namespace estatefile
+
+int FUDOFILELOAD_CNT(int kind) {
+    std::vector<FUDOREC> records;
+    const int n = estatefile::ReadRecords(kind, records) ? static_cast<int>(records.size()) : 0;
+    estatefile::LastCounts()[kind] = n;
+    hostenv::RecordCall("FUDOFILELOAD_CNT", {std::to_string(kind), std::to_string(n)});
+    return n;
+}
+
+int FUDOFILELOAD(FUDOREC* records, int kind) {
+    std::vector<FUDOREC> read;
+    const auto last = estatefile::LastCounts().find(kind);
+    int n = 0;
+    if (records && last != estatefile::LastCounts().end() && estatefile::ReadRecords(kind, read) &&
+        static_cast<int>(read.size()) == last->second) {
+        n = static_cast<int>(read.size());
+        if (n) std::memcpy(records, read.data(), read.size() * sizeof(FUDOREC));
+    }
+    hostenv::RecordCall("FUDOFILELOAD", {std::to_string(kind), std::to_string(n)});
+    return n;
+}
+
+int FUDOFILEDELETE(int kind) {
+    std::error_code ec;
+    std::filesystem::remove(win::MapPath(estatefile::RecordFilePath(kind)), ec);
+    hostenv::RecordCall("FUDOFILEDELETE", {std::to_string(kind)});
+    return ec ? 0 : 1;
+}
+
+void FUDOMARGE(int storedCount, const FUDOREC* stored, int count, FUDOREC* records) {
+    hostenv::RecordCall("FUDOMARGE", {std::to_string(storedCount), std::to_string(count)});
+    if (!stored || !records) return;
+    for (int i = 0; i < count; ++i) {
+        if (records[i].name[0] == '\0') continue;
+        for (int k = 0; k < storedCount; ++k) {
+            if (std::strncmp(stored[k].name, records[i].name, sizeof records[i].name) != 0) continue;
+            std::memcpy(records[i].number, stored[k].number, sizeof records[i].number);
+            records[i].number[sizeof records[i].number - 1] = '\0';
+            break;
+        }
+    }
+}
+
+int FUDOFILESAVE(int count, const FUDOREC* records, int kind) {
+    hostenv::RecordCall("FUDOFILESAVE", {std::to_string(kind), std::to_string(count)});
+    if (count < 0 || static_cast<uint32_t>(count) > estatefile::kMaxRecords || (count && !records)) return 0;
+    std::string bytes = "FUDO";
+    const uint32_t n = static_cast<uint32_t>(count);
+    for (int s = 0; s < 32; s += 8) bytes += static_cast<char>((n >> s) & 0xFF);
+    bytes.append(reinterpret_cast<const char*>(records), n * sizeof(FUDOREC));
+    const std::filesystem::path path = win::MapPath(estatefile::RecordFilePath(kind));
+    std::filesystem::path temp = path;
+    temp += ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            return 0;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,117 @@
+// Tests of the real-estate number editor's record files: the reader takes
+// only a file whose size is exactly its count of records, the loader never
+// fills more than the count it announced, and a save is read back whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "buildingdb/estatefile.h"
+#include "hostenv/control.h"
+#include "karvo_testing/host_root.h"
+#include "win/files.h"
+
+namespace {
+
+std::string Header(uint32_t count) {
+    std::string h = "FUDO";
+    for (int s = 0; s < 32; s += 8) h += static_cast<char>((count >> s) & 0xFF);
+    return h;
+}
+
+FUDOREC Rec(int group, const char* name, const char* number) {
+    FUDOREC r{};
+    r.group = group;
+    std::memcpy(r.name, name, std::min(std::strlen(name), sizeof r.name - 1));
+    std::memcpy(r.number, number, std::min(std::strlen(number), sizeof r.number - 1));
+    return r;
+}
+
+std::string Bytes(const std::vector<FUDOREC>& records) {
+    return Header(static_cast<uint32_t>(records.size())) +
+           std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(FUDOREC));
+}
+
+TEST(EstateRecords, OnlyAFileOfExactlyItsRecordsIsRead) {
+    const std::string two = Bytes({Rec(1, "見本町1番", "1234567890123"), Rec(2, "見本町2番", "")});
+    std::string unterminated = Header(1) + std::string(60, 'x');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool ok;
+        size_t count;
+    } const cases[] = {
+        {"two records", two, true, 2},
+        {"no record", Header(0), true, 0},
+        {"one byte short", two.substr(0, two.size() - 1), false, 0},
+        {"one byte over", two + "x", false, 0},
+        {"count larger than the file", Header(3) + two.substr(8), false, 0},
+        {"count past the limit", Header(estatefile::kMaxRecords + 1), false, 0},
+        {"wrong magic", "FUDX" + two.substr(4), false, 0},
+        {"shorter than the header", "FUD", false, 0},
+        {"texts without terminator", unterminated, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FUDOREC> out;
+        EXPECT_EQ(estatefile::ParseRecords(c.bytes, out), c.ok);
+        ASSERT_EQ(out.size(), c.count);
+        for (const FUDOREC& r : out) {
+            EXPECT_EQ(r.name[sizeof r.name - 1], '\0');
+            EXPECT_EQ(r.number[sizeof r.number - 1], '\0');
+        }
+    }
+    std::vector<FUDOREC> out;
+    ASSERT_TRUE(estatefile::ParseRecords(two, out));
+    EXPECT_STREQ(out[0].name, "見本町1番");
+    EXPECT_STREQ(out[0].number, "1234567890123");
+    EXPECT_EQ(out[1].group, 2);
+}
+
+class EstateRecordFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hostenv::Reset();
+        ASSERT_TRUE(hostenv::EnsureHostFolders());
+        std::filesystem::create_directories(win::MapPath("C:\\BINDERS\\E"));
+        hostenv::SetOpenBinder("C:\\BINDERS\\E", nullptr);
+    }
+    void TearDown() override { hostenv::SetOpenBinder("", nullptr); }
+    karvo_testing::TempHostRoot root_;
+};
+
+TEST_F(EstateRecordFiles, SaveLoadMergeAndDelete) {
+    EXPECT_EQ(FUDOFILELOAD_CNT(0), 0);  // no file
+    const std::vector<FUDOREC> saved = {Rec(3, "見本町3番", "3333333333333"), Rec(9, "消えた地番", "9")};
+    ASSERT_EQ(FUDOFILESAVE(2, saved.data(), 0), 1);
+    EXPECT_EQ(FUDOFILELOAD_CNT(1), 0);  // kinds are files of their own
+    ASSERT_EQ(FUDOFILELOAD_CNT(0), 2);
+    std::vector<FUDOREC> stored(2);
+    ASSERT_EQ(FUDOFILELOAD(stored.data(), 0), 2);
+    EXPECT_STREQ(stored[0].number, "3333333333333");
+
+    // Numbers go over by full name, whatever the group number is now.
+    std::vector<FUDOREC> fresh = {Rec(1, "見本町1番", ""), Rec(2, "見本町3番", "")};
+    FUDOMARGE(2, stored.data(), 2, fresh.data());
+    EXPECT_STREQ(fresh[0].number, "");
+    EXPECT_STREQ(fresh[1].number, "3333333333333");
+    EXPECT_EQ(fresh[1].group, 2);
+
+    // A file that grew since its count was read fills nothing.
+    ASSERT_EQ(FUDOFILELOAD_CNT(0), 2);
+    const std::vector<FUDOREC> three = {saved[0], saved[1], Rec(4, "見本町4番", "")};
+    ASSERT_EQ(FUDOFILESAVE(3, three.data(), 0), 1);
+    std::vector<FUDOREC> two(2);
+    EXPECT_EQ(FUDOFILELOAD(two.data(), 0), 0);
+
+    EXPECT_EQ(FUDOFILEDELETE(0), 1);
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath(estatefile::RecordFilePath(0))));
+    EXPECT_EQ(FUDOFILEDELETE(0), 1);  // already gone
+    EXPECT_EQ(FUDOFILESAVE(-1, nullptr, 0), 0);
+}
+
+}  // namespace
