@@ -481,12 +481,14 @@ TEST_F(KubunNoteTest, EachCommandMakesItsOutsideCalls) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         hostenv::ClearCalls();
+        frame_->SetFocus();
         ::SendMessage(n.GetHandle(), WM_COMMAND, static_cast<WPARAM>(c.id), 0);
         // The expected calls appear in this order among everything recorded.
         size_t next = 0;
         for (const auto& call : hostenv::Calls())
             if (next < c.calls.size() && CallText(call) == c.calls[next]) ++next;
         EXPECT_EQ(next, c.calls.size()) << (next < c.calls.size() ? c.calls[next] : "");
+        EXPECT_EQ(::GetFocus(), n.Shown()->GetHandle());  // back to the current sheet
     }
 }
 
