@@ -15,6 +15,7 @@
 #include "binder/model.h"
 #include "bindervault.h"
 #include "buildingdb/fixture.h"
+#include "buildingops.h"
 #include "doclist.h"
 #include "gridlayout.h"
 #include "helpctx.h"
@@ -731,4 +732,29 @@ TEST_F(KubunPdfTest, ActiveIsResetWhenTheRunThrows) {
     }
 }
 
+}  // namespace
+namespace {
+TEST_F(KubunNoteTest, SheetCommandsActOnTheCurrentSheet) {
+    OpenNote();
+    TTestNote& n = *note_;
+    const struct {
+        int id, kind, menu;
+        const char* call;  // a recorded call that starts so
+    } cases[] = {
+        {1011, UNITTAB_UNITS, 1004, "ZRDELETE 1 5 db"},  // the cursor unit deleted through its source
+        {1012, UNITTAB_RUNFILES, 1005, "FLMAN::Edit C:\\BINDERS\\MAISON\\ZrCadKdt.LST"},  // the current list
+        {1040, UNITTAB_UNITS, 1004, "XS_KarvoData::GetPrinterA"},  // the sheet print
+    };
+    const int units = ZRLISTCNT(ZRLIST_UNITS, &db_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        n.SelectTab(c.kind, c.menu, 1, 0);
+        hostenv::ClearCalls();
+        ::SendMessage(n.GetHandle(), WM_COMMAND, static_cast<WPARAM>(c.id), 0);
+        bool seen = false;
+        for (const auto& call : hostenv::Calls()) seen = seen || CallText(call).rfind(c.call, 0) == 0;
+        EXPECT_TRUE(seen);
+    }
+    EXPECT_LT(ZRLISTCNT(ZRLIST_UNITS, &db_), units);  // the unit is gone
+}
 }  // namespace
