@@ -773,10 +773,11 @@ void KubunNote::DirectPdfOutput(unsigned id) {
     // The title of the first marked file of the list is the document's name.
     std::string name;
     {
-        char listName[MAX_PATH] = {};
-        XGETPRIVATEPROFILESTRING("FileName", drawings ? "KCadFile" : "KRegsFile", drawings ? "ZrCadKdt" : "ZrRegsK",
-                                 listName, sizeof listName);
-        FLMAN list(HostFolder(XS_PATH_BINDER).c_str(), listName, 0);
+        std::string listName(1024, '\0');
+        listName.resize(XGETPRIVATEPROFILESTRING("FileName", drawings ? "KCadFile" : "KRegsFile",
+                                                 drawings ? "ZrCadKdt" : "ZrRegsK", listName.data(),
+                                                 static_cast<DWORD>(listName.size())));
+        FLMAN list(HostFolder(XS_PATH_BINDER).c_str(), listName.c_str(), 0);
         list._ReadList();
         if (FileSheet && FileSheet->GetMarkCnt() > 0) {
             CELL first{};

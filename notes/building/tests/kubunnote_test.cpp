@@ -524,7 +524,7 @@ TEST_F(KubunNoteTest, OnlineApplicationDataByApplyState) {
         int formChecker, isSigned, isOnline;  // the folder's state
         int answer;                            // to the overwrite question
         Texts writes;                          // mode, count, rows
-        const char* box;                       // part of the message, "" none
+        const char* box;                       // text the message holds, "" none
     } cases[] = {
         {1161, UNITTAB_UNITS, 1004, 2, {}, 0, -5, 0, 0, {"1 0 []"}, ""},                         // state 0
         {1161, UNITTAB_UNITS, 1004, 2, {}, 0, 0, 0, IDOK, {"1 0 []"}, "未申請の申請情報"},       // -1, OK
@@ -662,7 +662,7 @@ TEST_F(KubunPdfTest, DirectPdfByNameResult) {
         int id, menu, result;
         const char* path;  // [PDF] PATH after the command
         Texts run;         // DORNEK or TREZAN arguments; empty: no run
-        const char* box;   // part of the message; "" none
+        const char* box;   // text the message holds; "" none
     } cases[] = {
         {1165, 1005, 0, "C:\\PDF\\OUT.PDF", {"KP", "103", "1"}, ""},
         {1165, 1005, -1, "", {"KP", "103", "1"}, ""},
