@@ -58,7 +58,7 @@ constexpr const char* kOutsideLibraries[] = {
     "collectorio", "formatconv",       "nativexchg",  "upkeep",       "presetdlg",      "filinghandoff",
     "layoutpick",  "alignprefs",       "radialmake",  "blockquota",   "resultfiles",    "fieldbookdb",
     "roadexport",  "plotsetup",        "heightmodel", "resultfiles2", "datumbatch",     "datumshift",
-    "shiftreport", "shiftaccuracy"};
+    "shiftreport", "shiftaccuracy", "HouseReg"};
 
 bool IsOutsideLibrary(const std::string& stem) {
     return std::any_of(std::begin(kOutsideLibraries), std::end(kOutsideLibraries),

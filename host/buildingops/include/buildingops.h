@@ -59,4 +59,22 @@ int EXECDORNEK_GETCOMMANDLINE(char* cmd, int size, int row, int code, ZRDB* db, 
 // list, its list file in double quotes. Results as for DORNEK.
 int EXECTREZAN_GETCOMMANDLINE(char* cmd, int size, FLMAN* list, int col, int row, int code, ZRDB* db,
                               owl::TWindow* note);
+// The condition, sort and printer dialogs of the building library: outside
+// dialogs that record their call and give the scripted result (1 when none
+// is scripted). `which` selects the divided (1) or ordinary (0) settings,
+// `kind` of the sort the record kind whose order is changed, `doc` of the
+// printer settings the drawings (0) or the documents (1).
+int ZRSORT(int kind, ZRDB* db, owl::TWindow* note);
+int ZRPRINTERJKN(int doc, owl::TWindow* note);
+int ZRCALCJKN(ZRDB* db, owl::TWindow* note);
+int ZRTITLEJKN(int which, ZRDB* db, owl::TWindow* note);
+int ZRZTITLEJKN(int which, ZRDB* db, owl::TWindow* note);
+int ZRPLACEJKN(int which, ZRDB* db, owl::TWindow* note);
+int ZRTATEMONOJKN(int which, ZRDB* db, owl::TWindow* note);
+int ZRHEIMENJKN(int which, ZRDB* db, owl::TWindow* note);
+int ZRQSEKIJKN(ZRDB* db, owl::TWindow* note);
+int ZRLNDJKN(int which, ZRDB* db, owl::TWindow* note);
+// The building-information print of the building printing library: records
+// the call (database, what, from, to) and gives the scripted result.
+int ZRPRINTOUT(ZRDB* db, int what, int from, int to, owl::TWindow* note);
 }

@@ -183,3 +183,25 @@ extern "C" int EXECTREZAN_GETCOMMANDLINE(char* cmd, int size, FLMAN* list, int c
     if (list) args += " \"" + list->Path() + "\"";
     return Append(cmd, size, args);
 }
+
+namespace {
+
+const char* DbArg(const ZRDB* db) { return db ? "db" : "null"; }
+
+int Setting(const char* name, int which, ZRDB* db) { return Recorded(name, {std::to_string(which), DbArg(db)}); }
+
+}  // namespace
+
+extern "C" int ZRSORT(int kind, ZRDB* db, owl::TWindow*) { return Setting("ZRSORT", kind, db); }
+extern "C" int ZRPRINTERJKN(int doc, owl::TWindow*) { return Recorded("ZRPRINTERJKN", {std::to_string(doc)}); }
+extern "C" int ZRCALCJKN(ZRDB* db, owl::TWindow*) { return Recorded("ZRCALCJKN", {DbArg(db)}); }
+extern "C" int ZRTITLEJKN(int which, ZRDB* db, owl::TWindow*) { return Setting("ZRTITLEJKN", which, db); }
+extern "C" int ZRZTITLEJKN(int which, ZRDB* db, owl::TWindow*) { return Setting("ZRZTITLEJKN", which, db); }
+extern "C" int ZRPLACEJKN(int which, ZRDB* db, owl::TWindow*) { return Setting("ZRPLACEJKN", which, db); }
+extern "C" int ZRTATEMONOJKN(int which, ZRDB* db, owl::TWindow*) { return Setting("ZRTATEMONOJKN", which, db); }
+extern "C" int ZRHEIMENJKN(int which, ZRDB* db, owl::TWindow*) { return Setting("ZRHEIMENJKN", which, db); }
+extern "C" int ZRQSEKIJKN(ZRDB* db, owl::TWindow*) { return Recorded("ZRQSEKIJKN", {DbArg(db)}); }
+extern "C" int ZRLNDJKN(int which, ZRDB* db, owl::TWindow*) { return Setting("ZRLNDJKN", which, db); }
+extern "C" int ZRPRINTOUT(ZRDB* db, int what, int from, int to, owl::TWindow*) {
+    return Recorded("ZRPRINTOUT", {DbArg(db), std::to_string(what), std::to_string(from), std::to_string(to)});
+}

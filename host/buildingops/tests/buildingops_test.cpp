@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -157,6 +159,38 @@ TEST_F(BuildingOpsTest, EditorsRecordTheirCallAndGiveTheScriptedResult) {
         EXPECT_EQ(calls[i].args, expected[i].args);
     }
     EXPECT_EQ(ZRLISTCNT(ZRLIST_UNITS, &db_), 5);  // the editors change nothing here
+}
+
+TEST_F(BuildingOpsTest, SettingDialogsRecordTheirCallAndGiveTheScriptedResult) {
+    const struct {
+        const char* name;
+        std::function<int()> call;
+        Texts args;
+    } cases[] = {
+        {"ZRSORT", [&] { return ZRSORT(5, &db_, nullptr); }, {"5", "db"}},
+        {"ZRPRINTERJKN", [&] { return ZRPRINTERJKN(1, nullptr); }, {"1"}},
+        {"ZRCALCJKN", [&] { return ZRCALCJKN(nullptr, nullptr); }, {"null"}},
+        {"ZRTITLEJKN", [&] { return ZRTITLEJKN(1, &db_, nullptr); }, {"1", "db"}},
+        {"ZRZTITLEJKN", [&] { return ZRZTITLEJKN(0, &db_, nullptr); }, {"0", "db"}},
+        {"ZRPLACEJKN", [&] { return ZRPLACEJKN(1, &db_, nullptr); }, {"1", "db"}},
+        {"ZRTATEMONOJKN", [&] { return ZRTATEMONOJKN(1, &db_, nullptr); }, {"1", "db"}},
+        {"ZRHEIMENJKN", [&] { return ZRHEIMENJKN(1, &db_, nullptr); }, {"1", "db"}},
+        {"ZRQSEKIJKN", [&] { return ZRQSEKIJKN(&db_, nullptr); }, {"db"}},
+        {"ZRLNDJKN", [&] { return ZRLNDJKN(1, &db_, nullptr); }, {"1", "db"}},
+        {"ZRPRINTOUT", [&] { return ZRPRINTOUT(&db_, 2, 0, 0, nullptr); }, {"db", "2", "0", "0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int scripted : {-1, 0, 3}) {
+            hostenv::ClearCalls();
+            if (scripted >= 0) hostenv::ScriptResult(c.name, scripted);
+            EXPECT_EQ(c.call(), scripted >= 0 ? scripted : 1);
+            const auto calls = hostenv::CallsNamed(c.name);
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].args, c.args);
+        }
+    }
+    EXPECT_EQ(ZRLISTCNT(ZRLIST_UNITS, &db_), 5);  // the dialogs change nothing here
 }
 
 TEST_F(BuildingOpsTest, DornekCommandLines) {

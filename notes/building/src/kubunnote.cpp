@@ -11,15 +11,20 @@
 #include <system_error>
 #include <vector>
 
+#include "buildingops.h"
 #include "doclist.h"
+#include "helpctx.h"
 #include "hostenv/hostenv.h"
 #include "jobinfo.h"
+#include "notefw/bridge.h"
 #include "notefw/launch.h"
+#include "notefw/online.h"
 #include "notefw/printsheet.h"
 #include "owl/module.h"
 #include "win/files.h"
 #include "win/user.h"
 #include "win/winapi.h"
+#include "panelbase.h"
 
 using unitnote::MENU_APPLICATIONS;
 using unitnote::MENU_ATTRIBUTES;
@@ -50,7 +55,92 @@ TSheetData* SourceOf(TBSheet* sheet) {
     return nullptr;
 }
 
+// Restores [PDF] ACTIVE to 0 when the run ends, also by an exception.
+class PdfActive {
+public:
+    PdfActive() { XWRITEPRIVATEPROFILEINT("PDF", "ACTIVE", 1); }
+    ~PdfActive() { XWRITEPRIVATEPROFILEINT("PDF", "ACTIVE", 0); }
+    PdfActive(const PdfActive&) = delete;
+    PdfActive& operator=(const PdfActive&) = delete;
+};
+
+constexpr const char* kOnlineCaption = "申請情報作成";
+constexpr const char* kAdjustCaption = "添付ファイル調整";
+
+void Message(owl::TWindow* owner, const char* format, const char* arg, const char* caption, UINT flags) {
+    const int n = std::snprintf(nullptr, 0, format, arg);
+    std::string text(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, arg);
+    text.pop_back();
+    DLGX_MESSAGEBOX(owner->GetHandle(), text.c_str(), caption, flags);
+}
+
 }  // namespace
+
+DEFINE_RESPONSE_TABLE1(KubunNote, TNote)
+EV_COMMAND_AND_ID(1001, CmCommand)
+EV_COMMAND_AND_ID(1002, CmCommand)
+EV_COMMAND_AND_ID(1003, CmCommand)
+EV_COMMAND_AND_ID(1004, CmCommand)
+EV_COMMAND_AND_ID(1010, CmCommand)
+EV_COMMAND_AND_ID(1011, CmCommand)
+EV_COMMAND_AND_ID(1012, CmCommand)
+EV_COMMAND_AND_ID(1013, CmCommand)
+EV_COMMAND_AND_ID(1020, CmCommand)
+EV_COMMAND_AND_ID(1021, CmCommand)
+EV_COMMAND_AND_ID(1022, CmCommand)
+EV_COMMAND_AND_ID(1023, CmCommand)
+EV_COMMAND_AND_ID(1024, CmCommand)
+EV_COMMAND_AND_ID(1025, CmCommand)
+EV_COMMAND_AND_ID(1030, CmCommand)
+EV_COMMAND_AND_ID(1031, CmCommand)
+EV_COMMAND_AND_ID(1032, CmCommand)
+EV_COMMAND_AND_ID(1033, CmCommand)
+EV_COMMAND_AND_ID(1034, CmCommand)
+EV_COMMAND_AND_ID(1035, CmCommand)
+EV_COMMAND_AND_ID(1040, CmCommand)
+EV_COMMAND_AND_ID(1041, CmCommand)
+EV_COMMAND_AND_ID(1050, CmCommand)
+EV_COMMAND_AND_ID(1051, CmCommand)
+EV_COMMAND_AND_ID(1052, CmCommand)
+EV_COMMAND_AND_ID(1053, CmCommand)
+EV_COMMAND_AND_ID(1054, CmCommand)
+EV_COMMAND_AND_ID(1055, CmCommand)
+EV_COMMAND_AND_ID(1056, CmCommand)
+EV_COMMAND_AND_ID(1057, CmCommand)
+EV_COMMAND_AND_ID(1058, CmCommand)
+EV_COMMAND_AND_ID(1059, CmCommand)
+EV_COMMAND_AND_ID(1100, CmCommand)
+EV_COMMAND_AND_ID(1101, CmCommand)
+EV_COMMAND_AND_ID(1102, CmCommand)
+EV_COMMAND_AND_ID(1103, CmCommand)
+EV_COMMAND_AND_ID(1160, CmCommand)
+EV_COMMAND_AND_ID(1161, CmCommand)
+EV_COMMAND_AND_ID(1162, CmCommand)
+EV_COMMAND_AND_ID(1163, CmCommand)
+EV_COMMAND_AND_ID(1164, CmCommand)
+EV_COMMAND_AND_ID(1165, CmCommand)
+EV_COMMAND_AND_ID(1166, CmCommand)
+EV_COMMAND_AND_ID(1167, CmCommand)
+EV_COMMAND_AND_ID(1168, CmCommand)
+EV_COMMAND_ENABLE(1011, CeCommand)
+EV_COMMAND_ENABLE(1040, CeCommand)
+EV_COMMAND_ENABLE(1012, CeCommand)
+EV_COMMAND_ENABLE(1020, CeCommand)
+EV_COMMAND_ENABLE(1030, CeCommand)
+EV_COMMAND_ENABLE(1161, CeCommand)
+EV_COMMAND_ENABLE(1021, CeCommand)
+EV_COMMAND_ENABLE(1031, CeCommand)
+EV_COMMAND_ENABLE(1033, CeCommand)
+EV_COMMAND_ENABLE(1035, CeCommand)
+EV_COMMAND_ENABLE(1013, CeCommand)
+EV_COMMAND_ENABLE(1162, CeCommand)
+EV_COMMAND_ENABLE(1022, CeCommand)
+EV_COMMAND_ENABLE(1024, CeCommand)
+EV_COMMAND_ENABLE(1165, CeCommand)
+EV_COMMAND_ENABLE(1032, CeCommand)
+EV_COMMAND_ENABLE(1166, CeCommand)
+END_RESPONSE_TABLE;
 
 KubunNote::KubunNote(owl::TWindow* parent) : TNote(parent, 3, &UnitModule()) {
     MenuTabColours(TabColours);
@@ -426,6 +516,287 @@ void KubunNote::PrintCurrentSheet() {
         default:
             break;
     }
+}
+
+bool KubunNote::CommandEnabled(unsigned id) {
+    const int kind = GetSelTabKind();
+    const int menu = GetSelTabMenu();
+    const bool fileRuns = kind == UNITTAB_FILES || kind == UNITTAB_RUNFILES;
+    const bool units = (kind == UNITTAB_TYPES || kind == UNITTAB_UNITS) && menu == MENU_UNITS;
+    switch (id) {
+        case 1011:
+        case 1040:
+            return fileRuns || kind == UNITTAB_PROGRAMLIST || kind == UNITTAB_TYPES || kind == UNITTAB_SITE ||
+                   kind == UNITTAB_ONEBUILDINGS || kind == UNITTAB_UNITS;
+        case 1012:
+            return fileRuns || kind == UNITTAB_PROGRAMLIST;
+        case 1020:
+            return (fileRuns && menu == MENU_DRAWINGS) || units || kind == UNITTAB_ONEBUILDINGS;
+        case 1030:
+        case 1161:
+            return (fileRuns && menu == MENU_APPLICATIONS) || units || kind == UNITTAB_ONEBUILDINGS;
+        case 1021:
+        case 1031:
+        case 1033:
+        case 1035:
+        case 1013:
+        case 1162:
+            return units;
+        case 1022:
+        case 1024:
+        case 1165:
+            return fileRuns && menu == MENU_DRAWINGS;
+        case 1032:
+        case 1166:
+            return fileRuns && menu == MENU_APPLICATIONS;
+        default:
+            return true;
+    }
+}
+
+void KubunNote::CmCommand(WPARAM id) {
+    ZRDB* db = unitnote::BuildingDatabase();
+    switch (id) {
+        case 1001:
+            ExtSystemLocationDialog(this);
+            break;
+        case 1002:
+            ExtSystemCapacityDialog(this);
+            break;
+        case 1003:
+            XS_KarvoData().SaveBinder(4);
+            break;
+        case kAutoSave: {
+            const bool on = XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 0) == 0;
+            XWRITEPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", on ? 1 : 0);
+            if (NoteMenu) CheckMenuItem(NoteMenu, kAutoSave, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+            break;
+        }
+        case kAttrDialog:
+            if (SETKUBUNATTRDLG(this) && AttrPane) AttrPane->Refresh();
+            break;
+        case 1011:
+            if (Sheet) ::SendMessage(Sheet->GetHandle(), WM_KEYDOWN, VK_DELETE, 0);
+            break;
+        case 1012:
+            Files->EditList(this);
+            if (Sheet) Sheet->Invalidate(true);
+            break;
+        case 1013:
+            WINSHELPPUSH(81399);
+            if (ZRSORT(5, db, this) && Sheet) Sheet->Invalidate(true);
+            WINSHELPPOP();
+            break;
+        case 1020:
+            RunDrawingOutput(false, false, false);
+            break;
+        case 1021:
+        case 1022:
+            RunDrawingOutput(true, false, false);
+            break;
+        case 1023:
+            ZRPRINTERJKN(0, this);
+            break;
+        case 1024:
+            RunDrawingOutput(true, true, false);
+            break;
+        case 1025:
+            ExtDornekPlotterSet(this);
+            break;
+        case 1030:
+            RunDocumentOutput(false, false, -1);
+            break;
+        case 1031:
+        case 1032:
+            RunDocumentOutput(true, false, -1);
+            break;
+        case 1033:
+            RunDocumentOutput(true, true, -1);
+            break;
+        case 1034:
+            ZRPRINTERJKN(1, this);
+            break;
+        case 1035:
+            RunDocumentOutput(true, false, 15);
+            break;
+        case 1040:
+            PrintCurrentSheet();
+            break;
+        case 1041:
+            ZRPRINTOUT(db, 2, 0, 0, this);
+            break;
+        case 1050:
+            ZRCALCJKN(db, this);
+            break;
+        case 1051:
+            ZRTITLEJKN(1, db, this);
+            break;
+        case 1052:
+            ZRZTITLEJKN(1, db, this);
+            break;
+        case 1053:
+            ZRPLACEJKN(1, db, this);
+            break;
+        case 1054:
+            ZRTATEMONOJKN(1, db, this);
+            break;
+        case 1055:
+            ZRHEIMENJKN(1, db, this);
+            break;
+        case 1056:
+            ZRQSEKIJKN(db, this);
+            break;
+        case 1057:
+            ZRLNDJKN(1, db, this);
+            break;
+        case 1100:
+            WINSHELP(GetHandle(), 51228);
+            break;
+        case 1101:
+            WINSHELP(GetHandle(), 54273);
+            break;
+        case 1102:
+            WINSHELP(GetHandle(), 54275);
+            break;
+        case 1103:
+            XS_KARVOVERSIONDLG(GetHandle(), 0);
+            break;
+        case 1160:
+            ShowOnlineInfoDlg(this);
+            break;
+        case 1161:
+        case 1162:
+            OnlineApplication(static_cast<unsigned>(id));
+            break;
+        case 1163:
+            OnlineAdjustment();
+            break;
+        case 1165:
+        case 1166:
+            DirectPdfOutput(static_cast<unsigned>(id));
+            break;
+        case 1167:
+            ShowPdfInfoDlg(this, 3);
+            break;
+        case 1168:
+            ShowOnlineTypeDlg(this, 3);
+            break;
+        default:
+            break;
+    }
+    if (Sheet && Sheet->IsWindow()) Sheet->SetFocus();
+}
+
+void KubunNote::OnlineApplication(unsigned id) {
+    const int row = CursorRow();
+    if (row < 0) return;
+    const int kind = GetSelTabKind();
+    const int menu = GetSelTabMenu();
+    int mode = 0;
+    std::vector<int> rows;
+    if (kind == UNITTAB_ONEBUILDINGS) {
+        mode = 7;
+    } else if ((kind == UNITTAB_TYPES || kind == UNITTAB_UNITS) && menu == MENU_UNITS) {
+        if (id == 1162) {
+            short* marked = nullptr;
+            const int n = GetSelectedRows(kind, menu, UnitSheet, Sheet, &marked);
+            rows.assign(marked, marked + n);
+            delete[] marked;
+            if (rows.empty()) return;
+            mode = 15;
+        } else {
+            mode = 1;
+        }
+    } else {
+        return;
+    }
+    char folder[MAX_PATH] = {};
+    GetOnlinePath(3, folder);
+    const int state = GetOnlineApplyState(folder);
+    if (state == 2) {
+        Message(this, "出力先フォルダが作成できませんでした。\n\n出力先：%s\n\nオンライン申請設定などで出力フォルダの変更が必要です。",
+                folder, kOnlineCaption, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    if (state == -1) {
+        std::string text = std::string("出力先には未申請の申請情報があります。\n\n出力先：") + folder +
+                           "\n\n出力を継続すると出力先の申請情報を上書きします。\n継続する場合は[OK]、キャンセルする場合は[ｷｬﾝｾﾙ]を押してください";
+        if (DLGX_MESSAGEBOX(GetHandle(), text.c_str(), kOnlineCaption, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
+            return;
+    }
+    if (state == -1 || state == 0) {
+        const CELL c = CurrentSheet()->GetCell();
+        char out[MAX_PATH] = {};
+        if (RegsOnlineTrezan(this, unitnote::BuildingDatabase(), c.row, c.col, mode, static_cast<int>(rows.size()),
+                             rows.empty() ? nullptr : rows.data(), folder, out))
+            RunWebFiler(this, folder, out);
+        return;
+    }
+    Message(this,
+            "出力先の申請情報は既にオンライン申請中または署名済みです。\n\n出力先：%s\n\n変更できない為出力できません。\n出力を行う場合はオンライン申請設定などで出力フォルダの変更が必要です。",
+            folder, kOnlineCaption, MB_OK | MB_ICONSTOP);
+}
+
+void KubunNote::OnlineAdjustment() {
+    char folder[MAX_PATH] = {};
+    GetOnlinePath(3, folder);
+    const int state = GetOnlineAdjustState(folder);
+    if (state == 0)
+        Message(this, "申請情報作成が行われていません。\n\n調整先：%s\n\n「申請情報作成」機能をご利用ください。", folder,
+                kAdjustCaption, MB_OK | MB_ICONSTOP);
+    else if (state < 0)
+        Message(this, "対象の申請情報は既にオンライン申請中または署名済みです。\n\n調整先：%s\n\n変更できない為調整できません。",
+                folder, kAdjustCaption, MB_OK | MB_ICONSTOP);
+    else
+        RunWebFiler(this, folder, nullptr);
+}
+
+const char* PdfNameMessage(int result) {
+    switch (result) {
+        case 1:
+            return "作成PDFファイルの名称が正しくありません。\n\n指定名：%s\n\n第一水準、第二水準以外の文字、全半角スペース、または次の文字を含むファイルは作成できません。\n　半角文字　\"#&'()=^~\\|`:;*+,<>/?\n　全角文字　―～∥－￠￡￢";
+        case 2:
+            return "作成PDFファイルの名称がカウントアップできず正しくありません。";
+        case 3:
+            return "作成PDFファイルの保管先フォルダを作成できませんでした。\n\n指定名：%s\n\n設定を確認ください。";
+        case 4:
+            return "作成PDFファイルのファイル名が構成できませんでした。\n\n指定名：%s\n\n設定を確認ください。";
+        case 5:
+            return "作成PDFファイルのファイルフルパスが長すぎます。\n\n指定名：%s\n\n設定を確認ください。";
+        default:
+            return nullptr;
+    }
+}
+
+void KubunNote::DirectPdfOutput(unsigned id) {
+    const bool drawings = id == 1165;
+    // The title of the first marked file of the list is the document's name.
+    std::string name;
+    {
+        std::string listName(1024, '\0');
+        listName.resize(XGETPRIVATEPROFILESTRING("FileName", drawings ? "KCadFile" : "KRegsFile",
+                                                 drawings ? "ZrCadKdt" : "ZrRegsK", listName.data(),
+                                                 static_cast<DWORD>(listName.size())));
+        FLMAN list(HostFolder(XS_PATH_BINDER).c_str(), listName.c_str(), 0);
+        list._ReadList();
+        if (FileSheet && FileSheet->GetMarkCnt() > 0) {
+            CELL first{};
+            FileSheet->GetMarkCell(1, &first, 3);
+            if (const char* title = list.GetTitle(first.row)) name = title;
+        }
+    }
+    char out[MAX_PATH] = {};
+    const int result = GetPdfName(3, name.c_str(), out);
+    if (result == -1 || result == 0) {
+        XWRITEPRIVATEPROFILESTRING("PDF", "PATH", result == 0 ? out : "");
+        PdfActive active;
+        if (drawings)
+            RunDrawingOutput(true, false, true);
+        else
+            RunDocumentOutput(true, false, 1);
+        return;
+    }
+    if (const char* text = PdfNameMessage(result)) Message(this, text, out, "ダイレクトPDF出力", MB_OK | MB_ICONSTOP);
 }
 
 KubunNote* CreateKubunNote(owl::TWindow* parent) { return new KubunNote(parent); }

@@ -514,4 +514,14 @@ const char* TSheetData_Olvik::GetTitle() {
     return nullptr;
 }
 
+void MakeNumberRecord(unsigned recordNo, const char* name, unsigned char record[NUMBER_RECORD_SIZE]) {
+    std::memset(record, 0, NUMBER_RECORD_SIZE);
+    for (int i = 0; i < 4; ++i) record[i] = static_cast<unsigned char>(recordNo >> (8 * i));
+    // The name field ends where the number begins: a longer name is cut at a
+    // character boundary so that neither the terminator nor the number is
+    // overwritten and no half character is left.
+    const std::string cut = sjis::Cut(name ? name : "", NUMBER_RECORD_NAME_MAX);
+    std::memcpy(record + NUMBER_RECORD_NAME, cut.data(), cut.size());
+}
+
 }  // namespace unitnote

@@ -8,10 +8,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
+
+#include "notefw/online.h"
 
 #include "binder/model.h"
 #include "bindervault.h"
 #include "buildingdb/fixture.h"
+#include "buildingops.h"
 #include "doclist.h"
 #include "gridlayout.h"
 #include "helpctx.h"
@@ -28,6 +32,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
 constexpr const char* kBinder = "C:\\BINDERS\\MAISON";
 
@@ -37,6 +42,10 @@ public:
     int Count() const { return PartCount; }
     TMenuControl& Strip() { return *MenuControl; }
     TBSheet* Shown() const { return Sheet; }
+    HMENU Menu() {
+        if (!NoteMenu) SetupMenu();
+        return NoteMenu;
+    }
 };
 
 class KubunNoteTest : public ::testing::Test {
@@ -365,4 +374,387 @@ TEST_F(KubunNoteTest, DocumentRunsPassTheCodeRule) {
     }
 }
 
+}  // namespace
+
+namespace {
+
+// A call as "name arg arg"; window and object addresses as "*".
+std::string CallText(const hostenv::Call& c) {
+    std::string s = c.name;
+    for (const std::string& a : c.args) s += " " + (a.rfind("0x", 0) == 0 ? std::string("*") : a);
+    return s;
+}
+
+}  // namespace
+
+namespace {
+
+// A note whose batch runs record the [PDF] values they see and can fail.
+class TPdfNote : public TTestNote {
+public:
+    using TTestNote::TTestNote;
+    void RunDrawingOutput(bool batch, bool plotter, bool negative) override {
+        Seen.push_back(XGETPRIVATEPROFILEINT("PDF", "ACTIVE", -9));
+        if (Throw) throw std::runtime_error("run failed");
+        TTestNote::RunDrawingOutput(batch, plotter, negative);
+    }
+    void RunDocumentOutput(bool batch, bool listFlag, int code) override {
+        Seen.push_back(XGETPRIVATEPROFILEINT("PDF", "ACTIVE", -9));
+        if (Throw) throw std::runtime_error("run failed");
+        TTestNote::RunDocumentOutput(batch, listFlag, code);
+    }
+    std::vector<int> Seen;
+    bool Throw = false;
+};
+
+int Enabled(TTestNote& n, UINT id) {
+    owl::TCommandEnabler ce(id);
+    ::SendMessage(n.GetHandle(), owl::WM_COMMAND_ENABLE, 0, reinterpret_cast<LPARAM>(&ce));
+    if (!ce.GetHandled()) return -1;  // no enabler in the table
+    return ce.IsEnabled() ? 1 : 0;
+}
+
+TEST_F(KubunNoteTest, EnablersFollowTheSelectedTab) {
+    OpenNote();
+    TTestNote& n = *note_;
+    const UINT ids[] = {1011, 1040, 1012, 1020, 1030, 1161, 1021, 1031, 1033,
+                        1035, 1013, 1162, 1022, 1024, 1165, 1032, 1166};
+    const struct {
+        int kind, menu;
+        const char* enabled;  // one digit per id above
+    } cases[] = {
+        {UNITTAB_PROGRAMS, 1001, "00000000000000000"},
+        {UNITTAB_SITE, 1001, "11000000000000000"},
+        {UNITTAB_ONEBUILDINGS, 1002, "11011100000000000"},
+        {UNITTAB_TYPES, 1003, "11000000000000000"},
+        {UNITTAB_UNITS, 1004, "11011111111100000"},
+        {UNITTAB_RUNFILES, 1005, "11110000000011100"},
+        {UNITTAB_FILES, 1006, "11100000000000000"},
+        {UNITTAB_PROGRAMLIST, 1007, "11100000000000000"},
+        {UNITTAB_RUNFILES, 1007, "11101100000000011"},
+        {UNITTAB_FILES, 1008, "11100000000000000"},
+        {MENUTAB_DEFAULT_KIND, 1000, "00000000000000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.kind << "/" << c.menu);
+        n.SelectTab(c.kind, c.menu, 0, 0);
+        std::string got;
+        for (UINT id : ids) got += static_cast<char>('0' + Enabled(n, id));
+        EXPECT_EQ(got, c.enabled);
+    }
+    // Commands without an enabler are left to the frame.
+    for (UINT id : {1001u, 1003u, 1041u, 1164u, 1167u}) EXPECT_EQ(Enabled(n, id), -1) << id;
+}
+
+TEST_F(KubunNoteTest, EachCommandMakesItsOutsideCalls) {
+    OpenNote();
+    TTestNote& n = *note_;
+    n.SelectTab(UNITTAB_UNITS, 1004, 0, 0);
+    const struct {
+        int id;
+        Texts calls;  // the recorded calls of these names, in order
+    } cases[] = {
+        {1001, {"ADDON:SYSTEMLOCATIONDIALOG storageinfo *"}},
+        {1002, {"ADDON:SYSTEMCAPACITYDIALOG storageinfo *"}},
+        {1003, {"XS_KarvoData::SaveBinder 4"}},
+        {1010, {"SETKUBUNATTRDLG *"}},
+        {1013, {"WINSHELPPUSH 81399", "ZRSORT 5 db", "WINSHELPPOP"}},
+        {1025, {"ADDON:DORNEKPLOTERSET plotsetup *"}},
+        {1100, {"WINSHELP * 51228"}},
+        {1101, {"WINSHELP * 54273"}},
+        {1102, {"WINSHELP * 54275"}},
+        {1103, {"XS_KARVOVERSIONDLG * 0"}},
+        {1160, {"FILING:ONLINEINFODLG *"}},
+        {1167, {"TDialogX::Execute PDFINFO"}},
+        {1168, {"FILING:ONLINETTYPDLG 3 *"}},
+        {1023, {"ZRPRINTERJKN 0"}},
+        {1034, {"ZRPRINTERJKN 1"}},
+        {1041, {"ZRPRINTOUT db 2 0 0"}},
+        {1050, {"ZRCALCJKN db"}},
+        {1051, {"ZRTITLEJKN 1 db"}},
+        {1052, {"ZRZTITLEJKN 1 db"}},
+        {1053, {"ZRPLACEJKN 1 db"}},
+        {1054, {"ZRTATEMONOJKN 1 db"}},
+        {1055, {"ZRHEIMENJKN 1 db"}},
+        {1056, {"ZRQSEKIJKN db"}},
+        {1057, {"ZRLNDJKN 1 db"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        hostenv::ClearCalls();
+        frame_->SetFocus();
+        ::SendMessage(n.GetHandle(), WM_COMMAND, static_cast<WPARAM>(c.id), 0);
+        // The expected calls appear in this order among everything recorded.
+        size_t next = 0;
+        for (const auto& call : hostenv::Calls())
+            if (next < c.calls.size() && CallText(call) == c.calls[next]) ++next;
+        EXPECT_EQ(next, c.calls.size()) << (next < c.calls.size() ? c.calls[next] : "");
+        EXPECT_EQ(::GetFocus(), n.Shown()->GetHandle());  // back to the current sheet
+    }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kOnlineFolder = "C:\\KARVO\\ONLINE\\3\\";
+
+// Scripts the online state queries of the application folder: `apply` is
+// GetOnlineApplyState's answer (-1, 0, 1), 'adjust' GetOnlineAdjustState's.
+void ScriptFolderState(int formChecker, int isSigned, int isOnline) {
+    hostenv::ScriptResult("FILING:OnlineApi_IsFormChecker", formChecker);
+    hostenv::ScriptResult("FILING:OnlineApi_IsSigned", isSigned);
+    hostenv::ScriptResult("FILING:OnlineApi_IsOnline", isOnline);
+}
+
+// The mode, row count and rows of the recorded online writer calls.
+Texts OnlineWrites() {
+    Texts out;
+    for (const auto& c : hostenv::CallsNamed("FILING:RegsOnline"))
+        out.push_back(c.args[6] + " " + c.args[7] + " [" + c.args[8] + "]");
+    return out;
+}
+
+TEST_F(KubunNoteTest, OnlineApplicationDataByApplyState) {
+    OpenNote();
+    TTestNote& n = *note_;
+    const struct {
+        int id, kind, menu, row;
+        std::vector<int> marks;
+        int formChecker, isSigned, isOnline;  // the folder's state
+        int answer;                            // to the overwrite question
+        Texts writes;                          // mode, count, rows
+        const char* box;                       // text the message holds, "" none
+    } cases[] = {
+        {1161, UNITTAB_UNITS, 1004, 2, {}, 0, -5, 0, 0, {"1 0 []"}, ""},                         // state 0
+        {1161, UNITTAB_UNITS, 1004, 2, {}, 0, 0, 0, IDOK, {"1 0 []"}, "未申請の申請情報"},       // -1, OK
+        {1161, UNITTAB_UNITS, 1004, 2, {}, 0, 0, 0, IDCANCEL, {}, "未申請の申請情報"},           // -1, Cancel
+        {1161, UNITTAB_UNITS, 1004, 2, {}, 0, 1, 0, 0, {}, "既にオンライン申請中または署名済み"},  // 1
+        {1162, UNITTAB_UNITS, 1004, 2, {1, 3}, 0, -5, 0, 0, {"15 2 [1,3]"}, ""},
+        {1162, UNITTAB_UNITS, 1004, 2, {}, 0, -5, 0, 0, {"15 1 [2]"}, ""},  // the cursor row
+        {1161, UNITTAB_ONEBUILDINGS, 1002, 0, {}, 0, -5, 0, 0, {"7 0 []"}, ""},
+        {1161, UNITTAB_RUNFILES, 1007, 0, {}, 0, -5, 0, 0, {}, ""},  // enabled, nothing to do
+        {1161, UNITTAB_UNITS, 1004, 9, {}, 0, -5, 0, 0, {}, ""},     // past the rows
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.id << " " << c.kind << " " << c.isSigned << " " << c.answer);
+        hostenv::ClearCalls();
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(false);
+        ScriptFolderState(c.formChecker, c.isSigned, c.isOnline);
+        if (c.answer) owl::ScriptedUser().AnswerMessageBox(c.answer, "申請情報作成");
+        n.SelectTab(UNITTAB_PROGRAMS, 1001, 0, 0);
+        n.SelectTab(c.kind, c.menu, c.row, 0);
+        for (int r : c.marks) n.UnitSheet->ToggleMark(CELL{static_cast<int16_t>(r), 0});
+        n.CmCommand(static_cast<WPARAM>(c.id));
+        n.UnitSheet->ResetMark();
+        EXPECT_EQ(OnlineWrites(), c.writes);
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        if (c.box[0]) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "申請情報作成");
+            EXPECT_NE(boxes[0].text.find(c.box), std::string::npos);
+            EXPECT_NE(boxes[0].text.find(kOnlineFolder), std::string::npos);
+            if (c.answer) EXPECT_EQ(boxes[0].flags & (MB_OKCANCEL | MB_DEFBUTTON2), UINT(MB_OKCANCEL | MB_DEFBUTTON2));
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+    }
+}
+
+TEST_F(KubunNoteTest, OnlineApplicationStopsWhenTheFolderCannotBeMade) {
+    root_.WriteFile("drives/c/KARVO/ONLINE", "x");
+    OpenNote();
+    TTestNote& n = *note_;
+    n.SelectTab(UNITTAB_UNITS, 1004, 1, 0);
+    n.CmCommand(1161);
+    EXPECT_TRUE(OnlineWrites().empty());
+    ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+    EXPECT_NE(owl::ScriptedUser().MessageBoxes()[0].text.find("出力先フォルダが作成できませんでした"), std::string::npos);
+}
+
+TEST_F(KubunNoteTest, AttachmentAdjustmentByState) {
+    OpenNote();
+    TTestNote& n = *note_;
+    const std::string ini = hostenv::FolderPath(XS_PATH_PROGRAM) + "\\WEBFILER\\WORK.INI";
+    const struct {
+        int formChecker, isSigned, isOnline;
+        const char* box;  // "" : the online program starts
+    } cases[] = {
+        {1, 1, 1, "申請情報作成が行われていません"},         // state 0
+        {0, 1, 0, "既にオンライン申請中または署名済みです"},  // below 0
+        {0, 0, 0, ""},                                        // 1
+    };
+    CreateFolderTree(kOnlineFolder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(false);
+        ::WritePrivateProfileString("Startup", "WorkFolder", "none", ini.c_str());
+        ScriptFolderState(c.formChecker, c.isSigned, c.isOnline);
+        n.CmCommand(1163);
+        char folder[MAX_PATH] = {}, file[MAX_PATH] = {};
+        ::GetPrivateProfileString("Startup", "WorkFolder", "", folder, sizeof folder, ini.c_str());
+        ::GetPrivateProfileString("Startup", "WorkFile", "?", file, sizeof file, ini.c_str());
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        if (c.box[0]) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "添付ファイル調整");
+            EXPECT_NE(boxes[0].text.find(c.box), std::string::npos);
+            EXPECT_STREQ(folder, "none");
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_STREQ(folder, kOnlineFolder);
+            EXPECT_STREQ(file, "");
+        }
+    }
+}
+
+TEST_F(KubunNoteTest, AutoSaveTwiceLeavesSettingAndMark) {
+    OpenNote();
+    TTestNote& n = *note_;
+    ASSERT_NE(n.Menu(), nullptr);
+    for (int start : {0, 1}) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", start));
+        for (int step = 1; step <= 2; ++step) {
+            ::SendMessage(n.GetHandle(), WM_COMMAND, 1004, 0);
+            const int want = step == 1 ? !start : start;
+            EXPECT_EQ(XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", -1), want);
+            EXPECT_EQ((::GetMenuState(n.Menu(), 1004, MF_BYCOMMAND) & MF_CHECKED) != 0, want == 1);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class KubunPdfTest : public KubunNoteTest {
+protected:
+    void SetUp() override {
+        KubunNoteTest::SetUp();
+        // The shipped modules, with the PDF helper replaced by one whose
+        // name results are scripted.
+        const fs::path mods = root_.path() / "mods";
+        fs::create_directories(mods);
+        for (const auto& e : fs::directory_iterator(karvo_testing::BuildModuleDir()))
+            if (e.path().filename() != "PdfOut.so") fs::create_symlink(e.path(), mods / e.path().filename());
+        fs::copy_file(karvo_testing::BuildTestModuleDir() / "pdfout_scripted.so", mods / "PdfOut.so");
+        root_.SetConfig("folders", "modules", mods.string());
+        MakeFrame();
+        unitnote::FetchBuildingDatabase();
+        pdf_ = new TPdfNote(frame_);
+        note_ = pdf_;
+        ASSERT_TRUE(pdf_->Create());
+        hostenv::ScriptSelPartCount(1);
+    }
+    std::string Ini(const char* key) {
+        char v[MAX_PATH] = {};
+        XGETPRIVATEPROFILESTRING("PDF", key, "unset", v, sizeof v);
+        return v;
+    }
+    TPdfNote* pdf_ = nullptr;
+};
+
+TEST_F(KubunPdfTest, DirectPdfByNameResult) {
+    const struct {
+        int id, menu, result;
+        const char* path;  // [PDF] PATH after the command
+        Texts run;         // DORNEK or TREZAN arguments; empty: no run
+        const char* box;   // text the message holds; "" none
+    } cases[] = {
+        {1165, 1005, 0, "C:\\PDF\\OUT.PDF", {"KP", "103", "1"}, ""},
+        {1165, 1005, -1, "", {"KP", "103", "1"}, ""},
+        {1166, 1007, 0, "C:\\PDF\\OUT.PDF", {"KP", "105"}, ""},
+        {1166, 1007, -1, "", {"KP", "105"}, ""},
+        {1165, 1005, 1, "unset", {}, "名称が正しくありません。\n\n指定名：C:\\PDF\\OUT.PDF\n\n第一水準"},
+        {1165, 1005, 2, "unset", {}, "カウントアップできず"},
+        {1165, 1005, 3, "unset", {}, "保管先フォルダを作成できませんでした。\n\n指定名：C:\\PDF\\OUT.PDF"},
+        {1166, 1007, 4, "unset", {}, "ファイル名が構成できませんでした。\n\n指定名：C:\\PDF\\OUT.PDF"},
+        {1166, 1007, 5, "unset", {}, "フルパスが長すぎます。\n\n指定名：C:\\PDF\\OUT.PDF"},
+    };
+    ASSERT_TRUE(doclist::WriteList(kBinder, "ZrRegsK", {{"申請書", "2026/02/03", "R1.REG"}}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.id << " " << c.result);
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(false);
+        siblings::ClearRuns();
+        pdf_->Seen.clear();
+        ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("PDF", "PATH", "unset"));
+        ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("PDF", "ACTIVE", "unset"));
+        hostenv::ScriptResult("PDFTEST:GETPDFNAME", c.result);
+        pdf_->SelectTab(UNITTAB_RUNFILES, c.menu, 1, 0);
+        pdf_->CmCommand(static_cast<WPARAM>(c.id));
+        EXPECT_EQ(Ini("PATH"), c.path);
+        if (c.run.empty()) {
+            EXPECT_TRUE(pdf_->Seen.empty());
+            EXPECT_EQ(Ini("ACTIVE"), "unset");  // only set around a run
+            EXPECT_TRUE(siblings::Runs("DORNEK.EXE").empty());
+            EXPECT_TRUE(siblings::Runs("TREZAN.EXE").empty());
+        } else {
+            EXPECT_EQ(pdf_->Seen, (std::vector<int>{1}));
+            EXPECT_EQ(Ini("ACTIVE"), "0");
+            EXPECT_EQ(c.id == 1165 ? DornekArgs() : TrezanArgs(), c.run);
+        }
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        if (c.box[0]) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "ダイレクトPDF出力");
+            EXPECT_NE(boxes[0].text.find(c.box), std::string::npos) << boxes[0].text;
+            EXPECT_EQ(boxes[0].flags & MB_ICONSTOP, UINT(MB_ICONSTOP));
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+    }
+}
+
+TEST_F(KubunPdfTest, TheDocumentNameIsTheFirstMarkedTitle) {
+    pdf_->SelectTab(UNITTAB_RUNFILES, 1005, 0, 0);
+    pdf_->CmCommand(1165);
+    pdf_->FileSheet->ToggleMark(CELL{1, 0});
+    pdf_->CmCommand(1165);
+    const auto asked = hostenv::CallsNamed("PDFTEST:GETPDFNAME");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].args, (Texts{"", "3"}));
+    EXPECT_EQ(asked[1].args, (Texts{"各階平面図", "3"}));
+}
+
+TEST_F(KubunPdfTest, ActiveIsResetWhenTheRunThrows) {
+    pdf_->SelectTab(UNITTAB_RUNFILES, 1005, 0, 0);
+    pdf_->Throw = true;
+    for (int id : {1165, 1166}) {
+        SCOPED_TRACE(id);
+        pdf_->Seen.clear();
+        EXPECT_THROW(pdf_->DirectPdfOutput(static_cast<unsigned>(id)), std::runtime_error);
+        EXPECT_EQ(pdf_->Seen, (std::vector<int>{1}));
+        EXPECT_EQ(Ini("ACTIVE"), "0");
+    }
+}
+
+}  // namespace
+namespace {
+TEST_F(KubunNoteTest, SheetCommandsActOnTheCurrentSheet) {
+    OpenNote();
+    TTestNote& n = *note_;
+    const struct {
+        int id, kind, menu;
+        const char* call;  // a recorded call that starts so
+    } cases[] = {
+        {1011, UNITTAB_UNITS, 1004, "ZRDELETE 1 5 db"},  // the cursor unit deleted through its source
+        {1012, UNITTAB_RUNFILES, 1005, "FLMAN::Edit C:\\BINDERS\\MAISON\\ZrCadKdt.LST"},  // the current list
+        {1040, UNITTAB_UNITS, 1004, "XS_KarvoData::GetPrinterA"},  // the sheet print
+    };
+    const int units = ZRLISTCNT(ZRLIST_UNITS, &db_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        n.SelectTab(c.kind, c.menu, 1, 0);
+        hostenv::ClearCalls();
+        ::SendMessage(n.GetHandle(), WM_COMMAND, static_cast<WPARAM>(c.id), 0);
+        bool seen = false;
+        for (const auto& call : hostenv::Calls()) seen = seen || CallText(call).rfind(c.call, 0) == 0;
+        EXPECT_TRUE(seen);
+    }
+    EXPECT_LT(ZRLISTCNT(ZRLIST_UNITS, &db_), units);  // the unit is gone
+}
 }  // namespace

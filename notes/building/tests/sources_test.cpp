@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -440,6 +442,35 @@ TEST_F(SourcesTest, TheLegalCellWritesTheChosenBuildingsRegistrationData) {
     EXPECT_EQ(programs.OpenItem(&legal, nullptr), 0);
     EXPECT_TRUE(hostenv::CallsNamed("TDialogX::Execute").size() >= 3u);
     win::SetClockOverride(std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NumberRecord, TheNameIsCutWholeBeforeTheNumber) {
+    const std::string a40(40, 'A');
+    const struct {
+        std::string name, stored;
+    } cases[] = {
+        {"101号室", "101号室"},
+        {std::string(41, 'B'), std::string(41, 'B')},
+        {std::string(50, 'C'), std::string(41, 'C')},
+        {a40 + "号", a40},           // the double-byte character at 40-41 would not fit whole
+        {a40.substr(1) + "号", a40.substr(1) + "号"},  // ends exactly at 41 bytes
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unsigned char rec[unitnote::NUMBER_RECORD_SIZE];
+        std::memset(rec, 0xEE, sizeof rec);
+        unitnote::MakeNumberRecord(0x01020304u, c.name.c_str(), rec);
+        EXPECT_EQ(rec[0], 0x04);
+        EXPECT_EQ(rec[3], 0x01);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec + 4)), c.stored);
+        for (int i = 4 + static_cast<int>(c.stored.size()); i < unitnote::NUMBER_RECORD_SIZE; ++i)
+            EXPECT_EQ(rec[i], 0) << i;
+    }
 }
 
 }  // namespace

@@ -45,9 +45,21 @@ public:
     // row when no unit is marked, else the cursor row of the current sheet
     // when it lies below the row count.
     int GetSelectedRows(int kind, int menu, TMarkSheet* unitSheet, TBSheet* current, short** rows);
-    void RunDrawingOutput(bool batch, bool plotter, bool negative);
-    void RunDocumentOutput(bool batch, bool listFlag, int code);
+    virtual void RunDrawingOutput(bool batch, bool plotter, bool negative);
+    virtual void RunDocumentOutput(bool batch, bool listFlag, int code);
     void PrintCurrentSheet();
+
+    // Every menu command of the note; afterwards the focus goes back to the
+    // current sheet.
+    void CmCommand(WPARAM id);
+    // Whether a command that has an enabler fits the selected tab (true for
+    // every other command).
+    bool CommandEnabled(unsigned id);
+    // Online application data (1161 and 1162) and the attachment adjustment.
+    void OnlineApplication(unsigned id);
+    void OnlineAdjustment();
+    // Application drawings (1165) or documents (1166) as direct PDF.
+    void DirectPdfOutput(unsigned id);
 
     // Sources, made in this order and deleted in the same order.
     unitnote::TSheetData_StdProgram* Programs;
@@ -75,10 +87,18 @@ protected:
     void SetupWindow() override;
 
 private:
+    void CeCommand(owl::TCommandEnabler& ce) { ce.Enable(CommandEnabled(ce.GetId())); }
+
     TMSheet* CurrentSheet() const { return static_cast<TMSheet*>(Sheet); }
     // The cursor row of the current sheet when it lies below its row count; -1 otherwise.
     int CursorRow();
+
+    DECLARE_RESPONSE_TABLE(KubunNote);
 };
+
+// The message texts of the direct PDF name results 1 to 5 ("%s" the name);
+// nullptr for any other result.
+const char* PdfNameMessage(int result);
 
 // The module's steps of the entry: the building database taken from the host
 // and the note made.

@@ -176,4 +176,14 @@ public:
     WORD MenuIndex = 0;
 };
 
+// A real-estate number record of the number editor: 60 bytes, zero-filled,
+// the building record number (32-bit, little-endian) at offset 0, its name
+// at offset 4 cut to 41 bytes without splitting a double-byte character (the
+// byte at 45 stays the name's terminator) and an empty number at offset 46.
+constexpr int NUMBER_RECORD_SIZE = 60;
+constexpr int NUMBER_RECORD_NAME = 4;
+constexpr int NUMBER_RECORD_NAME_MAX = 41;
+constexpr int NUMBER_RECORD_NUMBER = 46;
+void MakeNumberRecord(unsigned recordNo, const char* name, unsigned char record[NUMBER_RECORD_SIZE]);
+
 }  // namespace unitnote
