@@ -58,7 +58,9 @@ TEST_F(HouseRegTest, RecordsAndWritesWhatItRead) {
         ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("LEGAL_TOUT_1", "TYPF", "3"));
         ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("LEGAL_TOUT_1", "DAY", "2026/03/01"));
         ::DeleteFile(handOver_.c_str());
-        if (c.handOver) ASSERT_TRUE(::WritePrivateProfileString("LEGAL_TOUT_2", "0", "4", handOver_.c_str()));
+        if (c.handOver) {
+            ASSERT_TRUE(::WritePrivateProfileString("LEGAL_TOUT_2", "0", "4", handOver_.c_str()));
+        }
         EXPECT_EQ(HOUSEREGOUT(nullptr, nullptr), c.result);
         const auto calls = hostenv::CallsNamed("HOUSEREGOUT");
         ASSERT_EQ(calls.size(), 1u);

@@ -555,7 +555,9 @@ TEST_F(KubunNoteTest, OnlineApplicationDataByApplyState) {
             EXPECT_EQ(boxes[0].caption, "申請情報作成");
             EXPECT_NE(boxes[0].text.find(c.box), std::string::npos);
             EXPECT_NE(boxes[0].text.find(kOnlineFolder), std::string::npos);
-            if (c.answer) EXPECT_EQ(boxes[0].flags & (MB_OKCANCEL | MB_DEFBUTTON2), UINT(MB_OKCANCEL | MB_DEFBUTTON2));
+            if (c.answer) {
+                EXPECT_EQ(boxes[0].flags & (MB_OKCANCEL | MB_DEFBUTTON2), UINT(MB_OKCANCEL | MB_DEFBUTTON2));
+            }
         } else {
             EXPECT_TRUE(boxes.empty());
         }
