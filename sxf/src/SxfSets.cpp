@@ -8,6 +8,7 @@
 #include "draftreader/draftreader.h"
 #include "sxf/FileHelpers.h"
 #include "elements/CadShapes.h"
+#include "elements/CadDimensions.h"
 #include "elements/CadTexts.h"
 #include "sxf/SxfConverter.h"
 #include "win/sjis.h"
