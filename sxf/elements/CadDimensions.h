@@ -45,6 +45,38 @@ public:
     LinearDimData data;
 };
 
+// ---- single angular dimensions ----------------------------------------------------------
+struct AngularDimData {
+    sxfgeom::Point a, b, c;  // start, end, a point on the arc between them
+    LinearDimData arrows;    // the arrow ends and the dimension data
+    // Kind 31: centre, radius, angles a and b (radians) and the direction flag.
+    bool centre_form = false;
+    sxfgeom::Point centre;
+    double radius = 0, angle_a = 0, angle_b = 0;
+    uint8_t flag = 0;
+};
+
+class CadAngularDim : public CadElement {
+public:
+    CadAngularDim() : CadElement(12) {}
+    explicit CadAngularDim(int16_t kind) : CadElement(kind) {}
+    void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
+    // Codes, centre, radius, angles and arrows; false when the element
+    // defines no arc (three points on one line, or numbers that are none).
+    bool FillArcRecord(const AffineTransform& figure, const AffineTransform& uniform,
+                       SxfAngularDimFeature& r) const;
+    bool FillArcRecordFromCentre(const AffineTransform& figure, const AffineTransform& uniform,
+                                 SxfAngularDimFeature& r) const;
+
+    AngularDimData data;
+};
+
+// The arrow steps at the ends of a dimension arc: two arrows ordered along
+// the arc from its start angle, a single arrow put into the slot of its end.
+void ArrangeArcArrows(SxfAngularDimFeature& r);
+
 // ---- the ends of a straight dimension ---------------------------------------------------
 void NormaliseProjectionLine(double tolerance, int flag, double& bx, double& by, double& sx, double& sy,
                              double& ex, double& ey);

@@ -84,7 +84,7 @@ TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
             ++not_converted;
             const std::string line = *report.Get("USER", key);
             lines |= line.find("｢線分｣") != std::string::npos;
-            for (const char* kind : {"｢文字｣", "｢円付き文字列｣", "｢引出し線｣", "｢寸法線｣"})
+            for (const char* kind : {"｢文字｣", "｢円付き文字列｣", "｢引出し線｣", "｢寸法線｣", "｢円弧寸法線｣", "｢微小円弧寸法線｣"})
                 texts |= line.find(kind) != std::string::npos;
         } else {
             EXPECT_TRUE(key.rfind("LAYER_", 0) == 0 || key.rfind("FONT_", 0) == 0 || key.rfind("RASTER_", 0) == 0 ||
@@ -92,7 +92,7 @@ TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
                 << key;
         }
     }
-    EXPECT_GE(not_converted, 8u);
+    EXPECT_GE(not_converted, 6u);
     EXPECT_FALSE(lines);
     EXPECT_FALSE(texts);  // texts, circled texts, leaders and dimension lines are converted
     // The work folder is gone after the run.
@@ -112,7 +112,7 @@ TEST_F(ProgramTest, ReportReadsWithPythonConfigParser) {
                "c.read(sys.argv[1],encoding='cp932')\n"
                "out=open(sys.argv[2],'w',encoding='utf-8')\n"
                "out.write(c['ERROR']['MESSAGE']+'|'+c['ERROR']['CODE']+'|'+c['LIBRARY']['1']+'|'+"
-               "str(len(c['USER'])>=10))\n",
+               "str(len(c['USER'])>=8))\n",
                (run / "report.ini").string(), (run / "py.txt").string()};
     ASSERT_EQ(win::RunProgram(py), 0);
     EXPECT_EQ(ReadText(run / "py.txt"),

@@ -319,6 +319,7 @@ size_t RecordSize(const std::string& name) {
     if (name == "LINEAR_DIMENSION") return sizeof(SxfLinearDimFeature);
     if (name == "RADIUS_DIMENSION") return sizeof(SxfRadiusDimFeature);
     if (name == "DIAMETER_DIMENSION") return sizeof(SxfDiameterDimFeature);
+    if (name == "ANGULAR_DIMENSION") return sizeof(SxfAngularDimFeature);
     if (name == "TEXT") return sizeof(SxfTextFeature);
     if (name == "LINE") return sizeof(SxfLineFeature);
     return 0;
@@ -701,6 +702,104 @@ TEST_F(DimSetsTest, RadiusAndDiameter) {
     EXPECT_DOUBLE_EQ(d.arr1.x, 0);
     EXPECT_EQ(d.arr2.direction, 1);
     EXPECT_DOUBLE_EQ(d.arr2.x, 20);
+}
+
+TEST_F(DimSetsTest, SingleAngularDimensions) {
+    constexpr double kHalfPi = 1.5707963267948966;
+    const double d = 10 / std::sqrt(2.0);
+    auto three = [&](Point a, Point c, Point b, int16_t placement) {
+        shape_rec r{};
+        r.ameasure = {{PKD_CSZLine, 1, 1, 1}, {}, 3, placement, 2.0, a.x, a.y, c.x, c.y, b.x, b.y};
+        return AddRecord(r);
+    };
+    auto by_centre = [&](double a, double b, uint8_t flag, int16_t placement) {
+        shape_rec r{};
+        r.adim2 = {{PKD_ARCDIM2, 1, 1, 1}, {}, 3, placement, 2.0, 0, 0, 10, a, b, flag};
+        return AddRecord(r);
+    };
+    struct Case {
+        const char* what;
+        int32_t record;
+        bool written;
+        double start, end;  // degrees
+        int d1, d2;         // arrow directions
+        Point a1, a2;       // positions of the arrows present
+    };
+    const Case cases[] = {
+        {"counter-clockwise, start arrow",
+         three({10, 0}, {d, d}, {0, 10}, 1),
+         true,
+         0,
+         90,
+         1,
+         0,
+         {10, 0},
+         {}},
+        {"clockwise: angles exchanged, the start arrow in slot 2",
+         three({0, 10}, {d, d}, {10, 0}, 1),
+         true,
+         0,
+         90,
+         0,
+         2,
+         {},
+         {0, 10}},
+        {"clockwise with both arrows",
+         three({0, 10}, {d, d}, {10, 0}, 3),
+         true,
+         0,
+         90,
+         2,
+         2,
+         {10, 0},
+         {0, 10}},
+        {"three points on one line: nothing", three({0, 0}, {5, 0}, {10, 0}, 1), false, 0, 0, 0, 0, {}, {}},
+        {"by centre, flag set: counter-clockwise from a to b",
+         by_centre(0, kHalfPi, 1, 1),
+         true,
+         0,
+         90,
+         1,
+         0,
+         {10, 0},
+         {}},
+        {"by centre, flag clear: clockwise from a to b",
+         by_centre(0, kHalfPi, 0, 1),
+         true,
+         90,
+         0,
+         0,
+         2,
+         {},
+         {10, 0}},
+        {"by centre, flag clear, end arrow", by_centre(0, kHalfPi, 0, 2), true, 90, 0, 2, 0, {0, 10}, {}},
+    };
+    ReadDraft();
+    for (const Case& c : cases) {
+        out.clear();
+        Convert(c.record);
+        if (!c.written) {
+            EXPECT_TRUE(out.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(Names(), Written{"ANGULAR_DIMENSION"}) << c.what;
+        auto r = out[0].As<SxfAngularDimFeature>();
+        EXPECT_NEAR(r.center_x, 0, 1e-9) << c.what;
+        EXPECT_NEAR(r.radius, 10, 1e-9) << c.what;
+        EXPECT_NEAR(r.start_angle, c.start, 1e-9) << c.what;
+        EXPECT_NEAR(r.end_angle, c.end, 1e-9) << c.what;
+        EXPECT_EQ(r.arr1.direction, c.d1) << c.what;
+        EXPECT_EQ(r.arr2.direction, c.d2) << c.what;
+        if (c.d1) {
+            EXPECT_NEAR(r.arr1.x, c.a1.x, 1e-9) << c.what;
+            EXPECT_NEAR(r.arr1.y, c.a1.y, 1e-9) << c.what;
+        }
+        if (c.d2) {
+            EXPECT_NEAR(r.arr2.x, c.a2.x, 1e-9) << c.what;
+            EXPECT_NEAR(r.arr2.y, c.a2.y, 1e-9) << c.what;
+        }
+        EXPECT_EQ(r.ho1.flag + r.ho2.flag, 0) << c.what;
+    }
 }
 
 }  // namespace
