@@ -802,4 +802,44 @@ TEST_F(DimSetsTest, SingleAngularDimensions) {
     }
 }
 
+TEST_F(DimSetsTest, AngularOnAGroupOfUnequalScalesMovesToTheSheetWithoutReport) {
+    SET_GNAME_EX(cb, 2, "異縮尺");
+    DEF_LAYER_EX(cb, 3, "異縮尺", 2, 2, 0, {0, 0, 500, 1000, 0, 1, 1, 0, 0});
+    shape_rec r{};
+    r.adim2 = {{PKD_ARCDIM2, 3, 1, 1}, {}, 3, 1, 2.0, 0, 0, 10, 0, 1.5707963267948966, 1};
+    int32_t record = AddRecord(r);
+    ReadDraft();
+    const ElementIndexEntry* e = conv->Index().Entry(record);
+    ASSERT_NE(e, nullptr);
+    ASSERT_GE(e->group, 1);
+    DBCB& h = conv->Draft();
+    db_seek(h, record);
+    shape_rec rec{};
+    ASSERT_EQ(db_read_ex2(h, rec), 0);
+    std::unique_ptr<CadElement> element = conv->CreateElement(rec);
+    ASSERT_TRUE(element);
+    element->SetConverter(conv.get());
+    element->Read(h, rec, record, PointSource::RecordRest);
+    element->Write(sxfgeom::MakeTransform(0, 0, 2, 1, 0), sxfgeom::kIdentity, 0, 0);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(e->group, 0);
+    EXPECT_FALSE(sxf_test::ReportValue(report, "USER", "DIFSCALE_1"));
+    // On the sheet it is written.
+    Convert(record);
+    EXPECT_EQ(Names(), Written{"ANGULAR_DIMENSION"});
+}
+
+TEST_F(DimSetsTest, ReplacedArrowsReportedOncePerTypeUpTo17) {
+    std::vector<int32_t> records;
+    for (int16_t arrow : {1, 1, 5, 18, 20}) records.push_back(AddPiece({0, 0}, {10, 0}, 3, nullptr, arrow));
+    ReadDraft();
+    for (int32_t n : records) Convert(n);
+    EXPECT_EQ(Names().size(), records.size());
+    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "ARROW_1"), "矢印｢1｣を｢10.slash｣に置換しました。");
+    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "ARROW_2"), "矢印｢5｣を｢9.open arrow｣に置換しました。");
+    EXPECT_FALSE(sxf_test::ReportValue(report, "USER", "ARROW_3"));
+    // Above 17 the arrow is replaced all the same.
+    EXPECT_EQ(out.back().As<SxfLinearDimFeature>().arr1.code, 9);
+}
+
 }  // namespace
