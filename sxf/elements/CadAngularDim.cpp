@@ -2,6 +2,7 @@
 // centre, radius and two angles (kind 31) written as one ANGULAR_DIMENSION
 // that runs counter-clockwise from its start angle to its end angle, with the
 // arrows in the slots of the ends they sit at.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -188,4 +189,39 @@ void CadAngularDim::Write(const AffineTransform& figure, const AffineTransform& 
                                 l->end_y);
     int result = converter_->WriteFeature("ANGULAR_DIMENSION", &r);
     if (result < 0) SxfConverter::CheckLibraryResult(result);
+}
+
+bool IsWithinArc(const Point& p, const Point& centre, const Point& start, const Point& end) {
+    if (IsOnDimensionSegment(p, centre, start) || IsOnDimensionSegment(p, centre, end)) return true;
+    const double from = sxfgeom::Direction(centre.x, centre.y, start.x, start.y);
+    auto counted = [&](const Point& q) {
+        double a = sxfgeom::Direction(centre.x, centre.y, q.x, q.y) - from;
+        sxfgeom::NormalizeRadians(a);
+        if (sxfgeom::DegreesRoughlyEqual(a * sxfgeom::kRadToDeg, 0)) a = 0;
+        return a;
+    };
+    return counted(p) <= counted(end);
+}
+
+bool CrossingOnArc(const Point& s1, const Point& s2, const Point& start, const Point& middle,
+                   const Point& end, Point& at) {
+    sxfgeom::Intersections x;
+    if (!sxfgeom::ArcSegmentIntersections(start, middle, end, s1, s2, x)) return false;
+    Point centre;
+    if (!sxfgeom::CircleThroughThreePoints(start, middle, end, centre)) return false;
+    if (sxfgeom::PairNearlyEqualStrict(x.p1.x, x.p1.y, x.p2.x, x.p2.y)) {
+        at = x.p1;
+        return true;
+    }
+    for (const Point& q : {x.p1, x.p2}) {
+        if (IsOnDimensionSegment(q, s1, s2) && IsWithinArc(q, centre, start, end)) {
+            at = q;
+            return true;
+        }
+    }
+    auto nearer = [&](const Point& q) {
+        return std::min(sxfgeom::Distance(q.x, q.y, s1.x, s1.y), sxfgeom::Distance(q.x, q.y, s2.x, s2.y));
+    };
+    at = nearer(x.p2) < nearer(x.p1) ? x.p2 : x.p1;
+    return true;
 }

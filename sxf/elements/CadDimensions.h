@@ -76,6 +76,15 @@ public:
 // The arrow steps at the ends of a dimension arc: two arrows ordered along
 // the arc from its start angle, a single arrow put into the slot of its end.
 void ArrangeArcArrows(SxfAngularDimFeature& r);
+// A point on the dimension arc's sector edges (centre to start or end point)
+// or within its angle, counted counter-clockwise from the start point.
+bool IsWithinArc(const sxfgeom::Point& p, const sxfgeom::Point& centre, const sxfgeom::Point& start,
+                 const sxfgeom::Point& end);
+// Where a drawn projection line's line meets the arc's circle: of two
+// crossings the first on the segment and within the arc, else the second,
+// else the one nearer an end of the segment; false when they do not meet.
+bool CrossingOnArc(const sxfgeom::Point& s1, const sxfgeom::Point& s2, const sxfgeom::Point& start,
+                   const sxfgeom::Point& middle, const sxfgeom::Point& end, sxfgeom::Point& at);
 
 // ---- the ends of a straight dimension ---------------------------------------------------
 void NormaliseProjectionLine(double tolerance, int flag, double& bx, double& by, double& sx, double& sy,

@@ -842,4 +842,34 @@ TEST_F(DimSetsTest, ReplacedArrowsReportedOncePerTypeUpTo17) {
     EXPECT_EQ(out.back().As<SxfLinearDimFeature>().arr1.code, 9);
 }
 
+TEST(ArcEnds, WithinArcAndCrossings) {
+    // The quarter arc of radius 10 from 0 to 90 degrees about the origin.
+    const Point c{0, 0}, s{10, 0}, e{0, 10};
+    const double d = 10 / std::sqrt(2.0);
+    const Point m{d, d};
+    struct Within {
+        Point p;
+        bool want;
+    } within[] = {{{5, 0}, true}, {{0, 3}, true}, {{3, 3}, true}, {{-3, 3}, false}, {{3, -3}, false}};
+    for (const Within& w : within) EXPECT_EQ(IsWithinArc(w.p, c, s, e), w.want) << w.p.x << "," << w.p.y;
+    struct Cross {
+        const char* what;
+        Point s1, s2;
+        bool want;
+        Point at;
+    } crossings[] = {
+        {"a radial line through the arc", {0, 0}, {d * 2, d * 2}, true, {d, d}},
+        {"drawn short of the arc: the crossing within it", {0, 0}, {1, 1}, true, {d, d}},
+        {"a line that misses the circle", {20, 0}, {20, 5}, false, {}},
+        {"touching at the end point", {10, -5}, {10, 5}, true, {10, 0}},
+    };
+    for (const Cross& k : crossings) {
+        Point at;
+        ASSERT_EQ(CrossingOnArc(k.s1, k.s2, s, m, e, at), k.want) << k.what;
+        if (!k.want) continue;
+        EXPECT_NEAR(at.x, k.at.x, 1e-7) << k.what;
+        EXPECT_NEAR(at.y, k.at.y, 1e-7) << k.what;
+    }
+}
+
 }  // namespace
