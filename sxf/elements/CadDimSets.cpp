@@ -439,7 +439,8 @@ void CadGroupDimLine::Write(const AffineTransform& figure, const AffineTransform
         CollectProjectionLines(members_, lines, use, s.errhojo_toline, figure, r);
         TakeDimensionText(use, figure, uniform, r.text);
         if (!chained) ArrangeMergedDimension(r);
-        FinishLinearDimension(converter_, r);
+        // A dimension from damaged numbers is not written: its members are.
+        if (!FinishLinearDimension(converter_, r)) ClearUse(use);
     }
     WriteUnused(use, figure, uniform);
 }
@@ -515,6 +516,8 @@ void CadGroupDimRadius::Write(const AffineTransform& figure, const AffineTransfo
         if (std::isfinite(r.sun_x1) && std::isfinite(r.sun_y1) && std::isfinite(r.sun_x2) &&
             std::isfinite(r.sun_y2) && ArrowFinite(r.arr) && TextFinite(r.text))
             WriteOrCheck(converter_, "RADIUS_DIMENSION", &r);
+        else
+            ClearUse(use);
     }
     WriteUnused(use, figure, uniform);
 }
@@ -552,6 +555,8 @@ void CadGroupDimDiameter::Write(const AffineTransform& figure, const AffineTrans
         if (std::isfinite(r.sun_x1) && std::isfinite(r.sun_y1) && std::isfinite(r.sun_x2) &&
             std::isfinite(r.sun_y2) && ArrowFinite(r.arr1) && ArrowFinite(r.arr2) && TextFinite(r.text))
             WriteOrCheck(converter_, "DIAMETER_DIMENSION", &r);
+        else
+            ClearUse(use);
     }
     WriteUnused(use, figure, uniform);
 }

@@ -104,8 +104,10 @@ bool IsOnSegment(const sxfgeom::Point& start, const sxfgeom::Point& end, const s
 bool IsSymmetricArrow(int code);
 bool IsBlankedArrowCode(int code);
 bool IsBlankedBoxOrDotCode(int code);
-// The tolerance, check step, both projection lines normalised and the write.
-void FinishLinearDimension(SxfConverter* c, SxfLinearDimFeature& r);
+// The text angle and slant into range, the check step, both projection
+// lines normalised and the write; false (nothing written) when a value of the
+// record is not a number.
+bool FinishLinearDimension(SxfConverter* c, SxfLinearDimFeature& r);
 
 // ---- dimension sets ---------------------------------------------------------------------
 using DimMembers = std::vector<std::unique_ptr<CadElement>>;

@@ -131,7 +131,7 @@ void CadLinearDim::Write(const AffineTransform& figure, const AffineTransform&, 
     FinishLinearDimension(converter_, r);
 }
 
-void FinishLinearDimension(SxfConverter* c, SxfLinearDimFeature& r) {
+bool FinishLinearDimension(SxfConverter* c, SxfLinearDimFeature& r) {
     sxfgeom::NormalizeDegrees(r.text.angle);
     sxfgeom::ClampDegrees85(r.text.slant);
     CheckLinearDimRecord(r);
@@ -140,9 +140,10 @@ void FinishLinearDimension(SxfConverter* c, SxfLinearDimFeature& r) {
         NormaliseProjectionLine(tolerance, l->flag, l->base_x, l->base_y, l->start_x, l->start_y, l->end_x,
                                 l->end_y);
     // A dimension from a damaged record that holds no number is not written.
-    if (!Finite(r)) return;
+    if (!Finite(r)) return false;
     int result = c->WriteFeature("LINEAR_DIMENSION", &r);
     if (result < 0) SxfConverter::CheckLibraryResult(result);
+    return true;
 }
 
 // ---- projection lines and arrows at the ends --------------------------------------------

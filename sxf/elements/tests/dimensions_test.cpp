@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <tuple>
 
 #include "draftdb/draftdb.h"
@@ -870,6 +871,16 @@ TEST(ArcEnds, WithinArcAndCrossings) {
         EXPECT_NEAR(at.x, k.at.x, 1e-7) << k.what;
         EXPECT_NEAR(at.y, k.at.y, 1e-7) << k.what;
     }
+}
+
+TEST_F(DimSetsTest, DamagedNumbersLeaveTheMembersByThemselves) {
+    const Slots as_given{1, 2};
+    const double inf = std::numeric_limits<double>::infinity();
+    int32_t set = AddSet("DIMLINE", {AddPiece({0, 0}, {inf, 0}, 3, &as_given), AddLine({0, 5}, {0, -10}),
+                                     AddText("X", {5, 1}, {15, 1})});
+    ReadDraft();
+    // No dimension of numbers that are none; the line and the text are kept.
+    EXPECT_EQ(Run(set), (Written{"LINE", "TEXT"}));
 }
 
 }  // namespace
