@@ -106,8 +106,6 @@ public:
         using CadPlaceholder::CadPlaceholder; \
     };
 
-KARVO_SXF_PLACEHOLDER(CadLinearDim)
-KARVO_SXF_PLACEHOLDER(CadAngularDim)
 KARVO_SXF_PLACEHOLDER(CadFillArea)
 KARVO_SXF_PLACEHOLDER(CadRaster)
 KARVO_SXF_PLACEHOLDER(CadExFillArea)
@@ -129,9 +127,6 @@ protected:
         using CadSetPlaceholder::CadSetPlaceholder; \
     };
 
-KARVO_SXF_SET_PLACEHOLDER(CadGroupDimLine)
-KARVO_SXF_SET_PLACEHOLDER(CadGroupDimRadius)
-KARVO_SXF_SET_PLACEHOLDER(CadGroupDimDiameter)
 KARVO_SXF_SET_PLACEHOLDER(CadGroupDimArc)
 
 #undef KARVO_SXF_PLACEHOLDER

@@ -9,6 +9,7 @@
 #include "sxf/FileHelpers.h"
 #include "elements/CadComposite.h"
 #include "elements/CadShapes.h"
+#include "elements/CadDimensions.h"
 #include "elements/CadTexts.h"
 #include "sxf/SxfConverter.h"
 #include "win/sjis.h"

@@ -84,18 +84,18 @@ TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
             ++not_converted;
             const std::string line = *report.Get("USER", key);
             lines |= line.find("｢線分｣") != std::string::npos;
-            for (const char* kind : {"｢文字｣", "｢円付き文字列｣", "｢引出し線｣"})
+            for (const char* kind : {"｢文字｣", "｢円付き文字列｣", "｢引出し線｣", "｢寸法線｣", "｢円弧寸法線｣", "｢微小円弧寸法線｣"})
                 texts |= line.find(kind) != std::string::npos;
         } else {
             // The symbol line: the run has no symbol sheet.
             EXPECT_TRUE(key.rfind("LAYER_", 0) == 0 || key.rfind("FONT_", 0) == 0 || key.rfind("RASTER_", 0) == 0 ||
-                        key.rfind("LAYGROUP_", 0) == 0 || key == "SYMBOL_1")
+                        key.rfind("LAYGROUP_", 0) == 0 || key == "SYMBOL_1" || key.rfind("ARROW_", 0) == 0)
                 << key;
         }
     }
-    EXPECT_GE(not_converted, 5u);
+    EXPECT_GE(not_converted, 2u);
     EXPECT_FALSE(lines);
-    EXPECT_FALSE(texts);  // texts, circled texts and leaders are converted
+    EXPECT_FALSE(texts);  // texts, circled texts, leaders and dimension lines are converted
     // The work folder is gone after the run.
     EXPECT_TRUE(fs::is_empty(root.path() / "tmp") || !fs::exists(root.path() / "tmp" / "k_sxf"));
 }

@@ -80,7 +80,7 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
         const std::string out = format == 1 ? "C:\\X.SFC" : "C:\\X.P21";
         SxfConverter c(nullptr, "C:\\X.DRF", out, format, "", report);
         ASSERT_EQ(c.ReadDraft(), 0);
-        for (int16_t kind : {1, 2, 3, 4, 6, 9, 17, 18, 19, 25, 26, 27, 30})
+        for (int16_t kind : {1, 2, 3, 4, 6, 9, 11, 12, 17, 18, 19, 25, 26, 27, 30, 31})
             EXPECT_EQ(c.NotConverted().count(kind), 0u) << kind;
         ASSERT_EQ(c.WriteSxf(), 0) << format;
         const std::string trace = sxf_test::ReadTrace();
@@ -124,6 +124,20 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
         EXPECT_EQ(Count(trace, "FEATURE BALLOON"), 1u);
         EXPECT_NE(trace.find("n=3 x=(600.000000,620.000000,640.000000)"), std::string::npos);
         EXPECT_NE(trace.find("center=725.000000,350.000000 r=5.000000"), std::string::npos);
+        // Dimensions: the single dimension line, the chained and the merged
+        // DIMLINE sets; the angular ones by three points and by centre with
+        // either flag (flag 0: clockwise from 0 to 90 degrees, written from
+        // 90 to 0); the radius and the diameter sets, whose lines stay lines.
+        // The base sample adds one dimension line and two angular ones.
+        EXPECT_EQ(Count(trace, "FEATURE LINEAR_DIMENSION"), 4u);
+        EXPECT_NE(trace.find("line=800.000000,220.000000,860.000000,220.000000 text=\"60\""), std::string::npos);
+        EXPECT_NE(trace.find("line=800.000000,250.000000,870.000000,250.000000 text=\"70\""), std::string::npos);
+        EXPECT_EQ(Count(trace, "FEATURE ANGULAR_DIMENSION"), 5u);
+        EXPECT_NE(trace.find("center=850.000000,180.000000 r=15.000000 angles=0.000000,90.000000"), std::string::npos);
+        EXPECT_NE(trace.find("center=850.000000,150.000000 r=15.000000 angles=90.000000,0.000000"), std::string::npos);
+        EXPECT_EQ(Count(trace, "FEATURE RADIUS_DIMENSION"), 1u);
+        EXPECT_EQ(Count(trace, "FEATURE DIAMETER_DIMENSION"), 1u);
+        EXPECT_NE(trace.find("start=900.000000,150.000000 end=900.000000,160.000000"), std::string::npos);
         // Every text of the file decodes as CP932.
         EXPECT_TRUE(sxf_test::DecodesAsCp932(
             sxf_test::ReadText(root.DriveC() / (format == 1 ? "X.SFC" : "X.P21"))));

@@ -595,6 +595,58 @@ void AddCompositeSamples(DBCB& cb) {
     insert(temp, 60, 60, 0, 1, 2, 3);
 }
 
+// Dimensions: single dimension lines and angular dimensions (by three points
+// and by centre with either direction flag), and the dimension sets, chained
+// pieces with their dimension data and overlapping pieces without.
+void AddDimensionSamples(DBCB& cb) {
+    const double half_pi = 1.5707963267948966;
+    auto piece = [&](double xs, double ys, double xe, double ye, int16_t placement, int slots) {
+        shape_rec r{};
+        r.measure = {{PKD_SZLine, 1, 1, 1}, {}, 3, placement, 2.0, xs, ys, xe, ye};
+        int32_t n = Append(cb, r);
+        if (slots) {
+            // Role 0 (the dimension line), the slots of the start and end arrow.
+            unsigned char block[23] = {0, static_cast<unsigned char>(slots / 10),
+                                       static_cast<unsigned char>(slots % 10)};
+            DB_PUT_PRIM_EXDATA(cb, n, EXPNTAG_DIMLPNT, block, sizeof block);
+        }
+        return n;
+    };
+    auto line = [&](double xs, double ys, double xe, double ye, int role) {
+        shape_rec r{};
+        r.line = {{PKD_Line, 1, 1, 1}, {}, xs, ys, xe, ye};
+        int32_t n = Append(cb, r);
+        if (role) {
+            // The role (projection line 1 or 2) and the base point.
+            unsigned char block[23] = {static_cast<unsigned char>(role)};
+            std::memcpy(block + 1, &xs, 8);
+            std::memcpy(block + 9, &ys, 8);
+            DB_PUT_PRIM_EXDATA(cb, n, EXPNTAG_DIMLPNT, block, sizeof block);
+        }
+        return n;
+    };
+    piece(800, 100, 850, 100, 3, 0);
+    shape_rec r{};
+    r.ameasure = {{PKD_CSZLine, 1, 1, 1}, {}, 3, 3, 2.0, 820, 150, 807.0710678118655, 157.0710678118655, 800, 170};
+    Append(cb, r);
+    for (uint8_t flag : {1, 0}) {
+        r = shape_rec{};
+        r.adim2 = {{PKD_ARCDIM2, 1, 1, 1}, {}, 3, 1, 2.0, 850, 150 + 30.0 * flag, 15, 0, half_pi, flag};
+        Append(cb, r);
+    }
+    SampleSet(cb, "DIM", "DIMLINE",
+              {piece(800, 220, 830, 220, 1, 12), piece(830, 220, 860, 220, 2, 12), line(800, 210, 800, 225, 1),
+               line(860, 210, 860, 225, 2), SampleText(cb, 1, "60", {825, 221}, {835, 221})});
+    SampleSet(cb, "DIM", "DIMLINE",
+              {piece(800, 250, 840, 250, 1, 0), piece(830, 250, 870, 250, 2, 0), line(800, 240, 800, 255, 0),
+               SampleText(cb, 1, "70", {830, 251}, {840, 251})});
+    SampleSet(cb, "DIM", "DIMRADIUS",
+              {piece(900, 100, 920, 100, 2, 22), SampleText(cb, 1, "R20", {905, 101}, {915, 101})});
+    SampleSet(cb, "DIM", "DIMDIAMETAR",
+              {piece(900, 150, 940, 150, 3, 12), line(900, 150, 900, 160, 0),
+               SampleText(cb, 1, "φ40", {915, 151}, {925, 151})});
+}
+
 }  // namespace
 
 int16_t WriteSxfSample(std::string_view path) {
@@ -605,6 +657,7 @@ int16_t WriteSxfSample(std::string_view path) {
     AppendSxfCases(cb);
     AddTextSamples(cb);
     AddCompositeSamples(cb);
+    AddDimensionSamples(cb);
     return DB_CLOSE(cb);
 }
 

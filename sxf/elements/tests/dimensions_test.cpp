@@ -1,0 +1,890 @@
+// The straight dimension converters on records built in the test: the end
+// routines and predicates over LINEAR_DIMENSION records, the classification,
+// chaining, merging and direction arranging of dimension pieces, and whole
+// DIMLINE, DIMRADIUS and DIMDIAMETAR sets and single dimension lines read
+// from a draft and written into a caught feature list.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <tuple>
+
+#include "draftdb/draftdb.h"
+#include "draftreader/draftreader.h"
+#include "elements/CadDimensions.h"
+#include "sxf/SxfConverter.h"
+#include "sxf/SxfRecords.h"
+#include "sxf_test_util.h"
+
+namespace {
+
+using sxfgeom::Point;
+
+constexpr lay_trans kPaper{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
+
+SxfLinearDimFeature Dim(Point s, Point e) {
+    SxfLinearDimFeature r;
+    InitLinearDimRecord(r);
+    r.sun_x1 = s.x;
+    r.sun_y1 = s.y;
+    r.sun_x2 = e.x;
+    r.sun_y2 = e.y;
+    r.arr1 = SxfArrow{1, 0, s.x, s.y, 1.0};
+    r.arr2 = SxfArrow{1, 0, e.x, e.y, 1.0};
+    return r;
+}
+SxfArrow Arrow(int code, int direction, Point at, double size = 1.0) {
+    return SxfArrow{code, direction, at.x, at.y, size};
+}
+SxfProjectionLine Proj(Point base, Point s, Point e) {
+    return SxfProjectionLine{1, base.x, base.y, s.x, s.y, e.x, e.y};
+}
+
+// ---- the ends of a straight dimension ---------------------------------------------------
+
+TEST(DimensionEnds, NormaliseProjectionLine) {
+    struct Case {
+        const char* what;
+        int flag;
+        Point b, s, e;
+        Point want_b, want_s, want_e;
+    } cases[] = {
+        {"no line", 0, {5, 5}, {0, 0}, {0, 10}, {5, 5}, {0, 0}, {0, 10}},
+        {"base on the line at the start", 1, {0, 0}, {0, 0}, {0, 10}, {0, 0}, {0, 0}, {0, 10}},
+        {"base off the line: moved to its foot", 1, {3, 2}, {0, 0}, {0, 10}, {0, 2}, {0, 0}, {0, 10}},
+        {"base nearer the end: ends exchanged", 1, {0, 8}, {0, 0}, {0, 10}, {0, 8}, {0, 10}, {0, 0}},
+        {"base on the end point: kept, ends exchanged",
+         1,
+         {0, 10},
+         {0, 0},
+         {0, 10},
+         {0, 10},
+         {0, 10},
+         {0, 0}},
+        {"shorter than the tolerance: unchanged", 1, {5, 5}, {0, 0}, {0, 1e-7}, {5, 5}, {0, 0}, {0, 1e-7}},
+    };
+    for (const Case& c : cases) {
+        double bx = c.b.x, by = c.b.y, sx = c.s.x, sy = c.s.y, ex = c.e.x, ey = c.e.y;
+        NormaliseProjectionLine(1e-6, c.flag, bx, by, sx, sy, ex, ey);
+        EXPECT_NEAR(bx, c.want_b.x, 1e-9) << c.what;
+        EXPECT_NEAR(by, c.want_b.y, 1e-9) << c.what;
+        EXPECT_DOUBLE_EQ(sx, c.want_s.x) << c.what;
+        EXPECT_DOUBLE_EQ(sy, c.want_s.y) << c.what;
+        EXPECT_DOUBLE_EQ(ex, c.want_e.x) << c.what;
+        EXPECT_DOUBLE_EQ(ey, c.want_e.y) << c.what;
+        EXPECT_TRUE(std::isfinite(bx) && std::isfinite(by)) << c.what;
+    }
+}
+
+TEST(DimensionEnds, ArrowCodesAndCompatibility) {
+    struct Case {
+        int code_a, dir_a;
+        double size_a;
+        int slot_a, code_b, dir_b;
+        double size_b;
+        int slot_b;
+        bool want;
+    } cases[] = {
+        {1, 0, 1, 1, 5, 1, 9, 2, true},     // no arrow on one side
+        {2, 1, 1, 1, 3, 1, 1, 1, false},    // codes differ
+        {2, 1, 1, 1, 2, 1, 1.1, 1, false},  // sizes differ
+        {2, 1, 1, 1, 2, 2, 1, 1, true},     // symmetric code
+        {1, 1, 1, 1, 1, 1, 1, 1, true},     // same slot, same direction
+        {6, 1, 1, 1, 6, 2, 1, 1, false},    // same slot, other direction
+        {9, 1, 1, 2, 9, 2, 1, 1, true},     // other slot, turned
+        {11, 2, 1, 2, 11, 2, 1, 1, false},  // other slot, same direction
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            ArrowsCompatible(c.code_a, c.dir_a, c.size_a, c.slot_a, c.code_b, c.dir_b, c.size_b, c.slot_b),
+            c.want)
+            << c.code_a << " " << c.dir_a << " / " << c.code_b << " " << c.dir_b;
+    for (int code = 1; code <= 11; ++code) {
+        EXPECT_EQ(IsSymmetricArrow(code), code != 1 && code != 6 && code != 9 && code != 11) << code;
+        EXPECT_EQ(IsBlankedArrowCode(code), code == 1) << code;
+        EXPECT_EQ(IsBlankedBoxOrDotCode(code), code == 2 || code == 3) << code;
+    }
+    SxfLinearDimFeature r = Dim({0, 0}, {10, 0});
+    r.arr1 = Arrow(3, 1, {0, 0}, 2);
+    r.arr2 = Arrow(1, 0, {10, 0});
+    SwapArrows(r);
+    EXPECT_EQ(r.arr1.direction, 0);
+    EXPECT_EQ(r.arr2.code, 3);
+    EXPECT_EQ(r.arr2.direction, 2);
+    EXPECT_DOUBLE_EQ(r.arr2.x, 0);
+    EXPECT_DOUBLE_EQ(r.arr2.scale, 2);
+}
+
+TEST(DimensionEnds, PointPredicates) {
+    EXPECT_TRUE(IsOnLineOf({20, 0}, {0, 0}, {10, 0}));
+    EXPECT_FALSE(IsOnLineOf({5, 0.001}, {0, 0}, {10, 0}));
+    EXPECT_FALSE(IsOnDimensionSegment({20, 0}, {0, 0}, {10, 0}));
+    EXPECT_TRUE(IsOnDimensionSegment({10.000005, 0}, {0, 0}, {10, 0}));
+    EXPECT_TRUE(IsOnSegment({0, 0}, {10, 0}, {5, 0}));
+    EXPECT_TRUE(IsOnSegment({0, 0}, {10, 0}, {10, 0}));
+    EXPECT_FALSE(IsOnSegment({0, 0}, {10, 0}, {12, 0}));
+    Point at;
+    EXPECT_FALSE(IntersectSegmentLines({0, 0}, {10, 0}, {0, 1}, {10, 1}, at));
+    ASSERT_TRUE(IntersectSegmentLines({0, 0}, {10, 0}, {3, 5}, {3, 1}, at));
+    EXPECT_DOUBLE_EQ(at.x, 3);
+    EXPECT_DOUBLE_EQ(at.y, 0);
+}
+
+TEST(DimensionEnds, ArrangeDimensionEnds) {
+    struct Case {
+        const char* what;
+        SxfArrow a1, a2;
+        SxfProjectionLine l1, l2;
+        // Expected: arrow 1 direction and x, arrow 2 direction, line 1 x (-1: none), member indexes.
+        int want_d1;
+        double want_a1x;
+        int want_d2;
+        double want_l1x;
+        int want_i1, want_i2;
+    };
+    const SxfProjectionLine none{};
+    const SxfProjectionLine at0 = Proj({0, 0}, {0, -1}, {0, -10});
+    const SxfProjectionLine at10 = Proj({10, 0}, {10, -1}, {10, -10});
+    const Case cases[] = {
+        {"two arrows in the wrong order exchanged", Arrow(2, 1, {10, 0}), Arrow(2, 2, {0, 0}), none, none, 1,
+         0, 2, -1, 10, 11},
+        {"one arrow in slot 1 at the end moves to slot 2", Arrow(2, 1, {10, 0}), Arrow(1, 0, {10, 0}), none,
+         none, 0, 10, 2, -1, 10, 11},
+        {"the line of arrow 2 in slot 1 moves to slot 2", Arrow(2, 1, {0, 0}), Arrow(2, 2, {10, 0}), at10,
+         none, 1, 0, 2, -1, 11, 10},
+        {"lines ordered along the dimension with the one arrow", Arrow(2, 1, {10, 0}), Arrow(1, 0, {10, 0}),
+         at10, at0, 0, 10, 2, 0, 11, 10},
+        {"one line, one arrow, same slot, arrow off the line", Arrow(2, 1, {0, 0}), Arrow(1, 0, {10, 0}),
+         at10, none, 1, 0, 0, -1, 11, 10},
+        {"both in place", Arrow(2, 1, {0, 0}), Arrow(2, 2, {10, 0}), at0, at10, 1, 0, 2, 0, 10, 11},
+    };
+    for (const Case& c : cases) {
+        SxfLinearDimFeature r = Dim({0, 0}, {10, 0});
+        r.arr1 = c.a1;
+        r.arr2 = c.a2;
+        r.ho1 = c.l1;
+        r.ho2 = c.l2;
+        int i1 = 10, i2 = 11;
+        EXPECT_EQ(ArrangeDimensionEnds(r, nullptr, i1, i2), 1) << c.what;
+        EXPECT_EQ(r.arr1.direction, c.want_d1) << c.what;
+        if (c.want_d1) {
+            EXPECT_DOUBLE_EQ(r.arr1.x, c.want_a1x) << c.what;
+        }
+        EXPECT_EQ(r.arr2.direction, c.want_d2) << c.what;
+        if (c.want_l1x < 0) {
+            EXPECT_EQ(r.ho1.flag, 0) << c.what;
+        } else {
+            EXPECT_EQ(r.ho1.flag, 1) << c.what;
+            EXPECT_DOUBLE_EQ(r.ho1.start_x, c.want_l1x) << c.what;
+        }
+        EXPECT_EQ(i1, c.want_i1) << c.what;
+        EXPECT_EQ(i2, c.want_i2) << c.what;
+    }
+}
+
+TEST(DimensionEnds, StrayProjectionLines) {
+    // A line that misses the dimension line is given up and its member freed.
+    {
+        SxfLinearDimFeature r = Dim({0, 0}, {10, 0});
+        r.ho1 = Proj({20, 5}, {20, 5}, {20, 1});
+        std::vector<DimMemberUse> use{{2, 1}, {2, 1}};
+        int i1 = 1, i2 = -1;
+        RejectStrayProjectionLines(r, &use, i1, i2);
+        EXPECT_EQ(r.ho1.flag, 0);
+        EXPECT_EQ(use[1].used, 0);
+        EXPECT_EQ(use[0].used, 1);
+        EXPECT_EQ(i1, -1);
+    }
+    // Without arrows a single line moves to the slot of its nearer end.
+    {
+        SxfLinearDimFeature r = Dim({0, 0}, {10, 0});
+        r.ho1 = Proj({9, -1}, {9, -1}, {9, -10});
+        int i1 = 4, i2 = -1;
+        RejectStrayProjectionLines(r, nullptr, i1, i2);
+        EXPECT_EQ(r.ho1.flag, 0);
+        EXPECT_EQ(r.ho2.flag, 1);
+        EXPECT_EQ(i2, 4);
+    }
+    // A line moved to the other slot keeps its own crossing: near the
+    // start, it takes slot 1 again with the arrow moving to slot 2.
+    {
+        SxfLinearDimFeature r = Dim({100, 0}, {200, 0});
+        r.arr1 = Arrow(2, 1, {190, 0});
+        r.ho1 = Proj({110, -1}, {110, -1}, {110, -10});
+        int i1 = 3, i2 = -1;
+        RejectStrayProjectionLines(r, nullptr, i1, i2);
+        ASSERT_EQ(r.ho1.flag, 1);
+        EXPECT_DOUBLE_EQ(r.ho1.start_x, 110);
+        EXPECT_EQ(r.ho2.flag, 0);
+        EXPECT_EQ(r.arr1.direction, 0);
+        EXPECT_EQ(r.arr2.direction, 2);
+        EXPECT_DOUBLE_EQ(r.arr2.x, 190);
+        EXPECT_EQ(i1, 3);
+    }
+}
+
+TEST(DimensionEnds, MergePiece) {
+    struct Case {
+        const char* what;
+        SxfLinearDimFeature piece;
+        bool want;
+        double want_x1, want_x2;
+        int want_d1, want_d2;
+    };
+    auto piece = [](Point s, Point e, int d1, int d2) {
+        SxfLinearDimFeature p = Dim(s, e);
+        p.arr1 = Arrow(2, d1, s);
+        p.arr2 = Arrow(2, d2, e);
+        return p;
+    };
+    const Case cases[] = {
+        {"overlap to the right", piece({5, 0}, {20, 0}, 0, 1), true, 0, 20, 1, 1},
+        {"drawn the other way", piece({20, 0}, {5, 0}, 1, 0), true, 0, 20, 1, 1},
+        {"overlap to the left", piece({-5, 0}, {3, 0}, 0, 0), true, -5, 10, 1, 0},
+        {"at another angle", piece({0, 0}, {10, 10}, 0, 0), false, 0, 10, 1, 0},
+        {"apart on the same line", piece({20, 0}, {30, 0}, 0, 0), false, 0, 10, 1, 0},
+        {"an arrow incompatible with the one it meets",
+         [] {
+             SxfLinearDimFeature p = Dim({0, 0}, {10, 0});
+             p.arr1 = Arrow(3, 1, {0, 0});
+             return p;
+         }(),
+         false, 0, 10, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SxfLinearDimFeature r = Dim({0, 0}, {10, 0});
+        r.arr1 = Arrow(2, 1, {0, 0});
+        EXPECT_EQ(MergePiece(r, c.piece), c.want) << c.what;
+        if (!c.want) continue;
+        EXPECT_DOUBLE_EQ(r.sun_x1, c.want_x1) << c.what;
+        EXPECT_DOUBLE_EQ(r.sun_x2, c.want_x2) << c.what;
+        EXPECT_EQ(r.arr1.direction, c.want_d1) << c.what;
+        EXPECT_EQ(r.arr2.direction, c.want_d2) << c.what;
+    }
+}
+
+TEST(DimensionEnds, ArrangeMergedDimension) {
+    // One arrow nearer the end moves to slot 2 with its direction turned.
+    SxfLinearDimFeature r = Dim({0, 0}, {10, 0});
+    r.arr1 = Arrow(4, 1, {10, 0});
+    ArrangeMergedDimension(r);
+    EXPECT_EQ(r.arr1.direction, 0);
+    EXPECT_EQ(r.arr2.code, 4);
+    EXPECT_EQ(r.arr2.direction, 2);
+    // Two arrows against the dimension's direction exchange slots; the only
+    // line, at arrow 2's new place, follows it.
+    r = Dim({0, 0}, {10, 0});
+    r.arr1 = Arrow(4, 1, {10, 0});
+    r.arr2 = Arrow(4, 2, {0, 0});
+    r.ho1 = Proj({10, 1}, {10, 1}, {10, -10});
+    ArrangeMergedDimension(r);
+    EXPECT_DOUBLE_EQ(r.arr1.x, 0);
+    EXPECT_EQ(r.arr1.direction, 1);
+    EXPECT_DOUBLE_EQ(r.arr2.x, 10);
+    EXPECT_EQ(r.ho1.flag, 0);
+    EXPECT_EQ(r.ho2.flag, 1);
+}
+
+TEST(DimensionEnds, DecodedArrowPlacements) {
+    struct Case {
+        int16_t kind, placement;
+        int16_t start, start_side, end, end_side;
+    } cases[] = {
+        {0, 3, 0, 0, 0, 0}, {5, 0, 0, 0, 0, 0},  {5, 1, 5, 1, 0, 0}, {5, 2, 0, 0, 5, 1},
+        {5, 3, 5, 1, 5, 1}, {5, -3, 5, 2, 5, 2}, {5, 7, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        LinearDimData d;
+        DecodeDimensionArrows(c.kind, c.placement, 2.5, d);
+        EXPECT_EQ(d.start_arrow, c.start) << c.placement;
+        EXPECT_EQ(d.start_side, c.start_side) << c.placement;
+        EXPECT_EQ(d.end_arrow, c.end) << c.placement;
+        EXPECT_EQ(d.end_side, c.end_side) << c.placement;
+    }
+}
+
+// ---- sets and single dimensions read from a draft ----------------------------------------
+
+struct Feature {
+    std::string name;
+    std::vector<unsigned char> raw;
+    template <typename T>
+    T As() const {
+        T t{};
+        EXPECT_EQ(raw.size(), sizeof t) << name;
+        std::memcpy(&t, raw.data(), std::min(raw.size(), sizeof t));
+        return t;
+    }
+};
+
+size_t RecordSize(const std::string& name) {
+    if (name == "LINEAR_DIMENSION") return sizeof(SxfLinearDimFeature);
+    if (name == "RADIUS_DIMENSION") return sizeof(SxfRadiusDimFeature);
+    if (name == "DIAMETER_DIMENSION") return sizeof(SxfDiameterDimFeature);
+    if (name == "ANGULAR_DIMENSION") return sizeof(SxfAngularDimFeature);
+    if (name == "TEXT") return sizeof(SxfTextFeature);
+    if (name == "LINE") return sizeof(SxfLineFeature);
+    return 0;
+}
+
+// Dimension data of a piece: role 0 and the slots of its start and end arrow.
+struct Slots {
+    uint8_t start = 0, end = 0;
+};
+
+class DimSetsTest : public ::testing::Test {
+protected:
+    karvo_testing::TempHostRoot root;
+    std::string report = (root.DriveC() / "report.ini").string();
+    DBCB cb{};
+    std::unique_ptr<SxfConverter> conv;
+    std::vector<Feature> out;
+    bool draft_read = false;
+
+    void SetUp() override {
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\D.DRF", 0), 0);
+        SET_PFRAME(cb, 0, 0, 420, 297);
+        DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
+        conv = std::make_unique<SxfConverter>(nullptr, "C:\\D.DRF", "C:\\D.SFC", 1, "", report);
+        conv->SetFeatureSink([this](const char* name, void* record) {
+            Feature f;
+            f.name = name;
+            const auto* b = static_cast<const unsigned char*>(record);
+            f.raw.assign(b, b + RecordSize(name));
+            out.push_back(std::move(f));
+            return 0;
+        });
+    }
+    void TearDown() override {
+        if (draft_read) {
+            db_close(conv->Draft());
+        } else {
+            DB_CLOSE(cb);
+        }
+    }
+    int32_t Last() {
+        DB_EOF(cb);
+        int32_t number = 0;
+        DB_RTN(cb, number);
+        return number - 1;
+    }
+    int32_t AddRecord(const shape_rec& r) {
+        DB_EOF(cb);
+        DB_WRITE_EX(cb, r);
+        return Last();
+    }
+    void DimData(int32_t record, const unsigned char (&block)[23]) {
+        DB_PUT_PRIM_EXDATA(cb, record, EXPNTAG_DIMLPNT, block, sizeof block);
+    }
+    // A dimension piece; `placement` as the draft's arrow attribute.
+    int32_t AddPiece(Point s, Point e, int16_t placement, const Slots* slots = nullptr, int16_t arrow = 3) {
+        shape_rec r{};
+        r.measure = {{PKD_SZLine, 1, 1, 1}, {}, arrow, placement, 2.0, s.x, s.y, e.x, e.y};
+        int32_t n = AddRecord(r);
+        if (slots) {
+            unsigned char block[23] = {0, slots->start, slots->end};
+            DimData(n, block);
+        }
+        return n;
+    }
+    // A line; with `role` 1 or 2 it carries dimension data with its base point.
+    int32_t AddLine(Point s, Point e, int role = -1, Point base = {}) {
+        shape_rec r{};
+        r.line = {{PKD_Line, 1, 1, 1}, {}, s.x, s.y, e.x, e.y};
+        int32_t n = AddRecord(r);
+        if (role >= 0) {
+            unsigned char block[23] = {static_cast<unsigned char>(role)};
+            std::memcpy(block + 1, &base.x, 8);
+            std::memcpy(block + 9, &base.y, 8);
+            DimData(n, block);
+        }
+        return n;
+    }
+    int32_t AddText(const std::string& text, Point s, Point e) {
+        shape_rec r{};
+        r.string = {{PKD_STRING, 1, 1, 1}, 5, 5.0, 1.0, 0, 0, s.x, s.y, e.x, e.y, 0};
+        DB_EOF(cb);
+        DB_WRITE_EX(cb, r);
+        DB_STR_WRITE(cb, text);
+        return Last();
+    }
+    int32_t AddSet(const std::string& kind, std::vector<int32_t> members) {
+        set_rec s{};
+        s.pkd = PKD_SETPRM;
+        std::memset(s.set_name, ' ', 16);
+        s.set_msg[0] = static_cast<char>(kind.size());
+        std::memcpy(s.set_msg + 1, kind.data(), kind.size());
+        DB_EOF(cb);
+        DB_PUT(cb, &s, sizeof s);
+        DB_PUT(cb, members.data(), static_cast<int32_t>(members.size() * 4));
+        return Last();
+    }
+    void ReadDraft() {
+        ASSERT_EQ(DB_SAVE_LONG(cb), 0);
+        DB_CLOSE(cb);
+        draft_read = true;
+        ASSERT_EQ(conv->ReadDraft(), 0);
+        ASSERT_EQ(db_open_ex(conv->Draft(), "C:\\D.DRF", 1, 1), 0);
+    }
+    void Convert(int32_t n) {
+        DBCB& h = conv->Draft();
+        db_seek(h, n);
+        shape_rec rec{};
+        ASSERT_EQ(db_read_ex2(h, rec), 0);
+        std::unique_ptr<CadElement> e = conv->CreateElement(rec);
+        ASSERT_TRUE(e);
+        e->SetConverter(conv.get());
+        e->Read(h, rec, n, PointSource::RecordRest);
+        e->Write(sxfgeom::kIdentity, sxfgeom::kIdentity, 0, 0);
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const Feature& f : out) names.push_back(f.name);
+        return names;
+    }
+    // Converts `set` and returns the names written.
+    std::vector<std::string> Run(int32_t set) {
+        out.clear();
+        Convert(set);
+        return Names();
+    }
+};
+
+using Written = std::vector<std::string>;
+
+TEST_F(DimSetsTest, SingleDimensionLines) {
+    struct Case {
+        int16_t placement;
+        int want_d1, want_d2;
+    } cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}, {-3, 2, 2}};
+    std::vector<int32_t> records;
+    for (const Case& c : cases) records.push_back(AddPiece({0, 0}, {30, 0}, c.placement));
+    ReadDraft();
+    for (size_t k = 0; k < records.size(); ++k) {
+        ASSERT_EQ(Run(records[k]), Written{"LINEAR_DIMENSION"}) << cases[k].placement;
+        auto r = out[0].As<SxfLinearDimFeature>();
+        EXPECT_DOUBLE_EQ(r.sun_x1, 0);
+        EXPECT_DOUBLE_EQ(r.sun_x2, 30);
+        EXPECT_EQ(r.arr1.direction, cases[k].want_d1) << cases[k].placement;
+        EXPECT_EQ(r.arr2.direction, cases[k].want_d2) << cases[k].placement;
+        if (cases[k].want_d1) {
+            EXPECT_EQ(r.arr1.code, 9);  // draft arrow 3: open arrow
+        }
+        EXPECT_EQ(r.ho1.flag, 0);
+        EXPECT_EQ(r.text.flag, 0);
+    }
+}
+
+TEST_F(DimSetsTest, LinearSets) {
+    const Slots as_given{1, 2}, swapped{2, 1};
+    // Two chained pieces, start arrow on the first, end arrow on the second.
+    int32_t chain =
+        AddSet("DIMLINE", {AddPiece({0, 0}, {10, 0}, 1, &as_given), AddPiece({10, 0}, {25, 0}, 2, &as_given),
+                           AddLine({0, 5}, {0, -10}, 1, {0, 5}), AddLine({25, 5}, {25, -10}, 2, {25, 5}),
+                           AddText("25", {5, 1}, {15, 1})});
+    int32_t turned =
+        AddSet("DIMLINE", {AddPiece({0, 0}, {10, 0}, 1, &swapped), AddPiece({10, 0}, {25, 0}, 2, &swapped)});
+    // A third arrow (at the joint as well): not a chain, and merging cannot
+    // hold three arrows either, so each piece is written by itself.
+    int32_t third = AddSet(
+        "DIMLINE", {AddPiece({0, 0}, {10, 0}, 3, &as_given), AddPiece({10, 0}, {25, 0}, 2, &as_given)});
+    // Overlapping pieces without data.
+    int32_t merged = AddSet("DIMLINE", {AddPiece({0, 0}, {15, 0}, 1), AddPiece({10, 0}, {25, 0}, 2)});
+    // A piece at another angle: nothing can be assembled.
+    int32_t askew = AddSet("DIMLINE", {AddPiece({0, 0}, {10, 0}, 1), AddPiece({10, 0}, {20, 10}, 2),
+                                       AddLine({0, 5}, {0, -10}), AddText("X", {5, 1}, {15, 1})});
+    // Two texts: the second is written by itself.
+    int32_t texts = AddSet("DIMLINE", {AddPiece({0, 0}, {10, 0}, 3, &as_given), AddText("A", {1, 1}, {3, 1}),
+                                       AddText("B", {5, 1}, {7, 1})});
+    // A later line of the same role takes the slot: the first is written as a LINE.
+    int32_t displaced =
+        AddSet("DIMLINE", {AddPiece({0, 0}, {10, 0}, 3, &as_given), AddLine({0, 5}, {0, -10}, 1, {0, 5}),
+                           AddLine({0, 6}, {0, -9}, 1, {0, 6})});
+    ReadDraft();
+
+    ASSERT_EQ(Run(chain), Written{"LINEAR_DIMENSION"});
+    auto r = out[0].As<SxfLinearDimFeature>();
+    EXPECT_DOUBLE_EQ(r.sun_x1, 0);
+    EXPECT_DOUBLE_EQ(r.sun_x2, 25);
+    EXPECT_EQ(r.arr1.direction, 1);
+    EXPECT_DOUBLE_EQ(r.arr1.x, 0);
+    EXPECT_EQ(r.arr2.direction, 1);
+    EXPECT_DOUBLE_EQ(r.arr2.x, 25);
+    EXPECT_EQ(r.ho1.flag, 1);
+    EXPECT_DOUBLE_EQ(r.ho1.start_x, 0);
+    EXPECT_EQ(r.ho2.flag, 1);
+    EXPECT_DOUBLE_EQ(r.ho2.start_x, 25);
+    EXPECT_EQ(r.text.flag, 1);
+    EXPECT_STREQ(r.text.str, "25");
+
+    ASSERT_EQ(Run(turned), Written{"LINEAR_DIMENSION"});
+    r = out[0].As<SxfLinearDimFeature>();
+    // Slot bytes exchanged: each arrow sits in the other slot, turned; the
+    // end routine then puts them back in order along the line.
+    EXPECT_EQ(r.arr1.direction, 1);
+    EXPECT_DOUBLE_EQ(r.arr1.x, 0);
+    EXPECT_EQ(r.arr2.direction, 1);
+    EXPECT_DOUBLE_EQ(r.arr2.x, 25);
+
+    ASSERT_EQ(Run(third), (Written{"LINEAR_DIMENSION", "LINEAR_DIMENSION"}));
+    EXPECT_DOUBLE_EQ(out[0].As<SxfLinearDimFeature>().sun_x2, 10);
+    EXPECT_DOUBLE_EQ(out[1].As<SxfLinearDimFeature>().sun_x1, 10);
+
+    ASSERT_EQ(Run(merged), Written{"LINEAR_DIMENSION"});
+    r = out[0].As<SxfLinearDimFeature>();
+    EXPECT_DOUBLE_EQ(r.sun_x1, 0);
+    EXPECT_DOUBLE_EQ(r.sun_x2, 25);
+    EXPECT_EQ(r.arr1.direction, 1);
+    EXPECT_EQ(r.arr2.direction, 1);
+    EXPECT_DOUBLE_EQ(r.arr2.x, 25);
+
+    EXPECT_EQ(Run(askew), (Written{"LINEAR_DIMENSION", "LINEAR_DIMENSION", "LINE", "TEXT"}));
+
+    ASSERT_EQ(Run(texts), (Written{"LINEAR_DIMENSION", "TEXT"}));
+    EXPECT_STREQ(out[0].As<SxfLinearDimFeature>().text.str, "A");
+
+    ASSERT_EQ(Run(displaced), (Written{"LINEAR_DIMENSION", "LINE"}));
+    r = out[0].As<SxfLinearDimFeature>();
+    EXPECT_EQ(r.ho1.flag, 1);
+    EXPECT_DOUBLE_EQ(r.ho1.base_y, 6);
+    EXPECT_DOUBLE_EQ(out[1].As<SxfLineFeature>().start_y, 5);
+}
+
+TEST_F(DimSetsTest, StrayLinesOnlyUnderTheCheck) {
+    const Slots as_given{1, 2};
+    int32_t set = AddSet("DIMLINE", {AddPiece({0, 0}, {10, 0}, 3, &as_given), AddLine({30, 5}, {30, -10})});
+    ReadDraft();
+    struct Case {
+        bool check;
+        Written want;
+        int flag;
+    } cases[] = {{false, {"LINEAR_DIMENSION"}, 1}, {true, {"LINEAR_DIMENSION", "LINE"}, 0}};
+    for (const Case& c : cases) {
+        conv->MutableSettings().errhojo_toline = c.check;
+        ASSERT_EQ(Run(set), c.want) << c.check;
+        auto r = out[0].As<SxfLinearDimFeature>();
+        EXPECT_EQ(r.ho1.flag + r.ho2.flag, c.flag) << c.check;
+    }
+}
+
+TEST_F(DimSetsTest, ArrangedDirections) {
+    // The second piece is drawn the other way: its start arrow is the
+    // finished dimension's slot 2.
+    const Slots first{1, 2}, backwards{2, 1};
+    int32_t set =
+        AddSet("DIMLINE", {AddPiece({25, 0}, {10, 0}, 1, &first), AddPiece({0, 0}, {10, 0}, 1, &backwards)});
+    ReadDraft();
+    for (bool arrange : {false, true}) {
+        conv->MutableSettings().arrange_dir = arrange;
+        ASSERT_EQ(Run(set), Written{"LINEAR_DIMENSION"}) << arrange;
+        auto r = out[0].As<SxfLinearDimFeature>();
+        // Chained after turning, merged without: one dimension from the
+        // first piece's start over the whole length, an arrow at each end.
+        EXPECT_DOUBLE_EQ(r.sun_x1, 25) << arrange;
+        EXPECT_DOUBLE_EQ(r.sun_x2, 0) << arrange;
+        EXPECT_EQ(r.arr1.direction, 1) << arrange;
+        EXPECT_DOUBLE_EQ(r.arr1.x, 25) << arrange;
+        EXPECT_EQ(r.arr2.direction, 1) << arrange;
+        EXPECT_DOUBLE_EQ(r.arr2.x, 0) << arrange;
+    }
+}
+
+TEST(DimensionPieces, ArrangeDirectionsTurnsPiecesWithArrowsAndSlots) {
+    auto piece = [](Point s, Point e, int16_t placement, uint8_t start_slot, uint8_t end_slot) {
+        auto p = std::make_unique<CadLinearDim>();
+        p->data.start = s;
+        p->data.end = e;
+        DecodeDimensionArrows(3, placement, 2.0, p->data);
+        p->data.has_dimension_data = true;
+        p->data.dimension_data[1] = start_slot;
+        p->data.dimension_data[2] = end_slot;
+        return p;
+    };
+    // Kept as they are: a piece at another angle.
+    DimMembers askew;
+    askew.push_back(piece({0, 0}, {10, 0}, 1, 1, 2));
+    askew.push_back(piece({10, 0}, {20, 5}, 1, 1, 2));
+    EXPECT_FALSE(ArrangePieceDirections(askew));
+    EXPECT_DOUBLE_EQ(static_cast<CadLinearDim&>(*askew[1]).data.start.x, 10);
+    // Kept as they are: pieces that do not touch.
+    DimMembers apart;
+    apart.push_back(piece({0, 0}, {10, 0}, 1, 1, 2));
+    apart.push_back(piece({30, 0}, {20, 0}, 1, 1, 2));
+    EXPECT_FALSE(ArrangePieceDirections(apart));
+    EXPECT_DOUBLE_EQ(static_cast<CadLinearDim&>(*apart[1]).data.start.x, 30);
+
+    // The second piece runs the other way and belongs before the first.
+    DimMembers members;
+    members.push_back(piece({10, 0}, {25, 0}, 2, 1, 2));
+    members.push_back(std::make_unique<CadLine>(2));
+    members.push_back(piece({10, 0}, {0, 0}, 1, 2, 1));
+    ASSERT_TRUE(ArrangePieceDirections(members));
+    EXPECT_EQ(members[1]->kind(), 2);
+    auto& a = static_cast<CadLinearDim&>(*members[0]);
+    auto& b = static_cast<CadLinearDim&>(*members[2]);
+    EXPECT_DOUBLE_EQ(a.data.start.x, 0);
+    EXPECT_DOUBLE_EQ(a.data.end.x, 10);
+    EXPECT_DOUBLE_EQ(b.data.start.x, 10);
+    EXPECT_DOUBLE_EQ(b.data.end.x, 25);
+    // The turned piece's start arrow is now its end arrow, slot and all.
+    EXPECT_EQ(a.data.start_arrow, 0);
+    EXPECT_EQ(a.data.end_arrow, 3);
+    EXPECT_EQ(a.data.end_side, 1);
+    EXPECT_EQ(a.data.dimension_data[1], 1);
+    EXPECT_EQ(a.data.dimension_data[2], 2);
+    std::vector<DimMemberUse> use;
+    int pieces = 0, lines = 0;
+    EXPECT_TRUE(ClassifyDimMembers(2, members, pieces, lines, use));
+    EXPECT_EQ(pieces, 2);
+    EXPECT_EQ(lines, 1);
+}
+
+TEST(DimensionPieces, Classification) {
+    auto piece = [](Point s, Point e, int16_t placement, bool data = true, uint8_t role = 0) {
+        auto p = std::make_unique<CadLinearDim>();
+        p->data.start = s;
+        p->data.end = e;
+        DecodeDimensionArrows(3, placement, 2.0, p->data);
+        p->data.has_dimension_data = data;
+        p->data.dimension_data[0] = role;
+        return p;
+    };
+    struct Case {
+        const char* what;
+        int limit;
+        std::vector<std::tuple<Point, Point, int16_t, bool, uint8_t>> pieces;
+        bool want;
+    } cases[] = {
+        {"one piece, no arrow", 1, {{{0, 0}, {10, 0}, 0, true, 0}}, true},
+        {"one piece, one arrow, radius", 1, {{{0, 0}, {10, 0}, 1, true, 0}}, true},
+        {"one piece, two arrows, radius", 1, {{{0, 0}, {10, 0}, 3, true, 0}}, false},
+        {"one piece, two arrows", 2, {{{0, 0}, {10, 0}, 3, true, 0}}, true},
+        {"without data", 2, {{{0, 0}, {10, 0}, 3, false, 0}}, false},
+        {"a role that is not the dimension line", 2, {{{0, 0}, {10, 0}, 3, true, 1}}, false},
+        {"chained", 2, {{{0, 0}, {10, 0}, 1, true, 0}, {{10, 0}, {20, 0}, 2, true, 0}}, true},
+        {"joint arrows count once", 2, {{{0, 0}, {10, 0}, 2, true, 0}, {{10, 0}, {20, 0}, 0, true, 0}}, true},
+        {"three arrows", 2, {{{0, 0}, {10, 0}, 3, true, 0}, {{10, 0}, {20, 0}, 2, true, 0}}, false},
+        {"a gap", 2, {{{0, 0}, {10, 0}, 1, true, 0}, {{11, 0}, {20, 0}, 2, true, 0}}, false},
+        {"a bend", 2, {{{0, 0}, {10, 0}, 1, true, 0}, {{10, 0}, {20, 1}, 2, true, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        DimMembers members;
+        for (const auto& [s, e, placement, data, role] : c.pieces)
+            members.push_back(piece(s, e, placement, data, role));
+        std::vector<DimMemberUse> use;
+        int pieces = 0, lines = 0;
+        EXPECT_EQ(ClassifyDimMembers(c.limit, members, pieces, lines, use), c.want) << c.what;
+        EXPECT_EQ(pieces, static_cast<int>(c.pieces.size())) << c.what;
+        for (const DimMemberUse& u : use) EXPECT_EQ(u.role * 10 + u.used, 11) << c.what;
+    }
+}
+
+TEST_F(DimSetsTest, RadiusAndDiameter) {
+    const Slots slot1{1, 1}, slot2{2, 2};
+    int32_t in_slot1 = AddSet("DIMRADIUS", {AddPiece({0, 0}, {10, 0}, 1, &slot1), AddLine({0, 0}, {0, 5}),
+                                            AddText("R10", {2, 1}, {6, 1})});
+    int32_t in_slot2 = AddSet("DIMRADIUS", {AddPiece({0, 0}, {10, 0}, 2, &slot2)});
+    int32_t two = AddSet("DIMRADIUS", {AddPiece({0, 0}, {10, 0}, 3, &slot1)});
+    const Slots ends{1, 2};
+    int32_t diameter = AddSet("DIMDIAMETAR", {AddPiece({0, 0}, {20, 0}, 3, &ends), AddLine({0, 0}, {0, 5})});
+    ReadDraft();
+    ASSERT_EQ(Run(in_slot1), (Written{"RADIUS_DIMENSION", "LINE"}));
+    auto r = out[0].As<SxfRadiusDimFeature>();
+    EXPECT_EQ(r.arr.direction, 2);  // turned from slot 1
+    EXPECT_DOUBLE_EQ(r.arr.x, 0);
+    EXPECT_EQ(r.arr.code, 9);
+    EXPECT_STREQ(r.text.str, "R10");
+    ASSERT_EQ(Run(in_slot2), Written{"RADIUS_DIMENSION"});
+    r = out[0].As<SxfRadiusDimFeature>();
+    EXPECT_EQ(r.arr.direction, 1);
+    EXPECT_DOUBLE_EQ(r.arr.x, 10);
+    // Two arrows are no radius: the piece is written by itself.
+    EXPECT_EQ(Run(two), Written{"LINEAR_DIMENSION"});
+    ASSERT_EQ(Run(diameter), (Written{"DIAMETER_DIMENSION", "LINE"}));
+    auto d = out[0].As<SxfDiameterDimFeature>();
+    EXPECT_EQ(d.arr1.direction, 1);
+    EXPECT_DOUBLE_EQ(d.arr1.x, 0);
+    EXPECT_EQ(d.arr2.direction, 1);
+    EXPECT_DOUBLE_EQ(d.arr2.x, 20);
+}
+
+TEST_F(DimSetsTest, SingleAngularDimensions) {
+    constexpr double kHalfPi = 1.5707963267948966;
+    const double d = 10 / std::sqrt(2.0);
+    auto three = [&](Point a, Point c, Point b, int16_t placement) {
+        shape_rec r{};
+        r.ameasure = {{PKD_CSZLine, 1, 1, 1}, {}, 3, placement, 2.0, a.x, a.y, c.x, c.y, b.x, b.y};
+        return AddRecord(r);
+    };
+    auto by_centre = [&](double a, double b, uint8_t flag, int16_t placement) {
+        shape_rec r{};
+        r.adim2 = {{PKD_ARCDIM2, 1, 1, 1}, {}, 3, placement, 2.0, 0, 0, 10, a, b, flag};
+        return AddRecord(r);
+    };
+    struct Case {
+        const char* what;
+        int32_t record;
+        bool written;
+        double start, end;  // degrees
+        int d1, d2;         // arrow directions
+        Point a1, a2;       // positions of the arrows present
+    };
+    const Case cases[] = {
+        {"counter-clockwise, start arrow",
+         three({10, 0}, {d, d}, {0, 10}, 1),
+         true,
+         0,
+         90,
+         1,
+         0,
+         {10, 0},
+         {}},
+        {"clockwise: angles exchanged, the start arrow in slot 2",
+         three({0, 10}, {d, d}, {10, 0}, 1),
+         true,
+         0,
+         90,
+         0,
+         2,
+         {},
+         {0, 10}},
+        {"clockwise with both arrows",
+         three({0, 10}, {d, d}, {10, 0}, 3),
+         true,
+         0,
+         90,
+         2,
+         2,
+         {10, 0},
+         {0, 10}},
+        {"three points on one line: nothing", three({0, 0}, {5, 0}, {10, 0}, 1), false, 0, 0, 0, 0, {}, {}},
+        {"by centre, flag set: counter-clockwise from a to b",
+         by_centre(0, kHalfPi, 1, 1),
+         true,
+         0,
+         90,
+         1,
+         0,
+         {10, 0},
+         {}},
+        {"by centre, flag clear: clockwise from a to b",
+         by_centre(0, kHalfPi, 0, 1),
+         true,
+         90,
+         0,
+         0,
+         2,
+         {},
+         {10, 0}},
+        {"by centre, flag clear, end arrow", by_centre(0, kHalfPi, 0, 2), true, 90, 0, 2, 0, {0, 10}, {}},
+    };
+    ReadDraft();
+    for (const Case& c : cases) {
+        out.clear();
+        Convert(c.record);
+        if (!c.written) {
+            EXPECT_TRUE(out.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(Names(), Written{"ANGULAR_DIMENSION"}) << c.what;
+        auto r = out[0].As<SxfAngularDimFeature>();
+        EXPECT_NEAR(r.center_x, 0, 1e-9) << c.what;
+        EXPECT_NEAR(r.radius, 10, 1e-9) << c.what;
+        EXPECT_NEAR(r.start_angle, c.start, 1e-9) << c.what;
+        EXPECT_NEAR(r.end_angle, c.end, 1e-9) << c.what;
+        EXPECT_EQ(r.arr1.direction, c.d1) << c.what;
+        EXPECT_EQ(r.arr2.direction, c.d2) << c.what;
+        if (c.d1) {
+            EXPECT_NEAR(r.arr1.x, c.a1.x, 1e-9) << c.what;
+            EXPECT_NEAR(r.arr1.y, c.a1.y, 1e-9) << c.what;
+        }
+        if (c.d2) {
+            EXPECT_NEAR(r.arr2.x, c.a2.x, 1e-9) << c.what;
+            EXPECT_NEAR(r.arr2.y, c.a2.y, 1e-9) << c.what;
+        }
+        EXPECT_EQ(r.ho1.flag + r.ho2.flag, 0) << c.what;
+    }
+}
+
+TEST_F(DimSetsTest, AngularOnAGroupOfUnequalScalesMovesToTheSheetWithoutReport) {
+    SET_GNAME_EX(cb, 2, "異縮尺");
+    DEF_LAYER_EX(cb, 3, "異縮尺", 2, 2, 0, {0, 0, 500, 1000, 0, 1, 1, 0, 0});
+    shape_rec r{};
+    r.adim2 = {{PKD_ARCDIM2, 3, 1, 1}, {}, 3, 1, 2.0, 0, 0, 10, 0, 1.5707963267948966, 1};
+    int32_t record = AddRecord(r);
+    ReadDraft();
+    const ElementIndexEntry* e = conv->Index().Entry(record);
+    ASSERT_NE(e, nullptr);
+    ASSERT_GE(e->group, 1);
+    DBCB& h = conv->Draft();
+    db_seek(h, record);
+    shape_rec rec{};
+    ASSERT_EQ(db_read_ex2(h, rec), 0);
+    std::unique_ptr<CadElement> element = conv->CreateElement(rec);
+    ASSERT_TRUE(element);
+    element->SetConverter(conv.get());
+    element->Read(h, rec, record, PointSource::RecordRest);
+    element->Write(sxfgeom::MakeTransform(0, 0, 2, 1, 0), sxfgeom::kIdentity, 0, 0);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(e->group, 0);
+    EXPECT_FALSE(sxf_test::ReportValue(report, "USER", "DIFSCALE_1"));
+    // On the sheet it is written.
+    Convert(record);
+    EXPECT_EQ(Names(), Written{"ANGULAR_DIMENSION"});
+}
+
+TEST_F(DimSetsTest, ReplacedArrowsReportedOncePerTypeUpTo17) {
+    std::vector<int32_t> records;
+    for (int16_t arrow : {1, 1, 5, 18, 20}) records.push_back(AddPiece({0, 0}, {10, 0}, 3, nullptr, arrow));
+    ReadDraft();
+    for (int32_t n : records) Convert(n);
+    EXPECT_EQ(Names().size(), records.size());
+    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "ARROW_1"), "矢印｢1｣を｢10.slash｣に置換しました。");
+    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "ARROW_2"), "矢印｢5｣を｢9.open arrow｣に置換しました。");
+    EXPECT_FALSE(sxf_test::ReportValue(report, "USER", "ARROW_3"));
+    // Above 17 the arrow is replaced all the same.
+    EXPECT_EQ(out.back().As<SxfLinearDimFeature>().arr1.code, 9);
+}
+
+TEST(ArcEnds, WithinArcAndCrossings) {
+    // The quarter arc of radius 10 from 0 to 90 degrees about the origin.
+    const Point c{0, 0}, s{10, 0}, e{0, 10};
+    const double d = 10 / std::sqrt(2.0);
+    const Point m{d, d};
+    struct Within {
+        Point p;
+        bool want;
+    } within[] = {{{5, 0}, true}, {{0, 3}, true}, {{3, 3}, true}, {{-3, 3}, false}, {{3, -3}, false}};
+    for (const Within& w : within) EXPECT_EQ(IsWithinArc(w.p, c, s, e), w.want) << w.p.x << "," << w.p.y;
+    struct Cross {
+        const char* what;
+        Point s1, s2;
+        bool want;
+        Point at;
+    } crossings[] = {
+        {"a radial line through the arc", {0, 0}, {d * 2, d * 2}, true, {d, d}},
+        {"drawn short of the arc: the crossing within it", {0, 0}, {1, 1}, true, {d, d}},
+        {"a line that misses the circle", {20, 0}, {20, 5}, false, {}},
+        {"touching at the end point", {10, -5}, {10, 5}, true, {10, 0}},
+    };
+    for (const Cross& k : crossings) {
+        Point at;
+        ASSERT_EQ(CrossingOnArc(k.s1, k.s2, s, m, e, at), k.want) << k.what;
+        if (!k.want) continue;
+        EXPECT_NEAR(at.x, k.at.x, 1e-7) << k.what;
+        EXPECT_NEAR(at.y, k.at.y, 1e-7) << k.what;
+    }
+}
+
+TEST_F(DimSetsTest, DamagedNumbersLeaveTheMembersByThemselves) {
+    const Slots as_given{1, 2};
+    const double inf = std::numeric_limits<double>::infinity();
+    int32_t set = AddSet("DIMLINE", {AddPiece({0, 0}, {inf, 0}, 3, &as_given), AddLine({0, 5}, {0, -10}),
+                                     AddText("X", {5, 1}, {15, 1})});
+    ReadDraft();
+    // No dimension of numbers that are none; the line and the text are kept.
+    EXPECT_EQ(Run(set), (Written{"LINE", "TEXT"}));
+}
+
+}  // namespace
