@@ -111,8 +111,8 @@ int32_t CadFillArea::WriteCompositeCurve(const AffineTransform& figure, const Af
     return curve;
 }
 
-void CadFillArea::WriteMembers(const std::vector<FillBoundary>& list, size_t first, const AffineTransform& curve_t,
-                               const AffineTransform& second) {
+void CadFillArea::WriteMembers(const std::vector<FillBoundary>& list, size_t first,
+                               const AffineTransform& curve_t, const AffineTransform& second) {
     auto write_arc = [&](const Point& s, const Point& m, const Point& e) {
         CadArc arc(3);
         arc.SetConverter(converter_);

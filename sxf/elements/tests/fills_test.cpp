@@ -196,7 +196,9 @@ TEST_F(FillsTest, BoundaryMembersByKind) {
          {kOrigin, Line(0, 0, 10, 0), Line(10, 0.001, 10, 10), Line(10, 10, 0, 0)},
          {"POLYLINE", "POLYLINE"},
          {{{0, 0}, {10, 0}}, {{10, 0.001}, {10, 10}, {0, 0}}}},
-        {"within 1e-5 joins", {kOrigin, Line(0, 0, 1, 0), Line(1.000001, 0, 0, 0)}, {"POLYLINE"},
+        {"within 1e-5 joins",
+         {kOrigin, Line(0, 0, 1, 0), Line(1.000001, 0, 0, 0)},
+         {"POLYLINE"},
          {{{0, 0}, {1, 0}, {0, 0}}}},
         {"an arc between lines, unknown kinds skipped",
          {kOrigin, Line(0, 0, 10, 0), Bound(3, {10, 0, 5, 5, 0, 0}), Bound(9, {1, 2}), Line(0, 0, 10, 0)},
@@ -274,7 +276,8 @@ TEST_F(FillsTest, ColourAndHatchFeatures) {
         {"cross hatching", 3, "FILL_AREA_STYLE_HATCHING", 2, {6, 2}, {0, 90}},
     };
     std::vector<int32_t> records;
-    for (const Case& c : cases) records.push_back(AddFill({Bound(0, {1, 1}), Line(0, 0, 1, 0)}, c.pattern, 3));
+    for (const Case& c : cases)
+        records.push_back(AddFill({Bound(0, {1, 1}), Line(0, 0, 1, 0)}, c.pattern, 3));
     ReadDraft();
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -411,7 +414,8 @@ TEST_F(FillsTest, CurvePhaseOfTheCoreKeepsOnlyWrittenCurves) {
     int32_t ok = AddFill({kOrigin, Line(0, 0, 1, 0)});
     int32_t failing = AddFill({kOrigin, Line(0, 0, 1, 0)});
     ReadDraft();
-    conv->SetAssemblySink([&](int, void*) { return assemblies.size() == 0 ? (assemblies.push_back(1), 11) : -1; });
+    conv->SetAssemblySink(
+        [&](int, void*) { return assemblies.size() == 0 ? (assemblies.push_back(1), 11) : -1; });
     ASSERT_EQ(conv->WriteCompositeCurves(), 0);
     EXPECT_EQ(conv->GetChildIds(ok), std::vector<int32_t>{11});
     EXPECT_TRUE(conv->GetChildIds(failing).empty());
