@@ -106,7 +106,6 @@ public:
         using CadPlaceholder::CadPlaceholder; \
     };
 
-KARVO_SXF_PLACEHOLDER(CadFillArea)
 KARVO_SXF_PLACEHOLDER(CadRaster)
 KARVO_SXF_PLACEHOLDER(CadExFillArea)
 

@@ -29,7 +29,7 @@ void Trace(bool on, const std::string& line) {
 }  // namespace
 
 int SxfConverter::WriteAssembly(int type, void* record) {
-    int r = library_.WriteAssemblyName(type, record);
+    int r = assembly_sink_ ? assembly_sink_(type, record) : library_.WriteAssemblyName(type, record);
     if (r >= 0) ++assemblies_;
     features_in_assembly_ = 0;
     return r;

@@ -8,6 +8,7 @@
 #include "draftreader/draftreader.h"
 #include "sxf/FileHelpers.h"
 #include "elements/CadComposite.h"
+#include "elements/CadFills.h"
 #include "elements/CadShapes.h"
 #include "elements/CadDimensions.h"
 #include "elements/CadTexts.h"

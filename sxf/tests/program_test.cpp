@@ -78,12 +78,13 @@ TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
     ASSERT_TRUE(report.Load(run / "report.ini"));
     std::vector<std::string> keys = report.Keys("USER");
     size_t not_converted = 0;
-    bool lines = false, texts = false;
+    bool lines = false, texts = false, fills = false;
     for (const std::string& key : keys) {
         if (key.rfind("NOTCONVERTED_", 0) == 0) {
             ++not_converted;
             const std::string line = *report.Get("USER", key);
             lines |= line.find("｢線分｣") != std::string::npos;
+            fills |= line.find("｢塗り潰し図形｣") != std::string::npos;
             for (const char* kind : {"｢文字｣", "｢円付き文字列｣", "｢引出し線｣", "｢寸法線｣", "｢円弧寸法線｣", "｢微小円弧寸法線｣"})
                 texts |= line.find(kind) != std::string::npos;
         } else {
@@ -93,8 +94,9 @@ TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
                 << key;
         }
     }
-    EXPECT_GE(not_converted, 2u);
+    EXPECT_GE(not_converted, 1u);
     EXPECT_FALSE(lines);
+    EXPECT_FALSE(fills);  // fill areas are converted
     EXPECT_FALSE(texts);  // texts, circled texts, leaders and dimension lines are converted
     // The work folder is gone after the run.
     EXPECT_TRUE(fs::is_empty(root.path() / "tmp") || !fs::exists(root.path() / "tmp" / "k_sxf"));
@@ -120,7 +122,7 @@ TEST_F(ProgramTest, ReportReadsWithPythonConfigParser) {
     win::Profile report;
     ASSERT_TRUE(report.Load(run / "report.ini"));
     const size_t user_lines = report.Keys("USER").size();
-    EXPECT_GE(user_lines, 5u);
+    EXPECT_GE(user_lines, 1u);
     EXPECT_EQ(ReadText(run / "py.txt"), sjis::ToUtf8("層情報の書き込み時にエラーが発生しました。") +
                                             "|32|SXF stand-in library (SFC)|" + std::to_string(user_lines));
 }

@@ -4,6 +4,9 @@
 // no longer reported as not converted, and the special cases come out as they should.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <tuple>
+
 #include <fstream>
 
 #include "draftdb/builder.h"
@@ -40,6 +43,19 @@ protected:
         seat::Files symbols = seat::MakeFiles(seat::DefaultSymbols());
         std::ofstream(root.DriveC() / "SYM" / "Symbseat.idx", std::ios::binary) << symbols.idx;
         std::ofstream(root.DriveC() / "SYM" / "Symbseat.dat", std::ios::binary) << symbols.dat;
+        // Patterns 1 (a colour), 2 (single hatching, 0 degrees, spacing 2)
+        // and 3 (cross hatching, 30 degrees, spacing 3): kind, angle, width, spacing.
+        std::string patterns;
+        for (auto [kind, angle, spacing] : {std::tuple{1, 0.0, 0.0}, {2, 0.0, 2.0}, {3, 0.5235987755982988, 3.0}}) {
+            std::string r(25, '\0');
+            const double width = 0.25;
+            r[0] = static_cast<char>(kind);
+            std::memcpy(r.data() + 1, &angle, 8);
+            std::memcpy(r.data() + 9, &width, 8);
+            std::memcpy(r.data() + 17, &spacing, 8);
+            patterns += r;
+        }
+        std::ofstream(root.DriveC() / "SYM" / "PPATTERN.FIL", std::ios::binary) << patterns;
         ASSERT_EQ(draftdb::WriteSxfSample("C:\\X.DRF"), 0);
     }
 };
@@ -80,7 +96,7 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
         const std::string out = format == 1 ? "C:\\X.SFC" : "C:\\X.P21";
         SxfConverter c(nullptr, "C:\\X.DRF", out, format, "", report);
         ASSERT_EQ(c.ReadDraft(), 0);
-        for (int16_t kind : {1, 2, 3, 4, 6, 9, 11, 12, 17, 18, 19, 25, 26, 27, 30, 31})
+        for (int16_t kind : {1, 2, 3, 4, 6, 9, 11, 12, 16, 17, 18, 19, 25, 26, 27, 30, 31})
             EXPECT_EQ(c.NotConverted().count(kind), 0u) << kind;
         ASSERT_EQ(c.WriteSxf(), 0) << format;
         const std::string trace = sxf_test::ReadTrace();
@@ -122,6 +138,13 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
         EXPECT_NE(trace.find("str=\"ABCDE\" at=500.000000,300.000000 size=3.500000,25.000000 spc=4.062500"),
                   std::string::npos);
         EXPECT_EQ(Count(trace, "FEATURE BALLOON"), 1u);
+        // The fill areas: four of each pattern (a circle, four joined lines,
+        // lines with a gap, lines and an arc), each with its boundary curve.
+        EXPECT_GE(Count(trace, "FEATURE FILL_AREA_STYLE_COLOUR"), 4u);
+        EXPECT_EQ(Count(trace, "FEATURE FILL_AREA_STYLE_HATCHING"), 8u);
+        EXPECT_EQ(Count(trace, "ASSEMBLY composite_curve_org"),
+                  Count(trace, "FEATURE FILL_AREA_STYLE_COLOUR") + Count(trace, "FEATURE FILL_AREA_STYLE_HATCHING"));
+        EXPECT_NE(trace.find("n=5 x=(840.000000,860.000000,860.000000,840.000000,840.000000)"), std::string::npos);
         EXPECT_NE(trace.find("n=3 x=(600.000000,620.000000,640.000000)"), std::string::npos);
         EXPECT_NE(trace.find("center=725.000000,350.000000 r=5.000000"), std::string::npos);
         // Dimensions: the single dimension line, the chained and the merged

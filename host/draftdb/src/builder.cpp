@@ -647,6 +647,37 @@ void AddDimensionSamples(DBCB& cb) {
                SampleText(cb, 1, "φ40", {915, 151}, {925, 151})});
 }
 
+// Fill areas bounded by a circle, by four joined lines, by two runs of lines
+// with a gap, and by lines and an arc, painted in one colour and hatched
+// with patterns 2 (single) and 3 (cross) of the pattern file.
+void AddFillSamples(DBCB& cb) {
+    auto fill = [&](int16_t pattern, int16_t paint, const std::vector<fill_dat>& bounds) {
+        shape_rec r{};
+        r.poly = {{PKD_FILL, 1, 1, 3}, {}, paint, pattern};
+        std::string rest;
+        for (const fill_dat& b : bounds) rest.append(reinterpret_cast<const char*>(&b), sizeof b);
+        return Append(cb, r, rest.data(), rest.size());
+    };
+    auto bound = [](int16_t kind, std::initializer_list<double> v) {
+        fill_dat f{};
+        f.bound_kind = kind;
+        std::memcpy(&f.line, v.begin(), sizeof(double) * std::min<size_t>(v.size(), 6));
+        return f;
+    };
+    const fill_dat origin = bound(0, {800, 100});
+    for (int16_t pattern : {1, 2, 3}) {
+        const double x = 800 + 40 * (pattern - 1);
+        fill(pattern, 5, {origin, bound(4, {x, 100, 10})});
+        fill(pattern, 5,
+             {origin, bound(2, {x, 130, x + 20, 130}), bound(2, {x + 20, 130, x + 20, 150}),
+              bound(2, {x + 20, 150, x, 150}), bound(2, {x, 150, x, 130})});
+        fill(pattern, 5,
+             {origin, bound(2, {x, 170, x + 20, 170}), bound(2, {x + 20, 170, x + 20, 190}),
+              bound(2, {x + 10, 190, x, 170})});
+        fill(pattern, 5, {origin, bound(2, {x, 210, x + 20, 210}), bound(3, {x + 20, 210, x + 10, 220, x, 210})});
+    }
+}
+
 }  // namespace
 
 int16_t WriteSxfSample(std::string_view path) {
@@ -658,6 +689,7 @@ int16_t WriteSxfSample(std::string_view path) {
     AddTextSamples(cb);
     AddCompositeSamples(cb);
     AddDimensionSamples(cb);
+    AddFillSamples(cb);
     return DB_CLOSE(cb);
 }
 

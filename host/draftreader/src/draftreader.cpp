@@ -147,25 +147,37 @@ int32_t db_get_parts_prm_count(DBCB& h) {
     return d ? MemberCount(Block(*d, draftdb::CursorOf(h).parts_rec)) : 0;
 }
 
-int16_t db_get_parts_prm(DBCB& h, shape_rec& buf, int32_t& record) {
-    draftdb::Draft* d = draftdb::DraftOf(h);
-    if (!d) return 2;
-    auto& c = draftdb::CursorOf(h);
-    const draftdb::Record* block = Block(*d, c.parts_rec);
-    if (c.parts_idx < 0 || c.parts_idx >= MemberCount(block)) return 2;
-    record = Member(*block, c.parts_idx++);
+namespace {
+
+// The next member of block `block` (index `idx`, advanced) in the reading
+// view, made the member whose rest the data calls read: 0 delivered, 1
+// missing or deleted, 2 at the end.
+int16_t NextMember(draftdb::Draft& d, draftdb::Cursor& c, int32_t block_id, int32_t& idx, shape_rec& buf,
+                   int32_t& record) {
+    const draftdb::Record* block = Block(d, block_id);
+    if (idx < 0 || idx >= MemberCount(block)) return 2;
+    record = Member(*block, idx++);
     c.member = 0;
     c.member_off = 0;
-    if (record < 1 || record > static_cast<int32_t>(d->records.size())) return 1;
-    const auto& r = d->records[record - 1];
+    if (record < 1 || record > static_cast<int32_t>(d.records.size())) return 1;
+    const auto& r = d.records[record - 1];
     if (r.deleted || r.size < 2) return 1;
-    draftdb::StoredToForm(*d, r.bytes(), draftdb::Form::Reading, buf);
+    draftdb::StoredToForm(d, r.bytes(), draftdb::Form::Reading, buf);
     int16_t pkd = 0;
     std::memcpy(&pkd, r.data, 2);
     c.member = record;
     c.member_off = static_cast<uint32_t>(std::min<size_t>(r.size, draftdb::StoredFixedSize(pkd, true)));
     if (IsCountedTextKind(pkd) && c.member_off >= 2 && c.member_off == draftdb::StoredFixedSize(pkd)) c.member_off -= 2;
     return 0;
+}
+
+}  // namespace
+
+int16_t db_get_parts_prm(DBCB& h, shape_rec& buf, int32_t& record) {
+    draftdb::Draft* d = draftdb::DraftOf(h);
+    if (!d) return 2;
+    auto& c = draftdb::CursorOf(h);
+    return NextMember(*d, c, c.parts_rec, c.parts_idx, buf, record);
 }
 
 void db_get_parts_prm_end(DBCB& h) {
@@ -316,3 +328,126 @@ void mark_devp_rtn(mark_prim_rec& prim, uint8_t& flag) {
             break;
     }
 }
+
+// ---- hatched areas ------------------------------------------------------------------
+
+namespace {
+
+// The stored hatched-area record `id`, or nullptr.
+const draftdb::Record* HatchedArea(const draftdb::Draft& d, int32_t id) {
+    if (id < 1 || id > static_cast<int32_t>(d.records.size())) return nullptr;
+    const auto& r = d.records[id - 1];
+    if (r.deleted || r.size < sizeof(fill2_rec)) return nullptr;
+    int16_t pkd = 0;
+    std::memcpy(&pkd, r.data, 2);
+    return pkd % PKD_MEMBER_OFFSET == PKD_FILL2 ? &r : nullptr;
+}
+
+// Its paint area (the magnitude of its area number) and its holes: the
+// block numbers after the first boundary record.
+int32_t PaintArea(const draftdb::Record& r) {
+    fill2_rec f{};
+    std::memcpy(&f, r.data, sizeof f);
+    return f.areaid < 0 ? -f.areaid : f.areaid;
+}
+constexpr size_t kHolesAt = sizeof(fill2_rec) + 50;
+int32_t HoleCount(const draftdb::Record& r) {
+    return r.size > kHolesAt ? static_cast<int32_t>((r.size - kHolesAt) / 4) : 0;
+}
+int32_t Hole(const draftdb::Record& r, int32_t i) {
+    int32_t v = 0;
+    std::memcpy(&v, r.data + kHolesAt + 4 * static_cast<size_t>(i), 4);
+    return v < 0 ? -v : v;
+}
+
+void ResetArea(draftdb::Cursor& c) {
+    c.area_rec = c.area_idx = c.member = 0;
+    c.member_off = 0;
+}
+
+}  // namespace
+
+int16_t db_get_expaint_area_start(DBCB& h, int32_t record, int32_t& flag) {
+    flag = 0;
+    draftdb::Draft* d = draftdb::DraftOf(h);
+    if (!d) return 1;
+    const draftdb::Record* f = HatchedArea(*d, record);
+    if (!f || !Block(*d, PaintArea(*f))) return 1;
+    auto& c = draftdb::CursorOf(h);
+    ResetArea(c);
+    c.fill_rec = record;
+    c.area_rec = PaintArea(*f);
+    return 0;
+}
+
+int32_t db_get_expaint_areaprm_count(DBCB& h) {
+    draftdb::Draft* d = draftdb::DraftOf(h);
+    return d ? MemberCount(Block(*d, draftdb::CursorOf(h).area_rec)) : 0;
+}
+
+int16_t db_get_expaint_areaprm(DBCB& h, shape_rec& buf, int32_t& record) {
+    draftdb::Draft* d = draftdb::DraftOf(h);
+    if (!d) return 2;
+    auto& c = draftdb::CursorOf(h);
+    return NextMember(*d, c, c.area_rec, c.area_idx, buf, record);
+}
+
+void db_get_expaint_area_end(DBCB& h) {
+    if (draftdb::DraftOf(h)) ResetArea(draftdb::CursorOf(h));
+}
+
+void db_get_expaint_areaprm_data_size(DBCB& h, int32_t& n) { db_get_parts_prm_data_size(h, n); }
+void db_get_expaint_areaprm_data(DBCB& h, void* buf, int32_t n) { db_get_parts_prm_data(h, buf, n); }
+
+int16_t db_get_hole_start(DBCB& h, int32_t record) {
+    draftdb::Draft* d = draftdb::DraftOf(h);
+    if (!d || !HatchedArea(*d, record)) return 1;
+    auto& c = draftdb::CursorOf(h);
+    ResetArea(c);
+    c.fill_rec = record;
+    return 0;
+}
+
+int32_t db_get_hole_count(DBCB& h) {
+    draftdb::Draft* d = draftdb::DraftOf(h);
+    if (!d) return 0;
+    const draftdb::Record* f = HatchedArea(*d, draftdb::CursorOf(h).fill_rec);
+    return f ? HoleCount(*f) : 0;
+}
+
+int16_t db_get_holeprm_start2(DBCB& h, int32_t hole, uint8_t& flag) {
+    flag = 0;
+    draftdb::Draft* d = draftdb::DraftOf(h);
+    if (!d) return 1;
+    auto& c = draftdb::CursorOf(h);
+    const draftdb::Record* f = HatchedArea(*d, c.fill_rec);
+    ResetArea(c);
+    if (!f || hole < 1 || hole > HoleCount(*f)) return 1;
+    c.area_rec = Hole(*f, hole - 1);
+    return Block(*d, c.area_rec) ? 0 : 1;
+}
+
+int32_t db_get_holeprm_count(DBCB& h) { return db_get_expaint_areaprm_count(h); }
+int16_t db_get_holeprm3(DBCB& h, shape_rec& buf, int32_t& record) { return db_get_expaint_areaprm(h, buf, record); }
+int16_t db_get_holeprm2(DBCB& h, shape_rec& buf) {
+    int32_t record = 0;
+    return db_get_expaint_areaprm(h, buf, record);
+}
+void db_get_holeprm_end(DBCB& h) { db_get_expaint_area_end(h); }
+void db_get_hole_end(DBCB& h) {
+    if (!draftdb::DraftOf(h)) return;
+    auto& c = draftdb::CursorOf(h);
+    ResetArea(c);
+    c.fill_rec = 0;
+}
+void db_get_holeprm_data_size(DBCB& h, int32_t& n) { db_get_parts_prm_data_size(h, n); }
+void db_get_holeprm_data(DBCB& h, void* buf, int32_t n) { db_get_parts_prm_data(h, buf, n); }
+
+// ---- attribute tables ------------------------------------------------------------------
+
+int16_t get_att_line_detail(DBCB& h, int16_t number, int16_t& pen, int16_t& ltype, uint8_t& segcount,
+                            float seglens[10], std::string& name) {
+    return GET_ATT_LINE_DETAIL(h, number, pen, ltype, segcount, seglens, name) == 0 ? 0 : -1;
+}
+
+void get_att_pnt(DBCB& h, int16_t number, int16_t& pen) { GET_ATT_PNT(h, number, pen); }

@@ -237,6 +237,132 @@ TEST_F(ReaderTest, AttributesAndImages) {
     EXPECT_EQ(dy, 20);
 }
 
+// A hatched area with a paint area of two lines and two holes (the second
+// lists a deleted member), walked as the SXF converter walks it.
+TEST(Reader, HatchedAreaPaintAreaAndHoles) {
+    karvo_testing::TempHostRoot root;
+    DBCB w{};
+    ASSERT_EQ(DB_OPEN_LONG_LENGTH(w, kPath, 0), 0);
+    auto append = [&](const void* bytes, size_t n, const std::vector<int32_t>& tail = {}) {
+        DB_EOF(w);
+        DB_PUT(w, bytes, static_cast<int32_t>(n));
+        if (!tail.empty()) DB_PUT(w, tail.data(), static_cast<int32_t>(4 * tail.size()));
+        DB_EOF(w);
+        int32_t n2 = 0;
+        DB_RTN(w, n2);
+        return n2 - 1;
+    };
+    auto line = [&](double x, int16_t pen) {
+        line_rec l{static_cast<int16_t>(PKD_Line + PKD_MEMBER_OFFSET), 1, pen, 0, x, 0, x + 1, 0};
+        return append(&l, sizeof l);
+    };
+    auto block = [&](const std::vector<int32_t>& members) {
+        block_rec b{PKD_BLOCK, 0, static_cast<int32_t>(members.size()), 0, 0, 1, 1};
+        return append(&b, sizeof b, members);
+    };
+    const int32_t a1 = line(1, 2), a2 = line(2, 3), h1 = line(10, 4), h2 = line(20, 5), gone = line(30, 6);
+    const int32_t area = block({a1, a2}), hole1 = block({h1}), hole2 = block({gone, h2});
+    DB_IDDEL(w, gone);
+    fill2_rec f{PKD_FILL2, 1, 1, 0, 0, 5, 6, area};
+    std::string bound(50, '\0');
+    const int32_t fill = append(&f, sizeof f);
+    f.areaid = -area;  // a negative number names the same area
+    const int32_t fill_neg = append(&f, sizeof f);
+    // The holes follow the first boundary record.
+    DB_EOF(w);
+    DB_PUT(w, &f, sizeof f);
+    DB_PUT(w, bound.data(), 50);
+    std::vector<int32_t> holes{hole1, hole2};
+    DB_PUT(w, holes.data(), 8);
+    DB_EOF(w);
+    int32_t with_holes = 0;
+    DB_RTN(w, with_holes);
+    --with_holes;
+    ASSERT_EQ(DB_SAVE_LONG(w), 0);
+    DB_CLOSE(w);
+
+    DBCB h{};
+    ASSERT_EQ(db_open_ex(h, kPath, 1, 1), 0);
+    int32_t flag = -1;
+    for (int32_t n : {fill, fill_neg, with_holes}) {
+        ASSERT_EQ(db_get_expaint_area_start(h, n, flag), 0) << n;
+        EXPECT_EQ(flag, 0);
+        EXPECT_EQ(db_get_expaint_areaprm_count(h), 2);
+        std::vector<int32_t> got;
+        shape_rec m{};
+        int32_t record = 0;
+        while (db_get_expaint_areaprm(h, m, record) == 0) {
+            got.push_back(record);
+            EXPECT_EQ(At<int16_t>(m, 0), PKD_Line + PKD_MEMBER_OFFSET);
+        }
+        db_get_expaint_area_end(h);
+        EXPECT_EQ(got, (std::vector<int32_t>{a1, a2})) << n;
+    }
+    // Not a hatched area, or one whose paint area is not a block: refused.
+    EXPECT_NE(db_get_expaint_area_start(h, a1, flag), 0);
+    EXPECT_NE(db_get_hole_start(h, area), 0);
+
+    ASSERT_EQ(db_get_hole_start(h, fill), 0);
+    EXPECT_EQ(db_get_hole_count(h), 0);
+    db_get_hole_end(h);
+    ASSERT_EQ(db_get_hole_start(h, with_holes), 0);
+    ASSERT_EQ(db_get_hole_count(h), 2);
+    const std::vector<std::vector<int16_t>> results{{0, 2}, {1, 0, 2}};
+    const std::vector<std::vector<int32_t>> records{{h1}, {h2}};
+    for (int32_t hole = 1; hole <= 2; ++hole) {
+        uint8_t hflag = 9;
+        ASSERT_EQ(db_get_holeprm_start2(h, hole, hflag), 0);
+        EXPECT_EQ(hflag, 0);
+        EXPECT_EQ(db_get_holeprm_count(h), hole == 1 ? 1 : 2);
+        std::vector<int16_t> rs;
+        std::vector<int32_t> got;
+        shape_rec m{};
+        int32_t record = 0;
+        for (int16_t r = 0; r != 2; rs.push_back(r)) {
+            r = hole == 1 ? db_get_holeprm3(h, m, record) : db_get_holeprm2(h, m);
+            if (r == 0 && hole == 1) got.push_back(record);
+            if (r == 0 && hole == 2) got.push_back(h2);
+            if (r == 0) {
+                EXPECT_EQ(At<int16_t>(m, 0), PKD_Line + PKD_MEMBER_OFFSET);
+            }
+        }
+        EXPECT_EQ(rs, results[static_cast<size_t>(hole - 1)]);
+        EXPECT_EQ(got, records[static_cast<size_t>(hole - 1)]);
+        db_get_holeprm_end(h);
+    }
+    uint8_t hflag = 0;
+    EXPECT_NE(db_get_holeprm_start2(h, 0, hflag), 0);
+    EXPECT_NE(db_get_holeprm_start2(h, 3, hflag), 0);
+    db_get_hole_end(h);
+    db_close(h);
+}
+
+TEST_F(ReaderTest, LineAndPointAttributeDetails) {
+    DBCB w{};
+    ASSERT_EQ(DB_OPEN_LONG(w, kPath), 0);
+    const float segs[10] = {2, 1};
+    const int16_t laid = ATT_LINE_EX(w, 7, 3, 2, segs);
+    const int16_t paid = ATT_PNT(w, 9);
+    ASSERT_EQ(DB_SAVE_LONG(w), 0);
+    DB_CLOSE(w);
+    db_close(h);
+    ASSERT_EQ(db_open_ex(h, kPath, 1, 1), 0);
+    int16_t pen = 0, ltype = 0;
+    uint8_t count = 0;
+    float lens[10] = {};
+    std::string name;
+    ASSERT_EQ(get_att_line_detail(h, laid, pen, ltype, count, lens, name), 0);
+    EXPECT_EQ(pen, 7);
+    EXPECT_EQ(ltype, 3);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(lens[0], 2.0f);
+    EXPECT_EQ(lens[1], 1.0f);
+    EXPECT_LT(get_att_line_detail(h, 30000, pen, ltype, count, lens, name), 0);
+    int16_t ppen = 0;
+    get_att_pnt(h, paid, ppen);
+    EXPECT_EQ(ppen, 9);
+}
+
 TEST(Reader, MissingFileIsRefused) {
     karvo_testing::TempHostRoot root;
     DBCB h{};

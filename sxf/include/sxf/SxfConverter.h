@@ -236,6 +236,9 @@ public:
     // converters); the sink's result is the write's result.
     using FeatureSink = std::function<int(const char* name, void* record)>;
     void SetFeatureSink(FeatureSink sink) { feature_sink_ = std::move(sink); }
+    // The same for assembly definitions (sheet, figures, composite curves).
+    using AssemblySink = std::function<int(int type, void* record)>;
+    void SetAssemblySink(AssemblySink sink) { assembly_sink_ = std::move(sink); }
     // The open symbol sheets' cursors; nullptr while a sheet is not open.
     SymbolSheet* SymbolSheetCursor() { return symbol_cursor_.get(); }
     SymbolSheet* LineSymbolSheet() { return line_symbol_cursor_.get(); }
@@ -313,6 +316,7 @@ private:
     std::string symbol_sheet_, line_symbol_sheet_;  // file base names, empty when absent
     std::unique_ptr<SymbolSheet> symbol_cursor_, line_symbol_cursor_;
     FeatureSink feature_sink_;
+    AssemblySink assembly_sink_;
     std::map<int16_t, int32_t> not_converted_;
     ConvertReport report_;
     ReportCounters counters_;

@@ -267,6 +267,9 @@ struct Cursor {
     int32_t parts_idx;
     int32_t member;     // the member record last returned and its read offset
     uint32_t member_off;
+    int32_t fill_rec;   // hatched-area walk: the hatched area, the area being walked
+    int32_t area_rec;   // (its paint area or one of its holes) and its member index
+    int32_t area_idx;
 };
 #pragma pack(pop)
 static_assert(sizeof(Cursor) <= sizeof(DB_TCB::YOBI));

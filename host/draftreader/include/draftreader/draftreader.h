@@ -62,6 +62,32 @@ void db_get_parts_prm_end(DBCB& h);
 void db_get_parts_prm_data_size(DBCB& h, int32_t& n);
 void db_get_parts_prm_data(DBCB& h, void* buf, int32_t n);
 
+// ---- hatched areas (kind 29): the paint area and the holes -------------------
+// A hatched area names its paint area (a block record listing the boundary's
+// member records) and, after its 50-byte first boundary record, the block
+// records of its holes. Each walk delivers the members in the reading view.
+// 0 when record `record` is a hatched area whose paint area exists; flag := 0.
+int16_t db_get_expaint_area_start(DBCB& h, int32_t record, int32_t& flag);
+int32_t db_get_expaint_areaprm_count(DBCB& h);
+// The next member and its record number: 0 delivered, 1 missing or deleted
+// (skip it), 2 at the end.
+int16_t db_get_expaint_areaprm(DBCB& h, shape_rec& buf, int32_t& record);
+void db_get_expaint_area_end(DBCB& h);
+void db_get_expaint_areaprm_data_size(DBCB& h, int32_t& n);
+void db_get_expaint_areaprm_data(DBCB& h, void* buf, int32_t n);
+// 0 when record `record` is a hatched area (with or without holes).
+int16_t db_get_hole_start(DBCB& h, int32_t record);
+int32_t db_get_hole_count(DBCB& h);
+// Starts hole `hole` (from 1): 0 when it exists; flag := 0.
+int16_t db_get_holeprm_start2(DBCB& h, int32_t hole, uint8_t& flag);
+int32_t db_get_holeprm_count(DBCB& h);
+int16_t db_get_holeprm3(DBCB& h, shape_rec& buf, int32_t& record);
+int16_t db_get_holeprm2(DBCB& h, shape_rec& buf);
+void db_get_holeprm_end(DBCB& h);
+void db_get_hole_end(DBCB& h);
+void db_get_holeprm_data_size(DBCB& h, int32_t& n);
+void db_get_holeprm_data(DBCB& h, void* buf, int32_t n);
+
 // ---- attributes -------------------------------------------------------------------
 bool db_get_peninfo(DBCB& h, int16_t pen, int16_t& width_index, int16_t& colour);
 bool db_get_colorinfo(DBCB& h, int16_t colour, uint8_t rgb[3]);
@@ -70,6 +96,12 @@ int16_t db_get_paint_color(DBCB& h, int16_t paint, uint8_t rgb[3]);
 bool db_get_lwidthinfo(DBCB& h, int16_t index, float& width);
 // Nonzero when a face name is returned; type := the half-width flag.
 int16_t db_getqobfontinfomation(DBCB& h, int16_t font, int16_t& type, int16_t& other, std::string& face);
+// A line attribute: pen, line type, its segments and the line type's name;
+// negative when the attribute is unknown.
+int16_t get_att_line_detail(DBCB& h, int16_t number, int16_t& pen, int16_t& ltype, uint8_t& segcount,
+                            float seglens[10], std::string& name);
+// The pen of a point attribute (0 when unknown).
+void get_att_pnt(DBCB& h, int16_t number, int16_t& pen);
 // Extended data of a record: the number of bytes returned.
 int32_t db_get_prim_exdata(DBCB& h, int32_t record, int16_t kind, void* out, int32_t size);
 // The slant (radians) of a text record's text attributes: 0 when found, 1
