@@ -1,7 +1,8 @@
 // Write, read back and write again: a drawing of the figures the reader reads
 // gives the same file twice, byte for byte, and the same drawing twice.
-#include <cmath>
 #include <iconv.h>
+
+#include <cmath>
 
 #include "drawing/layermap.h"
 #include "drawing/sample.h"
