@@ -35,10 +35,12 @@ int STRTYPE::Polygon(PT out[4], double margin) const {
     PT c0, c1, c2, c3;
     if (vertical_ & 16) {
         // A column: along runs downwards (against v), across is one
-        // character wide; corner 0 is the column's bottom left.
+        // character wide; corner 0 is the column's bottom left. A column
+        // anchored at the bottom hangs from its base point, one anchored at
+        // the top stands on it.
         const double width = height_ * ratio_;
         const PT down = v * -1.0;
-        const PT top_left = base_ - u * (width * h) - down * (len * (1.0 - w));
+        const PT top_left = base_ - u * (width * h) - down * (len * w);
         c3 = top_left;
         c0 = top_left + down * len;
         c1 = c0 + u * width;

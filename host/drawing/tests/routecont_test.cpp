@@ -99,15 +99,16 @@ TEST(Route, RemoveKeepsTheMainPointsInside) {
 }
 
 TEST(StrType, ColumnCornersByAlignment) {
-    // Two characters of height 2 in a column one character wide.
+    // Two characters of height 2 in a column one character wide: anchored at
+    // the bottom it hangs from the base point, at the top it stands on it.
     struct Case {
         uint8_t align;
         PT c0, c3;
     };
-    const Case cases[] = {{0, PT(0, 0), PT(0, 4)},
+    const Case cases[] = {{0, PT(0, -4), PT(0, 0)},
                           {4, PT(0, -2), PT(0, 2)},
-                          {8, PT(0, -4), PT(0, 0)},
-                          {9, PT(-1, -4), PT(-1, 0)}};
+                          {8, PT(0, 0), PT(0, 4)},
+                          {9, PT(-1, 0), PT(-1, 4)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.align));
         PT out[4];

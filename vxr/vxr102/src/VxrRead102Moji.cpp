@@ -43,9 +43,13 @@ PT VxrRead102::MojiBasePt(bool vertical, const PT& p1, const PT& p2, uint8_t anc
             a = p1;
             b = p2;
         }
+        // The reference line of a text anchored in the middle or at the top
+        // lies above its anchor (on the text's top line, or one height above
+        // it): the point lies half a height or a height below it, on the side
+        // away from the text.
         const LN ab(a, b);
-        if (vert == 4) return ab.GetPtByDst(ab.Length(), k * height / 2);
-        if (vert == 8) return ab.GetPtByDst(ab.Length(), k * height);
+        if (vert == 4) return ab.GetPtByDst(ab.Length(), -k * height / 2);
+        if (vert == 8) return ab.GetPtByDst(ab.Length(), -k * height);
         return b;
     }
     if (horiz == 0) {

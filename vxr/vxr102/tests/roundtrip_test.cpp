@@ -2,6 +2,8 @@
 // gives the same file twice, byte for byte, and the same drawing twice.
 #include <iconv.h>
 
+#include <cmath>
+
 #include "drawing/layermap.h"
 #include "drawing/sample.h"
 #include "hostenv/control.h"
@@ -212,6 +214,55 @@ TEST_F(RoundTripTest, TextSurvivesTheFile) {
         }
         // Written again, the same file: the base point came back too.
         EXPECT_EQ(WriteOf(*d, c.mode), WriteOf(*z, c.mode));
+    }
+}
+
+// Every anchor of a horizontal, a turned and a vertical text: the text read
+// back stands where it stood, with its height and anchor, and a second write
+// gives the same file again (and again after a second read).
+TEST_F(RoundTripTest, EveryAnchorKeepsItsPlace) {
+    struct Kind {
+        const char* name;
+        uint8_t direction;
+        double angle;
+    };
+    const Kind kinds[] = {{"horizontal", 0x00, 0.0}, {"turned", 0x00, 0.5235987756}, {"vertical", 0x10, 0.0}};
+    const uint8_t anchors[] = {0x00, 0x01, 0x02, 0x04, 0x05, 0x06, 0x08, 0x09, 0x0A};
+    for (const Kind& k : kinds) {
+        for (const uint8_t anchor : anchors) {
+            SCOPED_TRACE(std::string(k.name) + " " + std::to_string(anchor));
+            z = ZUMEN::Make(1);
+            z->GetDEM()->Cur().page = 1;
+            GENESTR& s = z->GetDEM()->CurStr();
+            s.Hight(2);
+            s.Width(0.8);
+            s.Space(0.25);
+            s.Angle(k.angle);
+            s.Ctrl(static_cast<uint8_t>(k.direction | anchor));
+            const PT at(50, 50);
+            z->GetDEM()->AppendStr(z->GetDEM()->AppendBlk(5), at, "ABC");
+            const std::string first = WriteOf(*z, 0);
+            std::unique_ptr<ZUMEN> d = ReadOf(first, 0);
+            const DEMELM* e = nullptr;
+            for (uint16_t b = 1; b <= d->GetDEM()->BlockCount(); ++b)
+                for (const DEMELM& x : d->GetDEM()->Block(b)->elems)
+                    if (x.code == ELM_STR) e = &x;
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->text, "ABC");
+            ASSERT_EQ(e->pts.size(), 1u);
+            EXPECT_NEAR(e->pts[0].x, at.x, 1e-4);
+            EXPECT_NEAR(e->pts[0].y, at.y, 1e-4);
+            EXPECT_NEAR(e->str.Hight(), 2, 1e-5);
+            EXPECT_NEAR(e->str.Width(), 0.8, 1e-5);
+            EXPECT_NEAR(e->str.Space(), 0.25, 1e-5);
+            // A column's angle comes back as the marker's 1.5707963267 less a
+            // quarter turn: a hair below a full turn.
+            EXPECT_NEAR(std::remainder(e->str.Angle() - k.angle, 2 * F_PI), 0, 1e-6);
+            EXPECT_EQ(e->str.Ctrl() & 0x1F, k.direction | anchor);
+            const std::string second = WriteOf(*d, 0);
+            EXPECT_EQ(second, first);
+            EXPECT_EQ(WriteOf(*ReadOf(second, 0), 0), first);
+        }
     }
 }
 

@@ -106,14 +106,15 @@ TEST_F(ReaderTest, SquareMetreSignReplacesItsPrivateCode) {
 
 TEST_F(ReaderTest, AnchorsOfTheInsertionPoint) {
     // Horizontal text on (0,0)-(10,0), vertical text on (0,0)-(0,-10); height
-    // 2, character width 3.
+    // 2, character width 3. A horizontal reference line lies above a text
+    // anchored in the middle or at the top.
     struct Case {
         uint8_t anchor;
         PT horizontal, vertical;
     } cases[] = {
         {0, {0, 0}, {0, -10}}, {1, {5, 0}, {1.5, -10}}, {2, {10, 0}, {3, -10}},
-        {4, {0, 1}, {0, -5}},  {5, {5, 1}, {1.5, -5}},  {6, {10, 1}, {3, -5}},
-        {8, {0, 2}, {0, 0}},   {9, {5, 2}, {1.5, 0}},   {10, {10, 2}, {3, 0}},
+        {4, {0, -1}, {0, -5}}, {5, {5, -1}, {1.5, -5}}, {6, {10, -1}, {3, -5}},
+        {8, {0, -2}, {0, 0}},  {9, {5, -2}, {1.5, 0}},  {10, {10, -2}, {3, 0}},
     };
     for (const Case& c : cases) {
         const PT h = VxrRead102::MojiBasePt(false, {0, 0}, {10, 0}, c.anchor, 2, 3);
@@ -134,7 +135,7 @@ TEST_F(ReaderTest, ExtensionTextTakesItsAnchorRatioAndItalic) {
     EXPECT_EQ(e[0]->str.Ctrl() & 0x3F, 5);
     EXPECT_DOUBLE_EQ(e[0]->str.Width(), 1.5);
     EXPECT_EQ(e[0]->str.Font() & 0x30, 0x10);
-    EXPECT_EQ(e[0]->pts[0], PT(5, 1));
+    EXPECT_EQ(e[0]->pts[0], PT(5, -1));  // half a height below the reference line's middle
 }
 
 TEST_F(ReaderTest, PlotMarks) {

@@ -45,9 +45,9 @@ TEST_F(TextsTest, ReferenceLineFollowsTheAlignment) {
         {0x02, "MOJI,6.00000,10.00000,10.00000,10.00000,\"AB\""},   // right
         {0x04, "MOJI,10.00000,11.00000,14.00000,11.00000,\"AB\""},  // c3 to c2
         {0x08, "MOJI,10.00000,12.00000,14.00000,12.00000,\"AB\""},  // c3 - d to c2 - d
-        {0x10, "MOJI,10.00000,18.00000,10.00000,14.00000,\"AB\""},  // column: c3 - d to c0 - d
+        {0x10, "MOJI,10.00000,14.00000,10.00000,10.00000,\"AB\""},  // column: c3 - d to c0 - d
         {0x14, "MOJI,10.00000,12.00000,10.00000,8.00000,\"AB\""},   // column: c3 to c0
-        {0x18, "MOJI,10.00000,6.00000,10.00000,2.00000,\"AB\""},    // column: c3 + d to c0 + d
+        {0x18, "MOJI,10.00000,10.00000,10.00000,6.00000,\"AB\""},   // column: c3 + d to c0 + d
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.ctrl));
@@ -82,7 +82,7 @@ TEST_F(TextsTest, AnglesOfVerticalAndRotatedTexts) {
     // The rotated text runs at its own angle, counter-clockwise.
     EXPECT_EQ(Only(f, "MOJI,").back(), "MOJI,30.00000,30.00000,33.46410,32.00000,\"AB\"");
     // The column's reference line runs downwards.
-    EXPECT_EQ(Only(f, "MOJI,").front(), "MOJI,10.00000,18.00000,10.00000,14.00000,\"AB\"");
+    EXPECT_EQ(Only(f, "MOJI,").front(), "MOJI,10.00000,14.00000,10.00000,10.00000,\"AB\"");
 }
 
 TEST_F(TextsTest, LineEndsAreDroppedFromTheCopyOnly) {
