@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "DSelect.h"
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "win/files.h"
@@ -23,10 +24,7 @@ std::string HostValue(const char* section, const char* key, const char* fallback
 
 // The hand-over file as the dialogs left it; empty when there is none.
 std::string HandOver() {
-    char temp[MAX_PATH] = {};
-    const DWORD n = ::GetTempPath(sizeof temp, temp);
-    if (n == 0 || n >= sizeof temp) return {};
-    std::ifstream in(win::MapPath(std::string(temp) + "~DSelect.tmp"), std::ios::binary);
+    std::ifstream in(win::MapPath(dselect::HandOverPath()), std::ios::binary);
     return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
 }
 

@@ -183,22 +183,7 @@ HMENU KubunNote::LoadNoteMenu(bool pen) {
     return menu;
 }
 
-bool KubunNote::GetIniFileName(char path[260]) {
-    const std::string folder = HostFolder(XS_PATH_NOTEINI);
-    if (folder.empty()) {
-        path[0] = '\0';
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(win::MapPath(folder), ec);
-    // A folder too long for the name leaves the tab state unread and unwritten, never cut.
-    const int n = std::snprintf(path, MAX_PATH, "%s\\UNITNOTE.INI", folder.c_str());
-    if (n < 0 || n >= MAX_PATH) {
-        path[0] = '\0';
-        return false;
-    }
-    return true;
-}
+bool KubunNote::GetIniFileName(char path[260]) { return NoteIniFileName(path, "UNITNOTE.INI"); }
 
 void KubunNote::BuildMenuTabs(TMenuControl* strip) {
     strip->Clear();

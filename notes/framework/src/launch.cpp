@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "bindervault.h"
 #include "hostenv/hostenv.h"
@@ -216,6 +217,20 @@ std::string HostFolder(int id) {
     const int n = XS_GETPATH(static_cast<int>(buf.size()), buf.data(), id);
     buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return buf;
+}
+
+bool NoteIniFileName(char path[260], const char* name) {
+    path[0] = '\0';
+    const std::string folder = HostFolder(XS_PATH_NOTEINI);
+    if (folder.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(win::MapPath(folder), ec);
+    const int n = std::snprintf(path, MAX_PATH, "%s\\%s", folder.c_str(), name);
+    if (n < 0 || n >= MAX_PATH) {
+        path[0] = '\0';
+        return false;
+    }
+    return true;
 }
 
 bool CheckBinderDataVersion(owl::TWindow* parent, DWORD item) {

@@ -93,22 +93,7 @@ HMENU TochiNote::LoadNoteMenu(bool pen) {
     return menu;
 }
 
-bool TochiNote::GetIniFileName(char path[260]) {
-    const std::string folder = HostFolder(XS_PATH_NOTEINI);
-    if (folder.empty()) {
-        path[0] = '\0';
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(win::MapPath(folder), ec);
-    // A folder too long for the name leaves the tab state unread and unwritten, never cut.
-    const int n = std::snprintf(path, MAX_PATH, "%s\\LANDNOTE.INI", folder.c_str());
-    if (n < 0 || n >= MAX_PATH) {
-        path[0] = '\0';
-        return false;
-    }
-    return true;
-}
+bool TochiNote::GetIniFileName(char path[260]) { return NoteIniFileName(path, "LANDNOTE.INI"); }
 
 void TochiNote::CreateSheets(TSheetInfo* layouts, TMenuControl* strip) {
     BuildMenuTabs(strip);

@@ -64,6 +64,12 @@ bool PlotQueuePending();
 // host answers none.
 std::string HostFolder(int id);
 
+// A note's tab-state file `name` in the host's note-settings folder, made if
+// missing, written into the framework's 260-byte name. A folder too long for
+// the name gives false and an empty name: the state is then neither read nor
+// written, never kept under a cut name.
+bool NoteIniFileName(char path[260], const char* name);
+
 // The binder data-version check of a note module's entry, on binder item
 // `item`: 0 becomes 1 (the binder is now this version's), 1 is accepted,
 // anything above is refused with "ﾊﾞｰｼﾞｮﾝ[<binder version>]\nのデータはロードで
