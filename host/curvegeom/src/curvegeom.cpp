@@ -27,6 +27,12 @@ double Normalised(double a) {
 double Sweep(double s, double e) {
     double w = e - s;
     if (!std::isfinite(w)) return 0;
+    // A sweep of many turns (a damaged draft) is brought near the range in
+    // one step: whole turns added one by one would never end.
+    if (std::fabs(w) > 64 * kTwoPi) {
+        w = std::fmod(w, kTwoPi);
+        if (w == 0) w = kTwoPi;
+    }
     while (w < 0) w += kTwoPi;
     while (w > kTwoPi) w -= kTwoPi;
     return w;

@@ -166,3 +166,17 @@ TEST(CurveGeom, AnalysisGivesDivisionsPlusOnePoints) {
 }
 
 }  // namespace
+
+// A damaged draft can hold an end angle of astronomically many turns: the
+// arc is still divided, at once, into points on the ellipse.
+TEST(CurveGeom, EllipseSweepOfManyTurnsEnds) {
+    for (double ange : {1e300, -1e300, 1e17}) {
+        int count = 0;
+        SGM_ANALYZE_START();
+        SGM_ANALYZE_ELLIPSE(0, 0, 2, 1, 0, 0, ange, true, 4, count);
+        ASSERT_EQ(count, 5) << ange;
+        double x, y;
+        ASSERT_TRUE(SGM_GET_POINT(count, x, y));
+        EXPECT_NEAR(x * x / 4 + y * y, 1, 1e-9) << ange;
+    }
+}
