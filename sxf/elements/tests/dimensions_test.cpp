@@ -13,6 +13,7 @@
 #include "draftdb/draftdb.h"
 #include "draftreader/draftreader.h"
 #include "elements/CadDimensions.h"
+#include "elements/tests/element_fixture.h"
 #include "sxf/SxfConverter.h"
 #include "sxf/SxfRecords.h"
 #include "sxf_test_util.h"
@@ -20,8 +21,6 @@
 namespace {
 
 using sxfgeom::Point;
-
-constexpr lay_trans kPaper{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
 
 SxfLinearDimFeature Dim(Point s, Point e) {
     SxfLinearDimFeature r;
@@ -306,74 +305,13 @@ TEST(DimensionEnds, DecodedArrowPlacements) {
 
 // ---- sets and single dimensions read from a draft ----------------------------------------
 
-struct Feature {
-    std::string name;
-    std::vector<unsigned char> raw;
-    template <typename T>
-    T As() const {
-        T t{};
-        EXPECT_EQ(raw.size(), sizeof t) << name;
-        std::memcpy(&t, raw.data(), std::min(raw.size(), sizeof t));
-        return t;
-    }
-};
-
-size_t RecordSize(const std::string& name) {
-    if (name == "LINEAR_DIMENSION") return sizeof(SxfLinearDimFeature);
-    if (name == "RADIUS_DIMENSION") return sizeof(SxfRadiusDimFeature);
-    if (name == "DIAMETER_DIMENSION") return sizeof(SxfDiameterDimFeature);
-    if (name == "ANGULAR_DIMENSION") return sizeof(SxfAngularDimFeature);
-    if (name == "TEXT") return sizeof(SxfTextFeature);
-    if (name == "LINE") return sizeof(SxfLineFeature);
-    return 0;
-}
-
 // Dimension data of a piece: role 0 and the slots of its start and end arrow.
 struct Slots {
     uint8_t start = 0, end = 0;
 };
 
-class DimSetsTest : public ::testing::Test {
+class DimSetsTest : public sxf_element_test::ElementTest {
 protected:
-    karvo_testing::TempHostRoot root;
-    std::string report = (root.DriveC() / "report.ini").string();
-    DBCB cb{};
-    std::unique_ptr<SxfConverter> conv;
-    std::vector<Feature> out;
-    bool draft_read = false;
-
-    void SetUp() override {
-        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\D.DRF", 0), 0);
-        SET_PFRAME(cb, 0, 0, 420, 297);
-        DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
-        conv = std::make_unique<SxfConverter>(nullptr, "C:\\D.DRF", "C:\\D.SFC", 1, "", report);
-        conv->SetFeatureSink([this](const char* name, void* record) {
-            Feature f;
-            f.name = name;
-            const auto* b = static_cast<const unsigned char*>(record);
-            f.raw.assign(b, b + RecordSize(name));
-            out.push_back(std::move(f));
-            return 0;
-        });
-    }
-    void TearDown() override {
-        if (draft_read) {
-            db_close(conv->Draft());
-        } else {
-            DB_CLOSE(cb);
-        }
-    }
-    int32_t Last() {
-        DB_EOF(cb);
-        int32_t number = 0;
-        DB_RTN(cb, number);
-        return number - 1;
-    }
-    int32_t AddRecord(const shape_rec& r) {
-        DB_EOF(cb);
-        DB_WRITE_EX(cb, r);
-        return Last();
-    }
     void DimData(int32_t record, const unsigned char (&block)[23]) {
         DB_PUT_PRIM_EXDATA(cb, record, EXPNTAG_DIMLPNT, block, sizeof block);
     }
@@ -419,35 +357,6 @@ protected:
         DB_PUT(cb, &s, sizeof s);
         DB_PUT(cb, members.data(), static_cast<int32_t>(members.size() * 4));
         return Last();
-    }
-    void ReadDraft() {
-        ASSERT_EQ(DB_SAVE_LONG(cb), 0);
-        DB_CLOSE(cb);
-        draft_read = true;
-        ASSERT_EQ(conv->ReadDraft(), 0);
-        ASSERT_EQ(db_open_ex(conv->Draft(), "C:\\D.DRF", 1, 1), 0);
-    }
-    void Convert(int32_t n) {
-        DBCB& h = conv->Draft();
-        db_seek(h, n);
-        shape_rec rec{};
-        ASSERT_EQ(db_read_ex2(h, rec), 0);
-        std::unique_ptr<CadElement> e = conv->CreateElement(rec);
-        ASSERT_TRUE(e);
-        e->SetConverter(conv.get());
-        e->Read(h, rec, n, PointSource::RecordRest);
-        e->Write(sxfgeom::kIdentity, sxfgeom::kIdentity, 0, 0);
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const Feature& f : out) names.push_back(f.name);
-        return names;
-    }
-    // Converts `set` and returns the names written.
-    std::vector<std::string> Run(int32_t set) {
-        out.clear();
-        Convert(set);
-        return Names();
     }
 };
 
@@ -817,14 +726,8 @@ TEST_F(DimSetsTest, AngularOnAGroupOfUnequalScalesMovesToTheSheetWithoutReport) 
     const ElementIndexEntry* e = conv->Index().Entry(record);
     ASSERT_NE(e, nullptr);
     ASSERT_GE(e->group, 1);
-    DBCB& h = conv->Draft();
-    db_seek(h, record);
-    shape_rec rec{};
-    ASSERT_EQ(db_read_ex2(h, rec), 0);
-    std::unique_ptr<CadElement> element = conv->CreateElement(rec);
+    std::unique_ptr<CadElement> element = Element(record);
     ASSERT_TRUE(element);
-    element->SetConverter(conv.get());
-    element->Read(h, rec, record, PointSource::RecordRest);
     element->Write(sxfgeom::MakeTransform(0, 0, 2, 1, 0), sxfgeom::kIdentity, 0, 0);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(e->group, 0);
@@ -1446,14 +1349,8 @@ TEST_F(ArcSetsTest, SetOnAGroupOfUnequalScalesMovesToTheSheetWithAReport) {
         const ElementIndexEntry* e = conv->Index().Entry(n);
         ASSERT_NE(e, nullptr);
         ASSERT_GE(e->group, 1);
-        DBCB& h = conv->Draft();
-        db_seek(h, n);
-        shape_rec rec{};
-        ASSERT_EQ(db_read_ex2(h, rec), 0);
-        std::unique_ptr<CadElement> element = conv->CreateElement(rec);
+        std::unique_ptr<CadElement> element = Element(n);
         ASSERT_TRUE(element);
-        element->SetConverter(conv.get());
-        element->Read(h, rec, n, PointSource::RecordRest);
         element->Write(sxfgeom::MakeTransform(0, 0, 2, 1, 0), sxfgeom::kIdentity, 0, 0);
         EXPECT_TRUE(out.empty());
         EXPECT_EQ(e->group, 0);
