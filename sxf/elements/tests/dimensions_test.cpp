@@ -1244,6 +1244,8 @@ TEST_F(ArcSetsTest, PiecesByCentreAndArrangedDirections) {
     // sits in slot 2, the end arrow at 0 in slot 1.
     int32_t backward =
         AddSet("DIMARC", {AddArcByCentre(90, 45, 0, 1, &swapped), AddArcByCentre(45, 0, 0, 2, &swapped)});
+    // The same through three points.
+    int32_t backward_points = AddSet("DIMARC", {AddArc(90, 45, 1, &swapped), AddArc(45, 0, 2, &swapped)});
     ReadDraft();
     ASSERT_EQ(Run(forward), Written{"ANGULAR_DIMENSION"});
     SxfAngularDimFeature r = Angular();
@@ -1254,18 +1256,21 @@ TEST_F(ArcSetsTest, PiecesByCentreAndArrangedDirections) {
     EXPECT_EQ(r.arr2.direction, 1);
     EXPECT_NEAR(r.arr2.y, 10, 1e-9);
     struct Case {
+        int32_t set;
         bool arrange;
         int want_direction;  // of both arrows
     } cases[] = {
         // Not arranged: they do not continue counter-clockwise and are
         // merged, each arrow written turned in the slot of its end.
-        {false, 2},
+        {backward, false, 2},
+        {backward_points, false, 2},
         // Arranged: reversed and chained, the arrows as drawn.
-        {true, 1},
+        {backward, true, 1},
+        {backward_points, true, 1},
     };
     for (const Case& c : cases) {
         conv->MutableSettings().arrange_dir = c.arrange;
-        ASSERT_EQ(Run(backward), Written{"ANGULAR_DIMENSION"}) << c.arrange;
+        ASSERT_EQ(Run(c.set), Written{"ANGULAR_DIMENSION"}) << c.arrange;
         r = Angular();
         EXPECT_NEAR(Turn(r.start_angle), 0, 1e-9) << c.arrange;
         EXPECT_NEAR(Turn(r.end_angle - 90), 0, 1e-9) << c.arrange;
