@@ -181,7 +181,10 @@ void CadAngularDim::Write(const AffineTransform& figure, const AffineTransform& 
     InitAngularDimRecord(r);
     ScopedDimConverter scope(converter_);
     if (!FillArcRecord(figure, uniform, r)) return;
-    ArrangeArcArrows(r);
+    // A single element has no projection lines: only the arrow rules act.
+    int i1 = -1, i2 = -1;
+    ArrangeArcDimensionEnds(r, nullptr, i1, i2);
+    if (converter_->Settings().errhojo_toline) RejectStrayArcProjectionLines(r, nullptr, i1, i2);
     CheckAngularDimRecord(r);
     const double tolerance = converter_->Settings().tolerance;
     for (SxfProjectionLine* l : {&r.ho1, &r.ho2})
@@ -189,6 +192,200 @@ void CadAngularDim::Write(const AffineTransform& figure, const AffineTransform& 
                                 l->end_y);
     int result = converter_->WriteFeature("ANGULAR_DIMENSION", &r);
     if (result < 0) SxfConverter::CheckLibraryResult(result);
+}
+
+bool CadAngularDim::Span(Point& centre, double& radius, double& start, double& end) const {
+    if (data.centre_form) {
+        if (!Finite({data.centre.x, data.centre.y, data.radius, data.angle_a, data.angle_b}) ||
+            !(data.radius > 0))
+            return false;
+        centre = data.centre;
+        radius = data.radius;
+        // The direction flag: nonzero, counter-clockwise from angle a to
+        // angle b; 0, clockwise from a to b, which is counter-clockwise from
+        // b to a.
+        start = data.flag != 0 ? data.angle_a : data.angle_b;
+        end = data.flag != 0 ? data.angle_b : data.angle_a;
+        return true;
+    }
+    if (!Finite({data.a.x, data.a.y, data.b.x, data.b.y, data.c.x, data.c.y})) return false;
+    return sxfgeom::ArcSpanFromThreePoints(data.a, data.c, data.b, centre, radius, start, end);
+}
+
+int CadAngularDim::Sense() const {
+    if (data.centre_form) {
+        if (!Finite({data.centre.x, data.centre.y, data.radius, data.angle_a, data.angle_b}) ||
+            !(data.radius > 0))
+            return 0;
+        // The direction flag: nonzero runs counter-clockwise from a to b.
+        return data.flag != 0 ? 1 : -1;
+    }
+    if (!Finite({data.a.x, data.a.y, data.b.x, data.b.y, data.c.x, data.c.y})) return 0;
+    return sxfgeom::Orientation(data.a, data.c, data.b);
+}
+
+void CadAngularDim::Reverse() {
+    std::swap(data.a, data.b);
+    LinearDimData& d = data.arrows;
+    std::swap(d.start, d.end);
+    std::swap(d.start_arrow, d.end_arrow);
+    std::swap(d.start_side, d.end_side);
+    std::swap(d.start_size, d.end_size);
+    if (d.has_dimension_data) std::swap(d.dimension_data[1], d.dimension_data[2]);
+    if (data.centre_form) {
+        // The start point stays at angle a: the angles are exchanged and the
+        // direction flag inverted, so the arc runs back over itself.
+        std::swap(data.angle_a, data.angle_b);
+        data.flag = data.flag != 0 ? 0 : 1;
+    }
+}
+
+void SwapArrows(SxfAngularDimFeature& r) {
+    std::swap(r.arr1, r.arr2);
+    for (SxfArrow* a : {&r.arr1, &r.arr2}) {
+        if (a->direction != 0) a->direction = 3 - a->direction;
+    }
+}
+
+void SwapProjectionLines(SxfAngularDimFeature& r) { std::swap(r.ho1, r.ho2); }
+
+namespace {
+
+Point Start(const SxfProjectionLine& l) { return Point{l.start_x, l.start_y}; }
+Point End(const SxfProjectionLine& l) { return Point{l.end_x, l.end_y}; }
+Point Pos(const SxfArrow& a) { return Point{a.x, a.y}; }
+bool OnLine(const Point& p, const SxfProjectionLine& l) { return IsOnLineOf(p, Start(l), End(l)); }
+
+void DropLine(SxfProjectionLine& l, std::vector<DimMemberUse>* use, int& index) {
+    l.flag = 0;
+    if (use && index >= 0 && static_cast<size_t>(index) < use->size()) (*use)[index].used = 0;
+    index = -1;
+}
+
+// The dimension arc of a record: centre, its points and the angles by which
+// the ends are ordered.
+struct ArcView {
+    Point centre, start, middle, end;
+    double from = 0;  // the start angle (radians)
+
+    explicit ArcView(const SxfAngularDimFeature& r)
+        : centre{r.center_x, r.center_y}, from(r.start_angle * sxfgeom::kDegToRad) {
+        sxfgeom::ArcPoints(centre, r.radius, from, r.end_angle * sxfgeom::kDegToRad, start, middle, end);
+    }
+    // The angle of `p` seen from the centre, counted from the start angle.
+    double Angle(const Point& p) const {
+        double a = sxfgeom::Direction(centre.x, centre.y, p.x, p.y) - from;
+        sxfgeom::NormalizeRadians(a);
+        if (sxfgeom::DegreesRoughlyEqual(a * sxfgeom::kRadToDeg, 0)) a = 0;
+        return a;
+    }
+    // Where a projection line's drawn line crosses the arc, when it does
+    // within the arc.
+    bool Crossing(const SxfProjectionLine& l, Point& at) const {
+        at = Point{};
+        if (!CrossingOnArc(Start(l), End(l), start, middle, end, at)) return false;
+        return IsWithinArc(at, centre, start, end) && IsOnLineOf(at, Start(l), End(l));
+    }
+};
+
+}  // namespace
+
+int ArrangeArcDimensionEnds(SxfAngularDimFeature& r, std::vector<DimMemberUse>*, int& i1, int& i2) {
+    ArrangeArcArrows(r);
+    const bool d1 = r.arr1.direction != 0, d2 = r.arr2.direction != 0;
+    const ArcView arc(r);
+    if (d1 != d2) {
+        Point x1, x2;
+        if (r.ho1.flag && r.ho2.flag && arc.Crossing(r.ho1, x1) && arc.Crossing(r.ho2, x2)) {
+            SxfProjectionLine first = r.ho1, second = r.ho2;
+            int f = i1, s = i2;
+            if (arc.Angle(Point{second.base_x, second.base_y}) <
+                arc.Angle(Point{first.base_x, first.base_y})) {
+                std::swap(first, second);
+                std::swap(f, s);
+            }
+            if ((d1 && !OnLine(Pos(r.arr1), first) && OnLine(Pos(r.arr1), second)) ||
+                (d2 && !OnLine(Pos(r.arr2), second) && OnLine(Pos(r.arr2), first))) {
+                SwapArrows(r);
+                r.ho1 = first;
+                r.ho2 = second;
+                i1 = f;
+                i2 = s;
+            }
+        }
+    }
+    const bool a1 = r.arr1.direction != 0, a2 = r.arr2.direction != 0;
+    const bool h1 = r.ho1.flag != 0, h2 = r.ho2.flag != 0;
+    auto swap_lines = [&] {
+        SwapProjectionLines(r);
+        std::swap(i1, i2);
+    };
+    if ((h1 && a1 && OnLine(Pos(r.arr1), r.ho1)) || (h2 && a2 && OnLine(Pos(r.arr2), r.ho2))) return 1;
+    if ((h1 && a2 && OnLine(Pos(r.arr2), r.ho1)) || (h2 && a1 && OnLine(Pos(r.arr1), r.ho2))) {
+        swap_lines();
+        return 1;
+    }
+    if (h1 != h2 && a1 != a2 && h1 == a1) {
+        const SxfProjectionLine& l = h1 ? r.ho1 : r.ho2;
+        const SxfArrow& a = a1 ? r.arr1 : r.arr2;
+        if (!OnLine(Pos(a), l)) swap_lines();
+    }
+    return 1;
+}
+
+int RejectStrayArcProjectionLines(SxfAngularDimFeature& r, std::vector<DimMemberUse>* use, int& i1, int& i2) {
+    const ArcView arc(r);
+    // The crossings belong to the lines: a line moved to the other slot
+    // takes its own crossing with it.
+    Point x1, x2;
+    if (r.ho1.flag && !arc.Crossing(r.ho1, x1)) DropLine(r.ho1, use, i1);
+    if (r.ho2.flag && !arc.Crossing(r.ho2, x2)) DropLine(r.ho2, use, i2);
+    auto swap_lines = [&] {
+        SwapProjectionLines(r);
+        std::swap(i1, i2);
+        std::swap(x1, x2);
+    };
+    const bool d1 = r.arr1.direction != 0, d2 = r.arr2.direction != 0;
+    if (d1 || d2) {
+        if (r.ho1.flag && d1 && !OnLine(Pos(r.arr1), r.ho1)) {
+            if (d2 || r.ho2.flag)
+                DropLine(r.ho1, use, i1);
+            else
+                swap_lines();
+        }
+        if (r.ho2.flag && d2 && !OnLine(Pos(r.arr2), r.ho2)) {
+            if (d1 || r.ho1.flag)
+                DropLine(r.ho2, use, i2);
+            else
+                swap_lines();
+        }
+        const bool h1 = r.ho1.flag != 0, h2 = r.ho2.flag != 0;
+        if (h1 == h2 || d1 == d2 || (h1 && d1) || (h2 && d2)) return 1;
+        // One line and one arrow in different slots: when the slot-2 item
+        // comes first along the arc, both move to the other slot.
+        const Point first = h1 ? x1 : Pos(r.arr1);
+        const Point second = h2 ? x2 : Pos(r.arr2);
+        if (arc.Angle(second) < arc.Angle(first)) {
+            SwapArrows(r);
+            swap_lines();
+        }
+        return 1;
+    }
+    const bool h1 = r.ho1.flag != 0, h2 = r.ho2.flag != 0;
+    if (h1 && h2) {
+        if (arc.Angle(x2) < arc.Angle(x1)) swap_lines();
+    } else if (h1 || h2) {
+        // The distances of the crossing to the two ends of the arc.
+        const double at = arc.Angle(h1 ? x1 : x2);
+        double span = (r.end_angle - r.start_angle) * sxfgeom::kDegToRad;
+        sxfgeom::NormalizeRadians(span);
+        double to_start = at, to_end = at - span;
+        sxfgeom::NormalizeRadiansSigned(to_start);
+        sxfgeom::NormalizeRadiansSigned(to_end);
+        if (h1 && std::fabs(to_end) < std::fabs(to_start)) swap_lines();
+        if (h2 && std::fabs(to_start) < std::fabs(to_end)) swap_lines();
+    }
+    return 1;
 }
 
 bool IsWithinArc(const Point& p, const Point& centre, const Point& start, const Point& end) {

@@ -266,47 +266,33 @@ bool MergePiece(SxfLinearDimFeature& r, SxfLinearDimFeature p) {
         r.sun_x2 = pe.x;
         r.sun_y2 = pe.y;
     }
-    auto compatible = [](const SxfArrow& a, int slot_a, const SxfArrow& b, int slot_b) {
-        return ArrowsCompatible(a.code, a.direction, a.scale, slot_a, b.code, b.direction, b.scale, slot_b);
+    return MergePieceArrow(r.arr1, r.arr2, p.arr1, 1) && MergePieceArrow(r.arr1, r.arr2, p.arr2, 2);
+}
+
+bool MergePieceArrow(SxfArrow& a1, SxfArrow& a2, const SxfArrow& piece, int own) {
+    if (piece.direction == 0) return true;
+    const Point at = Pos(piece);
+    auto agrees = [&](const SxfArrow& a, int slot) {
+        return ArrowsCompatible(a.code, a.direction, a.scale, slot, piece.code, piece.direction, piece.scale,
+                                own);
     };
-    auto turned = [](SxfArrow a) {
-        a.direction = 3 - a.direction;
-        return a;
-    };
-    if (p.arr1.direction != 0) {
-        const Point at = Pos(p.arr1);
-        const bool r1 = r.arr1.direction != 0, r2 = r.arr2.direction != 0;
-        if (!r1) {
-            if (r2 && Same(Pos(r.arr2), at)) {
-                if (!compatible(r.arr2, 2, p.arr1, 1)) return false;
-            } else {
-                r.arr1 = p.arr1;
-            }
-        } else if (r2) {
-            const bool second = Dist(Pos(r.arr2), at) < Dist(Pos(r.arr1), at);
-            const SxfArrow& near = second ? r.arr2 : r.arr1;
-            if (!compatible(near, second ? 2 : 1, p.arr1, 1) || !Same(Pos(near), at)) return false;
-        } else if (Same(Pos(r.arr1), at)) {
-            if (!compatible(r.arr1, 1, p.arr1, 1)) return false;
-        } else {
-            r.arr2 = turned(p.arr1);
-        }
+    const bool r1 = a1.direction != 0, r2 = a2.direction != 0;
+    if (r1 && r2) {
+        // The nearer of the two (arrow 1 on a tie) must be the same arrow.
+        const bool second = Dist(Pos(a2), at) < Dist(Pos(a1), at);
+        const SxfArrow& near = second ? a2 : a1;
+        return agrees(near, second ? 2 : 1) && Same(Pos(near), at);
     }
-    if (p.arr2.direction == 0) return true;
-    const Point at = Pos(p.arr2);
-    const bool r1 = r.arr1.direction != 0, r2 = r.arr2.direction != 0;
-    if (!r2) {
-        if (r1 && Same(Pos(r.arr1), at)) return compatible(r.arr1, 1, p.arr2, 2);
-        r.arr2 = p.arr2;
+    if (r1 || r2) {
+        const SxfArrow& held = r1 ? a1 : a2;
+        if (Same(Pos(held), at)) return agrees(held, r1 ? 1 : 2);
+        SxfArrow& free = r1 ? a2 : a1;
+        const int free_slot = r1 ? 2 : 1;
+        free = piece;
+        if (free_slot != own) free.direction = 3 - free.direction;
         return true;
     }
-    if (r1) {
-        const bool second = Dist(Pos(r.arr2), at) < Dist(Pos(r.arr1), at);
-        const SxfArrow& near = second ? r.arr2 : r.arr1;
-        return compatible(near, second ? 2 : 1, p.arr2, 2) && Same(Pos(near), at);
-    }
-    if (Same(Pos(r.arr2), at)) return compatible(r.arr2, 2, p.arr2, 2);
-    r.arr1 = turned(p.arr2);
+    (own == 1 ? a1 : a2) = piece;
     return true;
 }
 
@@ -400,20 +386,7 @@ void ArrangeMergedDimension(SxfLinearDimFeature& r) {
                                             PieceDirection(s1, s2))) {
         SwapArrows(r);
     }
-    const bool a1 = r.arr1.direction != 0, a2 = r.arr2.direction != 0;
-    const Point p1 = Pos(r.arr1), p2 = Pos(r.arr2);
-    auto on = [&](const Point& p, const SxfProjectionLine& l) {
-        return IsOnSegment(Point{l.start_x, l.start_y}, Point{l.end_x, l.end_y}, p);
-    };
-    if (r.ho1.flag && r.ho2.flag) {
-        const bool keep =
-            (!on(p1, r.ho2) || on(p1, r.ho1) || !a1) && (!a2 || !on(p2, r.ho1) || on(p2, r.ho2));
-        if (!keep) SwapProjectionLines(r);
-    } else if (r.ho1.flag) {
-        if ((a1 && !on(p1, r.ho1)) || (!a1 && a2 && on(p2, r.ho1))) SwapProjectionLines(r);
-    } else if (r.ho2.flag) {
-        if ((a1 && on(p1, r.ho2)) || (a2 && !on(p2, r.ho2))) SwapProjectionLines(r);
-    }
+    OrderProjectionLinesByArrows(r);
 }
 
 // ---- the sets ----------------------------------------------------------------------------------

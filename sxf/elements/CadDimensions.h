@@ -1,9 +1,10 @@
-// The dimension converters: single dimension lines as LINEAR_DIMENSIONs, and
-// the dimension sets (DIMLINE, DIMRADIUS, DIMDIAMETAR) assembled from chained
-// or merged pieces, projection lines and text into one LINEAR, RADIUS or
-// DIAMETER_DIMENSION; every member that finds no place in the feature is
-// written by itself. Beside them the routines every straight dimension shares:
-// the arrow and projection-line ends, their checks and the point predicates.
+// The dimension converters: single dimension lines and angular dimensions,
+// and the dimension sets (DIMLINE, DIMRADIUS, DIMDIAMETAR, DIMARC) assembled
+// from chained or merged pieces, projection lines and text into one LINEAR,
+// RADIUS, DIAMETER or ANGULAR_DIMENSION; every member that finds no place in
+// the feature is written by itself. Beside them the routines every dimension
+// shares: the arrow and projection-line ends, their checks and the point
+// predicates.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -69,6 +70,16 @@ public:
                        SxfAngularDimFeature& r) const;
     bool FillArcRecordFromCentre(const AffineTransform& figure, const AffineTransform& uniform,
                                  SxfAngularDimFeature& r) const;
+    // The circle and the counter-clockwise start and end angle (radians,
+    // draft coordinates) of the arc; false when it defines none.
+    bool Span(sxfgeom::Point& centre, double& radius, double& start, double& end) const;
+    // The turning sense from the start point to the end point: 1
+    // counter-clockwise, -1 clockwise, 0 when the element defines no arc.
+    int Sense() const;
+    // Turns the piece round: start and end point, arrows, the angles and the
+    // direction flag of the centre form and (with dimension data) the two
+    // arrow slot bytes exchanged.
+    void Reverse();
 
     AngularDimData data;
 };
@@ -85,6 +96,16 @@ bool IsWithinArc(const sxfgeom::Point& p, const sxfgeom::Point& centre, const sx
 // else the one nearer an end of the segment; false when they do not meet.
 bool CrossingOnArc(const sxfgeom::Point& s1, const sxfgeom::Point& s2, const sxfgeom::Point& start,
                    const sxfgeom::Point& middle, const sxfgeom::Point& end, sxfgeom::Point& at);
+
+// The arrow and projection-line ends of a dimension arc: arrows ordered along
+// the arc, lines moved to the slot of the arrow on them. With a table, the
+// member indexes of the two lines follow them.
+int ArrangeArcDimensionEnds(SxfAngularDimFeature& r, std::vector<DimMemberUse>* use, int& i1, int& i2);
+// Drops the projection lines that miss the arc (their members freed) or
+// contradict the arrows, and puts the rest in the slots of their ends.
+int RejectStrayArcProjectionLines(SxfAngularDimFeature& r, std::vector<DimMemberUse>* use, int& i1, int& i2);
+void SwapArrows(SxfAngularDimFeature& r);
+void SwapProjectionLines(SxfAngularDimFeature& r);
 
 // ---- the ends of a straight dimension ---------------------------------------------------
 void NormaliseProjectionLine(double tolerance, int flag, double& bx, double& by, double& sx, double& sy,
@@ -122,6 +143,29 @@ int BuildChainedDimension(const DimMembers& members, int pieces, const std::vect
 bool MergeDimensionPieces(const DimMembers& members, int pieces, const std::vector<DimMemberUse>& use,
                           const AffineTransform& figure, SxfLinearDimFeature& r);
 bool MergePiece(SxfLinearDimFeature& r, SxfLinearDimFeature p);
+// Merges a piece's arrow that belongs in slot `own` into a record's two
+// arrows: onto an arrow at the same place (they must agree), else into the
+// free slot (turned when that is not its own); false when they disagree.
+bool MergePieceArrow(SxfArrow& a1, SxfArrow& a2, const SxfArrow& piece, int own);
+// Puts the projection lines of a merged dimension into the slots of the
+// arrows that lie on their drawn segments.
+template <typename Record>
+void OrderProjectionLinesByArrows(Record& r) {
+    const bool a1 = r.arr1.direction != 0, a2 = r.arr2.direction != 0;
+    const sxfgeom::Point p1{r.arr1.x, r.arr1.y}, p2{r.arr2.x, r.arr2.y};
+    auto on = [](const sxfgeom::Point& p, const SxfProjectionLine& l) {
+        return IsOnSegment(sxfgeom::Point{l.start_x, l.start_y}, sxfgeom::Point{l.end_x, l.end_y}, p);
+    };
+    if (r.ho1.flag && r.ho2.flag) {
+        const bool keep =
+            (!on(p1, r.ho2) || on(p1, r.ho1) || !a1) && (!a2 || !on(p2, r.ho1) || on(p2, r.ho2));
+        if (!keep) SwapProjectionLines(r);
+    } else if (r.ho1.flag) {
+        if ((a1 && !on(p1, r.ho1)) || (!a1 && a2 && on(p2, r.ho1))) SwapProjectionLines(r);
+    } else if (r.ho2.flag) {
+        if ((a1 && on(p1, r.ho2)) || (a2 && !on(p2, r.ho2))) SwapProjectionLines(r);
+    }
+}
 int CollectProjectionLines(const DimMembers& members, int lines, std::vector<DimMemberUse>& use, bool check,
                            const AffineTransform& figure, SxfLinearDimFeature& r);
 void ArrangeMergedDimension(SxfLinearDimFeature& r);
@@ -147,4 +191,49 @@ public:
     using CadGroupDim::CadGroupDim;
     void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
                int flag) override;
+};
+
+// ---- angular dimension sets -------------------------------------------------------------
+// The values an earlier import noted on a DIMARC set: the SXF values first,
+// then the values computed from the draft that produced them, each half as
+// centre x, y, radius, arrow 1 x, y, arrow 2 x, y, start and end angle
+// (degrees).
+struct ArcBackNote {
+    double sxf[9] = {};
+    double draft[9] = {};
+};
+constexpr size_t kArcBackNoteSize = 144;
+static_assert(sizeof(ArcBackNote) == kArcBackNoteSize);
+
+bool ClassifyArcMembers(const DimMembers& members, int& pieces, int& lines, std::vector<DimMemberUse>& use);
+bool ArcPiecesContinue(const CadAngularDim& piece, const CadAngularDim& next);
+bool ArcJointArrowsCompatible(const CadAngularDim& piece, const CadAngularDim& next);
+// Among the pieces not yet taken, the one whose end (mode 1) or start (mode
+// 2) angle, seen from `centre`, meets `angle` with the smallest gap; -1 when
+// none does.
+int FindTouchingArcPiece(const std::vector<CadAngularDim*>& pieces, const std::vector<bool>& reversed,
+                         const std::vector<bool>& taken, const sxfgeom::Point& centre, double angle, int mode,
+                         double& gap);
+bool ArrangeArcPieceDirections(DimMembers& members);
+// False when a piece defines no arc (nothing can be assembled).
+bool BuildChainedArcDimension(const DimMembers& members, int pieces, const std::vector<DimMemberUse>& use,
+                              const AffineTransform& figure, const AffineTransform& uniform,
+                              SxfAngularDimFeature& r, const ArcBackNote* note);
+void ApplyBackNote(SxfAngularDimFeature& r, const ArcBackNote& note);
+bool MergeArcDimensionPieces(const DimMembers& members, int pieces, const AffineTransform& figure,
+                             const AffineTransform& uniform, SxfAngularDimFeature& r);
+bool MergeArcPiece(SxfAngularDimFeature& r, const SxfAngularDimFeature& p);
+void ArrangeMergedArcDimension(SxfAngularDimFeature& r);
+int CollectArcProjectionLines(const DimMembers& members, int lines, std::vector<DimMemberUse>& use,
+                              bool check, const AffineTransform& figure, SxfAngularDimFeature& r);
+
+class CadGroupDimArc : public CadGroupDim {
+public:
+    using CadGroupDim::CadGroupDim;
+    void Read(DBCB& h, const shape_rec& rec, int32_t record, PointSource source) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer,
+               int flag) override;
+
+    bool has_note = false;
+    ArcBackNote note;
 };

@@ -126,8 +126,6 @@ protected:
         using CadSetPlaceholder::CadSetPlaceholder; \
     };
 
-KARVO_SXF_SET_PLACEHOLDER(CadGroupDimArc)
-
 #undef KARVO_SXF_PLACEHOLDER
 #undef KARVO_SXF_SET_PLACEHOLDER
 

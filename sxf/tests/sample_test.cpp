@@ -155,9 +155,15 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
         EXPECT_EQ(Count(trace, "FEATURE LINEAR_DIMENSION"), 4u);
         EXPECT_NE(trace.find("line=800.000000,220.000000,860.000000,220.000000 text=\"60\""), std::string::npos);
         EXPECT_NE(trace.find("line=800.000000,250.000000,870.000000,250.000000 text=\"70\""), std::string::npos);
-        EXPECT_EQ(Count(trace, "FEATURE ANGULAR_DIMENSION"), 5u);
+        EXPECT_EQ(Count(trace, "FEATURE ANGULAR_DIMENSION"), 7u);
         EXPECT_NE(trace.find("center=850.000000,180.000000 r=15.000000 angles=0.000000,90.000000"), std::string::npos);
         EXPECT_NE(trace.find("center=850.000000,150.000000 r=15.000000 angles=90.000000,0.000000"), std::string::npos);
+        // The DIMARC sets, chained with their data and merged without, each
+        // one dimension over both pieces with its text.
+        for (const char* centre : {"850.000000,300.000000", "850.000000,350.000000"}) {
+            const std::string arc = std::string("center=") + centre + " r=20.000000 angles=0.000000,60.000000";
+            EXPECT_EQ(Count(trace, arc + " text=\"60\""), 1u) << centre;
+        }
         EXPECT_EQ(Count(trace, "FEATURE RADIUS_DIMENSION"), 1u);
         EXPECT_EQ(Count(trace, "FEATURE DIAMETER_DIMENSION"), 1u);
         EXPECT_NE(trace.find("start=900.000000,150.000000 end=900.000000,160.000000"), std::string::npos);

@@ -3,6 +3,7 @@
 // upper-case calls only, so they exercise the database as callers do.
 #include "draftdb/builder.h"
 
+#include <cmath>
 #include <cstring>
 #include <iomanip>
 #include <ostream>
@@ -647,6 +648,49 @@ void AddDimensionSamples(DBCB& cb) {
                SampleText(cb, 1, "φ40", {915, 151}, {925, 151})});
 }
 
+// Angular dimension sets: two arc pieces from 0 to 30 and 30 to 60 degrees,
+// chained with their dimension data (slots as drawn) and radial projection
+// lines of roles 1 and 2, and the same pieces merged without data, with one
+// line that takes the first free slot.
+void AddArcDimensionSamples(DBCB& cb) {
+    const double deg = 0.017453292519943295, radius = 20;
+    for (bool with_data : {true, false}) {
+        const double cx = 850, cy = with_data ? 300 : 350;
+        auto at = [&](double degrees, double r) {
+            return coord_rec{cx + r * std::cos(degrees * deg), cy + r * std::sin(degrees * deg)};
+        };
+        auto data = [&](int32_t n, unsigned char role, coord_rec base) {
+            if (!with_data) return n;
+            // Role, then for a piece the slots of its start and end arrow,
+            // for a line its base point.
+            unsigned char block[23] = {role, 1, 2};
+            if (role != 0) {
+                std::memcpy(block + 1, &base.X, 8);
+                std::memcpy(block + 9, &base.y, 8);
+            }
+            DB_PUT_PRIM_EXDATA(cb, n, EXPNTAG_DIMLPNT, block, sizeof block);
+            return n;
+        };
+        auto piece = [&](double from, double to, int16_t placement) {
+            const coord_rec a = at(from, radius), c = at((from + to) / 2, radius), b = at(to, radius);
+            shape_rec r{};
+            r.ameasure = {{PKD_CSZLine, 1, 1, 1}, {}, 3, placement, 2.0, a.X, a.y, c.X, c.y, b.X, b.y};
+            return data(Append(cb, r), 0, {});
+        };
+        auto radial = [&](double degrees, unsigned char role) {
+            const coord_rec s = at(degrees, 5), e = at(degrees, 25);
+            shape_rec r{};
+            r.line = {{PKD_Line, 1, 1, 1}, {}, s.X, s.y, e.X, e.y};
+            return data(Append(cb, r), role, s);
+        };
+        std::vector<int32_t> members{piece(0, 30, 1), piece(30, 60, 2), radial(0, 1)};
+        if (with_data) members.push_back(radial(60, 2));
+        const coord_rec text = at(30, 22);
+        members.push_back(SampleText(cb, 1, "60", text, {text.X + 6, text.y}));
+        SampleSet(cb, "DIM", "DIMARC", members);
+    }
+}
+
 // Fill areas bounded by a circle, by four joined lines, by two runs of lines
 // with a gap, and by lines and an arc, painted in one colour and hatched
 // with patterns 2 (single) and 3 (cross) of the pattern file.
@@ -689,6 +733,7 @@ int16_t WriteSxfSample(std::string_view path) {
     AddTextSamples(cb);
     AddCompositeSamples(cb);
     AddDimensionSamples(cb);
+    AddArcDimensionSamples(cb);
     AddFillSamples(cb);
     return DB_CLOSE(cb);
 }

@@ -13,6 +13,7 @@
 #include "draftdb/draftdb.h"
 #include "draftreader/draftreader.h"
 #include "elements/CadDimensions.h"
+#include "elements/tests/element_fixture.h"
 #include "sxf/SxfConverter.h"
 #include "sxf/SxfRecords.h"
 #include "sxf_test_util.h"
@@ -20,8 +21,6 @@
 namespace {
 
 using sxfgeom::Point;
-
-constexpr lay_trans kPaper{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
 
 SxfLinearDimFeature Dim(Point s, Point e) {
     SxfLinearDimFeature r;
@@ -306,74 +305,13 @@ TEST(DimensionEnds, DecodedArrowPlacements) {
 
 // ---- sets and single dimensions read from a draft ----------------------------------------
 
-struct Feature {
-    std::string name;
-    std::vector<unsigned char> raw;
-    template <typename T>
-    T As() const {
-        T t{};
-        EXPECT_EQ(raw.size(), sizeof t) << name;
-        std::memcpy(&t, raw.data(), std::min(raw.size(), sizeof t));
-        return t;
-    }
-};
-
-size_t RecordSize(const std::string& name) {
-    if (name == "LINEAR_DIMENSION") return sizeof(SxfLinearDimFeature);
-    if (name == "RADIUS_DIMENSION") return sizeof(SxfRadiusDimFeature);
-    if (name == "DIAMETER_DIMENSION") return sizeof(SxfDiameterDimFeature);
-    if (name == "ANGULAR_DIMENSION") return sizeof(SxfAngularDimFeature);
-    if (name == "TEXT") return sizeof(SxfTextFeature);
-    if (name == "LINE") return sizeof(SxfLineFeature);
-    return 0;
-}
-
 // Dimension data of a piece: role 0 and the slots of its start and end arrow.
 struct Slots {
     uint8_t start = 0, end = 0;
 };
 
-class DimSetsTest : public ::testing::Test {
+class DimSetsTest : public sxf_element_test::ElementTest {
 protected:
-    karvo_testing::TempHostRoot root;
-    std::string report = (root.DriveC() / "report.ini").string();
-    DBCB cb{};
-    std::unique_ptr<SxfConverter> conv;
-    std::vector<Feature> out;
-    bool draft_read = false;
-
-    void SetUp() override {
-        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\D.DRF", 0), 0);
-        SET_PFRAME(cb, 0, 0, 420, 297);
-        DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
-        conv = std::make_unique<SxfConverter>(nullptr, "C:\\D.DRF", "C:\\D.SFC", 1, "", report);
-        conv->SetFeatureSink([this](const char* name, void* record) {
-            Feature f;
-            f.name = name;
-            const auto* b = static_cast<const unsigned char*>(record);
-            f.raw.assign(b, b + RecordSize(name));
-            out.push_back(std::move(f));
-            return 0;
-        });
-    }
-    void TearDown() override {
-        if (draft_read) {
-            db_close(conv->Draft());
-        } else {
-            DB_CLOSE(cb);
-        }
-    }
-    int32_t Last() {
-        DB_EOF(cb);
-        int32_t number = 0;
-        DB_RTN(cb, number);
-        return number - 1;
-    }
-    int32_t AddRecord(const shape_rec& r) {
-        DB_EOF(cb);
-        DB_WRITE_EX(cb, r);
-        return Last();
-    }
     void DimData(int32_t record, const unsigned char (&block)[23]) {
         DB_PUT_PRIM_EXDATA(cb, record, EXPNTAG_DIMLPNT, block, sizeof block);
     }
@@ -419,35 +357,6 @@ protected:
         DB_PUT(cb, &s, sizeof s);
         DB_PUT(cb, members.data(), static_cast<int32_t>(members.size() * 4));
         return Last();
-    }
-    void ReadDraft() {
-        ASSERT_EQ(DB_SAVE_LONG(cb), 0);
-        DB_CLOSE(cb);
-        draft_read = true;
-        ASSERT_EQ(conv->ReadDraft(), 0);
-        ASSERT_EQ(db_open_ex(conv->Draft(), "C:\\D.DRF", 1, 1), 0);
-    }
-    void Convert(int32_t n) {
-        DBCB& h = conv->Draft();
-        db_seek(h, n);
-        shape_rec rec{};
-        ASSERT_EQ(db_read_ex2(h, rec), 0);
-        std::unique_ptr<CadElement> e = conv->CreateElement(rec);
-        ASSERT_TRUE(e);
-        e->SetConverter(conv.get());
-        e->Read(h, rec, n, PointSource::RecordRest);
-        e->Write(sxfgeom::kIdentity, sxfgeom::kIdentity, 0, 0);
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const Feature& f : out) names.push_back(f.name);
-        return names;
-    }
-    // Converts `set` and returns the names written.
-    std::vector<std::string> Run(int32_t set) {
-        out.clear();
-        Convert(set);
-        return Names();
     }
 };
 
@@ -817,14 +726,8 @@ TEST_F(DimSetsTest, AngularOnAGroupOfUnequalScalesMovesToTheSheetWithoutReport) 
     const ElementIndexEntry* e = conv->Index().Entry(record);
     ASSERT_NE(e, nullptr);
     ASSERT_GE(e->group, 1);
-    DBCB& h = conv->Draft();
-    db_seek(h, record);
-    shape_rec rec{};
-    ASSERT_EQ(db_read_ex2(h, rec), 0);
-    std::unique_ptr<CadElement> element = conv->CreateElement(rec);
+    std::unique_ptr<CadElement> element = Element(record);
     ASSERT_TRUE(element);
-    element->SetConverter(conv.get());
-    element->Read(h, rec, record, PointSource::RecordRest);
     element->Write(sxfgeom::MakeTransform(0, 0, 2, 1, 0), sxfgeom::kIdentity, 0, 0);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(e->group, 0);
@@ -885,6 +788,584 @@ TEST_F(DimSetsTest, DamagedNumbersLeaveTheMembersByThemselves) {
     ReadDraft();
     // No dimension of numbers that are none; the line and the text are kept.
     EXPECT_EQ(Run(set), (Written{"LINE", "TEXT"}));
+}
+
+// ---- angular dimension sets -----------------------------------------------------------------
+
+Point OnArc(double degrees, double radius = 10) {
+    const double a = degrees * sxfgeom::kDegToRad;
+    return Point{radius * std::cos(a), radius * std::sin(a)};
+}
+
+// An angle difference in degrees wrapped into (-180, 180].
+double Turn(double degrees) {
+    sxfgeom::NormalizeDegreesSigned(degrees);
+    return degrees;
+}
+
+SxfAngularDimFeature ArcDim(double start, double end, double radius = 10) {
+    SxfAngularDimFeature r;
+    InitAngularDimRecord(r);
+    r.radius = radius;
+    r.start_angle = start;
+    r.end_angle = end;
+    return r;
+}
+
+// A radial projection line at `degrees` from radius 3 (its base) to 12.
+SxfProjectionLine Radial(double degrees) {
+    const Point s = OnArc(degrees, 3), e = OnArc(degrees, 12);
+    return Proj(s, s, e);
+}
+
+TEST(ArcEnds, ArrangeArcDimensionEnds) {
+    struct Case {
+        const char* what;
+        SxfArrow a1, a2;
+        SxfProjectionLine l1, l2;
+        int want_d1, want_d2;
+        Point want_at;            // the position of the one arrow (or arrow 1)
+        double want_l1, want_l2;  // the lines' angles in degrees; -1: none
+        int want_i1, want_i2;
+    };
+    const SxfProjectionLine none{};
+    const Case cases[] = {
+        {"two arrows against the arc exchanged", Arrow(2, 1, OnArc(90)), Arrow(2, 2, OnArc(0)), none, none, 1,
+         2, OnArc(0), -1, -1, 10, 11},
+        {"one arrow in slot 1 at the end moves to slot 2", Arrow(2, 1, OnArc(90)), Arrow(1, 0, OnArc(90)),
+         none, none, 0, 2, OnArc(90), -1, -1, 10, 11},
+        {"lines given in the wrong order with the one arrow", Arrow(2, 1, OnArc(90)), Arrow(1, 0, {}),
+         Radial(90), Radial(0), 0, 2, OnArc(90), 0, 90, 11, 10},
+        {"the line of arrow 2 in slot 1 moves to slot 2", Arrow(2, 1, OnArc(0)), Arrow(2, 2, OnArc(90)),
+         Radial(90), none, 1, 2, OnArc(0), -1, 90, 11, 10},
+        {"one line and one arrow in one slot, the arrow off the line", Arrow(2, 1, OnArc(0)), Arrow(1, 0, {}),
+         Radial(90), none, 1, 0, OnArc(0), -1, 90, 11, 10},
+        {"both in place", Arrow(2, 1, OnArc(0)), Arrow(2, 2, OnArc(90)), Radial(0), Radial(90), 1, 2,
+         OnArc(0), 0, 90, 10, 11},
+    };
+    auto angle = [](const SxfProjectionLine& l) {
+        return sxfgeom::Direction(0, 0, l.end_x, l.end_y) * sxfgeom::kRadToDeg;
+    };
+    for (const Case& c : cases) {
+        SxfAngularDimFeature r = ArcDim(0, 90);
+        r.arr1 = c.a1;
+        r.arr2 = c.a2;
+        r.ho1 = c.l1;
+        r.ho2 = c.l2;
+        int i1 = 10, i2 = 11;
+        EXPECT_EQ(ArrangeArcDimensionEnds(r, nullptr, i1, i2), 1) << c.what;
+        EXPECT_EQ(r.arr1.direction, c.want_d1) << c.what;
+        EXPECT_EQ(r.arr2.direction, c.want_d2) << c.what;
+        const SxfArrow& a = c.want_d1 ? r.arr1 : r.arr2;
+        EXPECT_NEAR(a.x, c.want_at.x, 1e-9) << c.what;
+        EXPECT_NEAR(a.y, c.want_at.y, 1e-9) << c.what;
+        EXPECT_EQ(r.ho1.flag, c.want_l1 < 0 ? 0 : 1) << c.what;
+        EXPECT_EQ(r.ho2.flag, c.want_l2 < 0 ? 0 : 1) << c.what;
+        if (c.want_l1 >= 0) {
+            EXPECT_NEAR(angle(r.ho1), c.want_l1, 1e-9) << c.what;
+        }
+        if (c.want_l2 >= 0) {
+            EXPECT_NEAR(angle(r.ho2), c.want_l2, 1e-9) << c.what;
+        }
+        EXPECT_EQ(i1, c.want_i1) << c.what;
+        EXPECT_EQ(i2, c.want_i2) << c.what;
+    }
+}
+
+TEST(ArcEnds, StrayArcProjectionLines) {
+    struct Case {
+        const char* what;
+        SxfArrow a1, a2;
+        SxfProjectionLine l1, l2;
+        int want_d1, want_d2;
+        double want_l1, want_l2;  // the lines' angles in degrees; -1: none
+        int want_i1, want_i2;
+        uint8_t want_used1, want_used2;  // the used marks of members 0 and 1
+    };
+    const SxfProjectionLine none{};
+    const SxfProjectionLine off_circle = Proj({20, -5}, {20, -5}, {20, 5});
+    const SxfProjectionLine off_arc = Radial(180);
+    const Case cases[] = {
+        {"a line that misses the circle is dropped", Arrow(1, 0, {}), Arrow(1, 0, {}), off_circle, Radial(90),
+         0, 0, -1, 90, -1, 1, 0, 1},
+        {"a line that crosses the circle off the arc is dropped", Arrow(2, 1, OnArc(0)), Arrow(1, 0, {}),
+         Radial(0), off_arc, 1, 0, 0, -1, 0, -1, 1, 0},
+        {"a line off arrow 1 with arrow 2 present is dropped", Arrow(2, 1, OnArc(0)), Arrow(2, 2, OnArc(90)),
+         Radial(45), none, 1, 2, -1, -1, -1, -1, 0, 1},
+        {"a line off the only arrow moves to the other slot", Arrow(2, 1, OnArc(0)), Arrow(1, 0, {}),
+         Radial(90), none, 1, 0, -1, 90, -1, 0, 1, 1},
+        {"arrow 1 after line 2 along the arc: both change slots", Arrow(2, 1, OnArc(90)), Arrow(1, 0, {}),
+         none, Radial(10), 0, 2, 10, -1, 1, -1, 1, 1},
+        {"no arrow, lines in the wrong order", Arrow(1, 0, {}), Arrow(1, 0, {}), Radial(80), Radial(10), 0, 0,
+         10, 80, 1, 0, 1, 1},
+        {"no arrow, one line nearer the end", Arrow(1, 0, {}), Arrow(1, 0, {}), Radial(80), none, 0, 0, -1,
+         80, -1, 0, 1, 1},
+        {"no arrow, one line nearer the start", Arrow(1, 0, {}), Arrow(1, 0, {}), none, Radial(10), 0, 0, 10,
+         -1, 1, -1, 1, 1},
+    };
+    auto angle = [](const SxfProjectionLine& l) {
+        return sxfgeom::Direction(0, 0, l.end_x, l.end_y) * sxfgeom::kRadToDeg;
+    };
+    for (const Case& c : cases) {
+        SxfAngularDimFeature r = ArcDim(0, 90);
+        r.arr1 = c.a1;
+        r.arr2 = c.a2;
+        r.ho1 = c.l1;
+        r.ho2 = c.l2;
+        std::vector<DimMemberUse> use{{2, 1}, {2, 1}};
+        int i1 = c.l1.flag ? 0 : -1, i2 = c.l2.flag ? 1 : -1;
+        EXPECT_EQ(RejectStrayArcProjectionLines(r, &use, i1, i2), 1) << c.what;
+        EXPECT_EQ(r.arr1.direction, c.want_d1) << c.what;
+        EXPECT_EQ(r.arr2.direction, c.want_d2) << c.what;
+        EXPECT_EQ(r.ho1.flag, c.want_l1 < 0 ? 0 : 1) << c.what;
+        EXPECT_EQ(r.ho2.flag, c.want_l2 < 0 ? 0 : 1) << c.what;
+        if (c.want_l1 >= 0) {
+            EXPECT_NEAR(angle(r.ho1), c.want_l1, 1e-9) << c.what;
+        }
+        if (c.want_l2 >= 0) {
+            EXPECT_NEAR(angle(r.ho2), c.want_l2, 1e-9) << c.what;
+        }
+        EXPECT_EQ(i1, c.want_i1) << c.what;
+        EXPECT_EQ(i2, c.want_i2) << c.what;
+        EXPECT_EQ(use[0].used, c.want_used1) << c.what;
+        EXPECT_EQ(use[1].used, c.want_used2) << c.what;
+    }
+}
+
+TEST(ArcEnds, MergeArcPiece) {
+    struct Case {
+        const char* what;
+        SxfAngularDimFeature piece;
+        bool want;
+        double want_start, want_end;
+        int want_d1, want_d2;
+    };
+    auto piece = [](double start, double end, int d1, int d2, double radius = 10) {
+        SxfAngularDimFeature p = ArcDim(start, end, radius);
+        p.arr1 = Arrow(2, d1, OnArc(start));
+        p.arr2 = Arrow(2, d2, OnArc(end));
+        return p;
+    };
+    const Case cases[] = {
+        {"going on at the end", piece(45, 90, 0, 1), true, 0, 90, 1, 1},
+        {"coming before the start", piece(300, 0, 0, 0), true, 300, 45, 1, 0},
+        {"an arrow at the record's arrow that agrees with it", piece(300, 0, 0, 2), true, 300, 45, 1, 0},
+        {"a start arrow taking the free slot 2, turned", piece(45, 90, 2, 0), true, 0, 90, 1, 1},
+        {"a gap", piece(50, 90, 0, 1), false, 0, 0, 0, 0},
+        {"another radius", piece(45, 90, 0, 1, 10.001), false, 0, 0, 0, 0},
+        {"an arrow that disagrees with the one it meets",
+         [] {
+             SxfAngularDimFeature p = ArcDim(300, 0);
+             p.arr2 = Arrow(3, 1, OnArc(0));
+             return p;
+         }(),
+         false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SxfAngularDimFeature r = ArcDim(0, 45);
+        r.arr1 = Arrow(2, 1, OnArc(0));
+        EXPECT_EQ(MergeArcPiece(r, c.piece), c.want) << c.what;
+        if (!c.want) continue;
+        EXPECT_NEAR(r.start_angle, c.want_start, 1e-9) << c.what;
+        EXPECT_NEAR(r.end_angle, c.want_end, 1e-9) << c.what;
+        EXPECT_EQ(r.arr1.direction, c.want_d1) << c.what;
+        EXPECT_EQ(r.arr2.direction, c.want_d2) << c.what;
+    }
+}
+
+TEST(ArcEnds, ArrangeMergedArcDimension) {
+    // One arrow beyond the middle of an arc across 0 degrees moves to slot 2,
+    // turned; the line on it follows.
+    SxfAngularDimFeature r = ArcDim(300, 60);
+    r.arr1 = Arrow(4, 1, OnArc(50));
+    r.ho1 = Radial(50);
+    ArrangeMergedArcDimension(r);
+    EXPECT_EQ(r.arr1.direction, 0);
+    EXPECT_EQ(r.arr2.code, 4);
+    EXPECT_EQ(r.arr2.direction, 2);
+    EXPECT_EQ(r.ho1.flag, 0);
+    EXPECT_EQ(r.ho2.flag, 1);
+    // Before the middle it stays.
+    r = ArcDim(300, 60);
+    r.arr1 = Arrow(4, 1, OnArc(310));
+    ArrangeMergedArcDimension(r);
+    EXPECT_EQ(r.arr1.direction, 1);
+    // Two arrows against the arc exchange slots.
+    r = ArcDim(0, 90);
+    r.arr1 = Arrow(4, 1, OnArc(90));
+    r.arr2 = Arrow(4, 2, OnArc(0));
+    ArrangeMergedArcDimension(r);
+    EXPECT_NEAR(r.arr1.x, 10, 1e-9);
+    EXPECT_EQ(r.arr1.direction, 1);
+    EXPECT_NEAR(r.arr2.y, 10, 1e-9);
+}
+
+// Pieces by centre on the circle of radius 10 about the origin, built in
+// the test; angles in degrees.
+std::unique_ptr<CadAngularDim> CentrePiece(double a, double b, uint8_t flag) {
+    auto p = std::make_unique<CadAngularDim>(12);
+    p->data.centre_form = true;
+    p->data.radius = 10;
+    p->data.angle_a = a * sxfgeom::kDegToRad;
+    p->data.angle_b = b * sxfgeom::kDegToRad;
+    p->data.flag = flag;
+    p->data.a = OnArc(a);
+    p->data.b = OnArc(b);
+    return p;
+}
+
+std::unique_ptr<CadAngularDim> PointPiece(double from, double to) {
+    auto p = std::make_unique<CadAngularDim>(12);
+    p->data.a = OnArc(from);
+    p->data.c = OnArc((from + to) / 2);
+    p->data.b = OnArc(to);
+    return p;
+}
+
+// The direction flag of the centre form is read one way everywhere: set,
+// counter-clockwise from a to b; clear, clockwise from a to b. The start
+// point is at angle a in both.
+TEST(ArcPieces, DirectionFlagReading) {
+    // Continuing: the first piece must end (counter-clockwise) where the next starts.
+    struct Continue {
+        const char* what;
+        std::unique_ptr<CadAngularDim> piece, next;
+        bool want;
+    };
+    Continue continues[] = {
+        {"both counter-clockwise", CentrePiece(0, 45, 1), CentrePiece(45, 90, 1), true},
+        {"by centre then by three points", CentrePiece(0, 45, 1), PointPiece(45, 90), true},
+        {"the next runs clockwise from 45 to 90, the long way", CentrePiece(0, 45, 1), CentrePiece(45, 90, 0),
+         false},
+        {"both clockwise", CentrePiece(90, 45, 0), CentrePiece(45, 0, 0), false},
+        {"another radius", CentrePiece(0, 45, 1),
+         [] {
+             auto p = CentrePiece(45, 90, 1);
+             p->data.radius = 10.001;
+             return p;
+         }(),
+         false},
+    };
+    for (const Continue& c : continues) EXPECT_EQ(ArcPiecesContinue(*c.piece, *c.next), c.want) << c.what;
+
+    // The turning sense and the span.
+    EXPECT_EQ(CentrePiece(0, 45, 1)->Sense(), 1);
+    EXPECT_EQ(CentrePiece(45, 0, 0)->Sense(), -1);
+    EXPECT_EQ(PointPiece(45, 0)->Sense(), -1);
+    Point c;
+    double radius = 0, start = 0, end = 0;
+    ASSERT_TRUE(CentrePiece(90, 45, 0)->Span(c, radius, start, end));
+    EXPECT_NEAR(start * sxfgeom::kRadToDeg, 45, 1e-9);
+    EXPECT_NEAR(end * sxfgeom::kRadToDeg, 90, 1e-9);
+
+    // Touching pieces are found by their stored angles (start at a) whatever the flag.
+    std::unique_ptr<CadAngularDim> held[] = {CentrePiece(0, 45, 1), CentrePiece(45, 90, 0),
+                                             CentrePiece(90, 135, 1)};
+    const std::vector<CadAngularDim*> pieces{held[0].get(), held[1].get(), held[2].get()};
+    const std::vector<bool> none(3, false), first_taken{true, false, false};
+    double gap = 0;
+    EXPECT_EQ(FindTouchingArcPiece(pieces, none, first_taken, {0, 0}, 45 * sxfgeom::kDegToRad, 2, gap), 1);
+    EXPECT_EQ(FindTouchingArcPiece(pieces, none, first_taken, {0, 0}, 90 * sxfgeom::kDegToRad, 1, gap), 1);
+    EXPECT_EQ(FindTouchingArcPiece(pieces, none, first_taken, {0, 0}, 60 * sxfgeom::kDegToRad, 2, gap), -1);
+    // Marked for reversing, a piece's ends are exchanged.
+    EXPECT_EQ(FindTouchingArcPiece(pieces, {false, true, false}, first_taken, {0, 0}, 90 * sxfgeom::kDegToRad,
+                                   2, gap),
+              1);
+}
+
+TEST(ArcPieces, ArrangeArcPieceDirections) {
+    // A clockwise piece by centre (flag clear) and a counter-clockwise one by
+    // three points: the first is reversed and put behind the second.
+    DimMembers members;
+    members.push_back(CentrePiece(90, 45, 0));
+    auto* by_centre = static_cast<CadAngularDim*>(members.back().get());
+    by_centre->data.arrows.start_arrow = 3;
+    by_centre->data.arrows.has_dimension_data = true;
+    by_centre->data.arrows.dimension_data[1] = 2;
+    by_centre->data.arrows.dimension_data[2] = 1;
+    members.push_back(std::make_unique<CadLine>(2));
+    members.push_back(PointPiece(0, 45));
+    auto* by_points = static_cast<CadAngularDim*>(members.back().get());
+    ASSERT_TRUE(ArrangeArcPieceDirections(members));
+    EXPECT_EQ(members[0].get(), by_points);
+    EXPECT_EQ(members[1]->kind(), 2);
+    ASSERT_EQ(members[2].get(), by_centre);
+    EXPECT_EQ(by_centre->data.flag, 1);
+    EXPECT_NEAR(by_centre->data.angle_a * sxfgeom::kRadToDeg, 45, 1e-9);
+    EXPECT_NEAR(by_centre->data.angle_b * sxfgeom::kRadToDeg, 90, 1e-9);
+    EXPECT_NEAR(by_centre->data.a.x, OnArc(45).x, 1e-9);
+    EXPECT_EQ(by_centre->data.arrows.end_arrow, 3);
+    EXPECT_EQ(by_centre->data.arrows.start_arrow, 0);
+    EXPECT_EQ(by_centre->data.arrows.dimension_data[1], 1);
+    EXPECT_EQ(by_centre->data.arrows.dimension_data[2], 2);
+    EXPECT_EQ(by_centre->Sense(), 1);
+
+    // Pieces on different circles, or with a gap between them, stay as they are.
+    auto unchanged = [](DimMembers m) {
+        std::vector<CadElement*> before;
+        for (const auto& e : m) before.push_back(e.get());
+        const bool arranged = ArrangeArcPieceDirections(m);
+        for (size_t k = 0; k < m.size(); ++k) EXPECT_EQ(m[k].get(), before[k]);
+        return !arranged;
+    };
+    DimMembers other_circle;
+    other_circle.push_back(CentrePiece(90, 45, 0));
+    other_circle.push_back(CentrePiece(45, 0, 0));
+    static_cast<CadAngularDim*>(other_circle.back().get())->data.centre = Point{1, 0};
+    EXPECT_TRUE(unchanged(std::move(other_circle)));
+    DimMembers apart;
+    apart.push_back(CentrePiece(90, 45, 0));
+    apart.push_back(PointPiece(0, 30));
+    EXPECT_TRUE(unchanged(std::move(apart)));
+}
+
+class ArcSetsTest : public DimSetsTest {
+protected:
+    // A piece through three points from `from` to `to` degrees.
+    int32_t AddArc(double from, double to, int16_t placement, const Slots* slots = nullptr,
+                   double radius = 10, int16_t layer = 1) {
+        const Point a = OnArc(from, radius), c = OnArc((from + to) / 2, radius), b = OnArc(to, radius);
+        shape_rec r{};
+        r.ameasure = {{PKD_CSZLine, layer, 1, 1}, {}, 3, placement, 2.0, a.x, a.y, c.x, c.y, b.x, b.y};
+        return WithSlots(AddRecord(r), slots);
+    }
+    int32_t AddArcByCentre(double a, double b, uint8_t flag, int16_t placement,
+                           const Slots* slots = nullptr) {
+        shape_rec r{};
+        r.adim2 = {{PKD_ARCDIM2, 1, 1, 1}, {},  3, placement, 2.0, 0, 0, 10, a * sxfgeom::kDegToRad,
+                   b * sxfgeom::kDegToRad, flag};
+        return WithSlots(AddRecord(r), slots);
+    }
+    int32_t WithSlots(int32_t n, const Slots* slots) {
+        if (slots) {
+            unsigned char block[23] = {0, slots->start, slots->end};
+            DimData(n, block);
+        }
+        return n;
+    }
+    // A radial line at `degrees` from radius `from` (its base) to 12.
+    int32_t AddRadial(double degrees, int role = -1, double from = 3) {
+        return AddLine(OnArc(degrees, from), OnArc(degrees, 12), role, OnArc(degrees, from));
+    }
+    SxfAngularDimFeature Angular(size_t k = 0) const { return out.at(k).As<SxfAngularDimFeature>(); }
+};
+
+TEST_F(ArcSetsTest, ChainedMergedOrLeftAsMembers) {
+    const Slots as_given{1, 2}, swapped{2, 1};
+    struct Case {
+        const char* what;
+        int32_t set;
+        Written want;
+        // For a dimension: its span, the arrows' directions (at 0 and 90
+        // degrees) and which projection lines it holds.
+        double start, end;
+        int d1, d2;
+        bool l1, l2;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"two pieces chained with their data",
+         AddSet("DIMARC", {AddArc(0, 45, 1, &as_given), AddArc(45, 90, 2, &as_given), AddRadial(0, 1),
+                           AddRadial(90, 2), AddText("90", {5, 5}, {7, 5})}),
+         {"ANGULAR_DIMENSION"}, 0, 90, 1, 1, true, true, "90"},
+        {"slot bytes exchanged: the arrows are put back in order",
+         AddSet("DIMARC", {AddArc(0, 45, 1, &swapped), AddArc(45, 90, 2, &swapped)}), {"ANGULAR_DIMENSION"}, 0,
+         90, 1, 1, false, false, ""},
+        {"the same pieces without data merged",
+         AddSet("DIMARC", {AddArc(0, 45, 1), AddArc(45, 90, 2), AddRadial(0), AddText("90", {5, 5}, {7, 5})}),
+         {"ANGULAR_DIMENSION"}, 0, 90, 1, 1, true, false, "90"},
+        {"merged from the end back", AddSet("DIMARC", {AddArc(45, 90, 2), AddArc(0, 45, 1)}), {"ANGULAR_DIMENSION"},
+         0, 90, 1, 1, false, false, ""},
+        {"three arrows refuse the chain, and the merge too",
+         AddSet("DIMARC", {AddArc(0, 45, 3, &as_given), AddArc(45, 90, 2, &as_given)}),
+         {"ANGULAR_DIMENSION", "ANGULAR_DIMENSION"}},
+        {"radii differing by more than 1e-5",
+         AddSet("DIMARC", {AddArc(0, 45, 1, &as_given), AddArc(45, 90, 2, &as_given, 10.0001), AddRadial(0, 1),
+                           AddText("90", {5, 5}, {7, 5})}),
+         {"ANGULAR_DIMENSION", "ANGULAR_DIMENSION", "LINE", "TEXT"}},
+        {"a line of role 3 is written as a line",
+         AddSet("DIMARC", {AddArc(0, 90, 3, &as_given), AddRadial(0, 1), AddRadial(45, 3)}),
+         {"ANGULAR_DIMENSION", "LINE"}, 0, 90, 1, 1, true, false, ""},
+        {"a line displaced by a later one of its role is written as a line",
+         AddSet("DIMARC", {AddArc(0, 90, 3, &as_given), AddRadial(0, 1), AddRadial(0, 1, 4)}),
+         {"ANGULAR_DIMENSION", "LINE"}, 0, 90, 1, 1, true, false, ""},
+        {"a piece on three points of one line: the members by themselves",
+         [&] {
+             shape_rec r{};
+             r.ameasure = {{PKD_CSZLine, 1, 1, 1}, {}, 3, 3, 2.0, 0, 0, 5, 0, 10, 0};
+             return AddSet("DIMARC", {WithSlots(AddRecord(r), &as_given), AddRadial(0, 1),
+                                      AddText("90", {5, 5}, {7, 5})});
+         }(),
+         {"LINE", "TEXT"}},
+    };
+    ReadDraft();
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run(c.set), c.want) << c.what;
+        if (c.end == 0) continue;  // no dimension
+        const SxfAngularDimFeature r = Angular();
+        EXPECT_NEAR(r.center_x, 0, 1e-9) << c.what;
+        EXPECT_NEAR(r.radius, 10, 1e-9) << c.what;
+        EXPECT_NEAR(Turn(r.start_angle - c.start), 0, 1e-9) << c.what;
+        EXPECT_NEAR(Turn(r.end_angle - c.end), 0, 1e-9) << c.what;
+        EXPECT_EQ(r.arr1.direction, c.d1) << c.what;
+        EXPECT_EQ(r.arr2.direction, c.d2) << c.what;
+        if (c.d1) {
+            EXPECT_NEAR(r.arr1.x, 10, 1e-9) << c.what;
+        }
+        if (c.d2) {
+            EXPECT_NEAR(r.arr2.y, 10, 1e-9) << c.what;
+        }
+        EXPECT_EQ(r.ho1.flag, c.l1 ? 1 : 0) << c.what;
+        EXPECT_EQ(r.ho2.flag, c.l2 ? 1 : 0) << c.what;
+        if (c.l1) {
+            EXPECT_NEAR(r.ho1.start_y, 0, 1e-9) << c.what;
+        }
+        if (c.l2) {
+            EXPECT_NEAR(r.ho2.start_x, 0, 1e-9) << c.what;
+        }
+        EXPECT_EQ(r.text.flag, c.text[0] ? 1 : 0) << c.what;
+        EXPECT_STREQ(r.text.str, c.text) << c.what;
+    }
+    ASSERT_EQ(Run(cases[0].set), Written{"ANGULAR_DIMENSION"});
+    EXPECT_NEAR(Angular().ho1.base_x, 3, 1e-9);
+    EXPECT_NEAR(Angular().ho2.base_y, 3, 1e-9);
+    // The displaced line is the first one.
+    ASSERT_EQ(Run(cases[7].set), (Written{"ANGULAR_DIMENSION", "LINE"}));
+    EXPECT_NEAR(Angular().ho1.base_x, 4, 1e-9);
+    EXPECT_NEAR(out[1].As<SxfLineFeature>().start_x, 3, 1e-9);
+}
+
+TEST_F(ArcSetsTest, PiecesByCentreAndArrangedDirections) {
+    const Slots as_given{1, 2}, swapped{2, 1};
+    // Counter-clockwise pieces (flag set) chain as they are.
+    int32_t forward =
+        AddSet("DIMARC", {AddArcByCentre(0, 45, 1, 1, &as_given), AddArcByCentre(45, 90, 1, 2, &as_given)});
+    // Clockwise pieces (flag clear) from 90 down to 0: the start arrow at 90
+    // sits in slot 2, the end arrow at 0 in slot 1.
+    int32_t backward =
+        AddSet("DIMARC", {AddArcByCentre(90, 45, 0, 1, &swapped), AddArcByCentre(45, 0, 0, 2, &swapped)});
+    // The same through three points.
+    int32_t backward_points = AddSet("DIMARC", {AddArc(90, 45, 1, &swapped), AddArc(45, 0, 2, &swapped)});
+    ReadDraft();
+    ASSERT_EQ(Run(forward), Written{"ANGULAR_DIMENSION"});
+    SxfAngularDimFeature r = Angular();
+    EXPECT_NEAR(Turn(r.start_angle), 0, 1e-9);
+    EXPECT_NEAR(Turn(r.end_angle - 90), 0, 1e-9);
+    EXPECT_EQ(r.arr1.direction, 1);
+    EXPECT_NEAR(r.arr1.x, 10, 1e-9);
+    EXPECT_EQ(r.arr2.direction, 1);
+    EXPECT_NEAR(r.arr2.y, 10, 1e-9);
+    struct Case {
+        int32_t set;
+        bool arrange;
+        int want_direction;  // of both arrows
+    } cases[] = {
+        // Not arranged: they do not continue counter-clockwise and are
+        // merged, each arrow written turned in the slot of its end.
+        {backward, false, 2},
+        {backward_points, false, 2},
+        // Arranged: reversed and chained, the arrows as drawn.
+        {backward, true, 1},
+        {backward_points, true, 1},
+    };
+    for (const Case& c : cases) {
+        conv->MutableSettings().arrange_dir = c.arrange;
+        ASSERT_EQ(Run(c.set), Written{"ANGULAR_DIMENSION"}) << c.arrange;
+        r = Angular();
+        EXPECT_NEAR(Turn(r.start_angle), 0, 1e-9) << c.arrange;
+        EXPECT_NEAR(Turn(r.end_angle - 90), 0, 1e-9) << c.arrange;
+        EXPECT_EQ(r.arr1.direction, c.want_direction) << c.arrange;
+        EXPECT_NEAR(r.arr1.x, 10, 1e-9) << c.arrange;
+        EXPECT_EQ(r.arr2.direction, c.want_direction) << c.arrange;
+        EXPECT_NEAR(r.arr2.y, 10, 1e-9) << c.arrange;
+    }
+}
+
+TEST_F(ArcSetsTest, StrayLinesOnlyUnderTheCheck) {
+    const Slots as_given{1, 2};
+    int32_t set = AddSet(
+        "DIMARC", {AddArc(0, 90, 3, &as_given), AddRadial(0, 1), AddLine({20, -5}, {20, 5}), AddRadial(180)});
+    ReadDraft();
+    // Unchecked, the first free line takes slot 2 and the last one is left over.
+    ASSERT_EQ(Run(set), (Written{"ANGULAR_DIMENSION", "LINE"}));
+    EXPECT_EQ(Angular().ho2.flag, 1);
+    EXPECT_NEAR(out[1].As<SxfLineFeature>().start_x, -3, 1e-9);
+    // Checked, the line that misses the circle is written as a line too.
+    conv->MutableSettings().errhojo_toline = true;
+    ASSERT_EQ(Run(set), (Written{"ANGULAR_DIMENSION", "LINE", "LINE"}));
+    EXPECT_EQ(Angular().ho1.flag, 1);
+    EXPECT_EQ(Angular().ho2.flag, 0);
+    EXPECT_DOUBLE_EQ(out[1].As<SxfLineFeature>().start_x, 20);
+}
+
+TEST_F(ArcSetsTest, BackNote) {
+    const Slots as_given{1, 2};
+    auto chain = [&] {
+        return AddSet("DIMARC", {AddArc(0, 45, 1, &as_given), AddArc(45, 90, 2, &as_given)});
+    };
+    ArcBackNote unchanged;
+    const double sxf[9] = {0.001, 0.002, 10.003, 10.004, 0.005, 0.006, 10.007, 0.008, 89.999};
+    const double draft[9] = {0, 0, 10, 10, 0, 0, 10, 0, 90};
+    std::memcpy(unchanged.sxf, sxf, sizeof sxf);
+    std::memcpy(unchanged.draft, draft, sizeof draft);
+    ArcBackNote moved = unchanged;
+    moved.draft[2] = 11;  // the radius was changed since
+    moved.draft[8] = 80;  // and the end angle
+    const int32_t with_note = chain(), with_moved = chain(), short_note = chain();
+    DB_PUT_PRIM_EXDATA(cb, with_note, EXPNTAG_SXFDATA, &unchanged, sizeof unchanged);
+    DB_PUT_PRIM_EXDATA(cb, with_moved, EXPNTAG_SXFDATA, &moved, sizeof moved);
+    DB_PUT_PRIM_EXDATA(cb, short_note, EXPNTAG_SXFDATA, &unchanged, sizeof unchanged - 8);
+    ReadDraft();
+    struct Case {
+        const char* what;
+        int32_t set;
+        bool setting;
+        bool noted, radius_noted, end_noted;
+    } cases[] = {
+        {"unchanged: every noted value", with_note, true, true, true, true},
+        {"changed radius and end angle: those computed", with_moved, true, true, false, false},
+        {"a note that is not whole is not used", short_note, true, false, false, false},
+        {"the setting off", with_note, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        conv->MutableSettings().back_note = c.setting;
+        ASSERT_EQ(Run(c.set), Written{"ANGULAR_DIMENSION"}) << c.what;
+        const SxfAngularDimFeature r = Angular();
+        EXPECT_NEAR(r.center_x, c.noted ? 0.001 : 0, 1e-9) << c.what;
+        EXPECT_NEAR(r.center_y, c.noted ? 0.002 : 0, 1e-9) << c.what;
+        EXPECT_NEAR(r.radius, c.radius_noted ? 10.003 : 10, 1e-9) << c.what;
+        EXPECT_NEAR(r.arr1.x, c.noted ? 10.004 : 10, 1e-9) << c.what;
+        EXPECT_NEAR(r.arr1.y, c.noted ? 0.005 : 0, 1e-9) << c.what;
+        EXPECT_NEAR(r.arr2.x, c.noted ? 0.006 : 0, 1e-9) << c.what;
+        EXPECT_NEAR(r.arr2.y, c.noted ? 10.007 : 10, 1e-9) << c.what;
+        EXPECT_NEAR(Turn(r.start_angle - (c.noted ? 0.008 : 0)), 0, 1e-9) << c.what;
+        EXPECT_NEAR(Turn(r.end_angle - (c.end_noted ? 89.999 : 90)), 0, 1e-9) << c.what;
+    }
+}
+
+TEST_F(ArcSetsTest, SetOnAGroupOfUnequalScalesMovesToTheSheetWithAReport) {
+    SET_GNAME_EX(cb, 2, "異縮尺");
+    DEF_LAYER_EX(cb, 3, "異縮尺", 2, 2, 0, {0, 0, 500, 1000, 0, 1, 1, 0, 0});
+    const Slots as_given{1, 2};
+    int32_t set = AddSet("DIMARC", {AddArc(0, 45, 1, &as_given, 10, 3), AddArc(45, 90, 2, &as_given, 10, 3)});
+    int32_t second = AddSet("DIMARC", {AddArc(0, 90, 3, &as_given, 10, 3)});
+    ReadDraft();
+    for (int32_t n : {set, second}) {
+        const ElementIndexEntry* e = conv->Index().Entry(n);
+        ASSERT_NE(e, nullptr);
+        ASSERT_GE(e->group, 1);
+        std::unique_ptr<CadElement> element = Element(n);
+        ASSERT_TRUE(element);
+        element->Write(sxfgeom::MakeTransform(0, 0, 2, 1, 0), sxfgeom::kIdentity, 0, 0);
+        EXPECT_TRUE(out.empty());
+        EXPECT_EQ(e->group, 0);
+    }
+    // One report line for the run.
+    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_1"),
+              "異縮尺層グループ上の角度寸法線を用紙定義に移行しました。");
+    EXPECT_FALSE(sxf_test::ReportValue(report, "USER", "DIFSCALE_2"));
+    // On the sheet it is written.
+    EXPECT_EQ(Run(set), Written{"ANGULAR_DIMENSION"});
 }
 
 }  // namespace
