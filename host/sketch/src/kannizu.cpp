@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kMargin = 30;
+constexpr int kMargin = 48;
 constexpr int kPickMessage = 1126;
 constexpr int kLegendLine = 16;
 constexpr int kLegendWidth = 200;
@@ -204,7 +204,10 @@ void TKannizu::Paint(owl::TDC& dc, bool, owl::TRect&) {
     owl::TBrush white(RGB(255, 255, 255));
     dc.FillRect(client, white);
     const std::vector<DWORD> parts = ShownParts();
-    const owl::TRect area(client.left, client.top + TToolBarX::BarHeight, client.right, client.bottom);
+    // The drawing fits the part of the window its parent shows.
+    owl::TRect area(client.left, client.top + TToolBarX::BarHeight, client.right, client.bottom);
+    if (Parent() && Attr.Y >= 0 && (Attr.Style & WS_CHILD))
+        area.bottom = std::max(area.top + 1, std::min(area.bottom, Parent()->GetClientRect().Height() - Attr.Y));
     const std::vector<Outline> outlines = Outlines(bd_, parts);
     const Mapping map = Fit(outlines, area);
 
