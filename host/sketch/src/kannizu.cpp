@@ -111,6 +111,8 @@ void TKannizu::EvSize(UINT, const owl::TSize& size) {
 
 void TKannizu::SetZhyMode(int mode) {
     zhyMode_ = mode == 0 ? 0 : 1;
+    // The tool items follow at once (the mode shows in them).
+    CommandEnable();
     if (IsWindow()) Invalidate(true);
 }
 

@@ -29,8 +29,8 @@ protected:
         ASSERT_TRUE(hostenv::EnsureHostFolders());
         binder::Fixture f;
         f.Program(1, "一筆地");
-        a_ = f.Part(1, "1番", "2026/01/10");
-        b_ = f.Part(1, "2番", "2026/01/11");
+        a_ = f.Part(1, "1番", "");
+        b_ = f.Part(1, "2番", "");
         ASSERT_TRUE(f.Write(kBinder));
         bd_ = binder::OpenHostBinder(kBinder);
         ASSERT_NE(bd_, nullptr);

@@ -59,10 +59,10 @@ protected:
         binder::Fixture f;
         f.Program(1, "一筆地").Program(2, "多角").Program(3, "分筆");
         f.Menu(0, "画地", {1, 3}).Menu(2, "多角測量", {2});
-        parcel_ = f.Part(1, "1番", "2026/01/10", "見本町1番");
-        split_ = f.Part(3, "1番分筆", "2026/01/11");
-        other_ = f.Part(1, "2番", "2026/01/12");
-        traverse_ = f.Part(2, "多角1", "2026/01/13");
+        parcel_ = f.Part(1, "1番", "", "見本町1番");
+        split_ = f.Part(3, "1番分筆", "");
+        other_ = f.Part(1, "2番", "");
+        traverse_ = f.Part(2, "多角1", "");
         f.Group(1, "見本町1番", 101).GroupPart(1, 1, parcel_, 1001).GroupPart(1, 3, split_);
         f.Group(2, "見本町2番", 102).GroupPart(2, 1, other_, 1002);
         f.Point(1, "K1", 1000, 2000, 0).Point(2, "K2", 1000, 2020, 0).Point(3, "K3", 1015, 2010, 0);
@@ -352,6 +352,27 @@ TEST_F(SketchTest, PaneDrawsTheOutlineAndPointsOfTheShownParts) {
     EXPECT_TRUE(polyline);
     EXPECT_TRUE(number);
     EXPECT_FALSE(k1);
+}
+
+}  // namespace
+
+namespace {
+
+// Loading saved conditions sets the binder's input mode and the sketch's
+// coordinate mode with it.
+TEST_F(SketchTest, LoadedConditionsSetTheSketchsCoordinateMode) {
+    TBCooNs* bd = XS_KarvoData().GetBCooNs();
+    XCooWins wins(bd);
+    for (const int saved : {0, 1, 0}) {
+        SCOPED_TRACE(saved);
+        wins.SetInputMode(saved);
+        ASSERT_TRUE(TochiSaveDiz(bd, note_).Save());
+        wins.SetInputMode(1 - saved);
+        TochiSaveDiz(bd, note_).Load();
+        EXPECT_EQ(wins.IsInputModeNo() ? 1 : 0, saved);
+        EXPECT_EQ(Sketch().GetZhyMode(), saved ? 0 : 1);
+        EXPECT_EQ(Item(1002).text, saved ? "現在の座標入力モード：Ｎｏ" : "現在の座標入力モード：名称");
+    }
 }
 
 }  // namespace
