@@ -155,10 +155,14 @@ void TBinderKannizu::V_ExecCmd(int id) {
     TKannizu::V_ExecCmd(id);
 }
 
-void TBinderKannizu::ShowCommPopup() {
-    owl::TPopupMenu menu;
+void TBinderKannizu::FillCommPopup(owl::TMenu& menu) {
     menu.AppendMenu(MF_STRING, kCommOutput, SketchCommOutputText);
     menu.AppendMenu(MF_STRING, kSimaOutput, SketchSimaOutputText);
+}
+
+void TBinderKannizu::ShowCommPopup() {
+    owl::TPopupMenu menu;
+    FillCommPopup(menu);
     TToolBarX& bar = *GetToolBar();
     owl::TRect r;
     bar.GetItemRect(bar.CommandToIndex(kComm), r);

@@ -302,6 +302,20 @@ TEST_F(SketchTest, CoordinateItemPostsTheHostInputAndThePopupCommandsReachTheNot
         ClickItem(1001);
         EXPECT_EQ(note_->Commands, (std::vector<unsigned>{chosen}));
     }
+    // The pop-up's items: the output of tool command 1207 and the SIMA output.
+    owl::TPopupMenu menu;
+    TBinderKannizu::FillCommPopup(menu);
+    ASSERT_EQ(menu.GetMenuItemCount(), 2);
+    char text[64];
+    const struct {
+        UINT id;
+        const char* text;
+    } items[] = {{1252, "5\"FD 標準ﾌｫｰﾏｯﾄ出力"}, {1253, "SIMAﾌｫｰﾏｯﾄ出力"}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(menu.GetMenuItemID(i), items[i].id);
+        ASSERT_GT(GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION), 0);
+        EXPECT_STREQ(text, items[i].text);
+    }
     // A dismissed pop-up sends nothing.
     note_->Commands.clear();
     owl::ScriptedUser().AnswerPopupMenu(0);

@@ -4,6 +4,7 @@
 // group to the host.
 #pragma once
 #include "kannizu.h"
+#include "owl/framewin.h"
 #include "win/types.h"
 
 class TochiNote;
@@ -30,6 +31,8 @@ public:
     void ReplaceParts(const DWORD* parts, unsigned count);
     // The pop-up of 1252 and 1253 under tool item 1001, owned by the note.
     void ShowCommPopup();
+    // Its two items, appended to a menu.
+    static void FillCommPopup(owl::TMenu& menu);
 
     int NoModeBitmap = -1;
     int NameModeBitmap = -1;
