@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-#include "gdi/dc.h"
-#include "owl/gdiobjects.h"
+#include "owl/picture.h"
 #include "owl/module.h"
 
 DEFINE_RESPONSE_TABLE1(TToolBarX, owl::TWindow)
@@ -65,14 +64,7 @@ void TToolBarX::Paint(owl::TDC& dc, bool, owl::TRect&) {
         GetItemRect(i, r);
         dc.FrameRect(r, edge);
         if (item.bitmap >= 0 && item.bitmap < BitmapCount()) {
-            const gdi::Dib& dib = bitmaps_[static_cast<size_t>(item.bitmap)];
-            HBITMAP b = gdi::BitmapFromDib(dib);
-            owl::TMemoryDC mem;
-            HGDIOBJ old = ::SelectObject(mem, b);
-            const int w = std::min(dib.width, r.Width() - 2), h = std::min(dib.height, r.Height() - 2);
-            dc.BitBlt(r.left + (r.Width() - w) / 2, r.top + (r.Height() - h) / 2, w, h, mem, 0, 0, SRCCOPY);
-            ::SelectObject(mem, old);
-            ::DeleteObject(b);
+            owl::DrawPictureCentred(dc, bitmaps_[static_cast<size_t>(item.bitmap)], r);
         } else {
             const std::string label = std::to_string(item.id);
             dc.SetBkMode(TRANSPARENT);
