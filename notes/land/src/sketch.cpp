@@ -240,11 +240,12 @@ LRESULT TBinderKannizu::EvPickGroup(WPARAM group, LPARAM lp) {
 // ---- the note's sketch steps -------------------------------------------------
 
 void TochiNote::ShowSketch() {
-    if (Sketch) return;
+    // The pane takes the sheet rectangle, which the note has once it is made.
+    if (Sketch || !NoteDraw || !IsWindow()) return;
     auto* sketch = new TBinderKannizu(this, NoteDraw->GetSheetRect());
     sketch->Attr.Style &= ~WS_VISIBLE;
     sketch->Attr.ExStyle |= WS_EX_STATICEDGE;
-    if (IsWindow()) sketch->Create();
+    sketch->Create();
     Sketch = sketch;
 }
 
@@ -260,6 +261,7 @@ void TochiNote::SketchParts(bool replace) {
     std::vector<DWORD> parts;
     for (int i = 0; i < n; ++i) parts.push_back(host.GetSelPart(i));
     ShowSketch();
+    if (!Sketch) return;
     if (replace)
         Sketch->ReplaceParts(parts.data(), static_cast<unsigned>(parts.size()));
     else
