@@ -29,7 +29,8 @@ class TKannizu : public owl::TWindow {
 public:
     static constexpr int InfoWindowCount = 5;
 
-    TKannizu(owl::TWindow* parent, int id, const char* title, int x, int y, int w, int h, owl::TModule* module);
+    TKannizu(owl::TWindow* parent, int id, const char* title, int x, int y, int w, int h,
+             owl::TModule* module);
     ~TKannizu() override;
     const char* GetClassName() override { return "TKannizu"; }
 

@@ -1,9 +1,8 @@
 // The sketch's display conditions over the binder's parts.
-#include "knzdispdiz.h"
-
 #include <algorithm>
 
 #include "binderdata.h"
+#include "knzdispdiz.h"
 
 namespace {
 

@@ -68,7 +68,8 @@ Mapping Fit(const std::vector<Outline>& outlines, const owl::TRect& area) {
     Mapping m;
     if (minX > maxX) return m;
     const double w = std::max(maxY - minY, 1e-9), h = std::max(maxX - minX, 1e-9);
-    const double sx = std::max(area.Width() - 2 * kMargin, 1) / w, sy = std::max(area.Height() - 2 * kMargin, 1) / h;
+    const double sx = std::max(area.Width() - 2 * kMargin, 1) / w,
+                 sy = std::max(area.Height() - 2 * kMargin, 1) / h;
     m.scale = std::min(sx, sy);
     m.minY = minY;
     m.maxX = maxX;
@@ -123,7 +124,8 @@ void TKannizu::UpdateView() {
 }
 
 void TKannizu::AddZentaizu(DWORD part) {
-    if (part && std::find(zentaizu_.begin(), zentaizu_.end(), part) == zentaizu_.end()) zentaizu_.push_back(part);
+    if (part && std::find(zentaizu_.begin(), zentaizu_.end(), part) == zentaizu_.end())
+        zentaizu_.push_back(part);
 }
 
 void TKannizu::AddCmdItem(const TKnzCmdItem& item) {
@@ -209,7 +211,8 @@ void TKannizu::Paint(owl::TDC& dc, bool, owl::TRect&) {
     // The drawing fits the part of the window its parent shows.
     owl::TRect area(client.left, client.top + TToolBarX::BarHeight, client.right, client.bottom);
     if (Parent() && Attr.Y >= 0 && (Attr.Style & WS_CHILD))
-        area.bottom = std::max(area.top + 1, std::min(area.bottom, Parent()->GetClientRect().Height() - Attr.Y));
+        area.bottom =
+            std::max(area.top + 1, std::min(area.bottom, Parent()->GetClientRect().Height() - Attr.Y));
     const std::vector<Outline> outlines = Outlines(bd_, parts);
     const Mapping map = Fit(outlines, area);
 

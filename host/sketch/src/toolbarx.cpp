@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "owl/picture.h"
 #include "owl/module.h"
+#include "owl/picture.h"
 
 DEFINE_RESPONSE_TABLE1(TToolBarX, owl::TWindow)
 EV_WM_LBUTTONDOWN
@@ -69,7 +69,8 @@ void TToolBarX::Paint(owl::TDC& dc, bool, owl::TRect&) {
             const std::string label = std::to_string(item.id);
             dc.SetBkMode(TRANSPARENT);
             dc.SetTextColor(item.enabled ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT));
-            dc.DrawText(label.c_str(), static_cast<int>(label.size()), r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+            dc.DrawText(label.c_str(), static_cast<int>(label.size()), r,
+                        DT_SINGLELINE | DT_CENTER | DT_VCENTER);
         }
         if (!item.enabled) {
             // A disabled item is crossed out with the shadow colour.
@@ -83,7 +84,8 @@ void TToolBarX::Paint(owl::TDC& dc, bool, owl::TRect&) {
 }
 
 TToolBarXEnabler::TToolBarXEnabler(TToolBarX& bar, int index)
-    : owl::TCommandEnabler(static_cast<UINT>(bar.ItemAt(index).id), bar.GetHandle()), item_(bar.ItemAt(index)) {}
+    : owl::TCommandEnabler(static_cast<UINT>(bar.ItemAt(index).id), bar.GetHandle()),
+      item_(bar.ItemAt(index)) {}
 
 void TToolBarXEnabler::Enable(bool enable) {
     owl::TCommandEnabler::Enable(enable);

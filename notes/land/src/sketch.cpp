@@ -29,8 +29,8 @@ constexpr const char* kNumberModeText = "現在の座標入力モード：Ｎｏ
 constexpr const char* kNameModeText = "現在の座標入力モード：名称";
 
 // The tool items in their order; ids below 1000 are the sketch's own.
-constexpr int kItems[] = {1,  109, 110, 2,  3,  4,   5,   100, 101, 102,  103,  104,  105, 106,
-                          22, 23,  13,  15, 21, 107, 108, 17,  18,  20,   111,  1000, 1001, 1002};
+constexpr int kItems[] = {1,  109, 110, 2,  3,  4,   5,   100, 101, 102, 103, 104,  105,  106,
+                          22, 23,  13,  15, 21, 107, 108, 17,  18,  20,  111, 1000, 1001, 1002};
 
 // 16 x 16 pictures of the land items: a frame in the item's colour around
 // a simple mark (a cross for the coordinates, arrows for the communication,
@@ -79,8 +79,10 @@ gdi::Dib Picture(int kind) {
 }
 
 const owl::TResources kResources("landnote", [](owl::TResources& res) {
-    res.Bitmap("Zahyou", Picture(0)).Bitmap("Gaibu", Picture(1)).Bitmap("NoMode", Picture(2)).Bitmap("NameMode",
-                                                                                                 Picture(3));
+    res.Bitmap("Zahyou", Picture(0))
+        .Bitmap("Gaibu", Picture(1))
+        .Bitmap("NoMode", Picture(2))
+        .Bitmap("NameMode", Picture(3));
 });
 
 }  // namespace
@@ -111,7 +113,8 @@ void TBinderKannizu::SetupWindow() {
                 AddCmdItem({id, bar.AddBitmap(&LandModule(), "Gaibu"), "ﾃﾞｰﾀｺﾐｭﾆｹｰｼｮﾝ"});
                 break;
             case kMode:
-                AddCmdItem({id, numbers ? NoModeBitmap : NameModeBitmap, numbers ? kNumberModeText : kNameModeText});
+                AddCmdItem(
+                    {id, numbers ? NoModeBitmap : NameModeBitmap, numbers ? kNumberModeText : kNameModeText});
                 break;
             default:
                 AddCmdItem({id, -1, nullptr});
@@ -135,7 +138,8 @@ void TBinderKannizu::V_CmdEnable(TToolBarXEnabler& ce) {
 void TBinderKannizu::V_ExecCmd(int id) {
     switch (id) {
         case kCoordInput:
-            if (owl::TWindow* note = Parent()) note->PostMessage(WM_COMMAND, MAKEWPARAM(kHostCoordInput, 0), 0);
+            if (owl::TWindow* note = Parent())
+                note->PostMessage(WM_COMMAND, MAKEWPARAM(kHostCoordInput, 0), 0);
             break;
         case kComm:
             ShowCommPopup();
@@ -169,7 +173,8 @@ void TBinderKannizu::ShowCommPopup() {
     POINT at{r.left, r.bottom};
     ::ClientToScreen(bar.GetHandle(), &at);
     owl::TWindow* note = Parent();
-    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, 0, note ? note->GetHandle() : GetHandle());
+    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, 0,
+                        note ? note->GetHandle() : GetHandle());
 }
 
 void TBinderKannizu::Refresh(bool resetDataType) {

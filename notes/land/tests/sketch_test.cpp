@@ -3,6 +3,8 @@
 // information windows, the picks that open a part or a parcel group in the
 // host, the coordinate item and the data-communication pop-up reaching the
 // note, the sketch's parts as the selection and the project parts of 1111.
+#include "landnote/sketch.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,7 +20,6 @@
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
 #include "knzdispdiz.h"
-#include "landnote/sketch.h"
 #include "landnote/tochinote.h"
 #include "owl/framewin.h"
 #include "owl/module.h"
@@ -181,8 +182,8 @@ TEST_F(SketchTest, ReplacingWithNoPartsClearsTheConditionsAndRefreshes) {
 }
 
 TEST_F(SketchTest, ToolItemsComeInTheirOrderWithTheLandPicturesAndTexts) {
-    const int ids[] = {1,  109, 110, 2,  3,  4,   5,   100, 101, 102,  103,  104,  105, 106,
-                       22, 23,  13,  15, 21, 107, 108, 17,  18,  20,   111,  1000, 1001, 1002};
+    const int ids[] = {1,  109, 110, 2,  3,  4,   5,   100, 101, 102, 103, 104,  105,  106,
+                       22, 23,  13,  15, 21, 107, 108, 17,  18,  20,  111, 1000, 1001, 1002};
     TToolBarX& bar = *Sketch().GetToolBar();
     ASSERT_EQ(bar.ItemCount(), 28);
     for (int i = 0; i < 28; ++i) {
@@ -200,6 +201,9 @@ TEST_F(SketchTest, ToolItemsComeInTheirOrderWithTheLandPicturesAndTexts) {
     EXPECT_NE(Sketch().NoModeBitmap, Sketch().NameModeBitmap);
     EXPECT_STREQ(Sketch().GetClassName(), "TKannizu");
     EXPECT_STREQ(Sketch().GetCaption(), "簡易図");
+    EXPECT_EQ(Sketch().GetId(), 0);
+    EXPECT_TRUE(Sketch().Attr.Style & WS_CLIPSIBLINGS);
+    EXPECT_TRUE(Sketch().Attr.ExStyle & WS_EX_STATICEDGE);
 }
 
 TEST_F(SketchTest, ModeItemTwiceRestoresTheInputModeAndItsText) {
@@ -271,7 +275,11 @@ TEST_F(SketchTest, PicksOpenThePartOrTheParcelGroupInTheHost) {
         host.SetSelProgramNo(0);
         ClickItem(13);
         hostenv::ClearCalls();
-        const WPARAM wp = c.what == 0 ? parcel_ : c.what == 1 ? split_ : c.what == 2 ? 1 : c.what == 3 ? 2 : 0;
+        const WPARAM wp = c.what == 0   ? parcel_
+                          : c.what == 1 ? split_
+                          : c.what == 2 ? 1
+                          : c.what == 3 ? 2
+                                        : 0;
         Sketch().SendMessage(c.msg, wp, MAKELPARAM(c.program, 0));
         EXPECT_EQ(Sketch().GetState(), 0);
         const std::vector<hostenv::Call> jumps = hostenv::CallsNamed("XS_KarvoData::Goto");
@@ -333,7 +341,10 @@ TEST_F(SketchTest, ShownSketchSuppliesTheSelectionWhereTheCommandAllowsIt) {
     owl::ScriptedUser().Reset();
     owl::ScriptedUser().SetEcho(false);
     EXPECT_EQ(note_->SelectMarkedParts(false), 0);
-    ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+    // A hidden sketch supplies nothing either.
+    note_->SelectTab(LANDTAB_PROGRAMS, XMENUSEARCHINDEX(0), -1, -1);
+    EXPECT_EQ(note_->SelectMarkedParts(true), 0);
+    ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 2u);
     EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].text, "マークして下さい。");
 }
 
