@@ -31,6 +31,11 @@ protected:
         f.Program(1, "一筆地");
         a_ = f.Part(1, "1番", "");
         b_ = f.Part(1, "2番", "");
+        // Part b's outline: a point, one the binder lacks, another point and
+        // a number that is none.
+        f.Point(1, "P1", 100, 200, 0).Point(2, "P2", 110, 200, 0);
+        const char* outline[] = {"1", "9", "2", "x"};
+        for (int k = 0; k < 4; ++k) f.PartItem(b_, KNZ_OUTLINE_BLOCK, KNZ_OUTLINE_RECORD, k + 1, outline[k]);
         ASSERT_TRUE(f.Write(kBinder));
         bd_ = binder::OpenHostBinder(kBinder);
         ASSERT_NE(bd_, nullptr);
@@ -101,6 +106,29 @@ TEST_F(SketchLibTest, ToolBarItemsSitSideBySideAndAClickSendsAnEnabledItemsComma
     bar.ItemAt(0).enabled = false;
     click(0);
     EXPECT_EQ(sketch.GetState(), 0);
+}
+
+TEST_F(SketchLibTest, DrawingPassesOverPointsTheBinderLacksAndANamePicksItsPart) {
+    owl::TApplication app("KARVO");
+    TKannizu sketch(nullptr, 0, "sketch", 0, 0, 400, 300, nullptr);
+    sketch.Attr.Style = WS_POPUP | WS_VISIBLE;
+    ASSERT_TRUE(sketch.Create());
+    ASSERT_TRUE(sketch.GetDispDiz().AddPart(b_));
+    sketch.AddZentaizu(a_);
+    sketch.AddZentaizu(a_);
+    EXPECT_EQ(sketch.ShownParts(), (std::vector<DWORD>{b_, a_}));
+    sketch.UpdateView();
+    owl::PumpMessages();
+    std::vector<std::string> labels;
+    for (const gdi::Call& call : sketch.DrawnCalls())
+        if (call.name == "TextOut") labels.push_back(call.text);
+    // Points 1 and 2 by number (mode 0), then the two parts' names.
+    EXPECT_EQ(labels, (std::vector<std::string>{"1", "2", "2番", "1番"}));
+    // A click on a name picks its part.
+    sketch.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, sketch.LegendRow(1).top + 2));
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, sketch.GetHandle(), 1126, 1126, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, a_);
 }
 
 }  // namespace
