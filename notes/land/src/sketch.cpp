@@ -259,6 +259,13 @@ owl::TWindow* TochiNote::SketchPane() {
     return Sketch;
 }
 
+void TochiNote::RefreshSketch() {
+    ShowSketch();
+    if (!Sketch) return;
+    Sketch->Refresh(true);
+    SelectTabByMenu(LANDMENU_SKETCH, 0, 0);
+}
+
 void TochiNote::SketchParts(bool replace) {
     const int n = SelectMarkedParts(false);
     if (n <= 0) return;

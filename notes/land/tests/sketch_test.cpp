@@ -400,4 +400,16 @@ TEST_F(SketchTest, LoadedConditionsSetTheSketchsCoordinateMode) {
     }
 }
 
+// The refresh a tool command asks for after changing the data.
+TEST_F(SketchTest, RefreshAfterAToolCommandResetsTheDataTypeAndShowsTheSketch) {
+    note_->SelectTab(LANDTAB_PROGRAMS, XMENUSEARCHINDEX(0), -1, -1);
+    Sketch().SetDataType(2);
+    const int before = Sketch().ViewUpdates();
+    note_->RefreshSketch();
+    EXPECT_EQ(Sketch().GetDataType(), 0);
+    EXPECT_EQ(Sketch().ViewUpdates(), before + 1);
+    EXPECT_EQ(ShownMenu(), LANDMENU_SKETCH);
+    EXPECT_TRUE(Sketch().IsWindowVisible());
+}
+
 }  // namespace

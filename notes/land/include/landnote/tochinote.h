@@ -80,6 +80,9 @@ public:
     int SketchPartsInto(std::vector<DWORD>& parts);
     // The sketch pane, made when missing.
     owl::TWindow* SketchPane();
+    // After a tool command changed the binder's data: the sketch (made when
+    // missing) refreshes from data type 0 and its tab is shown.
+    void RefreshSketch();
     uint16_t GetCursorProgramNo();
     DWORD GetCursorPartNo();
     // Hands the marked parts to the host's selection; 0 shows "マークして下さい。".
