@@ -96,7 +96,8 @@ int FindTab(const TMenuControl& strip, const std::string& wanted) {
 owl::TWindow* ShownPane(TNote& note) {
     if (note.GetShownSheet()) return nullptr;
     for (owl::TWindow* child : note.Children())
-        if (child->IsWindowVisible() && dynamic_cast<owl::TControl*>(child) && child->NumChildren() > 0)
+        if (child->IsWindowVisible() && child->NumChildren() > 0 &&
+            (dynamic_cast<owl::TControl*>(child) || std::string(child->GetClassName()) == "TKannizu"))
             return child;
     return nullptr;
 }
@@ -407,7 +408,8 @@ int Run(Context& ctx, const std::vector<std::string>& args) {
 }
 
 // Demo: the land note on a copy of the sample binder (it has a plane-table file);
-// item 210 before and after, pictures of three tabs, a memo drawn and stored,
+// item 210 before and after, pictures of three tabs, three parts added to the
+// sketch and the sketch and attribute panes pictured, a memo drawn and stored,
 // the memo pane and the new-image dialog pictured.
 int Demo(Context& ctx) {
     const fs::path out = ctx.root / "landnote";
@@ -433,6 +435,16 @@ int Demo(Context& ctx) {
           << "png " << (out / "planetable.png").string() << "\n"
           << "cursor 0 0\n"
           << "open\n"
+          << "# three parts marked and added to the sketch, which then shows them with the tool bar\n"
+          << "tab " << U("総合既存") << "\n"
+          << "mark 0 0\n"
+          << "mark 1 0\n"
+          << "mark 2 0\n"
+          << "png " << (out / "allparts.png").string() << "\n"
+          << "command 1250\n"
+          << "png " << (out / "sketch.png").string() << "\n"
+          << "tab " << U("現場属性") << "\n"
+          << "png " << (out / "attributes.png").string() << "\n"
           << "# the memo: a rectangle, an ellipse filled in blue and a pen stroke, stored with its button\n"
           << "tab " << U("メモ") << "\n"
           << "panecommand 302\n"
@@ -465,6 +477,7 @@ int Demo(Context& ctx) {
     item210("after");
     ctx.out << "memo BMP: " << win::MapPath(binderDir + "\\tm001.bmp").string() << "\n";
     ctx.out << "new-image dialog: " << (out / "dibattr.png").string() << "\n";
+    ctx.out << "sketch pane: " << (out / "sketch.png").string() << "\n";
     return 0;
 }
 
@@ -568,7 +581,9 @@ int DemoLegal(Context& ctx) {
 KARVO_COMMAND("note", karvo::kUsage,
               "open a note module's window on a binder as the host does and run user steps", karvo::Run)
 KARVO_DEMO_STEP(
-    217, "land note: opened on a copy of the sample binder, three tabs pictured, a memo drawn and stored",
+    217,
+    "land note: opened on a copy of the sample binder, its tabs, the sketch with three parts and the attribute "
+    "pane pictured, a memo drawn and stored",
     karvo::Demo)
 KARVO_DEMO_STEP(218, "land legal-table output: case 分合筆 with two split pages and one merge page on a copy of the sample binder",
                 karvo::DemoLegal)

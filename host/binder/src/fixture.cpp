@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "win/files.h"
 
@@ -175,6 +177,12 @@ Fixture SampleBinder() {
     DWORD d = f.Part(75, "3番円弧", "2026/01/12", "見本町一丁目3番円弧");
     f.Part(6, "放射1", "2026/01/13");
     f.Part(67, "申請書1", "2026/01/14");
+    // Outlines through the survey points (attribute block 30, record 1), as
+    // the sketch draws them.
+    const std::pair<DWORD, std::vector<const char*>> outlines[] = {
+        {a, {"1", "2", "3"}}, {b, {"1", "2"}}, {c, {"2", "3"}}, {d, {"3", "1"}}};
+    for (const auto& [part, points] : outlines)
+        for (size_t k = 0; k < points.size(); ++k) f.PartItem(part, 30, 1, static_cast<int>(k + 1), points[k]);
     f.Group(1, "見本町一丁目1番1", 101).GroupPart(1, 1, a, 1001).GroupPart(1, 3, b);
     f.Group(2, "見本町一丁目2番", 102).GroupPart(2, 1, c, 1002);
     f.Group(3, "見本町一丁目3番", 103).GroupPart(3, 6, d, 1003);

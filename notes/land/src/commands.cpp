@@ -195,6 +195,10 @@ void TochiNote::RunCommand(unsigned id) {
         case 1033:
             CalcSelected(1);
             break;
+        case 1250:
+        case 1251:
+            SketchParts(id == 1251);
+            break;
         // ---- automatic generation
         case 1040:
         case 1041:
@@ -214,9 +218,7 @@ void TochiNote::RunCommand(unsigned id) {
             XCW_TOOL::EditPrj(this);
             break;
         case 1111:
-            // The sketch pane takes the project's parts when it exists; the
-            // pane comes with the sketch.
-            XCW_TOOL::CalcPrj(this, 0, 0);
+            if (XCW_TOOL::CalcPrj(this, 0, 0)) SketchProjectParts();
             break;
         // ---- conditions
         case 1050:

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "binderdata.h"
+#include "landnote/sketch.h"
 #include "landnote/tochinote.h"
 #include "partmenus.h"
 
@@ -30,6 +31,8 @@ void TochiSaveDiz::LoadHook(unsigned flags) {
     // A set saved without the item leaves the binder's mode as it is.
     if (!LoadAdd(kItem, kKey, text, sizeof text)) return;
     XCooWins(binder_).SetInputMode(std::atoi(text));
-    // The sketch follows the mode once it exists (number or name display).
-    if (note_) note_->ShowSketch();
+    // The sketch shows point numbers or names as the binder's mode says.
+    if (!note_) return;
+    note_->ShowSketch();
+    if (note_->Sketch) note_->Sketch->SetZhyMode(XCooWins(binder_).IsInputModeNo() ? 0 : 1);
 }

@@ -16,6 +16,7 @@
 #include "hostenv/hostenv.h"
 #include "jobinfo.h"
 #include "landnote/heiban.h"
+#include "landnote/sketch.h"
 #include "notefw/atoms.h"
 #include "notefw/printsheet.h"
 #include "owl/module.h"
@@ -148,7 +149,7 @@ void TochiNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
         SwapCell(xy, &cell);
         oldTab.SetCell(xy);
     } else {
-        for (owl::TWindow* pane : std::initializer_list<owl::TWindow*>{AttrPane, MemoPane})
+        for (owl::TWindow* pane : std::initializer_list<owl::TWindow*>{Sketch, AttrPane, MemoPane})
             if (pane && pane->IsWindowVisible()) pane->Show(SW_HIDE);
     }
 
@@ -205,9 +206,8 @@ void TochiNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
             sheet->Invalidate(true);
         else
             sheet->Show(SW_SHOW);
-    } else if (m == LANDMENU_SKETCH) {
-        ShowSketch();
-    } else if (owl::TWindow* pane = m == LANDMENU_ATTRIBUTES ? static_cast<owl::TWindow*>(AttrPane)
+    } else if (owl::TWindow* pane = m == LANDMENU_SKETCH       ? SketchPane()
+                                    : m == LANDMENU_ATTRIBUTES ? static_cast<owl::TWindow*>(AttrPane)
                                     : m == LANDMENU_MEMO     ? static_cast<owl::TWindow*>(MemoPane)
                                                              : nullptr) {
         if (pane->IsWindowVisible())
@@ -285,7 +285,7 @@ DWORD TochiNote::GetCursorPartNo() {
     }
 }
 
-int TochiNote::SelectMarkedParts(bool /*fromSketch*/) {
+int TochiNote::SelectMarkedParts(bool fromSketch) {
     std::vector<DWORD> parts;
     const int kind = GetSelTabKind();
     if (kind == LANDTAB_PARTS || kind == LANDTAB_PARCELS) {
@@ -298,8 +298,9 @@ int TochiNote::SelectMarkedParts(bool /*fromSketch*/) {
             if (part) parts.push_back(part);
         }
         XS_KarvoData().SetSelPart(parts.data(), static_cast<int>(parts.size()));
+    } else if (fromSketch && SketchPartsInto(parts) > 0) {
+        XS_KarvoData().SetSelPart(parts.data(), static_cast<int>(parts.size()));
     }
-    // The sketch pane, the other source of parts, comes with the sketch.
     if (parts.empty()) ErrorMessage("マークして下さい。");
     return static_cast<int>(parts.size());
 }

@@ -4,6 +4,7 @@
 
 #include "internal.h"
 #include "owl/framewin.h"
+#include "owl/picture.h"
 
 namespace owl {
 
@@ -228,13 +229,7 @@ void TButtonGadget::Paint(TDC& dc) {
     TGadgetWindow* w = GetGadgetWindow();
     const gdi::Dib* dib = w ? w->GetModule()->FindBitmap(bmp_) : nullptr;
     if (dib) {
-        HBITMAP b = gdi::BitmapFromDib(*dib);
-        TMemoryDC mem;
-        HGDIOBJ old = ::SelectObject(mem, b);
-        const int x = r.left + (r.Width() - dib->width) / 2, y = r.top + (r.Height() - dib->height) / 2;
-        dc.BitBlt(x, y, std::min(dib->width, r.Width() - 2), std::min(dib->height, r.Height() - 2), mem, 0, 0, SRCCOPY);
-        ::SelectObject(mem, old);
-        ::DeleteObject(b);
+        DrawPictureCentred(dc, *dib, r);
     } else {
         // No bitmap resource: the command id stands in for the picture.
         const std::string label = std::to_string(id_);

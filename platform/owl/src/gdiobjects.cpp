@@ -2,7 +2,9 @@
 // from resources and files (TXGdi on failure), and the DC forms that release
 // what they took.
 #include "owl/gdiobjects.h"
+#include "owl/picture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "gdi/dc.h"
@@ -152,6 +154,16 @@ TPrintDC::~TPrintDC() {
 int TPrintDC::StartDoc(const char* docName, const char* output) {
     DOCINFO di{sizeof(DOCINFO), docName, output, nullptr, 0};
     return ::StartDoc(handle_, &di);
+}
+
+void DrawPictureCentred(TDC& dc, const gdi::Dib& dib, const TRect& box) {
+    HBITMAP b = gdi::BitmapFromDib(dib);
+    TMemoryDC mem;
+    HGDIOBJ old = ::SelectObject(mem, b);
+    const int x = box.left + (box.Width() - dib.width) / 2, y = box.top + (box.Height() - dib.height) / 2;
+    dc.BitBlt(x, y, std::min(dib.width, box.Width() - 2), std::min(dib.height, box.Height() - 2), mem, 0, 0, SRCCOPY);
+    ::SelectObject(mem, old);
+    ::DeleteObject(b);
 }
 
 }  // namespace owl

@@ -79,6 +79,20 @@ TEST_F(KarvoNote, MemoStepsDrawStoreAndDropOnThePane) {
     }
 }
 
+// Marked parts go to the sketch with 1250; a click on the tool bar's mode item
+// switches the binder's input mode and a click on a part's name opens it in
+// the host.
+TEST_F(KarvoNote, SketchStepsAddPartsSwitchTheModeAndPickAPart) {
+    const fs::path picture = root_.path() / "sketch.png";
+    const int modeX = 2 + 27 * 21 + 5;  // the 28th tool item
+    const std::string steps = Steps("tab 総合既存\nmark 0 0\nmark 2 0\ncommand 1250\nclick " +
+                                    std::to_string(modeX) + " 10\nclick 10 36\npng " + U(picture.string()) + "\n");
+    ASSERT_EQ(Run({"note", "16", "--binder", "C:\\BINDERS\\N", "--steps", steps}), 0) << out_;
+    EXPECT_TRUE(IsPng(picture));
+    EXPECT_TRUE(Shows("picture of 簡易図")) << out_;
+    EXPECT_TRUE(Shows("XS_KarvoData::Goto 5")) << out_;
+}
+
 // The sample scripts of the legal-table output: command 1330 for every case
 // on the sample binder, each handing the land writer its hand-over file.
 TEST_F(KarvoNote, LegalTableSampleScriptsRunEveryCase) {

@@ -5,6 +5,7 @@
 // programs, plane-table files) and the attribute and memo panes.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "condset.h"
 #include "notefw/attrmemo.h"
@@ -16,6 +17,7 @@
 #include "win/types.h"
 
 class TSheetData_Heiban;
+class TBinderKannizu;
 namespace owl {
 class TModule;
 }
@@ -65,8 +67,22 @@ public:
 
     // Fills the strip with the land tabs (sets A or B by the host type).
     void BuildMenuTabs(TMenuControl* strip);
-    // Makes the sketch pane on first use (nothing until the sketch exists).
-    void ShowSketch() {}
+    // Makes the sketch pane on first use (hidden); nothing when it exists.
+    void ShowSketch();
+    // Commands 1250 (add) and 1251 (replace): the selected parts go to the
+    // sketch, whose tab is then shown.
+    void SketchParts(bool replace);
+    // Command 1111's last step: the project parts join the sketch's overall
+    // drawing when the sketch exists.
+    void SketchProjectParts();
+    // The parts of the sketch's display conditions when the sketch is shown
+    // (appended to parts); their number.
+    int SketchPartsInto(std::vector<DWORD>& parts);
+    // The sketch pane, made when missing.
+    owl::TWindow* SketchPane();
+    // After a tool command changed the binder's data: the sketch (made when
+    // missing) refreshes from data type 0 and its tab is shown.
+    void RefreshSketch();
     uint16_t GetCursorProgramNo();
     DWORD GetCursorPartNo();
     // Hands the marked parts to the host's selection; 0 shows "マークして下さい。".
@@ -101,6 +117,7 @@ public:
     TMenuSheet* PlaneTableSheet = nullptr;
     TAttrWin* AttrPane = nullptr;
     TAttrMemo* MemoPane = nullptr;
+    TBinderKannizu* Sketch = nullptr;  // made on first use
 
     char PartPattern[PatternSize] = {};
     char ParcelPattern[PatternSize] = {};
