@@ -41,6 +41,10 @@ public:
     int Count() const { return PartCount; }
     TMenuControl& Strip() { return *MenuControl; }
     TBSheet* Shown() const { return Sheet; }
+    HMENU Menu() {
+        if (!NoteMenu) SetupMenu();
+        return NoteMenu;
+    }
 };
 
 std::string CallText(const hostenv::Call& c) {
@@ -203,6 +207,8 @@ TEST_F(HouseNoteTest, OpeningCellsAndRunsPassTheirCodes) {
         {HOUSETAB_FILES, 1005, 0, 0, 1030, "TREZAN.EXE", {"F", "4"}},
         {HOUSETAB_PROGRAMLIST, 1005, 0, 0, 0, "TREZAN.EXE", {"F", "2"}},
         {HOUSETAB_BUILDINGS, 1002, 0, 0, 1030, "TREZAN.EXE", {"F", "0"}},
+        {HOUSETAB_PROGRAMLIST, 1006, 0, 0, 0, "OLVIK.EXE", {"17", "0", "0", "2"}},
+        {HOUSETAB_FILES, 1006, 0, 0, 0, "OLVIK.EXE", {"273", "0", "0", "2"}},
         {HOUSETAB_SITE, 1001, 0, 0, 1020, "DORNEK.EXE", {}},     // no run on other tabs
         {HOUSETAB_BUILDINGS, 1002, 5, 0, 1020, "DORNEK.EXE", {}},  // past the rows
     };
@@ -402,6 +408,49 @@ TEST_F(HouseNoteTest, OnlineDataOnlyForTheBuildingList) {
             EXPECT_EQ(calls[0].args[6] + " " + calls[0].args[7], "0 0");
         }
     }
+}
+
+TEST_F(HouseNoteTest, AttachmentsUseTheOrdinaryFolderAndAutoSaveTogglesBack) {
+    OpenNote();
+    TTestNote& n = *note_;
+    n.SelectTab(HOUSETAB_BUILDINGS, 1002, 0, 0);
+    hostenv::ScriptResult("FILING:OnlineApi_IsFormChecker", 1);  // adjustment state 0
+    hostenv::ScriptResult("FILING:OnlineApi_IsSigned", 1);
+    hostenv::ScriptResult("FILING:OnlineApi_IsOnline", 1);
+    n.CmCommand(1162);
+    ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].caption, "添付ファイル調整");
+    EXPECT_NE(owl::ScriptedUser().MessageBoxes()[0].text.find("ONLINE\\2\\"), std::string::npos);
+
+    ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 1));
+    ASSERT_NE(n.Menu(), nullptr);
+    for (int step = 1; step <= 2; ++step) {
+        n.CmCommand(1004);
+        const bool on = step == 2;
+        EXPECT_EQ(XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 9), on ? 1 : 0);
+        EXPECT_EQ((GetMenuState(n.Menu(), 1004, MF_BYCOMMAND) & MF_CHECKED) != 0, on);
+    }
+}
+
+// A main building's number goes only after the building itself; an annex has none.
+TEST_F(HouseNoteTest, DeletingABuildingTakesItsNumberAfterIt) {
+    OpenNote();
+    TTestNote& n = *note_;
+    auto deletions = [&](int row) {
+        hostenv::ClearCalls();
+        char error[64];
+        EXPECT_TRUE(n.Parts->DeleteItem(row, error, sizeof error));
+        Texts out;
+        for (const auto& c : hostenv::Calls())
+            if (c.name == "ZRDELETE" || c.name == "FUDODELETE" || c.name.rfind("WINSHELP", 0) == 0)
+                out.push_back(CallText(c));
+        return out;
+    };
+    hostenv::ScriptResult("ZRDELETE", 0);
+    EXPECT_EQ(deletions(0), (Texts{"WINSHELPPUSH 54279", "ZRDELETE 0 0 db", "WINSHELPPOP"}));
+    hostenv::ScriptResult("ZRDELETE", 1);
+    EXPECT_EQ(deletions(1), (Texts{"WINSHELPPUSH 54279", "ZRDELETE 1 0 db", "WINSHELPPOP"}));  // the annex
+    EXPECT_EQ(deletions(0), (Texts{"WINSHELPPUSH 54279", "ZRDELETE 0 0 db", "FUDODELETE 1 1", "WINSHELPPOP"}));
 }
 
 }  // namespace

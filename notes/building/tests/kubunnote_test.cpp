@@ -348,6 +348,21 @@ TEST_F(KubunNoteTest, DrawingRunsChooseTheirCodes) {
     EXPECT_TRUE(hostenv::CurrentSelection().marks.empty());
 }
 
+// The host takes the marked units as its selected parts: the batch drawing
+// run of two marked units starts DORNEK once, with the batch code.
+TEST_F(KubunNoteTest, TwoMarkedUnitsMakeOneBatchRun) {
+    OpenNote();
+    TTestNote& n = *note_;
+    n.SelectTab(UNITTAB_UNITS, 1004, 0, 0);
+    n.UnitSheet->ToggleMark(CELL{0, 0});
+    n.UnitSheet->ToggleMark(CELL{2, 0});
+    siblings::ClearRuns();
+    ::SendMessage(n.GetHandle(), WM_COMMAND, 1021, 0);
+    EXPECT_EQ(hostenv::CurrentSelection().parts, (std::vector<DWORD>{0, 2}));
+    ASSERT_EQ(siblings::Runs("DORNEK.EXE").size(), 1u);
+    EXPECT_EQ(DornekArgs(), (Texts{"K", "13", "0"}));
+}
+
 TEST_F(KubunNoteTest, DocumentRunsPassTheCodeRule) {
     OpenNote();
     TTestNote& n = *note_;
