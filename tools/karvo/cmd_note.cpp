@@ -251,13 +251,16 @@ bool RunStep(Context& ctx, TNote& note, const std::string& line, std::string& er
     return true;
 }
 
-int RunNote(Context& ctx, const Options& o) {
+// `fresh`: the scripted user starts empty (the demo's runs in one process);
+// otherwise the answers of karvo's own --script stay, and a note --script
+// takes their place.
+int RunNote(Context& ctx, const Options& o, bool fresh) {
     const char* moduleName = ModuleOf(o.id);
     if (!moduleName) {
         ctx.err << "karvo note: no note module for id " << o.id << "\n";
         return 2;
     }
-    owl::ScriptedUser().Reset();
+    if (fresh || !o.script.empty()) owl::ScriptedUser().Reset();
     owl::ScriptedUser().SetEcho(false);
     std::string error;
     if (!o.script.empty() && !owl::ScriptedUser().LoadScript(o.script, &error)) {
@@ -403,7 +406,14 @@ int ParseOptions(Context& ctx, const std::vector<std::string>& args, Options& o)
 int Run(Context& ctx, const std::vector<std::string>& args) {
     Options o;
     if (int rc = ParseOptions(ctx, args, o)) return rc;
-    return RunNote(ctx, o);
+    return RunNote(ctx, o, false);
+}
+
+// A run of a demo step: nothing of an earlier run is answered or listed.
+int RunInDemo(Context& ctx, const std::vector<std::string>& args) {
+    Options o;
+    if (int rc = ParseOptions(ctx, args, o)) return rc;
+    return RunNote(ctx, o, true);
 }
 
 // Demo: the land note on a copy of the sample binder (it has a plane-table file);
@@ -461,7 +471,7 @@ int Demo(Context& ctx) {
     ctx.out << "karvo note";
     for (const std::string& a : args) ctx.out << " " << a;
     ctx.out << "\n";
-    if (Run(ctx, args) != 0) return 1;
+    if (RunInDemo(ctx, args) != 0) return 1;
     item210("after");
     ctx.out << "memo BMP: " << win::MapPath(binderDir + "\\tm001.bmp").string() << "\n";
     ctx.out << "new-image dialog: " << (out / "dibattr.png").string() << "\n";
@@ -510,7 +520,7 @@ int DemoUnitNote(Context& ctx) {
         ctx.out << "karvo note";
         for (const std::string& a : *args) ctx.out << " " << a;
         ctx.out << "\n";
-        if (Run(ctx, *args) != 0) return 1;
+        if (RunInDemo(ctx, *args) != 0) return 1;
     }
     return zmdCommand && zmdCommand->run(ctx, {"show", win::MapPath(zmd).string()}) == 0 ? 0 : 1;
 }
@@ -561,7 +571,7 @@ int DemoHouseNote(Context& ctx) {
         ctx.out << "karvo note";
         for (const std::string& a : args) ctx.out << " " << a;
         ctx.out << "\n";
-        if (Run(ctx, args) != 0) return 1;
+        if (RunInDemo(ctx, args) != 0) return 1;
     }
     std::string record;
     if (!win::ReadWholeFile(zmd, record)) {
@@ -615,7 +625,7 @@ int DemoLegal(Context& ctx) {
     ctx.out << "karvo note";
     for (const std::string& a : args) ctx.out << " " << a;
     ctx.out << "\n";
-    if (Run(ctx, args) != 0) return 1;
+    if (RunInDemo(ctx, args) != 0) return 1;
     for (const char* name : {"outdlgt_first.png", "outdlgt_bun.png", "outdlgt_gou.png"})
         ctx.out << "dialog picture: " << (out / name).string() << "\n";
     return 0;

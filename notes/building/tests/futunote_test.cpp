@@ -212,6 +212,7 @@ TEST_F(HouseNoteTest, OpeningCellsAndRunsPassTheirCodes) {
         {HOUSETAB_SITE, 1001, 0, 0, 1020, "DORNEK.EXE", {}},     // no run on other tabs
         {HOUSETAB_BUILDINGS, 1002, 5, 0, 1020, "DORNEK.EXE", {}},  // past the rows
     };
+    hostenv::ScriptResult("ADDON:REGSPROX", 1);  // the hand-off passes OLVIK on
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.kind << "/" << c.menu << " " << c.command << " " << c.program);
         n.SelectTab(c.kind, c.menu, c.row, c.col);

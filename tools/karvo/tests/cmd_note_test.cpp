@@ -143,7 +143,7 @@ TEST_F(KarvoNote, BuildingNotesRunTheirScripts) {
     size_t runs = 0;
     for (size_t at = 0; (at = out_.find("DORNEK.EXE K", at)) != std::string::npos; ++at) ++runs;
     EXPECT_EQ(runs, 1u) << out_;
-    EXPECT_TRUE(Shows("DORNEK.EXE K 13 0")) << out_;
+    EXPECT_TRUE(Shows("DORNEK.EXE K 13 2")) << out_;
 }
 
 TEST_F(KarvoNote, BadOptionsAndOtherIdsAreRefused) {
