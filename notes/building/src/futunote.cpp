@@ -166,8 +166,8 @@ void FutuNote::CreateSheets(TSheetInfo* layouts, TMenuControl* strip) {
     SiteSheet = new TMenuSheet(this, r, layouts, 8, Lands);
     FileSheet = new TMarkSheet(this, r, layouts, 4, Files);
     ProgramListSheet = new TMenuSheet(this, r, layouts, 5, ProgramLists);
-    for (owl::TWindow* w : std::initializer_list<owl::TWindow*>{ProgramSheet, BuildingSheet, SiteSheet, FileSheet,
-                                                                ProgramListSheet}) {
+    for (owl::TWindow* w : std::initializer_list<owl::TWindow*>{ProgramSheet, BuildingSheet, SiteSheet,
+                                                                FileSheet, ProgramListSheet}) {
         w->Attr.Style &= ~WS_VISIBLE;
         w->Create();
     }
@@ -279,7 +279,8 @@ void FutuNote::RunDocumentOutput() {
     if (CursorRow() < 0) return;
     const int kind = GetSelTabKind();
     int code = -1;
-    if ((kind == HOUSETAB_FILES || kind == HOUSETAB_PROGRAMLIST) && GetSelTabMenu() == MENU_APPLICATIONS) code = 4;
+    if ((kind == HOUSETAB_FILES || kind == HOUSETAB_PROGRAMLIST) && GetSelTabMenu() == MENU_APPLICATIONS)
+        code = 4;
     if (kind == HOUSETAB_BUILDINGS) code = 0;
     if (code < 0) return;
     CELL c = CurrentSheet()->GetCell();

@@ -137,7 +137,9 @@ int TSheetData_PartData::OpenItem(const CELL* cell, owl::TWindow* note) {
 
 // ---- site lands ----
 
-short TSheetData_LandData::GetRowCount() { return static_cast<short>(unitnote::GetBuildingListCount(2, kSiteList)); }
+short TSheetData_LandData::GetRowCount() {
+    return static_cast<short>(unitnote::GetBuildingListCount(2, kSiteList));
+}
 
 void TSheetData_LandData::GetCellText(const CELL* cell, char* out, int size) {
     if (!cell) return unitnote::Copy("", out, size);

@@ -11,13 +11,13 @@
 #include "buildingdb/estatefile.h"
 #include "buildingnote/sources.h"
 #include "estatedlg.h"
-#include "hostenv/hostenv.h"
 #include "formtemplates.h"
+#include "hostenv/hostenv.h"
 #include "notefw/helpscope.h"
 #include "notefw/launch.h"
 #include "notefw/note.h"
-#include "notefw/sheets.h"
 #include "notefw/online.h"
+#include "notefw/sheets.h"
 #include "owl/window.h"
 #include "panelbase.h"
 #include "win/user.h"
@@ -26,7 +26,8 @@ namespace buildingnote {
 
 void EditFormList(owl::TWindow* note, const char* key, const char* def, int help) {
     // The list file's name is read whole: a cut name would edit another file.
-    const std::string path = HostFolder(XS_PATH_REGSINI) + "\\" + dselect::ReadHostValue("FileName", key, def);
+    const std::string path =
+        HostFolder(XS_PATH_REGSINI) + "\\" + dselect::ReadHostValue("FileName", key, def);
     THelpScope scope(help);
     CHGNOWFILE(path.c_str(), note);
 }
@@ -90,26 +91,32 @@ void OnlineApplicationData(owl::TWindow* note, int folderKind, int row, int col,
     GetOnlinePath(folderKind, folder);
     const int state = GetOnlineApplyState(folder);
     if (state == 2) {
-        Message(note, "出力先フォルダが作成できませんでした。\n\n出力先：%s\n\nオンライン申請設定などで出力フォルダの変更が必要です。",
+        Message(note,
+                "出力先フォルダが作成できませんでした。\n\n出力先：%"
+                "s\n\nオンライン申請設定などで出力フォルダの変更が必要です。",
                 folder, kOnlineCaption, MB_OK | MB_ICONSTOP);
         return;
     }
     if (state == -1) {
         const std::string text = std::string("出力先には未申請の申請情報があります。\n\n出力先：") + folder +
-                                 "\n\n出力を継続すると出力先の申請情報を上書きします。\n継続する場合は[OK]、キャンセルする場合は[ｷｬﾝｾﾙ]を押してください";
+                                 "\n\n出力を継続すると出力先の申請情報を上書きします。\n継続する場合は[OK]"
+                                 "、キャンセルする場合は[ｷｬﾝｾﾙ]を押してください";
         if (DLGX_MESSAGEBOX(note ? note->GetHandle() : nullptr, text.c_str(), kOnlineCaption,
                             MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
             return;
     }
     if (state == -1 || state == 0) {
         char out[MAX_PATH] = {};
-        if (RegsOnlineTrezan(note, unitnote::BuildingDatabase(), row, col, mode, static_cast<int>(rows.size()),
-                             rows.empty() ? nullptr : rows.data(), folder, out))
+        if (RegsOnlineTrezan(note, unitnote::BuildingDatabase(), row, col, mode,
+                             static_cast<int>(rows.size()), rows.empty() ? nullptr : rows.data(), folder,
+                             out))
             RunWebFiler(note, folder, out);
         return;
     }
     Message(note,
-            "出力先の申請情報は既にオンライン申請中または署名済みです。\n\n出力先：%s\n\n変更できない為出力できません。\n出力を行う場合はオンライン申請設定などで出力フォルダの変更が必要です。",
+            "出力先の申請情報は既にオンライン申請中または署名済みです。\n\n出力先：%"
+            "s\n\n変更できない為出力できません。\n出力を行う場合はオンライン申請設定などで出力フォルダの変更"
+            "が必要です。",
             folder, kOnlineCaption, MB_OK | MB_ICONSTOP);
 }
 
@@ -118,10 +125,13 @@ void OnlineAttachmentAdjustment(owl::TWindow* note, int folderKind) {
     GetOnlinePath(folderKind, folder);
     const int state = GetOnlineAdjustState(folder);
     if (state == 0)
-        Message(note, "申請情報作成が行われていません。\n\n調整先：%s\n\n「申請情報作成」機能をご利用ください。", folder,
-                kAdjustCaption, MB_OK | MB_ICONSTOP);
+        Message(note,
+                "申請情報作成が行われていません。\n\n調整先：%s\n\n「申請情報作成」機能をご利用ください。",
+                folder, kAdjustCaption, MB_OK | MB_ICONSTOP);
     else if (state < 0)
-        Message(note, "対象の申請情報は既にオンライン申請中または署名済みです。\n\n調整先：%s\n\n変更できない為調整できません。",
+        Message(note,
+                "対象の申請情報は既にオンライン申請中または署名済みです。\n\n調整先：%"
+                "s\n\n変更できない為調整できません。",
                 folder, kAdjustCaption, MB_OK | MB_ICONSTOP);
     else
         RunWebFiler(note, folder, nullptr);
@@ -151,7 +161,8 @@ int EditRealEstateNumbers(owl::TWindow* note, int fileKind, unsigned char record
         }
     }
     if (records.empty()) {
-        DLGX_MESSAGEBOX(note ? note->GetHandle() : nullptr, noneText, "不動産番号の編集", MB_OK | MB_ICONSTOP);
+        DLGX_MESSAGEBOX(note ? note->GetHandle() : nullptr, noneText, "不動産番号の編集",
+                        MB_OK | MB_ICONSTOP);
         FUDOFILEDELETE(fileKind);
         return 0;
     }

@@ -465,7 +465,8 @@ int TSheetData_Flman::RunDrawingProgram(owl::TWindow* note, int code, const CELL
     std::memcpy(line, prefix.c_str(), prefix.size() + 1);
     if (!EXECDORNEK_GETCOMMANDLINE(line, sizeof line, cell ? cell->row : 0, code, g_db, note)) {
         if (setup_.dornekFailureBox)
-            ::MessageBox(note ? note->GetHandle() : nullptr, "ExecDornek_GetCommandLine==FALSE", nullptr, MB_OK);
+            ::MessageBox(note ? note->GetHandle() : nullptr, "ExecDornek_GetCommandLine==FALSE", nullptr,
+                         MB_OK);
         return 0;
     }
     if (!RunDornek(note, Arguments(line))) return 0;

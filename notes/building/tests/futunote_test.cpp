@@ -139,9 +139,9 @@ TEST_F(HouseNoteTest, TabsShowTheirSheetsAndTheProgramCells) {
     const struct {
         const char* text;
         int kind, menu;
-    } tabs[] = {{"現場属性", 99, 1000}, {"メモ", 99, 1008},    {"敷地", 0, 1001},     {"既存", 8, 1001},
-                {"普通建物", 0, 1002},  {"既存", 6, 1002},     {"成果図面", 4, 1003}, {"再現図面", 4, 1004},
-                {"申請書", 5, 1005},    {"既存", 4, 1005},     {"定型文書", 5, 1006}, {"既存", 4, 1006}};
+    } tabs[] = {{"現場属性", 99, 1000}, {"メモ", 99, 1008}, {"敷地", 0, 1001},     {"既存", 8, 1001},
+                {"普通建物", 0, 1002},  {"既存", 6, 1002},  {"成果図面", 4, 1003}, {"再現図面", 4, 1004},
+                {"申請書", 5, 1005},    {"既存", 4, 1005},  {"定型文書", 5, 1006}, {"既存", 4, 1006}};
     Texts seen;
     size_t next = 0;
     for (int i = 0; i < n.Strip().Count; ++i) {
@@ -159,9 +159,12 @@ TEST_F(HouseNoteTest, TabsShowTheirSheetsAndTheProgramCells) {
         TBSheet* sheet;
         int count;
     } sheets[] = {
-        {HOUSETAB_BUILDINGS, 1002, n.BuildingSheet, 2},  {HOUSETAB_SITE, 1001, n.SiteSheet, n.Lands->GetRowCount()},
-        {HOUSETAB_FILES, 1003, n.FileSheet, 1},          {HOUSETAB_FILES, 1004, n.FileSheet, 1},
-        {HOUSETAB_PROGRAMLIST, 1005, n.ProgramListSheet, 0}, {HOUSETAB_PROGRAMS, 1002, n.ProgramSheet, 0},
+        {HOUSETAB_BUILDINGS, 1002, n.BuildingSheet, 2},
+        {HOUSETAB_SITE, 1001, n.SiteSheet, n.Lands->GetRowCount()},
+        {HOUSETAB_FILES, 1003, n.FileSheet, 1},
+        {HOUSETAB_FILES, 1004, n.FileSheet, 1},
+        {HOUSETAB_PROGRAMLIST, 1005, n.ProgramListSheet, 0},
+        {HOUSETAB_PROGRAMS, 1002, n.ProgramSheet, 0},
         {MENUTAB_DEFAULT_KIND, 1000, nullptr, 0},
     };
     for (const auto& c : sheets) {
@@ -209,7 +212,7 @@ TEST_F(HouseNoteTest, OpeningCellsAndRunsPassTheirCodes) {
         {HOUSETAB_BUILDINGS, 1002, 0, 0, 1030, "TREZAN.EXE", {"F", "0"}},
         {HOUSETAB_PROGRAMLIST, 1006, 0, 0, 0, "OLVIK.EXE", {"17", "0", "0", "2"}},
         {HOUSETAB_FILES, 1006, 0, 0, 0, "OLVIK.EXE", {"273", "0", "0", "2"}},
-        {HOUSETAB_SITE, 1001, 0, 0, 1020, "DORNEK.EXE", {}},     // no run on other tabs
+        {HOUSETAB_SITE, 1001, 0, 0, 1020, "DORNEK.EXE", {}},       // no run on other tabs
         {HOUSETAB_BUILDINGS, 1002, 5, 0, 1020, "DORNEK.EXE", {}},  // past the rows
     };
     hostenv::ScriptResult("ADDON:REGSPROX", 1);  // the hand-off passes OLVIK on
@@ -336,8 +339,8 @@ TEST_F(HouseNoteTest, RealEstateNumbersOfTheMainBuildings) {
     for (const ZR_HOUSE& h : db_.houses)
         if (h.Type == ZR_KIND_BUILDING && h.SubType == 0) main = h.No;
     ASSERT_GE(main, 0);
-    owl::ScriptedUser().AnswerDialog("FUDOMNG", {owl::SetText(101, "0100000000001"), owl::Press(102),
-                                                 owl::Press(IDOK)});
+    owl::ScriptedUser().AnswerDialog("FUDOMNG",
+                                     {owl::SetText(101, "0100000000001"), owl::Press(102), owl::Press(IDOK)});
     EXPECT_EQ(n.EditRealEstateNumbers(), 1);
     ASSERT_EQ(FUDOFILELOAD_CNT(1), 1);
     FUDOREC stored{};
@@ -365,8 +368,8 @@ TEST_F(HouseNoteTest, TheLegalCellEndsInTheOutsideWriter) {
     TTestNote& n = *note_;
     std::filesystem::create_directories(win::MapPath("C:\\OUT"));
     owl::ScriptedUser().AnswerFileDialog("C:\\OUT\\house.zmd");
-    owl::ScriptedUser().AnswerDialog("OUTDLGF_FIRST", {owl::Select(101, 1), owl::SetText(102, "2026/04/01"),
-                                                       owl::Press(IDOK)});
+    owl::ScriptedUser().AnswerDialog(
+        "OUTDLGF_FIRST", {owl::Select(101, 1), owl::SetText(102, "2026/04/01"), owl::Press(IDOK)});
     owl::ScriptedUser().AnswerDialog("OUTDLGF_EDIT", {owl::SelectItems(108, {0}), owl::Press(IDOK)});
     n.SelectTab(HOUSETAB_PROGRAMS, 1002, 3, 0);
     hostenv::ClearCalls();
@@ -451,7 +454,8 @@ TEST_F(HouseNoteTest, DeletingABuildingTakesItsNumberAfterIt) {
     EXPECT_EQ(deletions(0), (Texts{"WINSHELPPUSH 54279", "ZRDELETE 0 0 db", "WINSHELPPOP"}));
     hostenv::ScriptResult("ZRDELETE", 1);
     EXPECT_EQ(deletions(1), (Texts{"WINSHELPPUSH 54279", "ZRDELETE 1 0 db", "WINSHELPPOP"}));  // the annex
-    EXPECT_EQ(deletions(0), (Texts{"WINSHELPPUSH 54279", "ZRDELETE 0 0 db", "FUDODELETE 1 1", "WINSHELPPOP"}));
+    EXPECT_EQ(deletions(0),
+              (Texts{"WINSHELPPUSH 54279", "ZRDELETE 0 0 db", "FUDODELETE 1 1", "WINSHELPPOP"}));
 }
 
 }  // namespace

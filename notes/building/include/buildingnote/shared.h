@@ -34,7 +34,8 @@ void Message(owl::TWindow* owner, const char* format, const char* arg, const cha
 // online folder say so and stop, state -1 asks before overwriting; then the
 // data writer for the cursor cell with `mode` and `rows`, and the online
 // program when it wrote.
-void OnlineApplicationData(owl::TWindow* note, int folderKind, int row, int col, int mode, std::vector<int> rows);
+void OnlineApplicationData(owl::TWindow* note, int folderKind, int row, int col, int mode,
+                           std::vector<int> rows);
 // The attachment adjustment of the online folder of `folderKind`, by its
 // adjustment state: 0 (no data made yet) and below 0 (signed or online) say
 // so, else the online program starts on the folder without a work file.
