@@ -252,13 +252,16 @@ bool RunStep(Context& ctx, TNote& note, const std::string& line, std::string& er
     return true;
 }
 
-int RunNote(Context& ctx, const Options& o) {
+// `fresh`: the scripted user starts empty (the demo's runs in one process);
+// otherwise the answers of karvo's own --script stay, and a note --script
+// takes their place.
+int RunNote(Context& ctx, const Options& o, bool fresh) {
     const char* moduleName = ModuleOf(o.id);
     if (!moduleName) {
         ctx.err << "karvo note: no note module for id " << o.id << "\n";
         return 2;
     }
-    owl::ScriptedUser().Reset();
+    if (fresh || !o.script.empty()) owl::ScriptedUser().Reset();
     owl::ScriptedUser().SetEcho(false);
     std::string error;
     if (!o.script.empty() && !owl::ScriptedUser().LoadScript(o.script, &error)) {
@@ -404,7 +407,14 @@ int ParseOptions(Context& ctx, const std::vector<std::string>& args, Options& o)
 int Run(Context& ctx, const std::vector<std::string>& args) {
     Options o;
     if (int rc = ParseOptions(ctx, args, o)) return rc;
-    return RunNote(ctx, o);
+    return RunNote(ctx, o, false);
+}
+
+// A run of a demo step: nothing of an earlier run is answered or listed.
+int RunInDemo(Context& ctx, const std::vector<std::string>& args) {
+    Options o;
+    if (int rc = ParseOptions(ctx, args, o)) return rc;
+    return RunNote(ctx, o, true);
 }
 
 // Demo: the land note on a copy of the sample binder (it has a plane-table file);
@@ -473,7 +483,7 @@ int Demo(Context& ctx) {
     ctx.out << "karvo note";
     for (const std::string& a : args) ctx.out << " " << a;
     ctx.out << "\n";
-    if (Run(ctx, args) != 0) return 1;
+    if (RunInDemo(ctx, args) != 0) return 1;
     item210("after");
     ctx.out << "memo BMP: " << win::MapPath(binderDir + "\\tm001.bmp").string() << "\n";
     ctx.out << "new-image dialog: " << (out / "dibattr.png").string() << "\n";
@@ -523,9 +533,68 @@ int DemoUnitNote(Context& ctx) {
         ctx.out << "karvo note";
         for (const std::string& a : *args) ctx.out << " " << a;
         ctx.out << "\n";
-        if (Run(ctx, *args) != 0) return 1;
+        if (RunInDemo(ctx, *args) != 0) return 1;
     }
     return zmdCommand && zmdCommand->run(ctx, {"show", win::MapPath(zmd).string()}) == 0 ? 0 : 1;
+}
+
+// Demo: the building notes' scripts on a building sample. The ordinary-building
+// note: the 普通建物 existing sheet pictured, then the 表+ 登記情報出力 cell
+// run with scripted answers to the outside writer HouseReg, whose record of
+// the call is printed. The divided-building note: two units marked and the
+// batch drawing run (1021) started once for both.
+int DemoHouseNote(Context& ctx) {
+    const fs::path out = ctx.root / "housenote";
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    const std::string binderDir = "C:\\BINDERS\\HOUSEDEMO";
+    const std::string zmd = "C:\\ZMD\\HOUSEDEMO.ZMD";
+    fs::create_directories(win::MapPath("C:\\ZMD"), ec);
+    DeleteFile(zmd.c_str());
+    for (const Command& c : Commands())
+        if (std::string(c.name) == "binder" && c.run(ctx, {"new", "--building", binderDir}) != 0) return 1;
+    const std::string buildings = (out / "buildings.txt").string();
+    const std::string legal = (out / "legal.txt").string();
+    const std::string script = (out / "script.txt").string();
+    const std::string batch = (out / "batch.txt").string();
+    {
+        std::ofstream b(buildings, std::ios::binary | std::ios::trunc);
+        b << "tab " << U("普通建物/既存") << "\n";
+        std::ofstream l(legal, std::ios::binary | std::ios::trunc);
+        l << "tab " << U("普通建物") << "\n"
+          << "cursor 3 0\n"
+          << "open\n";
+        std::ofstream a(script, std::ios::binary | std::ios::trunc);
+        a << "file | " << zmd << "\n"
+          << "dialog | OUTDLGF_FIRST | select 101=0 | set 102=2026/04/01 | press 1\n"
+          << "dialog | OUTDLGF_EDIT | items 108=0 | press 1\n";
+        std::ofstream m(batch, std::ios::binary | std::ios::trunc);
+        m << "tab " << U("専有部分/既存") << "\n"
+          << "mark 0 0\n"
+          << "mark 2 0\n"
+          << "command 1021\n";
+        if (!b || !l || !a || !m) return 1;
+    }
+    const std::vector<std::vector<std::string>> runs = {
+        {"17", "--binder", binderDir, "--steps", buildings, "--png", (out / "housenote.png").string()},
+        {"17", "--binder", binderDir, "--steps", legal, "--script", script},
+        {"18", "--binder", binderDir, "--steps", batch},
+    };
+    for (const auto& args : runs) {
+        ctx.out << "karvo note";
+        for (const std::string& a : args) ctx.out << " " << a;
+        ctx.out << "\n";
+        if (RunInDemo(ctx, args) != 0) return 1;
+    }
+    std::string record;
+    if (!win::ReadWholeFile(zmd, record)) {
+        ctx.err << "karvo demo: HouseReg wrote no " << zmd << "\n";
+        return 1;
+    }
+    for (size_t at; (at = record.find('\r')) != std::string::npos;) record.erase(at, 1);
+    ctx.out << "HouseReg's record of the call (" << win::MapPath(zmd).string() << "):\n" << U(record);
+    if (!record.empty() && record.back() != '\n') ctx.out << "\n";
+    return 0;
 }
 
 // Demo: the legal-table output of case 分合筆 (two split pages, one merge
@@ -569,7 +638,7 @@ int DemoLegal(Context& ctx) {
     ctx.out << "karvo note";
     for (const std::string& a : args) ctx.out << " " << a;
     ctx.out << "\n";
-    if (Run(ctx, args) != 0) return 1;
+    if (RunInDemo(ctx, args) != 0) return 1;
     for (const char* name : {"outdlgt_first.png", "outdlgt_bun.png", "outdlgt_gou.png"})
         ctx.out << "dialog picture: " << (out / name).string() << "\n";
     return 0;
@@ -591,3 +660,7 @@ KARVO_DEMO_STEP(
     219,
     "divided-building note: the units sheet pictured, the legal cell run to a ZMD file that zmd show prints",
     karvo::DemoUnitNote)
+KARVO_DEMO_STEP(
+    224,
+    "ordinary-building note: the buildings sheet pictured, the legal cell run to HouseReg; divided-building note: two marked units drawn in one batch run",
+    karvo::DemoHouseNote)

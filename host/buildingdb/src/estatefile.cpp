@@ -3,6 +3,7 @@
 // MKFOOTTIBANZS, the binder data's address rewriter, leaves addresses as given.
 #include "buildingdb/estatefile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -114,6 +115,39 @@ extern "C" int FUDODELETE(int kind, const DWORD* handles, int count) {
 extern "C" void MKFOOTTIBANZS(char*, int) {}
 
 namespace estatefile {
+
+bool UpdateNumbers(int kind, const std::map<int, std::string>& set, const std::vector<int>& drop) {
+    for (const auto& [record, number] : set)
+        if (number.empty() || number.find_first_of("\t\r\n") != std::string::npos) return false;
+    if (set.empty() && drop.empty()) return true;
+    char folder[1024] = {};
+    if (XS_GETPATH(sizeof folder, folder, XS_PATH_BINDER) <= 0) return false;
+    const std::string path = EstatePath(folder);
+    std::string bytes;
+    if (std::filesystem::exists(win::MapPath(path)) && !win::ReadWholeFile(path, bytes)) return false;
+    // Lines of other kinds and records, and lines this reader does not
+    // understand, are kept as they are; the records set are written at the end.
+    std::string kept;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find('\n', pos);
+        end = end == std::string::npos ? bytes.size() : end + 1;
+        std::string line = bytes.substr(pos, end - pos);
+        pos = end;
+        const size_t t1 = line.find('\t');
+        const size_t t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
+        int k = 0, rec = 0;
+        if (t2 != std::string::npos && ParseInt(line.substr(0, t1), k) &&
+            ParseInt(line.substr(t1 + 1, t2 - t1 - 1), rec) && k == kind &&
+            (set.count(rec) || std::find(drop.begin(), drop.end(), rec) != drop.end()))
+            continue;
+        if (!line.empty() && line.back() != '\n') line += '\n';
+        kept += line;
+    }
+    for (const auto& [record, number] : set)
+        kept += std::to_string(kind) + '\t' + std::to_string(record) + '\t' + number + '\n';
+    return win::WriteFileAtomic(path, kept);
+}
 
 bool Write(const std::string& binderFolder, const std::map<std::pair<int, int>, std::string>& numbers) {
     std::ostringstream o;

@@ -102,6 +102,25 @@ void FUDOMARGE(int storedCount, const FUDOREC* stored, int count, FUDOREC* recor
 int FUDOFILESAVE(int count, const FUDOREC* records, int kind) {
     hostenv::RecordCall("FUDOFILESAVE", {std::to_string(kind), std::to_string(count)});
     if (count < 0 || static_cast<uint32_t>(count) > estatefile::kMaxRecords || (count && !records)) return 0;
+    // The numbers for the writers: set where the record has one, removed
+    // where the stored record of the same number had one and it was cleared.
+    std::map<int, std::string> set;
+    std::vector<int> drop;
+    {
+        std::vector<FUDOREC> before;
+        estatefile::ReadRecords(kind, before);
+        for (int i = 0; i < count; ++i) {
+            const FUDOREC& r = records[i];
+            const std::string number(r.number, ::strnlen(r.number, sizeof r.number));
+            if (!number.empty()) {
+                set[r.group] = number;
+                continue;
+            }
+            for (const FUDOREC& b : before)
+                if (b.group == r.group && b.number[0] != '\0') drop.push_back(r.group);
+        }
+    }
+    if (!estatefile::UpdateNumbers(kind, set, drop)) return 0;
     std::string bytes = "FUDO";
     const uint32_t n = static_cast<uint32_t>(count);
     for (int s = 0; s < 32; s += 8) bytes += static_cast<char>((n >> s) & 0xFF);

@@ -114,4 +114,35 @@ TEST_F(EstateRecordFiles, SaveLoadMergeAndDelete) {
     EXPECT_EQ(FUDOFILESAVE(-1, nullptr, 0), 0);
 }
 
+// The numbers a save carries are the ones the registration writers look up;
+// a number cleared in the editor goes, numbers the save does not name stay.
+TEST_F(EstateRecordFiles, SavedNumbersAreTheWritersNumbers) {
+    ASSERT_TRUE(estatefile::Write("C:\\BINDERS\\E", {{{2, 5}, "5555"}, {{2, 7}, "7777"}, {{0, 3}, "land"}}));
+    auto find = [](int kind, int record) {
+        const long h = FUDOFINDSTART(kind);
+        char buf[256] = {};
+        FUDOFINDID(h, record, buf);
+        FUDOFINDEND(h);
+        return std::string(buf);
+    };
+    const std::vector<FUDOREC> first = {Rec(3, "101", "4600000000003"), Rec(5, "102", "")};
+    ASSERT_EQ(FUDOFILESAVE(2, first.data(), 2), 1);
+    EXPECT_EQ(find(2, 3), "4600000000003");
+    EXPECT_EQ(find(2, 5), "5555");  // never stored by the editor: kept
+    EXPECT_EQ(find(2, 7), "7777");
+    EXPECT_EQ(find(0, 3), "land");
+    // Cleared after it was stored: removed; changed: replaced.
+    const std::vector<FUDOREC> second = {Rec(3, "101", ""), Rec(5, "102", "4600000000005")};
+    ASSERT_EQ(FUDOFILESAVE(2, second.data(), 2), 1);
+    EXPECT_EQ(find(2, 3), "");
+    EXPECT_EQ(find(2, 5), "4600000000005");
+    EXPECT_EQ(find(2, 7), "7777");
+    EXPECT_EQ(find(0, 3), "land");
+    // A number that would break the file's lines saves nothing.
+    const std::vector<FUDOREC> bad = {Rec(5, "102", "1\t2")};
+    EXPECT_EQ(FUDOFILESAVE(1, bad.data(), 2), 0);
+    EXPECT_EQ(find(2, 5), "4600000000005");
+    ASSERT_EQ(FUDOFILELOAD_CNT(2), 2);
+}
+
 }  // namespace

@@ -56,6 +56,9 @@ void XS_KarvoData::SetSelMark(const DWORD* marks, int count) {
     Record("XS_KarvoData::SetSelMark", {List(marks, count), Num(count)});
     S().selection.marks.assign(marks && count > 0 ? marks : nullptr,
                                marks && count > 0 ? marks + count : nullptr);
+    // The host takes the rows a note marked as its selected parts: the sibling
+    // program started next works on them, and GetSelPartCnt counts them.
+    S().selection.parts = S().selection.marks;
 }
 
 void XS_KarvoData::SetSelProgramNo(int program) {

@@ -166,6 +166,9 @@ TEST_F(HostEnvTest, SelectionMarksProgramAndViewsAreKeptAndRecorded) {
     const DWORD rows[] = {3, 4, 9};
     data.SetSelMark(rows, 3);
     EXPECT_EQ(hostenv::CurrentSelection().marks, (std::vector<DWORD>{3, 4, 9}));
+    // The marked rows are the selected parts now.
+    EXPECT_EQ(data.GetSelPartCnt(), 3);
+    EXPECT_EQ(data.GetSelPart(2), 9u);
     EXPECT_EQ(hostenv::CurrentSelection().program, 6);
     EXPECT_EQ(hostenv::CurrentSelection().last_view, 5);
 

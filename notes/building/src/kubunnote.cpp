@@ -9,8 +9,12 @@
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "buildingdb/buildingdb.h"
+#include "buildingnote/menus.h"
+#include "buildingnote/shared.h"
 #include "buildingops.h"
 #include "doclist.h"
 #include "helpctx.h"
@@ -42,6 +46,10 @@ namespace {
 constexpr int kAttrDialog = 1010;
 constexpr int kAutoSave = 1004;
 
+const owl::TResources kResources("unitnote", [](owl::TResources& r) {
+    r.Menu(BuildingNoteMenu(false, false)).Menu(BuildingNoteMenu(false, true));
+});
+
 owl::TModule& UnitModule() {
     static owl::TModule module("unitnote", false, false);
     return module;
@@ -49,11 +57,7 @@ owl::TModule& UnitModule() {
 
 enum Colour { kBuilding = 27, kDrawing = 30, kPane = 32, kDocument = 33 };
 
-TSheetData* SourceOf(TBSheet* sheet) {
-    if (auto* m = dynamic_cast<TMenuSheet*>(sheet)) return m->GetSheetData();
-    if (auto* m = dynamic_cast<TMarkSheet*>(sheet)) return m->GetSheetData();
-    return nullptr;
-}
+using buildingnote::SourceOf;
 
 // Restores [PDF] ACTIVE to 0 when the run ends, also by an exception.
 class PdfActive {
@@ -64,16 +68,7 @@ public:
     PdfActive& operator=(const PdfActive&) = delete;
 };
 
-constexpr const char* kOnlineCaption = "申請情報作成";
-constexpr const char* kAdjustCaption = "添付ファイル調整";
-
-void Message(owl::TWindow* owner, const char* format, const char* arg, const char* caption, UINT flags) {
-    const int n = std::snprintf(nullptr, 0, format, arg);
-    std::string text(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, arg);
-    text.pop_back();
-    DLGX_MESSAGEBOX(owner->GetHandle(), text.c_str(), caption, flags);
-}
+using buildingnote::Message;
 
 }  // namespace
 
@@ -251,16 +246,7 @@ void KubunNote::CreateSheets(TSheetInfo* layouts, TMenuControl* strip) {
 }
 
 void KubunNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
-    if (Sheet) {
-        Sheet->Show(SW_HIDE);
-        CELL cell = CurrentSheet()->GetCell();
-        int xy[2];
-        SwapCell(xy, &cell);
-        oldTab.SetCell(xy);
-    } else {
-        for (owl::TWindow* pane : std::initializer_list<owl::TWindow*>{AttrPane, MemoPane})
-            if (pane && pane->IsWindowVisible()) pane->Show(SW_HIDE);
-    }
+    buildingnote::LeaveSheet(Sheet, oldTab, AttrPane, MemoPane);
 
     const int m = newTab.MenuIndex;
     int count = 0;
@@ -314,26 +300,10 @@ void KubunNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
     }
 
     Sheet = sheet;
-    if (sheet) {
-        const int xy[2] = {newTab.X, newTab.Y};
-        const uint32_t packed = PackCell(xy);
-        CELL cell{static_cast<int16_t>(packed & 0xFFFF), static_cast<int16_t>(packed >> 16)};
-        CurrentSheet()->MoveCellTo(cell, false, true);
-        if (sheet->IsWindowVisible()) {
-            sheet->Invalidate(true);
-        } else {
-            sheet->Show(SW_SHOW);
-            sheet->Invalidate(true);
-            sheet->UpdateWindow();
-        }
-    } else if (owl::TWindow* pane = m == MENU_ATTRIBUTES ? static_cast<owl::TWindow*>(AttrPane)
-                                    : m == MENU_MEMO     ? static_cast<owl::TWindow*>(MemoPane)
-                                                         : nullptr) {
-        if (pane->IsWindowVisible())
-            pane->Invalidate(true);
-        else
-            pane->Show(SW_SHOW);
-    }
+    buildingnote::ShowSheet(sheet, newTab,
+                            m == MENU_ATTRIBUTES ? static_cast<owl::TWindow*>(AttrPane)
+                            : m == MENU_MEMO     ? static_cast<owl::TWindow*>(MemoPane)
+                                                 : nullptr);
     SetPartCount(count);
 }
 
@@ -634,6 +604,12 @@ void KubunNote::CmCommand(WPARAM id) {
         case 1057:
             ZRLNDJKN(1, db, this);
             break;
+        case 1058:
+            buildingnote::EditFormList(this, "KRegsMenu", "ZrTempK.INI", 80589);
+            break;
+        case 1059:
+            buildingnote::EditFormList(this, "URegsMenu", "UserTemp.INI", 80097);
+            break;
         case 1100:
             WINSHELP(GetHandle(), 51228);
             break;
@@ -655,6 +631,9 @@ void KubunNote::CmCommand(WPARAM id) {
             break;
         case 1163:
             OnlineAdjustment();
+            break;
+        case 1164:
+            EditRealEstateNumbers();
             break;
         case 1165:
         case 1166:
@@ -695,46 +674,11 @@ void KubunNote::OnlineApplication(unsigned id) {
     } else {
         return;
     }
-    char folder[MAX_PATH] = {};
-    GetOnlinePath(3, folder);
-    const int state = GetOnlineApplyState(folder);
-    if (state == 2) {
-        Message(this, "出力先フォルダが作成できませんでした。\n\n出力先：%s\n\nオンライン申請設定などで出力フォルダの変更が必要です。",
-                folder, kOnlineCaption, MB_OK | MB_ICONSTOP);
-        return;
-    }
-    if (state == -1) {
-        std::string text = std::string("出力先には未申請の申請情報があります。\n\n出力先：") + folder +
-                           "\n\n出力を継続すると出力先の申請情報を上書きします。\n継続する場合は[OK]、キャンセルする場合は[ｷｬﾝｾﾙ]を押してください";
-        if (DLGX_MESSAGEBOX(GetHandle(), text.c_str(), kOnlineCaption, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
-            return;
-    }
-    if (state == -1 || state == 0) {
-        const CELL c = CurrentSheet()->GetCell();
-        char out[MAX_PATH] = {};
-        if (RegsOnlineTrezan(this, unitnote::BuildingDatabase(), c.row, c.col, mode, static_cast<int>(rows.size()),
-                             rows.empty() ? nullptr : rows.data(), folder, out))
-            RunWebFiler(this, folder, out);
-        return;
-    }
-    Message(this,
-            "出力先の申請情報は既にオンライン申請中または署名済みです。\n\n出力先：%s\n\n変更できない為出力できません。\n出力を行う場合はオンライン申請設定などで出力フォルダの変更が必要です。",
-            folder, kOnlineCaption, MB_OK | MB_ICONSTOP);
+    const CELL c = CurrentSheet()->GetCell();
+    buildingnote::OnlineApplicationData(this, 3, c.row, c.col, mode, std::move(rows));
 }
 
-void KubunNote::OnlineAdjustment() {
-    char folder[MAX_PATH] = {};
-    GetOnlinePath(3, folder);
-    const int state = GetOnlineAdjustState(folder);
-    if (state == 0)
-        Message(this, "申請情報作成が行われていません。\n\n調整先：%s\n\n「申請情報作成」機能をご利用ください。", folder,
-                kAdjustCaption, MB_OK | MB_ICONSTOP);
-    else if (state < 0)
-        Message(this, "対象の申請情報は既にオンライン申請中または署名済みです。\n\n調整先：%s\n\n変更できない為調整できません。",
-                folder, kAdjustCaption, MB_OK | MB_ICONSTOP);
-    else
-        RunWebFiler(this, folder, nullptr);
-}
+void KubunNote::OnlineAdjustment() { buildingnote::OnlineAttachmentAdjustment(this, 3); }
 
 const char* PdfNameMessage(int result) {
     switch (result) {
@@ -782,6 +726,10 @@ void KubunNote::DirectPdfOutput(unsigned id) {
         return;
     }
     if (const char* text = PdfNameMessage(result)) Message(this, text, out, "ダイレクトPDF出力", MB_OK | MB_ICONSTOP);
+}
+
+int KubunNote::EditRealEstateNumbers() {
+    return buildingnote::EditRealEstateNumbers(this, 2, ZR_KIND_UNIT, "専有建物が存在しません");
 }
 
 KubunNote* CreateKubunNote(owl::TWindow* parent) { return new KubunNote(parent); }

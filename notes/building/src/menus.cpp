@@ -1,6 +1,10 @@
-// The divided-building note's menus UNITNOTE and UNITNOTE_PEN, registered as
-// resources of the module. Both carry the same commands; the pen menu's
-// popup titles carry no keyboard accelerators, except the online application's.
+// The building notes' menus: UNITNOTE and UNITNOTE_PEN of the divided-building
+// note, HOUSENOTE and HOUSENOTE_PEN of the ordinary-building note. A note's
+// two menus carry the same commands (but the sort 1013, which the ordinary
+// note's pen menu leaves out); the pen menus' popup titles carry no keyboard
+// accelerators, except the online application's.
+#include "buildingnote/menus.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +21,7 @@ struct Popup {
     std::vector<std::pair<int, const char*>> items;
 };
 
-const std::vector<Popup>& Popups() {
+const std::vector<Popup>& UnitPopups() {
     static const std::vector<Popup> popups = {
         {"ｼｽﾃﾑ(&S)",
          "ｼｽﾃﾑ",
@@ -82,13 +86,52 @@ const std::vector<Popup>& Popups() {
     return popups;
 }
 
-owl::TMenuTemplate MakeMenu(bool pen) {
+// The ordinary-building note's popups: the system, settings and help popups
+// as in the divided-building note, its own edit, drawing, document, online
+// and list popups.
+const std::vector<Popup>& HousePopups() {
+    static const std::vector<Popup> popups = [] {
+        const std::vector<Popup>& unit = UnitPopups();
+        auto named = [&](const char* penTitle) {
+            for (const Popup& p : unit)
+                if (std::string(p.penTitle) == penTitle) return p;
+            return Popup{};
+        };
+        return std::vector<Popup>{
+            named("ｼｽﾃﾑ"),
+            {"編集(&E)",
+             "編集",
+             {{1010, "建物データの管理情報の変更(&A)..."},
+              {1163, "不動産番号の編集(&E)..."},
+              {1011, "既存建物データの削除(&D)"},
+              {1013, "既存建物データの並び替え(&S)"},
+              {1012, "文書及び図面の編集(&Z)..."}}},
+            {"申請図(&Z)", "申請図", {{1020, "申請図作成(&Z)"}}},
+            {"申請書(&T)", "申請書", {{1030, "申請書作成(&Z)"}}},
+            {"ｵﾝﾗｲﾝ申請(&O)",
+             "ｵﾝﾗｲﾝ申請(&O)",
+             {{1160, "設定(&I)..."},
+              {1164, "様式指定(&F)..."},
+              {1161, "申請情報作成(&M)..."},
+              {1162, "添付ファイル調整(&O)..."}}},
+            named("ﾘｽﾄ印刷"),
+            named("設定"),
+            named("ﾍﾙﾌﾟ"),
+        };
+    }();
+    return popups;
+}
+
+}  // namespace
+
+owl::TMenuTemplate BuildingNoteMenu(bool house, bool pen) {
     owl::TMenuTemplate menu;
-    menu.name = pen ? "UNITNOTE_PEN" : "UNITNOTE";
-    for (const Popup& p : Popups()) {
+    menu.name = house ? (pen ? "HOUSENOTE_PEN" : "HOUSENOTE") : (pen ? "UNITNOTE_PEN" : "UNITNOTE");
+    for (const Popup& p : house ? HousePopups() : UnitPopups()) {
         Item popup;
         popup.text = pen ? p.penTitle : p.title;
         for (const auto& [id, text] : p.items) {
+            if (house && pen && id == 1013) continue;
             Item item;
             item.id = id;
             item.text = text;
@@ -98,8 +141,3 @@ owl::TMenuTemplate MakeMenu(bool pen) {
     }
     return menu;
 }
-
-const owl::TResources kResources("unitnote",
-                                 [](owl::TResources& r) { r.Menu(MakeMenu(false)).Menu(MakeMenu(true)); });
-
-}  // namespace

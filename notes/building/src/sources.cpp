@@ -43,45 +43,11 @@ struct HelpScope {
     ~HelpScope() { WINSHELPPOP(); }
 };
 
-void Copy(const std::string& text, char* out, int size) {
-    if (!out || size <= 0) return;
-    const std::string cut = sjis::Cut(text, static_cast<size_t>(size - 1));
-    std::memcpy(out, cut.c_str(), cut.size() + 1);
-}
-
 // The list number of (type, kind); -1 for none.
 int ListNumber(int type, int kind) {
     if (type == 2 && (kind == 1 || kind == 2)) return kind - 1;
     if (type == 3 && kind >= 1 && kind <= 4) return kind + 1;
     return -1;
-}
-
-int PackedId(const CELL* cell, int rows) {
-    if (!cell || cell->row < 0 || cell->row >= rows) return 0;
-    return static_cast<int>((static_cast<uint32_t>(static_cast<uint16_t>(cell->col)) << 16) |
-                            static_cast<uint16_t>(cell->row));
-}
-
-// Opens a record of a five-column list: 0 and 1 the editor, 2 the
-// calculation, 3 the position, 4 the attributes.
-int OpenRecord(const CELL* cell, int kind, owl::TWindow* note) {
-    switch (cell->col) {
-        case 0:
-        case 1:
-            ZREDIT(cell->row, kind, g_db, note);
-            return 1;
-        case 2:
-            ZRCALC(cell->row, kind, g_db, note);
-            return 1;
-        case 3:
-            ZRSETPOS(cell->row, kind, g_db, note);
-            return 1;
-        case 4:
-            ZRATTR(cell->row, kind, g_db, note);
-            return 1;
-        default:
-            return 0;
-    }
 }
 
 // The command line's arguments, split at blanks; a part in double quotes
@@ -112,6 +78,40 @@ std::string FileName(const char* key, const char* def) {
 }
 
 }  // namespace
+
+void Copy(const std::string& text, char* out, int size) {
+    if (!out || size <= 0) return;
+    const std::string cut = sjis::Cut(text, static_cast<size_t>(size - 1));
+    std::memcpy(out, cut.c_str(), cut.size() + 1);
+}
+
+int PackedId(const CELL* cell, int rows) {
+    if (!cell || cell->row < 0 || cell->row >= rows) return 0;
+    return static_cast<int>((static_cast<uint32_t>(static_cast<uint16_t>(cell->col)) << 16) |
+                            static_cast<uint16_t>(cell->row));
+}
+
+// Opens a record of a five-column list: 0 and 1 the editor, 2 the
+// calculation, 3 the position, 4 the attributes.
+int OpenRecord(const CELL* cell, int kind, owl::TWindow* note) {
+    switch (cell->col) {
+        case 0:
+        case 1:
+            ZREDIT(cell->row, kind, g_db, note);
+            return 1;
+        case 2:
+            ZRCALC(cell->row, kind, g_db, note);
+            return 1;
+        case 3:
+            ZRSETPOS(cell->row, kind, g_db, note);
+            return 1;
+        case 4:
+            ZRATTR(cell->row, kind, g_db, note);
+            return 1;
+        default:
+            return 0;
+    }
+}
 
 ZRDB* BuildingDatabase() { return g_db; }
 void FetchBuildingDatabase() { g_db = XS_KarvoData().GetZrDb(); }
@@ -329,15 +329,32 @@ int TSheetData_TowData::OpenItem(const CELL* cell, owl::TWindow* note) {
 
 // ---- document lists ----
 
-TSheetData_Flman::TSheetData_Flman() {
+const FlmanSetup& DividedFlmanSetup() {
+    static const FlmanSetup setup = {MENU_DRAWINGS,
+                                     {{"KCadFile", "ZrCadKdt"},
+                                      {"KCadLndFile", "ZrLndKdt"},
+                                      {"KRegsFile", "ZrRegsK"},
+                                      {"URegsFile", "UserRegs"}},
+                                     true,
+                                     {3, 21, 5, 273},
+                                     'K',
+                                     true,
+                                     true,
+                                     4};
+    return setup;
+}
+
+TSheetData_Flman::TSheetData_Flman(const FlmanSetup& setup) : setup_(setup) {
     const std::string folder = HostFolder(XS_PATH_BINDER);
-    const std::string reproduced = folder + "\\zrtpf";
-    std::error_code ec;
-    std::filesystem::create_directories(win::MapPath(reproduced), ec);
-    Lists[0] = new FLMAN(folder.c_str(), FileName("KCadFile", "ZrCadKdt").c_str(), 0);
-    Lists[1] = new FLMAN(reproduced.c_str(), FileName("KCadLndFile", "ZrLndKdt").c_str(), 0);
-    Lists[2] = new FLMAN(folder.c_str(), FileName("KRegsFile", "ZrRegsK").c_str(), 0);
-    Lists[3] = new FLMAN(folder.c_str(), FileName("URegsFile", "UserRegs").c_str(), 0);
+    std::string reproduced = folder;
+    if (setup.reproducedSubFolder) {
+        reproduced += "\\zrtpf";
+        std::error_code ec;
+        std::filesystem::create_directories(win::MapPath(reproduced), ec);
+    }
+    for (int i = 0; i < 4; ++i)
+        Lists[i] = new FLMAN((i == 1 ? reproduced : folder).c_str(),
+                             FileName(setup.keys[i][0], setup.keys[i][1]).c_str(), 0);
 }
 
 TSheetData_Flman::~TSheetData_Flman() {
@@ -348,8 +365,13 @@ void TSheetData_Flman::Reload(FLMAN* list) {
     if (list && list->mode != 2) list->_ReadList();
 }
 
+int TSheetData_Flman::Slot(int menu) const {
+    const int slot = menu - setup_.firstMenu;
+    return slot >= 0 && slot < 4 ? slot : -1;
+}
+
 void TSheetData_Flman::SetMenuIndex(int menu) {
-    if (menu >= MENU_DRAWINGS && menu <= MENU_STANDARDDOCS) Current = Lists[menu - MENU_DRAWINGS];
+    if (Slot(menu) >= 0) Current = Lists[Slot(menu)];
     MenuIndex = static_cast<WORD>(menu);
     Reload(Current);
 }
@@ -386,18 +408,10 @@ void TSheetData_Flman::GetItemTitle(int id, char* out, int size) {
 }
 
 const char* TSheetData_Flman::GetTitle() {
-    switch (MenuIndex) {
-        case MENU_DRAWINGS:
-            return "成果図面既存パートリスト";
-        case MENU_REPRODUCED:
-            return "再現図面既存パートリスト";
-        case MENU_APPLICATIONS:
-            return "申請書既存パートリスト";
-        case MENU_STANDARDDOCS:
-            return "定型文書既存パートリスト";
-        default:
-            return nullptr;
-    }
+    static const char* const kTitles[4] = {"成果図面既存パートリスト", "再現図面既存パートリスト",
+                                           "申請書既存パートリスト", "定型文書既存パートリスト"};
+    const int slot = Slot(MenuIndex);
+    return slot >= 0 ? kTitles[slot] : nullptr;
 }
 
 void TSheetData_Flman::BeginDelete() { ids_.clear(); }
@@ -413,36 +427,46 @@ void TSheetData_Flman::EndDelete(bool ok) {
 
 int TSheetData_Flman::OpenItem(const CELL* cell, owl::TWindow* note) {
     if (!Current) return 0;
-    switch (MenuIndex) {
-        case MENU_DRAWINGS:
-            return RunDrawingProgram(note, 3, cell);
-        case MENU_REPRODUCED:
-            return RunLandDrawingProgram(note, 21, cell);
-        case MENU_APPLICATIONS:
-            return RunRegistrationProgram(note, 5, cell);
-        case MENU_STANDARDDOCS:
-            return RunStandardDocumentProgram(note, 273, cell);
+    const int slot = Slot(MenuIndex);
+    if (slot < 0) return 0;
+    const int code = setup_.openCodes[slot];
+    switch (slot) {
+        case 0:
+            return RunDrawingProgram(note, code, cell);
+        case 1:
+            return RunLandDrawingProgram(note, code, cell);
+        case 2:
+            return RunRegistrationProgram(note, code, cell);
         default:
-            return 0;
+            return RunStandardDocumentProgram(note, code, cell);
     }
 }
 
 namespace {
-// "K ", or "KP " for a negative code, which is made positive.
-std::string Prefix(int& code) {
-    if (code >= 0) return "K ";
+// The command line's start: the note's letter and a blank; with the plot
+// variant a negative code gives the letter, "P" and the code made positive,
+// else only the code's low 8 bits are passed.
+std::string Prefix(const FlmanSetup& setup, int& code) {
+    const std::string letter(1, setup.letter);
+    if (!setup.plotVariant) {
+        code &= 0xFF;
+        return letter + " ";
+    }
+    if (code >= 0) return letter + " ";
     code = -code;
-    return "KP ";
+    return letter + "P ";
 }
 constexpr int kCommandLineSize = 1024;
 }  // namespace
 
 int TSheetData_Flman::RunDrawingProgram(owl::TWindow* note, int code, const CELL* cell) {
     char line[kCommandLineSize] = {};
-    const std::string prefix = Prefix(code);
+    const std::string prefix = Prefix(setup_, code);
     std::memcpy(line, prefix.c_str(), prefix.size() + 1);
     if (!EXECDORNEK_GETCOMMANDLINE(line, sizeof line, cell ? cell->row : 0, code, g_db, note)) {
-        ::MessageBox(note ? note->GetHandle() : nullptr, "ExecDornek_GetCommandLine==FALSE", nullptr, MB_OK);
+        if (setup_.dornekFailureBox)
+            ::MessageBox(note ? note->GetHandle() : nullptr, "ExecDornek_GetCommandLine==FALSE", nullptr,
+                         MB_OK);
         return 0;
     }
     if (!RunDornek(note, Arguments(line))) return 0;
@@ -452,7 +476,7 @@ int TSheetData_Flman::RunDrawingProgram(owl::TWindow* note, int code, const CELL
 
 int TSheetData_Flman::RunRegistrationProgram(owl::TWindow* note, int code, const CELL* cell) {
     char line[kCommandLineSize] = {};
-    const std::string prefix = Prefix(code);
+    const std::string prefix = Prefix(setup_, code);
     std::memcpy(line, prefix.c_str(), prefix.size() + 1);
     if (!EXECTREZAN_GETCOMMANDLINE(line, sizeof line, Lists[2], cell ? cell->col : 0, cell ? cell->row : 0,
                                    code, g_db, note))
@@ -469,16 +493,15 @@ int TSheetData_Flman::RunLandDrawingProgram(owl::TWindow* note, int code, const 
 }
 
 int TSheetData_Flman::RunStandardDocumentProgram(owl::TWindow* note, int mode, const CELL* cell) {
-    if (!RunOlvik(note, mode, cell ? cell->row : 0, cell ? cell->col : 0, 4)) return 0;
+    if (!RunOlvik(note, mode, cell ? cell->row : 0, cell ? cell->col : 0, setup_.olvikFlag)) return 0;
     Reload(Lists[3]);
     return 1;
 }
 
 void TSheetData_Flman::EditList(owl::TWindow* note) {
-    const char* caption = MenuIndex == MENU_DRAWINGS       ? "成果図面の編集"
-                          : MenuIndex == MENU_APPLICATIONS ? "申請書の編集"
-                          : MenuIndex == MENU_STANDARDDOCS ? "定型文書の編集"
-                                                           : nullptr;
+    static const char* const kCaptions[4] = {"成果図面の編集", nullptr, "申請書の編集", "定型文書の編集"};
+    const int slot = Slot(MenuIndex);
+    const char* caption = slot >= 0 ? kCaptions[slot] : nullptr;
     if (!Current || !caption) return;
     HelpScope help(kEditHelp);
     FLMAN::Edit(Current, caption, note, kEditHelp);
@@ -486,9 +509,10 @@ void TSheetData_Flman::EditList(owl::TWindow* note) {
 
 // ---- document-program lists ----
 
-TSheetData_Olvik::TSheetData_Olvik() {
+TSheetData_Olvik::TSheetData_Olvik(int firstMenu, const char* applicationKey, const char* applicationDefault)
+    : firstMenu_(firstMenu) {
     const std::string folder = HostFolder(XS_PATH_REGSINI);
-    Applications = new REGSTEMP((folder + "\\" + FileName("KRegsMenu", "ZrTempK.INI")).c_str());
+    Applications = new REGSTEMP((folder + "\\" + FileName(applicationKey, applicationDefault)).c_str());
     Standards = new REGSTEMP((folder + "\\" + FileName("URegsMenu", "UserTemp.INI")).c_str());
 }
 
@@ -498,8 +522,8 @@ TSheetData_Olvik::~TSheetData_Olvik() {
 }
 
 void TSheetData_Olvik::SetMenuIndex(int menu) {
-    if (menu == MENU_APPLICATIONS) Current = Applications;
-    if (menu == MENU_STANDARDDOCS) Current = Standards;
+    if (menu == firstMenu_) Current = Applications;
+    if (menu == firstMenu_ + 1) Current = Standards;
     MenuIndex = static_cast<WORD>(menu);
 }
 
@@ -509,8 +533,8 @@ void TSheetData_Olvik::GetCellText(const CELL* cell, char* out, int size) {
 }
 
 const char* TSheetData_Olvik::GetTitle() {
-    if (MenuIndex == MENU_APPLICATIONS) return "申請書プログラムリスト";
-    if (MenuIndex == MENU_STANDARDDOCS) return "定型文書プログラムリスト";
+    if (MenuIndex == firstMenu_) return "申請書プログラムリスト";
+    if (MenuIndex == firstMenu_ + 1) return "定型文書プログラムリスト";
     return nullptr;
 }
 

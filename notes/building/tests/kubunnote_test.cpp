@@ -12,8 +12,10 @@
 
 #include "notefw/online.h"
 
+#include "DSelect.h"
 #include "binder/model.h"
 #include "bindervault.h"
+#include "buildingdb/estatefile.h"
 #include "buildingdb/fixture.h"
 #include "buildingops.h"
 #include "doclist.h"
@@ -346,6 +348,21 @@ TEST_F(KubunNoteTest, DrawingRunsChooseTheirCodes) {
     EXPECT_TRUE(hostenv::CurrentSelection().marks.empty());
 }
 
+// The host takes the marked units as its selected parts: the batch drawing
+// run of two marked units starts DORNEK once, with the batch code.
+TEST_F(KubunNoteTest, TwoMarkedUnitsMakeOneBatchRun) {
+    OpenNote();
+    TTestNote& n = *note_;
+    n.SelectTab(UNITTAB_UNITS, 1004, 0, 0);
+    n.UnitSheet->ToggleMark(CELL{0, 0});
+    n.UnitSheet->ToggleMark(CELL{2, 0});
+    siblings::ClearRuns();
+    ::SendMessage(n.GetHandle(), WM_COMMAND, 1021, 0);
+    EXPECT_EQ(hostenv::CurrentSelection().parts, (std::vector<DWORD>{0, 2}));
+    ASSERT_EQ(siblings::Runs("DORNEK.EXE").size(), 1u);
+    EXPECT_EQ(DornekArgs(), (Texts{"K", "13", "0"}));
+}
+
 TEST_F(KubunNoteTest, DocumentRunsPassTheCodeRule) {
     OpenNote();
     TTestNote& n = *note_;
@@ -478,6 +495,10 @@ TEST_F(KubunNoteTest, EachCommandMakesItsOutsideCalls) {
         {1055, {"ZRHEIMENJKN 1 db"}},
         {1056, {"ZRQSEKIJKN db"}},
         {1057, {"ZRLNDJKN 1 db"}},
+        {1058, {"WINSHELPPUSH 80589", "CHGNOWFILE " + hostenv::FolderPath(XS_PATH_REGSINI) + "\\ZrTempK.INI",
+                "WINSHELPPOP"}},
+        {1059, {"WINSHELPPUSH 80097", "CHGNOWFILE " + hostenv::FolderPath(XS_PATH_REGSINI) + "\\UserTemp.INI",
+                "WINSHELPPOP"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -491,6 +512,78 @@ TEST_F(KubunNoteTest, EachCommandMakesItsOutsideCalls) {
         EXPECT_EQ(next, c.calls.size()) << (next < c.calls.size() ? c.calls[next] : "");
         EXPECT_EQ(::GetFocus(), n.Shown()->GetHandle());  // back to the current sheet
     }
+}
+
+// The real-estate numbers of the main units: records from the database, the
+// stored numbers merged in, a number set by the user in the editor, saved,
+// and written by the legal-table output as the unit's 不動産番号.
+TEST_F(KubunNoteTest, RealEstateNumbersAreEditedSavedAndWritten) {
+    OpenNote();
+    TTestNote& n = *note_;
+    n.SelectTab(UNITTAB_UNITS, 1004, 0, 0);
+    Texts units;  // "record:name:" of the main units in database order
+    for (const ZR_HOUSE& h : db_.houses)
+        if (h.Type == ZR_KIND_UNIT && h.SubType == 0) units.push_back(std::to_string(h.No) + ":" + h.Name + ":");
+    ASSERT_EQ(units.size(), 3u);
+    auto command = [&](std::vector<owl::DialogStep> steps) {
+        owl::ScriptedUser().AnswerDialog("FUDOMNG", std::move(steps));
+        hostenv::ClearCalls();
+        ::SendMessage(n.GetHandle(), WM_COMMAND, 1164, 0);
+        EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+        Texts calls;
+        for (const auto& c : hostenv::Calls())
+            if (c.name.rfind("FUDO", 0) == 0) calls.push_back(CallText(c));
+        return calls;
+    };
+    // The second unit gets a number; nothing was stored before.
+    Texts calls = command({owl::Select(100, 1), owl::SetText(101, "4600000099992"), owl::Press(102), owl::Press(IDOK)});
+    Texts expected = {"FUDOFILELOAD_CNT 2 0", "FUDOMARGE 0 3", "FUDOMNG_DLGOPEN 0 家屋番号 3 " + units[0] + " " +
+                                                                  units[1] + " " + units[2],
+                      "FUDOFILESAVE 2 3"};
+    EXPECT_EQ(calls, expected);
+    ASSERT_EQ(FUDOFILELOAD_CNT(2), 3);
+    std::vector<FUDOREC> stored(3);
+    ASSERT_EQ(FUDOFILELOAD(stored.data(), 2), 3);
+    EXPECT_STREQ(stored[1].number, "4600000099992");
+    EXPECT_STREQ(stored[0].number, "");
+
+    // The next edit starts from the stored numbers; Cancel saves nothing.
+    calls = command({owl::Press(IDCANCEL)});
+    expected = {"FUDOFILELOAD_CNT 2 3", "FUDOFILELOAD 2 3", "FUDOMARGE 3 3",
+                "FUDOMNG_DLGOPEN 0 家屋番号 3 " + units[0] + " " + units[1] + "4600000099992 " + units[2]};
+    EXPECT_EQ(calls, expected);
+
+    // The one-building's registration data carry the number set in the editor
+    // and the numbers the binder had.
+    std::filesystem::create_directories(win::MapPath("C:\\OUT"));
+    owl::ScriptedUser().AnswerFileDialog("C:\\OUT\\numbers.zmd");
+    owl::ScriptedUser().AnswerDialog("OUTDLGK_FIRST", {owl::SetText(102, "2026/03/01"), owl::Press(IDOK)});
+    owl::ScriptedUser().AnswerDialog("OUTDLGK", {owl::Select(108, 0), owl::Press(IDOK)});
+    n.SelectTab(UNITTAB_PROGRAMS, 1002, 2, 0);
+    n.OpenItem();
+    EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+    std::string zmd;
+    ASSERT_TRUE(win::ReadWholeFile("C:\\OUT\\numbers.zmd", zmd));
+    EXPECT_NE(zmd.find("不動産番号】,4600000099992"), std::string::npos);
+    EXPECT_NE(zmd.find("不動産番号】,4600000012345"), std::string::npos);
+}
+
+TEST_F(KubunNoteTest, WithoutMainUnitsTheNumberFileGoes) {
+    OpenNote();
+    TTestNote& n = *note_;
+    n.SelectTab(UNITTAB_UNITS, 1004, 0, 0);
+    const FUDOREC old{7, "中央町三丁目5番の101", "4600000012345"};
+    ASSERT_EQ(FUDOFILESAVE(1, &old, 2), 1);
+    // Only the attached buildings are left.
+    std::erase_if(db_.houses, [](const ZR_HOUSE& h) { return h.Type == ZR_KIND_UNIT && h.SubType == 0; });
+    hostenv::ClearCalls();
+    EXPECT_EQ(n.EditRealEstateNumbers(), 0);
+    ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].text, "専有建物が存在しません");
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].caption, "不動産番号の編集");
+    EXPECT_EQ(hostenv::CallsNamed("FUDOFILEDELETE").size(), 1u);
+    EXPECT_TRUE(hostenv::CallsNamed("FUDOMNG_DLGOPEN").empty());
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath(estatefile::RecordFilePath(2))));
 }
 
 }  // namespace

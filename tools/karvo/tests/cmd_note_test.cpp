@@ -124,6 +124,42 @@ TEST_F(KarvoNote, LegalTableSampleScriptsRunEveryCase) {
     }
 }
 
+// The building notes on the building sample: the ordinary-building note
+// pictured on its buildings sheet and its legal cell run to HouseReg; the
+// divided-building note's batch drawing of two marked units starts DORNEK
+// once with the batch code.
+TEST_F(KarvoNote, BuildingNotesRunTheirScripts) {
+    ASSERT_EQ(Run({"binder", "new", "--building", "C:\\BINDERS\\B"}), 0) << out_;
+    const fs::path picture = root_.path() / "housenote.png";
+    const fs::path script = root_.path() / "script.txt";
+    std::ofstream(script, std::ios::binary) << "file | C:\\OUT\\H.ZMD\n"
+                                            << "dialog | OUTDLGF_FIRST | select 101=2 | set 102=2026/04/01 | press 1\n"
+                                            << "dialog | OUTDLGF_EDIT | items 108=0 | press 1\n";
+    fs::create_directories(root_.DriveC() / "OUT");
+    std::string steps = Steps("tab 普通建物/既存\n");
+    ASSERT_EQ(Run({"--script", script.string(), "note", "17", "--binder", "C:\\BINDERS\\B", "--steps", steps,
+                   "--png", picture.string()}),
+              0)
+        << out_;
+    EXPECT_TRUE(Shows("tab: 既存")) << out_;
+    EXPECT_TRUE(IsPng(picture));
+    EXPECT_TRUE(Shows("TBinderObj::PutDWord 211 1")) << out_;
+
+    steps = Steps("tab 普通建物\ncursor 3 0\nopen\n");
+    ASSERT_EQ(Run({"--script", script.string(), "note", "17", "--binder", "C:\\BINDERS\\B", "--steps", steps}), 0)
+        << out_;
+    EXPECT_TRUE(Shows("HOUSEREGOUT db C:\\OUT\\H.ZMD 2 2026/04/01 ")) << out_;
+    EXPECT_EQ(out_.find("unscripted:"), std::string::npos) << out_;
+    EXPECT_TRUE(fs::is_regular_file(root_.DriveC() / "OUT" / "H.ZMD"));
+
+    steps = Steps("tab 専有部分/既存\nmark 0 0\nmark 2 0\ncommand 1021\n");
+    ASSERT_EQ(Run({"note", "18", "--binder", "C:\\BINDERS\\B", "--steps", steps}), 0) << out_;
+    size_t runs = 0;
+    for (size_t at = 0; (at = out_.find("DORNEK.EXE K", at)) != std::string::npos; ++at) ++runs;
+    EXPECT_EQ(runs, 1u) << out_;
+    EXPECT_TRUE(Shows("DORNEK.EXE K 13 2")) << out_;
+}
+
 TEST_F(KarvoNote, BadOptionsAndOtherIdsAreRefused) {
     EXPECT_EQ(Run({"note", "16"}), 2);
     EXPECT_EQ(Run({"note", "x", "--binder", "C:\\BINDERS\\N"}), 2);

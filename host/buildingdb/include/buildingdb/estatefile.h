@@ -29,6 +29,11 @@ void MKFOOTTIBANZS(char* address, int mode);
 namespace estatefile {
 // Writes the file of a binder folder (Windows form): numbers by (kind, record).
 bool Write(const std::string& binderFolder, const std::map<std::pair<int, int>, std::string>& numbers);
+// Sets the numbers of records of a kind in the open binder's file and removes
+// those of `drop`; every other line is kept. False (nothing written) for an
+// empty number or one holding a tab or line break, or when the file cannot be
+// read or written.
+bool UpdateNumbers(int kind, const std::map<int, std::string>& set, const std::vector<int>& drop);
 }  // namespace estatefile
 
 // ---- the real-estate number editor's record files ----
@@ -57,7 +62,10 @@ int FUDOFILEDELETE(int kind);
 // name a parcel: group numbers move when groups are deleted).
 void FUDOMARGE(int storedCount, const FUDOREC* stored, int count, FUDOREC* records);
 // Writes the records of a kind whole (a temporary file, then a rename); 1 on
-// success, 0 when nothing was written.
+// success, 0 when nothing was written. The numbers saved are also the ones
+// the registration writers find (FUDOFINDID) for the records' numbers: a
+// record with a number sets it, one whose stored number was cleared loses it,
+// and the numbers of records the save does not name stay.
 int FUDOFILESAVE(int count, const FUDOREC* records, int kind);
 }
 

@@ -69,7 +69,9 @@ public:
 
     int GetSelPartCnt();
     DWORD GetSelPart(int index);  // 0 outside the selection
-    // Replace the part selection or the marks; (nullptr, 0) clears.
+    // Replace the part selection or the marks; (nullptr, 0) clears. The
+    // marks handed over are the host's selected parts from then on (the
+    // marked rows of a note are what its sibling program works on).
     void SetSelPart(const DWORD* parts, int count);
     void SetSelMark(const DWORD* marks, int count);
     void SetSelProgramNo(int program);

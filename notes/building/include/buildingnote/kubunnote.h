@@ -60,6 +60,9 @@ public:
     void OnlineAdjustment();
     // Application drawings (1165) or documents (1166) as direct PDF.
     void DirectPdfOutput(unsigned id);
+    // The real-estate numbers of the main units (command 1164); the editor's
+    // result, 0 when nothing was edited.
+    int EditRealEstateNumbers();
 
     // Sources, made in this order and deleted in the same order.
     unitnote::TSheetData_StdProgram* Programs;

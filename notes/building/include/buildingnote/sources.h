@@ -7,6 +7,7 @@
 // (buildingops) over the module's building database handle.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "notefw/sheetdata.h"
@@ -37,6 +38,15 @@ ZRDB* BuildingDatabase();
 void FetchBuildingDatabase();
 // For tests and the host program: the handle used from now on.
 void SetBuildingDatabase(ZRDB* db);
+
+// Helpers of the building notes' sources: a text copied into a buffer of
+// `size` bytes (cut at a character boundary); the id of a cell (column in
+// the high word, row in the low), 0 outside `rows`; a record of a five-column
+// list opened per column (0 and 1 the editor, 2 the calculation, 3 the
+// position, 4 the attributes), 1 when a column opened something.
+void Copy(const std::string& text, char* out, int size);
+int PackedId(const CELL* cell, int rows);
+int OpenRecord(const CELL* cell, int kind, owl::TWindow* note);
 
 // The building-list service. List type 2 (ordinary building) kinds 1 and 2,
 // type 3 (divided building) kinds 1 to 4; any other pair has no rows and
@@ -109,11 +119,31 @@ public:
     int OpenItem(const CELL* cell, owl::TWindow* note);
 };
 
-// The drawing (1005), reproduced-drawing (1006), application-document (1007)
-// and standard-document (1008) lists of the binder.
+// How a building note's document lists are set up and run: the menu index of
+// the first of its four lists (drawings, reproduced drawings, application
+// documents, standard documents), the host INI [FileName] keys and defaults of
+// the lists, whether the reproduced drawings live in the binder's "zrtpf"
+// sub-folder, the codes OpenItem runs, the command lines' letter ("K" or "F")
+// and whether a negative code gives the "P" variant, whether a failing DORNEK
+// command line is reported in a box, and the flag passed to OLVIK.
+struct FlmanSetup {
+    int firstMenu;
+    const char* keys[4][2];
+    bool reproducedSubFolder;
+    int openCodes[4];
+    char letter;
+    bool plotVariant;
+    bool dornekFailureBox;
+    int olvikFlag;
+};
+// The divided-building note's lists (menus 1005 to 1008).
+const FlmanSetup& DividedFlmanSetup();
+
+// The drawing, reproduced-drawing, application-document and standard-document
+// lists of the binder (menus 1005 to 1008 in the divided-building note).
 class TSheetData_Flman final : public ::TSheetData {
 public:
-    TSheetData_Flman();
+    explicit TSheetData_Flman(const FlmanSetup& setup = DividedFlmanSetup());
     ~TSheetData_Flman();
     TSheetData_Flman(const TSheetData_Flman&) = delete;
     TSheetData_Flman& operator=(const TSheetData_Flman&) = delete;
@@ -145,20 +175,27 @@ public:
     int RunStandardDocumentProgram(owl::TWindow* note, int mode, const CELL* cell);
     void EditList(owl::TWindow* note);
 
-    FLMAN* Lists[4];  // 1005 to 1008, owned
+    FLMAN* Lists[4];  // in menu order, owned
     FLMAN* Current = nullptr;
     WORD MenuIndex = 0;
 
 private:
     static void Reload(FLMAN* list);
+    // The list slot (0-3) of a menu index, -1 for another menu.
+    int Slot(int menu) const;
+    const FlmanSetup& setup_;
     std::vector<int> ids_;
     bool lastDeleteOk_ = true;
 };
 
-// The application-document (1007) and standard-document (1008) program lists.
+// The application-document and standard-document program lists (menus
+// `firstMenu` and the one after it; 1007 and 1008 in the divided-building
+// note), from the host INI [FileName] `applicationKey` (default
+// `applicationDefault`) and `URegsMenu` in host folder 14.
 class TSheetData_Olvik final : public ::TSheetData {
 public:
-    TSheetData_Olvik();
+    explicit TSheetData_Olvik(int firstMenu = MENU_APPLICATIONS, const char* applicationKey = "KRegsMenu",
+                              const char* applicationDefault = "ZrTempK.INI");
     ~TSheetData_Olvik();
     TSheetData_Olvik(const TSheetData_Olvik&) = delete;
     TSheetData_Olvik& operator=(const TSheetData_Olvik&) = delete;
@@ -174,6 +211,9 @@ public:
     REGSTEMP* Standards;     // owned
     REGSTEMP* Current = nullptr;
     WORD MenuIndex = 0;
+
+private:
+    int firstMenu_;
 };
 
 // A real-estate number record of the number editor: 60 bytes, zero-filled,
