@@ -80,6 +80,17 @@ bool Spacing(const std::string& t, double l, double h, bool half, double& space)
     return true;
 }
 
+// A real truncated to a 16-bit integer (wrapping as the integer would);
+// values no integer holds give 0.
+uint16_t Trunc16(double v) {
+    if (!(std::fabs(v) < 9e18)) return 0;
+    return static_cast<uint16_t>(static_cast<long long>(v));
+}
+
+// Steps a dash loop may take: the piece cap with room for every pattern
+// position and for negative pitches; a loop that would go on is cut there.
+constexpr double kMaxDashSteps = kMaxDashPieces * 12;
+
 void SetVertical(GENESTR& s, bool vertical) {
     const uint8_t keep = s.Ctrl() & 0xC0;
     s.Ctrl(vertical ? static_cast<uint8_t>(keep | 0x10 | 0x08) : keep);
@@ -306,7 +317,7 @@ int Reader::Dispatch(const Line& l) {
     } else if (k == "CMOJIANG") {
         if (v101) cmojiang_ = D(l, 1);
     } else if (k == "PMK") {
-        if (!skip) pmk_ = static_cast<uint16_t>(v101 ? L(l, 1) : static_cast<long>(std::trunc(D(l, 1))));
+        if (!skip) pmk_ = v101 ? static_cast<uint16_t>(L(l, 1)) : Trunc16(D(l, 1));
     } else if (k == "PMSIZE") {
         pmsize_ = D(l, 1);
     } else if (k == "SYMBSIZE") {
@@ -406,7 +417,7 @@ void Reader::ReadSou(const Line& l) {
 
 int Reader::ReadPen(const Line& l) {
     if (gen_ == Generation::Oldest) {
-        const unsigned p = static_cast<uint16_t>(L(l, 1) - 1);
+        const unsigned p = static_cast<uint16_t>(static_cast<unsigned long>(L(l, 1)) - 1);
         dem_->Cur().color = static_cast<uint8_t>(p % 32);
         dem_->Cur().width = static_cast<uint8_t>(p % 8);
         return 1;
@@ -714,14 +725,36 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
     std::unique_ptr<char[]> buf(new char[kReadBufBytes]);
     char line[kLineBufBytes];
     std::unique_ptr<char[][kFieldBufBytes]> fields(new char[kMaxFields][kFieldBufBytes]);
+    if (!indexed_) {
+        // One pass finds where every number's first definition starts, so a
+        // symbol placed many times does not search the file each time.
+        indexed_ = true;
+        int64_t offset = 0;
+        bool skip = false;
+        for (;;) {
+            const int64_t start = offset;
+            const size_t n = ReadBlock(f, buf.get(), offset, skip);
+            if (n == 0) break;
+            size_t pos = 0;
+            while (pos < n) {
+                if (!GetBlockLine(buf.get(), n, pos, line)) continue;
+                if (std::strncmp(line, "SYMBS,", 6) != 0 && std::strcmp(line, "SYMBS") != 0) continue;
+                DivFields(line, fields.get());
+                const int16_t key = static_cast<int16_t>(L(Line{fields.get(), kMaxFields}, 1));
+                defs_.emplace(key, DefStart{start + static_cast<int64_t>(pos), pos >= n && skip});
+            }
+        }
+    }
+    const auto def = defs_.find(number);
+    if (def == defs_.end()) return;
     double o = 1.0, pcmojisize = 4.0, pmojisize = 1.2, pmojiang = 0;
     PT base;
-    bool found = false, poly_open = false;
+    bool poly_open = false;
     POLY poly(kPolyPoints);
     auto pt = [&](const PT& p) { return PT(o * p.x - base.x + ins.x, o * p.y - base.y + ins.y); };
     GENESTR& s = dem_->CurStr();
-    int64_t offset = 0;
-    bool skip = false;
+ int64_t offset = def->second.offset;
+    bool skip = def->second.skip;
     for (;;) {
         const size_t n = ReadBlock(f, buf.get(), offset, skip);
         if (n == 0) return;
@@ -731,10 +764,6 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
             DivFields(line, fields.get());
             const Line l{fields.get(), kMaxFields};
             const std::string_view k = l[0];
-            if (!found) {
-                found = k == "SYMBS" && static_cast<int16_t>(L(l, 1)) == number;
-                continue;
-            }
             if (k == "SYMBS" || k == "SYMBE") return;
             if (k == "BPOINT") {
                 base = P(l, 1);
@@ -836,7 +865,7 @@ void Reader::ReadLineX(const PT& a, const PT& b) {
         const double limit = len - s / 2;
         PT last = a, q;
         size_t i = 0;
-        while (s < limit) {
+        for (double steps = 0; s < limit && steps < kMaxDashSteps; ++steps) {
             q = ln.GetPtByOfs(s);
             if (i % 2 == 0) StoreLine(last, q);
             else last = q;
@@ -872,7 +901,7 @@ void Reader::ReadCrclX(const PT& c, double r) {
         double s = pat[0], a = 0;
         size_t i = 0;
         const double end = kTwoPi - pat.back() / 2;
-        while (s < end) {
+        for (double steps = 0; s < end && steps < kMaxDashSteps; ++steps) {
             if (i % 2 == 0) StoreArcPiece(c, r, a, s);
             else a = s;
             i = (i + 1) % pat.size();
@@ -907,7 +936,7 @@ void Reader::RreadArcX(const ARC& arc) {
         const double limit = w - s / 2;
         double a = arc.sa;
         size_t i = 0;
-        while (s < limit) {
+        for (double steps = 0; s < limit && steps < kMaxDashSteps; ++steps) {
             const double g = arc.sa + s;
             if (i % 2 == 0) StoreArcPiece(arc.c, r, a, g);
             else a = g;
@@ -921,8 +950,7 @@ void Reader::RreadArcX(const ARC& arc) {
 void Reader::ReadSpclLine(const PT& a, const PT& b) {
     MAKE_SLN maker(dem_, parts_.drw, parts_.psw, parts_.sdb);
     if (maker.IsFail()) return;
-    const long negated = -sln_no_;
-    const int number = Chgr(cond.sln, static_cast<unsigned short>(negated));
+    const int number = Chgr(cond.sln, static_cast<unsigned short>(0UL - static_cast<unsigned long>(sln_no_)));
     if (number == 0) return;
     RECTX ext;
     if (!maker.Find(number - 1, ext) || ext.Width() == 0 || ext.Height() == 0) return;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,16 @@ private:
     size_t cont_n_ = 0;
     PT cont_first_, cont_last_, cont_cur_;
     double dir_start_ = 0, dir_second_ = 0, dir_pend_ = 0, dir_end_ = 0, dir_last_ = 0;
+
+    // Where each number's first definition in the work copy goes on: the
+    // offset of the line after its SYMBS (and whether that falls inside an
+    // over-long line).
+    struct DefStart {
+        int64_t offset;
+        bool skip;
+    };
+    std::map<int16_t, DefStart> defs_;
+    bool indexed_ = false;
 
     SymCodeTable symcode_{};
     long pltno_ = 0;
