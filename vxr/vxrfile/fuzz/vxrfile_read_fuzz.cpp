@@ -7,6 +7,7 @@
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
 #include "owl/scripted_user.h"
+#include "drawing/transferopts.h"
 #include "vxr/vxrfile.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "hostenv/hostenv.h"
 #include "vxr/vxrold.h"
 #include "win/files.h"
+#include "win/profile.h"
 #include "win/sjis.h"
 #include "win/user.h"
 #include "win/winapi.h"
@@ -189,11 +190,13 @@ void ReadSymSizes(const std::string& text, SymCodeTable& table) {
 }
 
 void LoadSymCode(SymCodeTable& table) {
+    // The profile is read once for its 257 keys (as the profile function
+    // would read it: values of at most 19 bytes).
+    win::Profile codes;
+    codes.Load(win::MapPath("\\karvo\\system\\caddata\\symcnb.sym"));
     for (size_t i = 0; i < table.size(); ++i) {
-        char buf[20] = {};
-        GetPrivateProfileString("SYMCODE", std::to_string(i).c_str(), "0", buf, sizeof buf,
-                                "\\karvo\\system\\caddata\\symcnb.sym");
-        table[i].code = static_cast<int32_t>(std::atol(buf));
+        const std::string v = codes.Get("SYMCODE", std::to_string(i)).value_or("0").substr(0, 19);
+        table[i].code = static_cast<int32_t>(std::atol(v.c_str()));
         table[i].size = 1.0;
     }
     char folder[MAX_PATH] = {};
