@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "drawing/transferopts.h"
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
 #include "owl/scripted_user.h"
-#include "drawing/transferopts.h"
 #include "vxr/vxrfile.h"
 
 namespace {

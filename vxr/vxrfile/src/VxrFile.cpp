@@ -1,8 +1,9 @@
 // VxrFile: the VXR 1.01 reader's export. One read at a time; the error code
 // is the library's own and is never cleared by a read.
+#include "vxr/vxrfile.h"
+
 #include <cstdio>
 
-#include "vxr/vxrfile.h"
 #include "vxr/vxrold.h"
 #include "win/files.h"
 

@@ -61,8 +61,8 @@ TEST_F(VxrFileTest, ManyFieldsAndLongFieldsAreCut) {
 }
 
 TEST_F(VxrFileTest, ReplayStateLivesAcrossBlocks) {
-    std::vector<std::string> lines = {"SYMBSIZE,4", "SYMB,7,100,100", "SYMBS,7", "BRECT,10,2", "BPOINT,1,0",
-                                      "PPOLYS", "1,0"};
+    std::vector<std::string> lines = {"SYMBSIZE,4", "SYMB,7,100,100", "SYMBS,7", "BRECT,10,2",
+                                      "BPOINT,1,0", "PPOLYS",         "1,0"};
     for (int i = 0; i < 500; ++i) lines.push_back("CLOTH," + std::string(100, '0'));  // past a block boundary
     lines.insert(lines.end(), {"2,0", "PPOLYE", "PLINE,1,0,2,0", "SYMBE"});
     ReadLines(lines, 1, KeepLineTypes);

@@ -86,8 +86,8 @@ TEST_F(VxrFileTest, VersionPrompt) {
 }
 
 TEST_F(VxrFileTest, PenSkipHidesFiguresUntilAPenConverts) {
-    ReadLines({"PEN,5", "LINE,0,0,1,1", "POLYS", "0,0", "1,1", "POLYE", "MOJI,0,0,1,0,\"AB\"", "CONTAS", "0,0,0",
-               "1,1,0", "CONTAE", "MARK,0,0", "SOU,3", "PEN,2", "LINE,0,0,2,2"},
+    ReadLines({"PEN,5", "LINE,0,0,1,1", "POLYS", "0,0", "1,1", "POLYE", "MOJI,0,0,1,0,\"AB\"", "CONTAS",
+               "0,0,0", "1,1,0", "CONTAE", "MARK,0,0", "SOU,3", "PEN,2", "LINE,0,0,2,2"},
               1, [](VXRJKN_READ& c) { c.pen[4] = 0; });
     auto e = Elements();
     ASSERT_EQ(e.size(), 1u);
@@ -131,7 +131,7 @@ TEST_F(VxrFileTest, SpacingOfTexts) {
     ASSERT_EQ(t.size(), 3u);
     EXPECT_NEAR(t[0]->str.Space(), (10.0 - 6) / 2 / 2, 1e-12);
     EXPECT_NEAR(t[1]->str.Space(), t[0]->str.Space(), 1e-12);  // one character keeps the spacing
-    EXPECT_EQ(t[2]->str.Space(), 0);                            // a negative spacing becomes 0
+    EXPECT_EQ(t[2]->str.Space(), 0);                           // a negative spacing becomes 0
     EXPECT_EQ(t[0]->str.Hight(), 2);
 }
 
@@ -176,7 +176,7 @@ TEST_F(VxrFileTest, LineTypeRecords) {
         {{"SEN,-3", "SEN,0", "LINE,0,0,30,0"}, 1, 0, false},  // SEN,0 ends the special line
         {{"SEN,2,3,1", "LINE,0,0,1,0"}, 1, 3, true},          // the painter's pitches of pattern 3
         {{"SEN,2,4,1", "LINE,0,0,1,0"}, 1, 2, true},
-        {{"SEN,3,7,1.5,2", "LINE,0,0,1,0"}, 1, 4, true},      // pattern 5 is (10, 1.5, 2)
+        {{"SEN,3,7,1.5,2", "LINE,0,0,1,0"}, 1, 4, true},  // pattern 5 is (10, 1.5, 2)
         {{"SEN,4,10,1,1", "LINE,0,0,1,0"}, 1, 7, true},
     };
     for (const Case& c : cases) {
@@ -197,8 +197,8 @@ TEST_F(VxrFileTest, SpecialLinesAreDrawnByTheMaker) {
 }
 
 TEST_F(VxrFileTest, KeepLineTypesStoresFiguresWhole) {
-    ReadLines({"SEN,1,2,1", "LINE,0,0,30,0", "CIR,0,0,10", "ARC,10,0,0,10,-10,0", "POLYS", "0,0", "30,0", "30,30",
-               "POLYE", "ASUNPO,10,0,0,10,-10,0"},
+    ReadLines({"SEN,1,2,1", "LINE,0,0,30,0", "CIR,0,0,10", "ARC,10,0,0,10,-10,0", "POLYS", "0,0", "30,0",
+               "30,30", "POLYE", "ASUNPO,10,0,0,10,-10,0"},
               1, KeepLineTypes);
     auto e = Elements();
     // The line, circle, arc and polyline, the dimension's arc and its two end-mark lines.
@@ -280,6 +280,20 @@ TEST_F(VxrFileTest, PageRecords) {
     const PT p = z->GetDEM()->GetMtrx(1).Apply(e[0]->pts[0]);
     EXPECT_NEAR(p.x, 10, 1e-9);
     EXPECT_NEAR(p.y, 20, 1e-9);
+
+    // Type 2 with the paper switch takes the caller's paper, unless its size
+    // is out of bounds.
+    struct Paper {
+        const char* name;
+        double w, h;
+    } papers[] = {{"A4", 297, 210}, {"10x297", 420, 297}};  // the area as the drawing had it
+    for (const Paper& p : papers) {
+        z = ZUMEN::Make(2);
+        paper = PAPERSET(p.name);
+        ReadLines({"ZUMEN,,0,0,594,420"}, 2, [](VXRJKN_READ& c) { c.keep_paper = true; });
+        EXPECT_EQ(z->GetXPSW()->GetPAreaMax().x2, p.w) << p.name;
+        EXPECT_EQ(z->GetXPSW()->GetPAreaMax().y2, p.h) << p.name;
+    }
 
     z = ZUMEN::Make(8);
     EXPECT_EQ(ReadLines({"LAY,1,A,10,20,0,500,x,5,5", "LINE,0,0,1,1"}, 8), 1);

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "drawing/transferopts.h"
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
 #include "owl/scripted_user.h"
-#include "drawing/transferopts.h"
 #include "vxr/vxrfile.h"
 #include "win/files.h"
 

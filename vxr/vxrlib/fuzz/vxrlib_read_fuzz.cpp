@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "drawing/paperplace.h"
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
 #include "owl/scripted_user.h"
@@ -30,9 +31,13 @@ void ReadOnce(const std::string& bytes, int type) {
     DEM dem;
     DEMDRW drw;
     PAPERSET paper{"A4"};
-    paper.scale = 500;
+    PAPERPLACE place;
+    place.scale = 500;
+    place.rotation = 30;
+    SetPaperPlace(&paper, place);
     char path[] = "C:\\DATA\\F.VXR";
     VxrRead(psw, dem, drw, path, type, &paper);
+    ClearPaperPlace(&paper);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // vxrlib: the oldest VXR reader's export. One read at a time; the error code
 // is the library's own and is never cleared by a read.
+#include "vxr/vxrlib.h"
+
 #include <cstdio>
 
-#include "vxr/vxrlib.h"
 #include "vxr/vxrold.h"
 #include "win/files.h"
 
@@ -14,7 +15,8 @@ unsigned short g_error = 0;
 
 extern "C" unsigned short VxrError() { return g_error; }
 
-extern "C" unsigned char VxrRead(XPSW& page, DEM& store, DEMDRW& painter, char* path, int type, PAPERSET* paper) {
+extern "C" unsigned char VxrRead(XPSW& page, DEM& store, DEMDRW& painter, char* path, int type,
+                                 PAPERSET* paper) {
     std::string work;
     try {
         vxrold::Reader::Parts parts;

@@ -1,14 +1,16 @@
 // The oldest VXR reader through its export: pens, fonts and line styles, the
 // symbol code table and its sizes, plot-mark codes, contours, block reuse,
 // the layer frame from the paper setting, and broken input.
+#include "vxr/vxrlib.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "drawing/paperplace.h"
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
 #include "owl/scripted_user.h"
-#include "vxr/vxrlib.h"
 #include "vxr/vxrold.h"
 #include "win/files.h"
 
@@ -60,9 +62,14 @@ TEST_F(VxrLibTest, PensFontsAndLineStyles) {
         std::vector<std::string> lines;
         int color, width, lntype, font;
     } cases[] = {
-        {{"PEN,1"}, 0, 0, 0, 0},     {{"PEN,9"}, 8, 0, 0, 0},           {{"PEN,0"}, 31, 7, 0, 0},
-        {{"FONT,1"}, 0, 0, 0, 1},    {{"FONT,1", "FONT,2"}, 0, 0, 0, 0}, {{"SEN,-1"}, 0, 0, 1, 0},
-        {{"SEN,5"}, 0, 0, 1, 0},     {{"SEN,1,2,1"}, 0, 0, 1, 0},
+        {{"PEN,1"}, 0, 0, 0, 0},
+        {{"PEN,9"}, 8, 0, 0, 0},
+        {{"PEN,0"}, 31, 7, 0, 0},
+        {{"FONT,1"}, 0, 0, 0, 1},
+        {{"FONT,1", "FONT,2"}, 0, 0, 0, 0},
+        {{"SEN,-1"}, 0, 0, 1, 0},
+        {{"SEN,5"}, 0, 0, 1, 0},
+        {{"SEN,1,2,1"}, 0, 0, 1, 0},
     };
     for (const Case& c : cases) {
         Reset();
@@ -148,7 +155,8 @@ TEST_F(VxrLibTest, BlocksHoldTenElements) {
 }
 
 TEST_F(VxrLibTest, TextsAndLeaders) {
-    Read({"CMOJISIZE,6", "CMOJI,0,0,\"ABC\"", "CMOJIANG,1", "CMOJI,0,0,\"\"", "YKIND,0", "HIKI,0,0,10,0,10,0"});
+    Read({"CMOJISIZE,6", "CMOJI,0,0,\"ABC\"", "CMOJIANG,1", "CMOJI,0,0,\"\"", "YKIND,0",
+          "HIKI,0,0,10,0,10,0"});
     auto e = Elements();
     ASSERT_EQ(e.size(), 2u);
     EXPECT_EQ(e[0]->str.Hight(), 4);  // no division by the character count
@@ -158,10 +166,12 @@ TEST_F(VxrLibTest, TextsAndLeaders) {
 }
 
 TEST_F(VxrLibTest, LayerFrameFromThePaperSetting) {
-    paper.org_x = 100;
-    paper.org_y = 50;
-    paper.rotation = 360;
-    paper.scale = 500;
+    PAPERPLACE place;
+    place.org_x = 100;
+    place.org_y = 50;
+    place.rotation = 360;
+    place.scale = 500;
+    SetPaperPlace(&paper, place);
     EXPECT_EQ(Read({"LAY,1,A,0,0,0,1000,x,0,0", "LINE,0,0,1,0"}, 5), 1);
     EXPECT_EQ(dem.MtrxCount(), 0u);
     const MTRX& m = psw.PageMtrx();
@@ -169,6 +179,7 @@ TEST_F(VxrLibTest, LayerFrameFromThePaperSetting) {
     EXPECT_NEAR(p.x, 0, 1e-9);
     EXPECT_NEAR(p.y, 0, 1e-9);
     EXPECT_NEAR(m.D(), 2, 1e-12);
+    ClearPaperPlace(&paper);
 }
 
 TEST_F(VxrLibTest, MissingFileGivesErrorOne) {

@@ -69,14 +69,17 @@ int main(int argc, char** argv) {
     const int rcold = VxrRead(*b->GetXPSW(), *b->GetDEM(), *b->GetDEMDRW(), path.data(), 1, &set);
     const double sold = Now() - t;
 
-    std::printf("vxrold_bench: %zu figures written by VXR102WRITEFILE in mode 2 (result %d), file %ld bytes\n", count,
-                wrc, bytes);
-    std::printf("  VxrReadFile: result %d, %.2f s, %.0f figures/s (%zu elements stored), %.1f x the time of cp\n",
-                rc101, s101, static_cast<double>(count) / s101, a->GetDEM()->ElementCount(),
-                cp_s > 0 ? s101 / cp_s : 0.0);
-    std::printf("  VxrRead:     result %d, %.2f s, %.0f figures/s (%zu elements stored), %.1f x the time of cp\n",
-                rcold, sold, static_cast<double>(count) / sold, b->GetDEM()->ElementCount(),
-                cp_s > 0 ? sold / cp_s : 0.0);
+    std::printf(
+        "vxrold_bench: %zu figures written by VXR102WRITEFILE in mode 2 (result %d), file %ld bytes\n", count,
+        wrc, bytes);
+    std::printf(
+        "  VxrReadFile: result %d, %.2f s, %.0f figures/s (%zu elements stored), %.1f x the time of cp\n",
+        rc101, s101, static_cast<double>(count) / s101, a->GetDEM()->ElementCount(),
+        cp_s > 0 ? s101 / cp_s : 0.0);
+    std::printf(
+        "  VxrRead:     result %d, %.2f s, %.0f figures/s (%zu elements stored), %.1f x the time of cp\n",
+        rcold, sold, static_cast<double>(count) / sold, b->GetDEM()->ElementCount(),
+        cp_s > 0 ? sold / cp_s : 0.0);
     std::printf("  cp:          result %d, %.3f s\n", cprc, cp_s);
     return wrc == 0 && rc101 != 0 && rcold != 0 ? 0 : 1;
 }

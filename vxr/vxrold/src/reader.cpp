@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "drawing/paperplace.h"
 #include "drawing/symbolline.h"
 #include "hostenv/hostenv.h"
 #include "vxr/format.h"
@@ -127,13 +128,17 @@ uint16_t Reader::KindBlk(uint8_t kind, uint16_t& remembered) {
         blk = AppendBlk(kind);
     } else {
         const DEMBLOCK* b = remembered == DEM_NO_BLOCK ? nullptr : dem_->Block(remembered);
-        if (!b || b->deleted || DEMBLK(*dem_, remembered).Count() >= 10) blk = dem_->AppendBlk(kind);
-        else blk = remembered;
+        if (!b || b->deleted || DEMBLK(*dem_, remembered).Count() >= 10)
+            blk = dem_->AppendBlk(kind);
+        else
+            blk = remembered;
     }
     remembered = blk;
     if (blk != DEM_NO_BLOCK) {
-        if (blkflag_) dem_->SetBlkFlag(blk, BLKFLAG_PAPER);
-        else dem_->ResetBlkFlag(blk, BLKFLAG_PAPER);
+        if (blkflag_)
+            dem_->SetBlkFlag(blk, BLKFLAG_PAPER);
+        else
+            dem_->ResetBlkFlag(blk, BLKFLAG_PAPER);
     }
     return blk;
 }
@@ -230,8 +235,10 @@ int Reader::Dispatch(const Line& l) {
         if (skip_) return 1;
         if (k == "POLYE") {
             collect_ = Collect::None;
-            if (v101) ReadPoly(poly_);
-            else StorePoly(poly_);
+            if (v101)
+                ReadPoly(poly_);
+            else
+                StorePoly(poly_);
             poly_.Clear();
         } else {
             PolyAdd(P(l, 0));
@@ -250,19 +257,28 @@ int Reader::Dispatch(const Line& l) {
     }
     const bool skip = v101 && skip_;
     if (k == "ZUMEN") {
-        if (v101 ? (parts_.type == 2 && cond.keep_paper) : parts_.type == 3) ReadZumen3();
-        else ReadZumen(l);
+        if (v101 ? (parts_.type == 2 && cond.keep_paper) : parts_.type == 3)
+            ReadZumen3();
+        else
+            ReadZumen(l);
     } else if (k == "LAY") {
         if (lay_seen_) return 1;
         if (v101) {
-            if (parts_.type == 2) ReadLay(l, false);
-            else if (parts_.type == 4 || parts_.type == 8) ReadLay2();
-            else ReadLay(l, true);
+            if (parts_.type == 2)
+                ReadLay(l, false);
+            else if (parts_.type == 4 || parts_.type == 8)
+                ReadLay2();
+            else
+                ReadLay(l, true);
         } else {
-            if (parts_.type == 0) ReadLay(l, true);
-            else if (parts_.type == 1) ReadLay(l, false);
-            else if (parts_.type == 2) ReadLay2();
-            else ReadLay3(l);
+            if (parts_.type == 0)
+                ReadLay(l, true);
+            else if (parts_.type == 1)
+                ReadLay(l, false);
+            else if (parts_.type == 2)
+                ReadLay2();
+            else
+                ReadLay3(l);
         }
     } else if (k == "LINE") {
         if (!skip) ReadLine(l);
@@ -393,13 +409,11 @@ void Reader::ReadLay3(const Line& l) {
     ft_ = ~LayMtrx(l);
     lay_seen_ = true;
     MTRX m2;
-    double ang = 0, scale = 0;
-    if (parts_.paper) {
-        m2.e -= parts_.paper->org_x;
-        m2.f -= parts_.paper->org_y;
-        ang = parts_.paper->rotation;
-        scale = parts_.paper->scale;
-    }
+    const PAPERPLACE place = GetPaperPlace(parts_.paper);
+    m2.e -= place.org_x;
+    m2.f -= place.org_y;
+    double ang = place.rotation;
+    const double scale = place.scale;
     if (ang >= 360) ang = 0;
     m2.Turn(ang * kPi / 180.0);
     m2.Axis();
@@ -440,8 +454,10 @@ void Reader::ReadFont(const Line& l) {
         return;
     }
     const int32_t code = (n >= 0 && n <= 7) ? cond.font[static_cast<size_t>(n)] : 0;
-    if (code == 0) s.Font(s.Font() & 0xF0);
-    else if (code >= 1 && code <= 7) s.Font(static_cast<uint8_t>((s.Font() & 0xF0) | code));
+    if (code == 0)
+        s.Font(s.Font() & 0xF0);
+    else if (code >= 1 && code <= 7)
+        s.Font(static_cast<uint8_t>((s.Font() & 0xF0) | code));
 }
 
 void Reader::ReadSen(const Line& l) {
@@ -463,17 +479,23 @@ void Reader::ReadSen(const Line& l) {
             if (f2 != 0 && f3 != 0) pit_.Set(lntype_, 0, f2), pit_.Set(lntype_, 1, f3);
         } else if (v == 3 || v == 4) {
             lntype_ = v == 3 ? 4 : 6;
-            if (f2 != 0 && f3 != 0 && f4 != 0) pit_.Set(lntype_, 0, f2), pit_.Set(lntype_, 1, f3), pit_.Set(lntype_, 2, f4);
+            if (f2 != 0 && f3 != 0 && f4 != 0)
+                pit_.Set(lntype_, 0, f2), pit_.Set(lntype_, 1, f3), pit_.Set(lntype_, 2, f4);
         } else {
             lntype_ = 0;
         }
     }
     uint8_t style;
-    if (v > 4) style = 1;
-    else if (v == 2) style = (f2 != cmp_.Get(3, 0) || f3 != cmp_.Get(3, 1)) ? 2 : 3;
-    else if (v == 3) style = (f2 != cmp_.Get(5, 0) || f3 != cmp_.Get(5, 1) || f4 != cmp_.Get(5, 2)) ? 4 : 5;
-    else if (v == 4) style = (f2 != cmp_.Get(7, 0) || f3 != cmp_.Get(7, 1) || f4 != cmp_.Get(7, 2)) ? 6 : 7;
-    else style = static_cast<uint8_t>(v);
+    if (v > 4)
+        style = 1;
+    else if (v == 2)
+        style = (f2 != cmp_.Get(3, 0) || f3 != cmp_.Get(3, 1)) ? 2 : 3;
+    else if (v == 3)
+        style = (f2 != cmp_.Get(5, 0) || f3 != cmp_.Get(5, 1) || f4 != cmp_.Get(5, 2)) ? 4 : 5;
+    else if (v == 4)
+        style = (f2 != cmp_.Get(7, 0) || f3 != cmp_.Get(7, 1) || f4 != cmp_.Get(7, 2)) ? 6 : 7;
+    else
+        style = static_cast<uint8_t>(v);
     dem_->Cur().lntype = style;
 }
 
@@ -542,16 +564,20 @@ void Reader::ReadPoly(const POLY& pts) {
     auto draw = [&] {
         for (size_t i = 1; i < pts.Count(); ++i) ReadLineX(pts[i - 1], pts[i]);
     };
-    if (lntype_ != 0) InGroup(draw);
-    else draw();
+    if (lntype_ != 0)
+        InGroup(draw);
+    else
+        draw();
 }
 
 void Reader::PolyAdd(const PT& p) {
     if (poly_.Count() >= kPolyPoints) {
         // A full polyline is stored and goes on in a new one from its last point.
         const PT last = poly_[poly_.Count() - 1];
-        if (gen_ == Generation::V101) ReadPoly(poly_);
-        else StorePoly(poly_);
+        if (gen_ == Generation::V101)
+            ReadPoly(poly_);
+        else
+            StorePoly(poly_);
         poly_.Clear();
         poly_.Add(last);
     }
@@ -690,9 +716,9 @@ void Reader::ReadSymb(const Line& l) {
     const PT p = P(l, 2);
     if (gen_ == Generation::Oldest) {
         const double sv = std::trunc(D(l, 1));
-        if (!(sv >= 0 && sv <= 256)) return;
+        if (!(sv >= 0 && sv < static_cast<double>(symcode_.size()))) return;
         const int32_t code = symcode_[static_cast<size_t>(sv)].code & 0xFFFF;
-        if (code == 0 || code - 1 < 0 || code - 1 > 256) return;
+        if (code == 0 || code - 1 < 0 || code - 1 >= static_cast<int32_t>(symcode_.size())) return;
         double size = symcode_[static_cast<size_t>(code - 1)].size;
         if (!(size > 0)) size = 1.0;
         dem_->Cur().mtrx = mtrx_no_;
@@ -702,7 +728,7 @@ void Reader::ReadSymb(const Line& l) {
     }
     const unsigned short s = static_cast<unsigned short>(L(l, 1));
     const int d = s == 0 ? 0 : Chgr(cond.symb, s);
-    if (d > 0 && d < 256 && parts_.sdb) {
+    if (parts_.sdb && d > 0 && d < static_cast<int>(parts_.sdb->Extents().size())) {
         const SDBEXTENT& e = parts_.sdb->Extents()[static_cast<size_t>(d)];
         const double w = (e.x2 - e.x1) * 0.001, h = (e.y2 - e.y1) * 0.001;
         if (w != 0 && h != 0) {
@@ -753,7 +779,7 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
     POLY poly(kPolyPoints);
     auto pt = [&](const PT& p) { return PT(o * p.x - base.x + ins.x, o * p.y - base.y + ins.y); };
     GENESTR& s = dem_->CurStr();
- int64_t offset = def->second.offset;
+    int64_t offset = def->second.offset;
     bool skip = def->second.skip;
     for (;;) {
         const size_t n = ReadBlock(f, buf.get(), offset, skip);
@@ -794,7 +820,8 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
                 if (text.empty()) continue;
                 s.Hight(h);
                 s.DCode(0);
-                const PT p1(o * D(l, 1) - base.x, o * D(l, 2) - base.y), p2(o * D(l, 3) - base.x, o * D(l, 4) - base.y);
+                const PT p1(o * D(l, 1) - base.x, o * D(l, 2) - base.y),
+                    p2(o * D(l, 3) - base.x, o * D(l, 4) - base.y);
                 double ang = LN(p1, p2).GetAng();
                 const bool vertical = Vertical(pmojiang);
                 if (vertical) ang += pmojiang;
@@ -867,8 +894,10 @@ void Reader::ReadLineX(const PT& a, const PT& b) {
         size_t i = 0;
         for (double steps = 0; s < limit && steps < kMaxDashSteps; ++steps) {
             q = ln.GetPtByOfs(s);
-            if (i % 2 == 0) StoreLine(last, q);
-            else last = q;
+            if (i % 2 == 0)
+                StoreLine(last, q);
+            else
+                last = q;
             i = (i + 1) % pat.size();
             s += pat[i];
         }
@@ -902,8 +931,10 @@ void Reader::ReadCrclX(const PT& c, double r) {
         size_t i = 0;
         const double end = kTwoPi - pat.back() / 2;
         for (double steps = 0; s < end && steps < kMaxDashSteps; ++steps) {
-            if (i % 2 == 0) StoreArcPiece(c, r, a, s);
-            else a = s;
+            if (i % 2 == 0)
+                StoreArcPiece(c, r, a, s);
+            else
+                a = s;
             i = (i + 1) % pat.size();
             s += pat[i];
         }
@@ -938,8 +969,10 @@ void Reader::RreadArcX(const ARC& arc) {
         size_t i = 0;
         for (double steps = 0; s < limit && steps < kMaxDashSteps; ++steps) {
             const double g = arc.sa + s;
-            if (i % 2 == 0) StoreArcPiece(arc.c, r, a, g);
-            else a = g;
+            if (i % 2 == 0)
+                StoreArcPiece(arc.c, r, a, g);
+            else
+                a = g;
             i = (i + 1) % pat.size();
             s += pat[i];
         }
@@ -973,25 +1006,40 @@ void Reader::SetYkind(const PT& a, const PT& b, int side) {
     const PT r1 = ab.GetPtByDst(0, y / 4), r2 = ab.GetPtByDst(0, -y / 4);
     Solid([&] {
         switch (ykind_) {
-            case 1: StoreLine(a, l1); break;
-            case 2: StoreCircle(a, y / 2); break;
-            case 3: StoreLine(a, l1), StoreLine(a, l2); break;
-            case 4: StoreLine(a, l1), StoreLine(a, l2), StoreLine(l1, l2); break;
-            case 5: StoreLine(a, side == 0 ? l1 : l2); break;
+            case 1:
+                StoreLine(a, l1);
+                break;
+            case 2:
+                StoreCircle(a, y / 2);
+                break;
+            case 3:
+                StoreLine(a, l1), StoreLine(a, l2);
+                break;
+            case 4:
+                StoreLine(a, l1), StoreLine(a, l2), StoreLine(l1, l2);
+                break;
+            case 5:
+                StoreLine(a, side == 0 ? l1 : l2);
+                break;
             case 6:
                 StoreLine(a, side == 0 ? l1 : l2);
                 StoreLine(c, side == 0 ? l1 : l2);
                 break;
             case 7:
-                if (side == 0) StoreLine(a, r1), StoreLine(r1, l1), StoreLine(l1, c);
-                else StoreLine(a, r2), StoreLine(r2, l2), StoreLine(l2, c);
+                if (side == 0)
+                    StoreLine(a, r1), StoreLine(r1, l1), StoreLine(l1, c);
+                else
+                    StoreLine(a, r2), StoreLine(r2, l2), StoreLine(l2, c);
                 break;
             case 8:
                 StoreLine(a, r1), StoreLine(r1, l1), StoreLine(l1, c);
                 StoreLine(a, r2), StoreLine(r2, l2), StoreLine(l2, c);
                 break;
-            case 9: StoreCircle(a, y / 2), StoreCircle(a, y / 4); break;
-            default: break;
+            case 9:
+                StoreCircle(a, y / 2), StoreCircle(a, y / 4);
+                break;
+            default:
+                break;
         }
     });
 }
@@ -1005,8 +1053,10 @@ void Reader::ReadHiki(const Line& l) {
         const PT p3 = P(l, 5);
         if (gen_ == Generation::Oldest || !(p3 == p2)) poly.Add(p3);
     }
-    if (gen_ == Generation::V101) ReadPoly(poly);
-    else StorePoly(poly);
+    if (gen_ == Generation::V101)
+        ReadPoly(poly);
+    else
+        StorePoly(poly);
     SetYkind(p1, p2, 0);
 }
 
@@ -1019,9 +1069,12 @@ void Reader::ReadSunpo(const Line& l) {
     }
     StoreLine(s, e);
     const int side = (ykind_ == 5 || ykind_ == 6 || ykind_ == 7) ? 1 : 0;
-    if (ypos_ == 1) SetYkind(p1, p2, 0);
-    else if (ypos_ == 2) SetYkind(p2, p1, side);
-    else if (ypos_ == 3) SetYkind(p1, p2, 0), SetYkind(p2, p1, 1);
+    if (ypos_ == 1)
+        SetYkind(p1, p2, 0);
+    else if (ypos_ == 2)
+        SetYkind(p2, p1, side);
+    else if (ypos_ == 3)
+        SetYkind(p1, p2, 0), SetYkind(p2, p1, 1);
 }
 
 void Reader::ReadASunpo(const Line& l) {
@@ -1053,7 +1106,8 @@ void Reader::ReadASunpo(const Line& l) {
     const ARC moved = ARC::From3(s, p2, e);
     const PT m = moved.IsOK() ? moved.c : a.c;
     const LN m1(m, p1), m3(m, p3);
-    const double sign = (LN(m, p1).p2.x - m.x) * (p2.y - m.y) - (LN(m, p1).p2.y - m.y) * (p2.x - m.x) > 0 ? 1 : -1;
+    const double sign =
+        (LN(m, p1).p2.x - m.x) * (p2.y - m.y) - (LN(m, p1).p2.y - m.y) * (p2.x - m.x) > 0 ? 1 : -1;
     const PT t1 = m1.GetPtByDst(m1.Length(), 100 * sign), t3 = m3.GetPtByDst(m3.Length(), -100 * sign);
     if (!ArcPointsOk(s, p2, e)) {
         POLY poly(3);
@@ -1065,9 +1119,12 @@ void Reader::ReadASunpo(const Line& l) {
         StoreArc3(s, p2, e);
     }
     const int side = (ykind_ == 5 || ykind_ == 6 || ykind_ == 7) ? 1 : 0;
-    if (ypos_ == 1) SetYkind(p1, t1, 0);
-    else if (ypos_ == 2) SetYkind(p3, t3, side);
-    else if (ypos_ == 3) SetYkind(p1, t1, 0), SetYkind(p3, t3, 1);
+    if (ypos_ == 1)
+        SetYkind(p1, t1, 0);
+    else if (ypos_ == 2)
+        SetYkind(p3, t3, side);
+    else if (ypos_ == 3)
+        SetYkind(p1, t1, 0), SetYkind(p3, t3, 1);
 }
 
 }  // namespace vxrold

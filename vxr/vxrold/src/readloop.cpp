@@ -18,11 +18,20 @@
 
 namespace vxrold {
 
-std::string GetWorkFolder() {
-    char buf[MAX_PATH] = {};
-    if (XS_GETPATH(sizeof buf, buf, 10) <= 0) return {};
-    return buf;
+namespace {
+
+// A host folder in Windows form, never cut; empty when unknown.
+std::string HostFolderPath(int id) {
+    std::string dir(32768, '\0');
+    const int got = XS_GETPATH(static_cast<int>(dir.size()), dir.data(), id);
+    if (got <= 0) return {};
+    dir.resize(static_cast<size_t>(got));
+    return dir;
 }
+
+}  // namespace
+
+std::string GetWorkFolder() { return HostFolderPath(10); }
 
 namespace {
 
@@ -168,7 +177,8 @@ void ReadSymSizes(const std::string& text, SymCodeTable& table) {
             const long y = std::strtol(end + 1, &end, 10);
             if (*end != ']') continue;
             // An entry outside the table selects nothing until a valid one.
-            current = (x >= 0 && y >= 0 && x * 16 + y <= 256 && x <= 256 && y <= 256) ? x * 16 + y : -1;
+            const long size = static_cast<long>(table.size());
+            current = (x >= 0 && y >= 0 && x < size && y < size && x * 16 + y < size) ? x * 16 + y : -1;
         } else if (line.compare(0, 6, "IMAGE:") == 0) {
             long v[4] = {a, b, c, d};
             const char* p = line.c_str() + 6;
@@ -199,10 +209,9 @@ void LoadSymCode(SymCodeTable& table) {
         table[i].code = static_cast<int32_t>(std::atol(v.c_str()));
         table[i].size = 1.0;
     }
-    char folder[MAX_PATH] = {};
-    if (XS_GETPATH(sizeof folder, folder, 13) <= 0) return;
+    const std::string folder = HostFolderPath(13);
     std::string text;
-    if (!win::ReadWholeFile(std::string(folder) + "\\SDB.SYM", text)) return;
+    if (folder.empty() || !win::ReadWholeFile(folder + "\\SDB.SYM", text)) return;
     ReadSymSizes(text, table);
 }
 

@@ -43,14 +43,17 @@ std::vector<std::string> Figures(const DEM& dem) {
         const DEMBLOCK* b = dem.Block(static_cast<uint16_t>(i));
         if (!b || b->deleted) continue;
         for (const DEMELM& e : b->elems) {
-            const std::string attr = " L" + std::to_string(e.attr.layer) + " C" + std::to_string(e.attr.color);
+            const std::string attr =
+                " L" + std::to_string(e.attr.layer) + " C" + std::to_string(e.attr.color);
             if (e.code == ELM_LINE || e.code == ELM_POLYLINE) {
-                for (size_t k = 1; k < e.pts.size(); ++k) out.push_back("LINE " + pt(e.pts[k - 1]) + " " + pt(e.pts[k]) + attr);
+                for (size_t k = 1; k < e.pts.size(); ++k)
+                    out.push_back("LINE " + pt(e.pts[k - 1]) + " " + pt(e.pts[k]) + attr);
             } else if (e.code == ELM_ARC) {
                 const ARC a = ARC::From3(e.pts[0], e.pts[1], e.pts[2]);
                 out.push_back("ARC " + pt(e.pts[0]) + " " + pt(e.pts[2]) + " c" + pt(a.c) + attr);
             } else if (e.code == ELM_CIRCLE || e.code == ELM_FCIRCLE) {
-                out.push_back((e.code == ELM_CIRCLE ? "CIR " : "FCIR ") + pt(e.pts[0]) + " r" + r(e.r) + attr);
+                out.push_back((e.code == ELM_CIRCLE ? "CIR " : "FCIR ") + pt(e.pts[0]) + " r" + r(e.r) +
+                              attr);
             } else {
                 out.push_back("OTHER " + std::to_string(e.code));
             }
@@ -171,7 +174,8 @@ TEST_F(GenerationsTest, DifferencesBetweenTheGenerations) {
     const auto f = ReadAll("YKIND,2\r\nYPOS,1\r\nYSIZE,1.3\r\nSUNPO,0,0,10,0\r\n");
     auto radius = [](const std::vector<std::string>& v) {
         for (const std::string& s : v)
-            if (s.rfind("CIR ", 0) == 0) return s.substr(s.find(" r") + 2, s.find(' ', s.find(" r") + 1) - s.find(" r") - 2);
+            if (s.rfind("CIR ", 0) == 0)
+                return s.substr(s.find(" r") + 2, s.find(' ', s.find(" r") + 1) - s.find(" r") - 2);
         return std::string();
     };
     EXPECT_EQ(radius(f[0]), "0.5000");

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "drawing/planegeom.h"
@@ -23,14 +22,7 @@ public:
 
 // The paper the host asks for (by name).
 struct PAPERSET {
-    PAPERSET() = default;
-    PAPERSET(std::string paper_name) : name(std::move(paper_name)) {}
     std::string name;
-    // Where the paper lies in the drawing: origin, rotation in degrees and
-    // scale (the scale's denominator; 0 = none).
-    double org_x = 0.0, org_y = 0.0;
-    double rotation = 0.0;
-    double scale = 0.0;
     const std::string& Name() const { return name; }
 };
 

@@ -8,5 +8,6 @@
 
 // 0 when the work copy cannot be made or opened; otherwise the drawing's
 // matrix number of the file, or 1.
-extern "C" unsigned char VxrRead(XPSW& page, DEM& store, DEMDRW& painter, char* path, int type, PAPERSET* paper);
+extern "C" unsigned char VxrRead(XPSW& page, DEM& store, DEMDRW& painter, char* path, int type,
+                                 PAPERSET* paper);
 extern "C" unsigned short VxrError();

@@ -19,16 +19,17 @@
 #include "drawing/textstyles.h"
 #include "drawing/transferopts.h"
 #include "drawing/zumen.h"
+#include "vxr/format.h"
 
 namespace vxrold {
 
-constexpr size_t kBlockBytes = 30000;   // bytes read at a time
+constexpr size_t kBlockBytes = 30000;    // bytes read at a time
 constexpr size_t kReadBufBytes = 64000;  // the read buffer
-constexpr size_t kLineBufBytes = 256;    // a line: 255 bytes and its end
+constexpr size_t kLineBufBytes = vxr::kMaxLineBytes + 1;  // a line: 255 bytes and its end
 constexpr size_t kFieldBufBytes = 80;    // a field: 79 bytes and its end
 constexpr size_t kMaxFields = 32;
-constexpr size_t kPolyPoints = 4000;     // points of one polyline element
-constexpr size_t kContourPoints = 60;    // points of one contour element
+constexpr size_t kPolyPoints = 4000;   // points of one polyline element
+constexpr size_t kContourPoints = 60;  // points of one contour element
 // Pieces one dashed figure may become; beyond it the figure is kept whole.
 constexpr double kMaxDashPieces = 10000;
 
@@ -189,7 +190,8 @@ private:
     int error_ = 0;
     bool cancelled_ = false;
 
-    uint16_t ln_blk_ = DEM_NO_BLOCK, arc_blk_ = DEM_NO_BLOCK, poly_blk_ = DEM_NO_BLOCK, str_blk_ = DEM_NO_BLOCK;
+    uint16_t ln_blk_ = DEM_NO_BLOCK, arc_blk_ = DEM_NO_BLOCK, poly_blk_ = DEM_NO_BLOCK,
+             str_blk_ = DEM_NO_BLOCK;
     uint16_t group_blk_ = DEM_NO_BLOCK;
     bool group_ = false;
     bool blkflag_ = false;
