@@ -26,14 +26,14 @@ extern "C" unsigned short VxrReadFile(ZUMEN* drawing, unsigned short type, PAPER
     }
     std::string work;
     try {
-        vxrold::Reader::Parts parts;
-        parts.dem = drawing->GetDEM();
-        parts.psw = drawing->GetXPSW();
-        parts.drw = drawing->GetDEMDRW();
-        parts.sdb = drawing->GetSDB();
-        parts.type = type;
-        parts.paper = paper;
-        vxrold::Reader reader(vxrold::Generation::V101, parts);
+        vxrold::Reader::Target target;
+        target.dem = drawing->GetDEM();
+        target.psw = drawing->GetXPSW();
+        target.drw = drawing->GetDEMDRW();
+        target.sdb = drawing->GetSDB();
+        target.type = type;
+        target.paper = paper;
+        vxrold::Reader reader(vxrold::Generation::V101, target);
         // A copy that cannot be made reads nothing (never a copy left by another run).
         if (!vxrold::CopyToWorkFile(reader.cond.path, work)) {
             g_error = 1;

@@ -1,4 +1,4 @@
-// Fuzz target of the oldest VXR reader: any bytes are read into the parts of
+// Fuzz target of the oldest VXR reader: any bytes are read into the page, store and painter of
 // a drawing of types 0 and 5. It must never crash, hang or read or write past
 // a buffer.
 #include <cstdint>

@@ -19,13 +19,13 @@ extern "C" unsigned char VxrRead(XPSW& page, DEM& store, DEMDRW& painter, char* 
                                  PAPERSET* paper) {
     std::string work;
     try {
-        vxrold::Reader::Parts parts;
-        parts.dem = &store;
-        parts.psw = &page;
-        parts.drw = &painter;
-        parts.type = type;
-        parts.paper = paper;
-        vxrold::Reader reader(vxrold::Generation::Oldest, parts);
+        vxrold::Reader::Target target;
+        target.dem = &store;
+        target.psw = &page;
+        target.drw = &painter;
+        target.type = type;
+        target.paper = paper;
+        vxrold::Reader reader(vxrold::Generation::Oldest, target);
         if (!vxrold::CopyToWorkFile(path ? path : "", work)) {
             g_error = 1;
             return 0;

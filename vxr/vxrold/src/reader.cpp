@@ -99,7 +99,7 @@ void SetVertical(GENESTR& s, bool vertical) {
 
 }  // namespace
 
-Reader::Reader(Generation gen, const Parts& parts) : gen_(gen), parts_(parts), dem_(parts.dem) {}
+Reader::Reader(Generation gen, const Target& target) : gen_(gen), target_(target), dem_(target.dem) {}
 
 double Reader::D(const Line& l, size_t i) const { return i < kMaxFields ? vxr::AtoD(l[i]) : 0.0; }
 long Reader::L(const Line& l, size_t i) const {
@@ -191,8 +191,8 @@ int Reader::Run(const std::string& work_path) {
     str.Ctrl(str.Ctrl() & ~0xC0);
     str.Font(str.Font() & 0xF0);
     if (gen_ == Generation::V101) str.Width(1.0);
-    if (parts_.drw) {
-        const LNPAT_PITCH_TYPE& p = parts_.drw->Pitches();
+    if (target_.drw) {
+        const LNPAT_PITCH_TYPE& p = target_.drw->Pitches();
         for (int t = 1; t <= 7; ++t)
             for (int i = 0; i < (t <= 3 ? 2 : 3); ++i) cmp_.Set(t, i, p.Get(t, i));
     }
@@ -257,25 +257,25 @@ int Reader::Dispatch(const Line& l) {
     }
     const bool skip = v101 && skip_;
     if (k == "ZUMEN") {
-        if (v101 ? (parts_.type == 2 && cond.keep_paper) : parts_.type == 3)
+        if (v101 ? (target_.type == 2 && cond.keep_paper) : target_.type == 3)
             ReadZumen3();
         else
             ReadZumen(l);
     } else if (k == "LAY") {
         if (lay_seen_) return 1;
         if (v101) {
-            if (parts_.type == 2)
+            if (target_.type == 2)
                 ReadLay(l, false);
-            else if (parts_.type == 4 || parts_.type == 8)
+            else if (target_.type == 4 || target_.type == 8)
                 ReadLay2();
             else
                 ReadLay(l, true);
         } else {
-            if (parts_.type == 0)
+            if (target_.type == 0)
                 ReadLay(l, true);
-            else if (parts_.type == 1)
+            else if (target_.type == 1)
                 ReadLay(l, false);
-            else if (parts_.type == 2)
+            else if (target_.type == 2)
                 ReadLay2();
             else
                 ReadLay3(l);
@@ -362,19 +362,19 @@ int Reader::Dispatch(const Line& l) {
 // ---- page and attributes ----------------------------------------------------------------
 
 void Reader::ReadZumen(const Line& l) {
-    if (!parts_.psw) return;
+    if (!target_.psw) return;
     const double x1 = D(l, 2), y1 = D(l, 3), x2 = D(l, 4), y2 = D(l, 5);
-    parts_.psw->SetPAreaMax(RECTX(x1, y1, x2, y2));
+    target_.psw->SetPAreaMax(RECTX(x1, y1, x2, y2));
     std::string name;
     PAPER::MakeName(x2, y2, name, true, 0.1);
-    parts_.psw->PaperName(name);
+    target_.psw->PaperName(name);
 }
 
 void Reader::ReadZumen3() {
-    if (!parts_.psw || !parts_.paper) return;
+    if (!target_.psw || !target_.paper) return;
     double w = 0, h = 0;
-    if (!PAPER::Get(parts_.paper->Name(), w, h)) return;
-    if (w > 10 && w < 10000 && h > 10 && h < 10000) parts_.psw->SetPAreaMax(RECTX(0, 0, w, h));
+    if (!PAPER::Get(target_.paper->Name(), w, h)) return;
+    if (w > 10 && w < 10000 && h > 10 && h < 10000) target_.psw->SetPAreaMax(RECTX(0, 0, w, h));
 }
 
 MTRX Reader::LayMtrx(const Line& l) const {
@@ -392,14 +392,14 @@ MTRX Reader::LayMtrx(const Line& l) const {
 
 void Reader::ReadLay(const Line& l, bool register_mtrx) {
     const MTRX m = LayMtrx(l);
-    if (parts_.psw) parts_.psw->SetUPMtrxPRect(m, parts_.psw->GetPAreaMax(), 0);
+    if (target_.psw) target_.psw->SetUPMtrxPRect(m, target_.psw->GetPAreaMax(), 0);
     if (register_mtrx) mtrx_no_ = dem_->AddMtrx(m);
     ft_ = ~m;
     lay_seen_ = true;
 }
 
 void Reader::ReadLay2() {
-    if (parts_.psw) parts_.psw->SetUPMtrxPRect(MTRX(), parts_.psw->GetPAreaMax(), 0);
+    if (target_.psw) target_.psw->SetUPMtrxPRect(MTRX(), target_.psw->GetPAreaMax(), 0);
     ft_ = MTRX();
     blkflag_ = true;
     lay_seen_ = true;
@@ -409,7 +409,7 @@ void Reader::ReadLay3(const Line& l) {
     ft_ = ~LayMtrx(l);
     lay_seen_ = true;
     MTRX m2;
-    const PAPERPLACE place = GetPaperPlace(parts_.paper);
+    const PAPERPLACE place = GetPaperPlace(target_.paper);
     m2.e -= place.org_x;
     m2.f -= place.org_y;
     double ang = place.rotation;
@@ -418,7 +418,7 @@ void Reader::ReadLay3(const Line& l) {
     m2.Turn(ang * kPi / 180.0);
     m2.Axis();
     if (scale > 0) m2.Zoom(1000.0 / scale);
-    if (parts_.psw) parts_.psw->SetUPMtrxPRect(m2, parts_.psw->GetPAreaMax(), 0);
+    if (target_.psw) target_.psw->SetUPMtrxPRect(m2, target_.psw->GetPAreaMax(), 0);
 }
 
 void Reader::ReadSou(const Line& l) {
@@ -728,8 +728,8 @@ void Reader::ReadSymb(const Line& l) {
     }
     const unsigned short s = static_cast<unsigned short>(L(l, 1));
     const int d = s == 0 ? 0 : Chgr(cond.symb, s);
-    if (parts_.sdb && d > 0 && d < static_cast<int>(parts_.sdb->Extents().size())) {
-        const SDBEXTENT& e = parts_.sdb->Extents()[static_cast<size_t>(d)];
+    if (target_.sdb && d > 0 && d < static_cast<int>(target_.sdb->Extents().size())) {
+        const SDBEXTENT& e = target_.sdb->Extents()[static_cast<size_t>(d)];
         const double w = (e.x2 - e.x1) * 0.001, h = (e.y2 - e.y1) * 0.001;
         if (w != 0 && h != 0) {
             dem_->Cur().mtrx = mtrx_no_;
@@ -981,7 +981,7 @@ void Reader::RreadArcX(const ARC& arc) {
 }
 
 void Reader::ReadSpclLine(const PT& a, const PT& b) {
-    MAKE_SLN maker(dem_, parts_.drw, parts_.psw, parts_.sdb);
+    MAKE_SLN maker(dem_, target_.drw, target_.psw, target_.sdb);
     if (maker.IsFail()) return;
     const int number = Chgr(cond.sln, static_cast<unsigned short>(0UL - static_cast<unsigned long>(sln_no_)));
     if (number == 0) return;

@@ -1,5 +1,5 @@
 // The exports of vxrlib, the oldest VXR library: VxrRead reads a file into
-// the parts of a drawing; VxrError gives the library's error code (1: the
+// the page window, element store and painter of a drawing; VxrError gives the library's error code (1: the
 // work copy could not be made or opened).
 #pragma once
 #include "drawing/elempaint.h"

@@ -23,10 +23,10 @@
 
 namespace vxrold {
 
-constexpr size_t kBlockBytes = 30000;    // bytes read at a time
-constexpr size_t kReadBufBytes = 64000;  // the read buffer
+constexpr size_t kBlockBytes = 30000;                     // bytes read at a time
+constexpr size_t kReadBufBytes = 64000;                   // the read buffer
 constexpr size_t kLineBufBytes = vxr::kMaxLineBytes + 1;  // a line: 255 bytes and its end
-constexpr size_t kFieldBufBytes = 80;    // a field: 79 bytes and its end
+constexpr size_t kFieldBufBytes = 80;                     // a field: 79 bytes and its end
 constexpr size_t kMaxFields = 32;
 constexpr size_t kPolyPoints = 4000;   // points of one polyline element
 constexpr size_t kContourPoints = 60;  // points of one contour element
@@ -78,7 +78,7 @@ void ReadSymSizes(const std::string& text, SymCodeTable& table);
 // ---- one run -------------------------------------------------------------------
 class Reader {
 public:
-    struct Parts {
+    struct Target {
         DEM* dem = nullptr;
         XPSW* psw = nullptr;
         DEMDRW* drw = nullptr;
@@ -86,7 +86,7 @@ public:
         int type = 1;
         PAPERSET* paper = nullptr;
     };
-    Reader(Generation gen, const Parts& parts);
+    Reader(Generation gen, const Target& target);
 
     // The 1.01 reader's conditions (ignored by the oldest reader).
     VXRJKN_READ cond;
@@ -184,7 +184,7 @@ private:
     void Solid(Fn fn);
 
     Generation gen_;
-    Parts parts_;
+    Target target_;
     DEM* dem_;
     std::string work_;
     int error_ = 0;
