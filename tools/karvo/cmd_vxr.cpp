@@ -1,5 +1,7 @@
-// `karvo vxr read FILE [--dump] [--mode N] [--binder DIR]`: reads a VXR file
-// into a new drawing through Vxr102's export VXR102READFILE, as the host does,
+// `karvo vxr read FILE [--dump] [--mode N] [--binder DIR] [--lib L] [--type N]`:
+// reads a VXR file into a new drawing through Vxr102's export VXR102READFILE
+// (or, with --lib VxrFile or vxrlib, the earlier generations' readers into a
+// drawing of type N), as the host does,
 // with DIR (default C:\VXR\BINDER) as the open binder that takes its images,
 // and prints the result, what the read left out and the drawing (in full with
 // --dump); the image question is answered by the --script user; `karvo vxr write OUT
@@ -54,7 +56,7 @@ struct ReadCounts {
 using LastReadFn = void (*)(ReadCounts*);
 
 constexpr const char* kUsage =
-    "usage: karvo vxr read FILE [--dump] [--mode N] [--binder DIR]\n"
+    "usage: karvo vxr read FILE [--dump] [--mode N] [--binder DIR] [--lib VxrFile|vxrlib] [--type N]\n"
     "       karvo vxr write OUT [--mode N] [--clip]\n"
     "       karvo vxr copy IN OUT [--mode N]\n";
 
@@ -178,6 +180,47 @@ int WriteThroughExport(Context& ctx, ZUMEN& z, const std::string& windows_path, 
     return rc;
 }
 
+// The earlier generations' exports: VxrFile reads the file its read
+// conditions name, vxrlib the file it is given.
+using VxrReadFileFn = unsigned short (*)(ZUMEN*, unsigned short, PAPERSET*);
+using VxrReadFn = unsigned char (*)(XPSW&, DEM&, DEMDRW&, char*, int, PAPERSET*);
+using VxrErrorFn = unsigned short (*)();
+
+// Reads `windows_path` into `z` (a drawing of `type`) through VxrFile or
+// vxrlib; the user's stored read conditions are put back afterwards. Returns
+// the export's result (0 failed), or -1 when the library or export is missing.
+int ReadThroughEarlier(Context& ctx, const std::string& name, const std::string& windows_path, int type, ZUMEN& z,
+                       std::string& message) {
+    win::Module lib(name);
+    const bool file_lib = name == "VxrFile";
+    auto read_file = file_lib ? lib.function<VxrReadFileFn>("VxrReadFile") : nullptr;
+    auto read = file_lib ? nullptr : lib.function<VxrReadFn>("VxrRead");
+    auto error = lib.function<VxrErrorFn>("VxrError");
+    if ((read_file == nullptr && read == nullptr) || error == nullptr) {
+        ctx.err << "karvo vxr: the library \"" << name << "\" (or its read export) is missing from "
+                << win::ModuleFolder().string() << "\n";
+        return -1;
+    }
+    PAPERSET paper{"A3"};
+    int rc;
+    if (file_lib) {
+        const VXRJKN_READ previous;
+        VXRJKN_READ cond = previous;
+        cond.path = windows_path;
+        if (!cond.Save()) {
+            ctx.err << "karvo vxr: cannot store the read conditions in " << VXRJKN_READ::StoreFile() << "\n";
+            return -1;
+        }
+        rc = read_file(&z, static_cast<unsigned short>(type), &paper);
+        previous.Save();
+    } else {
+        std::string path = windows_path;
+        rc = read(*z.GetXPSW(), *z.GetDEM(), *z.GetDEMDRW(), path.data(), type, &paper);
+    }
+    message = "VxrError " + std::to_string(error());
+    return rc;
+}
+
 void PrintSummary(Context& ctx, const std::string& what, int rc, const std::string& message, const ZUMEN& z) {
     ctx.out << what << ": result " << rc << " (" << sjis::ToUtf8(message) << "), " << z.GetDEM()->BlockCount()
             << " blocks, " << z.GetDEM()->ElementCount() << " elements, paper "
@@ -189,9 +232,19 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
     bool dump = false;
     int mode = 2;
     std::string binder = kDemoBinder;
+    std::string library = "Vxr102";
+    int type = 1;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--dump") {
             dump = true;
+        } else if (args[i] == "--lib" && i + 1 < args.size()) {
+            library = args[++i];
+            if (library != "Vxr102" && library != "VxrFile" && library != "vxrlib") {
+                file.clear();
+                break;
+            }
+        } else if (args[i] == "--type" && i + 1 < args.size()) {
+            type = std::atoi(args[++i].c_str());
         } else if (args[i] == "--binder" && i + 1 < args.size()) {
             binder = args[++i];
         } else if (args[i] == "--mode" && i + 1 < args.size()) {
@@ -217,8 +270,16 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
     }
     CopyImagesBeside(file, work.path);
     if (!OpenBinder(ctx, binder)) return 1;
-    auto z = ZUMEN::Make(1);
+    auto z = ZUMEN::Make(library == "Vxr102" ? 1 : type);
     std::string message;
+    if (library != "Vxr102") {
+        // The earlier generations answer 0 for a failed read.
+        const int rc = ReadThroughEarlier(ctx, library, copy.string(), type, *z, message);
+        if (rc < 0) return 1;
+        PrintSummary(ctx, file + " (" + library + ")", rc, message, *z);
+        if (dump) ctx.out << sjis::ToUtf8(DumpDrawing(*z));
+        return rc == 0 ? 1 : 0;
+    }
     int rc = ReadThroughExport(ctx, copy.string(), mode, *z, message);
     if (rc < 0) return 1;
     PrintSummary(ctx, file, rc, message, *z);
@@ -410,6 +471,31 @@ int DemoVxrWrite(Context& ctx) {
     return failed || !image ? 1 : 0;
 }
 
+// Demo: the bundled samples read through the earlier generations' readers,
+// VxrFile (VXR 1.01) and vxrlib (the oldest).
+int DemoVxrEarlier(Context& ctx) {
+    if (!EnsureHostRoot(ctx)) return 1;
+    CreateDirectory(kDemoFolder);
+    const std::string sample(reinterpret_cast<const char*>(kVxrSample), kVxrSampleSize);
+    const std::string sample103(reinterpret_cast<const char*>(kVxrSample103), kVxrSample103Size);
+    if (!win::WriteFileAtomic(kDemoFile, sample) || !win::WriteFileAtomic(kDemoFile103, sample103)) {
+        ctx.err << "vxr: cannot write the samples in " << kDemoFolder << "\n";
+        return 1;
+    }
+    int failed = 0;
+    for (const char* library : {"VxrFile", "vxrlib"}) {
+        for (const char* file : {kDemoFile, kDemoFile103}) {
+            auto z = ZUMEN::Make(1);
+            std::string message;
+            const int rc = ReadThroughEarlier(ctx, library, file, 1, *z, message);
+            if (rc < 0) return 1;
+            PrintSummary(ctx, std::string("vxr: read ") + file + " through " + library, rc, message, *z);
+            failed += rc == 0;
+        }
+    }
+    return failed ? 1 : 0;
+}
+
 // Init: the default SXF mapping files of the writer and the reader in the CAD
 // system folder.
 int InitVxr(Context& ctx) {
@@ -421,11 +507,12 @@ int InitVxr(Context& ctx) {
 }  // namespace
 }  // namespace karvo
 
-KARVO_COMMAND("vxr", "vxr read FILE [--dump] [--mode N] [--binder DIR] | write OUT [--mode N] [--clip] | copy IN OUT [--mode N]",
+KARVO_COMMAND("vxr", "vxr read FILE [--dump] [--mode N] [--binder DIR] [--lib VxrFile|vxrlib] [--type N] | write OUT [--mode N] [--clip] | copy IN OUT [--mode N]",
               "read a VXR exchange file into a new drawing, write the sample drawing, or copy a file through a "
-              "drawing, all through Vxr102",
+              "drawing, all through Vxr102 (reading also through the earlier VxrFile or vxrlib)",
               karvo::RunVxr)
 KARVO_DEMO_STEP(500, "vxr", karvo::DemoVxr)
 KARVO_DEMO_STEP(502, "vxr 1.03", karvo::DemoVxr103)
+KARVO_DEMO_STEP(503, "vxr earlier", karvo::DemoVxrEarlier)
 KARVO_DEMO_STEP(505, "vxr write", karvo::DemoVxrWrite)
 KARVO_INIT_STEP(30, "VXR mapping files", karvo::InitVxr)

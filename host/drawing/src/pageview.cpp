@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+
+#include "drawing/paperplace.h"
 
 namespace {
 
@@ -88,4 +91,24 @@ int16_t XPSW::MtrxAreaNo() const {
     for (size_t i = 0; i < areas_.size(); ++i)
         if (areas_[i].page == page_) return static_cast<int16_t>(i + 1);
     return -1;
+}
+
+namespace {
+
+std::map<const PAPERSET*, PAPERPLACE>& PaperPlaces() {
+    static std::map<const PAPERSET*, PAPERPLACE> places;
+    return places;
+}
+
+}  // namespace
+
+void SetPaperPlace(const PAPERSET* paper, const PAPERPLACE& place) {
+    if (paper) PaperPlaces()[paper] = place;
+}
+
+void ClearPaperPlace(const PAPERSET* paper) { PaperPlaces().erase(paper); }
+
+PAPERPLACE GetPaperPlace(const PAPERSET* paper) {
+    const auto it = PaperPlaces().find(paper);
+    return it == PaperPlaces().end() ? PAPERPLACE() : it->second;
 }

@@ -152,6 +152,8 @@ VXRJKN_READ::VXRJKN_READ() {
             path = std::string(value);
         } else if (key == "KeepPaper") {
             keep_paper = ParseInt(value, v) && v != 0;
+        } else if (key == "KeepLineType") {
+            keep_lntype = ParseInt(value, v) && v != 0;
         }
     });
 }
@@ -159,7 +161,8 @@ VXRJKN_READ::VXRJKN_READ() {
 bool VXRJKN_READ::Save() const {
     std::string file = StoreFile();
     if (file.empty()) return false;
-    std::string pairs = "Path=" + path + '\0' + "KeepPaper=" + (keep_paper ? "1" : "0") + '\0';
+    std::string pairs = "Path=" + path + '\0' + "KeepPaper=" + (keep_paper ? "1" : "0") + '\0' +
+                        "KeepLineType=" + (keep_lntype ? "1" : "0") + '\0';
     auto add = [&pairs](const char* prefix, const int32_t* data, size_t size, long first, long def_offset) {
         for (size_t i = 0; i < size; ++i) {
             if (data[i] == static_cast<long>(i) + def_offset) continue;

@@ -23,6 +23,9 @@ public:
 
     std::string path;
     bool keep_paper = false;
+    // Figures keep their line type as an attribute instead of being broken
+    // into dash pieces (key "KeepLineType").
+    bool keep_lntype = false;
     // Entry n-1 maps file number n; 0 = no mapping. Keys "Pen<n>", "Mark<n>",
     // "Symb<n>", "Sln<n>" (n from 1) and "Font<n>" (n from 0) override entries.
     std::array<int32_t, kTableSize> pen{};

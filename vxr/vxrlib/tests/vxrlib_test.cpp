@@ -1,0 +1,193 @@
+// The oldest VXR reader through its export: pens, fonts and line styles, the
+// symbol code table and its sizes, plot-mark codes, contours, block reuse,
+// the layer frame from the paper setting, and broken input.
+#include "vxr/vxrlib.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "drawing/paperplace.h"
+#include "hostenv/control.h"
+#include "karvo_testing/host_root.h"
+#include "owl/scripted_user.h"
+#include "vxr/vxrold.h"
+#include "win/files.h"
+
+namespace {
+
+std::string Vxr(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\r\n";
+    return out;
+}
+
+class VxrLibTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hostenv::Reset();
+        ASSERT_TRUE(hostenv::EnsureHostFolders());
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(false);
+    }
+    int Read(const std::vector<std::string>& lines, int type = 0) {
+        root.WriteFile("drives/c/DATA/T.VXR", Vxr(lines));
+        char path[] = "C:\\DATA\\T.VXR";
+        return VxrRead(psw, dem, drw, path, type, &paper);
+    }
+    std::vector<const DEMELM*> Elements() const {
+        std::vector<const DEMELM*> out;
+        for (size_t i = 1; i <= dem.BlockCount(); ++i)
+            for (const DEMELM& e : dem.Block(static_cast<uint16_t>(i))->elems) out.push_back(&e);
+        return out;
+    }
+    void Reset() {
+        dem = DEM();
+        psw = XPSW();
+    }
+    void SymbolFiles(const std::string& codes, const std::string& sizes) {
+        root.WriteFile("drives/c/KARVO/SYSTEM/CADDATA/symcnb.sym", codes);
+        root.WriteFile("drives/c/KARVO/SYSTEM/CADDATA/SDB.SYM", sizes);
+    }
+
+    karvo_testing::TempHostRoot root;
+    XPSW psw;
+    DEM dem;
+    DEMDRW drw;
+    PAPERSET paper{"A3"};
+};
+
+TEST_F(VxrLibTest, PensFontsAndLineStyles) {
+    struct Case {
+        std::vector<std::string> lines;
+        int color, width, lntype, font;
+    } cases[] = {
+        {{"PEN,1"}, 0, 0, 0, 0},
+        {{"PEN,9"}, 8, 0, 0, 0},
+        {{"PEN,0"}, 31, 7, 0, 0},
+        {{"FONT,1"}, 0, 0, 0, 1},
+        {{"FONT,1", "FONT,2"}, 0, 0, 0, 0},
+        {{"SEN,-1"}, 0, 0, 1, 0},
+        {{"SEN,5"}, 0, 0, 1, 0},
+        {{"SEN,1,2,1"}, 0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        std::vector<std::string> lines = c.lines;
+        lines.push_back("LINE,0,0,30,0");
+        lines.push_back("MOJI,0,0,10,0,\"AB\"");
+        EXPECT_EQ(Read(lines), 1);
+        auto e = Elements();
+        ASSERT_EQ(e.size(), 2u) << c.lines[0];  // no special lines, no dashes
+        EXPECT_EQ(e[0]->attr.color, c.color) << c.lines[0];
+        EXPECT_EQ(e[0]->attr.width, c.width) << c.lines[0];
+        EXPECT_EQ(e[0]->attr.lntype, c.lntype) << c.lines[0];
+        EXPECT_EQ(e[1]->str.Font() & 0x0F, c.font) << c.lines.back();
+    }
+}
+
+TEST_F(VxrLibTest, SymbolsByTheCodeTable) {
+    SymbolFiles("[SYMCODE]\r\n1=5\r\n2=0\r\n3=400\r\n",
+                "[0:4]\nIMAGE:0,0,2000,4000\n[99:99]\nIMAGE:0,0,9000,9000\n[0:5]\nIMAGE:0,0,0,0\n");
+    EXPECT_EQ(Read({"SYMBSIZE,4", "SYMB,1,10,20", "SYMB,2,0,0", "SYMB,3,0,0", "SYMB,300,0,0", "SYMB,-1,0,0",
+                    "SYMB,1.9,0,0"}),
+              1);
+    auto e = Elements();
+    ASSERT_EQ(e.size(), 2u);  // code 0, a code beyond the table and numbers outside it store nothing
+    EXPECT_EQ(e[0]->refcode, 5);
+    EXPECT_EQ(e[0]->size, 1.0);  // SYMBSIZE 4 over the size 4 of entry 4
+    EXPECT_EQ(e[0]->pts[0].x, 10);
+    EXPECT_EQ(e[1]->refcode, 5);  // 1.9 is truncated to 1
+
+    vxrold::SymCodeTable t{};
+    vxrold::ReadSymSizes("[0:5]\nIMAGE:0,0,0,0\n[1:0]\nIMAGE:,,3000\n[16:0]\nIMAGE:1,1,1,1\n", t);
+    EXPECT_EQ(t[5].size, 0.0);   // a zero size is kept in the table ...
+    EXPECT_EQ(t[16].size, 3.0);  // missing values keep the previous line's
+    EXPECT_EQ(t[256].size, 0.0);
+}
+
+TEST_F(VxrLibTest, ZeroSymbolSizeCountsAsOne) {
+    SymbolFiles("[SYMCODE]\r\n1=6\r\n", "[0:5]\nIMAGE:0,0,0,0\n");
+    Read({"SYMBSIZE,3", "SYMB,1,0,0"});
+    auto e = Elements();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0]->size, 3.0);
+}
+
+TEST_F(VxrLibTest, MissingSymbolCodesStoreNoSymbol) {
+    Read({"SYMB,1,0,0"});
+    EXPECT_TRUE(Elements().empty());
+}
+
+TEST_F(VxrLibTest, PlotMarkCodes) {
+    Read({"PMK,6", "MARK,1,1", "PMK,16", "MARK,1,1", "PMK,1", "MARK,1,1"});
+    auto e = Elements();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0]->refcode, 133);
+    EXPECT_EQ(e[1]->refcode, 82);
+    XWRITEPRIVATEPROFILESTRING("VXR", "PLTNO", "1");
+    Reset();
+    Read({"PMK,6", "MARK,1,1"});
+    ASSERT_EQ(Elements().size(), 1u);
+    EXPECT_EQ(Elements()[0]->refcode, 6);
+}
+
+TEST_F(VxrLibTest, ContoursKeepSixtyPoints) {
+    std::vector<std::string> lines = {"CONTAS"};
+    for (int i = 1; i <= 61; ++i) lines.push_back(std::to_string(i) + ",0,0");
+    lines.push_back("CONTAE");
+    Read(lines);
+    auto e = Elements();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0]->pts.size(), 60u);
+    EXPECT_EQ(e[0]->pts.back().x, 60);
+}
+
+TEST_F(VxrLibTest, BlocksHoldTenElements) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 11; ++i) lines.push_back("LINE,0,0,1," + std::to_string(i));
+    lines.push_back("CIR,0,0,1");
+    Read(lines);
+    ASSERT_EQ(dem.BlockCount(), 3u);
+    EXPECT_EQ(dem.Block(1)->elems.size(), 10u);
+    EXPECT_EQ(dem.Block(2)->elems.size(), 1u);
+    EXPECT_EQ(dem.Block(3)->kind, 2);
+}
+
+TEST_F(VxrLibTest, TextsAndLeaders) {
+    Read({"CMOJISIZE,6", "CMOJI,0,0,\"ABC\"", "CMOJIANG,1", "CMOJI,0,0,\"\"", "YKIND,0",
+          "HIKI,0,0,10,0,10,0"});
+    auto e = Elements();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0]->str.Hight(), 4);  // no division by the character count
+    EXPECT_EQ(e[0]->str.Angle(), 0);  // CMOJIANG is not read
+    EXPECT_EQ(e[1]->code, ELM_POLYLINE);
+    EXPECT_EQ(e[1]->pts.size(), 3u);  // the third point is kept even where it repeats the second
+}
+
+TEST_F(VxrLibTest, LayerFrameFromThePaperSetting) {
+    PAPERPLACE place;
+    place.org_x = 100;
+    place.org_y = 50;
+    place.rotation = 360;
+    place.scale = 500;
+    SetPaperPlace(&paper, place);
+    EXPECT_EQ(Read({"LAY,1,A,0,0,0,1000,x,0,0", "LINE,0,0,1,0"}, 5), 1);
+    EXPECT_EQ(dem.MtrxCount(), 0u);
+    const MTRX& m = psw.PageMtrx();
+    const PT p = m.Apply(PT(100, 50));  // the paper origin maps to 0
+    EXPECT_NEAR(p.x, 0, 1e-9);
+    EXPECT_NEAR(p.y, 0, 1e-9);
+    EXPECT_NEAR(m.D(), 2, 1e-12);
+    ClearPaperPlace(&paper);
+}
+
+TEST_F(VxrLibTest, MissingFileGivesErrorOne) {
+    char path[] = "C:\\DATA\\NONE.VXR";
+    EXPECT_EQ(VxrRead(psw, dem, drw, path, 0, &paper), 0);
+    EXPECT_EQ(VxrError(), 1);
+    ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].caption, "FielCp");
+}
+
+}  // namespace
