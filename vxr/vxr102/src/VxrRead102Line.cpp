@@ -8,22 +8,48 @@
 
 // ---- blocks --------------------------------------------------------------------
 
+int VxrRead102::NewBlk(unsigned char kind, size_t room) {
+    const uint16_t b = dem_->AppendBlk(kind);
+    if (b == DEM_NO_BLOCK) return SpareBlk(kind, room);
+    made_blk_[kind] = b;
+    return b;
+}
+
+int VxrRead102::SpareBlk(unsigned char kind, size_t room) const {
+    // Block numbers are 16 bits, and the reader makes a block for every
+    // figure outside a group: a drawing of more figures than that reads on
+    // into the last block of the figure's kind, as long as that block was
+    // made like a new one would be (matrix, page, group) and can number one
+    // more element (`room` more).
+    const int b = made_blk_[kind];
+    if (b < 0 || !dem_->BlockHasRoom(static_cast<uint16_t>(b), room)) return -1;
+    const DEMBLOCK* blk = dem_->Block(static_cast<uint16_t>(b));
+    const DEMATTR& cur = dem_->Cur();
+    if (blk->mtrx != cur.mtrx || blk->page != cur.page || blk->group != cur.group) return -1;
+    return b;
+}
+
 int VxrRead102::AppendBlk(unsigned char kind) {
-    // A drawing whose element store takes no more blocks loses the figure:
-    // it is counted, so the read ends with the "figures left out" result
-    // instead of success.
+    // A figure no block can take (the element store has no block number
+    // left and the spare block is full) is counted, so the read ends with
+    // the "figures left out" result instead of success.
     if (!group_) {
-        uint16_t b = dem_->AppendBlk(kind);
-        if (b == DEM_NO_BLOCK) {
-            ++truncated_;
-            return -1;
-        }
+        const int b = NewBlk(kind);
+        if (b < 0) ++truncated_;
         return b;
     }
     if (group_blk_ < 0) {
-        uint16_t b = dem_->AppendBlk(16);
-        group_blk_ = b == DEM_NO_BLOCK ? -1 : b;
-        if (b == DEM_NO_BLOCK) ++truncated_;
+        group_blk_ = NewBlk(16);
+        if (group_blk_ < 0) {
+            // No group block at all: the figure keeps to its own kind's.
+            const int b = SpareBlk(kind);
+            if (b < 0) ++truncated_;
+            return b;
+        }
+    }
+    if (!dem_->BlockHasRoom(static_cast<uint16_t>(group_blk_))) {
+        ++truncated_;
+        return -1;
     }
     return group_blk_;
 }

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "drawing/layermap.h"
 #include "drawing/sample.h"
@@ -226,7 +227,13 @@ TEST_F(RoundTripTest, EveryAnchorKeepsItsPlace) {
         uint8_t direction;
         double angle;
     };
-    const Kind kinds[] = {{"horizontal", 0x00, 0.0}, {"turned", 0x00, 0.5235987756}, {"vertical", 0x10, 0.0}};
+    // "turned" stands at an angle without being a rotated text (MOJIANG 0);
+    // a rotated text writes its angle and must keep it on every pass.
+    const Kind kinds[] = {{"horizontal", 0x00, 0.0},
+                          {"turned", 0x00, 0.5235987756},
+                          {"rotated", 0x20, 0.5235987756},
+                          {"rotated by nothing", 0x20, 0.0},
+                          {"vertical", 0x10, 0.0}};
     const uint8_t anchors[] = {0x00, 0x01, 0x02, 0x04, 0x05, 0x06, 0x08, 0x09, 0x0A};
     for (const Kind& k : kinds) {
         for (const uint8_t anchor : anchors) {
@@ -258,10 +265,61 @@ TEST_F(RoundTripTest, EveryAnchorKeepsItsPlace) {
             // A column's angle comes back as the marker's 1.5707963267 less a
             // quarter turn: a hair below a full turn.
             EXPECT_NEAR(std::remainder(e->str.Angle() - k.angle, 2 * F_PI), 0, 1e-6);
-            EXPECT_EQ(e->str.Ctrl() & 0x1F, k.direction | anchor);
+            EXPECT_EQ(e->str.Ctrl() & 0x3F, k.direction | anchor);
+            if (k.direction == 0x20) {
+                const std::string mojiang = "MOJIANG," + vxr::Fixed(2 * F_PI - k.angle, 10) + "\r\n";
+                EXPECT_NE(first.find(mojiang), std::string::npos) << first;
+            }
             const std::string second = WriteOf(*d, 0);
             EXPECT_EQ(second, first);
             EXPECT_EQ(WriteOf(*ReadOf(second, 0), 0), first);
+        }
+    }
+}
+
+// A rotated text at any angle and anchor: the rotated bit and its exact
+// angle come back, so every pass writes the same MOJIANG. Its reference line
+// keeps its place to the file's five decimals (a middle or top anchor is
+// found again from the rounded line, which may move the last decimal once).
+TEST_F(RoundTripTest, RotatedTextKeepsItsAngle) {
+    const uint8_t anchors[] = {0x00, 0x01, 0x02, 0x04, 0x05, 0x06, 0x08, 0x09, 0x0A};
+    for (const double angle : {1.0, 2.5, 3.0, 4.0, 5.9}) {
+        for (const uint8_t anchor : anchors) {
+            SCOPED_TRACE(std::to_string(angle) + " " + std::to_string(anchor));
+            z = ZUMEN::Make(1);
+            z->GetDEM()->Cur().page = 1;
+            GENESTR& s = z->GetDEM()->CurStr();
+            s.Hight(2);
+            s.Width(0.8);
+            s.Space(0.25);
+            s.Angle(angle);
+            s.Ctrl(static_cast<uint8_t>(0x20 | anchor));
+            z->GetDEM()->AppendStr(z->GetDEM()->AppendBlk(5), PT(50, 50), "ABC");
+            const std::string first = WriteOf(*z, 0);
+            std::unique_ptr<ZUMEN> d = ReadOf(first, 0);
+            const DEMELM* e = nullptr;
+            for (uint16_t b = 1; b <= d->GetDEM()->BlockCount(); ++b)
+                for (const DEMELM& x : d->GetDEM()->Block(b)->elems)
+                    if (x.code == ELM_STR) e = &x;
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->str.Ctrl() & 0x3F, 0x20 | anchor);
+            EXPECT_NEAR(e->str.Angle(), angle, 1e-9);
+            const std::string second = WriteOf(*d, 0);
+            const std::string third = WriteOf(*ReadOf(second, 0), 0);
+            auto line = [](const std::string& f, const char* key) {
+                for (const std::string& l : vxrtest::Lines(f))
+                    if (l.rfind(key, 0) == 0) return l;
+                return std::string();
+            };
+            const std::string mojiang = "MOJIANG," + vxr::Fixed(2 * F_PI - angle, 10);
+            EXPECT_EQ(line(first, "MOJIANG,"), mojiang);
+            EXPECT_EQ(line(second, "MOJIANG,"), mojiang);
+            EXPECT_EQ(line(third, "MOJIANG,"), mojiang);
+            double a[4], b[4];
+            ASSERT_EQ(std::sscanf(line(first, "MOJI,").c_str(), "MOJI,%lf,%lf,%lf,%lf", &a[0], &a[1], &a[2], &a[3]), 4);
+            ASSERT_EQ(std::sscanf(line(third, "MOJI,").c_str(), "MOJI,%lf,%lf,%lf,%lf", &b[0], &b[1], &b[2], &b[3]), 4);
+            for (int i = 0; i < 4; ++i) EXPECT_NEAR(a[i], b[i], 1.5e-5) << i;
+            if (anchor == 0) EXPECT_EQ(second, first);
         }
     }
 }
