@@ -8,7 +8,19 @@
 
 // ---- blocks --------------------------------------------------------------------
 
+// Block numbers are 16 bits, and the reader makes a block for every figure
+// outside a group (and one for every group): a drawing of more figures than
+// that would run out of them. Once the element store holds kShareBlocksFrom
+// blocks, a figure joins the last block of its kind this read made while
+// that block has room, and a new block is made only when it is full; the
+// blocks left over are then enough for some four thousand full blocks. When
+// no block number is left at all, the last block of the kind is the only
+// place left.
 int VxrRead102::NewBlk(unsigned char kind, size_t room) {
+    if (dem_->BlockCount() >= kShareBlocksFrom) {
+        const int shared = SpareBlk(kind, room);
+        if (shared >= 0) return shared;
+    }
     const uint16_t b = dem_->AppendBlk(kind);
     if (b == DEM_NO_BLOCK) return SpareBlk(kind, room);
     made_blk_[kind] = b;
@@ -16,11 +28,8 @@ int VxrRead102::NewBlk(unsigned char kind, size_t room) {
 }
 
 int VxrRead102::SpareBlk(unsigned char kind, size_t room) const {
-    // Block numbers are 16 bits, and the reader makes a block for every
-    // figure outside a group: a drawing of more figures than that reads on
-    // into the last block of the figure's kind, as long as that block was
-    // made like a new one would be (matrix, page, group) and can number one
-    // more element (`room` more).
+    // The last block of the kind, when it was made like a new one would be
+    // (matrix, page, group) and can number `room` more elements.
     const int b = made_blk_[kind];
     if (b < 0 || !dem_->BlockHasRoom(static_cast<uint16_t>(b), room)) return -1;
     const DEMBLOCK* blk = dem_->Block(static_cast<uint16_t>(b));
@@ -30,15 +39,16 @@ int VxrRead102::SpareBlk(unsigned char kind, size_t room) const {
 }
 
 int VxrRead102::AppendBlk(unsigned char kind) {
-    // A figure no block can take (the element store has no block number
-    // left and the spare block is full) is counted, so the read ends with
-    // the "figures left out" result instead of success.
+    // A figure no block can take (no block number left and the last block
+    // of its kind full) is counted, so the read ends with the "figures left
+    // out" result instead of success.
     if (!group_) {
         const int b = NewBlk(kind);
         if (b < 0) ++truncated_;
         return b;
     }
-    if (group_blk_ < 0) {
+    // A group whose block is full goes on in a new one.
+    if (group_blk_ < 0 || !dem_->BlockHasRoom(static_cast<uint16_t>(group_blk_))) {
         group_blk_ = NewBlk(16);
         if (group_blk_ < 0) {
             // No group block at all: the figure keeps to its own kind's.
@@ -46,10 +56,6 @@ int VxrRead102::AppendBlk(unsigned char kind) {
             if (b < 0) ++truncated_;
             return b;
         }
-    }
-    if (!dem_->BlockHasRoom(static_cast<uint16_t>(group_blk_))) {
-        ++truncated_;
-        return -1;
     }
     return group_blk_;
 }

@@ -273,3 +273,30 @@ TEST_F(ReaderTest, FiguresTheElementStoreCannotTakeAreReportedNotLostSilently) {
         EXPECT_STREQ(msg, vxr::kMsgTruncated);
     }
 }
+
+namespace {
+
+TEST_F(ReaderTest, ADrawingOfMoreFiguresThanBlockNumbersReadsWhole) {
+    // The store already holds as many blocks as make the reader share them:
+    // lines share one block, the circle has its own, the two groups share
+    // one, and a block that is full (two elements here) makes a new one.
+    DEM& dem = *z->GetDEM();
+    while (dem.BlockCount() < VxrRead102::kShareBlocksFrom) dem.AppendBlk(0);
+    const size_t before = dem.BlockCount();
+    dem.SetBlockElementLimit(2);
+    VxrRead102& r = RunReader(Vxr({"LINE,0,0,1,0", "LINE,0,1,1,1", "CIR,5,5,1", "LINE,0,2,1,2", "SETS",
+                                   "LINE,0,5,1,5", "SETE", "SETS", "LINE,0,6,1,6", "SETE"}));
+    EXPECT_EQ(r.Get_Error(nullptr), 0);
+    EXPECT_EQ(r.TruncatedFigures(), 0u);
+    ASSERT_EQ(dem.BlockCount(), before + 4);
+    const size_t want[4] = {2, 1, 1, 2};  // lines, circle, the third line, the groups
+    const uint8_t kinds[4] = {0, 2, 0, 16};
+    for (size_t i = 0; i < 4; ++i) {
+        const DEMBLOCK* b = dem.Block(static_cast<uint16_t>(before + 1 + i));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->elems.size(), want[i]) << i;
+        EXPECT_EQ(b->kind, kinds[i]) << i;
+    }
+}
+
+}  // namespace

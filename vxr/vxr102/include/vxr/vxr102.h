@@ -288,6 +288,8 @@ public:
     };
     // Replays nested deeper than this draw nothing.
     static constexpr size_t kMaxReplayDepth = 8;
+    // Blocks in the element store from which figures share blocks (NewBlk).
+    static constexpr size_t kShareBlocksFrom = 0xFFFE - 4096;
     int ReadSymb();
     int ReadSymbTbl(PT point, unsigned short number);
     // The first definition of that number; nullptr when there is none.
