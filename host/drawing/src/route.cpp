@@ -33,7 +33,8 @@ struct Stretch {
     bool ccw = true;
     double from = 0, span = 0;  // arcs: the angle at a and the angle turned to b
 
-    Stretch(const PT& pa, const PT& pb, const ARC* circle, bool counter) : a(pa), b(pb), arc(circle), ccw(counter) {
+    Stretch(const PT& pa, const PT& pb, const ARC* circle, bool counter)
+        : a(pa), b(pb), arc(circle), ccw(counter) {
         if (!arc) return;
         from = std::atan2(a.y - arc->c.y, a.x - arc->c.x);
         const double to = std::atan2(b.y - arc->c.y, b.x - arc->c.x);
@@ -155,7 +156,8 @@ struct Cutter {
             if (n.linked) {
                 const Stretch s(n.p.p, nodes[k + 1].p.p, nullptr, true);
                 f = s.Cuts(rect);
-                for (size_t j = 0; j + 1 < f.size(); ++j) seen.push_back(ISIN(s.At((f[j] + f[j + 1]) / 2), rect));
+                for (size_t j = 0; j + 1 < f.size(); ++j)
+                    seen.push_back(ISIN(s.At((f[j] + f[j + 1]) / 2), rect));
             }
             const bool after = n.linked && seen.front();
             const bool alone = !prev_linked && !n.linked && n.written && ISIN(n.p.p, rect);
@@ -244,7 +246,8 @@ int TRoute::Remove(const RECTX& r) {
                     continue;
                 }
                 const bool drawn_to = IsMain(q.kind) || q.kind == kHide;
-                shown = cut.Walk(Stretch(from, q.p, (kind & 2) ? &arc : nullptr, radius > 0), drawn_to) || shown;
+                shown =
+                    cut.Walk(Stretch(from, q.p, (kind & 2) ? &arc : nullptr, radius > 0), drawn_to) || shown;
                 if (j == end) break;
                 if (q.kind == kHide) cut.hidden = true;
                 if (q.kind == kShow) cut.hidden = false;

@@ -93,7 +93,14 @@ TEST(Route, RemoveCutsThePartsAtTheEdge) {
          0,
          3,
          {Main(1, -5, 5), Main(512, 0, 5), Main(256, 10, 5), Main(1, 15, 5), Main(1, 15, 20)}},
-        {"outside", {Main(1, -5, 1), Main(1, -5, 20)}, 0, false, false, 0, 0, {Main(1, -5, 1), Main(1, -5, 20)}},
+        {"outside",
+         {Main(1, -5, 1), Main(1, -5, 20)},
+         0,
+         false,
+         false,
+         0,
+         0,
+         {Main(1, -5, 1), Main(1, -5, 20)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +130,8 @@ TEST(Route, RemoveCutsAClothoidIntoTheBlocksInside) {
     // it starts with the end of a hidden stretch.
     TRoute r;
     ROUTEPT c = Main(4, 5, 2);
-    for (const PT& q : {PT(5, 2), PT(8, 2), PT(12, 2), PT(12, 6), PT(8, 6)}) c.cloth.push_back(Main(16, q.x, q.y));
+    for (const PT& q : {PT(5, 2), PT(8, 2), PT(12, 2), PT(12, 6), PT(8, 6)})
+        c.cloth.push_back(Main(16, q.x, q.y));
     c.cloth.front().kind = 1;
     r.Add(c);
     r.Add(Main(1, 8, 6));
@@ -132,7 +140,7 @@ TEST(Route, RemoveCutsAClothoidIntoTheBlocksInside) {
     ASSERT_EQ(r.Count(), 4u);
     EXPECT_EQ(r[2].kind, 512);
     EXPECT_EQ(r[2].p, PT(8, 6));
-    const std::vector<ROUTEPT> want = {Main(1, 5, 2),   Main(16, 8, 2), Main(256, 10, 2),
+    const std::vector<ROUTEPT> want = {Main(1, 5, 2),    Main(16, 8, 2),  Main(256, 10, 2),
                                        Main(512, 10, 6), Main(16, 10, 6), Main(256, 8, 6)};
     ASSERT_EQ(r[0].cloth.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {

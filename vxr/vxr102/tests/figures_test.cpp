@@ -231,8 +231,9 @@ TEST_F(ReaderTest, ElementsOfAReadAreBoundedByTheFileSize) {
 
 TEST_F(ReaderTest, FiguresTheElementStoreCannotTakeAreReportedNotLostSilently) {
     // Five lines, then a group of two lines (one group block), then a mark.
-    const std::string file = Vxr({"LINE,0,0,1,0", "LINE,0,1,1,1", "LINE,0,2,1,2", "LINE,0,3,1,3", "LINE,0,4,1,4",
-                                  "SETS", "LINE,0,5,1,5", "LINE,0,6,1,6", "SETE", "PMK,1", "PMSIZE,1", "MARK,3,3"});
+    const std::string file =
+        Vxr({"LINE,0,0,1,0", "LINE,0,1,1,1", "LINE,0,2,1,2", "LINE,0,3,1,3", "LINE,0,4,1,4", "SETS",
+             "LINE,0,5,1,5", "LINE,0,6,1,6", "SETE", "PMK,1", "PMSIZE,1", "MARK,3,3"});
     struct Case {
         const char* name;
         size_t blocks, room;  // what the element store takes
@@ -252,10 +253,11 @@ TEST_F(ReaderTest, FiguresTheElementStoreCannotTakeAreReportedNotLostSilently) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The mark comes first when the store holds a point block to spare.
-        const std::string f = c.blocks == 4 ? Vxr({"PMK,1", "PMSIZE,1", "MARK,3,3", "LINE,0,0,1,0", "LINE,0,1,1,1",
-                                                   "LINE,0,2,1,2", "LINE,0,3,1,3", "LINE,0,4,1,4", "SETS",
-                                                   "LINE,0,5,1,5", "LINE,0,6,1,6", "SETE", "MARK,4,4"})
-                                            : file;
+        const std::string f = c.blocks == 4
+                                  ? Vxr({"PMK,1", "PMSIZE,1", "MARK,3,3", "LINE,0,0,1,0", "LINE,0,1,1,1",
+                                         "LINE,0,2,1,2", "LINE,0,3,1,3", "LINE,0,4,1,4", "SETS",
+                                         "LINE,0,5,1,5", "LINE,0,6,1,6", "SETE", "MARK,4,4"})
+                                  : file;
         z = ZUMEN::Make(1);
         z->GetDEM()->SetBlockLimit(c.blocks);
         z->GetDEM()->SetBlockElementLimit(c.room);

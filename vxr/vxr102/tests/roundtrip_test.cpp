@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "drawing/layermap.h"
 #include "drawing/sample.h"
@@ -132,18 +132,18 @@ TEST_P(CompleteRoundTripTest, SecondAndThirdFilesAreEqual) {
 // at their place in the second file.
 enum class Piecework {
     kNone,
-    kSymbol,      // symbols: the receiving symbol database does not know the
-                  // file's symbols, so they are replayed from the file's
-                  // patterns into their figures, and no pattern is written
-    kTerminator,  // terminators and leaders: drawn by the reader as lines,
-                  // circles and polylines
-    kSpecialLine, // a special line by number: the receiving database does
-                  // not define it, so the reader draws nothing
-    kDash,        // plain files: the reader draws every broken line type
-                  // itself, as dashes
-    kPolyline,    // plain files: without a mapping table the reader takes
-                  // polylines apart into their segments
-    kFill,        // plain files: filled areas are skipped
+    kSymbol,       // symbols: the receiving symbol database does not know the
+                   // file's symbols, so they are replayed from the file's
+                   // patterns into their figures, and no pattern is written
+    kTerminator,   // terminators and leaders: drawn by the reader as lines,
+                   // circles and polylines
+    kSpecialLine,  // a special line by number: the receiving database does
+                   // not define it, so the reader draws nothing
+    kDash,         // plain files: the reader draws every broken line type
+                   // itself, as dashes
+    kPolyline,     // plain files: without a mapping table the reader takes
+                   // polylines apart into their segments
+    kFill,         // plain files: filled areas are skipped
 };
 
 // Sorts the lines of a file into the kinds above.
@@ -201,12 +201,13 @@ std::vector<Piecework> SortRecords(const std::vector<std::string>& lines, int mo
         const std::vector<std::string>& run = runs[r];
         if (run.empty()) continue;
         size_t found = at;
-        while (found + run.size() <= second.size() && !std::equal(run.begin(), run.end(), second.begin() + found))
+        while (found + run.size() <= second.size() &&
+               !std::equal(run.begin(), run.end(), second.begin() + found))
             ++found;
         if (found + run.size() > second.size())
-            return ::testing::AssertionFailure() << "run " << r << " from \"" << run.front() << "\" ("
-                                                 << run.size() << " lines) is not in the second file after line "
-                                                 << at;
+            return ::testing::AssertionFailure()
+                   << "run " << r << " from \"" << run.front() << "\" (" << run.size()
+                   << " lines) is not in the second file after line " << at;
         if (r == 0 && found != 0 && sorted.front() == Piecework::kNone)
             return ::testing::AssertionFailure() << "the second file starts otherwise";
         at = found + run.size();
@@ -441,8 +442,12 @@ TEST_F(RoundTripTest, RotatedTextKeepsItsAngle) {
             EXPECT_EQ(line(second, "MOJIANG,"), mojiang);
             EXPECT_EQ(line(third, "MOJIANG,"), mojiang);
             double a[4], b[4];
-            ASSERT_EQ(std::sscanf(line(first, "MOJI,").c_str(), "MOJI,%lf,%lf,%lf,%lf", &a[0], &a[1], &a[2], &a[3]), 4);
-            ASSERT_EQ(std::sscanf(line(third, "MOJI,").c_str(), "MOJI,%lf,%lf,%lf,%lf", &b[0], &b[1], &b[2], &b[3]), 4);
+            ASSERT_EQ(
+                std::sscanf(line(first, "MOJI,").c_str(), "MOJI,%lf,%lf,%lf,%lf", &a[0], &a[1], &a[2], &a[3]),
+                4);
+            ASSERT_EQ(
+                std::sscanf(line(third, "MOJI,").c_str(), "MOJI,%lf,%lf,%lf,%lf", &b[0], &b[1], &b[2], &b[3]),
+                4);
             for (int i = 0; i < 4; ++i) EXPECT_NEAR(a[i], b[i], 1.5e-5) << i;
             if (anchor == 0) EXPECT_EQ(second, first);
         }
