@@ -223,11 +223,9 @@ int TRoute::Remove(const RECTX& r) {
         main.kind &= 0xFF;
         const uint16_t kind = main.kind & 0x0F;
         bool shown = false;
-        if (kind & 4) {
-            main.cloth = cut.Cloth(pts_[i].cloth, &shown);
-            cut.out.push_back(main);
-            for (size_t j = i + 1; j < end; ++j) cut.out.push_back(pts_[j]);
-        } else if (kind & 3) {
+        // The part's kind as a writer takes it: straight before arc before
+        // clothoid.
+        if (kind & 3) {
             cut.out.push_back(main);
             ARC arc;
             double radius = pts_[i].r;
@@ -246,13 +244,17 @@ int TRoute::Remove(const RECTX& r) {
                     continue;
                 }
                 const bool drawn_to = IsMain(q.kind) || q.kind == kHide;
-                shown =
-                    cut.Walk(Stretch(from, q.p, (kind & 2) ? &arc : nullptr, radius > 0), drawn_to) || shown;
+                const ARC* along = (kind & 1) ? nullptr : &arc;
+                shown = cut.Walk(Stretch(from, q.p, along, radius > 0), drawn_to) || shown;
                 if (j == end) break;
                 if (q.kind == kHide) cut.hidden = true;
                 if (q.kind == kShow) cut.hidden = false;
                 from = q.p;
             }
+        } else if (kind & 4) {
+            main.cloth = cut.Cloth(pts_[i].cloth, &shown);
+            cut.out.push_back(main);
+            for (size_t j = i + 1; j < end; ++j) cut.out.push_back(pts_[j]);
         } else {
             stopped = true;
             cut.out.push_back(main);
