@@ -449,7 +449,9 @@ TEST_F(RoundTripTest, RotatedTextKeepsItsAngle) {
                 std::sscanf(line(third, "MOJI,").c_str(), "MOJI,%lf,%lf,%lf,%lf", &b[0], &b[1], &b[2], &b[3]),
                 4);
             for (int i = 0; i < 4; ++i) EXPECT_NEAR(a[i], b[i], 1.5e-5) << i;
-            if (anchor == 0) EXPECT_EQ(second, first);
+            if (anchor == 0) {
+                EXPECT_EQ(second, first);
+            }
         }
     }
 }
