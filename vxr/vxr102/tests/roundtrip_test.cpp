@@ -246,9 +246,10 @@ TEST_P(CompleteRoundTripTest, FirstAndSecondFilesAreEqualButForPieces) {
         EXPECT_NE(std::find(sorted.begin(), sorted.end(), w), sorted.end()) << static_cast<int>(w);
     // Nothing else: the kinds plain files alone take apart stay whole in the
     // extension modes.
-    if (mode < 2)
+    if (mode < 2) {
         for (const Piecework w : {Piecework::kDash, Piecework::kPolyline, Piecework::kFill})
             EXPECT_EQ(std::find(sorted.begin(), sorted.end(), w), sorted.end()) << static_cast<int>(w);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CompleteRoundTripTest, ::testing::Values(0, 1, 2));
