@@ -27,6 +27,11 @@ DEMBLOCK* DEM::Block(uint16_t blk) {
     return &blocks_[blk - 1];
 }
 
+bool DEM::BlockHasRoom(uint16_t blk, size_t n) const {
+    const DEMBLOCK* b = Block(blk);
+    return b && !b->deleted && b->elems.size() + n <= block_element_limit_;
+}
+
 void DEM::SetBlkFlag(uint16_t blk, uint8_t flag) {
     if (DEMBLOCK* b = Block(blk)) b->flags |= flag;
 }

@@ -76,6 +76,15 @@ ARC ARC::FromCentre(const PT& centre, double radius, const PT& s, const PT& e) {
     return ARC(centre, radius, F_C_ANGLE(as), F_C_ANGLE(ae));
 }
 
+ARC ARC::FromChord(const PT& s, const PT& e, double r) {
+    const double half = F_LENGTH(s, e) / 2;
+    if (!(r > 0) || half <= 0 || half > r * (1 + 1e-9)) return ARC();
+    const double h = std::sqrt(std::fmax(r * r - half * half, 0.0));
+    const PT u = (e - s) * (1.0 / (2 * half));
+    const PT centre = (s + e) * 0.5 + PT(-u.y, u.x) * h;
+    return FromCentre(centre, r, s, e);
+}
+
 PT ARC::StartPt() const { return {c.x + r * std::cos(sa), c.y + r * std::sin(sa)}; }
 PT ARC::EndPt() const { return {c.x + r * std::cos(ea), c.y + r * std::sin(ea)}; }
 

@@ -64,38 +64,96 @@ ROUTEPT Main(uint16_t kind, double x, double y) {
     return p;
 }
 
-TEST(Route, RemoveKeepsTheMainPointsInside) {
+TEST(Route, RemoveCutsThePartsAtTheEdge) {
     struct Case {
         const char* name;
         std::vector<ROUTEPT> pts;
         int result;
-        bool visible;
+        bool visible, hidden_start;
         size_t first, last;
+        std::vector<ROUTEPT> after;  // kinds and places of the cut route
     };
     const Case cases[] = {
-        {"inside", {Main(1, 1, 1), Main(1, 5, 5)}, 4, true, 0, 1},
+        {"inside", {Main(1, 1, 1), Main(1, 5, 5)}, 4, true, false, 0, 1, {Main(1, 1, 1), Main(1, 5, 5)}},
+        // Coming in, the route starts hidden up to the edge; its own hidden
+        // stretch from (2, 2) on runs past the rectangle to the end.
         {"partly",
          {Main(1, -5, 1), Main(1, 1, 1), Main(256, 2, 2), Main(1, 5, 5), Main(1, 20, 5)},
          1,
          true,
+         true,
+         0,
+         4,
+         {Main(1, -5, 1), Main(512, 0, 1), Main(1, 1, 1), Main(256, 2, 2), Main(1, 5, 5), Main(1, 20, 5)}},
+        {"through",
+         {Main(1, -5, 5), Main(1, 15, 5), Main(1, 15, 20)},
          1,
-         3},
-        {"outside", {Main(1, -5, 1), Main(1, 20, 5)}, 0, false, 0, 0},
+         true,
+         true,
+         0,
+         3,
+         {Main(1, -5, 5), Main(512, 0, 5), Main(256, 10, 5), Main(1, 15, 5), Main(1, 15, 20)}},
+        {"outside",
+         {Main(1, -5, 1), Main(1, -5, 20)},
+         0,
+         false,
+         false,
+         0,
+         0,
+         {Main(1, -5, 1), Main(1, -5, 20)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TRoute r;
         for (const ROUTEPT& p : c.pts) r.Add(p);
         EXPECT_EQ(r.Remove(RECTX(0, 0, 10, 10)), c.result);
-        bool hidden = true;
+        ASSERT_EQ(r.Count(), c.after.size());
+        for (size_t i = 0; i < r.Count(); ++i) {
+            EXPECT_EQ(r[i].kind, c.after[i].kind) << i;
+            EXPECT_NEAR(r[i].p.x, c.after[i].p.x, 1e-12) << i;
+            EXPECT_NEAR(r[i].p.y, c.after[i].p.y, 1e-12) << i;
+        }
+        bool hidden = !c.hidden_start;
         size_t first = 0, last = 0;
         ASSERT_EQ(r.GetVisibleRange(&hidden, &first, &last), c.visible);
         if (!c.visible) continue;
-        EXPECT_FALSE(hidden);
+        EXPECT_EQ(hidden, c.hidden_start);
         EXPECT_EQ(first, c.first);
         EXPECT_EQ(last, c.last);
-        EXPECT_EQ(r.NextMain(first), c.name[0] == 'p' ? 3u : 1u);
     }
+}
+
+TEST(Route, RemoveCutsAClothoidIntoTheBlocksInside) {
+    // A clothoid leaving the rectangle and coming back: its own points end
+    // at the crossing out (written, then hidden), and start again after the
+    // end of the hidden stretch at the crossing in; the straight part after
+    // it starts with the end of a hidden stretch.
+    TRoute r;
+    ROUTEPT c = Main(4, 5, 2);
+    for (const PT& q : {PT(5, 2), PT(8, 2), PT(12, 2), PT(12, 6), PT(8, 6)})
+        c.cloth.push_back(Main(16, q.x, q.y));
+    c.cloth.front().kind = 1;
+    r.Add(c);
+    r.Add(Main(1, 8, 6));
+    r.Add(Main(1, 2, 6));
+    EXPECT_EQ(r.Remove(RECTX(0, 0, 10, 10)), 1);
+    ASSERT_EQ(r.Count(), 4u);
+    EXPECT_EQ(r[2].kind, 512);
+    EXPECT_EQ(r[2].p, PT(8, 6));
+    const std::vector<ROUTEPT> want = {Main(1, 5, 2),    Main(16, 8, 2),  Main(256, 10, 2),
+                                       Main(512, 10, 6), Main(16, 10, 6), Main(256, 8, 6)};
+    ASSERT_EQ(r[0].cloth.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(r[0].cloth[i].kind, want[i].kind) << i;
+        EXPECT_NEAR(r[0].cloth[i].p.x, want[i].p.x, 1e-12) << i;
+        EXPECT_NEAR(r[0].cloth[i].p.y, want[i].p.y, 1e-12) << i;
+    }
+    bool hidden = true;
+    size_t first = 9, last = 9;
+    ASSERT_TRUE(r.GetVisibleRange(&hidden, &first, &last));
+    EXPECT_FALSE(hidden);
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(last, 3u);
 }
 
 TEST(StrType, ColumnCornersByAlignment) {

@@ -65,16 +65,16 @@ int EveryRecordKind(size_t elements) {
     const size_t made = z->GetDEM()->ElementCount();
     size_t records = 0;
     for (char c : bytes) records += c == '\n';
-    // The element store numbers its blocks in 16 bits: past that many blocks
-    // the figures are read but not stored (result 3), so records per second
-    // is the figure that holds for the whole file.
+    // The element store numbers its blocks in 16 bits; past that many blocks
+    // the figures join the last block of their kind, so every element is
+    // stored and the read succeeds.
     std::printf("vxr102_bench: every record kind, file %zu bytes, %zu records, %zu elements, mode 0\n", bytes.size(),
                 records, elements);
     std::printf("  read:  result %d, %.2f s, %.0f elements/s, %.0f records/s (%zu elements stored), %.1f x the time of cp\n",
                 rc, read_s, static_cast<double>(elements) / read_s, static_cast<double>(records) / read_s, made,
                 cp_s > 0 ? read_s / cp_s : 0.0);
     std::printf("  cp:    %.3f s\n", cp_s);
-    return rc == 0 || rc == 3 ? 0 : 1;
+    return rc == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
                 cp_s > 0 ? read_s / cp_s : 0.0);
     std::printf("  cp:    result %d, %.3f s\n", cprc, cp_s);
     const int every = EveryRecordKind(count);
-    // Result 3 of a read: the element store ran out of block numbers, the
-    // rest was read but not stored (texts and replayed symbols take a block
-    // each).
-    return wrc == 0 && (rrc == 0 || rrc == 3) && every == 0 ? 0 : 1;
+    // Every figure read back is stored (a figure left out would make the
+    // result 3): texts and replayed symbols take a block each until the
+    // store's block numbers run out, then share the last block of their kind.
+    return wrc == 0 && rrc == 0 && every == 0 ? 0 : 1;
 }

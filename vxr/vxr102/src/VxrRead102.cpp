@@ -36,6 +36,7 @@ void VxrRead102::initmaster() {
     ext_mode_ = false;
     laynames_.clear();
     for (int& b : last_blk_) b = -1;
+    for (int& b : made_blk_) b = -1;
 }
 
 int VxrRead102::Get_Error(char* text) {
@@ -107,6 +108,7 @@ void VxrRead102::initparam() {
     if (!IsOk()) return;
     attr_.init();
     for (int& b : last_blk_) b = -1;
+    for (int& b : made_blk_) b = -1;
     group_blk_ = -1;
     paper_area_ = false;
     mtrx_no_ = 0;

@@ -8,22 +8,54 @@
 
 // ---- blocks --------------------------------------------------------------------
 
+// Block numbers are 16 bits, and the reader makes a block for every figure
+// outside a group (and one for every group): a drawing of more figures than
+// that would run out of them. Once the element store holds kShareBlocksFrom
+// blocks, a figure joins the last block of its kind this read made while
+// that block has room, and a new block is made only when it is full; the
+// blocks left over are then enough for some four thousand full blocks. When
+// no block number is left at all, the last block of the kind is the only
+// place left.
+int VxrRead102::NewBlk(unsigned char kind, size_t room) {
+    if (dem_->BlockCount() >= kShareBlocksFrom) {
+        const int shared = SpareBlk(kind, room);
+        if (shared >= 0) return shared;
+    }
+    const uint16_t b = dem_->AppendBlk(kind);
+    if (b == DEM_NO_BLOCK) return SpareBlk(kind, room);
+    made_blk_[kind] = b;
+    return b;
+}
+
+int VxrRead102::SpareBlk(unsigned char kind, size_t room) const {
+    // The last block of the kind, when it was made like a new one would be
+    // (matrix, page, group) and can number `room` more elements.
+    const int b = made_blk_[kind];
+    if (b < 0 || !dem_->BlockHasRoom(static_cast<uint16_t>(b), room)) return -1;
+    const DEMBLOCK* blk = dem_->Block(static_cast<uint16_t>(b));
+    const DEMATTR& cur = dem_->Cur();
+    if (blk->mtrx != cur.mtrx || blk->page != cur.page || blk->group != cur.group) return -1;
+    return b;
+}
+
 int VxrRead102::AppendBlk(unsigned char kind) {
-    // A drawing whose element store takes no more blocks loses the figure:
-    // it is counted, so the read ends with the "figures left out" result
-    // instead of success.
+    // A figure no block can take (no block number left and the last block
+    // of its kind full) is counted, so the read ends with the "figures left
+    // out" result instead of success.
     if (!group_) {
-        uint16_t b = dem_->AppendBlk(kind);
-        if (b == DEM_NO_BLOCK) {
-            ++truncated_;
-            return -1;
-        }
+        const int b = NewBlk(kind);
+        if (b < 0) ++truncated_;
         return b;
     }
-    if (group_blk_ < 0) {
-        uint16_t b = dem_->AppendBlk(16);
-        group_blk_ = b == DEM_NO_BLOCK ? -1 : b;
-        if (b == DEM_NO_BLOCK) ++truncated_;
+    // A group whose block is full goes on in a new one.
+    if (group_blk_ < 0 || !dem_->BlockHasRoom(static_cast<uint16_t>(group_blk_))) {
+        group_blk_ = NewBlk(16);
+        if (group_blk_ < 0) {
+            // No group block at all: the figure keeps to its own kind's.
+            const int b = SpareBlk(kind);
+            if (b < 0) ++truncated_;
+            return b;
+        }
     }
     return group_blk_;
 }

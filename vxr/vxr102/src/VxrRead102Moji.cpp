@@ -88,10 +88,21 @@ int VxrRead102::ReadMoji() {
     char rounded[64];
     std::snprintf(rounded, sizeof rounded, "%.3f", attr_.Get_mojiangle());
     const bool vertical = std::strtod(rounded, nullptr) == 1.571;
+    // Any other angle but 0 is what the writer gives a rotated text (the
+    // full turn less its angle): the text comes back rotated, so that it
+    // writes the same angle again. Its direction comes from the points; when
+    // the angle agrees with them it is taken exactly (the points carry five
+    // decimals only).
+    const bool rotated = !vertical && attr_.Get_mojiangle() != 0;
     uint8_t anchor = 0;
     if (vertical) {
         a += attr_.Get_mojiangle();
         anchor = 8;
+    } else if (rotated) {
+        double exact = 2 * F_PI - attr_.Get_mojiangle();
+        // A full turn written with ten decimals stands for no angle at all.
+        if (exact < 0) exact = exact > -1e-9 ? 0 : F_C_ANGLE(exact);
+        if (std::fabs(std::remainder(exact - a, 2 * F_PI)) < 1e-3) a = exact;
     }
     int wide = 0, narrow = 0;
     CountZenHan(text, &wide, &narrow);
@@ -110,7 +121,7 @@ int VxrRead102::ReadMoji() {
         anchor = AnchorBits(attr_.Get_ex_fonpos());
         base = MojiBasePt(vertical, p1, p2, anchor, hs, hs * w);
     }
-    str.Ctrl(WithAnchor(str.Ctrl(), anchor, vertical ? 0x10 : 0));
+    str.Ctrl(WithAnchor(str.Ctrl(), anchor, vertical ? 0x10 : rotated ? 0x20 : 0));
     if (str.Hight() > 0.1 && TakeElement()) {
         const int blk = AppendStrBlk();
         if (blk >= 0) dem_->AppendStr(static_cast<uint16_t>(blk), rmtrx_.Apply(base), text);
@@ -233,11 +244,13 @@ int VxrRead102::ReadMark() {
     if (m == 0 && size == 0) return 1;
     if (!TakeElement()) return 1;
     dem_->Cur().mtrx = mtrx_no_;
-    const uint16_t blk = dem_->AppendBlk(1);
-    if (blk == DEM_NO_BLOCK) {
+    // A drawn mark puts up to three figures into its block.
+    const int made = NewBlk(1, 3);
+    if (made < 0) {
         ++truncated_;
         return 1;
     }
+    const auto blk = static_cast<uint16_t>(made);
     if (m != 0)
         dem_->Append(blk, static_cast<uint16_t>(m - 1), rmtrx_.Apply(p), size, 0);
     else

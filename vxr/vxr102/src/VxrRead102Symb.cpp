@@ -55,11 +55,12 @@ int VxrRead102::ReadSymb() {
         if (w != 0 && h != 0) {
             if (!TakeElement()) return 1;
             dem_->Cur().mtrx = mtrx_no_;
-            const uint16_t blk = dem_->AppendBlk(152);
-            if (blk == DEM_NO_BLOCK) {
+            const int made = NewBlk(152);
+            if (made < 0) {
                 ++truncated_;
                 return 1;
             }
+            const auto blk = static_cast<uint16_t>(made);
             // Inside a replay the point and size are the definition's.
             dem_->Append(blk, static_cast<uint16_t>(m + 255), rmtrx_.Apply(SymPt(point)),
                          SymLen(attr_.Get_symbsize() / h), attr_.Get_symbangle());

@@ -223,17 +223,6 @@ int VxrWrite102::WriteImage(uint16_t blk, const DEMELM& e, const MTRX& m, int wi
 
 namespace {
 
-// The counter-clockwise arc of radius r from s to e with its centre to the
-// left of s -> e; invalid when the points are too far apart for the radius.
-ARC ArcFrom2(const PT& s, const PT& e, double r) {
-    const double half = F_LENGTH(s, e) / 2;
-    if (!(r > 0) || half <= 0 || half > r * (1 + 1e-9)) return ARC();
-    const double h = std::sqrt(std::fmax(r * r - half * half, 0.0));
-    const PT u = (e - s) * (1.0 / (2 * half));
-    const PT centre = (s + e) * 0.5 + PT(-u.y, u.x) * h;
-    return ARC::FromCentre(centre, r, s, e);
-}
-
 bool Main(uint16_t kind) { return (kind & 0x0F) != 0; }
 
 }  // namespace
@@ -262,7 +251,7 @@ int VxrWrite102::WriteRoute(uint16_t blk, const DEMELM& e, const MTRX& m, int wi
             if (route.arc_side) r = -r;
             ARC arc;
             if (kind & 2) {
-                arc = r > 0 ? ArcFrom2(start.p, route[end].p, r) : ArcFrom2(route[end].p, start.p, -r);
+                arc = r > 0 ? ARC::FromChord(start.p, route[end].p, r) : ARC::FromChord(route[end].p, start.p, -r);
                 if (!arc.IsOK()) break;
             }
             PT drawn = start.p;

@@ -230,23 +230,75 @@ TEST_F(ReaderTest, ElementsOfAReadAreBoundedByTheFileSize) {
 }
 
 TEST_F(ReaderTest, FiguresTheElementStoreCannotTakeAreReportedNotLostSilently) {
-    // The store of this drawing takes three blocks; the file has five lines,
-    // then a group of two lines (one group block).
-    const std::string file = Vxr({"LINE,0,0,1,0", "LINE,0,1,1,1", "LINE,0,2,1,2", "LINE,0,3,1,3", "LINE,0,4,1,4",
-                                  "SETS", "LINE,0,5,1,5", "LINE,0,6,1,6", "SETE"});
-    z->GetDEM()->SetBlockLimit(3);
-    VxrRead102& r = RunReader(file);
-    EXPECT_EQ(Elements().size(), 3u);
-    EXPECT_EQ(r.TruncatedFigures(), 4u) << "two lines, and the group's block tried once per line";
-    EXPECT_EQ(r.Get_Error(nullptr), 3);
-
-    z = ZUMEN::Make(1);
-    z->GetDEM()->SetBlockLimit(3);
-    char msg[64] = {};
-    EXPECT_EQ(ReadExport(file, 1, 2, msg), 3);
-    EXPECT_STREQ(msg, vxr::kMsgTruncated);
-
-    z = ZUMEN::Make(1);
-    EXPECT_EQ(RunReader(file).Get_Error(nullptr), 0) << "with room for every block the read succeeds";
-    EXPECT_EQ(Elements().size(), 7u);
+    // Five lines, then a group of two lines (one group block), then a mark.
+    const std::string file =
+        Vxr({"LINE,0,0,1,0", "LINE,0,1,1,1", "LINE,0,2,1,2", "LINE,0,3,1,3", "LINE,0,4,1,4", "SETS",
+             "LINE,0,5,1,5", "LINE,0,6,1,6", "SETE", "PMK,1", "PMSIZE,1", "MARK,3,3"});
+    struct Case {
+        const char* name;
+        size_t blocks, room;  // what the element store takes
+        size_t stored, blocks_made, truncated;
+        int result;
+    } cases[] = {
+        {"room for every block", 100, 0xFFFF, 8, 7, 0, 0},
+        // Out of block numbers, figures join the last block of their kind:
+        // the group and the mark have none of their own and keep to the
+        // lines' block and (for the mark) the last point block, none here.
+        {"three blocks", 3, 0xFFFF, 7, 3, 1, 3},
+        {"three blocks and a point block", 4, 0xFFFF, 9, 4, 0, 0},
+        // Past the elements a block can number the figure is left out: the
+        // third block takes one more line.
+        {"three blocks of two elements", 3, 2, 4, 3, 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The mark comes first when the store holds a point block to spare.
+        const std::string f = c.blocks == 4
+                                  ? Vxr({"PMK,1", "PMSIZE,1", "MARK,3,3", "LINE,0,0,1,0", "LINE,0,1,1,1",
+                                         "LINE,0,2,1,2", "LINE,0,3,1,3", "LINE,0,4,1,4", "SETS",
+                                         "LINE,0,5,1,5", "LINE,0,6,1,6", "SETE", "MARK,4,4"})
+                                  : file;
+        z = ZUMEN::Make(1);
+        z->GetDEM()->SetBlockLimit(c.blocks);
+        z->GetDEM()->SetBlockElementLimit(c.room);
+        VxrRead102& r = RunReader(f);
+        EXPECT_EQ(Elements().size(), c.stored);
+        EXPECT_EQ(z->GetDEM()->BlockCount(), c.blocks_made);
+        EXPECT_EQ(r.TruncatedFigures(), c.truncated);
+        EXPECT_EQ(r.Get_Error(nullptr), c.result);
+        if (c.result == 0) continue;
+        z = ZUMEN::Make(1);
+        z->GetDEM()->SetBlockLimit(c.blocks);
+        z->GetDEM()->SetBlockElementLimit(c.room);
+        char msg[64] = {};
+        EXPECT_EQ(ReadExport(f, 1, 2, msg), 3);
+        EXPECT_STREQ(msg, vxr::kMsgTruncated);
+    }
 }
+
+namespace {
+
+TEST_F(ReaderTest, ADrawingOfMoreFiguresThanBlockNumbersReadsWhole) {
+    // The store already holds as many blocks as make the reader share them:
+    // lines share one block, the circle has its own, the two groups share
+    // one, and a block that is full (two elements here) makes a new one.
+    DEM& dem = *z->GetDEM();
+    while (dem.BlockCount() < VxrRead102::kShareBlocksFrom) dem.AppendBlk(0);
+    const size_t before = dem.BlockCount();
+    dem.SetBlockElementLimit(2);
+    VxrRead102& r = RunReader(Vxr({"LINE,0,0,1,0", "LINE,0,1,1,1", "CIR,5,5,1", "LINE,0,2,1,2", "SETS",
+                                   "LINE,0,5,1,5", "SETE", "SETS", "LINE,0,6,1,6", "SETE"}));
+    EXPECT_EQ(r.Get_Error(nullptr), 0);
+    EXPECT_EQ(r.TruncatedFigures(), 0u);
+    ASSERT_EQ(dem.BlockCount(), before + 4);
+    const size_t want[4] = {2, 1, 1, 2};  // lines, circle, the third line, the groups
+    const uint8_t kinds[4] = {0, 2, 0, 16};
+    for (size_t i = 0; i < 4; ++i) {
+        const DEMBLOCK* b = dem.Block(static_cast<uint16_t>(before + 1 + i));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->elems.size(), want[i]) << i;
+        EXPECT_EQ(b->kind, kinds[i]) << i;
+    }
+}
+
+}  // namespace

@@ -2,7 +2,10 @@
 // gives the same file twice, byte for byte, and the same drawing twice.
 #include <iconv.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "drawing/layermap.h"
 #include "drawing/sample.h"
@@ -124,6 +127,131 @@ TEST_P(CompleteRoundTripTest, SecondAndThirdFilesAreEqual) {
         for (const std::string& l : vxrtest::Lines(*f)) EXPECT_TRUE(ConvertsFromCp932(l)) << l;
 }
 
+// What a read legitimately turns into pieces or leaves out, by record: the
+// first file's records of these kinds come back as other figures (or none)
+// at their place in the second file.
+enum class Piecework {
+    kNone,
+    kSymbol,       // symbols: the receiving symbol database does not know the
+                   // file's symbols, so they are replayed from the file's
+                   // patterns into their figures, and no pattern is written
+    kTerminator,   // terminators and leaders: drawn by the reader as lines,
+                   // circles and polylines
+    kSpecialLine,  // a special line by number: the receiving database does
+                   // not define it, so the reader draws nothing
+    kDash,         // plain files: the reader draws every broken line type
+                   // itself, as dashes
+    kPolyline,     // plain files: without a mapping table the reader takes
+                   // polylines apart into their segments
+    kFill,         // plain files: filled areas are skipped
+};
+
+// Sorts the lines of a file into the kinds above.
+std::vector<Piecework> SortRecords(const std::vector<std::string>& lines, int mode) {
+    std::vector<Piecework> out;
+    bool pattern = false, poly = false, fill = false;
+    int sen = 0;
+    for (const std::string& l : lines) {
+        const std::string key = l.substr(0, l.find(','));
+        Piecework w = Piecework::kNone;
+        if (pattern || key == "SYMBS") {
+            w = Piecework::kSymbol;
+            pattern = key != "SYMBE";
+        } else if (key == "SYMBSIZE" || key == "SYMBANG" || key == "SYMB") {
+            w = Piecework::kSymbol;
+        } else if (key == "YSIZE" || key == "YPOS" || key == "YKIND" || key == "SUNPO" || key == "HIKI") {
+            w = Piecework::kTerminator;
+        } else if (key == "SEN") {
+            const int now = std::atoi(l.c_str() + 4);
+            if (now < 0 || sen < 0)
+                w = Piecework::kSpecialLine;
+            else if (mode == 2 && (now != 0 || sen != 0))
+                w = Piecework::kDash;
+            sen = now;
+        } else if (mode == 2 && (poly || key == "POLYS")) {
+            w = Piecework::kPolyline;
+            poly = key != "POLYE";
+        } else if (mode == 2 && (fill || key == "FILLS")) {
+            w = Piecework::kFill;
+            fill = key != "FILLE";
+        } else if (key == "LINE" || key == "ARC" || key == "CIR" || key == "POLYS" || key == "MOJI") {
+            if (sen < 0) w = Piecework::kSpecialLine;
+            if (sen > 0 && mode == 2) w = Piecework::kDash;
+        }
+        out.push_back(w);
+    }
+    return out;
+}
+
+// The first file with the records of `sorted` kinds taken out, in runs: the
+// second file holds every run whole and in order, with only the pieces of
+// what was taken out between them.
+::testing::AssertionResult HoldsTheRestInPlace(const std::vector<std::string>& first,
+                                               const std::vector<Piecework>& sorted,
+                                               const std::vector<std::string>& second) {
+    std::vector<std::vector<std::string>> runs(1);
+    for (size_t i = 0; i < first.size(); ++i) {
+        if (sorted[i] == Piecework::kNone)
+            runs.back().push_back(first[i]);
+        else if (!runs.back().empty())
+            runs.emplace_back();
+    }
+    size_t at = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const std::vector<std::string>& run = runs[r];
+        if (run.empty()) continue;
+        size_t found = at;
+        while (found + run.size() <= second.size() &&
+               !std::equal(run.begin(), run.end(), second.begin() + found))
+            ++found;
+        if (found + run.size() > second.size())
+            return ::testing::AssertionFailure()
+                   << "run " << r << " from \"" << run.front() << "\" (" << run.size()
+                   << " lines) is not in the second file after line " << at;
+        if (r == 0 && found != 0 && sorted.front() == Piecework::kNone)
+            return ::testing::AssertionFailure() << "the second file starts otherwise";
+        at = found + run.size();
+    }
+    if (at != second.size() && sorted.back() == Piecework::kNone)
+        return ::testing::AssertionFailure() << "the second file goes on after the last run";
+    return ::testing::AssertionSuccess();
+}
+
+// The first file equals the second wherever the format allows: only the
+// records a read turns into pieces or leaves out differ, and each of those
+// kinds the test names is in the sample.
+TEST_P(CompleteRoundTripTest, FirstAndSecondFilesAreEqualButForPieces) {
+    const int mode = GetParam();
+    BuildSampleDrawing(*z, SampleKind::Complete);
+    const std::string first = WriteOf(*z, mode);
+    const std::string second = WriteOf(*ReadOf(first, mode), mode);
+    const std::vector<std::string> a = vxrtest::Lines(first), b = vxrtest::Lines(second);
+    const std::vector<Piecework> sorted = SortRecords(a, mode);
+    EXPECT_TRUE(HoldsTheRestInPlace(a, sorted, b));
+    // A text changed, or a frame line lost, would show.
+    for (const char* key : {"MOJI,", "LINE,10.00000,10.00000,390.00000,10.00000"}) {
+        std::vector<std::string> changed = b;
+        const auto it = std::find_if(changed.begin(), changed.end(),
+                                     [&](const std::string& l) { return l.rfind(key, 0) == 0; });
+        ASSERT_NE(it, changed.end()) << key;
+        if (key[0] == 'M')
+            it->back() = '#';
+        else
+            changed.erase(it);
+        EXPECT_FALSE(HoldsTheRestInPlace(a, sorted, changed)) << key;
+    }
+    std::vector<Piecework> kinds = {Piecework::kSymbol, Piecework::kTerminator, Piecework::kSpecialLine};
+    if (mode == 2) kinds.insert(kinds.end(), {Piecework::kDash, Piecework::kPolyline, Piecework::kFill});
+    for (const Piecework w : kinds)
+        EXPECT_NE(std::find(sorted.begin(), sorted.end(), w), sorted.end()) << static_cast<int>(w);
+    // Nothing else: the kinds plain files alone take apart stay whole in the
+    // extension modes.
+    if (mode < 2) {
+        for (const Piecework w : {Piecework::kDash, Piecework::kPolyline, Piecework::kFill})
+            EXPECT_EQ(std::find(sorted.begin(), sorted.end(), w), sorted.end()) << static_cast<int>(w);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, CompleteRoundTripTest, ::testing::Values(0, 1, 2));
 
 // A filled polygon the writer writes as a filled area reads back as the same
@@ -226,7 +354,13 @@ TEST_F(RoundTripTest, EveryAnchorKeepsItsPlace) {
         uint8_t direction;
         double angle;
     };
-    const Kind kinds[] = {{"horizontal", 0x00, 0.0}, {"turned", 0x00, 0.5235987756}, {"vertical", 0x10, 0.0}};
+    // "turned" stands at an angle without being a rotated text (MOJIANG 0);
+    // a rotated text writes its angle and must keep it on every pass.
+    const Kind kinds[] = {{"horizontal", 0x00, 0.0},
+                          {"turned", 0x00, 0.5235987756},
+                          {"rotated", 0x20, 0.5235987756},
+                          {"rotated by nothing", 0x20, 0.0},
+                          {"vertical", 0x10, 0.0}};
     const uint8_t anchors[] = {0x00, 0x01, 0x02, 0x04, 0x05, 0x06, 0x08, 0x09, 0x0A};
     for (const Kind& k : kinds) {
         for (const uint8_t anchor : anchors) {
@@ -258,10 +392,67 @@ TEST_F(RoundTripTest, EveryAnchorKeepsItsPlace) {
             // A column's angle comes back as the marker's 1.5707963267 less a
             // quarter turn: a hair below a full turn.
             EXPECT_NEAR(std::remainder(e->str.Angle() - k.angle, 2 * F_PI), 0, 1e-6);
-            EXPECT_EQ(e->str.Ctrl() & 0x1F, k.direction | anchor);
+            EXPECT_EQ(e->str.Ctrl() & 0x3F, k.direction | anchor);
+            if (k.direction == 0x20) {
+                const std::string mojiang = "MOJIANG," + vxr::Fixed(2 * F_PI - k.angle, 10) + "\r\n";
+                EXPECT_NE(first.find(mojiang), std::string::npos) << first;
+            }
             const std::string second = WriteOf(*d, 0);
             EXPECT_EQ(second, first);
             EXPECT_EQ(WriteOf(*ReadOf(second, 0), 0), first);
+        }
+    }
+}
+
+// A rotated text at any angle and anchor: the rotated bit and its exact
+// angle come back, so every pass writes the same MOJIANG. Its reference line
+// keeps its place to the file's five decimals (a middle or top anchor is
+// found again from the rounded line, which may move the last decimal once).
+TEST_F(RoundTripTest, RotatedTextKeepsItsAngle) {
+    const uint8_t anchors[] = {0x00, 0x01, 0x02, 0x04, 0x05, 0x06, 0x08, 0x09, 0x0A};
+    for (const double angle : {1.0, 2.5, 3.0, 4.0, 5.9}) {
+        for (const uint8_t anchor : anchors) {
+            SCOPED_TRACE(std::to_string(angle) + " " + std::to_string(anchor));
+            z = ZUMEN::Make(1);
+            z->GetDEM()->Cur().page = 1;
+            GENESTR& s = z->GetDEM()->CurStr();
+            s.Hight(2);
+            s.Width(0.8);
+            s.Space(0.25);
+            s.Angle(angle);
+            s.Ctrl(static_cast<uint8_t>(0x20 | anchor));
+            z->GetDEM()->AppendStr(z->GetDEM()->AppendBlk(5), PT(50, 50), "ABC");
+            const std::string first = WriteOf(*z, 0);
+            std::unique_ptr<ZUMEN> d = ReadOf(first, 0);
+            const DEMELM* e = nullptr;
+            for (uint16_t b = 1; b <= d->GetDEM()->BlockCount(); ++b)
+                for (const DEMELM& x : d->GetDEM()->Block(b)->elems)
+                    if (x.code == ELM_STR) e = &x;
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->str.Ctrl() & 0x3F, 0x20 | anchor);
+            EXPECT_NEAR(e->str.Angle(), angle, 1e-9);
+            const std::string second = WriteOf(*d, 0);
+            const std::string third = WriteOf(*ReadOf(second, 0), 0);
+            auto line = [](const std::string& f, const char* key) {
+                for (const std::string& l : vxrtest::Lines(f))
+                    if (l.rfind(key, 0) == 0) return l;
+                return std::string();
+            };
+            const std::string mojiang = "MOJIANG," + vxr::Fixed(2 * F_PI - angle, 10);
+            EXPECT_EQ(line(first, "MOJIANG,"), mojiang);
+            EXPECT_EQ(line(second, "MOJIANG,"), mojiang);
+            EXPECT_EQ(line(third, "MOJIANG,"), mojiang);
+            double a[4], b[4];
+            ASSERT_EQ(
+                std::sscanf(line(first, "MOJI,").c_str(), "MOJI,%lf,%lf,%lf,%lf", &a[0], &a[1], &a[2], &a[3]),
+                4);
+            ASSERT_EQ(
+                std::sscanf(line(third, "MOJI,").c_str(), "MOJI,%lf,%lf,%lf,%lf", &b[0], &b[1], &b[2], &b[3]),
+                4);
+            for (int i = 0; i < 4; ++i) EXPECT_NEAR(a[i], b[i], 1.5e-5) << i;
+            if (anchor == 0) {
+                EXPECT_EQ(second, first);
+            }
         }
     }
 }

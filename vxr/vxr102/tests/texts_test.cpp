@@ -57,7 +57,10 @@ TEST_F(ReaderTest, VerticalMarkerAndSizeLimit) {
     } cases[] = {
         {"MOJIANG,1.5708", "MOJISIZE,2", 1, 0x18, F_PI / 2 + 1.5708},
         {"MOJIANG,1.5707963267", "MOJISIZE,2", 1, 0x18, F_PI / 2 + 1.5707963267},
-        {"MOJIANG,1.5", "MOJISIZE,2", 1, 0x00, F_PI / 2},  // the angle of a horizontal text is its points'
+        // Any other angle marks a rotated text; its angle is still its points'.
+        {"MOJIANG,1.5", "MOJISIZE,2", 1, 0x20, F_PI / 2},
+        {"MOJIANG,5.7595865316", "MOJISIZE,2", 1, 0x20, F_PI / 2},
+        {"MOJIANG,0.0000000000", "MOJISIZE,2", 1, 0x00, F_PI / 2},
         {"MOJIANG,0", "MOJISIZE,0.05", 0, 0, 0},
     };
     for (const Case& c : cases) {

@@ -150,6 +150,11 @@ public:
     bool DelBlk(uint16_t blk);
     // Block count limit for tests that need AppendBlk to fail.
     void SetBlockLimit(size_t n) { block_limit_ = n; }
+    // Elements one block can number (their index is 16 bits); tests lower it.
+    void SetBlockElementLimit(size_t n) { block_element_limit_ = n; }
+    // Whether the block exists, is not deleted and can number `n` more
+    // elements.
+    bool BlockHasRoom(uint16_t blk, size_t n = 1) const;
     size_t BlockCount() const { return blocks_.size(); }
     // nullptr for a number that names no block.
     const DEMBLOCK* Block(uint16_t blk) const;
@@ -252,6 +257,7 @@ private:
     std::vector<DEMBLOCK> blocks_;
     std::vector<MTRX> mtrx_;
     size_t block_limit_ = 0xFFFE;
+    size_t block_element_limit_ = 0xFFFF;
     std::string image_dir_;
     bool undo_on_ = true;
     size_t undo_steps_ = 0;

@@ -73,6 +73,9 @@ struct ARC {
     static ARC From3(const PT& s, const PT& m, const PT& e);
     // Centre and radius, from point s counter-clockwise to point e.
     static ARC FromCentre(const PT& centre, double radius, const PT& s, const PT& e);
+    // Radius r, counter-clockwise from s to e with the centre to the left of
+    // s -> e; invalid when the points are too far apart for the radius.
+    static ARC FromChord(const PT& s, const PT& e, double r);
     bool IsOK() const { return r > F_ZERO_TOL; }
     void Invalidate() { r = 0.0; }
     PT StartPt() const;

@@ -34,9 +34,14 @@ public:
 
     // Points (clothoid points too) through the matrix; radii scale with it.
     TRoute& operator*=(const MTRX& m);
-    // Keeps the main points inside the rectangle: 4 when every point is
-    // inside, 1 when some main points are, 0 when none is (the route is left
-    // empty of visible parts).
+    // Keeps the parts inside the rectangle: 4 when every point is inside
+    // (the route is left as it is), 1 when the route was cut, 0 when nothing
+    // of it is inside (no visible range). Straight, arc and clothoid parts are
+    // cut where they cross the rectangle's sides: what lies outside becomes a
+    // hidden stretch (kinds 256 and 512 at the crossings; in a clothoid's own
+    // points a crossing where the curve comes back in is written after the
+    // 512 that ends the hidden stretch), and the visible range runs from the
+    // first to the last part with something inside.
     int Remove(const RECTX& r);
     // The visible main points: the first, the last and whether the route
     // starts hidden. False when nothing is visible.
@@ -49,4 +54,5 @@ private:
     int div_ = 16;
     size_t first_ = 0, last_ = npos;
     bool removed_ = false;
+    bool hidden_start_ = false;
 };

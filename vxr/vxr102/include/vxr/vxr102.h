@@ -249,6 +249,11 @@ public:
 
     // ---- blocks, lines, arcs, circles ----
     int AppendBlk(unsigned char kind);
+    // A new element-store block of `kind`, or when the store has no block
+    // number left, the last block of that kind this read made (SpareBlk);
+    // -1 when neither. `room`: the elements the figure puts into it.
+    int NewBlk(unsigned char kind, size_t room = 1);
+    int SpareBlk(unsigned char kind, size_t room = 1) const;
     int AppendxxBlk(unsigned char kind);
     int AppendLnBlk();
     int AppendPtBlk();
@@ -283,6 +288,8 @@ public:
     };
     // Replays nested deeper than this draw nothing.
     static constexpr size_t kMaxReplayDepth = 8;
+    // Blocks in the element store from which figures share blocks (NewBlk).
+    static constexpr size_t kShareBlocksFrom = 0xFFFE - 4096;
     int ReadSymb();
     int ReadSymbTbl(PT point, unsigned short number);
     // The first definition of that number; nullptr when there is none.
@@ -427,6 +434,7 @@ protected:
     bool aux_layer_ = false;
 
     int last_blk_[256];  // last block of each kind, -1 = none
+    int made_blk_[256];  // last block of each kind made by the read, -1 = none
     int group_blk_ = -1;
     bool group_ = false;
     bool sln_ = false;
