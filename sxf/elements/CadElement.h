@@ -56,7 +56,6 @@ public:
 
     // The whole point list of a record from its source: every point the
     // reader holds, however many (16 bytes each; a rest below 16 gives none).
-    // Sources 2 and 3 come with the extended fill area and give none here.
     static std::vector<sxfgeom::Point> ReadPoints(DBCB& h, PointSource source);
     // The same for pieces of any size: the rest of the record cut into
     // pieces of `piece` bytes (a shorter tail is not read).
@@ -106,8 +105,6 @@ public:
         using CadPlaceholder::CadPlaceholder; \
     };
 
-KARVO_SXF_PLACEHOLDER(CadRaster)
-KARVO_SXF_PLACEHOLDER(CadExFillArea)
 
 // Set-based converters record the set kind and their members.
 class CadSetPlaceholder : public CadPlaceholder {
@@ -140,11 +137,16 @@ struct BackRasterData {
     double resolutions[2] = {};  // y, x in dots per metre
 };
 
-class CadBackRaster : public CadPlaceholder {
+class CadBackRaster : public CadElement {
 public:
-    CadBackRaster() : CadPlaceholder(20) {}
+    CadBackRaster() : CadElement(20) {}
+    // The composite figure of the accepted background raster (written once
+    // at the end of the figure phase) and its placement on the sheet.
+    void WriteSfigOrg(const AffineTransform& figure, const AffineTransform& uniform) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
     BackRasterData data;
     bool accepted = false;
+    std::string composite;  // the composite figure's name; empty until written
 };
 
 // The 16-character group name of a set record with trailing blanks cut.

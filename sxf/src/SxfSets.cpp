@@ -9,6 +9,7 @@
 #include "sxf/FileHelpers.h"
 #include "elements/CadComposite.h"
 #include "elements/CadFills.h"
+#include "elements/CadRasters.h"
 #include "elements/CadShapes.h"
 #include "elements/CadDimensions.h"
 #include "elements/CadTexts.h"
