@@ -227,6 +227,27 @@ bool CadExFillArea::HasRotatedEllipseMember(const AffineTransform& figure, const
     return false;
 }
 
+// A composite curve takes polylines, arcs, elliptic arcs and splines only: a
+// line member goes in as a two-point polyline (as a LINE the library would
+// refuse it and the area would lose that side).
+bool CadExFillArea::WriteLineMember(int32_t member, const AffineTransform& figure) {
+    DBCB h = converter_->Draft();  // a cursor of its own
+    db_seek(h, member);
+    int32_t n = 0;
+    shape_rec m{};
+    if ((db_rtn(h, n) & 0xFFFF) != 0 || db_read_ex2(h, m) != 0 || m.prm_kind % 50 != 2) return false;
+    const Point a = ApplyTransform(figure, Point{Field<double>(m.bytes, 307), Field<double>(m.bytes, 315)});
+    const Point b = ApplyTransform(figure, Point{Field<double>(m.bytes, 323), Field<double>(m.bytes, 331)});
+    double xs[2] = {a.x, b.x}, ys[2] = {a.y, b.y};
+    SxfPolylineFeature rec;
+    InitPolylineRecord(rec);
+    rec.number = 2;
+    rec.x = xs;
+    rec.y = ys;
+    WriteChecked("POLYLINE", &rec);
+    return true;
+}
+
 int32_t CadExFillArea::WriteMemberCurve(const std::vector<int32_t>& members, SxfCompositeCurveFeature& rec,
                                         const AffineTransform& figure, const AffineTransform& uniform) {
     if (members.empty()) return 0;
@@ -236,7 +257,9 @@ int32_t CadExFillArea::WriteMemberCurve(const std::vector<int32_t>& members, Sxf
     converter_->BeginCompositeCurve();
     try {
         // The fill's layer lets members on layer 0 be written too.
-        for (int32_t m : members) converter_->WriteOneElement(m, figure, uniform, layer_, 0);
+        for (int32_t m : members) {
+            if (!WriteLineMember(m, figure)) converter_->WriteOneElement(m, figure, uniform, layer_, 0);
+        }
     } catch (...) {
         converter_->EndCompositeCurve();
         throw;

@@ -82,6 +82,8 @@ public:
     int32_t WriteMemberCurve(const std::vector<int32_t>& members, SxfCompositeCurveFeature& rec,
                              const AffineTransform& figure, const AffineTransform& uniform);
     bool HasRotatedEllipseMember(const AffineTransform& figure, const AffineTransform& uniform);
+    // A line member as a polyline of the curve; false for other kinds.
+    bool WriteLineMember(int32_t member, const AffineTransform& figure);
 
     // Style 2 family i: pen, start offset, spacing and angle (radians).
     struct Family {

@@ -26,6 +26,7 @@ struct Feature {
     std::string name;
     std::vector<unsigned char> raw;
     std::vector<int> inner;
+    std::vector<double> xs, ys;
     template <typename T>
     T As() const {
         T t{};
@@ -36,7 +37,7 @@ struct Feature {
 };
 
 size_t RecordSize(const std::string& name) {
-    if (name == "LINE") return sizeof(SxfLineFeature);
+    if (name == "POLYLINE") return sizeof(SxfPolylineFeature);
     if (name == "FILL_AREA_STYLE_COLOUR") return sizeof(SxfCompositeCurveFeature);
     if (name == "FILL_AREA_STYLE_HATCHING") return sizeof(SxfFillHatchFeature);
     if (name == "FILL_AREA_STYLE_TILES") return sizeof(SxfFillTilesFeature);
@@ -109,7 +110,11 @@ protected:
             f.name = name;
             const auto* b = static_cast<const unsigned char*>(record);
             f.raw.assign(b, b + RecordSize(name));
-            if (f.name == "FILL_AREA_STYLE_COLOUR") {
+            if (f.name == "POLYLINE") {
+                auto* r = static_cast<SxfPolylineFeature*>(record);
+                f.xs.assign(r->x, r->x + r->number);
+                f.ys.assign(r->y, r->y + r->number);
+            } else if (f.name == "FILL_AREA_STYLE_COLOUR") {
                 auto* r = static_cast<SxfCompositeCurveFeature*>(record);
                 if (r->in_id) f.inner.assign(r->in_id, r->in_id + r->d);
             } else if (f.name == "FILL_AREA_STYLE_HATCHING") {
@@ -244,7 +249,11 @@ TEST_F(ExFillsTest, StyleOneWithTwoHolesGivesThreeCurvesAndTheHolesInOrder) {
         std::vector<int32_t> numbers = Curve(fills[i]);
         ASSERT_EQ(numbers.size(), 3u) << c.what;  // the empty hole has no curve
         EXPECT_EQ(assemblies, std::vector<int>(3, SXF_ASSEMBLY_CURVE)) << c.what;
-        EXPECT_EQ(Names(), std::vector<std::string>(6, "LINE")) << c.what;
+        // Each side a two-point polyline (a composite curve takes no LINE).
+        EXPECT_EQ(Names(), std::vector<std::string>(6, "POLYLINE")) << c.what;
+        ASSERT_EQ(out[1].xs.size(), 2u);
+        EXPECT_DOUBLE_EQ(out[1].xs[0], 1);  // the member on layer 0
+        EXPECT_DOUBLE_EQ(out[1].ys[1], 1);
         for (const Feature& f : out) {
             int codes[4];
             std::memcpy(codes, f.raw.data(), sizeof codes);
@@ -425,8 +434,8 @@ TEST_F(ExFillsTest, TilesOnUnequalScalesGoToTheSheetOnce) {
     const AffineTransform f = Scales(2, 1), u = Scales(2, 2);
     Curve(tiles, f, u);
     EXPECT_EQ(conv->Index().Entry(tiles)->group, 0);
-    ASSERT_EQ(Names(), std::vector<std::string>{"LINE"});
-    EXPECT_DOUBLE_EQ(out[0].As<SxfLineFeature>().end_x, 1);  // no transform
+    ASSERT_EQ(Names(), std::vector<std::string>{"POLYLINE"});
+    EXPECT_DOUBLE_EQ(out[0].xs[1], 1);  // no transform
     EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_1"),
               "異縮尺層グループ上のハッチングの一部を用紙定義に移行しました。");
     Curve(second, f, u);
@@ -434,8 +443,8 @@ TEST_F(ExFillsTest, TilesOnUnequalScalesGoToTheSheetOnce) {
     out.clear();
     Curve(hatch, f, u);
     EXPECT_EQ(conv->Index().Entry(hatch)->group, 2);  // lines alone stay
-    ASSERT_EQ(Names(), std::vector<std::string>{"LINE"});
-    EXPECT_DOUBLE_EQ(out[0].As<SxfLineFeature>().end_x, 2);
+    ASSERT_EQ(Names(), std::vector<std::string>{"POLYLINE"});
+    EXPECT_DOUBLE_EQ(out[0].xs[1], 2);
 }
 
 TEST_F(ExFillsTest, PenOverrideIsSuspendedInsideParts) {
