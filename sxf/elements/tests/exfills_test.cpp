@@ -429,8 +429,15 @@ TEST_F(ExFillsTest, TilesOnUnequalScalesGoToTheSheetOnce) {
     int32_t tiles = ExFill(Block({Member(0)}), {}, 300, Style3(0, 1, {1, 0, 1, 0, 1, 1, 0}));
     int32_t second = ExFill(Block({Member(0)}), {}, 300, Style3(0, 1, {1, 0, 1, 0, 1, 1, 0}));
     int32_t hatch = ExFill(Block({Member(0)}), {}, 300, Style2({{0, 0, 0, 1, 0}}));
+    // A style 2 fill whose hole holds an ellipse turned by 30 degrees.
+    shape_rec e{};
+    e.ellipse = {{static_cast<int16_t>(PKD_ELLIPSE + PKD_MEMBER_OFFSET), 1, 1, 2}, {}, 5, 5, 2, 1, M_PI / 6, 0, 0, 1};
+    DB_EOF(cb);
+    DB_WRITE_EX(cb, e);
+    int32_t ellipse = Last();
+    int32_t with_ellipse = ExFill(Block({Member(0)}), {Block({ellipse})}, 300, Style2({{0, 0, 0, 1, 0}}));
     ReadDraft();
-    for (int32_t n : {tiles, second, hatch}) conv->Index().Entry(n)->group = 2;
+    for (int32_t n : {tiles, second, hatch, with_ellipse}) conv->Index().Entry(n)->group = 2;
     const AffineTransform f = Scales(2, 1), u = Scales(2, 2);
     Curve(tiles, f, u);
     EXPECT_EQ(conv->Index().Entry(tiles)->group, 0);
@@ -445,6 +452,11 @@ TEST_F(ExFillsTest, TilesOnUnequalScalesGoToTheSheetOnce) {
     EXPECT_EQ(conv->Index().Entry(hatch)->group, 2);  // lines alone stay
     ASSERT_EQ(Names(), std::vector<std::string>{"POLYLINE"});
     EXPECT_DOUBLE_EQ(out[0].xs[1], 2);
+    out.clear();
+    EXPECT_EQ(Curve(with_ellipse, f, u).size(), 2u);
+    EXPECT_EQ(conv->Index().Entry(with_ellipse)->group, 0);  // a turned ellipse member moves it
+    ASSERT_FALSE(out.empty());
+    EXPECT_DOUBLE_EQ(out[0].xs[1], 1);  // no transform
 }
 
 TEST_F(ExFillsTest, PenOverrideIsSuspendedInsideParts) {

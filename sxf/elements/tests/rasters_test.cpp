@@ -175,6 +175,31 @@ TEST_F(RastersTest, EachRejectionIsReportedAndWritesNothing) {
     }
 }
 
+TEST_F(RastersTest, NameFillingItsWholeFieldEndsWithinIt) {
+    // 256 bytes of name and a 257th that is no terminator: the name is the
+    // 256 bytes, and the figure's name stays within its field.
+    const std::string name = std::string(245, 'A') + ".TIF";
+    ASSERT_TRUE(MakeTiff(Host("IMG/" + name), "1", 20, 10, 100));
+    image_rec m{};
+    m.pkd = PKD_BITMAP;
+    m.layno = 1;
+    m.vfno = 1;
+    m.clip.clip_kind = NON_Clip;
+    m.sclh = m.sclw = 1;
+    const std::string path = "C:\\IMG\\" + name + "X";
+    ASSERT_EQ(path.size(), sizeof m.path);
+    std::memcpy(m.path, path.data(), sizeof m.path);
+    DB_EOF(cb);
+    DB_PUT(cb, &m, sizeof m);
+    std::string trace = Convert();
+    EXPECT_FALSE(User("RASTER_1"));
+    const size_t at = trace.find("ASSEMBLY sfig_org name=\"$$RASTER$$AAAA");
+    ASSERT_NE(at, std::string::npos) << trace;
+    const size_t end = trace.find('"', at + 24);
+    EXPECT_LE(end - (at + 24), 256u);
+    EXPECT_NE(trace.find("n=5 x=(0.000000,0.000000,5.080000,5.080000,0.000000)"), std::string::npos) << trace;
+}
+
 TEST_F(RastersTest, OnlyTheFirstOfTwoRastersIsWritten) {
     ASSERT_TRUE(MakeTiff(Host("IMG/A.TIF"), "1", 20, 10, 100));
     ASSERT_TRUE(MakeTiff(Host("IMG/B.TIF"), "1", 20, 10, 100));
