@@ -453,6 +453,7 @@ TEST_F(ExFillsTest, TilesOnUnequalScalesGoToTheSheetOnce) {
     ASSERT_EQ(Names(), std::vector<std::string>{"POLYLINE"});
     EXPECT_DOUBLE_EQ(out[0].xs[1], 2);
     out.clear();
+    EXPECT_TRUE(conv->IsRotatedEllipse(ellipse, f, u));
     EXPECT_EQ(Curve(with_ellipse, f, u).size(), 2u);
     EXPECT_EQ(conv->Index().Entry(with_ellipse)->group, 0);  // a turned ellipse member moves it
     ASSERT_FALSE(out.empty());

@@ -144,8 +144,9 @@ TEST_F(RastersTest, FrameInMillimetresFromPixelsAndResolution) {
 
 TEST_F(RastersTest, EachRejectionIsReportedAndWritesNothing) {
     ASSERT_TRUE(MakeTiff(Host("IMG/GREY.TIF"), "L", 20, 10, 100));
-    if (std::string info = GdalInfo(Host("IMG/GREY.TIF")); !info.empty())
+    if (std::string info = GdalInfo(Host("IMG/GREY.TIF")); !info.empty()) {
         EXPECT_NE(info.find("Type=Byte, ColorInterp=Gray"), std::string::npos) << info;
+    }
     std::ofstream(Host("IMG/BROKEN.TIF")) << "not an image";
     ASSERT_TRUE(MakeTiff(Host("IMG/PIC.BMP"), "1", 20, 10, 100));
     struct Case {
