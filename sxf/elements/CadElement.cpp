@@ -29,7 +29,6 @@ int CadElement::WriteCompositeCurves(const AffineTransform&, const AffineTransfo
 void CadElement::ScanAttributes(DBCB&, const shape_rec&, int32_t, PointSource) {
     if (!converter_) return;
     converter_->RegisterPen(pen_, layer_, false);
-    if (kind_ == 29) converter_->RegisterLineType(line_);
 }
 
 std::vector<std::string> CadElement::ReadPieces(DBCB& h, PointSource source, size_t piece) {
@@ -42,16 +41,32 @@ std::vector<std::string> CadElement::ReadPieces(DBCB& h, PointSource source, siz
         case PointSource::PartsParameter:
             db_get_parts_prm_data_size(h, size);
             break;
+        case PointSource::ExPaintArea:
+            db_get_expaint_areaprm_data_size(h, size);
+            break;
+        case PointSource::HoleParameter:
+            db_get_holeprm_data_size(h, size);
+            break;
         default:
             return pieces;
     }
     if (size <= 0 || piece == 0) return pieces;
     pieces.resize(static_cast<size_t>(size) / piece, std::string(piece, '\0'));
+    const int32_t n = static_cast<int32_t>(piece);
     for (std::string& p : pieces) {
-        if (source == PointSource::RecordRest) {
-            db_get(h, p.data(), static_cast<int32_t>(piece));
-        } else {
-            db_get_parts_prm_data(h, p.data(), static_cast<int32_t>(piece));
+        switch (source) {
+            case PointSource::RecordRest:
+                db_get(h, p.data(), n);
+                break;
+            case PointSource::PartsParameter:
+                db_get_parts_prm_data(h, p.data(), n);
+                break;
+            case PointSource::ExPaintArea:
+                db_get_expaint_areaprm_data(h, p.data(), n);
+                break;
+            case PointSource::HoleParameter:
+                db_get_holeprm_data(h, p.data(), n);
+                break;
         }
     }
     return pieces;

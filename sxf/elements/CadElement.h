@@ -56,7 +56,6 @@ public:
 
     // The whole point list of a record from its source: every point the
     // reader holds, however many (16 bytes each; a rest below 16 gives none).
-    // Sources 2 and 3 come with the extended fill area and give none here.
     static std::vector<sxfgeom::Point> ReadPoints(DBCB& h, PointSource source);
     // The same for pieces of any size: the rest of the record cut into
     // pieces of `piece` bytes (a shorter tail is not read).
@@ -92,43 +91,6 @@ protected:
     SxfConverter* converter_ = nullptr;
 };
 
-// A converter not built yet: it reads its record and writes nothing.
-class CadPlaceholder : public CadElement {
-public:
-    using CadElement::CadElement;
-    void Write(const AffineTransform&, const AffineTransform&, int32_t, int) override {}
-    bool IsConverted() const override { return false; }
-};
-
-#define KARVO_SXF_PLACEHOLDER(name)           \
-    class name : public CadPlaceholder {      \
-    public:                                   \
-        using CadPlaceholder::CadPlaceholder; \
-    };
-
-KARVO_SXF_PLACEHOLDER(CadRaster)
-KARVO_SXF_PLACEHOLDER(CadExFillArea)
-
-// Set-based converters record the set kind and their members.
-class CadSetPlaceholder : public CadPlaceholder {
-public:
-    CadSetPlaceholder(int16_t kind, int set_kind) : CadPlaceholder(kind), set_kind_(set_kind) {}
-    int set_kind() const { return set_kind_; }
-
-protected:
-    int set_kind_;
-    std::vector<std::unique_ptr<CadElement>> members_;
-};
-
-#define KARVO_SXF_SET_PLACEHOLDER(name)             \
-    class name : public CadSetPlaceholder {         \
-    public:                                         \
-        using CadSetPlaceholder::CadSetPlaceholder; \
-    };
-
-#undef KARVO_SXF_PLACEHOLDER
-#undef KARVO_SXF_SET_PLACEHOLDER
-
 // The draft's background raster, embedded in the converter.
 struct BackRasterData {
     std::string file;
@@ -138,11 +100,16 @@ struct BackRasterData {
     double resolutions[2] = {};  // y, x in dots per metre
 };
 
-class CadBackRaster : public CadPlaceholder {
+class CadBackRaster : public CadElement {
 public:
-    CadBackRaster() : CadPlaceholder(20) {}
+    CadBackRaster() : CadElement(20) {}
+    // The composite figure of the accepted background raster (written once
+    // at the end of the figure phase) and its placement on the sheet.
+    void WriteSfigOrg(const AffineTransform& figure, const AffineTransform& uniform) override;
+    void Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t layer, int flag) override;
     BackRasterData data;
     bool accepted = false;
+    std::string composite;  // the composite figure's name; empty until written
 };
 
 // The 16-character group name of a set record with trailing blanks cut.

@@ -173,7 +173,8 @@ void CadFillArea::Write(const AffineTransform& figure, const AffineTransform& un
         rec.a = converter_->GetLayerCode(layer_);
         rec.b = colour;
         rec.c = curve;
-        rec.d = 0;
+        rec.d = static_cast<int>(inner.size());
+        rec.in_id = inner.empty() ? nullptr : inner.data();
         WriteChecked("FILL_AREA_STYLE_COLOUR", &rec);
         return;
     }
@@ -206,7 +207,7 @@ void CadFillArea::Write(const AffineTransform& figure, const AffineTransform& un
         rec.hatch_angle[1] = angle(p2);
     }
     rec.out_id = curve;
-    rec.number_in = 0;
-    rec.in_id = nullptr;
+    rec.number_in = static_cast<int>(inner.size());
+    rec.in_id = inner.empty() ? nullptr : inner.data();
     WriteChecked("FILL_AREA_STYLE_HATCHING", &rec);
 }

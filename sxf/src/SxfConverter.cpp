@@ -15,6 +15,7 @@
 #include "imginfo/imginfo.h"
 #include "sxf/FileHelpers.h"
 #include "win/runtime.h"
+#include "win/user.h"
 #include "win/sjis.h"
 
 namespace fs = std::filesystem;
@@ -412,6 +413,7 @@ constexpr ReportRow kReportRows[] = {
     {"USER", "DIFSCALE", "異縮尺層グループ上のマークを用紙定義に移行しました。", true},
     {"DEVELOPER", "DIFSCALE", "異縮尺層グループ上の仮パーツを除去しました。", true},
     {"DEVELOPER", "DIFSCALE", "異縮尺層グループ上の仮パーツで除去できないものがありました。", true},
+    {"USER", "RASTER", "ラスタファイル｢%s｣は｢%s｣に同名ファイルが存在する為、コピーしませんでした。", false},
 };
 static_assert(sizeof kReportRows / sizeof kReportRows[0] == static_cast<size_t>(ReportText::Count));
 
@@ -438,12 +440,11 @@ void SxfConverter::ReportArrowReplaced(int draft_arrow, int code) {
                   FormatText("矢印｢%d｣を｢%d.%s｣に置換しました。", draft_arrow, code, GetArrowName(code).c_str()));
 }
 
-// Without an owner window the box is written to standard error (the run has
-// no user to answer it) and recorded; the answer is the default button.
-int SxfConverter::ShowMessage(const std::string& text, const std::string& caption, unsigned) {
+// The box is recorded and goes to the user; an unattended run has nobody to
+// answer it, so it is written to standard error and takes its default button.
+int SxfConverter::ShowMessage(const std::string& text, const std::string& caption, unsigned style) {
     messages_.emplace_back(caption, text);
-    std::fprintf(stderr, "%s: %s\n", sjis::ToUtf8(caption).c_str(), sjis::ToUtf8(text).c_str());
-    return 1;
+    return MessageBox(nullptr, text.c_str(), caption.c_str(), style);
 }
 
 bool GetImageInfo(const std::string& file, ImageInfo& out) {

@@ -514,7 +514,6 @@ int SxfConverter::ReadBackRaster() {
         std::copy(info.sizes, info.sizes + 2, d.sizes);
         std::copy(info.resolutions, info.resolutions + 2, d.resolutions);
         back_raster_.accepted = true;
-        ++not_converted_[20];  // its converter comes with the raster converters
         return 0;
     } catch (...) {
         return SXF_BACK_RASTER;

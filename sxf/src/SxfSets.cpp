@@ -9,6 +9,7 @@
 #include "sxf/FileHelpers.h"
 #include "elements/CadComposite.h"
 #include "elements/CadFills.h"
+#include "elements/CadRasters.h"
 #include "elements/CadShapes.h"
 #include "elements/CadDimensions.h"
 #include "elements/CadTexts.h"
@@ -410,7 +411,9 @@ bool SxfConverter::IsRotatedEllipse(int32_t record, const AffineTransform& figur
                                     const AffineTransform& uniform) {
     shape_rec rec{};
     if (!ReadRecord(record, rec) || rec.prm_kind % 50 != 26) return false;
-    double angle = sxfgeom::TransformAngle(figure, uniform, Field<double>(rec, offsetof(shape_ellipse, ang)));
+    // The rotation as the reading view holds it (after the 299-byte line
+    // attribute block), where the ellipse converter reads it too.
+    double angle = sxfgeom::TransformAngle(figure, uniform, Field<double>(rec, 339));
     double degrees = angle * sxfgeom::kRadToDeg;
     sxfgeom::NormalizeDegrees(degrees);
     return !sxfgeom::DegreesNearlyEqual(degrees, 0);

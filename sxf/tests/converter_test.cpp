@@ -38,7 +38,7 @@ TEST_F(ConverterTest, LibraryLogNumberingGoesOn) {
     SxfConverter c(nullptr, "C:\\S.DRF", "C:\\S.SFC", 1, "", report);
     ASSERT_EQ(c.ReadDraft(), 0);
     EXPECT_EQ(c.NotConverted().count(2), 0u);  // lines are converted
-    EXPECT_FALSE(c.NotConverted().empty());
+    EXPECT_TRUE(c.NotConverted().empty());     // every kind of the sample converts
     EXPECT_EQ(c.NotConverted().count(5), 0u);  // kinds without a converter are not counted
     ASSERT_EQ(c.WriteSxf(), 0);
     auto first = sxf_test::ReportValue(report, "LIBRARY", "1");

@@ -94,7 +94,7 @@ TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
                 << key;
         }
     }
-    EXPECT_GE(not_converted, 1u);
+    EXPECT_EQ(not_converted, 0u);  // every kind of the sample converts
     EXPECT_FALSE(lines);
     EXPECT_FALSE(fills);  // fill areas are converted
     EXPECT_FALSE(texts);  // texts, circled texts, leaders and dimension lines are converted

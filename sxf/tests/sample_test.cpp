@@ -141,9 +141,24 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
         // The fill areas: four of each pattern (a circle, four joined lines,
         // lines with a gap, lines and an arc), each with its boundary curve.
         EXPECT_GE(Count(trace, "FEATURE FILL_AREA_STYLE_COLOUR"), 4u);
-        EXPECT_EQ(Count(trace, "FEATURE FILL_AREA_STYLE_HATCHING"), 8u);
+        // The extended fills: style 1 hatched with two holes and painted
+        // with one, style 2 with two families and a hole, style 3 tiles of
+        // both hatch symbols.
+        EXPECT_EQ(Count(trace, "FEATURE FILL_AREA_STYLE_HATCHING"), 10u);
+        // Single hatchings and style 1; cross hatchings and style 2.
+        EXPECT_EQ(Count(trace, "FEATURE FILL_AREA_STYLE_HATCHING layer=1 patterns=1 out="), 5u);
+        EXPECT_EQ(Count(trace, "FEATURE FILL_AREA_STYLE_HATCHING layer=1 patterns=2 out="), 5u);
+        EXPECT_EQ(Count(trace, " holes=2\n"), 1u);
+        EXPECT_EQ(Count(trace, " holes=1\n"), 2u);
+        EXPECT_EQ(Count(trace, "FEATURE FILL_AREA_STYLE_TILES layer=1 name=\"sxf_hatch_style_7_symbol\""), 1u);
+        EXPECT_EQ(Count(trace, "FEATURE FILL_AREA_STYLE_TILES layer=1 name=\"sxf_hatch_style_8_symbol\""), 1u);
+        // Every fill feature has its outer curve and each hole its own; the
+        // plain sample's extended fill keeps its curve, while its hatching,
+        // whose one family names no line attribute (no pen, no width), is
+        // refused by the library.
         EXPECT_EQ(Count(trace, "ASSEMBLY composite_curve_org"),
-                  Count(trace, "FEATURE FILL_AREA_STYLE_COLOUR") + Count(trace, "FEATURE FILL_AREA_STYLE_HATCHING"));
+                  Count(trace, "FEATURE FILL_AREA_STYLE_COLOUR") + Count(trace, "FEATURE FILL_AREA_STYLE_HATCHING") +
+                      Count(trace, "FEATURE FILL_AREA_STYLE_TILES") + 4 + 1);
         EXPECT_NE(trace.find("n=5 x=(840.000000,860.000000,860.000000,840.000000,840.000000)"), std::string::npos);
         EXPECT_NE(trace.find("n=3 x=(600.000000,620.000000,640.000000)"), std::string::npos);
         EXPECT_NE(trace.find("center=725.000000,350.000000 r=5.000000"), std::string::npos);

@@ -1,6 +1,8 @@
 # `karvo sxf` and its demo step start the sxfexport program on a sample draft
 # written with the draft database's sample builder.
-target_link_libraries(karvo PRIVATE draftdb drfcnv_seat drivecheck sxfcore)
+# The demo writes its raster image with Debian's libtiff.
+find_package(TIFF REQUIRED)
+target_link_libraries(karvo PRIVATE draftdb drfcnv_seat drivecheck sxfcore TIFF::TIFF)
 if(TARGET sxfexport)
   add_dependencies(karvo sxfexport common_lib common_lib_AP202)
 endif()

@@ -1,11 +1,13 @@
 // `karvo sxf SOURCE DESTINATION OPTIONS...` starts sxfexport as the host does
 // (one process, arguments passed as given) and prints its exit status; the
-// demo step converts the sample draft into an SFC and a P21 file and the SXF
-// sample draft into an SFC file (with the symbol folder that "DRAWLINK.INI"
-// names holding the symbol sheets), and says where each file and its report
-// went, with the library's summary of what it wrote. `karvo symbols BASE
+// demo step converts the sample draft and the SXF sample draft each into an
+// SFC and a P21 file (with the symbol folder that "DRAWLINK.INI" names
+// holding the symbol sheets and the pattern file, and a monochrome TIFF at
+// the samples' raster path), and says where each file and its report went,
+// with the library's summary of what it wrote. `karvo symbols BASE
 // [NUMBER]` prints a symbol sheet's index, or one symbol's header and
 // strokes. The conversion itself is sxfexport's; nothing here writes SXF.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -20,12 +22,15 @@
 #include "draftdb/builder.h"
 #include "drfcnv/seat.h"
 #include "drivecheck/drivecheck.h"
+#include "sxf/ConvertSettings.h"
 #include "sxf/SymbolSheet.h"
 #include "win/hostroot.h"
 #include "win/files.h"
 #include "win/profile.h"
 #include "win/runtime.h"
 #include "win/sjis.h"
+
+#include <tiffio.h>
 
 namespace karvo {
 namespace {
@@ -45,13 +50,17 @@ struct DemoOutput {
 constexpr DemoOutput kDemoOutputs[] = {
     {kDemoDraft, "C:\\SXF\\SAMPLE.SFC", "-FSFC", "C:\\SXF\\REPORT.INI"},
     {kDemoDraft, "C:\\SXF\\SAMPLE.P21", "-FP21", "C:\\SXF\\REPORT_P21.INI"},
-    {kDemoCases, "C:\\SXF\\SXFCASES.SFC", "-FSFC", "C:\\SXF\\SXFCASES.INI"}};
+    {kDemoCases, "C:\\SXF\\SXFCASES.SFC", "-FSFC", "C:\\SXF\\SXFCASES.INI"},
+    {kDemoCases, "C:\\SXF\\SXFCASES.P21", "-FP21", "C:\\SXF\\SXFCASES_P21.INI"}};
+// The image the samples' pasted raster names.
+constexpr const char* kDemoRaster = "C:\\IMAGES\\PHOTO.TIF";
 // User line types instead of the simplified mode, a line-type mapping (read
 // only in the simplified mode) and a font replacement.
 constexpr const char* kDemoSettingsText =
     "[CADTOSXF]\r\nAUTHOR=karvo demo\r\n"
     "[CAD_LINE]\r\nEASY_MODE=0\r\n2=破線\r\n"
-    "[CAD_FONT]\r\n1=ＭＳ ゴシック\r\n";
+    "[CAD_FONT]\r\n1=ＭＳ ゴシック\r\n"
+    "[CAD_RASTER]\r\nRASTER_COPY=1\r\nCOPY_MODE=1\r\n";
 
 // What an exit status of sxfexport means, for the terminal.
 std::string Meaning(int status) {
@@ -113,6 +122,73 @@ bool EnsureSymbolFolder(Context& ctx) {
     return static_cast<bool>(out);
 }
 
+// The pattern file of the symbol folder (an existing file stays): 25-byte
+// records of kind (1 paint, 2 single hatching, 3 cross hatching), angle in
+// radians, line width and spacing in millimetres.
+bool EnsurePatternFile(Context& ctx) {
+    std::string path;
+    std::error_code ec;
+    if (!GetPatternFilePath(path)) {
+        ctx.err << "sxf demo: the symbol folder has no name\n";
+        return false;
+    }
+    const fs::path file = win::MapPath(path);
+    if (fs::exists(file, ec)) return true;
+    struct Pattern {
+        char kind;
+        double angle, width, spacing;
+    };
+    const Pattern patterns[] = {{1, 0, 0, 0}, {2, 0.7853981633974483, 0.13, 2}, {3, 0, 0.13, 3}};
+    std::string bytes;
+    for (const Pattern& p : patterns) {
+        bytes += p.kind;
+        for (double v : {p.angle, p.width, p.spacing}) bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    fs::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+// A small monochrome TIFF (one bit a pixel, 200 dpi) at the samples' raster
+// path, written with libtiff (an existing file stays): a frame and a cross.
+bool EnsureRasterFile(Context& ctx) {
+    const fs::path file = win::MapPath(kDemoRaster);
+    std::error_code ec;
+    if (fs::exists(file, ec)) return true;
+    fs::create_directories(file.parent_path(), ec);
+    const uint32_t w = 400, h = 200, row_bytes = (w + 7) / 8;
+    TIFF* t = TIFFOpen(file.c_str(), "w");
+    if (!t) {
+        ctx.err << "sxf demo: cannot write " << file.string() << "\n";
+        return false;
+    }
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 200.0f);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 200.0f);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    std::vector<unsigned char> row(row_bytes);
+    bool ok = true;
+    for (uint32_t y = 0; y < h && ok; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (uint32_t x = 0; x < w; ++x) {
+            const bool ink = x < 4 || y < 4 || x >= w - 4 || y >= h - 4 || x / 2 == y || (w - 1 - x) / 2 == y;
+            if (ink) row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+        }
+        ok = TIFFWriteScanline(t, row.data(), y, 0) == 1;
+    }
+    TIFFClose(t);
+    if (!ok) ctx.err << "sxf demo: cannot write " << file.string() << "\n";
+    return ok;
+}
+
 int Convert(Context& ctx, const DemoOutput& o) {
     int status = RunSxfExport(ctx, {o.draft, o.file, o.format, std::string("-P") + kDemoSettings,
                                     std::string("-L") + o.report, "-NT"});
@@ -152,7 +228,7 @@ int Demo(Context& ctx) {
             return 1;
         }
     }
-    if (!EnsureSymbolFolder(ctx)) return 1;
+    if (!EnsureSymbolFolder(ctx) || !EnsurePatternFile(ctx) || !EnsureRasterFile(ctx)) return 1;
     int failed = 0;
     for (const DemoOutput& o : kDemoOutputs) failed += Convert(ctx, o) != 0;
     return failed == 0 ? 0 : 1;
@@ -249,6 +325,6 @@ KARVO_COMMAND("sxf", "sxf SOURCE DESTINATION -FSFC|-FP21 [-PSETTINGS] [-LREPORT]
               "convert a draft into an SXF file with sxfexport", Sxf)
 KARVO_COMMAND("symbols", "symbols BASE [NUMBER]",
               "print a symbol sheet's index (BASE.idx, BASE.dat), or one symbol's header and strokes", Symbols)
-KARVO_DEMO_STEP(700, "SXF converter: the sample draft to SFC and P21, the SXF sample draft to SFC, with their reports", Demo)
+KARVO_DEMO_STEP(700, "SXF converter: the sample draft and the SXF sample draft each to SFC and P21, with their reports", Demo)
 
 }  // namespace karvo

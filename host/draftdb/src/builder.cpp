@@ -722,6 +722,67 @@ void AddFillSamples(DBCB& cb) {
     }
 }
 
+
+// Extended fill areas whose paint areas and holes are squares of member
+// lines (one side on layer 0): style 1 hatched with pattern 2 and two holes,
+// style 1 painted with one hole, style 2 with two hatch line families of
+// their own and a hole, and style 3 tiles of hatch symbols 7 and 8.
+void AddExFillSamples(DBCB& cb) {
+    auto square = [&](double x, double y, double size, bool one_on_layer0) {
+        std::vector<int32_t> sides;
+        const double c[5][2] = {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}, {x, y}};
+        for (int i = 0; i < 4; ++i) {
+            shape_rec r{};
+            const int16_t layer = one_on_layer0 && i == 3 ? 0 : 1;
+            r.line.h = {static_cast<int16_t>(PKD_Line + PKD_MEMBER_OFFSET), layer, 1, 2};
+            r.line.xs = c[i][0], r.line.ys = c[i][1], r.line.xe = c[i + 1][0], r.line.ye = c[i + 1][1];
+            sides.push_back(Append(cb, r));
+        }
+        block_rec b{PKD_BLOCK, 0, static_cast<int32_t>(sides.size()), x, y, size, size};
+        DB_EOF(cb);
+        DB_PUT(cb, &b, sizeof b);
+        DB_PUT(cb, sides.data(), static_cast<int32_t>(4 * sides.size()));
+        DB_EOF(cb);
+        int32_t n = 0;
+        DB_RTN(cb, n);
+        return n - 1;
+    };
+    auto exfill = [&](int16_t ppat, int16_t paint, double x, double y, const std::vector<int32_t>& holes,
+                      const std::string& style) {
+        shape_rec r{};
+        r.fill2 = {{PKD_FILL2, 1, 1, 2}, {}, paint, ppat, x, y, square(x, y, 40, true)};
+        std::string rest(sizeof(fill_dat), '\0');
+        fill_dat origin{};
+        origin.line.lxs = x, origin.line.lys = y;
+        std::memcpy(rest.data(), &origin, sizeof origin);
+        rest.append(reinterpret_cast<const char*>(holes.data()), 4 * holes.size());
+        int32_t n = Append(cb, r, rest.data(), rest.size());
+        if (!style.empty()) DB_PUT_PRIM_EXDATA(cb, n, EXPNTAG_EXPPAT, style.data(), static_cast<int32_t>(style.size()));
+    };
+    auto put = [](std::string& b, size_t at, const auto v) { std::memcpy(b.data() + at, &v, sizeof v); };
+    exfill(2, 5, 900, 400, {square(905, 405, 10, false), square(925, 425, 10, false)}, {});
+    exfill(1, 5, 950, 400, {square(960, 410, 20, false)}, {});
+    const float dash[10] = {3, 1};
+    std::string families(141, '\0');
+    put(families, 2, int16_t{2});
+    families[4] = 2;
+    const int16_t lines[2] = {ATT_LINE_DETAIL(cb, 2, 1, 0, nullptr, ""), ATT_LINE_DETAIL(cb, 3, 2, 2, dash, "")};
+    for (size_t i = 0; i < 2; ++i) {
+        put(families, 5 + 34 * i, lines[i]);
+        put(families, 5 + 34 * i + 18, 2.0 + i);            // spacing
+        put(families, 5 + 34 * i + 26, 0.7853981633974483 * (1 + 2 * i));  // 45 and 135 degrees
+    }
+    exfill(300, 0, 1000, 400, {square(1010, 410, 20, false)}, families);
+    for (int32_t symbol : {1, 2}) {
+        std::string tiles(141, '\0');
+        put(tiles, 2, int16_t{3});
+        put(tiles, 4, ATT_PNT(cb, 3));
+        put(tiles, 6, symbol);
+        const double values[7] = {5, 0, 5, 1.5707963267948966, 1, 1, 0};
+        std::memcpy(tiles.data() + 10, values, sizeof values);
+        exfill(300, 0, 1050 + 50 * (symbol - 1), 400, {}, tiles);
+    }
+}
 }  // namespace
 
 int16_t WriteSxfSample(std::string_view path) {
@@ -735,6 +796,7 @@ int16_t WriteSxfSample(std::string_view path) {
     AddDimensionSamples(cb);
     AddArcDimensionSamples(cb);
     AddFillSamples(cb);
+    AddExFillSamples(cb);
     return DB_CLOSE(cb);
 }
 

@@ -79,7 +79,7 @@ enum class ReportText {
     DiffScaleEllipseToCircle, DiffScaleEllipseToSheet, DiffScaleEllipseArcToArc, DiffScaleEllipseArcToSheet,
     DiffScaleFillToSheet, DiffScaleHatchToSheet, DiffScalePartsToSheet, DiffScaleAngularDimToSheet,
     DiffScaleBalloonToSheet, DiffScaleCircledTextToSheet, DiffScaleSymbolToSheet, DiffScaleMarkToSheet,
-    TempPartsRemoved, TempPartsKept, Count
+    TempPartsRemoved, TempPartsKept, RasterNotCopied, Count
 };
 
 // The first 56 bytes of a parts placement record.
@@ -132,6 +132,12 @@ public:
 
     // Seams: where raster information comes from, and where message boxes go.
     void SetImageInfo(ImageInfoFn fn) { image_info_ = std::move(fn); }
+    bool QueryImageInfo(const std::string& file, ImageInfo& out) const {
+        return image_info_ && image_info_(file, out);
+    }
+    // The destination SXF file; whether the scan met more than one raster.
+    const std::string& Destination() const { return destination_; }
+    bool SeveralRasters() const { return several_rasters_; }
     int ShowMessage(const std::string& text, const std::string& caption, unsigned style);
     const std::vector<std::pair<std::string, std::string>>& MessagesShown() const { return messages_; }
 

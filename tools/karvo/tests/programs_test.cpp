@@ -186,6 +186,13 @@ TEST_F(AfterTheDemo, SxfStepWritesBothFormsWithTheLibrarySummaries) {
         EXPECT_NE(demo_out_.find(" records\n", summary), std::string::npos);
     }
     EXPECT_NE(demo_out_.find(" entity instances\n", p21), std::string::npos);
+    // The SXF sample draft in both forms, its pattern file and its raster:
+    // the image copied beside the files, its figure and its fills written.
+    EXPECT_NE(demo_out_.find("to C:\\SXF\\SXFCASES.P21"), std::string::npos) << demo_out_;
+    EXPECT_NE(ReadText(sxf / "SXFCASES.P21").find("sxf_hatch_style_7_symbol"), std::string::npos);
+    EXPECT_NE(ReadText(sxf / "SXFCASES.SFC").find("$$RASTER$$PHOTO.TIF"), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(sxf / "PHOTO.TIF"));
+    EXPECT_EQ(demo_out_.find("NOTCONVERTED_"), std::string::npos);
 }
 
 // The README's section of one-line runs: each line of its shell block.
