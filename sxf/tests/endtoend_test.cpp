@@ -74,8 +74,12 @@ TEST(EndToEnd, BothSamplesToSfcAndP21AreCheckedAndRepeatable) {
                 EXPECT_TRUE(ini.Keys("ERROR").empty());
                 EXPECT_EQ(sxflib_test::SfcCheckerFaults(run / out, run / "check.txt"), "");
                 const std::string text = ReadText(run / out);
-                if (raster) EXPECT_NE(text.find("$$RASTER$$PHOTO.TIF"), std::string::npos);
-                if (pass == 2) EXPECT_TRUE(text == ReadText(run / "1" / (std::string(draft) + "." + format)));
+                if (raster) {
+                    EXPECT_NE(text.find("$$RASTER$$PHOTO.TIF"), std::string::npos);
+                }
+                if (pass == 2) {
+                    EXPECT_TRUE(text == ReadText(run / "1" / (std::string(draft) + "." + format)));
+                }
             }
             const std::string base = std::to_string(pass) + "/" + draft;
             EXPECT_EQ(sxflib_test::PairCheckerFaults(run / (base + ".SFC"), run / (base + ".P21"), run / "pair.txt"),
