@@ -1,6 +1,7 @@
 // What the VXR 1.01 reader does with broken input: numbers beyond the
 // conversion tables, work copies that cannot be made, empty and over-long
 // lines, state across block boundaries, and texts with nothing in them.
+#include "vxr/vxrold.h"
 #include "vxrfile_test_util.h"
 
 namespace {
@@ -93,5 +94,54 @@ TEST_F(VxrFileTest, CentredTextHeightCountsCharacters) {
     EXPECT_EQ(t[0]->str.Ctrl() & 0x0F, 5);
     EXPECT_EQ(t[0]->str.DCode(), 1);
 }
+
+}  // namespace
+
+namespace {
+
+// Block numbers are 16 bits and the reader makes a block per figure: a large
+// drawing shares blocks once most numbers are taken, and a figure that finds
+// no block at all fails the read instead of vanishing.
+struct BlockRunCase {
+    const char* name;
+    size_t new_blocks;     // block numbers left after the store's own
+    size_t element_limit;  // elements one block can number
+    int lines;
+    int result;
+    int error;  // the error code of a failed read
+    size_t stored;
+};
+
+class VxrFileBlocks : public VxrFileTest, public ::testing::WithParamInterface<BlockRunCase> {};
+
+TEST_P(VxrFileBlocks, FiguresShareBlocksOrFailTheRead) {
+    const BlockRunCase& c = GetParam();
+    DEM* dem = z->GetDEM();
+    while (dem->BlockCount() < vxrold::kShareBlocksFrom) dem->AppendBlk(0);
+    const size_t before = dem->BlockCount();
+    dem->SetBlockLimit(before + c.new_blocks);
+    dem->SetBlockElementLimit(c.element_limit);
+    std::vector<std::string> lines;
+    for (int i = 1; i <= c.lines; ++i) lines.push_back("LINE,0,0," + std::to_string(i) + ",1");
+    EXPECT_EQ(ReadLines(lines), c.result);
+    if (c.result == 0) {
+        EXPECT_EQ(VxrError(), c.error);  // the code stays set after a failure
+    }
+    auto e = ElementsOf(ELM_LINE);
+    ASSERT_EQ(e.size(), c.stored);
+    for (size_t i = 0; i < e.size(); ++i) EXPECT_EQ(e[i]->pts[1].x, static_cast<double>(i + 1));  // in file order
+    EXPECT_LE(dem->BlockCount(), before + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, VxrFileBlocks,
+    ::testing::Values(
+        // Past the threshold every line joins the one new block.
+        BlockRunCase{"Shared", 100, 0xFFFF, 50, 1, 0, 50},
+        // No number left: nothing can take the lines, and the read says so.
+        BlockRunCase{"NoNumberLeft", 0, 0xFFFF, 3, 0, 2, 0},
+        // One number left and room for two whole figures: the third fails.
+        BlockRunCase{"LastBlockFull", 1, vxrold::kFigureRoom + 1, 3, 0, 2, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

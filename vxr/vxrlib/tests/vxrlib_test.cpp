@@ -190,4 +190,23 @@ TEST_F(VxrLibTest, MissingFileGivesErrorOne) {
     EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].caption, "FielCp");
 }
 
+TEST_F(VxrLibTest, BlocksAreSharedPastMostNumbersAndAFigureWithoutOneFails) {
+    // Ten figures to a block would still run out of 16-bit block numbers in
+    // a large drawing: once most numbers are taken, a full block goes on
+    // taking figures while it has room.
+    while (dem.BlockCount() < vxrold::kShareBlocksFrom) dem.AppendBlk(0);
+    const size_t before = dem.BlockCount();
+    std::vector<std::string> lines;
+    for (int i = 0; i < 25; ++i) lines.push_back("LINE,0,0,1," + std::to_string(i));
+    EXPECT_EQ(Read(lines), 1);
+    ASSERT_EQ(dem.BlockCount(), before + 1);
+    EXPECT_EQ(dem.Block(static_cast<uint16_t>(before + 1))->elems.size(), 25u);
+
+    // No number left and no block of its kind to join: the circle fails
+    // the read with code 2.
+    dem.SetBlockLimit(dem.BlockCount());
+    EXPECT_EQ(Read({"CIR,0,0,1"}), 0);
+    EXPECT_EQ(VxrError(), 2);
+}
+
 }  // namespace

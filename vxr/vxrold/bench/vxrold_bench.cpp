@@ -1,9 +1,8 @@
 // Benchmark: writes a drawing of one million figures through VXR102WRITEFILE
 // in mode 2, reads the file through the 1.01 reader VxrReadFile and the
 // oldest reader VxrRead, and prints elements per second and each read's time
-// against a plain `cp` of the same file. The element store numbers its blocks
-// in 16 bits, so the 1.01 reader (a block per figure) stores only the first
-// 65534 blocks; the figures are read all the same.
+// against a plain `cp` of the same file. Both reads must store every figure:
+// past most of the 16-bit block numbers, figures share blocks.
 #include <cstdio>
 #include <cstdlib>
 #include <string>

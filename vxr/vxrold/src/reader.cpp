@@ -115,9 +115,43 @@ int Reader::Chgr(const std::array<int32_t, VXRJKN_READ::kTableSize>& t, unsigned
 
 // ---- blocks ----------------------------------------------------------------------
 
-uint16_t Reader::AppendBlk(uint8_t kind) {
-    if (!group_) return dem_->AppendBlk(kind);
-    if (group_blk_ == DEM_NO_BLOCK) group_blk_ = dem_->AppendBlk(16);
+// Block numbers are 16 bits, and the 1.01 reader makes a block for every
+// figure outside a group (the oldest one for every ten figures): a drawing
+// of more figures than that would run out of them. Once the element store
+// holds kShareBlocksFrom blocks, a figure joins the last block of its kind
+// this read made (same matrix, page and group) while that block has room for
+// a whole figure; a new block is made only when it is full. When no block
+// number is left at all, that last block is the only place left; a figure
+// that finds none is counted, and the read then fails (error code 2) instead
+// of reporting success with figures missing.
+uint16_t Reader::SpareBlk(uint16_t b) const {
+    if (b == DEM_NO_BLOCK || !dem_->BlockHasRoom(b, kFigureRoom)) return DEM_NO_BLOCK;
+    const DEMBLOCK* blk = dem_->Block(b);
+    const DEMATTR& cur = dem_->Cur();
+    if (blk->mtrx != cur.mtrx || blk->page != cur.page || blk->group != cur.group) return DEM_NO_BLOCK;
+    return b;
+}
+
+uint16_t Reader::NewBlk(uint8_t kind, uint16_t remembered) {
+    if (dem_->BlockCount() >= kShareBlocksFrom) {
+        const uint16_t shared = SpareBlk(remembered);
+        if (shared != DEM_NO_BLOCK) return shared;
+    }
+    const uint16_t b = dem_->AppendBlk(kind);
+    if (b != DEM_NO_BLOCK) return b;
+    const uint16_t spare = SpareBlk(remembered);
+    if (spare == DEM_NO_BLOCK) ++left_out_;
+    return spare;
+}
+
+uint16_t Reader::AppendBlk(uint8_t kind, uint16_t remembered) {
+    if (!group_) return NewBlk(kind, remembered);
+    // A group goes on in a new block of its own when its block is full;
+    // blocks of other groups are never shared, so groups stay apart.
+    if (group_blk_ == DEM_NO_BLOCK || !dem_->BlockHasRoom(group_blk_, kFigureRoom)) {
+        group_blk_ = dem_->AppendBlk(16);
+        if (group_blk_ == DEM_NO_BLOCK) ++left_out_;
+    }
     return group_blk_;
 }
 
@@ -125,11 +159,11 @@ uint16_t Reader::KindBlk(uint8_t kind, uint16_t& remembered) {
     dem_->Cur().mtrx = mtrx_no_;
     uint16_t blk;
     if (gen_ == Generation::V101) {
-        blk = AppendBlk(kind);
+        blk = AppendBlk(kind, remembered);
     } else {
         const DEMBLOCK* b = remembered == DEM_NO_BLOCK ? nullptr : dem_->Block(remembered);
         if (!b || b->deleted || DEMBLK(*dem_, remembered).Count() >= 10)
-            blk = dem_->AppendBlk(kind);
+            blk = NewBlk(kind, remembered);
         else
             blk = remembered;
     }
@@ -223,6 +257,10 @@ int Reader::Run(const std::string& work_path) {
     poly_.Clear();
     file.reset();
     if (cancelled_) return 0;
+    if (left_out_ > 0) {
+        error_ = 2;
+        return 0;
+    }
     return mtrx_no_ != 0 ? mtrx_no_ : 1;
 }
 
@@ -696,7 +734,8 @@ void Reader::ReadCMoji(const Line& l) {
 
 void Reader::ReadMark(const Line& l) {
     dem_->Cur().mtrx = mtrx_no_;
-    const uint16_t blk = dem_->AppendBlk(1);
+    const uint16_t blk = NewBlk(1, mark_blk_);
+    mark_blk_ = blk;
     int code;
     if (gen_ == Generation::V101) {
         const int n = pmk_ == 0 ? 0 : Chgr(cond.mark, pmk_);
@@ -722,7 +761,8 @@ void Reader::ReadSymb(const Line& l) {
         double size = symcode_[static_cast<size_t>(code - 1)].size;
         if (!(size > 0)) size = 1.0;
         dem_->Cur().mtrx = mtrx_no_;
-        const uint16_t blk = dem_->AppendBlk(152);
+        const uint16_t blk = NewBlk(152, symb_blk_);
+        symb_blk_ = blk;
         dem_->Append(blk, static_cast<uint16_t>(code), T(p), symbsize_ / size, symbang_);
         return;
     }
@@ -733,7 +773,8 @@ void Reader::ReadSymb(const Line& l) {
         const double w = (e.x2 - e.x1) * 0.001, h = (e.y2 - e.y1) * 0.001;
         if (w != 0 && h != 0) {
             dem_->Cur().mtrx = mtrx_no_;
-            const uint16_t blk = dem_->AppendBlk(152);
+            const uint16_t blk = NewBlk(152, symb_blk_);
+            symb_blk_ = blk;
             dem_->Append(blk, static_cast<uint16_t>(d + 255), T(p), symbsize_ / h, symbang_);
             return;
         }

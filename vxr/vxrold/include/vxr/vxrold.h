@@ -32,6 +32,12 @@ constexpr size_t kPolyPoints = 4000;   // points of one polyline element
 constexpr size_t kContourPoints = 60;  // points of one contour element
 // Pieces one dashed figure may become; beyond it the figure is kept whole.
 constexpr double kMaxDashPieces = 10000;
+// Once the element store holds this many blocks, figures share blocks, so
+// the numbers left are enough for thousands of full blocks.
+constexpr size_t kShareBlocksFrom = 0xFFFE - 4096;
+// Elements one figure can add to a block at most (a dashed figure's pieces
+// and its own element).
+constexpr size_t kFigureRoom = static_cast<size_t>(kMaxDashPieces) + 1;
 
 enum class Generation { V101, Oldest };
 
@@ -93,7 +99,8 @@ public:
 
     // Reads the work copy (Windows form). Returns the result of the export:
     // 0 when the copy cannot be opened (`error` becomes 1) or the user
-    // cancelled at the version prompt; else the matrix number, or 1.
+    // cancelled at the version prompt; 0 with `error` 2 when a figure found
+    // no block to take it (no block number left); else the matrix number, or 1.
     int Run(const std::string& work_path);
     int Error() const { return error_; }
     bool Cancelled() const { return cancelled_; }
@@ -127,7 +134,9 @@ private:
     int Chgr(const std::array<int32_t, VXRJKN_READ::kTableSize>& t, unsigned short n) const;
 
     // blocks
-    uint16_t AppendBlk(uint8_t kind);
+    uint16_t AppendBlk(uint8_t kind, uint16_t remembered);
+    uint16_t NewBlk(uint8_t kind, uint16_t remembered);
+    uint16_t SpareBlk(uint16_t b) const;
     uint16_t KindBlk(uint8_t kind, uint16_t& remembered);
     uint16_t AppendLnBlk() { return KindBlk(0, ln_blk_); }
     uint16_t AppendArcBlk() { return KindBlk(2, arc_blk_); }
@@ -192,7 +201,9 @@ private:
 
     uint16_t ln_blk_ = DEM_NO_BLOCK, arc_blk_ = DEM_NO_BLOCK, poly_blk_ = DEM_NO_BLOCK,
              str_blk_ = DEM_NO_BLOCK;
+    uint16_t mark_blk_ = DEM_NO_BLOCK, symb_blk_ = DEM_NO_BLOCK;
     uint16_t group_blk_ = DEM_NO_BLOCK;
+    size_t left_out_ = 0;  // figures no block could take
     bool group_ = false;
     bool blkflag_ = false;
     bool lay_seen_ = false;
