@@ -87,6 +87,38 @@ Fixture& Fixture::Point(int no, const std::string& name, double x, double y, dou
     return *this;
 }
 
+Fixture& Fixture::PointWithoutXY(int no, const std::string& name) {
+    binder::Point p{no, name, 0, 0, 0};
+    p.has_xy = false;
+    model_.points.push_back(p);
+    return *this;
+}
+
+DWORD Fixture::PointHandle(int no) const {
+    for (size_t i = 0; i < model_.points.size(); ++i)
+        if (model_.points[i].no == no) return static_cast<DWORD>(i + 1);
+    return 0;
+}
+
+Fixture& Fixture::Record(long a, long b, int table, int record, int item, DWORD value) {
+    model_.records[{a, b}][{table, record, item}] = value;
+    return *this;
+}
+
+Fixture& Fixture::RadialRecords(DWORD part, DWORD instrument, DWORD backsight,
+                                const std::vector<DWORD>& sighted) {
+    const long p = static_cast<long>(part);
+    if (instrument) Record(6, p, 0, 1, 1, instrument);
+    if (backsight) Record(6, p, 0, 1, 2, backsight);
+    for (size_t r = 0; r < sighted.size(); ++r) Record(6, p, 1, static_cast<int>(r + 1), 1, sighted[r]);
+    return *this;
+}
+
+Fixture& Fixture::ParcelPoints(int group, const std::vector<DWORD>& points) {
+    for (size_t r = 0; r < points.size(); ++r) Record(group, 1, 1, static_cast<int>(r + 1), 1, points[r]);
+    return *this;
+}
+
 Fixture& Fixture::ConditionSet(int number, bool marked) {
     model_.condition_set = number;
     model_.condition_marked = marked;
