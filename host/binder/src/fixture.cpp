@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "win/files.h"
 
@@ -205,7 +206,7 @@ Fixture SampleBinder() {
     DWORD b = f.Part(3, "1番1分筆", "2026/01/11", "見本町一丁目1番1分筆");
     DWORD c = f.Part(1, "2番", "2026/01/12", "見本町一丁目2番");
     DWORD d = f.Part(75, "3番円弧", "2026/01/12", "見本町一丁目3番円弧");
-    f.Part(6, "放射1", "2026/01/13");
+    const DWORD radial = f.Part(6, "放射1", "2026/01/13");
     f.Part(67, "申請書1", "2026/01/14");
     f.Group(1, "見本町一丁目1番1", 101).GroupPart(1, 1, a, 1001).GroupPart(1, 3, b);
     f.Group(2, "見本町一丁目2番", 102).GroupPart(2, 1, c, 1002);
@@ -225,6 +226,19 @@ Fixture SampleBinder() {
     f.Point(1, "K1", 1000.0, 2000.0, 10.5)
         .Point(2, "K2", 1010.25, 2005.5, 10.75)
         .Point(3, "T1", 995.0, 1990.0);
+    // The radial part sights seven boundary points from K1 with K2 behind;
+    // parcels 1 and 2 share two of them.
+    std::vector<DWORD> sighted;
+    for (int i = 1; i <= 7; ++i) {
+        f.Point(10 + i, "P" + std::to_string(i), 1001.0 + i * 2.5, 1995.0 + i * 1.25);
+        sighted.push_back(f.PointHandle(10 + i));
+    }
+    f.RadialRecords(radial, f.PointHandle(1), f.PointHandle(2), sighted);
+    f.ParcelPoints(1, {sighted[0], sighted[1], sighted[2], sighted[3]});
+    f.ParcelPoints(2, {sighted[2], sighted[3], sighted[4], sighted[5], sighted[6]});
+    // A point-class and an accuracy-class part (no current-state classes).
+    f.Part(73, "点区分", "2026/01/15");
+    f.Part(76, "精度区分", "2026/01/15");
     return f;
 }
 

@@ -43,15 +43,15 @@ const owl::TResources kResources("landnote", [](owl::TResources& r) {
     owl::TDialogTemplate kubun;
     kubun.name = "SELKUBUNDLG";
     kubun.caption = "標準バインダーへコピーするデータの選択";
-    kubun.w = DlgUnitsX(200);
+    kubun.w = DlgUnitsX(214);
     kubun.h = DlgUnitsY(112);
     kubun.controls = {Ctl(K::GroupBox, -1, "コピーするパート", 7, 5, 90, 62),
                       Ctl(K::CheckBox, 100, "点区分", 15, 18, 75, 12, WS_TABSTOP),
                       Ctl(K::CheckBox, 101, "現況区分", 15, 33, 75, 12, WS_TABSTOP),
                       Ctl(K::CheckBox, 102, "精度区分", 15, 48, 75, 12, WS_TABSTOP),
-                      Ctl(K::Button, 200, "", 105, 10, 88, 26, WS_TABSTOP),
-                      Ctl(K::Button, 2, "&CANCEL", 105, 42, 88, 14, WS_TABSTOP),
-                      Ctl(K::Static, 300, "", 7, 74, 186, 30)};
+                      Ctl(K::Button, 200, "", 104, 10, 103, 26, WS_TABSTOP | BS_MULTILINE),
+                      Ctl(K::Button, 2, "&CANCEL", 104, 42, 103, 14, WS_TABSTOP),
+                      Ctl(K::Static, 300, "", 7, 74, 200, 30)};
     r.Dialog(kubun);
 });
 

@@ -3,7 +3,10 @@
 // tool commands to the add-on results (saves, beeps, tabs, messages, atoms).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -22,6 +25,7 @@
 #include "landnote/toolcells.h"
 #include "owl/framewin.h"
 #include "owl/module.h"
+#include "owl/render.h"
 #include "owl/scripted_user.h"
 #include "partmenus.h"
 #include "sheet.h"
@@ -79,6 +83,10 @@ protected:
         char name[64];
         const CELL c{static_cast<int16_t>(row), static_cast<int16_t>(col)};
         return GetToolCellName(menuIndex, &c, name, sizeof name) ? name : "(none)";
+    }
+    static std::string ReadPng(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     static unsigned Command(unsigned menuIndex, int row, int col) {
         const CELL c{static_cast<int16_t>(row), static_cast<int16_t>(col)};
@@ -362,4 +370,260 @@ TEST_F(ToolsTest, AMissingLibraryStopsAPassingOperationAndGivesACatchingOneItsDe
     owl::ClearHandlerErrors();
     note_->SendMessage(WM_COMMAND, 1224, 0);
     EXPECT_TRUE(owl::HandlerErrors().empty());
+}
+
+// ---- searches and class copies ----
+
+namespace {
+
+using owl::Do;
+using owl::Press;
+using owl::SetText;
+
+class SearchTest : public ToolsTest {
+protected:
+    // The sample binder with parts whose names the searches look for (one
+    // whose double-byte character ends in the byte that starts "ア"); with
+    // `classParts` a point-class and a current-state-class part, never
+    // accuracy classes.
+    void Reopen(bool classParts) {
+        binder::CloseOpenBinder();
+        binder::Fixture f = binder::SampleBinder();
+        f.Part(2, "東側境界", "2026/02/01", "東側境界");
+        f.Part(2, "trail", "2026/02/01", std::string("\x82\x83") + "A");
+        f.Part(2, "西側境界", "2026/02/01", "西側境界");
+        f.Part(2, "東側多角", "2026/02/01", "東側多角");
+        if (classParts) f.Part(74, "現況区分", "2026/02/01");
+        ASSERT_TRUE(f.Write("C:\\BINDERS\\SEARCH"));
+        TBCooNs* bd = binder::OpenHostBinder("C:\\BINDERS\\SEARCH");
+        ASSERT_NE(bd, nullptr);
+        // The sample's point-class part stays only with the class parts, its
+        // accuracy-class part goes.
+        std::erase_if(bd->model().parts, [classParts](const binder::Part& p) {
+            return p.program == 76 || (!classParts && p.program == 73);
+        });
+        note_->SelectTab(LANDTAB_PROGRAMS, XMENUSEARCHINDEX(6), 0, 0);
+    }
+    // The row of the overall parts sheet showing `text`, -1 when none.
+    int RowOf(const std::string& text) {
+        OnParts(0);
+        for (int row = 0; row < note_->Parts->GetRowCount(); ++row) {
+            char cell[128] = {};
+            const CELL c{static_cast<int16_t>(row), 0};
+            note_->Parts->GetCellText(&c, cell, sizeof cell);
+            if (text == cell) return row;
+        }
+        return -1;
+    }
+    void OnParts(int row) { note_->SelectTab(LANDTAB_PARTS, LANDMENU_ALLPARTS, row, 0); }
+    int PartRow() { return note_->PartSheet->GetCell().row; }
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> texts;
+        for (const owl::MessageBoxRecord& b : owl::ScriptedUser().MessageBoxes()) texts.push_back(b.text);
+        return texts;
+    }
+};
+
+}  // namespace
+
+TEST_F(SearchTest, PartSearchFindsBelowTheCursorOnlyAndDoesNotWrap) {
+    Reopen(false);
+    const int east = RowOf("東側境界"), eastTraverse = RowOf("東側多角"), last = note_->Parts->GetRowCount() - 1;
+    ASSERT_GE(east, 0);
+    ASSERT_EQ(eastTraverse, last);
+    OnParts(east);
+    std::string caption;
+    owl::ScriptedUser().AnswerDialog("SEARCHNAMEDLG", {Do([&](owl::TDialog& d) {
+                                                           char text[64] = {};
+                                                           ::GetWindowText(d.GetHandle(), text, sizeof text);
+                                                           caption = text;
+                                                       }),
+                                                       SetText(100, "東側"), Press(1)});
+    note_->SendMessage(WM_COMMAND, 1013, 0);
+    EXPECT_EQ(caption, "ﾊﾟｰﾄのｻｰﾁ");
+    EXPECT_EQ(PartRow(), eastTraverse);
+    EXPECT_EQ(hostenv::Status().text, "東側多角を発見！");
+    EXPECT_STREQ(note_->PartPattern, "東側");
+    EXPECT_TRUE(Boxes().empty());
+
+    // From the last row: not found, though row `east` matches; no move.
+    note_->SendMessage(WM_COMMAND, 1014, 0);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"東側が見つかりません。"});
+    EXPECT_EQ(PartRow(), last);
+}
+
+TEST_F(SearchTest, PatternsAreCutAtACharacterAndMatchOnlyAtCharacterStarts) {
+    Reopen(false);
+    struct Case {
+        std::string typed, stored;
+        int from, found;  // rows; found -1: not found
+    } const cases[] = {
+        {std::string(39, 'x'), std::string(39, 'x'), 0, -1},
+        {std::string(45, 'y'), std::string(39, 'y'), 0, -1},
+        {std::string(38, 'z') + "東", std::string(38, 'z'), 0, -1},  // 40 bytes: the character goes whole
+        {"", "", RowOf("東側境界"), RowOf("東側境界") + 1},             // the empty pattern: the next row
+        {"ア", "ア", 0, -1},                                            // no hit on the trail byte
+        {"A", "A", RowOf("東側境界"), RowOf(std::string("\x82\x83") + "A")},  // the character before ends in 0x83
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        owl::ScriptedUser().Reset();
+        OnParts(c.from);
+        owl::ScriptedUser().AnswerDialog("SEARCHNAMEDLG", {SetText(100, c.typed), Press(1)});
+        note_->SendMessage(WM_COMMAND, 1013, 0);
+        EXPECT_EQ(std::string(note_->PartPattern), c.stored);
+        if (c.found < 0) {
+            EXPECT_EQ(Boxes(), std::vector<std::string>{c.stored + "が見つかりません。"});
+            EXPECT_EQ(PartRow(), c.from);
+        } else {
+            EXPECT_TRUE(Boxes().empty());
+            EXPECT_EQ(PartRow(), c.found);
+        }
+    }
+}
+
+TEST_F(SearchTest, WrongTabsCancelParcelsAndDocuments) {
+    Reopen(false);
+    struct Case {
+        unsigned id;
+        int kind;
+        const char* message;
+    } const cases[] = {{1013, LANDTAB_PROGRAMS, "既存シートに切り替えて下さい。"},
+                       {1014, LANDTAB_PARCELS, "既存シートに切り替えて下さい。"},
+                       {1105, LANDTAB_PARTS, "画地既存シートに切り替えて下さい。"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        owl::ScriptedUser().Reset();
+        if (c.kind == LANDTAB_PARTS) OnParts(0);
+        if (c.kind == LANDTAB_PARCELS) note_->SelectTab(LANDTAB_PARCELS, XMENUSEARCHINDEX(0), 0, 0);
+        note_->SendMessage(WM_COMMAND, c.id, 0);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{c.message});
+    }
+    // Cancel keeps the pattern and searches nothing.
+    owl::ScriptedUser().Reset();
+    OnParts(0);
+    std::strcpy(note_->PartPattern, "東側");
+    owl::ScriptedUser().AnswerDialog("SEARCHNAMEDLG", {SetText(100, "西"), Press(2)});
+    note_->SendMessage(WM_COMMAND, 1013, 0);
+    EXPECT_STREQ(note_->PartPattern, "東側");
+    EXPECT_EQ(PartRow(), 0);
+    EXPECT_TRUE(Boxes().empty());
+
+    // Parcels: by a piece of the number, in the parcel sheet.
+    owl::ScriptedUser().Reset();
+    note_->SelectTab(LANDTAB_PARCELS, XMENUSEARCHINDEX(0), 0, 0);
+    owl::ScriptedUser().AnswerDialog("SEARCHNAMEDLG", {SetText(100, "3番"), Press(1)});
+    note_->SendMessage(WM_COMMAND, 1105, 0);
+    EXPECT_EQ(note_->ParcelSheet->GetCell().row, 2);
+    EXPECT_EQ(hostenv::Status().text, "見本町一丁目3番を発見！");
+
+    // Documents: the register search's row goes to the registration manager with column 0.
+    hostenv::ScriptResult("RegSerch::Serch_Go", 1);
+    hostenv::ScriptResult("RegSerch::Serch_Go:row", 7);
+    hostenv::ScriptResult("RegSerch::Serch_Go:col", 3);
+    hostenv::ClearCalls();
+    note_->SendMessage(WM_COMMAND, 1106, 0);
+    ASSERT_EQ(hostenv::CallsNamed("RegSerch").size(), 1u);
+    EXPECT_EQ(hostenv::CallsNamed("RegSerch")[0].args, std::vector<std::string>{"3"});
+    EXPECT_EQ(hostenv::CallsNamed("~RegSerch").size(), 1u);
+    const auto prox = hostenv::CallsNamed("ADDON:REGSPROX");
+    ASSERT_EQ(prox.size(), 1u);
+    EXPECT_EQ(prox[0].args, (std::vector<std::string>{"filinghandoff", "0", "0", "7", "272", prox[0].args[5]}));
+    hostenv::ScriptResult("RegSerch::Serch_Go", 0);
+    hostenv::ClearCalls();
+    note_->SendMessage(WM_COMMAND, 1106, 0);
+    EXPECT_TRUE(hostenv::CallsNamed("ADDON:REGSPROX").empty());
+}
+
+TEST_F(SearchTest, ClassCopyToTheStandardBinderOffersOnlyTheClassPartsThereAre) {
+    Reopen(true);
+    const fs::path png = root_.path() / "selkubun.png";
+    bool checks[3] = {}, enabled[3] = {};
+    std::string button, caption;
+    owl::ScriptedUser().AnswerDialog(
+        "SELKUBUNDLG", {Do([&](owl::TDialog& d) {
+                            for (int i = 0; i < 3; ++i) {
+                                checks[i] = ::IsDlgButtonChecked(d.GetHandle(), 100 + i) == BST_CHECKED;
+                                enabled[i] = ::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 100 + i));
+                            }
+                            char text[128] = {};
+                            ::GetDlgItemText(d.GetHandle(), 200, text, sizeof text);
+                            button = text;
+                            ::GetWindowText(d.GetHandle(), text, sizeof text);
+                            caption = text;
+                            std::string error;
+                            EXPECT_TRUE(owl::WriteWindowPng(d.GetHandle(), png.string(), &error)) << error;
+                        }),
+                        Press(200)});
+    hostenv::ClearCalls();
+    const int beeps = owl::ScriptedUser().Beeps();
+    const std::vector<int> help = helpctx::Stack();
+    note_->SendMessage(WM_COMMAND, 1016, 0);
+    EXPECT_TRUE(checks[0] && checks[1] && !checks[2]);
+    EXPECT_TRUE(enabled[0] && enabled[1] && !enabled[2]);
+    EXPECT_EQ(button, "マークしたデータを    \n標準バインダーへコピー");
+    EXPECT_EQ(caption, "標準バインダーへコピーするデータの選択");
+    const auto copies = hostenv::CallsNamed("KPCPYTOSTDBINDER");
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0].args[1], "73");
+    EXPECT_EQ(copies[1].args[1], "74");
+    EXPECT_EQ(owl::ScriptedUser().Beeps() - beeps, 1);
+    EXPECT_EQ(hostenv::CallsNamed("WINSHELPPUSH").at(0).args, std::vector<std::string>{"51463"});
+    EXPECT_EQ(helpctx::Stack(), help);
+    EXPECT_EQ(helpctx::UnbalancedPops(), 0);
+    EXPECT_EQ(ReadPng(png).substr(0, 4), "\x89PNG");
+    if (const char* keep = std::getenv("KARVO_PNG_DIR"))
+        fs::copy_file(png, fs::path(keep) / "selkubun.png", fs::copy_options::overwrite_existing);
+
+    // Cancelled: no copy, no beep, the help context popped all the same.
+    hostenv::ClearCalls();
+    owl::ScriptedUser().AnswerDialog("SELKUBUNDLG", {Press(2)});
+    note_->SendMessage(WM_COMMAND, 1016, 0);
+    EXPECT_TRUE(hostenv::CallsNamed("KPCPYTOSTDBINDER").empty());
+    EXPECT_EQ(owl::ScriptedUser().Beeps() - beeps, 1);
+    EXPECT_EQ(helpctx::Stack(), help);
+}
+
+TEST_F(SearchTest, ClassCopyFromTheStandardBinderMakesAMissingTableFirst) {
+    // The standard binder gets the two class tables of one binder...
+    Reopen(true);
+    TBCooNs* bd = XS_KarvoData().GetBCooNs();
+    for (binder::Part& p : bd->model().parts)
+        if (p.program == 73) p.items[{1, 1, 1}] = "境界標";
+    owl::ScriptedUser().AnswerDialog("SELKUBUNDLG", {Press(200)});
+    note_->SendMessage(WM_COMMAND, 1016, 0);
+    // ... and a binder without them takes them from there.
+    Reopen(false);
+    bd = XS_KarvoData().GetBCooNs();
+    bool checks[3] = {};
+    owl::ScriptedUser().AnswerDialog("SELKUBUNDLG", {Do([&](owl::TDialog& d) {
+                                                         for (int i = 0; i < 3; ++i)
+                                                             checks[i] = ::IsDlgButtonChecked(d.GetHandle(), 100 + i) ==
+                                                                         BST_CHECKED;
+                                                     }),
+                                                     Press(200)});
+    hostenv::ClearCalls();
+    const int beeps = owl::ScriptedUser().Beeps();
+    const std::vector<int> help = helpctx::Stack();
+    note_->SendMessage(WM_COMMAND, 1017, 0);
+    EXPECT_TRUE(checks[0] && checks[1] && checks[2]);
+    const auto& calls = hostenv::Calls();
+    std::vector<std::string> order;
+    for (const hostenv::Call& c : calls)
+        if (c.name == "TCooNTb" || c.name == "KPCPYFROMSTDBINDER") order.push_back(c.name + " " + c.args[0]);
+    ASSERT_EQ(order.size(), 6u);
+    const DWORD made = static_cast<DWORD>(std::stoul(hostenv::CallsNamed("TCooNTb")[0].args[1]));
+    EXPECT_EQ(order[0], "TCooNTb 123");
+    EXPECT_EQ(order[1], "KPCPYFROMSTDBINDER " + std::to_string(made));
+    const binder::Part* table = bd->model().FindPart(made);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->program, 73);
+    EXPECT_EQ(table->items.at({1, 1, 1}), "境界標");
+    // The accuracy table is made too; the standard binder has none to give.
+    EXPECT_EQ(hostenv::CallsNamed("KPCPYFROMSTDBINDER:failed").size(), 1u);
+    EXPECT_EQ(note_->GetSelTabMenu(), LANDMENU_ALLPARTS);
+    EXPECT_EQ(note_->PartSheet->GetCell().row, 0);
+    EXPECT_EQ(owl::ScriptedUser().Beeps() - beeps, 1);
+    EXPECT_EQ(hostenv::CallsNamed("WINSHELPPUSH").at(0).args, std::vector<std::string>{"51465"});
+    EXPECT_EQ(helpctx::Stack(), help);
 }
