@@ -185,14 +185,14 @@ bool RunStep(Context& ctx, TNote& note, const std::string& line, std::string& er
         if (shown) shown->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
     } else if (verb == "answer") {
         // The result an outside call gives from now on: answer ADDON:CSVINPUT=2.
-        std::string spec;
-        in >> spec;
-        const size_t eq = spec.find('=');
+        std::string setting;
+        in >> setting;
+        const size_t eq = setting.find('=');
         if (eq == std::string::npos || eq == 0) {
             error = "answer NAME=VALUE";
             return false;
         }
-        hostenv::ScriptResult(spec.substr(0, eq), std::atoi(spec.c_str() + eq + 1));
+        hostenv::ScriptResult(setting.substr(0, eq), std::atoi(setting.c_str() + eq + 1));
     } else if (verb == "command") {
         int id = 0;
         if (!(in >> id)) {

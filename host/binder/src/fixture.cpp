@@ -237,8 +237,8 @@ Fixture SampleBinder() {
     f.ParcelPoints(1, {sighted[0], sighted[1], sighted[2], sighted[3]});
     f.ParcelPoints(2, {sighted[2], sighted[3], sighted[4], sighted[5], sighted[6]});
     // A point-class and an accuracy-class part (no current-state classes).
-    f.Part(73, "点区分", "2026/01/15");
-    f.Part(76, "精度区分", "2026/01/15");
+    f.Part(73, "点区分");
+    f.Part(76, "精度区分");
     return f;
 }
 

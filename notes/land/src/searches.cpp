@@ -1,5 +1,5 @@
-// The land note's searches (a part by a piece of its name, the next such
-// part, a parcel by a piece of its number, a standard document through the
+// The land note's searches (a part by some text of its name, the next such
+// part, a parcel by some text of its number, a standard document through the
 // register search) and the copies of the binder's class tables to and from
 // the standard binder.
 #include "landnote/searches.h"

@@ -120,13 +120,13 @@ protected:
         for (int i = 1; i <= 7; ++i) f.Point(10 + i, "P" + std::to_string(i), 900.0 + i, 1900.0 + i / 8.0);
         f.Point(20, "", 12.3456, 65.4321).Point(30, "U1", 800.0, 1800.0).PointWithoutXY(40, "N1");
         auto h = [&f](int no) { return f.PointHandle(no); };
-        f.Part(6, "放射0", "2026/01/10");  // a radial part without records
-        const DWORD radial = f.Part(6, "放射1", "2026/01/10");
+        f.Part(6, "放射0");  // a radial part without records
+        const DWORD radial = f.Part(6, "放射1");
         f.RadialRecords(radial, h(3), h(4), {h(11), h(12), h(13), h(14), h(15), h(16), h(17)});
         const char* names[] = {"見本町1番", "見本町2番", "見本町3番", "見本町4番"};
         for (int g = 1; g <= 4; ++g) {
             f.Group(g, names[g - 1], static_cast<DWORD>(100 + g));
-            if (g != 4) f.GroupPart(g, 1, f.Part(1, std::to_string(g) + "番", "2026/01/10"));
+            if (g != 4) f.GroupPart(g, 1, f.Part(1, std::to_string(g) + "番"));
         }
         f.ParcelPoints(1, {h(11), h(12), h(13), h(14)});
         f.ParcelPoints(2, {h(13), h(14), h(15), h(16), h(17)});

@@ -61,6 +61,8 @@ protected:
         app_->SetMainWindow(frame_);
         ASSERT_TRUE(frame_->Create());
         note_ = new TochiNote(frame_);
+        note_->Attr.W = 980;
+        note_->Attr.H = 660;
         ASSERT_TRUE(note_->Create());
         hostenv::ClearCalls();
     }
@@ -164,6 +166,14 @@ TEST_F(ToolsTest, OpeningAToolCellPostsItsCommandAndTheSheetShowsItsName) {
     EXPECT_STREQ(text, "座標・画地取込(PMX)");
     note_->OpenItem();
     EXPECT_EQ(PostedCommand(), 1219u);
+    // The tab with its tool names, as a picture.
+    const fs::path png = root_.path() / "coordinates.png";
+    owl::PumpMessages();
+    std::string error;
+    EXPECT_TRUE(owl::WriteWindowPng(note_->GetHandle(), png.string(), &error)) << error;
+    EXPECT_EQ(ReadPng(png).substr(0, 4), "\x89PNG");
+    if (const char* keep = std::getenv("KARVO_PNG_DIR"))
+        fs::copy_file(png, fs::path(keep) / "coordinates.png", fs::copy_options::overwrite_existing);
 
     // Cell (23, 0) holds no tool: nothing is posted.
     note_->SelectTab(LANDTAB_PROGRAMS, coord, 23, 0);
@@ -389,11 +399,11 @@ protected:
     void Reopen(bool classParts) {
         binder::CloseOpenBinder();
         binder::Fixture f = binder::SampleBinder();
-        f.Part(2, "東側境界", "2026/02/01", "東側境界");
-        f.Part(2, "trail", "2026/02/01", std::string("\x82\x83") + "A");
-        f.Part(2, "西側境界", "2026/02/01", "西側境界");
-        f.Part(2, "東側多角", "2026/02/01", "東側多角");
-        if (classParts) f.Part(74, "現況区分", "2026/02/01");
+        f.Part(2, "東側境界", {}, "東側境界");
+        f.Part(2, "trail", {}, std::string("\x82\x83") + "A");
+        f.Part(2, "西側境界", {}, "西側境界");
+        f.Part(2, "東側多角", {}, "東側多角");
+        if (classParts) f.Part(74, "現況区分");
         ASSERT_TRUE(f.Write("C:\\BINDERS\\SEARCH"));
         TBCooNs* bd = binder::OpenHostBinder("C:\\BINDERS\\SEARCH");
         ASSERT_NE(bd, nullptr);
@@ -509,7 +519,7 @@ TEST_F(SearchTest, WrongTabsCancelParcelsAndDocuments) {
     EXPECT_EQ(PartRow(), 0);
     EXPECT_TRUE(Boxes().empty());
 
-    // Parcels: by a piece of the number, in the parcel sheet.
+    // Parcels: by some text of the number, in the parcel sheet.
     owl::ScriptedUser().Reset();
     note_->SelectTab(LANDTAB_PARCELS, XMENUSEARCHINDEX(0), 0, 0);
     owl::ScriptedUser().AnswerDialog("SEARCHNAMEDLG", {SetText(100, "3番"), Press(1)});
