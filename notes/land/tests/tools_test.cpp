@@ -60,11 +60,15 @@ protected:
         frame_->Attr.H = 700;
         app_->SetMainWindow(frame_);
         ASSERT_TRUE(frame_->Create());
+        MakeNote();
+        hostenv::ClearCalls();
+    }
+    // The note on the open binder (its sources read that binder's data).
+    void MakeNote() {
         note_ = new TochiNote(frame_);
         note_->Attr.W = 980;
         note_->Attr.H = 660;
         ASSERT_TRUE(note_->Create());
-        hostenv::ClearCalls();
     }
     void TearDown() override {
         delete note_;
@@ -397,6 +401,8 @@ protected:
     // `classParts` a point-class and a current-state-class part, never
     // accuracy classes.
     void Reopen(bool classParts) {
+        delete note_;
+        note_ = nullptr;
         binder::CloseOpenBinder();
         binder::Fixture f = binder::SampleBinder();
         f.Part(2, "東側境界", {}, "東側境界");
@@ -412,6 +418,7 @@ protected:
         std::erase_if(bd->model().parts, [classParts](const binder::Part& p) {
             return p.program == 76 || (!classParts && p.program == 73);
         });
+        MakeNote();
         note_->SelectTab(LANDTAB_PROGRAMS, XMENUSEARCHINDEX(6), 0, 0);
     }
     // The row of the overall parts sheet showing `text`, -1 when none.
