@@ -152,13 +152,15 @@ extern "C" int KPCPYTOSTDBINDER(DWORD part, TBCooNs* bd) {
         return CopyFailed("KPCPYTOSTDBINDER", "標準バインダーが読めません。");
     std::erase_if(standard.parts, [&](const binder::Part& x) { return x.program == p->program; });
     if (!standard.FindProgram(p->program))
-        if (const binder::Program* prog = bd->model().FindProgram(p->program)) standard.programs.push_back(*prog);
+        if (const binder::Program* prog = bd->model().FindProgram(p->program))
+            standard.programs.push_back(*prog);
     binder::Part copy = *p;
     copy.handle = standard.NextHandle();
     copy.tiban = 0;
     standard.parts.push_back(copy);
     std::filesystem::create_directories(win::MapPath(folder), ec);
-    if (!binder::Save(folder, standard)) return CopyFailed("KPCPYTOSTDBINDER", "標準バインダーに書き込めません。");
+    if (!binder::Save(folder, standard))
+        return CopyFailed("KPCPYTOSTDBINDER", "標準バインダーに書き込めません。");
     return 1;
 }
 

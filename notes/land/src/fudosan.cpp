@@ -77,7 +77,9 @@ void Enable(owl::TWindow& dialog, int id, bool on) {
     if (HWND h = ::GetDlgItem(dialog.GetHandle(), id)) ::EnableWindow(h, on ? TRUE : FALSE);
 }
 
-owl::TListBox* ListOf(owl::TWindow& dialog, int id) { return dynamic_cast<owl::TListBox*>(dialog.ChildWithId(id)); }
+owl::TListBox* ListOf(owl::TWindow& dialog, int id) {
+    return dynamic_cast<owl::TListBox*>(dialog.ChildWithId(id));
+}
 
 bool IsReadOnly(const std::string& path) {
     const DWORD a = ::GetFileAttributes(path.c_str());
@@ -89,7 +91,8 @@ bool Exists(const std::string& path) { return ::GetFileAttributes(path.c_str()) 
 // Windows names compare without regard to ASCII case.
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -360,8 +363,9 @@ void Out_Fudosan_Dlg::SetupWindow() {
 void Out_Fudosan_Dlg::Show(int k) {
     if (k == Current) return;
     Current = k;
-    const FudosanReference* r =
-        k >= 0 && static_cast<size_t>(k) < References_.size() ? &References_[static_cast<size_t>(k)] : nullptr;
+    const FudosanReference* r = k >= 0 && static_cast<size_t>(k) < References_.size()
+                                    ? &References_[static_cast<size_t>(k)]
+                                    : nullptr;
     ::SetDlgItemText(GetHandle(), 106, r && r->point ? FudosanListLine(Bd, r->point).c_str() : "");
     ::SetDlgItemText(GetHandle(), 102, r && r->accuracy ? r->accuracy->c_str() : "");
     ::SetDlgItemText(GetHandle(), 103, r && r->stake ? r->stake->c_str() : "");
@@ -405,8 +409,7 @@ void Out_Fudosan_Dlg::CmDeletePoints() {
     std::vector<int> selected = list->GetSelIndexes();
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
         list->DeleteString(*it);
-        if (static_cast<size_t>(*it) < References_.size())
-            References_.erase(References_.begin() + *it);
+        if (static_cast<size_t>(*it) < References_.size()) References_.erase(References_.begin() + *it);
     }
     int k = Current;
     if (k >= static_cast<int>(References_.size())) k = static_cast<int>(References_.size()) - 1;
@@ -510,10 +513,12 @@ bool ExecOutFudosanDlg(owl::TWindow* note, const char* iniPath, TBCooNs* bd) {
     }
     if (Exists(FudosanTextPath(ini))) {
         std::string text =
-            "本コマンドは、出力指定したファイルと同名別拡張子（.txt）のファイルを同時作成します。\n\n指定の出力"
+            "本コマンドは、出力指定したファイルと同名別拡張子（."
+            "txt）のファイルを同時作成します。\n\n指定の出力"
             "先に %s は既に存在します。\n上書きしますか？";
         text.replace(text.find("%s"), 2, FudosanTextName(ini));
-        if (DLGX_MESSAGEBOX(owner, text.c_str(), "名前を付けて保存", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+        if (DLGX_MESSAGEBOX(owner, text.c_str(), "名前を付けて保存", MB_OKCANCEL | MB_ICONEXCLAMATION) !=
+            IDOK)
             return false;
     }
     return Out_Fudosan_Dlg(note, ini.c_str(), bd).Execute() == IDOK;

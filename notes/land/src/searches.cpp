@@ -82,7 +82,9 @@ bool Contains(const std::string& text, const char* pattern) {
 // ---- TSearchNameDlg ----
 
 TSearchNameDlg::TSearchNameDlg(owl::TWindow* parent, char* pattern, const char* caption)
-    : owl::TDialog(parent, "SearchNameDlg", &LandModule()), Pattern(pattern), Caption(caption ? caption : "") {}
+    : owl::TDialog(parent, "SearchNameDlg", &LandModule()),
+      Pattern(pattern),
+      Caption(caption ? caption : "") {}
 
 void TSearchNameDlg::SetupWindow() {
     owl::TDialog::SetupWindow();
@@ -182,7 +184,8 @@ TCopyKubunDlg::TCopyKubunDlg(owl::TWindow* parent, TBCooNs* bd, bool toStandard)
 
 void TCopyKubunDlg::SetupWindow() {
     TDialogX::SetupWindow();
-    SetWindowText(ToStandard ? "標準バインダーへコピーするデータの選択" : "標準バインダーからコピーするデータの選択");
+    SetWindowText(ToStandard ? "標準バインダーへコピーするデータの選択"
+                             : "標準バインダーからコピーするデータの選択");
     for (int i = 0; i < 3; ++i) {
         const bool on = !ToStandard || Parts[i] != 0;
         ::CheckDlgButton(GetHandle(), kClasses[i].box, on ? BST_CHECKED : BST_UNCHECKED);

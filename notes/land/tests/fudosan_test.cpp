@@ -3,6 +3,8 @@
 // by iconv and Python's configparser), the grouping by radial parts, the
 // overwrite question, and the refused or failing writes that keep the dialog
 // open.
+#include "landnote/fudosan.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,7 +21,6 @@
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
-#include "landnote/fudosan.h"
 #include "owl/dialog.h"
 #include "owl/framewin.h"
 #include "owl/render.h"
@@ -144,20 +145,20 @@ protected:
 
     void CheckReaders(const fs::path& txt, const fs::path& ini) {
         std::string output;
-        EXPECT_EQ(RunTool({"/usr/bin/iconv", "-f", "CP932", "-t", "UTF-8", txt.string()}, root_.path() / "iconv.out",
-                      &output),
+        EXPECT_EQ(RunTool({"/usr/bin/iconv", "-f", "CP932", "-t", "UTF-8", txt.string()},
+                          root_.path() / "iconv.out", &output),
                   0);
         EXPECT_EQ(output, sjis::ToUtf8(ReadBytes(txt)));
         if (!fs::exists("/usr/bin/python3")) return;
         EXPECT_EQ(RunTool({"/usr/bin/python3", "-c",
-                       "import configparser,sys\n"
-                       "c=configparser.ConfigParser(interpolation=None)\n"
-                       "c.optionxform=str\n"
-                       "c.read(sys.argv[1],encoding='cp932')\n"
-                       "for s in c.sections():\n"
-                       "  for k,v in c[s].items(): print(s+'|'+k+'|'+v)\n",
-                       ini.string()},
-                      root_.path() / "py.out", &output),
+                           "import configparser,sys\n"
+                           "c=configparser.ConfigParser(interpolation=None)\n"
+                           "c.optionxform=str\n"
+                           "c.read(sys.argv[1],encoding='cp932')\n"
+                           "for s in c.sections():\n"
+                           "  for k,v in c[s].items(): print(s+'|'+k+'|'+v)\n",
+                           ini.string()},
+                          root_.path() / "py.out", &output),
                   0);
         output = sjis::FromUtf8(output);
         EXPECT_NE(output.find("交換情報|詳細データ|report.txt\n"), std::string::npos) << output;
@@ -178,13 +179,13 @@ TEST_F(FudosanTest, ScriptedRunsWriteTheGoldenDetailTextsAndExchangeIni) {
         const char* how;
         std::function<void()> script;
     } const cases[] = {
-        {"fudosan-empty.txt", "No reference point and no parcel", [] {
-             owl::ScriptedUser().AnswerDialog("OUTDLG_FUDOSAN", {Press(1)});
-         }},
+        {"fudosan-empty.txt", "No reference point and no parcel",
+         [] { owl::ScriptedUser().AnswerDialog("OUTDLG_FUDOSAN", {Press(1)}); }},
         // K1 with all three texts; K2 with remarks only (they follow the
         // point text directly); T1 added and deleted again; an adjustment
         // text of two lines.
-        {"fudosan-references.txt", "Reference points K1 (accuracy, stake, remarks) and K2 (remarks)", [] {
+        {"fudosan-references.txt", "Reference points K1 (accuracy, stake, remarks) and K2 (remarks)",
+         [] {
              owl::ScriptedUser().AnswerDialog(
                  "OUTDLG_FUDOSAN",
                  {Press(301), SetText(102, "A級"), SetText(103, "金属標"), SetText(104, "備考一"), Press(301),
@@ -193,12 +194,15 @@ TEST_F(FudosanTest, ScriptedRunsWriteTheGoldenDetailTextsAndExchangeIni) {
              for (int index : {0, 1, 2}) Chooser(index);
          }},
         // Parcels 1 and 2: seven points of one radial part, P3 and P4 once.
-        {"fudosan-parcels.txt", "Parcels 1 and 2", [] {
-             owl::ScriptedUser().AnswerDialog("OUTDLG_FUDOSAN", {Press(304), Press(304), Press(304), Press(1)});
+        {"fudosan-parcels.txt", "Parcels 1 and 2",
+         [] {
+             owl::ScriptedUser().AnswerDialog("OUTDLG_FUDOSAN",
+                                              {Press(304), Press(304), Press(304), Press(1)});
              for (int index : {0, 1, 0}) Chooser(index);  // parcel 1 twice: listed once
          }},
         // Parcel 3: P1 of the radial part, then U1 and N1 (no coordinates) unsighted.
-        {"fudosan-unsighted.txt", "Parcel 3", [] {
+        {"fudosan-unsighted.txt", "Parcel 3",
+         [] {
              owl::ScriptedUser().AnswerDialog("OUTDLG_FUDOSAN", {Press(304), Press(1)});
              Chooser(2);
          }},
@@ -278,7 +282,8 @@ TEST_F(FudosanTest, AnExistingTextIsAskedAboutAndCancelWritesNothing) {
 
     // OK: the dialog runs and overwrites it; other content of the INI stays.
     owl::ScriptedUser().Reset();
-    std::ofstream(win::MapPath(kIni), std::ios::binary) << "[他]\r\nキー=値\r\n[交換情報]\r\n詳細データ=old.txt\r\n";
+    std::ofstream(win::MapPath(kIni), std::ios::binary)
+        << "[他]\r\nキー=値\r\n[交換情報]\r\n詳細データ=old.txt\r\n";
     owl::ScriptedUser().AnswerMessageBox(IDOK, "名前を付けて保存");
     owl::ScriptedUser().AnswerDialog("OUTDLG_FUDOSAN", {Press(1)});
     EXPECT_TRUE(ExecOutFudosanDlg(frame_, kIni, bd_));
@@ -315,9 +320,10 @@ TEST_F(FudosanTest, RefusedAndFailingWritesKeepTheDialogOpen) {
              owl::ScriptedUser().AnswerMessageBox(IDOK, "名前を付けて保存");
          },
          true, cannot},
-        {"INI named .txt", "C:\\OUT\\report.TXT", [] {}, false, "出力先のファイルが詳細データのファイル（.txt）と同じです。"},
-        {"INI that is a folder", "C:\\OUT\\folder.ini", [] { fs::create_directories(win::MapPath("C:\\OUT\\folder.ini")); },
-         true, cannot},
+        {"INI named .txt", "C:\\OUT\\report.TXT", [] {}, false,
+         "出力先のファイルが詳細データのファイル（.txt）と同じです。"},
+        {"INI that is a folder", "C:\\OUT\\folder.ini",
+         [] { fs::create_directories(win::MapPath("C:\\OUT\\folder.ini")); }, true, cannot},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,9 +333,9 @@ TEST_F(FudosanTest, RefusedAndFailingWritesKeepTheDialogOpen) {
         const std::string txtBefore = ReadBytes(win::MapPath(kTxt));
         bool stayedOpen = false;
         if (c.dialog)
-            owl::ScriptedUser().AnswerDialog("OUTDLG_FUDOSAN",
-                                             {Press(1), Do([&](owl::TDialog& d) { stayedOpen = !d.Ended(); }),
-                                              Press(2)});
+            owl::ScriptedUser().AnswerDialog(
+                "OUTDLG_FUDOSAN",
+                {Press(1), Do([&](owl::TDialog& d) { stayedOpen = !d.Ended(); }), Press(2)});
         EXPECT_FALSE(ExecOutFudosanDlg(frame_, c.ini, bd_));
         EXPECT_EQ(stayedOpen, c.dialog);
         EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
@@ -353,14 +359,15 @@ TEST_F(FudosanTest, TheFilledDialogAsAPicture) {
     const fs::path png = root_.path() / "fudosan.png";
     std::string error;
     owl::ScriptedUser().AnswerDialog(
-        "OUTDLG_FUDOSAN",
-        {Press(301), SetText(102, "A級"), SetText(103, "金属標"), SetText(104, "備考一"), Press(301),
-         SetText(105, "画地調整あり"), Press(304), Press(304), SelectItems(303, {0}),
-         Do([&](owl::TDialog& d) { EXPECT_TRUE(owl::WriteWindowPng(d.GetHandle(), png.string(), &error)) << error; }),
-         Press(2)});
+        "OUTDLG_FUDOSAN", {Press(301), SetText(102, "A級"), SetText(103, "金属標"), SetText(104, "備考一"),
+                           Press(301), SetText(105, "画地調整あり"), Press(304), Press(304),
+                           SelectItems(303, {0}), Do([&](owl::TDialog& d) {
+                               EXPECT_TRUE(owl::WriteWindowPng(d.GetHandle(), png.string(), &error)) << error;
+                           }),
+                           Press(2)});
     for (int index : {0, 1, 0, 1}) Chooser(index);
     EXPECT_FALSE(ExecOutFudosanDlg(frame_, kIni, bd_));
     EXPECT_EQ(ReadBytes(png).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    if (const char* keep = std::getenv("KARVO_PNG_DIR")) fs::copy_file(png, fs::path(keep) / "fudosan.png",
-                                                                       fs::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("KARVO_PNG_DIR"))
+        fs::copy_file(png, fs::path(keep) / "fudosan.png", fs::copy_options::overwrite_existing);
 }

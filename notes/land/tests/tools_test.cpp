@@ -218,44 +218,151 @@ TEST_F(ToolsTest, ToolCommandsReactToTheAddOnResults) {
     const int groups = TUGrpM(XS_KarvoData().GetBCooNs()).SortCnt();
     const Reaction rows[] = {
         {"coordinate input", 1200, "", 0, {"XS_KarvoData::Goto 6"}, false, 0},
-        {"observation data received", 1201, "ADDON:CMDKM4", 1, {"ADDON:CMDKM4 collectorio * 120"}, true, 0,
-         LANDTAB_PARTS, LANDMENU_ALLPARTS, static_cast<int>(partCount - 1)},
-        {"observation data not received", 1201, "ADDON:CMDKM4", 0, {"ADDON:CMDKM4 collectorio * 120"}, false, 0},
-        {"coordinates received show the sketch", 1202, "ADDON:CMDKM4", 1, {"ADDON:CMDKM4 collectorio * 121"},
-         true, 0, MENUTAB_DEFAULT_KIND, LANDMENU_SKETCH},
-        {"coordinates sent, result ignored", 1203, "ADDON:CMDKM4", 1, {"ADDON:CMDKM4 collectorio * 130"}, false,
+        {"observation data received",
+         1201,
+         "ADDON:CMDKM4",
+         1,
+         {"ADDON:CMDKM4 collectorio * 120"},
+         true,
+         0,
+         LANDTAB_PARTS,
+         LANDMENU_ALLPARTS,
+         static_cast<int>(partCount - 1)},
+        {"observation data not received",
+         1201,
+         "ADDON:CMDKM4",
+         0,
+         {"ADDON:CMDKM4 collectorio * 120"},
+         false,
+         0},
+        {"coordinates received show the sketch",
+         1202,
+         "ADDON:CMDKM4",
+         1,
+         {"ADDON:CMDKM4 collectorio * 121"},
+         true,
+         0,
+         MENUTAB_DEFAULT_KIND,
+         LANDMENU_SKETCH},
+        {"coordinates sent, result ignored",
+         1203,
+         "ADDON:CMDKM4",
+         1,
+         {"ADDON:CMDKM4 collectorio * 130"},
+         false,
          0},
         {"APA sent", 1205, "ADDON:CMDKM4", 1, {"ADDON:CMDKM4 collectorio * 131"}, true, 0},
-        {"5-inch import shows the parcels", 1206, "ADDON:EXTMSCONVINFUNC", 1, {"ADDON:EXTMSCONVINFUNC formatconv"},
-         true, 1, LANDTAB_PARCELS, parcels, groups - 1},
+        {"5-inch import shows the parcels",
+         1206,
+         "ADDON:EXTMSCONVINFUNC",
+         1,
+         {"ADDON:EXTMSCONVINFUNC formatconv"},
+         true,
+         1,
+         LANDTAB_PARCELS,
+         parcels,
+         groups - 1},
         {"5-inch export", 1207, "ADDON:EXTMSCONVOUTFUNC", 1, {"ADDON:EXTMSCONVOUTFUNC formatconv"}, false, 0},
-        {"SIMA import of 0x10001 saves and stays", 1208, "ADDON:SIMACNVINPUT", 0x10001,
-         {"ADDON:SIMACNVINPUT surveyxchg"}, true, 0, LANDTAB_PROGRAMS},
-        {"SIMA import of parcels", 1208, "ADDON:SIMACNVINPUT", 0x30002, {"ADDON:SIMACNVINPUT surveyxchg"}, true, 1,
-         LANDTAB_PARCELS, parcels, groups - 1},
-        {"SIMA import of 0x10000 does nothing", 1208, "ADDON:SIMACNVINPUT", 0x10000,
-         {"ADDON:SIMACNVINPUT surveyxchg"}, false, 0},
-        {"SIMA export beeps on its low half", 1209, "ADDON:SIMACNVOUTPUT", 0x20001,
-         {"ADDON:SIMACNVOUTPUT surveyxchg"}, false, 1},
+        {"SIMA import of 0x10001 saves and stays",
+         1208,
+         "ADDON:SIMACNVINPUT",
+         0x10001,
+         {"ADDON:SIMACNVINPUT surveyxchg"},
+         true,
+         0,
+         LANDTAB_PROGRAMS},
+        {"SIMA import of parcels",
+         1208,
+         "ADDON:SIMACNVINPUT",
+         0x30002,
+         {"ADDON:SIMACNVINPUT surveyxchg"},
+         true,
+         1,
+         LANDTAB_PARCELS,
+         parcels,
+         groups - 1},
+        {"SIMA import of 0x10000 does nothing",
+         1208,
+         "ADDON:SIMACNVINPUT",
+         0x10000,
+         {"ADDON:SIMACNVINPUT surveyxchg"},
+         false,
+         0},
+        {"SIMA export beeps on its low half",
+         1209,
+         "ADDON:SIMACNVOUTPUT",
+         0x20001,
+         {"ADDON:SIMACNVOUTPUT surveyxchg"},
+         false,
+         1},
         {"sketch SIMA export", 1253, "ADDON:SIMACNVOUTPUT", 1, {"ADDON:SIMACNVOUTPUT surveyxchg"}, false, 1},
         {"JSLA import", 1210, "ADDON:EXTNCRINFUNC", 1, {"ADDON:EXTNCRINFUNC formatconv"}, true, 1},
-        {"parcel text import", 1212, "ADDON:CNVINPUT", 2, {"ADDON:CNVINPUT parceltext"}, true, 1, LANDTAB_PARCELS},
+        {"parcel text import",
+         1212,
+         "ADDON:CNVINPUT",
+         2,
+         {"ADDON:CNVINPUT parceltext"},
+         true,
+         1,
+         LANDTAB_PARCELS},
         {"parcel text export", 1213, "ADDON:CNVOUTPUT", 1, {"ADDON:CNVOUTPUT parceltext"}, false, 1},
         {"GX import", 1214, "ADDON:CMDSVY", 1, {"ADDON:CMDSVY instrumentlink"}, true, 1},
-        {"conversion", 1215, "ADDON:EXTMULTICNVIN", 1, {"ADDON:EXTMULTICNVIN formatconv"}, true, 1,
+        {"conversion",
+         1215,
+         "ADDON:EXTMULTICNVIN",
+         1,
+         {"ADDON:EXTMULTICNVIN formatconv"},
+         true,
+         1,
          LANDTAB_PARCELS},
-        {"tablet not connected", 1216, "ADDON:EXTWINSTABLETPROC", -1, {"ADDON:EXTWINSTABLETPROC tabletlink"},
-         false, 0, -1, -1, -1, "ﾀﾌﾞﾚｯﾄが接続されていません。"},
-        {"tablet with parcels", 1216, "ADDON:EXTWINSTABLETPROC", 2, {"ADDON:EXTWINSTABLETPROC tabletlink"}, true,
-         1, LANDTAB_PARCELS},
-        {"TXE not connected", 1217, "ADDON:EXTWINSTABLETPROC", -1, {"ADDON:EXTWINSTABLETPROC tabletlink"}, false,
-         0, -1, -1, -1, "ＴＸＥが接続されていません。"},
-        {"TXE with 0 still saves", 1217, "ADDON:EXTWINSTABLETPROC", 0, {"ADDON:EXTWINSTABLETPROC tabletlink"},
-         true, 1, LANDTAB_PROGRAMS},
+        {"tablet not connected",
+         1216,
+         "ADDON:EXTWINSTABLETPROC",
+         -1,
+         {"ADDON:EXTWINSTABLETPROC tabletlink"},
+         false,
+         0,
+         -1,
+         -1,
+         -1,
+         "ﾀﾌﾞﾚｯﾄが接続されていません。"},
+        {"tablet with parcels",
+         1216,
+         "ADDON:EXTWINSTABLETPROC",
+         2,
+         {"ADDON:EXTWINSTABLETPROC tabletlink"},
+         true,
+         1,
+         LANDTAB_PARCELS},
+        {"TXE not connected",
+         1217,
+         "ADDON:EXTWINSTABLETPROC",
+         -1,
+         {"ADDON:EXTWINSTABLETPROC tabletlink"},
+         false,
+         0,
+         -1,
+         -1,
+         -1,
+         "ＴＸＥが接続されていません。"},
+        {"TXE with 0 still saves",
+         1217,
+         "ADDON:EXTWINSTABLETPROC",
+         0,
+         {"ADDON:EXTWINSTABLETPROC tabletlink"},
+         true,
+         1,
+         LANDTAB_PROGRAMS},
         {"PMX import", 1219, "ADDON:QOBSIMACNVINPUT", 0x10001, {"ADDON:QOBSIMACNVINPUT nativexchg"}, true, 1},
         {"PMX export", 1220, "ADDON:QOBSIMACNVOUTPUT", 1, {"ADDON:QOBSIMACNVOUTPUT nativexchg"}, false, 1},
         {"PMX observations", 1221, "ADDON:CMDKM4", 1, {"ADDON:CMDKM4 collectorio * 133"}, true, 0},
-        {"VELDiN import", 1223, "ADDON:NETGETSIMA", 1, {"ADDON:NETGETSIMA systemimport"}, true, 1,
+        {"VELDiN import",
+         1223,
+         "ADDON:NETGETSIMA",
+         1,
+         {"ADDON:NETGETSIMA systemimport"},
+         true,
+         1,
          LANDTAB_PARCELS},
         {"road export", 1224, "ADDON:SIMAROADOUTPUT", 1, {"ADDON:SIMAROADOUTPUT roadexport"}, false, 0},
         {"CSV export", 1225, "ADDON:CSVOUTPUT", 1, {"ADDON:CSVOUTPUT pointtable"}, false, 0},
@@ -341,7 +448,8 @@ TEST_F(ToolsTest, TabletAddOnWithoutItsExportShowsNotConnectedAndSavesNothing) {
         note_->SendMessage(WM_COMMAND, id, 0);
         const auto& boxes = owl::ScriptedUser().MessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, id == 1216 ? "ﾀﾌﾞﾚｯﾄが接続されていません。" : "ＴＸＥが接続されていません。");
+        EXPECT_EQ(boxes[0].text,
+                  id == 1216 ? "ﾀﾌﾞﾚｯﾄが接続されていません。" : "ＴＸＥが接続されていません。");
         EXPECT_TRUE(hostenv::CallsNamed("XS_KarvoData::AutoSaveBinder").empty());
         EXPECT_EQ(owl::ScriptedUser().Beeps(), 0);
         EXPECT_EQ(GlobalFindAtom("HANKAKU_SLEEP"), 0);
@@ -445,7 +553,8 @@ protected:
 
 TEST_F(SearchTest, PartSearchFindsBelowTheCursorOnlyAndDoesNotWrap) {
     Reopen(false);
-    const int east = RowOf("東側境界"), eastTraverse = RowOf("東側多角"), last = note_->Parts->GetRowCount() - 1;
+    const int east = RowOf("東側境界"), eastTraverse = RowOf("東側多角"),
+              last = note_->Parts->GetRowCount() - 1;
     ASSERT_GE(east, 0);
     ASSERT_EQ(eastTraverse, last);
     OnParts(east);
@@ -478,9 +587,10 @@ TEST_F(SearchTest, PatternsAreCutAtACharacterAndMatchOnlyAtCharacterStarts) {
         {std::string(39, 'x'), std::string(39, 'x'), 0, -1},
         {std::string(45, 'y'), std::string(39, 'y'), 0, -1},
         {std::string(38, 'z') + "東", std::string(38, 'z'), 0, -1},  // 40 bytes: the character goes whole
-        {"", "", RowOf("東側境界"), RowOf("東側境界") + 1},             // the empty pattern: the next row
-        {"ア", "ア", 0, -1},                                            // no hit on the trail byte
-        {"A", "A", RowOf("東側境界"), RowOf(std::string("\x82\x83") + "A")},  // the character before ends in 0x83
+        {"", "", RowOf("東側境界"), RowOf("東側境界") + 1},          // the empty pattern: the next row
+        {"ア", "ア", 0, -1},                                         // no hit on the trail byte
+        {"A", "A", RowOf("東側境界"),
+         RowOf(std::string("\x82\x83") + "A")},  // the character before ends in 0x83
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -545,7 +655,8 @@ TEST_F(SearchTest, WrongTabsCancelParcelsAndDocuments) {
     EXPECT_EQ(hostenv::CallsNamed("~RegSerch").size(), 1u);
     const auto prox = hostenv::CallsNamed("ADDON:REGSPROX");
     ASSERT_EQ(prox.size(), 1u);
-    EXPECT_EQ(prox[0].args, (std::vector<std::string>{"filinghandoff", "0", "0", "7", "272", prox[0].args[5]}));
+    EXPECT_EQ(prox[0].args,
+              (std::vector<std::string>{"filinghandoff", "0", "0", "7", "272", prox[0].args[5]}));
     hostenv::ScriptResult("RegSerch::Serch_Go", 0);
     hostenv::ClearCalls();
     note_->SendMessage(WM_COMMAND, 1106, 0);
@@ -613,12 +724,12 @@ TEST_F(SearchTest, ClassCopyFromTheStandardBinderMakesAMissingTableFirst) {
     Reopen(false);
     bd = XS_KarvoData().GetBCooNs();
     bool checks[3] = {};
-    owl::ScriptedUser().AnswerDialog("SELKUBUNDLG", {Do([&](owl::TDialog& d) {
-                                                         for (int i = 0; i < 3; ++i)
-                                                             checks[i] = ::IsDlgButtonChecked(d.GetHandle(), 100 + i) ==
-                                                                         BST_CHECKED;
-                                                     }),
-                                                     Press(200)});
+    owl::ScriptedUser().AnswerDialog(
+        "SELKUBUNDLG", {Do([&](owl::TDialog& d) {
+                            for (int i = 0; i < 3; ++i)
+                                checks[i] = ::IsDlgButtonChecked(d.GetHandle(), 100 + i) == BST_CHECKED;
+                        }),
+                        Press(200)});
     hostenv::ClearCalls();
     const int beeps = owl::ScriptedUser().Beeps();
     const std::vector<int> help = helpctx::Stack();

@@ -131,6 +131,9 @@ TEST_F(KarvoNote, ToolCellSampleRunsTheImportTheReportAndASearch) {
     std::ifstream ini(root_.DriveC() / "OUT" / "report.ini", std::ios::binary);
     const std::string exchange((std::istreambuf_iterator<char>(ini)), {});
     EXPECT_NE(exchange.find("詳細データ=report.txt"), std::string::npos) << exchange;
+    // An answer step needs a name and a value.
+    for (const char* bad : {"answer ADDON:CSVINPUT\n", "answer =2\n"})
+        EXPECT_EQ(Run({"note", "16", "--binder", "C:\\BINDERS\\N", "--steps", Steps(bad)}), 1) << bad;
 }
 
 TEST_F(KarvoNote, BadOptionsAndOtherIdsAreRefused) {
