@@ -37,6 +37,10 @@
 
 extern const unsigned char kLegalSplitMergeScript[];
 extern const size_t kLegalSplitMergeScriptSize;
+extern const unsigned char kLandToolSteps[];
+extern const size_t kLandToolStepsSize;
+extern const unsigned char kLandReportScript[];
+extern const size_t kLandReportScriptSize;
 
 namespace karvo {
 namespace {
@@ -180,6 +184,16 @@ bool RunStep(Context& ctx, TNote& note, const std::string& line, std::string& er
             return false;
         }
         if (shown) shown->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
+    } else if (verb == "answer") {
+        // The result an outside call gives from now on: answer ADDON:CSVINPUT=2.
+        std::string setting;
+        in >> setting;
+        const size_t eq = setting.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            error = "answer NAME=VALUE";
+            return false;
+        }
+        hostenv::ScriptResult(setting.substr(0, eq), std::atoi(setting.c_str() + eq + 1));
     } else if (verb == "command") {
         int id = 0;
         if (!(in >> id)) {
@@ -644,6 +658,58 @@ int DemoLegal(Context& ctx) {
     return 0;
 }
 
+// The land note's tool cells on a copy of the sample binder: the tab
+// "座標・外部" pictured with its tool names, the SIMA import run with the
+// add-on answering 2, the real-estate report written through its cell, and a
+// part search; the report's files are named.
+int DemoTools(Context& ctx) {
+    const fs::path out = ctx.root / "landtools";
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    const std::string binderDir = "C:\\BINDERS\\TOOLSDEMO";
+    for (const Command& c : Commands())
+        if (std::string(c.name) == "binder" && c.run(ctx, {"new", binderDir}) != 0) return 1;
+    // The report goes to C:\OUT, a folder the file chooser would offer.
+    fs::create_directories(win::MapPath("C:\\OUT"), ec);
+    for (const char* file : {"C:\\OUT\\report.ini", "C:\\OUT\\report.txt"}) fs::remove(win::MapPath(file), ec);
+    const std::string sampleSteps(reinterpret_cast<const char*>(kLandToolSteps), kLandToolStepsSize);
+    const std::string steps = (out / "steps.txt").string();
+    {
+        // The sample steps with a picture of the tab before its first cell runs.
+        std::ofstream s(steps, std::ios::binary | std::ios::trunc);
+        std::istringstream lines(sampleSteps);
+        bool pictured = false;
+        for (std::string line; std::getline(lines, line);) {
+            s << line << "\n";
+            if (!pictured && line.rfind("tab ", 0) == 0) {
+                s << "png " << (out / "coordinates.png").string() << "\n";
+                pictured = true;
+            }
+        }
+        if (!s) return 1;
+    }
+    const std::string script = (out / "script.txt").string();
+    {
+        std::ofstream s(script, std::ios::binary | std::ios::trunc);
+        s.write(reinterpret_cast<const char*>(kLandReportScript), static_cast<std::streamsize>(kLandReportScriptSize));
+        if (!s) return 1;
+    }
+    const std::vector<std::string> args = {"16", "--binder", binderDir, "--steps", steps, "--script", script};
+    ctx.out << "karvo note";
+    for (const std::string& a : args) ctx.out << " " << a;
+    ctx.out << "\n";
+    if (Run(ctx, args) != 0) return 1;
+    ctx.out << "tab picture: " << (out / "coordinates.png").string() << "\n";
+    for (const char* file : {"C:\\OUT\\report.ini", "C:\\OUT\\report.txt"}) {
+        if (!fs::exists(win::MapPath(file))) {
+            ctx.err << "karvo demo: the report file " << file << " was not written\n";
+            return 1;
+        }
+        ctx.out << "report file: " << win::MapPath(file).string() << "\n";
+    }
+    return 0;
+}
+
 }  // namespace
 }  // namespace karvo
 
@@ -656,6 +722,10 @@ KARVO_DEMO_STEP(
     karvo::Demo)
 KARVO_DEMO_STEP(218, "land legal-table output: case 分合筆 with two split pages and one merge page on a copy of the sample binder",
                 karvo::DemoLegal)
+KARVO_DEMO_STEP(216,
+                "land tool cells: SIMA import and the real-estate report run from their cells of the coordinate "
+                "tab, a part search, on a copy of the sample binder",
+                karvo::DemoTools)
 KARVO_DEMO_STEP(
     219,
     "divided-building note: the units sheet pictured, the legal cell run to a ZMD file that zmd show prints",

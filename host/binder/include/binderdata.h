@@ -119,6 +119,34 @@ private:
     TBCooNs* bd_;
 };
 
+// The record list of a part (TNKp(bd, a, b, c, d, e)): a parcel group's
+// boundary points as (bd, group, 1, 1, 0, 0), a radial part's instrument,
+// backsight and sighted points as (bd, 6, part, 1, 0, 0). Members are
+// addressed by (table, record, item) and hold point handles.
+class TNKp {
+public:
+    TNKp(TBCooNs* bd, long a, long b, int c, int d, int e);
+    // The highest record number of a table (0 when it has none).
+    int Num_Record(int table) const;
+    // The member into value; false (value 0) when there is none.
+    bool GetMember(int table, int record, int item, DWORD& value) const;
+
+private:
+    const binder::RecordMembers* members_ = nullptr;
+};
+
+// A class table of the binder (123 point classes, 124 current-state classes,
+// 125 accuracy classes): constructing it makes the table's part (programs
+// 73, 74 and 76) when the binder has none, and GetPartNo gives that part.
+class TCooNTb {
+public:
+    TCooNTb(TBCooNs* bd, int table);
+    DWORD GetPartNo() const { return part_; }
+
+private:
+    DWORD part_ = 0;
+};
+
 // The program of a parcel-attribute code for a data kind: code 1 the parcel
 // (一筆地, program 1), 2 to 4 the survey, split and merge parcels (programs 2
 // to 4), 5 the register record (登記簿, program 13) whose items (1, 1, 2)
@@ -129,4 +157,11 @@ int PRONO_KAKUTIATNCD(int code, int kind);
 extern "C" {
 // The text of the binder library's last failure ("" when none).
 const char* WINS32GETLASTERRSTRING();
+// Copies a class part's table to the standard binder (the binder folder
+// "STDBINDER" in the host's main data folder), replacing the table of the
+// same program there; or fills the class part from the standard binder's
+// table of its program. Non-zero on success; a failure leaves its text for
+// WINS32GETLASTERRSTRING and is recorded in the host record.
+int KPCPYTOSTDBINDER(DWORD part, TBCooNs* bd);
+int KPCPYFROMSTDBINDER(DWORD part, TBCooNs* bd);
 }

@@ -89,6 +89,38 @@ Fixture& Fixture::Point(int no, const std::string& name, double x, double y, dou
     return *this;
 }
 
+Fixture& Fixture::PointWithoutXY(int no, const std::string& name) {
+    binder::Point p{no, name, 0, 0, 0};
+    p.has_xy = false;
+    model_.points.push_back(p);
+    return *this;
+}
+
+DWORD Fixture::PointHandle(int no) const {
+    for (size_t i = 0; i < model_.points.size(); ++i)
+        if (model_.points[i].no == no) return static_cast<DWORD>(i + 1);
+    return 0;
+}
+
+Fixture& Fixture::Record(long a, long b, int table, int record, int item, DWORD value) {
+    model_.records[{a, b}][{table, record, item}] = value;
+    return *this;
+}
+
+Fixture& Fixture::RadialRecords(DWORD part, DWORD instrument, DWORD backsight,
+                                const std::vector<DWORD>& sighted) {
+    const long p = static_cast<long>(part);
+    if (instrument) Record(6, p, 0, 1, 1, instrument);
+    if (backsight) Record(6, p, 0, 1, 2, backsight);
+    for (size_t r = 0; r < sighted.size(); ++r) Record(6, p, 1, static_cast<int>(r + 1), 1, sighted[r]);
+    return *this;
+}
+
+Fixture& Fixture::ParcelPoints(int group, const std::vector<DWORD>& points) {
+    for (size_t r = 0; r < points.size(); ++r) Record(group, 1, 1, static_cast<int>(r + 1), 1, points[r]);
+    return *this;
+}
+
 Fixture& Fixture::ConditionSet(int number, bool marked) {
     model_.condition_set = number;
     model_.condition_marked = marked;
@@ -175,7 +207,7 @@ Fixture SampleBinder() {
     DWORD b = f.Part(3, "1番1分筆", "2026/01/11", "見本町一丁目1番1分筆");
     DWORD c = f.Part(1, "2番", "2026/01/12", "見本町一丁目2番");
     DWORD d = f.Part(75, "3番円弧", "2026/01/12", "見本町一丁目3番円弧");
-    f.Part(6, "放射1", "2026/01/13");
+    const DWORD radial = f.Part(6, "放射1", "2026/01/13");
     f.Part(67, "申請書1", "2026/01/14");
     // Outlines through the survey points (attribute block 30, record 1), as
     // the sketch draws them.
@@ -201,6 +233,19 @@ Fixture SampleBinder() {
     f.Point(1, "K1", 1000.0, 2000.0, 10.5)
         .Point(2, "K2", 1010.25, 2005.5, 10.75)
         .Point(3, "T1", 995.0, 1990.0);
+    // The radial part sights seven boundary points from K1 with K2 behind;
+    // parcels 1 and 2 share two of them.
+    std::vector<DWORD> sighted;
+    for (int i = 1; i <= 7; ++i) {
+        f.Point(10 + i, "P" + std::to_string(i), 1001.0 + i * 2.5, 1995.0 + i * 1.25);
+        sighted.push_back(f.PointHandle(10 + i));
+    }
+    f.RadialRecords(radial, f.PointHandle(1), f.PointHandle(2), sighted);
+    f.ParcelPoints(1, {sighted[0], sighted[1], sighted[2], sighted[3]});
+    f.ParcelPoints(2, {sighted[2], sighted[3], sighted[4], sighted[5], sighted[6]});
+    // A point-class and an accuracy-class part (no current-state classes).
+    f.Part(73, "点区分");
+    f.Part(76, "精度区分");
     return f;
 }
 

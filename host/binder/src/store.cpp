@@ -266,13 +266,24 @@ bool LoadSurvey(const std::string& folder, Model& m, std::string* error) {
             if (!part || !ToLong(f[2], x) || !ToLong(f[3], y) || !ToLong(f[4], z) || !Unescape(f[5], text))
                 return Broken(error, path, i);
             part->items[{static_cast<int>(x), static_cast<int>(y), static_cast<int>(z)}] = text;
-        } else if (kind == "POINT" && f.size() == 6 && ToLong(f[1], a)) {
+        } else if (kind == "POINT" && (f.size() == 6 || f.size() == 7) && ToLong(f[1], a)) {
             Point p;
             p.no = static_cast<int>(a);
             if (!Unescape(f[2], p.name) || !ToDouble(f[3], p.x) || !ToDouble(f[4], p.y) ||
                 !ToDouble(f[5], p.z))
                 return Broken(error, path, i);
+            // A point without coordinates has a seventh field "0".
+            if (f.size() == 7 && (!ToLong(f[6], b) || b < 0 || b > 1)) return Broken(error, path, i);
+            p.has_xy = f.size() == 6 || b == 1;
             m.points.push_back(p);
+        } else if (kind == "NKREC" && f.size() == 7) {
+            long long k[6] = {};
+            for (int j = 0; j < 6; ++j)
+                if (!ToLong(f[static_cast<size_t>(j + 1)], k[j])) return Broken(error, path, i);
+            if (k[5] < 0 || k[5] > 0xFFFFFFFFLL) return Broken(error, path, i);
+            m.records[{static_cast<long>(k[0]), static_cast<long>(k[1])}]
+                     [{static_cast<int>(k[2]), static_cast<int>(k[3]), static_cast<int>(k[4])}] =
+                static_cast<DWORD>(k[5]);
         } else {
             return Broken(error, path, i);
         }
@@ -315,9 +326,16 @@ bool Save(const std::string& folder, const Model& m) {
         body += Join(f);
         if (!g.area.empty()) body += Join({"GAREA", std::to_string(g.no), Escape(g.area)});
     }
-    for (const Point& p : m.points)
-        body += Join({"POINT", std::to_string(p.no), Escape(p.name), FromDouble(p.x), FromDouble(p.y),
-                      FromDouble(p.z)});
+    for (const Point& p : m.points) {
+        std::vector<std::string> f = {"POINT",         std::to_string(p.no), Escape(p.name),
+                                      FromDouble(p.x), FromDouble(p.y),      FromDouble(p.z)};
+        if (!p.has_xy) f.push_back("0");
+        body += Join(f);
+    }
+    for (const auto& [key, members] : m.records)
+        for (const auto& [at, value] : members)
+            body += Join({"NKREC", std::to_string(key[0]), std::to_string(key[1]), std::to_string(at[0]),
+                          std::to_string(at[1]), std::to_string(at[2]), std::to_string(value)});
     return SaveItems(folder, m.items) && SaveAttrs(folder, m.attrs) &&
            WriteLines(PathIn(folder, kSurveyFile), body);
 }

@@ -10,6 +10,7 @@
 
 #include "binder/fixture.h"
 #include "binderdata.h"
+#include "pointindex.h"
 #include "bindervault.h"
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
@@ -142,12 +143,12 @@ TEST_F(BinderTest, MenusPartsAndGroupsAnswerTheirTexts) {
     EXPECT_EQ(groups.GetNo("なし"), 0);
     EXPECT_EQ(groups.GetFullNm(9, text), 0);
 
-    ASSERT_EQ(bd.NumPoint(), 3);
+    ASSERT_EQ(bd.NumPoint(), 10);
     TBPoint p;
     ASSERT_TRUE(bd.GetPoint(bd.FindPoint(2), &p));
     EXPECT_STREQ(p.name, "K2");
     EXPECT_DOUBLE_EQ(p.x, 1010.25);
-    EXPECT_FALSE(bd.GetPoint(3, &p));
+    EXPECT_FALSE(bd.GetPoint(10, &p));
 }
 
 TEST_F(BinderTest, DeletingAPartEmptiesItsGroupSlotAndRefusesReadOnlyParts) {
@@ -199,6 +200,54 @@ TEST_F(BinderTest, PartItemsAndProgramTablesPersist) {
     EXPECT_EQ(tables.GetProNo(3), 6);
 }
 
+// The sample's radial part and parcel points, its points without
+// coordinates, and the point index and part records over them.
+TEST_F(BinderTest, PointsAndPartRecordsPersistAndAnswerThePointIndex) {
+    binder::Fixture f = binder::SampleBinder();
+    f.PointWithoutXY(50, "N1");
+    f.Record(9, 2, 1, 4, 1, 0xFFFFFFFFu);
+    ASSERT_TRUE(f.Write(kFolder));
+    TBCooNs bd(kFolder);
+    ASSERT_TRUE(bd.IsValid());
+    TZa za(&bd);
+    int listable = 0, all = 0;
+    for (DWORD p = za.FindFirst(); p != 0; p = za.FindNext(p), ++all) listable += za.CheckXY(p) == 2;
+    EXPECT_EQ(all, 11);
+    EXPECT_EQ(listable, 10);
+    const DWORD n1 = f.PointHandle(50);
+    double x = 1, y = 1;
+    EXPECT_FALSE(za.GetXY(n1, &x, &y));
+    EXPECT_TRUE(za.GetXY(f.PointHandle(1), &x, &y));
+    EXPECT_EQ(x, 1000.0);
+    char name[3];
+    EXPECT_TRUE(za.GetName(f.PointHandle(11), name, sizeof name));
+    EXPECT_STREQ(name, "P1");
+    EXPECT_EQ(za.GetNo(f.PointHandle(11)), 11u);
+    EXPECT_EQ(za.CheckXY(0), 0);
+    EXPECT_EQ(za.FindNext(static_cast<DWORD>(all)), 0u);
+
+    // The radial part: instrument K1, backsight K2, seven sighted points.
+    const DWORD radial = TUUDShe(&bd).GetPartNo_Tbl(6, 1, 0);
+    TNKp records(&bd, 6, static_cast<long>(radial), 1, 0, 0);
+    DWORD v = 0;
+    EXPECT_TRUE(records.GetMember(0, 1, 1, v));
+    EXPECT_EQ(v, f.PointHandle(1));
+    EXPECT_EQ(records.Num_Record(1), 7);
+    EXPECT_FALSE(records.GetMember(1, 8, 1, v));
+    EXPECT_EQ(v, 0u);
+    EXPECT_EQ(TNKp(&bd, 2, 1, 1, 0, 0).Num_Record(1), 5);
+    EXPECT_EQ(TNKp(&bd, 77, 1, 1, 0, 0).Num_Record(1), 0);
+    EXPECT_TRUE(TNKp(&bd, 9, 2, 1, 0, 0).GetMember(1, 4, 1, v));
+    EXPECT_EQ(v, 0xFFFFFFFFu);
+
+    // A class table is made once; an unknown table number makes none.
+    const long parts = bd.NumPart_L();
+    const DWORD made = TCooNTb(&bd, 124).GetPartNo();
+    EXPECT_EQ(bd.NumPart_L(), parts + 1);
+    EXPECT_EQ(TCooNTb(&bd, 124).GetPartNo(), made);
+    EXPECT_EQ(TCooNTb(&bd, 99).GetPartNo(), 0u);
+}
+
 TEST_F(BinderTest, DataVersionItemsAndTheVersionTextPersist) {
     ASSERT_TRUE(binder::Fixture().Version("KARVO 9.9 ﾃｽﾄ版").DataVersion(212, 0).Write(kFolder));
     {
@@ -240,6 +289,9 @@ TEST_F(BinderTest, BrokenBinderFilesAreRefusedWithAMessage) {
         "KARVO-BINDER\t1\nPITEM\t7\t1\t1\t1\tx\n",
         "KARVO-BINDER\t1\nCOND\t1\t0\t7\n",
         "KARVO-BINDER\t1\nCOND\t1\t0\tx\n",
+        "KARVO-BINDER\t1\nPOINT\t1\tK1\t0\t0\t0\t2\n",
+        "KARVO-BINDER\t1\nNKREC\t6\t1\t1\t1\t1\t-1\n",
+        "KARVO-BINDER\t1\nNKREC\t6\t1\t1\t1\n",
         "",
     };
     for (const char* bytes : broken) {
@@ -305,7 +357,7 @@ TEST_F(BinderTest, TheOpenBinderIsTheHostsAndSaveBinderWritesItBack) {
     ASSERT_TRUE(XCooWins(bd).DelPart(bd->model().parts.back().handle));
     EXPECT_EQ(host.SaveBinder(4), 1);
     TBCooNs reread(kFolder);
-    EXPECT_EQ(reread.NumPart_L(), 8);
+    EXPECT_EQ(reread.NumPart_L(), 10);
     EXPECT_EQ(TBinderObj(kFolder).GetDWord(210), 1u);
 
     binder::CloseOpenBinder();

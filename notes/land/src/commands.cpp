@@ -19,6 +19,7 @@
 #include "hostenv/hostenv.h"
 #include "jobinfo.h"
 #include "landnote/legalout.h"
+#include "landnote/searches.h"
 #include "landnote/tochinote.h"
 #include "listprint.h"
 #include "menuedit.h"
@@ -45,6 +46,8 @@
 DEFINE_RESPONSE_TABLE1(TochiNote, TNote)
 LAND_CMD4(1001) LAND_CMD(1005)                                  // 1001-1005
 LAND_CMD2(1010) LAND_CMD(1012)                                  // 1010-1012
+EV_COMMAND(1013, CmSearchPart) EV_COMMAND(1014, CmSearchNextPart)
+EV_COMMAND(1105, CmSearchParcel) EV_COMMAND(1106, CmSearchDocument)
 LAND_CMD2(1016)                                                 // 1016, 1017
 LAND_CMD2(1022) LAND_CMD(1024)                                  // 1022-1024
 LAND_CMD(1030) LAND_CMD2(1032)                                  // 1030, 1032, 1033
@@ -173,6 +176,15 @@ void TochiNote::RunCommand(unsigned id) {
         }
         case 1123:
             EditRealEstateNumbers();
+            break;
+        case 1016:
+            if (CopyClassesToStandardBinder(this, bd)) MessageBeep(static_cast<UINT>(-1));
+            break;
+        case 1017:
+            if (CopyClassesFromStandardBinder(this, bd)) {
+                SelectTab(LANDTAB_PARTS, LANDMENU_ALLPARTS, 0, 0);
+                MessageBeep(static_cast<UINT>(-1));
+            }
             break;
         case 1012:
             if (Sheet && Sheet->IsWindow()) ::PostMessage(Sheet->GetHandle(), WM_KEYDOWN, VK_DELETE, 0);
@@ -325,8 +337,9 @@ void TochiNote::RunCommand(unsigned id) {
             LegalTableOutput();
             break;
         default:
-            // The sketch commands and the other tool commands come with the
-            // sketch pane and the tool cells.
+            // The tool commands; the sketch's own commands come with the
+            // sketch pane.
+            RunToolCommand(id);
             break;
     }
 }

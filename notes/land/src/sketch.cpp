@@ -8,12 +8,11 @@
 #include "binderdata.h"
 #include "hostenv/hostenv.h"
 #include "landnote/tochinote.h"
+#include "landnote/toolcells.h"
 #include "owl/framewin.h"
 #include "owl/module.h"
 #include "partmenus.h"
 
-const char* const SketchCommOutputText = "5\"FD 標準ﾌｫｰﾏｯﾄ出力";
-const char* const SketchSimaOutputText = "SIMAﾌｫｰﾏｯﾄ出力";
 
 namespace {
 
@@ -160,8 +159,8 @@ void TBinderKannizu::V_ExecCmd(int id) {
 }
 
 void TBinderKannizu::FillCommPopup(owl::TMenu& menu) {
-    menu.AppendMenu(MF_STRING, kCommOutput, SketchCommOutputText);
-    menu.AppendMenu(MF_STRING, kSimaOutput, SketchSimaOutputText);
+    menu.AppendMenu(MF_STRING, kCommOutput, GetToolCommandName(1207));
+    menu.AppendMenu(MF_STRING, kSimaOutput, GetToolCommandName(1209));
 }
 
 void TBinderKannizu::ShowCommPopup() {

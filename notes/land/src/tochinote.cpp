@@ -5,6 +5,7 @@
 // host has selected.
 #include "notefw/launch.h"
 #include "landnote/tochinote.h"
+#include "landnote/toolcells.h"
 
 #include <cstdio>
 #include <cstring>
@@ -51,6 +52,7 @@ TochiNote::TochiNote(owl::TWindow* parent) : TNote(parent, 1, &LandModule()) {
 
     Sheet = nullptr;
     Programs = new TSheetData_StdProgram;
+    Programs->ToolCells = &LandToolCells();
     Parts = new TSheetData_PartData;
     Parcels = new TSheetData_KaData;
     Documents = new TSheetData_Flman;

@@ -260,7 +260,26 @@ void TButton::RenderLook(TDC& dc) {
         TBrush black(RGB(0, 0, 0));
         dc.FrameRect(r, black);
     }
-    Label(dc, GetText(), r, DT_SINGLELINE | DT_VCENTER | DT_CENTER, IsWindowEnabled());
+    const std::string text = GetText();
+    if (!(Attr.Style & BS_MULTILINE) || text.find('\n') == std::string::npos) {
+        Label(dc, text, r, DT_SINGLELINE | DT_VCENTER | DT_CENTER, IsWindowEnabled());
+        return;
+    }
+    // A multi-line button: its lines centred one under the other.
+    std::vector<std::string> lines;
+    for (size_t from = 0;;) {
+        const size_t at = text.find('\n', from);
+        lines.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) break;
+        from = at + 1;
+    }
+    const int height = dc.GetTextExtent("A", 1).cy;
+    int top = r.top + (r.Height() - height * static_cast<int>(lines.size())) / 2;
+    for (const std::string& line : lines) {
+        Label(dc, line, TRect(r.left, top, r.right, top + height), DT_SINGLELINE | DT_VCENTER | DT_CENTER,
+              IsWindowEnabled());
+        top += height;
+    }
 }
 
 TGroupBox::TGroupBox(TWindow* parent, int id, const char* text, int x, int y, int w, int h, TModule* module)

@@ -28,7 +28,7 @@ TEST_F(KarvoBinder, NewThenShowPrintsPartsAndPrograms) {
     ASSERT_EQ(Run({"binder", "new", "C:\\BINDERS\\B1"}), 0) << out_;
     ASSERT_EQ(Run({"binder", "show", "C:\\BINDERS\\B1"}), 0) << out_;
     for (const char* text :
-         {"programs (23):", "1 一筆地", "75 円弧画地", "parts (9):", "#1 1番1 (一筆地) [2026/01/10]",
+         {"programs (23):", "1 一筆地", "75 円弧画地", "parts (11):", "#1 1番1 (一筆地) [2026/01/10]",
           "parcel groups (3):", "menu 0 画地: 1 2 3 4 5 75"})
         EXPECT_TRUE(Shows(text)) << text << "\n" << out_;
 }

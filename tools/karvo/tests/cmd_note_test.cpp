@@ -160,6 +160,32 @@ TEST_F(KarvoNote, BuildingNotesRunTheirScripts) {
     EXPECT_TRUE(Shows("DORNEK.EXE K 13 2")) << out_;
 }
 
+// The tool-cell sample: the SIMA import cell with the add-on answering 2,
+// the real-estate report cell and a part search, as the demo step runs them.
+TEST_F(KarvoNote, ToolCellSampleRunsTheImportTheReportAndASearch) {
+    const fs::path samples = fs::path(KARVO_SOURCE_DIR) / "notes" / "land" / "samples";
+    fs::create_directories(root_.DriveC() / "OUT");
+    ASSERT_EQ(Run({"note", "16", "--binder", "C:\\BINDERS\\N", "--steps", (samples / "steps-tools.txt").string(),
+                   "--script", (samples / "report.txt").string()}),
+              0)
+        << out_;
+    EXPECT_EQ(out_.find("unscripted:"), std::string::npos) << out_;
+    EXPECT_TRUE(Shows("ADDON:SIMACNVINPUT surveyxchg")) << out_;
+    EXPECT_TRUE(Shows("XS_KarvoData::AutoSaveBinder")) << out_;
+    EXPECT_TRUE(Shows("放射1を発見！")) << out_;
+    std::ifstream in(root_.DriveC() / "OUT" / "report.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("@17A:A級 K1(1000.000,2000.000) 金属標\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("※器械点K1---後視点K2　〔放射〕\r\n視準点\r\n"), std::string::npos);
+    EXPECT_NE(text.find("P6(1016.000,2002.500)\r\nP7(1018.500,2003.750)\r\n"), std::string::npos) << text;
+    std::ifstream ini(root_.DriveC() / "OUT" / "report.ini", std::ios::binary);
+    const std::string exchange((std::istreambuf_iterator<char>(ini)), {});
+    EXPECT_NE(exchange.find("詳細データ=report.txt"), std::string::npos) << exchange;
+    // An answer step needs a name and a value.
+    for (const char* bad : {"answer ADDON:CSVINPUT\n", "answer =2\n"})
+        EXPECT_EQ(Run({"note", "16", "--binder", "C:\\BINDERS\\N", "--steps", Steps(bad)}), 1) << bad;
+}
+
 TEST_F(KarvoNote, BadOptionsAndOtherIdsAreRefused) {
     EXPECT_EQ(Run({"note", "16"}), 2);
     EXPECT_EQ(Run({"note", "x", "--binder", "C:\\BINDERS\\N"}), 2);

@@ -48,13 +48,13 @@ TEST_F(KarvoSheet, AMarkedPartIsDeletedThroughThePartDeleteDialog) {
     ASSERT_NE(after, std::string::npos) << out_;
     EXPECT_TRUE(Shows("見本町一丁目1番1分筆"));
     EXPECT_EQ(Find("見本町一丁目1番1分筆", after), std::string::npos) << out_;
-    EXPECT_NE(out_.find("rows: 8", after), std::string::npos) << out_;
+    EXPECT_NE(out_.find("rows: 10", after), std::string::npos) << out_;
     EXPECT_FALSE(Shows("unscripted")) << out_;
     EXPECT_TRUE(IsPng(dialog));
     EXPECT_TRUE(IsPng(printed));
     EXPECT_TRUE(IsPng(note));
     ASSERT_EQ(Run({"sheet", "parts", "--binder", "C:\\BINDERS\\S"}), 0);
-    EXPECT_TRUE(Shows("rows: 8")) << out_;
+    EXPECT_TRUE(Shows("rows: 10")) << out_;
     EXPECT_FALSE(Shows("見本町一丁目1番1分筆")) << out_;
 }
 
@@ -63,7 +63,7 @@ TEST_F(KarvoSheet, ACancelledDialogKeepsThePartAndListsShowTheirTitles) {
     ASSERT_EQ(Run({"sheet", "parts", "--binder", "C:\\BINDERS\\S", "--mark", "1,2", "--delete", "--script",
                    script}),
               0);
-    EXPECT_NE(out_.find("rows: 9", out_.find("after deletion:")), std::string::npos) << out_;
+    EXPECT_NE(out_.find("rows: 11", out_.find("after deletion:")), std::string::npos) << out_;
     ASSERT_EQ(Run({"sheet", "parcels", "--binder", "C:\\BINDERS\\S"}), 0);
     EXPECT_TRUE(Shows("title: 画地パートリスト")) << out_;
     EXPECT_TRUE(Shows("円弧")) << out_;

@@ -34,6 +34,17 @@ public:
     // The group's computed area (a decimal text, as the calculation stores it).
     Fixture& GroupArea(int group, const std::string& area);
     Fixture& Point(int no, const std::string& name, double x, double y, double z = 0);
+    // A point that has no coordinates yet.
+    Fixture& PointWithoutXY(int no, const std::string& name);
+    // The handle of the point numbered `no` (0 when none): its index + 1.
+    DWORD PointHandle(int no) const;
+    // One member of the part records opened as TNKp(bd, a, b, ...).
+    Fixture& Record(long a, long b, int table, int record, int item, DWORD value);
+    // A radial part's records: instrument (0, 1, 1), backsight (0, 1, 2) and
+    // the sighted points (1, r, 1) for r from 1, all point handles.
+    Fixture& RadialRecords(DWORD part, DWORD instrument, DWORD backsight, const std::vector<DWORD>& sighted);
+    // A parcel group's boundary points (1, r, 1), opened as TNKp(bd, group, 1, ...).
+    Fixture& ParcelPoints(int group, const std::vector<DWORD>& points);
     Fixture& ConditionSet(int number, bool marked);
     // A file of the binder folder outside the binder's own files (a
     // plane-table CAD file, say), written with the binder.

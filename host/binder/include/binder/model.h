@@ -67,7 +67,14 @@ struct Point {
     int no = 0;
     std::string name;
     double x = 0, y = 0, z = 0;
+    bool has_xy = true;  // false: the point has no coordinates yet
 };
+
+// The record lists of the outside part records (TNKp), keyed by the two
+// numbers they are opened with (a parcel group and 1, or program 6 and a
+// radial part); members by (table, record, item).
+using RecordKey = std::array<long, 2>;
+using RecordMembers = std::map<std::array<int, 3>, DWORD>;
 
 struct Model {
     std::map<DWORD, Item> items;
@@ -76,7 +83,8 @@ struct Model {
     std::vector<Menu> menus;
     std::vector<Part> parts;    // in creation order
     std::vector<Group> groups;  // in group-number order
-    std::vector<Point> points;
+    std::vector<Point> points;  // a point's handle is its index + 1
+    std::map<RecordKey, RecordMembers> records;
     int condition_set = 0;  // the condition-set number of the binder
     bool condition_marked = false;
     int input_mode = 0;  // 1: points are entered by number, 0: by name

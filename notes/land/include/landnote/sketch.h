@@ -9,10 +9,6 @@
 
 class TochiNote;
 
-// The land text of the data-communication pop-up's first item (the name of
-// tool command 1207) and of its second (1253).
-extern const char* const SketchCommOutputText;
-extern const char* const SketchSimaOutputText;
 
 class TBinderKannizu : public TKannizu {
 public:

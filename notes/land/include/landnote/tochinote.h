@@ -99,6 +99,13 @@ public:
     // (attribute entry on a new binder).
     void CeAskCalcSettings(owl::TCommandEnabler& ce);
     void CeNewBinderAttr(owl::TCommandEnabler& ce);
+    // The searches of the edit menu (1013, 1014, 1105, 1106).
+    void CmSearchPart();
+    void CmSearchNextPart();
+    void CmSearchParcel();
+    void CmSearchDocument();
+    // Shows the parcel tab at its last parcel group.
+    void ShowParcels();
 
     // Sources, in the order they are made and deleted.
     TSheetData_StdProgram* Programs = nullptr;
@@ -141,6 +148,11 @@ private:
     void ToggleAskCalcSettings();
     int Box(const char* text, const char* caption, unsigned flags);
     void LegalTableOutput();
+    // The tool commands 1200-1332 (toolcells.cpp); false for another id.
+    bool RunToolCommand(unsigned id);
+    void RealEstateReport();
+    // Steps 3 and 4 of the part and parcel searches (searches.cpp).
+    void SearchBelowCursor(TMSheet* sheet, TSheetData* source, const char* pattern);
     TBSheet* SheetOfKind(int kind);
     void NewBinderDefaults();
     void JumpToSelectedPart();
