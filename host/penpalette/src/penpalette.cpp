@@ -3,6 +3,7 @@
 #include "penpalette/penpalette.h"
 
 #include <cstdio>
+#include <string>
 
 #include "hostenv/hostenv.h"
 
@@ -21,9 +22,8 @@ constexpr BYTE kStandard[32][3] = {
 void XGETPENCOLORS(COLORREF table[32]) {
     for (int i = 0; i < 32; ++i) {
         table[i] = RGB(kStandard[i][0], kStandard[i][1], kStandard[i][2]);
-        char key[8], value[64] = {};
-        std::snprintf(key, sizeof key, "%d", i);
-        XGETPRIVATEPROFILESTRING("PenColors", key, "", value, sizeof value);
+        char value[64] = {};
+        XGETPRIVATEPROFILESTRING("PenColors", std::to_string(i).c_str(), "", value, sizeof value);
         int r, g, b;
         char extra;
         if (std::sscanf(value, "%d,%d,%d%c", &r, &g, &b, &extra) == 3 && r >= 0 && r <= 255 && g >= 0 &&
