@@ -6,52 +6,20 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "draftdb/draftdb.h"
 #include "draftreader/draftreader.h"
 #include "elements/CadFills.h"
+#include "elements/tests/element_fixture.h"
 #include "sxf/SxfConverter.h"
 #include "sxf_test_util.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using sxf_element_test::Feature;
+using sxf_element_test::kDraft;
+using sxf_element_test::Scales;
 using sxfgeom::Point;
-
-constexpr lay_trans kPaper{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
-
-struct Feature {
-    std::string name;
-    std::vector<unsigned char> raw;
-    std::vector<int> inner;
-    std::vector<double> xs, ys;
-    template <typename T>
-    T As() const {
-        T t{};
-        EXPECT_EQ(raw.size(), sizeof t) << name;
-        std::memcpy(&t, raw.data(), std::min(raw.size(), sizeof t));
-        return t;
-    }
-};
-
-size_t RecordSize(const std::string& name) {
-    if (name == "POLYLINE") return sizeof(SxfPolylineFeature);
-    if (name == "FILL_AREA_STYLE_COLOUR") return sizeof(SxfCompositeCurveFeature);
-    if (name == "FILL_AREA_STYLE_HATCHING") return sizeof(SxfFillHatchFeature);
-    if (name == "FILL_AREA_STYLE_TILES") return sizeof(SxfFillTilesFeature);
-    return 0;
-}
-
-std::string Pattern(int kind, double angle, double width, double spacing) {
-    std::string r(25, '\0');
-    r[0] = static_cast<char>(kind);
-    std::memcpy(r.data() + 1, &angle, 8);
-    std::memcpy(r.data() + 9, &width, 8);
-    std::memcpy(r.data() + 17, &spacing, 8);
-    return r;
-}
 
 template <typename T>
 void Put(std::string& block, size_t at, T v) {
@@ -85,68 +53,20 @@ std::string Style3(int16_t attribute, int32_t symbol, const std::vector<double>&
     return b;
 }
 
-class ExFillsTest : public ::testing::Test {
+class ExFillsTest : public sxf_element_test::ElementTest {
 protected:
-    karvo_testing::TempHostRoot root;
-    std::string report = (root.DriveC() / "report.ini").string();
-    DBCB cb{};
-    std::unique_ptr<SxfConverter> conv;
-    std::vector<Feature> out;
-    std::vector<int> assemblies;
-    int next_curve = 1;
-    std::function<int()> assembly_result;  // empty: the next curve number
-
+    void PrepareHost() override { WriteFillPatterns(); }
     void SetUp() override {
-        root.WriteFile("programs/DrawLink.ini", "[DrawLink]\r\nQOB_SYMBOL_D=C:\\SYM\\\r\n");
-        fs::create_directories(root.DriveC() / "SYM");
-        std::ofstream(root.DriveC() / "SYM" / "PPATTERN.FIL", std::ios::binary)
-            << Pattern(1, 0, 0, 0) << Pattern(2, 0, 0.25, 2) << Pattern(3, 0, 0.25, 2);
-        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\T.DRF", 0), 0);
-        SET_PFRAME(cb, 0, 0, 420, 297);
-        DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
-        conv = std::make_unique<SxfConverter>(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
-        conv->SetFeatureSink([this](const char* name, void* record) {
-            Feature f;
-            f.name = name;
-            const auto* b = static_cast<const unsigned char*>(record);
-            f.raw.assign(b, b + RecordSize(name));
-            if (f.name == "POLYLINE") {
-                auto* r = static_cast<SxfPolylineFeature*>(record);
-                f.xs.assign(r->x, r->x + r->number);
-                f.ys.assign(r->y, r->y + r->number);
-            } else if (f.name == "FILL_AREA_STYLE_COLOUR") {
-                auto* r = static_cast<SxfCompositeCurveFeature*>(record);
-                if (r->in_id) f.inner.assign(r->in_id, r->in_id + r->d);
-            } else if (f.name == "FILL_AREA_STYLE_HATCHING") {
-                auto* r = static_cast<SxfFillHatchFeature*>(record);
-                if (r->in_id) f.inner.assign(r->in_id, r->in_id + r->number_in);
-            } else if (f.name == "FILL_AREA_STYLE_TILES") {
-                auto* r = static_cast<SxfFillTilesFeature*>(record);
-                if (r->in_id) f.inner.assign(r->in_id, r->in_id + r->number_in);
-            }
-            out.push_back(std::move(f));
-            return 0;
-        });
-        conv->SetAssemblySink([this](int type, void*) {
-            assemblies.push_back(type);
-            return assembly_result ? assembly_result() : next_curve++;
-        });
+        ElementTest::SetUp();
+        if (!HasFatalFailure()) CatchAssemblies();
     }
-    void TearDown() override { db_close(conv->Draft()); }
+    void Created(const CadElement& e) override { EXPECT_TRUE(e.IsConverted()); }
 
-    int32_t Last() {
-        DB_EOF(cb);
-        int32_t number = 0;
-        DB_RTN(cb, number);
-        return number - 1;
-    }
     int32_t Member(double x, int16_t layer = 1, int16_t pen = 2) {
         shape_rec r{};
         r.line.h = {static_cast<int16_t>(PKD_Line + PKD_MEMBER_OFFSET), layer, 1, pen};
         r.line.xs = x, r.line.ys = 0, r.line.xe = x + 1, r.line.ye = 1;
-        DB_EOF(cb);
-        DB_WRITE_EX(cb, r);
-        return Last();
+        return AddRecord(r);
     }
     int32_t Block(const std::vector<int32_t>& members) {
         block_rec b{PKD_BLOCK, 0, static_cast<int32_t>(members.size()), 0, 0, 1, 1};
@@ -172,18 +92,12 @@ protected:
         if (!style.empty()) DB_PUT_PRIM_EXDATA(cb, n, EXPNTAG_EXPPAT, style.data(), static_cast<int32_t>(style.size()));
         return n;
     }
-    void ReadDraft() {
-        ASSERT_EQ(DB_SAVE_LONG(cb), 0);
-        DB_CLOSE(cb);
-        ASSERT_EQ(conv->ReadDraft(), 0);
-        ASSERT_EQ(db_open_ex(conv->Draft(), "C:\\T.DRF", 1, 1), 0);
-    }
     // A whole conversion, so that the tables give every pen its own codes;
     // the draft is then open again for the element tests.
     void WriteWhole() {
         db_close(conv->Draft());
         ASSERT_EQ(conv->WriteSxf(), 0);
-        ASSERT_EQ(db_open_ex(conv->Draft(), "C:\\T.DRF", 1, 1), 0);
+        ASSERT_EQ(db_open_ex(conv->Draft(), kDraft, 1, 1), 0);
         // The curves are written again by the test.
         for (int32_t i = 0; i < conv->Index().Count(); ++i) {
             if (conv->Index().At(i).kind == 29) conv->Index().At(i).children.clear();
@@ -191,41 +105,7 @@ protected:
         out.clear();
         assemblies.clear();
     }
-    std::unique_ptr<CadElement> Element(int32_t n) {
-        DBCB h = conv->Draft();
-        db_seek(h, n);
-        shape_rec rec{};
-        EXPECT_EQ(db_read_ex2(h, rec), 0);
-        std::unique_ptr<CadElement> e = conv->CreateElement(rec);
-        EXPECT_TRUE(e && e->IsConverted());
-        if (!e) return e;
-        e->SetConverter(conv.get());
-        e->Read(h, rec, n, PointSource::RecordRest);
-        return e;
-    }
-    std::vector<int32_t> Curve(int32_t n, const AffineTransform& figure = sxfgeom::kIdentity,
-                               const AffineTransform& uniform = sxfgeom::kIdentity) {
-        std::vector<int32_t> numbers;
-        auto e = Element(n);
-        if (!e) return numbers;
-        e->WriteCompositeCurves(figure, uniform, numbers);
-        ElementIndexEntry* entry = conv->Index().Entry(n);
-        entry->children.insert(entry->children.end(), numbers.begin(), numbers.end());
-        return numbers;
-    }
-    void Place(int32_t n, const AffineTransform& figure = sxfgeom::kIdentity,
-               const AffineTransform& uniform = sxfgeom::kIdentity) {
-        auto e = Element(n);
-        if (e) e->Write(figure, uniform, 0, 0);
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> n;
-        for (const Feature& f : out) n.push_back(f.name);
-        return n;
-    }
 };
-
-AffineTransform Scales(double sx, double sy) { return sxfgeom::MakeTransform(0, 0, sx, sy, 0); }
 
 TEST_F(ExFillsTest, StyleOneWithTwoHolesGivesThreeCurvesAndTheHolesInOrder) {
     struct Case {
@@ -260,7 +140,7 @@ TEST_F(ExFillsTest, StyleOneWithTwoHolesGivesThreeCurvesAndTheHolesInOrder) {
             EXPECT_EQ(codes[1], 0) << c.what;  // no attribute codes inside a curve
         }
         out.clear();
-        Place(fills[i]);
+        Convert(fills[i]);
         ASSERT_EQ(Names(), std::vector<std::string>{c.feature}) << c.what;
         EXPECT_EQ(out[0].inner, (std::vector<int>{numbers[1], numbers[2]})) << c.what;
         if (i == 0) {
@@ -313,7 +193,7 @@ TEST_F(ExFillsTest, StyleTwoFamiliesFollowTheTransform) {
         std::vector<int32_t> numbers = Curve(fills[i]);
         ASSERT_EQ(numbers.size(), 1u);
         out.clear();
-        Place(fills[i], sxfgeom::MakeTransform(5, 0, 1, 3, 0), Scales(3, 3));
+        Convert(fills[i], sxfgeom::MakeTransform(5, 0, 1, 3, 0), Scales(3, 3));
         ASSERT_EQ(Names(), std::vector<std::string>{"FILL_AREA_STYLE_HATCHING"}) << c.what;
         auto r = out[0].As<SxfFillHatchFeature>();
         EXPECT_EQ(r.layer, conv->GetLayerCode(1));
@@ -350,7 +230,7 @@ TEST_F(ExFillsTest, StyleThreeTilesNameTheHatchSymbol) {
         std::vector<int32_t> numbers = Curve(c.fill);
         ASSERT_EQ(numbers.size(), 1 + c.holes);
         out.clear();
-        Place(c.fill, sxfgeom::MakeTransform(0, 0, 1, 3, 0), Scales(3, 3));
+        Convert(c.fill, sxfgeom::MakeTransform(0, 0, 1, 3, 0), Scales(3, 3));
         ASSERT_EQ(Names(), std::vector<std::string>{"FILL_AREA_STYLE_TILES"});
         auto r = out[0].As<SxfFillTilesFeature>();
         EXPECT_STREQ(r.name, c.name);
@@ -398,12 +278,12 @@ TEST_F(ExFillsTest, NoFillStyleWritesNoFeature) {
         out.clear();
         Curve(fills[i]);
         out.clear();
-        Place(fills[i]);
+        Convert(fills[i]);
         EXPECT_TRUE(out.empty()) << cases[i].what;
     }
     Curve(whole);
     out.clear();
-    Place(whole);
+    Convert(whole);
     EXPECT_EQ(Names(), std::vector<std::string>{"FILL_AREA_STYLE_HATCHING"});
 }
 
@@ -415,13 +295,13 @@ TEST_F(ExFillsTest, FailedOuterCurveWritesNoHolesAndNoFeature) {
     EXPECT_TRUE(Curve(fill).empty());
     EXPECT_EQ(assemblies.size(), 1u);  // the outer curve only
     EXPECT_TRUE(out.empty());
-    Place(fill);
+    Convert(fill);
     EXPECT_TRUE(out.empty());
     assembly_result = nullptr;
     assemblies.clear();
     EXPECT_TRUE(Curve(no_members).empty());
     EXPECT_TRUE(assemblies.empty());
-    Place(no_members);
+    Convert(no_members);
     EXPECT_TRUE(out.empty());
 }
 
@@ -479,7 +359,7 @@ TEST_F(ExFillsTest, PenOverrideIsSuspendedInsideParts) {
     ASSERT_TRUE(conv->OverridePen(9));
     ASSERT_NE(conv->GetColourCode(4, 1), own);
     out.clear();
-    Place(fill);
+    Convert(fill);
     ASSERT_EQ(Names(), std::vector<std::string>{"FILL_AREA_STYLE_HATCHING"});
     EXPECT_EQ(out[0].As<SxfFillHatchFeature>().hatch_color[0], own);
     EXPECT_EQ(conv->GetPenOverride(), 9);  // set again afterwards

@@ -5,45 +5,19 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "draftdb/draftdb.h"
 #include "draftreader/draftreader.h"
 #include "elements/CadFills.h"
+#include "elements/tests/element_fixture.h"
 #include "sxf/SxfConverter.h"
 #include "sxf_test_util.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using sxf_element_test::Feature;
+using sxf_element_test::Scales;
 using sxfgeom::Point;
-
-constexpr lay_trans kPaper{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
-
-struct Feature {
-    std::string name;
-    std::vector<unsigned char> raw;
-    std::vector<double> xs, ys;
-    std::vector<int> inner;
-    template <typename T>
-    T As() const {
-        T t{};
-        EXPECT_EQ(raw.size(), sizeof t) << name;
-        std::memcpy(&t, raw.data(), std::min(raw.size(), sizeof t));
-        return t;
-    }
-};
-
-size_t RecordSize(const std::string& name) {
-    if (name == "POLYLINE") return sizeof(SxfPolylineFeature);
-    if (name == "ARC") return sizeof(SxfArcFeature);
-    if (name == "LINE") return sizeof(SxfLineFeature);
-    if (name == "FILL_AREA_STYLE_COLOUR") return sizeof(SxfCompositeCurveFeature);
-    if (name == "FILL_AREA_STYLE_HATCHING") return sizeof(SxfFillHatchFeature);
-    if (name == "FILL_AREA_STYLE_TILES") return sizeof(SxfFillTilesFeature);
-    return 0;
-}
 
 // One 50-byte boundary record.
 std::string Bound(int16_t kind, std::initializer_list<double> values) {
@@ -58,63 +32,13 @@ std::string Bound(int16_t kind, std::initializer_list<double> values) {
 }
 std::string Line(double x1, double y1, double x2, double y2) { return Bound(2, {x1, y1, x2, y2}); }
 
-// A pattern file record: kind, angle (radians), line width, spacing.
-std::string Pattern(int kind, double angle, double width, double spacing) {
-    std::string r(25, '\0');
-    r[0] = static_cast<char>(kind);
-    std::memcpy(r.data() + 1, &angle, 8);
-    std::memcpy(r.data() + 9, &width, 8);
-    std::memcpy(r.data() + 17, &spacing, 8);
-    return r;
-}
-
-class FillsTest : public ::testing::Test {
+class FillsTest : public sxf_element_test::ElementTest {
 protected:
-    karvo_testing::TempHostRoot root;
-    std::string report = (root.DriveC() / "report.ini").string();
-    DBCB cb{};
-    std::unique_ptr<SxfConverter> conv;
-    std::vector<Feature> out;
-    std::vector<int> assemblies;
-    int next_curve = 1;
-    int assembly_result = 0;  // 0: the next curve number; otherwise returned as it is
-
+    void PrepareHost() override { WriteFillPatterns(); }
     void SetUp() override {
-        // Patterns 1 colour, 2 single hatching at 0 with spacing 2, 3 cross
-        // hatching at 0 with spacing 2.
-        root.WriteFile("programs/DrawLink.ini", "[DrawLink]\r\nQOB_SYMBOL_D=C:\\SYM\\\r\n");
-        fs::create_directories(root.DriveC() / "SYM");
-        std::ofstream(root.DriveC() / "SYM" / "PPATTERN.FIL", std::ios::binary)
-            << Pattern(1, 0, 0, 0) << Pattern(2, 0, 0.25, 2) << Pattern(3, 0, 0.25, 2);
-        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\T.DRF", 0), 0);
-        SET_PFRAME(cb, 0, 0, 420, 297);
-        DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
-        conv = std::make_unique<SxfConverter>(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
-        conv->SetFeatureSink([this](const char* name, void* record) {
-            Feature f;
-            f.name = name;
-            const auto* b = static_cast<const unsigned char*>(record);
-            f.raw.assign(b, b + RecordSize(name));
-            if (f.name == "POLYLINE") {
-                auto* r = static_cast<SxfPolylineFeature*>(record);
-                f.xs.assign(r->x, r->x + r->number);
-                f.ys.assign(r->y, r->y + r->number);
-            } else if (f.name == "FILL_AREA_STYLE_COLOUR") {
-                auto* r = static_cast<SxfCompositeCurveFeature*>(record);
-                if (r->in_id) f.inner.assign(r->in_id, r->in_id + r->d);
-            } else if (f.name == "FILL_AREA_STYLE_HATCHING") {
-                auto* r = static_cast<SxfFillHatchFeature*>(record);
-                if (r->in_id) f.inner.assign(r->in_id, r->in_id + r->number_in);
-            }
-            out.push_back(std::move(f));
-            return 0;
-        });
-        conv->SetAssemblySink([this](int type, void*) {
-            assemblies.push_back(type);
-            return assembly_result != 0 ? assembly_result : next_curve++;
-        });
+        ElementTest::SetUp();
+        if (!HasFatalFailure()) CatchAssemblies();
     }
-    void TearDown() override { db_close(conv->Draft()); }
 
     int32_t AddFill(const std::vector<std::string>& bounds, int16_t pattern = 0, int16_t paint = 3) {
         shape_rec r{};
@@ -123,59 +47,9 @@ protected:
         r.poly.ppat = pattern;
         std::string rest;
         for (const std::string& b : bounds) rest += b;
-        DB_EOF(cb);
-        DB_WRITE_EX(cb, r);
-        if (!rest.empty()) DB_PUT(cb, rest.data(), static_cast<int32_t>(rest.size()));
-        DB_EOF(cb);
-        int32_t number = 0;
-        DB_RTN(cb, number);
-        return number - 1;
-    }
-    void ReadDraft() {
-        ASSERT_EQ(DB_SAVE_LONG(cb), 0);
-        DB_CLOSE(cb);
-        ASSERT_EQ(conv->ReadDraft(), 0);
-        ASSERT_EQ(db_open_ex(conv->Draft(), "C:\\T.DRF", 1, 1), 0);
-    }
-    std::unique_ptr<CadElement> Element(int32_t n) {
-        DBCB h = conv->Draft();
-        db_seek(h, n);
-        shape_rec rec{};
-        EXPECT_EQ(db_read_ex2(h, rec), 0);
-        std::unique_ptr<CadElement> e = conv->CreateElement(rec);
-        EXPECT_TRUE(e);
-        if (!e) return e;
-        e->SetConverter(conv.get());
-        e->Read(h, rec, n, PointSource::RecordRest);
-        return e;
-    }
-    // The curve phase of one fill, its numbers kept as the core keeps them.
-    std::vector<int32_t> Curve(int32_t n, const AffineTransform& figure = sxfgeom::kIdentity,
-                               const AffineTransform& uniform = sxfgeom::kIdentity) {
-        std::vector<int32_t> numbers;
-        auto e = Element(n);
-        if (!e) return numbers;
-        e->WriteCompositeCurves(figure, uniform, numbers);
-        ElementIndexEntry* entry = conv->Index().Entry(n);
-        entry->children.insert(entry->children.end(), numbers.begin(), numbers.end());
-        return numbers;
-    }
-    void Place(int32_t n, const AffineTransform& figure = sxfgeom::kIdentity,
-               const AffineTransform& uniform = sxfgeom::kIdentity) {
-        auto e = Element(n);
-        if (e) e->Write(figure, uniform, 0, 0);
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> n;
-        for (const Feature& f : out) n.push_back(f.name);
-        return n;
-    }
-    std::optional<std::string> Report(const std::string& section, const std::string& key) {
-        return sxf_test::ReportValue(report, section, key);
+        return AddRecord(r, rest.data(), rest.size());
     }
 };
-
-AffineTransform Scales(double sx, double sy) { return sxfgeom::MakeTransform(0, 0, sx, sy, 0); }
 
 const std::string kOrigin = Bound(0, {1, 1});
 
@@ -284,7 +158,7 @@ TEST_F(FillsTest, ColourAndHatchFeatures) {
         std::vector<int32_t> numbers = Curve(records[i]);
         ASSERT_EQ(numbers.size(), 1u);
         out.clear();
-        Place(records[i], Scales(1, 3), Scales(3, 3));
+        Convert(records[i], Scales(1, 3), Scales(3, 3));
         ASSERT_EQ(Names(), std::vector<std::string>{c.feature}) << c.what;
         int colour = conv->GetColourCodeByNumber(-3);
         if (c.families == 0) {
@@ -352,7 +226,7 @@ TEST_F(FillsTest, ModeOneUsesTheUniformTransform) {
     ASSERT_EQ(Names(), std::vector<std::string>{"POLYLINE"});
     EXPECT_NEAR(out[0].xs[1], 20, 1e-9);
     out.clear();
-    Place(n, Scales(1, 3), Scales(2, 2));
+    Convert(n, Scales(1, 3), Scales(2, 2));
     ASSERT_EQ(Names(), std::vector<std::string>{"FILL_AREA_STYLE_HATCHING"});
     auto r = out[0].As<SxfFillHatchFeature>();
     EXPECT_DOUBLE_EQ(r.hatch_start_x[0], 2);
@@ -371,17 +245,18 @@ TEST_F(FillsTest, FailedOrAbsentCurveWritesNoFeature) {
     int32_t never = AddFill({kOrigin, Line(0, 0, 1, 0)});
     ReadDraft();
     for (size_t i = 0; i < std::size(cases); ++i) {
-        assembly_result = cases[i].result == -100000 ? 0 : cases[i].result;
+        assembly_result = nullptr;
+        if (cases[i].result != -100000) assembly_result = [r = cases[i].result] { return r; };
         if (cases[i].result == -100000) next_curve = 0;  // a library that gives 0
         out.clear();
         std::vector<int32_t> numbers = Curve(records[i]);
         EXPECT_TRUE(numbers.empty()) << cases[i].what;
         EXPECT_TRUE(out.empty()) << cases[i].what;  // no members either
-        Place(records[i]);
+        Convert(records[i]);
         EXPECT_TRUE(out.empty()) << cases[i].what;
     }
     // A fill the curve phase never reached.
-    Place(never);
+    Convert(never);
     EXPECT_TRUE(out.empty());
 }
 
@@ -389,7 +264,7 @@ TEST_F(FillsTest, HatchOriginWithoutBoundaryRecordIsTheOrigin) {
     int32_t n = AddFill({}, 2);
     ReadDraft();
     conv->Index().Entry(n)->children.push_back(7);
-    Place(n, sxfgeom::MakeTransform(5, 6, 1, 1, 0));
+    Convert(n, sxfgeom::MakeTransform(5, 6, 1, 1, 0));
     ASSERT_EQ(Names(), std::vector<std::string>{"FILL_AREA_STYLE_HATCHING"});
     auto r = out[0].As<SxfFillHatchFeature>();
     EXPECT_DOUBLE_EQ(r.hatch_start_x[0], 5);

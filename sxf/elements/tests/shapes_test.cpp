@@ -13,112 +13,26 @@
 #include "draftreader/draftreader.h"
 #include "drfcnv/seat.h"
 #include "elements/CadShapes.h"
+#include "elements/tests/element_fixture.h"
 #include "sxf/SxfConverter.h"
 #include "sxf_test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using sxf_element_test::Scales;
 using sxfgeom::Point;
 
-constexpr lay_trans kPaper{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
-
-struct Feature {
-    std::string name;
-    std::vector<unsigned char> raw;
-    std::vector<double> xs, ys;
-    template <typename T>
-    T As() const {
-        T t{};
-        EXPECT_EQ(raw.size(), sizeof t) << name;
-        std::memcpy(&t, raw.data(), std::min(raw.size(), sizeof t));
-        return t;
-    }
-};
-
-size_t RecordSize(const std::string& name) {
-    if (name == "POINT_MARKER") return sizeof(SxfPointMarkerFeature);
-    if (name == "LINE") return sizeof(SxfLineFeature);
-    if (name == "POLYLINE") return sizeof(SxfPolylineFeature);
-    if (name == "SPLINE") return sizeof(SxfSplineFeature);
-    if (name == "CIRCLE") return sizeof(SxfCircleFeature);
-    if (name == "ARC") return sizeof(SxfArcFeature);
-    if (name == "ELLIPSE") return sizeof(SxfEllipseFeature);
-    if (name == "ELLIPSE_ARC") return sizeof(SxfEllipseArcFeature);
-    return 0;
-}
-
-class ShapesTest : public ::testing::Test {
+class ShapesTest : public sxf_element_test::ElementTest {
 protected:
-    karvo_testing::TempHostRoot root;
-    std::string report = (root.DriveC() / "report.ini").string();
-    DBCB cb{};
-    std::unique_ptr<SxfConverter> conv;
-    std::vector<Feature> out;
-
-    void SetUp() override {
-        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\T.DRF", 0), 0);
-        SET_PFRAME(cb, 0, 0, 420, 297);
-        DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
-        conv = std::make_unique<SxfConverter>(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
-        conv->SetFeatureSink([this](const char* name, void* record) {
-            Feature f;
-            f.name = name;
-            const auto* b = static_cast<const unsigned char*>(record);
-            f.raw.assign(b, b + RecordSize(name));
-            if (f.name == "POLYLINE") {
-                auto* r = static_cast<SxfPolylineFeature*>(record);
-                f.xs.assign(r->x, r->x + r->number);
-                f.ys.assign(r->y, r->y + r->number);
-            } else if (f.name == "SPLINE") {
-                auto* r = static_cast<SxfSplineFeature*>(record);
-                f.xs.assign(r->x, r->x + r->number);
-                f.ys.assign(r->y, r->y + r->number);
-            }
-            out.push_back(std::move(f));
-            return 0;
-        });
-    }
-    void TearDown() override { DB_CLOSE(cb); }
-
     // Adds a record with its rest and its extended data of kind -5.
     int32_t Add(const shape_rec& r, const void* rest = nullptr, size_t n = 0, const void* note = nullptr,
                 size_t note_size = 0) {
-        DB_EOF(cb);
-        DB_WRITE_EX(cb, r);
-        if (n) DB_PUT(cb, rest, static_cast<int32_t>(n));
-        DB_EOF(cb);
-        int32_t number = 0;
-        DB_RTN(cb, number);
-        --number;
+        const int32_t number = AddRecord(r, rest, n);
         if (note) DB_PUT_PRIM_EXDATA(cb, number, EXPNTAG_SXFDATA, note, static_cast<int32_t>(note_size));
         return number;
     }
-
-    // Reads record n through the factory and writes it.
-    void Convert(int32_t n, const AffineTransform& figure = sxfgeom::kIdentity,
-                 const AffineTransform& uniform = sxfgeom::kIdentity) {
-        DBCB h = cb;
-        db_seek(h, n);
-        int32_t number = 0;
-        ASSERT_EQ(db_rtn(h, number), 0);
-        shape_rec rec{};
-        ASSERT_EQ(db_read_ex2(h, rec), 0);
-        std::unique_ptr<CadElement> e = conv->CreateElement(rec);
-        ASSERT_TRUE(e);
-        e->SetConverter(conv.get());
-        e->Read(h, rec, n, PointSource::RecordRest);
-        e->Write(figure, uniform, 0, 0);
-    }
-
-    std::optional<std::string> Report(const std::string& section, const std::string& key) {
-        return sxf_test::ReportValue(report, section, key);
-    }
 };
-
-AffineTransform Scales(double sx, double sy, double degrees = 0) {
-    return sxfgeom::MakeTransform(0, 0, sx, sy, degrees);
-}
 
 shape_rec Circle(double x, double y, double r) {
     shape_rec s{};

@@ -13,102 +13,21 @@
 #include "draftreader/draftreader.h"
 #include "elements/CadShapes.h"
 #include "elements/CadTexts.h"
+#include "elements/tests/element_fixture.h"
 #include "sxf/SxfConverter.h"
 #include "sxf_test_util.h"
 
 namespace {
 
+using sxf_element_test::Feature;
 using sxfgeom::Point;
 
-constexpr lay_trans kPaper{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
 constexpr double kHalfPi = 1.5707963267948966;
 
-struct Feature {
-    std::string name;
-    std::vector<unsigned char> raw;
-    std::vector<double> xs, ys;
-    std::string text;
-    template <typename T>
-    T As() const {
-        T t{};
-        EXPECT_EQ(raw.size(), sizeof t) << name;
-        std::memcpy(&t, raw.data(), std::min(raw.size(), sizeof t));
-        return t;
-    }
-};
-
-size_t RecordSize(const std::string& name) {
-    if (name == "TEXT") return sizeof(SxfTextFeature);
-    if (name == "LABEL") return sizeof(SxfLabelFeature);
-    if (name == "BALLOON") return sizeof(SxfBalloonFeature);
-    if (name == "LINE") return sizeof(SxfLineFeature);
-    if (name == "POLYLINE") return sizeof(SxfPolylineFeature);
-    if (name == "SPLINE") return sizeof(SxfSplineFeature);
-    if (name == "CIRCLE") return sizeof(SxfCircleFeature);
-    if (name == "ELLIPSE") return sizeof(SxfEllipseFeature);
-    if (name == "SFIG_LOCATE") return sizeof(SxfFigureLocateFeature);
-    return 0;
-}
-
-class TextsTest : public ::testing::Test {
+class TextsTest : public sxf_element_test::ElementTest {
 protected:
-    karvo_testing::TempHostRoot root;
-    std::string report = (root.DriveC() / "report.ini").string();
-    DBCB cb{};
-    std::unique_ptr<SxfConverter> conv;
-    std::vector<Feature> out;
-    bool draft_read = false;
+    void Caught(const Feature& f) override { EXPECT_TRUE(sxf_test::DecodesAsCp932(f.text)) << f.name; }
 
-    void SetUp() override {
-        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\T.DRF", 0), 0);
-        SET_PFRAME(cb, 0, 0, 420, 297);
-        DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
-        conv = std::make_unique<SxfConverter>(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
-        conv->SetFeatureSink([this](const char* name, void* record) {
-            Feature f;
-            f.name = name;
-            const auto* b = static_cast<const unsigned char*>(record);
-            f.raw.assign(b, b + RecordSize(name));
-            if (f.name == "POLYLINE") {
-                auto* r = static_cast<SxfPolylineFeature*>(record);
-                f.xs.assign(r->x, r->x + r->number);
-                f.ys.assign(r->y, r->y + r->number);
-            } else if (f.name == "SPLINE") {
-                auto* r = static_cast<SxfSplineFeature*>(record);
-                f.xs.assign(r->x, r->x + r->number);
-                f.ys.assign(r->y, r->y + r->number);
-            } else if (f.name == "LABEL") {
-                auto* r = static_cast<SxfLabelFeature*>(record);
-                f.xs.assign(r->vertex_x, r->vertex_x + r->vertex_number);
-                f.ys.assign(r->vertex_y, r->vertex_y + r->vertex_number);
-                f.text = r->text.str;
-            } else if (f.name == "BALLOON") {
-                auto* r = static_cast<SxfBalloonFeature*>(record);
-                f.xs.assign(r->vertex_x, r->vertex_x + r->vertex_number);
-                f.ys.assign(r->vertex_y, r->vertex_y + r->vertex_number);
-                f.text = r->text.str;
-            } else if (f.name == "TEXT") {
-                f.text = static_cast<SxfTextFeature*>(record)->str;
-            }
-            EXPECT_TRUE(sxf_test::DecodesAsCp932(f.text)) << f.name;
-            out.push_back(std::move(f));
-            return 0;
-        });
-    }
-    void TearDown() override {
-        if (draft_read) {
-            db_close(conv->Draft());
-        } else {
-            DB_CLOSE(cb);
-        }
-    }
-
-    int32_t Last() {
-        DB_EOF(cb);
-        int32_t number = 0;
-        DB_RTN(cb, number);
-        return number - 1;
-    }
     int32_t AddText(const std::string& text, Point s, Point e, int16_t font = 5, double h = 5,
                     double ratio = 1, uint8_t base = 0, double dir = 0, int16_t pen = 1) {
         shape_rec r{};
@@ -116,12 +35,6 @@ protected:
         DB_EOF(cb);
         DB_WRITE_EX(cb, r);
         if (!text.empty()) DB_STR_WRITE(cb, text);
-        return Last();
-    }
-    int32_t AddRecord(const shape_rec& r, const void* rest = nullptr, size_t n = 0) {
-        DB_EOF(cb);
-        DB_WRITE_EX(cb, r);
-        if (n) DB_PUT(cb, rest, static_cast<int32_t>(n));
         return Last();
     }
     int32_t AddLeader(std::vector<coord_rec> pts, int16_t arrow = 3, int16_t side = 1, double size = 3,
@@ -152,36 +65,6 @@ protected:
         unsigned char block[kTextBackNoteSize];
         EncodeTextBackNote(note, block);
         DB_PUT_PRIM_EXDATA(cb, record, EXPNTAG_SXFDATA, block, sizeof block);
-    }
-    // Saves the draft and reads it into the converter (index and sets).
-    void ReadDraft() {
-        ASSERT_EQ(DB_SAVE_LONG(cb), 0);
-        DB_CLOSE(cb);
-        draft_read = true;
-        ASSERT_EQ(conv->ReadDraft(), 0);
-        // The write phase reads the members through the converter's handle.
-        ASSERT_EQ(db_open_ex(conv->Draft(), "C:\\T.DRF", 1, 1), 0);
-    }
-    std::unique_ptr<CadElement> Element(int32_t n) {
-        DBCB h = draft_read ? conv->Draft() : cb;
-        db_seek(h, n);
-        shape_rec rec{};
-        EXPECT_EQ(db_read_ex2(h, rec), 0);
-        std::unique_ptr<CadElement> e = conv->CreateElement(rec);
-        EXPECT_TRUE(e);
-        if (!e) return e;
-        e->SetConverter(conv.get());
-        e->Read(h, rec, n, PointSource::RecordRest);
-        return e;
-    }
-    void Convert(int32_t n, const AffineTransform& figure = sxfgeom::kIdentity,
-                 const AffineTransform& uniform = sxfgeom::kIdentity) {
-        if (auto e = Element(n)) e->Write(figure, uniform, 0, 0);
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const Feature& f : out) names.push_back(f.name);
-        return names;
     }
 };
 
