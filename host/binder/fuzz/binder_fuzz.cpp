@@ -124,8 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (bd.GetType() == binder::kSystemDataType && !table.IsOpen()) Fail(__LINE__);
         for (int row = 1; row <= table.GetMax() && row < 64; ++row) {
             const std::string name = rows[static_cast<size_t>(row - 1)].name;
+            // A name holding a NUL byte is looked up only up to it.
             const int found = table.GetRowNm(name.c_str(), 2);
-            if (found < 1 || found > row) Fail(__LINE__);
+            if (name.find('\0') == std::string::npos && (found < 1 || found > row)) Fail(__LINE__);
             table.GetCdNm(row, 2);
         }
     }

@@ -121,12 +121,15 @@ bool TNKp::GetMember(int table, int record, int item, DWORD& value) const {
 // ---- TCooNTb ----
 
 TCooNTb::TCooNTb(TBCooNs* bd, int table) : table_(table) {
-    const int program = ClassProgram(table);
-    if (bd && program == 0 && bd->GetType() == binder::kSystemDataType) {
+    // On system data a table it holds is a name-and-code table.
+    if (bd && bd->GetType() == binder::kSystemDataType) {
         auto it = bd->model().name_tables.find(table);
-        if (it != bd->model().name_tables.end()) rows_ = &it->second;
-        return;
+        if (it != bd->model().name_tables.end()) {
+            rows_ = &it->second;
+            return;
+        }
     }
+    const int program = ClassProgram(table);
     if (!bd || program == 0) return;
     binder::Model& m = bd->model();
     for (const binder::Part& p : m.parts)

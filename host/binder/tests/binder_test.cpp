@@ -525,4 +525,20 @@ TEST_F(NameTableTest, MissingSystemBinderGivesNoSystemData) {
     EXPECT_EQ(p.GetSysData(), nullptr);
 }
 
+// On system data a table it holds opens as a name table even under a
+// class-table number, and makes no class part; a class table it lacks is made.
+TEST_F(NameTableTest, SystemDataNameTableBeforeClassTable) {
+    binder::Fixture sys;
+    sys.DataType(binder::kSystemDataType).NameRow(124, 1, "区分");
+    ASSERT_TRUE(sys.Write(kFolder));
+    TBCooNs bd(kFolder);
+    TCooNTb names(&bd, 124);
+    EXPECT_TRUE(names.IsOpen());
+    EXPECT_EQ(names.GetPartNo(), 0u);
+    EXPECT_EQ(bd.NumPart_L(), 0);
+    TCooNTb cls(&bd, 123);
+    EXPECT_FALSE(cls.IsOpen());
+    EXPECT_NE(cls.GetPartNo(), 0u);
+}
+
 }  // namespace
