@@ -162,7 +162,8 @@ BOOL TCooNTb::PutNm(const char* text, int row, int column) {
     if (!rows_ || !text || (column != 2 && column != 3) || row < 1 || row > GetMax()) return FALSE;
     binder::NameRow& r = (*rows_)[static_cast<size_t>(row - 1)];
     (column == 2 ? r.name : r.remark) = text;
-    hostenv::RecordCall("TCooNTb::PutNm", {std::to_string(table_), std::to_string(row), std::to_string(column)});
+    hostenv::RecordCall("TCooNTb::PutNm",
+                        {std::to_string(table_), std::to_string(row), std::to_string(column)});
     return TRUE;
 }
 
@@ -207,8 +208,8 @@ BOOL TNKp::Put() {
         binder::NameRow& r = rows[static_cast<size_t>(record - 1)];
         r.code = members[0];
         r.name = table_->texts_[id - 1];
-        hostenv::RecordCall("TNKp::Put", {std::to_string(table_->table_), std::to_string(record),
-                                          std::to_string(r.code)});
+        hostenv::RecordCall("TNKp::Put",
+                            {std::to_string(table_->table_), std::to_string(record), std::to_string(r.code)});
     }
     staged_.clear();
     return TRUE;

@@ -289,8 +289,9 @@ bool LoadSurvey(const std::string& folder, Model& m, std::string* error) {
             if (!Unescape(f[2], m.system_folder)) return Broken(error, path, i);
         } else if (kind == "NTABLE" && f.size() == 2 && ToLong(f[1], a) && a > 0 && a <= 0xFFFF) {
             m.name_tables[static_cast<int>(a)];
-        } else if (kind == "NTROW" && f.size() == 5 && ToLong(f[1], a) && a > 0 && a <= 0xFFFF && ToLong(f[2], b) && b >= 0 &&
-                   b <= 0xFFFFFFFFLL && m.name_tables.count(static_cast<int>(a))) {
+        } else if (kind == "NTROW" && f.size() == 5 && ToLong(f[1], a) && a > 0 && a <= 0xFFFF &&
+                   ToLong(f[2], b) && b >= 0 && b <= 0xFFFFFFFFLL &&
+                   m.name_tables.count(static_cast<int>(a))) {
             // Rows follow their table's NTABLE line in row order.
             NameRow row;
             row.code = static_cast<DWORD>(b);
@@ -353,7 +354,8 @@ bool Save(const std::string& folder, const Model& m) {
     for (const auto& [no, rows] : m.name_tables) {
         body += Join({"NTABLE", std::to_string(no)});
         for (const NameRow& r : rows)
-            body += Join({"NTROW", std::to_string(no), std::to_string(r.code), Escape(r.name), Escape(r.remark)});
+            body +=
+                Join({"NTROW", std::to_string(no), std::to_string(r.code), Escape(r.name), Escape(r.remark)});
     }
     return SaveItems(folder, m.items) && SaveAttrs(folder, m.attrs) &&
            WriteLines(PathIn(folder, kSurveyFile), body);

@@ -100,9 +100,9 @@ struct Model {
     std::map<RecordKey, RecordMembers> records;
     int condition_set = 0;  // the condition-set number of the binder
     bool condition_marked = false;
-    int input_mode = 0;  // 1: points are entered by number, 0: by name
-    int data_type = 0;          // kSystemDataType for system data
-    std::string system_folder;  // the system binder this binder refers to ("" none)
+    int input_mode = 0;                    // 1: points are entered by number, 0: by name
+    int data_type = 0;                     // kSystemDataType for system data
+    std::string system_folder;             // the system binder this binder refers to ("" none)
     std::map<int, NameTable> name_tables;  // by table number; a missing table cannot be opened
 
     const Program* FindProgram(int no) const;
