@@ -118,5 +118,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             programs.GetProgramNo(index, cell);
         for (int i = 0; i < wins.MenuGetPartCnt(m.no) && i < 64; ++i) wins.GetPartNoFromMenu(m.no, i);
     }
+    // The system name tables answer on any loaded system data.
+    for (auto& [no, rows] : bd.model().name_tables) {
+        TCooNTb table(&bd, no);
+        if (bd.GetType() == binder::kSystemDataType && !table.IsOpen()) Fail(__LINE__);
+        for (int row = 1; row <= table.GetMax() && row < 64; ++row) {
+            const std::string name = rows[static_cast<size_t>(row - 1)].name;
+            // A name holding a NUL byte is looked up only up to it.
+            const int found = table.GetRowNm(name.c_str(), 2);
+            if (name.find('\0') == std::string::npos && (found < 1 || found > row)) Fail(__LINE__);
+            table.GetCdNm(row, 2);
+        }
+    }
     return 0;
 }

@@ -3,8 +3,11 @@
 // TBGrpM on it, plus the binder library's last error text.
 // Menus, part lists and part operations are in partmenus.h.
 #pragma once
+#include <array>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "binder/model.h"
 #include "win/types.h"
@@ -54,6 +57,13 @@ public:
     // Writes the binder back to its folder; FALSE when it cannot be written.
     BOOL Save();
 
+    // The data type (100: the system data with the system name-and-code
+    // tables) and, for another binder, the system data it refers to (loaded
+    // on first use and owned by this object; nullptr when it refers to none
+    // or the system binder cannot be read).
+    int GetType() const { return model_.data_type; }
+    TBCooNs* GetSysData();
+
     // Our layers' view of the data (fixtures, the host program, the menus).
     binder::Model& model() { return model_; }
     const binder::Model& model() const { return model_; }
@@ -62,6 +72,7 @@ private:
     bool valid_ = false;
     std::string folder_;
     binder::Model model_;
+    std::unique_ptr<TBCooNs> sysdata_;
 };
 
 // Parcel groups of a binder: GetBtm the highest group number, SortCnt the
@@ -123,9 +134,18 @@ private:
 // boundary points as (bd, group, 1, 1, 0, 0), a radial part's instrument,
 // backsight and sighted points as (bd, 6, part, 1, 0, 0). Members are
 // addressed by (table, record, item) and hold point handles.
+class TCooNTb;
+
 class TNKp {
 public:
     TNKp(TBCooNs* bd, long a, long b, int c, int d, int e);
+    // The record store of a system name-and-code table: record n holds the
+    // code (member 1) and the text id of the name (member 2, from the table's
+    // TUMoji); Put writes the staged records to the table's rows, a record
+    // one past the last row appending a row.
+    explicit TNKp(TCooNTb* table);
+    void PutMember(int record, int member, DWORD value);
+    BOOL Put();
     // The highest record number of a table (0 when it has none).
     int Num_Record(int table) const;
     // The member into value; false (value 0) when there is none.
@@ -133,18 +153,56 @@ public:
 
 private:
     const binder::RecordMembers* members_ = nullptr;
+    TCooNTb* table_ = nullptr;
+    std::map<int, std::array<DWORD, 2>> staged_;  // record -> code, text id
 };
 
 // A class table of the binder (123 point classes, 124 current-state classes,
 // 125 accuracy classes): constructing it makes the table's part (programs
 // 73, 74 and 76) when the binder has none, and GetPartNo gives that part.
+//
+// On the system data (TBCooNs::GetType() 100) the other table numbers open
+// the system name-and-code tables (49 legal bureaus, 51 registration
+// purposes, ...): rows from 1, column 2 the name, column 3 the remark, the
+// code beside them. IsOpen is false for a table the system data lacks; every
+// call on such a table fails or answers 0.
 class TCooNTb {
 public:
     TCooNTb(TBCooNs* bd, int table);
     DWORD GetPartNo() const { return part_; }
 
+    BOOL IsOpen() const { return rows_ != nullptr; }
+    // The number of rows.
+    int GetMax() const;
+    // The first row whose column holds `name` exactly; 0 when none.
+    int GetRowNm(const char* name, int column) const;
+    // Writes `text` into a row's column (2 or 3). Row 0 addresses the row
+    // this object appended last (FALSE when it appended none).
+    BOOL PutNm(const char* text, int row, int column);
+    // Appends a row with `name` in the column; FALSE when it cannot.
+    BOOL AppendNm(const char* name, int column);
+    // The code of a row (the column is not used by the code); 0 outside.
+    DWORD GetCdNm(int row, int column) const;
+
 private:
+    friend class TNKp;
+    friend class TUMoji;
     DWORD part_ = 0;
+    int table_ = 0;
+    binder::NameTable* rows_ = nullptr;
+    int appended_ = 0;                // row of the last AppendNm
+    std::vector<std::string> texts_;  // the text store of TUMoji (id = index + 1)
+};
+
+// The text store of a system name-and-code table: Append keeps a copy of a
+// name and gives its text id (from 1; 0 when the table is not open).
+class TUMoji {
+public:
+    explicit TUMoji(TCooNTb* table) : table_(table) {}
+    DWORD Append(const char* name);
+
+private:
+    TCooNTb* table_;
 };
 
 // The program of a parcel-attribute code for a data kind: code 1 the parcel

@@ -189,6 +189,14 @@ TBCooNs::TBCooNs(const char* folder) : folder_(folder ? folder : "") {
 
 TBCooNs::~TBCooNs() = default;
 
+TBCooNs* TBCooNs::GetSysData() {
+    if (!sysdata_ && !model_.system_folder.empty()) {
+        auto sys = std::make_unique<TBCooNs>(model_.system_folder.c_str());
+        if (sys->IsValid() && sys->GetType() == binder::kSystemDataType) sysdata_ = std::move(sys);
+    }
+    return sysdata_.get();
+}
+
 BOOL TBCooNs::IsReadOnly(DWORD part) const {
     const binder::Part* p = model_.FindPart(part);
     return p && p->read_only;

@@ -121,6 +121,22 @@ Fixture& Fixture::ParcelPoints(int group, const std::vector<DWORD>& points) {
     return *this;
 }
 
+Fixture& Fixture::DataType(int type, const std::string& system_folder) {
+    model_.data_type = type;
+    model_.system_folder = system_folder;
+    return *this;
+}
+
+Fixture& Fixture::NameTable(int table) {
+    model_.name_tables[table];
+    return *this;
+}
+
+Fixture& Fixture::NameRow(int table, DWORD code, const std::string& name, const std::string& remark) {
+    model_.name_tables[table].push_back({code, name, remark});
+    return *this;
+}
+
 Fixture& Fixture::ConditionSet(int number, bool marked) {
     model_.condition_set = number;
     model_.condition_marked = marked;

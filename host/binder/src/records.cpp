@@ -120,7 +120,15 @@ bool TNKp::GetMember(int table, int record, int item, DWORD& value) const {
 
 // ---- TCooNTb ----
 
-TCooNTb::TCooNTb(TBCooNs* bd, int table) {
+TCooNTb::TCooNTb(TBCooNs* bd, int table) : table_(table) {
+    // On system data a table it holds is a name-and-code table.
+    if (bd && bd->GetType() == binder::kSystemDataType) {
+        auto it = bd->model().name_tables.find(table);
+        if (it != bd->model().name_tables.end()) {
+            rows_ = &it->second;
+            return;
+        }
+    }
     const int program = ClassProgram(table);
     if (!bd || program == 0) return;
     binder::Model& m = bd->model();
@@ -136,6 +144,75 @@ TCooNTb::TCooNTb(TBCooNs* bd, int table) {
     m.parts.push_back(p);
     part_ = p.handle;
     hostenv::RecordCall("TCooNTb", {std::to_string(table), std::to_string(part_)});
+}
+
+int TCooNTb::GetMax() const { return rows_ ? static_cast<int>(rows_->size()) : 0; }
+
+int TCooNTb::GetRowNm(const char* name, int column) const {
+    if (!rows_ || !name || (column != 2 && column != 3)) return 0;
+    for (size_t i = 0; i < rows_->size(); ++i) {
+        const binder::NameRow& r = (*rows_)[i];
+        if ((column == 2 ? r.name : r.remark) == name) return static_cast<int>(i + 1);
+    }
+    return 0;
+}
+
+BOOL TCooNTb::PutNm(const char* text, int row, int column) {
+    if (row == 0) row = appended_;
+    if (!rows_ || !text || (column != 2 && column != 3) || row < 1 || row > GetMax()) return FALSE;
+    binder::NameRow& r = (*rows_)[static_cast<size_t>(row - 1)];
+    (column == 2 ? r.name : r.remark) = text;
+    hostenv::RecordCall("TCooNTb::PutNm",
+                        {std::to_string(table_), std::to_string(row), std::to_string(column)});
+    return TRUE;
+}
+
+BOOL TCooNTb::AppendNm(const char* name, int column) {
+    if (!rows_ || !name || (column != 2 && column != 3)) return FALSE;
+    binder::NameRow r;
+    // A new row takes the code after the highest one.
+    for (const binder::NameRow& x : *rows_)
+        if (x.code >= r.code) r.code = x.code + 1;
+    (column == 2 ? r.name : r.remark) = name;
+    rows_->push_back(r);
+    appended_ = GetMax();
+    hostenv::RecordCall("TCooNTb::AppendNm", {std::to_string(table_), std::to_string(appended_)});
+    return TRUE;
+}
+
+DWORD TCooNTb::GetCdNm(int row, int /*column*/) const {
+    if (!rows_ || row < 1 || row > GetMax()) return 0;
+    return (*rows_)[static_cast<size_t>(row - 1)].code;
+}
+
+DWORD TUMoji::Append(const char* name) {
+    if (!table_ || !table_->IsOpen() || !name) return 0;
+    table_->texts_.emplace_back(name);
+    return static_cast<DWORD>(table_->texts_.size());
+}
+
+TNKp::TNKp(TCooNTb* table) : table_(table) {}
+
+void TNKp::PutMember(int record, int member, DWORD value) {
+    if (!table_ || record < 1 || (member != 1 && member != 2)) return;
+    staged_[record][static_cast<size_t>(member - 1)] = value;
+}
+
+BOOL TNKp::Put() {
+    if (!table_ || !table_->IsOpen()) return FALSE;
+    binder::NameTable& rows = *table_->rows_;
+    for (const auto& [record, members] : staged_) {
+        const DWORD id = members[1];
+        if (record > static_cast<int>(rows.size()) + 1 || id < 1 || id > table_->texts_.size()) return FALSE;
+        if (record == static_cast<int>(rows.size()) + 1) rows.emplace_back();
+        binder::NameRow& r = rows[static_cast<size_t>(record - 1)];
+        r.code = members[0];
+        r.name = table_->texts_[id - 1];
+        hostenv::RecordCall("TNKp::Put",
+                            {std::to_string(table_->table_), std::to_string(record), std::to_string(r.code)});
+    }
+    staged_.clear();
+    return TRUE;
 }
 
 // ---- class copies ----

@@ -284,6 +284,19 @@ bool LoadSurvey(const std::string& folder, Model& m, std::string* error) {
             m.records[{static_cast<long>(k[0]), static_cast<long>(k[1])}]
                      [{static_cast<int>(k[2]), static_cast<int>(k[3]), static_cast<int>(k[4])}] =
                 static_cast<DWORD>(k[5]);
+        } else if (kind == "SYSDATA" && f.size() == 3 && ToLong(f[1], a) && a >= 0 && a <= 0xFFFF) {
+            m.data_type = static_cast<int>(a);
+            if (!Unescape(f[2], m.system_folder)) return Broken(error, path, i);
+        } else if (kind == "NTABLE" && f.size() == 2 && ToLong(f[1], a) && a > 0 && a <= 0xFFFF) {
+            m.name_tables[static_cast<int>(a)];
+        } else if (kind == "NTROW" && f.size() == 5 && ToLong(f[1], a) && a > 0 && a <= 0xFFFF &&
+                   ToLong(f[2], b) && b >= 0 && b <= 0xFFFFFFFFLL &&
+                   m.name_tables.count(static_cast<int>(a))) {
+            // Rows follow their table's NTABLE line in row order.
+            NameRow row;
+            row.code = static_cast<DWORD>(b);
+            if (!Unescape(f[3], row.name) || !Unescape(f[4], row.remark)) return Broken(error, path, i);
+            m.name_tables[static_cast<int>(a)].push_back(row);
         } else {
             return Broken(error, path, i);
         }
@@ -336,6 +349,14 @@ bool Save(const std::string& folder, const Model& m) {
         for (const auto& [at, value] : members)
             body += Join({"NKREC", std::to_string(key[0]), std::to_string(key[1]), std::to_string(at[0]),
                           std::to_string(at[1]), std::to_string(at[2]), std::to_string(value)});
+    if (m.data_type != 0 || !m.system_folder.empty())
+        body += Join({"SYSDATA", std::to_string(m.data_type), Escape(m.system_folder)});
+    for (const auto& [no, rows] : m.name_tables) {
+        body += Join({"NTABLE", std::to_string(no)});
+        for (const NameRow& r : rows)
+            body +=
+                Join({"NTROW", std::to_string(no), std::to_string(r.code), Escape(r.name), Escape(r.remark)});
+    }
     return SaveItems(folder, m.items) && SaveAttrs(folder, m.attrs) &&
            WriteLines(PathIn(folder, kSurveyFile), body);
 }

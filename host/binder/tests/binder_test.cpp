@@ -429,3 +429,116 @@ TEST_F(BinderTest, SampleCarriesTheLandMenusAndAPlaneTableFile) {
 }
 
 }  // namespace
+
+namespace {
+
+class NameTableTest : public BinderTest {};
+
+// A system binder's name tables: rows found by name, written by row (row 0
+// the row just appended), appended, and records put through the text and
+// record stores; everything saves and loads back. Another binder reaches the
+// tables through the system data it refers to; a table the system data lacks
+// cannot be opened.
+TEST_F(NameTableTest, SystemTablesReadWriteAndPersist) {
+    const char* sys_folder = "C:\\BINDERS\\SYSTEM";
+    binder::Fixture sys;
+    sys.DataType(binder::kSystemDataType)
+        .NameRow(49, 1, "東京法務局")
+        .NameRow(49, 2, "横浜地方法務局")
+        .NameRow(52, 1, "調査書", "備考")
+        .NameRow(52, 2, "調査書")
+        .NameTable(62);
+    ASSERT_TRUE(sys.Write(sys_folder));
+    binder::Fixture other;
+    other.DataType(0, sys_folder);
+    ASSERT_TRUE(other.Write(kFolder));
+
+    TBCooNs bd(kFolder);
+    ASSERT_TRUE(bd.IsValid());
+    EXPECT_EQ(bd.GetType(), 0);
+    TBCooNs* data = bd.GetSysData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetType(), binder::kSystemDataType);
+    EXPECT_EQ(bd.GetSysData(), data);
+    EXPECT_FALSE(TCooNTb(&bd, 52).IsOpen());  // not system data itself
+
+    TCooNTb missing(data, 63);
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_EQ(missing.GetRowNm("調査書", 2), 0);
+    EXPECT_FALSE(missing.AppendNm("x", 2));
+    EXPECT_EQ(TUMoji(&missing).Append("x"), 0u);
+
+    TCooNTb t52(data, 52);
+    ASSERT_TRUE(t52.IsOpen());
+    EXPECT_EQ(t52.GetMax(), 2);
+    EXPECT_EQ(t52.GetRowNm("調査書", 2), 1);  // the first of two
+    EXPECT_EQ(t52.GetRowNm("備考", 3), 1);
+    EXPECT_EQ(t52.GetRowNm("なし", 2), 0);
+    EXPECT_FALSE(t52.PutNm("r", 0, 3));  // nothing appended yet
+    EXPECT_FALSE(t52.PutNm("r", 3, 2));
+    EXPECT_TRUE(t52.PutNm("調査報告書", 2, 2));
+    EXPECT_TRUE(t52.AppendNm("登記識別情報", 2));
+    EXPECT_TRUE(t52.PutNm("合筆", 0, 3));
+    EXPECT_EQ(t52.GetMax(), 3);
+    EXPECT_EQ(t52.GetCdNm(3, 2), 3u);
+    EXPECT_EQ(t52.GetCdNm(4, 2), 0u);
+
+    TCooNTb t49(data, 49);
+    TUMoji texts(&t49);
+    const DWORD id = texts.Append("札幌法務局");
+    EXPECT_EQ(id, 1u);
+    TNKp store(&t49);
+    store.PutMember(t49.GetMax() + 1, 1, 101);
+    store.PutMember(t49.GetMax() + 1, 2, id);
+    EXPECT_TRUE(store.Put());
+    TNKp bad(&t49);
+    bad.PutMember(t49.GetMax() + 2, 1, 102);  // leaves a gap
+    bad.PutMember(t49.GetMax() + 2, 2, id);
+    EXPECT_FALSE(bad.Put());
+    ASSERT_TRUE(data->Save());
+
+    TBCooNs again(sys_folder);
+    ASSERT_TRUE(again.IsValid());
+    const binder::NameTable& rows52 = again.model().name_tables.at(52);
+    ASSERT_EQ(rows52.size(), 3u);
+    EXPECT_EQ(rows52[1].name, "調査報告書");
+    EXPECT_EQ(rows52[2].name, "登記識別情報");
+    EXPECT_EQ(rows52[2].remark, "合筆");
+    const binder::NameTable& rows49 = again.model().name_tables.at(49);
+    ASSERT_EQ(rows49.size(), 3u);
+    EXPECT_EQ(rows49[2].code, 101u);
+    EXPECT_EQ(rows49[2].name, "札幌法務局");
+    EXPECT_TRUE(again.model().name_tables.at(62).empty());
+}
+
+// A binder referring to a folder without a system binder has no system data.
+TEST_F(NameTableTest, MissingSystemBinderGivesNoSystemData) {
+    binder::Fixture other;
+    other.DataType(0, "C:\\BINDERS\\NONE");
+    ASSERT_TRUE(other.Write(kFolder));
+    TBCooNs bd(kFolder);
+    ASSERT_TRUE(bd.IsValid());
+    EXPECT_EQ(bd.GetSysData(), nullptr);
+    binder::Fixture plain;
+    ASSERT_TRUE(plain.Write("C:\\BINDERS\\PLAIN"));
+    TBCooNs p("C:\\BINDERS\\PLAIN");
+    EXPECT_EQ(p.GetSysData(), nullptr);
+}
+
+// On system data a table it holds opens as a name table even under a
+// class-table number, and makes no class part; a class table it lacks is made.
+TEST_F(NameTableTest, SystemDataNameTableBeforeClassTable) {
+    binder::Fixture sys;
+    sys.DataType(binder::kSystemDataType).NameRow(124, 1, "区分");
+    ASSERT_TRUE(sys.Write(kFolder));
+    TBCooNs bd(kFolder);
+    TCooNTb names(&bd, 124);
+    EXPECT_TRUE(names.IsOpen());
+    EXPECT_EQ(names.GetPartNo(), 0u);
+    EXPECT_EQ(bd.NumPart_L(), 0);
+    TCooNTb cls(&bd, 123);
+    EXPECT_FALSE(cls.IsOpen());
+    EXPECT_NE(cls.GetPartNo(), 0u);
+}
+
+}  // namespace

@@ -17,3 +17,11 @@ extern "C" int OnlineApi_IsSigned(const char* folder) {
 extern "C" int OnlineApi_IsOnline(const char* folder) {
     return Answer("OnlineApi_IsOnline", {folder ? folder : "(null)"}, 0);
 }
+// The folder of the legal bureaus' application-writing support software:
+// 1 and the folder (C:\KARVO\SUPPORT) when the script answers 1, else the
+// scripted result and an empty folder.
+extern "C" int OnlineApi_SearchSupportExePath(char* folder) {
+    const int result = Answer("OnlineApi_SearchSupportExePath", {}, 0);
+    filing::Fill(folder, result == 1 ? "C:\\KARVO\\SUPPORT" : "");
+    return result;
+}

@@ -46,6 +46,12 @@ public:
     // A parcel group's boundary points (1, r, 1), opened as TNKp(bd, group, 1, ...).
     Fixture& ParcelPoints(int group, const std::vector<DWORD>& points);
     Fixture& ConditionSet(int number, bool marked);
+    // The data type (100: system data) and the system binder referred to.
+    Fixture& DataType(int type, const std::string& system_folder = "");
+    // A system name-and-code table (made empty when it has no rows) and a row
+    // appended to it.
+    Fixture& NameTable(int table);
+    Fixture& NameRow(int table, DWORD code, const std::string& name, const std::string& remark = "");
     // A file of the binder folder outside the binder's own files (a
     // plane-table CAD file, say), written with the binder.
     Fixture& File(const std::string& name, const std::string& bytes);

@@ -76,6 +76,19 @@ struct Point {
 using RecordKey = std::array<long, 2>;
 using RecordMembers = std::map<std::array<int, 3>, DWORD>;
 
+// A row of a system name-and-code table (TCooNTb on the system data): its
+// code, its name (column 2) and its remark (column 3). Rows count from 1.
+struct NameRow {
+    DWORD code = 0;
+    std::string name;    // CP932
+    std::string remark;  // CP932
+};
+using NameTable = std::vector<NameRow>;
+
+// The data type of a binder's survey data: system data holds the system
+// name-and-code tables; another binder may refer to a system binder's folder.
+inline constexpr int kSystemDataType = 100;
+
 struct Model {
     std::map<DWORD, Item> items;
     std::map<int, std::string> attrs;
@@ -87,7 +100,10 @@ struct Model {
     std::map<RecordKey, RecordMembers> records;
     int condition_set = 0;  // the condition-set number of the binder
     bool condition_marked = false;
-    int input_mode = 0;  // 1: points are entered by number, 0: by name
+    int input_mode = 0;                    // 1: points are entered by number, 0: by name
+    int data_type = 0;                     // kSystemDataType for system data
+    std::string system_folder;             // the system binder this binder refers to ("" none)
+    std::map<int, NameTable> name_tables;  // by table number; a missing table cannot be opened
 
     const Program* FindProgram(int no) const;
     const Part* FindPart(DWORD handle) const;
