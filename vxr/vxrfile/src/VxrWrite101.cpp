@@ -22,6 +22,7 @@ long long g_budget_override = -1;
 
 constexpr size_t kMaxLineText = 252;  // a record line without P prefix and line end
 constexpr size_t kFlushBytes = 64 * 1024;
+constexpr int kMaxVolumeAsks = 100;
 constexpr const char* kCaption = "VXR出力";
 
 std::string Pad(std::string s, size_t width) {
@@ -160,11 +161,15 @@ int WriteLineVol(const std::string& text) {
     s.buf += "EOV," + EovName(s.cur_name) + "\n";
     if (!CloseVolume()) return 0;
     const std::string ask = "継続ＦＤ (" + std::to_string(s.volume) + ") をセットして下さい。";
-    for (;;) {
+    // The question comes again while the next volume cannot be opened; an
+    // unattended run (every question answered OK) gives up after a while.
+    for (int asked = 0; asked < kMaxVolumeAsks; ++asked) {
         if (MessageBox(GetFocus(), ask.c_str(), kCaption, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL)
             return 0;
         if (OpenOutFile(line)) return 1;
     }
+    s.error = 1;
+    return 0;
 }
 
 int FinishOutput() { return CloseVolume(); }
@@ -279,7 +284,8 @@ int WriteMoji(PT p1, PT p2, const std::string& given) {
     }
     std::string line = Stripped("MOJI," + P(p1) + "," + P(p2) + ",") + "\"";
     // A text too long for its line is cut at a character boundary.
-    const size_t room = kMaxLineText - (s.pattern ? 1 : 0) - line.size() - 1;
+    const size_t used = (s.pattern ? 1 : 0) + line.size() + 1;
+    const size_t room = used < kMaxLineText ? kMaxLineText - used : 0;
     size_t keep = 0;
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);

@@ -237,6 +237,19 @@ TEST_F(WriterTest, BudgetPassedContinuesInTheNextVolume) {
     EXPECT_FALSE(std::filesystem::exists(root.DriveC() / "DATA" / "DRAW.T02"));
 }
 
+TEST_F(WriterTest, FullDriveAsksAgainAndGivesUpUnattended) {
+    z->GetDEM()->Append(Block(), LN(1, 1, 2, 2));
+    win::SetDriveOverride("C:\\DATA", "free:0");
+    EXPECT_EQ(Write(), 0);  // every question answered by the default button (OK)
+    EXPECT_EQ(VxrError(), 1);
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_GT(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back().text, "継続ＦＤ (1) をセットして下さい。");
+    // No budget at all: the first line already starts the next volume.
+    EXPECT_EQ(Bytes(kOut), "EOV,DATA\\DRAW.T01\n");
+    EXPECT_FALSE(std::filesystem::exists(root.DriveC() / "DATA" / "DRAW.T01"));
+}
+
 TEST_F(WriterTest, EndThatCannotBeWrittenFailsWithCodeThree) {
     z->GetDEM()->Append(Block(), LN(1, 1, 2, 2));
     ASSERT_EQ(Write(), 1);
@@ -264,6 +277,29 @@ TEST_F(WriterTest, AttributesRepeatOnlyWhereTheyMust) {
     EXPECT_EQ(figures,
               (std::vector<std::string>{"SOU,3", "PEN,1", sen, "LINE,1.00000,1.00000,2.00000,2.00000", sen,
                                         "LINE,3.00000,3.00000,4.00000,4.00000"}));
+}
+
+TEST_F(WriterTest, DrawingTypeTwoWritesEveryPageButOnlyLayersOneToSixteen) {
+    DEM* dem = z->GetDEM();
+    struct Elm {
+        uint16_t page;
+        uint8_t layer;
+        double x;
+    } elms[] = {{1, 5, 1}, {2, 16, 2}, {2, 0, 3}, {1, 17, 4}};
+    for (const Elm& e : elms) {
+        dem->Cur().page = e.page;
+        dem->Cur().layer = e.layer;
+        dem->Append(Block(), LN(e.x, 0, e.x, 1));
+    }
+    ASSERT_EQ(VxrWriteFile(z.get(), 2, rect, page, paper), 1);
+    std::vector<std::string> lines;
+    for (const std::string& l : Lines(Bytes(kOut)))
+        if (l.rfind("LINE", 0) == 0 || l.rfind("SOU", 0) == 0) lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{"SOU,5", "LINE,1.00000,0.00000,1.00000,1.00000", "SOU,16",
+                                               "LINE,2.00000,0.00000,2.00000,1.00000"}));
+    // Any other type writes the current page alone.
+    ASSERT_EQ(Write(), 1);
+    EXPECT_EQ(Bytes(kOut).find("LINE,2.00000"), std::string::npos);
 }
 
 TEST_F(WriterTest, ClippingToTheOutputRectangle) {
