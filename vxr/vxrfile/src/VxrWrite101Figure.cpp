@@ -1,7 +1,7 @@
 // The VXR 1.01 writer's figure section: the walk over groups, blocks and
 // elements, the visibility filters, the attribute records of an element, the
 // clipping helpers and the writers of the plain figures (plot points, lines,
-// arrows, rectangles, circles, arcs, sectors, polylines).
+// arrows, rectangles, circles, arcs, sectors, polylines, splines).
 #include <algorithm>
 #include <cmath>
 
@@ -49,6 +49,17 @@ int WritePolyGroup(const std::vector<PT>& p, bool closed) {
         if (!WriteCoord(q)) return 0;
     if (closed && !p.empty() && !WriteCoord(p[0])) return 0;
     return WritePolyE();
+}
+
+// One LINE per pair of consecutive points (and the closing pair when
+// closed), each clipped.
+int WriteEdges(const std::vector<PT>& p, bool closed) {
+    const size_t n = closed ? p.size() : p.size() - 1;
+    for (size_t i = 0; i < n; ++i) {
+        LN ln(p[i], p[(i + 1) % p.size()]);
+        if (ClipLine101(ln) && !WriteLine(ln.p1, ln.p2)) return 0;
+    }
+    return 1;
 }
 
 int WritePlt101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
@@ -156,12 +167,23 @@ int WritePoly101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer, b
     if (p.size() < 2) return 1;
     if (std::all_of(p.begin(), p.end(), [](const PT& q) { return PointInRect101(q) != 0; }))
         return WritePolyGroup(p, closed);
-    const size_t n = closed ? p.size() : p.size() - 1;
-    for (size_t i = 0; i < n; ++i) {
-        LN ln(p[i], p[(i + 1) % p.size()]);
-        if (ClipLine101(ln) && !WriteLine(ln.p1, ln.p2)) return 0;
-    }
-    return 1;
+    return WriteEdges(p, closed);
+}
+
+// Points per span of a spline's curve, as the host draws it.
+constexpr int kSplineDivisions = 8;
+
+int WriteSpline101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
+    if (!WriteAttr101(e, with_layer)) return 0;
+    const std::vector<PT> p = MapPts(blk, e.pts, m);
+    if (p.size() < 2) return 1;
+    std::vector<PT> curve;
+    // The curve is made before POLYS is written; a spline without a curve is
+    // written by the edges of its control points.
+    if (!std::all_of(p.begin(), p.end(), [](const PT& q) { return PointInRect101(q) != 0; }) ||
+        !SplineCurve(p, e.closed, kSplineDivisions, curve))
+        return WriteEdges(p, false);
+    return WritePolyGroup(curve, e.closed);
 }
 
 }  // namespace
@@ -241,6 +263,8 @@ int WriteElm101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
         case ELM_POLYGON:
         case ELM_FPOLYGON:
             return WritePoly101(blk, e, m, with_layer, true);
+        case ELM_SPLINE:
+            return WriteSpline101(blk, e, m, with_layer);
         default:
             return 1;
     }

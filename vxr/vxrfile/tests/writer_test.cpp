@@ -313,10 +313,14 @@ TEST_F(WriterTest, ClippingToTheOutputRectangle) {
     dem->AppendPoint(b, PT(100, 50));  // on the edge: outside
     dem->AppendCrcl(b, CRCL(PT(50, 50), 10));
     dem->AppendCrcl(b, CRCL(PT(200, 200), 10));
+    dem->AppendSpline(b, {PT(80, 80), PT(90, 95), PT(110, 80)}, false);  // a point outside: edges
+    dem->AppendSpline(b, {PT(10, 80), PT(20, 90), PT(30, 80)}, false);   // inside: its curve
     ASSERT_EQ(Write(), 1);
     const std::vector<std::string> lines = Lines(Bytes(kOut));
+    // The figures before the last spline's group.
+    const size_t last = lines.size() - 1 - 19;
     std::vector<std::string> figures;
-    for (size_t i = 20; i + 1 < lines.size(); ++i)
+    for (size_t i = 20; i < last; ++i)
         if (lines[i].rfind("SOU", 0) && lines[i].rfind("PEN", 0) && lines[i].rfind("SEN", 0))
             figures.push_back(lines[i]);
     EXPECT_EQ(figures, (std::vector<std::string>{
@@ -328,7 +332,14 @@ TEST_F(WriterTest, ClippingToTheOutputRectangle) {
                            "90.00000,10.00000",
                            "POLYE",
                            "CIR,50.00000,50.00000,10.00000",
+                           "LINE,80.00000,80.00000,90.00000,95.00000",
+                           "LINE,90.00000,95.00000,100.00000,87.50000",
                        }));
+    // The spline inside: POLYS, (3 - 1) x 8 + 1 curve points, POLYE.
+    const auto polys = std::find(lines.rbegin(), lines.rend(), "POLYS");
+    ASSERT_NE(polys, lines.rend());
+    EXPECT_EQ(polys - lines.rbegin(), 1 + 17 + 1);
+    EXPECT_EQ(*(polys - 1), "10.00000,80.00000");
 }
 
 TEST_F(WriterTest, RoundTripThroughTheReaderIsStable) {
