@@ -342,6 +342,25 @@ TEST_F(WriterTest, ClippingToTheOutputRectangle) {
     EXPECT_EQ(*(polys - 1), "10.00000,80.00000");
 }
 
+TEST_F(WriterTest, PlainFiguresAndCircleCutByTheRectangle) {
+    Conditions([](VXRJKN_WRITE& c) { c.clip = true; });
+    DEM* dem = z->GetDEM();
+    const uint16_t b = Block();
+    dem->AppendPoint(b, PT(50, 50));
+    dem->AppendArrow(b, LN(10, 10, 20, 10), 0x02, 0x02);  // an end mark at both ends, one segment
+    dem->AppendFCrcl(b, CRCL(PT(30, 30), 2));
+    dem->AppendCrcl(b, CRCL(PT(95, 50), 10));  // crosses the right edge
+    ASSERT_EQ(Write(), 1);
+    const std::vector<std::string> lines = Lines(Bytes(kOut));
+    const std::vector<std::string> figures(lines.begin() + 23, lines.end() - 1);  // after SOU, PEN, SEN
+    // The circle's piece inside the rectangle, from edge to edge through its left side.
+    EXPECT_EQ(figures, (std::vector<std::string>{
+                           "LINE,50.01000,50.00000,49.99000,50.00000",
+                           "LINE,50.00000,50.01000,50.00000,49.99000", "YSIZE,2.00000", "YPOS,3", "YKIND,1",
+                           "SUNPO,10.00000,10.00000,20.00000,10.00000", "PCIR,30.00000,30.00000,2.00000",
+                           "ARC,100.00000,58.66025,85.00000,50.00000,100.00000,41.33975"}));
+}
+
 TEST_F(WriterTest, RoundTripThroughTheReaderIsStable) {
     DEM* dem = z->GetDEM();
     const uint16_t b = Block();
