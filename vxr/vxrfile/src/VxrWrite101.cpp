@@ -389,4 +389,4 @@ extern "C" unsigned short VxrWriteFile(ZUMEN* drawing, unsigned short type, RECT
     return static_cast<unsigned short>(ok);
 }
 
-void VxrSetByteBudget(long long bytes) { SetByteBudget(bytes); }
+extern "C" void VxrSetByteBudget(long long bytes) { SetByteBudget(bytes); }

@@ -23,4 +23,4 @@ extern "C" unsigned short VxrWriteFile(ZUMEN* drawing, unsigned short type, RECT
 // A fixed byte budget per volume for the writes that follow, instead of the
 // drive's free space less 1000 (tests, `karvo vxr write --budget`); a negative
 // value returns to the drive's free space.
-void VxrSetByteBudget(long long bytes);
+extern "C" void VxrSetByteBudget(long long bytes);
