@@ -5,7 +5,9 @@
 // with DIR (default C:\VXR\BINDER) as the open binder that takes its images,
 // and prints the result, what the read left out and the drawing (in full with
 // --dump); the image question is answered by the --script user; `karvo vxr write OUT
-// [--mode N] [--clip]` writes the sample drawing through VXR102WRITEFILE;
+// [--mode N] [--clip]` writes the sample drawing through VXR102WRITEFILE (with
+// --lib VxrFile through VxrWriteFile, --budget BYTES giving each volume a
+// fixed budget);
 // `karvo vxr copy IN OUT [--mode N]` reads a VXR file into a drawing and
 // writes it back. The demo steps read the bundled sample and write the sample
 // drawing in modes 0 and 2, reading each file back. Files read are never
@@ -57,7 +59,7 @@ using LastReadFn = void (*)(ReadCounts*);
 
 constexpr const char* kUsage =
     "usage: karvo vxr read FILE [--dump] [--mode N] [--binder DIR] [--lib VxrFile|vxrlib] [--type N]\n"
-    "       karvo vxr write OUT [--mode N] [--clip]\n"
+    "       karvo vxr write OUT [--mode N] [--clip] [--lib Vxr102|VxrFile] [--budget BYTES]\n"
     "       karvo vxr copy IN OUT [--mode N]\n";
 
 // The output rectangle of the sample drawing and of copies.
@@ -185,6 +187,8 @@ int WriteThroughExport(Context& ctx, ZUMEN& z, const std::string& windows_path, 
 using VxrReadFileFn = unsigned short (*)(ZUMEN*, unsigned short, PAPERSET*);
 using VxrReadFn = unsigned char (*)(XPSW&, DEM&, DEMDRW&, char*, int, PAPERSET*);
 using VxrErrorFn = unsigned short (*)();
+using VxrWriteFileFn = unsigned short (*)(ZUMEN*, unsigned short, RECTX&, MTRX&, MTRX&);
+using VxrSetByteBudgetFn = void (*)(long long);
 
 // Reads `windows_path` into `z` (a drawing of `type`) through VxrFile or
 // vxrlib; the user's stored read conditions are put back afterwards. Returns
@@ -349,17 +353,70 @@ int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip)
     return 0;
 }
 
-int Write(Context& ctx, const std::vector<std::string>& args) {
+// Writes `z` to the terminal path `out` through VxrWriteFile of VxrFile, with
+// a fixed byte budget per volume when `budget` is not negative (continuation
+// volumes land beside OUT; the next-volume questions go to the user).
+int WriteThroughVxrFile(Context& ctx, ZUMEN& z, const std::string& out, bool clip, long long budget) {
+    win::Module lib("VxrFile");
+    auto write = lib.function<VxrWriteFileFn>("VxrWriteFile");
+    auto error = lib.function<VxrErrorFn>("VxrError");
+    auto set_budget = lib.function<VxrSetByteBudgetFn>("VxrSetByteBudget");
+    if (write == nullptr || error == nullptr || set_budget == nullptr) {
+        ctx.err << "karvo vxr: the library \"VxrFile\" (or its write export) is missing from "
+                << win::ModuleFolder().string() << "\n";
+        return 1;
+    }
+    std::error_code ec;
+    const std::string path = fs::absolute(fs::path(out), ec).string();
+    const VXRJKN_WRITE previous;
+    VXRJKN_WRITE cond = previous;
+    cond.path = path;
+    cond.clip = clip;
+    if (!cond.Save()) {
+        ctx.err << "karvo vxr: cannot store the write conditions in " << VXRJKN_READ::StoreFile() << "\n";
+        return 1;
+    }
+    RECTX rect = kOutRect;
+    MTRX page, paper;
+    set_budget(budget);
+    const int rc = write(&z, 1, rect, page, paper);
+    set_budget(-1);
+    previous.Save();
+    ctx.out << out << ": written through VxrFile" << (clip ? " with clipping" : "") << ": result " << rc
+            << " (VxrError " << error() << "), " << z.GetDEM()->ElementCount() << " elements, "
+            << CountLines(path) << " records\n";
+    return rc == 1 ? 0 : 1;
+}
+
+int Write(Context& ctx, const std::vector<std::string>& given) {
     int mode = 2;
     bool clip = false;
-    if (args.size() < 2 || args[1].empty() || args[1][0] == '-' || !Options(args, 2, true, mode, clip)) {
+    std::string library = "Vxr102";
+    long long budget = -1;
+    std::vector<std::string> args;
+    bool bad = false;
+    for (size_t i = 0; i < given.size(); ++i) {
+        if (given[i] == "--lib" && i + 1 < given.size()) {
+            library = given[++i];
+            bad = bad || (library != "Vxr102" && library != "VxrFile");
+        } else if (given[i] == "--budget" && i + 1 < given.size()) {
+            char* end = nullptr;
+            budget = std::strtoll(given[++i].c_str(), &end, 10);
+            bad = bad || *end != '\0' || budget < 0;
+        } else {
+            args.push_back(given[i]);
+        }
+    }
+    if (bad || (budget >= 0 && library != "VxrFile") || args.size() < 2 || args[1].empty() || args[1][0] == '-' ||
+        !Options(args, 2, true, mode, clip)) {
         ctx.err << kUsage;
         return 2;
     }
     if (!SampleImage(ctx)) return 1;
     auto z = ZUMEN::Make(1);
     BuildSampleDrawing(*z, SampleKind::Complete);
-    const int rc = WriteTo(ctx, *z, args[1], mode, clip);
+    const int rc = library == "VxrFile" ? WriteThroughVxrFile(ctx, *z, args[1], clip, budget)
+                                        : WriteTo(ctx, *z, args[1], mode, clip);
     hostenv::SetOpenBinder("", nullptr);
     return rc;
 }

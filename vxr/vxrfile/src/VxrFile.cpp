@@ -5,11 +5,10 @@
 #include <cstdio>
 
 #include "vxr/vxrold.h"
+#include "vxrwrite101.h"
 #include "win/files.h"
 
 namespace {
-
-unsigned short g_error = 0;
 
 void RemoveWorkCopy(const std::string& work) {
     if (!work.empty()) std::remove(win::MapPath(work).c_str());
@@ -17,11 +16,11 @@ void RemoveWorkCopy(const std::string& work) {
 
 }  // namespace
 
-extern "C" unsigned short VxrError() { return g_error; }
+extern "C" unsigned short VxrError() { return vxrfile101::S().error; }
 
 extern "C" unsigned short VxrReadFile(ZUMEN* drawing, unsigned short type, PAPERSET* paper) {
     if (!drawing || !drawing->GetDEM()) {
-        g_error = 1;
+        vxrfile101::S().error = 1;
         return 0;
     }
     std::string work;
@@ -36,16 +35,16 @@ extern "C" unsigned short VxrReadFile(ZUMEN* drawing, unsigned short type, PAPER
         vxrold::Reader reader(vxrold::Generation::V101, target);
         // A copy that cannot be made reads nothing (never a copy left by another run).
         if (!vxrold::CopyToWorkFile(reader.cond.path, work)) {
-            g_error = 1;
+            vxrfile101::S().error = 1;
             return 0;
         }
         const int rc = reader.Run(work);
         RemoveWorkCopy(work);
-        if (reader.Error() != 0) g_error = static_cast<unsigned short>(reader.Error());
+        if (reader.Error() != 0) vxrfile101::S().error = static_cast<unsigned short>(reader.Error());
         return static_cast<unsigned short>(rc);
     } catch (...) {
         RemoveWorkCopy(work);
-        g_error = 1;
+        vxrfile101::S().error = 1;
         return 0;
     }
 }

@@ -1,6 +1,10 @@
 // The exports of VxrFile, the VXR 1.01 library: VxrReadFile reads the file
 // named by the read conditions (VXRJKN_READ) into the drawing; VxrError gives
-// the library's error code (1: the work copy could not be made or opened).
+// the library's error code (1: the work copy could not be made or opened,
+// or a continuation volume could not be created; 3: END could not be
+// written); VxrWriteFile writes the drawing as a VXR 1.01 file named by the
+// write conditions (VXRJKN_WRITE), continued in further volumes when the
+// drive is full.
 #pragma once
 #include "drawing/pageview.h"
 #include "drawing/zumen.h"
@@ -9,3 +13,14 @@
 // version prompt; otherwise the drawing's matrix number of the file, or 1.
 extern "C" unsigned short VxrReadFile(ZUMEN* drawing, unsigned short type, PAPERSET* paper);
 extern "C" unsigned short VxrError();
+
+// 1 when the file (every volume) was written; 0 when the output could not be
+// made, a line could not be written or the user cancelled a next volume. An
+// existing file of the output path stays until the new one is complete.
+extern "C" unsigned short VxrWriteFile(ZUMEN* drawing, unsigned short type, RECTX& outRect, MTRX& pageMatrix,
+                                       MTRX& paperMatrix);
+
+// A fixed byte budget per volume for the writes that follow, instead of the
+// drive's free space less 1000 (tests, `karvo vxr write --budget`); a negative
+// value returns to the drive's free space.
+extern "C" void VxrSetByteBudget(long long bytes);

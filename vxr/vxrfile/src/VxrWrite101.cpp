@@ -1,0 +1,392 @@
+// The VXR 1.01 writer's run, its output volumes, the byte budget, one record
+// line at a time (pattern prefix, line end, continuation) and the formatter
+// of every record line. Numbers are formatted without the process locale.
+#include "vxrwrite101.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "vxr/format.h"
+#include "vxr/text.h"
+#include "vxr/vxrfile.h"
+#include "win/user.h"
+#include "win/winapi.h"
+
+namespace vxrfile101 {
+
+namespace {
+
+State g_state;
+long long g_budget_override = -1;
+
+constexpr size_t kMaxLineText = 252;  // a record line without P prefix and line end
+constexpr size_t kFlushBytes = 64 * 1024;
+constexpr int kMaxVolumeAsks = 100;
+constexpr const char* kCaption = "VXR出力";
+
+std::string Pad(std::string s, size_t width) {
+    if (s.size() < width) s.insert(0, width - s.size(), ' ');
+    return s;
+}
+// "%16.5f", "%16.10f", "%16s"
+std::string R(double v) { return Pad(vxr::Fixed(v, 5), 16); }
+std::string A(double v) { return Pad(vxr::Fixed(v, 10), 16); }
+std::string S16(const char* s) { return Pad(s ? s : "", 16); }
+std::string P(const PT& p) { return R(p.x) + "," + R(p.y); }
+
+std::string Stripped(std::string line) {
+    line.erase(std::remove(line.begin(), line.end(), ' '), line.end());
+    return line;
+}
+
+int Flush() {
+    State& s = S();
+    if (s.buf.empty()) return 1;
+    const bool ok = s.out && s.out->Write(s.buf.data(), s.buf.size());
+    s.buf.clear();
+    return ok ? 1 : 0;
+}
+
+// Closes the current volume and puts it in place.
+int CloseVolume() {
+    State& s = S();
+    int ok = Flush();
+    if (ok && s.out && !s.out->Commit()) ok = 0;
+    s.out.reset();
+    return ok;
+}
+
+int WriteUnprefixed(const std::string& line) {
+    State& s = S();
+    const bool was = s.pattern;
+    s.pattern = false;
+    const int rc = WriteLineVol(line);
+    s.pattern = was;
+    return rc;
+}
+
+}  // namespace
+
+State& S() { return g_state; }
+
+void ResetState() {
+    State& s = S();
+    s.count = 0;
+    s.budget = 0;
+    s.volume = 0;
+    s.error = 0;
+    s.sou = s.pen = s.ykind = s.ypos = s.font = s.pmk = 0xFFFF;
+    s.sen = 0xFFFF;
+    s.mojisize = s.mojiang = s.pmsize = s.symbsize = s.symbang = -999.9;
+    s.pattern = false;
+    s.symbol = false;
+    s.sym_pen = 1;
+    s.clip = false;
+    s.rot = false;
+    s.rot_angle = 0.0;
+    s.buf.clear();
+}
+
+void SetByteBudget(long long bytes) { g_budget_override = bytes; }
+
+std::string NextVolumeName(const std::string& name, int counter) {
+    size_t base = 0;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (name[i] == '\\' || name[i] == '/') base = i + 1;
+    const size_t dot = name.find_last_of('.');
+    std::string stem = dot != std::string::npos && dot >= base ? name.substr(0, dot) : name;
+    return stem + ".T0" + std::to_string(counter);
+}
+
+std::string EovName(const std::string& name) {
+    const bool drive = name.size() >= 2 && name[1] == ':' &&
+                       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    if (!drive) return name;
+    size_t cut = 2;
+    if (name.size() > 2 && (name[2] == '\\' || name[2] == '/')) cut = 3;
+    return name.substr(cut);
+}
+
+int DiskFreeCheck() {
+    State& s = S();
+    if (g_budget_override >= 0) {
+        s.budget = static_cast<uint32_t>(std::min<long long>(g_budget_override, 0xFFFFFFFFLL));
+        return 1;
+    }
+    ULONGLONG free_bytes = 0;
+    if (!GetDiskFreeSpaceEx(s.cur_name.c_str(), &free_bytes, nullptr, nullptr)) {
+        s.budget = 0;
+        return 0;
+    }
+    // Fewer than 1000 free bytes leave no budget at all (never a wrapped one).
+    s.budget =
+        free_bytes <= 1000 ? 0 : static_cast<uint32_t>(std::min<ULONGLONG>(free_bytes - 1000, 0xFFFFFFFFu));
+    return 1;
+}
+
+int OpenOutFile(const std::string& line) {
+    State& s = S();
+    // The previous volume is the one this run has just written: it is never
+    // offered for deletion. A file already under the new name is replaced
+    // once the new volume is complete.
+    DiskFreeCheck();
+    if (g_budget_override < 0 && s.budget < 1000) return 0;
+    auto out = std::make_unique<win::AtomicFileWriter>(s.cur_name);
+    if (!out->ok()) {
+        s.error = 1;
+        return 0;
+    }
+    s.out = std::move(out);
+    s.count = line.size();
+    s.buf = line;
+    return s.buf.size() >= kFlushBytes ? Flush() : 1;
+}
+
+int WriteLineVol(const std::string& text) {
+    State& s = S();
+    std::string line = s.pattern ? "P" + text : text;
+    if (text.empty()) return 1;
+    if (line.size() > kMaxLineText + 1 || !s.out) return 0;
+    s.count += line.size() + 2;
+    line += "\r\n";
+    if (s.count <= s.budget) {
+        s.buf += line;
+        return s.buf.size() >= kFlushBytes ? Flush() : 1;
+    }
+    // The budget is passed: this volume ends with EOV, the line opens the next.
+    s.prev_name = s.cur_name;
+    ++s.volume;
+    s.cur_name = NextVolumeName(s.prev_name, s.volume);
+    s.buf += "EOV," + EovName(s.cur_name) + "\n";
+    if (!CloseVolume()) return 0;
+    const std::string ask = "継続ＦＤ (" + std::to_string(s.volume) + ") をセットして下さい。";
+    // The question comes again while the next volume cannot be opened; an
+    // unattended run (every question answered OK) gives up after a while.
+    for (int asked = 0; asked < kMaxVolumeAsks; ++asked) {
+        if (MessageBox(GetFocus(), ask.c_str(), kCaption, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL)
+            return 0;
+        if (OpenOutFile(line)) return 1;
+    }
+    s.error = 1;
+    return 0;
+}
+
+int FinishOutput() { return CloseVolume(); }
+
+void AbandonOutput() {
+    State& s = S();
+    s.buf.clear();
+    s.out.reset();
+}
+
+// ---- record lines ------------------------------------------------------------------
+
+int WriteVer() { return WriteLineVol("VER," + std::string("1.01")); }
+int WriteSystem() { return WriteLineVol(std::string("SYSTEM,\"") + vxr::kSystemName + "\""); }
+
+int WriteZumen(const char* paper, const RECTX& r) {
+    return WriteLineVol("ZUMEN," + S16(paper) + "," + R(r.x1) + "," + R(r.y1) + "," + R(r.x2) + "," +
+                        R(r.y2));
+}
+
+int WriteLay(int n, const char* name, bool swap, const PT& origin, double angle, double sx, double sy) {
+    const double ox = swap ? origin.y : origin.x, oy = swap ? origin.x : origin.y;
+    return WriteLineVol("LAY," + std::to_string(n) + "," + S16(name) + "," + R(ox) + "," + R(oy) + "," +
+                        A(angle) + "," + R(sx) + "," + R(sy) + "," + R(0) + "," + R(0));
+}
+
+int WriteSou(uint16_t layer) {
+    State& s = S();
+    if (s.pattern || layer == s.sou) return 1;
+    if (!WriteLineVol("SOU," + std::to_string(layer))) return 0;
+    s.sou = layer;
+    return 1;
+}
+
+int WritePen(uint16_t pen) {
+    State& s = S();
+    if (s.pattern || pen == s.pen) return 1;
+    if (!WriteLineVol("PEN," + std::to_string(pen))) return 0;
+    s.pen = pen;
+    return 1;
+}
+
+int WriteSenKind(int32_t kind) {
+    State& s = S();
+    if (kind == s.sen) return 1;
+    if (!WriteLineVol("SEN," + std::to_string(kind))) return 0;
+    s.sen = kind;
+    return 1;
+}
+
+int WriteSen(int32_t kind, double p1, double p2) {
+    S().sen = kind;
+    return WriteLineVol(Stripped("SEN," + std::to_string(kind) + "," + R(p1) + "," + R(p2)));
+}
+
+int WriteSen(int32_t kind, double p1, double p2, double p3) {
+    S().sen = kind;
+    return WriteLineVol(Stripped("SEN," + std::to_string(kind) + "," + R(p1) + "," + R(p2) + "," + R(p3)));
+}
+
+int WriteYKind(uint16_t v) {
+    S().ykind = v;
+    return WriteLineVol("YKIND," + std::to_string(v));
+}
+
+int WriteYPos(uint16_t v) {
+    State& s = S();
+    if (v == s.ypos) return 1;
+    if (!WriteLineVol("YPOS," + std::to_string(v))) return 0;
+    s.ypos = v;
+    return 1;
+}
+
+int WriteYSize(double v) { return WriteLineVol(Stripped("YSIZE," + R(v))); }
+
+int WriteLine(const PT& a, const PT& b) { return WriteLineVol(Stripped("LINE," + P(a) + "," + P(b))); }
+
+int WriteArc(const PT& a, const PT& b, const PT& c) {
+    return WriteLineVol(Stripped("ARC," + P(a) + "," + P(b) + "," + P(c)));
+}
+
+int WriteCir(const PT& c, double r) {
+    return WriteLineVol(Stripped(std::string(S().pattern ? "CIRC," : "CIR,") + P(c) + "," + R(r)));
+}
+
+int WritePCir(const PT& c, double r) {
+    return WriteLineVol(Stripped(std::string(S().pattern ? "PCIRC," : "PCIR,") + P(c) + "," + R(r)));
+}
+
+int WriteSunpo(const PT& a, const PT& b) { return WriteLineVol(Stripped("SUNPO," + P(a) + "," + P(b))); }
+
+int WritePolyS() { return WriteLineVol("POLYS"); }
+int WriteCoord(const PT& p) { return WriteUnprefixed(Stripped(P(p))); }
+int WritePolyE() { return WriteLineVol("POLYE"); }
+
+int WriteMoji(PT p1, PT p2, const std::string& given) {
+    State& s = S();
+    if (given.empty()) return 1;
+    std::string text = given;
+    const bool half = GlobalFindAtom("HANKAKU_SLEEP") == 0 && GlobalFindAtom("HANKAKU_ACTION") != 0;
+    if (!half) {
+        std::vector<char> work(given.size() * 2 + 1);
+        std::memcpy(work.data(), given.data(), given.size());
+        HanToZen(work.data(), work.size());
+        text = work.data();
+        int n = 0;
+        for (unsigned char c : text)
+            if (c >= 1 && c <= 127) ++n;
+        const double w = n * s.mojisize;
+        const double d = F_LENGTH(p1, p2);
+        if (w > d && n > 1 && d > 0) p2 = PT(p1.x + (p2.x - p1.x) * w / d, p1.y + (p2.y - p1.y) * w / d);
+    }
+    std::string line = Stripped("MOJI," + P(p1) + "," + P(p2) + ",") + "\"";
+    // A text too long for its line is cut at a character boundary.
+    const size_t used = (s.pattern ? 1 : 0) + line.size() + 1;
+    const size_t room = used < kMaxLineText ? kMaxLineText - used : 0;
+    size_t keep = 0;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t l =
+            ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < text.size() ? 2 : 1;
+        if (i + l > room) break;
+        i += l;
+        keep = i;
+    }
+    return WriteLineVol(line + text.substr(0, keep) + "\"");
+}
+
+int WriteSets(int n, const char* name) {
+    return WriteLineVol("SETS," + std::to_string(n) + ",\"" + std::string(name ? name : "") + "\"");
+}
+int WriteSete() { return WriteLineVol("SETE"); }
+
+// ---- header and end -------------------------------------------------------------------
+
+int WriteHeader101(const RECTX& r, const MTRX& page, const char* paper) {
+    State& s = S();
+    WriteVer();
+    WriteSystem();
+    if (!WriteZumen(paper, r)) return 0;
+    const MTRX inv = page.Inverse();
+    const PT origin = inv.Apply(PT(0, 0));
+    const bool swap = page.IsSwap();
+    double angle = page.Angle();
+    if (swap) angle -= F_PI / 2;
+    const double d = page.D();
+    const double scale = F_ISZERO(d) ? 1000.0 : 1000.0 / d;
+    for (int n = 1; n <= 17; ++n) {
+        const std::string name = "レイヤー" + std::to_string(n);
+        if (!WriteLay(n, name.c_str(), swap, origin, angle, scale, scale)) return 0;
+    }
+    s.page_m = page;
+    s.page_inv = inv;
+    s.rect = r;
+    return 1;
+}
+
+int WriteEnd101() {
+    if (WriteLineVol("END")) return 1;
+    S().error = 3;
+    return 0;
+}
+
+}  // namespace vxrfile101
+
+using namespace vxrfile101;
+
+extern "C" unsigned short VxrWriteFile(ZUMEN* drawing, unsigned short type, RECTX& outRect, MTRX& pageMatrix,
+                                       MTRX& paperMatrix) {
+    State& s = S();
+    if (!drawing || !drawing->GetDEM() || !drawing->GetXPSW() || !drawing->GetDEMDRW()) return 0;
+    s.drawing = drawing;
+    s.page = static_cast<uint8_t>(drawing->GetXPSW()->Page() + 1);
+    s.type = type;
+    const VXRJKN_WRITE cond;
+    s.cond = &cond;
+    s.paper = paperMatrix;
+    s.paper_inv = paperMatrix.Inverse();
+    s.cur_name = cond.path;
+    s.prev_name.clear();
+    s.out.reset();
+    int ok = 0;
+    try {
+        if (!cond.path.empty()) {
+            auto out = std::make_unique<win::AtomicFileWriter>(cond.path);
+            if (out->ok()) {
+                s.out = std::move(out);
+                ok = 1;
+            }
+        }
+        if (ok) {
+            ResetState();
+            s.clip = cond.clip;
+            if (s.clip && cond.rot_offset) {
+                s.rot = true;
+                s.rot_angle = cond.rot_angle;
+            }
+            DEMDRW* drw = drawing->GetDEMDRW();
+            for (int k = 1; k <= 7; ++k)
+                for (int j = 0; j < 3; ++j) s.pitch[k][j] = drw->Pitches().Get(k, j);
+            s.arrow_r2 = 2 * drw->Arrow().radius;
+            s.arrow_size = drw->Arrow().first_size;
+            DiskFreeCheck();
+            ok = WriteHeader101(outRect, pageMatrix, "") && WriteZukei101() && WriteEnd101();
+            // A last volume that cannot be put in place counts as an END not written.
+            if (ok && !FinishOutput()) {
+                s.error = 3;
+                ok = 0;
+            }
+        }
+    } catch (...) {
+        ok = 0;
+    }
+    AbandonOutput();
+    s.cond = nullptr;
+    s.drawing = nullptr;
+    return static_cast<unsigned short>(ok);
+}
+
+extern "C" void VxrSetByteBudget(long long bytes) { SetByteBudget(bytes); }

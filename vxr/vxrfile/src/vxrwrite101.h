@@ -1,0 +1,107 @@
+// The VXR 1.01 writer of VxrFile: one write at a time, its state held here.
+// The output goes to one volume after another: each volume is written to a
+// temporary file and put in place under its name when it is complete (the
+// last one only when END was written), so a failed run keeps the old file.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "drawing/planegeom.h"
+#include "drawing/transferopts.h"
+#include "drawing/zumen.h"
+#include "win/files.h"
+
+namespace vxrfile101 {
+
+struct State {
+    std::string cur_name;   // current output name
+    std::string prev_name;  // the volume just closed
+    std::unique_ptr<win::AtomicFileWriter> out;
+    std::string buf;      // bytes not yet handed to the file
+    uint64_t count = 0;   // bytes of the current volume, each line with its CR LF
+    uint32_t budget = 0;  // free bytes of the output drive less 1000
+    int volume = 0;       // 0: the first volume
+    unsigned short error = 0;
+    uint8_t page = 0;
+    unsigned type = 0;
+    bool pattern = false;  // symbol-pattern section: lines get the P prefix
+    bool symbol = false;   // a symbol's elements are being written
+    // Last values written of the state records.
+    uint16_t sou = 0xFFFF, pen = 0xFFFF, ykind = 0xFFFF, ypos = 0xFFFF, font = 0xFFFF, pmk = 0xFFFF;
+    int32_t sen = 0xFFFF;
+    double mojisize = -999.9, mojiang = -999.9, pmsize = -999.9, symbsize = -999.9, symbang = -999.9;
+    uint16_t sym_pen = 1;
+    bool clip = false;
+    bool rot = false;
+    double rot_angle = 0.0;
+    double pitch[8][3] = {};
+    double arrow_r2 = 0.0;  // circle-mark diameter
+    double arrow_size = 0.0;
+    MTRX page_m, page_inv, paper, paper_inv;
+    RECTX rect;
+    const VXRJKN_WRITE* cond = nullptr;
+    ZUMEN* drawing = nullptr;
+};
+
+State& S();
+// Start values of a run (after the output file was made).
+void ResetState();
+
+// Fixed byte budget for the runs that follow (tests, `karvo vxr write
+// --budget`); a negative value returns to the drive's free space.
+void SetByteBudget(long long bytes);
+
+// Name of continuation volume `counter` of `name`: the extension of its last
+// path component becomes "T0<counter>" (added when it has none).
+std::string NextVolumeName(const std::string& name, int counter);
+// The name an EOV line carries: the name without its drive ("X:\").
+std::string EovName(const std::string& name);
+
+int DiskFreeCheck();
+int OpenOutFile(const std::string& line);
+int WriteLineVol(const std::string& line);
+// Puts the remaining bytes of the last volume in place (after END).
+int FinishOutput();
+// Drops the unfinished volume; its old file stays.
+void AbandonOutput();
+
+// ---- record lines ----
+int WriteVer();
+int WriteSystem();
+int WriteZumen(const char* paper, const RECTX& r);
+int WriteLay(int n, const char* name, bool swap, const PT& origin, double angle, double sx, double sy);
+int WriteSou(uint16_t layer);
+int WritePen(uint16_t pen);
+int WriteSenKind(int32_t kind);
+int WriteSen(int32_t kind, double p1, double p2);
+int WriteSen(int32_t kind, double p1, double p2, double p3);
+int WriteYKind(uint16_t v);
+int WriteYPos(uint16_t v);
+int WriteYSize(double v);
+int WriteLine(const PT& a, const PT& b);
+int WriteArc(const PT& a, const PT& b, const PT& c);
+int WriteCir(const PT& c, double r);
+int WritePCir(const PT& c, double r);
+int WriteSunpo(const PT& a, const PT& b);
+int WritePolyS();
+int WriteCoord(const PT& p);  // never P-prefixed
+int WritePolyE();
+int WriteMoji(PT p1, PT p2, const std::string& text);
+int WriteSets(int n, const char* name);
+int WriteSete();
+
+int WriteHeader101(const RECTX& r, const MTRX& page, const char* paper);
+// 1 when END was written; 0 (error code 3) when it could not be.
+int WriteEnd101();
+
+// ---- figures ----
+int WriteZukei101();
+int WriteElm101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer);
+int WriteAttr101(const DEMELM& e, int with_layer);
+int ClipLine101(LN& ln);
+int PointInRect101(const PT& p);
+int ClipCircle101(const CRCL& c, std::vector<ARC>& pieces);
+int ClipArc101(const ARC& a, std::vector<ARC>& pieces);
+
+}  // namespace vxrfile101
