@@ -265,6 +265,14 @@ int WriteElm101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
             return WritePoly101(blk, e, m, with_layer, true);
         case ELM_SPLINE:
             return WriteSpline101(blk, e, m, with_layer);
+        case ELM_STR:
+        case ELM_MEASSTR:
+        case ELM_REF:
+            // Texts and symbol references are not written by this writer
+            // yet: rather than leave them out of a file that reports
+            // success, the write fails (error 3) and the old file stays.
+            S().error = 3;
+            return 0;
         default:
             return 1;
     }
