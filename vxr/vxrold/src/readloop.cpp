@@ -192,7 +192,9 @@ void ReadSymSizes(const std::string& text, SymCodeTable& table) {
             }
             a = v[0], b = v[1], c = v[2], d = v[3];
             if (current >= 0) {
-                const double w = (d - b) * 0.001, h = (c - a) * 0.001;
+                // In floating point: the extents of a damaged file can be far apart.
+                const double w = (static_cast<double>(d) - static_cast<double>(b)) * 0.001,
+                             h = (static_cast<double>(c) - static_cast<double>(a)) * 0.001;
                 table[static_cast<size_t>(current)].size = w > h ? w : h;
             }
         }
