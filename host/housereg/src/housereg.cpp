@@ -33,7 +33,7 @@ std::string HandOver() {
 extern "C" int HOUSEREGOUT(ZRDB* db, owl::TWindow*) {
     const std::string path = HostValue("LEGALFILE", "F", "");
     const std::string type = HostValue("LEGAL_TOUT_1", "TYPF", "0");
-    const std::string day = HostValue("LEGAL_TOUT_1", "DAY", "2007/01/01");
+    const std::string day = HostValue("LEGAL_TOUT_1", "DAY", "");
     const std::string handOver = HandOver();
     hostenv::RecordCall("HOUSEREGOUT", {db ? "db" : "null", path, type, day, handOver});
     if (hostenv::ScriptedResult("HOUSEREGOUT", 1) == 0 || path.empty()) return 0;
