@@ -221,11 +221,13 @@ int WriteSenKind(int32_t kind) {
 }
 
 int WriteSen(int32_t kind, double p1, double p2) {
+    if (S().oldest && kind == S().sen) return 1;
     S().sen = kind;
     return WriteLineVol(Stripped("SEN," + std::to_string(kind) + "," + R(p1) + "," + R(p2)));
 }
 
 int WriteSen(int32_t kind, double p1, double p2, double p3) {
+    if (S().oldest && kind == S().sen) return 1;
     S().sen = kind;
     return WriteLineVol(Stripped("SEN," + std::to_string(kind) + "," + R(p1) + "," + R(p2) + "," + R(p3)));
 }
@@ -269,12 +271,17 @@ int WriteMoji(PT p1, PT p2, const std::string& given) {
     State& s = S();
     if (given.empty()) return 1;
     std::string text = given;
-    const bool half = GlobalFindAtom("HANKAKU_SLEEP") == 0 && GlobalFindAtom("HANKAKU_ACTION") != 0;
+    // The oldest form has no half-width rule: its text stays as it is and
+    // the base line is always fitted to it.
+    const bool half =
+        !s.oldest && GlobalFindAtom("HANKAKU_SLEEP") == 0 && GlobalFindAtom("HANKAKU_ACTION") != 0;
     if (!half) {
-        std::vector<char> work(given.size() * 2 + 1);
-        std::memcpy(work.data(), given.data(), given.size());
-        HanToZen(work.data(), work.size());
-        text = work.data();
+        if (!s.oldest) {
+            std::vector<char> work(given.size() * 2 + 1);
+            std::memcpy(work.data(), given.data(), given.size());
+            HanToZen(work.data(), work.size());
+            text = work.data();
+        }
         int n = 0;
         for (unsigned char c : text)
             if (c >= 1 && c <= 127) ++n;
@@ -307,8 +314,10 @@ int WriteSete() { return WriteLineVol("SETE"); }
 
 int WriteHeader101(const RECTX& r, const MTRX& page, const char* paper) {
     State& s = S();
-    WriteVer();
-    WriteSystem();
+    if (!s.oldest) {
+        WriteVer();
+        WriteSystem();
+    }
     if (!WriteZumen(paper, r)) return 0;
     const MTRX inv = page.Inverse();
     const PT origin = inv.Apply(PT(0, 0));

@@ -217,7 +217,9 @@ int WriteAttr101(const DEMELM& e, int with_layer) {
     const int l = e.attr.layer % 17;
     const uint16_t layer = static_cast<uint16_t>(l == 0 ? 1 : l);
     uint16_t pen = s.sym_pen;
-    if (!s.symbol) {
+    if (!s.symbol && s.oldest) {
+        pen = static_cast<uint16_t>((s.pen_by_width ? e.attr.width : e.attr.color) + 1u);
+    } else if (!s.symbol) {
         const unsigned n = (s.cond->pen_by_width ? e.attr.width : e.attr.color) + 1u;
         pen = Convert(s.cond->pen, n);
     }
@@ -239,6 +241,8 @@ int WriteElm101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
         !(drw->ColorSw()[static_cast<size_t>(e.attr.color) + 1] & 2))
         return 1;
     if (s.type == 2 && (e.attr.layer == 0 || e.attr.layer > 16)) return 1;
+    if (s.other_elm && (e.code == ELM_STR || e.code == ELM_MEASSTR || e.code == ELM_REF))
+        return s.other_elm(blk, e, m, with_layer);
     switch (e.code) {
         case ELM_POINT:
             return WritePlt101(blk, e, m, with_layer);
@@ -252,7 +256,7 @@ int WriteElm101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
         case ELM_CIRCLE:
             return WriteCrcl101(blk, e, m, with_layer, false);
         case ELM_FCIRCLE:
-            return WriteCrcl101(blk, e, m, with_layer, true);
+            return WriteCrcl101(blk, e, m, with_layer, !s.oldest);
         case ELM_ARC:
             return WriteArc101(blk, e, m, with_layer);
         case ELM_PIE:
@@ -295,7 +299,7 @@ int WriteZukei101() {
             const uint16_t blk = grp.Block(i);
             const DEMBLOCK* b = dem->Block(blk);
             if (!b || b->deleted || b->undo_deleted || b->referee || b->elems.empty()) continue;
-            if (s.type != 2 && b->page != s.page) continue;
+            if (s.type != 2 && !s.all_pages && b->page != s.page) continue;
             const MTRX m = b->mtrx == 0 ? s.page_m : dem->GetMtrx(b->mtrx);
             for (const DEMELM& e : b->elems) {
                 if (e.deleted || !e.displayable) continue;

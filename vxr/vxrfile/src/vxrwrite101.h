@@ -42,6 +42,17 @@ struct State {
     RECTX rect;
     const VXRJKN_WRITE* cond = nullptr;
     ZUMEN* drawing = nullptr;
+    // The oldest writer's rules (vxrlib): no VER or SYSTEM line, SEN with
+    // pitches only when the line kind changes, the pen number written as it
+    // is (from the line width when pen_by_width, else from the colour), a
+    // filled circle written as a circle.
+    bool oldest = false;
+    bool pen_by_width = false;
+    bool all_pages = false;  // every page, not only the current one
+    // Writer of the kinds the figure writers here leave to their caller
+    // (texts, dimension texts, symbol references); null: those kinds fail
+    // the run.
+    int (*other_elm)(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) = nullptr;
 };
 
 State& S();
