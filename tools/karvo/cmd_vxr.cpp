@@ -6,10 +6,11 @@
 // and prints the result, what the read left out and the drawing (in full with
 // --dump); the image question is answered by the --script user; `karvo vxr write OUT
 // [--mode N] [--clip]` writes the sample drawing through VXR102WRITEFILE (with
-// --lib VxrFile through VxrWriteFile, --budget BYTES giving each volume a
-// fixed budget);
-// `karvo vxr copy IN OUT [--mode N]` reads a VXR file into a drawing and
-// writes it back. The demo steps read the bundled sample and write the sample
+// --lib VxrFile through VxrWriteFile, with --lib vxrlib through VxrWrite,
+// --budget BYTES giving each volume a fixed budget);
+// `karvo vxr copy IN OUT [--mode N] [--lib L]` reads a VXR file into a
+// drawing and writes it back (with --lib VxrFile or vxrlib through that
+// library's reader and writer). The demo steps read the bundled sample and write the sample
 // drawing in modes 0 and 2, reading each file back. Files read are never
 // changed; OUT is replaced only by a complete file.
 #include <cstdlib>
@@ -59,8 +60,9 @@ using LastReadFn = void (*)(ReadCounts*);
 
 constexpr const char* kUsage =
     "usage: karvo vxr read FILE [--dump] [--mode N] [--binder DIR] [--lib VxrFile|vxrlib] [--type N]\n"
-    "       karvo vxr write OUT [--mode N] [--clip] [--lib Vxr102|VxrFile] [--budget BYTES]\n"
-    "       karvo vxr copy IN OUT [--mode N]\n";
+    "       karvo vxr write OUT [--mode N] [--clip] [--lib Vxr102|VxrFile|vxrlib] [--budget BYTES]\n"
+    "         (vxrlib writes as VxrWrite does: never clipped)\n"
+    "       karvo vxr copy IN OUT [--mode N] [--lib Vxr102|VxrFile|vxrlib]\n";
 
 // The output rectangle of the sample drawing and of copies.
 const RECTX kOutRect(0, 0, 400, 280);
@@ -189,6 +191,8 @@ using VxrReadFn = unsigned char (*)(XPSW&, DEM&, DEMDRW&, char*, int, PAPERSET*)
 using VxrErrorFn = unsigned short (*)();
 using VxrWriteFileFn = unsigned short (*)(ZUMEN*, unsigned short, RECTX&, MTRX&, MTRX&);
 using VxrSetByteBudgetFn = void (*)(long long);
+using VxrWriteFn = unsigned char (*)(XPSW&, DEM&, DEMDRW&, char*, char*, unsigned char (*)(unsigned short, void*),
+                                     void*);
 
 // Reads `windows_path` into `z` (a drawing of `type`) through VxrFile or
 // vxrlib; the user's stored read conditions are put back afterwards. Returns
@@ -388,6 +392,37 @@ int WriteThroughVxrFile(Context& ctx, ZUMEN& z, const std::string& out, bool cli
     return rc == 1 ? 0 : 1;
 }
 
+// Writes `z` to the terminal path `out` through VxrWrite of vxrlib (the
+// page window's area and page, never clipped), every symbol expanded into its
+// elements (no filter), with a fixed byte budget per volume when `budget` is
+// not negative.
+int WriteThroughVxrLib(Context& ctx, ZUMEN& z, const std::string& out, long long budget) {
+    win::Module lib("vxrlib");
+    auto write = lib.function<VxrWriteFn>("VxrWrite");
+    auto error = lib.function<VxrErrorFn>("VxrError");
+    auto set_budget = lib.function<VxrSetByteBudgetFn>("VxrSetByteBudget");
+    if (write == nullptr || error == nullptr || set_budget == nullptr) {
+        ctx.err << "karvo vxr: the library \"vxrlib\" (or its write export) is missing from "
+                << win::ModuleFolder().string() << "\n";
+        return 1;
+    }
+    std::error_code ec;
+    std::string path = fs::absolute(fs::path(out), ec).string();
+    std::string paper_name = z.GetXPSW()->PaperName();
+    set_budget(budget);
+    const int rc = write(*z.GetXPSW(), *z.GetDEM(), *z.GetDEMDRW(), path.data(), paper_name.data(), nullptr, nullptr);
+    set_budget(-1);
+    ctx.out << out << ": written through vxrlib: result " << rc << " (VxrError " << error() << "), "
+            << z.GetDEM()->ElementCount() << " elements, " << CountLines(path) << " records\n";
+    return rc == 1 ? 0 : 1;
+}
+
+int WriteThroughEarlier(Context& ctx, const std::string& library, ZUMEN& z, const std::string& out, bool clip,
+                        long long budget) {
+    return library == "vxrlib" ? WriteThroughVxrLib(ctx, z, out, budget)
+                               : WriteThroughVxrFile(ctx, z, out, clip, budget);
+}
+
 int Write(Context& ctx, const std::vector<std::string>& given) {
     int mode = 2;
     bool clip = false;
@@ -398,7 +433,7 @@ int Write(Context& ctx, const std::vector<std::string>& given) {
     for (size_t i = 0; i < given.size(); ++i) {
         if (given[i] == "--lib" && i + 1 < given.size()) {
             library = given[++i];
-            bad = bad || (library != "Vxr102" && library != "VxrFile");
+            bad = bad || (library != "Vxr102" && library != "VxrFile" && library != "vxrlib");
         } else if (given[i] == "--budget" && i + 1 < given.size()) {
             char* end = nullptr;
             budget = std::strtoll(given[++i].c_str(), &end, 10);
@@ -407,26 +442,40 @@ int Write(Context& ctx, const std::vector<std::string>& given) {
             args.push_back(given[i]);
         }
     }
-    if (bad || (budget >= 0 && library != "VxrFile") || args.size() < 2 || args[1].empty() || args[1][0] == '-' ||
-        !Options(args, 2, true, mode, clip)) {
+    const bool earlier = library == "VxrFile" || library == "vxrlib";
+    // vxrlib writes as VxrWrite does: never clipped.
+    if (bad || (budget >= 0 && !earlier) || args.size() < 2 || args[1].empty() || args[1][0] == '-' ||
+        !Options(args, 2, true, mode, clip) || (clip && library == "vxrlib")) {
         ctx.err << kUsage;
         return 2;
     }
     if (!SampleImage(ctx)) return 1;
     auto z = ZUMEN::Make(1);
-    // VxrWriteFile does not write texts and symbols yet (a drawing holding
-    // them fails with code 3), so it gets the sample of figures.
-    BuildSampleDrawing(*z, library == "VxrFile" ? SampleKind::Everything : SampleKind::Complete);
-    const int rc = library == "VxrFile" ? WriteThroughVxrFile(ctx, *z, args[1], clip, budget)
-                                        : WriteTo(ctx, *z, args[1], mode, clip);
+    // The earlier writers do not write texts yet (a drawing holding them
+    // fails with code 3), so they get the sample of figures.
+    BuildSampleDrawing(*z, earlier ? SampleKind::Everything : SampleKind::Complete);
+    const int rc = earlier ? WriteThroughEarlier(ctx, library, *z, args[1], clip, budget)
+                           : WriteTo(ctx, *z, args[1], mode, clip);
     hostenv::SetOpenBinder("", nullptr);
     return rc;
 }
 
-int Copy(Context& ctx, const std::vector<std::string>& args) {
+int Copy(Context& ctx, const std::vector<std::string>& given) {
     int mode = 2;
     bool clip = false;
-    if (args.size() < 3 || args[1][0] == '-' || args[2][0] == '-' || !Options(args, 3, false, mode, clip)) {
+    std::string library = "Vxr102";
+    std::vector<std::string> args;
+    bool bad = false;
+    for (size_t i = 0; i < given.size(); ++i) {
+        if (given[i] == "--lib" && i + 1 < given.size()) {
+            library = given[++i];
+            bad = bad || (library != "Vxr102" && library != "VxrFile" && library != "vxrlib");
+        } else {
+            args.push_back(given[i]);
+        }
+    }
+    if (bad || args.size() < 3 || args[1].empty() || args[2].empty() || args[1][0] == '-' || args[2][0] == '-' ||
+        !Options(args, 3, false, mode, clip)) {
         ctx.err << kUsage;
         return 2;
     }
@@ -439,6 +488,16 @@ int Copy(Context& ctx, const std::vector<std::string>& args) {
     }
     auto z = ZUMEN::Make(1);
     std::string message;
+    if (library != "Vxr102") {
+        // Read into the current page, as the host reads, and written again
+        // through the same earlier library (0: failed).
+        z->GetDEM()->Cur().page = static_cast<uint16_t>(z->GetXPSW()->Page() + 1);
+        const int rc = ReadThroughEarlier(ctx, library, copy.string(), 1, *z, message);
+        if (rc < 0) return 1;
+        PrintSummary(ctx, args[1] + " (" + library + ")", rc, message, *z);
+        if (rc == 0) return 1;
+        return WriteThroughEarlier(ctx, library, *z, args[2], false, -1);
+    }
     const int rc = ReadThroughExport(ctx, copy.string(), mode, *z, message);
     if (rc < 0) return 1;
     PrintSummary(ctx, args[1], rc, message, *z);
@@ -566,7 +625,9 @@ int InitVxr(Context& ctx) {
 }  // namespace
 }  // namespace karvo
 
-KARVO_COMMAND("vxr", "vxr read FILE [--dump] [--mode N] [--binder DIR] [--lib VxrFile|vxrlib] [--type N] | write OUT [--mode N] [--clip] | copy IN OUT [--mode N]",
+KARVO_COMMAND("vxr",
+              "vxr read FILE [--dump] [--mode N] [--binder DIR] [--lib VxrFile|vxrlib] [--type N] | write OUT "
+              "[--mode N] [--clip] [--lib L] | copy IN OUT [--mode N] [--lib L]",
               "read a VXR exchange file into a new drawing, write the sample drawing, or copy a file through a "
               "drawing, all through Vxr102 (reading also through the earlier VxrFile or vxrlib)",
               karvo::RunVxr)

@@ -1,8 +1,11 @@
 // `karvo vxr read --lib`: the bundled sample read through the earlier
-// generations' readers, and a library name the command does not know.
+// generations' readers, and a library name the command does not know;
+// `karvo vxr write --lib` and `karvo vxr copy --lib` through their writers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "karvo_run.h"
@@ -10,6 +13,22 @@
 namespace {
 
 class KarvoVxrEarlier : public KarvoRun {};
+
+std::string WithoutLayLines(const std::string& bytes) {
+    std::istringstream in(bytes);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.rfind("LAY,", 0) != 0) out += line + "\n";
+    return out;
+}
+
+bool ReadFile(const std::filesystem::path& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    bytes = all.str();
+    return static_cast<bool>(in);
+}
 
 TEST_F(KarvoVxrEarlier, SampleReadsThroughBothLibraries) {
     const std::string sample = std::string(KARVO_SOURCE_DIR) + "/vxr/samples/sample.vxr";
@@ -32,6 +51,43 @@ TEST_F(KarvoVxrEarlier, SampleWritesThroughVxrFileInVolumesAndReadsBack) {
     ASSERT_EQ(Run({"vxr", "write", out, "--lib", "VxrFile", "--budget", "2000"}), 0);
     EXPECT_TRUE(std::filesystem::exists(root_.path() / "work" / "draw.T01"));
     EXPECT_EQ(Run({"vxr", "write", out, "--budget", "2000"}), 2);  // only VxrFile takes a budget
+}
+
+TEST_F(KarvoVxrEarlier, SampleWritesThroughVxrLibAndCopiesThroughBothLibraries) {
+    ASSERT_EQ(Run({"vxr", "write", "old.vxr", "--lib", "vxrlib"}), 0);
+    EXPECT_NE(out_.find("written through vxrlib: result 1 (VxrError 0)"), std::string::npos) << out_;
+    ASSERT_EQ(Run({"vxr", "read", "old.vxr", "--lib", "vxrlib", "--type", "1"}), 0);
+    EXPECT_EQ(out_.find(" 0 elements"), std::string::npos) << out_;
+    ASSERT_EQ(Run({"vxr", "write", "old.vxr", "--lib", "vxrlib", "--budget", "2000"}), 0);
+    EXPECT_TRUE(std::filesystem::exists(root_.path() / "work" / "old.T01"));
+    ASSERT_EQ(Run({"vxr", "write", "old.vxr", "--lib", "vxrlib"}), 0);
+    EXPECT_EQ(Run({"vxr", "write", "old.vxr", "--lib", "vxrlib", "--clip"}), 2);  // VxrWrite never clips
+    const std::string sample = std::string(KARVO_SOURCE_DIR) + "/vxr/samples/sample.vxr";
+    for (const char* lib : {"vxrlib", "VxrFile"}) {
+        SCOPED_TRACE(lib);
+        const std::string in = std::string(lib) == "vxrlib" ? "old.vxr" : "new.vxr";
+        if (in == "new.vxr") {
+            ASSERT_EQ(Run({"vxr", "write", in, "--lib", "VxrFile"}), 0);
+        }
+        ASSERT_EQ(Run({"vxr", "copy", in, "copy1.vxr", "--lib", lib}), 0);
+        EXPECT_NE(out_.find("result 1 (VxrError 0)"), std::string::npos) << out_;
+        // A copy of the copy is the same file. vxrlib writes the layer
+        // frame from the page window the reader set up, whose angle does not
+        // come back the same: there the LAY lines are left out of the
+        // comparison.
+        ASSERT_EQ(Run({"vxr", "copy", "copy1.vxr", "copy2.vxr", "--lib", lib}), 0);
+        std::string a, b;
+        ASSERT_TRUE(ReadFile(root_.path() / "work" / "copy1.vxr", a));
+        ASSERT_TRUE(ReadFile(root_.path() / "work" / "copy2.vxr", b));
+        EXPECT_NE(a.find("\r\nLINE,"), std::string::npos);
+        EXPECT_NE(a.find("\r\nCIR,"), std::string::npos);
+        if (std::string(lib) == "vxrlib") {
+            a = WithoutLayLines(a);
+            b = WithoutLayLines(b);
+        }
+        EXPECT_EQ(a, b);
+    }
+    EXPECT_EQ(Run({"vxr", "copy", sample, "x.vxr", "--lib", "VXR9"}), 2);
 }
 
 }  // namespace

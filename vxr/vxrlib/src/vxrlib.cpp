@@ -1,19 +1,26 @@
-// vxrlib: the oldest VXR reader's export. One read at a time; the error code
-// is the library's own and is never cleared by a read.
+// vxrlib: the oldest VXR reader's export. One read or write at a time; the
+// error code is the library's own, shared by reader and writer, and is never
+// cleared by a read.
 #include "vxr/vxrlib.h"
 
 #include <cstdio>
 
 #include "vxr/vxrold.h"
+#include "vxrlib_internal.h"
 #include "win/files.h"
 
-namespace {
+namespace vxrlibwrite {
 
-unsigned short g_error = 0;
+unsigned short& ErrorCode() {
+    static unsigned short error = 0;
+    return error;
+}
 
-}  // namespace
+}  // namespace vxrlibwrite
 
-extern "C" unsigned short VxrError() { return g_error; }
+using vxrlibwrite::ErrorCode;
+
+extern "C" unsigned short VxrError() { return ErrorCode(); }
 
 extern "C" unsigned char VxrRead(XPSW& page, DEM& store, DEMDRW& painter, char* path, int type,
                                  PAPERSET* paper) {
@@ -27,16 +34,16 @@ extern "C" unsigned char VxrRead(XPSW& page, DEM& store, DEMDRW& painter, char* 
         target.paper = paper;
         vxrold::Reader reader(vxrold::Generation::Oldest, target);
         if (!vxrold::CopyToWorkFile(path ? path : "", work)) {
-            g_error = 1;
+            ErrorCode() = 1;
             return 0;
         }
         const int rc = reader.Run(work);
         std::remove(win::MapPath(work).c_str());
-        if (reader.Error() != 0) g_error = static_cast<unsigned short>(reader.Error());
+        if (reader.Error() != 0) ErrorCode() = static_cast<unsigned short>(reader.Error());
         return static_cast<unsigned char>(rc);
     } catch (...) {
         if (!work.empty()) std::remove(win::MapPath(work).c_str());
-        g_error = 1;
+        ErrorCode() = 1;
         return 0;
     }
 }

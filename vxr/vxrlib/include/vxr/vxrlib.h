@@ -1,6 +1,10 @@
 // The exports of vxrlib, the oldest VXR library: VxrRead reads a file into
-// the page window, element store and painter of a drawing; VxrError gives the library's error code (1: the
-// work copy could not be made or opened).
+// the page window, element store and painter of a drawing; VxrWrite2 and
+// VxrWrite write an element store as a VXR file of the oldest form; VxrError
+// gives the library's error code (0 after a successful write; 1: the work
+// copy could not be made or opened, or the output file or a continuation
+// volume could not be created; 3: a header, figure or END line could not be
+// written).
 #pragma once
 #include "drawing/elempaint.h"
 #include "drawing/elemstore.h"
@@ -11,3 +15,24 @@
 extern "C" unsigned char VxrRead(XPSW& page, DEM& store, DEMDRW& painter, char* path, int type,
                                  PAPERSET* paper);
 extern "C" unsigned short VxrError();
+
+// The caller's choice for a symbol reference: 0 expands the symbol into its
+// elements, any other value writes a plot mark of that code.
+using VxrFilter = unsigned char (*)(unsigned short symbol, void* user);
+
+// Writes the elements of `dem` to `path` within `outRect` (clipped to it when
+// `clip` is nonzero), the layers from `pageMatrix`, paper blocks mapped back
+// by `paperMatrix`. `filter` may be null (every symbol expanded). 1 when the
+// file was written; 0 otherwise, and an existing file of the path stays.
+extern "C" unsigned char VxrWrite2(RECTX& outRect, MTRX& paperMatrix, MTRX& pageMatrix, DEM& dem,
+                                   DEMDRW& painter, char* path, char* paperName, int clip, VxrFilter filter,
+                                   void* user);
+// VxrWrite2 over the page window's largest paper area with its matrix for
+// both matrices, the window's page as the current page, never clipped.
+extern "C" unsigned char VxrWrite(XPSW& page, DEM& dem, DEMDRW& painter, char* path, char* paperName,
+                                  VxrFilter filter, void* user);
+
+// A fixed byte budget per volume for the writes that follow, instead of the
+// drive's free space less 1000 (tests, `karvo vxr write --budget`); a negative
+// value returns to the drive's free space.
+extern "C" void VxrSetByteBudget(long long bytes);
