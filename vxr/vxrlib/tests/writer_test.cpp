@@ -394,6 +394,72 @@ TEST_F(VxrLibWriterTest, TextsAndTheirDecorations) {
     }
 }
 
+// EANGLE: UPT_ANG is subtracted from symbol angles and added to text angles,
+// but not to the texts inside a symbol; with KESLO 0 it counts for nothing.
+TEST_F(VxrLibWriterTest, AngleOffsetTurnsSymbolsAndTexts) {
+    const uint16_t def = dem.AppendDefBlk(300);
+    dem.Append(def, LN(0, 0, 1, 0));
+    dem.CurStr().Hight(2.0);
+    dem.AppendStr(def, PT(0, 0), "AB");
+    dem.Append(Block(), static_cast<uint16_t>(300), PT(10, 20), 2.0, F_PI / 2);
+    dem.AppendStr(Block(), PT(50, 50), "CD");
+    Ini("EANGLE", "1");
+    Ini("UPT_ANG", "1.5707963267948966");
+    struct Case {
+        const char* keslo;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // Offset taken: the symbol's angle becomes 0 (its line runs along
+        // x), the outer text turns a quarter (clockwise by the text's angle
+        // rule, so its base line runs down from its point). The text inside
+        // the symbol takes no offset (its own angle, 0, counts).
+        {"2",
+         {"LINE,10.00000,20.00000,12.00000,20.00000", "MOJI,10.00000,20.00000,14.00000,20.00000,\"AB\"",
+          "MOJI,50.00000,50.00000,50.00000,46.00000,\"CD\""}},
+        // No offset: the symbol stays turned a quarter, the texts unturned.
+        {"0",
+         {"LINE,10.00000,20.00000,10.00000,22.00000", "MOJI,10.00000,20.00000,14.00000,20.00000,\"AB\"",
+          "MOJI,50.00000,50.00000,54.00000,50.00000,\"CD\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keslo);
+        Ini("KESLO", c.keslo);
+        const std::vector<std::string> f = WrittenFigures();
+        for (const std::string& line : c.expected) EXPECT_TRUE(Has(f, line)) << line;
+    }
+}
+
+// A paper block is mapped back by the inverse of the paper matrix, then by
+// its block matrix (here the page matrix).
+TEST_F(VxrLibWriterTest, PaperBlocksAreMappedBackFromThePaper) {
+    const uint16_t b = Block();
+    dem.SetBlkFlag(b, BLKFLAG_PAPER);
+    dem.Append(b, LN(2, 2, 4, 8));
+    paper.Zoom(2.0);
+    page.Move(10, 0);
+    const std::vector<std::string> f = WrittenFigures();
+    EXPECT_EQ(f.back(), "LINE,11.00000,1.00000,12.00000,4.00000");
+}
+
+// A dimension text has no character angle, and its circle decoration with a
+// circle factor of 0 leaves its height as it is (no division by zero).
+TEST_F(VxrLibWriterTest, DimensionTextWithCircleAndNoCircleFactor) {
+    drw.Deco().circle = 0.0;
+    MEASSTR& m = dem.CurMeas();
+    m.Size(3.0);
+    m.Ctrl(0x20);
+    m.Angle(0.5);
+    m.DCode(0x01);
+    dem.AppendVStr(Block(), PT(10, 10), "12.5");
+    const std::vector<std::string> f = WrittenFigures();
+    EXPECT_TRUE(Has(f, "MOJISIZE,3.00000"));
+    EXPECT_TRUE(Has(f, "MOJIANG,0.0000000000"));
+    EXPECT_EQ(CountPrefix(f, "MOJI,"), 1u);
+    EXPECT_EQ(CountPrefix(f, "CIR,"), 1u);
+    for (const std::string& l : f) EXPECT_EQ(l.find("nan"), std::string::npos) << l;
+}
+
 TEST_F(VxrLibWriterTest, BudgetPassedContinuesInTheNextVolume) {
     dem.Append(Block(), LN(1, 1, 2, 2));
     VxrSetByteBudget(100);
