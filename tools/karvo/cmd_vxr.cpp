@@ -12,7 +12,9 @@
 // drawing and writes it back (with --lib VxrFile or vxrlib through that
 // library's reader and writer). The demo steps read the bundled sample and write the sample
 // drawing in modes 0 and 2, reading each file back. Files read are never
-// changed; OUT is replaced only by a complete file.
+// changed; OUT is replaced only by a complete file. A demo step writes the
+// figures sample through the earlier writers and reads each file back
+// through all three readers.
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
@@ -614,6 +616,37 @@ int DemoVxrEarlier(Context& ctx) {
     return failed ? 1 : 0;
 }
 
+// Demo: the figures sample written through VxrFile (VXR 1.01) and vxrlib (the
+// oldest form), each file read back through VxrFile, vxrlib and Vxr102.
+int DemoVxrEarlierWrite(Context& ctx) {
+    if (!EnsureHostRoot(ctx)) return 1;
+    CreateDirectory(kDemoFolder);
+    int failed = 0;
+    for (const std::string library : {"VxrFile", "vxrlib"}) {
+        const std::string file =
+            std::string(kDemoFolder) + (library == "VxrFile" ? "\\WRITE101.VXR" : "\\WRITEOLD.VXR");
+        auto z = ZUMEN::Make(1);
+        BuildSampleDrawing(*z, SampleKind::Everything);
+        ctx.out << "vxr: the figures sample through " << library << ": ";
+        if (WriteThroughEarlier(ctx, library, *z, win::MapPath(file).string(), false, -1) != 0) {
+            ++failed;
+            continue;
+        }
+        for (const std::string reader : {"VxrFile", "vxrlib", "Vxr102"}) {
+            auto back = ZUMEN::Make(1);
+            back->GetDEM()->Cur().page = static_cast<uint16_t>(back->GetXPSW()->Page() + 1);
+            std::string message;
+            const bool vxr102 = reader == "Vxr102";
+            const int rc = vxr102 ? ReadThroughExport(ctx, file, 2, *back, message)
+                                  : ReadThroughEarlier(ctx, reader, file, 1, *back, message);
+            if (rc < 0) return 1;
+            PrintSummary(ctx, "vxr: " + file + " read back through " + reader, rc, message, *back);
+            failed += vxr102 ? rc != 0 : rc == 0;
+        }
+    }
+    return failed ? 1 : 0;
+}
+
 // Init: the default SXF mapping files of the writer and the reader in the CAD
 // system folder.
 int InitVxr(Context& ctx) {
@@ -634,5 +667,6 @@ KARVO_COMMAND("vxr",
 KARVO_DEMO_STEP(500, "vxr", karvo::DemoVxr)
 KARVO_DEMO_STEP(502, "vxr 1.03", karvo::DemoVxr103)
 KARVO_DEMO_STEP(503, "vxr earlier", karvo::DemoVxrEarlier)
+KARVO_DEMO_STEP(504, "vxr earlier write", karvo::DemoVxrEarlierWrite)
 KARVO_DEMO_STEP(505, "vxr write", karvo::DemoVxrWrite)
 KARVO_INIT_STEP(30, "VXR mapping files", karvo::InitVxr)
