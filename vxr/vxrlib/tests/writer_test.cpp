@@ -370,6 +370,15 @@ TEST_F(VxrLibWriterTest, TextsAndTheirDecorations) {
          "AB",
          {"FONT,1", "MOJISIZE,3.00000", "MOJIANG,0.0000000000", moji + "\"AB\"", "SEN,0", "YPOS,1", "YKIND,2",
           "YSIZE,1.00000", "HIKI,30.00000,40.00000,9.00000,9.00000,16.00000,9.00000"}},
+        // A leader drawn from the text's other end, with the arrow size.
+        {"leader from the end",
+         1,
+         0x08,
+         0x10,
+         3.0,
+         "AB",
+         {"FONT,1", "MOJISIZE,3.00000", "MOJIANG,0.0000000000", moji + "\"AB\"", "SEN,0", "YPOS,1", "YKIND,0",
+          "YSIZE,2.00000", "HIKI,30.00000,40.00000,17.00000,9.00000,10.00000,9.00000"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
