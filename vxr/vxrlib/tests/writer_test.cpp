@@ -258,6 +258,10 @@ TEST_F(VxrLibWriterTest, OutputThatCannotBeMadeGivesCodeOne) {
     char name[] = "A3";
     EXPECT_EQ(VxrWrite2(rect, paper, page, dem, drw, path, name, 0, nullptr, nullptr), 0);
     EXPECT_EQ(VxrError(), 1);
+    ASSERT_EQ(Write2(), 1);
+    EXPECT_EQ(VxrError(), 0);  // cleared by a successful write
+    EXPECT_EQ(VxrWrite2(rect, paper, page, dem, drw, nullptr, name, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(VxrError(), 1);
 }
 
 TEST_F(VxrLibWriterTest, FailuresGiveCodeThree) {
