@@ -43,9 +43,9 @@ int DemoSystemNote(Context& ctx) {
         a << "msgbox | answer=YES | caption=" << U("c登記の目的（土地登記） 調整") << "\n";
         if (!s || !a) return 1;
     }
-    const std::vector<std::string> args = {"21",      "--binder", binderDir, "--steps",
-                                           steps,     "--script", script,    "--png",
-                                           (out / "sysnote.png").string()};
+    const std::vector<std::string> args = {"21",      "--binder", binderDir,
+                                           "--steps", steps,      "--script",
+                                           script,    "--png",    (out / "sysnote.png").string()};
     ctx.out << "karvo note";
     for (const std::string& a : args) ctx.out << " " << a;
     ctx.out << "\n";
@@ -71,7 +71,8 @@ int DemoSystemNote(Context& ctx) {
 }  // namespace
 }  // namespace karvo
 
-KARVO_DEMO_STEP(227,
-                "system note: opened on the sample system binder, the registration-term adjustment run forward "
-                "and the note pictured",
-                karvo::DemoSystemNote)
+KARVO_DEMO_STEP(
+    227,
+    "system note: opened on the sample system binder, the registration-term adjustment run forward "
+    "and the note pictured",
+    karvo::DemoSystemNote)

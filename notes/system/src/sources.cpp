@@ -34,12 +34,14 @@ void TSheetData_PartData::GetColSpan(int, short span[2]) {
 }
 
 short TSheetData_PartData::GetRowCount() {
-    return static_cast<short>(MenuIndex == SYSMENU_ALLPARTS ? Parts->parts->GetCnt() : Parts->GetElmCnt(MenuIndex));
+    return static_cast<short>(MenuIndex == SYSMENU_ALLPARTS ? Parts->parts->GetCnt()
+                                                            : Parts->GetElmCnt(MenuIndex));
 }
 
 DWORD TSheetData_PartData::GetPartNo(const CELL* cell) {
     if (!cell || cell->row < 0) return 0;
-    return MenuIndex == SYSMENU_ALLPARTS ? Parts->parts->GetPartNo(cell->row) : Parts->GetPartNo(MenuIndex, cell->row);
+    return MenuIndex == SYSMENU_ALLPARTS ? Parts->parts->GetPartNo(cell->row)
+                                         : Parts->GetPartNo(MenuIndex, cell->row);
 }
 
 void TSheetData_PartData::GetCellText(const CELL* cell, char* out, int size) {

@@ -170,9 +170,10 @@ TEST_F(SystemNoteTest, TabStripFromTheProgramBlocks) {
     auto same = [](const std::vector<Tab>& a, const std::vector<Tab>& b) {
         if (a.size() != b.size()) return false;
         for (size_t i = 0; i < a.size(); ++i)
-            if (a[i].text != b[i].text || (a[i].text != "|" && (a[i].layout != b[i].layout || a[i].width != b[i].width ||
-                                                               a[i].kind != b[i].kind || a[i].menu != b[i].menu ||
-                                                               a[i].colour != b[i].colour)))
+            if (a[i].text != b[i].text ||
+                (a[i].text != "|" &&
+                 (a[i].layout != b[i].layout || a[i].width != b[i].width || a[i].kind != b[i].kind ||
+                  a[i].menu != b[i].menu || a[i].colour != b[i].colour)))
                 return false;
         return true;
     };
@@ -180,9 +181,14 @@ TEST_F(SystemNoteTest, TabStripFromTheProgramBlocks) {
     ASSERT_NE(note_->TabColours[0], note_->TabColours[1]);
     EXPECT_STREQ(note_->Status(), "システムノート");
     const std::vector<Tab> sample = {
-        {"名称・コード", 0, 1, 0, 0, 27}, {"既存", 1, 0, 1, 0, 27}, {"登記", 0, 1, 0, 1, 27},
-        {"既存", 1, 0, 1, 1, 27},        {"建物", 0, 1, 0, 2, 27}, {"既存", 1, 0, 1, 2, 27},
-        {"|", 2, 0, 0, 0, 0},            {"総合既存", 1, 1, 1, 1000, 28},
+        {"名称・コード", 0, 1, 0, 0, 27},
+        {"既存", 1, 0, 1, 0, 27},
+        {"登記", 0, 1, 0, 1, 27},
+        {"既存", 1, 0, 1, 1, 27},
+        {"建物", 0, 1, 0, 2, 27},
+        {"既存", 1, 0, 1, 2, 27},
+        {"|", 2, 0, 0, 0, 0},
+        {"総合既存", 1, 1, 1, 1000, 28},
     };
     EXPECT_TRUE(same(strip(*note_), sample));
 
@@ -210,8 +216,8 @@ TEST_F(SystemNoteTest, TabsShowTheirSheetsAndKeepTheirCells) {
         TBSheet* sheet;
         int count;
     } cases[] = {
-        {SYSTAB_PARTS, 0, n.PartSheet, 2},     {SYSTAB_PROGRAMS, 1, n.ProgramSheet, 0},
-        {SYSTAB_PARTS, 1000, n.PartSheet, 4},  {SYSTAB_PARTS, 2, n.PartSheet, 1},
+        {SYSTAB_PARTS, 0, n.PartSheet, 2},       {SYSTAB_PROGRAMS, 1, n.ProgramSheet, 0},
+        {SYSTAB_PARTS, 1000, n.PartSheet, 4},    {SYSTAB_PARTS, 2, n.PartSheet, 1},
         {SYSTAB_PROGRAMS, 0, n.ProgramSheet, 0},
     };
     for (const auto& c : cases) {
@@ -374,8 +380,8 @@ TEST_F(SystemNoteTest, MenusLeaveTheBureauImportOutOfThePenMenu) {
             for (const auto& item : popup.popup) out.push_back(item.id);
         return out;
     };
-    const std::vector<int> full = {1001, 1002, 1003, 1004, 1011, 1012, 1999, 1998,
-                                   1090, 1091, 1100, 1101, 1102, 1103};
+    const std::vector<int> full = {1001, 1002, 1003, 1004, 1011, 1012, 1999,
+                                   1998, 1090, 1091, 1100, 1101, 1102, 1103};
     EXPECT_EQ(ids("SYSNOTE"), full);
     std::vector<int> pen = full;
     std::erase(pen, 1998);
@@ -463,7 +469,8 @@ TEST_F(SystemNoteTest, TermAdjustmentThroughTheMenu) {
     owl::ScriptedUser().AnswerMessageBox(IDYES, "c登記の目的（土地登記） 調整");
     ::SendMessage(note_->GetHandle(), WM_COMMAND, 1999, 0);
     ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
-    EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].flags & MB_TYPEMASK, static_cast<unsigned>(MB_YESNOCANCEL));
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].flags & MB_TYPEMASK,
+              static_cast<unsigned>(MB_YESNOCANCEL));
     TBCooNs saved(kBinder);
     const auto& t = saved.model().name_tables;
     EXPECT_EQ(Names(t.at(51)), (Texts{"土地表題登記", "地目変更登記", "分筆登記"}));
@@ -481,6 +488,38 @@ TEST_F(SystemNoteTest, TermAdjustmentThroughTheMenu) {
     ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
     EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].text.rfind("(注意)　Shiftキーが押されていたため", 0), 0u);
     EXPECT_EQ(Names(TBCooNs(kBinder).model().name_tables.at(51))[0], "土地表題登記");
+}
+
+// The commands work on the system data the binder refers to when it is not
+// system data itself; a binder with neither asks nothing and changes nothing.
+TEST_F(SystemNoteTest, CommandsUseTheReferredSystemDataOrDoNothing) {
+    constexpr const char* kSys = "C:\\BINDERS\\SYSDATA";
+    ASSERT_TRUE(binder::SystemSampleBinder().Write(kSys));
+    binder::Fixture referring;
+    referring.Program(90, "名称コード表").Menu(0, "名称・コード", {90, 0}).DataType(0, kSys);
+    OpenNote(referring);
+    owl::ScriptedUser().AnswerMessageBox(IDNO, "c登記の目的（土地登記） 調整");
+    ::SendMessage(note_->GetHandle(), WM_COMMAND, 1999, 0);
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+    {
+        TBCooNs sys(kSys);
+        EXPECT_EQ(Names(sys.model().name_tables.at(51))[0], "土地表題登記");
+        EXPECT_EQ(Names(sys.model().name_tables.at(52))[0], "申請書副本");  // purpose only
+    }
+    EXPECT_TRUE(TBCooNs(kBinder).model().name_tables.empty());
+
+    delete note_;
+    note_ = nullptr;
+    app_.reset();
+    binder::CloseOpenBinder();
+    owl::ScriptedUser().Reset();
+    owl::ScriptedUser().SetEcho(false);
+    binder::Fixture alone;
+    alone.Program(90, "名称コード表").Menu(0, "名称・コード", {90, 0});
+    OpenNote(alone);
+    for (int id : {1999, 1998}) ::SendMessage(note_->GetHandle(), WM_COMMAND, static_cast<WPARAM>(id), 0);
+    EXPECT_TRUE(owl::ScriptedUser().MessageBoxes().empty());
+    EXPECT_TRUE(hostenv::CallsNamed("TBCooNs::Save").empty());
 }
 
 // 1998 through the menu: after the question the local list is imported (the
