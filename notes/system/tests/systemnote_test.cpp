@@ -47,6 +47,10 @@ public:
     const char* Status() const { return StatusText; }
     TMenuControl& Strip() { return *MenuControl; }
     TBSheet* Shown() const { return Sheet; }
+    HMENU Menu() {
+        if (!NoteMenu) SetupMenu();
+        return NoteMenu;
+    }
 };
 
 std::string CallText(const hostenv::Call& c) {
@@ -396,6 +400,30 @@ TEST_F(SystemNoteTest, MenusLeaveTheBureauImportOutOfThePenMenu) {
     EXPECT_EQ(penTitles, (Texts{"ｼｽﾃﾑ", "編集", "印刷", "ﾍﾙﾌﾟ"}));
     EXPECT_EQ(menu->items[1].popup[2].text, "c登記の目的（土地登記） 調整(&C)...");
     EXPECT_EQ(menu->items[1].popup[3].text, "法務局 調整(&H)...");
+}
+
+// The menu's check mark of 1004 follows the host setting, both when loaded
+// and when 1004 turns it over; the tab state goes to SYSNOTE.INI of the
+// note-settings folder.
+TEST_F(SystemNoteTest, AutoSaveMarkAndTheNoteIni) {
+    OpenBinder();
+    ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 1));
+    MakeFrame();
+    note_ = new TTestNote(frame_);
+    ASSERT_TRUE(note_->Create());
+    ASSERT_NE(note_->Menu(), nullptr);
+    EXPECT_TRUE(GetMenuState(note_->Menu(), 1004, MF_BYCOMMAND) & MF_CHECKED);
+    for (bool on : {false, true}) {
+        note_->CmCommand(1004);
+        EXPECT_EQ(XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 9), on ? 1 : 0);
+        EXPECT_EQ((GetMenuState(note_->Menu(), 1004, MF_BYCOMMAND) & MF_CHECKED) != 0, on);
+    }
+    char path[260] = {};
+    ASSERT_TRUE(note_->GetIniFileName(path));
+    EXPECT_EQ(std::string(path), HostFolder(XS_PATH_NOTEINI) + "\\SYSNOTE.INI");
+    note_->SelectTab(SYSTAB_PARTS, 1000, 2, 0);
+    note_->SaveTabState();
+    EXPECT_TRUE(std::filesystem::is_regular_file(win::MapPath(path)));
 }
 
 // Each command's outside calls, in order; afterwards the focus is back on the
