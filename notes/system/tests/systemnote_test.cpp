@@ -119,6 +119,11 @@ protected:
                 if (c.name.rfind(name, 0) == 0) out.push_back(CallText(c));
         return out;
     }
+    // The date the sample gives a part.
+    static std::string DateOf(DWORD part) {
+        const binder::Part* p = binder::SystemSampleBinder().model().FindPart(part);
+        return p ? p->date : std::string();
+    }
     static Texts HostSelection() {
         XS_KarvoData host;
         Texts out;
@@ -260,7 +265,7 @@ TEST_F(SystemNoteTest, ProgramAndPartCellsAndOpening) {
     n.Parts->MenuIndex = 0;
     EXPECT_EQ(n.Parts->GetRowCount(), 2);
     EXPECT_EQ((Texts{Cell(*n.Parts, 1, 0), Cell(*n.Parts, 1, 1), Cell(*n.Parts, 1, 2), Cell(*n.Parts, 2, 0)}),
-              (Texts{"法務局", "法務局コード表", "2026/02/02", ""}));
+              (Texts{"法務局", "法務局コード表", DateOf(2), ""}));
     EXPECT_STREQ(n.Parts->GetTitle(), "既存パートリスト");
     short span[2] = {};
     n.Parts->GetColSpan(0, span);
@@ -271,7 +276,7 @@ TEST_F(SystemNoteTest, ProgramAndPartCellsAndOpening) {
     EXPECT_STREQ(n.Parts->GetTitle(), "総合既存パートリスト");
     char title[SHEETDATA_TEXTSIZE];
     n.Parts->GetItemTitle(3, title, sizeof title);
-    EXPECT_STREQ(title, "土地登記目的 (登記目的コード表) [2026/02/03]");
+    EXPECT_EQ(std::string(title), "土地登記目的 (登記目的コード表) [" + DateOf(3) + "]");
 
     const struct {
         int kind, menu, row, col;
