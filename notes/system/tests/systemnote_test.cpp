@@ -121,7 +121,8 @@ protected:
     }
     // The date the sample gives a part.
     static std::string DateOf(DWORD part) {
-        const binder::Part* p = binder::SystemSampleBinder().model().FindPart(part);
+        const binder::Fixture sample = binder::SystemSampleBinder();
+        const binder::Part* p = sample.model().FindPart(part);
         return p ? p->date : std::string();
     }
     static Texts HostSelection() {
