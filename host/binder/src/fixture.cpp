@@ -265,4 +265,39 @@ Fixture SampleBinder() {
     return f;
 }
 
+Fixture SystemSampleBinder() {
+    Fixture f;
+    f.Version("KARVO 1.0")
+        .DataType(kSystemDataType)
+        .Attr(1, "システムデータ")
+        .Program(90, "名称コード表")
+        .Program(91, "法務局コード表")
+        .Program(92, "登記目的コード表")
+        .Program(93, "建物コード表")
+        .Menu(0, "名称・コード", {90, 91})
+        .Menu(1, "登記", {92, 0})
+        .Menu(2, "建物", {93, 0});
+    f.Part(90, "名称コード");
+    f.Part(91, "法務局");
+    f.Part(92, "土地登記目的");
+    f.Part(93, "建物種類構造");
+    f.NameRow(49, 1, "東京法務局")
+        .NameRow(49, 2, "横浜地方法務局")
+        .NameRow(51, 1, "土地表示登記")
+        .NameRow(51, 2, "地目変更登記")
+        .NameRow(51, 3, "分筆登記")
+        .NameRow(52, 1, "申請書副本")
+        .NameRow(52, 2, "調査書")
+        .NameRow(52, 3, "登録証済")
+        .NameRow(52, 4, "地積測量図")
+        .NameRow(62, 1, "居宅")
+        .NameRow(62, 2, "店舗")
+        .NameRow(63, 1, "木造")
+        .NameRow(63, 2, "煉瓦造")
+        .NameRow(64, 1, "瓦葺")
+        .NameRow(64, 2, "スレート葺")
+        .NameRow(64, 3, "亜鉛メッキ銅板葺");
+    return f;
+}
+
 }  // namespace binder

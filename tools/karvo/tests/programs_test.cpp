@@ -17,6 +17,7 @@
 
 #include "karvo_testing/host_root.h"
 #include "win/runtime.h"
+#include "win/sjis.h"
 
 namespace {
 
@@ -193,6 +194,27 @@ TEST_F(AfterTheDemo, SxfStepWritesBothFormsWithTheLibrarySummaries) {
     EXPECT_NE(ReadText(sxf / "SXFCASES.SFC").find("$$RASTER$$PHOTO.TIF"), std::string::npos);
     EXPECT_TRUE(fs::is_regular_file(sxf / "PHOTO.TIF"));
     EXPECT_EQ(demo_out_.find("NOTCONVERTED_"), std::string::npos);
+}
+
+// The demo's system-note step: the note opened on the sample system binder,
+// the forward term adjustment answered with Yes, the note pictured, and the
+// stored tables in the revised wording with the appended rows.
+TEST_F(AfterTheDemo, SystemNoteStepAdjustsTheTermsForward) {
+    auto u = [](const char* cp932) { return sjis::ToUtf8(cp932); };
+    const size_t at = demo_out_.find("karvo note 21 --binder C:\\BINDERS\\SYSDEMO");
+    ASSERT_NE(at, std::string::npos) << demo_out_;
+    EXPECT_NE(
+        demo_out_.find(
+            u("message [c登記の目的（土地登記） 調整] 「c登記目的(土地登記)」の「土地表示登記」を"), at),
+        std::string::npos);
+    EXPECT_NE(
+        demo_out_.find(
+            u("  52: 申請書の写し 調査報告書 登録済証 地積測量図 登記識別情報 本人確認情報 職印証明書\n"),
+            at),
+        std::string::npos);
+    EXPECT_NE(demo_out_.find(u("  64: かわらぶき スレートぶき 亜鉛メッキ鋼板ぶき\n"), at), std::string::npos);
+    const std::string png = ReadText(top_ / "karvo-demo-root" / "sysnote" / "sysnote.png");
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 // The README's section of one-line runs: each line of its shell block.

@@ -72,4 +72,9 @@ private:
 // CAD file "自動退避1.HEI".
 Fixture SampleBinder();
 
+// A system binder (type 100) with three program blocks and a part of each
+// program, the legal-bureau table 49 and the name tables 51, 52, 62, 63 and
+// 64 in the old registration wording.
+Fixture SystemSampleBinder();
+
 }  // namespace binder
