@@ -81,12 +81,13 @@ int DemoSectionNote(Context& ctx) {
         std::ofstream s(steps, std::ios::binary | std::ios::trunc);
         s << "tab " << U("縦断観測/既存") << "\n";
         std::ofstream a(script, std::ios::binary | std::ios::trunc);
-        a << "msgbox | answer=OK | text=" << U("選択されたバインダには旧バージョンの縦断観測データが含まれています。") << "\n";
+        a << "msgbox | answer=OK | text="
+          << U("選択されたバインダには旧バージョンの縦断観測データが含まれています。") << "\n";
         if (!s || !a) return 1;
     }
-    const std::vector<std::string> args = {"20",   "--binder", binderDir, "--steps",
-                                           steps, "--script", script,    "--png",
-                                           (out / "sectnote.png").string()};
+    const std::vector<std::string> args = {"20",      "--binder", binderDir,
+                                           "--steps", steps,      "--script",
+                                           script,    "--png",    (out / "sectnote.png").string()};
     ctx.out << "karvo note";
     for (const std::string& a : args) ctx.out << " " << a;
     ctx.out << "\n";
@@ -110,7 +111,8 @@ int DemoSectionNote(Context& ctx) {
 }  // namespace
 }  // namespace karvo
 
-KARVO_DEMO_STEP(228,
-                "section note: a binder with old section data opened, the conversion accepted and the converted "
-                "parts pictured",
-                karvo::DemoSectionNote)
+KARVO_DEMO_STEP(
+    228,
+    "section note: a binder with old section data opened, the conversion accepted and the converted "
+    "parts pictured",
+    karvo::DemoSectionNote)

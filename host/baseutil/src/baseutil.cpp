@@ -63,7 +63,8 @@ DWORD I_DIRSIZE(const char* folder) {
     if (!folder || !*folder) return 0;
     std::error_code ec;
     uintmax_t total = 0;
-    for (fs::recursive_directory_iterator it(win::MapPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::recursive_directory_iterator it(win::MapPath(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
         std::error_code fileError;
         if (!it->is_regular_file(fileError)) continue;
         const uintmax_t size = it->file_size(fileError);

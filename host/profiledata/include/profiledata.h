@@ -37,8 +37,8 @@ public:
     XJuodan(const XJuodan&) = delete;
     XJuodan& operator=(const XJuodan&) = delete;
 
-    int PackCnt = 0;                     // number of calculation packs
-    TBSheet* DataListWnd = nullptr;      // the data-list window (a grid sheet), set by its owner
+    int PackCnt = 0;                 // number of calculation packs
+    TBSheet* DataListWnd = nullptr;  // the data-list window (a grid sheet), set by its owner
 
     // Pack i's id and title (0 and "" outside the packs).
     int PackId(int i) const;

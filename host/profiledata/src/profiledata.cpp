@@ -97,7 +97,8 @@ bool Parse(const std::string& bytes, std::vector<XJuodan::Pack>& packs, std::vec
         const std::vector<std::string> f = Fields(line);
         if (f[0] == "P") {
             XJuodan::Pack p;
-            if (f.size() < 3 || !ParseId(f[1], p.id) || p.id == 0) return fail(number, "a pack without its id and title");
+            if (f.size() < 3 || !ParseId(f[1], p.id) || p.id == 0)
+                return fail(number, "a pack without its id and title");
             for (const XJuodan::Pack& q : packs)
                 if (q.id == p.id) return fail(number, "a pack id given twice");
             p.title = f[2];
@@ -105,7 +106,8 @@ bool Parse(const std::string& bytes, std::vector<XJuodan::Pack>& packs, std::vec
             packs.push_back(std::move(p));
         } else if (f[0] == "D") {
             XJuodan::Part d;
-            if (f.size() != 5 || !ParseId(f[1], d.pack)) return fail(number, "a data part without its four fields");
+            if (f.size() != 5 || !ParseId(f[1], d.pack))
+                return fail(number, "a data part without its four fields");
             d.name = f[2];
             d.program = f[3];
             d.date = f[4];
@@ -133,7 +135,8 @@ bool WriteSectionData(const std::string& binderFolder, const std::vector<XJuodan
                       const std::vector<XJuodan::Part>& parts) {
     std::error_code ec;
     std::filesystem::create_directories(win::MapPath(binderFolder + "\\Jodan"), ec);
-    return win::WriteFileAtomic(DataFile(binderFolder), Format(packs.empty() ? DefaultPacks() : packs, parts));
+    return win::WriteFileAtomic(DataFile(binderFolder),
+                                Format(packs.empty() ? DefaultPacks() : packs, parts));
 }
 
 }  // namespace profiledata
@@ -173,7 +176,8 @@ void XJuodan::Convert() {
         const char* name;
     } old[] = {{"Judan_lv.db", "縦断観測(レベル)"}, {"Judan_ts.db", "縦断観測(ＴＳ)"}};
     for (const auto& o : old)
-        if (Exists(folder_ + "\\Jodan\\" + o.file)) parts_.push_back({packs_[0].id, o.name, "縦断観測", date});
+        if (Exists(folder_ + "\\Jodan\\" + o.file))
+            parts_.push_back({packs_[0].id, o.name, "縦断観測", date});
     if (!Save()) {
         parts_.resize(before);
         return;
@@ -220,7 +224,8 @@ const char* XJuodan::ProName(int row, int col) const {
 }
 
 int XJuodan::ProInput(owl::TWindow* note, int row, int col) {
-    hostenv::RecordCall("XJuodan::ProInput", {Ptr(note), Num(selected_), Num(row), Num(col), ProName(row, col)});
+    hostenv::RecordCall("XJuodan::ProInput",
+                        {Ptr(note), Num(selected_), Num(row), Num(col), ProName(row, col)});
     return hostenv::ScriptedResult("XJuodan::ProInput", 1);
 }
 

@@ -43,36 +43,42 @@ constexpr const char* kAction = "HANKAKU_ACTION";
 
 using Item = owl::TMenuItemTemplate;
 
-// "SECTNOTE" as stored: most items carry their accelerator letter between the
-// control characters 0x1E and 0x1F; the calculation items and the CAD settings
-// keep an "&".
+// A menu text with its accelerator letter between the control characters
+// 0x1E and 0x1F, as "SECTNOTE" stores most of its items: "text(^L^)tail".
+std::string Marked(const char* text, char letter, const char* tail = "") {
+    return std::string(text) + "(\x1e" + letter + "\x1f)" + tail;
+}
+
+// "SECTNOTE" as stored: the calculation items and the CAD settings keep an "&".
 owl::TMenuTemplate SectionNoteMenu() {
     const struct {
-        const char* title;
-        std::vector<std::pair<int, const char*>> items;
+        std::string title;
+        std::vector<std::pair<int, std::string>> items;
     } popups[] = {
-        {"ｼｽﾃﾑ(\x1e" "S\x1f)", {{1001, "ﾛｹｰｼｮﾝ(\x1e" "I\x1f)..."}, {1002, "容量(\x1e" "S\x1f)..."}}},
-        {"編集(\x1e" "E\x1f)",
-         {{1010, "パート名の変更(\x1e" "N\x1f)..."},
-          {1011, "パートの消去(\x1e" "D\x1f)"},
-          {1012, "パートの外部保存(\x1e" "O\x1f)..."},
-          {1013, "外部保存パートからの再登録(\x1e" "R\x1f)..."}}},
-        {"計算(\x1e" "C\x1f)", {{1020, "計算のみ(&C)"}, {1021, "計算書の印刷ﾌﾟﾚﾋﾞｭｰ(&V)"}, {1022, "計算書の印刷(&P)"}}},
-        {"条件(\x1e" "J\x1f)",
-         {{1030, "計測機設定(\x1e" "K\x1f)..."},
-          {1031, "縦横断条件(\x1e" "J\x1f)..."},
-          {1032, "計算書の設定(\x1e" "S\x1f)..."},
-          {1033, "印刷条件(\x1e" "P\x1f)..."},
-          {1034, "通信機種設定(\x1e" "T\x1f)..."},
-          {1035, "観測データ退避ドライブ設定(\x1e" "D\x1f)..."},
+        {Marked("ｼｽﾃﾑ", 'S'), {{1001, Marked("ﾛｹｰｼｮﾝ", 'I', "...")}, {1002, Marked("容量", 'S', "...")}}},
+        {Marked("編集", 'E'),
+         {{1010, Marked("パート名の変更", 'N', "...")},
+          {1011, Marked("パートの消去", 'D')},
+          {1012, Marked("パートの外部保存", 'O', "...")},
+          {1013, Marked("外部保存パートからの再登録", 'R', "...")}}},
+        {Marked("計算", 'C'),
+         {{1020, "計算のみ(&C)"}, {1021, "計算書の印刷ﾌﾟﾚﾋﾞｭｰ(&V)"}, {1022, "計算書の印刷(&P)"}}},
+        {Marked("条件", 'J'),
+         {{1030, Marked("計測機設定", 'K', "...")},
+          {1031, Marked("縦横断条件", 'J', "...")},
+          {1032, Marked("計算書の設定", 'S', "...")},
+          {1033, Marked("印刷条件", 'P', "...")},
+          {1034, Marked("通信機種設定", 'T', "...")},
+          {1035, Marked("観測データ退避ドライブ設定", 'D', "...")},
           {1009, "CAD基本設定(&X)..."}}},
-        {"図面(\x1e" "Z\x1f)", {{1040, "図面作成(\x1e" "Z\x1f)"}}},
-        {"印刷(\x1e" "P\x1f)", {{1050, "ﾊﾟｰﾄ入力ﾃﾞｰﾀの印刷(\x1e" "O\x1f)..."}, {1051, "既存ﾊﾟｰﾄﾘｽﾄの印刷(\x1e" "P\x1f)"}}},
-        {"ﾍﾙﾌﾟ(\x1e" "H\x1f)",
-         {{1100, "ﾊﾞｲﾝﾀﾞｰについて(\x1e" "B\x1f)..."},
-          {1101, "縦横断ｼｽﾃﾑ(\x1e" "S\x1f)..."},
-          {1102, "縦横断ﾉｰﾄでのﾒﾆｭｰﾊﾞｰ･ｺﾏﾝﾄﾞ(\x1e" "C\x1f)..."},
-          {1103, "バージョン 情報(\x1e" "V\x1f)..."}}},
+        {Marked("図面", 'Z'), {{1040, Marked("図面作成", 'Z')}}},
+        {Marked("印刷", 'P'),
+         {{1050, Marked("ﾊﾟｰﾄ入力ﾃﾞｰﾀの印刷", 'O', "...")}, {1051, Marked("既存ﾊﾟｰﾄﾘｽﾄの印刷", 'P')}}},
+        {Marked("ﾍﾙﾌﾟ", 'H'),
+         {{1100, Marked("ﾊﾞｲﾝﾀﾞｰについて", 'B', "...")},
+          {1101, Marked("縦横断ｼｽﾃﾑ", 'S', "...")},
+          {1102, Marked("縦横断ﾉｰﾄでのﾒﾆｭｰﾊﾞｰ･ｺﾏﾝﾄﾞ", 'C', "...")},
+          {1103, Marked("バージョン 情報", 'V', "...")}}},
     };
     owl::TMenuTemplate menu;
     menu.name = "SECTNOTE";
@@ -124,15 +130,15 @@ bool CheckSectionBinder(owl::TWindow* parent) {
         if (FileExists(folder + "\\Jodan\\Judan_lv.db") || FileExists(folder + "\\Jodan\\Judan_ts.db")) {
             char title[80] = {};
             XS_GETKARVOTITLE(title, sizeof title);
-            const int answer = ::MessageBox(
-                parent ? parent->GetHandle() : nullptr,
-                "選択されたバインダには旧バージョンの縦断観測データが含まれています。\n"
-                "新バージョンの縦断観測データに、コンバートして起動してもよろしいですか？\n"
-                "(縦断観測(レベル/ＴＳ)のパートが縦断観測のパートにコンバートされます。)\n\n"
-                "但し、現在旧データで縦断観測作業を行われている場合は、コンバートせずに\n"
-                "プログラムのバージョンを戻し、縦断観測作業が終了した後、バージョンアップ\n"
-                "を行ってください。\n",
-                title, MB_OKCANCEL | MB_ICONEXCLAMATION);
+            const int answer =
+                ::MessageBox(parent ? parent->GetHandle() : nullptr,
+                             "選択されたバインダには旧バージョンの縦断観測データが含まれています。\n"
+                             "新バージョンの縦断観測データに、コンバートして起動してもよろしいですか？\n"
+                             "(縦断観測(レベル/ＴＳ)のパートが縦断観測のパートにコンバートされます。)\n\n"
+                             "但し、現在旧データで縦断観測作業を行われている場合は、コンバートせずに\n"
+                             "プログラムのバージョンを戻し、縦断観測作業が終了した後、バージョンアップ\n"
+                             "を行ってください。\n",
+                             title, MB_OKCANCEL | MB_ICONEXCLAMATION);
             if (answer != IDOK) return false;
             // Without the request the conversion could never run again once
             // the marker is written: the binder is then refused as it is.

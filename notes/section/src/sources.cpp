@@ -23,7 +23,8 @@ namespace {
 // A list file name of host INI [FileName], read whole.
 std::string ListName(const char* key, const char* def) {
     std::string buf(4096, '\0');
-    const DWORD n = XGETPRIVATEPROFILESTRING("FileName", key, def, buf.data(), static_cast<DWORD>(buf.size()));
+    const DWORD n =
+        XGETPRIVATEPROFILESTRING("FileName", key, def, buf.data(), static_cast<DWORD>(buf.size()));
     buf.resize(n);
     return buf;
 }
@@ -59,7 +60,9 @@ void TSheetData_PartData::GetColSpan(int, short span[2]) {
 
 short TSheetData_PartData::GetRowCount() { return static_cast<short>(Juodan->DataCnt()); }
 
-bool TSheetData_PartData::IsItemCell(const CELL* cell) { return cell && Juodan->DataName(cell->row)[0] != '\0'; }
+bool TSheetData_PartData::IsItemCell(const CELL* cell) {
+    return cell && Juodan->DataName(cell->row)[0] != '\0';
+}
 
 void TSheetData_PartData::GetCellText(const CELL* cell, char* out, int size) {
     const char* text = "";

@@ -83,8 +83,9 @@ protected:
         ASSERT_TRUE(gridlayout::WriteDefaultLayouts(hostenv::FolderPath(XS_PATH_SHEET)));
         ASSERT_TRUE(binder::SampleBinder().Write(kBinder));
         ASSERT_TRUE(profiledata::WriteSectionData(kBinder, {}, Parts()));
-        ASSERT_TRUE(doclist::WriteList(std::string(kBinder) + "\\JCADDATA", "JCadFile",
-                                       {{"縦断図1", "2026/05/01", "J1.JCD"}, {"縦断図2", "2026/05/02", "J2.JCD"}}));
+        ASSERT_TRUE(
+            doclist::WriteList(std::string(kBinder) + "\\JCADDATA", "JCadFile",
+                               {{"縦断図1", "2026/05/01", "J1.JCD"}, {"縦断図2", "2026/05/02", "J2.JCD"}}));
         ASSERT_TRUE(doclist::WriteList(std::string(kBinder) + "\\OCADDATA", "OCadFile",
                                        {{"横断図1", "2026/05/03", "O1.OCD"}}));
         ASSERT_NE(binder::OpenHostBinder(kBinder), nullptr);
@@ -194,7 +195,9 @@ TEST_F(SectionNoteTest, BinderCheckTable) {
             XS_GETKARVOTITLE(title, sizeof title);
             EXPECT_EQ(boxes[0].caption, title);
             EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OKCANCEL | MB_ICONEXCLAMATION));
-            EXPECT_EQ(boxes[0].text.rfind("選択されたバインダには旧バージョンの縦断観測データが含まれています。\n", 0), 0u);
+            EXPECT_EQ(boxes[0].text.rfind(
+                          "選択されたバインダには旧バージョンの縦断観測データが含まれています。\n", 0),
+                      0u);
             EXPECT_NE(boxes[0].text.find("を行ってください。\n"), std::string::npos);
         } else if (c.version > 1) {
             ASSERT_EQ(boxes.size(), 1u);
@@ -289,11 +292,16 @@ TEST_F(SectionNoteTest, TabsPerPackAndTheTwoDrawingTabs) {
         int kind, menu, layout;
         bool breakTab;
     } want[] = {
-        {"縦断観測", 0, 1, TMenuTab::NewRow, false},   {"既存", 1, 1, TMenuTab::Beside, false},
-        {"横断観測", 0, 2, TMenuTab::NewRow, false},   {"既存", 1, 2, TMenuTab::Beside, false},
-        {"縦横断計画", 0, 3, TMenuTab::NewRow, false}, {"既存", 1, 3, TMenuTab::Beside, false},
-        {"", 0, 0, TMenuTab::Break, true},             {"", 0, 0, TMenuTab::Break, true},
-        {"縦断成果図面", 4, 1000, TMenuTab::NewRow, false}, {"横断成果図面", 4, 1001, TMenuTab::NewRow, false},
+        {"縦断観測", 0, 1, TMenuTab::NewRow, false},
+        {"既存", 1, 1, TMenuTab::Beside, false},
+        {"横断観測", 0, 2, TMenuTab::NewRow, false},
+        {"既存", 1, 2, TMenuTab::Beside, false},
+        {"縦横断計画", 0, 3, TMenuTab::NewRow, false},
+        {"既存", 1, 3, TMenuTab::Beside, false},
+        {"", 0, 0, TMenuTab::Break, true},
+        {"", 0, 0, TMenuTab::Break, true},
+        {"縦断成果図面", 4, 1000, TMenuTab::NewRow, false},
+        {"横断成果図面", 4, 1001, TMenuTab::NewRow, false},
     };
     ASSERT_EQ(strip.Count, static_cast<int>(std::size(want)));
     for (int i = 0; i < strip.Count; ++i) {
@@ -377,11 +385,10 @@ TEST_F(SectionNoteTest, DataCommandSelectsTheDataTabRow) {
         int kind, command, result, row;  // row -1: the tab stays
         int code;
     } cases[] = {
-        {SECTTAB_DATA, 1012, 1, 2, 122},     // the last of three parts
-        {SECTTAB_DATA, 1010, 1, 1, 121},     // the cursor part
-        {SECTTAB_PROGRAMS, 1013, 1, 2, 123}, // from the program tab to the data tab
-        {SECTTAB_PROGRAMS, 1031, 0, -1, 160},
-        {SECTTAB_DATA, 1012, 0, -1, 122},
+        {SECTTAB_DATA, 1012, 1, 2, 122},      // the last of three parts
+        {SECTTAB_DATA, 1010, 1, 1, 121},      // the cursor part
+        {SECTTAB_PROGRAMS, 1013, 1, 2, 123},  // from the program tab to the data tab
+        {SECTTAB_PROGRAMS, 1031, 0, -1, 160}, {SECTTAB_DATA, 1012, 0, -1, 122},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
@@ -417,9 +424,7 @@ TEST_F(SectionNoteTest, DataCommandSelectsTheDataTabRow) {
 TEST_F(SectionNoteTest, CalculationsHoldTheSleepAtom) {
     OpenNote();
     TTestNote& n = *note_;
-    const struct {
-        int command, code;
-    } cases[] = {{1020, 141}, {1021, 142}, {1022, 143}, {1050, 200}};
+    const struct { int command, code; } cases[] = {{1020, 141}, {1021, 142}, {1022, 143}, {1050, 200}};
     for (const auto& c : cases) {
         for (int kind : {SECTTAB_PROGRAMS, SECTTAB_DATA}) {
             for (int result : {1, 0}) {
@@ -556,15 +561,15 @@ TEST_F(SectionNoteTest, MenuIsUsedAsStored) {
     std::vector<int> ids;
     for (const auto& popup : menu->items)
         for (const auto& item : popup.popup) ids.push_back(item.id);
-    EXPECT_EQ(ids, (std::vector<int>{1001, 1002, 1010, 1011, 1012, 1013, 1020, 1021, 1022, 1030, 1031, 1032, 1033,
-                                     1034, 1035, 1009, 1040, 1050, 1051, 1100, 1101, 1102, 1103}));
-    EXPECT_EQ(menu->items[0].popup[0].text, "ﾛｹｰｼｮﾝ(\x1e" "I\x1f)...");
+    EXPECT_EQ(ids, (std::vector<int>{1001, 1002, 1010, 1011, 1012, 1013, 1020, 1021, 1022, 1030, 1031, 1032,
+                                     1033, 1034, 1035, 1009, 1040, 1050, 1051, 1100, 1101, 1102, 1103}));
+    EXPECT_EQ(menu->items[0].popup[0].text, std::string("ﾛｹｰｼｮﾝ(") + '\x1e' + "I" + '\x1f' + ")...");
     EXPECT_EQ(menu->items[2].popup[0].text, "計算のみ(&C)");
     HMENU loaded = note_->LoadNoteMenu(true);
     ASSERT_NE(loaded, nullptr);
     char text[128] = {};
     GetMenuString(loaded, 1051, text, sizeof text, MF_BYCOMMAND);
-    EXPECT_STREQ(text, "既存ﾊﾟｰﾄﾘｽﾄの印刷(\x1e" "P\x1f)");
+    EXPECT_EQ(std::string(text), std::string("既存ﾊﾟｰﾄﾘｽﾄの印刷(") + '\x1e' + "P" + '\x1f' + ")");
     EXPECT_EQ(GetMenuState(loaded, 1020, MF_BYCOMMAND) & MF_CHECKED, 0u);
     DestroyMenu(loaded);
     char ini[260] = {};
