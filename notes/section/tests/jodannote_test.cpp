@@ -488,6 +488,20 @@ TEST_F(SectionNoteTest, DeletionIsTheLibrarysAndARefusalIsNotDone) {
     XJuodan again;
     again.SetPackId(1, 1);
     EXPECT_EQ(again.DataCnt(), 2);
+
+    // On a drawing tab the key deletes the cursor drawing's entry at once,
+    // after the question; the list file keeps the rest.
+    n.SelectTab(SECTTAB_DRAWINGS, 1000, 0, 0);
+    owl::ScriptedUser().AnswerMessageBox(IDYES);
+    ::SendMessage(n.GetHandle(), WM_COMMAND, 1011, 0);
+    owl::PumpMessages();
+    ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+    EXPECT_NE(owl::ScriptedUser().MessageBoxes()[0].text.find("縦断図1 [2026/05/01]"), std::string::npos);
+    EXPECT_EQ(n.Drawings->GetRowCount(), 1);
+    FLMAN list((std::string(kBinder) + "\\JCADDATA").c_str(), "JCadFile", 0);
+    ASSERT_TRUE(list._ReadList());
+    ASSERT_EQ(list.cnt, 1);
+    EXPECT_STREQ(list.GetTitle(0), "縦断図2");
 }
 
 // The note's id table: each command's outside calls, on a data tab.
