@@ -1,8 +1,8 @@
 // The host's utility library: the automatic message (I_AUTOMSG), the file
 // chooser base class I_OpenFile with its five hooks, the folder part of a path
 // (I_GETONLYPATH), a folder scanner (I_FileList), a list view on a dialog
-// control (I_ListWindow) and folder tree copy and removal (I_DIRCOPY,
-// I_DIRRM). Dialogs are answered by the scripted user; calls are recorded.
+// control (I_ListWindow), folder tree copy, removal and size (I_DIRCOPY,
+// I_DIRRM, I_DIRSIZE). Dialogs are answered by the scripted user; calls are recorded.
 #pragma once
 #include <string>
 
@@ -22,6 +22,9 @@ void I_GETONLYPATH(char* out, const char* path);
 int I_DIRCOPY(const char* source, const char* target);
 // Removes a folder tree. 0 on failure or for an empty path.
 int I_DIRRM(const char* folder);
+// The size in bytes of every file in a folder tree; 0 for a missing or empty
+// folder, 0xFFFFFFFF for a tree of that size or more.
+DWORD I_DIRSIZE(const char* folder);
 }
 
 // Open and save dialogs configured through five hooks, in this slot order.

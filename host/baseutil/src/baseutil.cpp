@@ -58,6 +58,22 @@ int I_DIRRM(const char* folder) {
     return ec ? 0 : 1;
 }
 
+DWORD I_DIRSIZE(const char* folder) {
+    hostenv::RecordCall("I_DIRSIZE", {folder ? folder : "(null)"});
+    if (!folder || !*folder) return 0;
+    std::error_code ec;
+    uintmax_t total = 0;
+    for (fs::recursive_directory_iterator it(win::MapPath(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code fileError;
+        if (!it->is_regular_file(fileError)) continue;
+        const uintmax_t size = it->file_size(fileError);
+        if (!fileError) total += size;
+        if (total >= 0xFFFFFFFFu) return 0xFFFFFFFFu;
+    }
+    return static_cast<DWORD>(total);
+}
+
 }  // extern "C"
 
 // ---- I_OpenFile -------------------------------------------------------------------

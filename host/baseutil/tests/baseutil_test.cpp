@@ -134,6 +134,17 @@ TEST_F(BaseUtilTest, FolderCopyMergesAndRemoveDeletesTheTree) {
     EXPECT_EQ(I_DIRRM(nullptr), 0);
 }
 
+TEST_F(BaseUtilTest, FolderSizeCountsEveryFileOfTheTree) {
+    EXPECT_EQ(I_DIRSIZE("C:\\SIZE"), 0u);  // missing
+    fs::create_directories(win::MapPath("C:\\SIZE\\empty"));
+    EXPECT_EQ(I_DIRSIZE("C:\\SIZE"), 0u);  // folders only
+    Write("C:\\SIZE\\a.db", "12345");
+    Write("C:\\SIZE\\sub\\b.db", "678");
+    EXPECT_EQ(I_DIRSIZE("C:\\SIZE"), 8u);
+    EXPECT_EQ(I_DIRSIZE(""), 0u);
+    EXPECT_EQ(I_DIRSIZE(nullptr), 0u);
+}
+
 TEST_F(BaseUtilTest, AutoMessageIsShownAndRecorded) {
     EXPECT_EQ(I_AUTOMSG(500, "マークして下さい。", "エラー"), IDOK);
     ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);

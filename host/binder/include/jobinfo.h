@@ -37,4 +37,8 @@ int SETTOCHIATTRDLG(owl::TWindow* window);
 int SETKUBUNATTRDLG(owl::TWindow* window);
 int SETFUTUATTRDLG(owl::TWindow* window);
 int SETKENRIATTRDLG(owl::TWindow* window);
+// Takes management attributes over from a note's database (16: the section
+// data); recorded with the kind, answers the result scripted for
+// "SETATTRDATAFROMDATABASE" (1 by default).
+int SETATTRDATAFROMDATABASE(int kind);
 }

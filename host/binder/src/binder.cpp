@@ -176,6 +176,10 @@ int SETTOCHIATTRDLG(owl::TWindow* window) { return AttrDialog("SETTOCHIATTRDLG",
 int SETKUBUNATTRDLG(owl::TWindow* window) { return AttrDialog("SETKUBUNATTRDLG", window); }
 int SETFUTUATTRDLG(owl::TWindow* window) { return AttrDialog("SETFUTUATTRDLG", window); }
 int SETKENRIATTRDLG(owl::TWindow* window) { return AttrDialog("SETKENRIATTRDLG", window); }
+int SETATTRDATAFROMDATABASE(int kind) {
+    hostenv::RecordCall("SETATTRDATAFROMDATABASE", {binder::Num(kind)});
+    return hostenv::ScriptedResult("SETATTRDATAFROMDATABASE", 1);
+}
 const char* WINS32GETLASTERRSTRING() { return binder::g_last_error.c_str(); }
 }
 

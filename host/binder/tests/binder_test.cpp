@@ -374,6 +374,10 @@ TEST_F(BinderTest, AttributeAndToolDialogsAreRecordedAndScripted) {
     EXPECT_EQ(SETKUBUNATTRDLG(nullptr), 1);
     EXPECT_EQ(hostenv::CallsNamed("SETTOCHIATTRDLG").size(), 1u);
     EXPECT_EQ(hostenv::CallsNamed("SETKUBUNATTRDLG").size(), 1u);
+    EXPECT_EQ(SETATTRDATAFROMDATABASE(16), 1);
+    hostenv::ScriptResult("SETATTRDATAFROMDATABASE", 0);
+    EXPECT_EQ(SETATTRDATAFROMDATABASE(16), 0);
+    EXPECT_EQ(hostenv::CallsNamed("SETATTRDATAFROMDATABASE").at(1).args, (std::vector<std::string>{"16"}));
 }
 
 TEST_F(BinderTest, InputModeIsKeptWithTheSurveyDataAndOldBindersAreInNameMode) {
