@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,6 +17,7 @@
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
 #include "owl/scripted_user.h"
+#include "vxr/vxr102.h"
 #include "vxr/vxrfile.h"
 #include "win/files.h"
 #include "win/user.h"
@@ -64,6 +67,32 @@ std::vector<uint8_t> SlnPoint(double x, double y) {
     std::memcpy(d.data(), &x, 8);
     std::memcpy(d.data() + 8, &y, 8);
     return d;
+}
+
+// The elements of a drawing as two readers can be compared: kind, symbol
+// code, size and angle of references, points and radius rounded to
+// micrometres; sorted.
+std::vector<std::string> Dump(const DEM& dem) {
+    auto r = [](double v) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.4f", std::fabs(v) < 5e-5 ? 0.0 : v);
+        return std::string(b);
+    };
+    std::vector<std::string> out;
+    for (size_t i = 1; i <= dem.BlockCount(); ++i) {
+        const DEMBLOCK* b = dem.Block(static_cast<uint16_t>(i));
+        if (!b || b->deleted || b->referee) continue;
+        for (const DEMELM& e : b->elems) {
+            std::string d = std::to_string(e.code);
+            if (e.code == ELM_REF)
+                d += " #" + std::to_string(e.refcode) + " s" + r(e.size) + " a" + r(e.angle);
+            if (e.code == ELM_CIRCLE) d += " r" + r(e.r);
+            for (const PT& p : e.pts) d += " " + r(p.x) + "," + r(p.y);
+            out.push_back(d);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 class SymbolWriterTest : public ::testing::Test {
@@ -412,6 +441,38 @@ TEST_F(SymbolWriterTest, RoundTripWithSymbolsAndPlotMarksIsStable) {
     // The pattern of entry 44: SYMBS, BPOINT, BRECT, PSEN, PCIRC, PPOLYS, two
     // points, PPOLYE, SYMBE.
     EXPECT_EQ(Between(secondFile, "SYMBS,45,\"未定義\"", "SYMBE").size(), 10u);
+}
+
+TEST_F(SymbolWriterTest, CurrentReaderReadsTheSameElements) {
+    DEM* dem = z->GetDEM();
+    const uint16_t b = Block();
+    Ref(b, 300, PT(50, 50), 2.0, 0.25);
+    Ref(b, 40, PT(20, 30), 1.0);
+    Ref(b, 1, PT(70, 20), 1.5);
+    const uint16_t f = Block(0);
+    dem->Append(f, LN(1, 1, 5, 5));
+    dem->AppendCrcl(f, CRCL(PT(40, 40), 5));
+    dem->AppendArc(f, ARC3(PT(60, 50), PT(50, 60), PT(40, 50)));
+    POLY poly;
+    for (PT p : {PT(10, 10), PT(20, 30), PT(30, 10)}) poly.Add(p);
+    dem->AppendPolyline(f, poly);
+    ASSERT_EQ(Write(), 1);
+
+    VXRJKN_READ rc;
+    rc.path = kOut;
+    ASSERT_TRUE(rc.Save());
+    PAPERSET ps{"A3"};
+    std::unique_ptr<ZUMEN> earlier = Drawing(), current = Drawing();
+    ASSERT_NE(VxrReadFile(earlier.get(), 1, &ps), 0);
+    ASSERT_EQ(VXR102READFILE(current.get(), 1, &ps, nullptr, 2, nullptr), 0);
+    const std::vector<std::string> elements = Dump(*earlier->GetDEM());
+    EXPECT_EQ(Dump(*current->GetDEM()), elements);
+    // The symbol and the plot mark come back as references, symbol 40 as its
+    // line (both readers take the file's x, y as the drawing's y, x).
+    ASSERT_EQ(elements.size(), 8u);
+    for (const char* e : {"50 #300 s2.0000 a0.2500 50.0000,50.0000", "50 #1 s1.5000 a0.0000 20.0000,70.0000",
+                          "10 30.0000,20.0000 30.0000,21.0000"})
+        EXPECT_NE(std::find(elements.begin(), elements.end(), e), elements.end()) << e;
 }
 
 }  // namespace
