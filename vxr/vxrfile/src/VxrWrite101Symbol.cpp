@@ -108,7 +108,7 @@ int MakeUseSymcnt101() {
 int SymTableWrite101(const MTRX& m) {
     State& s = S();
     DEM* dem = Dem();
-    const SDB* sdb = Sdb();
+    SDB* sdb = Sdb();
     if (!sdb) return 1;
     for (unsigned n = 0; n < 256; ++n) {
         if (!s.use[n]) continue;

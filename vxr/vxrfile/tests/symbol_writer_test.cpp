@@ -173,9 +173,11 @@ TEST_F(SymbolWriterTest, LargeSymbolIsOneRecordAndSmallSymbolIsExpanded) {
     root.WriteFile(std::string(kNameFolder) + "SDB.SLN", "[2:12]\nREMARK:\"杭\"\n");
     const uint16_t b = Block();
     Ref(b, 300, PT(50, 50), 2.0, 0.5);
+    Ref(b, 300, PT(60, 60), 2.0, 0.5);
     Ref(b, 40, PT(20, 30), 1.0);
     ASSERT_EQ(Write(), 1);
     const std::vector<std::string> lines = FileLines(kOut);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "SYMBS,45,\"杭\""), 1);
     // One pattern per entry placed: entry 40 (number 41), then entry 44 (45).
     const std::vector<std::string> pattern40 = {
         "SYMBS,41,\"未定義\"",
@@ -211,6 +213,7 @@ TEST_F(SymbolWriterTest, LargeSymbolIsOneRecordAndSmallSymbolIsExpanded) {
         "SYMBSIZE,10.00000",
         "SYMBANG,0.5000000000",
         "SYMB,45,50.00000,50.00000",
+        "SYMB,45,60.00000,60.00000",
         "BPOINT,20.00000,30.00000",
         "LINE,20.00000,30.00000,21.00000,30.00000",
     };
@@ -382,20 +385,48 @@ TEST_F(SymbolWriterTest, SymbolsInsideSymbolsWithinTheDepthLimit) {
 }
 
 TEST_F(SymbolWriterTest, SelfReferencingSymbolFailsTheRunWithItsCode) {
-    // Symbol 40 places itself: the expansion stops at the depth limit, the
-    // run fails with its code and a log line, and the old file stays.
-    root.WriteFile("drives/c/DATA/DRAW.VXR", "OLD\r\n");
-    DEM* dem = z->GetDEM();
-    Ref(dem->GetReferee(40), 40, PT(1, 0), 1.0);
-    Ref(Block(), 40, PT(10, 10), 1.0);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Write(), 0);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(VxrError(), w::kErrorSymbolDepth);
-    EXPECT_NE(log.find("symbol 40 is nested more than 16 deep"), std::string::npos) << log;
-    std::string bytes;
-    win::ReadWholeFile(kOut, bytes);
-    EXPECT_EQ(bytes, "OLD\r\n");
+    // A symbol that places itself: the expansion stops at the depth limit,
+    // the run fails with its code and a log line, and the old file stays.
+    // Symbol 40 fails in the pattern section, plot mark 1 written as a group
+    // (no pattern) in the figures.
+    struct Case {
+        uint16_t code;
+        bool marks_as_groups;
+    };
+    for (const Case& c : {Case{40, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.code);
+        z = Drawing();
+        Conditions([&](VXRJKN_WRITE& w) { w.mark_as_figure = c.marks_as_groups; });
+        root.WriteFile("drives/c/DATA/DRAW.VXR", "OLD\r\n");
+        DEM* dem = z->GetDEM();
+        Ref(dem->GetReferee(c.code), c.code, PT(1, 0), 1.0);
+        Ref(Block(), c.code, PT(10, 10), 1.0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Write(), 0);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(VxrError(), w::kErrorSymbolDepth);
+        const std::string line = "symbol " + std::to_string(c.code) + " is nested more than 16 deep";
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        std::string bytes;
+        win::ReadWholeFile(kOut, bytes);
+        EXPECT_EQ(bytes, "OLD\r\n");
+    }
+}
+
+TEST_F(SymbolWriterTest, AngleOffsetTurnsRecordsAndExpansions) {
+    // The angle offset counts only with clipping on.
+    Conditions([](VXRJKN_WRITE& c) {
+        c.clip = true;
+        c.rot_offset = true;
+        c.rot_angle = 0.5;
+    });
+    const uint16_t b = Block();
+    Ref(b, 300, PT(50, 50), 2.0, 0.75);
+    Ref(b, 40, PT(20, 30), 1.0, 0.5 + F_PI / 2);
+    ASSERT_EQ(Write(), 1);
+    const std::vector<std::string> figures = Figures();
+    EXPECT_NE(std::find(figures.begin(), figures.end(), "SYMBANG,0.2500000000"), figures.end());
+    EXPECT_EQ(figures.back(), "LINE,20.00000,30.00000,20.00000,31.00000");
 }
 
 TEST_F(SymbolWriterTest, ReferencesOutsideTheRectangleOrUnreadable) {

@@ -28,7 +28,6 @@ public:
     std::array<SDBEXTENT, 256>& Extents() { return ext_; }
     const std::array<SDBEXTENT, 256>& Extents() const { return ext_; }
     std::array<uint16_t, 256>& DefBlocks() { return defblk_; }
-    const std::array<uint16_t, 256>& DefBlocks() const { return defblk_; }
     // Plot-mark number of a definition block (0 = none).
     uint16_t BlkToMk(uint16_t blk) const;
     void SetMk(uint16_t blk, uint16_t mark) { marks_[blk] = mark; }
