@@ -365,6 +365,34 @@ TEST_F(SymbolWriterTest, SpecialLinesAsNumberedLinesOrAsGroups) {
     EXPECT_EQ(Figures().front(), "SETS,256,\"最後\"");
 }
 
+TEST_F(SymbolWriterTest, SpecialLinePiecesAreClippedButTheOutlineIsNot) {
+    DEM* dem = z->GetDEM();
+    const uint16_t b = Block(149);
+    dem->AppendData(b, SlnName(0));
+    for (PT p : {PT(10, 10), PT(150, 10)}) dem->AppendData(b, SlnPoint(p.x, p.y));
+    dem->Append(b, LN(10, 20, 20, 20));
+    for (bool group : {false, true}) {
+        SCOPED_TRACE(group);
+        Conditions([&](VXRJKN_WRITE& c) {
+            c.clip = true;
+            c.sln_as_group = group;
+        });
+        ASSERT_EQ(Write(), 1);
+        const std::vector<std::string> numbered = {"SEN,-1", "LINE,10.00000,10.00000,100.00000,10.00000"};
+        const std::vector<std::string> grouped = {"SETS,1,\"未定義\"",
+                                                  "BPOLYS",
+                                                  "10.00000,10.00000",
+                                                  "150.00000,10.00000",
+                                                  "BPOLYE",
+                                                  "SOU,1",
+                                                  "PEN,1",
+                                                  "SEN,0",
+                                                  "LINE,10.00000,20.00000,20.00000,20.00000",
+                                                  "SETE"};
+        EXPECT_EQ(Figures(), group ? grouped : numbered);
+    }
+}
+
 TEST_F(SymbolWriterTest, SymbolsInsideSymbolsWithinTheDepthLimit) {
     // 42 -> 41 -> 40: each level adds its own place.
     DEM* dem = z->GetDEM();
