@@ -393,6 +393,24 @@ TEST_F(SymbolWriterTest, SpecialLinePiecesAreClippedButTheOutlineIsNot) {
     }
 }
 
+TEST_F(SymbolWriterTest, DrawingTypeTwoTakesSymbolsOfEveryPageAndExpandsEveryLayer) {
+    // Symbol 40 placed on page 2 only; its line lies on layer 17, which a
+    // type-2 drawing writes inside a symbol's expansion all the same.
+    DEM* dem = z->GetDEM();
+    dem->Block(dem->GetReferee(40))->elems[0].attr.layer = 17;
+    dem->Cur().page = 2;
+    Ref(Block(), 40, PT(20, 30), 1.0);
+    ASSERT_EQ(VxrWriteFile(z.get(), 2, rect, page, paper), 1);
+    const std::vector<std::string> lines = FileLines(kOut);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "SYMBS,41,\"未定義\""), 1);
+    EXPECT_EQ(Figures().back(), "LINE,20.00000,30.00000,21.00000,30.00000");
+    // Type 1 writes page 1 alone: neither pattern nor reference.
+    ASSERT_EQ(Write(), 1);
+    EXPECT_TRUE(Figures().empty());
+    const std::vector<std::string> page1 = FileLines(kOut);
+    EXPECT_EQ(std::count(page1.begin(), page1.end(), "SYMBE"), 0);
+}
+
 TEST_F(SymbolWriterTest, SymbolsInsideSymbolsWithinTheDepthLimit) {
     // 42 -> 41 -> 40: each level adds its own place.
     DEM* dem = z->GetDEM();
