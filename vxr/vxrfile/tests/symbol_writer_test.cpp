@@ -481,8 +481,14 @@ TEST_F(SymbolWriterTest, ReferencesOutsideTheRectangleOrUnreadable) {
     Ref(b, 300, PT(150, 50), 1.0);  // outside: nothing
     ASSERT_EQ(Write(), 1);
     EXPECT_TRUE(Figures().empty());
-    // A reference without its position cannot be read: the run fails.
+    // A reference without its position cannot be read: the run fails, in
+    // the pattern section (symbol group) or in the figures (another group).
     z->GetDEM()->Block(b)->elems[0].pts.clear();
+    EXPECT_EQ(Write(), 0);
+    z = Drawing();
+    const uint16_t other = Block(0);
+    Ref(other, 300, PT(50, 50), 1.0);
+    z->GetDEM()->Block(other)->elems[0].pts.clear();
     EXPECT_EQ(Write(), 0);
 }
 
