@@ -16,6 +16,8 @@ namespace vxrfile101 {
 namespace {
 
 constexpr const char* kUndefinedName = "未定義";
+// Entries of the symbol database; a symbol number names entry number modulo this.
+constexpr unsigned kEntries = 256;
 
 // Kinds of a symbol's elements that make it worth expanding.
 constexpr uint16_t kSymbolKinds[] = {3,  10, 11, 12, 20, 21,  24,  30,  31, 50,
@@ -72,7 +74,7 @@ int WriteSymTbl101() {
     s.clip = false;
     s.pattern = true;
     s.symbol = true;
-    s.use.assign(256, 0);
+    s.use.assign(kEntries, 0);
     const int ok = MakeUseSymcnt101() && SymTableWrite101(MTRX()) ? 1 : 0;
     s.use.clear();
     s.pattern = false;
@@ -99,7 +101,7 @@ int MakeUseSymcnt101() {
         for (const DEMELM& e : b->elems) {
             if (e.code != ELM_REF || !ShownElm101(e)) continue;
             if (e.pts.empty()) return 0;
-            if (!sdb || sdb->BlkToMk(e.refcode) == 0) s.use[e.refcode % 256] = 1;
+            if (!sdb || sdb->BlkToMk(e.refcode) == 0) s.use[e.refcode % kEntries] = 1;
         }
     }
     return 1;
@@ -110,7 +112,7 @@ int SymTableWrite101(const MTRX& m) {
     DEM* dem = Dem();
     SDB* sdb = Sdb();
     if (!sdb) return 1;
-    for (unsigned n = 0; n < 256; ++n) {
+    for (unsigned n = 0; n < kEntries; ++n) {
         if (!s.use[n]) continue;
         const uint16_t def = dem->GetReferee(sdb->DefBlocks()[n]);
         const SDBEXTENT& x = sdb->Extents()[n];
@@ -133,7 +135,7 @@ int SymTableWrite101(const MTRX& m) {
 void SymGetSize101(unsigned entry, double size, double* width, double* height) {
     const SDB* sdb = Sdb();
     SDBEXTENT x;
-    if (sdb) x = sdb->Extents()[entry % 256];
+    if (sdb) x = sdb->Extents()[entry % kEntries];
     if (width) *width = (x.x2 - x.x1) * 0.001 * size;
     if (height) *height = (x.y2 - x.y1) * 0.001 * size;
 }
@@ -164,7 +166,8 @@ int WriteSymSet101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer)
     if (mk == 0) {
         if (sn > 255) {
             group = true;
-            if (!large_as_groups && ChgSymNo(sn % 256 + 1u) != 0) return WriteSymBolNo101(e, p, with_layer);
+            if (!large_as_groups && ChgSymNo(sn % kEntries + 1) != 0)
+                return WriteSymBolNo101(e, p, with_layer);
             if (!WriteSymBolSet101(e, with_layer)) return 0;
         }
     } else {
@@ -223,7 +226,7 @@ int WriteSymSet101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer)
 
 int WriteSymBolNo101(const DEMELM& e, const PT& p, int with_layer) {
     const State& s = S();
-    const unsigned entry = e.refcode % 256u;
+    const unsigned entry = e.refcode % kEntries;
     double height = 0;
     SymGetSize101(entry, e.size, nullptr, &height);
     const int l = e.attr.layer % 17;
@@ -235,7 +238,7 @@ int WriteSymBolNo101(const DEMELM& e, const PT& p, int with_layer) {
 }
 
 int WriteSymBolSet101(const DEMELM& e, int with_layer) {
-    const unsigned n = e.refcode % 256u + 1;
+    const unsigned n = e.refcode % kEntries + 1;
     return WriteAttr101(e, with_layer) && WriteSets(ChgSymNo(n), SymbolName(n));
 }
 
