@@ -180,6 +180,22 @@ void MakeTblc::Read(std::string_view bytes) {
     }
 }
 
+bool SlnNameDatum(const std::vector<uint8_t>& data, int* index) {
+    if (data.size() != 34) return false;
+    uint16_t id = 0;
+    std::memcpy(&id, data.data(), sizeof id);
+    if (id != 101) return false;
+    *index = data[2];
+    return true;
+}
+
+bool SlnPointDatum(const std::vector<uint8_t>& data, PT* p) {
+    if (data.size() != 16) return false;
+    std::memcpy(&p->x, data.data(), sizeof p->x);
+    std::memcpy(&p->y, data.data() + 8, sizeof p->y);
+    return true;
+}
+
 std::string GetSlnFileName() {
     switch (XGETPRIVATEPROFILEINT("CadCmd", "SlnFile", 0)) {
         case 1:

@@ -12,23 +12,9 @@
 
 namespace {
 
-// Special-line variable data: a 34-byte header (first 16-bit value 101, the
-// line's number at byte 2) and 16-byte point records of two doubles.
-bool SlnHeader(const DEMELM& e, int* number) {
-    if (e.code != ELM_VDATA || e.data.size() != 34) return false;
-    uint16_t id = 0;
-    std::memcpy(&id, e.data.data(), sizeof id);
-    if (id != 101) return false;
-    *number = e.data[2];
-    return true;
-}
+bool SlnHeader(const DEMELM& e, int* number) { return e.code == ELM_VDATA && SlnNameDatum(e.data, number); }
 
-bool SlnPoint(const DEMELM& e, PT* p) {
-    if (e.code != ELM_VDATA || e.data.size() != 16) return false;
-    std::memcpy(&p->x, e.data.data(), sizeof p->x);
-    std::memcpy(&p->y, e.data.data() + 8, sizeof p->y);
-    return true;
-}
+bool SlnPoint(const DEMELM& e, PT* p) { return e.code == ELM_VDATA && SlnPointDatum(e.data, p); }
 
 // Codes of the elements a symbol definition draws with.
 constexpr uint16_t kDrawable[] = {3,  10, 11, 12, 20, 21,  24,  30,  31, 50,

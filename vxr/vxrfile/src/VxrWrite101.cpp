@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "drawing/symbolbank.h"
 #include "vxr/format.h"
 #include "vxr/text.h"
 #include "vxr/vxrfile.h"
@@ -70,15 +71,21 @@ int WriteUnprefixed(const std::string& line) {
 
 State& S() { return g_state; }
 
+void ResetRemembered() {
+    State& s = S();
+    s.sou = s.pen = s.ykind = s.ypos = s.font = s.pmk = 0xFFFF;
+    s.sen = 0xFFFF;
+    s.mojisize = s.mojiang = s.pmsize = s.symbsize = s.symbang = -999.9;
+}
+
 void ResetState() {
     State& s = S();
     s.count = 0;
     s.budget = 0;
     s.volume = 0;
     s.error = 0;
-    s.sou = s.pen = s.ykind = s.ypos = s.font = s.pmk = 0xFFFF;
-    s.sen = 0xFFFF;
-    s.mojisize = s.mojiang = s.pmsize = s.symbsize = s.symbang = -999.9;
+    ResetRemembered();
+    s.depth = 0;
     s.pattern = false;
     s.symbol = false;
     s.sym_pen = 1;
@@ -310,6 +317,43 @@ int WriteSets(int n, const char* name) {
 }
 int WriteSete() { return WriteLineVol("SETE"); }
 
+int WritePmk(uint16_t n) {
+    State& s = S();
+    if (n == s.pmk) return 1;
+    if (!WriteLineVol("PMK," + std::to_string(n))) return 0;
+    s.pmk = n;
+    return 1;
+}
+
+namespace {
+
+// A real-valued state record: written when it differs from the remembered value.
+int WriteRealState(const char* key, double& remembered, const std::string& field, double v) {
+    if (F_ISZERO(std::fabs(remembered - v))) return 1;
+    if (!WriteLineVol(Stripped(std::string(key) + "," + field))) return 0;
+    remembered = v;
+    return 1;
+}
+
+}  // namespace
+
+int WritePmSize(double v) { return WriteRealState("PMSIZE", S().pmsize, R(v), v); }
+int WriteSymbSize(double v) { return WriteRealState("SYMBSIZE", S().symbsize, R(v), v); }
+int WriteSymbAng(double v) { return WriteRealState("SYMBANG", S().symbang, A(v), v); }
+
+int WriteMark(const PT& p) { return WriteLineVol(Stripped("MARK," + P(p))); }
+int WriteSymb(int n, const PT& p) { return WriteLineVol(Stripped("SYMB," + std::to_string(n) + "," + P(p))); }
+int WriteBPoint(const PT& p) { return WriteLineVol(Stripped("BPOINT," + P(p))); }
+int WriteBPolyS() { return WriteLineVol("BPOLYS"); }
+int WriteBPolyE() { return WriteLineVol("BPOLYE"); }
+
+int WriteSymbS(int n, const char* name) {
+    return WriteUnprefixed("SYMBS," + std::to_string(n) + ",\"" + std::string(name ? name : "") + "\"");
+}
+int WritePatternBPoint() { return WriteUnprefixed("BPOINT," + P(PT(0, 0))); }
+int WriteBRect(double w, double h) { return WriteUnprefixed("BRECT," + R(w) + "," + R(h)); }
+int WriteSymbE() { return WriteUnprefixed("SYMBE"); }
+
 // ---- header and end -------------------------------------------------------------------
 
 int WriteHeader101(const RECTX& r, const MTRX& page, const char* paper) {
@@ -362,6 +406,10 @@ extern "C" unsigned short VxrWriteFile(ZUMEN* drawing, unsigned short type, RECT
     s.out.reset();
     int ok = 0;
     try {
+        // The two name tables live for this run.
+        const SDB* sdb = drawing->GetSDB();
+        s.sym_names = std::make_unique<MakeTblc101>(sdb ? sdb->NameFile().c_str() : nullptr);
+        s.sln_names = std::make_unique<MakeTblc101>(GetSlnFileName().c_str());
         if (!cond.path.empty()) {
             auto out = std::make_unique<win::AtomicFileWriter>(cond.path);
             if (out->ok()) {
@@ -382,7 +430,8 @@ extern "C" unsigned short VxrWriteFile(ZUMEN* drawing, unsigned short type, RECT
             s.arrow_r2 = 2 * drw->Arrow().radius;
             s.arrow_size = drw->Arrow().first_size;
             DiskFreeCheck();
-            ok = WriteHeader101(outRect, pageMatrix, "") && WriteZukei101() && WriteEnd101();
+            ok = WriteHeader101(outRect, pageMatrix, "") && WriteSymTbl101() && WriteZukei101() &&
+                 WriteEnd101();
             // A last volume that cannot be put in place counts as an END not written.
             if (ok && !FinishOutput()) {
                 s.error = 3;
@@ -393,6 +442,9 @@ extern "C" unsigned short VxrWriteFile(ZUMEN* drawing, unsigned short type, RECT
         ok = 0;
     }
     AbandonOutput();
+    s.sym_names.reset();
+    s.sln_names.reset();
+    s.use.clear();
     s.cond = nullptr;
     s.drawing = nullptr;
     return static_cast<unsigned short>(ok);

@@ -26,6 +26,8 @@ bool PaperBlock(uint16_t blk) {
     return !s.symbol && (s.drawing->GetDEM()->GetBlkFlag(blk) & BLKFLAG_PAPER);
 }
 
+}  // namespace
+
 std::vector<PT> MapPts(uint16_t blk, const std::vector<PT>& pts, const MTRX& m) {
     const bool paper = PaperBlock(blk);
     std::vector<PT> out;
@@ -33,6 +35,13 @@ std::vector<PT> MapPts(uint16_t blk, const std::vector<PT>& pts, const MTRX& m) 
     for (const PT& p : pts) out.push_back(m.Apply(paper ? S().paper_inv.Apply(p) : p));
     return out;
 }
+
+uint16_t ChgPenNo(unsigned n) { return Convert(S().cond->pen, n); }
+uint16_t ChgPltNo(unsigned n) { return Convert(S().cond->mark, n); }
+uint16_t ChgSymNo(unsigned n) { return Convert(S().cond->symb, n); }
+uint16_t ChgSlnNo(unsigned n) { return Convert(S().cond->sln, n); }
+
+namespace {
 
 double MapLen(uint16_t blk, const MTRX& m) { return m.D() * (PaperBlock(blk) ? S().paper_inv.D() : 1.0); }
 
@@ -221,7 +230,7 @@ int WriteAttr101(const DEMELM& e, int with_layer) {
         pen = static_cast<uint16_t>((s.pen_by_width ? e.attr.width : e.attr.color) + 1u);
     } else if (!s.symbol) {
         const unsigned n = (s.cond->pen_by_width ? e.attr.width : e.attr.color) + 1u;
-        pen = Convert(s.cond->pen, n);
+        pen = ChgPenNo(n);
     }
     if (with_layer && !WriteSou(layer)) return 0;
     if (!WritePen(pen)) return 0;
@@ -233,16 +242,23 @@ int WriteAttr101(const DEMELM& e, int with_layer) {
     return WriteSenKind(0);
 }
 
+bool ShownElm101(const DEMELM& e) {
+    if (e.undo_deleted || e.deleted || !e.displayable) return false;
+    DEMDRW* drw = S().drawing->GetDEMDRW();
+    return (drw->LayerSw()[e.attr.layer] & 2) && (drw->WidthSw()[e.attr.width] & 2) &&
+           (drw->ColorSw()[static_cast<size_t>(e.attr.color) + 1] & 2);
+}
+
 int WriteElm101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     const State& s = S();
-    if (e.undo_deleted || e.deleted || !e.displayable) return 1;
-    DEMDRW* drw = s.drawing->GetDEMDRW();
-    if (!(drw->LayerSw()[e.attr.layer] & 2) || !(drw->WidthSw()[e.attr.width] & 2) ||
-        !(drw->ColorSw()[static_cast<size_t>(e.attr.color) + 1] & 2))
-        return 1;
+    if (!ShownElm101(e)) return 1;
     if (s.type == 2 && (e.attr.layer == 0 || e.attr.layer > 16)) return 1;
     if (s.other_elm && (e.code == ELM_STR || e.code == ELM_MEASSTR || e.code == ELM_REF))
         return s.other_elm(blk, e, m, with_layer);
+    return WriteElmKind101(blk, e, m, with_layer);
+}
+
+int WriteElmKind101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     switch (e.code) {
         case ELM_POINT:
             return WritePlt101(blk, e, m, with_layer);
@@ -256,7 +272,7 @@ int WriteElm101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
         case ELM_CIRCLE:
             return WriteCrcl101(blk, e, m, with_layer, false);
         case ELM_FCIRCLE:
-            return WriteCrcl101(blk, e, m, with_layer, !s.oldest);
+            return WriteCrcl101(blk, e, m, with_layer, !S().oldest);
         case ELM_ARC:
             return WriteArc101(blk, e, m, with_layer);
         case ELM_PIE:
@@ -269,12 +285,13 @@ int WriteElm101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
             return WritePoly101(blk, e, m, with_layer, true);
         case ELM_SPLINE:
             return WriteSpline101(blk, e, m, with_layer);
+        case ELM_REF:
+            return WriteSymSet101(blk, e, m, with_layer);
         case ELM_STR:
         case ELM_MEASSTR:
-        case ELM_REF:
-            // Texts and symbol references are not written by this writer
-            // yet: rather than leave them out of a file that reports
-            // success, the write fails (error 3) and the old file stays.
+            // Texts are not written by this writer yet: rather than leave
+            // them out of a file that reports success, the write fails
+            // (error 3) and the old file stays.
             S().error = 3;
             return 0;
         default:
@@ -301,6 +318,11 @@ int WriteZukei101() {
             if (!b || b->deleted || b->undo_deleted || b->referee || b->elems.empty()) continue;
             if (s.type != 2 && !s.all_pages && b->page != s.page) continue;
             const MTRX m = b->mtrx == 0 ? s.page_m : dem->GetMtrx(b->mtrx);
+            // The oldest writer writes the special-line group like any other.
+            if (g == 149 && !s.oldest) {
+                if (!WriteSln101(blk, m)) return 0;
+                continue;
+            }
             for (const DEMELM& e : b->elems) {
                 if (e.deleted || !e.displayable) continue;
                 if (!WriteElm101(blk, e, m, 1)) return 0;

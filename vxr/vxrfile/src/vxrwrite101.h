@@ -6,13 +6,29 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "drawing/planegeom.h"
 #include "drawing/transferopts.h"
 #include "drawing/zumen.h"
+#include "vxr/text.h"
 #include "win/files.h"
 
 namespace vxrfile101 {
+
+// A name table of this writer: the names of an SLN name file, looked up by
+// entry number + 1, where 256 gives the name of entry 255.
+class MakeTblc101 : public MakeTblc {
+public:
+    using MakeTblc::MakeTblc;
+    const char* GetName(unsigned number) const override;
+};
+
+// Symbol expansions one inside the other that a run follows; a symbol whose
+// elements go deeper (one that refers to itself, directly or through others)
+// fails the run with kErrorSymbolDepth.
+constexpr int kMaxSymbolDepth = 16;
+constexpr unsigned short kErrorSymbolDepth = 5;
 
 struct State {
     std::string cur_name;   // current output name
@@ -53,11 +69,16 @@ struct State {
     // (texts, dimension texts, symbol references); null: those kinds fail
     // the run.
     int (*other_elm)(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) = nullptr;
+    std::unique_ptr<MakeTblc101> sym_names, sln_names;
+    std::vector<uint8_t> use;  // symbol entries placed on the page (pattern section)
+    int depth = 0;             // symbol expansions in progress
 };
 
 State& S();
 // Start values of a run (after the output file was made).
 void ResetState();
+// The remembered values of the state records back to their start values.
+void ResetRemembered();
 
 // Fixed byte budget for the runs that follow (tests, `karvo vxr write
 // --budget`); a negative value returns to the drive's free space.
@@ -101,6 +122,20 @@ int WritePolyE();
 int WriteMoji(PT p1, PT p2, const std::string& text);
 int WriteSets(int n, const char* name);
 int WriteSete();
+int WritePmk(uint16_t n);
+int WritePmSize(double v);
+int WriteSymbSize(double v);
+int WriteSymbAng(double v);
+int WriteMark(const PT& p);
+int WriteSymb(int n, const PT& p);
+int WriteBPoint(const PT& p);  // base point of a symbol or plot-mark group
+int WriteBPolyS();
+int WriteBPolyE();
+// The pattern section's own lines: never P-prefixed, kept with their blanks.
+int WriteSymbS(int n, const char* name);
+int WritePatternBPoint();
+int WriteBRect(double w, double h);
+int WriteSymbE();
 
 int WriteHeader101(const RECTX& r, const MTRX& page, const char* paper);
 // 1 when END was written; 0 (error code 3) when it could not be.
@@ -109,10 +144,42 @@ int WriteEnd101();
 // ---- figures ----
 int WriteZukei101();
 int WriteElm101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer);
+// The writer of an element's kind, without the visibility filters.
+int WriteElmKind101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer);
+// Whether an element is live, shown and let through by the painter's layer,
+// width and colour switches.
+bool ShownElm101(const DEMELM& e);
+// Points and lengths of a block's elements as written: the paper inverse for
+// a paper block outside symbol mode, then the matrix.
+std::vector<PT> MapPts(uint16_t blk, const std::vector<PT>& pts, const MTRX& m);
+// Numbers through the conditions' tables (entry 1 first); 0 for 0 and for
+// numbers past a table's end.
+uint16_t ChgPenNo(unsigned n);
+uint16_t ChgPltNo(unsigned n);
+uint16_t ChgSymNo(unsigned n);
+uint16_t ChgSlnNo(unsigned n);
 int WriteAttr101(const DEMELM& e, int with_layer);
 int ClipLine101(LN& ln);
 int PointInRect101(const PT& p);
 int ClipCircle101(const CRCL& c, std::vector<ARC>& pieces);
 int ClipArc101(const ARC& a, std::vector<ARC>& pieces);
+
+// ---- symbols, plot marks, special lines ----
+int WriteSymTbl101();
+int MakeUseSymcnt101();
+int SymTableWrite101(const MTRX& m);
+void SymGetSize101(unsigned entry, double size, double* width, double* height);
+int WriteSymSet101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer);
+int WriteSymBolNo101(const DEMELM& e, const PT& p, int with_layer);
+int WriteSymBolSet101(const DEMELM& e, int with_layer);
+int WritePltMarkNo101(const DEMELM& e, uint16_t mark, const PT& p, int with_layer);
+int WritePltMarkSet101(const DEMELM& e, uint16_t mark, int with_layer);
+int HaveElm101(uint16_t symbol);
+int HaveBlkElmCnt101(uint16_t blk);
+int GetSlnNo101(uint16_t blk);
+int WriteSlnNo101(uint16_t blk, const MTRX& m);
+int WriteSlnSet101(uint16_t blk, const MTRX& m);
+// One block of the special-line group, in either form.
+int WriteSln101(uint16_t blk, const MTRX& m);
 
 }  // namespace vxrfile101

@@ -213,22 +213,14 @@ TEST_F(WriterTest, FailedRunKeepsTheOldFile) {
 }
 
 TEST_F(WriterTest, TextsAndSymbolsNotYetWrittenFailTheRunAndKeepTheOldFile) {
-    // Texts and symbol references have no record writer yet: the run fails
-    // with code 3 instead of writing a file without them.
-    for (int kind : {0, 1}) {
-        SCOPED_TRACE(kind);
-        root.WriteFile("drives/c/DATA/DRAW.VXR", "OLD\r\n");
-        z = ZUMEN::Make(1);
-        z->GetDEM()->Cur().page = 1;
-        z->GetDEM()->Append(Block(), LN(1, 1, 2, 2));
-        if (kind == 0)
-            z->GetDEM()->AppendStr(Block(), PT(5, 5), "AB");
-        else
-            z->GetDEM()->Append(Block(), static_cast<uint16_t>(300), PT(5, 5), 1.0, 0.0);
-        EXPECT_EQ(Write(), 0);
-        EXPECT_EQ(VxrError(), 3);
-        EXPECT_EQ(Bytes(kOut), "OLD\r\n");
-    }
+    // Texts have no record writer yet: the run fails with code 3 instead of
+    // writing a file without them.
+    root.WriteFile("drives/c/DATA/DRAW.VXR", "OLD\r\n");
+    z->GetDEM()->Append(Block(), LN(1, 1, 2, 2));
+    z->GetDEM()->AppendStr(Block(), PT(5, 5), "AB");
+    EXPECT_EQ(Write(), 0);
+    EXPECT_EQ(VxrError(), 3);
+    EXPECT_EQ(Bytes(kOut), "OLD\r\n");
 }
 
 TEST_F(WriterTest, BudgetPassedContinuesInTheNextVolume) {

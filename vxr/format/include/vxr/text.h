@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "drawing/planegeom.h"
 #include "drawing/textstyles.h"
@@ -85,6 +86,12 @@ public:
 private:
     std::unique_ptr<char[][kEntryBytes]> table_;
 };
+
+// The variable data of a special line's block: a 34-byte naming datum whose
+// first 16-bit value is 101 carries the special line's index in its third
+// byte; a 16-byte datum is one point of the line (two 8-byte reals x, y).
+bool SlnNameDatum(const std::vector<uint8_t>& data, int* index);
+bool SlnPointDatum(const std::vector<uint8_t>& data, PT* p);
 
 // The special-line name file by the host setting [CadCmd] SlnFile: 1
 // "SDB500.SLN", 2 "SDB1000.SLN", otherwise "SDB.SLN".

@@ -2,7 +2,8 @@
 // named by the read conditions (VXRJKN_READ) into the drawing; VxrError gives
 // the library's error code (1: the work copy could not be made or opened,
 // or a continuation volume could not be created; 3: END could not be
-// written); VxrWriteFile writes the drawing as a VXR 1.01 file named by the
+// written; 5: symbols inside symbols went deeper than the writer follows,
+// as a symbol that refers to itself does); VxrWriteFile writes the drawing as a VXR 1.01 file named by the
 // write conditions (VXRJKN_WRITE), continued in further volumes when the
 // drive is full.
 #pragma once
