@@ -13,6 +13,7 @@
 #include "binder/fixture.h"
 #include "command.h"
 #include "hostenv/control.h"
+#include "owl/scripted_user.h"
 #include "win/sjis.h"
 
 namespace karvo {
@@ -63,7 +64,13 @@ int DemoRightsNote(Context& ctx) {
     const int rc = run({"19", "--binder", binderDir, "--steps", steps, "--script", script});
     hostenv::ClearScriptResults();
     if (rc != 0) return 1;
-    const std::string status = hostenv::Status().text;
+    // The status line the store (1051) left, before later tab changes cleared it.
+    std::string status;
+    for (const hostenv::Call& c : hostenv::CallsNamed("XS_KarvoData::SetMsg"))
+        if (c.args.size() == 2 && c.args[1] == "1") status = c.args[0];
+    // The second run answers nothing and lists only its own boxes.
+    owl::ScriptedUser().Reset();
+    owl::ScriptedUser().SetEcho(false);
     const std::string reopened = (out / "note19.png").string();
     if (run({"19", "--binder", binderDir, "--png", reopened}) != 0) return 1;
     ctx.out << "registry-book picture: " << picture << "\n";
