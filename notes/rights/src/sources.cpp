@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "DSelect.h"
 #include "binderdata.h"
 #include "bindernumbers.h"
 #include "doclist.h"
@@ -35,11 +36,7 @@ TBCooNs* OpenBinder() { return XS_KarvoData().GetBCooNs(); }
 
 // A name of the host INI's [FileName] section, read whole (never cut).
 std::string FileNameSetting(const char* key, const char* def) {
-    std::string buf(4096, '\0');
-    const DWORD n =
-        XGETPRIVATEPROFILESTRING("FileName", key, def, buf.data(), static_cast<DWORD>(buf.size()));
-    buf.resize(n);
-    return buf;
+    return dselect::ReadHostValue("FileName", key, def);
 }
 
 // "%s (%s) [%s]": the part's name, its program's name and its date.

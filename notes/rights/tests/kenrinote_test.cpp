@@ -752,6 +752,12 @@ TEST_F(RightsNoteTest, EachCommandMakesItsCall) {
         ASSERT_EQ(seen.size(), c.calls.size()) << (seen.empty() ? "" : seen[0]);
         for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].rfind(c.calls[i], 0), 0u) << seen[i];
     }
+    // The list editor of the shown list.
+    hostenv::ClearCalls();
+    Run(1013);
+    const auto edits = hostenv::CallsNamed("FLMAN::Edit");
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(Texts(edits[0].args.begin() + 1, edits[0].args.end()), (Texts{"申請書の編集", "51486"}));
     // The help ids of the help commands.
     Texts helps;
     for (unsigned id : {1100u, 1101u, 1102u}) {
