@@ -55,6 +55,11 @@ Fixture& Fixture::ReadOnly(DWORD part) {
     return *this;
 }
 
+Fixture& Fixture::FullName(DWORD part, const std::string& full_name) {
+    if (binder::Part* p = model_.FindPart(part)) p->full_name = full_name;
+    return *this;
+}
+
 Fixture& Fixture::PartItem(DWORD part, int block, int record, int item, const std::string& text) {
     if (binder::Part* p = model_.FindPart(part)) p->items[{block, record, item}] = text;
     return *this;
@@ -297,6 +302,36 @@ Fixture SystemSampleBinder() {
         .NameRow(64, 1, "瓦葺")
         .NameRow(64, 2, "スレート葺")
         .NameRow(64, 3, "亜鉛メッキ銅板葺");
+    return f;
+}
+
+Fixture RightsSampleBinder() {
+    Fixture f;
+    f.Version("KARVO 1.0")
+        .Attr(1, "見本町権利")
+        .Program(4, "土地登記簿")
+        .Program(5, "建物登記簿")
+        .Program(6, "区分建物登記簿")
+        .Program(14, "所有権移転")
+        .Program(15, "抵当権設定")
+        .Program(16, "根抵当権設定")
+        .Program(20, "権利調査")
+        .Program(21, "登記事項要約")
+        .Menu(30, "権利調査", {20, 21})
+        .Menu(31, "登記簿", {4, 5, 6, 0})
+        .Menu(32, "権利登記", {14, 15, 16, 0});
+    const DWORD land1 = f.Part(4, "1番の土地");
+    const DWORD house1 = f.Part(5, "1番の建物");
+    const DWORD land2 = f.Part(4, "2番の土地");
+    f.FullName(land1, "見本町一丁目1番の土地").FullName(house1, "見本町一丁目1番の建物");
+    f.FullName(land2, "見本町一丁目2番の土地");
+    f.Part(14, "所有権移転1");
+    f.Part(20, "調査票");
+    const DWORD fixedMortgage = f.Part(16, "根抵当権1");
+    f.ReadOnly(fixedMortgage);
+    f.Group(1, "見本町一丁目1番", 201).GroupPart(1, 1, land1).GroupPart(1, 2, house1);
+    f.Group(2, "見本町一丁目2番", 202).GroupPart(2, 1, land2);
+    f.Group(3, "", 203);
     return f;
 }
 

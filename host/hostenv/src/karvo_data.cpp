@@ -66,6 +66,11 @@ void XS_KarvoData::SetSelProgramNo(int program) {
     S().selection.program = program;
 }
 
+void XS_KarvoData::SetSelItem(DWORD item) {
+    Record("XS_KarvoData::SetSelItem", {Num(static_cast<long long>(item))});
+    S().selection.item = item;
+}
+
 int XS_KarvoData::Goto(int view) {
     Record("XS_KarvoData::Goto", {Num(view)});
     S().selection.last_view = view;

@@ -184,6 +184,13 @@ TEST_F(HostEnvTest, SelectionMarksProgramAndViewsAreKeptAndRecorded) {
     auto gotos = hostenv::CallsNamed("XS_KarvoData::Goto");
     ASSERT_EQ(gotos.size(), 1u);
     EXPECT_EQ(gotos[0].args, std::vector<std::string>{"5"});
+
+    // The selected item of the program (a registry-book group's address).
+    data.SetSelItem(202);
+    EXPECT_EQ(hostenv::CurrentSelection().item, 202u);
+    EXPECT_EQ(hostenv::CallsNamed("XS_KarvoData::SetSelItem").back().args, std::vector<std::string>{"202"});
+    hostenv::Reset();
+    EXPECT_EQ(hostenv::CurrentSelection().item, 0u);
 }
 
 TEST_F(HostEnvTest, ScriptedSelectedPartCountOverridesTheStoredSelection) {

@@ -127,7 +127,7 @@ const std::vector<DefaultLayout>& DefaultLayouts() {
     static const std::vector<DefaultLayout> layouts = {
         {"p_menu.rsn", "; program menu: two program cells a row\ncell=16,20\ncolumns=12,12\n"},
         {"dshelf.rsn", "; part list: name, program, date\ncell=16,20\ncolumns=14,8,6\n"},
-        {"tkbmnu.rsn", "; tool menu\ncell=16,20\ncolumns=12,12\n"},
+        {"tkbmnu.rsn", "; registry-book groups: name (two columns) and three part slots\ncell=16,20\ncolumns=10,6,4,4\n"},
         {"k_menu.rsn",
          "; parcels: name (two columns) and six part slots\ncell=16,20\ncolumns=8,8,2,2,2,2,2,2\n"},
         {"zu_menu.rsn", "; drawings and documents\ncell=16,20\ncolumns=20,8\n"},

@@ -25,6 +25,8 @@ public:
     DWORD Part(int program, const std::string& name, const std::string& date = "2026/01/15",
                const std::string& full_name = "");
     Fixture& ReadOnly(DWORD part);
+    // The part's full name (the name with its place).
+    Fixture& FullName(DWORD part, const std::string& full_name);
     // An attribute item of a part (TGedNs), by (block, record, item).
     Fixture& PartItem(DWORD part, int block, int record, int item, const std::string& text);
     // A parcel group with its full name and address handle; slots are filled
@@ -76,5 +78,13 @@ Fixture SampleBinder();
 // program, the legal-bureau table 49 and the name tables 51, 52, 62, 63 and
 // 64 in the old registration wording.
 Fixture SystemSampleBinder();
+
+// A rights binder: program blocks 30 権利調査 (programs 20, 21), 31 登記簿
+// (the registry-book programs 4 to 6) and 32 権利登記 (the register programs
+// 14 to 16); parts 1 to 6 (land 1, building 1, land 2, a transfer of
+// ownership of program 14, a survey of program 20 and a read-only fixed
+// mortgage of program 16) and three registry-book groups: 1 with land 1 and
+// building 1 in slots 1 and 2, 2 with land 2, 3 without a name or parts.
+Fixture RightsSampleBinder();
 
 }  // namespace binder

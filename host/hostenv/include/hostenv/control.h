@@ -72,6 +72,7 @@ struct Selection {
     std::vector<DWORD> parts;
     std::vector<DWORD> marks;
     int program = 0;
+    DWORD item = 0;      // the selected item (SetSelItem), 0 none
     int last_view = -1;  // last Goto view, -1 none
 };
 const Selection& CurrentSelection();

@@ -75,6 +75,9 @@ public:
     void SetSelPart(const DWORD* parts, int count);
     void SetSelMark(const DWORD* marks, int count);
     void SetSelProgramNo(int program);
+    // The host's selected item of the selected program (a registry-book
+    // group's address, for one): what the program opens on.
+    void SetSelItem(DWORD item);
 
     // Opens a host view (4 the selected program, 5 the selected part, ...).
     int Goto(int view);
