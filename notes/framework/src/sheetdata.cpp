@@ -140,7 +140,8 @@ bool TSheetData_StdProgram::OpenItem(const CELL* cell, owl::TWindow* note) {
 
 // ---- TSheetData_PartData --------------------------------------------------------
 
-TSheetData_PartData::TSheetData_PartData() : Parts(new XMenuPart(OpenBinder())) {}
+TSheetData_PartData::TSheetData_PartData(WORD allPartsMenu, const char* readOnlyText)
+    : Parts(new XMenuPart(OpenBinder())), AllPartsMenu(allPartsMenu), ReadOnlyText(readOnlyText) {}
 TSheetData_PartData::~TSheetData_PartData() { delete Parts; }
 
 void TSheetData_PartData::GetColSpan(int, short span[2]) {
@@ -149,12 +150,13 @@ void TSheetData_PartData::GetColSpan(int, short span[2]) {
 }
 
 short TSheetData_PartData::GetRowCount() {
-    return static_cast<short>(MenuIndex == SHEETMENU_ALLPARTS ? Parts->parts->GetCnt()
+    return static_cast<short>(MenuIndex == AllPartsMenu ? Parts->parts->GetCnt()
                                                               : Parts->GetElmCnt(MenuIndex));
 }
 
 DWORD TSheetData_PartData::GetPartNo(const CELL* cell) {
-    return MenuIndex == SHEETMENU_ALLPARTS ? Parts->parts->GetPartNo(cell->row)
+    if (!cell || cell->row < 0) return 0;
+    return MenuIndex == AllPartsMenu ? Parts->parts->GetPartNo(cell->row)
                                            : Parts->GetPartNo(MenuIndex, cell->row);
 }
 
@@ -165,7 +167,7 @@ void TSheetData_PartData::GetCellText(const CELL* cell, char* out, int size) {
     char text[kOutsideText] = "";
     switch (cell->col) {
         case 0:
-            if (MenuIndex == SHEETMENU_ALLPARTS)
+            if (MenuIndex == AllPartsMenu)
                 Parts->parts->GetPartFullNamePlus(part, text);
             else
                 Parts->parts->GetPartName(part, text);
@@ -185,7 +187,12 @@ void TSheetData_PartData::GetCellText(const CELL* cell, char* out, int size) {
 bool TSheetData_PartData::DeleteItem(int id, char* errorText, int size) {
     CopyCut(errorText, size, "");
     if (id == 0) return true;
-    if (XCooWins(Parts->bd).DelPart(static_cast<DWORD>(id))) return true;
+    const DWORD part = static_cast<DWORD>(id);
+    if (ReadOnlyText && Parts->bd && Parts->bd->IsReadOnly(part)) {
+        CopyCut(errorText, size, ReadOnlyText);
+        return false;
+    }
+    if (XCooWins(Parts->bd).DelPart(part)) return true;
     LastBinderError(errorText, size);
     return false;
 }
@@ -195,7 +202,7 @@ void TSheetData_PartData::GetItemTitle(int id, char* out, int size) {
 }
 
 const char* TSheetData_PartData::GetTitle() {
-    return MenuIndex == SHEETMENU_ALLPARTS ? "総合既存パートリスト" : "既存パートリスト";
+    return MenuIndex == AllPartsMenu ? "総合既存パートリスト" : "既存パートリスト";
 }
 
 bool TSheetData_PartData::OpenItem(const CELL* cell, owl::TWindow*) {

@@ -119,67 +119,6 @@ int TSheetData_StdProgram::OpenItem(const CELL* cell, owl::TWindow* note) {
 
 // ---- TSheetData_PartData --------------------------------------------------------
 
-TSheetData_PartData::TSheetData_PartData() : Parts(new XMenuPart(OpenBinder())) {}
-TSheetData_PartData::~TSheetData_PartData() { delete Parts; }
-
-void TSheetData_PartData::GetColSpan(int, short span[2]) {
-    span[0] = 0;
-    span[1] = 2;
-}
-
-short TSheetData_PartData::GetRowCount() {
-    return static_cast<short>(MenuIndex == MENU_ALLPARTS ? Parts->parts->GetCnt()
-                                                         : Parts->GetElmCnt(MenuIndex));
-}
-
-DWORD TSheetData_PartData::GetPartNo(const CELL* cell) {
-    return MenuIndex == MENU_ALLPARTS ? Parts->parts->GetPartNo(cell->row)
-                                      : Parts->GetPartNo(MenuIndex, cell->row);
-}
-
-void TSheetData_PartData::GetCellText(const CELL* cell, char* out, int size) {
-    Copy(out, size, "");
-    const DWORD part = GetPartNo(cell);
-    if (!part) return;
-    char text[kOutsideText] = "";
-    switch (cell->col) {
-        case 0:
-            if (MenuIndex == MENU_ALLPARTS)
-                Parts->parts->GetPartFullNamePlus(part, text);
-            else
-                Parts->parts->GetPartName(part, text);
-            break;
-        case 1:
-            Parts->parts->GetProgramName(part, text);
-            break;
-        case 2:
-            Parts->parts->GetDateString(part, text);
-            break;
-        default:
-            return;
-    }
-    Copy(out, size, text);
-}
-
-bool TSheetData_PartData::DeleteItem(int id, char* errorText, int size) {
-    Copy(errorText, size, "");
-    const DWORD part = static_cast<DWORD>(id);
-    if (part == 0) return true;
-    if (Parts->bd && Parts->bd->IsReadOnly(part)) {
-        Copy(errorText, size, "このパート読取専用です。");
-        return false;
-    }
-    return DeletePart(Parts->bd, part, errorText, size);
-}
-
-void TSheetData_PartData::GetItemTitle(int id, char* out, int size) {
-    PartTitle(*Parts->parts, static_cast<DWORD>(id), out, size);
-}
-
-const char* TSheetData_PartData::GetTitle() {
-    return MenuIndex == MENU_ALLPARTS ? "総合既存パートリスト" : "既存パートリスト";
-}
-
 int TSheetData_PartData::OpenItem(const CELL* cell, owl::TWindow* note) {
     const DWORD part = GetPartNo(cell);
     if (!part) return 0;

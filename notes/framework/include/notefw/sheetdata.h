@@ -108,11 +108,16 @@ public:
     TToolCells* ToolCells = nullptr;  // the note's, not owned; null: empty cells stay empty
 };
 
-// The existing parts of one program menu, or of the whole binder (1003).
-class TSheetData_PartData final : public TSheetData {
+// The existing parts of one program menu, or of the whole binder (the menu
+// number allPartsMenu: 1003 in the land note, 1000 in the rights and system
+// notes). With readOnlyText, deleting a read-only part is refused with that
+// text; a refused deletion gives the binder library's last error text.
+class TSheetData_PartData : public TSheetData {
 public:
-    TSheetData_PartData();
+    explicit TSheetData_PartData(WORD allPartsMenu = SHEETMENU_ALLPARTS, const char* readOnlyText = nullptr);
     ~TSheetData_PartData();
+    TSheetData_PartData(const TSheetData_PartData&) = delete;
+    TSheetData_PartData& operator=(const TSheetData_PartData&) = delete;
     short GetColCount() override { return 1; }
     void GetColSpan(int col, short span[2]) override;
     short GetRowCount() override;
@@ -125,10 +130,16 @@ public:
     const char* GetTitle() override;
 
     DWORD GetPartNo(const CELL* cell);
+    // Selects the part and its program in the host and moves the host to the
+    // part (5); false without a part.
     bool OpenItem(const CELL* cell, owl::TWindow* note);
 
     XMenuPart* Parts;  // owned
     WORD MenuIndex = 0;
+
+private:
+    WORD AllPartsMenu;
+    const char* ReadOnlyText;
 };
 
 // The parcels of the binder with the parts of each parcel.

@@ -62,31 +62,15 @@ public:
     WORD MenuIndex = 0;
 };
 
-// The existing parts of one program block, or of the whole binder (1000).
-class TSheetData_PartData final : public ::TSheetData {
+// The existing parts of one program block, or of the whole binder (1000):
+// the framework's part source, a read-only part refused with
+// "このパート読取専用です。"; opening a part of a register program without an
+// open part opens the register input.
+class TSheetData_PartData final : public ::TSheetData_PartData {
 public:
-    TSheetData_PartData();
-    ~TSheetData_PartData();
-    TSheetData_PartData(const TSheetData_PartData&) = delete;
-    TSheetData_PartData& operator=(const TSheetData_PartData&) = delete;
-    short GetColCount() override { return 1; }
-    void GetColSpan(int col, short span[2]) override;
-    short GetRowCount() override;
-    bool IsItemCell(const CELL* cell) override { return GetPartNo(cell) != 0; }
-    void GetCellText(const CELL* cell, char* out, int size) override;
-    bool CanDelete() override { return true; }
-    int GetItemId(const CELL* cell) override { return static_cast<int>(GetPartNo(cell)); }
-    // A read-only part is refused; a refused deletion gives the binder
-    // library's error text.
-    bool DeleteItem(int id, char* errorText, int size) override;
-    void GetItemTitle(int id, char* out, int size) override;
-    const char* GetTitle() override;
-
-    DWORD GetPartNo(const CELL* cell);
+    TSheetData_PartData() : ::TSheetData_PartData(MENU_ALLPARTS, "このパート読取専用です。") {}
+    // 1 when the cell holds a part, 0 otherwise.
     int OpenItem(const CELL* cell, owl::TWindow* note);
-
-    XMenuPart* Parts;  // owned
-    WORD MenuIndex = 0;
 };
 
 // The registry-book part groups: the group's name (layout columns 0 and 1)

@@ -19,35 +19,12 @@ enum : int { SYSTAB_PROGRAMS = 0, SYSTAB_PARTS = 1 };
 // Menu index of the existing parts of the whole binder.
 constexpr int SYSMENU_ALLPARTS = 1000;
 
-// The existing parts of one program menu, or of the whole binder (1000): one
-// sheet column over the layout columns 0 (name), 1 (program) and 2 (date).
-class TSheetData_PartData final : public ::TSheetData {
+// The existing parts of one program menu, or of the whole binder (1000): the
+// framework's part source, a read-only part refused with
+// "このパートは読取専用です。".
+class TSheetData_PartData final : public ::TSheetData_PartData {
 public:
-    TSheetData_PartData();
-    ~TSheetData_PartData();
-    TSheetData_PartData(const TSheetData_PartData&) = delete;
-    TSheetData_PartData& operator=(const TSheetData_PartData&) = delete;
-
-    short GetColCount() override { return 1; }
-    void GetColSpan(int col, short span[2]) override;
-    short GetRowCount() override;
-    bool IsItemCell(const CELL* cell) override { return GetPartNo(cell) != 0; }
-    void GetCellText(const CELL* cell, char* out, int size) override;
-    bool CanDelete() override { return true; }
-    int GetItemId(const CELL* cell) override { return static_cast<int>(GetPartNo(cell)); }
-    // A read-only part is refused with "このパートは読取専用です。", a failing
-    // deletion with the binder library's last error text.
-    bool DeleteItem(int id, char* errorText, int size) override;
-    void GetItemTitle(int id, char* out, int size) override;
-    const char* GetTitle() override;
-
-    DWORD GetPartNo(const CELL* cell);
-    // Selects the part and its program in the host and moves the host to the
-    // part (5); false without a part.
-    bool OpenItem(const CELL* cell, owl::TWindow* note);
-
-    XMenuPart* Parts;  // owned
-    WORD MenuIndex = 0;
+    TSheetData_PartData() : ::TSheetData_PartData(SYSMENU_ALLPARTS, "このパートは読取専用です。") {}
 };
 
 }  // namespace sysnote
