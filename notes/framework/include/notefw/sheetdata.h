@@ -115,7 +115,7 @@ public:
 class TSheetData_PartData : public TSheetData {
 public:
     explicit TSheetData_PartData(WORD allPartsMenu = SHEETMENU_ALLPARTS, const char* readOnlyText = nullptr);
-    ~TSheetData_PartData();
+    virtual ~TSheetData_PartData();
     TSheetData_PartData(const TSheetData_PartData&) = delete;
     TSheetData_PartData& operator=(const TSheetData_PartData&) = delete;
     short GetColCount() override { return 1; }
