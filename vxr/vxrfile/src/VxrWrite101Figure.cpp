@@ -21,6 +21,8 @@ uint16_t Convert(const Table& t, unsigned n) {
     return static_cast<uint16_t>(t[n - 1]);
 }
 
+}  // namespace
+
 bool PaperBlock(uint16_t blk) {
     const State& s = S();
     return !s.symbol && (s.drawing->GetDEM()->GetBlkFlag(blk) & BLKFLAG_PAPER);
@@ -50,6 +52,8 @@ int WritePolyGroup(const std::vector<PT>& p, bool closed) {
     if (closed && !p.empty() && !WriteCoord(p[0])) return 0;
     return WritePolyE();
 }
+
+namespace {
 
 // One LINE per pair of consecutive points (and the closing pair when
 // closed), each clipped.
@@ -212,17 +216,19 @@ int ClipArc101(const ARC& a, std::vector<ARC>& pieces) {
     return 0;
 }
 
+uint16_t ElementPen(const DEMELM& e) {
+    const State& s = S();
+    if (s.symbol) return s.sym_pen;
+    const unsigned n = (s.cond->pen_by_width ? e.attr.width : e.attr.color) + 1u;
+    return Convert(s.cond->pen, n);
+}
+
 int WriteAttr101(const DEMELM& e, int with_layer) {
     State& s = S();
     const int l = e.attr.layer % 17;
     const uint16_t layer = static_cast<uint16_t>(l == 0 ? 1 : l);
-    uint16_t pen = s.sym_pen;
-    if (!s.symbol) {
-        const unsigned n = (s.cond->pen_by_width ? e.attr.width : e.attr.color) + 1u;
-        pen = Convert(s.cond->pen, n);
-    }
     if (with_layer && !WriteSou(layer)) return 0;
-    if (!WritePen(pen)) return 0;
+    if (!WritePen(ElementPen(e))) return 0;
     const int st = e.attr.lntype;
     if (st == 1) return WriteSen(1, s.pitch[1][0], s.pitch[1][1]);
     if (st == 2 || st == 3) return WriteSen(2, s.pitch[st][0], s.pitch[st][1]);
@@ -266,11 +272,17 @@ int WriteElm101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
         case ELM_SPLINE:
             return WriteSpline101(blk, e, m, with_layer);
         case ELM_STR:
+            return WriteStr101(blk, e, m, with_layer);
         case ELM_MEASSTR:
+            return WriteMeasStr101(blk, e, m, with_layer);
+        case ELM_CONTOUR:
+            return WriteContLine101(blk, e, m, with_layer);
+        case ELM_ROUTE:
+            return WriteRoute101(blk, e, m, with_layer);
         case ELM_REF:
-            // Texts and symbol references are not written by this writer
-            // yet: rather than leave them out of a file that reports
-            // success, the write fails (error 3) and the old file stays.
+            // Symbol references are not written by this writer yet: rather
+            // than leave them out of a file that reports success, the write
+            // fails (error 3) and the old file stays.
             S().error = 3;
             return 0;
         default:
