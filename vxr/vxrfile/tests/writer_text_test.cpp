@@ -410,6 +410,26 @@ TEST_F(TextWriterTest, ContourLineCutAtTheRectangle) {
                       }));
 }
 
+TEST_F(TextWriterTest, ClosedContourLineCutAtTheRectangle) {
+    Conditions([](VXRJKN_WRITE& c) { c.clip = true; });
+    // A loop half outside the right edge: the piece inside runs from where
+    // it comes back in, round the left side, to where it goes out.
+    z->GetDEM()->Append(Block(), Contour({PT(50, 50), PT(150, 50), PT(150, 80), PT(50, 80)}, true));
+    ASSERT_EQ(Write(), 1);
+    std::vector<std::string> points;
+    for (const std::string& l : Figures()) {
+        if (l == "CONTAS" || l == "CONTAE") {
+            points.push_back(l);
+        } else if (l.find(',') != std::string::npos && l.rfind("SOU", 0) && l.rfind("PEN", 0) &&
+                   l.rfind("SEN", 0)) {
+            const size_t second = l.find(',', l.find(',') + 1);
+            points.push_back(l.substr(0, second));
+        }
+    }
+    EXPECT_EQ(points, (std::vector<std::string>{"CONTAS", "100.00000,80.00000", "50.00000,80.00000",
+                                                "50.00000,50.00000", "100.00000,50.00000", "CONTAE"}));
+}
+
 // ---- routes --------------------------------------------------------------------------
 
 ROUTEPT Main(uint16_t kind, const PT& p, double r = 0) {
@@ -490,6 +510,12 @@ TEST_F(TextWriterTest, RoundTripWithTextsIsStable) {
     dem->AppendStr(b, PT(30, 40), "\x82\xA0\x82\xA2");  // "あい"
     Str().Ctrl(0x10), Str().Angle(0);
     dem->AppendStr(b, PT(60, 60), "XY");
+    // A framed dimension text and one with a circle and a leader.
+    Meas().Size(2), Meas().DCode(0x02);
+    dem->AppendVStr(b, PT(20, 70), "12.5");
+    Str().Ctrl(0), Str().Hight(2), Str().DCode(0x09), Str().LArrow(0x02), Str().LTarget(PT(80, 20));
+    dem->AppendStr(b, PT(60, 10), "C");
+    dem->Append(b, Contour({PT(10, 50), PT(30, 55), PT(50, 50)}, false));
     ASSERT_EQ(Write(), 1);
     const std::string first = Bytes(kOut);
     EXPECT_NE(first.find("MOJI,10.00000,10.00000,15.00000,10.00000,\"\x82\x60\x82\x61\""), std::string::npos);
@@ -514,7 +540,10 @@ TEST_F(TextWriterTest, RoundTripWithTextsIsStable) {
     size_t texts = 0;
     for (const std::string& l : Lines(secondFile))
         if (l.rfind("MOJI,", 0) == 0) ++texts;
-    EXPECT_EQ(texts, 3u);
+    EXPECT_EQ(texts, 5u);
+    EXPECT_NE(secondFile.find("CONTAS"), std::string::npos);
+    // The reader keeps a leader as a polyline: the first file alone has HIKI.
+    EXPECT_NE(first.find("HIKI,"), std::string::npos);
     EXPECT_NE(secondFile.find("\"\x82\x60\x82\x61\""), std::string::npos);  // "ＡＢ"
     EXPECT_NE(secondFile.find("MOJIANG,1.5707963267"), std::string::npos);  // the column stays one
 }
