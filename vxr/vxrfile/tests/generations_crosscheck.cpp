@@ -20,7 +20,7 @@
 
 namespace {
 
-class GenerationsTest : public ::testing::Test {
+class BothWritersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         hostenv::Reset();
@@ -63,7 +63,7 @@ protected:
     ATOM half = 0;
 };
 
-TEST_F(GenerationsTest, BothWritersReadBackAlikeThroughEachReader) {
+TEST_F(BothWritersTest, BothWritersReadBackAlikeThroughEachReader) {
     // With the half-width rule on, the 1.01 writer keeps half-width texts as
     // they are (off, it writes them full width).
     half = GlobalAddAtom("HANKAKU_ACTION");
