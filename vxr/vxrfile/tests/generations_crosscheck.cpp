@@ -1,4 +1,4 @@
-// One drawing of plain figures, texts and a contour line written by both
+// One drawing of plain figures, texts, a contour line and a route written by both
 // generations' writers (VXR102WRITEFILE in mode 2 and VxrWriteFile), each
 // file read back through both generations' readers (VXR102READFILE and
 // VxrReadFile): each reader gives the same drawing from either file.
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "drawing/levelcurves.h"
+#include "drawing/route.h"
 #include "drawing/sample.h"
 #include "drawing/transferopts.h"
 #include "hostenv/control.h"
@@ -81,6 +82,20 @@ TEST_F(BothWritersTest, BothWritersReadBackAlikeThroughEachReader) {
     for (const PT& p : {PT(100, 100), PT(120, 110), PT(140, 100), PT(160, 120)}) c.Add(p);
     c.sdir = 0.3, c.edir = 0.7;
     z->GetDEM()->Append(b, c);
+    // A route: a straight part, an arc and a clothoid.
+    auto point = [](uint16_t kind, const PT& p, double r = 0) {
+        ROUTEPT q;
+        q.kind = kind, q.p = p, q.r = r;
+        return q;
+    };
+    TRoute route;
+    route.Add(point(1, PT(200, 100)));
+    route.Add(point(2, PT(220, 100), 10));
+    ROUTEPT cloth = point(4, PT(230, 110));
+    cloth.cloth = {point(1, PT(230, 110)), point(16, PT(235, 112)), point(1, PT(240, 115))};
+    route.Add(cloth);
+    route.Add(point(1, PT(240, 115)));
+    z->GetDEM()->Append(b, route);
 
     WriteConditions("C:\\OUT\\CURRENT.VXR");
     ASSERT_EQ(VXR102WRITEFILE(z.get(), 1, rect, out, paper, nullptr, 2, nullptr), 0);
@@ -97,6 +112,9 @@ TEST_F(BothWritersTest, BothWritersReadBackAlikeThroughEachReader) {
             ++texts;
         EXPECT_EQ(texts, 3u);
         EXPECT_NE(dump.find("CONTOUR code=76"), std::string::npos);
+        // The route's arc (axes exchanged on the page).
+        EXPECT_NE(dump.find("(100.000000,220.000000) (102.928930,227.071070) (110.000000,230.000000)"),
+                  std::string::npos);
     }
 }
 
