@@ -260,7 +260,9 @@ int WriteDivContAll101(const CONTLINE& c) {
 
     constexpr double kOnPoint = 1e-7;
     for (const auto& [a, b] : pieces) {
-        if (b.at - a.at <= kOnPoint) continue;
+        // A piece of no length, or one whose ends could not be placed (a
+        // contour point that is not a number), is left out.
+        if (!std::isfinite(a.at) || !std::isfinite(b.at) || b.at - a.at <= kOnPoint) continue;
         const double mid = (a.at + b.at) / 2;
         const double whole = std::floor(mid);
         if (!PointInRect101(c.GetCurvePt(static_cast<size_t>(whole) % segs, mid - whole))) continue;

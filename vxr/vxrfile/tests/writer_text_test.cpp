@@ -430,6 +430,13 @@ TEST_F(TextWriterTest, ClosedContourLineCutAtTheRectangle) {
                                                 "50.00000,50.00000", "100.00000,50.00000", "CONTAE"}));
 }
 
+TEST_F(TextWriterTest, ContourPointThatIsNotANumberIsNoCrossing) {
+    Conditions([](VXRJKN_WRITE& c) { c.clip = true; });
+    z->GetDEM()->Append(Block(), Contour({PT(50, 50), PT(std::nan(""), 50), PT(150, 80), PT(50, 80)}, false));
+    ASSERT_EQ(Write(), 1);
+    for (const std::string& l : Figures()) EXPECT_EQ(l.find("nan"), std::string::npos) << l;
+}
+
 // ---- routes --------------------------------------------------------------------------
 
 ROUTEPT Main(uint16_t kind, const PT& p, double r = 0) {
