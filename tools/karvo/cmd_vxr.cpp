@@ -414,8 +414,8 @@ int Write(Context& ctx, const std::vector<std::string>& given) {
     }
     if (!SampleImage(ctx)) return 1;
     auto z = ZUMEN::Make(1);
-    // VxrWriteFile does not write texts and symbols yet (a drawing holding
-    // them fails with code 3), so it gets the sample of figures.
+    // VxrWriteFile does not write symbols yet (a drawing holding them fails
+    // with code 3), so it gets the sample of figures.
     BuildSampleDrawing(*z, library == "VxrFile" ? SampleKind::Everything : SampleKind::Complete);
     const int rc = library == "VxrFile" ? WriteThroughVxrFile(ctx, *z, args[1], clip, budget)
                                         : WriteTo(ctx, *z, args[1], mode, clip);
