@@ -1,7 +1,8 @@
 // One drawing of plain figures, texts, a contour line and a route written by both
 // generations' writers (VXR102WRITEFILE in mode 2 and VxrWriteFile), each
-// file read back through both generations' readers (VXR102READFILE and
-// VxrReadFile): each reader gives the same drawing from either file.
+// file read back through the three readers (VXR102READFILE, VxrReadFile and
+// the oldest, VxrRead of vxrlib): each reader gives the same drawing from
+// either file.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include "vxr/vxr102.h"
 #include "vxr/vxrfile.h"
 #include "win/files.h"
+#include "win/runtime.h"
 #include "win/winapi.h"
 
 namespace {
@@ -40,6 +42,22 @@ protected:
         cond.path = path;
         cond.clip = false;
         ASSERT_TRUE(cond.Save());
+    }
+
+    // The drawing read from `path` by the oldest reader (vxrlib, loaded by
+    // name), as a dump.
+    static std::string ReadBackOldest(const char* path) {
+        win::Module lib("vxrlib");
+        using VxrReadFn = unsigned char (*)(XPSW&, DEM&, DEMDRW&, char*, int, PAPERSET*);
+        auto read = lib.function<VxrReadFn>("VxrRead");
+        EXPECT_NE(read, nullptr);
+        if (!read) return {};
+        auto d = ZUMEN::Make(1);
+        d->GetDEM()->Cur().page = 1;
+        PAPERSET set{"A3"};
+        std::string name = path;
+        EXPECT_NE(read(*d->GetXPSW(), *d->GetDEM(), *d->GetDEMDRW(), name.data(), 1, &set), 0);
+        return DumpDrawing(*d);
     }
 
     // The drawing read from `path` by the reader of one generation, as a dump.
@@ -101,11 +119,16 @@ TEST_F(BothWritersTest, BothWritersReadBackAlikeThroughEachReader) {
     ASSERT_EQ(VXR102WRITEFILE(z.get(), 1, rect, out, paper, nullptr, 2, nullptr), 0);
     WriteConditions("C:\\OUT\\EARLIER.VXR");
     ASSERT_EQ(VxrWriteFile(z.get(), 1, rect, out, paper), 1);
-    for (const bool current : {true, false}) {
-        SCOPED_TRACE(current ? "VXR102READFILE" : "VxrReadFile");
-        const std::string dump = ReadBack("C:\\OUT\\EARLIER.VXR", current);
-        EXPECT_EQ(ReadBack("C:\\OUT\\CURRENT.VXR", current), dump);
-        // The texts and the contour line came through, not only the figures.
+    for (const char* reader : {"VXR102READFILE", "VxrReadFile", "VxrRead"}) {
+        SCOPED_TRACE(reader);
+        auto read = [&](const char* path) {
+            const std::string r = reader;
+            return r == "VxrRead" ? ReadBackOldest(path) : ReadBack(path, r == "VXR102READFILE");
+        };
+        const std::string dump = read("C:\\OUT\\EARLIER.VXR");
+        EXPECT_EQ(read("C:\\OUT\\CURRENT.VXR"), dump);
+        // The texts, the contour line and the route came through, not only
+        // the figures.
         size_t texts = 0;
         for (size_t at = dump.find("STR code=30"); at != std::string::npos;
              at = dump.find("STR code=30", at + 1))
