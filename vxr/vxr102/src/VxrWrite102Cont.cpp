@@ -13,19 +13,6 @@
 
 namespace {
 
-// The contour of an element, its points through the matrices.
-CONTLINE ContourOf(const DEMELM& e) {
-    CONTLINE c(e.pts.size() + 2);
-    for (const PT& p : e.pts) c.Add(p);
-    c.closed = e.closed;
-    c.height = e.size;
-    c.sdir = e.dirs[0];
-    c.sdir2 = e.dirs[1];
-    c.pdir = e.dirs[2];
-    c.edir = e.dirs[3];
-    return c;
-}
-
 // A crossing parameter this close to a segment's end counts as on it.
 constexpr double kEndSnap = 0.9999999;
 constexpr double kStartSnap = 0.0000001;
@@ -34,7 +21,7 @@ constexpr double kStartSnap = 0.0000001;
 
 int VxrWrite102::WriteContLine(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     if (!WriteAttr(blk, e, with_layer)) return 0;
-    CONTLINE c = ContourOf(e);
+    CONTLINE c = ElmContour(e);
     if (!expand_ && (dem_->GetBlkFlag(blk) & BLKFLAG_PAPER)) c *= paper_inv_;
     c *= m;
     if (c.Count() < 2) return 1;

@@ -25,19 +25,6 @@ PT Dst(const PT& p, const PT& q, double d) {
 PT Ofs(const PT& p, const PT& q, double d) { return LN(p, q).GetPtByOfs(d); }
 PT Mid(const PT& p, const PT& q) { return LN(p, q).GetCenterPt(); }
 
-// The crossing of segment a-b with segment c-d, their ends included.
-bool SegCross(const PT& a, const PT& b, const PT& c, const PT& d, PT* out) {
-    const PT r = b - a, s = d - c;
-    const double den = r.x * s.y - r.y * s.x;
-    if (std::fabs(den) < 1e-15) return false;
-    const PT ac = c - a;
-    const double t = (ac.x * s.y - ac.y * s.x) / den;
-    const double u = (ac.x * r.y - ac.y * r.x) / den;
-    if (t < 0 || t > 1 || u < 0 || u > 1) return false;
-    *out = a + r * t;
-    return true;
-}
-
 bool General(const DEMELM& e) { return e.code == ELM_STR; }
 
 const TEXTATTR& TextAttr(const DEMELM& e) {
@@ -90,7 +77,7 @@ int WriteLeader(const PT& l, const PT& p1, const PT& p2, const STRDECOTYPE& deco
     } else {
         for (int i = 0; i < 4; ++i) {
             PT x;
-            if (SegCross(l, m, box[i], box[(i + 1) % 4], &x)) end = x;
+            if (GETCRS(LN(l, m), LN(box[i], box[(i + 1) % 4]), &x)) end = x;
         }
     }
     return WriteHiki(l, end, end);
@@ -285,14 +272,7 @@ int WriteDivContAll101(const CONTLINE& c) {
 
 int WriteContLine101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     if (!WriteAttr101(e, with_layer)) return 0;
-    CONTLINE c(e.pts.size());
-    for (const PT& p : e.pts) c.Add(p);
-    c.closed = e.closed;
-    c.height = e.size;
-    c.sdir = e.dirs[0];
-    c.sdir2 = e.dirs[1];
-    c.pdir = e.dirs[2];
-    c.edir = e.dirs[3];
+    CONTLINE c = ElmContour(e);
     if (PaperBlock(blk)) c *= S().paper_inv;
     c *= m;
     if (c.Count() < 2) return 1;
