@@ -290,7 +290,7 @@ bool MainPoint(uint16_t kind) { return (kind & 0x0F) != 0; }
 
 // A straight (arc null) or circular part from main point i to main point
 // end: one LINE or ARC per visible stretch between its points.
-int WriteRoutePart(const TRoute& route, size_t i, size_t end, const ARC* arc, bool ccw, bool& hidden) {
+int WriteRouteSection(const TRoute& route, size_t i, size_t end, const ARC* arc, bool ccw, bool& hidden) {
     PT from = route[i].p;
     for (size_t j = i + 1; j <= end; ++j) {
         const ROUTEPT& q = route[j];
@@ -362,7 +362,7 @@ int WriteRoute101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) 
                             : ARC::FromChord(route[end].p, start.p, -r);
                 if (!arc.IsOK()) return 1;
             }
-            if (!WriteRoutePart(route, i, end, (kind & 0x01) ? nullptr : &arc, r > 0, hidden)) return 0;
+            if (!WriteRouteSection(route, i, end, (kind & 0x01) ? nullptr : &arc, r > 0, hidden)) return 0;
         } else if (kind & 0x04) {
             if (start.cloth.empty()) return 1;
             if (!WriteClothoid(start.cloth, hidden)) return 0;
