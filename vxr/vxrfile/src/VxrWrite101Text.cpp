@@ -8,6 +8,7 @@
 #include "drawing/elempaint.h"
 #include "drawing/levelcurves.h"
 #include "drawing/route.h"
+#include "vxr/routewalk.h"
 #include "vxr/text.h"
 #include "vxrwrite101.h"
 
@@ -283,54 +284,15 @@ int WriteContLine101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_laye
 
 namespace {
 
-constexpr uint16_t kStretchEnds = 0x100;    // a visible stretch ends at this point
-constexpr uint16_t kStretchStarts = 0x200;  // a visible stretch starts at this point
-
-bool MainPoint(uint16_t kind) { return (kind & 0x0F) != 0; }
-
-// A straight (arc null) or circular part from main point i to main point
-// end: one LINE or ARC per visible stretch between its points.
-int WriteRouteSection(const TRoute& route, size_t i, size_t end, const ARC* arc, bool ccw, bool& hidden) {
-    PT from = route[i].p;
-    for (size_t j = i + 1; j <= end; ++j) {
-        const ROUTEPT& q = route[j];
-        // Places marked along the part neither draw nor start a stretch.
-        if (!MainPoint(q.kind) && (q.kind & 0xF0)) continue;
-        const bool drawn_to = MainPoint(q.kind) || q.kind == kStretchEnds;
-        if (drawn_to && !hidden) {
-            const int ok = !arc ? WriteLine(from, q.p)
-                                : WriteArc3(ccw ? ARC::FromCentre(arc->c, arc->r, from, q.p)
-                                                : ARC::FromCentre(arc->c, arc->r, q.p, from));
-            if (!ok) return 0;
-        }
-        if (q.kind == kStretchEnds) hidden = true;
-        if (q.kind == kStretchStarts) hidden = false;
-        from = q.p;
-    }
-    return 1;
-}
-
-// A clothoid's division points: POLYS, coordinate lines, POLYE per visible
-// stretch.
-int WriteClothoid(const std::vector<ROUTEPT>& pts, bool& hidden) {
-    bool open = false;
-    for (const ROUTEPT& q : pts) {
-        if ((q.kind & 0xFF) || q.kind == kStretchEnds) {
-            if (!hidden) {
-                if (!open && !WritePolyS()) return 0;
-                open = true;
-                if (!WriteCoord(q.p)) return 0;
-            }
-            if (q.kind == kStretchEnds) hidden = true;
-        }
-        if (q.kind == kStretchStarts) {
-            if (open && !WritePolyE()) return 0;
-            open = false;
-            hidden = false;
-        }
-    }
-    return open ? WritePolyE() : 1;
-}
+// The route's records as this writer writes them.
+class Records101 : public RouteRecords {
+public:
+    int Line(const PT& a, const PT& b) override { return WriteLine(a, b); }
+    int Arc(const ARC& arc) override { return WriteArc3(arc); }
+    int PolyStart() override { return WritePolyS(); }
+    int PolyPoint(const PT& p) override { return WriteCoord(p); }
+    int PolyEnd() override { return WritePolyE(); }
+};
 
 }  // namespace
 
@@ -344,34 +306,8 @@ int WriteRoute101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) 
         const int rc = route.Remove(S().rect);
         if (rc != 1 && rc != 4) return 1;
     }
-    bool hidden = false;
-    size_t i = 0, last = 0;
-    if (!route.GetVisibleRange(&hidden, &i, &last)) return 1;
-    while (i < last) {
-        const size_t end = route.NextMain(i);
-        if (end == TRoute::npos) break;
-        const ROUTEPT& start = route[i];
-        const uint16_t kind = start.kind & 0x0F;
-        if (kind & 0x03) {
-            // Straight before circular; an arc that cannot be made ends the route.
-            double r = start.r;
-            if (route.arc_side) r = -r;
-            ARC arc;
-            if (kind & 0x02) {
-                arc = r > 0 ? ARC::FromChord(start.p, route[end].p, r)
-                            : ARC::FromChord(route[end].p, start.p, -r);
-                if (!arc.IsOK()) return 1;
-            }
-            if (!WriteRouteSection(route, i, end, (kind & 0x01) ? nullptr : &arc, r > 0, hidden)) return 0;
-        } else if (kind & 0x04) {
-            if (start.cloth.empty()) return 1;
-            if (!WriteClothoid(start.cloth, hidden)) return 0;
-        } else {
-            return 1;
-        }
-        i = end;
-    }
-    return 1;
+    Records101 out;
+    return WriteRouteStretches(route, out);
 }
 
 }  // namespace vxrfile101
