@@ -453,9 +453,9 @@ int Write(Context& ctx, const std::vector<std::string>& given) {
     }
     if (!SampleImage(ctx)) return 1;
     auto z = ZUMEN::Make(1);
-    // The earlier writers do not write texts yet (a drawing holding them
-    // fails with code 3), so they get the sample of figures.
-    BuildSampleDrawing(*z, earlier ? SampleKind::Everything : SampleKind::Complete);
+    // A VxrFile copy of a copy does not yet come back the same for the
+    // sample's symbol groups, so VxrFile writes the sample of figures.
+    BuildSampleDrawing(*z, library == "VxrFile" ? SampleKind::Everything : SampleKind::Complete);
     const int rc = earlier ? WriteThroughEarlier(ctx, library, *z, args[1], clip, budget)
                            : WriteTo(ctx, *z, args[1], mode, clip);
     hostenv::SetOpenBinder("", nullptr);

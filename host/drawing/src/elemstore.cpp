@@ -191,6 +191,18 @@ uint32_t DEM::Append(uint16_t blk, const CONTLINE& line) {
     return Push(blk, std::move(e));
 }
 
+CONTLINE ElmContour(const DEMELM& e) {
+    CONTLINE c(e.pts.size() + 2);
+    for (const PT& p : e.pts) c.Add(p);
+    c.closed = e.closed;
+    c.height = e.size;
+    c.sdir = e.dirs[0];
+    c.sdir2 = e.dirs[1];
+    c.pdir = e.dirs[2];
+    c.edir = e.dirs[3];
+    return c;
+}
+
 uint32_t DEM::Append(uint16_t blk, const TRoute& route) {
     DEMELM e;
     e.code = ELM_ROUTE;

@@ -80,8 +80,9 @@ CONT_CRSCAL::CONT_CRSCAL(const CONTLINE& line, const std::vector<PT>& polygon) {
             const double t = (ac.x * s.y - ac.y * s.x) / den;
             const double u = (ac.x * r.y - ac.y * r.x) / den;
             // A crossing at a segment's end belongs to the next segment,
-            // and one at a polygon corner to one edge only.
-            if (t < 0 || t >= 1 || u < 0 || u >= 1) continue;
+            // and one at a polygon corner to one edge only; a point that is
+            // not a number crosses nothing.
+            if (!(t >= 0 && t < 1 && u >= 0 && u < 1)) continue;
             CROSS x;
             x.seg = i;
             x.t = t;

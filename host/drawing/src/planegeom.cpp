@@ -50,6 +50,18 @@ PT LN::GetPtByDst(double dist, double side) const {
     return {p.x + side * std::cos(ang), p.y + side * std::sin(ang)};
 }
 
+int GETCRS(const LN& a, const LN& b, PT* out) {
+    const PT r = a.p2 - a.p1, s = b.p2 - b.p1;
+    const double den = r.x * s.y - r.y * s.x;
+    if (!(std::fabs(den) >= 1e-15)) return 0;
+    const PT ac = b.p1 - a.p1;
+    const double t = (ac.x * s.y - ac.y * s.x) / den;
+    const double u = (ac.x * r.y - ac.y * r.x) / den;
+    if (!(t >= 0 && t <= 1 && u >= 0 && u <= 1)) return 0;
+    if (out) *out = a.p1 + r * t;
+    return 1;
+}
+
 double GETANG(const LN& a, const LN& b) { return F_C_ANGLE(b.GetAng() - a.GetAng()); }
 
 ARC ARC::From3(const PT& s, const PT& m, const PT& e) {

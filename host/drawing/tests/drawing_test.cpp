@@ -156,6 +156,28 @@ TEST(PlaneGeom, ClippingAndInsideTests) {
     EXPECT_EQ(poly[4].y, 0);
 }
 
+TEST(PlaneGeom, SegmentCrossings) {
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        LN a, b;
+        int rc;
+        PT at;
+    } cases[] = {
+        {"crossing in the middle", LN(0, 0, 10, 10), LN(0, 10, 10, 0), 1, PT(5, 5)},
+        {"an end on the other segment counts", LN(0, 0, 10, 0), LN(10, -5, 10, 5), 1, PT(10, 0)},
+        {"the lines cross beyond the segments", LN(0, 0, 1, 1), LN(0, 10, 10, 0), 0, PT()},
+        {"parallel", LN(0, 0, 10, 0), LN(0, 1, 10, 1), 0, PT()},
+        {"a point that is not a number", LN(0, 0, nan, 10), LN(0, 10, 10, 0), 0, PT()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PT at;
+        EXPECT_EQ(GETCRS(c.a, c.b, &at), c.rc);
+        if (c.rc) { EXPECT_NEAR(F_LENGTH(at, c.at), 0, 1e-12); }
+    }
+}
+
 TEST(PlaneGeom, CircleAndArcClipping) {
     RECTX r(0, 0, 10, 10);
     std::vector<ARC> pieces;
@@ -341,4 +363,11 @@ TEST(ContourLine, PointsDirectionsAndTheStore) {
     EXPECT_EQ(e.split, 20);
     EXPECT_NE(DumpDrawing(*z).find("CONTOUR code=76"), std::string::npos);
     EXPECT_NE(DumpDrawing(*z).find("closed=1 height=12.500000"), std::string::npos);
+    // The element gives its contour line back.
+    const CONTLINE back = ElmContour(e);
+    EXPECT_EQ(back.Points(), c.Points());
+    EXPECT_TRUE(back.closed);
+    EXPECT_EQ(back.height, 12.5);
+    EXPECT_EQ(back.sdir, c.sdir);
+    EXPECT_EQ(back.edir, c.edir);
 }

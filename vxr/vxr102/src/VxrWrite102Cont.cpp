@@ -1,30 +1,19 @@
 // The VXR writer's contour lines (CONTAS blocks, in extension mode inside a
 // contour group with the height, cut at the output rectangle when clipping),
 // pasted images (PIMG with the image file copied next to the output) and
-// routes (LINE, ARC and POLYS records along their visible parts).
+// routes (LINE, ARC and POLYS records along their visible stretches, by the
+// walk both writers share).
 #include <cmath>
 #include <cstring>
 
 #include "hostenv/hostenv.h"
 #include "vxr/format.h"
 #include "vxr/imagekit.h"
+#include "vxr/routewalk.h"
 #include "vxr/vxr102.h"
 #include "vxr/vxrwrite102.h"
 
 namespace {
-
-// The contour of an element, its points through the matrices.
-CONTLINE ContourOf(const DEMELM& e) {
-    CONTLINE c(e.pts.size() + 2);
-    for (const PT& p : e.pts) c.Add(p);
-    c.closed = e.closed;
-    c.height = e.size;
-    c.sdir = e.dirs[0];
-    c.sdir2 = e.dirs[1];
-    c.pdir = e.dirs[2];
-    c.edir = e.dirs[3];
-    return c;
-}
 
 // A crossing parameter this close to a segment's end counts as on it.
 constexpr double kEndSnap = 0.9999999;
@@ -34,7 +23,7 @@ constexpr double kStartSnap = 0.0000001;
 
 int VxrWrite102::WriteContLine(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     if (!WriteAttr(blk, e, with_layer)) return 0;
-    CONTLINE c = ContourOf(e);
+    CONTLINE c = ElmContour(e);
     if (!expand_ && (dem_->GetBlkFlag(blk) & BLKFLAG_PAPER)) c *= paper_inv_;
     c *= m;
     if (c.Count() < 2) return 1;
@@ -221,12 +210,6 @@ int VxrWrite102::WriteImage(uint16_t blk, const DEMELM& e, const MTRX& m, int wi
     return FileCopy(source.c_str(), target.c_str()) ? 1 : 0;
 }
 
-namespace {
-
-bool Main(uint16_t kind) { return (kind & 0x0F) != 0; }
-
-}  // namespace
-
 int VxrWrite102::WriteRoute(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     if (!WriteAttr(blk, e, with_layer)) return 0;
     TRoute route = e.route;
@@ -238,66 +221,18 @@ int VxrWrite102::WriteRoute(uint16_t blk, const DEMELM& e, const MTRX& m, int wi
         const int rc = route.Remove(rect_);
         if (rc != 1 && rc != 4) return 1;
     }
-    bool hidden = false;
-    size_t i = 0, last = 0;
-    if (!route.GetVisibleRange(&hidden, &i, &last)) return 1;
-    while (i < last) {
-        const size_t end = route.NextMain(i);
-        if (end == TRoute::npos) break;
-        const ROUTEPT& start = route[i];
-        const uint16_t kind = start.kind & 0x0F;
-        if (kind & 1 || kind & 2) {
-            double r = start.r;
-            if (route.arc_side) r = -r;
-            ARC arc;
-            if (kind & 2) {
-                arc = r > 0 ? ARC::FromChord(start.p, route[end].p, r) : ARC::FromChord(route[end].p, start.p, -r);
-                if (!arc.IsOK()) break;
-            }
-            PT drawn = start.p;
-            for (size_t j = i + 1; j <= end; ++j) {
-                const ROUTEPT& q = route[j];
-                if (!Main(q.kind) && q.kind != 256) {
-                    if (q.kind == 512) hidden = false;
-                } else {
-                    if (!hidden) {
-                        int ok;
-                        if (kind & 1) {
-                            ok = BaseWriteLine(LN(drawn, q.p));
-                        } else {
-                            const ARC piece = r > 0 ? ARC::FromCentre(arc.c, arc.r, drawn, q.p)
-                                                    : ARC::FromCentre(arc.c, arc.r, q.p, drawn);
-                            ok = BaseWriteArc(ARC3(piece));
-                        }
-                        if (!ok) return 0;
-                    }
-                    if (q.kind == 256) hidden = true;
-                }
-                if (!(q.kind & 0xF0)) drawn = q.p;
-            }
-        } else if (kind & 4) {
-            if (start.cloth.empty()) break;
-            bool open = false;
-            for (const ROUTEPT& q : start.cloth) {
-                if ((q.kind & 0xFF) || q.kind == 256) {
-                    if (!hidden) {
-                        if (!open && !BaseWritePolyS()) return 0;
-                        open = true;
-                        if (!WriteUnprefixed(vxr::Fixed(q.p.x, 5) + "," + vxr::Fixed(q.p.y, 5))) return 0;
-                    }
-                    if (q.kind == 256) hidden = true;
-                }
-                if (q.kind == 512) {
-                    if (open && !BaseWritePolyE()) return 0;
-                    open = false;
-                    hidden = false;
-                }
-            }
-            if (open && !BaseWritePolyE()) return 0;
-        } else {
-            break;
+    // The route's records as this writer writes them.
+    struct Records : RouteRecords {
+        VxrWrite102& w;
+        explicit Records(VxrWrite102& writer) : w(writer) {}
+        int Line(const PT& a, const PT& b) override { return w.BaseWriteLine(LN(a, b)); }
+        int Arc(const ARC& arc) override { return w.BaseWriteArc(ARC3(arc)); }
+        int PolyStart() override { return w.BaseWritePolyS(); }
+        int PolyPoint(const PT& p) override {
+            return w.WriteUnprefixed(vxr::Fixed(p.x, 5) + "," + vxr::Fixed(p.y, 5));
         }
-        i = end;
-    }
+        int PolyEnd() override { return w.BaseWritePolyE(); }
+    } out(*this);
+    if (!WriteRouteStretches(route, out)) return 0;
     return IsOk() ? 1 : 0;
 }

@@ -16,19 +16,6 @@ PT Unit(const PT& a, const PT& b) {
 
 PT Left(const PT& u) { return PT(-u.y, u.x); }
 
-// The crossing of segment a-b with segment c-d; false when they do not meet.
-bool Cross(const PT& a, const PT& b, const PT& c, const PT& d, PT* out) {
-    const PT r = b - a, s = d - c;
-    const double den = r.x * s.y - r.y * s.x;
-    if (std::fabs(den) < 1e-15) return false;
-    const PT ac = c - a;
-    const double t = (ac.x * s.y - ac.y * s.x) / den;
-    const double u = (ac.x * r.y - ac.y * r.x) / den;
-    if (t < 0 || t > 1 || u < 0 || u > 1) return false;
-    *out = a + r * t;
-    return true;
-}
-
 bool IsGeneral(const DEMELM& e) { return e.code == ELM_STR; }
 
 const TEXTATTR& TextAttrOf(const DEMELM& e) {
@@ -231,7 +218,7 @@ int VxrWrite102::BaseWriteHiki(const STRDECOTYPE& deco, const PT& target, const 
     } else {
         for (int i = 0; i < 4; ++i) {
             PT x;
-            if (Cross(target, centre, box[i], box[(i + 1) % 4], &x)) second = third = x;
+            if (GETCRS(LN(target, centre), LN(box[i], box[(i + 1) % 4]), &x)) second = third = x;
         }
     }
     return BaseWriteHikiRec(target, second, third);

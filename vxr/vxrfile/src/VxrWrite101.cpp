@@ -312,6 +312,42 @@ int WriteMoji(PT p1, PT p2, const std::string& given) {
     return WriteLineVol(line + text.substr(0, keep) + "\"");
 }
 
+int WriteFont(uint16_t font) {
+    State& s = S();
+    if (font == s.font) return 1;
+    if (!WriteLineVol("FONT," + std::to_string(font))) return 0;
+    s.font = font;
+    return 1;
+}
+
+int WriteMojiSize(double height) {
+    State& s = S();
+    if (height == 0.0 || (!s.pattern && F_ISZERO(std::fabs(s.mojisize - height)))) return 1;
+    if (!WriteLineVol(Stripped("MOJISIZE," + R(height)))) return 0;
+    s.mojisize = height;
+    return 1;
+}
+
+int WriteMojiAng(double angle) {
+    State& s = S();
+    if (F_ISZERO(std::fabs(s.mojiang - angle))) return 1;
+    if (!WriteLineVol(Stripped("MOJIANG," + A(angle)))) return 0;
+    s.mojiang = angle;
+    return 1;
+}
+
+int WriteHiki(const PT& leader, const PT& a, const PT& b) {
+    return WriteLineVol(Stripped("HIKI," + P(leader) + "," + P(a) + "," + P(b)));
+}
+
+int WriteContaS() { return WriteLineVol("CONTAS"); }
+
+int WriteContPt(double x, double y, double dir, double len1, double len2) {
+    return WriteLineVol(Stripped(R(x) + "," + R(y) + "," + A(dir) + "," + R(len1) + "," + R(len2)));
+}
+
+int WriteContaE() { return WriteLineVol("CONTAE"); }
+
 int WriteSets(int n, const char* name) {
     return WriteLineVol("SETS," + std::to_string(n) + ",\"" + std::string(name ? name : "") + "\"");
 }

@@ -21,12 +21,12 @@ uint16_t Convert(const Table& t, unsigned n) {
     return static_cast<uint16_t>(t[n - 1]);
 }
 
+}  // namespace
+
 bool PaperBlock(uint16_t blk) {
     const State& s = S();
     return !s.symbol && (s.drawing->GetDEM()->GetBlkFlag(blk) & BLKFLAG_PAPER);
 }
-
-}  // namespace
 
 std::vector<PT> MapPts(uint16_t blk, const std::vector<PT>& pts, const MTRX& m) {
     const bool paper = PaperBlock(blk);
@@ -40,8 +40,6 @@ uint16_t ChgPenNo(unsigned n) { return Convert(S().cond->pen, n); }
 uint16_t ChgPltNo(unsigned n) { return Convert(S().cond->mark, n); }
 uint16_t ChgSymNo(unsigned n) { return Convert(S().cond->symb, n); }
 uint16_t ChgSlnNo(unsigned n) { return Convert(S().cond->sln, n); }
-
-namespace {
 
 double MapLen(uint16_t blk, const MTRX& m) { return m.D() * (PaperBlock(blk) ? S().paper_inv.D() : 1.0); }
 
@@ -59,6 +57,8 @@ int WritePolyGroup(const std::vector<PT>& p, bool closed) {
     if (closed && !p.empty() && !WriteCoord(p[0])) return 0;
     return WritePolyE();
 }
+
+namespace {
 
 // One LINE per pair of consecutive points (and the closing pair when
 // closed), each clipped.
@@ -221,19 +221,21 @@ int ClipArc101(const ARC& a, std::vector<ARC>& pieces) {
     return 0;
 }
 
+uint16_t ElementPen(const DEMELM& e) {
+    const State& s = S();
+    if (s.symbol) return s.sym_pen;
+    // The oldest writer writes the pen number as it is.
+    if (s.oldest) return static_cast<uint16_t>((s.pen_by_width ? e.attr.width : e.attr.color) + 1u);
+    const unsigned n = (s.cond->pen_by_width ? e.attr.width : e.attr.color) + 1u;
+    return ChgPenNo(n);
+}
+
 int WriteAttr101(const DEMELM& e, int with_layer) {
     State& s = S();
     const int l = e.attr.layer % 17;
     const uint16_t layer = static_cast<uint16_t>(l == 0 ? 1 : l);
-    uint16_t pen = s.sym_pen;
-    if (!s.symbol && s.oldest) {
-        pen = static_cast<uint16_t>((s.pen_by_width ? e.attr.width : e.attr.color) + 1u);
-    } else if (!s.symbol) {
-        const unsigned n = (s.cond->pen_by_width ? e.attr.width : e.attr.color) + 1u;
-        pen = ChgPenNo(n);
-    }
     if (with_layer && !WriteSou(layer)) return 0;
-    if (!WritePen(pen)) return 0;
+    if (!WritePen(ElementPen(e))) return 0;
     const int st = e.attr.lntype;
     if (st == 1) return WriteSen(1, s.pitch[1][0], s.pitch[1][1]);
     if (st == 2 || st == 3) return WriteSen(2, s.pitch[st][0], s.pitch[st][1]);
@@ -288,12 +290,13 @@ int WriteElmKind101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer
         case ELM_REF:
             return WriteSymSet101(blk, e, m, with_layer);
         case ELM_STR:
+            return WriteStr101(blk, e, m, with_layer);
         case ELM_MEASSTR:
-            // Texts are not written by this writer yet: rather than leave
-            // them out of a file that reports success, the write fails
-            // (error 3) and the old file stays.
-            S().error = 3;
-            return 0;
+            return WriteMeasStr101(blk, e, m, with_layer);
+        case ELM_CONTOUR:
+            return WriteContLine101(blk, e, m, with_layer);
+        case ELM_ROUTE:
+            return WriteRoute101(blk, e, m, with_layer);
         default:
             return 1;
     }

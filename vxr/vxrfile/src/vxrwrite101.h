@@ -120,6 +120,13 @@ int WritePolyS();
 int WriteCoord(const PT& p);  // never P-prefixed
 int WritePolyE();
 int WriteMoji(PT p1, PT p2, const std::string& text);
+int WriteFont(uint16_t font);
+int WriteMojiSize(double height);
+int WriteMojiAng(double angle);
+int WriteHiki(const PT& leader, const PT& a, const PT& b);
+int WriteContaS();
+int WriteContPt(double x, double y, double dir, double len1, double len2);
+int WriteContaE();
 int WriteSets(int n, const char* name);
 int WriteSete();
 int WritePmk(uint16_t n);
@@ -159,10 +166,33 @@ uint16_t ChgPltNo(unsigned n);
 uint16_t ChgSymNo(unsigned n);
 uint16_t ChgSlnNo(unsigned n);
 int WriteAttr101(const DEMELM& e, int with_layer);
+// The converted pen of an element (the symbol pen in symbol mode).
+uint16_t ElementPen(const DEMELM& e);
 int ClipLine101(LN& ln);
 int PointInRect101(const PT& p);
 int ClipCircle101(const CRCL& c, std::vector<ARC>& pieces);
 int ClipArc101(const ARC& a, std::vector<ARC>& pieces);
+// Whether the block's points are paper points (mapped back by the paper
+// inverse first); never in symbol mode.
+bool PaperBlock(uint16_t blk);
+// An element's points through the paper inverse (paper blocks outside
+// symbol mode) and the matrix; MapLen is how lengths scale on that way.
+std::vector<PT> MapPts(uint16_t blk, const std::vector<PT>& pts, const MTRX& m);
+double MapLen(uint16_t blk, const MTRX& m);
+// An arc piece as an ARC record through its three points.
+int WriteArc3(const ARC& a);
+// POLYS, the points (the first again when closed), POLYE.
+int WritePolyGroup(const std::vector<PT>& p, bool closed);
+
+// ---- texts, contour lines, routes ----
+int WriteStr101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer);
+int WriteMeasStr101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer);
+// The text attribute records of a text or dimension text; fills the outline
+// (4 corners) and the string as written. 1, or 0 when a line failed.
+int WriteAttrStr101(uint16_t blk, const DEMELM& e, int with_layer, const MTRX& m, PT outline[4],
+                    std::string& text);
+int WriteContLine101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer);
+int WriteRoute101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer);
 
 // ---- symbols, plot marks, special lines ----
 int WriteSymTbl101();

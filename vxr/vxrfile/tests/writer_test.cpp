@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../src/vxrwrite101.h"
+#include "writer101_fixture.h"
 #include "drawing/transferopts.h"
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
@@ -21,79 +21,7 @@
 
 namespace {
 
-namespace w = vxrfile101;
-
-constexpr const char* kOut = "C:\\DATA\\DRAW.VXR";
-
-// The lines of a file without their CR LF (an EOV line keeps its LF).
-std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        size_t end = bytes.find("\r\n", pos);
-        if (end == std::string::npos) end = bytes.size();
-        out.push_back(bytes.substr(pos, end - pos));
-        pos = end + 2;
-    }
-    return out;
-}
-
-std::string Bytes(const char* path) {
-    std::string b;
-    win::ReadWholeFile(path, b);
-    return b;
-}
-
-class WriterTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        hostenv::Reset();
-        ASSERT_TRUE(hostenv::EnsureHostFolders());
-        owl::ScriptedUser().Reset();
-        owl::ScriptedUser().SetEcho(false);
-        CreateDirectory("C:\\DATA");
-        z = ZUMEN::Make(1);
-        z->GetDEM()->Cur().page = 1;
-        Conditions([](VXRJKN_WRITE&) {});
-    }
-    void TearDown() override {
-        VxrSetByteBudget(-1);
-        win::ClearDriveOverrides();
-        win::ClearFaultPlan();
-    }
-
-    template <typename F>
-    void Conditions(F edit) {
-        VXRJKN_WRITE cond;
-        cond.path = kOut;
-        cond.clip = false;
-        edit(cond);
-        ASSERT_TRUE(cond.Save());
-    }
-
-    // The formatters alone: an output file with room enough, the calls,
-    // and the lines they wrote.
-    std::vector<std::string> Format(const std::function<void()>& calls) {
-        w::S().cur_name = kOut;
-        w::S().out = std::make_unique<win::AtomicFileWriter>(kOut);
-        w::ResetState();
-        w::SetByteBudget(1 << 20);
-        w::DiskFreeCheck();
-        calls();
-        EXPECT_EQ(w::FinishOutput(), 1);
-        w::SetByteBudget(-1);
-        return Lines(Bytes(kOut));
-    }
-
-    uint16_t Block() { return z->GetDEM()->AppendBlk(0); }
-
-    int Write(ZUMEN* d = nullptr) { return VxrWriteFile(d ? d : z.get(), 1, rect, page, paper); }
-
-    karvo_testing::TempHostRoot root;
-    std::unique_ptr<ZUMEN> z;
-    RECTX rect{0, 0, 100, 100};
-    MTRX page, paper;
-};
+using namespace vxrwritertest;
 
 TEST_F(WriterTest, RecordLinesAreWrittenExactly) {
     const std::string blanks16(16, ' ');
@@ -210,17 +138,6 @@ TEST_F(WriterTest, FailedRunKeepsTheOldFile) {
     const auto files = std::distance(std::filesystem::directory_iterator(root.DriveC() / "DATA"),
                                      std::filesystem::directory_iterator());
     EXPECT_EQ(files, 1);
-}
-
-TEST_F(WriterTest, TextsAndSymbolsNotYetWrittenFailTheRunAndKeepTheOldFile) {
-    // Texts have no record writer yet: the run fails with code 3 instead of
-    // writing a file without them.
-    root.WriteFile("drives/c/DATA/DRAW.VXR", "OLD\r\n");
-    z->GetDEM()->Append(Block(), LN(1, 1, 2, 2));
-    z->GetDEM()->AppendStr(Block(), PT(5, 5), "AB");
-    EXPECT_EQ(Write(), 0);
-    EXPECT_EQ(VxrError(), 3);
-    EXPECT_EQ(Bytes(kOut), "OLD\r\n");
 }
 
 TEST_F(WriterTest, BudgetPassedContinuesInTheNextVolume) {

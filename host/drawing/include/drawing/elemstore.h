@@ -99,6 +99,10 @@ struct DEMELM {
     bool undo_recorded = true;   // appended while undo recording was on
 };
 
+// The contour line a contour element (code 76) holds: its points, closed
+// flag, height and directions.
+CONTLINE ElmContour(const DEMELM& e);
+
 // An element's number in the whole store: its block in the high 16 bits and
 // its position in the block below. 0xFFFFFFFE stands for a whole block.
 constexpr uint32_t DEM_WHOLE_BLOCK = 0xFFFFFFFEu;

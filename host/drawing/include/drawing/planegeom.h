@@ -138,6 +138,10 @@ struct MTRX {
     bool IsIdentity() const;
 };
 
+// The crossing of the segments a and b, their ends included: 1 with the
+// point in `out`, 0 when they do not meet (or are parallel).
+int GETCRS(const LN& a, const LN& b, PT* out);
+
 // True when p lies strictly inside r (a point on an edge is outside).
 bool ISIN(const PT& p, const RECTX& r);
 // Clips a line to the rectangle in place; 0 when nothing of it is inside.
