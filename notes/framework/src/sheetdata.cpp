@@ -302,29 +302,29 @@ TSheetData_Flman::~TSheetData_Flman() {
     delete Standards;
 }
 
-void TSheetData_Flman::Reload(FLMAN* list) {
+void TSheetData_FileList::Reload(FLMAN* list) {
     if (list && list->mode != 2) list->_ReadList();
 }
 
-void TSheetData_Flman::GetColSpan(int, short span[2]) {
+void TSheetData_FileList::GetColSpan(int, short span[2]) {
     span[0] = 0;
     span[1] = 1;
 }
 
-short TSheetData_Flman::GetRowCount() { return static_cast<short>(Current ? Current->cnt : 0); }
+short TSheetData_FileList::GetRowCount() { return static_cast<short>(Current ? Current->cnt : 0); }
 
-bool TSheetData_Flman::IsItemCell(const CELL* cell) {
-    return Current && cell->row >= 0 && cell->row < Current->cnt;
+bool TSheetData_FileList::IsItemCell(const CELL* cell) {
+    return Current && cell && cell->row >= 0 && cell->row < Current->cnt;
 }
 
-void TSheetData_Flman::GetCellText(const CELL* cell, char* out, int size) {
+void TSheetData_FileList::GetCellText(const CELL* cell, char* out, int size) {
     CopyCut(out, size, "");
-    if (Current) Current->GetString(cell->row, cell->col, out, size);
+    if (Current && cell) Current->GetString(cell->row, cell->col, out, size);
 }
 
-int TSheetData_Flman::GetItemId(const CELL* cell) { return Current ? cell->row : 0xFFFF; }
+int TSheetData_FileList::GetItemId(const CELL* cell) { return Current ? (cell ? cell->row : 0) : 0xFFFF; }
 
-bool TSheetData_Flman::DeleteItem(int id, char* errorText, int size) {
+bool TSheetData_FileList::DeleteItem(int id, char* errorText, int size) {
     CopyCut(errorText, size, "");
     if (!Current) return true;
     if (!Current->Delete(id)) return false;
@@ -335,7 +335,7 @@ bool TSheetData_Flman::DeleteItem(int id, char* errorText, int size) {
     return false;
 }
 
-void TSheetData_Flman::GetItemTitle(int id, char* out, int size) {
+void TSheetData_FileList::GetItemTitle(int id, char* out, int size) {
     CopyCut(out, size, "");
     if (Current) CopyCut(out, size, std::string(Current->GetTitle(id)) + " [" + Current->GetDate(id) + "]");
 }

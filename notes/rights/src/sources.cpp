@@ -65,10 +65,6 @@ void OpenPart(DWORD part, int program) {
     host.Goto(5);
 }
 
-void Reload(FLMAN* list) {
-    if (list && list->mode != 2) list->_ReadList();
-}
-
 }  // namespace
 
 std::string StandardProgramListPath() {
@@ -198,40 +194,6 @@ TSheetData_Flman::TSheetData_Flman() {
 TSheetData_Flman::~TSheetData_Flman() {
     delete Applications;
     delete Standards;
-}
-
-void TSheetData_Flman::GetColSpan(int, short span[2]) {
-    span[0] = 0;
-    span[1] = 1;
-}
-
-short TSheetData_Flman::GetRowCount() { return static_cast<short>(Current ? Current->cnt : 0); }
-
-bool TSheetData_Flman::IsItemCell(const CELL* cell) {
-    return Current && cell->row >= 0 && cell->row < Current->cnt;
-}
-
-void TSheetData_Flman::GetCellText(const CELL* cell, char* out, int size) {
-    Copy(out, size, "");
-    if (Current) Current->GetString(cell->row, cell->col, out, size);
-}
-
-int TSheetData_Flman::GetItemId(const CELL* cell) { return Current ? cell->row : 0xFFFF; }
-
-bool TSheetData_Flman::DeleteItem(int id, char* errorText, int size) {
-    Copy(errorText, size, "");
-    if (!Current) return true;
-    if (!Current->Delete(id)) return false;
-    if (Current->_WriteList()) return true;
-    // The list file keeps the entry: show the list as the file has it.
-    Reload(Current);
-    Copy(errorText, size, "リストファイルに書き込めません。");
-    return false;
-}
-
-void TSheetData_Flman::GetItemTitle(int id, char* out, int size) {
-    Copy(out, size, "");
-    if (Current) Copy(out, size, std::string(Current->GetTitle(id)) + " [" + Current->GetDate(id) + "]");
 }
 
 const char* TSheetData_Flman::GetTitle() {

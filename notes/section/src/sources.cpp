@@ -110,48 +110,10 @@ TSheetData_Flman::~TSheetData_Flman() {
     delete Cross;
 }
 
-void TSheetData_Flman::Reload(FLMAN* list) {
-    if (list && list->mode != 2) list->_ReadList();
-}
-
 void TSheetData_Flman::SetMenuIndex(int menu) {
     MenuIndex = menu;
     Current = menu == MENU_LONGITUDINAL ? Longitudinal : menu == MENU_CROSS ? Cross : nullptr;
     Reload(Current);
-}
-
-void TSheetData_Flman::GetColSpan(int, short span[2]) {
-    span[0] = 0;
-    span[1] = 1;
-}
-
-short TSheetData_Flman::GetRowCount() { return static_cast<short>(Current ? Current->cnt : 0); }
-
-bool TSheetData_Flman::IsItemCell(const CELL* cell) {
-    return Current && cell && cell->row >= 0 && cell->row < Current->cnt;
-}
-
-void TSheetData_Flman::GetCellText(const CELL* cell, char* out, int size) {
-    Copy("", out, size);
-    if (Current && cell && out && size > 0) Current->GetString(cell->row, cell->col, out, size);
-}
-
-int TSheetData_Flman::GetItemId(const CELL* cell) { return Current ? (cell ? cell->row : 0) : 0xFFFF; }
-
-bool TSheetData_Flman::DeleteItem(int id, char* errorText, int size) {
-    Copy("", errorText, size);
-    if (!Current) return true;
-    if (!Current->Delete(id)) return false;
-    if (Current->_WriteList()) return true;
-    // The list file keeps the entry: show the list as the file has it.
-    Reload(Current);
-    Copy("リストファイルに書き込めません。", errorText, size);
-    return false;
-}
-
-void TSheetData_Flman::GetItemTitle(int id, char* out, int size) {
-    if (!Current) return Copy("", out, size);
-    Copy(std::string(Current->GetTitle(id)) + " [" + Current->GetDate(id) + "]", out, size);
 }
 
 const char* TSheetData_Flman::GetTitle() {

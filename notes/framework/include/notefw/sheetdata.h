@@ -165,11 +165,11 @@ public:
     XMenuPart* Parts;  // owned
 };
 
-// The drawing, application-document and standard-document lists of the binder.
-class TSheetData_Flman final : public TSheetData {
+// The sheet over one document list of the binder (the list the note has
+// chosen in Current): one row per file, its title and date; a file is
+// deleted at once and the list written back.
+class TSheetData_FileList : public TSheetData {
 public:
-    TSheetData_Flman();
-    ~TSheetData_Flman();
     short GetColCount() override { return 1; }
     void GetColSpan(int col, short span[2]) override;
     short GetRowCount() override;
@@ -179,6 +179,18 @@ public:
     int GetItemId(const CELL* cell) override;
     bool DeleteItem(int id, char* errorText, int size) override;
     void GetItemTitle(int id, char* out, int size) override;
+
+    // Re-reads a list unless it is kept as it is (mode 2).
+    static void Reload(FLMAN* list);
+
+    FLMAN* Current = nullptr;
+};
+
+// The drawing, application-document and standard-document lists of the binder.
+class TSheetData_Flman final : public TSheetData_FileList {
+public:
+    TSheetData_Flman();
+    ~TSheetData_Flman();
     const char* GetTitle() override;
 
     void SetMenuIndex(int index);
@@ -190,11 +202,7 @@ public:
     FLMAN* Drawings;      // owned
     FLMAN* Applications;  // owned
     FLMAN* Standards;     // owned
-    FLMAN* Current = nullptr;
     WORD MenuIndex = 0;
-
-private:
-    static void Reload(FLMAN* list);
 };
 
 // The application-program and standard-document-program template lists.

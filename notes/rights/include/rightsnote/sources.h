@@ -102,22 +102,12 @@ public:
 };
 
 // The application-document (1002) and standard-document (1003) lists.
-class TSheetData_Flman final : public ::TSheetData {
+class TSheetData_Flman final : public ::TSheetData_FileList {
 public:
     TSheetData_Flman();
     ~TSheetData_Flman();
     TSheetData_Flman(const TSheetData_Flman&) = delete;
     TSheetData_Flman& operator=(const TSheetData_Flman&) = delete;
-    short GetColCount() override { return 1; }
-    void GetColSpan(int col, short span[2]) override;
-    short GetRowCount() override;
-    bool IsItemCell(const CELL* cell) override;
-    void GetCellText(const CELL* cell, char* out, int size) override;
-    bool CanDelete() override { return true; }
-    int GetItemId(const CELL* cell) override;
-    // Deletes the one file at once.
-    bool DeleteItem(int id, char* errorText, int size) override;
-    void GetItemTitle(int id, char* out, int size) override;
     const char* GetTitle() override;
 
     // 1002 and 1003 select their list; another menu keeps the current one.
@@ -132,7 +122,6 @@ public:
 
     FLMAN* Applications;  // owned
     FLMAN* Standards;     // owned
-    FLMAN* Current = nullptr;
     WORD MenuIndex = 0;
 };
 

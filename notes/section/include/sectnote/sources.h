@@ -55,22 +55,13 @@ public:
 // The longitudinal (1000, "JCADDATA") and cross-section (1001, "OCADDATA")
 // drawing lists of the binder, named by host INI [FileName] JCadFile and
 // OCadFile; each folder is made when missing. A file is deleted at once.
-class TSheetData_Flman final : public ::TSheetData {
+class TSheetData_Flman final : public ::TSheetData_FileList {
 public:
     TSheetData_Flman();
     ~TSheetData_Flman();
     TSheetData_Flman(const TSheetData_Flman&) = delete;
     TSheetData_Flman& operator=(const TSheetData_Flman&) = delete;
 
-    short GetColCount() override { return 1; }
-    void GetColSpan(int col, short span[2]) override;
-    short GetRowCount() override;
-    bool IsItemCell(const CELL* cell) override;
-    void GetCellText(const CELL* cell, char* out, int size) override;
-    bool CanDelete() override { return true; }
-    int GetItemId(const CELL* cell) override;
-    bool DeleteItem(int id, char* errorText, int size) override;
-    void GetItemTitle(int id, char* out, int size) override;
     const char* GetTitle() override;
 
     // 1000 or 1001 selects its list (re-read unless kept); any other menu, none.
@@ -81,11 +72,7 @@ public:
 
     FLMAN* Longitudinal;  // owned
     FLMAN* Cross;         // owned
-    FLMAN* Current = nullptr;
     int MenuIndex = 0;
-
-private:
-    static void Reload(FLMAN* list);
 };
 
 }  // namespace sectnote
