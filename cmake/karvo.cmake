@@ -116,11 +116,14 @@ function(karvo_add_program name)
   endif()
 endfunction()
 
-# karvo_add_test(name SOURCES ... [LINK ...])
+# karvo_add_test(name SOURCES ... [LINK ...] [PROCESS_PER_TEST])
 # One GoogleTest executable; its tests are registered with CTest one by one.
 # Tests run with KARVO_BUILD_DIR set so they find modules and helper programs.
+# PROCESS_PER_TEST keeps one process per test also where KARVO_TEST_SHARD_SIZE
+# groups them (for programs whose tests do not yet run one after another in one
+# process).
 function(karvo_add_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(A "PROCESS_PER_TEST" "" "SOURCES;LINK" ${ARGN})
   if(KARVO_FUZZ)
     return()
   endif()
@@ -145,9 +148,49 @@ extern \"C\" const char* karvo_test_dir() { return \"@CMAKE_CURRENT_SOURCE_DIR@\
     "KARVO_TEST_DIR=karvo_test_dir()")
   # KARVO_NO_FSYNC: saves in tests do not wait for the disk (nothing a test
   # checks depends on it; on a busy disk it was most of the time of some tests).
+  if(KARVO_TEST_SHARD_SIZE GREATER 0 AND NOT A_PROCESS_PER_TEST)
+    karvo_add_test_shards(${name} ${A_SOURCES})
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KARVO_BUILD_DIR=${CMAKE_BINARY_DIR}" ENVIRONMENT_MODIFICATION "KARVO_NO_FSYNC=set:1")
+endfunction()
+
+# KARVO_TEST_SHARD_SIZE (0 by default: one process per test, found by
+# GoogleTest's discovery) registers each test program instead as shards of
+# about that many tests, each shard one process (GoogleTest's own sharding:
+# every test runs in exactly one shard). scripts/check sets it for the
+# sanitizer stage: a process of that build starts in over half a second of
+# processor time (the dynamic loader relocates the sanitizer's record of every
+# global of every library, and the leak check scans the heap at exit), far
+# more than most tests take, so one process per test made that stage mostly
+# start-up. The number of shards comes from the test macros in the sources,
+# counted when the build is configured; it decides only how tests are grouped.
+# A shard's output names the test that failed; run it alone with the program
+# and --gtest_filter.
+set(KARVO_TEST_SHARD_SIZE 0 CACHE STRING "Tests per process (0: one process per test)")
+function(karvo_add_test_shards name)
+  set(count 0)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(EXISTS ${path})
+      file(STRINGS ${path} macros REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
+      list(LENGTH macros n)
+      math(EXPR count "${count} + ${n}")
+    endif()
+  endforeach()
+  math(EXPR shards "(${count} + ${KARVO_TEST_SHARD_SIZE} - 1) / ${KARVO_TEST_SHARD_SIZE}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    add_test(NAME ${name}/shard${index} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}/shard${index} PROPERTIES
+      ENVIRONMENT "KARVO_BUILD_DIR=${CMAKE_BINARY_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
+      ENVIRONMENT_MODIFICATION "KARVO_NO_FSYNC=set:1")
+  endforeach()
 endfunction()
 
 # karvo_add_fuzz(name SOURCES file ... LINK ... [CORPUS dir] [RSS_LIMIT_MB n])
@@ -174,6 +217,13 @@ function(karvo_add_fuzz name)
       file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.rss "${A_RSS_LIMIT_MB}\n")
     endif()
     add_dependencies(fuzz_all ${name})
+  elseif(KARVO_SANITIZE)
+    # No replay in the sanitizer build: the fuzz stage starts every target by
+    # running each seed of its corpus under the same sanitizers (clang's
+    # AddressSanitizer and UndefinedBehaviorSanitizer, undefined behaviour
+    # fatal) before it mutates them, and the normal build replays the seeds and
+    # their fixed mutations with the system's own text encoding.
+    return()
   else()
     # The replay driver is compiled once for all targets.
     if(NOT TARGET karvo_fuzz_replay)

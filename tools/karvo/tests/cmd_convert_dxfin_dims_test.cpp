@@ -29,37 +29,43 @@ try:
     import ezdxf
 except ImportError:
     sys.exit(77)
-ver, kind, path, rows = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
-doc = ezdxf.new(ver, setup=True)
-doc.header["$DWGCODEPAGE"] = "ANSI_932"
-msp = doc.modelspace()
-if kind == "leader":
-    msp.add_leader([(0, 0), (10, 10), (20, 10)])
-elif kind == "linear":
-    msp.add_linear_dim(base=(0, 20), p1=(0, 0), p2=(30, 0)).render()
-elif kind == "aligned":
-    msp.add_aligned_dim(p1=(40, 0), p2=(60, 20), distance=5).render()
-elif kind == "angular":
-    msp.add_angular_dim_3p(base=(80, 10), center=(70, 0), p1=(90, 0), p2=(70, 20)).render()
-elif kind == "diameter":
-    msp.add_diameter_dim(center=(120, 10), radius=8, angle=30).render()
-elif kind == "radius":
-    msp.add_radius_dim(center=(150, 10), radius=6, angle=45).render()
-elif kind == "ordinate-x":
-    msp.add_ordinate_x_dim(feature_location=(170, 5), offset=(0, 10), origin=(160, 0)).render()
-elif kind == "ordinate-y":
-    msp.add_ordinate_y_dim(feature_location=(180, 5), offset=(10, 0), origin=(160, 0)).render()
-msp.dxf.extmin = (0, 0, 0)
-msp.dxf.extmax = (200, 40, 0)
-doc.saveas(path)
-# The lines of each dimension's block as ezdxf reads them back.
-doc = ezdxf.readfile(path)
-with open(rows, "w") as f:
-    for e in doc.modelspace():
-        if e.dxftype() == "DIMENSION":
-            for b in doc.blocks[e.dxf.geometry]:
-                if b.dxftype() == "LINE":
-                    f.write("%r %r %r %r\n" % (b.dxf.start.x, b.dxf.start.y, b.dxf.end.x, b.dxf.end.y))
+# Arguments: version, kind, DXF file and rows file, four per drawing; one
+# run makes them all (importing ezdxf is most of the time of a run).
+def make(ver, kind, path, rows):
+    doc = ezdxf.new(ver, setup=True)
+    doc.header["$DWGCODEPAGE"] = "ANSI_932"
+    msp = doc.modelspace()
+    if kind == "leader":
+        msp.add_leader([(0, 0), (10, 10), (20, 10)])
+    elif kind == "linear":
+        msp.add_linear_dim(base=(0, 20), p1=(0, 0), p2=(30, 0)).render()
+    elif kind == "aligned":
+        msp.add_aligned_dim(p1=(40, 0), p2=(60, 20), distance=5).render()
+    elif kind == "angular":
+        msp.add_angular_dim_3p(base=(80, 10), center=(70, 0), p1=(90, 0), p2=(70, 20)).render()
+    elif kind == "diameter":
+        msp.add_diameter_dim(center=(120, 10), radius=8, angle=30).render()
+    elif kind == "radius":
+        msp.add_radius_dim(center=(150, 10), radius=6, angle=45).render()
+    elif kind == "ordinate-x":
+        msp.add_ordinate_x_dim(feature_location=(170, 5), offset=(0, 10), origin=(160, 0)).render()
+    elif kind == "ordinate-y":
+        msp.add_ordinate_y_dim(feature_location=(180, 5), offset=(10, 0), origin=(160, 0)).render()
+    msp.dxf.extmin = (0, 0, 0)
+    msp.dxf.extmax = (200, 40, 0)
+    doc.saveas(path)
+    # The lines of each dimension's block as ezdxf reads them back.
+    doc = ezdxf.readfile(path)
+    with open(rows, "w") as f:
+        for e in doc.modelspace():
+            if e.dxftype() == "DIMENSION":
+                for b in doc.blocks[e.dxf.geometry]:
+                    if b.dxftype() == "LINE":
+                        f.write("%r %r %r %r\n" % (b.dxf.start.x, b.dxf.start.y, b.dxf.end.x, b.dxf.end.y))
+
+args = sys.argv[1:]
+for i in range(0, len(args), 4):
+    make(*args[i:i + 4])
 )";
 
 class KarvoDxfInDimensions : public KarvoRun {
@@ -182,15 +188,20 @@ TEST_F(KarvoDxfInDimensions, EveryDimensionKindConvertsWithEitherDimensionOption
         {"R12", "ordinate-y", {{1, 3}, {2, 3}, {6, 1}, {7, 1}}, frame},
         {"R2000", "ordinate-y", {{1, 3}, {2, 3}, {6, 1}, {7, 1}}, frame},
     };
+    std::string make = "/usr/bin/python3 '" + script.string() + "'";
+    for (const auto& c : cases) {
+        const std::string stem = std::string(c.version) + "-" + c.kind;
+        make += std::string(" ") + c.version + " " + c.kind + " '" + (root_.path() / (stem + ".dxf")).string() +
+                "' '" + (root_.path() / (stem + ".txt")).string() + "'";
+    }
+    const int made = Tool(make);
+    if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(made, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.kind);
         const std::string stem = std::string(c.version) + "-" + c.kind;
         const fs::path dxf = root_.path() / (stem + ".dxf");
         const fs::path rows = root_.path() / (stem + ".txt");
-        const int made = Tool("/usr/bin/python3 '" + script.string() + "' " + c.version + " " + c.kind +
-                              " '" + dxf.string() + "' '" + rows.string() + "'");
-        if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
-        ASSERT_EQ(made, 0);
         std::vector<std::vector<double>> want;
         {
             std::ifstream in(rows);
