@@ -270,4 +270,21 @@ TEST_F(KarvoConvertVxr, CurrentGenerationSampleReadsIntoPrimitives) {
     EXPECT_NE(out_.find("set (13) layer 0 bytes 68 following 8"), std::string::npos) << out_;
 }
 
+TEST_F(KarvoConvertVxr, VersionOneFileOfTheEarlierWriterReadsIntoPrimitives) {
+    // A 1.01 file written by VxrFile (VER,1.01 and the plain figure records)
+    // converts like the current generation's files.
+    ASSERT_EQ(Run({"vxr", "write", "one.vxr", "--lib", "VxrFile"}), 0) << out_;
+    const fs::path vxr = root_.path() / "work" / "one.vxr";
+    ASSERT_EQ(ReadAll(vxr).rfind("VER,1.01\r\n", 0), 0u);
+    const fs::path back = root_.path() / "one.drf";
+    ASSERT_EQ(Run({"convert", "vxr2draft", vxr.string(), back.string()}), 0) << out_;
+    EXPECT_NE(out_.find("result 0 OK\n"), std::string::npos) << out_;
+    ASSERT_EQ(Run({"draft", "dump", back.string()}), 0) << out_;
+    const std::map<std::string, int> kinds = KindCounts(out_);
+    for (const char* kind : {"line (2)", "arc (3)", "circle (4)", "polyline (6)"}) {
+        const auto it = kinds.find(kind);
+        EXPECT_TRUE(it != kinds.end() && it->second > 0) << kind << "\n" << out_;
+    }
+}
+
 }  // namespace
