@@ -26,6 +26,11 @@ namespace {
 
 using vxrfile101::S;
 using vxrfile101::State;
+// The plot-mark and text-angle records are the 1.01 writer's own.
+using vxrfile101::WriteMark;
+using vxrfile101::WriteMojiAng;
+using vxrfile101::WritePmk;
+using vxrfile101::WritePmSize;
 
 // [VXR] of the host INI and [WRITE_PMK] of the plot-mark file, read at the
 // start of every write.
@@ -71,23 +76,6 @@ void ReadSettings() {
 
 std::string Real(double v) { return vxr::Fixed(v, 5); }
 
-int WritePmk(uint16_t n) {
-    State& s = S();
-    if (n == s.pmk) return 1;
-    if (!vxrfile101::WriteLineVol("PMK," + std::to_string(n))) return 0;
-    s.pmk = n;
-    return 1;
-}
-
-int WritePmSize(double size) {
-    State& s = S();
-    if (F_ISZERO(std::fabs(s.pmsize - size))) return 1;
-    if (!vxrfile101::WriteLineVol("PMSIZE," + Real(size))) return 0;
-    s.pmsize = size;
-    return 1;
-}
-
-int WriteMark(const PT& p) { return vxrfile101::WriteLineVol("MARK," + Real(p.x) + "," + Real(p.y)); }
 
 // The PMK number of a plot mark whose filter value gives u.
 uint16_t PmkNumber(unsigned u) {
@@ -212,14 +200,6 @@ int WriteMojiSize(double h) {
     if (h == 0.0 || F_ISZERO(std::fabs(s.mojisize - h))) return 1;
     if (!vxrfile101::WriteLineVol("MOJISIZE," + Real(h))) return 0;
     s.mojisize = h;
-    return 1;
-}
-
-int WriteMojiAng(double a) {
-    State& s = S();
-    if (F_ISZERO(std::fabs(s.mojiang - a))) return 1;
-    if (!vxrfile101::WriteLineVol("MOJIANG," + vxr::Fixed(a, 10))) return 0;
-    s.mojiang = a;
     return 1;
 }
 
