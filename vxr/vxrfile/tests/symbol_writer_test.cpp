@@ -341,6 +341,46 @@ TEST_F(SymbolWriterTest, PlotMarkReadIntoADrawingThatDoesNotKnowItCopiesTheSameT
     EXPECT_NE(std::find(second.begin(), second.end(), "LINE,1.00000,1.00000,5.00000,5.00000"), second.end());
 }
 
+TEST_F(SymbolWriterTest, SymbolDrawnFromTheFileDefinitionCopiesTheSameOnceLineTypesAreKept) {
+    // Symbol 300 read into a drawing whose database does not know it is drawn
+    // from the file's definition: its polyline is stored as a polyline and
+    // written as POLYS. Read without keeping line types, POLYS comes back as
+    // single lines, so that copy changes once more and is the same from then
+    // on; read keeping line types, the copy of a copy is the same file.
+    Ref(Block(), 300, PT(50, 50), 2.0);
+    ASSERT_EQ(Write(), 1);
+    std::string first;
+    ASSERT_TRUE(win::ReadWholeFile(kOut, first));
+    auto copy = [&](bool keep) {
+        std::unique_ptr<ZUMEN> into = ZUMEN::Make(1);
+        into->GetDEM()->Cur().page = 1;
+        VXRJKN_READ rc;
+        rc.path = kOut;
+        rc.keep_lntype = keep;
+        EXPECT_TRUE(rc.Save());
+        PAPERSET ps{"A3"};
+        EXPECT_NE(VxrReadFile(into.get(), 1, &ps), 0);
+        EXPECT_EQ(Write(into.get()), 1);
+        return FileLines(kOut);
+    };
+    auto has = [](const std::vector<std::string>& lines, const char* line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "line types kept" : "line types not kept");
+        ASSERT_TRUE(win::WriteFileAtomic(kOut, first));
+        const std::vector<std::string> second = copy(keep);
+        EXPECT_TRUE(has(second, "POLYS"));
+        const std::vector<std::string> third = copy(keep);
+        if (keep) {
+            EXPECT_EQ(third, second);
+        } else {
+            EXPECT_FALSE(has(third, "POLYS"));
+            EXPECT_EQ(copy(keep), third);
+        }
+    }
+}
+
 TEST_F(SymbolWriterTest, PatternHandsAFilledCircleToTheArcWriter) {
     DEM* dem = z->GetDEM();
     dem->Block(dem->GetReferee(40))->elems.clear();
