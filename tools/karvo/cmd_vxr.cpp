@@ -453,9 +453,7 @@ int Write(Context& ctx, const std::vector<std::string>& given) {
     }
     if (!SampleImage(ctx)) return 1;
     auto z = ZUMEN::Make(1);
-    // A VxrFile copy of a copy does not yet come back the same for the
-    // sample's symbol groups, so VxrFile writes the sample of figures.
-    BuildSampleDrawing(*z, library == "VxrFile" ? SampleKind::Everything : SampleKind::Complete);
+    BuildSampleDrawing(*z, SampleKind::Complete);
     const int rc = earlier ? WriteThroughEarlier(ctx, library, *z, args[1], clip, budget)
                            : WriteTo(ctx, *z, args[1], mode, clip);
     hostenv::SetOpenBinder("", nullptr);
@@ -494,6 +492,9 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         // Read into the current page, as the host reads, and written again
         // through the same earlier library (0: failed).
         z->GetDEM()->Cur().page = static_cast<uint16_t>(z->GetXPSW()->Page() + 1);
+        // The host's symbol bank, which the sample the copy starts from was
+        // written with: its symbols and plot marks come back as references.
+        AddSampleSymbolBank(*z);
         const int rc = ReadThroughEarlier(ctx, library, copy.string(), 1, *z, message);
         if (rc < 0) return 1;
         PrintSummary(ctx, args[1] + " (" + library + ")", rc, message, *z);

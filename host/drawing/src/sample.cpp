@@ -25,11 +25,34 @@ POLY Poly(std::initializer_list<PT> pts) {
 
 }  // namespace
 
+void AddSampleSymbolBank(ZUMEN& z) {
+    DEM& dem = *z.GetDEM();
+    SDB& sdb = *z.GetSDB();
+    // Symbol 1 (block 256): a square with a cross; symbol 2 (block 257): a
+    // circle with a filled centre; plot mark 3: a ring in block 2, the block
+    // a reader gives the mark's elements (mark number - 1).
+    sdb.DefBlocks()[0] = 256;
+    sdb.Extents()[0] = SDBEXTENT{-1000, -1000, 1000, 1000};
+    const uint16_t sym1 = dem.AppendDefBlk(256);
+    POLY sq;
+    for (const PT& p : {PT(-1, -1), PT(1, -1), PT(1, 1), PT(-1, 1)}) sq.Add(p);
+    dem.AppendPolygon(sym1, sq);
+    dem.Append(sym1, LN(-1, 0, 1, 0));
+    dem.Append(sym1, LN(0, -1, 0, 1));
+    sdb.DefBlocks()[1] = 257;
+    sdb.Extents()[1] = SDBEXTENT{-1000, -1000, 1000, 1000};
+    const uint16_t sym2 = dem.AppendDefBlk(257);
+    dem.AppendCrcl(sym2, CRCL(PT(0, 0), 1));
+    dem.AppendFCrcl(sym2, CRCL(PT(0, 0), 0.25));
+    const uint16_t mark = dem.AppendDefBlk(kSampleMarkBlock);
+    dem.AppendCrcl(mark, CRCL(PT(0, 0), 0.5));
+    sdb.SetMk(kSampleMarkBlock, 18);
+}
+
 namespace {
 
 void AddTextsAndSymbols(ZUMEN& z) {
     DEM& dem = *z.GetDEM();
-    SDB& sdb = *z.GetSDB();
     // Texts: plain, centred with a frame, underlined, in a circle, with a
     // leader, and a dimension text.
     Attr(dem, 6, 1);
@@ -59,25 +82,7 @@ void AddTextsAndSymbols(ZUMEN& z) {
     m.Ctrl(0);
     dem.AppendVStr(texts, PT(20, 175), "12.50");
 
-    // Symbol 1 (block 256): a square with a cross; symbol 2 (block 257): a
-    // circle with a filled centre; plot mark 3: a ring in block 2, the block
-    // a reader gives the mark's elements (mark number - 1).
-    sdb.DefBlocks()[0] = 256;
-    sdb.Extents()[0] = SDBEXTENT{-1000, -1000, 1000, 1000};
-    const uint16_t sym1 = dem.AppendDefBlk(256);
-    POLY sq;
-    for (const PT& p : {PT(-1, -1), PT(1, -1), PT(1, 1), PT(-1, 1)}) sq.Add(p);
-    dem.AppendPolygon(sym1, sq);
-    dem.Append(sym1, LN(-1, 0, 1, 0));
-    dem.Append(sym1, LN(0, -1, 0, 1));
-    sdb.DefBlocks()[1] = 257;
-    sdb.Extents()[1] = SDBEXTENT{-1000, -1000, 1000, 1000};
-    const uint16_t sym2 = dem.AppendDefBlk(257);
-    dem.AppendCrcl(sym2, CRCL(PT(0, 0), 1));
-    dem.AppendFCrcl(sym2, CRCL(PT(0, 0), 0.25));
-    const uint16_t mark = dem.AppendDefBlk(kSampleMarkBlock);
-    dem.AppendCrcl(mark, CRCL(PT(0, 0), 0.5));
-    sdb.SetMk(kSampleMarkBlock, 18);
+    AddSampleSymbolBank(z);
     Attr(dem, 7, 2);
     dem.Cur().group = 152;
     const uint16_t refs = dem.AppendBlk(152);

@@ -162,6 +162,12 @@ int WriteSymSet101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer)
     if (((mk != 0 && marks_as_groups) || (mk == 0 && large_as_groups && sn > 255)) && !HaveElm101(sn))
         return 1;
 
+    // A symbol expanded without a group whose block has nothing to write
+    // would leave a lone BPOINT, a base point of no group or pattern that no
+    // reader takes: such a reference (a plot-mark block this drawing's
+    // symbol database does not know, a symbol without definition) is left out.
+    if (mk == 0 && sn <= 255 && !HaveElm101(sn)) return 1;
+
     bool group = false;
     if (mk == 0) {
         if (sn > 255) {

@@ -290,6 +290,97 @@ TEST_F(SymbolWriterTest, PlotMarks) {
     }
 }
 
+TEST_F(SymbolWriterTest, SmallSymbolWithNothingToDrawLeavesNoLoneBasePoint) {
+    // Reference code 2 has no definition block, code 7 an empty one, code 8
+    // only a deleted element; symbol 40 is expanded as always.
+    DEM* dem = z->GetDEM();
+    dem->AppendDefBlk(7);
+    const uint16_t gone = dem->AppendDefBlk(8);
+    dem->Append(gone, LN(0, 0, 1, 1));
+    dem->Block(gone)->elems.back().deleted = true;
+    const uint16_t b = Block();
+    for (uint16_t code : {2, 7, 8}) Ref(b, code, PT(30, 30), 1.0);
+    Ref(b, 40, PT(20, 30), 1.0);
+    ASSERT_EQ(Write(), 1);
+    const std::vector<std::string> figures = {"BPOINT,20.00000,30.00000", "SOU,1", "PEN,1", "SEN,0",
+                                              "LINE,20.00000,30.00000,21.00000,30.00000"};
+    EXPECT_EQ(Figures(), figures);
+}
+
+TEST_F(SymbolWriterTest, PlotMarkReadIntoADrawingThatDoesNotKnowItCopiesTheSameTwice) {
+    // Written from a drawing whose symbol database knows plot mark code 17 on
+    // block 1, read back into a fresh drawing that knows no plot mark (the
+    // reader's reference to block 1 is then a small symbol without
+    // definition), written again, and once more: the second and third files
+    // are the same, without a base point left from the mark.
+    const uint16_t b = Block();
+    Ref(b, 1, PT(70, 20), 1.5);
+    z->GetDEM()->Cur().group = 0;
+    z->GetDEM()->Append(Block(0), LN(1, 1, 5, 5));
+    ASSERT_EQ(Write(), 1);
+    {
+        const std::vector<std::string> first = FileLines(kOut);
+        EXPECT_NE(std::find(first.begin(), first.end(), "MARK,70.00000,20.00000"), first.end());
+    }
+    auto copy = [&]() {
+        std::unique_ptr<ZUMEN> into = ZUMEN::Make(1);
+        into->GetDEM()->Cur().page = 1;
+        VXRJKN_READ rc;
+        rc.path = kOut;
+        EXPECT_TRUE(rc.Save());
+        PAPERSET ps{"A3"};
+        EXPECT_NE(VxrReadFile(into.get(), 1, &ps), 0);
+        EXPECT_EQ(Write(into.get()), 1);
+        return FileLines(kOut);
+    };
+    const std::vector<std::string> second = copy();
+    EXPECT_EQ(copy(), second);
+    EXPECT_EQ(std::count_if(second.begin(), second.end(),
+                            [](const std::string& l) { return l.rfind("BPOINT", 0) == 0; }),
+              0);
+    EXPECT_NE(std::find(second.begin(), second.end(), "LINE,1.00000,1.00000,5.00000,5.00000"), second.end());
+}
+
+TEST_F(SymbolWriterTest, SymbolDrawnFromTheFileDefinitionCopiesTheSameOnceLineTypesAreKept) {
+    // Symbol 300 read into a drawing whose database does not know it is drawn
+    // from the file's definition: its polyline is stored as a polyline and
+    // written as POLYS. Read without keeping line types, POLYS comes back as
+    // single lines, so that copy changes once more and is the same from then
+    // on; read keeping line types, the copy of a copy is the same file.
+    Ref(Block(), 300, PT(50, 50), 2.0);
+    ASSERT_EQ(Write(), 1);
+    std::string first;
+    ASSERT_TRUE(win::ReadWholeFile(kOut, first));
+    auto copy = [&](bool keep) {
+        std::unique_ptr<ZUMEN> into = ZUMEN::Make(1);
+        into->GetDEM()->Cur().page = 1;
+        VXRJKN_READ rc;
+        rc.path = kOut;
+        rc.keep_lntype = keep;
+        EXPECT_TRUE(rc.Save());
+        PAPERSET ps{"A3"};
+        EXPECT_NE(VxrReadFile(into.get(), 1, &ps), 0);
+        EXPECT_EQ(Write(into.get()), 1);
+        return FileLines(kOut);
+    };
+    auto has = [](const std::vector<std::string>& lines, const char* line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "line types kept" : "line types not kept");
+        ASSERT_TRUE(win::WriteFileAtomic(kOut, first));
+        const std::vector<std::string> second = copy(keep);
+        EXPECT_TRUE(has(second, "POLYS"));
+        const std::vector<std::string> third = copy(keep);
+        if (keep) {
+            EXPECT_EQ(third, second);
+        } else {
+            EXPECT_FALSE(has(third, "POLYS"));
+            EXPECT_EQ(copy(keep), third);
+        }
+    }
+}
+
 TEST_F(SymbolWriterTest, PatternHandsAFilledCircleToTheArcWriter) {
     DEM* dem = z->GetDEM();
     dem->Block(dem->GetReferee(40))->elems.clear();

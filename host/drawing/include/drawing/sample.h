@@ -30,6 +30,14 @@ constexpr const char* kSampleImage = "SAMPLE.BMP";
 // number of elements added.
 size_t BuildSampleDrawing(ZUMEN& z, SampleKind kind);
 
+// Adds the complete sample's symbol database to the drawing: symbols 1 and 2
+// (definition blocks 256 and 257, 2 x 2 each) and plot mark 3 (block
+// kSampleMarkBlock), the symbol bank the host's drawings carry. The complete
+// sample adds it itself; a drawing that reads a file the sample was written
+// to adds it first, so that the file's symbols and plot marks come back as
+// references to it.
+void AddSampleSymbolBank(ZUMEN& z);
+
 // Adds `count` figures: a seventh each of lines, arcs, circles, polylines of
 // five vertices, texts, references to a symbol of the symbol database (its
 // definition is added too) and contour lines of five points, in that order,
