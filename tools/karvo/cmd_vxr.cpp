@@ -495,6 +495,9 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         // The host's symbol bank, which the sample the copy starts from was
         // written with: its symbols and plot marks come back as references.
         AddSampleSymbolBank(*z);
+        // Read into the symbol group, whose placed symbols the 1.01 writer
+        // writes out again as patterns.
+        if (library == "VxrFile") z->GetDEM()->Cur().group = 152;
         const int rc = ReadThroughEarlier(ctx, library, copy.string(), 1, *z, message);
         if (rc < 0) return 1;
         PrintSummary(ctx, args[1] + " (" + library + ")", rc, message, *z);

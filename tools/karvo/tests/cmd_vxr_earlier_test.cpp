@@ -81,6 +81,11 @@ TEST_F(KarvoVxrEarlier, SampleWritesThroughVxrLibAndCopiesThroughBothLibraries) 
         ASSERT_TRUE(ReadFile(root_.path() / "work" / "copy2.vxr", b));
         EXPECT_NE(a.find("\r\nLINE,"), std::string::npos);
         EXPECT_NE(a.find("\r\nCIR,"), std::string::npos);
+        // VxrFile's copy keeps the placed symbols' patterns.
+        if (std::string(lib) == "VxrFile") {
+            EXPECT_NE(a.find("\r\nSYMBS,"), std::string::npos);
+            EXPECT_NE(a.find("\r\nSYMB,1,"), std::string::npos);
+        }
         if (std::string(lib) == "vxrlib") {
             a = WithoutLayLines(a);
             b = WithoutLayLines(b);
