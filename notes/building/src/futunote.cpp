@@ -119,8 +119,7 @@ void FutuNote::SetupWindow() {
 HMENU FutuNote::LoadNoteMenu(bool pen) {
     HMENU menu = HouseModule().LoadMenu(pen ? "HOUSENOTE_PEN" : "HOUSENOTE");
     if (!menu) return nullptr;
-    const bool autoSave = XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 0) != 0;
-    CheckMenuItem(menu, kAutoSave, MF_BYCOMMAND | (autoSave ? MF_CHECKED : MF_UNCHECKED));
+    ShowAutoSaveMark(menu);
     return menu;
 }
 
@@ -313,12 +312,9 @@ void FutuNote::CmCommand(WPARAM id) {
         case 1003:
             XS_KarvoData().SaveBinder(4);
             break;
-        case kAutoSave: {
-            const bool on = XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 0) == 0;
-            XWRITEPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", on ? 1 : 0);
-            if (NoteMenu) CheckMenuItem(NoteMenu, kAutoSave, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+        case kAutoSave:
+            ToggleAutoSave(NoteMenu);
             break;
-        }
         case kAttrDialog:
             if (SETFUTUATTRDLG(this) && AttrPane) AttrPane->Refresh();
             break;

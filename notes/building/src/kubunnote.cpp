@@ -173,8 +173,7 @@ void KubunNote::SetupWindow() {
 HMENU KubunNote::LoadNoteMenu(bool pen) {
     HMENU menu = UnitModule().LoadMenu(pen ? "UNITNOTE_PEN" : "UNITNOTE");
     if (!menu) return nullptr;
-    const bool autoSave = XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 0) != 0;
-    CheckMenuItem(menu, kAutoSave, MF_BYCOMMAND | (autoSave ? MF_CHECKED : MF_UNCHECKED));
+    ShowAutoSaveMark(menu);
     return menu;
 }
 
@@ -521,12 +520,9 @@ void KubunNote::CmCommand(WPARAM id) {
         case 1003:
             XS_KarvoData().SaveBinder(4);
             break;
-        case kAutoSave: {
-            const bool on = XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 0) == 0;
-            XWRITEPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", on ? 1 : 0);
-            if (NoteMenu) CheckMenuItem(NoteMenu, kAutoSave, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+        case kAutoSave:
+            ToggleAutoSave(NoteMenu);
             break;
-        }
         case kAttrDialog:
             if (SETKUBUNATTRDLG(this) && AttrPane) AttrPane->Refresh();
             break;

@@ -233,6 +233,21 @@ bool NoteIniFileName(char path[260], const char* name) {
     return true;
 }
 
+namespace {
+constexpr int kAutoSaveItem = 1004;
+void MarkAutoSave(HMENU menu, bool on) {
+    if (menu) CheckMenuItem(menu, kAutoSaveItem, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+}  // namespace
+
+void ShowAutoSaveMark(HMENU menu) { MarkAutoSave(menu, XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 0) != 0); }
+
+void ToggleAutoSave(HMENU menu) {
+    const bool on = XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 0) == 0;
+    XWRITEPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", on ? 1 : 0);
+    MarkAutoSave(menu, on);
+}
+
 bool CheckBinderDataVersion(owl::TWindow* parent, DWORD item) {
     constexpr DWORD kVersionText = 3;
     constexpr DWORD kReadableVersion = 1;

@@ -28,7 +28,6 @@
 namespace {
 
 constexpr int kAttrDialog = 1010;
-constexpr int kAutoSave = 1004;
 
 }  // namespace
 
@@ -91,8 +90,7 @@ int TochiNote::GetGadgetId(int index) {
 HMENU TochiNote::LoadNoteMenu(bool pen) {
     HMENU menu = LandModule().LoadMenu(pen ? "LANDNOTE_PEN" : "LANDNOTE");
     if (!menu) return nullptr;
-    const bool autoSave = XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 0) != 0;
-    CheckMenuItem(menu, kAutoSave, MF_BYCOMMAND | (autoSave ? MF_CHECKED : MF_UNCHECKED));
+    ShowAutoSaveMark(menu);
     return menu;
 }
 

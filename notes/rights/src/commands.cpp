@@ -14,6 +14,7 @@
 #include "listprint.h"
 #include "notefw/bridge.h"
 #include "notefw/helpscope.h"
+#include "notefw/launch.h"
 #include "panelbase.h"
 #include "partmenus.h"
 #include "rightsnote/kenrinote.h"
@@ -65,12 +66,9 @@ void KenriNote::CmCommand(WPARAM id) {
         case 1003:
             XS_KarvoData().SaveBinder(4);
             break;
-        case kAutoSave: {
-            const bool on = XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 0) == 0;
-            XWRITEPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", on ? 1 : 0);
-            if (NoteMenu) CheckMenuItem(NoteMenu, kAutoSave, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+        case kAutoSave:
+            ToggleAutoSave(NoteMenu);
             break;
-        }
         case 1010:
             if (SETKENRIATTRDLG(this) && AttrPane) AttrPane->Refresh();
             break;

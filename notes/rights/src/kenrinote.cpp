@@ -26,7 +26,6 @@ using rightsnote::MENU_STANDARDDOCS;
 
 namespace {
 
-constexpr int kAutoSave = 1004;
 
 const owl::TResources kResources("rightsnote", [](owl::TResources& r) { r.Menu(RightsNoteMenu()); });
 
@@ -69,8 +68,7 @@ void KenriNote::CleanupWindow() { TNote::CleanupWindow(); }
 HMENU KenriNote::LoadNoteMenu(bool) {
     HMENU menu = RightsModule().LoadMenu("RIGHTSNOTE");
     if (!menu) return nullptr;
-    const bool autoSave = XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 0) != 0;
-    CheckMenuItem(menu, kAutoSave, MF_BYCOMMAND | (autoSave ? MF_CHECKED : MF_UNCHECKED));
+    ShowAutoSaveMark(menu);
     return menu;
 }
 

@@ -158,8 +158,7 @@ void SystemNote::CleanupWindow() { TNote::CleanupWindow(); }
 HMENU SystemNote::LoadNoteMenu(bool pen) {
     HMENU menu = SystemModule().LoadMenu(pen ? "SYSNOTE_PEN" : "SYSNOTE");
     if (!menu) return nullptr;
-    const bool autoSave = XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 0) != 0;
-    CheckMenuItem(menu, kAutoSave, MF_BYCOMMAND | (autoSave ? MF_CHECKED : MF_UNCHECKED));
+    ShowAutoSaveMark(menu);
     return menu;
 }
 
@@ -318,12 +317,9 @@ void SystemNote::CmCommand(WPARAM id) {
         case 1003:
             XS_KarvoData().SaveBinder(4);
             break;
-        case kAutoSave: {
-            const bool on = XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 0) == 0;
-            XWRITEPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", on ? 1 : 0);
-            if (NoteMenu) CheckMenuItem(NoteMenu, kAutoSave, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+        case kAutoSave:
+            ToggleAutoSave(NoteMenu);
             break;
-        }
         case 1011: {
             THelpScope help(51240);
             XCW_TOOL::SortPart(this, GetCurrentPartNo());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "win/types.h"
+#include "win/user.h"
 
 namespace owl {
 class TWindow;
@@ -69,6 +70,13 @@ std::string HostFolder(int id);
 // the name gives false and an empty name: the state is then neither read nor
 // written, never kept under a cut name.
 bool NoteIniFileName(char path[260], const char* name);
+
+// The notes' "binder auto-save" menu item 1004: its check mark follows the
+// host INI's [Karvo] AutoSaveBinder. ShowAutoSaveMark sets the mark from the
+// setting; ToggleAutoSave turns the setting over and moves the mark with it
+// (a null menu only turns the setting over).
+void ShowAutoSaveMark(HMENU menu);
+void ToggleAutoSave(HMENU menu);
 
 // The binder data-version check of a note module's entry, on binder item
 // `item`: 0 becomes 1 (the binder is now this version's), 1 is accepted,
