@@ -3,7 +3,8 @@
 // prints entities per second; then has python3-ezdxf write the same entities
 // and prints its rate and the ratio, and the time against copying the output
 // file (the machine's limit for writing it). It measures; it checks nothing.
-// KARVO_BENCH_NO_EZDXF=1 leaves ezdxf out (for profiling the writer alone).
+// KARVO_BENCH_NO_EZDXF=1 leaves ezdxf out (for profiling the writer alone);
+// KARVO_BENCH_KEEP=PATH keeps a copy of the DXF written.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -148,13 +149,22 @@ int main(int argc, char** argv) {
     std::printf("copy of the output file: %.3f s; writer / copy: %.1f times\n", copy, ours / copy);
     // The same ratio in processor time, which waiting for a processor or the
     // drive on a busy machine does not swell.
-    if (copy_cpu > 0)
+    if (copy_cpu > 0) {
         std::printf("  copy: %.3f s processor; writer / copy in processor time: %.1f times\n", copy_cpu,
                     our_cpu / copy_cpu);
+        // Where the writer's time goes, in copies of the output: the kernel's
+        // share writes the ENTITIES section file and then copies it into the
+        // DXF (two copies at the least); the rest formats and reads the draft.
+        std::printf("  of which files (kernel) %.1f copies, formatting and draft reading (user) %.1f copies\n",
+                    (system1 - system0) / copy_cpu, (user1 - user0) / copy_cpu);
+    }
     std::printf("goals: 1,500,000 entities/s (%s), 60 times ezdxf, within 5 times the copy (%s)\n",
                 records / ours >= 1.5e6 ? "met" : "not met", ours / copy <= 5 ? "met" : "not met");
     // A digest of the output, so runs of two builds can be compared byte for byte.
     std::printf("output digest (FNV-1a 64): %016llx\n", static_cast<unsigned long long>(Digest(dxf)));
+    // KARVO_BENCH_KEEP=PATH keeps a copy of the output for a look at its text.
+    if (const char* keep = std::getenv("KARVO_BENCH_KEEP"))
+        std::filesystem::copy_file(dxf, keep, std::filesystem::copy_options::overwrite_existing);
 
     if (std::getenv("KARVO_BENCH_NO_EZDXF")) return rtn == 0 ? 0 : 1;
     double their_cpu = -1;
