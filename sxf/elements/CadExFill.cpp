@@ -336,7 +336,7 @@ void CadExFillArea::Write(const AffineTransform& figure, const AffineTransform& 
     }
     auto direction = [](const Point& v) { return std::atan2(v.y, v.x) * kDegreesPerRadian; };
     if (style == 2) {
-        SxfFillHatchFeature rec;
+        SxfFillHatchFeature rec{};  // the initialiser keeps the width codes: none left undefined
         InitFillHatchRecord(rec);
         rec.layer = converter_->GetLayerCode(layer_);
         rec.number = FamilyCount();

@@ -187,7 +187,7 @@ void CadFillArea::Write(const AffineTransform& figure, const AffineTransform& un
         double d = std::atan2(q.y - o.y, q.x - o.x) * kDegreesPerRadian;
         return sxfgeom::NormalizeDegrees(d);
     };
-    SxfFillHatchFeature rec;
+    SxfFillHatchFeature rec{};  // the initialiser keeps the width codes: none left undefined
     InitFillHatchRecord(rec);
     int families = p.Kind() == 3 ? 2 : 1;
     rec.layer = converter_->GetLayerCode(layer_);
