@@ -10,6 +10,7 @@
 
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
+#include "karvo_testing/text_lines.h"
 #include "vxr/vxr102.h"
 #include "win/files.h"
 #include "win/winapi.h"
@@ -19,17 +20,7 @@ namespace vxrtest {
 constexpr const char* kOutFile = "C:\\OUT\\T.VXR";
 
 // The file's lines without their CR LF.
-inline std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        size_t end = bytes.find("\r\n", pos);
-        if (end == std::string::npos) end = bytes.size();
-        out.push_back(bytes.substr(pos, end - pos));
-        pos = end + 2;
-    }
-    return out;
-}
+inline std::vector<std::string> Lines(const std::string& bytes) { return karvo_testing::CrlfLines(bytes); }
 
 // The lines after the header (VER, SYSTEM, ZUMEN and the LAY records) up to
 // and without END.

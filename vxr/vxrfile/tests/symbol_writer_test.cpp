@@ -16,6 +16,7 @@
 #include "drawing/transferopts.h"
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
+#include "karvo_testing/text_lines.h"
 #include "owl/scripted_user.h"
 #include "vxr/vxr102.h"
 #include "vxr/vxrfile.h"
@@ -33,15 +34,7 @@ constexpr const char* kNameFolder = "drives/c/KARVO/SYSTEM/CADDATA/";
 std::vector<std::string> FileLines(const char* path) {
     std::string bytes;
     win::ReadWholeFile(path, bytes);
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        size_t end = bytes.find("\r\n", pos);
-        if (end == std::string::npos) end = bytes.size();
-        out.push_back(bytes.substr(pos, end - pos));
-        pos = end + 2;
-    }
-    return out;
+    return karvo_testing::CrlfLines(bytes);
 }
 
 // The lines from the first one equal to `first` up to and including the

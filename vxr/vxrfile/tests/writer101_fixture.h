@@ -15,6 +15,7 @@
 #include "drawing/transferopts.h"
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
+#include "karvo_testing/text_lines.h"
 #include "owl/scripted_user.h"
 #include "vxr/vxrfile.h"
 #include "win/files.h"
@@ -28,17 +29,7 @@ namespace w = vxrfile101;
 inline constexpr const char* kOut = "C:\\DATA\\DRAW.VXR";
 
 // The lines of a file without their CR LF (an EOV line keeps its LF).
-inline std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        size_t end = bytes.find("\r\n", pos);
-        if (end == std::string::npos) end = bytes.size();
-        out.push_back(bytes.substr(pos, end - pos));
-        pos = end + 2;
-    }
-    return out;
-}
+inline std::vector<std::string> Lines(const std::string& bytes) { return karvo_testing::CrlfLines(bytes); }
 
 inline std::string Bytes(const char* path) {
     std::string b;

@@ -14,6 +14,7 @@
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
+#include "karvo_testing/text_lines.h"
 #include "owl/scripted_user.h"
 #include "vxr/vxrlib.h"
 #include "win/files.h"
@@ -24,17 +25,7 @@ namespace {
 
 constexpr const char* kOut = "C:\\DATA\\DRAW.VXR";
 
-std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        size_t end = bytes.find("\r\n", pos);
-        if (end == std::string::npos) end = bytes.size();
-        out.push_back(bytes.substr(pos, end - pos));
-        pos = end + 2;
-    }
-    return out;
-}
+std::vector<std::string> Lines(const std::string& bytes) { return karvo_testing::CrlfLines(bytes); }
 
 std::string Bytes(const char* path) {
     std::string b;
