@@ -11,6 +11,7 @@
 
 #include "draftdb/draftdb.h"
 #include "karvo_testing/host_root.h"
+#include "karvo_testing/text_lines.h"
 #include "vxrout.h"
 #include "win/files.h"
 #include "win/sjis.h"
@@ -73,17 +74,7 @@ protected:
         VXROUT_CAPTURE(nullptr);
         return Split(out);
     }
-    static std::vector<std::string> Split(const std::string& out) {
-        std::vector<std::string> lines;
-        size_t at = 0;
-        while (at < out.size()) {
-            size_t end = out.find("\r\n", at);
-            if (end == std::string::npos) end = out.size();
-            lines.push_back(out.substr(at, end - at));
-            at = end + 2;
-        }
-        return lines;
-    }
+    static std::vector<std::string> Split(const std::string& out) { return karvo_testing::CrlfLines(out); }
     static std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& key) {
         std::vector<std::string> found;
         for (const auto& l : lines)
