@@ -192,11 +192,7 @@ int32_t DXFINJOKENWRITE(DXFINJOKEN& joken) {
     DXFINJOKENFREE();
     // A condition file that could not be stored is reported with the file
     // layer's code (a full disk 112, no access 5, ...).
-    if (!win::WriteFileAtomic(ConditionFileName(), bytes)) {
-        const auto code = static_cast<int32_t>(GetLastError());
-        return code != 0 ? code : static_cast<int32_t>(ERROR_WRITE_FAULT);
-    }
-    return 0;
+    return WriteConditionFile("DXFIN.XXX", bytes);
 }
 
 void DXFINJOKENREAD(DBCB& cb) {

@@ -627,11 +627,13 @@ TEST_F(Reader, AConditionFileThatCannotBeWrittenIsNeverSuccess) {
     plan.disk_full = true;
     win::SetFaultPlan(plan);
     EXPECT_NE(DXFINJOKENWRITE(j), 0);
+    // A full disk that keeps the folder from being made is a full disk.
+    fs::remove_all(cond_dir_);
+    EXPECT_EQ(DXFINJOKENWRITE(j), static_cast<int32_t>(ERROR_DISK_FULL));
     win::ClearFaultPlan();
     // A condition folder that is no folder (it cannot be written into).
-    fs::remove_all(cond_dir_);
     std::ofstream(cond_dir_) << "a file";
-    EXPECT_NE(DXFINJOKENWRITE(j), 0);
+    EXPECT_EQ(DXFINJOKENWRITE(j), static_cast<int32_t>(ERROR_PATH_NOT_FOUND));
     fs::remove(cond_dir_);
     fs::create_directories(cond_dir_);
 }

@@ -7,6 +7,7 @@
 
 #include "dbcstext/dbcstext.h"
 #include "draftdb/draftdb.h"
+#include "drfcnv/file_srv.h"
 #include "drfcnv/str_srv.h"
 #include "drivecheck/drivecheck.h"
 #include "dxfout.h"
@@ -218,12 +219,7 @@ int32_t DXFOUTJOKENWRITE(DXFOUTJOKEN& joken) {
     FontsFromMaker(r.font, JOKENFONTNAMEGET(joken.Font, joken.BFont), "", "", joken.Haiti, joken.Kinto);
     const std::string bytes = DXFOUTJOKENBYTES(r);
     DXFOUTJOKENFREE();
-    // The file layer's code of the failure (a full disk 112, no access 5, ...).
-    if (!win::WriteFileAtomic(ConditionFileName(), bytes)) {
-        const auto code = static_cast<int32_t>(GetLastError());
-        return code != 0 ? code : static_cast<int32_t>(ERROR_WRITE_FAULT);
-    }
-    return 0;
+    return WriteConditionFile("DXFOUT.XXX", bytes);
 }
 
 bool DXFOUTLAYERNAMEGENERATED() { return LAYER_NAME_GENERATED; }

@@ -119,6 +119,19 @@ TEST_F(Conditions, FileThatCannotBeWrittenIsAnErrorAndKeepsTheOldFile) {
     EXPECT_EQ(ConditionFile(), before);
 }
 
+// A full disk that keeps the condition folder from being made is reported as
+// a full disk, not as the missing folder the write then meets.
+TEST_F(Conditions, FolderThatCannotBeMadeOnAFullDiskIsAFullDisk) {
+    fs::remove_all(win::MapPath(folder8_));
+    win::FaultPlan plan;
+    plan.disk_full = true;
+    win::SetFaultPlan(plan);
+    DXFOUTJOKEN j{13, 0, 0, 0, 0, 0};
+    EXPECT_EQ(DXFOUTJOKENWRITE(j), static_cast<int32_t>(ERROR_DISK_FULL));
+    win::ClearFaultPlan();
+    EXPECT_FALSE(fs::exists(win::MapPath(folder8_)));
+}
+
 TEST_F(Conditions, DefaultsWhenTheFileIsMissingOrOfAnotherSize) {
     for (size_t size : {size_t{0}, size_t{27124}, size_t{27126}}) {
         if (size == 0) {

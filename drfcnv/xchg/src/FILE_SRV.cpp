@@ -17,6 +17,7 @@
 #include "filesvc/filesvc.h"
 #include "win/files.h"
 #include "win/runtime.h"
+#include "win/winapi.h"
 
 namespace fs = std::filesystem;
 
@@ -105,6 +106,16 @@ void DELWORKDIRECTORY() {
         fs::remove_all(win::MapPath(dir), ec);
     }
     TEMPDIR.clear();
+}
+
+int32_t WriteConditionFile(const std::string& name, std::string_view bytes) {
+    std::string folder;
+    SetLastError(ERROR_SUCCESS);
+    DRIVETESTDIRECTORY(8, folder);
+    const DWORD folder_error = GetLastError();
+    if (win::WriteFileAtomic(folder + name, bytes)) return 0;
+    const DWORD code = folder_error != ERROR_SUCCESS ? folder_error : GetLastError();
+    return static_cast<int32_t>(code != ERROR_SUCCESS ? code : ERROR_WRITE_FAULT);
 }
 
 void LOGOUTINIT() {

@@ -87,8 +87,9 @@ void DRIVETESTDIRECTORY(int32_t kind, std::string& folder) {
     } else {
         folder = DefaultFolder(kind);
     }
-    std::error_code ec;
-    fs::create_directories(win::MapPath(folder), ec);
+    // A folder that cannot be made leaves the file layer's code as the last
+    // error (a full disk 112), for a caller that then fails to write into it.
+    win::MakeFolders(folder);
 }
 
 bool SYSTEMISVORSAN() {

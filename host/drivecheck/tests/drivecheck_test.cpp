@@ -10,6 +10,7 @@
 #include "drivecheck/drivecheck.h"
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
+#include "win/winapi.h"
 
 namespace {
 
@@ -42,6 +43,25 @@ TEST(DriveCheck, FoldersByKindEndInASeparatorAndExist) {
     EXPECT_FALSE(SYSTEMISVORSAN());
     root.SetConfig("drivecheck", "vorsan", "1");
     EXPECT_TRUE(SYSTEMISVORSAN());
+}
+
+// A folder that cannot be made leaves its reason as the last error, for the
+// caller that then fails to write into it; a folder that can leaves it alone.
+TEST(DriveCheck, FolderThatCannotBeMadeLeavesItsReason) {
+    karvo_testing::TempHostRoot root;
+    std::string folder;
+    SetLastError(ERROR_ACCESS_DENIED);
+    DRIVETESTDIRECTORY(8, folder);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+
+    fs::remove_all(win::MapPath("C:\\KARVO\\DRFCNV"));
+    win::SetFaultPlan({.disk_full = true});
+    SetLastError(ERROR_SUCCESS);
+    DRIVETESTDIRECTORY(8, folder);
+    win::ClearFaultPlan();
+    EXPECT_EQ(folder, "C:\\KARVO\\DRFCNV\\");
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    EXPECT_FALSE(fs::exists(win::MapPath(folder)));
 }
 
 TEST(DriveCheck, WorkKindsArePrivateToTheProcess) {

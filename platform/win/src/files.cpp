@@ -557,6 +557,33 @@ fs::path MakeWorkFolder(std::string_view prefix) {
     return fs::path(tmpl);
 }
 
+bool MakeFolders(std::string_view windows_path) {
+    const fs::path target = MapPath(windows_path).lexically_normal();
+    int err = 0;
+    std::error_code ec;
+    if (target.empty()) {
+        err = ENOENT;
+    } else if (fs::is_directory(target, ec)) {
+        return true;
+    } else {
+        {
+            std::lock_guard<std::mutex> lock(g_fault_mutex);
+            ReadPlanFromEnvironmentLocked();
+            const std::string scope_path = target.string();
+            if (InScopeLocked(&scope_path) && g_plan.disk_full) err = ENOSPC;
+        }
+        if (err == 0) {
+            fs::create_directories(target, ec);
+            if (!fs::is_directory(target)) err = ec ? ec.value() : ENOTDIR;
+        }
+    }
+    if (err == 0) return true;
+    // A file where a folder should be is a path that cannot be found.
+    SetLastError(err == ENOTDIR || err == EEXIST ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
+    errno = err;
+    return false;
+}
+
 // ---- drive state -----------------------------------------------------------------
 
 DriveState QueryDrive(std::string_view windows_path) {

@@ -422,6 +422,28 @@ TEST_F(Files, FaultPlanFailsReadsAndClosesOfFiles) {
     win::ClearFaultPlan();
 }
 
+TEST_F(Files, MakeFoldersMakesWhatIsMissingOrSaysWhy) {
+    EXPECT_TRUE(win::MakeFolders("C:\\new\\deeper\\deepest\\"));
+    EXPECT_TRUE(fs::is_directory(C("new/deeper/deepest")));
+    EXPECT_TRUE(win::MakeFolders("C:\\NEW\\DEEPER"));  // there already, in another case
+
+    Make("blocker", "a file");
+    EXPECT_FALSE(win::MakeFolders("C:\\blocker\\sub"));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(Read(C("blocker")), "a file");
+
+    // On a full disk a folder that has to be made fails as a full disk; one
+    // that is there already is no write.
+    win::SetFaultPlan({.disk_full = true});
+    errno = 0;
+    EXPECT_FALSE(win::MakeFolders("C:\\new\\other"));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    EXPECT_FALSE(fs::exists(C("new/other")));
+    EXPECT_TRUE(win::MakeFolders("C:\\new\\deeper"));
+    win::ClearFaultPlan();
+}
+
 TEST_F(Files, DiskFullLosesNothing) {
     Make("keep/user.dat", "precious");
     Make("keep/src.dat", "replacement");

@@ -34,6 +34,14 @@ void DOUT(std::string_view text);
 // The log file's name ("" before the first LOGOUTINIT).
 const std::string& LOG_FILE_NAME();
 
+// ---- condition files ---------------------------------------------------------------
+// Stores a condition file (name, e.g. "DXFOUT.XXX") in the folder of kind 8 in
+// one step, so the old file stays when it fails. 0, or the file layer's code
+// of the failure (a full disk 112, no access 5, ...); a condition folder that
+// could not be made gives its own code, not that of the missing folder the
+// write then meets.
+int32_t WriteConditionFile(const std::string& name, std::string_view bytes);
+
 // ---- DIZ_GWFN --------------------------------------------------------------------
 // A free condition work-file name in the temporary folder ("TEMP", else "TMP",
 // else the "winnt" drive's \TEMP, else the private temporary folder). The file

@@ -1,7 +1,9 @@
 // The host's drive service (drivecheck): the drive letter and the folder of
 // each drive or folder kind the draft converter asks for, and the system
 // variant query. Folders are Windows-style texts ending in a backslash; the
-// service makes a folder that does not exist yet. It does not test drives.
+// service makes a folder that does not exist yet; when it cannot, the last
+// error (GetLastError) holds why, and is left alone when it can. It does not
+// test drives.
 //
 // Kinds and their folders (a host root's karvo.cfg may move any folder with
 // [drivecheck] <kind>=<Windows-style folder>):

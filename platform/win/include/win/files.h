@@ -145,6 +145,12 @@ std::filesystem::path TempFolder();
 // A private work folder for this process, made with mkdtemp inside TempFolder.
 std::filesystem::path MakeWorkFolder(std::string_view prefix);
 
+// Makes a folder and the folders above it that are missing. True when the
+// folder exists afterwards; otherwise errno and the last error tell why (a
+// full disk ERROR_DISK_FULL, a file in the way ERROR_PATH_NOT_FOUND, ...). A
+// fault plan's full disk also fails it when a folder would have to be made.
+bool MakeFolders(std::string_view windows_path);
+
 // Fault injection for the file layer. A program started by a test reads its
 // plan from $KARVO_FAULT_PLAN ("disk_full", "fail_write_after=N",
 // "fail_read_after=N" or "fail_close_after=N") unless the process sets one
