@@ -116,14 +116,11 @@ function(karvo_add_program name)
   endif()
 endfunction()
 
-# karvo_add_test(name SOURCES ... [LINK ...] [PROCESS_PER_TEST])
+# karvo_add_test(name SOURCES ... [LINK ...])
 # One GoogleTest executable; its tests are registered with CTest one by one.
 # Tests run with KARVO_BUILD_DIR set so they find modules and helper programs.
-# PROCESS_PER_TEST keeps one process per test also where KARVO_TEST_SHARD_SIZE
-# groups them (for programs whose tests do not yet run one after another in one
-# process).
 function(karvo_add_test name)
-  cmake_parse_arguments(A "PROCESS_PER_TEST" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
   if(KARVO_FUZZ)
     return()
   endif()
@@ -157,7 +154,7 @@ extern \"C\" const char* karvo_test_dir() { return \"@CMAKE_CURRENT_SOURCE_DIR@\
     "KARVO_TEST_DIR=karvo_test_dir()")
   # KARVO_NO_FSYNC: saves in tests do not wait for the disk (nothing a test
   # checks depends on it; on a busy disk it was most of the time of some tests).
-  if(KARVO_TEST_SHARD_SIZE GREATER 0 AND NOT A_PROCESS_PER_TEST)
+  if(KARVO_TEST_SHARD_SIZE GREATER 0)
     karvo_add_test_shards(${name} ${A_SOURCES})
     return()
   endif()

@@ -291,6 +291,16 @@ TEST_F(DistillerTest, AnswersBecomeResults) {
     EXPECT_EQ(Distill("answer=0", "C:\\OUT\\A.PDF"), 0);
 }
 
+// The answer travels to this process's socket in the runtime folder; when the
+// folder moves within the process (as from one test root to the next), the
+// process listens anew where the distiller looks for it.
+TEST_F(DistillerTest, AnswersArriveAfterTheRuntimeFolderMoved) {
+    EXPECT_EQ(Distill("answer=0", "C:\\OUT\\A.PDF"), 0);
+    ::setenv("KARVO_RUNTIME_DIR", (root_.path() / "runtime2").c_str(), 1);
+    EXPECT_EQ(Distill("answer=7", "C:\\OUT\\A.PDF"), 4);
+    EXPECT_FALSE(fs::exists(root_.path() / "runtime" / "windows" / (std::to_string(::getpid()) + ".sock")));
+}
+
 TEST_F(DistillerTest, FailedHandOversAreFailures) {
     struct Case {
         const char* mode;

@@ -55,6 +55,9 @@ TempHostRoot::TempHostRoot() {
     const char* tmpdir = std::getenv("TMPDIR");
     had_tmpdir_ = tmpdir != nullptr;
     if (tmpdir) previous_tmpdir_ = tmpdir;
+    const char* runtime = std::getenv("KARVO_RUNTIME_DIR");
+    had_runtime_ = runtime != nullptr;
+    if (runtime) previous_runtime_ = runtime;
 
     fs::create_directories(DriveC());
     fs::create_directories(root_ / "programs");
@@ -73,6 +76,7 @@ TempHostRoot::TempHostRoot() {
                    "C=drives/c\n"
                    "[override]\n");
     ::setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
+    ::setenv("KARVO_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
     win::SetHostRoot(root_);
     ResetFileLayer();
     SetCurrentDirectory("C:\\");
@@ -85,6 +89,11 @@ TempHostRoot::~TempHostRoot() {
         ::setenv("TMPDIR", previous_tmpdir_.c_str(), 1);
     } else {
         ::unsetenv("TMPDIR");
+    }
+    if (had_runtime_) {
+        ::setenv("KARVO_RUNTIME_DIR", previous_runtime_.c_str(), 1);
+    } else {
+        ::unsetenv("KARVO_RUNTIME_DIR");
     }
     win::SetHostRoot(previous_);
     std::error_code ec;

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -50,13 +51,14 @@ struct Registry {
     std::map<uintptr_t, Proxy> proxies;
     uintptr_t next = kProxyBase;
     int listen = -1;
+    fs::path bound;  // the socket file `listen` is bound to
     std::map<uintptr_t, fs::path> published;
     ~Registry() {
         std::error_code ec;
         for (auto& [h, entry] : published) fs::remove(entry, ec);
         if (listen >= 0) {
             ::close(listen);
-            fs::remove(SocketPath(::getpid()), ec);
+            fs::remove(bound, ec);
         }
     }
     static fs::path Folder() { return win::RuntimeFolder() / "windows"; }
@@ -99,8 +101,20 @@ bool Address(int pid, sockaddr_un& addr) {
 }
 
 bool Listen() {
-    if (R().listen >= 0) return true;
+    // The socket stays while its file is where peers look for it. When the
+    // runtime folder moved (a new $KARVO_RUNTIME_DIR) or the file was removed,
+    // peers could no longer reach this process: it listens anew.
     std::error_code ec;
+    if (R().listen >= 0) {
+        struct stat st;
+        if (R().bound == Registry::SocketPath(::getpid()) && ::lstat(R().bound.c_str(), &st) == 0 &&
+            S_ISSOCK(st.st_mode))
+            return true;
+        ::close(R().listen);
+        R().listen = -1;
+        if (R().bound != Registry::SocketPath(::getpid())) fs::remove(R().bound, ec);
+        R().bound.clear();
+    }
     fs::create_directories(Registry::Folder(), ec);
     fs::permissions(Registry::Folder(), fs::perms::owner_all, ec);
     sockaddr_un addr;
@@ -113,6 +127,7 @@ bool Listen() {
         return false;
     }
     R().listen = fd;
+    R().bound = addr.sun_path;
     return true;
 }
 

@@ -1,7 +1,9 @@
 // A throw-away host root for tests: a fresh folder with a default karvo.cfg,
 // made the process's host root for the life of the object and removed after.
-// It also gives the test its own temporary folder ($TMPDIR inside the root),
-// so tests running side by side never share "~DSelect.tmp" and the like.
+// It also gives the test its own temporary folder ($TMPDIR inside the root)
+// and its own runtime folder for atoms and named mutexes ($KARVO_RUNTIME_DIR),
+// so tests running side by side never share "~DSelect.tmp", lock files and the
+// like; both come back to their earlier values with the root's end.
 #pragma once
 #include <filesystem>
 #include <string>
@@ -28,6 +30,8 @@ private:
     std::filesystem::path previous_;
     std::string previous_tmpdir_;
     bool had_tmpdir_ = false;
+    std::string previous_runtime_;
+    bool had_runtime_ = false;
 };
 
 // The build folder (KARVO_BUILD_DIR) and its module, test module and program
