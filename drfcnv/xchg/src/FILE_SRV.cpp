@@ -2,6 +2,8 @@
 // process, made with mkdtemp on the temporary drive), numbered work files and
 // the converter log DRFCNV.LOG. Paths are kept whole; nothing here shows
 // anything to the user.
+#include "drfcnv/file_srv.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include <system_error>
 #include <vector>
 
-#include "drfcnv/file_srv.h"
 #include "drfcnv/str_srv.h"
 #include "drivecheck/drivecheck.h"
 #include "filesvc/filesvc.h"
@@ -179,8 +180,8 @@ void LOGOUT(int16_t code, std::string_view message) {
     std::string msg;
     BAISTCUT(message, 80, msg);
     char time_line[96];
-    std::snprintf(time_line, sizeof time_line, "TIME,Q915,%u/%u/%u - %u:%u:%u.%u", t.wYear, t.wMonth, t.wDay, t.wHour,
-                  t.wMinute, t.wSecond, t.wMilliseconds);
+    std::snprintf(time_line, sizeof time_line, "TIME,Q915,%u/%u/%u - %u:%u:%u.%u", t.wYear, t.wMonth, t.wDay,
+                  t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
     DOUT("####,Q915,DXF/DWG converter error logfile");
     DOUT("CODE,Q915," + std::to_string(code));
     DOUT("MSGS,Q915," + msg);

@@ -360,7 +360,8 @@ bool CopyReplacing(const fs::path& from, const fs::path& to) {
                 ok = false;
                 break;
             }
-            ssize_t r = ::copy_file_range(in, nullptr, out, nullptr, std::min<uint64_t>(remaining, kChunk), 0);
+            ssize_t r =
+                ::copy_file_range(in, nullptr, out, nullptr, std::min<uint64_t>(remaining, kChunk), 0);
             if (r > 0) {
                 remaining -= static_cast<uint64_t>(r);
                 continue;

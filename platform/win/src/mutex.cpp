@@ -100,8 +100,8 @@ bool Flock(int fd, int op) {
 // the "is anyone holding it" test and the lock that follows are one step.
 class Guard {
 public:
-    Guard() {
-        auto path = MutexFolder() / ".guard";
+    explicit Guard(const std::filesystem::path& folder) {
+        auto path = folder / ".guard";
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ >= 0 && !Flock(fd_, LOCK_EX)) {
             ::close(fd_);
@@ -121,8 +121,12 @@ private:
 
 class MutexObject : public win::handles::Object {
 public:
-    MutexObject(int fd, std::string key, std::shared_ptr<Ownership> own)
-        : Object(win::handles::Kind::Mutex), fd_(fd), key_(std::move(key)), own_(std::move(own)) {}
+    MutexObject(int fd, std::filesystem::path folder, std::string key, std::shared_ptr<Ownership> own)
+        : Object(win::handles::Kind::Mutex),
+          fd_(fd),
+          folder_(std::move(folder)),
+          key_(std::move(key)),
+          own_(std::move(own)) {}
     ~MutexObject() override { Close(); }
 
     Ownership& ownership() { return *own_; }
@@ -133,11 +137,14 @@ public:
             std::lock_guard<std::mutex> lock(own_->lock);
             if (own_->owner == std::this_thread::get_id()) own_->count = 0;  // abandoned
         }
-        Guard guard;
+        // The folder the mutex was opened in, not the runtime folder of the
+        // moment: that may have moved since, and at the process's exit it is
+        // not asked for at all.
+        Guard guard(folder_);
         // The last holder removes the lock file, so the runtime folder does not
         // fill up; under the guard nobody can be opening it meanwhile.
         if (guard.ok() && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-            ::unlink((MutexFolder() / key_).c_str());
+            ::unlink((folder_ / key_).c_str());
         }
         ::close(fd_);
         fd_ = -1;
@@ -145,6 +152,7 @@ public:
 
 private:
     int fd_;
+    std::filesystem::path folder_;
     std::string key_;
     std::shared_ptr<Ownership> own_;
 };
@@ -158,12 +166,13 @@ std::unique_ptr<MutexObject> Open(LPCSTR name, bool create, bool& existed) {
         return nullptr;
     }
     std::string key = LockFileName(name);
-    Guard guard;
+    const std::filesystem::path folder = MutexFolder();
+    Guard guard(folder);
     if (!guard.ok()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    auto path = MutexFolder() / key;
+    auto path = folder / key;
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
     if (fd < 0) {
         SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
@@ -189,7 +198,7 @@ std::unique_ptr<MutexObject> Open(LPCSTR name, bool create, bool& existed) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    return std::make_unique<MutexObject>(fd, key, OwnershipFor(key));
+    return std::make_unique<MutexObject>(fd, folder, key, OwnershipFor(key));
 }
 
 }  // namespace
@@ -198,7 +207,8 @@ HANDLE CreateMutex(void* security, BOOL initial_owner, LPCSTR name) {
     std::unique_ptr<MutexObject> object;
     bool existed = false;
     if (name == nullptr || *name == '\0') {
-        object = std::make_unique<MutexObject>(-1, std::string(), OwnershipFor(std::string()));
+        object = std::make_unique<MutexObject>(-1, std::filesystem::path(), std::string(),
+                                               OwnershipFor(std::string()));
     } else {
         object = Open(name, true, existed);
         if (!object) return nullptr;

@@ -54,6 +54,19 @@ TEST_F(Mutexes, ExistsExactlyWhileAHandleIsOpen) {
     CloseHandle(again);
 }
 
+// A handle closed after the runtime folder moved removes its lock file from
+// the folder it was opened in, and leaves the new folder alone.
+TEST_F(Mutexes, ClosingAfterTheRuntimeFolderMovedCleansTheFolderOfTheOpening) {
+    const fs::path first = win::RuntimeFolder() / "mutex";
+    HANDLE h = CreateMutex(nullptr, FALSE, "MOVEDKARVO");
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(fs::exists(first / "m-MOVEDKARVO"));
+    ::setenv("KARVO_RUNTIME_DIR", (root.path() / "moved").c_str(), 1);
+    EXPECT_FALSE(Exists("MOVEDKARVO"));  // the new folder has no such mutex
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_FALSE(fs::exists(first / "m-MOVEDKARVO"));
+}
+
 TEST_F(Mutexes, NamesAreCaseSensitiveAndSessionPrefixesNameTheSameMutex) {
     HANDLE h = CreateMutex(nullptr, FALSE, "KarvoMutex");
     ASSERT_NE(h, nullptr);

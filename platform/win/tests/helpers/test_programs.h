@@ -43,27 +43,8 @@ inline Result RunHelper(const std::filesystem::path& scratch, const std::string&
     return r;
 }
 
-// A throw-away host root whose runtime folder (atoms, mutexes) is its own;
+// A throw-away host root; its runtime folder (atoms, mutexes) is its own, and
 // child processes inherit it through the environment.
-class RuntimeRoot : public karvo_testing::TempHostRoot {
-public:
-    RuntimeRoot() {
-        const char* old = ::getenv("KARVO_RUNTIME_DIR");
-        had_ = old != nullptr;
-        if (old) old_ = old;
-        ::setenv("KARVO_RUNTIME_DIR", (path() / "run").c_str(), 1);
-    }
-    ~RuntimeRoot() {
-        if (had_) {
-            ::setenv("KARVO_RUNTIME_DIR", old_.c_str(), 1);
-        } else {
-            ::unsetenv("KARVO_RUNTIME_DIR");
-        }
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
+using RuntimeRoot = karvo_testing::TempHostRoot;
 
 }  // namespace karvo_test_programs
