@@ -55,7 +55,6 @@ bool Have(const char* tool) { return !Shell(std::string("command -v ") + tool + 
 class DistillerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("KARVO_RUNTIME_DIR", (root_.path() / "runtime").c_str(), 1);
         ::unsetenv("KARVO_DISTILLER_MODE");
         owl::ScriptedUser().Reset();
         owl::ScriptedUser().SetEcho(false);

@@ -33,7 +33,6 @@ bool Enabled(owl::TDialog& d, int id) { return ::IsWindowEnabled(d.GetDlgItem(id
 class PdfInfoDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("KARVO_RUNTIME_DIR", (root_.path() / "runtime").c_str(), 1);
         hostenv::Reset();
         owl::ScriptedUser().Reset();
         owl::ScriptedUser().SetEcho(false);

@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 class PdfNameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("KARVO_RUNTIME_DIR", (root_.path() / "runtime").c_str(), 1);
         hostenv::Reset();
         fs::create_directories(win::MapPath("C:\\BINDER"));
         hostenv::SetOpenBinder("C:\\BINDER", nullptr);

@@ -77,7 +77,6 @@ LRESULT CALLBACK Receiver(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 TEST(DistillerProcess, TwoProcessesExchangeCopyDataByClassName) {
     karvo_testing::TempHostRoot root;
-    ::setenv("KARVO_RUNTIME_DIR", (root.path() / "runtime").c_str(), 1);
     ::setenv("KARVO_DISTILLER_MODE", "answer=42", 1);
     const int pid =
         win::StartProgram(win::ProgramRun{{(karvo_testing::BuildProgramDir() / "karvo-distiller").string()}});

@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 class OnlineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("KARVO_RUNTIME_DIR", (root_.path() / "runtime").c_str(), 1);
         hostenv::Reset();
     }
     // A module folder with the bare library under `name`.

@@ -18,14 +18,7 @@ namespace {
 
 class PointInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        runtime_ = (root.path() / "runtime").string();
-        setenv("KARVO_RUNTIME_DIR", runtime_.c_str(), 1);
-    }
-    void TearDown() override {
-        Rule(false);
-        unsetenv("KARVO_RUNTIME_DIR");
-    }
+    void TearDown() override { Rule(false); }
     void Rule(bool on) {
         if (on && !atom_) atom_ = GlobalAddAtom("HANKAKU_ACTION");
         if (!on && atom_) {
@@ -39,7 +32,6 @@ protected:
         return buf;
     }
     karvo_testing::TempHostRoot root;
-    std::string runtime_;
     ATOM atom_ = 0;
 };
 

@@ -180,8 +180,6 @@ TEST_F(Karvo, HelpExplainsEveryCommandAndUsageErrorsExitTwo) {
 }
 
 TEST_F(Karvo, AtomAndMutexCommandsSeeThisUsersTable) {
-    fs::path runtime = test_root.path() / "run";
-    ::setenv("KARVO_RUNTIME_DIR", runtime.c_str(), 1);
     Outcome added = Call({"atom", "add", "HANKAKU_ACTION"});
     EXPECT_EQ(added.code, 0);
     ATOM a = GlobalFindAtom("HANKAKU_ACTION");
@@ -197,7 +195,6 @@ TEST_F(Karvo, AtomAndMutexCommandsSeeThisUsersTable) {
     HANDLE h = CreateMutex(nullptr, FALSE, "MUTEXXKARVO32");
     EXPECT_EQ(Call({"mutex", "MUTEXXKARVO32"}).code, 0);
     CloseHandle(h);
-    ::unsetenv("KARVO_RUNTIME_DIR");
 }
 
 // Demo steps of this test: they record the order they ran in.
