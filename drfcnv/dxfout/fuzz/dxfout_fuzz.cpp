@@ -11,6 +11,7 @@
 #include "draftdb/engine.h"
 #include "drfcnv/convmods.h"
 #include "drfcnv/file_srv.h"
+#include "dxfoprm.h"
 #include "karvo_testing/host_root.h"
 #include "primsplit/explode_workers.h"
 #include "win/files.h"
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A lower output limit than a real conversion's, so that drafts which
     // multiply their records reach it within the run's time.
     EXPLODE_LIMITS_SET(100000, int64_t{16} << 20);
+    CLOTHOID_POINT_LIMIT_SET(10000);
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     draftdb::Draft probe;
     if (!draftdb::Deserialize(bytes, probe)) return 0;

@@ -3,10 +3,13 @@
 // a polyline sampled at a fixed arc-length step. DXF has no clothoid entity;
 // the polyline itself is written by the polyline writers of DXFOPRM.
 #include <cmath>
+#include <string>
 
 #include "drfcnv/file_srv.h"
 #include "drfcnv/geom.h"
+#include "drfcnv/xdrfcnv.h"
 #include "dxfoprm.h"
+#include "dxfout.h"
 
 namespace {
 constexpr double kEps = 1e-5;
@@ -64,13 +67,18 @@ Mapping Map(const shape_clothoid& rec) {
     return m;
 }
 
-// How many arc lengths LS, LS + step, LS + 2 step, ... are not beyond LE.
+int32_t POINT_LIMIT = kClothoidPointLimit;
+
+// How many arc lengths LS, LS + step, LS + 2 step, ... are not beyond LE; -1
+// when that many points (with the end point) would pass the point limit.
 int64_t LoopCount(const Mapping& m, double step) {
     if (!(m.LS <= m.LE)) return 0;
-    auto n = static_cast<int64_t>(std::floor((m.LE - m.LS) / step)) + 1;
+    const double span = std::floor((m.LE - m.LS) / step);
+    if (!(span < static_cast<double>(POINT_LIMIT))) return -1;  // also an infinite span
+    auto n = static_cast<int64_t>(span) + 1;
     while (m.LS + static_cast<double>(n) * step <= m.LE) ++n;
     while (n > 0 && !(m.LS + static_cast<double>(n - 1) * step <= m.LE)) --n;
-    return n;
+    return n + 1 > POINT_LIMIT ? -1 : n;
 }
 
 void DraftPoint(const shape_clothoid& rec, const Mapping& m, double L, double& px, double& py) {
@@ -127,12 +135,17 @@ void CLOTHOID_CALC(double kls_a, int16_t l_sign, double kls_l, double& lkal_x, d
     tau = t;
 }
 
+void CLOTHOID_POINT_LIMIT_SET(int32_t points) { POINT_LIMIT = points > 2 ? points : kClothoidPointLimit; }
+
+bool CLOTHOID_REFUSED() { return DXFOUT_STATE().CLOTHOID_REFUSED != 0; }
+
 int32_t CLOTHOIDTOPOLYPOINTCOUNT(const shape_clothoid& rec, int16_t seido) {
     double step = Step(seido);
     if (!(step > 0)) return 0;
     Mapping m = Map(rec);
     if (m.degenerate) return 2;
-    return static_cast<int32_t>(LoopCount(m, step) + 1);
+    const int64_t n = LoopCount(m, step);
+    return n < 0 ? -1 : static_cast<int32_t>(n + 1);
 }
 
 void CHANGE_PKD_CLOTHOID(DBCB& cb, const shape_clothoid& rec, int16_t seido, int16_t& rtn) {
@@ -155,6 +168,20 @@ void CHANGE_PKD_CLOTHOID(DBCB& cb, const shape_clothoid& rec, int16_t seido, int
         return;
     }
     int64_t n = LoopCount(m, step);
+    if (n < 0) {
+        // No surveyor's clothoid comes near the limit; one that passes it
+        // (an arc length out of all proportion to its chord) is not cut short
+        // but fails the conversion, the first one logged.
+        dxfout_state& state = DXFOUT_STATE();
+        if (state.CLOTHOID_REFUSED == 0) {
+            state.CLOTHOID_REFUSED = state.PRM_CNT != 0 ? state.PRM_CNT : -1;
+            LOGOUT(static_cast<int16_t>(XDRFCNV::DXFOUT_ERROR_BREAKDOWN),
+                   "点数が多すぎるクロソイドがあるため変換を中止しました。");
+            DOUT("DXF: the clothoid of record " + std::to_string(state.PRM_CNT) + " needs more than " +
+                 std::to_string(POINT_LIMIT) + " points");
+        }
+        return;
+    }
     PKD_POLY_PUTS(cb, poly, static_cast<int32_t>(n + 1), rtn);
     for (int64_t i = 0; i < n; ++i) {
         double x = 0, y = 0;

@@ -236,8 +236,9 @@ bool BlockNamed(int8_t kind, int16_t no) {
     std::string name;
     BLOCK_BUFF_PUT(kind, no, name);
     if (!name.empty()) return true;
-    std::string entry = std::string("DXF: block table full: ") + (kind == SYMBOL_KIND ? "symbol " : "plot mark ") +
-                        std::to_string(no) + (kind == SYMBOL_KIND ? " written as a circle" : " not written");
+    std::string entry = std::string("DXF: block table full: ") +
+                        (kind == SYMBOL_KIND ? "symbol " : "plot mark ") + std::to_string(no) +
+                        (kind == SYMBOL_KIND ? " written as a circle" : " not written");
     if (SKIPPED.insert(entry).second) DOUT(entry);
     return false;
 }
@@ -321,6 +322,7 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
                     break;
                 case PKD_CLOTHOID:
                     CHANGE_PKD_CLOTHOID(cb, shape.clothoid, CLOTH_PITCH, RTN);
+                    if (CLOTHOID_REFUSED()) return;  // the conversion fails: the rest is not written
                     break;
                 case PKD_USymbol:
                     if (USYMBOL_FOUND(shape.usymbol.symno) && BlockNamed(SYMBOL_KIND, shape.usymbol.symno)) {
@@ -528,7 +530,7 @@ void DXFOUTCONVERTSUB(DBCB& cb, const std::string& fnam, int16_t CoordMode, int1
     CSTRINGBLOCKFINISH();
     DIMENSIONBLOCKFINISH();
     DXF_BUFF_FINISH();
-    if (UNEXPLODED != 0) RTN = static_cast<int16_t>(XDRFCNV::DXFOUT_ERROR_BREAKDOWN);
+    if (UNEXPLODED != 0 || CLOTHOID_REFUSED()) RTN = static_cast<int16_t>(XDRFCNV::DXFOUT_ERROR_BREAKDOWN);
 }
 
 void DXFOUTCONVERTMAIN(DBCB& cb, std::string_view name, bool dwg, int16_t coord_mode, int32_t& rtn) {

@@ -17,8 +17,8 @@
 constexpr int16_t COORD_PAPER = 0;   // write paper coordinates as stored
 constexpr int16_t COORD_ENTITY = 1;  // convert paper to entity coordinates
 // The writers' own entity kinds besides the draft's PKD_ constants.
-constexpr int16_t PKD_VERTEX = -6;       // a polyline vertex
-constexpr int16_t PKD_ELLIPSE_ENT = -17; // an ELLIPSE entity
+constexpr int16_t PKD_VERTEX = -6;        // a polyline vertex
+constexpr int16_t PKD_ELLIPSE_ENT = -17;  // an ELLIPSE entity
 // Decimals of radian angles and of spline tangent vectors.
 constexpr int16_t ANGRAD_KETA = 9;
 constexpr int16_t VECTOR_KETA = 5;
@@ -146,14 +146,24 @@ double INCLUDED_ANGLE(double x0, double y0, double x1, double y1, double x2, dou
 void CLOTHOID_CALC_TA(double tau, double A, double& X, double& Y);
 // Local point and tangent angle at signed arc length kls_l.
 void CLOTHOID_CALC(double kls_a, int16_t l_sign, double kls_l, double& lkal_x, double& lkal_y, double& tau);
+// The most points a clothoid's polyline may have. A clothoid a surveyor draws
+// needs a few thousand at the finest precision even on a long sheet.
+constexpr int32_t kClothoidPointLimit = 1000000;
+// Sets the point limit (tests and fuzz targets lower it); 2 or less restores
+// kClothoidPointLimit.
+void CLOTHOID_POINT_LIMIT_SET(int32_t points);
 // Points CHANGE_PKD_CLOTHOID writes for the record and precision: 2 for a
 // degenerate clothoid (no chord or no length), 0 when the precision gives no
-// positive step.
+// positive step, -1 when they would pass the point limit.
 int32_t CLOTHOIDTOPOLYPOINTCOUNT(const shape_clothoid& rec, int16_t seido);
 // The clothoid as a polyline sampled every 9 - seido/2 units of length. A
 // degenerate clothoid is written as the straight polyline S-E; a precision
-// without a positive step writes nothing and is logged.
+// without a positive step writes nothing and is logged. A clothoid that needs
+// more points than the limit writes nothing and fails the conversion: the
+// first is logged and CLOTHOID_REFUSED is then true.
 void CHANGE_PKD_CLOTHOID(DBCB& cb, const shape_clothoid& rec, int16_t seido, int16_t& RTN);
+// True once a clothoid of this conversion was refused for its point count.
+bool CLOTHOID_REFUSED();
 
 // ---- texts ------------------------------------------------------------------------
 // Placement methods of the output conditions' fonts.

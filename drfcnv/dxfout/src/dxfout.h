@@ -167,6 +167,10 @@ struct dxfout_state {
     // The first placed part or hatched area that the breakdown could not replace
     // (0 when none): the file would lack it, so the conversion fails.
     int32_t UNEXPLODED = 0;
+    // The first clothoid whose polyline would pass the point limit (its record,
+    // or -1 outside the walk; 0 when none): it is not written, so the
+    // conversion fails.
+    int32_t CLOTHOID_REFUSED = 0;
     // The record being written when the first file error was met (0 when
     // none, or when it came before the walk).
     int32_t ERROR_RECORD = 0;

@@ -2,7 +2,10 @@
 // mirror image by sign, degenerate clothoids and precisions without a step.
 // Expected points come from integrating the clothoid's tangent directly.
 #include <cmath>
+#include <fstream>
 
+#include "drfcnv/convmods.h"
+#include "drfcnv/xdrfcnv.h"
 #include "dxfoprm_fixture.h"
 
 using namespace dxfoprm_test;
@@ -161,4 +164,72 @@ TEST(DxfClothoid, PrecisionWithoutAPositiveStepIsRefused) {
     // Precision 17: a step of 0.5, 201 lengths from 0 to 100 and the end.
     EXPECT_EQ(CLOTHOIDTOPOLYPOINTCOUNT(rec, 17), 202);
     EXPECT_EQ(Write(rec, 17).xs.size(), 202u);
+}
+
+// The point limit: a clothoid of exactly as many points as the limit is
+// written whole; one point more and nothing is written, the refusal is kept
+// for the conversion and logged.
+TEST(DxfClothoid, PointLimitWritesWholeOrRefuses) {
+    double ex = 0, ey = 0;
+    Integrated(100, 100, ex, ey);
+    const shape_clothoid rec = Clothoid(100, 0, 0, 0, ex, ey, 100);  // 18 points at precision 6
+    const struct {
+        int32_t limit;
+        int32_t count;
+        size_t written;
+        bool refused;
+    } cases[] = {{18, 18, 18, false}, {17, -1, 0, true}};
+    for (const auto& c : cases) {
+        CLOTHOID_POINT_LIMIT_SET(c.limit);
+        EXPECT_EQ(CLOTHOIDTOPOLYPOINTCOUNT(rec, 6), c.count) << c.limit;
+        Fixture f;
+        f.Start(14);
+        CHANGE_PKD_CLOTHOID(f.cb, rec, 6, f.rtn);
+        EXPECT_EQ(CLOTHOID_REFUSED(), c.refused) << c.limit;
+        EXPECT_EQ(ValuesOf(f.Written(), 10).size(), c.written) << c.limit;
+    }
+    CLOTHOID_POINT_LIMIT_SET(0);
+}
+
+// A clothoid scaled onto points ten kilometres apart on the sheet needs
+// about 1.7 million points, past the default limit; one scaled to a length
+// too large for any count is refused rather than overflowing the count.
+TEST(DxfClothoid, FarTooLongIsRefusedNotCut) {
+    const shape_clothoid spiral = Clothoid(1, 0, 0, 0, 1e7, 0, 1);
+    EXPECT_EQ(CLOTHOIDTOPOLYPOINTCOUNT(spiral, 6), -1);
+    // 100 metres, longer than any sheet, is still written whole.
+    const shape_clothoid long_one = Clothoid(1, 0, 0, 0, 1e5, 0, 1);
+    const int32_t count = CLOTHOIDTOPOLYPOINTCOUNT(long_one, 6);
+    EXPECT_GT(count, 100000 / 6);
+    EXPECT_EQ(Write(long_one).xs.size(), static_cast<size_t>(count));
+    const shape_clothoid huge = Clothoid(1, 0, 0, 0, 1e300, 0, 1);  // scaled to a length near 1e300
+    EXPECT_EQ(CLOTHOIDTOPOLYPOINTCOUNT(huge, 17), -1);
+    Fixture f;
+    f.Start(12);
+    CHANGE_PKD_CLOTHOID(f.cb, spiral, 6, f.rtn);
+    EXPECT_TRUE(CLOTHOID_REFUSED());
+    EXPECT_TRUE(f.Written().empty());
+}
+
+// In a whole conversion the refused clothoid fails it with the breakdown's
+// code and a log entry; the target keeps what it held.
+TEST(DxfClothoid, RefusedClothoidFailsTheConversion) {
+    Fixture f;
+    f.DefineLayer(1, "ROAD", 0, 0);
+    shape_rec r{};
+    r.line = {Head(PKD_Line), Solid(), 0, 0, 10, 5};
+    Add(f.cb, r);
+    r.clothoid = {Head(PKD_CLOTHOID), Solid(), 1, 0, 0, 0, 0, 1e7, 0, 1, 0, 0, 0, 0, 0};
+    Add(f.cb, r);
+    DXFOUTJOKEN j{14, 0, 0, 0, 0, 0};
+    ASSERT_EQ(DXFOUTJOKENWRITE(j), 0);
+    const std::filesystem::path out = f.root_.DriveC() / "DXFTEST" / "SPIRAL.DXF";
+    std::ofstream(out, std::ios::binary) << "OLD";
+    int32_t rtn = 0;
+    DXFOUTCONVERTMAIN(f.cb, "C:\\DXFTEST\\SPIRAL.DXF", false, COORD_PAPER, rtn);
+    EXPECT_EQ(rtn, XDRFCNV::DXFOUT_ERROR_BREAKDOWN);
+    EXPECT_EQ(ReadBytes(out), "OLD");
+    const std::string log = ReadBytes(win::MapPath(LOG_FILE_NAME()));
+    EXPECT_NE(log.find("CODE,Q915,1203\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("needs more than 1000000 points"), std::string::npos) << log;
 }

@@ -21,7 +21,8 @@ constexpr int32_t ERROR_DIR_NOT_FOUND = 1104;
 constexpr int32_t DXFIN_ERROR_BLOCK_FORMAT = 1201;
 constexpr int32_t DXFIN_ERROR_BLOCK_OVER = 1202;
 // The DXF writer met a placed part or hatched area that the breakdown could
-// not replace by its contents (output limit, self-insertion, nesting depth).
+// not replace by its contents (output limit, self-insertion, nesting depth),
+// or a clothoid whose polyline would pass its point limit.
 constexpr int32_t DXFOUT_ERROR_BREAKDOWN = 1203;
 constexpr int32_t ERROR_OUTOFSUPPORT_VER = 1300;
 constexpr int32_t NURBS_ERROR_DXFDATA_BROKEN = 1401;
