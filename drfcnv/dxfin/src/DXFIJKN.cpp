@@ -27,10 +27,12 @@ jkn_head HEAD;
 int16_t KEPT_FONT = 0;
 std::string WORK_NAME;
 
+constexpr const char* kConditionFile = "DXFIN.XXX";  // in the folder of kind 8
+
 std::string ConditionFileName() {
     std::string dir;
     DRIVETESTDIRECTORY(8, dir);
-    return dir + "DXFIN.XXX";
+    return dir + kConditionFile;
 }
 
 void PutI16(std::string& b, size_t at, int16_t v) {
@@ -192,7 +194,7 @@ int32_t DXFINJOKENWRITE(DXFINJOKEN& joken) {
     DXFINJOKENFREE();
     // A condition file that could not be stored is reported with the file
     // layer's code (a full disk 112, no access 5, ...).
-    return WriteConditionFile("DXFIN.XXX", bytes);
+    return WriteConditionFile(kConditionFile, bytes);
 }
 
 void DXFINJOKENREAD(DBCB& cb) {

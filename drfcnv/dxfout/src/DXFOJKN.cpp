@@ -56,10 +56,12 @@ std::string GetStr(std::string_view b, size_t off, size_t cap) {
 }
 int16_t Clamp(int16_t v, int cap) { return static_cast<int16_t>(std::clamp<int>(v, 0, cap)); }
 
+constexpr const char* kConditionFile = "DXFOUT.XXX";  // in the folder of kind 8
+
 std::string ConditionFileName() {
     std::string dir;
     DRIVETESTDIRECTORY(8, dir);
-    return dir + "DXFOUT.XXX";
+    return dir + kConditionFile;
 }
 
 // The maker fonts as condition entries (at most the 32 slots).
@@ -219,7 +221,7 @@ int32_t DXFOUTJOKENWRITE(DXFOUTJOKEN& joken) {
     FontsFromMaker(r.font, JOKENFONTNAMEGET(joken.Font, joken.BFont), "", "", joken.Haiti, joken.Kinto);
     const std::string bytes = DXFOUTJOKENBYTES(r);
     DXFOUTJOKENFREE();
-    return WriteConditionFile("DXFOUT.XXX", bytes);
+    return WriteConditionFile(kConditionFile, bytes);
 }
 
 bool DXFOUTLAYERNAMEGENERATED() { return LAYER_NAME_GENERATED; }

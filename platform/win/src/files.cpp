@@ -575,12 +575,13 @@ bool MakeFolders(std::string_view windows_path) {
         }
         if (err == 0) {
             fs::create_directories(target, ec);
-            if (!fs::is_directory(target)) err = ec ? ec.value() : ENOTDIR;
+            std::error_code probe;
+            if (!fs::is_directory(target, probe)) err = ec ? ec.value() : ENOTDIR;
         }
     }
     if (err == 0) return true;
     // A file where a folder should be is a path that cannot be found.
-    SetLastError(err == ENOTDIR || err == EEXIST ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
+    SetLastError(err == EEXIST ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
     errno = err;
     return false;
 }
