@@ -49,6 +49,8 @@ void USYMBOLWRITE(DBCB& cb, const usymbol_rec& u, int16_t pen, double size) {
     m.mark = shape_mark{{PKD_MARK, 0, u.vfno, pen}, 15, 1.0, u.X, u.y};
     WriteShape(cb, m);
     for (int16_t i = 0; i < count; ++i) {
+        // Past the bound of the read the unfolding stops; the read then fails.
+        if (VXRI_BOUND_PASSED(cb)) return;
         vxri_def_prim p{};
         if (!PREREADDEFPRMREP(seekp, true, p)) continue;
         shape_rec r{};

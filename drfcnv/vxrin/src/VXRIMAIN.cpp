@@ -35,6 +35,54 @@ int64_t RoundClamped(double v, double lo, double hi) {
 
 VxrLines*& VXRI_SOURCE() { return g_source; }
 
+namespace {
+// What this read appended to the draft, against the bound of one conversion:
+// each appended record is measured once, so a file that places one large
+// definition many times stops at the bound rather than filling the disk.
+struct Bound {
+    int32_t first = 0;     // the first record number of the read
+    int32_t measured = 0;  // records below this are counted in `bytes`
+    int64_t bytes = 0;
+    bool passed = false;
+};
+Bound BOUND;
+int32_t LIMIT_RECORDS = XDRFCNV::CONVERT_MAX_RECORDS;
+int64_t LIMIT_BYTES = XDRFCNV::CONVERT_MAX_BYTES;
+
+// The number the next appended record gets (a copy of the cursor is moved).
+int32_t DraftEnd(const DBCB& cb) {
+    DBCB probe = cb;
+    DB_EOF(probe);
+    int32_t end = 0;
+    DB_RTN(probe, end);
+    return end;
+}
+}  // namespace
+
+void VXRI_BOUND_START(DBCB& cb) {
+    BOUND = Bound{};
+    BOUND.first = BOUND.measured = DraftEnd(cb);
+}
+
+bool VXRI_BOUND_PASSED(DBCB& cb) {
+    if (BOUND.passed) return true;
+    const int32_t end = DraftEnd(cb);
+    for (; BOUND.measured < end; ++BOUND.measured) {
+        int32_t length = 0;
+        uint8_t deleted = 0, work = 0;
+        int16_t kind = 0, layer = 0, leaf = 0;
+        if (REP_PRM_STATUS(cb, BOUND.measured, length, deleted, work, kind, layer, leaf) == 0)
+            BOUND.bytes += length;
+    }
+    BOUND.passed = int64_t{end} - BOUND.first > LIMIT_RECORDS || BOUND.bytes > LIMIT_BYTES;
+    return BOUND.passed;
+}
+
+void VXRIN_LIMITS_SET(int32_t records, int64_t bytes) {
+    LIMIT_RECORDS = records > 0 ? records : XDRFCNV::CONVERT_MAX_RECORDS;
+    LIMIT_BYTES = bytes > 0 ? bytes : XDRFCNV::CONVERT_MAX_BYTES;
+}
+
 bool VxrLines::Open(const std::string& path) {
     Close();
     fp_ = std::fopen(win::MapPath(path).c_str(), "rb");
@@ -610,6 +658,8 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
         XCAD_PRCMSG("図形情報変換中");
     }
     DB_BLOCK_START(cb);
+    VXRI_BOUND_START(cb);
+    bool bounded = false;
     int32_t shown = -1;
     std::string strg;
     while (fp.Next(strg)) {
@@ -620,6 +670,10 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
         const Code code = GIVE_VAL(Title(strg));
         if (!Handle(cb, code, strg, fp)) VERCHK = false;
         if (!VERCHK) break;
+        if (VXRI_BOUND_PASSED(cb)) {
+            bounded = true;
+            break;
+        }
         if (display && FSIZE > 0) {
             const int32_t pc = static_cast<int32_t>(
                 std::llround(100.0 * static_cast<double>(fp.read_size) / static_cast<double>(FSIZE)));
@@ -634,4 +688,11 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
     PREREADDEFFINISH();
     if (display) XCAD_PRCEND();
     if (!VERCHK) RtnCode = ERROR_OUTOFSUPPORT_VER;
+    if (bounded) {
+        // Nothing of the read reaches the target: the shell copies only a
+        // draft read whole.
+        LOGOUT(static_cast<int16_t>(XDRFCNV::DXFOUT_ERROR_BREAKDOWN),
+               "VXRファイルの図形が多すぎるため変換を中止しました。");
+        RtnCode = XDRFCNV::DXFOUT_ERROR_BREAKDOWN;
+    }
 }

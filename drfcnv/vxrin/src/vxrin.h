@@ -48,6 +48,15 @@ void LINESTRING_SET(std::string& st);
 // blank removed (the whole line when it holds no comma).
 std::string VXRI_KEYWORD(std::string_view line);
 
+// ---- the bound of one read (VXRIMAIN) ----------------------------------------------------
+// Starts counting what the read appends to the draft.
+void VXRI_BOUND_START(DBCB& cb);
+// Measures the records appended since the last call; true once the read has
+// passed the bound of one conversion (its records or their bytes).
+bool VXRI_BOUND_PASSED(DBCB& cb);
+// Lowers the bound (tests, fuzzing); 0 gives back the conversion's bound.
+void VXRIN_LIMITS_SET(int32_t records, int64_t bytes);
+
 // ---- reader state ----------------------------------------------------------------------
 struct vxri_head {
     int16_t p_knd, cur_sou, zuban;
