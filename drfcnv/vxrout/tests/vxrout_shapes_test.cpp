@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drfcnv/convmods.h"
 #include "drfcnv/geom.h"
 #include "drfcnv/seat.h"
+#include "drfcnv/xdrfcnv.h"
 #include "drivecheck/drivecheck.h"
 #include "vxrout_fixture.h"
 
@@ -77,6 +79,28 @@ TEST_F(VxrOutHatch, AreasOfMoreThan999ElementsWriteOnlyTheirAttributes) {
     const Lines lines = Groups({Hatch(1000, {})});
     EXPECT_TRUE(Starting(lines, "FILLS").empty());
     EXPECT_EQ(Starting(lines, "PCOL"), Lines{"PCOL,3"});
+}
+
+TEST_F(VxrOutHatch, AnAreaWithoutItsBlockWritesOnlyItsAttributes) {
+    fill_dat own{};
+    own.bound_kind = 4;
+    own.circle = {5, 5, 3};
+    auto area = [&](int32_t block) {
+        return Put(fill2_rec{PKD_FILL2, 1, 1, 0, ATT_FACE(cb_, 3, 1), 0, 0, block}, &own, sizeof own);
+    };
+    const int32_t deleted = Put(block_rec{PKD_BLOCK, 0, 0, 0, 0, 1, 1});
+    ASSERT_EQ(DB_IDDEL(cb_, deleted), 0);
+    const int32_t not_a_block = PutLine(Line(1, 0), 0, 0, 1, 1);
+    struct Case {
+        const char* what;
+        int32_t block;
+    };
+    for (const Case c :
+         {Case{"missing", 99}, Case{"deleted", deleted}, Case{"not a block", not_a_block}, Case{"none", 0}}) {
+        const Lines lines = Groups({area(c.block)});
+        EXPECT_TRUE(Starting(lines, "FILL").empty()) << c.what;
+        EXPECT_EQ(Starting(lines, "PCOL"), Lines{"PCOL,3"}) << c.what;
+    }
 }
 
 TEST_F(VxrOutHatch, CurvesShareWhatTheLinesLeaveOf999) {
@@ -192,6 +216,33 @@ TEST_F(VxrOutSeats, LineSymbolsOfWidthZeroOrUnknownNumbers) {
     const Lines zero = Groups({PutLine(Line(1, -2), 0, 0, 12, 0)});
     EXPECT_EQ(Starting(zero, "LINE"), Lines{"LINE,1.00000,0.00000,4.00000,0.00000"}) << "written once";
     EXPECT_EQ(Groups({PutLine(Line(1, -8), 0, 0, 12, 0)}), Lines{"SOU,1"}) << "not in the seat: left out";
+}
+
+TEST_F(VxrOutSeats, ALineSymbolPastTheBoundFailsTheConversionAtOnce) {
+    // Pattern 1 (W 5) along a line of 1e8 would be twenty million copies of
+    // each of its primitives; along 12 it is three.
+    struct Case {
+        double length;
+        int32_t code;
+    };
+    for (const Case c : {Case{12, 0}, Case{1e8, XDRFCNV::DXFOUT_ERROR_BREAKDOWN}}) {
+        DB_CLOSE(cb_);
+        std::filesystem::remove(root_.DriveC() / "T.DRF");
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb_, "C:\\T.DRF", 32000), 0);
+        DEF_LAYER(cb_, 1, "LAYER001", 1, 0, lay_trans{0, 0, 1000, 1000, 0, 1, 1, 0, 0});
+        PutLine(Line(1, -1), 0, 0, c.length, 0);
+        ASSERT_TRUE(win::WriteFileAtomic("C:\\OUT\\L.VXR", "old"));
+        int32_t rtn = -1;
+        VXROUTCONVERTMAIN(cb_, "C:\\OUT\\L.VXR", rtn);
+        EXPECT_EQ(rtn, c.code) << c.length;
+        std::string bytes;
+        win::ReadWholeFile("C:\\OUT\\L.VXR", bytes);
+        if (c.code == 0) {
+            EXPECT_EQ(Starting(Split(bytes), "LINE").size(), 3u);
+        } else {
+            EXPECT_EQ(bytes, "old");
+        }
+    }
 }
 
 TEST_F(VxrOutSeats, PatternArcsAndCirclesAreCutAtTheLineEnd) {
