@@ -36,45 +36,37 @@ int64_t RoundClamped(double v, double lo, double hi) {
 VxrLines*& VXRI_SOURCE() { return g_source; }
 
 namespace {
-// What this read appended to the draft, against the bound of one conversion:
-// each appended record is measured once, so a file that places one large
-// definition many times stops at the bound rather than filling the disk.
+// What symbol unfolding appended to the draft in this read, against the
+// bound of one conversion: each unfolded record is measured once, so a file
+// that places one large definition many times stops at the bound rather than
+// filling the disk. The file's own records are not counted: they grow only
+// with the file.
 struct Bound {
-    int32_t first = 0;     // the first record number of the read
-    int32_t measured = 0;  // records below this are counted in `bytes`
-    int64_t bytes = 0;
+    int64_t records = 0, bytes = 0;
     bool passed = false;
 };
 Bound BOUND;
 int32_t LIMIT_RECORDS = XDRFCNV::CONVERT_MAX_RECORDS;
 int64_t LIMIT_BYTES = XDRFCNV::CONVERT_MAX_BYTES;
+}  // namespace
 
-// The number the next appended record gets (a copy of the cursor is moved).
-int32_t DraftEnd(const DBCB& cb) {
-    DBCB probe = cb;
+void VXRI_BOUND_START() { BOUND = Bound{}; }
+
+bool VXRI_BOUND_PASSED() { return BOUND.passed; }
+
+bool VXRI_BOUND_COUNT(DBCB& cb, int32_t& from) {
+    DBCB probe = cb;  // the caller's cursor stays where it is
     DB_EOF(probe);
     int32_t end = 0;
     DB_RTN(probe, end);
-    return end;
-}
-}  // namespace
-
-void VXRI_BOUND_START(DBCB& cb) {
-    BOUND = Bound{};
-    BOUND.first = BOUND.measured = DraftEnd(cb);
-}
-
-bool VXRI_BOUND_PASSED(DBCB& cb) {
-    if (BOUND.passed) return true;
-    const int32_t end = DraftEnd(cb);
-    for (; BOUND.measured < end; ++BOUND.measured) {
+    for (; from < end; ++from) {
         int32_t length = 0;
         uint8_t deleted = 0, work = 0;
         int16_t kind = 0, layer = 0, leaf = 0;
-        if (REP_PRM_STATUS(cb, BOUND.measured, length, deleted, work, kind, layer, leaf) == 0)
-            BOUND.bytes += length;
+        if (REP_PRM_STATUS(cb, from, length, deleted, work, kind, layer, leaf) == 0) BOUND.bytes += length;
+        ++BOUND.records;
     }
-    BOUND.passed = int64_t{end} - BOUND.first > LIMIT_RECORDS || BOUND.bytes > LIMIT_BYTES;
+    if (BOUND.records > LIMIT_RECORDS || BOUND.bytes > LIMIT_BYTES) BOUND.passed = true;
     return BOUND.passed;
 }
 
@@ -658,7 +650,7 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
         XCAD_PRCMSG("図形情報変換中");
     }
     DB_BLOCK_START(cb);
-    VXRI_BOUND_START(cb);
+    VXRI_BOUND_START();
     bool bounded = false;
     int32_t shown = -1;
     std::string strg;
@@ -670,7 +662,7 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
         const Code code = GIVE_VAL(Title(strg));
         if (!Handle(cb, code, strg, fp)) VERCHK = false;
         if (!VERCHK) break;
-        if (VXRI_BOUND_PASSED(cb)) {
+        if (VXRI_BOUND_PASSED()) {
             bounded = true;
             break;
         }

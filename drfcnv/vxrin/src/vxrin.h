@@ -49,11 +49,14 @@ void LINESTRING_SET(std::string& st);
 std::string VXRI_KEYWORD(std::string_view line);
 
 // ---- the bound of one read (VXRIMAIN) ----------------------------------------------------
-// Starts counting what the read appends to the draft.
-void VXRI_BOUND_START(DBCB& cb);
-// Measures the records appended since the last call; true once the read has
-// passed the bound of one conversion (its records or their bytes).
-bool VXRI_BOUND_PASSED(DBCB& cb);
+// What symbol unfolding writes over the whole read is bounded as one
+// conversion is (records and their bytes); the file's own records grow only
+// with the file. A read starts with nothing counted.
+void VXRI_BOUND_START();
+// Counts the records appended from record `from` on (which moves to the end
+// of the draft) as unfolded; true once the read has passed the bound.
+bool VXRI_BOUND_COUNT(DBCB& cb, int32_t& from);
+bool VXRI_BOUND_PASSED();
 // Lowers the bound (tests, fuzzing); 0 gives back the conversion's bound.
 void VXRIN_LIMITS_SET(int32_t records, int64_t bytes);
 

@@ -223,7 +223,7 @@ int32_t ENHSYMBOLPATTERNGETWRITE(DBCB& cb, int16_t kind) {
     DB_RTN(cb, n);
     SSCB sscb{};
     SYMBSEAT_OPEN(sscb, "SYMBSEAT", 0);
-    for (int32_t p = 1; p < n && !VXROUT_BOUND_PASSED(); ++p) {
+    for (int32_t p = 1; p < n; ++p) {
         DB_SEEK(cb, p);
         int32_t at = 0;
         if (DB_RTN(cb, at) != 0) continue;

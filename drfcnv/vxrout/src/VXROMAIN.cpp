@@ -4,8 +4,8 @@
 // remaining record in draft order, into a work file; checks the free space
 // and copies the work file to the target. A work file that cannot be made,
 // written or closed gives 1501; a part or hatched area the breakdown left
-// whole, or a file past the bound of one conversion, gives 1203; either way
-// the target is left as it was.
+// whole, or line symbols expanding past the bound of one conversion, give
+// 1203; either way the target is left as it was.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -38,8 +38,9 @@ struct Output {
     int32_t error = 0;
     bool cut_logged = false;
     bool quote_logged = false;
-    // The bound of one conversion: lines and bytes written so far. Once it is
-    // passed nothing more is written and the conversion fails.
+    // The bound of one conversion on what line symbols expand to (the one
+    // output that does not grow with the draft): their lines and bytes so
+    // far. Once it is passed nothing more is written and the conversion fails.
     int64_t lines = 0, bytes = 0;
     bool over = false;
     // The first record the breakdown left whole (an insert or a hatched area
@@ -68,7 +69,7 @@ void Refused(DBCB& cb, int16_t kind) {
 
 // The log message of a conversion that was stopped.
 const char* StopMessage() {
-    if (OUT.over) return "VXRファイルが大きくなりすぎるため変換を中止しました。";
+    if (OUT.over) return "線種記号の展開が多すぎるためVXR変換を中止しました。";
     return OUT.refused_kind == PKD_INSERT ? "分解できない部品があるためVXR変換を中止しました。"
                                           : "分解できないハッチングがあるためVXR変換を中止しました。";
 }
@@ -470,11 +471,13 @@ void VXR_WRITE_LINE(std::string_view text, size_t limit) {
         }
         text = text.substr(0, cut);
     }
-    ++OUT.lines;
-    OUT.bytes += static_cast<int64_t>(text.size()) + 2;
-    if (OUT.lines > LIMIT_LINES || OUT.bytes > LIMIT_BYTES) {
-        OUT.over = true;
-        return;
+    if (IS_SETPRM_WRITING()) {
+        ++OUT.lines;
+        OUT.bytes += static_cast<int64_t>(text.size()) + 2;
+        if (OUT.lines > LIMIT_LINES || OUT.bytes > LIMIT_BYTES) {
+            OUT.over = true;
+            return;
+        }
     }
     std::string& sink = OUT.capture != nullptr ? *OUT.capture : OUT.buf;
     sink.append(text);

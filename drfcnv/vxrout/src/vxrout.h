@@ -18,11 +18,12 @@ void VXROUT_CAPTURE(std::string* capture);
 void VXR_WRITE_LINE(std::string_view text, size_t limit = 255);
 // The first failure of the output file (0 when none).
 int32_t VXROUT_FILE_ERROR();
-// The bound of one conversion: true once the lines or bytes written passed
-// it; from then on no line is written and the conversion fails.
+// The bound of one conversion on what line symbols expand to (the lines of
+// their groups): true once their lines or bytes passed it; from then on no
+// line is written and the conversion fails.
 bool VXROUT_BOUND_PASSED();
-// True when `lines` more lines stay within the bound; otherwise the bound
-// counts as passed.
+// True when `lines` more expanded lines stay within the bound; otherwise the
+// bound counts as passed.
 bool VXROUT_BOUND_ALLOWS(double lines);
 // Lowers the bound (tests); 0 gives back the conversion's bound. The count
 // starts again.

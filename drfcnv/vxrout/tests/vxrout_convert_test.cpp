@@ -136,40 +136,6 @@ TEST_F(VxrOutConvert, QuotesAndLineEndsOfTextsNeverEndTheirField) {
     EXPECT_NE(Log().find("VXR: a text's \" became ”"), std::string::npos) << Log();
 }
 
-TEST_F(VxrOutConvert, AFilePastTheBoundOfOneConversionFailsAndLeavesTheTarget) {
-    const int16_t laid = Line(1, 0);
-    for (int i = 0; i < 100; ++i) PutLine(laid, 0, i, 1, i);
-    ASSERT_EQ(Convert(), 0);
-    std::string whole;
-    ASSERT_TRUE(win::ReadWholeFile("C:\\OUT\\X.VXR", whole));
-    const auto lines = static_cast<int64_t>(Output().size());
-    const auto bytes = static_cast<int64_t>(whole.size());
-    struct Case {
-        int64_t lines, bytes;
-        int32_t code;
-    };
-    const Case cases[] = {
-        {lines, 0, 0},  // just within: written whole
-        {lines - 1, 0, XDRFCNV::DXFOUT_ERROR_BREAKDOWN},
-        {0, bytes, 0},
-        {0, bytes - 1, XDRFCNV::DXFOUT_ERROR_BREAKDOWN},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.lines) + " lines, " + std::to_string(c.bytes) + " bytes");
-        std::filesystem::remove(win::MapPath(LogName()));
-        ASSERT_TRUE(win::WriteFileAtomic("C:\\OUT\\X.VXR", "old"));
-        VXROUT_LIMITS_SET(c.lines, c.bytes);
-        EXPECT_EQ(Convert(), c.code);
-        VXROUT_LIMITS_SET(0, 0);
-        std::string now;
-        win::ReadWholeFile("C:\\OUT\\X.VXR", now);
-        EXPECT_EQ(now, c.code == 0 ? whole : "old");
-        if (c.code != 0) {
-            EXPECT_NE(Log().find("CODE,Q915,1203\r\n"), std::string::npos);
-        }
-    }
-}
-
 // A definition that holds a line and an insert of itself.
 class VxrOutRefused : public VxrOutConvert {
 protected:

@@ -218,31 +218,65 @@ TEST_F(VxrOutSeats, LineSymbolsOfWidthZeroOrUnknownNumbers) {
     EXPECT_EQ(Groups({PutLine(Line(1, -8), 0, 0, 12, 0)}), Lines{"SOU,1"}) << "not in the seat: left out";
 }
 
-TEST_F(VxrOutSeats, ALineSymbolPastTheBoundFailsTheConversionAtOnce) {
-    // Pattern 1 (W 5) along a line of 1e8 would be twenty million copies of
-    // each of its primitives; along 12 it is three.
-    struct Case {
-        double length;
-        int32_t code;
-    };
-    for (const Case c : {Case{12, 0}, Case{1e8, XDRFCNV::DXFOUT_ERROR_BREAKDOWN}}) {
+// The lines of the line-symbol groups of a file, and their bytes with
+// their line ends.
+std::pair<int64_t, int64_t> Expanded(const Lines& lines) {
+    int64_t n = 0, bytes = 0;
+    bool in = false;
+    for (const auto& l : lines) {
+        in = in || l.rfind("SETS,2,", 0) == 0;
+        if (!in) continue;
+        ++n;
+        bytes += static_cast<int64_t>(l.size()) + 2;
+        in = l != "SETE";
+    }
+    return {n, bytes};
+}
+
+TEST_F(VxrOutSeats, LineSymbolsPastTheBoundOfOneConversionFailIt) {
+    auto convert = [&](int lines, double length) {
         DB_CLOSE(cb_);
         std::filesystem::remove(root_.DriveC() / "T.DRF");
-        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb_, "C:\\T.DRF", 32000), 0);
+        EXPECT_EQ(DB_OPEN_LONG_LENGTH(cb_, "C:\\T.DRF", 32000), 0);
         DEF_LAYER(cb_, 1, "LAYER001", 1, 0, lay_trans{0, 0, 1000, 1000, 0, 1, 1, 0, 0});
-        PutLine(Line(1, -1), 0, 0, c.length, 0);
-        ASSERT_TRUE(win::WriteFileAtomic("C:\\OUT\\L.VXR", "old"));
+        const int16_t laid = Line(1, -1);
+        for (int i = 0; i < lines; ++i) PutLine(laid, 0, i, length, i);
+        EXPECT_TRUE(win::WriteFileAtomic("C:\\OUT\\L.VXR", "old"));
         int32_t rtn = -1;
         VXROUTCONVERTMAIN(cb_, "C:\\OUT\\L.VXR", rtn);
-        EXPECT_EQ(rtn, c.code) << c.length;
+        return rtn;
+    };
+    auto output = [] {
         std::string bytes;
         win::ReadWholeFile("C:\\OUT\\L.VXR", bytes);
-        if (c.code == 0) {
-            EXPECT_EQ(Starting(Split(bytes), "LINE").size(), 3u);
-        } else {
-            EXPECT_EQ(bytes, "old");
-        }
+        return bytes;
+    };
+    // Twenty lines of pattern 1 (W 5) and length 12: three copies each.
+    ASSERT_EQ(convert(20, 12), 0);
+    const std::string whole = output();
+    ASSERT_EQ(Starting(Split(whole), "SETS,2,").size(), 20u);
+    const auto [lines, bytes] = Expanded(Split(whole));
+    struct Case {
+        int64_t lines, bytes;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {lines, 0, 0},  // just within: written whole
+        {lines - 1, 0, XDRFCNV::DXFOUT_ERROR_BREAKDOWN},
+        {0, bytes, 0},
+        {0, bytes - 1, XDRFCNV::DXFOUT_ERROR_BREAKDOWN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lines) + " lines, " + std::to_string(c.bytes) + " bytes");
+        VXROUT_LIMITS_SET(c.lines, c.bytes);
+        EXPECT_EQ(convert(20, 12), c.code);
+        VXROUT_LIMITS_SET(0, 0);
+        EXPECT_EQ(output(), c.code == 0 ? whole : "old");
     }
+    // One line of 1e8 would be twenty million copies of each primitive: it
+    // fails at once, before anything of it is written.
+    EXPECT_EQ(convert(1, 1e8), XDRFCNV::DXFOUT_ERROR_BREAKDOWN);
+    EXPECT_EQ(output(), "old");
 }
 
 TEST_F(VxrOutSeats, PatternArcsAndCirclesAreCutAtTheLineEnd) {
