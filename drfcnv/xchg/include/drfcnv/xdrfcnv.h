@@ -27,8 +27,10 @@ constexpr int32_t DXFIN_ERROR_BLOCK_OVER = 1202;
 // when a conversion would pass the output bound below.
 constexpr int32_t DXFOUT_ERROR_BREAKDOWN = 1203;
 // The bound of one conversion against hostile input (the breakdown's output
-// limit): what it writes, counted over the whole run. Past it the run stops,
-// logs one entry and fails, and the target is left untouched.
+// limit): what a conversion adds beyond what grows with its source (exploded
+// parts, unfolded symbols, expanded line symbols), counted over the whole
+// run. Past it the run stops, logs one entry and fails, and the target is
+// left untouched.
 constexpr int32_t CONVERT_MAX_RECORDS = 4000000;
 constexpr int64_t CONVERT_MAX_BYTES = int64_t{256} << 20;
 constexpr int32_t ERROR_OUTOFSUPPORT_VER = 1300;
