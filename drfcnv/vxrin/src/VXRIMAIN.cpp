@@ -684,7 +684,7 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
         // Nothing of the read reaches the target: the shell copies only a
         // draft read whole.
         LOGOUT(static_cast<int16_t>(XDRFCNV::DXFOUT_ERROR_BREAKDOWN),
-               "VXRファイルの図形が多すぎるため変換を中止しました。");
+               "記号の展開が多すぎるためVXR変換を中止しました。");
         RtnCode = XDRFCNV::DXFOUT_ERROR_BREAKDOWN;
     }
 }

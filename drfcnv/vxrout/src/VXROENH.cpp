@@ -293,8 +293,8 @@ void ENHEXCHANGELSYMBOLSETWRITE(DBCB& cb, const line_rec& line) {
     // Each pattern primitive is placed once per width W along the line: a
     // line that needs more copies than a conversion may write lines passes
     // the bound, and the conversion fails rather than write it in part.
-    const double copies = count > 0 && W > 0 && pl.L > 0 ? std::ceil(pl.L / W) : 1;
-    if (err || !VXROUT_BOUND_ALLOWS(copies)) {
+    const double needed = count > 0 && W > 0 && pl.L > 0 ? std::ceil(pl.L / W) : 1;
+    if (err || !VXROUT_BOUND_ALLOWS(needed)) {
         LSYMSEAT_CLOSE(scb);
         return;
     }
