@@ -2,8 +2,8 @@
 // and over (each placement unfolds the whole definition again) stops at the
 // bound with its code and one log entry; a file just within the bound reads
 // whole.
+#include "drfcnv/file_srv.h"
 #include "drfcnv/xdrfcnv.h"
-#include "drivecheck/drivecheck.h"
 #include "vxrin_fixture.h"
 
 namespace {
@@ -22,15 +22,10 @@ Lines Repeated(int lines, int placements) {
     return out;
 }
 
-// The converter log of the test's root.
-std::string LogName() {
-    std::string folder;
-    DRIVETESTDIRECTORY(44, folder);
-    return folder + "DRFCNV.LOG";
-}
+// The converter log ("" before anything was logged in this process).
 std::string Log() {
     std::string bytes;
-    win::ReadWholeFile(LogName(), bytes);
+    win::ReadWholeFile(LOG_FILE_NAME(), bytes);
     return bytes;
 }
 
@@ -69,7 +64,7 @@ TEST_F(VxrInBound, RepeatedUnfoldingStopsAtTheBoundOfOneRead) {
         SCOPED_TRACE(std::to_string(c.records) + " records, " + std::to_string(c.bytes) + " bytes");
         Fresh();
         VXRIN_LIMITS_SET(c.records, c.bytes);
-        std::filesystem::remove(win::MapPath(LogName()));
+        const size_t logged = Log().size();
         EXPECT_EQ(Read(file), c.code);
         if (c.code == 0) {
             EXPECT_EQ(Records().size(), static_cast<size_t>(records));
@@ -78,7 +73,7 @@ TEST_F(VxrInBound, RepeatedUnfoldingStopsAtTheBoundOfOneRead) {
         // The read stopped at the bound, within the placement that passed it.
         const size_t limit = c.records > 0 ? static_cast<size_t>(c.records) : static_cast<size_t>(records);
         EXPECT_LE(Records().size(), limit + 2);
-        const std::string log = Log();
+        const std::string log = Log().substr(logged);  // what this read logged
         EXPECT_NE(log.find("CODE,Q915,1203\r\n"), std::string::npos) << log;
         size_t entries = 0;
         for (size_t at = log.find("####,"); at != std::string::npos; at = log.find("####,", at + 1))

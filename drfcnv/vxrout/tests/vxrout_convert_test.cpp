@@ -7,7 +7,6 @@
 #include "drfcnv/convmods.h"
 #include "drfcnv/file_srv.h"
 #include "drfcnv/xdrfcnv.h"
-#include "drivecheck/drivecheck.h"
 #include "filesvc/filesvc.h"
 #include "vxrout_fixture.h"
 
@@ -110,15 +109,10 @@ TEST_F(VxrOutConvert, AWorkFileThatCannotBeWrittenGives1501) {
     }
 }
 
-// The converter log of the test's root.
-std::string LogName() {
-    std::string folder;
-    DRIVETESTDIRECTORY(44, folder);
-    return folder + "DRFCNV.LOG";
-}
+// The converter log ("" before anything was logged in this process).
 std::string Log() {
     std::string bytes;
-    win::ReadWholeFile(LogName(), bytes);
+    win::ReadWholeFile(LOG_FILE_NAME(), bytes);
     return bytes;
 }
 
@@ -165,7 +159,7 @@ TEST_F(VxrOutRefused, WhatTheBreakdownLeftWholeFailsTheConversion) {
     for (const Case c : {Case{"insert", false, " of kind 25 could not be broken down"},
                          Case{"area", true, " of kind 29 could not be broken down"}}) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(win::MapPath(LogName()));
+        const size_t logged = Log().size();
         PutLine(Line(1, 0), 0, 10, 1, 10);
         const int32_t def = SelfInserting();
         if (c.hatched_area) {
@@ -184,7 +178,7 @@ TEST_F(VxrOutRefused, WhatTheBreakdownLeftWholeFailsTheConversion) {
         std::string now;
         win::ReadWholeFile("C:\\OUT\\X.VXR", now);
         EXPECT_EQ(now, "old");
-        const std::string log = Log();
+        const std::string log = Log().substr(logged);  // what this conversion logged
         EXPECT_NE(log.find("CODE,Q915,1203\r\n"), std::string::npos) << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         // The next draft starts empty.
