@@ -1,6 +1,8 @@
-// The VXR writer's whole conversion: the header group, the contour pass, a
-// draft without live records, and the failures that leave the target as it
-// was (too little free space, a work file that cannot be written).
+// The VXR writer's whole conversion: the header group, the contour pass (a
+// member past any record number written once), a draft without live records,
+// quotes in texts, and the failures that leave the target as it was (too
+// little free space, a work file that cannot be written, a part or hatched
+// area the breakdown left whole).
 #include <algorithm>
 #include <cstring>
 

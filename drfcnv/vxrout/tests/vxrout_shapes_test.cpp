@@ -1,5 +1,5 @@
 // The VXR writer's curves, filled and hatched areas, symbol patterns and line
-// symbols.
+// symbols with the bound on what they expand to.
 #include <algorithm>
 #include <cmath>
 

@@ -2,10 +2,13 @@
 // draft -> VXR -> draft three times (the later files and drafts settle, and
 // the first round changes only what is listed), and the hand-written sample
 // of the current-generation library reads into the primitives its records
-// stand for.
+// stand for; a file that unfolds a symbol past the bound and a draft whose
+// part inserts itself fail with 1203 and leave the target as it was; a text
+// with a quote and a layer of scale 0 come back whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -289,7 +292,7 @@ TEST_F(KarvoConvertVxr, VersionOneFileOfTheEarlierWriterReadsIntoPrimitives) {
     }
 }
 
-// The converter log of the test's root, and a line kept in it from before.
+// The converter log of a test's root.
 fs::path LogFile(const karvo_testing::TempHostRoot& root) {
     return root.DriveC() / "KARVO" / "LOG" / "DRFCNV.LOG";
 }
@@ -328,20 +331,16 @@ TEST_F(KarvoConvertVxr, ATextWithAQuoteComesBackWholeAndTheKeptLogStays) {
         ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, draft.string(), 0), 0);
         DEF_LAYER(cb, 1, "LAYER001", 1, 0, lay_trans{0, 0, 1000, 1000, 0, 1, 1, 0, 0});
         const std::string text = "ab\"cd,EF";
-        const Symbol_rec head{PKD_STRING, 1,
-                              1,          ATT_SYMB_DETAIL(cb, 1, 0, 3.5, 1.0, 0.0, BPNT_LB, 0),
-                              0,          0,
-                              10,         0,
-                              0,          static_cast<int16_t>(text.size())};
+        const int16_t said = ATT_SYMB_DETAIL(cb, 1, 0, 3.5, 1.0, 0.0, BPNT_LB, 0);
+        const Symbol_rec head{PKD_STRING, 1, 1, said, 0, 0, 10, 0, 0, static_cast<int16_t>(text.size())};
         DB_EOF(cb);
         DB_PUT(cb, &head, sizeof head);
         DB_PUT(cb, text.data(), static_cast<int32_t>(text.size()));
         DB_SKP(cb);
         // A clothoid whose line passes 255 bytes: it is cut, and the cut logged.
-        const double far = 1e15;
-        const clothoid_rec cloth{
-            PKD_CLOTHOID, 1,   1,  ATT_LINE(cb, 1, 0), far, far, far, far, far, far, far, far, far, far,
-            far,          far, far};
+        clothoid_rec cloth{PKD_CLOTHOID, 1, 1, ATT_LINE(cb, 1, 0)};
+        const std::vector<double> far(13, 1e15);  // its thirteen values, after the 8-byte head
+        std::memcpy(reinterpret_cast<char*>(&cloth) + 8, far.data(), far.size() * sizeof(double));
         DB_EOF(cb);
         DB_PUT(cb, &cloth, sizeof cloth);
         DB_SKP(cb);
