@@ -398,6 +398,25 @@ TEST_F(VxrLibWriterTest, TextsAndTheirDecorations) {
     }
 }
 
+// The oldest reader takes back the whole text its writer wrote.
+TEST_F(VxrLibWriterTest, HundredByteTextSurvivesTheRoundTrip) {
+    const std::string text = std::string(50, 'A') + ",\x82\xA0" + std::string(47, 'B');
+    dem.CurStr().Hight(2.0);
+    dem.AppendStr(Block(), PT(10, 10), text);
+    ASSERT_EQ(Write2(), 1);
+    DEM back;
+    XPSW back_psw;
+    DEMDRW back_drw;
+    PAPERSET paper_set{"A3"};
+    char path[] = "C:\\DATA\\DRAW.VXR";
+    ASSERT_NE(VxrRead(back_psw, back, back_drw, path, 2, &paper_set), 0);
+    std::vector<std::string> texts;
+    for (size_t i = 1; i <= back.BlockCount(); ++i)
+        for (const DEMELM& e : back.Block(static_cast<uint16_t>(i))->elems)
+            if (e.code == ELM_STR) texts.push_back(e.text);
+    EXPECT_EQ(texts, std::vector<std::string>{text});
+}
+
 // EANGLE: UPT_ANG is subtracted from symbol angles and added to text angles,
 // but not to the texts inside a symbol; with KESLO 0 it counts for nothing.
 TEST_F(VxrLibWriterTest, AngleOffsetTurnsSymbolsAndTexts) {
