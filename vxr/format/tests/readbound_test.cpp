@@ -1,9 +1,10 @@
 // The bound of one read: elements by the size of the file, capped for every
 // file, counted from where the read started in the element store.
+#include "vxr/readbound.h"
+
 #include <gtest/gtest.h>
 
 #include "drawing/elemstore.h"
-#include "vxr/readbound.h"
 
 namespace {
 

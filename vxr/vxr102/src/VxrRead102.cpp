@@ -198,7 +198,8 @@ int VxrRead102::Analyse() {
     if (c > vxr::VXR_PREFIX) c -= vxr::VXR_PREFIX;
     // The first pass over a definition takes its own frame records, which are
     // never prefixed: a prefixed BPOINT is a nested group's base point.
-    if (first_pass_ && code_ != vxr::VXR_BPOINT && code_ != vxr::VXR_BRECT && code_ != vxr::VXR_SYMBE) return 1;
+    if (first_pass_ && code_ != vxr::VXR_BPOINT && code_ != vxr::VXR_BRECT && code_ != vxr::VXR_SYMBE)
+        return 1;
     if (page_pending_ && !page_fixed_ && c != vxr::VXR_LAY) FixPendingPage();
 
     using namespace vxr;

@@ -58,8 +58,9 @@ std::string FieldText(const char* record, const char* text, size_t around, bool 
     const size_t room = TextRoom(around);
     std::string out = quoted ? VxrQuotedText(text, room, &cut) : VxrPlainName(text, room, &cut);
     if (cut)
-        vxr::LogEntry(std::string("VXR102WRITEFILE: ") + record + ": a text of " + std::to_string(text ? std::strlen(text) : 0) +
-                      " bytes is cut to " + std::to_string(out.size()) + " bytes, what its field holds");
+        vxr::LogEntry(std::string("VXR102WRITEFILE: ") + record + ": a text of " +
+                      std::to_string(text ? std::strlen(text) : 0) + " bytes is cut to " +
+                      std::to_string(out.size()) + " bytes, what its field holds");
     return out;
 }
 

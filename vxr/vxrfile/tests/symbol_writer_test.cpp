@@ -605,8 +605,9 @@ TEST_F(SymbolWriterTest, RoundTripWithSymbolsAndPlotMarksIsStable) {
     EXPECT_EQ(FileLines(kOut), secondFile);
     // Symbol 300 keeps its size 2: 10 high, read back by the entry that was
     // written (not by its neighbour's height).
-    for (const char* line : {"SYMBSIZE,10.00000", "SYMB,45,50.00000,50.00000", "SYMBANG,0.2500000000", "PMK,2",
-                             "PMSIZE,1.50000", "MARK,70.00000,20.00000", "LINE,20.00000,30.00000,21.00000,30.00000"})
+    for (const char* line :
+         {"SYMBSIZE,10.00000", "SYMB,45,50.00000,50.00000", "SYMBANG,0.2500000000", "PMK,2", "PMSIZE,1.50000",
+          "MARK,70.00000,20.00000", "LINE,20.00000,30.00000,21.00000,30.00000"})
         EXPECT_NE(std::find(secondFile.begin(), secondFile.end(), line), secondFile.end()) << line;
     // The pattern of entry 44: SYMBS, BPOINT, BRECT, PSEN, PCIRC, PPOLYS, two
     // points, PPOLYE, SYMBE.

@@ -266,14 +266,12 @@ int Reader::Run(const std::string& work_path) {
     file.reset();
     if (cancelled_) return 0;
     if (bound_.Reached(*dem_)) {
-        bounded_ = true;
         error_ = 2;
-        vxr::LogEntry(std::string(gen_ == Generation::V101 ? "VxrReadFile" : "VxrRead") +
-                      ": reading stopped at line " + std::to_string(lines) + " of the file: the read made " +
-                      std::to_string(bound_.Made(*dem_)) + " elements, its bound is " +
-                      std::to_string(bound_.Limit()) + " elements or " +
-                      std::to_string(vxr::kMaxReadBytes >> 20) +
-                      " MiB; the drawing keeps what was read (error 2)");
+        vxr::LogEntry(
+            std::string(gen_ == Generation::V101 ? "VxrReadFile" : "VxrRead") + ": reading stopped at line " +
+            std::to_string(lines) + " of the file: the read made " + std::to_string(bound_.Made(*dem_)) +
+            " elements, its bound is " + std::to_string(bound_.Limit()) + " elements or " +
+            std::to_string(vxr::kMaxReadBytes >> 20) + " MiB; the drawing keeps what was read (error 2)");
         return 0;
     }
     if (left_out_ > 0) {
@@ -955,16 +953,17 @@ bool NoDashes(const std::vector<double>& pat) {
 
 }  // namespace
 
-double Reader::LinePieces(const PT& a, const PT& b, const std::vector<double>& pat) const {
+double Reader::LinePieces(const PT& a, const PT& b, const std::vector<double>& pat, double* rest) const {
     double d = 0;
     for (double v : pat) d += v;
     const double len = F_LENGTH(a, b);
     const double p0 = pat[0], p1 = pat[1];
     if (NoDashes(pat) || !(d >= 1e-16)) return 1;
     double k = F_ROUND((len - p0) / d) + 1;
-    const double r = len - k * d + p0;
-    if (r < p0 && len > d) k -= 1;
+    double r = len - k * d + p0;
+    if (r < p0 && len > d) r += d, k -= 1;
     if (k <= 0 || d - p0 + 0.2 * p1 >= len) return 1;
+    if (rest) *rest = r;
     // Its dashes and the last piece; too many for one figure (or a length no
     // count holds) and it is kept whole.
     const double pieces = k * static_cast<double>(pat.size()) / 2 + 1;
@@ -973,19 +972,14 @@ double Reader::LinePieces(const PT& a, const PT& b, const std::vector<double>& p
 
 void Reader::ReadLineX(const PT& a, const PT& b) {
     const std::vector<double> pat = Pattern();
-    double d = 0;
-    for (double v : pat) d += v;
     const double len = F_LENGTH(a, b);
-    const double p0 = pat[0];
     Solid([&] {
-        const double pieces = LinePieces(a, b, pat);
+        double r = 0;
+        const double pieces = LinePieces(a, b, pat, &r);
         if (pieces == 1 || pieces > kMaxDashPieces) {
             StoreLine(a, b);
             return;
         }
-        double k = F_ROUND((len - p0) / d) + 1;
-        double r = len - k * d + p0;
-        if (r < p0 && len > d) r += d, k -= 1;
         const LN ln(a, b);
         double s = r / 2;
         const double limit = len - s / 2;

@@ -111,9 +111,6 @@ public:
     int Run(const std::string& work_path);
     int Error() const { return error_; }
     bool Cancelled() const { return cancelled_; }
-    // Whether the read stopped at its bound, and the elements it made.
-    bool Bounded() const { return bounded_; }
-    uint64_t ElementsMade() const { return bound_.Made(*dem_); }
 
     // ---- reading state (public for the record readers' tests) ----
     uint8_t MtrxNo() const { return mtrx_no_; }
@@ -185,8 +182,9 @@ private:
     // line types, end marks, dimensions
     std::vector<double> Pattern() const;
     // Pieces the line a-b makes in the pattern: 1 when it is kept whole,
-    // above kMaxDashPieces when it has too many to be dashed.
-    double LinePieces(const PT& a, const PT& b, const std::vector<double>& pat) const;
+    // above kMaxDashPieces when it has too many to be dashed; `rest`, when
+    // dashed, the length the dashes leave to share between both ends.
+    double LinePieces(const PT& a, const PT& b, const std::vector<double>& pat, double* rest = nullptr) const;
     void StoreLine(const PT& a, const PT& b);
     void StoreArc3(const PT& s, const PT& m, const PT& e);
     void StoreArcPiece(const PT& c, double r, double u, double v);
@@ -212,7 +210,6 @@ private:
     int error_ = 0;
     bool cancelled_ = false;
     vxr::ReadBound bound_;
-    bool bounded_ = false;
 
     uint16_t ln_blk_ = DEM_NO_BLOCK, arc_blk_ = DEM_NO_BLOCK, poly_blk_ = DEM_NO_BLOCK,
              str_blk_ = DEM_NO_BLOCK;
