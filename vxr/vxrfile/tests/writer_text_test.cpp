@@ -259,6 +259,31 @@ TEST_F(TextWriterTest, LongTextIsCutAtACharacterBoundary) {
     EXPECT_EQ(text, "A" + wide.substr(0, 126) + "\"");  // what a field holds, whole characters
 }
 
+// A rotated text of this writer (MOJIANG neither 0 nor the column's right
+// angle) comes back rotated through the current reader: its control bit
+// 0x20 and its angle, as the writer had them.
+TEST_F(TextWriterTest, RotatedTextComesBackRotatedThroughTheCurrentReader) {
+    for (const double angle : {F_PI / 6, F_PI / 2, 4.0}) {
+        SCOPED_TRACE(angle);
+        z = ZUMEN::Make(1);
+        z->GetDEM()->Cur().page = 1;
+        Str().Hight(2), Str().Ctrl(0x20), Str().Angle(angle);
+        z->GetDEM()->AppendStr(Block(), PT(10, 10), "AB");
+        ASSERT_EQ(Write(), 1);
+        VXRJKN_READ rc;
+        rc.path = kOut;
+        ASSERT_TRUE(rc.Save());
+        PAPERSET ps{"A3"};
+        std::unique_ptr<ZUMEN> back = ZUMEN::Make(1);
+        ASSERT_EQ(VXR102READFILE(back.get(), 1, &ps, nullptr, 2, nullptr), 0);
+        const DEMBLOCK* b = back->GetDEM()->Block(1);
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(b->elems.size(), 1u);
+        EXPECT_EQ(b->elems[0].str.Ctrl() & 0x30, 0x20);
+        EXPECT_NEAR(b->elems[0].str.Angle(), angle, 1e-9);
+    }
+}
+
 // What the writer writes every reader takes whole: a text of 100 bytes comes
 // back through both readers as written, a longer one as the writer cut it.
 TEST_F(TextWriterTest, TextsReadBackWholeThroughEveryReader) {
