@@ -82,6 +82,7 @@ public:
     const std::vector<int32_t>& members() const { return members_; }
 
 private:
+    class MemberOverrides;
     void WriteDefinition(const AffineTransform& figure, const AffineTransform& uniform,
                          const std::vector<int32_t>& members);
     bool BeginDefinition();
@@ -186,6 +187,7 @@ public:
     std::string definition_name;
 
 private:
+    class MemberOverrides;
     void WriteDefinition(const AffineTransform& figure, const AffineTransform& uniform,
                          const std::vector<int32_t>& members);
     bool WriteDefinitionHeader();

@@ -555,6 +555,48 @@ TEST_F(CompositeTest, MembersTakeThePartsPenUnlessTheyKeepTheirOwn) {
     EXPECT_NE(Definition(trace, "KEEPS").find("color=" + m3[1].str() + " "), std::string::npos) << trace;
 }
 
+// Members a placement writes itself (a temporary parts dissolved under MODE
+// 2, a parts whose definition the library refused) take the parts' pen as a
+// definition's members do: pen 7, which nothing else uses, is never
+// registered, and the line comes out in pen 5's colour instead of being
+// refused. The same holds for the members of a parts nested in it.
+class PlacedMembersTest : public CompositeTest {
+protected:
+    void Check(const std::string& name, int mode) {
+        int32_t inner = Line(0, 0, 1, 0, 1, 1, true);
+        int32_t nested = Block("N", {inner});
+        Placing np{2, 0};
+        np.member = true;
+        int32_t m = Line(0, 0, 1, 0, 1, 7, true);
+        int32_t block = Block(name, {m, Insert(nested, np)});
+        Placing p{10, 10};
+        p.pen = 5;
+        p.keep_pens = false;
+        Insert(block, p);
+        std::string trace = Convert(mode);
+        // Pen 5 is colour 5 (75, 180, 0), the table's only colour.
+        std::smatch colour;
+        ASSERT_TRUE(
+            std::regex_search(trace, colour, std::regex("TABLE user_defined_colour code=(\\d+) rgb=75,180,0")))
+            << trace;
+        EXPECT_EQ(Count(trace, "TABLE user_defined_colour"), 1u) << trace;
+        const std::string line = "FEATURE LINE layer=1 color=" + colour[1].str() + " ";
+        EXPECT_EQ(Count(trace, line), 2u) << trace;
+        EXPECT_EQ(Count(trace, "FEATURE LINE"), 2u) << trace;
+        EXPECT_NE(trace.find("start=10.000000,10.000000 end=11.000000,10.000000"), std::string::npos) << trace;
+        for (int i = 1; auto l = Report("LIBRARY", std::to_string(i)); ++i)
+            EXPECT_EQ(l->find("LINE"), std::string::npos) << *l;
+        EXPECT_EQ(CheckerFaults(), "");
+    }
+};
+
+TEST_F(PlacedMembersTest, DissolvedTemporaryParts) { Check(kTempPartsName, 2); }
+
+TEST_F(PlacedMembersTest, RefusedDefinition) {
+    ::setenv("KARVO_SXFLIB_FAULT", "figure=-5", 1);
+    Check("P", 0);
+}
+
 TEST_F(CompositeTest, UnequalScalesTurnRatiosAndMoveOddAnglesToTheSheet) {
     int32_t m = Line(0, 0, 1, 0, 1, 1, true);
     int32_t block = Block("Q", {m});
