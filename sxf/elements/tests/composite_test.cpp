@@ -419,6 +419,29 @@ TEST_F(CompositeTest, MarksAndSymbolsMovedOffTheirSetsLayerGroupAreDefinedAndPla
     EXPECT_EQ(CheckerFaults(), "");
 }
 
+// A circled text in a plain set on the layer group of unequal scales: the
+// set's definition moves it to the sheet and defines it there; when it comes
+// round again as an entry of its own it is not defined a second time.
+TEST_F(CompositeTest, CircledTextMovedOffItsSetsLayerGroupIsDefinedAndPlacedOnce) {
+    shape_rec r{};
+    r.cstring = {{PKD_CSTRING, 3, 1, 1}, 0, 10, 50, 50, 0};
+    DB_EOF(cb);
+    DB_WRITE_EX(cb, r);
+    DB_STR_WRITE(cb, "AB");
+    Set("S", {Last()}, "GROUPSET");
+    std::string trace = Convert();
+    EXPECT_EQ(Count(trace, "sfig_org name=\"CTEXT"), 1u) << trace;
+    EXPECT_NE(Definition(trace, "CTEXT001").find("CIRCLE layer=1 color="), std::string::npos) << trace;
+    EXPECT_NE(Definition(trace, "CTEXT001").find("center=50.000000,50.000000 r=5.000000"), std::string::npos)
+        << trace;
+    EXPECT_EQ(Count(trace, "FEATURE ELLIPSE"), 0u) << trace;
+    EXPECT_EQ(Count(trace, "name=\"CTEXT001\" at="), 1u) << trace;
+    EXPECT_EQ(Count(SheetPart(trace), "name=\"CTEXT001\" at=0.000000,0.000000"), 1u) << trace;
+    EXPECT_EQ(Report("USER", "DIFSCALE_1"), "異縮尺層グループ上の円付き文字列を用紙定義に移行しました。");
+    EXPECT_FALSE(Report("USER", "DIFSCALE_2"));
+    EXPECT_EQ(CheckerFaults(), "");
+}
+
 TEST_F(CompositeTest, SymbolsAsPointMarkersGroupsAndStrokes) {
     SymbolSheet({{12, "BM", 0, 0, {seat::Line(-1, 0, 1, 0), seat::Point(0, 0), seat::Circle(0, 0, 1)}},
                  {20, "NIL", 0, 0, {}}});
