@@ -188,6 +188,7 @@ int SxfConverter::StoreCadFile() {
     running_step_ = SXF_ELEMENTS;
     if (int r = ScanElements(); r != 0) return r;
     ReportNotConverted();
+    if (settings_.debug) DataDump("DATADUMP - AT AFTER STORECADFILE");
     return 0;
 }
 

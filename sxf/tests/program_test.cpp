@@ -274,3 +274,23 @@ TEST_F(ProgramTest, GarbageSettingsFileKeepsDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// With DEBUG_PUT the element index is dumped twice in the read phase: before
+// the sets are tidied and after the whole draft was stored.
+TEST_F(ProgramTest, DebugRunDumpsTheIndexBeforeTheSetsAreTidiedAndAfterTheDraftIsStored) {
+    Write("settings.ini", "[CAD_DEBUG]\r\nDEBUG_PUT=1\r\n");
+    ASSERT_EQ(Convert({"-FSFC", "-Psettings.ini", "-NT"}), 0);
+    const std::string err = ReadText(run / "stderr.txt");
+    const size_t before = err.find("DATADUMP - AT BEFORE SETSETPARENTID\n");
+    const size_t after = err.find("DATADUMP - AT AFTER STORECADFILE\n");
+    ASSERT_NE(before, std::string::npos) << err.substr(0, 2000);
+    ASSERT_NE(after, std::string::npos) << err.substr(0, 2000);
+    EXPECT_LT(before, after);
+    // Each dump lists the index, and the second one only once.
+    EXPECT_EQ(err.find("  DataSize = [", after), after + 33);
+    EXPECT_EQ(err.find("DATADUMP - AT AFTER STORECADFILE", after + 1), std::string::npos);
+}
+
+}  // namespace
