@@ -1,10 +1,14 @@
 // Tests of the conversion run driven in-process: an empty draft, the library
-// log copied twice in one run, and the read phase's counts of elements that
-// no converter wrote yet.
+// log copied twice in one run, report values, and the last-resort box of an
+// exception that escapes the run.
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdexcept>
 
 #include "draftdb/builder.h"
 #include "draftdb/draftdb.h"
+#include "owl/scripted_user.h"
 #include "sxf/SxfConverter.h"
 #include "sxf_test_util.h"
 
@@ -67,6 +71,33 @@ TEST_F(ConverterTest, NoReportPathWritesNothing) {
     c.ReportMessage("USER", "SET", "x");
     c.ReportResult(2);
     EXPECT_TRUE(fs::is_empty(root.DriveC()));
+}
+
+// An exception no step catches ends the run in the error box every script
+// sees and answers; the run still fails and leaves no destination.
+TEST_F(ConverterTest, AnEscapedExceptionIsShownInTheErrorBox) {
+    owl::ScriptedUser().Reset();
+    owl::ScriptedUser().AnswerMessageBox(IDOK, "SXF書き出し", "Unknown Exception");
+    CommandLine cl;
+    cl.source = (root.DriveC() / "S.DRF").string();
+    cl.destination = (root.DriveC() / "S.SFC").string();
+    cl.report = report;
+    cl.format = 1;
+    std::ofstream(cl.destination) << "an earlier file";
+    const int result = RunConversion(cl, [](const CommandLine&) -> std::unique_ptr<SxfConverter> {
+        throw std::runtime_error("out of a step");
+    });
+    EXPECT_EQ(result, SXF_ELEMENTS);
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "SXF書き出し");
+    EXPECT_EQ(boxes[0].text, "Unknown Exception 処理を中止します。");
+    EXPECT_EQ(boxes[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_TRUE(boxes[0].scripted);
+    EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+    EXPECT_FALSE(fs::exists(cl.destination));
+    EXPECT_EQ(sxf_test::ReportValue(report, "ERROR", "CODE"), "20");
+    owl::ScriptedUser().Reset();
 }
 
 }  // namespace

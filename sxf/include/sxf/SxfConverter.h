@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "draftreader/draftreader.h"
+#include "sxf/CommandLine.h"
 #include "sxf/ConvertReport.h"
 #include "sxf/ConvertSettings.h"
 #include "sxf/SxfLibrary.h"
@@ -381,3 +382,13 @@ private:
 // The process exit status of a result: 0-50 as they are, the binding codes
 // 800001-800007 as 101-107, negative library codes as 128.
 int ExitStatusOf(int result);
+
+// The run of a parsed command line: the old report and destination deleted,
+// the converter made (by `make`, for the tests; by default from the command
+// line), the file checks and both phases, the report of a failure, and no
+// destination left after one. An exception that escapes all that is shown
+// in the last-resort message box. Returns the result, not the exit status.
+using ConverterMaker = std::function<std::unique_ptr<SxfConverter>(const CommandLine&)>;
+int RunConversion(const CommandLine& cl, const ConverterMaker& make = {});
+// The last-resort box: the error icon, owned by `owner` (none in sxfexport).
+void ShowUnknownException(void* owner, const char* text, const char* caption);
