@@ -415,6 +415,7 @@ constexpr ReportRow kReportRows[] = {
     {"DEVELOPER", "DIFSCALE", "異縮尺層グループ上の仮パーツを除去しました。", true},
     {"DEVELOPER", "DIFSCALE", "異縮尺層グループ上の仮パーツで除去できないものがありました。", true},
     {"USER", "RASTER", "ラスタファイル｢%s｣は｢%s｣に同名ファイルが存在する為、コピーしませんでした。", false},
+    {"USER", "HATCH", "間隔が0のハッチング線は出力できない為、無視しました。", true},
 };
 static_assert(sizeof kReportRows / sizeof kReportRows[0] == static_cast<size_t>(ReportText::Count));
 

@@ -153,12 +153,19 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
         EXPECT_EQ(Count(trace, "FEATURE FILL_AREA_STYLE_TILES layer=1 name=\"sxf_hatch_style_7_symbol\""), 1u);
         EXPECT_EQ(Count(trace, "FEATURE FILL_AREA_STYLE_TILES layer=1 name=\"sxf_hatch_style_8_symbol\""), 1u);
         // Every fill feature has its outer curve and each hole its own; the
-        // plain sample's extended fill keeps its curve, while its hatching,
-        // whose one family names no line attribute (no pen, no width), is
-        // refused by the library.
+        // plain sample's extended fill keeps its curve without a hatching:
+        // its one family, which names no line attribute and so takes the
+        // element's pen, has no spacing, and is left out with a line for the
+        // user instead of being refused by the library.
         EXPECT_EQ(Count(trace, "ASSEMBLY composite_curve_org"),
                   Count(trace, "FEATURE FILL_AREA_STYLE_COLOUR") + Count(trace, "FEATURE FILL_AREA_STYLE_HATCHING") +
                       Count(trace, "FEATURE FILL_AREA_STYLE_TILES") + 4 + 1);
+        EXPECT_EQ(sxf_test::ReportValue(report, "USER", "HATCH_1"),
+                  "間隔が0のハッチング線は出力できない為、無視しました。");
+        // The library refuses nothing: no table entry, no feature.
+        for (int i = 1; auto line = sxf_test::ReportValue(report, "LIBRARY", std::to_string(i)); ++i)
+            EXPECT_EQ(line->find("error"), std::string::npos) << *line;
+        EXPECT_FALSE(sxf_test::ReportValue(report, "DEVELOPER", "TABLE_1"));
         EXPECT_NE(trace.find("n=5 x=(840.000000,860.000000,860.000000,840.000000,840.000000)"), std::string::npos);
         EXPECT_NE(trace.find("n=3 x=(600.000000,620.000000,640.000000)"), std::string::npos);
         EXPECT_NE(trace.find("center=725.000000,350.000000 r=5.000000"), std::string::npos);

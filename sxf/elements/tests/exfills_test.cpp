@@ -213,6 +213,65 @@ TEST_F(ExFillsTest, StyleTwoFamiliesFollowTheTransform) {
     }
 }
 
+// A family whose pen the draft cannot give (its line attribute unknown, or
+// an attribute without a pen) is drawn in the element's own pen (3) with its
+// line: every code of the hatching is one the tables define, and the library
+// took every table entry.
+TEST_F(ExFillsTest, FamiliesWithoutAPenTakeTheElementsPen) {
+    DB_ADD_LWIDTHINFO(cb, 0.25f, 1);
+    DB_PUT_COLORINFO(cb, 3, {255, 0, 0, 0});
+    const float segs[10] = {};
+    int16_t no_pen = ATT_LINE_DETAIL(cb, 0, 1, 0, segs, "");
+    int32_t fill = ExFill(Block({Member(0)}), {}, 300,
+                          Style2({{0, 0, 0, 2, 0}, {999, 0, 0, 2, 0}, {no_pen, 0, 0, 2, 0}}));
+    ReadDraft();
+    WriteWhole();
+    for (int i = 1; auto line = sxf_test::ReportValue(report, "LIBRARY", std::to_string(i)); ++i)
+        EXPECT_EQ(line->find("error"), std::string::npos) << *line;
+    EXPECT_FALSE(sxf_test::ReportValue(report, "DEVELOPER", "TABLE_1"));
+    Curve(fill);
+    out.clear();
+    Convert(fill);
+    ASSERT_EQ(Names(), std::vector<std::string>{"FILL_AREA_STYLE_HATCHING"});
+    auto r = out[0].As<SxfFillHatchFeature>();
+    ASSERT_EQ(r.number, 3);
+    ASSERT_NE(conv->GetColourCode(3, 1), 0);
+    ASSERT_NE(conv->GetLineWidthCode(3), 0);
+    ltype_ex2 dotted{};
+    dotted.lno = 1;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.hatch_color[i], conv->GetColourCode(3, 1)) << i;
+        EXPECT_EQ(r.hatch_line_width[i], conv->GetLineWidthCode(3)) << i;
+        // An unknown attribute gives a solid line; the known one keeps its own.
+        EXPECT_EQ(r.hatch_type[i], conv->GetLineTypeCode(i < 2 ? ltype_ex2{} : dotted)) << i;
+        EXPECT_NE(r.hatch_type[i], 0) << i;
+    }
+}
+
+// Hatch lines without spacing cannot be drawn: such a family is left out
+// (said once per run) and the others are written; with none left, no
+// hatching at all.
+TEST_F(ExFillsTest, FamiliesWithoutSpacingAreLeftOut) {
+    int32_t mixed = ExFill(Block({Member(0)}), {}, 300, Style2({{0, 0, 0, 0, 0}, {0, 0, 0, 2, M_PI / 2}}));
+    int32_t none = ExFill(Block({Member(0)}), {}, 300, Style2({{0, 0, 0, 0.000001, 0}}));
+    ReadDraft();
+    Curve(mixed);
+    out.clear();
+    Convert(mixed);
+    ASSERT_EQ(Names(), std::vector<std::string>{"FILL_AREA_STYLE_HATCHING"});
+    auto r = out[0].As<SxfFillHatchFeature>();
+    EXPECT_EQ(r.number, 1);
+    EXPECT_DOUBLE_EQ(r.hatch_spacing[0], 2);
+    EXPECT_DOUBLE_EQ(r.hatch_angle[0], 90);
+    Curve(none);
+    out.clear();
+    Convert(none);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "HATCH_1"),
+              "間隔が0のハッチング線は出力できない為、無視しました。");
+    EXPECT_FALSE(sxf_test::ReportValue(report, "USER", "HATCH_2"));
+}
+
 TEST_F(ExFillsTest, StyleThreeTilesNameTheHatchSymbol) {
     int16_t point = ATT_PNT(cb, 5);
     // Vector 1 of length 2 at 0, vector 2 of length 1 at 90 degrees, scales

@@ -80,7 +80,7 @@ enum class ReportText {
     DiffScaleEllipseToCircle, DiffScaleEllipseToSheet, DiffScaleEllipseArcToArc, DiffScaleEllipseArcToSheet,
     DiffScaleFillToSheet, DiffScaleHatchToSheet, DiffScalePartsToSheet, DiffScaleAngularDimToSheet,
     DiffScaleBalloonToSheet, DiffScaleCircledTextToSheet, DiffScaleSymbolToSheet, DiffScaleMarkToSheet,
-    TempPartsRemoved, TempPartsKept, RasterNotCopied, Count
+    TempPartsRemoved, TempPartsKept, RasterNotCopied, HatchWithoutSpacing, Count
 };
 
 // The first 56 bytes of a parts placement record.
