@@ -212,6 +212,7 @@ void SxfConverter::ReportNotConverted() {
 int SxfConverter::WriteSxf() {
     // The settings switch the user-defined-character check off for SFC only.
     SetGaijiCheck(settings_.gaiji_check || settings_.format != 1);
+    library_refusals_ = 0;
     running_step_ = SXF_SXF_OPEN;
     if (int r = OpenSxf(); r != 0) return r;
     int result;
@@ -222,7 +223,18 @@ int SxfConverter::WriteSxf() {
     } else {
         result = SXF_DRAFT_OPEN;
     }
-    return CloseSxf(result);
+    result = CloseSxf(result);
+    ReportLibraryRefusals();
+    return result;
+}
+
+// The details of what the library refused are its log lines in [LIBRARY]; a
+// user who reads only [USER] is told that there are some.
+void SxfConverter::ReportLibraryRefusals() {
+    if (library_refusals_ == 0) return;
+    ReportMessage("USER", "REFUSED",
+                  FormatText("SXFライブラリが%d件のデータの書き込みを拒否しました。詳細は[LIBRARY]を参照してください。",
+                             library_refusals_));
 }
 
 int SxfConverter::OpenSxf() {

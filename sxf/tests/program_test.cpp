@@ -88,9 +88,11 @@ TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
             for (const char* kind : {"｢文字｣", "｢円付き文字列｣", "｢引出し線｣", "｢寸法線｣", "｢円弧寸法線｣", "｢微小円弧寸法線｣"})
                 texts |= line.find(kind) != std::string::npos;
         } else {
-            // The symbol line: the run has no symbol sheet.
+            // The symbol line: the run has no symbol sheet; the hatching
+            // line: the sample's extended fill has a family without spacing.
             EXPECT_TRUE(key.rfind("LAYER_", 0) == 0 || key.rfind("FONT_", 0) == 0 || key.rfind("RASTER_", 0) == 0 ||
-                        key.rfind("LAYGROUP_", 0) == 0 || key == "SYMBOL_1" || key.rfind("ARROW_", 0) == 0)
+                        key.rfind("LAYGROUP_", 0) == 0 || key == "SYMBOL_1" || key.rfind("ARROW_", 0) == 0 ||
+                        key == "HATCH_1")
                 << key;
         }
     }

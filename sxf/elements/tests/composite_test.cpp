@@ -754,6 +754,26 @@ TEST_F(CompositeTest, ARefusedDefinitionLeavesNoPlacementNamingIt) {
     EXPECT_EQ(CheckerFaults(), "");
 }
 
+// What the library refused is told in [USER] too, with the count (here the
+// definitions of the set and of the parts); the run still succeeds, its
+// members written directly.
+TEST_F(CompositeTest, RefusalsOfTheLibraryAreCountedForTheUser) {
+    Set("X", {Line(0, 0, 10, 0)}, "GROUPSET");
+    Insert(Block("P", {Line(0, 0, 1, 0, 1, 1, true)}), Placing{50, 50});
+    ::setenv("KARVO_SXFLIB_FAULT", "figure=-5", 1);
+    std::string trace = Convert();
+    EXPECT_EQ(Count(trace, "FEATURE LINE"), 2u) << trace;
+    EXPECT_EQ(Report("USER", "REFUSED_1"),
+              "SXFライブラリが2件のデータの書き込みを拒否しました。詳細は[LIBRARY]を参照してください。");
+    EXPECT_FALSE(Report("USER", "REFUSED_2"));
+}
+
+TEST_F(CompositeTest, ARunWithoutRefusalsSaysNothingOfThem) {
+    Set("X", {Line(0, 0, 10, 0)}, "GROUPSET");
+    Convert();
+    EXPECT_FALSE(Report("USER", "REFUSED_1"));
+}
+
 // ---- mark primitives and placement ratios on their own -----------------------------------------
 
 class CompositeUnitTest : public ::testing::Test {

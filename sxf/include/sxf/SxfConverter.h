@@ -297,6 +297,10 @@ private:
     int WriteTables();
     int WriteElements();
     int CloseSxf(int result);
+    // Every write the library refuses is counted; a run with refusals says
+    // so in [USER].
+    int CountRefusal(int result);
+    void ReportLibraryRefusals();
     void ReportNotConverted();
     void CountNotConverted(const shape_rec& rec);
     // A non-fatal negative table result: the fallback code with a line for the maker.
@@ -374,6 +378,7 @@ private:
     int assemblies_ = 0, features_in_assembly_ = 0, features_in_subfigure_ = 0, tables_written_ = 0;
     NameList assembly_names_, layer_names_, line_type_names_;
     int circled_texts_ = 0;
+    int library_refusals_ = 0;
     std::set<std::pair<int, int32_t>> composites_;
     std::set<int32_t> empty_parts_;
     std::map<int32_t, int> contour_numbers_;
