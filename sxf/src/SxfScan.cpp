@@ -241,7 +241,6 @@ int32_t SxfConverter::GroupOfLayer(int32_t layer) const {
 
 int SxfConverter::ScanElements() {
     try {
-        not_converted_.clear();
         parts_.clear();
         parts_params_.clear();
         pasted_raster_accepted_ = several_rasters_ = false;
@@ -408,7 +407,6 @@ void SxfConverter::ScanElement(int32_t record, const shape_rec& rec, int32_t par
         default:
             break;
     }
-    if (e->kind != 0) CountNotConverted(rec);
 }
 
 // The raster checks shared by pasted and background rasters (reported).

@@ -71,35 +71,17 @@ TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
     EXPECT_FALSE(Report("ERROR", "MESSAGE"));
     EXPECT_EQ(Report("LIBRARY", "1"), "SXF stand-in library (SFC)");
     EXPECT_TRUE(Report("LIBRARY", "3"));
-    // Every element kind of the sample whose converter is not built yet is
-    // named as not converted, once (lines are converted); the other lines are
-    // the tables' messages.
+    // Every line for the user is one of the tables' messages; the symbol
+    // line: the run has no symbol sheet; the hatching line: the sample's
+    // extended fill has a family without spacing.
     win::Profile report;
     ASSERT_TRUE(report.Load(run / "report.ini"));
-    std::vector<std::string> keys = report.Keys("USER");
-    size_t not_converted = 0;
-    bool lines = false, texts = false, fills = false;
-    for (const std::string& key : keys) {
-        if (key.rfind("NOTCONVERTED_", 0) == 0) {
-            ++not_converted;
-            const std::string line = *report.Get("USER", key);
-            lines |= line.find("｢線分｣") != std::string::npos;
-            fills |= line.find("｢塗り潰し図形｣") != std::string::npos;
-            for (const char* kind : {"｢文字｣", "｢円付き文字列｣", "｢引出し線｣", "｢寸法線｣", "｢円弧寸法線｣", "｢微小円弧寸法線｣"})
-                texts |= line.find(kind) != std::string::npos;
-        } else {
-            // The symbol line: the run has no symbol sheet; the hatching
-            // line: the sample's extended fill has a family without spacing.
-            EXPECT_TRUE(key.rfind("LAYER_", 0) == 0 || key.rfind("FONT_", 0) == 0 || key.rfind("RASTER_", 0) == 0 ||
-                        key.rfind("LAYGROUP_", 0) == 0 || key == "SYMBOL_1" || key.rfind("ARROW_", 0) == 0 ||
-                        key == "HATCH_1")
-                << key;
-        }
+    for (const std::string& key : report.Keys("USER")) {
+        EXPECT_TRUE(key.rfind("LAYER_", 0) == 0 || key.rfind("FONT_", 0) == 0 || key.rfind("RASTER_", 0) == 0 ||
+                    key.rfind("LAYGROUP_", 0) == 0 || key == "SYMBOL_1" || key.rfind("ARROW_", 0) == 0 ||
+                    key == "HATCH_1")
+            << key;
     }
-    EXPECT_EQ(not_converted, 0u);  // every kind of the sample converts
-    EXPECT_FALSE(lines);
-    EXPECT_FALSE(fills);  // fill areas are converted
-    EXPECT_FALSE(texts);  // texts, circled texts, leaders and dimension lines are converted
     // The work folder is gone after the run.
     EXPECT_TRUE(fs::is_empty(root.path() / "tmp") || !fs::exists(root.path() / "tmp" / "k_sxf"));
 }

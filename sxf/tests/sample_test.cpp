@@ -1,7 +1,7 @@
 // The SXF sample draft (draftdb::WriteSxfSample) through both phases with a
 // line-symbol sheet in the symbol folder: the SFC and the P21 file pass the
-// independent checker and describe one drawing, the shapes of this sample are
-// no longer reported as not converted, and the special cases come out as they should.
+// independent checker and describe one drawing, and the special cases come
+// out as they should.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -88,7 +88,6 @@ TEST_F(SxfSampleTest, CompositeFiguresAreDefinedAndPlaced) {
     EXPECT_EQ(Count(trace, "x=670.000000 y=500.000000 code=3 angle=0.000000 scale=0.800000"), 1u);
     // The temporary parts on the layer group of unequal scales is kept (MODE 0).
     EXPECT_EQ(Count(trace, "ASSEMBLY sfig_org name=\"異縮尺部分図上仮部品\" flag=4"), 1u);
-    EXPECT_EQ(c.NotConverted().count(9) + c.NotConverted().count(19) + c.NotConverted().count(25), 0u);
 }
 
 TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
@@ -96,8 +95,6 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
         const std::string out = format == 1 ? "C:\\X.SFC" : "C:\\X.P21";
         SxfConverter c(nullptr, "C:\\X.DRF", out, format, "", report);
         ASSERT_EQ(c.ReadDraft(), 0);
-        for (int16_t kind : {1, 2, 3, 4, 6, 9, 11, 12, 16, 17, 18, 19, 25, 26, 27, 30, 31})
-            EXPECT_EQ(c.NotConverted().count(kind), 0u) << kind;
         ASSERT_EQ(c.WriteSxf(), 0) << format;
         const std::string trace = sxf_test::ReadTrace();
         // The line symbol along the line of 67.08: seven dashes (none cut

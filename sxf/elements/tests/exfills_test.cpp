@@ -60,7 +60,6 @@ protected:
         ElementTest::SetUp();
         if (!HasFatalFailure()) CatchAssemblies();
     }
-    void Created(const CadElement& e) override { EXPECT_TRUE(e.IsConverted()); }
 
     int32_t Member(double x, int16_t layer = 1, int16_t pen = 2) {
         shape_rec r{};

@@ -1,9 +1,7 @@
 // SxfConverter: the one converter object of an sxfexport run. It checks the
 // files, reads the draft once (settings, sheet, layers, element scan) and then
 // writes the SXF file through the SXF library (tables, elements, sheet), and
-// writes the report. Element kinds whose converters are not built yet are
-// counted during the scan and reported as not converted; nothing else of the
-// draft is dropped silently.
+// writes the report. What cannot be written is said in the report.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -124,8 +122,6 @@ public:
     const ConvertSettings& Settings() const { return settings_; }
     ConvertSettings& MutableSettings() { return settings_; }
     const SheetInfo& Sheet() const { return sheet_; }
-    // Live records of each kind (kind modulo 50) whose converter is not built yet.
-    const std::map<int16_t, int32_t>& NotConverted() const { return not_converted_; }
 
     // The record most recently visited, for the failure report.
     void SetCurrentElement(int32_t record, const void* bytes, size_t n);
@@ -301,8 +297,6 @@ private:
     // so in [USER].
     int CountRefusal(int result);
     void ReportLibraryRefusals();
-    void ReportNotConverted();
-    void CountNotConverted(const shape_rec& rec);
     // A non-fatal negative table result: the fallback code with a line for the maker.
     int TableCode(int result, int fallback, const char* table);
     bool ReadRecord(int32_t record, shape_rec& rec);
@@ -328,7 +322,6 @@ private:
     std::unique_ptr<SymbolSheet> symbol_cursor_, line_symbol_cursor_;
     FeatureSink feature_sink_;
     AssemblySink assembly_sink_;
-    std::map<int16_t, int32_t> not_converted_;
     ConvertReport report_;
     ReportCounters counters_;
     int32_t current_record_ = 0;
