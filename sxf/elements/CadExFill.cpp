@@ -135,6 +135,7 @@ void CadExFillArea::ReadFillHead(DBCB& h, const shape_rec& rec) {
     } else if (style == 3) {
         int16_t pen = 0;
         get_att_pnt(h, Field<int16_t>(exdata, 4), pen);
+        if (pen <= 0) pen = pen_;  // as for a hatch family without a pen
         std::memcpy(exdata + 4, &pen, sizeof pen);
     }
 }

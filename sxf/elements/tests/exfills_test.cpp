@@ -307,6 +307,20 @@ TEST_F(ExFillsTest, StyleThreeTilesNameTheHatchSymbol) {
     }
 }
 
+// Tiles whose point attribute gives no pen are drawn in the element's pen.
+TEST_F(ExFillsTest, TilesWithoutAPenTakeTheElementsPen) {
+    DB_ADD_LWIDTHINFO(cb, 0.25f, 1);
+    int32_t fill = ExFill(Block({Member(0)}), {}, 300, Style3(0, 1, {1, 0, 1, M_PI / 2, 1, 1, 0}));
+    ReadDraft();
+    WriteWhole();
+    Curve(fill);
+    out.clear();
+    Convert(fill);
+    ASSERT_EQ(Names(), std::vector<std::string>{"FILL_AREA_STYLE_TILES"});
+    ASSERT_NE(conv->GetColourCode(3, 1), 0);
+    EXPECT_EQ(out[0].As<SxfFillTilesFeature>().hatch_color, conv->GetColourCode(3, 1));
+}
+
 TEST_F(ExFillsTest, NoFillStyleWritesNoFeature) {
     struct Case {
         const char* what;
