@@ -91,6 +91,13 @@ protected:
         if (!style.empty()) DB_PUT_PRIM_EXDATA(cb, n, EXPNTAG_EXPPAT, style.data(), static_cast<int32_t>(style.size()));
         return n;
     }
+    // Both phases of one fill, its curves and then its feature (the only
+    // features caught afterwards).
+    void WriteFill(int32_t fill) {
+        Curve(fill);
+        out.clear();
+        Convert(fill);
+    }
     // A whole conversion, so that the tables give every pen its own codes;
     // the draft is then open again for the element tests.
     void WriteWhole() {
@@ -228,9 +235,7 @@ TEST_F(ExFillsTest, FamiliesWithoutAPenTakeTheElementsPen) {
     for (int i = 1; auto line = sxf_test::ReportValue(report, "LIBRARY", std::to_string(i)); ++i)
         EXPECT_EQ(line->find("error"), std::string::npos) << *line;
     EXPECT_FALSE(sxf_test::ReportValue(report, "DEVELOPER", "TABLE_1"));
-    Curve(fill);
-    out.clear();
-    Convert(fill);
+    WriteFill(fill);
     ASSERT_EQ(Names(), std::vector<std::string>{"FILL_AREA_STYLE_HATCHING"});
     auto r = out[0].As<SxfFillHatchFeature>();
     ASSERT_EQ(r.number, 3);
@@ -254,17 +259,13 @@ TEST_F(ExFillsTest, FamiliesWithoutSpacingAreLeftOut) {
     int32_t mixed = ExFill(Block({Member(0)}), {}, 300, Style2({{0, 0, 0, 0, 0}, {0, 0, 0, 2, M_PI / 2}}));
     int32_t none = ExFill(Block({Member(0)}), {}, 300, Style2({{0, 0, 0, 0.000001, 0}}));
     ReadDraft();
-    Curve(mixed);
-    out.clear();
-    Convert(mixed);
+    WriteFill(mixed);
     ASSERT_EQ(Names(), std::vector<std::string>{"FILL_AREA_STYLE_HATCHING"});
     auto r = out[0].As<SxfFillHatchFeature>();
     EXPECT_EQ(r.number, 1);
     EXPECT_DOUBLE_EQ(r.hatch_spacing[0], 2);
     EXPECT_DOUBLE_EQ(r.hatch_angle[0], 90);
-    Curve(none);
-    out.clear();
-    Convert(none);
+    WriteFill(none);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(sxf_test::ReportValue(report, "USER", "HATCH_1"),
               "間隔が0のハッチング線は出力できない為、無視しました。");
@@ -313,9 +314,7 @@ TEST_F(ExFillsTest, TilesWithoutAPenTakeTheElementsPen) {
     int32_t fill = ExFill(Block({Member(0)}), {}, 300, Style3(0, 1, {1, 0, 1, M_PI / 2, 1, 1, 0}));
     ReadDraft();
     WriteWhole();
-    Curve(fill);
-    out.clear();
-    Convert(fill);
+    WriteFill(fill);
     ASSERT_EQ(Names(), std::vector<std::string>{"FILL_AREA_STYLE_TILES"});
     ASSERT_NE(conv->GetColourCode(3, 1), 0);
     EXPECT_EQ(out[0].As<SxfFillTilesFeature>().hatch_color, conv->GetColourCode(3, 1));
