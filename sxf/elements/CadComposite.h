@@ -82,7 +82,6 @@ public:
     const std::vector<int32_t>& members() const { return members_; }
 
 private:
-    class MemberOverrides;
     void WriteDefinition(const AffineTransform& figure, const AffineTransform& uniform,
                          const std::vector<int32_t>& members);
     bool BeginDefinition();

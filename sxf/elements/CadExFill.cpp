@@ -118,18 +118,18 @@ void CadExFillArea::ReadFillHead(DBCB& h, const shape_rec& rec) {
             float lengths[10] = {};
             std::string name;
             ltype_ex2& l = family_lines[i];
-            if (get_att_line_detail(h, Field<int16_t>(exdata, at), pen, ltype, segs, lengths, name) >= 0) {
+            const bool known =
+                get_att_line_detail(h, Field<int16_t>(exdata, at), pen, ltype, segs, lengths, name) >= 0;
+            if (known) {
                 l.lno = ltype;
                 l.segcnt = std::min<uint8_t>(segs, 10);
                 std::copy(lengths, lengths + 10, l.segs);
                 std::snprintf(l.name, sizeof l.name, "%s", name.c_str());
-            } else {
-                pen = 0;
             }
             // A family without a pen of its own (its attribute unknown) is
             // still drawn: in the element's pen, where a pen of 0 would have
             // no colour and the whole hatching would be refused.
-            if (pen <= 0) pen = pen_;
+            if (!known || pen <= 0) pen = pen_;
             std::memcpy(exdata + at, &pen, sizeof pen);
         }
     } else if (style == 3) {
