@@ -23,6 +23,7 @@
 #include "notefw/atoms.h"
 #include "notefw/bridge.h"
 #include "notefw/launch.h"
+#include "notefw/notemenu.h"
 #include "notefw/printsheet.h"
 #include "owl/module.h"
 #include "profiledata.h"
@@ -41,59 +42,50 @@ constexpr int kSectionAttributes = 16;
 constexpr const char* kSleep = "HANKAKU_SLEEP";
 constexpr const char* kAction = "HANKAKU_ACTION";
 
-using Item = owl::TMenuItemTemplate;
-
 // A menu text with its accelerator letter between the control characters
 // 0x1E and 0x1F, as "SECTNOTE" stores most of its items: "text(^L^)tail".
 std::string Marked(const char* text, char letter, const char* tail = "") {
     return std::string(text) + "(\x1e" + letter + "\x1f)" + tail;
 }
 
-// "SECTNOTE" as stored: the calculation items and the CAD settings keep an "&".
+// "SECTNOTE" as stored: the calculation items, the CAD settings and the
+// host's items keep an "&". One menu serves both screen sizes.
 owl::TMenuTemplate SectionNoteMenu() {
-    const struct {
-        std::string title;
-        std::vector<std::pair<int, std::string>> items;
-    } popups[] = {
-        {Marked("ｼｽﾃﾑ", 'S'), {{1001, Marked("ﾛｹｰｼｮﾝ", 'I', "...")}, {1002, Marked("容量", 'S', "...")}}},
+    const std::vector<NotePopup> popups = {
+        {Marked("ｼｽﾃﾑ", 'S'), "",
+         Joined({{1001, Marked("ﾛｹｰｼｮﾝ", 'I', "...")}, {1002, Marked("容量", 'S', "...")}},
+                HostSystemItems(HOSTCMD_SECTIONNOTE))},
         {Marked("編集", 'E'),
+         "",
          {{1010, Marked("パート名の変更", 'N', "...")},
           {1011, Marked("パートの消去", 'D')},
           {1012, Marked("パートの外部保存", 'O', "...")},
           {1013, Marked("外部保存パートからの再登録", 'R', "...")}}},
         {Marked("計算", 'C'),
+         "",
          {{1020, "計算のみ(&C)"}, {1021, "計算書の印刷ﾌﾟﾚﾋﾞｭｰ(&V)"}, {1022, "計算書の印刷(&P)"}}},
         {Marked("条件", 'J'),
+         "",
          {{1030, Marked("計測機設定", 'K', "...")},
           {1031, Marked("縦横断条件", 'J', "...")},
           {1032, Marked("計算書の設定", 'S', "...")},
           {1033, Marked("印刷条件", 'P', "...")},
+          HostItem(HOSTCMD_PRINTERSETUP),
           {1034, Marked("通信機種設定", 'T', "...")},
           {1035, Marked("観測データ退避ドライブ設定", 'D', "...")},
           {1009, "CAD基本設定(&X)..."}}},
-        {Marked("図面", 'Z'), {{1040, Marked("図面作成", 'Z')}}},
+        {Marked("図面", 'Z'), "", {{1040, Marked("図面作成", 'Z')}}},
         {Marked("印刷", 'P'),
+         "",
          {{1050, Marked("ﾊﾟｰﾄ入力ﾃﾞｰﾀの印刷", 'O', "...")}, {1051, Marked("既存ﾊﾟｰﾄﾘｽﾄの印刷", 'P')}}},
         {Marked("ﾍﾙﾌﾟ", 'H'),
+         "",
          {{1100, Marked("ﾊﾞｲﾝﾀﾞｰについて", 'B', "...")},
           {1101, Marked("縦横断ｼｽﾃﾑ", 'S', "...")},
           {1102, Marked("縦横断ﾉｰﾄでのﾒﾆｭｰﾊﾞｰ･ｺﾏﾝﾄﾞ", 'C', "...")},
           {1103, Marked("バージョン 情報", 'V', "...")}}},
     };
-    owl::TMenuTemplate menu;
-    menu.name = "SECTNOTE";
-    for (const auto& p : popups) {
-        Item popup;
-        popup.text = p.title;
-        for (const auto& [id, text] : p.items) {
-            Item item;
-            item.id = id;
-            item.text = text;
-            popup.popup.push_back(item);
-        }
-        menu.items.push_back(popup);
-    }
-    return menu;
+    return MakeNoteMenu("SECTNOTE", popups, false);
 }
 
 const owl::TResources kResources("sectnote", [](owl::TResources& r) { r.Menu(SectionNoteMenu()); });

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <exception>
 #include <initializer_list>
-#include <utility>
 #include <vector>
 
 #include "binderdata.h"
@@ -19,6 +18,7 @@
 #include "notefw/bridge.h"
 #include "notefw/helpscope.h"
 #include "notefw/launch.h"
+#include "notefw/notemenu.h"
 #include "notefw/printsheet.h"
 #include "owl/module.h"
 #include "panelbase.h"
@@ -37,30 +37,18 @@ constexpr int kAutoSave = 1004;
 constexpr int kBureauImport = 1998;
 enum Colour { kBlock = 27, kAllParts = 28 };
 
-using Item = owl::TMenuItemTemplate;
-
-struct Popup {
-    const char* title;
-    const char* penTitle;
-    std::vector<std::pair<int, const char*>> items;
-};
-
 // The popups of both menus; the pen menu leaves out the bureau import and
 // the accelerators of the popup titles.
-const std::vector<Popup>& Popups() {
-    static const std::vector<Popup> popups = {
-        {"ｼｽﾃﾑ(&S)",
-         "ｼｽﾃﾑ",
-         {{1001, "ﾛｹｰｼｮﾝ(&I)..."},
-          {1002, "容量(&S)..."},
-          {1003, "ﾊﾞｲﾝﾀﾞｰ書き込み(&W)"},
-          {1004, "ﾊﾞｲﾝﾀﾞｰ自動書き込み(&A)"}}},
+const std::vector<NotePopup>& Popups() {
+    static const std::vector<NotePopup> popups = {
+        NoteSystemPopup(HOSTCMD_SYSTEMNOTE),
         {"編集(&E)",
          "編集",
          {{1011, "ノートの編集(&B)..."},
           {1012, "パートの消去(&D)..."},
           {1999, "c登記の目的（土地登記） 調整(&C)..."},
           {kBureauImport, "法務局 調整(&H)..."}}},
+        {"条件(&J)", "条件", {HostItem(HOSTCMD_PRINTERSETUP)}},
         {"印刷(&P)", "印刷", {{1090, "ﾊﾟｰﾄ入力ﾃﾞｰﾀの印刷(&O)..."}, {1091, "既存ﾊﾟｰﾄﾘｽﾄの印刷(&P)"}}},
         {"ﾍﾙﾌﾟ(&H)",
          "ﾍﾙﾌﾟ",
@@ -73,21 +61,8 @@ const std::vector<Popup>& Popups() {
 }
 
 owl::TMenuTemplate SystemNoteMenu(bool pen) {
-    owl::TMenuTemplate menu;
-    menu.name = pen ? "SYSNOTE_PEN" : "SYSNOTE";
-    for (const Popup& p : Popups()) {
-        Item popup;
-        popup.text = pen ? p.penTitle : p.title;
-        for (const auto& [id, text] : p.items) {
-            if (pen && id == kBureauImport) continue;
-            Item item;
-            item.id = id;
-            item.text = text;
-            popup.popup.push_back(item);
-        }
-        menu.items.push_back(popup);
-    }
-    return menu;
+    return pen ? MakeNoteMenu("SYSNOTE_PEN", Popups(), true, {kBureauImport})
+               : MakeNoteMenu("SYSNOTE", Popups(), false);
 }
 
 const owl::TResources kResources("sysnote", [](owl::TResources& r) {

@@ -87,6 +87,9 @@ public:
     LRESULT EvOpenItem(WPARAM wp, LPARAM lp);
     void EvMarkChanged();
     void EvSheetChanged();
+    // The host's items of the note menus (9000 to 9057) that the note class
+    // does not handle go on to the host frame, which answers them.
+    LRESULT EvCommand(UINT id, HWND hwndCtl, UINT notifyCode) override;
 
     DECLARE_RESPONSE_TABLE(TNote);
 
