@@ -885,3 +885,32 @@ TEST_F(KubunNoteTest, SheetCommandsActOnTheCurrentSheet) {
     EXPECT_LT(ZRLISTCNT(ZRLIST_UNITS, &db_), units);  // the unit is gone
 }
 }  // namespace
+
+namespace {
+// Two marked drawings deleted with すべて消去 from a list file that cannot be
+// written: the sheet's deletion error box says so and the list stays whole.
+TEST_F(KubunNoteTest, AFailedDeletionOfMarkedFilesIsShownAndKeepsTheList) {
+    OpenNote();
+    TTestNote& n = *note_;
+    const fs::path list = win::MapPath(std::string(kBinder) + "\\ZrCadKdt.LST");
+    std::string before;
+    ASSERT_TRUE(win::ReadWholeFile(list.string(), before));
+    fs::permissions(list, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    n.SelectTab(UNITTAB_RUNFILES, unitnote::MENU_DRAWINGS, 0, 0);
+    auto* sheet = dynamic_cast<TMarkSheet*>(n.Shown());
+    ASSERT_NE(sheet, nullptr);
+    sheet->ToggleMark(CELL{0, 0});
+    sheet->ToggleMark(CELL{1, 0});
+    owl::ScriptedUser().AnswerDialog("DELPARTDLG", {owl::Press(101)});
+    ::SendMessage(sheet->GetHandle(), WM_KEYDOWN, VK_DELETE, 0);
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "エラー");
+    EXPECT_EQ(boxes[0].text, "このパートは削除できません。");
+    std::string after;
+    ASSERT_TRUE(win::ReadWholeFile(list.string(), after));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(n.Files->GetRowCount(), 2);
+    fs::permissions(list, fs::perms::owner_write, fs::perm_options::add);
+}
+}  // namespace
