@@ -1,14 +1,16 @@
 // Tests of UNITREGOUT end to end: the sample building through the progress
 // meter, RegCsv and the cipher stand-in into a ZMD file checked row for row
 // against a golden file; the chosen-unit case; abort; refused runs with their
-// messages and no ZMD; applicant name splitting.
+// messages and no ZMD; a run broken off by an error; applicant name splitting.
 #include "UnitReg.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <sstream>
 
 #include "DSelect.h"
@@ -22,6 +24,20 @@
 #include "win/runtime.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
+
+// While above 0, the allocation of the process that brings it to 0 fails (a
+// failing run for the tests that need one). The sanitizer build keeps its own
+// allocator.
+int g_failingAllocation = 0;
+#if !defined(__SANITIZE_ADDRESS__)
+void* operator new(std::size_t n) {
+    if (g_failingAllocation > 0 && --g_failingAllocation == 0) throw std::bad_alloc();
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -135,6 +151,27 @@ TEST_F(UnitRegTest, AbortAnsweredYesGivesZeroAndNoZmd) {
     EXPECT_EQ(box.text, "処理を中止します。よろしいですか？");
     EXPECT_EQ(box.flags, static_cast<UINT>(MB_YESNO));
     EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+}
+
+// A run that breaks off with an error (here the first allocation of the run
+// fails) is told, keeps its result (the user did not abort) and leaves
+// neither a ZMD nor a registration CSV.
+TEST_F(UnitRegTest, ARunThatBreaksOffIsToldAndKeepsItsResult) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer owns the allocator";
+#else
+    g_failingAllocation = 1;
+    const int result = UNITREGOUT(&db_, nullptr);
+    EXPECT_EQ(g_failingAllocation, 0);
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+    const owl::MessageBoxRecord& box = owl::ScriptedUser().MessageBoxes()[0];
+    EXPECT_EQ(box.caption, "表+ 登記情報出力");
+    EXPECT_EQ(box.text, "登記情報の出力中に予期しないエラーが発生しました。\n出力は中止されました。");
+    EXPECT_EQ(box.flags & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+    EXPECT_FALSE(ZmdExists());
+    EXPECT_EQ(TemporaryCsvFiles(), 0);
+#endif
 }
 
 TEST_F(UnitRegTest, AbortAnsweredNoRunsToTheEnd) {
