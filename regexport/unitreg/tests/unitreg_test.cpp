@@ -1,7 +1,8 @@
 // Tests of UNITREGOUT end to end: the sample building through the progress
 // meter, RegCsv and the cipher stand-in into a ZMD file checked row for row
 // against a golden file; the chosen-unit case; abort; refused runs with their
-// messages and no ZMD; a run broken off by an error; applicant name splitting.
+// messages and no ZMD; a run broken off by an error; floors taken from a
+// referenced record; applicant name splitting.
 #include "UnitReg.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,30 @@ TEST_F(UnitRegTest, BuildingWithoutSiteLandsGoesOnWithoutSiteRows) {
     EXPECT_FALSE(Has(csv, "【敷地"));
     EXPECT_TRUE(Has(csv, "【区分建物〈数〉】,3,,\n"));
     EXPECT_TRUE(Has(csv, "【図面作成日付】,2026/03/01,,\n"));
+}
+
+// A unit and an attached building that take their floors from another record
+// (a unit type): their floor-area rows are the referenced record's.
+TEST_F(UnitRegTest, FloorsComeFromTheReferencedRecord) {
+    auto record = [&](const char* name) -> ZR_HOUSE& {
+        for (ZR_HOUSE& h : db_.houses)
+            if (h.Name == name) return h;
+        ADD_FAILURE() << name;
+        return db_.houses.front();
+    };
+    record("202").FloorRef = static_cast<short>(record("Bタイプ").No);
+    record("物置").FloorRef = static_cast<short>(record("Aタイプ").No);
+    EXPECT_EQ(UNITREGOUT(&db_, nullptr), 1);
+    const std::string csv = CsvUtf8();
+    EXPECT_TRUE(Has(csv,
+                    "【区分建物〈3〉・床面積〈数〉】,2,,\n"
+                    "【区分建物〈3〉・床面積〈1〉】,1F 30.00,,\n"
+                    "【区分建物〈3〉・床面積〈2〉】,2F 28.76,,\n"));
+    EXPECT_FALSE(Has(csv, "60.00"));
+    EXPECT_TRUE(Has(csv,
+                    "【区分建物〈2〉・附属〈1〉・床面積〈数〉】,1,,\n"
+                    "【区分建物〈2〉・附属〈1〉・床面積〈1〉】,72.45,,\n"));
+    EXPECT_FALSE(Has(csv, "3.20"));
 }
 
 // The host program's road: `karvo unitregout` on the sample binder, then
