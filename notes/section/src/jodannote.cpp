@@ -6,9 +6,7 @@
 #include "sectnote/jodannote.h"
 
 #include <cstdio>
-#include <exception>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -16,7 +14,6 @@
 
 #include "baseutil.h"
 #include "bindervault.h"
-#include "buildingnote/shared.h"
 #include "helpctx.h"
 #include "hostenv/hostenv.h"
 #include "jobinfo.h"
@@ -24,6 +21,7 @@
 #include "notefw/bridge.h"
 #include "notefw/launch.h"
 #include "notefw/notemenu.h"
+#include "notefw/notesetup.h"
 #include "notefw/printsheet.h"
 #include "owl/module.h"
 #include "profiledata.h"
@@ -174,13 +172,8 @@ JodanNote::JodanNote(owl::TWindow* parent) : TNote(parent, 4, &SectModule()) {
     MenuTabColours(TabColours);
     DeleteAtomOnce(kAction);
     if (XGETPRIVATEPROFILEINT("MAKECALS", "HALF", 0) != 0) GlobalAddAtom(kAction);
-    char attr[40] = {};
-    TBinderAttrData().GetString(1, attr, sizeof attr);
-    char heading[HeadingSize];
-    std::snprintf(heading, sizeof heading, "縦横断ノート:%s", attr);
-    SetStatusText(heading);
+    SetBinderHeading("縦横断ノート:%s");
     Juodan = new XJuodan;
-    Sheet = nullptr;
     Programs = new sectnote::TSheetData_StdProgram(Juodan);
     Parts = new sectnote::TSheetData_PartData(Juodan);
     Drawings = new sectnote::TSheetData_Flman;
@@ -204,44 +197,28 @@ bool JodanNote::GetIniFileName(char path[260]) { return NoteIniFileName(path, "S
 
 void JodanNote::BuildMenuTabs(TMenuControl* strip) {
     strip->Clear();
-    auto add = [&](const char* name, bool beside, int colour, int kind, int menu) {
-        TMenuTab tab;
-        tab.SetText(name, beside ? TMenuTab::Beside : TMenuTab::NewRow,
-                    beside ? TMenuTab::Narrow : TMenuTab::Normal, TabColours[colour - MENUTAB_FIRST_COLOUR]);
-        tab.SetTarget(kind, menu);
-        strip->Add(tab);
-    };
-    auto brk = [&] {
-        TMenuTab tab;
-        tab.SetBreak();
-        strip->Add(tab);
-    };
     for (int i = 0; i < Juodan->PackCnt; ++i) {
         const int id = Juodan->PackId(i);
-        add(Juodan->PackTitle(i), false, kPack, SECTTAB_PROGRAMS, id);
-        add("既存", true, kPack, SECTTAB_DATA, id);
+        AddMenuTabs(strip, TabColours,
+                    {MainTab(Juodan->PackTitle(i), kPack, SECTTAB_PROGRAMS, id),
+                     TwinTab("既存", kPack, SECTTAB_DATA, id)});
     }
-    brk();
-    brk();
-    add("縦断成果図面", false, kDrawing, SECTTAB_DRAWINGS, sectnote::MENU_LONGITUDINAL);
-    add("横断成果図面", false, kDrawing, SECTTAB_DRAWINGS, sectnote::MENU_CROSS);
+    AddMenuTabs(strip, TabColours,
+                {TabBreak(), TabBreak(),
+                 MainTab("縦断成果図面", kDrawing, SECTTAB_DRAWINGS, sectnote::MENU_LONGITUDINAL),
+                 MainTab("横断成果図面", kDrawing, SECTTAB_DRAWINGS, sectnote::MENU_CROSS)});
 }
 
 void JodanNote::CreateSheets(TSheetInfo* layouts, TMenuControl* strip) {
     BuildMenuTabs(strip);
-    const owl::TRect r = NoteDraw->GetSheetRect();
-    ProgramSheet = new TMenuSheet(this, r, layouts, 0, Programs);
-    DataSheet = new TMarkSheet(this, r, layouts, 1, Parts);
+    ProgramSheet = CreateMenuSheet(layouts, 0, Programs);
+    DataSheet = CreateMarkSheet(layouts, 1, Parts);
     Juodan->DataListWnd = DataSheet;
-    DrawingSheet = new TMenuSheet(this, r, layouts, 4, Drawings);
-    for (owl::TWindow* w : std::initializer_list<owl::TWindow*>{ProgramSheet, DataSheet, DrawingSheet}) {
-        w->Attr.Style &= ~WS_VISIBLE;
-        w->Create();
-    }
+    DrawingSheet = CreateMenuSheet(layouts, 4, Drawings);
 }
 
 void JodanNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
-    buildingnote::LeaveSheet(Sheet, oldTab, nullptr, nullptr);
+    LeaveSheet(oldTab);
     const int m = newTab.MenuIndex;
     int count = 0;
     TBSheet* sheet = nullptr;
@@ -267,8 +244,7 @@ void JodanNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
         default:
             break;
     }
-    Sheet = sheet;
-    buildingnote::ShowSheet(sheet, newTab, nullptr);
+    ShowSheet(sheet, newTab);
     SetPartCount(count);
 }
 
@@ -394,11 +370,8 @@ void JodanNote::CmCommand(WPARAM id) {
 JodanNote* CreateJodanNote(owl::TWindow* parent) { return new JodanNote(parent); }
 
 extern "C" owl::TWindow* CREATEKARVOCHILD(int noteId, owl::TWindow* parent) {
-    if (noteId != 20) return nullptr;
-    try {
+    return CreateNoteChild(noteId, 20, [&]() -> owl::TWindow* {
         if (!CheckSectionBinder(parent)) return nullptr;
         return CreateJodanNote(parent);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    });
 }
