@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "drawing/pagedevice.h"
+#include "emfconv/TMetaRecDlg.h"
 #include "drawing/zumen.h"
 #include "gdi/dc.h"
 #include "hostenv/hostenv.h"
@@ -475,6 +477,72 @@ TEST_F(ClipSession, CopyPasteConvertRoundTrip) {
     EXPECT_NEAR(circle->pts[0].x, 300, tol);
     EXPECT_NEAR(circle->pts[0].y, 200, tol);
     EXPECT_NEAR(circle->r, 20, tol);
+}
+
+TEST_F(ClipSession, TheViewerPreviewShowsTheWholeCopiedPicture) {
+    // The sample `karvo clip look` copies: two lines, a triangle and a
+    // circle, copied by command 2 over (0, 0)-(120, 80), pasted and shown.
+    dem().DelBlk(src);
+    const uint16_t b = dem().AppendBlk(1);
+    dem().Append(b, LN(10, 10, 110, 10));
+    dem().Append(b, LN(110, 10, 110, 70));
+    POLY tri;
+    for (const PT& q : {PT(20, 20), PT(60, 20), PT(40, 50)}) tri.Add(q);
+    dem().AppendPolygon(b, tri);
+    dem().AppendCrcl(b, CRCL(PT(85, 45), 15));
+    cursor.ScriptBox(RECTX(0, 0, 120, 80));
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "指定された領域をコピーしますか？");
+    owl::ScriptedUser().AnswerMessageBox(2, {}, "同時にファイル保管も行いますか？");
+    Run(2);
+    ENHMETAHEADER h{};
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    auto copied = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(GetEnhMetaFileHeader(copied, sizeof h, &h), sizeof h);
+    CloseClipboard();
+    const uint32_t image = PasteAt(PT(300, 200));
+    gdi::Raster view;
+    owl::ScriptedUser().AnswerDialog("MetaRecDlg", {owl::Do([&](owl::TDialog& d) {
+                                                        owl::RenderWindow(d.GetHandle());  // fills the list
+                                                        view = owl::RenderWindow(
+                                                            static_cast<TMetaRecDlg&>(d).view->GetHandle());
+                                                    }),
+                                                    owl::Press(IDOK)});
+    cursor.ScriptPick({{1, LastBlock(), image}});
+    Run(5);
+    ASSERT_FALSE(view.empty());
+    // Where a drawing point must land, worked out from the copy's rules and
+    // the header alone: the area widened by 0.01 is recorded at 5 units a
+    // drawing unit with y turned over; a unit is a pixel of the reference
+    // device, whose size in 0.01 mm its header gives; the frame (0.01 mm)
+    // fills the preview's client area.
+    const double W = view.width(), H = view.height();
+    const double ux = h.szlMillimeters.cx * 100.0 / h.szlDevice.cx, uy = h.szlMillimeters.cy * 100.0 / h.szlDevice.cy;
+    auto at_x = [&](double x) { return 5 * (x + 0.01) * ux * W / (h.rclFrame.right - h.rclFrame.left); };
+    auto at_y = [&](double y) { return 5 * (80.01 - y) * uy * H / (h.rclFrame.bottom - h.rclFrame.top); };
+    LONG left = view.width(), right = -1, top = view.height(), bottom = -1;
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x)
+            if (view.Get(x, y) == RGB(0, 0, 0)) {
+                left = std::min<LONG>(left, x);
+                right = std::max<LONG>(right, x);
+                top = std::min<LONG>(top, y);
+                bottom = std::max<LONG>(bottom, y);
+            }
+    // The outermost strokes: the bottom line from x 10 to 110 at y 10, the
+    // right line up to y 70. All of them inside, none cut at an edge.
+    EXPECT_NEAR(left, at_x(10), 1.0);
+    EXPECT_NEAR(right, at_x(110), 1.0);
+    EXPECT_NEAR(top, at_y(70), 1.0);
+    EXPECT_NEAR(bottom, at_y(10), 1.0);
+    EXPECT_GT(left, 0);
+    EXPECT_GT(top, 0);
+    EXPECT_LT(right, view.width() - 1);
+    EXPECT_LT(bottom, view.height() - 1);
+    const int mid = static_cast<int>(std::lround(at_x(60)));
+    const int base = static_cast<int>(std::lround(at_y(10)));
+    EXPECT_TRUE(view.Get(mid, base) == RGB(0, 0, 0) || view.Get(mid, base - 1) == RGB(0, 0, 0) ||
+                view.Get(mid, base + 1) == RGB(0, 0, 0));
 }
 
 TEST_F(ClipSession, ConversionWithoutABlockKeepsTheImage) {
