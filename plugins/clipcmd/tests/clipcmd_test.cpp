@@ -19,6 +19,7 @@
 #include "emfconv/TMetaRecDlg.h"
 #include "drawing/zumen.h"
 #include "gdi/dc.h"
+#include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
 #include "owl/control.h"
@@ -543,6 +544,72 @@ TEST_F(ClipSession, TheViewerPreviewShowsTheWholeCopiedPicture) {
     const int base = static_cast<int>(std::lround(at_y(10)));
     EXPECT_TRUE(view.Get(mid, base) == RGB(0, 0, 0) || view.Get(mid, base - 1) == RGB(0, 0, 0) ||
                 view.Get(mid, base + 1) == RGB(0, 0, 0));
+}
+
+TEST_F(ClipSession, AFileCopyThatCannotBeWrittenIsToldAndTheClipboardKept) {
+    TRecordingWindow shows;
+    z->GetXPSW()->SetParent(&shows);
+    cursor.ScriptBox(RECTX(0, 0, 120, 70));
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "指定された領域をコピーしますか？");
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "同時にファイル保管も行いますか？");
+    owl::ScriptedUser().AnswerFileDialog("C:\\NOFOLDER\\copy.emf");
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "保管できませんでした");
+    Run(2);
+    // the chooser and every message belong to the window that shows the page
+    ASSERT_EQ(owl::ScriptedUser().FileDialogs().size(), 1u);
+    EXPECT_EQ(owl::ScriptedUser().FileDialogs()[0].owner, shows.GetHandle());
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    for (const auto& b : boxes) EXPECT_EQ(b.owner, shows.GetHandle()) << b.text;
+    EXPECT_NE(boxes.back().text.find("C:\\NOFOLDER\\copy.emf"), std::string::npos);
+    EXPECT_NE(boxes.back().text.find("保管できませんでした"), std::string::npos);
+    for (const auto& b : boxes) EXPECT_NE(b.text, "失敗しました。");
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath("C:\\NOFOLDER\\copy.emf")));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
+    CloseClipboard();
+    z->GetXPSW()->SetParent(nullptr);
+}
+
+TEST_F(ClipSession, AFileNameTheSettingsRefuseStopsTheCopy) {
+    // An older name stays in the settings; the copy must not go there.
+    ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("LOCALMETA", "FNAME", "C:\\IMAGES\\old.emf"));
+    hostenv::ScriptResult("XWRITEPRIVATEPROFILESTRING", 0);
+    cursor.ScriptPick({{2, src, DEM_WHOLE_BLOCK}});
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "選択されたデータをコピーしますか？");
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "同時にファイル保管も行いますか？");
+    owl::ScriptedUser().AnswerFileDialog("C:\\IMAGES\\new.emf");
+    owl::ScriptedUser().AnswerMessageBox(1, {}, {}, 0);
+    Run(1);
+    hostenv::ClearScriptResults();
+    std::vector<std::string> texts;
+    for (const auto& b : owl::ScriptedUser().MessageBoxes()) texts.push_back(b.text);
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[2], "保管するファイル名を設定に書き込めないため、コピーを中止しました。");
+    EXPECT_NE(texts[3].find("ファイル保管の設定を消せませんでした。"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath("C:\\IMAGES\\old.emf")));
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath("C:\\IMAGES\\new.emf")));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
+    CloseClipboard();
+}
+
+TEST_F(ClipSession, ATooLongCadDataFolderIsNeitherCutNorUsed) {
+    // 300 bytes in two folders; what a 257-byte read keeps names a folder too.
+    const std::string folder = "C:\\" + std::string(150, 'a') + "\\" + std::string(146, 'b');
+    ASSERT_EQ(folder.size(), 300u);
+    const std::string cut = folder.substr(0, 256);
+    std::filesystem::create_directories(win::MapPath(folder));
+    std::filesystem::create_directories(win::MapPath(cut));
+    ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("Path", "CadData", folder.c_str()));
+    EXPECT_EQ(ClipCmdDizPath(), "");
+    Copy();
+    EXPECT_EQ(cursor.SearchModes(), (std::vector<unsigned short>{0x101}));  // the defaults
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath(cut + "\\CLIPCMD.DIZ")));
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath(folder + "\\CLIPCMD.DIZ")));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
+    CloseClipboard();
 }
 
 TEST_F(ClipSession, ConversionWithoutABlockKeepsTheImage) {

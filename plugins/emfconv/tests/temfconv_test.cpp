@@ -20,6 +20,7 @@
 #include "owl/render.h"
 #include "owl/scripted_user.h"
 #include "win/clipboard.h"
+#include "win/files.h"
 #include "win/winapi.h"
 #include "win/wmf.h"
 
@@ -152,6 +153,21 @@ TEST_F(EmfConvClass, ToClipboardWritesTheFnameFileOnlyWhenNamedAndWithTheClipboa
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(Bytes(file), on_clipboard);
     DeleteEnhMetaFile(file);
+}
+
+TEST_F(EmfConvClass, ToClipboardWritesALongFnameWhole) {
+    // 300 bytes: a name cut at 260 would be another file of the same folder.
+    const std::string folder = "C:\\" + std::string(150, 'a');
+    const std::string name = folder + "\\" + std::string(142, 'b') + ".emf";
+    ASSERT_EQ(name.size(), 300u);
+    std::filesystem::create_directories(win::MapPath(folder));
+    ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("LOCALMETA", "FNAME", name.c_str()));
+    Painter conv(z->GetXPSW(), z->GetDEMDRW());
+    owl::TDC tdc(dc);
+    ASSERT_TRUE(conv.ToClipboard(tdc, RECTX(0, 0, 100, 50)));
+    EXPECT_TRUE(std::filesystem::is_regular_file(win::MapPath(name)));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(win::MapPath(folder)), {}), 1);
+    EXPECT_TRUE(owl::ScriptedUser().MessageBoxes().empty());
 }
 
 TEST_F(EmfConvClass, ToClipboardFailsWhenTheClipboardCannotBeEmptied) {
