@@ -502,8 +502,13 @@ TEST_F(ClipSession, TheViewerPreviewShowsTheWholeCopiedPicture) {
     ASSERT_EQ(GetEnhMetaFileHeader(copied, sizeof h, &h), sizeof h);
     CloseClipboard();
     const uint32_t image = PasteAt(PT(300, 200));
+    TRecordingWindow shows;
+    shows.Show(SW_SHOW);
+    z->GetXPSW()->SetParent(&shows);
     gdi::Raster view;
+    owl::TWindow* owner = nullptr;
     owl::ScriptedUser().AnswerDialog("MetaRecDlg", {owl::Do([&](owl::TDialog& d) {
+                                                        owner = d.Parent();
                                                         owl::RenderWindow(d.GetHandle());  // fills the list
                                                         view = owl::RenderWindow(
                                                             static_cast<TMetaRecDlg&>(d).view->GetHandle());
@@ -511,6 +516,8 @@ TEST_F(ClipSession, TheViewerPreviewShowsTheWholeCopiedPicture) {
                                                     owl::Press(IDOK)});
     cursor.ScriptPick({{1, LastBlock(), image}});
     Run(5);
+    z->GetXPSW()->SetParent(nullptr);
+    EXPECT_EQ(owner, &shows);  // the viewer belongs to the window that shows the page
     ASSERT_FALSE(view.empty());
     // Where a drawing point must land, worked out from the copy's rules and
     // the header alone: the area widened by 0.01 is recorded at 5 units a
