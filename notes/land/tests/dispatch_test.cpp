@@ -139,9 +139,8 @@ protected:
         ASSERT_TRUE(f.Write(kBinder));
         TBCooNs* bd = binder::OpenHostBinder(kBinder);
         ASSERT_NE(bd, nullptr);
-        // The host hands the binder its condition block, and the note the
-        // condition dialogs, as the module entry does.
-        bd->jyouken = &conditions_;
+        // The note hands the binder's condition block to the condition
+        // dialogs, as the module entry does.
         SETJYOUKENPTR(bd->jyouken);
     }
 
@@ -165,7 +164,6 @@ protected:
     void Run(unsigned id) { note_->SendMessage(WM_COMMAND, id, 0); }
 
     karvo_testing::TempHostRoot root_;
-    TJyouken conditions_;
     std::unique_ptr<owl::TApplication> app_;
     owl::TDecoratedFrame* frame_ = nullptr;
     TDispatchNote* note_ = nullptr;
@@ -520,6 +518,62 @@ TEST_F(DispatchTest, ConditionsAreMarkedSetByTheLoadDialogEvenCancelledAndByTheR
         Run(c.id);
         EXPECT_EQ(bd->IsJyoukenSet() != 0, c.set);
     }
+}
+
+// The area rounding answered in 1060's dialog is the binder's: marked set,
+// handed to the condition dialogs, and written with the binder (1003).
+TEST_F(DispatchTest, TheRoundingDialogChangesTheBindersConditionsAndTheBinderKeepsThem) {
+    TBCooNs* bd = XS_KarvoData().GetBCooNs();
+    ASSERT_NE(bd->jyouken, nullptr);
+    EXPECT_EQ(GETJYOUKENPTR(), bd->jyouken);
+    ASSERT_FALSE(bd->IsJyoukenSet());
+    owl::ScriptedUser().AnswerDialog("JCHISEKI",
+                                     {owl::SetText(101, "1"), owl::SetText(102, "3"), owl::Press(IDOK)});
+    Run(1060);
+    EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+    EXPECT_TRUE(bd->IsJyoukenSet());
+    EXPECT_EQ(bd->jyouken->chiseki.FineDecimals, 1);
+    EXPECT_EQ(bd->jyouken->chiseki.CoarseDecimals, 3);
+    Run(1003);
+    TBCooNs reread(kBinder);
+    EXPECT_TRUE(reread.IsJyoukenSet());
+    EXPECT_EQ(reread.jyouken->chiseki.FineDecimals, 1);
+    EXPECT_EQ(reread.jyouken->chiseki.CoarseDecimals, 3);
+
+    // Cancelled, the rule and the mark stay as they were.
+    bd->SetJyoukenSet(FALSE);
+    owl::ScriptedUser().AnswerDialog("JCHISEKI", {owl::SetText(101, "4"), owl::Press(IDCANCEL)});
+    Run(1060);
+    EXPECT_FALSE(bd->IsJyoukenSet());
+    EXPECT_EQ(bd->jyouken->chiseki.FineDecimals, 1);
+}
+
+// 1058 stores the conditions with the input mode, 1059 brings a changed
+// rounding back with them, and 1057 resets it to the defaults.
+TEST_F(DispatchTest, SavedConditionsComeBackWithTheirRoundingAndAResetClearsIt) {
+    TBCooNs* bd = XS_KarvoData().GetBCooNs();
+    XCooWins wins(bd);
+    JCHISEKI& rule = bd->jyouken->chiseki;
+    rule.FineDecimals = 3;
+    rule.CoarseDecimals = 1;
+    wins.SetInputMode(1);
+    hostenv::ScriptResult("TSaveJyouken::SaveDlg", 1);
+    Run(1058);
+    rule.FineDecimals = 0;
+    rule.CoarseDecimals = 0;
+    wins.SetInputMode(0);
+    hostenv::ScriptResult("TSaveJyouken::LoadDlg", 1);
+    Run(1059);
+    EXPECT_EQ(rule.FineDecimals, 3);
+    EXPECT_EQ(rule.CoarseDecimals, 1);
+    EXPECT_TRUE(wins.IsInputModeNo());
+    EXPECT_TRUE(bd->IsJyoukenSet());
+    hostenv::ScriptResult("INITJYOUKEN", 1);
+    Run(1057);
+    EXPECT_EQ(rule.FineDecimals, 2);
+    EXPECT_EQ(rule.CoarseDecimals, 0);
+    EXPECT_TRUE(bd->IsJyoukenSet());
+    EXPECT_TRUE(owl::ScriptedUser().MessageBoxes().empty());
 }
 
 TEST_F(DispatchTest, DeleteCommandPostsTheDeleteKeyToTheShownSheet) {

@@ -14,6 +14,7 @@
 #include "binder/fixture.h"
 #include "binder/model.h"
 #include "bindervault.h"
+#include "computeprefs.h"
 #include "gridlayout.h"
 #include "helpctx.h"
 #include "hostenv/control.h"
@@ -164,7 +165,11 @@ TEST_F(LandNoteTest, OnlyNoteSixteenOpensTheLandNote) {
     owl::TWindow* w = CREATEKARVOCHILD(16, frame_);
     ASSERT_NE(w, nullptr);
     EXPECT_NE(dynamic_cast<TochiNote*>(w), nullptr);
-    EXPECT_EQ(hostenv::CallsNamed("SETJYOUKENPTR").size(), 1u);
+    // The binder's own condition block goes to the condition dialogs.
+    const auto handed = hostenv::CallsNamed("SETJYOUKENPTR");
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].args, std::vector<std::string>{"set"});
+    EXPECT_EQ(GETJYOUKENPTR(), XS_KarvoData().GetBCooNs()->jyouken);
     delete w;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "binder/fixture.h"
 #include "binder/model.h"
 #include "binderdata.h"
+#include "condset.h"
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
@@ -325,6 +327,55 @@ TEST_F(LegalTest, EveryCaseTypeWritesItsGoldenHandOverFile) {
         std::istringstream lines(ReadBytes(out));
         for (std::string line; std::getline(lines, line);) read.push_back(S(line));
         EXPECT_EQ(read, Entries(GoldenBytes(c.golden)));
+    }
+}
+
+// The remainder of a split (case 4) and the merged totals (case 5) are
+// rounded as the binder's conditions say, as the rounding dialog left them.
+TEST_F(LegalTest, TheBindersAreaRoundingReachesTheSplitAndMergeAreas) {
+    auto handed = [&](int typ) {
+        std::error_code ec;
+        fs::remove(HandOverFile(), ec);
+        landreg::Reset();
+        if (typ == 4) {
+            owl::ScriptedUser().AnswerDialog(
+                "OUTDLGT_BUN", {Press(117), Press(118), SetText(105, "イ"), Press(112), SetText(106, "ロ"),
+                                Press(112), SetText(106, "ハ"), Press(115), Press(117), Press(112), Press(1)});
+            for (int index : {0, 2, 1, 3, 7, 7}) Chooser(index);
+        } else {
+            owl::ScriptedUser().AnswerDialog("OUTDLGT_BUN", {Press(117), Press(112), Press(112), Press(115),
+                                                             Press(117), Press(112), Press(1)});
+            for (int index : {0, 5, 6, 1, 7}) Chooser(index);
+            owl::ScriptedUser().AnswerDialog("OUTDLGT_GOU", {Press(117), Press(112), Press(112), Press(115),
+                                                             Press(117), Press(112), Press(1)});
+            for (int index : {1, 0, 1, 2, 2}) Chooser(index);
+        }
+        Run(typ);
+        EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+        return landreg::Calls().empty() ? std::string() : landreg::Calls()[0].handOver;
+    };
+    ASSERT_NE(bd_->jyouken, nullptr);
+    owl::ScriptedUser().AnswerDialog("JCHISEKI", {SetText(101, "1"), SetText(102, "1"), Press(1)});
+    ASSERT_TRUE(bd_->jyouken->chiseki.SetDlg(frame_));
+    struct Row {
+        int typ;
+        const char *key, *value;
+    } const rows[] = {
+        // 宅地: one decimal where the default keeps two (-195.12).
+        {4, "ZANM0=", "-195.1"},
+        // 田: 300 and 8's 250.25 cut to one decimal, where the default cuts to
+        // whole m² (550).
+        {5, "TMEN0=", "550.2"},
+        // 宅地: 120.5 and 9's 12.345 (no category) cut to 12.3 (default 132.50).
+        {5, "TMEN1=", "132.8"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        const std::string bytes = handed(r.typ);
+        const size_t at = bytes.find(std::string("\r\n") + r.key);
+        ASSERT_NE(at, std::string::npos) << bytes;
+        const size_t from = at + 2 + std::strlen(r.key);
+        EXPECT_EQ(bytes.substr(from, bytes.find("\r\n", from) - from), r.value);
     }
 }
 
