@@ -186,7 +186,8 @@ const char* WINS32GETLASTERRSTRING() { return binder::g_last_error.c_str(); }
 
 // ---- TBCooNs ------------------------------------------------------------------
 
-TBCooNs::TBCooNs(const char* folder) : folder_(folder ? folder : ""), conditions_(std::make_unique<TJyouken>()) {
+TBCooNs::TBCooNs(const char* folder)
+    : folder_(folder ? folder : ""), conditions_(std::make_unique<TJyouken>()) {
     jyouken = conditions_.get();
     if (folder_.empty()) return;
     std::string survey = folder_ + "\\" + binder::kSurveyFile;

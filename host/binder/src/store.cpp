@@ -224,8 +224,8 @@ bool LoadSurvey(const std::string& folder, Model& m, std::string* error) {
             // The area rounding came later still: a binder without it has the defaults.
             if (f.size() == 6) {
                 long long fine = 0, coarse = 0;
-                if (!ToLong(f[4], fine) || !ToLong(f[5], coarse) || fine < 0 || fine > JCHISEKI::MaxDecimals ||
-                    coarse < 0 || coarse > JCHISEKI::MaxDecimals)
+                if (!ToLong(f[4], fine) || !ToLong(f[5], coarse) || fine < 0 ||
+                    fine > JCHISEKI::MaxDecimals || coarse < 0 || coarse > JCHISEKI::MaxDecimals)
                     return Broken(error, path, i);
                 m.area_fine_decimals = static_cast<int>(fine);
                 m.area_coarse_decimals = static_cast<int>(coarse);

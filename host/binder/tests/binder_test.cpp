@@ -10,7 +10,6 @@
 
 #include "binder/fixture.h"
 #include "binderdata.h"
-#include "pointindex.h"
 #include "bindervault.h"
 #include "condset.h"
 #include "hostenv/control.h"
@@ -18,6 +17,7 @@
 #include "jobinfo.h"
 #include "karvo_testing/host_root.h"
 #include "partmenus.h"
+#include "pointindex.h"
 #include "win/files.h"
 
 namespace {

@@ -64,7 +64,8 @@ protected:
         int f = 0, c = 0;
         if (!Read(kFine, f) || !Read(kCoarse, c)) {
             char text[96];
-            std::snprintf(text, sizeof text, "小数桁数は 0 から %d の数字で入力してください", JCHISEKI::MaxDecimals);
+            std::snprintf(text, sizeof text, "小数桁数は 0 から %d の数字で入力してください",
+                          JCHISEKI::MaxDecimals);
             ::MessageBox(GetHandle(), text, "地積丸め条件", MB_OK | MB_ICONEXCLAMATION);
             return false;
         }

@@ -133,8 +133,8 @@ TEST_F(CondsetTest, TheAreaRoundingTravelsWithTheSetAndAnOlderSetLeavesTheBlocks
 
     // A set written before the rounding was kept, and one holding counts the
     // rounding cannot keep: the block keeps its own rounding.
-    for (const char* set : {"[SET0]\r\nStored=1\r\nSet=1\r\n",
-                            "[SET0]\r\nStored=1\r\nAreaFine=9\r\nAreaCoarse=x\r\n"}) {
+    for (const char* set :
+         {"[SET0]\r\nStored=1\r\nSet=1\r\n", "[SET0]\r\nStored=1\r\nAreaFine=9\r\nAreaCoarse=x\r\n"}) {
         SCOPED_TRACE(set);
         ASSERT_TRUE(win::WriteFileAtomic(TSaveJyouken::FilePath(), set));
         TJyouken block;
@@ -157,9 +157,17 @@ TEST_F(CondsetTest, TheRoundingDialogTakesTheDecimalsOnOkOnly) {
         {"OK", {owl::SetText(101, "1"), owl::SetText(102, "2"), owl::Press(IDOK)}, true, 1, 2, 0},
         {"Cancel", {owl::SetText(101, "1"), owl::Press(IDCANCEL)}, false, 2, 0, 0},
         {"a count past the limit, then Cancel",
-         {owl::SetText(101, "7"), owl::Press(IDOK), owl::Press(IDCANCEL)}, false, 2, 0, 1},
+         {owl::SetText(101, "7"), owl::Press(IDOK), owl::Press(IDCANCEL)},
+         false,
+         2,
+         0,
+         1},
         {"an empty count, then corrected",
-         {owl::SetText(102, ""), owl::Press(IDOK), owl::SetText(102, "3"), owl::Press(IDOK)}, true, 2, 3, 1},
+         {owl::SetText(102, ""), owl::Press(IDOK), owl::SetText(102, "3"), owl::Press(IDOK)},
+         true,
+         2,
+         3,
+         1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -172,7 +180,8 @@ TEST_F(CondsetTest, TheRoundingDialogTakesTheDecimalsOnOkOnly) {
         EXPECT_EQ(rule.CoarseDecimals, r.coarse);
         ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), r.boxes);
         if (r.boxes) {
-            EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].text, "小数桁数は 0 から 4 の数字で入力してください");
+            EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].text,
+                      "小数桁数は 0 から 4 の数字で入力してください");
         }
         EXPECT_TRUE(owl::ScriptedUser().Unexpected().empty());
     }

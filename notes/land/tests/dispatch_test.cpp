@@ -103,6 +103,7 @@ protected:
         hostenv::ClearCalls();
     }
     void TearDown() override {
+        win::ClearFaultPlan();
         delete note_;
         app_.reset();
         binder::CloseOpenBinder();
@@ -473,6 +474,72 @@ TEST_F(DispatchTest, AutoSavePressedTwiceComesBackToItsFirstState) {
     }
 }
 
+// The host saves the binder by the setting, not by the mark: a setting the
+// host INI refuses leaves both as they were and is said.
+TEST_F(DispatchTest, AnAutoSaveSettingTheHostIniRefusesKeepsTheMarkAndIsSaid) {
+    for (const int first : {0, 1}) {
+        SCOPED_TRACE(first);
+        owl::ScriptedUser().Reset();
+        hostenv::ClearScriptResults();
+        ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", first));
+        CheckMenuItem(note_->Menu(), 1004, MF_BYCOMMAND | (first ? MF_CHECKED : MF_UNCHECKED));
+        hostenv::ScriptResult("XWRITEPRIVATEPROFILEINT", 0);
+        Run(1004);
+        hostenv::ClearScriptResults();
+        EXPECT_EQ(XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 9), static_cast<UINT>(first));
+        EXPECT_EQ((GetMenuState(note_->Menu(), 1004, MF_BYCOMMAND) & MF_CHECKED) != 0, first == 1);
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "設定を保存できませんでした。\n\n[Karvo] AutoSaveBinder");
+        EXPECT_EQ(boxes[0].caption, "設定の保存");
+    }
+}
+
+// The same for the new-binder attribute switch (menubnd.ini) and the
+// calculation-sheet switch (the conditions file): value and mark stay.
+TEST_F(DispatchTest, ToggleSettingsTheirFilesRefuseKeepValueAndMarkAndAreSaid) {
+    const std::string menubnd = hostenv::FolderPath(XS_PATH_MENUBND) + "\\menubnd.ini";
+    struct Case {
+        unsigned id;
+        std::string file;
+        const char* setting;
+        std::function<int()> stored;
+    } const cases[] = {
+        {1024, menubnd, "[LANDNOTE] IsNewOpenAttr",
+         [menubnd] {
+             return static_cast<int>(GetPrivateProfileInt("LANDNOTE", "IsNewOpenAttr", 0, menubnd.c_str()));
+         }},
+        {1064, TSaveJyouken::FilePath(), "[Calc] SetCh",
+         [] {
+             char text[80] = {};
+             TBCooNs* bd = XS_KarvoData().GetBCooNs();
+             TSaveJyouken(bd->jyouken, bd->GetJyoukenNo()).LoadAdd("Calc", "SetCh", text, sizeof text);
+             return std::atoi(text);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        owl::ScriptedUser().Reset();
+        Run(c.id);  // on
+        ASSERT_EQ(c.stored(), 1);
+        win::FaultPlan plan;
+        plan.disk_full = true;
+        win::SetFaultPlan(plan);
+        Run(c.id);
+        win::ClearFaultPlan();
+        EXPECT_EQ(c.stored(), 1);
+        owl::TCommandEnabler ce(c.id);
+        note_->SendMessage(owl::WM_COMMAND_ENABLE, 0, reinterpret_cast<LPARAM>(&ce));
+        EXPECT_EQ(ce.GetCheck(), 1);
+        if (c.id == 1064) {
+            EXPECT_TRUE(GetMenuState(note_->Menu(), 1064, MF_BYCOMMAND) & MF_CHECKED);
+        }
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "設定を保存できませんでした。\n\n" + c.file + "\n" + c.setting);
+    }
+}
+
 TEST_F(DispatchTest, TogglesOfTheNewBinderAttributeAndTheCalculationSettingsFollowTheirEnablers) {
     struct Case {
         unsigned id;
@@ -639,6 +706,31 @@ TEST_F(DispatchTest, RealEstateNumbersCarryStoredNumbersOverAndCutLongNamesAtACh
     hostenv::ClearCalls();
     EXPECT_EQ(note_->EditRealEstateNumbers(), 0);
     EXPECT_TRUE(hostenv::CallsNamed("FUDOFILESAVE").empty());
+}
+
+// Confirmed edits the number file refuses: said, and the stored records stay.
+TEST_F(DispatchTest, RealEstateNumbersThatCannotBeSavedAreSaidAndTheStoredOnesStay) {
+    FUDOREC stored{};
+    stored.group = 1;
+    std::strcpy(stored.name, "見本町1番");
+    std::strcpy(stored.number, "1111111111111");
+    ASSERT_EQ(FUDOFILESAVE(1, &stored, 0), 1);
+    std::string before;
+    ASSERT_TRUE(win::ReadWholeFile(estatefile::RecordFilePath(0), before));
+    win::FaultPlan plan;
+    plan.disk_full = true;
+    hostenv::ClearCalls();
+    win::SetFaultPlan(plan);
+    Run(1123);
+    win::ClearFaultPlan();
+    EXPECT_EQ(hostenv::CallsNamed("FUDOFILESAVE").size(), 1u);
+    std::string after;
+    ASSERT_TRUE(win::ReadWholeFile(estatefile::RecordFilePath(0), after));
+    EXPECT_EQ(after, before);
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "不動産番号を保存できませんでした。\n編集した内容は保存されていません。");
+    EXPECT_EQ(boxes[0].caption, "不動産番号の編集");
 }
 
 TEST_F(DispatchTest, AThrowingOutsideCallLeavesNoAtomAndNoHelpContextAndStopsAtTheWindowLayer) {

@@ -224,6 +224,22 @@ TEST_F(LandNoteTest, HalfWidthSettingAddsTheAtomOnceAndIsWrittenBack) {
     }
 }
 
+// The half-width rule is only a preference of the next note: a host INI that
+// refuses it is said, and the note closes all the same.
+TEST_F(LandNoteTest, AHalfWidthSettingTheHostIniRefusesIsSaid) {
+    OpenBinder();
+    ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("MAKECALS", "HALF", 1));
+    {
+        TochiNote note(nullptr);
+        hostenv::ScriptResult("XWRITEPRIVATEPROFILEINT", 0);
+    }
+    hostenv::ClearScriptResults();
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "設定を保存できませんでした。\n\n[MAKECALS] HALF");
+    EXPECT_EQ(boxes[0].caption, "設定の保存");
+}
+
 TEST_F(LandNoteTest, TabListsFollowTheHostTypeAndTheBinderMenus) {
     OpenBinder();
     const std::vector<std::string> typeA = {"簡易図",      "現場属性", "メモ", "条件設定", "座標・外部",

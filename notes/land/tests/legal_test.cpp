@@ -110,6 +110,7 @@ public:
         fs::remove(HandOverFile(), ec);
     }
     void TearDown() override {
+        win::ClearFaultPlan();
         std::error_code ec;
         fs::permissions(HandOverFile(), fs::perms::owner_write, fs::perm_options::add, ec);
         app_.reset();
@@ -339,8 +340,9 @@ TEST_F(LegalTest, TheBindersAreaRoundingReachesTheSplitAndMergeAreas) {
         landreg::Reset();
         if (typ == 4) {
             owl::ScriptedUser().AnswerDialog(
-                "OUTDLGT_BUN", {Press(117), Press(118), SetText(105, "イ"), Press(112), SetText(106, "ロ"),
-                                Press(112), SetText(106, "ハ"), Press(115), Press(117), Press(112), Press(1)});
+                "OUTDLGT_BUN",
+                {Press(117), Press(118), SetText(105, "イ"), Press(112), SetText(106, "ロ"), Press(112),
+                 SetText(106, "ハ"), Press(115), Press(117), Press(112), Press(1)});
             for (int index : {0, 2, 1, 3, 7, 7}) Chooser(index);
         } else {
             owl::ScriptedUser().AnswerDialog("OUTDLGT_BUN", {Press(117), Press(112), Press(112), Press(115),
@@ -595,6 +597,42 @@ TEST_F(LegalTest, ARefusedWriteKeepsTheDialogOpen) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "中間ファイルに情報出力が行えません");
     EXPECT_EQ(dselect::ReadHandOver("X", "0", "none"), "none");
+}
+
+// The case and the date are read back from the host INI by the chain and the
+// writer: a refused write of either is said, the dialog stays open, and
+// nothing runs on the previous case's settings.
+TEST_F(LegalTest, ACaseOrDateTheHostIniRefusesKeepsTheCaseDialogOpen) {
+    for (const char* refused : {"TYP", "DAY"}) {
+        SCOPED_TRACE(refused);
+        owl::ScriptedUser().Reset();
+        landreg::Reset();
+        ASSERT_TRUE(dselect::WriteLandCaseType(0));
+        ASSERT_TRUE(dselect::WriteDrawingDate("2024/04/01"));
+        bool open = false;
+        owl::ScriptedUser().AnswerFileDialog("C:\\OUT\\LAND.ZMD");
+        owl::ScriptedUser().AnswerDialog(
+            "OUTDLGT_FIRST", {Select(101, 6), SetText(102, "2025/12/24"),
+                              // From here on the file layer refuses writes: the first (TYP)
+                              // or the second (DAY).
+                              Do([refused](owl::TDialog&) {
+                                  win::FaultPlan plan;
+                                  plan.fail_write_after = std::string(refused) == "TYP" ? 0 : 1;
+                                  win::SetFaultPlan(plan);
+                              }),
+                              Press(1), Do([&](owl::TDialog& d) { open = !d.Ended(); }), Press(2)});
+        RunLegalTableOutput(frame_, bd_);
+        win::ClearFaultPlan();
+        EXPECT_TRUE(open);
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, std::string("設定を保存できませんでした。\n\n[LEGAL_TOUT_1] ") + refused);
+        EXPECT_TRUE(landreg::Calls().empty());
+        for (const auto& run : hostenv::CallsNamed("TDialogX::Execute"))
+            EXPECT_EQ(run.args.at(0), "OUTDLGT_FIRST");
+        EXPECT_EQ(dselect::ReadLegalCaseSettings().day, "2024/04/01");
+        EXPECT_EQ(dselect::ReadLegalCaseSettings().typ, std::string(refused) == "TYP" ? "0" : "6");
+    }
 }
 
 TEST_F(LegalTest, NoParcelGroupStopsEverySelectionBeforeItsDialog) {
