@@ -754,8 +754,7 @@ KARVO_COMMAND("note", karvo::kUsage,
               "open a note module's window on a binder as the host does and run user steps", karvo::Run)
 KARVO_DEMO_STEP(217,
                 "land note: opened on a copy of the sample binder, its tabs, the sketch with three parts and "
-                "the attribute "
-                "pane pictured, a parcel picked in the sketch, a memo drawn and stored",
+                "the attribute pane pictured, a parcel picked in the sketch, a memo drawn and stored",
                 karvo::Demo)
 KARVO_DEMO_STEP(
     218,

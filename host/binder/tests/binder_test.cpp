@@ -31,6 +31,11 @@ protected:
         binder::CloseOpenBinder();
         hostenv::Reset();
     }
+    // The sample binder with a survey file of this COND line alone.
+    static bool SurveyWithCond(const char* cond) {
+        return binder::SampleBinder().Write(kFolder) &&
+               win::WriteFileAtomic(std::string(kFolder) + "\\survey.dat", std::string("KARVO-BINDER\t1\n") + cond);
+    }
     karvo_testing::TempHostRoot root_;
 };
 
@@ -396,9 +401,7 @@ TEST_F(BinderTest, InputModeIsKeptWithTheSurveyDataAndOldBindersAreInNameMode) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.cond);
-        ASSERT_TRUE(binder::SampleBinder().Write(kFolder));
-        ASSERT_TRUE(win::WriteFileAtomic(std::string(kFolder) + "\\survey.dat",
-                                         std::string("KARVO-BINDER\t1\n") + r.cond));
+        ASSERT_TRUE(SurveyWithCond(r.cond));
         TBCooNs bd(kFolder);
         ASSERT_TRUE(bd.IsValid());
         EXPECT_EQ(XCooWins(&bd).IsInputModeNo() ? 1 : 0, r.mode);
@@ -430,9 +433,7 @@ TEST_F(BinderTest, TheConditionBlockIsTheBindersAndItsMarkAndRoundingPersist) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.cond);
-        ASSERT_TRUE(binder::SampleBinder().Write(kFolder));
-        ASSERT_TRUE(win::WriteFileAtomic(std::string(kFolder) + "\\survey.dat",
-                                         std::string("KARVO-BINDER\t1\n") + r.cond));
+        ASSERT_TRUE(SurveyWithCond(r.cond));
         TBCooNs bd(kFolder);
         ASSERT_TRUE(bd.IsValid());
         ASSERT_NE(bd.jyouken, nullptr);
