@@ -164,6 +164,24 @@ protected:
 
     void Run(unsigned id) { note_->SendMessage(WM_COMMAND, id, 0); }
 
+    // The stored switch of 1024 (menubnd.ini) or 1064 (the conditions file).
+    static int StoredSwitch(unsigned id) {
+        if (id == 1024) {
+            const std::string ini = hostenv::FolderPath(XS_PATH_MENUBND) + "\\menubnd.ini";
+            return static_cast<int>(GetPrivateProfileInt("LANDNOTE", "IsNewOpenAttr", 0, ini.c_str()));
+        }
+        char text[80] = {};
+        TBCooNs* bd = XS_KarvoData().GetBCooNs();
+        TSaveJyouken(bd->jyouken, bd->GetJyoukenNo()).LoadAdd("Calc", "SetCh", text, sizeof text);
+        return std::atoi(text);
+    }
+    // The check mark the command's enabler gives.
+    int EnablerCheck(unsigned id) {
+        owl::TCommandEnabler ce(id);
+        note_->SendMessage(owl::WM_COMMAND_ENABLE, 0, reinterpret_cast<LPARAM>(&ce));
+        return ce.GetCheck();
+    }
+
     karvo_testing::TempHostRoot root_;
     std::unique_ptr<owl::TApplication> app_;
     owl::TDecoratedFrame* frame_ = nullptr;
@@ -503,34 +521,22 @@ TEST_F(DispatchTest, ToggleSettingsTheirFilesRefuseKeepValueAndMarkAndAreSaid) {
         unsigned id;
         std::string file;
         const char* setting;
-        std::function<int()> stored;
     } const cases[] = {
-        {1024, menubnd, "[LANDNOTE] IsNewOpenAttr",
-         [menubnd] {
-             return static_cast<int>(GetPrivateProfileInt("LANDNOTE", "IsNewOpenAttr", 0, menubnd.c_str()));
-         }},
-        {1064, TSaveJyouken::FilePath(), "[Calc] SetCh",
-         [] {
-             char text[80] = {};
-             TBCooNs* bd = XS_KarvoData().GetBCooNs();
-             TSaveJyouken(bd->jyouken, bd->GetJyoukenNo()).LoadAdd("Calc", "SetCh", text, sizeof text);
-             return std::atoi(text);
-         }},
+        {1024, menubnd, "[LANDNOTE] IsNewOpenAttr"},
+        {1064, TSaveJyouken::FilePath(), "[Calc] SetCh"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         owl::ScriptedUser().Reset();
         Run(c.id);  // on
-        ASSERT_EQ(c.stored(), 1);
+        ASSERT_EQ(StoredSwitch(c.id), 1);
         win::FaultPlan plan;
         plan.disk_full = true;
         win::SetFaultPlan(plan);
         Run(c.id);
         win::ClearFaultPlan();
-        EXPECT_EQ(c.stored(), 1);
-        owl::TCommandEnabler ce(c.id);
-        note_->SendMessage(owl::WM_COMMAND_ENABLE, 0, reinterpret_cast<LPARAM>(&ce));
-        EXPECT_EQ(ce.GetCheck(), 1);
+        EXPECT_EQ(StoredSwitch(c.id), 1);
+        EXPECT_EQ(EnablerCheck(c.id), 1);
         if (c.id == 1064) {
             EXPECT_TRUE(GetMenuState(note_->Menu(), 1064, MF_BYCOMMAND) & MF_CHECKED);
         }
@@ -541,31 +547,12 @@ TEST_F(DispatchTest, ToggleSettingsTheirFilesRefuseKeepValueAndMarkAndAreSaid) {
 }
 
 TEST_F(DispatchTest, TogglesOfTheNewBinderAttributeAndTheCalculationSettingsFollowTheirEnablers) {
-    struct Case {
-        unsigned id;
-        std::function<int()> stored;
-    } const cases[] = {
-        {1024,
-         [] {
-             const std::string ini = hostenv::FolderPath(XS_PATH_MENUBND) + "\\menubnd.ini";
-             return static_cast<int>(GetPrivateProfileInt("LANDNOTE", "IsNewOpenAttr", 0, ini.c_str()));
-         }},
-        {1064,
-         [] {
-             char text[80] = {};
-             TBCooNs* bd = XS_KarvoData().GetBCooNs();
-             TSaveJyouken(bd->jyouken, bd->GetJyoukenNo()).LoadAdd("Calc", "SetCh", text, sizeof text);
-             return std::atoi(text);
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
+    for (const unsigned id : {1024u, 1064u}) {
+        SCOPED_TRACE(id);
         for (const int expected : {1, 0, 1}) {
-            Run(c.id);
-            EXPECT_EQ(c.stored(), expected);
-            owl::TCommandEnabler ce(c.id);
-            note_->SendMessage(owl::WM_COMMAND_ENABLE, 0, reinterpret_cast<LPARAM>(&ce));
-            EXPECT_EQ(ce.GetCheck(), expected);
+            Run(id);
+            EXPECT_EQ(StoredSwitch(id), expected);
+            EXPECT_EQ(EnablerCheck(id), expected);
         }
     }
     EXPECT_TRUE(GetMenuState(note_->Menu(), 1064, MF_BYCOMMAND) & MF_CHECKED);
