@@ -68,7 +68,8 @@ TochiNote::~TochiNote() {
     delete PlaneTable;
     int half = 0;
     if (!GlobalFindAtom("HANKAKU_SLEEP") && GlobalFindAtom("HANKAKU_ACTION")) half = 1;
-    XWRITEPRIVATEPROFILEINT("MAKECALS", "HALF", half);
+    // The next note starts from it; losing it loses only a preference.
+    if (!XWRITEPRIVATEPROFILEINT("MAKECALS", "HALF", half)) PreferenceNotStored("MAKECALS", "HALF");
 }
 
 int TochiNote::GetGadgetId(int index) {
