@@ -113,9 +113,10 @@ bool WriteMakeName(const std::string& ini, const std::string& chek, const std::s
                    const std::string& hold) {
     std::vector<std::string> entries;
     if (!SectionEntries("MAKENAME", ini.c_str(), entries)) return false;
-    for (const auto& [key, value] :
+    for (const auto& kv :
          {std::pair<const char*, const std::string&>{"CHEK", chek}, {"HEAD", head}, {"HOLD", hold}}) {
-        const std::string entry = std::string(key) + "=" + value;
+        const char* key = kv.first;
+        const std::string entry = std::string(key) + "=" + kv.second;
         auto it = std::find_if(entries.begin(), entries.end(),
                                [&](const std::string& e) { return HasKey(e, key); });
         if (it != entries.end())
