@@ -327,7 +327,19 @@ void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit)
     std::vector<coord_rec> pts;
     while (!s.empty() && !Contains(s, end)) {
         coord_rec p{};
-        const bool ok = Reals(s, {&p.X, &p.y});
+        // Most lines are one pair of plain numbers, read in place; what the
+        // field readers would leave of such a line is nothing.
+        double x = 0, y = 0;
+        const size_t comma = s.find(',');
+        const bool plain = comma != std::string::npos &&
+                           VXRI_PLAIN_REAL(std::string_view(s).substr(0, comma), x) &&
+                           VXRI_PLAIN_REAL(std::string_view(s).substr(comma + 1), y);
+        if (plain) {
+            std::memcpy(&p.X, &x, sizeof x);
+            std::memcpy(&p.y, &y, sizeof y);
+            s.clear();
+        }
+        const bool ok = plain || Reals(s, {&p.X, &p.y});
         if (ok && !(limit && !pts.empty() && std::fabs(p.X - pts.back().X) <= 0.00001 &&
                     std::fabs(p.y - pts.back().y) <= 0.00001))
             pts.push_back(p);
