@@ -321,29 +321,55 @@ bool IsFrame(const std::vector<coord_rec>& pts) {
 
 // A block of coordinate pairs up to the line holding `end`: polylines (with
 // dropping of repeated points and the 999-point split) and auxiliary lines.
+// A line of exactly one pair of plain numbers (VXRI_PLAIN_REAL): the two
+// reals the field readers would read of it, which would leave nothing of it.
+bool PlainPair(std::string_view line, double& x, double& y) {
+    const size_t comma = line.find(',');
+    return comma != std::string_view::npos && VXRI_PLAIN_REAL(line.substr(0, comma), x) &&
+           VXRI_PLAIN_REAL(line.substr(comma + 1), y);
+}
+
+std::string_view Trimmed(std::string_view v) {
+    const size_t first = v.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return v.substr(first, v.find_last_not_of(' ') - first + 1);
+}
+
 void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit) {
     std::string s;
     if (!NextBlockLine(s) || Contains(s, end)) return;
     std::vector<coord_rec> pts;
+    auto add = [&](const coord_rec& p) {
+        if (!(limit && !pts.empty() && std::fabs(p.X - pts.back().X) <= 0.00001 &&
+              std::fabs(p.y - pts.back().y) <= 0.00001))
+            pts.push_back(p);
+    };
+    VxrLines* const source = VXRI_SOURCE();
     while (!s.empty() && !Contains(s, end)) {
         coord_rec p{};
-        // Most lines are one pair of plain numbers, read in place; what the
-        // field readers would leave of such a line is nothing.
-        double x = 0, y = 0;
-        const size_t comma = s.find(',');
-        const bool plain = comma != std::string::npos &&
-                           VXRI_PLAIN_REAL(std::string_view(s).substr(0, comma), x) &&
-                           VXRI_PLAIN_REAL(std::string_view(s).substr(comma + 1), y);
-        if (plain) {
-            std::memcpy(&p.X, &x, sizeof x);
-            std::memcpy(&p.y, &y, sizeof y);
-            s.clear();
+        if (Reals(s, {&p.X, &p.y})) add(p);
+        // What is left of the line, else the lines that follow, as
+        // LINESTRING_SET gives them; while the source holds them whole they
+        // are looked at in place: blank lines passed, a pair of plain numbers
+        // (which holds no keyword) taken at once; any other line is read
+        // into s for the field readers.
+        STRING_TOPSPACE_DEL(s);
+        STRING_TAILSPACE_DEL(s);
+        while (s.empty()) {
+            std::string_view line;
+            if (source == nullptr || !source->Peek(line)) {
+                LINESTRING_SET(s);
+                break;
+            }
+            source->Skip();
+            line = Trimmed(line);
+            double x = 0, y = 0;
+            if (PlainPair(line, x, y)) {
+                add(coord_rec{x, y});
+            } else if (!line.empty()) {
+                s.assign(line);
+            }
         }
-        const bool ok = plain || Reals(s, {&p.X, &p.y});
-        if (ok && !(limit && !pts.empty() && std::fabs(p.X - pts.back().X) <= 0.00001 &&
-                    std::fabs(p.y - pts.back().y) <= 0.00001))
-            pts.push_back(p);
-        LINESTRING_SET(s);
     }
     // A file written from a draft read earlier carries the frame polyline
     // that its ZUMEN record already gave this draft: it is kept once.

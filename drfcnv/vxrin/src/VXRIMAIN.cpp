@@ -111,6 +111,20 @@ bool VxrLines::Fill() {
     return got > 0;
 }
 bool VxrLines::AtEnd() { return pos_ == end_ && !Fill(); }
+bool VxrLines::Peek(std::string_view& line) {
+    if (AtEnd()) return false;
+    const char* start = buf_.get() + pos_;
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', std::min(end_ - pos_, VXR_LINE_MAX + 1)));
+    if (lf == nullptr) return false;
+    peek_length_ = static_cast<size_t>(lf - start);
+    line = std::string_view(start, peek_length_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
+}
+void VxrLines::Skip() {
+    pos_ += peek_length_ + 1;
+    read_size += static_cast<int64_t>(peek_length_) + 2;
+}
 bool VxrLines::NextStartingWith(std::string_view firsts, std::string& line) {
     for (;;) {
         if (AtEnd()) {
@@ -121,7 +135,7 @@ bool VxrLines::NextStartingWith(std::string_view firsts, std::string& line) {
         while (i < end_ && buf_[i] == ' ') ++i;
         // A line that starts as asked, or whose start lies past the buffer,
         // is read whole.
-        if (i == end_ || firsts.find(buf_[i]) != std::string_view::npos) return Next(line);
+        if (i == end_ || std::find(firsts.begin(), firsts.end(), buf_[i]) != firsts.end()) return Next(line);
         const auto* lf = static_cast<const char*>(std::memchr(buf_.get() + i, '\n', end_ - i));
         if (lf == nullptr) {
             Next(line);
@@ -206,25 +220,23 @@ bool FindField(std::string& strg, std::string_view& field, size_t& rest) {
 bool VXRI_PLAIN_REAL(std::string_view f, double& v) {
     static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    size_t i = 0;
-    const bool negative = !f.empty() && f[0] == '-';
-    if (negative) ++i;
+    const char* p = f.data();
+    const char* const e = p + f.size();
+    const bool negative = p != e && *p == '-';
+    if (negative) ++p;
     uint64_t n = 0;
-    size_t digits = 0, decimals = 0;
-    bool point = false;
-    for (; i < f.size(); ++i) {
-        const char c = f[i];
-        if (c >= '0' && c <= '9') {
-            if (++digits > 15) return false;  // N might pass 2^53
-            n = n * 10 + static_cast<uint64_t>(c - '0');
-            if (point) ++decimals;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
+    const char* const whole = p;
+    while (p != e && static_cast<unsigned char>(*p - '0') < 10) n = n * 10 + static_cast<unsigned char>(*p++ - '0');
+    size_t digits = static_cast<size_t>(p - whole), decimals = 0;
+    if (p != e && *p == '.') {
+        const char* const fraction = ++p;
+        while (p != e && static_cast<unsigned char>(*p - '0') < 10)
+            n = n * 10 + static_cast<unsigned char>(*p++ - '0');
+        decimals = static_cast<size_t>(p - fraction);
+        digits += decimals;
     }
-    if (digits == 0) return false;
+    // Up to 15 digits: N is below 2^53. (More digits may have wrapped N.)
+    if (p != e || digits == 0 || digits > 15) return false;
     const double q = static_cast<double>(n) / kPow10[decimals];
     v = negative ? -q : q;
     return true;

@@ -30,6 +30,12 @@ public:
     // Next, passing over the lines whose first byte other than a blank is
     // none of `firsts` (a cheap scan: they are not read into a text).
     bool NextStartingWith(std::string_view firsts, std::string& line);
+    // The next line, as Next would give it, while the buffer holds it whole
+    // and it is at most VXR_LINE_MAX bytes: a view into the buffer, valid
+    // until the source moves on. False (nothing read) otherwise; Next then
+    // reads the line. Skip passes the line Peek gave.
+    bool Peek(std::string_view& line);
+    void Skip();
     // True once opening the file again or reading it failed.
     bool Failed() const { return failed_; }
     int64_t read_size = 0;
@@ -41,6 +47,7 @@ private:
     std::string path_;
     std::unique_ptr<char[]> buf_;
     size_t pos_ = 0, end_ = 0;
+    size_t peek_length_ = 0;  // of the line Peek gave, without its LF
     bool failed_ = false;
 };
 constexpr size_t VXR_LINE_MAX = 255;

@@ -1,0 +1,70 @@
+// How the VXR reader reads its file: through the platform file layer in large
+// pieces, every line whole however the pieces fall, and a read that fails
+// fails the conversion (1500, logged) instead of leaving a partial draft.
+#include "drfcnv/file_srv.h"
+#include "drfcnv/xdrfcnv.h"
+#include "vxrin_fixture.h"
+
+namespace {
+
+// The converter log ("" before anything was logged in this process).
+std::string Log() {
+    std::string bytes;
+    win::ReadWholeFile(LOG_FILE_NAME(), bytes);
+    return bytes;
+}
+
+// Lines of many lengths, several megabytes of them: line i is a line from
+// (i, 0) to (i, 1), its numbers padded with zeros to lengths that keep
+// changing, and every 97th line ends with LF alone.
+std::string ManyLines(int count) {
+    std::string text = "VER,1.03\r\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string x = std::string(static_cast<size_t>(i % 13), '0') + n + "." +
+                              std::string(static_cast<size_t>(i % 7), '0');
+        text += "LINE," + x + ",0," + x + ",1" + (i % 97 == 0 ? "\n" : "\r\n");
+    }
+    return text;
+}
+
+TEST_F(VxrInDraft, EveryLineOfALargeFileIsReadWhole) {
+    const int count = 150000;  // about 5 MB
+    const std::string text = ManyLines(count);
+    ASSERT_GT(text.size(), 4u << 20);
+    ASSERT_EQ(ReadBytes(text), 0);
+    const auto records = Records();
+    ASSERT_EQ(records.size(), static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const auto line = records[static_cast<size_t>(i)].As<line_rec>();
+        ASSERT_EQ(+line.xs, i) << i;
+        ASSERT_EQ(+line.ye, 1) << i;
+    }
+}
+
+TEST_F(VxrInDraft, AFailedReadOfTheFileFailsTheConversion) {
+    const std::string text = ManyLines(60000);  // about 2 MB: each pass reads it in several pieces
+    win::FaultPlan counting;
+    counting.scope = "C:\\IN.VXR";
+    win::SetFaultPlan(counting);
+    ASSERT_EQ(ReadBytes(text), 0);
+    const int reads = win::ReadsSoFar();
+    win::ClearFaultPlan();
+    ASSERT_GE(reads, 6);  // the pre-read, the colour pass and the record pass
+    for (int n = 0; n < reads; ++n) {
+        SCOPED_TRACE("read " + std::to_string(n) + " of " + std::to_string(reads));
+        Fresh();
+        root_.WriteFile("drives/c/IN.VXR", text);
+        const size_t logged = Log().size();
+        win::FaultPlan plan = counting;
+        plan.fail_read_after = n;
+        win::SetFaultPlan(plan);
+        int32_t rtn = 0;
+        VXRINCONVERTMAIN(cb_, "C:\\IN.VXR", rtn);
+        win::ClearFaultPlan();
+        EXPECT_EQ(rtn, XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED);
+        EXPECT_NE(Log().substr(logged).find("CODE,Q915,1500\r\n"), std::string::npos);
+    }
+}
+
+}  // namespace
