@@ -420,7 +420,6 @@ namespace {
     return p;
 }
 
-
 }  // namespace
 
 char* strsrv::RealChars(int16_t Marume, int16_t Syou, double Object, char* out) {

@@ -319,22 +319,15 @@ bool IsFrame(const std::vector<coord_rec>& pts) {
     return true;
 }
 
+// The line without the blanks at either end.
+std::string_view Trimmed(std::string_view v) {
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    return v;
+}
+
 // A block of coordinate pairs up to the line holding `end`: polylines (with
 // dropping of repeated points and the 999-point split) and auxiliary lines.
-// A line of exactly one pair of plain numbers (VXRI_PLAIN_REAL): the two
-// reals the field readers would read of it, which would leave nothing of it.
-bool PlainPair(std::string_view line, double& x, double& y) {
-    const size_t comma = line.find(',');
-    return comma != std::string_view::npos && VXRI_PLAIN_REAL(line.substr(0, comma), x) &&
-           VXRI_PLAIN_REAL(line.substr(comma + 1), y);
-}
-
-std::string_view Trimmed(std::string_view v) {
-    const size_t first = v.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return v.substr(first, v.find_last_not_of(' ') - first + 1);
-}
-
 void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit) {
     std::string s;
     if (!NextBlockLine(s) || Contains(s, end)) return;
@@ -364,7 +357,7 @@ void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit)
             source->Skip();
             line = Trimmed(line);
             double x = 0, y = 0;
-            if (PlainPair(line, x, y)) {
+            if (VXRI_PLAIN_PAIR(line, x, y)) {
                 add(coord_rec{x, y});
             } else if (!line.empty()) {
                 s.assign(line);

@@ -15,6 +15,7 @@
 
 namespace {
 int16_t GPIDCNT = 0;
+std::unique_ptr<int32_t[]> GPIDBUFF[MAX_PID_PAGE];
 
 // Whether the symbol seat holds a number, kept while a read runs: the seat
 // is asked once per number, however many symbols of it the file places.
@@ -22,7 +23,6 @@ struct {
     bool keep = false;
     std::unordered_map<int16_t, bool> found;
 } SEAT_ANSWERS;
-std::unique_ptr<int32_t[]> GPIDBUFF[MAX_PID_PAGE];
 
 void Collect(DBCB& cb) {
     int32_t id = 0;

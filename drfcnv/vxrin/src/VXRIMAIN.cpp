@@ -217,11 +217,13 @@ bool FindField(std::string& strg, std::string_view& field, size_t& rest) {
 
 }  // namespace
 
-bool VXRI_PLAIN_REAL(std::string_view f, double& v) {
+namespace {
+// The plain decimal number from p on (a minus sign, up to 15 digits with at
+// most one point), as VXRI_PLAIN_REAL takes it: its end, or nullptr when the
+// bytes from p on start no such number.
+const char* PlainNumber(const char* p, const char* const e, double& v) {
     static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const char* p = f.data();
-    const char* const e = p + f.size();
     const bool negative = p != e && *p == '-';
     if (negative) ++p;
     uint64_t n = 0;
@@ -236,10 +238,25 @@ bool VXRI_PLAIN_REAL(std::string_view f, double& v) {
         digits += decimals;
     }
     // Up to 15 digits: N is below 2^53. (More digits may have wrapped N.)
-    if (p != e || digits == 0 || digits > 15) return false;
+    if (digits == 0 || digits > 15) return nullptr;
     const double q = static_cast<double>(n) / kPow10[decimals];
     v = negative ? -q : q;
+    return p;
+}
+}  // namespace
+
+bool VXRI_PLAIN_REAL(std::string_view f, double& v) {
+    const char* const e = f.data() + f.size();
+    double r = 0;
+    if (PlainNumber(f.data(), e, r) != e) return false;
+    v = r;
     return true;
+}
+
+bool VXRI_PLAIN_PAIR(std::string_view line, double& x, double& y) {
+    const char* const e = line.data() + line.size();
+    const char* p = PlainNumber(line.data(), e, x);
+    return p != nullptr && p != e && *p == ',' && PlainNumber(p + 1, e, y) == e;
 }
 
 bool LONGREAL_VALUE_RTN(std::string& strg, double& re) {

@@ -62,6 +62,10 @@ bool LONGREAL_VALUE_RTN(std::string& strg, double& re);
 // exact reals and their quotient is the real nearest to the field, which is
 // what VALREAL gives. False (v untouched) for any other field.
 bool VXRI_PLAIN_REAL(std::string_view field, double& v);
+// A line of exactly two such fields: the reals x and y that the field
+// readers read of it, which leave nothing of the line. False otherwise (x
+// and y then hold nothing of use).
+bool VXRI_PLAIN_PAIR(std::string_view line, double& x, double& y);
 bool SHORTREAL_VALUE_RTN(std::string& strg, float& re);
 bool HALF_INT_VALUE_RTN(std::string& strg, int16_t& sei);
 bool INT_VALUE_RTN(std::string& strg, int32_t& sei);

@@ -1,5 +1,5 @@
 // How the VXR reader reads its file: through the platform file layer in large
-// pieces, every line whole however the pieces fall, and a read that fails
+// blocks, every line whole however the blocks fall, and a read that fails
 // fails the conversion (1500, logged) instead of leaving a partial draft.
 #include "drfcnv/file_srv.h"
 #include "drfcnv/xdrfcnv.h"
@@ -43,7 +43,7 @@ TEST_F(VxrInDraft, EveryLineOfALargeFileIsReadWhole) {
 }
 
 TEST_F(VxrInDraft, AFailedReadOfTheFileFailsTheConversion) {
-    const std::string text = ManyLines(60000);  // about 2 MB: each pass reads it in several pieces
+    const std::string text = ManyLines(60000);  // about 2 MB: each pass reads it in several blocks
     win::FaultPlan counting;
     counting.scope = "C:\\IN.VXR";
     win::SetFaultPlan(counting);

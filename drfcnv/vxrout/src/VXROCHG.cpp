@@ -1,5 +1,5 @@
-// Module VXROCHG: the number texts of the VXR writer. Every one goes through
-// the converter's REAL_TO_STR or ANG_TO_STR with rounding mode 1, so values
+// Module VXROCHG: the number texts of the VXR writer. Every one is the text
+// of the converter's REAL_TO_STR or ANG_TO_STR with rounding mode 1, so values
 // are truncated toward zero (a value that truncates to zero has no sign,
 // except for angles, which keep "-" for every negative value).
 #include <charconv>

@@ -2,7 +2,8 @@
 // writers (VXROMAIN, with curves and filled areas), the field writers
 // (VXROWRT), number texts (VXROCHG), attribute records (VXROATTR) and symbol
 // patterns and line symbols (VXROENH). Process-wide state, one conversion at a
-// time. Every line goes through VXR_WRITE_LINE, which ends it with CR LF.
+// time. Every line ends with CR LF in VXR_LINE_END (which VXR_WRITE_LINE
+// writes through) or, a coordinate pair, in VXR_WRITE_ZAHYOU_LINE.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -112,7 +112,7 @@ TEST_F(VxrOutConvert, AWorkFileThatCannotBeWrittenGives1501) {
     }
 }
 
-// A file of several megabytes goes to the work file in pieces: whichever
+// A file of several megabytes goes to the work file in several writes: whichever
 // write fails, the conversion gives 1501, the target stays as it was and the
 // work file is removed. (The plan's scope is the work folder.)
 TEST_F(VxrOutConvert, EveryFailedWriteOfALargeFileGives1501) {
