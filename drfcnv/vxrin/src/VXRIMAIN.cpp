@@ -100,6 +100,7 @@ bool VxrLines::Rewind() {
 }
 bool VxrLines::Fill() {
     pos_ = end_ = 0;
+    std::fill(std::begin(hits_), std::end(hits_), kNoHit);
     if (!file_.IsOpen() || failed_) return false;
     size_t got = 0;
     if (!file_.Read(buf_.get(), kReadChunk, got)) {
@@ -126,24 +127,57 @@ void VxrLines::Skip() {
     read_size += static_cast<int64_t>(peek_length_) + 2;
 }
 bool VxrLines::NextStartingWith(std::string_view firsts, std::string& line) {
+    if (firsts.size() > kFirstsMax) firsts = firsts.substr(0, kFirstsMax);
+    if (firsts != hit_firsts_) {
+        hit_firsts_.assign(firsts);
+        std::fill(std::begin(hits_), std::end(hits_), kNoHit);
+    }
+    // pos_ stands at the start of a line; the search, at `from`.
+    size_t from = pos_;
     for (;;) {
-        if (AtEnd()) {
-            line.clear();
-            return false;
+        if (pos_ == end_) {
+            if (AtEnd()) {
+                line.clear();
+                return false;
+            }
+            from = pos_;
         }
-        size_t i = pos_;
-        while (i < end_ && buf_[i] == ' ') ++i;
-        // A line that starts as asked, or whose start lies past the buffer,
-        // is read whole.
-        if (i == end_ || std::find(firsts.begin(), firsts.end(), buf_[i]) != firsts.end()) return Next(line);
-        const auto* lf = static_cast<const char*>(std::memchr(buf_.get() + i, '\n', end_ - i));
-        if (lf == nullptr) {
-            Next(line);
+        const char* const b = buf_.get();
+        // The nearest of the bytes asked for.
+        size_t hit = end_;
+        for (size_t k = 0; k < firsts.size(); ++k) {
+            if (hits_[k] == kNoHit || hits_[k] < from) {
+                const void* at = std::memchr(b + from, firsts[k], end_ - from);
+                hits_[k] = at != nullptr ? static_cast<size_t>(static_cast<const char*>(at) - b) : end_;
+            }
+            hit = std::min(hit, hits_[k]);
+        }
+        if (hit < end_) {
+            // Asked for when only blanks stand before it in its line.
+            size_t start = hit;
+            while (start > pos_ && b[start - 1] == ' ') --start;
+            if (start == pos_ || b[start - 1] == '\n') {
+                read_size += static_cast<int64_t>(start - pos_);
+                pos_ = start;
+                return Next(line);
+            }
+            from = hit + 1;
             continue;
         }
-        const size_t next = static_cast<size_t>(lf - buf_.get()) + 1;
-        read_size += static_cast<int64_t>(next - pos_) + 1;
+        // None in the rest of the buffer: the lines that end in it are
+        // passed. A last line that goes on past the buffer is read whole
+        // when its start lies past the buffer (only blanks in it), and
+        // otherwise passed.
+        const void* lf = memrchr(b + pos_, '\n', end_ - pos_);
+        const size_t next = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - b) + 1 : pos_;
+        read_size += static_cast<int64_t>(next - pos_);
         pos_ = next;
+        if (pos_ == end_) continue;
+        size_t i = pos_;
+        while (i < end_ && b[i] == ' ') ++i;
+        if (i == end_) return Next(line);
+        Next(line);
+        from = pos_;
     }
 }
 bool VxrLines::Next(std::string& line) {

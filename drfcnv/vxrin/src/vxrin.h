@@ -28,7 +28,9 @@ public:
     // False at the end of the file (line then empty).
     bool Next(std::string& line);
     // Next, passing over the lines whose first byte other than a blank is
-    // none of `firsts` (a cheap scan: they are not read into a text).
+    // none of `firsts` (at most four bytes). The buffer is searched for
+    // those bytes, not walked line by line: a file of coordinate lines holds
+    // none of the letters that start the lines asked for.
     bool NextStartingWith(std::string_view firsts, std::string& line);
     // The next line, as Next would give it, while the buffer holds it whole
     // and it is at most VXR_LINE_MAX bytes: a view into the buffer, valid
@@ -49,6 +51,13 @@ private:
     size_t pos_ = 0, end_ = 0;
     size_t peek_length_ = 0;  // of the line Peek gave, without its LF
     bool failed_ = false;
+    // NextStartingWith's search: for each of its bytes, where the buffer
+    // holds it next (end_ when nowhere), from a point at or before where the
+    // search stands; kNoHit until searched in the present buffer.
+    static constexpr size_t kNoHit = static_cast<size_t>(-1);
+    static constexpr size_t kFirstsMax = 4;
+    std::string hit_firsts_;
+    size_t hits_[kFirstsMax] = {kNoHit, kNoHit, kNoHit, kNoHit};
 };
 constexpr size_t VXR_LINE_MAX = 255;
 

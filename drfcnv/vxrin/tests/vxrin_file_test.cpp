@@ -67,4 +67,51 @@ TEST_F(VxrInDraft, AFailedReadOfTheFileFailsTheConversion) {
     }
 }
 
+// The colour pass looks only at the lines that start with the letters of its
+// records: a colour line counts wherever the blocks of the read fall in it
+// (across the end of the first, or starting right at it, with blanks in
+// front), and the same letters inside another line never count.
+TEST_F(VxrInDraft, ColourLinesCountWhereverTheBlocksOfTheReadFall) {
+    constexpr size_t kBlock = size_t{1} << 20;  // the reader's block
+    // Fills text with records up to byte `at` (at least 40 bytes on).
+    auto pad_to = [](std::string& text, size_t at) {
+        while (text.size() + 60 < at) text += "LINE,1.50000,2.50000,3.50000,4.50000\r\n";
+        const size_t rest = at - text.size() - 2;  // the pad line without its CR LF
+        text += "LINE,0,0,0," + std::string(rest - 11, '0') + "\r\n";
+    };
+    const std::string decoy = "MOJI,0,0,1,0,\"CLRV,9,9,9 WIDTHV,900\"";
+    const struct {
+        const char* line;
+        long offset;  // of the line's start from the end of the first block
+    } cases[] = {
+        {"CLRV,11,12,13", -5},    {"CLRV,11,12,13", -1},   {"CLRV,11,12,13", 0},
+        {"CLRV,11,12,13", 1},     {"   CLRV,11,12,13", -2}, {"   CLRV,11,12,13", -3},
+        {"   CLRV,11,12,13", -4}, {nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        std::string text = "VER,1.03\r\n" + decoy + "\r\n";
+        if (c.line != nullptr) {
+            pad_to(text, static_cast<size_t>(static_cast<long>(kBlock) + c.offset));
+            text += std::string(c.line) + "\r\n";
+        } else {
+            // The decoy's "CLRV" right at the end of the block, the real line after it.
+            pad_to(text, kBlock - decoy.find("CLRV"));
+            text += decoy + "\r\nCLRV,11,12,13\r\n";
+        }
+        for (int i = 0; i < 20; ++i) text += "LINE,1,2,3,4\r\n" + decoy + "\r\n";
+        SCOPED_TRACE(std::string(c.line != nullptr ? c.line : "decoy") + " at " + std::to_string(c.offset));
+        Fresh();
+        ASSERT_EQ(ReadBytes(text), 0);
+        // The sixteen standard colours, then the one of the file.
+        EXPECT_EQ(EXCLRCNT, 32);
+        DB_RGBX colour{};
+        ASSERT_TRUE(DB_GET_COLORINFO(cb_, 17, colour));
+        EXPECT_EQ(colour.R, 11);
+        EXPECT_EQ(colour.B, 13);
+        for (int16_t n = 1; n <= 32; ++n) {
+            if (DB_GET_COLORINFO(cb_, n, colour)) EXPECT_FALSE(colour.R == 9 && colour.G == 9) << n;
+        }
+    }
+}
+
 }  // namespace
