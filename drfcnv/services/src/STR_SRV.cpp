@@ -309,9 +309,9 @@ inline void FixedDigits(char* out, uint32_t v, int n) {
     if (n == 1) out[0] = static_cast<char>('0' + v);
 }
 
-// The digits of v from out on; their end. Most whole parts have up to four
-// digits: they are written two at a time without a count.
-inline char* WholeDigits(char* out, uint64_t v) {
+// The digits of v (below 10^4) from out on; their end, two at a time
+// without a count.
+inline char* SmallDigits(char* out, uint32_t v) {
     if (v < 100) {
         if (v < 10) {
             *out = static_cast<char>('0' + v);
@@ -320,16 +320,25 @@ inline char* WholeDigits(char* out, uint64_t v) {
         std::memcpy(out, kDigitPairs + 2 * v, 2);
         return out + 2;
     }
-    if (v < 10000) {
-        const auto hi = static_cast<uint32_t>(v / 100), lo = static_cast<uint32_t>(v % 100);
-        if (hi < 10) {
-            *out++ = static_cast<char>('0' + hi);
-        } else {
-            std::memcpy(out, kDigitPairs + 2 * hi, 2);
-            out += 2;
-        }
-        std::memcpy(out, kDigitPairs + 2 * lo, 2);
-        return out + 2;
+    const uint32_t hi = v / 100, lo = v % 100;
+    if (hi < 10) {
+        *out++ = static_cast<char>('0' + hi);
+    } else {
+        std::memcpy(out, kDigitPairs + 2 * hi, 2);
+        out += 2;
+    }
+    std::memcpy(out, kDigitPairs + 2 * lo, 2);
+    return out + 2;
+}
+
+// The digits of v from out on; their end. Whole parts of up to eight digits
+// (coordinates of every plane system among them) are written in place.
+inline char* WholeDigits(char* out, uint64_t v) {
+    if (v < 10000) return SmallDigits(out, static_cast<uint32_t>(v));
+    if (v < 100000000) {
+        out = SmallDigits(out, static_cast<uint32_t>(v / 10000));
+        FixedDigits(out, static_cast<uint32_t>(v % 10000), 4);
+        return out + 4;
     }
     return std::to_chars(out, out + 20, v).ptr;
 }
