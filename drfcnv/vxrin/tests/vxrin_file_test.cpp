@@ -109,8 +109,37 @@ TEST_F(VxrInDraft, ColourLinesCountWhereverTheBlocksOfTheReadFall) {
         EXPECT_EQ(colour.R, 11);
         EXPECT_EQ(colour.B, 13);
         for (int16_t n = 1; n <= 32; ++n) {
-            if (DB_GET_COLORINFO(cb_, n, colour)) EXPECT_FALSE(colour.R == 9 && colour.G == 9) << n;
+            if (DB_GET_COLORINFO(cb_, n, colour)) {
+                EXPECT_FALSE(colour.R == 9 && colour.G == 9) << n;
+            }
         }
+    }
+}
+
+// The points of a block of several megabytes, every one in order however the
+// blocks of the read fall: lines of plain pairs (looked at in the buffer)
+// mixed with LF-only ends, blanks around the line or the comma.
+TEST_F(VxrInDraft, EveryPointOfALargeBlockIsReadWhole) {
+    const int count = 150000;  // about 3 MB
+    std::string text = "VER,1.03\r\nBPOLYS\r\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string x = std::string(static_cast<size_t>(i % 5), '0') + std::to_string(i) + ".25";
+        const std::string y = "-" + std::to_string(i);
+        const std::string line = i % 11 == 0   ? x + "," + y + " "
+                                 : i % 13 == 0 ? " " + x + "," + y
+                                 : i % 17 == 0 ? x + " , " + y
+                                               : x + "," + y;
+        text += line + (i % 7 == 0 ? "\n" : "\r\n");
+    }
+    text += "BPOLYE\r\n";
+    ASSERT_GT(text.size(), 2u << 20);
+    ASSERT_EQ(ReadBytes(text), 0);
+    const auto records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].bytes.size(), 10u + 16u * count);
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(records[0].At<double>(10 + 16 * static_cast<size_t>(i)), i + 0.25) << i;
+        ASSERT_EQ(records[0].At<double>(18 + 16 * static_cast<size_t>(i)), -i) << i;
     }
 }
 
