@@ -2,9 +2,11 @@
 // control codes and MTEXT format codes. The path, width, case, cut and small
 // blank modules are their own files. No state.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "dbcstext/dbcstext.h"
 #include "drfcnv/str_srv.h"
@@ -58,7 +60,31 @@ std::pair<int16_t, int16_t> Walk(std::string_view st) {
     return {half, all};
 }
 
+// Powers of ten as reals and integers: every one up to 10^18 is exact in both.
+constexpr double kPow10[19] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                               1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+constexpr uint64_t kPow10Int[19] = {1ull,
+                                    10ull,
+                                    100ull,
+                                    1000ull,
+                                    10000ull,
+                                    100000ull,
+                                    1000000ull,
+                                    10000000ull,
+                                    100000000ull,
+                                    1000000000ull,
+                                    10000000000ull,
+                                    100000000000ull,
+                                    1000000000000ull,
+                                    10000000000000ull,
+                                    100000000000000ull,
+                                    1000000000000000ull,
+                                    10000000000000000ull,
+                                    100000000000000000ull,
+                                    1000000000000000000ull};
+
 double Pow10(int n) {
+    if (n >= 0 && n < 19) return kPow10[n];
     double p = 1;
     for (int i = 0; i < n; ++i) p *= 10;
     return p;
@@ -93,19 +119,38 @@ bool ReadsAtMost(const std::string& text, double v) {
     return res.ec == std::errc() && r <= v;
 }
 
+std::string Digits(int64_t n, int width) {
+    std::string s = std::to_string(n);
+    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), '0');
+    return s;
+}
+
 // How close (in units of the last of the digits that `scale` keeps) a value
 // read from a decimal text can fall below that decimal: its own rounding and
 // that of the arithmetic that took its digits apart, with room to spare. Only
 // a value that near is checked against the next decimal up.
 double NearUnit(double v, double scale) {
     const double a = std::fabs(v);
-    return ((std::nextafter(a, HUGE_VAL) - a) * 4 + 1e-15) * scale + 1e-6;
+    // The next real up of a finite a of at least +0 is the one whose bits
+    // are one more (nextafter toward infinity, without the library call).
+    const double up = std::bit_cast<double>(std::bit_cast<uint64_t>(a) + 1);
+    return ((up - a) * 4 + 1e-15) * scale + 1e-6;
 }
 
-std::string Digits(int64_t n, int width) {
-    std::string s = std::to_string(n);
-    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), '0');
-    return s;
+// True when the decimal one unit of its last digit above `whole`.`frac`
+// (frac written with `digits` digits, zeros in front) reads back as a real of
+// at most v, as ReadsAtMost(UnitUp(...)) answers. While that decimal is N /
+// 10^digits with N at most 2^53, N and the power are exact reals and their
+// quotient is the real nearest to the decimal, which is what reading its
+// text gives; other decimals are read from their text.
+bool UnitUpReadsAtMost(uint64_t whole, uint64_t frac, int digits, double v) {
+    constexpr uint64_t kExact = uint64_t{1} << 53;
+    if (digits >= 0 && digits <= 15 && frac < kPow10Int[digits] &&
+        whole <= (kExact - frac - 1) / kPow10Int[digits]) {
+        const uint64_t n = whole * kPow10Int[digits] + frac + 1;
+        return static_cast<double>(n) / kPow10[digits] <= v;
+    }
+    return ReadsAtMost(UnitUp(static_cast<int64_t>(whole), Digits(static_cast<int64_t>(frac), digits)), v);
 }
 
 // GETKEYCODEPARAM: the parameter at p, up to and including the first
@@ -232,6 +277,106 @@ void MAKELAYERGASOUNAME(int16_t LayNo, std::string& Gasou) {
 
 int32_t EXP10(int16_t N) { return static_cast<int32_t>(std::lround(std::exp(N * std::log(10.0)))); }
 
+namespace {
+
+// Rounding mode 1 of the decimals x (the fraction of Object, whose whole
+// part is i, times scale = 10^syou): truncated toward zero, but one unit
+// further when the value is the one read from the text of that next decimal.
+inline double TruncatedDecimals(double Object, int64_t i, double x, int16_t syou, double scale) {
+    // |x| is below 10^9, so the whole-number conversion truncates it (a zero
+    // may lose its sign, which no use of d below tells apart).
+    double d = static_cast<double>(static_cast<int64_t>(x));
+    if (syou > 0 && 1 - std::fabs(x - d) <= NearUnit(Object, scale) &&
+        UnitUpReadsAtMost(static_cast<uint64_t>(std::llabs(i)), static_cast<uint64_t>(std::fabs(d)), syou,
+                          std::fabs(Object)))
+        d += x < 0 ? -1 : 1;
+    return d;
+}
+
+// "00" to "99", for writing two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The n digits of v (below 10^n, n at most 9), zeros in front, from out on.
+inline void FixedDigits(char* out, uint32_t v, int n) {
+    while (n >= 2) {
+        n -= 2;
+        std::memcpy(out + n, kDigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (n == 1) out[0] = static_cast<char>('0' + v);
+}
+
+// The digits of v (below 10^4) from out on; their end, two at a time
+// without a count.
+inline char* SmallDigits(char* out, uint32_t v) {
+    if (v < 100) {
+        if (v < 10) {
+            *out = static_cast<char>('0' + v);
+            return out + 1;
+        }
+        std::memcpy(out, kDigitPairs + 2 * v, 2);
+        return out + 2;
+    }
+    const uint32_t hi = v / 100, lo = v % 100;
+    if (hi < 10) {
+        *out++ = static_cast<char>('0' + hi);
+    } else {
+        std::memcpy(out, kDigitPairs + 2 * hi, 2);
+        out += 2;
+    }
+    std::memcpy(out, kDigitPairs + 2 * lo, 2);
+    return out + 2;
+}
+
+// The digits of v from out on; their end. Whole parts of up to eight digits
+// (coordinates of every plane system among them) are written in place.
+inline char* WholeDigits(char* out, uint64_t v) {
+    if (v < 10000) return SmallDigits(out, static_cast<uint32_t>(v));
+    if (v < 100000000) {
+        out = SmallDigits(out, static_cast<uint32_t>(v / 10000));
+        FixedDigits(out, static_cast<uint32_t>(v % 10000), 4);
+        return out + 4;
+    }
+    return std::to_chars(out, out + 20, v).ptr;
+}
+
+// RealChars of rounding mode 1 with S (1 to 5) decimals and a value below
+// 2^31 in magnitude, from whole numbers: the whole part and the truncated
+// decimals as MARUME_LONGREAL makes them, written as they are. The general
+// path reads them back from the real decimals / 10^S + whole; below 2^31
+// that real lies within 0.2 units of the sixth decimal of whole.decimals, so
+// it reads back as the same two numbers and the text is the same.
+template <int S>
+char* TruncatedChars(double Object, char* out) {
+    constexpr double scale = kPow10[S];
+    constexpr uint32_t unit = kPow10Int[S];
+    const auto i = static_cast<int64_t>(Object);
+    const double x = (Object - static_cast<double>(i)) * scale;
+    auto d = static_cast<int64_t>(x);
+    // Below 2^31 NearUnit stays under 0.1, so only decimals whose cut-off
+    // part is above 0.9 may be those of a value read from the next decimal.
+    if (std::fabs(x - static_cast<double>(d)) > 0.9)
+        d = static_cast<int64_t>(TruncatedDecimals(Object, i, x, S, scale));
+    // Whole part and decimals have the sign of the value (or are 0).
+    auto whole = static_cast<uint32_t>(i < 0 ? -i : i);
+    auto frac = static_cast<uint32_t>(d < 0 ? -d : d);
+    char* p = out;
+    if (Object < 0 && (whole != 0 || frac != 0)) *p++ = '-';
+    if (frac >= unit) {
+        ++whole;
+        frac -= unit;
+    }
+    p = WholeDigits(p, whole);
+    *p++ = '.';
+    FixedDigits(p, frac, S);
+    return p + S;
+}
+
+}  // namespace
+
 void MARUME_LONGREAL(int16_t Marume, int16_t Syou, double& Object) {
     Object = Sane(Object);
     double scale = Pow10(ClampDecimals(Syou));
@@ -240,13 +385,7 @@ void MARUME_LONGREAL(int16_t Marume, int16_t Syou, double& Object) {
     double x = f * scale;
     double d;
     if (Marume == 1) {
-        d = std::trunc(x);
-        // The next decimal up counts when the value is the one read from its text.
-        const int16_t syou = ClampDecimals(Syou);
-        if (syou > 0 && 1 - std::fabs(x - d) <= NearUnit(Object, scale) &&
-            ReadsAtMost(UnitUp(std::llabs(i), Digits(static_cast<int64_t>(std::fabs(d)), syou)),
-                        std::fabs(Object)))
-            d += x < 0 ? -1 : 1;
+        d = TruncatedDecimals(Object, i, x, ClampDecimals(Syou), scale);
     } else if (Marume == 2) {
         d = std::trunc(x) != x ? std::trunc(x) + (x < 0 ? -1 : 1) : x;
     } else {
@@ -255,8 +394,10 @@ void MARUME_LONGREAL(int16_t Marume, int16_t Syou, double& Object) {
     Object = d / scale + static_cast<double>(i);
 }
 
-void REAL_TO_STR(int16_t Marume, int16_t Syou, double Object, std::string& MakeStr) {
-    int16_t syou = ClampDecimals(Syou);
+namespace {
+
+// RealChars through MARUME_LONGREAL, for any rounding mode and value.
+[[gnu::noinline]] char* RoundedChars(int16_t Marume, int16_t syou, double Object, char* out) {
     MARUME_LONGREAL(Marume, syou, Object);
     bool negative = Object < 0;
     double v = std::fabs(Object);
@@ -276,13 +417,38 @@ void REAL_TO_STR(int16_t Marume, int16_t Syou, double Object, std::string& MakeS
         ++i;
         d -= Pow10(syou);
     }
-    std::string s = std::to_string(i);
+    char* p = out;
+    if (negative) *p++ = '-';
+    p = WholeDigits(p, static_cast<uint64_t>(i));
     if (syou > 0) {
-        std::string frac = std::to_string(static_cast<int64_t>(d));
-        s += "." + std::string(syou - std::min<size_t>(frac.size(), syou), '0') + frac;
+        // d is a whole number below 10^syou.
+        *p++ = '.';
+        FixedDigits(p, static_cast<uint32_t>(d), syou);
+        p += syou;
     }
-    if (negative) s.insert(0, "-");
-    MakeStr = std::string(Fit(s, 80));
+    return p;
+}
+
+}  // namespace
+
+char* strsrv::RealChars(int16_t Marume, int16_t Syou, double Object, char* out) {
+    const int16_t syou = ClampDecimals(Syou);
+    if (Marume == 1 && std::fabs(Object) < 2147483648.0) {
+        switch (syou) {
+            case 1: return TruncatedChars<1>(Object, out);
+            case 2: return TruncatedChars<2>(Object, out);
+            case 3: return TruncatedChars<3>(Object, out);
+            case 4: return TruncatedChars<4>(Object, out);
+            case 5: return TruncatedChars<5>(Object, out);
+            default: break;
+        }
+    }
+    return RoundedChars(Marume, syou, Object, out);
+}
+
+void REAL_TO_STR(int16_t Marume, int16_t Syou, double Object, std::string& MakeStr) {
+    char text[strsrv::kRealChars];
+    MakeStr.assign(text, strsrv::RealChars(Marume, Syou, Object, text));
 }
 
 void ANG_TO_STR(double rel, int16_t syo, std::string& moj) {

@@ -260,6 +260,35 @@ TEST(StrSrv, TruncatedTextsReadBackUnchanged) {
     }
 }
 
+// Truncated texts of up to five decimals are made from whole numbers for
+// values below 2^31, and through the rounded real above: both give the same
+// texts at the edges (2^31, signs and zeros, values held just below a
+// decimal, decimals of nines).
+TEST(StrSrv, TruncatedTextsAtTheEdgesOfTheWholeNumberPath) {
+    const struct {
+        int16_t syou;
+        double value;
+        const char* text;
+    } cases[] = {
+        {5, 2147483647.25, "2147483647.25000"},    {5, 2147483648.5, "2147483648.50000"},
+        {5, -2147483647.999995, "-2147483647.99999"}, {5, 123456789.123456, "123456789.12345"},
+        {5, 0.999999999999, "0.99999"},            {5, VALREAL("12.99999"), "12.99999"},
+        {5, VALREAL("-999.99999"), "-999.99999"},  {5, -0.0, "0.00000"},
+        {5, -1e-5, "-0.00001"},                    {5, 1e-5, "0.00001"},
+        {2, 1e-300, "0.00"},                       {3, VALREAL("-5.0005"), "-5.000"},
+        {1, 0.3, "0.3"},                           {4, std::nextafter(1.0, 0.0), "0.9999"},
+        {5, 9999.999999, "9999.99999"},            {5, VALREAL("-10000.00001"), "-10000.00001"},
+        {5, VALREAL("-123456.789"), "-123456.78900"}, {5, 12345678.5, "12345678.50000"},
+        {5, VALREAL("99999999.99999"), "99999999.99999"}, {5, 100000000.0, "100000000.00000"},
+        {3, VALREAL("10203040.5"), "10203040.500"},
+    };
+    for (const auto& c : cases) {
+        std::string s;
+        REAL_TO_STR(1, c.syou, c.value, s);
+        EXPECT_EQ(s, c.text) << c.value;
+    }
+}
+
 TEST(StrSrv, NumbersFromText) {
     EXPECT_EQ(VALINT(" 1 2 "), 12);
     EXPECT_EQ(VALINT("70000"), 4464);

@@ -1,9 +1,16 @@
 // Benchmark of the VXR reader: the sample draft of one million records
 // (unless a count is given) is written as a VXR file by the converter's
-// writer, then read back into a new draft; prints records and bytes per
-// second of the reading, then copies the file with cp in the same run and
-// prints the time against that copy. It measures; it checks nothing.
+// writer, then read into a new draft, twice (the second time after the first
+// draft was saved and closed); prints records and bytes per second of the
+// reading, the processor time split into user (parsing, draft writing) and
+// kernel (files, new memory), the time against copying the file with cp in
+// the same run and the peak memory against the larger of the VXR file and the
+// draft file it makes, each against its goal. It measures; it checks nothing.
+// KARVO_BENCH_KEEP=PATH keeps a copy of the draft file read back.
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,69 +19,62 @@
 #include "draftdb/builder.h"
 #include "draftdb/draftdb.h"
 #include "drfcnv/convmods.h"
-#include "drfcnv/seat.h"
 #include "karvo_testing/bench_clock.h"
 #include "karvo_testing/host_root.h"
+#include "vxr_bench.h"
 #include "win/files.h"
-#include "win/runtime.h"
-
-namespace {
-using karvo_bench::CpuSeconds;
-using karvo_bench::Now;
-}  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int32_t records = argc > 1 ? std::atoi(argv[1]) : 1000000;
     karvo_testing::TempHostRoot root;
-    std::filesystem::create_directories(root.DriveC() / "BENCH");
-    std::filesystem::create_directories(root.DriveC() / "KARVO" / "SYSTEM" / "SEAT");
-    if (!seat::WriteDefaultSeats()) {
-        std::fprintf(stderr, "cannot write the symbol seats\n");
-        return 1;
-    }
+    if (!vxr_bench::Prepare(root)) return 1;
     DBCB cb{};
     if (DB_OPEN_LONG_LENGTH(cb, "C:\\BENCH\\BENCH.DRF", 0) != 0) {
         std::fprintf(stderr, "cannot create the draft\n");
         return 1;
     }
-    double t0 = Now();
+    const double t0 = karvo_bench::Now();
     const int32_t written = draftdb::BuildSample(cb, records);
     int32_t rtn = 0;
     VXROUTCONVERTMAIN(cb, "C:\\BENCH\\BENCH.VXR", rtn);
     DB_CLOSE(cb);
-    std::printf("sample draft of %d records written as VXR in %.2f s (rtn %d)\n", written, Now() - t0, rtn);
+    std::printf("sample draft of %d records written as VXR in %.2f s (rtn %d)\n", written, karvo_bench::Now() - t0,
+                rtn);
     const auto vxr = win::MapPath("C:\\BENCH\\BENCH.VXR");
+    const auto back = win::MapPath("C:\\BENCH\\BACK.DRF");
     std::error_code ec;
     const auto bytes = static_cast<double>(std::filesystem::file_size(vxr, ec));
-
-    DBCB back{};
-    if (DB_OPEN_LONG_LENGTH(back, "C:\\BENCH\\BACK.DRF", 0) != 0) {
-        std::fprintf(stderr, "cannot create the draft read back\n");
-        return 1;
+    double draft = 0;
+    vxr_bench::Run runs[2];
+    for (auto& run : runs) {
+        // Each reading starts from what a process holds with no draft open.
+        malloc_trim(0);
+        std::filesystem::remove(back, ec);
+        DBCB into{};
+        if (DB_OPEN_LONG_LENGTH(into, "C:\\BENCH\\BACK.DRF", 0) != 0) {
+            std::fprintf(stderr, "cannot create the draft read back\n");
+            return 1;
+        }
+        run = vxr_bench::Measure([&] {
+            int32_t code = 0;
+            VXRINCONVERTMAIN(into, "C:\\BENCH\\BENCH.VXR", code);
+            return code;
+        });
+        int32_t end = 0;
+        DB_EOF(into);
+        DB_RTN(into, end);
+        DB_CLOSE(into);
+        draft = static_cast<double>(std::filesystem::file_size(back, ec));
+        std::printf(
+            "DraftXchg VXR reader: %d records in %.2f s = %.0f records/s, %.1f MB = %.1f MB/s (rtn %d; %d records "
+            "read, draft file %.1f MB)\n",
+            written, run.seconds, written / run.seconds, bytes / 1e6, bytes / 1e6 / run.seconds, run.rtn, end - 1,
+            draft / 1e6);
+        std::printf("  processor time: %.2f s user (parsing, draft writing), %.2f s kernel (files, new memory)\n",
+                    run.user, run.system);
     }
-    const double cpu0 = CpuSeconds();
-    t0 = Now();
-    VXRINCONVERTMAIN(back, "C:\\BENCH\\BENCH.VXR", rtn);
-    const double ours = Now() - t0;
-    const double cpu = CpuSeconds() - cpu0;
-    DB_CLOSE(back);
-    std::printf(
-        "DraftXchg VXR reader: %d records in %.2f s = %.0f records/s, %.1f MB = %.1f MB/s (rtn %d, "
-        "processor %.2f s)\n",
-        written, ours, written / ours, bytes / 1e6, bytes / 1e6 / ours, rtn, cpu);
-
-    // The same file copied by cp, in this run, on the same drive.
-    win::ProgramRun run;
-    run.argv = {"/bin/cp", vxr.string(), (vxr.parent_path() / "COPY.VXR").string()};
-    t0 = Now();
-    const int cp = win::RunProgram(run);
-    const double copy = Now() - t0;
-    if (cp != 0) {
-        std::printf("cp: failed (%d), no ratio\n", cp);
-    } else {
-        std::printf("cp of the VXR file: %.3f s = %.1f MB/s; reader / cp: %.1f times\n", copy,
-                    bytes / 1e6 / copy, ours / copy);
-    }
-    return rtn == 0 ? 0 : 1;
+    vxr_bench::PrintGoals("reader", runs[0], runs[1], vxr_bench::CopyOf(vxr), std::max(bytes, draft));
+    vxr_bench::Keep(back);
+    return runs[0].rtn == 0 && runs[1].rtn == 0 ? 0 : 1;
 }

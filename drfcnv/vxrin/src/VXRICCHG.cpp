@@ -101,7 +101,8 @@ void MAKE_PEN_TABLE(DBCB& cb, bool new_flg, VxrLines& file) {
     }
     bool change = false;
     std::string line;
-    while (file.Next(line)) {
+    // Only the lines that may be VER, CLRV or WIDTHV records are read.
+    while (file.NextStartingWith("VCW", line)) {
         STRING_TOPSPACE_DEL(line);
         STRING_TAILSPACE_DEL(line);
         if (line.empty()) continue;

@@ -319,19 +319,50 @@ bool IsFrame(const std::vector<coord_rec>& pts) {
     return true;
 }
 
+// The line without the blanks at either end.
+std::string_view Trimmed(std::string_view v) {
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    return v;
+}
+
 // A block of coordinate pairs up to the line holding `end`: polylines (with
 // dropping of repeated points and the 999-point split) and auxiliary lines.
 void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit) {
     std::string s;
     if (!NextBlockLine(s) || Contains(s, end)) return;
     std::vector<coord_rec> pts;
+    auto add = [&](const coord_rec& p) {
+        if (!(limit && !pts.empty() && std::fabs(p.X - pts.back().X) <= 0.00001 &&
+              std::fabs(p.y - pts.back().y) <= 0.00001))
+            pts.push_back(p);
+    };
+    VxrLines* const source = VXRI_SOURCE();
     while (!s.empty() && !Contains(s, end)) {
         coord_rec p{};
-        const bool ok = Reals(s, {&p.X, &p.y});
-        if (ok && !(limit && !pts.empty() && std::fabs(p.X - pts.back().X) <= 0.00001 &&
-                    std::fabs(p.y - pts.back().y) <= 0.00001))
-            pts.push_back(p);
-        LINESTRING_SET(s);
+        if (Reals(s, {&p.X, &p.y})) add(p);
+        // What is left of the line, else the lines that follow, as
+        // LINESTRING_SET gives them; while the source holds them whole they
+        // are looked at in place: blank lines passed, a pair of plain numbers
+        // (which holds no keyword) taken at once; any other line is read
+        // into s for the field readers.
+        STRING_TOPSPACE_DEL(s);
+        STRING_TAILSPACE_DEL(s);
+        while (s.empty()) {
+            std::string_view line;
+            if (source == nullptr || !source->Peek(line)) {
+                LINESTRING_SET(s);
+                break;
+            }
+            source->Skip();
+            line = Trimmed(line);
+            double x = 0, y = 0;
+            if (VXRI_PLAIN_PAIR(line, x, y)) {
+                add(coord_rec{x, y});
+            } else if (!line.empty()) {
+                s.assign(line);
+            }
+        }
     }
     // A file written from a draft read earlier carries the frame polyline
     // that its ZUMEN record already gave this draft: it is kept once.

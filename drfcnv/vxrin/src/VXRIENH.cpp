@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "draftdb/draftdb.h"
 #include "drfcnv/geom.h"
@@ -15,6 +16,13 @@
 namespace {
 int16_t GPIDCNT = 0;
 std::unique_ptr<int32_t[]> GPIDBUFF[MAX_PID_PAGE];
+
+// Whether the symbol seat holds a number, kept while a read runs: the seat
+// is asked once per number, however many symbols of it the file places.
+struct {
+    bool keep = false;
+    std::unordered_map<int16_t, bool> found;
+} SEAT_ANSWERS;
 
 void Collect(DBCB& cb) {
     int32_t id = 0;
@@ -97,13 +105,23 @@ void USYMBOLWRITE(DBCB& cb, const usymbol_rec& u, int16_t pen, double size) {
 }
 }  // namespace
 
+void VXRI_SEAT_ANSWERS_KEEP(bool keep) {
+    SEAT_ANSWERS.keep = keep;
+    SEAT_ANSWERS.found.clear();
+}
+
 bool ENHCHECKSYMBLSYMNO(bool mode, int16_t symno) {
     if (!mode) return false;
+    if (SEAT_ANSWERS.keep) {
+        const auto at = SEAT_ANSWERS.found.find(symno);
+        if (at != SEAT_ANSWERS.found.end()) return at->second;
+    }
     SSCB scb{};
     SYMBSEAT_OPEN(scb, "********", 0);
     std::string name;
     const bool found = SYMBSEAT_GETNAME(scb, symno, name);
     SYMBSEAT_CLOSE(scb);
+    if (SEAT_ANSWERS.keep) SEAT_ANSWERS.found.emplace(symno, found);
     return found;
 }
 

@@ -75,35 +75,130 @@ void VXRIN_LIMITS_SET(int32_t records, int64_t bytes) {
     LIMIT_BYTES = bytes > 0 ? bytes : XDRFCNV::CONVERT_MAX_BYTES;
 }
 
+namespace {
+constexpr size_t kReadChunk = size_t{1} << 20;
+}  // namespace
+
 bool VxrLines::Open(const std::string& path) {
     Close();
-    fp_ = std::fopen(win::MapPath(path).c_str(), "rb");
+    path_ = path;
+    failed_ = false;
     read_size = 0;
-    return fp_ != nullptr;
+    if (!file_.Open(path, win::File::Mode::Read)) return false;
+    if (!buf_) buf_ = std::make_unique<char[]>(kReadChunk);
+    return true;
 }
 void VxrLines::Close() {
-    if (fp_ != nullptr) std::fclose(fp_);
-    fp_ = nullptr;
+    file_.Close();
+    pos_ = end_ = 0;
 }
-void VxrLines::Rewind() {
-    if (fp_ != nullptr) std::rewind(fp_);
+bool VxrLines::Rewind() {
+    file_.Close();
+    pos_ = end_ = 0;
+    if (!file_.Open(path_, win::File::Mode::Read)) failed_ = true;
+    return !failed_;
 }
-bool VxrLines::AtEnd() {
-    if (fp_ == nullptr) return true;
-    const int c = std::fgetc(fp_);
-    if (c == EOF) return true;
-    std::ungetc(c, fp_);
-    return false;
+bool VxrLines::Fill() {
+    pos_ = end_ = 0;
+    std::fill(std::begin(hits_), std::end(hits_), kNoHit);
+    if (!file_.IsOpen() || failed_) return false;
+    size_t got = 0;
+    if (!file_.Read(buf_.get(), kReadChunk, got)) {
+        failed_ = true;
+        file_.Close();
+        return false;
+    }
+    end_ = got;
+    return got > 0;
+}
+bool VxrLines::AtEnd() { return pos_ == end_ && !Fill(); }
+bool VxrLines::Peek(std::string_view& line) {
+    if (AtEnd()) return false;
+    const char* start = buf_.get() + pos_;
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', std::min(end_ - pos_, VXR_LINE_MAX + 1)));
+    if (lf == nullptr) return false;
+    peek_length_ = static_cast<size_t>(lf - start);
+    line = std::string_view(start, peek_length_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
+}
+void VxrLines::Skip() {
+    pos_ += peek_length_ + 1;
+    read_size += static_cast<int64_t>(peek_length_) + 2;
+}
+bool VxrLines::NextStartingWith(std::string_view firsts, std::string& line) {
+    if (firsts.size() > kFirstsMax) firsts = firsts.substr(0, kFirstsMax);
+    if (firsts != hit_firsts_) {
+        hit_firsts_.assign(firsts);
+        std::fill(std::begin(hits_), std::end(hits_), kNoHit);
+    }
+    // pos_ stands at the start of a line; the search, at `from`.
+    size_t from = pos_;
+    for (;;) {
+        if (pos_ == end_) {
+            if (AtEnd()) {
+                line.clear();
+                return false;
+            }
+            from = pos_;
+        }
+        const char* const b = buf_.get();
+        // The nearest of the bytes asked for.
+        size_t hit = end_;
+        for (size_t k = 0; k < firsts.size(); ++k) {
+            if (hits_[k] == kNoHit || hits_[k] < from) {
+                const void* at = std::memchr(b + from, firsts[k], end_ - from);
+                hits_[k] = at != nullptr ? static_cast<size_t>(static_cast<const char*>(at) - b) : end_;
+            }
+            hit = std::min(hit, hits_[k]);
+        }
+        if (hit < end_) {
+            // Asked for when only blanks stand before it in its line.
+            size_t start = hit;
+            while (start > pos_ && b[start - 1] == ' ') --start;
+            if (start == pos_ || b[start - 1] == '\n') {
+                read_size += static_cast<int64_t>(start - pos_);
+                pos_ = start;
+                return Next(line);
+            }
+            from = hit + 1;
+            continue;
+        }
+        // None in the rest of the buffer: the lines that end in it are
+        // passed. A last line that goes on past the buffer is read whole
+        // when its start lies past the buffer (only blanks in it), and
+        // otherwise passed.
+        const void* lf = memrchr(b + pos_, '\n', end_ - pos_);
+        const size_t next = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - b) + 1 : pos_;
+        read_size += static_cast<int64_t>(next - pos_);
+        pos_ = next;
+        if (pos_ == end_) continue;
+        size_t i = pos_;
+        while (i < end_ && b[i] == ' ') ++i;
+        if (i == end_) return Next(line);
+        Next(line);
+        from = pos_;
+    }
 }
 bool VxrLines::Next(std::string& line) {
     line.clear();
-    if (fp_ == nullptr) return false;
-    int c = std::fgetc(fp_);
-    if (c == EOF) return false;
+    if (AtEnd()) return false;
+    // Bytes up to LF; of a longer line one byte past the cut is kept, to
+    // tell a CR at its end from a CR cut off.
     int64_t n = 0;
-    for (; c != EOF && c != '\n'; c = std::fgetc(fp_)) {
-        ++n;
-        if (line.size() <= VXR_LINE_MAX) line.push_back(static_cast<char>(c));
+    for (;;) {
+        const char* start = buf_.get() + pos_;
+        const size_t avail = end_ - pos_;
+        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
+        const size_t take = lf != nullptr ? static_cast<size_t>(lf - start) : avail;
+        if (line.size() <= VXR_LINE_MAX) line.append(start, std::min(take, VXR_LINE_MAX + 1 - line.size()));
+        n += static_cast<int64_t>(take);
+        pos_ += take;
+        if (lf != nullptr) {
+            ++pos_;
+            break;
+        }
+        if (!Fill()) break;
     }
     if (!line.empty() && line.back() == '\r' && static_cast<size_t>(n) == line.size()) line.pop_back();
     if (line.size() > VXR_LINE_MAX) line.resize(VXR_LINE_MAX);
@@ -136,27 +231,76 @@ void STRING_KEY_DEL(std::string_view key, std::string& st) {
 }
 
 namespace {
-// The next field as text: false (empty text) when the line is used up.
-bool NextField(std::string& strg, std::string& field) {
-    field.clear();
-    STRING_TOPSPACE_DEL(strg);
-    if (strg.empty()) return false;
-    if (strg[0] == ',') strg.erase(0, 1);
-    const size_t comma = strg.find(',');
-    const size_t len = comma == std::string::npos ? strg.size() : comma;
-    field = strg.substr(0, std::min(len, FIELD_MAX));
-    strg.erase(0, len);
-    if (!strg.empty() && strg[0] == ',') strg.erase(0, 1);
+// The next field of the line: blanks in front skipped, then one comma, then
+// the bytes up to the next comma (at most FIELD_MAX of them are the field);
+// rest := where the line goes on, past that comma. False (the line emptied)
+// when only blanks are left.
+bool FindField(std::string& strg, std::string_view& field, size_t& rest) {
+    const size_t p = strg.find_first_not_of(' ');
+    if (p == std::string::npos) {
+        strg.clear();
+        return false;
+    }
+    const size_t q = strg[p] == ',' ? p + 1 : p;
+    const size_t comma = strg.find(',', q);
+    const size_t end = comma == std::string::npos ? strg.size() : comma;
+    field = std::string_view(strg).substr(q, std::min(end - q, FIELD_MAX));
+    rest = end < strg.size() ? end + 1 : end;
     return true;
+}
+
+}  // namespace
+
+namespace {
+// The plain decimal number from p on (a minus sign, up to 15 digits with at
+// most one point), as VXRI_PLAIN_REAL takes it: its end, or nullptr when the
+// bytes from p on start no such number.
+const char* PlainNumber(const char* p, const char* const e, double& v) {
+    static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p != e && *p == '-';
+    if (negative) ++p;
+    uint64_t n = 0;
+    const char* const whole = p;
+    while (p != e && static_cast<unsigned char>(*p - '0') < 10) n = n * 10 + static_cast<unsigned char>(*p++ - '0');
+    size_t digits = static_cast<size_t>(p - whole), decimals = 0;
+    if (p != e && *p == '.') {
+        const char* const fraction = ++p;
+        while (p != e && static_cast<unsigned char>(*p - '0') < 10)
+            n = n * 10 + static_cast<unsigned char>(*p++ - '0');
+        decimals = static_cast<size_t>(p - fraction);
+        digits += decimals;
+    }
+    // Up to 15 digits: N is below 2^53. (More digits may have wrapped N.)
+    if (digits == 0 || digits > 15) return nullptr;
+    const double q = static_cast<double>(n) / kPow10[decimals];
+    v = negative ? -q : q;
+    return p;
 }
 }  // namespace
 
+bool VXRI_PLAIN_REAL(std::string_view f, double& v) {
+    const char* const e = f.data() + f.size();
+    double r = 0;
+    if (PlainNumber(f.data(), e, r) != e) return false;
+    v = r;
+    return true;
+}
+
+bool VXRI_PLAIN_PAIR(std::string_view line, double& x, double& y) {
+    const char* const e = line.data() + line.size();
+    const char* p = PlainNumber(line.data(), e, x);
+    return p != nullptr && p != e && *p == ',' && PlainNumber(p + 1, e, y) == e;
+}
+
 bool LONGREAL_VALUE_RTN(std::string& strg, double& re) {
-    std::string field;
     re = 0;
-    if (!NextField(strg, field)) return false;
-    re = VALREAL(field);
+    std::string_view field;
+    size_t rest = 0;
+    if (!FindField(strg, field, rest)) return false;
+    if (!VXRI_PLAIN_REAL(field, re)) re = VALREAL(field);
     if (!std::isfinite(re)) re = 0;
+    strg.erase(0, rest);
     return true;
 }
 bool SHORTREAL_VALUE_RTN(std::string& strg, float& re) {
@@ -342,7 +486,7 @@ enum Code : uint8_t {
     K_OTHER
 };
 struct Keyword {
-    const char* text;
+    std::string_view text;
     Code code;
 };
 constexpr Keyword kKeywords[] = {
@@ -405,11 +549,19 @@ constexpr Keyword kKeywords[] = {
     {"CONTAH", K_CONTAH},
 };
 
-Code GIVE_VAL(std::string title) {
-    title.erase(std::remove(title.begin(), title.end(), ' '), title.end());
+Code GIVE_VAL(std::string_view title) {
+    std::string compact;
+    if (title.find(' ') != std::string_view::npos) {
+        compact.assign(title);
+        compact.erase(std::remove(compact.begin(), compact.end(), ' '), compact.end());
+        title = compact;
+    }
     Code code = K_OTHER;
     for (const auto& k : kKeywords)
-        if (title == k.text) code = k.code;
+        if (title == k.text) {
+            code = k.code;
+            break;
+        }
     if (VXRI_EXTENDED()) {
         if (code == K_PEN || code == K_FONT || code == K_PCOL) code = K_OTHER;
     } else if (code >= K_SENEX && code <= K_PPATEX) {
@@ -419,9 +571,9 @@ Code GIVE_VAL(std::string title) {
 }
 
 // The keyword text of a record line (before the block words are looked for).
-std::string Title(const std::string& strg) {
+std::string_view Title(const std::string& strg) {
     const size_t p = strg.find(',');
-    if (p != std::string::npos && p + 1 > 2) return strg.substr(0, p);
+    if (p != std::string::npos && p + 1 > 2) return std::string_view(strg).substr(0, p);
     for (const char* word : {"BPOLY", "SETE", "POLY", "CONTA", "FILL"})
         if (strg.find(word) != std::string::npos) return strg;
     return {};
@@ -626,7 +778,8 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
     // passes read it directly.
     const std::string TEMPVXR(VxrName);
     std::string symbfile, lsymfile;
-    PREREADDEFINIT(TEMPVXR, symbfile, lsymfile);
+    bool pre_read_failed = false;
+    PREREADDEFINIT(TEMPVXR, symbfile, lsymfile, &pre_read_failed);
     if (display) XCAD_PRCPERCENT(50);
     const int64_t FSIZE = FILESIZELONG(TEMPVXR);
     VxrLines fp;
@@ -651,6 +804,7 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
     }
     DB_BLOCK_START(cb);
     VXRI_BOUND_START();
+    VXRI_SEAT_ANSWERS_KEEP(true);
     bool bounded = false;
     int32_t shown = -1;
     std::string strg;
@@ -674,6 +828,7 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
         }
     }
     VXRI_SOURCE() = nullptr;
+    VXRI_SEAT_ANSWERS_KEEP(false);
     fp.Close();
     RESET_LAYGROUP(cb);
     DB_BLOCK_END(cb);
@@ -686,5 +841,11 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
         LOGOUT(static_cast<int16_t>(XDRFCNV::DXFOUT_ERROR_BREAKDOWN),
                "記号の展開が多すぎるためVXR変換を中止しました。");
         RtnCode = XDRFCNV::DXFOUT_ERROR_BREAKDOWN;
+    }
+    if (pre_read_failed || fp.Failed()) {
+        // The file ended early for the reader: what it read is not the
+        // whole drawing, and the conversion fails.
+        LOGOUT(static_cast<int16_t>(XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED), "VXRファイルを読み込めませんでした。");
+        RtnCode = XDRFCNV::ERROR_SRC_WORKFILE_COPY_DENIED;
     }
 }

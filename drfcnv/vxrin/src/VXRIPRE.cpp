@@ -143,10 +143,12 @@ std::string PREREAD_FILE(bool mode, bool index) {
     return dir + (mode ? "VXR_SYMB" : "VXR_LSYM") + (index ? ".IDX" : ".DAT");
 }
 
-bool PREREADDEFINIT(const std::string& F_NAME, std::string& symbfile, std::string& lsymfile) {
+bool PREREADDEFINIT(const std::string& F_NAME, std::string& symbfile, std::string& lsymfile,
+                    bool* read_failed) {
     symbfile.clear();
     lsymfile.clear();
     PREREADDEFFINISH();
+    if (read_failed != nullptr) *read_failed = false;
     VxrLines file;
     if (!file.Open(F_NAME)) return false;
     VxrLines* const saved = VXRI_SOURCE();
@@ -222,6 +224,7 @@ bool PREREADDEFINIT(const std::string& F_NAME, std::string& symbfile, std::strin
         }
     }
     VXRI_SOURCE() = saved;
+    if (read_failed != nullptr) *read_failed = file.Failed();
     file.Close();
     for (bool mode : {true, false}) {
         const Pair& p = pairs[mode ? 1 : 0];

@@ -5,27 +5,59 @@
 // Process-wide state, one conversion at a time.
 #pragma once
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "draftdb/records.h"
+#include "win/files.h"
 
 // ---- line source and field readers (VXRIMAIN) ----------------------------------------
 // The open work copy, read line by line: a line is the bytes up to LF (one CR
-// before it dropped), cut at 255 bytes (the rest of it skipped).
+// before it dropped), cut at 255 bytes (the rest of it skipped). The file is
+// read through the platform file layer a megabyte at a time; a read that
+// fails ends the file there and is remembered (Failed), so that the
+// conversion fails rather than keep a partial draft.
 class VxrLines {
 public:
     bool Open(const std::string& path);
     void Close();
-    void Rewind();
+    // Reads the file again from its start; false when it cannot be opened.
+    bool Rewind();
     bool AtEnd();
     // False at the end of the file (line then empty).
     bool Next(std::string& line);
+    // Next, passing over the lines whose first byte other than a blank is
+    // none of `firsts` (at most four bytes). The buffer is searched for
+    // those bytes, not walked line by line: a file of coordinate lines holds
+    // none of the letters that start the lines asked for.
+    bool NextStartingWith(std::string_view firsts, std::string& line);
+    // The next line, as Next would give it, while the buffer holds it whole
+    // and it is at most VXR_LINE_MAX bytes: a view into the buffer, valid
+    // until the source moves on. False (nothing read) otherwise; Next then
+    // reads the line. Skip passes the line Peek gave.
+    bool Peek(std::string_view& line);
+    void Skip();
+    // True once opening the file again or reading it failed.
+    bool Failed() const { return failed_; }
     int64_t read_size = 0;
 
 private:
-    std::FILE* fp_ = nullptr;
+    // More bytes into the buffer; false at the end of the file or on failure.
+    bool Fill();
+    win::File file_;
+    std::string path_;
+    std::unique_ptr<char[]> buf_;
+    size_t pos_ = 0, end_ = 0;
+    size_t peek_length_ = 0;  // of the line Peek gave, without its LF
+    bool failed_ = false;
+    // NextStartingWith's search: for each of its bytes, where the buffer
+    // holds it next (end_ when nowhere), from a point at or before where the
+    // search stands; kNoHit until searched in the present buffer.
+    static constexpr size_t kNoHit = static_cast<size_t>(-1);
+    static constexpr size_t kFirstsMax = 4;
+    std::string hit_firsts_;
+    size_t hits_[kFirstsMax] = {kNoHit, kNoHit, kNoHit, kNoHit};
 };
 constexpr size_t VXR_LINE_MAX = 255;
 
@@ -33,6 +65,16 @@ constexpr size_t VXR_LINE_MAX = 255;
 VxrLines*& VXRI_SOURCE();
 
 bool LONGREAL_VALUE_RTN(std::string& strg, double& re);
+// The field's real as VALREAL reads it, for a field of plain decimal form (a
+// minus sign, up to 15 digits with at most one point): its digits make a
+// whole number N below 2^53, so N and the power of ten of its decimals are
+// exact reals and their quotient is the real nearest to the field, which is
+// what VALREAL gives. False (v untouched) for any other field.
+bool VXRI_PLAIN_REAL(std::string_view field, double& v);
+// A line of exactly two such fields: the reals x and y that the field
+// readers read of it, which leave nothing of the line. False otherwise (x
+// and y then hold nothing of use).
+bool VXRI_PLAIN_PAIR(std::string_view line, double& x, double& y);
 bool SHORTREAL_VALUE_RTN(std::string& strg, float& re);
 bool HALF_INT_VALUE_RTN(std::string& strg, int16_t& sei);
 bool INT_VALUE_RTN(std::string& strg, int32_t& sei);
@@ -175,6 +217,9 @@ void VXRI_GROUP_RESET();
 constexpr int16_t MAX_PID_PAGE = 20, MAX_PID_NO = 500;
 constexpr int32_t MAX_PID_COUNT = MAX_PID_PAGE * MAX_PID_NO;
 bool ENHCHECKSYMBLSYMNO(bool mode, int16_t symno);
+// While on (a read), the seat's answer for each symbol number is kept; off
+// forgets them, and every symbol asks the seat again.
+void VXRI_SEAT_ANSWERS_KEEP(bool keep);
 void ENHEXCHANGESYMBLSYMSETREAD(DBCB& cb, int16_t orgNo, const usymbol_rec& rec);
 void STARTPIDBUFFUNFOLD();
 void INITPIDBUFFUNFOLD();
@@ -201,7 +246,9 @@ struct vxri_def_idx {
 #pragma pack(pop)
 static_assert(sizeof(vxri_def_head) == 27 && sizeof(vxri_def_prim) == 27 && sizeof(vxri_def_idx) == 4);
 
-bool PREREADDEFINIT(const std::string& F_NAME, std::string& symbfile, std::string& lsymfile);
+// read_failed, when given, tells whether reading the file failed.
+bool PREREADDEFINIT(const std::string& F_NAME, std::string& symbfile, std::string& lsymfile,
+                    bool* read_failed = nullptr);
 bool PREREADDEFPRMREPBEGIN(int16_t& seekp, bool mode, int16_t symno, std::string& symnm, double& x0,
                            double& y0, int16_t& count);
 bool PREREADDEFPRMREP(int16_t& seekp, bool mode, vxri_def_prim& sprm);

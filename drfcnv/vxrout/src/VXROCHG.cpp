@@ -1,7 +1,8 @@
-// Module VXROCHG: the number texts of the VXR writer. Every one goes through
-// the converter's REAL_TO_STR or ANG_TO_STR with rounding mode 1, so values
+// Module VXROCHG: the number texts of the VXR writer. Every one is the text
+// of the converter's REAL_TO_STR or ANG_TO_STR with rounding mode 1, so values
 // are truncated toward zero (a value that truncates to zero has no sign,
 // except for angles, which keep "-" for every negative value).
+#include <charconv>
 #include <string>
 
 #include "drfcnv/str_srv.h"
@@ -38,5 +39,15 @@ std::string LONGREAL_TO_INTSTR(double x, int16_t n) {
 }
 
 std::string INT_TO_STR(int64_t n) { return std::to_string(n); }
+
+void APPEND_LONGREAL(std::string& out, double x, int16_t n) {
+    char text[strsrv::kRealChars];
+    out.append(text, strsrv::RealChars(1, n, x, text));
+}
+
+void APPEND_INT(std::string& out, int64_t n) {
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, n).ptr);
+}
 
 std::string BOOLEAN_TO_STR(bool b) { return b ? "1" : "0"; }

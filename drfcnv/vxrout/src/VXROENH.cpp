@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "draftdb/draftdb.h"
@@ -17,6 +18,47 @@
 namespace {
 
 bool GNOWSETPRMWRITE = false;
+
+// A line symbol's pattern as the line-symbol seat holds it.
+struct LinePattern {
+    bool found = false;
+    std::string name;
+    double W = 0, H = 0;
+    std::vector<seat_prm_rec> prims;
+};
+
+// The patterns kept while a conversion runs: each is read from the seat
+// once, however many lines draw it. Outside a conversion every line reads
+// the seat.
+struct {
+    bool keep = false;
+    std::unordered_map<int16_t, LinePattern> patterns;
+} LSYM;
+
+LinePattern ReadPattern(int16_t number) {
+    LinePattern pat;
+    SSCB scb{};
+    LSYMSEAT_OPEN(scb, "********", 0);
+    int16_t count = 0;
+    bool err = true;
+    LSYMSEAT_FIND(scb, number, pat.name, pat.W, pat.H, count, err);
+    pat.found = !err;
+    for (int16_t i = 0; pat.found && i < count; ++i) {
+        seat_prm_rec prim{};
+        LSYMSEAT_GETPRIM(scb, prim);
+        pat.prims.push_back(prim);
+    }
+    LSYMSEAT_CLOSE(scb);
+    return pat;
+}
+
+const LinePattern& Pattern(int16_t number) {
+    static LinePattern read;
+    if (!LSYM.keep) return read = ReadPattern(number);
+    const auto at = LSYM.patterns.find(number);
+    if (at != LSYM.patterns.end()) return at->second;
+    return LSYM.patterns.emplace(number, ReadPattern(number)).first->second;
+}
 
 // One line of at most 80 bytes; the bytes written with its line end.
 int32_t WRITE_OUT(const std::string& text) {
@@ -275,32 +317,28 @@ int32_t ENHSYMBOLPATTERNGETWRITE(DBCB& cb, int16_t kind) {
     return zan;
 }
 
+void LSYMBOL_PATTERNS_KEEP(bool keep) {
+    LSYM.keep = keep;
+    LSYM.patterns.clear();
+}
+
 void ENHEXCHANGELSYMBOLSETWRITE(DBCB& cb, const line_rec& line) {
     bool SETWRITEOK = false;
     int16_t pen = 0, k = 0;
     double v1 = 0, v2 = 0, v3 = 0;
     GET_ATT_LINE(cb, line.laid, pen, k, v1, v2, v3);
-    SSCB scb{};
-    LSYMSEAT_OPEN(scb, "********", 0);
-    std::string name;
-    double W = 0, H = 0;
-    int16_t count = 0;
-    bool err = true;
-    LSYMSEAT_FIND(scb, static_cast<int16_t>(k == INT16_MIN ? INT16_MAX : std::abs(k)), name, W, H, count,
-                  err);
+    const LinePattern& pat = Pattern(static_cast<int16_t>(k == INT16_MIN ? INT16_MAX : std::abs(k)));
+    const double W = pat.W;
     const Placer pl{line.xs, line.ys, P_ATAN(line.xe - line.xs, line.ye - line.ys),
                     std::hypot(line.xe - line.xs, line.ye - line.ys)};
     // Each pattern primitive is placed once per width W along the line: a
     // line that needs more copies than a conversion may write lines passes
     // the bound, and the conversion fails rather than write it in part.
-    const double needed = count > 0 && W > 0 && pl.L > 0 ? std::ceil(pl.L / W) : 1;
-    if (err || !VXROUT_BOUND_ALLOWS(needed)) {
-        LSYMSEAT_CLOSE(scb);
-        return;
-    }
+    const double needed = !pat.prims.empty() && W > 0 && pl.L > 0 ? std::ceil(pl.L / W) : 1;
+    if (!pat.found || !VXROUT_BOUND_ALLOWS(needed)) return;
     if (!IS_SETPRM_WRITING()) {
         SETPRM_WRITE_START();
-        WRITE_OUT("SETS,2,\"" + QUOTED_TEXT(name) + "\"");
+        WRITE_OUT("SETS,2,\"" + QUOTED_TEXT(pat.name) + "\"");
         SETWRITEOK = true;
     }
     WRITE_OUT("BPOLYS");
@@ -312,9 +350,7 @@ void ENHEXCHANGELSYMBOLSETWRITE(DBCB& cb, const line_rec& line) {
         WRITE_ATTRIBUTE_PEN(cb, pen);
         st.CUR_PEN = pen;
     }
-    for (int16_t i = 0; i < count; ++i) {
-        seat_prm_rec prim{};
-        LSYMSEAT_GETPRIM(scb, prim);
+    for (const seat_prm_rec& prim : pat.prims) {
         float v[6];
         std::memcpy(v, prim.v, sizeof v);
         int64_t copies = 0;
@@ -348,5 +384,4 @@ void ENHEXCHANGELSYMBOLSETWRITE(DBCB& cb, const line_rec& line) {
         WRITE_OUT("SETE");
         SETPRM_WRITE_END();
     }
-    LSYMSEAT_CLOSE(scb);
 }

@@ -2,13 +2,14 @@
 // work draft down, writes the header group (version, system, drawing, layers,
 // symbol patterns, background image), the contour sets, then one group per
 // remaining record in draft order, into a work file; checks the free space
-// and copies the work file to the target. A work file that cannot be made,
+// and moves the work file onto the target. A work file that cannot be made,
 // written or closed gives 1501; a part or hatched area the breakdown left
 // whole, or line symbols expanding past the bound of one conversion, give
 // 1203; either way the target is left as it was.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,17 @@
 namespace {
 
 // ---- output ------------------------------------------------------------------------
-constexpr size_t kFlushAt = 1 << 16;
+// Lines collect in a buffer of this size and go to the work file whenever it
+// is full: a megabyte at a time.
+constexpr size_t kBufferSize = 1 << 20;
 
 struct Output {
     win::File file;
-    std::string buf;
+    // The bytes not yet written to the work file (kBufferSize of room).
+    std::unique_ptr<char[]> data;
+    size_t used = 0;
+    // The line being built between VXR_LINE_BEGIN and VXR_LINE_END.
+    std::string line;
     std::string* capture = nullptr;
     int32_t error = 0;
     bool cut_logged = false;
@@ -82,9 +89,31 @@ void FailOutput() {
 }
 
 void Flush() {
-    if (OUT.buf.empty()) return;
-    if (OUT.error == 0 && !OUT.file.Write(OUT.buf)) FailOutput();
-    OUT.buf.clear();
+    if (OUT.used == 0) return;
+    if (OUT.error == 0 && !OUT.file.Write(OUT.data.get(), OUT.used)) FailOutput();
+    OUT.used = 0;
+}
+
+// Room for n bytes (at most kBufferSize) at the end of the buffer.
+char* Room(size_t n) {
+    if (!OUT.data) OUT.data = std::make_unique<char[]>(kBufferSize);
+    if (kBufferSize - OUT.used < n) Flush();
+    return OUT.data.get() + OUT.used;
+}
+
+// Appends bytes to the output: the buffer, or the text being captured.
+void Put(const char* bytes, size_t n) {
+    if (OUT.capture != nullptr) {
+        OUT.capture->append(bytes, n);
+        return;
+    }
+    while (n > 0) {
+        const size_t part = std::min(n, kBufferSize);
+        std::memcpy(Room(part), bytes, part);
+        OUT.used += part;
+        bytes += part;
+        n -= part;
+    }
 }
 
 // ---- state of one conversion ---------------------------------------------------------
@@ -175,6 +204,13 @@ std::string MOJI_CODE(DBCB& cb, int16_t len) {
 }
 
 // ---- figure writers ----------------------------------------------------------------
+// A line built in place, started with its keyword.
+std::string& Begin(std::string_view key) {
+    std::string& line = VXR_LINE_BEGIN();
+    line += key;
+    return line;
+}
+
 void DATA_WRITE_POLY(DBCB& cb, const poly_rec& r) {
     DATA_WRITE_POLY_START(cb, r.laid);
     coord_rec p{};
@@ -189,8 +225,13 @@ void DATA_WRITE_STRING(DBCB& cb, const Symbol_rec& r) {
         st.MOJI_ANG = r.dir;
         ANGLE_WRITE(r.dir, 7);
     }
-    VXR_WRITE_LINE("MOJI," + LINE_WRITE(r.sx, r.sy, r.ex, r.ey) + ",\"" +
-                   QUOTED_TEXT(MOJI_CODE(cb, r.smblng)) + "\"");
+    const std::string text = QUOTED_TEXT(MOJI_CODE(cb, r.smblng));
+    std::string& line = Begin("MOJI,");
+    LINE_WRITE(line, r.sx, r.sy, r.ex, r.ey);
+    line += ",\"";
+    line += text;
+    line += '"';
+    VXR_LINE_END();
 }
 
 void DATA_WRITE_CSTRING(DBCB& cb, const cSymbol_rec& r) {
@@ -200,24 +241,33 @@ void DATA_WRITE_CSTRING(DBCB& cb, const cSymbol_rec& r) {
         st.CMOJI_ANG = r.ang;
         ANGLE_WRITE(r.ang, 8);
     }
-    VXR_WRITE_LINE("CMOJI," + ZAHYOU_WRITE(r.X, r.y) + ",\"" + QUOTED_TEXT(MOJI_CODE(cb, r.smblng)) + "\"");
+    const std::string text = QUOTED_TEXT(MOJI_CODE(cb, r.smblng));
+    std::string& line = Begin("CMOJI,");
+    ZAHYOU_WRITE(line, r.X, r.y);
+    line += ",\"";
+    line += text;
+    line += '"';
+    VXR_LINE_END();
 }
 
 void DATA_WRITE_DRAGLINE(DBCB& cb, const drgLine_rec& r) {
     GET_ATTRIBUTE(cb, 2, r.laid);
     GET_ATTRIBUTE(cb, 10, r.aaid);
-    std::string line = "HIKI,", last;
+    std::string& line = Begin("HIKI,");
+    std::string last;
     int32_t count = 0;
     coord_rec p{};
     while (Get(cb, &p, sizeof p)) {
-        last = ZAHYOU_WRITE(p.X, p.y) + ",";
+        last.clear();
+        ZAHYOU_WRITE(last, p.X, p.y);
+        last += ',';
         line += last;
         ++count;
     }
     // A leader of one or two points repeats its last point.
     if (count == 1 || count == 2) line += last;
     if (line.back() == ',') line.pop_back();
-    VXR_WRITE_LINE(line);
+    VXR_LINE_END();
 }
 
 void DATA_WRITE_CONTA(DBCB& cb, const conta_rec& r) {
@@ -225,18 +275,27 @@ void DATA_WRITE_CONTA(DBCB& cb, const conta_rec& r) {
     VXR_WRITE_LINE("CONTAS");
     conta_point_rec p{};
     while (Get(cb, &p, sizeof p)) {
-        VXR_WRITE_LINE(ZAHYOU_WRITE(p.X, p.y) + "," + ANGLE_TO_STR(p.dang) + "," +
-                       ZAHYOU_WRITE(static_cast<double>(p.params), static_cast<double>(p.parame)));
+        const std::string angle = ANGLE_TO_STR(p.dang);
+        std::string& line = VXR_LINE_BEGIN();
+        ZAHYOU_WRITE(line, p.X, p.y);
+        line += ',';
+        line += angle;
+        line += ',';
+        ZAHYOU_WRITE(line, static_cast<double>(p.params), static_cast<double>(p.parame));
+        VXR_LINE_END();
     }
     VXR_WRITE_LINE("CONTAE");
 }
 
 void DATA_WRITE_CLOTHOID(DBCB& cb, const clothoid_rec& r) {
     GET_ATTRIBUTE(cb, 2, r.laid);
-    std::string line = "CLOTH," + LONGREAL_TO_STR(r.param);
-    for (double v : {r.sx, r.sy, r.sr, r.sw, r.ex, r.ey, r.er, r.ew, r.spx, r.spy, r.epx, r.epy})
-        line += "," + LONGREAL_TO_STR(v);
-    VXR_WRITE_LINE(line);
+    std::string& line = Begin("CLOTH,");
+    APPEND_LONGREAL(line, r.param);
+    for (double v : {r.sx, r.sy, r.sr, r.sw, r.ex, r.ey, r.er, r.ew, r.spx, r.spy, r.epx, r.epy}) {
+        line += ',';
+        APPEND_LONGREAL(line, v);
+    }
+    VXR_LINE_END();
 }
 
 void DATA_WRITE_USYMBOL(DBCB& cb, const usymbol_rec& r) {
@@ -246,7 +305,11 @@ void DATA_WRITE_USYMBOL(DBCB& cb, const usymbol_rec& r) {
         st.SYMB_ANG = r.ang;
         ANGLE_WRITE(r.ang, 19);
     }
-    VXR_WRITE_LINE("SYMB," + INT_TO_STR(r.symno) + "," + ZAHYOU_WRITE(r.X, r.y));
+    std::string& line = Begin("SYMB,");
+    APPEND_INT(line, r.symno);
+    line += ',';
+    ZAHYOU_WRITE(line, r.X, r.y);
+    VXR_LINE_END();
 }
 
 void DATA_WRITE_BITMAP(DBCB& cb, const prm_rec& head) {
@@ -454,22 +517,27 @@ void VXROUT_CAPTURE(std::string* capture) { OUT.capture = capture; }
 
 int32_t VXROUT_FILE_ERROR() { return OUT.error; }
 
-void VXR_WRITE_LINE(std::string_view text, size_t limit) {
+std::string& VXR_LINE_BEGIN() {
+    OUT.line.clear();
+    return OUT.line;
+}
+
+void VXR_LINE_END(size_t limit) {
     if (OUT.over) return;
+    std::string& text = OUT.line;
     if (text.size() > limit) {
         size_t cut = 0;
         for (size_t i = 0; i < limit;) {
-            const size_t n = strsrv::CharLen(text, i);
-            if (i + n > limit) break;
-            i += n;
+            const size_t len = strsrv::CharLen(text, i);
+            if (i + len > limit) break;
+            i += len;
             cut = i;
         }
         if (!OUT.cut_logged) {
             OUT.cut_logged = true;
-            DOUT("VXR: a line longer than " + std::to_string(limit) +
-                 " bytes was cut: " + std::string(text.substr(0, 40)));
+            DOUT("VXR: a line longer than " + std::to_string(limit) + " bytes was cut: " + text.substr(0, 40));
         }
-        text = text.substr(0, cut);
+        text.resize(cut);
     }
     if (IS_SETPRM_WRITING()) {
         ++OUT.lines;
@@ -479,10 +547,28 @@ void VXR_WRITE_LINE(std::string_view text, size_t limit) {
             return;
         }
     }
-    std::string& sink = OUT.capture != nullptr ? *OUT.capture : OUT.buf;
-    sink.append(text);
-    sink.append("\r\n");
-    if (OUT.capture == nullptr && OUT.buf.size() >= kFlushAt) Flush();
+    text += "\r\n";
+    Put(text.data(), text.size());
+}
+
+void VXR_WRITE_LINE(std::string_view text, size_t limit) {
+    VXR_LINE_BEGIN().append(text);
+    VXR_LINE_END(limit);
+}
+
+void VXR_WRITE_ZAHYOU_LINE(double x, double y) {
+    if (OUT.over || IS_SETPRM_WRITING() || OUT.capture != nullptr) {
+        ZAHYOU_WRITE(VXR_LINE_BEGIN(), x, y);
+        VXR_LINE_END();
+        return;
+    }
+    // Far shorter than any line limit, and counted against no bound: made
+    // in the buffer itself.
+    char* const start = Room(ZAHYOU_CHARS_MAX + 2);
+    char* end = ZAHYOU_CHARS(start, x, y);
+    *end++ = '\r';
+    *end++ = '\n';
+    OUT.used += static_cast<size_t>(end - start);
 }
 
 bool VXROUT_BOUND_PASSED() { return OUT.over; }
@@ -567,7 +653,7 @@ void DATA_WRITE_POLY_START(DBCB& cb, int16_t laid) {
 }
 
 void DATA_WRITE_POLY_MIDDLE(double x, double y) {
-    if (!COMPZAHYO(x, y)) VXR_WRITE_LINE(ZAHYOU_WRITE(x, y));
+    if (!COMPZAHYO(x, y)) VXR_WRITE_ZAHYOU_LINE(x, y);
 }
 
 void DATA_WRITE_POLY_END() { VXR_WRITE_LINE("POLYE"); }
@@ -749,7 +835,8 @@ void DATA_WRITE_PRM_RECORD(DBCB& cb, prm_rec& rec, int16_t leaf) {
     switch (kind) {
         case PKD_Point:
             GET_ATTRIBUTE(cb, 1, rec.point.paid);
-            VXR_WRITE_LINE("DOWN," + ZAHYOU_WRITE(rec.point.X, rec.point.y));
+            ZAHYOU_WRITE(Begin("DOWN,"), rec.point.X, rec.point.y);
+            VXR_LINE_END();
             break;
         case PKD_Line: {
             int16_t pen = 0, k = 0;
@@ -760,17 +847,19 @@ void DATA_WRITE_PRM_RECORD(DBCB& cb, prm_rec& rec, int16_t leaf) {
                 break;
             }
             GET_ATTRIBUTE(cb, 2, rec.line.laid);
-            VXR_WRITE_LINE("LINE," + LINE_WRITE(rec.line.xs, rec.line.ys, rec.line.xe, rec.line.ye));
+            LINE_WRITE(Begin("LINE,"), rec.line.xs, rec.line.ys, rec.line.xe, rec.line.ye);
+            VXR_LINE_END();
             break;
         }
         case PKD_Arch:
             GET_ATTRIBUTE(cb, 2, rec.arc.laid);
-            VXR_WRITE_LINE(
-                "ARC," + ARCH_WRITE(rec.arc.xs, rec.arc.ys, rec.arc.xt, rec.arc.yt, rec.arc.xe, rec.arc.ye));
+            ARCH_WRITE(Begin("ARC,"), rec.arc.xs, rec.arc.ys, rec.arc.xt, rec.arc.yt, rec.arc.xe, rec.arc.ye);
+            VXR_LINE_END();
             break;
         case PKD_Circle:
             GET_ATTRIBUTE(cb, 2, rec.circle.laid);
-            VXR_WRITE_LINE("CIR," + CIRCLE_WRITE(rec.circle.X, rec.circle.y, rec.circle.R));
+            CIRCLE_WRITE(Begin("CIR,"), rec.circle.X, rec.circle.y, rec.circle.R);
+            VXR_LINE_END();
             break;
         case PKD_POLY:
             DATA_WRITE_POLY(cb, rec.poly);
@@ -783,7 +872,8 @@ void DATA_WRITE_PRM_RECORD(DBCB& cb, prm_rec& rec, int16_t leaf) {
             break;
         case PKD_MARK:
             GET_ATTRIBUTE(cb, 5, rec.mark.maid);
-            VXR_WRITE_LINE("MARK," + ZAHYOU_WRITE(rec.mark.X, rec.mark.y));
+            ZAHYOU_WRITE(Begin("MARK,"), rec.mark.X, rec.mark.y);
+            VXR_LINE_END();
             break;
         case PKD_PCLine:
             DATA_WRITE_DRAGLINE(cb, rec.drgline);
@@ -791,14 +881,15 @@ void DATA_WRITE_PRM_RECORD(DBCB& cb, prm_rec& rec, int16_t leaf) {
         case PKD_SZLine:
             GET_ATTRIBUTE(cb, 2, rec.measure.laid);
             GET_ATTRIBUTE(cb, 10, rec.measure.aaid);
-            VXR_WRITE_LINE("SUNPO," +
-                           LINE_WRITE(rec.measure.xs, rec.measure.ys, rec.measure.xe, rec.measure.ye));
+            LINE_WRITE(Begin("SUNPO,"), rec.measure.xs, rec.measure.ys, rec.measure.xe, rec.measure.ye);
+            VXR_LINE_END();
             break;
         case PKD_CSZLine: {
             const ameasure_rec& a = rec.ameasure;
             GET_ATTRIBUTE(cb, 2, a.laid);
             GET_ATTRIBUTE(cb, 10, a.aaid);
-            VXR_WRITE_LINE("ASUNPO," + ARCH_WRITE(a.xs, a.ys, a.xt, a.yt, a.xe, a.ye));
+            ARCH_WRITE(Begin("ASUNPO,"), a.xs, a.ys, a.xt, a.yt, a.xe, a.ye);
+            VXR_LINE_END();
             break;
         }
         case PKD_FILL:
@@ -910,7 +1001,8 @@ void VXROUTCONVERTMAIN(DBCB& cb, std::string_view name, int32_t& rtn) {
     PRM_CNT = 0;
     LEVEL = -1;
     if (show) XCAD_PRCPERCENT(50);
-    OUT.buf.clear();
+    OUT.used = 0;
+    OUT.data = std::make_unique<char[]>(kBufferSize);
     OUT.error = 0;
     OUT.cut_logged = false;
     OUT.quote_logged = false;
@@ -918,6 +1010,7 @@ void VXROUTCONVERTMAIN(DBCB& cb, std::string_view name, int32_t& rtn) {
     OUT.over = false;
     OUT.refused = 0;
     if (!OUT.file.Open(TEMPVXR, win::File::Mode::Create)) FailOutput();
+    LSYMBOL_PATTERNS_KEEP(true);
     ENHVERSIONWRITE();
     ENHSYSTEMNAMEWRITE();
     ZUMEN_JOHO_GET_WRITE(cb);
@@ -954,7 +1047,9 @@ void VXROUTCONVERTMAIN(DBCB& cb, std::string_view name, int32_t& rtn) {
         WRITTEN = std::vector<bool>();
     }
     BREAKDOWN_LAST = 0;
+    LSYMBOL_PATTERNS_KEEP(false);
     Flush();
+    OUT.data.reset();
     if (OUT.file.IsOpen() && !OUT.file.Close()) FailOutput();
     if (OUT.error != 0) {
         // No whole file: nothing is copied and the target stays as it was.
@@ -975,8 +1070,11 @@ void VXROUTCONVERTMAIN(DBCB& cb, std::string_view name, int32_t& rtn) {
         if (L_FSTAT(VXRNAME)) available += (FILESIZELONG(VXRNAME) + 1023) / 1024;
         const int64_t needed = L_FSTAT(TEMPVXR) ? (FILESIZELONG(TEMPVXR) + 1023) / 1024 : 0;
         if (available > needed) {
+            // The work file is moved rather than copied: on one file system
+            // the target is replaced by a rename, without a second pass over
+            // the file's bytes.
             int32_t w = 0;
-            FILECOPYLONG(TEMPVXR, VXRNAME, w);
+            FILEMOVELONG(TEMPVXR, VXRNAME, w);
             if (w != 0) rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
         } else {
             rtn = XDRFCNV::ERROR_DISK_FREE_SIZE;

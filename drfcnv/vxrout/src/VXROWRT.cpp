@@ -3,23 +3,68 @@
 #include <string>
 
 #include "drfcnv/geom.h"
+#include "drfcnv/str_srv.h"
 #include "vxrout.h"
 
-std::string ZAHYOU_WRITE(double x, double y) { return LONGREAL_TO_STR(x) + "," + LONGREAL_TO_STR(y); }
+char* ZAHYOU_CHARS(char* out, double x, double y) {
+    char* p = strsrv::RealChars(1, 5, x, out);
+    *p++ = ',';
+    return strsrv::RealChars(1, 5, y, p);
+}
+
+void ZAHYOU_WRITE(std::string& out, double x, double y) {
+    char text[ZAHYOU_CHARS_MAX];
+    out.append(text, ZAHYOU_CHARS(text, x, y));
+}
+
+void LINE_WRITE(std::string& out, double x1, double y1, double x2, double y2) {
+    ZAHYOU_WRITE(out, x1, y1);
+    out += ',';
+    ZAHYOU_WRITE(out, x2, y2);
+}
+
+void ARCH_WRITE(std::string& out, double x1, double y1, double x2, double y2, double x3, double y3) {
+    LINE_WRITE(out, x1, y1, x2, y2);
+    out += ',';
+    ZAHYOU_WRITE(out, x3, y3);
+}
+
+void CIRCLE_WRITE(std::string& out, double x, double y, double r) {
+    ZAHYOU_WRITE(out, x, y);
+    out += ',';
+    APPEND_LONGREAL(out, r);
+}
+
+std::string ZAHYOU_WRITE(double x, double y) {
+    std::string s;
+    ZAHYOU_WRITE(s, x, y);
+    return s;
+}
 
 std::string LINE_WRITE(double x1, double y1, double x2, double y2) {
-    return ZAHYOU_WRITE(x1, y1) + "," + ZAHYOU_WRITE(x2, y2);
+    std::string s;
+    LINE_WRITE(s, x1, y1, x2, y2);
+    return s;
 }
 
 std::string ARCH_WRITE(double x1, double y1, double x2, double y2, double x3, double y3) {
-    return ZAHYOU_WRITE(x1, y1) + "," + ZAHYOU_WRITE(x2, y2) + "," + ZAHYOU_WRITE(x3, y3);
+    std::string s;
+    ARCH_WRITE(s, x1, y1, x2, y2, x3, y3);
+    return s;
 }
 
 std::string CIRCLE_WRITE(double x, double y, double r) {
-    return ZAHYOU_WRITE(x, y) + "," + LONGREAL_TO_STR(r);
+    std::string s;
+    CIRCLE_WRITE(s, x, y, r);
+    return s;
 }
 
-void LAY_NUMBER_WRITE(int32_t layer) { VXR_WRITE_LINE("SOU," + INT_TO_STR(layer), 80); }
+void LAY_NUMBER_WRITE(int32_t layer) {
+    std::string& line = VXR_LINE_BEGIN();
+    line += "SOU,";
+    APPEND_INT(line, layer);
+    VXR_LINE_END(80);
+}
 
 void ANGLE_WRITE(double a, int16_t kind) {
     const char* key = kind == 7 ? "MOJIANG," : kind == 8 ? "CMOJIANG," : kind == 19 ? "SYMBANG," : nullptr;

@@ -2,13 +2,15 @@
 // writers (VXROMAIN, with curves and filled areas), the field writers
 // (VXROWRT), number texts (VXROCHG), attribute records (VXROATTR) and symbol
 // patterns and line symbols (VXROENH). Process-wide state, one conversion at a
-// time. Every line goes through VXR_WRITE_LINE, which ends it with CR LF.
+// time. Every line ends with CR LF in VXR_LINE_END (which VXR_WRITE_LINE
+// writes through) or, a coordinate pair, in VXR_WRITE_ZAHYOU_LINE.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "draftdb/records.h"
+#include "drfcnv/str_srv.h"
 
 // ---- output (VXROMAIN) --------------------------------------------------------------
 // Lines go to the open output file, or to *capture when one is set (tests).
@@ -16,6 +18,14 @@ void VXROUT_CAPTURE(std::string* capture);
 // Writes one line built in a text of `limit` bytes: a longer line is cut at
 // the last character start within the limit (and the cut is logged).
 void VXR_WRITE_LINE(std::string_view text, size_t limit = 255);
+// The same line built in place: VXR_LINE_BEGIN gives the output text, to
+// which the caller appends the line's bytes (writing no other line
+// meanwhile); VXR_LINE_END ends it as VXR_WRITE_LINE writes its text.
+std::string& VXR_LINE_BEGIN();
+void VXR_LINE_END(size_t limit = 255);
+// The line of one coordinate pair (ZAHYOU_WRITE's text), the most common
+// line of a file.
+void VXR_WRITE_ZAHYOU_LINE(double x, double y);
 // The first failure of the output file (0 when none).
 int32_t VXROUT_FILE_ERROR();
 // The bound of one conversion on what line symbols expand to (the lines of
@@ -41,12 +51,23 @@ std::string LONGREAL_TO_STR_KETA(double x, int16_t n);  // n decimals
 std::string LONGREAL_TO_INTSTR(double x, int16_t n);    // x * 10^n as a whole number
 std::string INT_TO_STR(int64_t n);
 std::string BOOLEAN_TO_STR(bool b);
+// The texts of LONGREAL_TO_STR_KETA and INT_TO_STR appended to out.
+void APPEND_LONGREAL(std::string& out, double x, int16_t n = 5);
+void APPEND_INT(std::string& out, int64_t n);
 
 // ---- field writers (VXROWRT) ------------------------------------------------------------
 std::string ZAHYOU_WRITE(double x, double y);
 std::string LINE_WRITE(double x1, double y1, double x2, double y2);
 std::string ARCH_WRITE(double x1, double y1, double x2, double y2, double x3, double y3);
 std::string CIRCLE_WRITE(double x, double y, double r);
+// The same field texts appended to out.
+void ZAHYOU_WRITE(std::string& out, double x, double y);
+// ZAHYOU_WRITE's text written from out on (at most ZAHYOU_CHARS_MAX bytes); its end.
+constexpr size_t ZAHYOU_CHARS_MAX = 2 * strsrv::kRealChars + 1;
+char* ZAHYOU_CHARS(char* out, double x, double y);
+void LINE_WRITE(std::string& out, double x1, double y1, double x2, double y2);
+void ARCH_WRITE(std::string& out, double x1, double y1, double x2, double y2, double x3, double y3);
+void CIRCLE_WRITE(std::string& out, double x, double y, double r);
 void LAY_NUMBER_WRITE(int32_t layer);
 // kind 7 MOJIANG, 8 CMOJIANG, 19 SYMBANG.
 void ANGLE_WRITE(double a, int16_t kind);
@@ -94,6 +115,9 @@ int32_t ENHSYSTEMNAMEWRITE();
 int32_t ENHSYMBOLPATTERNGETWRITE(DBCB& cb, int16_t kind);
 // Writes the group of a line of a line-symbol kind (the line record's head).
 void ENHEXCHANGELSYMBOLSETWRITE(DBCB& cb, const line_rec& line);
+// While on (a conversion), each line symbol's pattern is read from the seat
+// once and kept; off forgets them, and every line reads the seat again.
+void LSYMBOL_PATTERNS_KEEP(bool keep);
 bool IS_SETPRM_WRITING();
 void SETPRM_WRITE_START();
 void SETPRM_WRITE_END();

@@ -8,6 +8,7 @@
 
 #include "drfcnv/convmods.h"
 #include "drfcnv/file_srv.h"
+#include "drfcnv/geom.h"
 #include "drfcnv/xdrfcnv.h"
 #include "filesvc/filesvc.h"
 #include "vxrout_fixture.h"
@@ -108,6 +109,42 @@ TEST_F(VxrOutConvert, AWorkFileThatCannotBeWrittenGives1501) {
         win::ReadWholeFile("C:\\OUT\\X.VXR", bytes);
         EXPECT_EQ(bytes, "old") << kind;
         EXPECT_FALSE(L_FSTAT(dir + "########.WF")) << "the work file is removed";
+    }
+}
+
+// A file of several megabytes goes to the work file in several writes: whichever
+// write fails, the conversion gives 1501, the target stays as it was and the
+// work file is removed. (The plan's scope is the work folder.)
+TEST_F(VxrOutConvert, EveryFailedWriteOfALargeFileGives1501) {
+    const int16_t laid = Line(1, 0);
+    // Full ellipses of 900 divisions: 901 vertex lines each.
+    for (int i = 0; i < 200; ++i)
+        Put(ellipse_rec{PKD_ELLIPSE, 1, 1, laid, 1000.0 * i, 0, 100, 60, 0.5, 0, drfcnv::kTwoPi, 1});
+    ASSERT_TRUE(win::WriteFileAtomic("C:\\OUT\\X.VXR", "old"));
+    std::string dir;
+    TEMPDIRECTORYGET(dir);
+    win::FaultPlan counting;
+    counting.scope = dir;
+    win::SetFaultPlan(counting);
+    ASSERT_EQ(Convert(), 0);
+    const int writes = win::WritesSoFar();
+    win::ClearFaultPlan();
+    const Lines whole = Output();
+    ASSERT_EQ(Starting(whole, "POLYS").size(), 200u);
+    ASSERT_GT(whole.size(), 200u * 901u);
+    ASSERT_GE(writes, 3);
+    for (int n = 0; n < writes; ++n) {
+        SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes));
+        ASSERT_TRUE(win::WriteFileAtomic("C:\\OUT\\X.VXR", "old"));
+        win::FaultPlan plan = counting;
+        plan.fail_write_after = n;
+        win::SetFaultPlan(plan);
+        EXPECT_EQ(Convert(), 1501);
+        win::ClearFaultPlan();
+        std::string bytes;
+        win::ReadWholeFile("C:\\OUT\\X.VXR", bytes);
+        EXPECT_EQ(bytes, "old");
+        EXPECT_FALSE(L_FSTAT(dir + "########.WF"));
     }
 }
 

@@ -32,6 +32,9 @@ protected:
         ASSERT_TRUE(DB_PUT_LWIDTHINFO(cb_, 1, 0.0f, 1));
         ASSERT_TRUE(DB_PUT_LWIDTHINFO(cb_, 2, 0.35f, 2));
         DEF_LAYER(cb_, 1, "LAYER001", 1, 0, lay_trans{0, 0, 1000, 1000, 0, 1, 1, 0, 0});
+        // The conversion's own bounds, with nothing counted: a conversion an
+        // earlier test stopped at its bound leaves the writer stopped.
+        VXROUT_LIMITS_SET(0, 0);
     }
     void TearDown() override {
         VXROUT_CAPTURE(nullptr);

@@ -50,14 +50,18 @@ void BezierAt(const double p[8], double t, double& x, double& y) {
 // f(t) = a t^3 + b t^2 + c t + d
 double Cubic(const double k[4], double t) { return ((k[0] * t + k[1]) * t + k[2]) * t + k[3]; }
 
+// The point at t of the ellipse whose rotation has cosine c and sine s.
+void EllipsePoint(double cx, double cy, double rx, double ry, double c, double s, double t, double& x, double& y) {
+    const double u = rx * std::cos(t), v = ry * std::sin(t);
+    x = cx + c * u - s * v;
+    y = cy + s * u + c * v;
+}
+
 }  // namespace
 
 void SGM_ELLIPSE_POINT(double cx, double cy, double rx, double ry, double rot, double t, double& x,
                        double& y) {
-    const double u = rx * std::cos(t), v = ry * std::sin(t);
-    const double c = std::cos(rot), s = std::sin(rot);
-    x = cx + c * u - s * v;
-    y = cy + s * u + c * v;
+    EllipsePoint(cx, cy, rx, ry, std::cos(rot), std::sin(rot), t, x, y);
 }
 
 void SGM_CROSS_ELLIPSE_LINE(double cx, double cy, double rx, double ry, double rot, double x1, double y1,
@@ -224,10 +228,11 @@ void SGM_ANALYZE_ELLIPSE(double cx, double cy, double rx, double ry, double rot,
     n = ClampDivisions(n);
     const double sweep = dir ? Sweep(angs, ange) : Sweep(ange, angs);
     const double step = (dir ? sweep : -sweep) / n;
+    // The rotation is the same for every point.
+    const double c = std::cos(rot), s = std::sin(rot);
     for (int i = 0; i <= n; ++i) {
         double x, y;
-        SGM_ELLIPSE_POINT(cx, cy, rx, ry, rot, i == n ? angs + (dir ? sweep : -sweep) : angs + i * step, x,
-                          y);
+        EllipsePoint(cx, cy, rx, ry, c, s, i == n ? angs + (dir ? sweep : -sweep) : angs + i * step, x, y);
         g_points.emplace_back(x, y);
     }
     count = static_cast<int>(g_points.size());

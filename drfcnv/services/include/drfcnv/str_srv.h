@@ -62,6 +62,10 @@ void MULTITEXTSEP(std::string& Moji, int16_t& Arange);  // 255
 namespace strsrv {
 // Cuts s to at most n bytes (the services' silent entry/exit cut).
 std::string_view Fit(std::string_view s, size_t n);
+// REAL_TO_STR's text written from out on (at most kRealChars bytes, never
+// cut); returns its end.
+constexpr size_t kRealChars = 32;
+char* RealChars(int16_t Marume, int16_t Syou, double Object, char* out);
 // Byte length of the character at s[i] under the converter's lead-byte set.
 size_t CharLen(std::string_view s, size_t i);
 // First occurrence of pat in s starting at a character start, from byte

@@ -9,6 +9,9 @@
 #include <time.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace karvo_bench {
 
@@ -40,6 +43,29 @@ inline double PeakBytes() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_maxrss) * 1024.0;
+}
+
+// Starts the peak of PeakSinceReset again from what the process holds now,
+// so that one step of a benchmark is measured alone; false when the system
+// does not allow it (it needs Linux 4.0 or later).
+inline bool ResetPeak() {
+    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (f == nullptr) return false;
+    const bool ok = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+// Peak resident memory of the process since the last ResetPeak (since its
+// start without one), in bytes; negative when it cannot be read.
+inline double PeakSinceReset() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) return -1;
+    char line[256];
+    double kb = -1;
+    while (std::fgets(line, sizeof line, f) != nullptr)
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtod(line + 6, nullptr);
+    std::fclose(f);
+    return kb < 0 ? -1 : kb * 1024.0;
 }
 
 // Seconds to map `bytes` of new memory (advised for huge pages, as the draft

@@ -1,0 +1,98 @@
+// The reader's quick path for plain numbers gives the very real VALREAL reads
+// of the field, or leaves the field to the general reader; a line of a pair
+// of them gives both or nothing.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "drfcnv/str_srv.h"
+#include "vxrin.h"
+
+namespace {
+
+TEST(VxrInNumbers, PlainFieldsReadAsVALREALReadsThem) {
+    const struct {
+        const char* field;
+        bool plain;
+    } cases[] = {
+        {"0", true},
+        {"-0", true},
+        {"7", true},
+        {"12345678", true},
+        {"123456789", true},
+        {"1234567890123456", false},  // sixteen digits: the general reader
+        {"123456789012345", true},
+        {"12345.12345", true},
+        {"-98765.43210", true},
+        {"0.000000000000001", false},  // sixteen digits
+        {"0.00000000000001", true},
+        {"1234567.12345678", true},
+        {".5", true},
+        {"5.", true},
+        {"-.25", true},
+        {"-", false},
+        {"", false},
+        {".", false},
+        {"1e5", false},
+        {"1.2.3", false},
+        {" 1", false},
+        {"1 ", false},
+        {"+1", false},
+        {"12345678/", false},
+        {"1234567:", false},
+        {"０", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        double v = -1;
+        EXPECT_EQ(VXRI_PLAIN_REAL(c.field, v), c.plain);
+        if (c.plain) EXPECT_EQ(std::bit_cast<uint64_t>(v), std::bit_cast<uint64_t>(VALREAL(c.field)));
+        else EXPECT_EQ(v, -1);
+    }
+}
+
+TEST(VxrInNumbers, RandomPlainFieldsReadAsVALREALReadsThem) {
+    std::mt19937_64 random(74);
+    for (int i = 0; i < 200000; ++i) {
+        const auto digits = static_cast<int>(random() % 15) + 1;
+        const auto point = static_cast<int>(random() % (digits + 1));
+        std::string field = random() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0) field += '.';
+            field += static_cast<char>('0' + random() % 10);
+        }
+        double v = 0;
+        ASSERT_TRUE(VXRI_PLAIN_REAL(field, v)) << field;
+        ASSERT_EQ(std::bit_cast<uint64_t>(v), std::bit_cast<uint64_t>(VALREAL(field))) << field;
+    }
+}
+
+TEST(VxrInNumbers, LinesOfAPairOfPlainNumbers) {
+    const struct {
+        const char* line;
+        bool pair;
+        double x, y;
+    } cases[] = {
+        {"12345.12345,-67890.12345", true, 12345.12345, -67890.12345},
+        {"123456789.5,0", true, 123456789.5, 0},
+        {"1,2,3", false, 0, 0},
+        {"1,", false, 0, 0},
+        {",1", false, 0, 0},
+        {"1 ,2", false, 0, 0},
+        {"12345678", false, 0, 0},
+        {"1.5;2", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        double x = 0, y = 0;
+        EXPECT_EQ(VXRI_PLAIN_PAIR(c.line, x, y), c.pair) << c.line;
+        if (c.pair) {
+            EXPECT_EQ(x, c.x) << c.line;
+            EXPECT_EQ(y, c.y) << c.line;
+        }
+    }
+}
+
+}  // namespace
