@@ -323,12 +323,20 @@ std::string NameList::MakeUnique(const std::string& base) {
 }
 
 std::string NameList::MakeNumbered(const std::string& base) {
-    for (long n = 1;; ++n) {
+    long& next = next_[base];
+    std::string cut;  // the base cut for suffixes of cut_for digits
+    size_t cut_for = 0;
+    for (long n = std::max(next, 1L);; ++n) {
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, "%03ld", n);
-        std::string name = sjis::Cut(base, kNameBytes - std::strlen(suffix)) + suffix;
-        if (!names_.count(name)) {
-            names_.insert(name);
+        const size_t digits = std::strlen(suffix);
+        if (digits != cut_for) {
+            cut = sjis::Cut(base, kNameBytes - digits);
+            cut_for = digits;
+        }
+        std::string name = cut + suffix;
+        if (names_.insert(name).second) {
+            next = n + 1;
             return name;
         }
     }

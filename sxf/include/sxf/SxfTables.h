@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "elements/Geometry.h"
@@ -148,5 +150,8 @@ public:
     bool Contains(const std::string& name) const { return names_.count(name) != 0; }
 
 private:
-    std::set<std::string> names_;
+    std::unordered_set<std::string> names_;
+    // Per base, the number below which every numbered name is taken (names
+    // are never given back, so the first free number only grows).
+    std::unordered_map<std::string, long> next_;
 };
