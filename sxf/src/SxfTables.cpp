@@ -99,13 +99,15 @@ void ElementIndex::Sort(int order) {
                 return e.group;
         }
     };
-    // Entries of one record number are the same entry, so the position in
-    // the entry array breaks ties in record-number order.
-    std::sort(order_.begin(), order_.end(), [&](const ElementIndexEntry* a, const ElementIndexEntry* b) {
-        int64_t ka = key(*a), kb = key(*b);
-        if (ka != kb) return ka < kb;
-        return a < b;
-    });
+    // Ties go in record-number order, the entries' own order: each entry's
+    // key (a 32-bit value) and position make one number to sort by.
+    std::vector<uint64_t> keyed(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const auto k = static_cast<uint32_t>(static_cast<int64_t>(key(entries_[i])) - INT32_MIN);
+        keyed[i] = (uint64_t{k} << 32) | i;
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t i = 0; i < keyed.size(); ++i) order_[i] = &entries_[keyed[i] & 0xFFFFFFFFu];
 }
 
 // ---- fixed mappings ----------------------------------------------------------------------
