@@ -263,7 +263,7 @@ const char* RecordStore::Add(const SfcRecord& r) {
     const std::string_view b = r.Bytes();
     if (size_ - used_ < b.size()) {
         size_ = std::max(kBlockSize, b.size());
-        blocks_.push_back(std::make_unique<char[]>(size_));
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size_));
         used_ = 0;
     }
     char* at = blocks_.back().get() + used_;
