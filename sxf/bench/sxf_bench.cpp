@@ -12,6 +12,10 @@
 //   KARVO_BENCH_RUNS=N      runs of each conversion (3); the median is printed
 //   KARVO_BENCH_KEEP=DIR    keeps SAMPLE.SFC, SAMPLE.P21 and SAMPLE.DXF in DIR
 //
+// The draft converter adds records to the draft it converts, so every
+// conversion starts from a copy of the sample draft as written, and the
+// draft's digest is printed with the files'.
+//
 // The clock is fixed, so the files' digests (FNV-1a 64) are the same from
 // run to run and from build to build of an unchanged writer.
 #include <algorithm>
@@ -44,6 +48,7 @@ constexpr double kYardstickGoal = 1.0;  // SXF rate / DXF rate of the same draft
 constexpr double kMemoryGoal = 2.0;     // peak memory / the larger file
 
 const char* const kDraft = "C:\\BENCH\\SAMPLE.DRF";
+const char* const kSample = "C:\\BENCH\\SAMPLE.ORG";  // the sample draft as written
 
 // A figure of /proc/self/status ("VmRSS:", "VmHWM:") in bytes.
 double StatusBytes(const char* key) {
@@ -177,8 +182,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double draft_size = static_cast<double>(std::filesystem::file_size(win::MapPath(kDraft)));
-    std::printf("sample draft of %d records (%.1f MB) written in %.2f s; %d runs of each conversion, medians\n",
-                records, draft_size / 1e6, Now() - t0, runs);
+    std::filesystem::copy_file(win::MapPath(kDraft), win::MapPath(kSample));
+    std::printf("sample draft of %d records (%.1f MB, digest %016llx) written in %.2f s; %d runs of each "
+                "conversion, medians\n",
+                records, draft_size / 1e6, static_cast<unsigned long long>(Digest(win::MapPath(kDraft))),
+                Now() - t0, runs);
     DXFOUTJOKEN conditions{14, 0, 0, 0, 0, 0};
     if (DXFOUTJOKENWRITE(conditions) != 0) {
         std::fprintf(stderr, "cannot write the DXF output conditions\n");
@@ -202,6 +210,8 @@ int main(int argc, char** argv) {
             std::string lower = j.name;
             for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
             if (only != "all" && only != lower) continue;
+            std::filesystem::copy_file(win::MapPath(kSample), win::MapPath(kDraft),
+                                       std::filesystem::copy_options::overwrite_existing);
             j.runs.push_back(InChild(j.file, j.format));
             j.figures.done = true;
             j.figures.run = Median(j.runs);
