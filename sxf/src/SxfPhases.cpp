@@ -129,7 +129,7 @@ int SxfConverter::WriteSfigOrgs() {
             if (e.parent > 0 || e.enclosing_parts > 0 || e.parts_id > 0) continue;
             if (settings_.debug)
                 Trace(FormatText("On Sfigorgt Element [%d][%d][%d][%d][%s]", static_cast<int>(e.id), e.kind,
-                                 e.set_kind, static_cast<int>(e.parent), e.locname.c_str()));
+                                 e.set_kind, static_cast<int>(e.parent), index_.LocName(e.id).c_str()));
             AffineTransform figure, uniform;
             GetGroupTransforms(e.layer, figure, uniform);
             WriteElementSfigOrg(e.id, figure, uniform);
@@ -228,7 +228,7 @@ int SxfConverter::WriteSubFigures() {
             if (!open) continue;
             if (settings_.debug)
                 Trace(FormatText("On Group Element [%d][%d][%s]", static_cast<int>(e.id), e.kind,
-                                 e.locname.c_str()));
+                                 index_.LocName(e.id).c_str()));
             AffineTransform figure = sxfgeom::MakeGroupTransform(open->system);
             AffineTransform uniform = sxfgeom::MakeUniformGroupTransform(open->system);
             WriteOneElement(e.id, figure, uniform, 0, 0);
@@ -288,7 +288,7 @@ int SxfConverter::WriteSheet() {
             if (e.id <= 0 || e.group != 0 || e.parent > 0 || e.parts_id > 0) continue;
             if (settings_.debug)
                 Trace(FormatText("On Sheet Element [%d][%d][%s]", static_cast<int>(e.id), e.kind,
-                                 e.locname.c_str()));
+                                 index_.LocName(e.id).c_str()));
             WriteOneElement(e.id, sxfgeom::kIdentity, sxfgeom::kIdentity, 0, 0);
             if (settings_.debug) Trace("   -> OK");
         }

@@ -384,14 +384,9 @@ std::vector<int32_t> SxfConverter::GetChildIds(int32_t record) const {
     return e ? e->children : std::vector<int32_t>{};
 }
 
-std::string SxfConverter::GetLocName(int32_t record) const {
-    const ElementIndexEntry* e = index_.Entry(record);
-    return e ? e->locname : std::string();
-}
+std::string SxfConverter::GetLocName(int32_t record) const { return index_.LocName(record); }
 
-void SxfConverter::SetLocName(int32_t record, const std::string& name) {
-    if (ElementIndexEntry* e = index_.Entry(record)) e->locname = name;
-}
+void SxfConverter::SetLocName(int32_t record, const std::string& name) { index_.SetLocName(record, name); }
 
 bool SxfConverter::GetPartsId(int32_t record, int32_t& parts) const {
     const ElementIndexEntry* e = index_.Entry(record);
@@ -505,7 +500,7 @@ void SxfConverter::DataDump(const std::string& title) {
         line(FormatText("    partsid  = [%d]", static_cast<int>(e.parts_id)));
         line(FormatText("    layer    = [%d]", static_cast<int>(e.layer)));
         line(FormatText("    group    = [%d]", static_cast<int>(e.group)));
-        line("    locnam   = [" + e.locname + "]");
+        line("    locnam   = [" + index_.LocName(e.id) + "]");
         line(FormatText("    parent   = [%d]", static_cast<int>(e.parent)));
         line(FormatText("    settype  = [%d]", e.set_kind));
         line(FormatText("    childcnt = [%d]", static_cast<int>(e.children.size())));

@@ -15,16 +15,31 @@
 
 void ElementIndex::Reserve(int32_t n) {
     entries_.assign(n > 0 ? static_cast<size_t>(n) : 0, ElementIndexEntry{});
-    order_.clear();
-    order_.reserve(entries_.size());
-    for (auto& e : entries_) order_.push_back(&e);
+    order_.resize(entries_.size());
+    for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    loc_names_.clear();
     current_ = 0;
 }
 
 void ElementIndex::Clear() {
     entries_.clear();
     order_.clear();
+    loc_names_.clear();
     current_ = 0;
+}
+
+const std::string& ElementIndex::LocName(int32_t record) const {
+    static const std::string kNone;
+    auto it = loc_names_.find(record);
+    return it == loc_names_.end() ? kNone : it->second;
+}
+
+void ElementIndex::SetLocName(int32_t record, const std::string& name) {
+    if (!Entry(record)) return;
+    if (name.empty())
+        loc_names_.erase(record);
+    else
+        loc_names_[record] = name;
 }
 
 ElementIndexEntry* ElementIndex::Entry(int32_t record) {
@@ -101,13 +116,11 @@ void ElementIndex::Sort(int order) {
     };
     // Ties go in record-number order, the entries' own order: each entry's
     // key (a 32-bit value) and position make one number to sort by.
-    std::vector<uint64_t> keyed(entries_.size());
     for (size_t i = 0; i < entries_.size(); ++i) {
         const auto k = static_cast<uint32_t>(static_cast<int64_t>(key(entries_[i])) - INT32_MIN);
-        keyed[i] = (uint64_t{k} << 32) | i;
+        order_[i] = (uint64_t{k} << 32) | i;
     }
-    std::sort(keyed.begin(), keyed.end());
-    for (size_t i = 0; i < keyed.size(); ++i) order_[i] = &entries_[keyed[i] & 0xFFFFFFFFu];
+    std::sort(order_.begin(), order_.end());
 }
 
 // ---- fixed mappings ----------------------------------------------------------------------
