@@ -18,6 +18,11 @@
 //
 // The clock is fixed, so the files' digests (FNV-1a 64) are the same from
 // run to run and from build to build of an unchanged writer.
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -25,8 +30,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,7 @@ uint64_t Digest(const std::filesystem::path& path) {
 struct Run {
     double read = 0, write = 0, user = 0, system = 0;
     double base = 0, peak = 0;  // resident memory before the conversion, and its peak
+    double faults = 0;          // pages the conversion touched first (minor page faults)
     int result = 0;
     double Seconds() const { return read + write; }
 };
@@ -120,6 +124,27 @@ Run ConvertDxf(const char* destination) {
     return r;
 }
 
+// Minor page faults of the process so far.
+double PageFaults() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_minflt);
+}
+
+// Seconds the machine takes for one first write of a page of new memory, as
+// a conversion's allocations get it (no huge-page advice): measured on 64 MB.
+double SecondsPerFault() {
+    const size_t bytes = size_t{64} << 20;
+    const double t0 = Now();
+    void* m = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return 0;
+    auto* p = static_cast<volatile char*>(m);
+    for (size_t i = 0; i < bytes; i += 4096) p[i] = 1;
+    const double s = Now() - t0;
+    ::munmap(m, bytes);
+    return s / static_cast<double>(bytes / 4096);
+}
+
 // One conversion in a process of its own, so that its peak memory is its
 // own and not what earlier conversions left to the allocator: the child
 // starts with what this process holds (its resident memory at the start is
@@ -133,7 +158,9 @@ Run InChild(const char* destination, int format) {
     if (pid == 0) {
         ::close(fds[0]);
         const double base = StatusBytes("VmRSS:");
+        const double faults = PageFaults();
         Run c = format ? ConvertSxf(destination, format) : ConvertDxf(destination);
+        c.faults = PageFaults() - faults;
         c.base = base;
         c.peak = StatusBytes("VmHWM:");
         ssize_t n = ::write(fds[1], &c, sizeof c);
@@ -229,6 +256,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Measured after the conversions, in this process, so that no memory a
+    // conversion freed is at hand.
+    const double fault_seconds = SecondsPerFault();
     const Figures& dxf = jobs[2].figures;
     for (const Job& j : jobs) {
         if (!j.figures.done) continue;
@@ -242,6 +272,11 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(j.figures.digest));
         std::printf("  processor: %.3f s user, %.3f s kernel = %.0f elements per processor second\n", r.user,
                     r.system, records / (r.user + r.system));
+        std::printf(
+            "  new memory: %.0f pages touched first, %.3f s at the %.1f us this machine takes for each "
+            "(%.0f%% of the elapsed time)\n",
+            r.faults, r.faults * fault_seconds, fault_seconds * 1e6,
+            100 * r.faults * fault_seconds / r.Seconds());
         if (j.format) {
             std::printf("  %.2f x the goal of %.0f elements/s: %s\n", rate / kRateGoal, kRateGoal,
                         rate >= kRateGoal ? "met" : "NOT met");
