@@ -4,6 +4,7 @@
 // close, straight into the file: SFC (feature comments) and P21 (entity
 // instances).
 #pragma once
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -49,8 +50,9 @@ struct Drawing {
     std::string author, organization, application;
     RecordStore store;
     std::vector<const char*> tables;
-    std::vector<Member> members;
-    std::vector<Group> groups;  // curves and figures in call order
+    // Grown by blocks: what was added stays where it is and is never copied.
+    std::deque<Member> members;
+    std::deque<Group> groups;  // curves and figures in call order
     std::vector<Figure> figures;
     std::optional<Group> sheet;
 };
