@@ -177,6 +177,18 @@ Run InChild(const char* destination, int format) {
     return r;
 }
 
+// The sample draft, written in a process of its own: the memory the draft
+// database keeps for reuse stays there, so each conversion gets its memory
+// new from the system, as the converter program does, and not as copies of
+// pages this process holds.
+int WriteSampleInChild(int32_t records) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(draftdb::WriteSample(kDraft, records) == 0 ? 0 : 1);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // The run of median elapsed time.
 Run Median(std::vector<Run> runs) {
     std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.Seconds() < b.Seconds(); });
@@ -204,7 +216,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(root.DriveC() / "BENCH");
     win::SetClockOverride(win::MakeTime(2024, 4, 1, 9, 30, 0));
     double t0 = Now();
-    if (draftdb::WriteSample(kDraft, records) != 0) {
+    if (WriteSampleInChild(records) != 0) {
         std::fprintf(stderr, "cannot write the sample draft\n");
         return 1;
     }
