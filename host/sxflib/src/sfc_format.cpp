@@ -3,11 +3,15 @@
 // checks belong to the writer, not here.
 #include "sfc_format.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "win/files.h"
 #include "win/sjis.h"
@@ -256,14 +260,23 @@ SfcRecord& SfcRecord::Curves(const std::vector<int>& codes) {
 }
 
 namespace {
-constexpr size_t kBlockSize = 1 << 20;
+// Blocks are whole huge pages on a huge-page boundary, advised for huge
+// pages: filling one then takes one page fault instead of 512 (where the
+// system has none to give, small pages serve).
+constexpr size_t kBlockSize = size_t{2} << 20;
 }  // namespace
+
+void RecordStore::FreeBlock::operator()(char* p) const noexcept { std::free(p); }
 
 const char* RecordStore::Add(const SfcRecord& r) {
     const std::string_view b = r.Bytes();
     if (size_ - used_ < b.size()) {
-        size_ = std::max(kBlockSize, b.size());
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size_));
+        const size_t size = (std::max(kBlockSize, b.size()) + kBlockSize - 1) / kBlockSize * kBlockSize;
+        auto* block = static_cast<char*>(std::aligned_alloc(kBlockSize, size));
+        if (!block) throw std::bad_alloc();
+        ::madvise(block, size, MADV_HUGEPAGE);
+        blocks_.emplace_back(block);
+        size_ = size;
         used_ = 0;
     }
     char* at = blocks_.back().get() + used_;

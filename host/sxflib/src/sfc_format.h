@@ -116,7 +116,10 @@ public:
     void Clear();
 
 private:
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    struct FreeBlock {
+        void operator()(char* p) const noexcept;
+    };
+    std::vector<std::unique_ptr<char, FreeBlock>> blocks_;
     size_t used_ = 0, size_ = 0;
 };
 
