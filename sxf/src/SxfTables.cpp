@@ -14,7 +14,8 @@
 // ---- element index ---------------------------------------------------------------------
 
 void ElementIndex::Reserve(int32_t n) {
-    entries_.assign(n > 0 ? static_cast<size_t>(n) : 0, ElementIndexEntry{});
+    entries_.clear();
+    entries_.resize(n > 0 ? static_cast<size_t>(n) : 0);
     order_.resize(entries_.size());
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
     loc_names_.clear();
