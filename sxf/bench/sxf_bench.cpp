@@ -247,7 +247,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
         for (Job& j : jobs) {
             std::string lower = j.name;
-            for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+            for (char& c : lower)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
             if (only != "all" && only != lower) continue;
             std::filesystem::copy_file(win::MapPath(kSample), win::MapPath(kDraft),
                                        std::filesystem::copy_options::overwrite_existing);
