@@ -37,6 +37,7 @@
 #include "draftdb/draftdb.h"
 #include "drfcnv/convmods.h"
 #include "karvo_testing/bench_clock.h"
+#include "karvo_testing/file_digest.h"
 #include "karvo_testing/host_root.h"
 #include "sxf/SxfConverter.h"
 #include "win/files.h"
@@ -61,19 +62,6 @@ double StatusBytes(const char* key) {
         if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + std::strlen(key), nullptr) * 1024.0;
     }
     return 0;
-}
-
-// FNV-1a 64 of a file's bytes.
-uint64_t Digest(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    static char buf[1 << 20];
-    uint64_t h = 1469598103934665603ull;
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        for (std::streamsize i = 0; i < in.gcount(); ++i)
-            h = (h ^ static_cast<unsigned char>(buf[i])) * 1099511628211ull;
-        if (!in) break;
-    }
-    return h;
 }
 
 // One run of a conversion: elapsed seconds of each phase, processor
@@ -222,10 +210,11 @@ int main(int argc, char** argv) {
     }
     const double draft_size = static_cast<double>(std::filesystem::file_size(win::MapPath(kDraft)));
     std::filesystem::copy_file(win::MapPath(kDraft), win::MapPath(kSample));
-    std::printf("sample draft of %d records (%.1f MB, digest %016llx) written in %.2f s; %d runs of each "
-                "conversion, medians\n",
-                records, draft_size / 1e6, static_cast<unsigned long long>(Digest(win::MapPath(kDraft))),
-                Now() - t0, runs);
+    std::printf(
+        "sample draft of %d records (%.1f MB, digest %016llx) written in %.2f s; %d runs of each "
+        "conversion, medians\n",
+        records, draft_size / 1e6,
+        static_cast<unsigned long long>(karvo_bench::FileDigest(win::MapPath(kDraft))), Now() - t0, runs);
     DXFOUTJOKEN conditions{14, 0, 0, 0, 0, 0};
     if (DXFOUTJOKENWRITE(conditions) != 0) {
         std::fprintf(stderr, "cannot write the DXF output conditions\n");
@@ -261,7 +250,7 @@ int main(int argc, char** argv) {
         if (!j.figures.done) continue;
         const auto path = win::MapPath(j.file);
         j.figures.size = static_cast<double>(std::filesystem::file_size(path));
-        j.figures.digest = Digest(path);
+        j.figures.digest = karvo_bench::FileDigest(path);
         if (const char* keep = std::getenv("KARVO_BENCH_KEEP"); keep && *keep) {
             std::filesystem::create_directories(keep);
             std::filesystem::copy_file(path, std::filesystem::path(keep) / path.filename(),
