@@ -69,6 +69,7 @@ double StatusBytes(const char* key) {
 struct Run {
     double read = 0, write = 0, user = 0, system = 0;
     double base = 0, peak = 0;  // resident memory before the conversion, and its peak
+    double read_peak = 0;       // the peak when the draft has been read
     double faults = 0;          // pages the conversion touched first (minor page faults)
     int result = 0;
     double Seconds() const { return read + write; }
@@ -83,6 +84,7 @@ Run ConvertSxf(const char* destination, int format) {
         SxfConverter c(nullptr, kDraft, destination, format, "", "");
         r.result = c.ReadDraft();
         r.read = Now() - t0;
+        r.read_peak = StatusBytes("VmHWM:");
         if (r.result == 0) r.result = c.WriteSxf();
     }
     r.write = Now() - t0 - r.read;
@@ -102,6 +104,7 @@ Run ConvertDxf(const char* destination) {
         return r;
     }
     r.read = Now() - t0;
+    r.read_peak = StatusBytes("VmHWM:");
     int32_t rtn = 0;
     DXFOUTCONVERTMAIN(cb, destination, false, 1, rtn);
     DB_CLOSE(cb);
@@ -288,9 +291,11 @@ int main(int argc, char** argv) {
                             j.name, yardstick, kYardstickGoal, yardstick >= kYardstickGoal ? "met" : "NOT met");
             }
         }
-        std::printf("  peak memory %.1f MB (%.1f MB before it) = %.2f x the larger file (%.1f MB; goal at most %.1f x): %s\n",
-                    r.peak / 1e6, r.base / 1e6, r.peak / larger, larger / 1e6, kMemoryGoal,
-                    r.peak <= kMemoryGoal * larger ? "met" : "NOT met");
+        std::printf(
+            "  peak memory %.1f MB (%.1f MB before it, %.1f MB when the draft was read) = %.2f x the larger "
+            "file (%.1f MB; goal at most %.1f x): %s\n",
+            r.peak / 1e6, r.base / 1e6, r.read_peak / 1e6, r.peak / larger, larger / 1e6, kMemoryGoal,
+            r.peak <= kMemoryGoal * larger ? "met" : "NOT met");
     }
     return 0;
 }
