@@ -1,74 +1,301 @@
 // Benchmark of the SXF converter: the sample draft of `karvo draft sample OUT
 // --records N` (100,000 records unless a count is given) converted to SFC and
 // to P21 through both phases into the stand-in SXF library, with elements
-// per second for each. No SXF writer exists on Debian to compare with, so
-// the same draft also goes through the draft converter's DXF writer and the
-// ratio is printed as a yardstick. It measures; it checks nothing.
+// per second for each against the goal of 200,000. No SXF writer exists on
+// Debian to compare with, so the same draft also goes through the draft
+// converter's DXF writer in the same run, and the ratio of the rates is the
+// yardstick (goal: at least 1). Each conversion's peak memory is printed
+// against the larger of its two files (goal: at most 2 times). It measures;
+// it checks nothing.
+//
+//   sxf_bench [RECORDS] [sfc|p21|dxf|all]   (all unless named; one for perf)
+//   KARVO_BENCH_RUNS=N      runs of each conversion (3); the median is printed
+//   KARVO_BENCH_KEEP=DIR    keeps SAMPLE.SFC, SAMPLE.P21 and SAMPLE.DXF in DIR
+//
+// The draft converter adds records to the draft it converts, so every
+// conversion starts from a copy of the sample draft as written, and the
+// draft's digest is printed with the files'.
+//
+// The clock is fixed, so the files' digests (FNV-1a 64) are the same from
+// run to run and from build to build of an unchanged writer.
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "draftdb/builder.h"
 #include "draftdb/draftdb.h"
 #include "drfcnv/convmods.h"
 #include "karvo_testing/bench_clock.h"
+#include "karvo_testing/file_digest.h"
 #include "karvo_testing/host_root.h"
 #include "sxf/SxfConverter.h"
 #include "win/files.h"
+#include "win/runtime.h"
 
 namespace {
+using karvo_bench::CpuSeconds;
 using karvo_bench::Now;
 
-// One conversion through both phases; its seconds, or a negative value.
-double ConvertSeconds(const char* source, const char* destination, int format, int& result) {
-    const double t0 = Now();
-    SxfConverter c(nullptr, source, destination, format, "", "");
-    result = c.ReadDraft();
-    if (result == 0) result = c.WriteSxf();
-    return Now() - t0;
+constexpr double kRateGoal = 200000;  // elements per second, to SFC and to P21
+constexpr double kYardstickGoal = 1.0;  // SXF rate / DXF rate of the same draft
+constexpr double kMemoryGoal = 2.0;     // peak memory / the larger file
+
+const char* const kDraft = "C:\\BENCH\\SAMPLE.DRF";
+const char* const kSample = "C:\\BENCH\\SAMPLE.ORG";  // the sample draft as written
+
+// A figure of /proc/self/status ("VmRSS:", "VmHWM:") in bytes.
+double StatusBytes(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + std::strlen(key), nullptr) * 1024.0;
+    }
+    return 0;
 }
+
+// One run of a conversion: elapsed seconds of each phase, processor
+// seconds, the peak memory and the result.
+struct Run {
+    double read = 0, write = 0, user = 0, system = 0;
+    double base = 0, peak = 0;  // resident memory before the conversion, and its peak
+    double read_peak = 0;       // the peak when the draft has been read
+    double faults = 0;          // pages the conversion touched first (minor page faults)
+    int result = 0;
+    double Seconds() const { return read + write; }
+};
+
+Run ConvertSxf(const char* destination, int format) {
+    Run r;
+    double u0 = 0, s0 = 0, u1 = 0, s1 = 0;
+    CpuSeconds(u0, s0);
+    const double t0 = Now();
+    {
+        SxfConverter c(nullptr, kDraft, destination, format, "", "");
+        r.result = c.ReadDraft();
+        r.read = Now() - t0;
+        r.read_peak = StatusBytes("VmHWM:");
+        if (r.result == 0) r.result = c.WriteSxf();
+    }
+    r.write = Now() - t0 - r.read;
+    CpuSeconds(u1, s1);
+    r.user = u1 - u0, r.system = s1 - s0;
+    return r;
+}
+
+Run ConvertDxf(const char* destination) {
+    Run r;
+    double u0 = 0, s0 = 0, u1 = 0, s1 = 0;
+    CpuSeconds(u0, s0);
+    const double t0 = Now();
+    DBCB cb{};
+    if (DB_OPEN_LONG(cb, kDraft) != 0) {
+        r.result = -1;
+        return r;
+    }
+    r.read = Now() - t0;
+    r.read_peak = StatusBytes("VmHWM:");
+    int32_t rtn = 0;
+    DXFOUTCONVERTMAIN(cb, destination, false, 1, rtn);
+    DB_CLOSE(cb);
+    r.write = Now() - t0 - r.read;
+    CpuSeconds(u1, s1);
+    r.user = u1 - u0, r.system = s1 - s0;
+    r.result = rtn;
+    return r;
+}
+
+// Minor page faults of the process so far.
+double PageFaults() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_minflt);
+}
+
+// Seconds the machine takes for one first write of a page of new memory, as
+// a conversion's allocations get it (no huge-page advice): measured on 64 MB.
+double SecondsPerFault() {
+    const size_t bytes = size_t{64} << 20;
+    const double t0 = Now();
+    void* m = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return 0;
+    auto* p = static_cast<volatile char*>(m);
+    for (size_t i = 0; i < bytes; i += 4096) p[i] = 1;
+    const double s = Now() - t0;
+    ::munmap(m, bytes);
+    return s / static_cast<double>(bytes / 4096);
+}
+
+// One conversion in a process of its own, so that its peak memory is its
+// own and not what earlier conversions left to the allocator: the child
+// starts with what this process holds (its resident memory at the start is
+// printed as the base) and hands its figures back through a pipe.
+Run InChild(const char* destination, int format) {
+    Run r;
+    r.result = -1;
+    int fds[2];
+    if (::pipe(fds) != 0) return r;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const double base = StatusBytes("VmRSS:");
+        const double faults = PageFaults();
+        Run c = format ? ConvertSxf(destination, format) : ConvertDxf(destination);
+        c.faults = PageFaults() - faults;
+        c.base = base;
+        c.peak = StatusBytes("VmHWM:");
+        ssize_t n = ::write(fds[1], &c, sizeof c);
+        ::_exit(n == static_cast<ssize_t>(sizeof c) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    if (pid > 0) {
+        Run c;
+        if (::read(fds[0], &c, sizeof c) == static_cast<ssize_t>(sizeof c)) r = c;
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(fds[0]);
+    return r;
+}
+
+// The sample draft, written in a process of its own: the memory the draft
+// database keeps for reuse stays there, so each conversion gets its memory
+// new from the system, as the converter program does, and not as copies of
+// pages this process holds.
+int WriteSampleInChild(int32_t records) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(draftdb::WriteSample(kDraft, records) == 0 ? 0 : 1);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The run of median elapsed time.
+Run Median(std::vector<Run> runs) {
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.Seconds() < b.Seconds(); });
+    return runs[runs.size() / 2];
+}
+
+struct Figures {
+    bool done = false;
+    Run run;
+    double size = 0;  // bytes of the output file
+    uint64_t digest = 0;
+};
+
+double Rate(int32_t records, const Run& r) { return records / r.Seconds(); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int32_t records = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const std::string only = argc > 2 ? argv[2] : "all";
+    const char* runs_env = std::getenv("KARVO_BENCH_RUNS");
+    const int runs = std::max(1, runs_env ? std::atoi(runs_env) : 3);
     karvo_testing::TempHostRoot root;
     std::filesystem::create_directories(root.DriveC() / "BENCH");
+    win::SetClockOverride(win::MakeTime(2024, 4, 1, 9, 30, 0));
     double t0 = Now();
-    if (draftdb::WriteSample("C:\\BENCH\\SAMPLE.DRF", records) != 0) {
+    if (WriteSampleInChild(records) != 0) {
         std::fprintf(stderr, "cannot write the sample draft\n");
         return 1;
     }
-    std::printf("sample draft of %d records written in %.2f s\n", records, Now() - t0);
-
-    double sfc = 0;
-    for (int format : {1, 2}) {
-        const char* out = format == 1 ? "C:\\BENCH\\SAMPLE.SFC" : "C:\\BENCH\\SAMPLE.P21";
-        int result = 0;
-        const double s = ConvertSeconds("C:\\BENCH\\SAMPLE.DRF", out, format, result);
-        if (format == 1) sfc = s;
-        const auto size = std::filesystem::file_size(win::MapPath(out));
-        std::printf("sxfexport to %s: %d elements in %.2f s = %.0f elements/s (result %d, %.1f MB)\n",
-                    format == 1 ? "SFC" : "P21", records, s, records / s, result, size / 1e6);
-    }
-
-    DBCB cb{};
-    if (DB_OPEN_LONG(cb, "C:\\BENCH\\SAMPLE.DRF") != 0) {
-        std::fprintf(stderr, "cannot open the sample draft\n");
-        return 1;
-    }
-    DXFOUTJOKEN j{14, 0, 0, 0, 0, 0};
-    if (DXFOUTJOKENWRITE(j) != 0) {
+    const double draft_size = static_cast<double>(std::filesystem::file_size(win::MapPath(kDraft)));
+    std::filesystem::copy_file(win::MapPath(kDraft), win::MapPath(kSample));
+    std::printf(
+        "sample draft of %d records (%.1f MB, digest %016llx) written in %.2f s; %d runs of each "
+        "conversion, medians\n",
+        records, draft_size / 1e6,
+        static_cast<unsigned long long>(karvo_bench::FileDigest(win::MapPath(kDraft))), Now() - t0, runs);
+    DXFOUTJOKEN conditions{14, 0, 0, 0, 0, 0};
+    if (DXFOUTJOKENWRITE(conditions) != 0) {
         std::fprintf(stderr, "cannot write the DXF output conditions\n");
         return 1;
     }
-    int32_t rtn = 0;
-    t0 = Now();
-    DXFOUTCONVERTMAIN(cb, "C:\\BENCH\\SAMPLE.DXF", false, 1, rtn);
-    const double dxf = Now() - t0;
-    DB_CLOSE(cb);
-    std::printf("draft converter to DXF: %d elements in %.2f s = %.0f elements/s (rtn %d)\n", records, dxf,
-                records / dxf, rtn);
-    std::printf("yardstick (SFC elements/s / DXF elements/s): %.2f\n", dxf / sfc);
+
+    struct Job {
+        const char* name;
+        const char* file;
+        int format;  // 1 SFC, 2 P21, 0 DXF
+        std::vector<Run> runs;
+        Figures figures;
+    };
+    Job jobs[] = {{"SFC", "C:\\BENCH\\SAMPLE.SFC", 1, {}, {}},
+                  {"P21", "C:\\BENCH\\SAMPLE.P21", 2, {}, {}},
+                  {"DXF", "C:\\BENCH\\SAMPLE.DXF", 0, {}, {}}};
+    // The conversions take turns, so that a change in the machine's load
+    // falls on all of them alike.
+    for (int i = 0; i < runs; ++i) {
+        for (Job& j : jobs) {
+            std::string lower = j.name;
+            for (char& c : lower)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (only != "all" && only != lower) continue;
+            std::filesystem::copy_file(win::MapPath(kSample), win::MapPath(kDraft),
+                                       std::filesystem::copy_options::overwrite_existing);
+            j.runs.push_back(InChild(j.file, j.format));
+            j.figures.done = true;
+            j.figures.run = Median(j.runs);
+        }
+    }
+    for (Job& j : jobs) {
+        if (!j.figures.done) continue;
+        const auto path = win::MapPath(j.file);
+        j.figures.size = static_cast<double>(std::filesystem::file_size(path));
+        j.figures.digest = karvo_bench::FileDigest(path);
+        if (const char* keep = std::getenv("KARVO_BENCH_KEEP"); keep && *keep) {
+            std::filesystem::create_directories(keep);
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / path.filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+
+    // Measured after the conversions, in this process, so that no memory a
+    // conversion freed is at hand.
+    const double fault_seconds = SecondsPerFault();
+    const Figures& dxf = jobs[2].figures;
+    for (const Job& j : jobs) {
+        if (!j.figures.done) continue;
+        const Run& r = j.figures.run;
+        const double rate = Rate(records, r);
+        const double larger = std::max(draft_size, j.figures.size);
+        std::printf("%s %s: %d elements in %.3f s (reading %.3f s, writing %.3f s) = %.0f elements/s "
+                    "(result %d, %.1f MB, digest %016llx)\n",
+                    j.format ? "sxfexport to" : "draft converter to", j.name, records, r.Seconds(), r.read,
+                    r.write, rate, r.result, j.figures.size / 1e6,
+                    static_cast<unsigned long long>(j.figures.digest));
+        std::printf("  processor: %.3f s user, %.3f s kernel = %.0f elements per processor second\n", r.user,
+                    r.system, records / (r.user + r.system));
+        std::printf(
+            "  new memory: %.0f pages touched first, %.3f s at the %.1f us this machine takes for each "
+            "(%.0f%% of the elapsed time)\n",
+            r.faults, r.faults * fault_seconds, fault_seconds * 1e6,
+            100 * r.faults * fault_seconds / r.Seconds());
+        if (j.format) {
+            std::printf("  %.2f x the goal of %.0f elements/s: %s\n", rate / kRateGoal, kRateGoal,
+                        rate >= kRateGoal ? "met" : "NOT met");
+            if (dxf.done) {
+                const double yardstick = rate / Rate(records, dxf.run);
+                std::printf("  yardstick (%s elements/s / DXF elements/s, same run): %.2f (goal at least %.1f): %s\n",
+                            j.name, yardstick, kYardstickGoal, yardstick >= kYardstickGoal ? "met" : "NOT met");
+            }
+        }
+        std::printf(
+            "  peak memory %.1f MB (%.1f MB before it, %.1f MB when the draft was read) = %.2f x the larger "
+            "file (%.1f MB; goal at most %.1f x): %s\n",
+            r.peak / 1e6, r.base / 1e6, r.read_peak / 1e6, r.peak / larger, larger / 1e6, kMemoryGoal,
+            r.peak <= kMemoryGoal * larger ? "met" : "NOT met");
+    }
     return 0;
 }

@@ -21,10 +21,8 @@ void CopyName(char (&field)[N], const std::string& text) {
     std::memcpy(field, cut.data(), cut.size());
 }
 
-
-void Trace(bool on, const std::string& line) {
-    if (on) std::fprintf(stderr, "%s\n", line.c_str());
-}
+// A line of the debug trace; callers build it only when the settings ask.
+void Trace(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 }  // namespace
 
@@ -129,13 +127,13 @@ int SxfConverter::WriteSfigOrgs() {
             if (!composite) break;
             if (e.kind == 13 && e.set_kind != 1 && e.set_kind != 2 && e.set_kind != 9) continue;
             if (e.parent > 0 || e.enclosing_parts > 0 || e.parts_id > 0) continue;
-            Trace(settings_.debug,
-                  FormatText("On Sfigorgt Element [%d][%d][%d][%d][%s]", static_cast<int>(e.id), e.kind,
-                             e.set_kind, static_cast<int>(e.parent), e.locname.c_str()));
+            if (settings_.debug)
+                Trace(FormatText("On Sfigorgt Element [%d][%d][%d][%d][%s]", static_cast<int>(e.id), e.kind,
+                                 e.set_kind, static_cast<int>(e.parent), index_.LocName(e.id).c_str()));
             AffineTransform figure, uniform;
             GetGroupTransforms(e.layer, figure, uniform);
             WriteElementSfigOrg(e.id, figure, uniform);
-            Trace(settings_.debug, "   -> OK");
+            if (settings_.debug) Trace("   -> OK");
         }
         if (back_raster_.accepted) {
             back_raster_.SetConverter(this);
@@ -228,12 +226,13 @@ int SxfConverter::WriteSubFigures() {
                 }
             }
             if (!open) continue;
-            Trace(settings_.debug, FormatText("On Group Element [%d][%d][%s]", static_cast<int>(e.id), e.kind,
-                                              e.locname.c_str()));
+            if (settings_.debug)
+                Trace(FormatText("On Group Element [%d][%d][%s]", static_cast<int>(e.id), e.kind,
+                                 index_.LocName(e.id).c_str()));
             AffineTransform figure = sxfgeom::MakeGroupTransform(open->system);
             AffineTransform uniform = sxfgeom::MakeUniformGroupTransform(open->system);
             WriteOneElement(e.id, figure, uniform, 0, 0);
-            Trace(settings_.debug, "   -> OK");
+            if (settings_.debug) Trace("   -> OK");
         }
         close_empty();
         ClearCurrentElement();
@@ -287,10 +286,11 @@ int SxfConverter::WriteSheet() {
         for (int32_t i = 0; i < index_.Count(); ++i) {
             ElementIndexEntry& e = index_.At(i);
             if (e.id <= 0 || e.group != 0 || e.parent > 0 || e.parts_id > 0) continue;
-            Trace(settings_.debug, FormatText("On Sheet Element [%d][%d][%s]", static_cast<int>(e.id), e.kind,
-                                              e.locname.c_str()));
+            if (settings_.debug)
+                Trace(FormatText("On Sheet Element [%d][%d][%s]", static_cast<int>(e.id), e.kind,
+                                 index_.LocName(e.id).c_str()));
             WriteOneElement(e.id, sxfgeom::kIdentity, sxfgeom::kIdentity, 0, 0);
-            Trace(settings_.debug, "   -> OK");
+            if (settings_.debug) Trace("   -> OK");
         }
         ClearCurrentElement();
         return 0;
@@ -304,7 +304,7 @@ int SxfConverter::WriteSheet() {
 
 void SxfConverter::WriteOneElement(int32_t record, const AffineTransform& figure,
                                    const AffineTransform& uniform, int32_t layer, int flag) {
-    Trace(settings_.debug, FormatText("WriteOneElement Start [%d]", static_cast<int>(record)));
+    if (settings_.debug) Trace(FormatText("WriteOneElement Start [%d]", static_cast<int>(record)));
     shape_rec rec{};
     if (record == 0 || !ReadRecord(record, rec)) return;
     int16_t kind = static_cast<int16_t>(rec.prm_kind % 50);
@@ -315,7 +315,7 @@ void SxfConverter::WriteOneElement(int32_t record, const AffineTransform& figure
     if (!element) return;
     element->SetConverter(this);
     element->Read(draft_, rec, record, PointSource::RecordRest);
-    Trace(settings_.debug, "  ConvertStart");
+    if (settings_.debug) Trace("  ConvertStart");
     element->Write(figure, uniform, layer, flag);
-    Trace(settings_.debug, "  ConvertEnd");
+    if (settings_.debug) Trace("  ConvertEnd");
 }

@@ -243,6 +243,7 @@ int SxfConverter::ScanElements() {
     try {
         parts_.clear();
         parts_params_.clear();
+        raster_checks_.clear();
         pasted_raster_accepted_ = several_rasters_ = false;
         db_eof(draft_);
         int32_t end = 0;
@@ -409,25 +410,28 @@ void SxfConverter::ScanElement(int32_t record, const shape_rec& rec, int32_t par
     }
 }
 
-// The raster checks shared by pasted and background rasters (reported).
+// The raster checks shared by pasted and background rasters (reported). A
+// file is looked at once per scan; every raster that names it is reported
+// alike.
 bool SxfConverter::CheckRasterFile(const std::string& file, ImageInfo& info) {
-    if (UpperExtension(file) != "TIF") {
-        Report(ReportText::RasterNotTiff, file.c_str());
-        return false;
+    auto [it, added] = raster_checks_.try_emplace(file);
+    RasterCheck& c = it->second;
+    if (added) {
+        if (UpperExtension(file) != "TIF") {
+            c.refusal = ReportText::RasterNotTiff;
+        } else if (!FileExists(file)) {
+            c.refusal = ReportText::RasterMissing;
+        } else if (!image_info_ || !image_info_(file, c.info)) {
+            c.refusal = ReportText::RasterNoInfo;
+        } else if (c.info.type != 1) {
+            c.refusal = ReportText::RasterNotMono;
+        } else {
+            c.ok = true;
+        }
     }
-    if (!FileExists(file)) {
-        Report(ReportText::RasterMissing, file.c_str());
-        return false;
-    }
-    if (!image_info_ || !image_info_(file, info)) {
-        Report(ReportText::RasterNoInfo, file.c_str());
-        return false;
-    }
-    if (info.type != 1) {
-        Report(ReportText::RasterNotMono, file.c_str());
-        return false;
-    }
-    return true;
+    info = c.info;
+    if (!c.ok) Report(c.refusal, file.c_str());
+    return c.ok;
 }
 
 // A parts definition is scanned once. Nested definitions come from a work

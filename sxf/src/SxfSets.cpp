@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 #include "draftreader/draftreader.h"
 #include "sxf/FileHelpers.h"
@@ -91,6 +92,12 @@ int SxfConverter::SetSetParentId() {
             ElementIndexEntry& e = index_.At(i);
             if (e.id > 0 && e.kind == 13) sets.push_back(&e);
         }
+        // Which sets (by position) have held each element as a member; a set
+        // that lost the member since stays listed and is simply not changed.
+        std::unordered_map<int32_t, std::vector<size_t>> holders;
+        for (size_t i = 0; i < sets.size(); ++i) {
+            for (int32_t c : sets[i]->children) holders[c].push_back(i);
+        }
         for (size_t si = 0; si < sets.size(); ++si) {
             ElementIndexEntry& S = *sets[si];
             S.layer = SetLayerFromMembers(S);
@@ -115,7 +122,22 @@ int SxfConverter::SetSetParentId() {
             bool absorbed = S.parent > 0;
             bool contained = false;
             std::set<int32_t> mine(S.children.begin(), S.children.end());
-            for (size_t ti = si + 1; ti < sets.size(); ++ti) {
+            // Only later sets that hold one of S's members or S itself are
+            // touched below; they are found through `holders` instead of
+            // walking every later set.
+            std::vector<size_t> later;
+            auto gather = [&](int32_t member) {
+                auto found = holders.find(member);
+                if (found == holders.end()) return;
+                for (size_t ti : found->second) {
+                    if (ti > si) later.push_back(ti);
+                }
+            };
+            for (int32_t c : mine) gather(c);
+            gather(S.id);
+            std::sort(later.begin(), later.end());
+            later.erase(std::unique(later.begin(), later.end()), later.end());
+            for (size_t ti : later) {
                 ElementIndexEntry& T = *sets[ti];
                 if (T.set_kind == 11 || T.children.empty()) continue;
                 std::vector<int32_t> rest;
@@ -131,6 +153,7 @@ int SxfConverter::SetSetParentId() {
                 if (!absorbed && !contained && shared == S.children.size()) {
                     rest.push_back(S.id);
                     T.children = rest;
+                    holders[S.id].push_back(ti);
                     absorbed = true;
                 } else if (shared > 0) {
                     T.children = rest;
@@ -361,14 +384,9 @@ std::vector<int32_t> SxfConverter::GetChildIds(int32_t record) const {
     return e ? e->children : std::vector<int32_t>{};
 }
 
-std::string SxfConverter::GetLocName(int32_t record) const {
-    const ElementIndexEntry* e = index_.Entry(record);
-    return e ? e->locname : std::string();
-}
+std::string SxfConverter::GetLocName(int32_t record) const { return index_.LocName(record); }
 
-void SxfConverter::SetLocName(int32_t record, const std::string& name) {
-    if (ElementIndexEntry* e = index_.Entry(record)) e->locname = name;
-}
+void SxfConverter::SetLocName(int32_t record, const std::string& name) { index_.SetLocName(record, name); }
 
 bool SxfConverter::GetPartsId(int32_t record, int32_t& parts) const {
     const ElementIndexEntry* e = index_.Entry(record);
@@ -482,7 +500,7 @@ void SxfConverter::DataDump(const std::string& title) {
         line(FormatText("    partsid  = [%d]", static_cast<int>(e.parts_id)));
         line(FormatText("    layer    = [%d]", static_cast<int>(e.layer)));
         line(FormatText("    group    = [%d]", static_cast<int>(e.group)));
-        line("    locnam   = [" + e.locname + "]");
+        line("    locnam   = [" + index_.LocName(e.id) + "]");
         line(FormatText("    parent   = [%d]", static_cast<int>(e.parent)));
         line(FormatText("    settype  = [%d]", e.set_kind));
         line(FormatText("    childcnt = [%d]", static_cast<int>(e.children.size())));

@@ -14,17 +14,33 @@
 // ---- element index ---------------------------------------------------------------------
 
 void ElementIndex::Reserve(int32_t n) {
-    entries_.assign(n > 0 ? static_cast<size_t>(n) : 0, ElementIndexEntry{});
-    order_.clear();
-    order_.reserve(entries_.size());
-    for (auto& e : entries_) order_.push_back(&e);
+    entries_.clear();
+    entries_.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    order_.resize(entries_.size());
+    for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    loc_names_.clear();
     current_ = 0;
 }
 
 void ElementIndex::Clear() {
     entries_.clear();
     order_.clear();
+    loc_names_.clear();
     current_ = 0;
+}
+
+const std::string& ElementIndex::LocName(int32_t record) const {
+    static const std::string kNone;
+    auto it = loc_names_.find(record);
+    return it == loc_names_.end() ? kNone : it->second;
+}
+
+void ElementIndex::SetLocName(int32_t record, const std::string& name) {
+    if (!Entry(record)) return;
+    if (name.empty())
+        loc_names_.erase(record);
+    else
+        loc_names_[record] = name;
 }
 
 ElementIndexEntry* ElementIndex::Entry(int32_t record) {
@@ -99,13 +115,13 @@ void ElementIndex::Sort(int order) {
                 return e.group;
         }
     };
-    // Entries of one record number are the same entry, so the position in
-    // the entry array breaks ties in record-number order.
-    std::sort(order_.begin(), order_.end(), [&](const ElementIndexEntry* a, const ElementIndexEntry* b) {
-        int64_t ka = key(*a), kb = key(*b);
-        if (ka != kb) return ka < kb;
-        return a < b;
-    });
+    // Ties go in record-number order, the entries' own order: each entry's
+    // key (a 32-bit value) and position make one number to sort by.
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const auto k = static_cast<uint32_t>(static_cast<int64_t>(key(entries_[i])) - INT32_MIN);
+        order_[i] = (uint64_t{k} << 32) | i;
+    }
+    std::sort(order_.begin(), order_.end());
 }
 
 // ---- fixed mappings ----------------------------------------------------------------------
@@ -323,12 +339,20 @@ std::string NameList::MakeUnique(const std::string& base) {
 }
 
 std::string NameList::MakeNumbered(const std::string& base) {
-    for (long n = 1;; ++n) {
+    long& next = next_[base];
+    std::string cut;  // the base cut for suffixes of cut_for digits
+    size_t cut_for = 0;
+    for (long n = std::max(next, 1L);; ++n) {
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, "%03ld", n);
-        std::string name = sjis::Cut(base, kNameBytes - std::strlen(suffix)) + suffix;
-        if (!names_.count(name)) {
-            names_.insert(name);
+        const size_t digits = std::strlen(suffix);
+        if (digits != cut_for) {
+            cut = sjis::Cut(base, kNameBytes - digits);
+            cut_for = digits;
+        }
+        std::string name = cut + suffix;
+        if (names_.insert(name).second) {
+            next = n + 1;
             return name;
         }
     }

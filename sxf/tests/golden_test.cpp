@@ -5,9 +5,6 @@
 // comparing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-
 #include "draftdb/builder.h"
 #include "draftdb/draftdb.h"
 #include "sxf/SxfConverter.h"
@@ -23,27 +20,15 @@ extern const size_t kSxfEmptyP21Size;
 
 namespace {
 
-void CompareWithGolden(const std::string& result, const unsigned char* golden_bytes, size_t golden_size,
-                       const std::string& how) {
-    if (const char* out = std::getenv("KARVO_WRITE_GOLDEN")) {
-        std::ofstream(out, std::ios::binary) << "# " << how << ", written by golden_test with KARVO_WRITE_GOLDEN set.\n"
-                                             << result;
-        GTEST_SKIP() << "golden file written to " << out;
-    }
-    std::string golden(reinterpret_cast<const char*>(golden_bytes), golden_size);
-    golden.erase(0, golden.find('\n') + 1);
-    EXPECT_EQ(result, golden);
-}
-
 TEST(GoldenTrace, SampleDraftThroughAllPhases) {
     karvo_testing::TempHostRoot root;
     ASSERT_EQ(draftdb::WriteSample("C:\\SAMPLE.DRF", 0), 0);
     SxfConverter c(nullptr, "C:\\SAMPLE.DRF", "C:\\SAMPLE.SFC", 1, "", "");
     ASSERT_EQ(c.ReadDraft(), 0);
     ASSERT_EQ(c.WriteSxf(), 0);
-    CompareWithGolden(sxf_test::ReadTrace(), kSxfSampleTrace, kSxfSampleTraceSize,
-                      "The stand-in library's call trace of the sample draft (draftdb::WriteSample) converted with "
-                      "default settings");
+    sxf_test::CompareWithGolden(sxf_test::ReadTrace(), kSxfSampleTrace, kSxfSampleTraceSize,
+                                "The stand-in library's call trace of the sample draft (draftdb::WriteSample) converted with "
+                                "default settings");
 }
 
 // The file of an empty draft in the given format, converted at a fixed clock.
@@ -62,14 +47,14 @@ std::string EmptyDraftFile(const karvo_testing::TempHostRoot& root, int format, 
 
 TEST(GoldenSfc, EmptyDraftAtAFixedClock) {
     karvo_testing::TempHostRoot root;
-    CompareWithGolden(EmptyDraftFile(root, 1, "EMPTY.SFC"), kSxfEmptySfc, kSxfEmptySfcSize,
-                      "The SFC file of an empty draft converted with default settings at 2024-04-01 09:00:00");
+    sxf_test::CompareWithGolden(EmptyDraftFile(root, 1, "EMPTY.SFC"), kSxfEmptySfc, kSxfEmptySfcSize,
+                                "The SFC file of an empty draft converted with default settings at 2024-04-01 09:00:00");
 }
 
 TEST(GoldenP21, EmptyDraftAtAFixedClock) {
     karvo_testing::TempHostRoot root;
-    CompareWithGolden(EmptyDraftFile(root, 2, "EMPTY.P21"), kSxfEmptyP21, kSxfEmptyP21Size,
-                      "The P21 file of an empty draft converted with default settings at 2024-04-01 09:00:00");
+    sxf_test::CompareWithGolden(EmptyDraftFile(root, 2, "EMPTY.P21"), kSxfEmptyP21, kSxfEmptyP21Size,
+                                "The P21 file of an empty draft converted with default settings at 2024-04-01 09:00:00");
 }
 
 }  // namespace

@@ -18,6 +18,11 @@
 #include "sxf_test_util.h"
 #include "win/runtime.h"
 
+extern const unsigned char kSxfSampleSfc[];
+extern const size_t kSxfSampleSfcSize;
+extern const unsigned char kSxfSampleP21[];
+extern const size_t kSxfSampleP21Size;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -210,6 +215,27 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
     EXPECT_EQ(sxf_test::ReportValue(report, "USER", "DIFSCALE_1"),
               "異縮尺層グループ上の円付き文字列を用紙定義に移行しました。");
 }
+
+// Both files of the sample, every byte, at a fixed clock: what the formatters
+// of either form write stays as it is (sxf/tests/golden/sample.sfc and .p21).
+class SxfSampleGolden : public SxfSampleTest {
+protected:
+    void Compare(int format, const unsigned char* golden, size_t size) {
+        const std::string file = format == 1 ? "X.SFC" : "X.P21";
+        win::SetClockOverride(win::MakeTime(2024, 4, 1, 9, 0, 0));
+        SxfConverter c(nullptr, "C:\\X.DRF", "C:\\" + file, format, "", report);
+        ASSERT_EQ(c.ReadDraft(), 0);
+        ASSERT_EQ(c.WriteSxf(), 0);
+        win::SetClockOverride(std::nullopt);
+        sxf_test::CompareWithGolden(sxf_test::ReadText(root.DriveC() / file), golden, size,
+                                    "The " + file.substr(2) +
+                                        " file of the SXF sample draft (draftdb::WriteSxfSample) with the symbol "
+                                        "folder of sample_test, at 2024-04-01 09:00:00");
+    }
+};
+
+TEST_F(SxfSampleGolden, Sfc) { Compare(1, kSxfSampleSfc, kSxfSampleSfcSize); }
+TEST_F(SxfSampleGolden, P21) { Compare(2, kSxfSampleP21, kSxfSampleP21Size); }
 
 // The same plain shapes written as SXF and, by the draft converter, as DXF
 // read back with python3-ezdxf: every point, line, circle, arc and ellipse

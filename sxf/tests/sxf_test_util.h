@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "karvo_testing/host_root.h"
 #include "win/hostroot.h"
 #include "win/profile.h"
@@ -100,5 +102,20 @@ inline fs::path TracePath() {
 }
 inline const fs::path kTraceFile = TracePath();
 inline std::string ReadTrace() { return ReadText(TracePath()); }
+
+// Compares a result with a golden file's bytes after its first line (which
+// says how it was made). With KARVO_WRITE_GOLDEN=<file> the result is written
+// there, under the line `how`, and the test skipped.
+inline void CompareWithGolden(const std::string& result, const unsigned char* golden_bytes, size_t golden_size,
+                              const std::string& how) {
+    if (const char* out = std::getenv("KARVO_WRITE_GOLDEN")) {
+        std::ofstream(out, std::ios::binary) << "# " << how << ", written by sxf_tests with KARVO_WRITE_GOLDEN set.\n"
+                                             << result;
+        GTEST_SKIP() << "golden file written to " << out;
+    }
+    std::string golden(reinterpret_cast<const char*>(golden_bytes), golden_size);
+    golden.erase(0, golden.find('\n') + 1);
+    EXPECT_EQ(result, golden);
+}
 
 }  // namespace sxf_test

@@ -210,6 +210,14 @@ TEST(SxfNames, UniqueAndNumbered) {
     EXPECT_EQ(second.substr(second.size() - 3), "001");
     for (int i = 0; i < 1000; ++i) names.MakeUnique("Z");  // Z, Z001 .. Z999
     EXPECT_EQ(names.MakeUnique("Z"), "Z1000");
+    // A number taken under another base is passed over, also after the
+    // base's earlier numbers.
+    EXPECT_EQ(names.MakeUnique("C002"), "C002");
+    EXPECT_EQ(names.MakeNumbered("C"), "C001");
+    EXPECT_EQ(names.MakeNumbered("C"), "C003");
+    EXPECT_EQ(names.MakeUnique("C004"), "C004");
+    EXPECT_EQ(names.MakeUnique("C"), "C");
+    EXPECT_EQ(names.MakeUnique("C"), "C005");
 }
 
 class IndexTest : public ::testing::Test {
@@ -295,6 +303,37 @@ TEST_F(IndexTest, SetExamples) {
         EXPECT_EQ(index.Entry(6)->children, k.b_after);
         EXPECT_EQ(index.Entry(5)->parent, k.a_parent);
         EXPECT_EQ(index.Entry(1)->parent, 5);
+    }
+}
+
+// Three sets in record order: a set goes into the first later set that holds
+// all its members unless a later set holds the set itself first; a set that
+// took another set in gives up the members it shares with sets after it.
+TEST_F(IndexTest, ThreeSets) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> a, b, c;
+        std::vector<int32_t> a_after, b_after, c_after;
+        int32_t a_parent, two_parent;
+    };
+    const Case cases[] = {
+        {"held by a set before one holding its members", {1, 2}, {5, 3}, {1, 2, 3}, {1, 2}, {5, 3}, {}, 6, 5},
+        {"taken in, then sharing", {1}, {1, 2}, {2}, {1}, {2, 5}, {}, 6, 6},
+        {"taken in by the later one", {1, 2}, {3}, {2, 1, 4}, {1, 2}, {3}, {4, 5}, 7, 5},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        index.Reserve(7);
+        for (int32_t i = 1; i <= 4; ++i) Plain(i, 2);
+        Set(5, 1, k.a);
+        Set(6, 1, k.b);
+        Set(7, 1, k.c);
+        ASSERT_EQ(c.SetSetParentId(), 0);
+        EXPECT_EQ(index.Entry(5)->children, k.a_after);
+        EXPECT_EQ(index.Entry(6)->children, k.b_after);
+        EXPECT_EQ(index.Entry(7)->children, k.c_after);
+        EXPECT_EQ(index.Entry(5)->parent, k.a_parent);
+        EXPECT_EQ(index.Entry(2)->parent, k.two_parent);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "draftdb/draftdb.h"
 #include "drfcnv/convmods.h"
 #include "karvo_testing/bench_clock.h"
+#include "karvo_testing/file_digest.h"
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
 #include "win/runtime.h"
@@ -86,18 +87,6 @@ double EzdxfSeconds(int32_t records, const std::filesystem::path& folder, double
     in >> s >> cpu;
     return s;
 }
-// FNV-1a 64 of a file's bytes.
-uint64_t Digest(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    static char buf[1 << 20];
-    uint64_t h = 1469598103934665603ull;
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        for (std::streamsize i = 0; i < in.gcount(); ++i)
-            h = (h ^ static_cast<unsigned char>(buf[i])) * 1099511628211ull;
-        if (!in) break;
-    }
-    return h;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,7 +150,8 @@ int main(int argc, char** argv) {
     std::printf("goals: 1,500,000 entities/s (%s), 60 times ezdxf, within 5 times the copy (%s)\n",
                 records / ours >= 1.5e6 ? "met" : "not met", ours / copy <= 5 ? "met" : "not met");
     // A digest of the output, so runs of two builds can be compared byte for byte.
-    std::printf("output digest (FNV-1a 64): %016llx\n", static_cast<unsigned long long>(Digest(dxf)));
+    std::printf("output digest (FNV-1a 64): %016llx\n",
+                static_cast<unsigned long long>(karvo_bench::FileDigest(dxf)));
     // KARVO_BENCH_KEEP=PATH keeps a copy of the output for a look at its text.
     if (const char* keep = std::getenv("KARVO_BENCH_KEEP"))
         std::filesystem::copy_file(dxf, keep, std::filesystem::copy_options::overwrite_existing);

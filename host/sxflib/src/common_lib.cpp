@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "drawing.h"
@@ -47,6 +48,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using sxflib::Keyword;
+using sxflib::RecordView;
 using sxflib::SfcRecord;
 
 #ifdef SXFLIB_AP202
@@ -100,16 +103,12 @@ struct State {
     std::string texts[4];
     FILE* log = nullptr;
     FILE* trace = nullptr;
-    int calls = 0;
     int layers = 0, user_colours = 0, user_line_types = 0, user_widths = 0, fonts = 0, curves = 0;
     std::set<int> colours, line_types;
     std::map<int, double> widths;
-    std::set<std::string> layer_names, line_type_names, font_names;
-    std::map<std::string, int> figures;     // defined names and their kinds
-    std::map<std::string, int> placements;  // how often each figure was placed
-    std::vector<SfcRecord> tables;
-    std::vector<Group> groups;  // curves and figures in call order
-    std::optional<Group> sheet;
+    std::set<std::string> layer_names, line_type_names;
+    std::unordered_map<std::string, int> figure_index;  // defined names -> d.figures
+    sxflib::Drawing d;
     Group* current = nullptr;
 };
 State g;
@@ -142,9 +141,8 @@ void Log(const std::string& line) {
     std::fflush(g.log);
 }
 
-// One line of the call trace.
+// One line of the call trace (callers build the line only when tracing).
 void Trace(const std::string& line) {
-    ++g.calls;
     std::string l = line + "\n";
     if (g.trace) std::fwrite(l.data(), 1, l.size(), g.trace);
 }
@@ -217,7 +215,7 @@ std::string Codes(int layer, int colour, int type, int width) {
 }
 
 int AddTable(const SfcRecord& r) {
-    g.tables.push_back(r);
+    g.d.tables.push_back(g.d.store.Add(r));
     return 0;
 }
 
@@ -230,10 +228,10 @@ int Table(int type, void* record) {
             if (r->lflag != 0 && r->lflag != 1) return Fail(kBadNumber, "layer flag");
             if (g.layer_names.count(name)) return Fail(kBadOrder, "layer \"" + name + "\" defined twice");
             if (g.layers >= 256) return Fail(kBadOrder, "more than 256 layers");
-            Trace("TABLE layer code=" + std::to_string(g.layers + 1) + " name=\"" + name +
+            if (g.trace) Trace("TABLE layer code=" + std::to_string(g.layers + 1) + " name=\"" + name +
                   "\" lflag=" + std::to_string(r->lflag));
             g.layer_names.insert(name);
-            AddTable(SfcRecord("layer_feature").Str(name).Int(r->lflag));
+            AddTable(SfcRecord(Keyword::Layer).Str(name).Int(r->lflag));
             return ++g.layers;
         }
         case SXF_TABLE_PREDEF_COLOUR: {
@@ -241,8 +239,8 @@ int Table(int type, void* record) {
             if (!TextOk(r->name, &name)) return Fail(kBadText, "colour name");
             for (int i = 0; i < 16; ++i) {
                 if (name == kColourNames[i]) {
-                    Trace("TABLE pre_defined_colour code=" + std::to_string(i + 1) + " name=\"" + name + "\"");
-                    if (g.colours.insert(i + 1).second) AddTable(SfcRecord("pre_defined_colour_feature").Str(name));
+                    if (g.trace) Trace("TABLE pre_defined_colour code=" + std::to_string(i + 1) + " name=\"" + name + "\"");
+                    if (g.colours.insert(i + 1).second) AddTable(SfcRecord(Keyword::PreDefinedColour).Str(name));
                     return i + 1;
                 }
             }
@@ -256,9 +254,9 @@ int Table(int type, void* record) {
             if (g.user_colours >= 240) return Fail(kBadOrder, "more than 240 user colours");
             int code = 17 + g.user_colours++;
             g.colours.insert(code);
-            Trace("TABLE user_defined_colour code=" + std::to_string(code) + " rgb=" + std::to_string(r->red) + "," +
+            if (g.trace) Trace("TABLE user_defined_colour code=" + std::to_string(code) + " rgb=" + std::to_string(r->red) + "," +
                   std::to_string(r->green) + "," + std::to_string(r->blue));
-            AddTable(SfcRecord("user_defined_colour_feature").Int(r->red).Int(r->green).Int(r->blue));
+            AddTable(SfcRecord(Keyword::UserDefinedColour).Int(r->red).Int(r->green).Int(r->blue));
             return code;
         }
         case SXF_TABLE_PREDEF_LINETYPE: {
@@ -266,8 +264,8 @@ int Table(int type, void* record) {
             if (!TextOk(r->name, &name)) return Fail(kBadText, "line type name");
             for (int i = 0; i < 15; ++i) {
                 if (name == kLineTypeNames[i]) {
-                    Trace("TABLE pre_defined_font code=" + std::to_string(i + 1) + " name=\"" + name + "\"");
-                    if (g.line_types.insert(i + 1).second) AddTable(SfcRecord("pre_defined_font_feature").Str(name));
+                    if (g.trace) Trace("TABLE pre_defined_font code=" + std::to_string(i + 1) + " name=\"" + name + "\"");
+                    if (g.line_types.insert(i + 1).second) AddTable(SfcRecord(Keyword::PreDefinedFont).Str(name));
                     return i + 1;
                 }
             }
@@ -285,9 +283,9 @@ int Table(int type, void* record) {
             int code = 17 + g.user_line_types++;
             g.line_types.insert(code);
             g.line_type_names.insert(name);
-            Trace("TABLE user_defined_font code=" + std::to_string(code) + " name=\"" + name +
+            if (g.trace) Trace("TABLE user_defined_font code=" + std::to_string(code) + " name=\"" + name +
                   "\" segment=" + std::to_string(r->segment) + " pitch=" + List(r->segment, r->pitch));
-            AddTable(SfcRecord("user_defined_font_feature").Str(name).Int(r->segment).LenList(r->segment, r->pitch));
+            AddTable(SfcRecord(Keyword::UserDefinedFont).Str(name).Int(r->segment).LenList(r->segment, r->pitch));
             return code;
         }
         case SXF_TABLE_LINE_WIDTH: {
@@ -305,10 +303,10 @@ int Table(int type, void* record) {
                 if (g.user_widths >= 6) return Fail(kBadOrder, "more than 6 user line widths");
                 code = 11 + g.user_widths++;
             }
-            Trace("TABLE width code=" + std::to_string(code) + " width=" + Num(r->width));
+            if (g.trace) Trace("TABLE width code=" + std::to_string(code) + " width=" + Num(r->width));
             if (!known) {
                 g.widths[code] = r->width;
-                AddTable(SfcRecord("width_feature").Len(r->width));
+                AddTable(SfcRecord(Keyword::Width).Len(r->width));
             }
             return code;
         }
@@ -316,8 +314,8 @@ int Table(int type, void* record) {
             auto* r = static_cast<SxfTextFontRecord*>(record);
             if (!TextOk(r->name, &name) || name.empty()) return Fail(kBadText, "font name");
             if (g.fonts >= 1024) return Fail(kBadOrder, "more than 1024 fonts");
-            Trace("TABLE text_font code=" + std::to_string(g.fonts + 1) + " name=\"" + name + "\"");
-            AddTable(SfcRecord("text_font_feature").Str(name));
+            if (g.trace) Trace("TABLE text_font code=" + std::to_string(g.fonts + 1) + " name=\"" + name + "\"");
+            AddTable(SfcRecord(Keyword::TextFont).Str(name));
             return ++g.fonts;
         }
         default:
@@ -337,27 +335,36 @@ int Assembly(int type, void* record) {
             if (!standard && r->type != 9) return Fail(kBadNumber, "sheet type " + std::to_string(r->type));
             if (standard && r->orient != 0 && r->orient != 1) return Fail(kBadNumber, "sheet orientation");
             if (!standard && (r->x <= 0 || r->y <= 0)) return Fail(kBadNumber, "free sheet size");
-            if (g.sheet) return Fail(kBadOrder, "a second sheet");
-            Trace("ASSEMBLY sheet name=\"" + name + "\" type=" + std::to_string(r->type) +
+            if (g.d.sheet) return Fail(kBadOrder, "a second sheet");
+            if (g.trace) Trace("ASSEMBLY sheet name=\"" + name + "\" type=" + std::to_string(r->type) +
                   " orient=" + std::to_string(r->orient) + " x=" + std::to_string(r->x) + " y=" + std::to_string(r->y));
             int w = r->x, h = r->y;
             if (standard) {
                 w = kSheetSizes[r->type][r->orient == 1 ? 0 : 1];  // landscape: the long side across
                 h = kSheetSizes[r->type][r->orient == 1 ? 1 : 0];
             }
-            g.sheet = Group{0, name, SfcRecord("drawing_sheet_feature").Str(name).Int(r->type).Int(r->orient).Int(w).Int(h), {}};
-            g.current = &*g.sheet;
+            Group sheet;
+            sheet.rec = g.d.store.Add(SfcRecord(Keyword::DrawingSheet).Str(name).Int(r->type).Int(r->orient).Int(w).Int(h));
+            sheet.first = sheet.end = g.d.members.size();
+            g.d.sheet = sheet;
+            g.current = &*g.d.sheet;
             return 0;
         }
         case SXF_ASSEMBLY_FIGURE: {
             auto* r = static_cast<SxfFigureRecord*>(record);
             if (!TextOk(r->name, &name) || name.empty()) return Fail(kBadText, "figure name");
             if (r->flag < 1 || r->flag > 4) return Fail(kBadNumber, "figure kind " + std::to_string(r->flag));
-            if (g.figures.count(name)) return Fail(kBadOrder, "figure \"" + name + "\" defined twice");
-            Trace("ASSEMBLY sfig_org name=\"" + name + "\" flag=" + std::to_string(r->flag));
-            g.figures[name] = r->flag;
-            g.groups.push_back(Group{r->flag, name, SfcRecord("sfig_org_feature").Str(name).Int(r->flag), {}});
-            g.current = &g.groups.back();
+            if (g.figure_index.count(name)) return Fail(kBadOrder, "figure \"" + name + "\" defined twice");
+            if (g.trace) Trace("ASSEMBLY sfig_org name=\"" + name + "\" flag=" + std::to_string(r->flag));
+            Group figure;
+            figure.kind = r->flag;
+            figure.figure = static_cast<int>(g.d.figures.size());
+            figure.rec = g.d.store.Add(SfcRecord(Keyword::SfigOrg).Str(name).Int(r->flag));
+            figure.first = figure.end = g.d.members.size();
+            g.figure_index.emplace(name, figure.figure);
+            g.d.figures.push_back(sxflib::Figure{name, r->flag, 0});
+            g.d.groups.push_back(figure);
+            g.current = &g.d.groups.back();
             return 0;
         }
         case SXF_ASSEMBLY_CURVE: {
@@ -367,16 +374,16 @@ int Assembly(int type, void* record) {
                 return Fail(kUndefined, "curve attributes");
             if (r->flag != 0 && r->flag != 1) return Fail(kBadNumber, "curve flag");
             int code = ++g.curves;
-            Trace("ASSEMBLY composite_curve_org code=" + std::to_string(code) +
+            if (g.trace) Trace("ASSEMBLY composite_curve_org code=" + std::to_string(code) +
                   Codes(0, r->color, r->type, r->line_width) + " flag=" + std::to_string(r->flag));
-            g.groups.push_back(Group{-1, std::to_string(code),
-                                     SfcRecord("composite_curve_org_feature")
-                                         .Int(r->color)
-                                         .Int(r->type)
-                                         .Int(r->line_width)
-                                         .Int(r->flag),
-                                     {}});
-            g.current = &g.groups.back();
+            Group curve;
+            curve.kind = -1;
+            curve.code = code;
+            curve.rec = g.d.store.Add(
+                SfcRecord(Keyword::CompositeCurveOrg).Int(r->color).Int(r->type).Int(r->line_width).Int(r->flag));
+            curve.first = curve.end = g.d.members.size();
+            g.d.groups.push_back(curve);
+            g.current = &g.d.groups.back();
             return code;
         }
         default:
@@ -384,17 +391,23 @@ int Assembly(int type, void* record) {
     }
 }
 
-// Hands a finished feature record to the open assembly. Members of a composite
-// curve are restricted to the curve members a reader accepts there.
-int AddFeature(const std::string& kind, const SfcRecord& r, const std::string& places = {},
-               std::vector<int> curves = {}) {
+// Hands a finished feature record to the open assembly, with the figure it
+// places (-1 for none) and, for a fill, the curves it names. Members of a
+// composite curve are restricted to the curve members a reader accepts there.
+int AddFeature(const std::string& kind, SfcRecord& r, int places = -1, const std::vector<int>* curves = nullptr) {
     if (!g.current) return Fail(kBadOrder, kind + " outside any assembly");
     if (InCurve()) {
-        static const std::set<std::string> members = {"arc_feature", "ellipse_arc_feature", "polyline_feature",
-                                                     "spline_feature"};
-        if (!members.count(r.Keyword())) return Fail(kBadOrder, kind + " inside a composite curve");
+        const Keyword k = r.GetKeyword();
+        if (k != Keyword::Arc && k != Keyword::EllipseArc && k != Keyword::Polyline && k != Keyword::Spline)
+            return Fail(kBadOrder, kind + " inside a composite curve");
     }
-    g.current->members.push_back(Member{r, places, std::move(curves)});
+    if (curves) r.Curves(*curves);
+    Member m;
+    m.rec = g.d.store.Add(r);
+    m.places = places;
+    m.fill = curves != nullptr;
+    g.d.members.push_back(m);
+    g.current->end = g.d.members.size();
     return 0;
 }
 
@@ -454,7 +467,7 @@ int FillCurves(const std::string& kind, int out_id, int n, const int* in_id, std
     std::set<int> seen;
     for (int c : *curves) {
         if (c < 1 || c > g.curves || !seen.insert(c).second ||
-            (g.current && g.current->kind < 0 && g.current->name == std::to_string(c)))
+            (g.current && g.current->kind < 0 && g.current->code == c))
             return Fail(kUndefined, kind + " curve " + std::to_string(c) + " undefined or repeated");
     }
     return 0;
@@ -468,26 +481,26 @@ int DimensionFeature(const std::string& kind, void* record) {
         const SxfDimText* t;
         std::vector<const SxfArrow*> arrows;
         std::vector<const SxfProjectionLine*> projections;
-        const char* keyword;
+        Keyword keyword;
         if (kind == "LINEAR_DIMENSION") {
             auto* r = static_cast<SxfLinearDimFeature*>(record);
             layer = r->layer, colour = r->color, type = r->type, width = r->line_width;
             x1 = r->sun_x1, y1 = r->sun_y1, x2 = r->sun_x2, y2 = r->sun_y2, t = &r->text;
             projections = {&r->ho1, &r->ho2};
             arrows = {&r->arr1, &r->arr2};
-            keyword = "linear_dim_feature";
+            keyword = Keyword::LinearDim;
         } else if (kind == "RADIUS_DIMENSION") {
             auto* r = static_cast<SxfRadiusDimFeature*>(record);
             layer = r->layer, colour = r->color, type = r->type, width = r->line_width;
             x1 = r->sun_x1, y1 = r->sun_y1, x2 = r->sun_x2, y2 = r->sun_y2, t = &r->text;
             arrows = {&r->arr};
-            keyword = "radius_dim_feature";
+            keyword = Keyword::RadiusDim;
         } else {
             auto* r = static_cast<SxfDiameterDimFeature*>(record);
             layer = r->layer, colour = r->color, type = r->type, width = r->line_width;
             x1 = r->sun_x1, y1 = r->sun_y1, x2 = r->sun_x2, y2 = r->sun_y2, t = &r->text;
             arrows = {&r->arr1, &r->arr2};
-            keyword = "diameter_dim_feature";
+            keyword = Keyword::DiameterDim;
         }
         if (!Finite({x1, y1, x2, y2})) return Fail(kBadNumber, kind);
         if (!Defined(layer, colour, type, width)) return Fail(kUndefined, kind);
@@ -498,7 +511,7 @@ int DimensionFeature(const std::string& kind, void* record) {
             if (!ArrowOk(*a)) return Fail(kBadNumber, kind + " arrow");
         }
         if (int e = DimTextCheck(*t, &text)) return Fail(e, kind + " text");
-        Trace("FEATURE " + kind + Codes(layer, colour, type, width) + " line=" + Num(x1) + "," + Num(y1) + "," +
+        if (g.trace) Trace("FEATURE " + kind + Codes(layer, colour, type, width) + " line=" + Num(x1) + "," + Num(y1) + "," +
               Num(x2) + "," + Num(y2) + " text=\"" + text + "\"");
         SfcRecord rec(keyword);
         rec.Int(layer).Int(colour).Int(type).Int(width).Len(x1).Len(y1).Len(x2).Len(y2);
@@ -515,10 +528,10 @@ int DimensionFeature(const std::string& kind, void* record) {
             !ProjectionOk(r->ho1) || !ProjectionOk(r->ho2) || !ArrowOk(r->arr1) || !ArrowOk(r->arr2))
             return Fail(kBadNumber, kind + " radius, angles, projection lines or arrows");
         if (int e = DimTextCheck(r->text, &text)) return Fail(e, kind + " text");
-        Trace("FEATURE " + kind + Codes(r->layer, r->color, r->type, r->line_width) + " center=" +
+        if (g.trace) Trace("FEATURE " + kind + Codes(r->layer, r->color, r->type, r->line_width) + " center=" +
               Num(r->center_x) + "," + Num(r->center_y) + " r=" + Num(r->radius) + " angles=" +
               Num(r->start_angle) + "," + Num(r->end_angle) + " text=\"" + text + "\"");
-        SfcRecord rec("angular_dim_feature");
+        SfcRecord rec(Keyword::AngularDim);
         rec.Int(r->layer).Int(r->color).Int(r->type).Int(r->line_width);
         rec.Len(r->center_x).Len(r->center_y).Len(r->radius).Ang(r->start_angle).Ang(r->end_angle);
         AddProjection(rec, r->ho1);
@@ -546,9 +559,9 @@ int DimensionFeature(const std::string& kind, void* record) {
         if (!Defined(layer, colour, type, width)) return Fail(kUndefined, kind);
         if (arrow < 1 || arrow > 11 || !Positive(scale)) return Fail(kBadNumber, kind + " arrow");
         if (int e = DimTextCheck(t, &text)) return Fail(e, kind + " text");
-        Trace("FEATURE " + kind + Codes(layer, colour, type, width) + " n=" + std::to_string(n) + " x=" +
+        if (g.trace) Trace("FEATURE " + kind + Codes(layer, colour, type, width) + " n=" + std::to_string(n) + " x=" +
               List(n, x) + " y=" + List(n, y) + " arrow=" + std::to_string(arrow) + " text=\"" + text + "\"");
-        SfcRecord rec(balloon ? "balloon_feature" : "label_feature");
+        SfcRecord rec(balloon ? Keyword::Balloon : Keyword::Label);
         rec.Int(layer).Int(colour).Int(type).Int(width).Int(n).LenList(n, x).LenList(n, y);
         if (balloon) rec.Len(b->center_x).Len(b->center_y).Len(b->radius);
         rec.Int(arrow).Ang(scale);
@@ -559,7 +572,7 @@ int DimensionFeature(const std::string& kind, void* record) {
         auto* r = static_cast<SxfFillHatchFeature*>(record);
         if (!Defined(r->layer, -1, -1, -1) || r->layer == 0) return Fail(kUndefined, kind);
         if (r->number < 1 || r->number > 4) return Fail(kBadNumber, kind + " pattern count");
-        SfcRecord rec("fill_area_style_hatching_feature");
+        SfcRecord rec(Keyword::FillHatching);
         rec.Int(r->layer).Int(r->number);
         for (int i = 0; i < r->number; ++i) {
             if (!Finite({r->hatch_start_x[i], r->hatch_start_y[i], r->hatch_spacing[i], r->hatch_angle[i]}))
@@ -574,9 +587,9 @@ int DimensionFeature(const std::string& kind, void* record) {
         }
         std::vector<int> curves;
         if (int e = FillCurves(kind, r->out_id, r->number_in, r->in_id, &curves)) return e;
-        Trace("FEATURE " + kind + " layer=" + std::to_string(r->layer) + " patterns=" + std::to_string(r->number) +
+        if (g.trace) Trace("FEATURE " + kind + " layer=" + std::to_string(r->layer) + " patterns=" + std::to_string(r->number) +
               " out=" + std::to_string(r->out_id) + " holes=" + std::to_string(r->number_in));
-        return AddFeature(kind, rec, {}, curves);
+        return AddFeature(kind, rec, -1, &curves);
     }
     if (kind == "FILL_AREA_STYLE_TILES") {
         auto* r = static_cast<SxfFillTilesFeature*>(record);
@@ -595,15 +608,15 @@ int DimensionFeature(const std::string& kind, void* record) {
             return Fail(kBadNumber, kind + " vectors, scales or angle");
         std::vector<int> curves;
         if (int e = FillCurves(kind, r->out_id, r->number_in, r->in_id, &curves)) return e;
-        Trace("FEATURE " + kind + " layer=" + std::to_string(r->layer) + " name=\"" + name + "\" color=" +
+        if (g.trace) Trace("FEATURE " + kind + " layer=" + std::to_string(r->layer) + " name=\"" + name + "\" color=" +
               std::to_string(r->hatch_color) + " at=" + Num(r->hatch_pattern_x) + "," + Num(r->hatch_pattern_y) +
               " out=" + std::to_string(r->out_id) + " holes=" + std::to_string(r->number_in));
-        SfcRecord rec("fill_area_style_tiles_feature");
+        SfcRecord rec(Keyword::FillTiles);
         rec.Int(r->layer).Str(name).Int(r->hatch_color).Len(r->hatch_pattern_x).Len(r->hatch_pattern_y);
         rec.Len(r->hatch_pattern_vector1).Ang(r->hatch_pattern_vector1_angle);
         rec.Len(r->hatch_pattern_vector2).Ang(r->hatch_pattern_vector2_angle);
         rec.Ang(r->hatch_pattern_scale_x).Ang(r->hatch_pattern_scale_y).Ang(r->hatch_pattern_angle);
-        return AddFeature(kind, rec, {}, curves);
+        return AddFeature(kind, rec, -1, &curves);
     }
     return Fail(kBadKind, "feature \"" + kind + "\"");
 }
@@ -615,10 +628,10 @@ int Feature(const std::string& kind, void* record) {
         if (!Defined(r->layer, r->color, -1, -1)) return Fail(kUndefined, kind);
         if (r->marker_code < 1 || r->marker_code > 7 || !AngleOk(r->rotate_angle) || !Positive(r->scale))
             return Fail(kBadNumber, kind + " marker, angle or scale");
-        Trace("FEATURE POINT_MARKER layer=" + std::to_string(r->layer) + " color=" + std::to_string(r->color) +
+        if (g.trace) Trace("FEATURE POINT_MARKER layer=" + std::to_string(r->layer) + " color=" + std::to_string(r->color) +
               " x=" + Num(r->start_x) + " y=" + Num(r->start_y) + " code=" + std::to_string(r->marker_code) +
               " angle=" + Num(r->rotate_angle) + " scale=" + Num(r->scale));
-        return AddFeature(kind, SfcRecord("point_marker_feature")
+        return AddFeature(kind, SfcRecord(Keyword::PointMarker)
                                     .Int(r->layer)
                                     .Int(r->color)
                                     .Len(r->start_x)
@@ -632,9 +645,9 @@ int Feature(const std::string& kind, void* record) {
         if (!Finite({r->start_x, r->start_y, r->end_x, r->end_y})) return Fail(kBadNumber, kind);
         if (!Defined(r->layer, r->color, r->type, r->line_width)) return Fail(kUndefined, kind);
         if (std::hypot(r->end_x - r->start_x, r->end_y - r->start_y) <= 1e-6) return Fail(kBadNumber, "zero-length LINE");
-        Trace("FEATURE LINE" + Codes(r->layer, r->color, r->type, r->line_width) + " start=" + Num(r->start_x) + "," +
+        if (g.trace) Trace("FEATURE LINE" + Codes(r->layer, r->color, r->type, r->line_width) + " start=" + Num(r->start_x) + "," +
               Num(r->start_y) + " end=" + Num(r->end_x) + "," + Num(r->end_y));
-        return AddFeature(kind, SfcRecord("line_feature")
+        return AddFeature(kind, SfcRecord(Keyword::Line)
                                     .Int(r->layer)
                                     .Int(r->color)
                                     .Int(r->type)
@@ -661,9 +674,9 @@ int Feature(const std::string& kind, void* record) {
         if (!Defined(layer, colour, type, width)) return Fail(kUndefined, kind);
         if (kind == "SPLINE" && (n < 4 || (open_close != 0 && open_close != 1)))
             return Fail(kBadNumber, "SPLINE points or open_close");
-        Trace("FEATURE " + kind + Codes(layer, colour, type, width) + extra + " n=" + std::to_string(n) + " x=" +
+        if (g.trace) Trace("FEATURE " + kind + Codes(layer, colour, type, width) + extra + " n=" + std::to_string(n) + " x=" +
               List(n, x) + " y=" + List(n, y));
-        SfcRecord rec(kind == "POLYLINE" ? "polyline_feature" : "spline_feature");
+        SfcRecord rec(kind == "POLYLINE" ? Keyword::Polyline : Keyword::Spline);
         rec.Int(layer).Int(colour).Int(type).Int(width);
         if (kind == "SPLINE") rec.Int(open_close);
         rec.Int(n).LenList(n, x).LenList(n, y);
@@ -674,9 +687,9 @@ int Feature(const std::string& kind, void* record) {
         if (!Finite({r->center_x, r->center_y, r->radius})) return Fail(kBadNumber, kind);
         if (!Defined(r->layer, r->color, r->type, r->line_width)) return Fail(kUndefined, kind);
         if (!Positive(r->radius)) return Fail(kBadNumber, "CIRCLE radius");
-        Trace("FEATURE CIRCLE" + Codes(r->layer, r->color, r->type, r->line_width) + " center=" + Num(r->center_x) +
+        if (g.trace) Trace("FEATURE CIRCLE" + Codes(r->layer, r->color, r->type, r->line_width) + " center=" + Num(r->center_x) +
               "," + Num(r->center_y) + " r=" + Num(r->radius));
-        return AddFeature(kind, SfcRecord("circle_feature")
+        return AddFeature(kind, SfcRecord(Keyword::Circle)
                                     .Int(r->layer)
                                     .Int(r->color)
                                     .Int(r->type)
@@ -692,10 +705,10 @@ int Feature(const std::string& kind, void* record) {
         if (!Positive(r->radius) || (r->direction != 0 && r->direction != 1) || !AngleOk(r->start_angle) ||
             !AngleOk(r->end_angle) || r->start_angle == r->end_angle)
             return Fail(kBadNumber, "ARC radius, direction or angles");
-        Trace("FEATURE ARC" + Codes(r->layer, r->color, r->type, r->line_width) + " center=" + Num(r->center_x) + "," +
+        if (g.trace) Trace("FEATURE ARC" + Codes(r->layer, r->color, r->type, r->line_width) + " center=" + Num(r->center_x) + "," +
               Num(r->center_y) + " r=" + Num(r->radius) + " direction=" + std::to_string(r->direction) +
               " angles=" + Num(r->start_angle) + "," + Num(r->end_angle));
-        return AddFeature(kind, SfcRecord("arc_feature")
+        return AddFeature(kind, SfcRecord(Keyword::Arc)
                                     .Int(r->layer)
                                     .Int(r->color)
                                     .Int(r->type)
@@ -714,10 +727,10 @@ int Feature(const std::string& kind, void* record) {
         if (!Defined(r->layer, r->color, r->type, r->line_width)) return Fail(kUndefined, kind);
         if (!Positive(r->radius_x) || !Positive(r->radius_y) || !AngleOk(r->rotation_angle))
             return Fail(kBadNumber, "ELLIPSE radii or rotation");
-        Trace("FEATURE ELLIPSE" + Codes(r->layer, r->color, r->type, r->line_width) + " center=" + Num(r->center_x) +
+        if (g.trace) Trace("FEATURE ELLIPSE" + Codes(r->layer, r->color, r->type, r->line_width) + " center=" + Num(r->center_x) +
               "," + Num(r->center_y) + " r=" + Num(r->radius_x) + "," + Num(r->radius_y) +
               " rotation=" + Num(r->rotation_angle));
-        return AddFeature(kind, SfcRecord("ellipse_feature")
+        return AddFeature(kind, SfcRecord(Keyword::Ellipse)
                                     .Int(r->layer)
                                     .Int(r->color)
                                     .Int(r->type)
@@ -738,11 +751,11 @@ int Feature(const std::string& kind, void* record) {
             !AngleOk(r->rotation_angle) || !AngleOk(r->start_angle) || !AngleOk(r->end_angle) ||
             r->start_angle == r->end_angle)
             return Fail(kBadNumber, "ELLIPSE_ARC radii, direction or angles");
-        Trace("FEATURE ELLIPSE_ARC" + Codes(r->layer, r->color, r->type, r->line_width) +
+        if (g.trace) Trace("FEATURE ELLIPSE_ARC" + Codes(r->layer, r->color, r->type, r->line_width) +
               " center=" + Num(r->center_x) + "," + Num(r->center_y) + " r=" + Num(r->radius_x) + "," +
               Num(r->radius_y) + " direction=" + std::to_string(r->direction) + " rotation=" +
               Num(r->rotation_angle) + " angles=" + Num(r->start_angle) + "," + Num(r->end_angle));
-        return AddFeature(kind, SfcRecord("ellipse_arc_feature")
+        return AddFeature(kind, SfcRecord(Keyword::EllipseArc)
                                     .Int(r->layer)
                                     .Int(r->color)
                                     .Int(r->type)
@@ -766,12 +779,12 @@ int Feature(const std::string& kind, void* record) {
         if (!Positive(r->height) || !Positive(r->width) || r->spc < 0 || !AngleOk(r->angle) || r->slant < -85 ||
             r->slant > 85 || r->b_pnt < 1 || r->b_pnt > 9 || (r->direction != 1 && r->direction != 2))
             return Fail(kBadNumber, "TEXT size, spacing, angle, slant, anchor or direction");
-        Trace("FEATURE TEXT layer=" + std::to_string(r->layer) + " color=" + std::to_string(r->color) +
+        if (g.trace) Trace("FEATURE TEXT layer=" + std::to_string(r->layer) + " color=" + std::to_string(r->color) +
               " font=" + std::to_string(r->font) + " str=\"" + text + "\" at=" + Num(r->text_x) + "," +
               Num(r->text_y) + " size=" + Num(r->height) + "," + Num(r->width) + " spc=" + Num(r->spc) +
               " angle=" + Num(r->angle) + " slant=" + Num(r->slant) + " b_pnt=" + std::to_string(r->b_pnt) +
               " direction=" + std::to_string(r->direction));
-        return AddFeature(kind, SfcRecord("text_string_feature")
+        return AddFeature(kind, SfcRecord(Keyword::TextString)
                                     .Int(r->layer)
                                     .Int(r->color)
                                     .Int(r->font)
@@ -791,26 +804,27 @@ int Feature(const std::string& kind, void* record) {
         std::string name;
         if (!TextOk(r->name, &name)) return Fail(kBadText, kind);
         if (!Finite({r->x, r->y, r->angle, r->ratio_x, r->ratio_y})) return Fail(kBadNumber, kind);
-        auto figure = g.figures.find(name);
-        if (figure == g.figures.end() || (g.current && g.current->name == name && g.current->kind > 0) ||
+        auto figure = g.figure_index.find(name);
+        if (figure == g.figure_index.end() || (g.current && g.current->kind > 0 && g.current->figure == figure->second) ||
             r->layer < 0 || r->layer > g.layers)
             return Fail(kUndefined, "figure \"" + name + "\" placed before it is defined");
         if (!AngleOk(r->angle) || !Positive(r->ratio_x) || !Positive(r->ratio_y))
             return Fail(kBadNumber, kind + " angle or ratios");
-        int kind_placed = figure->second;
+        sxflib::Figure& placed = g.d.figures[static_cast<size_t>(figure->second)];
+        int kind_placed = placed.kind;
         int container = g.current ? g.current->kind : -2;
         bool allowed = kind_placed == 4 ? container >= 0
                        : kind_placed == 3 ? container >= 0 && container <= 3
                                           : container == 0;
         if (!allowed) return Fail(kBadOrder, "figure \"" + name + "\" placed where its kind is not allowed");
-        if (kind_placed != 4 && g.placements[name] > 0) return Fail(kBadOrder, "figure \"" + name + "\" placed twice");
+        if (kind_placed != 4 && placed.placements > 0) return Fail(kBadOrder, "figure \"" + name + "\" placed twice");
         if (kind_placed == 3 && (r->x != 0 || r->y != 0 || r->angle != 0 || r->ratio_x != 1 || r->ratio_y != 1))
             return Fail(kBadOrder, "group \"" + name + "\" placed with a transformation");
-        Trace("FEATURE SFIG_LOCATE layer=" + std::to_string(r->layer) + " name=\"" + name + "\" at=" + Num(r->x) +
+        if (g.trace) Trace("FEATURE SFIG_LOCATE layer=" + std::to_string(r->layer) + " name=\"" + name + "\" at=" + Num(r->x) +
               "," + Num(r->y) + " angle=" + Num(r->angle) + " ratio=" + Num(r->ratio_x) + "," + Num(r->ratio_y));
-        ++g.placements[name];
+        ++placed.placements;
         return AddFeature(kind,
-                          SfcRecord("sfig_locate_feature")
+                          SfcRecord(Keyword::SfigLocate)
                               .Int(r->layer)
                               .Str(name)
                               .Len(r->x)
@@ -818,16 +832,16 @@ int Feature(const std::string& kind, void* record) {
                               .Ang(r->angle)
                               .Ang(r->ratio_x)
                               .Ang(r->ratio_y),
-                          name);
+                          figure->second);
     }
     if (kind == "FILL_AREA_STYLE_COLOUR") {
         auto* r = static_cast<SxfCompositeCurveFeature*>(record);
         if (!Defined(r->a, r->b, -1, -1) || r->a == 0 || r->b == 0) return Fail(kUndefined, kind);
         std::vector<int> curves;
         if (int e = FillCurves(kind, r->c, r->d, r->in_id, &curves)) return e;
-        Trace("FEATURE FILL_AREA_STYLE_COLOUR layer=" + std::to_string(r->a) + " color=" + std::to_string(r->b) +
+        if (g.trace) Trace("FEATURE FILL_AREA_STYLE_COLOUR layer=" + std::to_string(r->a) + " color=" + std::to_string(r->b) +
               " out=" + std::to_string(r->c) + " holes=" + std::to_string(r->d));
-        return AddFeature(kind, SfcRecord("fill_area_style_colour_feature").Int(r->a).Int(r->b), {}, curves);
+        return AddFeature(kind, SfcRecord(Keyword::FillColour).Int(r->a).Int(r->b), -1, &curves);
     }
     return DimensionFeature(kind, record);
 }
@@ -835,74 +849,74 @@ int Feature(const std::string& kind, void* record) {
 // ---- the file -----------------------------------------------------------------------
 
 // Leaves out what a reader would refuse: empty curves and figures (and the
-// placements of a figure left out), then figures that nothing places.
+// placements of a figure left out), then figures that nothing places. Nothing
+// moves: members and groups left out are marked.
 void DropEmpty() {
-    std::set<std::string> dropped;
-    std::set<int> dropped_curves;
+    sxflib::Drawing& d = g.d;
+    std::vector<bool> dropped(d.figures.size(), false);
+    std::vector<bool> dropped_curves(static_cast<size_t>(g.curves) + 1, false);
     auto unplace = [&](Group& group) {
-        auto& m = group.members;
-        for (auto it = m.begin(); it != m.end();) {
-            if (!it->places.empty() && dropped.count(it->places)) {
-                Log("placement of figure \"" + it->places + "\" left out with the figure");
-                it = m.erase(it);
-            } else {
-                ++it;
-            }
+        for (size_t i = group.first; i < group.end; ++i) {
+            Member& m = d.members[i];
+            if (m.dropped || m.places < 0 || !dropped[static_cast<size_t>(m.places)]) continue;
+            Log("placement of figure \"" + d.figures[static_cast<size_t>(m.places)].name + "\" left out with the figure");
+            m.dropped = true;
         }
     };
-    std::vector<Group> kept;
-    for (Group& group : g.groups) {
-        if (group.kind < 0 && group.members.empty()) dropped_curves.insert(std::stoi(group.name));
+    auto live = [&](const Group& group) {
+        for (size_t i = group.first; i < group.end; ++i) {
+            if (!d.members[i].dropped) return true;
+        }
+        return false;
+    };
+    for (const Group& group : d.groups) {
+        if (group.kind < 0 && group.first == group.end) dropped_curves[static_cast<size_t>(group.code)] = true;
     }
     auto unfill = [&](Group& group) {
-        auto& m = group.members;
-        for (auto it = m.begin(); it != m.end();) {
+        for (size_t i = group.first; i < group.end; ++i) {
+            Member& m = d.members[i];
+            if (m.dropped || !m.fill) continue;
             bool gone = false;
-            for (int c : it->curves) gone = gone || dropped_curves.count(c);
+            for (int c : RecordView(m.rec).Curves()) gone = gone || dropped_curves[static_cast<size_t>(c)];
             if (gone) {
                 Log("fill left out with its empty composite curve");
-                it = m.erase(it);
-            } else {
-                ++it;
+                m.dropped = true;
             }
         }
     };
-    for (Group& group : g.groups) unfill(group);
-    if (g.sheet) unfill(*g.sheet);
-    for (Group& group : g.groups) {
+    for (Group& group : d.groups) unfill(group);
+    if (d.sheet) unfill(*d.sheet);
+    for (Group& group : d.groups) {
         unplace(group);
-        if (group.members.empty()) {
-            if (group.kind < 0) {
-                Log("empty composite curve " + group.name + " left out");
-            } else {
-                Log("empty composite figure \"" + group.name + "\" left out");
-                dropped.insert(group.name);
-            }
-            continue;
+        if (live(group)) continue;
+        if (group.kind < 0) {
+            Log("empty composite curve " + std::to_string(group.code) + " left out");
+        } else {
+            Log("empty composite figure \"" + d.figures[static_cast<size_t>(group.figure)].name + "\" left out");
+            dropped[static_cast<size_t>(group.figure)] = true;
         }
-        kept.push_back(std::move(group));
+        group.dropped = true;
     }
-    if (g.sheet) unplace(*g.sheet);
+    if (d.sheet) unplace(*d.sheet);
     // A container comes after the figures it places, so walking backwards
     // sees every placement that goes away with an unplaced container.
-    std::map<std::string, int> placed;
+    std::vector<int> placed(d.figures.size(), 0);
     auto count = [&](const Group& group, int step) {
-        for (const Member& m : group.members) {
-            if (!m.places.empty()) placed[m.places] += step;
+        for (size_t i = group.first; i < group.end; ++i) {
+            const Member& m = d.members[i];
+            if (!m.dropped && m.places >= 0) placed[static_cast<size_t>(m.places)] += step;
         }
     };
-    for (const Group& group : kept) count(group, 1);
-    if (g.sheet) count(*g.sheet, 1);
-    std::vector<Group> result;
-    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-        if (it->kind > 0 && placed[it->name] <= 0) {
-            Log("composite figure \"" + it->name + "\" is placed nowhere and left out");
-            count(*it, -1);
-            continue;
-        }
-        result.insert(result.begin(), std::move(*it));
+    for (const Group& group : d.groups) {
+        if (!group.dropped) count(group, 1);
     }
-    g.groups = std::move(result);
+    if (d.sheet) count(*d.sheet, 1);
+    for (auto it = d.groups.rbegin(); it != d.groups.rend(); ++it) {
+        if (it->dropped || it->kind <= 0 || placed[static_cast<size_t>(it->figure)] > 0) continue;
+        Log("composite figure \"" + d.figures[static_cast<size_t>(it->figure)].name + "\" is placed nowhere and left out");
+        count(*it, -1);
+        it->dropped = true;
+    }
 }
 
 std::string Stamp(const SYSTEMTIME& t) {
@@ -916,63 +930,62 @@ std::string BareName(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// The drawing as both writers take it: curves before figures (so that the
-// file's curve ordinals and assembly codes agree), figures in definition order.
-sxflib::Drawing Model() {
-    sxflib::Drawing d;
-    d.file_name = BareName(g.file);
-    d.stamp = Stamp(g.opened);
-    d.author = g.texts[0];
-    d.organization = g.texts[1];
-    d.application = g.texts[2];
-    d.tables = g.tables;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const Group& group : g.groups) {
-            if ((group.kind < 0) == (pass == 0)) d.groups.push_back(group);
-        }
-    }
-    d.sheet = g.sheet;
-    return d;
-}
-
 #ifndef SXFLIB_AP202
 // The whole SFC file: header, tables, curves, figures, the sheet.
-std::string SfcText(std::map<std::string, int>* kinds) {
-    const std::string crlf = "\r\n";
-    std::string s = sxflib::ExchangeHeader(Model(), "feature_mode");
+void WriteSfc(sxflib::Sink& out, std::map<std::string, int>* kinds) {
+    const sxflib::Drawing& d = g.d;
+    out.Put(sxflib::ExchangeHeader(d, "feature_mode"));
     // Fills name curves by their ordinal among the curves the file holds.
-    std::map<int, int> ordinal;
-    for (const Group& group : g.groups) {
-        if (group.kind < 0) ordinal[std::stoi(group.name)] = static_cast<int>(ordinal.size()) + 1;
+    std::vector<int> ordinal(static_cast<size_t>(g.curves) + 1, 0);
+    int curves = 0;
+    for (const Group& group : d.groups) {
+        if (group.kind < 0 && !group.dropped) ordinal[static_cast<size_t>(group.code)] = ++curves;
     }
-    auto text = [&](const Member& m) {
-        std::string t = m.rec.Text();
-        if (m.curves.empty()) return t;
-        t.pop_back();  // the curve numbers follow
-        t += ",'" + std::to_string(ordinal[m.curves[0]]) + "','" +
-                        std::to_string(m.curves.size() - 1) + "','(";
-        for (size_t i = 1; i < m.curves.size(); ++i) t += (i > 1 ? "," : "") + std::to_string(ordinal[m.curves[i]]);
-        return t + ")')";
-    };
+    std::vector<int> by_keyword(sxflib::kKeywords, 0);
     int id = 0;
-    auto block = [&](const std::string& body) {
+    auto block = [&](const char* rec) {
+        const RecordView r(rec);
         id += 10;
-        s += crlf + "/*SXF" + crlf + "#" + std::to_string(id) + " = " + body + crlf + "SXF*/" + crlf;
-        ++(*kinds)[body.substr(0, body.find('('))];
+        out.Put("\r\n/*SXF\r\n#");
+        out.Int(id);
+        out.Put(" = ");
+        sxflib::PutSfcBody(out, r);
+        if (r.Kind(r.Count() - 1) == 'C') {  // a fill: its curves follow
+            const size_t c = r.Count() - 1, n = r.ListSize(c);
+            out.Put(",'");
+            out.Int(ordinal[static_cast<size_t>(r.Integer(c, 0))]);
+            out.Put("','");
+            out.Int(static_cast<long long>(n) - 1);
+            out.Put("','(");
+            for (size_t i = 1; i < n; ++i) {
+                if (i > 1) out.Put(',');
+                out.Int(ordinal[static_cast<size_t>(r.Integer(c, i))]);
+            }
+            out.Put(")')");
+        } else {
+            out.Put(')');
+        }
+        out.Put("\r\nSXF*/\r\n");
+        ++by_keyword[static_cast<size_t>(r.GetKeyword())];
     };
-    for (const SfcRecord& t : g.tables) block(t.Text());
+    auto members = [&](const Group& group) {
+        for (size_t i = group.first; i < group.end; ++i) {
+            if (!d.members[i].dropped) block(d.members[i].rec);
+        }
+        block(group.rec);
+    };
+    for (const char* t : d.tables) block(t);
     for (int pass = 0; pass < 2; ++pass) {
-        for (const Group& group : g.groups) {
-            if ((group.kind < 0) != (pass == 0)) continue;
-            for (const Member& m : group.members) block(text(m));
-            block(group.rec.Text());
+        for (const Group& group : d.groups) {
+            if (!group.dropped && (group.kind < 0) == (pass == 0)) members(group);
         }
     }
-    if (g.sheet) {
-        for (const Member& m : g.sheet->members) block(text(m));
-        block(g.sheet->rec.Text());
+    if (d.sheet) members(*d.sheet);
+    out.Put("ENDSEC;\r\nEND-ISO-10303-21;\r\n");
+    for (int k = 0; k < sxflib::kKeywords; ++k) {
+        if (by_keyword[static_cast<size_t>(k)] > 0)
+            (*kinds)[std::string(sxflib::KeywordText(static_cast<Keyword>(k)))] = by_keyword[static_cast<size_t>(k)];
     }
-    return s + "ENDSEC;" + crlf + "END-ISO-10303-21;" + crlf;
 }
 #endif  // SXFLIB_AP202
 
@@ -1011,8 +1024,8 @@ int SXF_OPEN_NAME(char* file, int mode, double tolerance, double angle_tolerance
     g.file = file;
     g.opened = win::Now();
     Log(std::string("open ") + file);
-    Trace(std::string("SXF-STANDIN ") + kFormatName);
-    Trace("OPEN mode=" + std::to_string(mode) + " tolerance=" + Num(tolerance) + " angle_tolerance=" +
+    if (g.trace) Trace(std::string("SXF-STANDIN ") + kFormatName);
+    if (g.trace) Trace("OPEN mode=" + std::to_string(mode) + " tolerance=" + Num(tolerance) + " angle_tolerance=" +
           Num(angle_tolerance) + " division=" + Num(division) + " level=" + std::to_string(level) +
           " format=" + std::to_string(format) + " author=\"" + g.texts[0] + "\" organization=\"" + g.texts[1] +
           "\" application=\"" + g.texts[2] + "\"");
@@ -1022,25 +1035,36 @@ int SXF_OPEN_NAME(char* file, int mode, double tolerance, double angle_tolerance
 int SXF_CLOSE_NAME() {
     if (!g.open) return Fail(kNotOpen, "close without open");
     int fault = FaultFor("close", nullptr);
-    Trace("CLOSE");
+    if (g.trace) Trace("CLOSE");
     int result = 0;
-    if (!g.sheet) Log("no sheet was written");
+    if (!g.d.sheet) Log("no sheet was written");
     DropEmpty();
-    std::map<std::string, int> kinds;
-#ifdef SXFLIB_AP202
-    int instances = 0;
-    std::string text = sxflib::P21Text(Model(), &kinds, &instances);
-#else
-    std::string text = SfcText(&kinds);
-#endif
+    g.d.file_name = BareName(g.file);
+    g.d.stamp = Stamp(g.opened);
+    g.d.author = g.texts[0];
+    g.d.organization = g.texts[1];
+    g.d.application = g.texts[2];
     if (FaultFor("write", nullptr) != 0) {  // a full disk under the output, for the program's tests
         win::FaultPlan full;
         full.disk_full = true;
         full.scope = g.file;
         win::SetFaultPlan(full);
     }
+    // The file is written as it is formatted; a write that fails ends the
+    // writing, and the formatting goes on to count what the log reports.
+    std::map<std::string, int> kinds;
+    [[maybe_unused]] int instances = 0;  // of the P21 form
     win::File out;
-    bool ok = out.Open(g.file, win::File::Mode::Create) && out.Write(text);
+    bool ok = out.Open(g.file, win::File::Mode::Create);
+    {
+        sxflib::Sink sink(out);
+#ifdef SXFLIB_AP202
+        sxflib::WriteP21(g.d, sink, &kinds, &instances);
+#else
+        WriteSfc(sink, &kinds);
+#endif
+        ok = sink.Finish() && ok;
+    }
     ok = out.Close() && ok;
     int records = 0;
     for (const auto& [kind, n] : kinds) {

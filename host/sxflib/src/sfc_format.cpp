@@ -1,40 +1,115 @@
 // The SFC formatter: numbers, strings, lists and header strings exactly as the
-// SFC form spells them. Range checks belong to the writer, not here.
+// SFC form spells them, the packed records and the buffered output. Range
+// checks belong to the writer, not here.
 #include "sfc_format.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
+#include "win/files.h"
 #include "win/sjis.h"
 
 namespace sxflib {
 
-std::string Length(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%f", v);
-    if (std::string_view(buf) == "-0.000000") return "0.000000";
-    return buf;
+namespace {
+
+constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr uint64_t kPow10Int[] = {1ull,
+                                  10ull,
+                                  100ull,
+                                  1000ull,
+                                  10000ull,
+                                  100000ull,
+                                  1000000ull,
+                                  10000000ull,
+                                  100000000ull,
+                                  1000000000ull,
+                                  10000000000ull,
+                                  100000000000ull,
+                                  1000000000000ull,
+                                  10000000000000ull,
+                                  100000000000000ull,
+                                  1000000000000000ull};
+
+// "%.*f" through the C++ library (which formats exactly as printf does in the
+// C locale), the sign of a zero result dropped.
+char* FixedByLibrary(char* out, double v, int decimals) {
+    char* end = std::to_chars(out, out + kNumberChars, v, std::chars_format::fixed, decimals).ptr;
+    if (*out == '-' && std::all_of(out + 1, end, [](char c) { return c == '0' || c == '.'; })) {
+        std::memmove(out, out + 1, static_cast<size_t>(end - out - 1));
+        --end;
+    }
+    return end;
 }
 
-std::string Angle(double v) {
+}  // namespace
+
+// The value scaled by 10^decimals and rounded to the nearest integer, ties to
+// even, is what printf prints. While the scaled value stays below 2^51 the
+// product v * 10^decimals and its exact remainder (fma) decide that integer
+// exactly: halves are representable there, so only a product that lands on a
+// half needs the remainder to tell which way the exact value lies.
+char* FixedChars(char* out, double v, int decimals) {
+    if (decimals < 1 || decimals > 15) return FixedByLibrary(out, v, decimals < 0 ? 0 : decimals);
+    const double scale = kPow10[decimals];
+    const double s = v * scale;
+    if (!(std::fabs(s) < 0x1p51)) return FixedByLibrary(out, v, decimals);  // large, or not a number
+    double r = std::nearbyint(s);
+    if (std::fabs(s - r) == 0.5) {
+        const double rest = std::fma(v, scale, -s);  // exact: v * scale == s + rest
+        if (rest > 0) r = std::ceil(s);
+        if (rest < 0) r = std::floor(s);
+    }
+    uint64_t n = static_cast<uint64_t>(std::fabs(r));
+    if (r < 0) *out++ = '-';
+    const uint64_t unit = kPow10Int[decimals];
+    out = std::to_chars(out, out + 24, n / unit).ptr;
+    *out++ = '.';
+    uint64_t fraction = n % unit;
+    for (int i = decimals - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    return out + decimals;
+}
+
+// Rounded to 15 significant digits ("%.14e", read back), then written with
+// the decimals that leave 15 digits; below 1 with 15 decimals of which the
+// last is cut.
+char* AngleChars(char* out, double v) {
     if (std::fabs(v) <= 1e-14) v += 5e-15;
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.14e", v);  // 15 significant digits
-    double r = std::strtod(buf, nullptr);
+    char buf[kNumberChars];
+    char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14).ptr;
+    double r = 0;
+    std::from_chars(buf, end, r);
     double a = std::fabs(r);
     if (a < 1) {
-        std::snprintf(buf, sizeof buf, "%.15f", r);
-        std::string s(buf);
-        s.pop_back();  // the 15th decimal is cut, not rounded
-        return s;
+        end = std::to_chars(out, out + kNumberChars, r, std::chars_format::fixed, 15).ptr;
+        return end - 1;  // the 15th decimal is cut, not rounded
     }
     int whole = static_cast<int>(std::floor(std::log10(a))) + 1;
     int decimals = whole >= 15 ? 0 : 15 - whole;
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
-    std::string s(buf);
-    if (decimals == 0) s += ".";
-    return s;
+    end = std::to_chars(out, out + kNumberChars - 1, r, std::chars_format::fixed, decimals).ptr;
+    if (decimals == 0) *end++ = '.';
+    return end;
+}
+
+std::string Length(double v) {
+    char buf[kNumberChars];
+    return std::string(buf, FixedChars(buf, v, 6));
+}
+
+std::string Angle(double v) {
+    char buf[kNumberChars];
+    return std::string(buf, AngleChars(buf, v));
 }
 
 namespace {
@@ -56,6 +131,9 @@ std::u16string Ucs2(std::string_view utf8) {
 }  // namespace
 
 std::string HeaderString(std::string_view cp932) {
+    // Printable ASCII without quote or backslash stays as it is.
+    if (std::all_of(cp932.begin(), cp932.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '\'' && c != '\\'; }))
+        return std::string(cp932);
     std::u16string u = Ucs2(sjis::ToUtf8(cp932));
     std::string out;
     bool in_run = false;
@@ -84,38 +162,338 @@ bool HasStringBound(std::string_view s) {
     return false;
 }
 
-SfcRecord::SfcRecord(std::string_view keyword) : keyword_(keyword), body_(std::string(keyword) + "(") {}
+// ---- records -------------------------------------------------------------------
 
-SfcRecord& SfcRecord::Add(std::string_view quoted, SfcArg arg) {
-    if (!args_.empty()) body_ += ',';
-    body_ += quoted;
-    args_.push_back(std::move(arg));
+std::string_view KeywordText(Keyword k) {
+    static constexpr std::string_view kTexts[kKeywords] = {
+        "layer_feature",
+        "pre_defined_colour_feature",
+        "user_defined_colour_feature",
+        "pre_defined_font_feature",
+        "user_defined_font_feature",
+        "width_feature",
+        "text_font_feature",
+        "point_marker_feature",
+        "line_feature",
+        "polyline_feature",
+        "circle_feature",
+        "arc_feature",
+        "ellipse_feature",
+        "ellipse_arc_feature",
+        "text_string_feature",
+        "spline_feature",
+        "sfig_org_feature",
+        "sfig_locate_feature",
+        "composite_curve_org_feature",
+        "drawing_sheet_feature",
+        "linear_dim_feature",
+        "angular_dim_feature",
+        "radius_dim_feature",
+        "diameter_dim_feature",
+        "label_feature",
+        "balloon_feature",
+        "fill_area_style_colour_feature",
+        "fill_area_style_hatching_feature",
+        "fill_area_style_tiles_feature",
+    };
+    const auto i = static_cast<size_t>(k);
+    return i < static_cast<size_t>(kKeywords) ? kTexts[i] : std::string_view();
+}
+
+// Layout: the keyword, the argument count, then per argument its kind and
+// its values (I: int32; R, A: double; S: uint16 length and the bytes; L, N, C:
+// uint32 count and the doubles or int32s; H: three int32s, four doubles).
+SfcRecord::SfcRecord(Keyword keyword) {
+    bytes_.reserve(64);
+    bytes_.push_back(static_cast<char>(keyword));
+    bytes_.push_back(0);
+}
+
+SfcRecord& SfcRecord::Begin(char kind) {
+    bytes_[1] = static_cast<char>(static_cast<unsigned char>(bytes_[1]) + 1);
+    bytes_.push_back(kind);
     return *this;
 }
 
-SfcRecord& SfcRecord::Int(int v) { return Add("'" + std::to_string(v) + "'", SfcArg{'I', double(v), {}, {}, {}}); }
-SfcRecord& SfcRecord::Len(double v) { return Add("'" + Length(v) + "'", SfcArg{'R', v, {}, {}, {}}); }
-SfcRecord& SfcRecord::Ang(double v) { return Add("'" + Angle(v) + "'", SfcArg{'A', v, {}, {}, {}}); }
+SfcRecord& SfcRecord::Int(int v) {
+    Begin('I').Put(&v, sizeof v);
+    return *this;
+}
+SfcRecord& SfcRecord::Len(double v) {
+    Begin('R').Put(&v, sizeof v);
+    return *this;
+}
+SfcRecord& SfcRecord::Ang(double v) {
+    Begin('A').Put(&v, sizeof v);
+    return *this;
+}
 SfcRecord& SfcRecord::Str(std::string_view s) {
-    return Add("\\'" + std::string(s) + "\\'", SfcArg{'S', 0, std::string(s), {}, {}});
+    const auto n = static_cast<uint16_t>(std::min<size_t>(s.size(), UINT16_MAX));
+    Begin('S').Put(&n, sizeof n);
+    Put(s.data(), n);
+    return *this;
 }
-
 SfcRecord& SfcRecord::LenList(int n, const double* v) {
-    std::string s = "'(";
-    for (int i = 0; i < n; ++i) s += (i ? "," : "") + Length(v[i]);
-    return Add(s + ")'", SfcArg{'L', double(n), {}, std::vector<double>(v, v + n), {}});
+    const auto count = static_cast<uint32_t>(n > 0 ? n : 0);
+    Begin('L').Put(&count, sizeof count);
+    Put(v, count * sizeof(double));
+    return *this;
 }
-
 SfcRecord& SfcRecord::IntList(int n, const int* v) {
-    std::string s = "'(";
-    for (int i = 0; i < n; ++i) s += (i ? "," : "") + std::to_string(v[i]);
-    return Add(s + ")'", SfcArg{'N', double(n), {}, {}, std::vector<int>(v, v + n)});
+    const auto count = static_cast<uint32_t>(n > 0 ? n : 0);
+    Begin('N').Put(&count, sizeof count);
+    Put(v, count * sizeof(int));
+    return *this;
+}
+SfcRecord& SfcRecord::Hatch(int colour, int type, int width, double x, double y, double spacing, double angle) {
+    const int ints[3] = {colour, type, width};
+    const double reals[4] = {x, y, spacing, angle};
+    Begin('H').Put(ints, sizeof ints);
+    Put(reals, sizeof reals);
+    return *this;
+}
+SfcRecord& SfcRecord::Curves(const std::vector<int>& codes) {
+    const auto count = static_cast<uint32_t>(codes.size());
+    Begin('C').Put(&count, sizeof count);
+    Put(codes.data(), count * sizeof(int));
+    return *this;
 }
 
-SfcRecord& SfcRecord::Hatch(int colour, int type, int width, double x, double y, double spacing, double angle) {
-    std::string s = "'(" + std::to_string(colour) + "," + std::to_string(type) + "," + std::to_string(width) + "," +
-                    Length(x) + "," + Length(y) + "," + Length(spacing) + "," + Angle(angle) + ")'";
-    return Add(s, SfcArg{'H', 0, {}, {x, y, spacing, angle}, {colour, type, width}});
+namespace {
+// Blocks are whole huge pages on a huge-page boundary, advised for huge
+// pages: filling one then takes one page fault instead of 512 (where the
+// system has none to give, small pages serve).
+constexpr size_t kBlockSize = size_t{2} << 20;
+}  // namespace
+
+void RecordStore::FreeBlock::operator()(char* p) const noexcept { std::free(p); }
+
+const char* RecordStore::Add(const SfcRecord& r) {
+    const std::string_view b = r.Bytes();
+    if (size_ - used_ < b.size()) {
+        const size_t size = (std::max(kBlockSize, b.size()) + kBlockSize - 1) / kBlockSize * kBlockSize;
+        auto* block = static_cast<char*>(std::aligned_alloc(kBlockSize, size));
+        if (!block) throw std::bad_alloc();
+        ::madvise(block, size, MADV_HUGEPAGE);
+        blocks_.emplace_back(block);
+        size_ = size;
+        used_ = 0;
+    }
+    char* at = blocks_.back().get() + used_;
+    std::memcpy(at, b.data(), b.size());
+    used_ += b.size();
+    return at;
+}
+
+void RecordStore::Clear() {
+    blocks_.clear();
+    used_ = size_ = 0;
+}
+
+namespace {
+
+template <typename T>
+T Load(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Bytes of an argument after its kind byte.
+size_t ArgSize(const char* a) {
+    switch (*a) {
+        case 'I':
+            return 4;
+        case 'R':
+        case 'A':
+            return 8;
+        case 'S':
+            return 2 + Load<uint16_t>(a + 1);
+        case 'L':
+            return 4 + 8 * size_t{Load<uint32_t>(a + 1)};
+        case 'N':
+        case 'C':
+            return 4 + 4 * size_t{Load<uint32_t>(a + 1)};
+        case 'H':
+            return 12 + 32;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+RecordView::RecordView(const char* record)
+    : keyword_(static_cast<Keyword>(record[0])), count_(static_cast<unsigned char>(record[1])) {
+    const char* p = record + 2;
+    for (size_t i = 0; i < count_; ++i) {
+        at_[i] = p;
+        p += 1 + ArgSize(p);
+    }
+}
+
+int RecordView::I(size_t i) const {
+    switch (Kind(i)) {
+        case 'I':
+            return Load<int>(at_[i] + 1);
+        case 'R':
+        case 'A':
+            return static_cast<int>(Load<double>(at_[i] + 1));
+        default:
+            return 0;
+    }
+}
+
+double RecordView::D(size_t i) const {
+    switch (Kind(i)) {
+        case 'I':
+            return Load<int>(at_[i] + 1);
+        case 'R':
+        case 'A':
+            return Load<double>(at_[i] + 1);
+        default:
+            return 0;
+    }
+}
+
+std::string_view RecordView::S(size_t i) const {
+    if (Kind(i) != 'S') return {};
+    return std::string_view(at_[i] + 3, Load<uint16_t>(at_[i] + 1));
+}
+
+size_t RecordView::ListSize(size_t i) const {
+    const char k = Kind(i);
+    return k == 'L' || k == 'N' || k == 'C' ? Load<uint32_t>(at_[i] + 1) : 0;
+}
+
+double RecordView::Real(size_t i, size_t k) const {
+    return k < ListSize(i) && Kind(i) == 'L' ? Load<double>(at_[i] + 5 + 8 * k) : 0;
+}
+
+int RecordView::Integer(size_t i, size_t k) const {
+    return k < ListSize(i) && Kind(i) != 'L' ? Load<int>(at_[i] + 5 + 4 * k) : 0;
+}
+
+HatchArg RecordView::Hatch(size_t i) const {
+    HatchArg h;
+    if (Kind(i) != 'H') return h;
+    const char* p = at_[i] + 1;
+    h.colour = Load<int>(p), h.type = Load<int>(p + 4), h.width = Load<int>(p + 8);
+    h.x = Load<double>(p + 12), h.y = Load<double>(p + 20), h.spacing = Load<double>(p + 28);
+    h.angle = Load<double>(p + 36);
+    return h;
+}
+
+std::vector<int> RecordView::Curves() const {
+    std::vector<int> out;
+    for (size_t i = 0; i < count_; ++i) {
+        if (Kind(i) != 'C') continue;
+        for (size_t k = 0; k < ListSize(i); ++k) out.push_back(Integer(i, k));
+    }
+    return out;
+}
+
+// ---- output --------------------------------------------------------------------------
+
+namespace {
+constexpr size_t kSinkSize = 1 << 20;
+}  // namespace
+
+Sink::Sink(win::File& file) : file_(file), buf_(new char[kSinkSize]), size_(kSinkSize) {}
+
+Sink::~Sink() { delete[] buf_; }
+
+void Sink::Drain(size_t need) {
+    if (ok_ && used_ > 0) ok_ = file_.Write(buf_, used_);
+    used_ = 0;
+    if (need > size_) {  // one long list: a buffer that holds it
+        delete[] buf_;
+        buf_ = new char[need];
+        size_ = need;
+    }
+}
+
+void Sink::Put(std::string_view s) {
+    std::memcpy(Space(s.size()), s.data(), s.size());
+    used_ += s.size();
+}
+
+void Sink::Int(long long v) {
+    char* p = Space(24);
+    Commit(std::to_chars(p, p + 24, v).ptr);
+}
+
+bool Sink::Finish() {
+    Drain(0);
+    return ok_;
+}
+
+void PutSfcBody(Sink& out, const RecordView& r) {
+    out.Put(KeywordText(r.GetKeyword()));
+    out.Put('(');
+    bool first = true;
+    for (size_t i = 0; i < r.Count(); ++i) {
+        const char kind = r.Kind(i);
+        if (kind == 'C') continue;
+        if (!first) out.Put(',');
+        first = false;
+        switch (kind) {
+            case 'I':
+                out.Put('\'');
+                out.Int(r.I(i));
+                out.Put('\'');
+                break;
+            case 'R':
+                out.Put('\'');
+                out.Fixed(r.D(i), 6);
+                out.Put('\'');
+                break;
+            case 'A':
+                out.Put('\'');
+                out.Angle(r.D(i));
+                out.Put('\'');
+                break;
+            case 'S':
+                out.Put("\\'");
+                out.Put(r.S(i));
+                out.Put("\\'");
+                break;
+            case 'L':
+            case 'N':
+                out.Put("'(");
+                for (size_t k = 0; k < r.ListSize(i); ++k) {
+                    if (k) out.Put(',');
+                    if (kind == 'L') {
+                        out.Fixed(r.Real(i, k), 6);
+                    } else {
+                        out.Int(r.Integer(i, k));
+                    }
+                }
+                out.Put(")'");
+                break;
+            case 'H': {
+                const HatchArg h = r.Hatch(i);
+                out.Put("'(");
+                out.Int(h.colour);
+                out.Put(',');
+                out.Int(h.type);
+                out.Put(',');
+                out.Int(h.width);
+                out.Put(',');
+                out.Fixed(h.x, 6);
+                out.Put(',');
+                out.Fixed(h.y, 6);
+                out.Put(',');
+                out.Fixed(h.spacing, 6);
+                out.Put(',');
+                out.Angle(h.angle);
+                out.Put(")'");
+                break;
+            }
+            default:
+                break;
+        }
+    }
 }
 
 }  // namespace sxflib

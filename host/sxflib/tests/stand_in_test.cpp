@@ -223,6 +223,56 @@ TEST(SfcFormat, NumbersAndHeaderStrings) {
     EXPECT_TRUE(sxflib::HasStringBound("a\\'b"));
 }
 
+// The fixed-point and angle texts are those printf writes ("%.6f", "%.14f";
+// "%.14e" read back, then "%.*f"), ties at the last decimal included (they
+// go to the even digit), over values of every size and sign; a zero result
+// has no sign.
+TEST(SfcFormat, NumbersAsPrintfWritesThem) {
+    auto printf_fixed = [](double v, int decimals) {
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+        std::string s = buf;
+        if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-') s.erase(0, 1);
+        return s;
+    };
+    auto printf_angle = [](double v) {
+        if (std::fabs(v) <= 1e-14) v += 5e-15;
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%.14e", v);
+        double r = std::strtod(buf, nullptr);
+        if (std::fabs(r) < 1) {
+            std::snprintf(buf, sizeof buf, "%.15f", r);
+            std::string s(buf);
+            s.pop_back();
+            return s;
+        }
+        int whole = static_cast<int>(std::floor(std::log10(std::fabs(r)))) + 1;
+        int decimals = whole >= 15 ? 0 : 15 - whole;
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
+        return std::string(buf) + (decimals == 0 ? "." : "");
+    };
+    std::vector<double> values = {0.0078125, -0.0078125, 0.0000005, 2.5e-7, 1.5, 0.5e-6, 0.0000015, -1e-9, -0.0,
+                                  1e-300, 123456789.0078125, 0x1p51 / 1e6, -0x1p51 / 1e6, 1e15, -3.5e18, 1e300,
+                                  0.1, 0.3, 2.675, 1.0000005, 22.5, 0x1p-14, 1e-14, -1.5e-14};
+    // Halves at the last decimal: k / 2^m for small m are exact and often tie.
+    for (int m = 1; m <= 24; ++m) {
+        for (int k = -50; k <= 50; ++k) values.push_back(std::ldexp(k * 2 + 1, -m) + k);
+    }
+    uint64_t x = 88172645463325252ull;  // xorshift: values of every magnitude
+    for (int i = 0; i < 200000; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        const double mantissa = static_cast<double>(x >> 11) / 9007199254740992.0;
+        const int exponent = static_cast<int>(x % 80) - 40;
+        values.push_back((x & 1 ? -1 : 1) * std::ldexp(mantissa, exponent));
+    }
+    for (double v : values) {
+        char buf[sxflib::kNumberChars];
+        ASSERT_EQ(std::string(buf, sxflib::FixedChars(buf, v, 6)), printf_fixed(v, 6)) << v;
+        ASSERT_EQ(std::string(buf, sxflib::FixedChars(buf, v, 14)), printf_fixed(v, 14)) << v;
+        ASSERT_EQ(sxflib::Angle(v), printf_angle(v)) << v;
+    }
+}
+
 // The constructed example of the format facts (a partial drawing with a
 // boundary, a line, a circle, a text and a fill on an A3 sheet), call by call:
 // the file holds the same blocks in the same order.

@@ -128,7 +128,10 @@ public:
     void ClearCurrentElement();
 
     // Seams: where raster information comes from, and where message boxes go.
-    void SetImageInfo(ImageInfoFn fn) { image_info_ = std::move(fn); }
+    void SetImageInfo(ImageInfoFn fn) {
+        image_info_ = std::move(fn);
+        raster_checks_.clear();
+    }
     bool QueryImageInfo(const std::string& file, ImageInfo& out) const {
         return image_info_ && image_info_(file, out);
     }
@@ -365,6 +368,13 @@ private:
     // Rasters.
     bool pasted_raster_accepted_ = false, several_rasters_ = false;
     int32_t raster_layer_ = 0;
+    // The outcome of each raster file's checks in this scan.
+    struct RasterCheck {
+        bool ok = false;
+        ReportText refusal = ReportText::RasterMissing;
+        ImageInfo info;
+    };
+    std::map<std::string, RasterCheck> raster_checks_;
     CadBackRaster back_raster_;
 
     // Writing.

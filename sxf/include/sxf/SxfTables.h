@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "elements/Geometry.h"
@@ -19,17 +21,19 @@ bool HasLineAttributes(int16_t kind);
 // ---- element index ----------------------------------------------------------------
 struct ElementIndexEntry {
     int32_t id = 0;        // record number; 0 for records that were skipped
-    int16_t kind = 0;      // type modulo 50; 0 for rasters that are not written
     int32_t parts_id = 0;  // parts record whose definition holds this record
     int32_t layer = 0;
     int32_t group = 0;  // layer group; 0 the sheet (kept at 32 bits)
-    std::string locname;
     int32_t parent = 0;
-    int16_t set_kind = 0;
     int32_t enclosing_parts = 0;
+    int16_t kind = 0;  // type modulo 50; 0 for rasters that are not written
+    int16_t set_kind = 0;
     std::vector<int32_t> children;
 };
 
+// One entry per record of the draft, in record-number order, and a writing
+// order over them. The definition names the writing gives a few records are
+// kept beside the entries, which stay small: a run holds one per record.
 class ElementIndex {
 public:
     void Reserve(int32_t n);
@@ -38,17 +42,23 @@ public:
     const ElementIndexEntry* Entry(int32_t record) const;
     int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
     // The entry at a position of the current order.
-    ElementIndexEntry& At(int32_t position) { return *order_[position]; }
+    ElementIndexEntry& At(int32_t position) { return entries_[order_[position] & 0xFFFFFFFFu]; }
     // 1 set rank, 2 fill areas first, 3 composite kinds, 4 layer group;
     // ties by record number. The same order twice sorts once; any other
     // number is only recorded.
     void Sort(int order);
     int CurrentOrder() const { return current_; }
     void Clear();
+    // The definition name given to a record (empty when none).
+    const std::string& LocName(int32_t record) const;
+    void SetLocName(int32_t record, const std::string& name);
 
 private:
     std::vector<ElementIndexEntry> entries_;
-    std::vector<ElementIndexEntry*> order_;
+    // Positions of the current order: each an entry's index in the low 32
+    // bits, above them its sort key.
+    std::vector<uint64_t> order_;
+    std::unordered_map<int32_t, std::string> loc_names_;
     int current_ = 0;
 };
 
@@ -148,5 +158,8 @@ public:
     bool Contains(const std::string& name) const { return names_.count(name) != 0; }
 
 private:
-    std::set<std::string> names_;
+    std::unordered_set<std::string> names_;
+    // Per base, the number below which every numbered name is taken (names
+    // are never given back, so the first free number only grows).
+    std::unordered_map<std::string, long> next_;
 };
