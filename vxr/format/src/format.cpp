@@ -167,6 +167,44 @@ std::string Fixed(double v, int decimals) {
     return std::string(buf, r.ptr);
 }
 
+std::string QuotedFieldText(std::string_view text, size_t max_bytes, bool* cut, bool* quote) {
+    std::string out;
+    if (cut) *cut = false;
+    if (quote) *quote = false;
+    for (size_t i = 0; i < text.size();) {
+        const size_t l = sjis::CharLen(text, i);
+        const std::string_view ch = text.substr(i, l);
+        i += l;
+        if (ch == "\r" || ch == "\n") continue;
+        const bool mark = ch == "\"";
+        const std::string_view put = mark ? std::string_view(kFullWidthQuote, 2) : ch;
+        if (out.size() + put.size() > max_bytes) {
+            if (cut) *cut = true;
+            break;
+        }
+        if (mark && quote) *quote = true;
+        out.append(put);
+    }
+    return out;
+}
+
+std::string PlainFieldName(std::string_view text, size_t max_bytes, bool* cut) {
+    std::string out;
+    if (cut) *cut = false;
+    for (size_t i = 0; i < text.size();) {
+        const size_t l = sjis::CharLen(text, i);
+        const std::string_view ch = text.substr(i, l);
+        i += l;
+        if (ch == "\r" || ch == "\n" || ch == ",") continue;
+        if (out.size() + ch.size() > max_bytes) {
+            if (cut) *cut = true;
+            break;
+        }
+        out.append(ch);
+    }
+    return out;
+}
+
 void LogEntry(const std::string& text) {
     std::fputs((text + "\n").c_str(), stderr);
     std::fflush(stderr);

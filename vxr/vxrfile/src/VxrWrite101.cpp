@@ -93,6 +93,7 @@ void ResetState() {
     s.clip = false;
     s.rot = false;
     s.rot_angle = 0.0;
+    s.quote_logged = false;
     s.buf.clear();
 }
 
@@ -300,15 +301,22 @@ int WriteMoji(PT p1, PT p2, const std::string& given) {
     std::string line = Stripped("MOJI," + P(p1) + "," + P(p2) + ",") + "\"";
     // A text longer than a field (or than its line can hold) is cut at a
     // character boundary, so that every reader takes the whole of what is
-    // written; the cut is logged.
+    // written, and a double quote inside it, which every reader takes as
+    // the text's end, becomes the full-width quotation mark; both are logged
+    // (the mark once a run).
     const size_t used = (s.pattern ? 1 : 0) + line.size() + 1;
     const size_t room = std::min(used < kMaxLineText ? kMaxLineText - used : 0, vxr::kMaxFieldBytes);
-    const size_t keep = sjis::CutPoint(text, room);
-    if (keep < text.size())
-        vxr::LogEntry(std::string(s.oldest ? "VxrWrite2" : "VxrWriteFile") + ": a text of " +
-                      std::to_string(text.size()) + " bytes is cut to " + std::to_string(keep) +
-                      " bytes, what one field holds");
-    return WriteLineVol(line + text.substr(0, keep) + "\"");
+    bool cut = false, quote = false;
+    const std::string field = vxr::QuotedFieldText(text, room, &cut, &quote);
+    const std::string who = s.oldest ? "VxrWrite2" : "VxrWriteFile";
+    if (cut)
+        vxr::LogEntry(who + ": a text of " + std::to_string(text.size()) + " bytes is cut to " +
+                      std::to_string(field.size()) + " bytes, what one field holds");
+    if (quote && !s.quote_logged) {
+        s.quote_logged = true;
+        vxr::LogEntry(who + ": a double quote inside a text is written as the full-width quotation mark");
+    }
+    return WriteLineVol(line + field + "\"");
 }
 
 int WriteFont(uint16_t font) {

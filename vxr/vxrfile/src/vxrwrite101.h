@@ -41,8 +41,9 @@ struct State {
     unsigned short error = 0;
     uint8_t page = 0;
     unsigned type = 0;
-    bool pattern = false;  // symbol-pattern section: lines get the P prefix
-    bool symbol = false;   // a symbol's elements are being written
+    bool pattern = false;       // symbol-pattern section: lines get the P prefix
+    bool symbol = false;        // a symbol's elements are being written
+    bool quote_logged = false;  // a double quote turned full width was logged
     // Last values written of the state records.
     uint16_t sou = 0xFFFF, pen = 0xFFFF, ykind = 0xFFFF, ypos = 0xFFFF, font = 0xFFFF, pmk = 0xFFFF;
     int32_t sen = 0xFFFF;
