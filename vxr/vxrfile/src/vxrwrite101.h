@@ -180,6 +180,9 @@ bool PaperBlock(uint16_t blk);
 // symbol mode) and the matrix; MapLen is how lengths scale on that way.
 std::vector<PT> MapPts(uint16_t blk, const std::vector<PT>& pts, const MTRX& m);
 double MapLen(uint16_t blk, const MTRX& m);
+// A filled circle of the pattern section: the two halves of its outline
+// through the arc writer.
+int WritePatternFCircle101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer);
 // An arc piece as an ARC record through its three points.
 int WriteArc3(const ARC& a);
 // POLYS, the points (the first again when closed), POLYE.
