@@ -46,9 +46,15 @@ TEST(ReadBound, StoreCountsTheMemoryOfWhatIsAppended) {
     const uint64_t one = dem.AppendedBytes();
     dem.DelElm(b, 0);  // deleting gives nothing back
     EXPECT_EQ(dem.AppendedBytes(), one);
+    // A line holds its two points in its slot: the slots are what it takes.
     for (int i = 0; i < 100; ++i) dem.Append(b, LN(0, 0, 1, 1));
     EXPECT_EQ(dem.AppendedCount(), 101u);
-    EXPECT_GE(dem.AppendedBytes() - one, 100 * (sizeof(DEMELM) + 2 * sizeof(PT)));
+    EXPECT_GE(dem.AppendedBytes() - one, 100 * sizeof(DEMELM));
+    // A text holds its string and styles besides.
+    const uint64_t lines = dem.AppendedBytes();
+    const std::string text(500, 'A');
+    dem.AppendStr(b, PT(0, 0), text);
+    EXPECT_GE(dem.AppendedBytes() - lines, sizeof(DEMELM) + sizeof(GENESTR) + text.size());
 }
 
 }  // namespace

@@ -315,7 +315,7 @@ int GetSlnNo101(uint16_t blk) {
     int no = 0;
     for (const DEMELM& e : b->elems) {
         int k = 0;
-        if (Live(e) && e.code == ELM_VDATA && SlnNameDatum(e.data, &k)) no = ChgSlnNo(k + 1u);
+        if (Live(e) && e.code == ELM_VDATA && SlnNameDatum(e.Data(), &k)) no = ChgSlnNo(k + 1u);
     }
     return no;
 }
@@ -329,9 +329,9 @@ int WriteSlnNo101(uint16_t blk, const MTRX& m) {
         if (!Live(e) || e.code != ELM_VDATA) continue;
         int k = 0;
         PT q;
-        if (SlnNameDatum(e.data, &k)) {
+        if (SlnNameDatum(e.Data(), &k)) {
             if (!WriteSenKind(-static_cast<int32_t>(ChgSlnNo(k + 1u)))) return 0;
-        } else if (SlnPointDatum(e.data, &q)) {
+        } else if (SlnPointDatum(e.Data(), &q)) {
             const PT t = MapPt(blk, q, m);
             if (have) {
                 LN ln(prev, t);
@@ -352,9 +352,9 @@ int WriteSlnSet101(uint16_t blk, const MTRX& m) {
         if (!Live(e) || e.code != ELM_VDATA) continue;
         int k = 0;
         PT q;
-        if (SlnNameDatum(e.data, &k)) {
+        if (SlnNameDatum(e.Data(), &k)) {
             opened = WriteSets(ChgSlnNo(k + 1u), SlnName(k + 1u)) && WriteBPolyS();
-        } else if (opened && SlnPointDatum(e.data, &q)) {
+        } else if (opened && SlnPointDatum(e.Data(), &q)) {
             // Outline points belong inside BPOLYS..BPOLYE only.
             if (!WriteCoord(MapPt(blk, q, m))) return 0;
         }

@@ -238,7 +238,7 @@ TEST_F(GenerationsTest, DoubleQuoteInsideATextReadsBackWholeEverywhere) {
             std::vector<std::string> texts;
             for (size_t i = 1; i <= d->GetDEM()->BlockCount(); ++i)
                 for (const DEMELM& e : d->GetDEM()->Block(static_cast<uint16_t>(i))->elems)
-                    if (e.code == ELM_STR) texts.push_back(e.text);
+                    if (e.code == ELM_STR) texts.push_back(e.Text());
             EXPECT_EQ(texts, kept) << file;
         }
     }
