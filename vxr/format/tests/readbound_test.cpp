@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "drawing/elemstore.h"
 
 namespace {
@@ -31,6 +33,29 @@ TEST(ReadBound, CountsWhatTheReadMadeFromItsStart) {
     dem.Append(b, LN(0, 0, 1, 1));
     EXPECT_TRUE(bound.Reached(dem));
     EXPECT_FALSE(bound.BytesReached(dem));
+}
+
+// A capped bound (as the fuzz targets set it) holds for every later read,
+// elements and store bytes both, never above the standard one; 0 restores it.
+TEST(ReadBound, ACapLowersEveryLaterRead) {
+    vxr::CapReadBound(20000, 4096);
+    EXPECT_EQ(vxr::ReadElementLimit(0), 10000u);
+    EXPECT_EQ(vxr::ReadElementLimit(1000), 20000u);
+    EXPECT_EQ(vxr::ReadByteLimit(), 4096u);
+    DEM dem;
+    const uint16_t b = dem.AppendBlk(0);
+    vxr::ReadBound bound;
+    bound.Start(dem, 1000);
+    EXPECT_EQ(bound.Limit(), 20000u);
+    dem.AppendStr(b, PT(0, 0), std::string(5000, 'A'));
+    EXPECT_TRUE(bound.BytesReached(dem));
+    EXPECT_TRUE(bound.Reached(dem));
+    vxr::CapReadBound(uint64_t{1} << 40, uint64_t{1} << 40);
+    EXPECT_EQ(vxr::ReadElementLimit(uint64_t{1} << 40), vxr::kMaxReadElements);
+    EXPECT_EQ(vxr::ReadByteLimit(), vxr::kMaxReadBytes);
+    vxr::CapReadBound(0, 0);
+    EXPECT_EQ(vxr::ReadElementLimit(1000), 74000u);
+    EXPECT_EQ(vxr::ReadByteLimit(), vxr::kMaxReadBytes);
 }
 
 // The store counts what appending takes: the element's slot as its block

@@ -271,7 +271,7 @@ int Reader::Run(const std::string& work_path) {
             std::string(gen_ == Generation::V101 ? "VxrReadFile" : "VxrRead") + ": reading stopped at line " +
             std::to_string(lines) + " of the file: the read made " + std::to_string(bound_.Made(*dem_)) +
             " elements, its bound is " + std::to_string(bound_.Limit()) + " elements or " +
-            std::to_string(vxr::kMaxReadBytes >> 20) + " MiB; the drawing keeps what was read (error 2)");
+            std::to_string(vxr::ReadByteLimit() >> 20) + " MiB; the drawing keeps what was read (error 2)");
         return 0;
     }
     if (left_out_ > 0) {
