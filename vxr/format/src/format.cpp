@@ -214,13 +214,19 @@ void LogEntry(const std::string& text) {
 
 int SrchKeyword(const char* word) {
     if (!word) return vxr::VXR_NONE;
-    for (const vxr::Keyword& k : vxr::kKeywords)
-        if (std::strcmp(word, k.word) == 0) return k.code;
-    if (word[0] == 'P') {
+    // Every keyword begins with a capital letter: a coordinate line (most
+    // lines of a file) is told at its first byte, and only the keywords that
+    // share the first byte are compared.
+    auto find = [](const char* w) {
         for (const vxr::Keyword& k : vxr::kKeywords)
-            if (std::strcmp(word + 1, k.word) == 0) return k.code + vxr::VXR_PREFIX;
-    }
-    return vxr::VXR_NONE;
+            if (k.word[0] == w[0] && std::strcmp(w, k.word) == 0) return k.code;
+        return static_cast<int>(vxr::VXR_NONE);
+    };
+    if (word[0] < 'A' || word[0] > 'Z') return vxr::VXR_NONE;
+    const int code = find(word);
+    if (code != vxr::VXR_NONE || word[0] != 'P') return code;
+    const int prefixed = find(word + 1);
+    return prefixed == vxr::VXR_NONE ? prefixed : prefixed + vxr::VXR_PREFIX;
 }
 
 int FindStr(const char* pattern, const char* text) { return vxr::FindStr(pattern, text); }

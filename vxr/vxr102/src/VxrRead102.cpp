@@ -134,6 +134,9 @@ void VxrRead102::initparam() {
     bound_logged_ = false;
     truncated_ = 0;
     figure_cut_ = false;
+    // The half-width rule is the host's setting for the whole read (asking
+    // the atom table costs a file read).
+    hankaku_ = VxrHankakuRule();
 }
 
 void VxrRead102::Run(FILE* stream) {
