@@ -3,9 +3,12 @@
 // their block; deleted blocks and elements stay in place, marked.
 #include "drawing/elemstore.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
 
 uint16_t DEM::AppendBlk(uint8_t kind) {
@@ -143,12 +146,36 @@ uint64_t DEMELM::HeldBytes() const {
 
 // ---- the store ---------------------------------------------------------------------------
 
+namespace {
+
+// A block's elements past this many bytes grow into memory advised for huge
+// pages: filling fresh memory a page at a time costs more than the reading
+// that fills it (a read of a large file makes blocks of hundreds of
+// megabytes), in huge pages some five hundred times fewer.
+constexpr size_t kHugeGrowthBytes = size_t{4} << 20;
+constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+
+void GrowFull(std::vector<DEMELM>& elems) {
+    const size_t cap = elems.capacity();
+    if (elems.size() < cap || cap * sizeof(DEMELM) < kHugeGrowthBytes) return;
+    std::vector<DEMELM> next;
+    next.reserve(cap * 2);
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(next.data()) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(next.data() + next.capacity())) & ~(kHugePage - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // advice only
+    next.insert(next.end(), std::make_move_iterator(elems.begin()), std::make_move_iterator(elems.end()));
+    elems.swap(next);
+}
+
+}  // namespace
+
 uint32_t DEM::Push(uint16_t blk, DEMELM&& e) {
     DEMBLOCK* b = Block(blk);
     if (!b) return DEM_NO_ELEMENT;
     e.attr = cur_;
     e.undo_recorded = undo_on_;
     const size_t slots = b->elems.capacity();
+    GrowFull(b->elems);
     const uint64_t held = e.HeldBytes();
     b->elems.push_back(std::move(e));
     ++appended_;

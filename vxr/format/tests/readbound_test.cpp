@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "drawing/elemstore.h"
 
@@ -80,6 +81,25 @@ TEST(ReadBound, StoreCountsTheMemoryOfWhatIsAppended) {
     const std::string text(500, 'A');
     dem.AppendStr(b, PT(0, 0), text);
     EXPECT_GE(dem.AppendedBytes() - lines, sizeof(DEMELM) + sizeof(GENESTR) + text.size());
+}
+
+// A block grown past several megabytes (into memory advised for huge pages)
+// keeps every element in order, and the store counts the slots it grew by.
+TEST(ReadBound, ALargeBlockKeepsItsElementsAndCountsItsGrowth) {
+    DEM dem;
+    const uint16_t b = dem.AppendBlk(0);
+    const int n = 150000;  // past the 4 MB of slots at which growth is advised
+    for (int i = 0; i < n; ++i) dem.Append(b, LN(i, 0, i, 1));
+    const std::vector<DEMELM>& e = dem.Block(b)->elems;
+    ASSERT_EQ(e.size(), static_cast<size_t>(n));
+    ASSERT_GE(e.capacity() * sizeof(DEMELM), size_t{8} << 20);
+    for (int i = 0; i < n; i += 997) {
+        ASSERT_EQ(e[static_cast<size_t>(i)].pts.size(), 2u);
+        EXPECT_EQ(e[static_cast<size_t>(i)].pts[0], PT(i, 0));
+        EXPECT_EQ(e[static_cast<size_t>(i)].pts[1], PT(i, 1));
+    }
+    EXPECT_EQ(e.back().pts[1], PT(n - 1, 1));
+    EXPECT_GE(dem.AppendedBytes(), e.capacity() * sizeof(DEMELM));
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ void Report(const char* what, long count, const karvo_bench::Phase& write, const
     else
         std::printf("  cp of the file: %.3f s = %.1f MB/s\n", copy, bytes / 1e6 / copy);
     if (cp == 0) karvo_bench::PrintAgainst("writer / cp:", seconds / copy, kGoalCopies);
+    std::printf("  processor time of the write: %.2f s\n", write.CpuSeconds());
     std::printf("  peak memory of the write: %.1f MB,", write.PeakBytes() / 1e6);
     karvo_bench::PrintAgainst("times the file:", bytes > 0 ? write.PeakBytes() / bytes : 0.0, kGoalMemory);
 }
