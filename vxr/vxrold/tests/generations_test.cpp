@@ -81,16 +81,22 @@ protected:
         cond.path = "C:\\OUT\\IN.VXR";
         ASSERT_TRUE(cond.Save());
     }
-    // The figures each reader makes of the bytes: current, 1.01, oldest.
-    std::vector<std::vector<std::string>> ReadAll(const std::string& bytes) {
+    // The drawings each reader makes of the bytes: current, 1.01, oldest.
+    std::vector<decltype(ZUMEN::Make(1))> ReadEach(const std::string& bytes) {
         Store(bytes);
         PAPERSET paper{"A3"};
-        auto a = ZUMEN::Make(1), b = ZUMEN::Make(1), c = ZUMEN::Make(1);
-        EXPECT_EQ(VXR102READFILE(a.get(), 1, &paper, nullptr, 2, nullptr), 0);
-        EXPECT_NE(VxrReadFile(b.get(), 1, &paper), 0);
+        std::vector<decltype(ZUMEN::Make(1))> d;
+        for (int i = 0; i < 3; ++i) d.push_back(ZUMEN::Make(1));
+        EXPECT_EQ(VXR102READFILE(d[0].get(), 1, &paper, nullptr, 2, nullptr), 0);
+        EXPECT_NE(VxrReadFile(d[1].get(), 1, &paper), 0);
         char path[] = "C:\\OUT\\IN.VXR";
-        EXPECT_NE(VxrRead(*c->GetXPSW(), *c->GetDEM(), *c->GetDEMDRW(), path, 1, &paper), 0);
-        return {Figures(*a->GetDEM()), Figures(*b->GetDEM()), Figures(*c->GetDEM())};
+        EXPECT_NE(VxrRead(*d[2]->GetXPSW(), *d[2]->GetDEM(), *d[2]->GetDEMDRW(), path, 1, &paper), 0);
+        return d;
+    }
+    // The figures each reader makes of the bytes.
+    std::vector<std::vector<std::string>> ReadAll(const std::string& bytes) {
+        const auto d = ReadEach(bytes);
+        return {Figures(*d[0]->GetDEM()), Figures(*d[1]->GetDEM()), Figures(*d[2]->GetDEM())};
     }
 
     karvo_testing::TempHostRoot root;
@@ -227,14 +233,7 @@ TEST_F(GenerationsTest, DoubleQuoteInsideATextReadsBackWholeEverywhere) {
         ASSERT_TRUE(win::ReadWholeFile(file, bytes));
         for (const std::string& k : kept)
             EXPECT_NE(bytes.find("\"" + k + "\"\r\n"), std::string::npos) << file;
-        Store(bytes);
-        PAPERSET set{"A3"};
-        auto a = ZUMEN::Make(1), b = ZUMEN::Make(1), c = ZUMEN::Make(1);
-        EXPECT_EQ(VXR102READFILE(a.get(), 1, &set, nullptr, 2, nullptr), 0);
-        EXPECT_NE(VxrReadFile(b.get(), 1, &set), 0);
-        char path[] = "C:\\OUT\\IN.VXR";
-        EXPECT_NE(VxrRead(*c->GetXPSW(), *c->GetDEM(), *c->GetDEMDRW(), path, 1, &set), 0);
-        for (const ZUMEN* d : {a.get(), b.get(), c.get()}) {
+        for (const auto& d : ReadEach(bytes)) {
             std::vector<std::string> texts;
             for (size_t i = 1; i <= d->GetDEM()->BlockCount(); ++i)
                 for (const DEMELM& e : d->GetDEM()->Block(static_cast<uint16_t>(i))->elems)
