@@ -97,8 +97,8 @@ bool WriteDrawingPng(const ZUMEN& z, bool on_paper, const std::filesystem::path&
         for (const DEMELM& e : blk->elems) {
             if (e.deleted || e.pts.empty()) continue;
             const POINT q = Pixel(on_paper ? e.pts[0] : kToPaper.Apply(e.pts[0]));
-            if (!e.text.empty()) {
-                TextOut(dc, q.x, q.y, e.text.c_str(), static_cast<int>(e.text.size()));
+            if (!e.Text().empty()) {
+                TextOut(dc, q.x, q.y, e.Text().c_str(), static_cast<int>(e.Text().size()));
             } else {
                 const int r = static_cast<int>(e.size * kPixelsPerMm / 2);
                 Ellipse(dc, q.x - r, q.y - r, q.x + r + 1, q.y + r + 1);

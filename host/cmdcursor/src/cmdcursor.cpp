@@ -167,7 +167,7 @@ int GCSR_SRCHTBL::GetRect(RECTX* out) const {
         if (e.deleted) return;
         const double pad = (e.code == ELM_CIRCLE || e.code == ELM_FCIRCLE) ? e.r : 0.0;
         std::vector<PT> pts = e.pts;
-        if (e.code == ELM_IMAGE) pts = {PT(e.image.rect.x1, e.image.rect.y1), PT(e.image.rect.x2, e.image.rect.y2)};
+        if (e.code == ELM_IMAGE) pts = {PT(e.Image().rect.x1, e.Image().rect.y1), PT(e.Image().rect.x2, e.Image().rect.y2)};
         if (e.code == ELM_RECT && pts.size() == 2) {
             pts.push_back(PT(pts[0].x, pts[0].y + e.size));
             pts.push_back(PT(pts[1].x, pts[1].y + e.size));

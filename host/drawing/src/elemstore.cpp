@@ -3,8 +3,13 @@
 // their block; deleted blocks and elements stay in place, marked.
 #include "drawing/elemstore.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <stdexcept>
 
 uint16_t DEM::AppendBlk(uint8_t kind) {
     if (blocks_.size() >= block_limit_) return DEM_NO_BLOCK;
@@ -63,13 +68,115 @@ MTRX DEM::GetMtrx(uint8_t n) const {
     return mtrx_[n - 1];
 }
 
+// ---- elements ---------------------------------------------------------------------------
+
+void ElmPoints::reserve(size_t n) {
+    if (n <= cap_) return;
+    // Sizes are held in 32 bits: past them, as a vector past its own maximum.
+    if (n > UINT32_MAX) throw std::length_error("ElmPoints: too many points");
+    PT* heap = new PT[n];
+    std::copy(begin(), end(), heap);
+    const uint32_t size = size_;
+    Free();
+    store_.heap = heap;
+    cap_ = static_cast<uint32_t>(n);
+    size_ = size;
+}
+
+DEMELMX::DEMELMX(const DEMELMX& o)
+    : text(o.text), str(o.str), meas(o.meas), split(o.split), rare(o.rare ? std::make_unique<Rare>(*o.rare) : nullptr) {
+    std::copy(std::begin(o.dirs), std::end(o.dirs), dirs);
+}
+
+DEMELMX& DEMELMX::operator=(const DEMELMX& o) {
+    if (this != &o) *this = DEMELMX(o);
+    return *this;
+}
+
+DEMELM& DEMELM::operator=(const DEMELM& o) {
+    if (this == &o) return *this;
+    code = o.code;
+    refcode = o.refcode;
+    attr = o.attr;
+    flag1 = o.flag1;
+    flag2 = o.flag2;
+    deleted = o.deleted;
+    undo_deleted = o.undo_deleted;
+    displayable = o.displayable;
+    closed = o.closed;
+    chosen = o.chosen;
+    undo_recorded = o.undo_recorded;
+    pts = o.pts;
+    r = o.r;
+    size = o.size;
+    angle = o.angle;
+    x_ = o.x_ ? std::make_unique<DEMELMX>(*o.x_) : nullptr;
+    return *this;
+}
+
+const DEMELMX& DEMELM::Defaults() {
+    static const DEMELMX none;
+    return none;
+}
+
+const DEMELMX::Rare& DEMELM::RareDefaults() {
+    static const DEMELMX::Rare none;
+    return none;
+}
+
+DEMELMX& DEMELM::Extra() {
+    if (!x_) x_ = std::make_unique<DEMELMX>();
+    return *x_;
+}
+
+DEMELMX::Rare& DEMELM::Rare() {
+    DEMELMX& x = Extra();
+    if (!x.rare) x.rare = std::make_unique<DEMELMX::Rare>();
+    return *x.rare;
+}
+
+uint64_t DEMELM::HeldBytes() const {
+    uint64_t n = pts.HeapBytes();
+    if (x_) {
+        n += sizeof(DEMELMX) + x_->text.capacity();
+        if (x_->rare) n += sizeof(DEMELMX::Rare) + x_->rare->data.capacity();
+    }
+    return n;
+}
+
+// ---- the store ---------------------------------------------------------------------------
+
+namespace {
+
+// A block's elements past this many bytes grow into memory advised for huge
+// pages: filling fresh memory a page at a time costs more than the reading
+// that fills it (a read of a large file makes blocks of hundreds of
+// megabytes), in huge pages some five hundred times fewer.
+constexpr size_t kHugeGrowthBytes = size_t{4} << 20;
+constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+
+void GrowFull(std::vector<DEMELM>& elems) {
+    const size_t cap = elems.capacity();
+    if (elems.size() < cap || cap * sizeof(DEMELM) < kHugeGrowthBytes) return;
+    std::vector<DEMELM> next;
+    next.reserve(cap * 2);
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(next.data()) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(next.data() + next.capacity())) & ~(kHugePage - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // advice only
+    next.insert(next.end(), std::make_move_iterator(elems.begin()), std::make_move_iterator(elems.end()));
+    elems.swap(next);
+}
+
+}  // namespace
+
 uint32_t DEM::Push(uint16_t blk, DEMELM&& e) {
     DEMBLOCK* b = Block(blk);
     if (!b) return DEM_NO_ELEMENT;
     e.attr = cur_;
     e.undo_recorded = undo_on_;
     const size_t slots = b->elems.capacity();
-    const uint64_t held = e.pts.capacity() * sizeof(PT) + e.text.capacity() + e.data.capacity();
+    GrowFull(b->elems);
+    const uint64_t held = e.HeldBytes();
     b->elems.push_back(std::move(e));
     ++appended_;
     appended_bytes_ += (b->elems.capacity() - slots) * sizeof(DEMELM) + held;
@@ -78,11 +185,18 @@ uint32_t DEM::Push(uint16_t blk, DEMELM&& e) {
 
 namespace {
 
-DEMELM MakeElm(uint16_t code, std::vector<PT> pts, double r = 0.0) {
+DEMELM MakeElm(uint16_t code, std::initializer_list<PT> pts, double r = 0.0) {
     DEMELM e;
     e.code = code;
-    e.pts = std::move(pts);
+    e.pts = pts;
     e.r = r;
+    return e;
+}
+
+DEMELM MakeElm(uint16_t code, const std::vector<PT>& pts) {
+    DEMELM e;
+    e.code = code;
+    e.pts = pts;
     return e;
 }
 
@@ -153,15 +267,15 @@ uint32_t DEM::AppendSpline(uint16_t blk, const std::vector<PT>& ctrl, bool close
 
 uint32_t DEM::AppendStr(uint16_t blk, const PT& base, const std::string& text) {
     DEMELM e = MakeElm(ELM_STR, {base});
-    e.text = text;
-    e.str = str_;
+    e.EditText() = text;
+    e.EditStr() = str_;
     return Push(blk, std::move(e));
 }
 
 uint32_t DEM::AppendVStr(uint16_t blk, const PT& base, const std::string& text) {
     DEMELM e = MakeElm(ELM_MEASSTR, {base});
-    e.text = text;
-    e.meas = meas_;
+    e.EditText() = text;
+    e.EditMeas() = meas_;
     return Push(blk, std::move(e));
 }
 
@@ -176,8 +290,9 @@ uint32_t DEM::Append(uint16_t blk, uint16_t code, const PT& p, double size, doub
 uint32_t DEM::Append(uint16_t blk, const GDBIMAGE& image) {
     DEMELM e;
     e.code = ELM_IMAGE;
-    e.image = image;
-    e.image.name[sizeof e.image.name - 1] = '\0';
+    GDBIMAGE& img = e.EditImage();
+    img = image;
+    img.name[sizeof img.name - 1] = '\0';
     return Push(blk, std::move(e));
 }
 
@@ -187,11 +302,12 @@ uint32_t DEM::Append(uint16_t blk, const CONTLINE& line) {
     e.pts = line.Points();
     e.closed = line.closed;
     e.size = line.height;
-    e.dirs[0] = line.sdir;
-    e.dirs[1] = line.sdir2;
-    e.dirs[2] = line.pdir;
-    e.dirs[3] = line.edir;
-    e.split = line.Split();
+    double* dirs = e.EditDirs();
+    dirs[0] = line.sdir;
+    dirs[1] = line.sdir2;
+    dirs[2] = line.pdir;
+    dirs[3] = line.edir;
+    e.SetSplit(line.Split());
     return Push(blk, std::move(e));
 }
 
@@ -200,24 +316,25 @@ CONTLINE ElmContour(const DEMELM& e) {
     for (const PT& p : e.pts) c.Add(p);
     c.closed = e.closed;
     c.height = e.size;
-    c.sdir = e.dirs[0];
-    c.sdir2 = e.dirs[1];
-    c.pdir = e.dirs[2];
-    c.edir = e.dirs[3];
+    const double* dirs = e.Dirs();
+    c.sdir = dirs[0];
+    c.sdir2 = dirs[1];
+    c.pdir = dirs[2];
+    c.edir = dirs[3];
     return c;
 }
 
 uint32_t DEM::Append(uint16_t blk, const TRoute& route) {
     DEMELM e;
     e.code = ELM_ROUTE;
-    e.route = route;
+    e.EditRoute() = route;
     return Push(blk, std::move(e));
 }
 
 uint32_t DEM::AppendData(uint16_t blk, const std::vector<uint8_t>& data) {
     DEMELM e;
     e.code = ELM_VDATA;
-    e.data = data;
+    e.EditData() = data;
     return Push(blk, std::move(e));
 }
 
@@ -329,7 +446,7 @@ void DEMBLK::ElmChooseSw(int on) {
 int DEMBLK::Get(GDBIMAGE* out) const {
     const DEMELM* e = Current();
     if (!e || e->code != ELM_IMAGE) return 0;
-    if (out) *out = e->image;
+    if (out) *out = e->Image();
     return 1;
 }
 

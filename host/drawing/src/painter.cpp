@@ -94,15 +94,15 @@ void Paint(HDC dc, const MTRX& m, const DEMELM& e, bool erase) {
             break;
         case ELM_STR:
         case ELM_MEASSTR:
-            if (pts.size() == 1 && !e.text.empty()) {
-                const double h = e.code == ELM_STR ? e.str.Hight() : e.meas.Size();
+            if (pts.size() == 1 && !e.Text().empty()) {
+                const double h = e.code == ELM_STR ? e.Str().Hight() : e.Meas().Size();
                 HFONT font = CreateFont(-Round(h * scale), 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0,
                                         0, 0, 0, "ＭＳ 明朝");
                 const HGDIOBJ old_font = SelectObject(dc, font);
                 const UINT old_align = SetTextAlign(dc, TA_LEFT | TA_BASELINE);
                 const bool black = colour == RGB(0, 0, 0);
                 const COLORREF old_colour = black ? 0 : SetTextColor(dc, colour);
-                TextOut(dc, pts[0].x, pts[0].y, e.text.c_str(), static_cast<int>(e.text.size()));
+                TextOut(dc, pts[0].x, pts[0].y, e.Text().c_str(), static_cast<int>(e.Text().size()));
                 if (!black) SetTextColor(dc, old_colour);
                 SetTextAlign(dc, old_align);
                 SelectObject(dc, old_font);
@@ -111,7 +111,7 @@ void Paint(HDC dc, const MTRX& m, const DEMELM& e, bool erase) {
             break;
         case ELM_IMAGE: {
             // An image shows as its placement frame.
-            const RECTX& r = e.image.rect;
+            const RECTX& r = e.Image().rect;
             POINT d[4] = {Dev(m, PT(r.x1, r.y1)), Dev(m, PT(r.x2, r.y1)), Dev(m, PT(r.x2, r.y2)),
                           Dev(m, PT(r.x1, r.y2))};
             Polygon(dc, d, 4);

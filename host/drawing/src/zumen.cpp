@@ -66,30 +66,30 @@ void DumpElement(std::string& out, const DEMELM& e) {
     if (e.code == ELM_CIRCLE || e.code == ELM_FCIRCLE) out += " r=" + Num(e.r);
     if (e.code == ELM_REF) out += " ref=" + std::to_string(e.refcode) + " size=" + Num(e.size) + " ang=" + Num(e.angle);
     if (e.code == ELM_STR) {
-        out += " font=" + std::to_string(e.str.Font()) + " ctrl=" + std::to_string(e.str.Ctrl()) + " h=" +
-               Num(e.str.Hight()) + " w=" + Num(e.str.Width()) + " sp=" + Num(e.str.Space()) + " ang=" +
-               Num(e.str.Angle());
+        out += " font=" + std::to_string(e.Str().Font()) + " ctrl=" + std::to_string(e.Str().Ctrl()) + " h=" +
+               Num(e.Str().Hight()) + " w=" + Num(e.Str().Width()) + " sp=" + Num(e.Str().Space()) + " ang=" +
+               Num(e.Str().Angle());
     }
-    if (e.code == ELM_STR || e.code == ELM_MEASSTR) out += " \"" + e.text + "\"";
+    if (e.code == ELM_STR || e.code == ELM_MEASSTR) out += " \"" + e.Text() + "\"";
     if (e.code == ELM_IMAGE) {
-        out += " name=" + std::string(e.image.name) + " rect=" + Pt({e.image.rect.x1, e.image.rect.y1}) + "-" +
-               Pt({e.image.rect.x2, e.image.rect.y2});
+        out += " name=" + std::string(e.Image().name) + " rect=" + Pt({e.Image().rect.x1, e.Image().rect.y1}) + "-" +
+               Pt({e.Image().rect.x2, e.Image().rect.y2});
         char crop[96];
-        std::snprintf(crop, sizeof crop, " crop=%u,%d,%d,%d,%d", e.image.crop, e.image.crop_l, e.image.crop_t,
-                      e.image.crop_r, e.image.crop_b);
+        std::snprintf(crop, sizeof crop, " crop=%u,%d,%d,%d,%d", e.Image().crop, e.Image().crop_l, e.Image().crop_t,
+                      e.Image().crop_r, e.Image().crop_b);
         out += crop;
-        if (e.image.clip != 0) {
+        if (e.Image().clip != 0) {
             char clip[128];
-            std::snprintf(clip, sizeof clip, " clip=%u,%d,%d,%d,%d,%d,", e.image.clip, e.image.clip_x, e.image.clip_y,
-                          e.image.clip_w, e.image.clip_h, e.image.clip_r);
-            out += clip + Num(e.image.clip_ang);
+            std::snprintf(clip, sizeof clip, " clip=%u,%d,%d,%d,%d,%d,", e.Image().clip, e.Image().clip_x, e.Image().clip_y,
+                          e.Image().clip_w, e.Image().clip_h, e.Image().clip_r);
+            out += clip + Num(e.Image().clip_ang);
         }
     }
     if (e.code == ELM_CONTOUR) {
-        out += std::string(" closed=") + (e.closed ? "1" : "0") + " height=" + Num(e.size) + " dirs=" + Num(e.dirs[0]) +
-               "," + Num(e.dirs[1]) + "," + Num(e.dirs[2]) + "," + Num(e.dirs[3]) + " split=" + std::to_string(e.split);
+        out += std::string(" closed=") + (e.closed ? "1" : "0") + " height=" + Num(e.size) + " dirs=" + Num(e.Dirs()[0]) +
+               "," + Num(e.Dirs()[1]) + "," + Num(e.Dirs()[2]) + "," + Num(e.Dirs()[3]) + " split=" + std::to_string(e.Split());
     }
-    if (e.code == ELM_VDATA) out += " bytes=" + std::to_string(e.data.size());
+    if (e.code == ELM_VDATA) out += " bytes=" + std::to_string(e.Data().size());
     out += "\n";
 }
 

@@ -360,7 +360,7 @@ TEST(ContourLine, PointsDirectionsAndTheStore) {
     EXPECT_EQ(e.pts.size(), 2u);
     EXPECT_TRUE(e.closed);
     EXPECT_EQ(e.size, 12.5);
-    EXPECT_EQ(e.split, 20);
+    EXPECT_EQ(e.Split(), 20);
     EXPECT_NE(DumpDrawing(*z).find("CONTOUR code=76"), std::string::npos);
     EXPECT_NE(DumpDrawing(*z).find("closed=1 height=12.500000"), std::string::npos);
     // The element gives its contour line back.

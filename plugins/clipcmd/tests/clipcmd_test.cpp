@@ -436,14 +436,14 @@ TEST_F(ClipSession, CopyPasteConvertRoundTrip) {
     ASSERT_EQ(blk->elems.size(), 1u);
     const DEMELM& img = blk->elems[0];
     EXPECT_EQ(img.code, ELM_IMAGE);
-    EXPECT_EQ(img.image.flag, 0x80);
+    EXPECT_EQ(img.Image().flag, 0x80);
     EXPECT_EQ(img.attr.layer, 5);
     EXPECT_TRUE(img.undo_recorded);
-    EXPECT_TRUE(std::filesystem::exists(win::MapPath(std::string("C:\\IMAGES\\") + img.image.name)));
+    EXPECT_TRUE(std::filesystem::exists(win::MapPath(std::string("C:\\IMAGES\\") + img.Image().name)));
     // the copied area's size comes back (the area was widened by 0.01)
-    EXPECT_NEAR(img.image.rect.Width(), 120.02, 0.05);
-    EXPECT_NEAR(img.image.rect.Height(), 70.02, 0.05);
-    EXPECT_NEAR(img.image.rect.x1 + img.image.rect.Width() / 2, 300, 1e-9);
+    EXPECT_NEAR(img.Image().rect.Width(), 120.02, 0.05);
+    EXPECT_NEAR(img.Image().rect.Height(), 70.02, 0.05);
+    EXPECT_NEAR(img.Image().rect.x1 + img.Image().rect.Width() / 2, 300, 1e-9);
 
     // command 5 shows its records
     bool viewer = false;
@@ -687,13 +687,13 @@ TEST_F(ClipSession, TheEditBarSizesThePastedPicture) {
     const uint32_t image = PasteAt(PT(300, 200));
     const DEMELM* img = dem().Elm(image);
     ASSERT_NE(img, nullptr);
-    EXPECT_NEAR(img->image.rect.Width(), 200.04, 0.1);
-    EXPECT_NEAR(img->image.rect.Height(), 100.04, 0.1);
+    EXPECT_NEAR(img->Image().rect.Width(), 200.04, 0.1);
+    EXPECT_NEAR(img->Image().rect.Height(), 100.04, 0.1);
     EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
     EXPECT_EQ(bar.NumChildren(), 0);  // the edit bar is gone again
     // the new image is drawn on the window that shows the page: its frame
     const MTRX m = PageToDevice(*z->GetXPSW());
-    const PT corner = m.Apply(PT(img->image.rect.x1, img->image.rect.y1));
+    const PT corner = m.Apply(PT(img->Image().rect.x1, img->Image().rect.y1));
     bool frame = false;
     for (const gdi::Call& c : shows.DrawnCalls())
         frame |= c.name == "Polygon" && c.args.size() >= 2 && c.args[0] == std::lround(corner.x) &&

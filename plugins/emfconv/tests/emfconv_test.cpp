@@ -341,8 +341,8 @@ TEST(EmfToDem, TextAlignmentCodes) {
         Converted c;
         Convert(Writer().Record(EMR_SETTEXTALIGN, {static_cast<int32_t>(k.align)}).Text({10, 10}, "AB", false).Finish(), c);
         ASSERT_EQ(c.elems.size(), 1u) << k.align;
-        EXPECT_EQ(c.elems[0].str.Ctrl() & 0x0F, k.code) << k.align;
-        EXPECT_EQ(c.elems[0].text, "AB");
+        EXPECT_EQ(c.elems[0].Str().Ctrl() & 0x0F, k.code) << k.align;
+        EXPECT_EQ(c.elems[0].Text(), "AB");
     }
 }
 
@@ -357,18 +357,18 @@ TEST(EmfToDem, TextFontFlags) {
         Converted c;
         Convert(Writer().Handles(2).Font(1, Font(k.face, 40, 0, k.italic)).Record(EMR_SELECTOBJECT, {1}).Text({0, 0}, "X", false).Finish(), c);
         ASSERT_EQ(c.elems.size(), 1u) << k.face;
-        EXPECT_EQ(c.elems[0].str.Font(), k.font) << k.face;
-        EXPECT_EQ(c.elems[0].str.Ctrl() & 0x30, k.ctrl_bits) << k.face;
-        EXPECT_NEAR(c.elems[0].str.Hight(), 40 * kUnit, 1e-9) << k.face;
+        EXPECT_EQ(c.elems[0].Str().Font(), k.font) << k.face;
+        EXPECT_EQ(c.elems[0].Str().Ctrl() & 0x30, k.ctrl_bits) << k.face;
+        EXPECT_NEAR(c.elems[0].Str().Hight(), 40 * kUnit, 1e-9) << k.face;
     }
     Converted none;  // no font selected yet: font code 0, no italic
     Convert(Writer().Text({0, 0}, "X", false).Finish(), none);
     ASSERT_EQ(none.elems.size(), 1u);
-    EXPECT_EQ(none.elems[0].str.Font(), 0);
+    EXPECT_EQ(none.elems[0].Str().Font(), 0);
 }
 
 // Average character width in logical units of a converted text.
-double LogicalWidth(const DEMELM& e) { return e.str.Width() * e.str.Hight() / kUnit; }
+double LogicalWidth(const DEMELM& e) { return e.Str().Width() * e.Str().Hight() / kUnit; }
 
 TEST(EmfToDem, HalfWidthRuleCountsSingleBytesAsHalves) {
     karvo_testing::TempHostRoot root;
@@ -487,11 +487,11 @@ TEST(EmfToDem, ARecordedDrawingConverts) {
     EXPECT_NEAR(c.elems[3].r, 50 * kUnit, 1e-9);
     EXPECT_EQ(c.elems[6].pts.size(), 4u);
     const DEMELM& text = c.elems[9];
-    EXPECT_EQ(text.text, "測量AB");
-    EXPECT_EQ(text.str.Font(), 0x31);              // Mincho, italic
-    EXPECT_EQ(text.str.Ctrl() & 0x30, 0x10);       // vertical face
-    EXPECT_EQ(text.str.Ctrl() & 0x0F, 10);         // right, top
-    EXPECT_NEAR(text.str.Hight(), 40 * kUnit, 1e-9);
+    EXPECT_EQ(text.Text(), "測量AB");
+    EXPECT_EQ(text.Str().Font(), 0x31);              // Mincho, italic
+    EXPECT_EQ(text.Str().Ctrl() & 0x30, 0x10);       // vertical face
+    EXPECT_EQ(text.Str().Ctrl() & 0x0F, 10);         // right, top
+    EXPECT_NEAR(text.Str().Hight(), 40 * kUnit, 1e-9);
     EXPECT_NEAR(c.elems[10].r, 20 * kUnit, 1e-9);  // radius 10 scaled twice
     EXPECT_NEAR(c.elems[10].pts[0].x, 30 * kUnit, 1e-9);
     // The line (0,0)-(10,0) turned a quarter: (0,0)-(0,10).

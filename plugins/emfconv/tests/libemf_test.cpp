@@ -80,9 +80,9 @@ TEST(IndependentWriters, LibEmfMetafileConverts) {
     EXPECT_EQ(e[1].pts.size(), 4u);
     EXPECT_NEAR(e[2].r, 50 * kUnit, 1e-9);
     EXPECT_NEAR(e[3].r, 50 * kUnit, 1e-9);
-    EXPECT_EQ(e[7].text, "ABC");
-    EXPECT_EQ(e[7].str.Ctrl() & 0x0F, 5);
-    EXPECT_EQ(e[7].str.Font() & 0x30, 0x30);
+    EXPECT_EQ(e[7].Text(), "ABC");
+    EXPECT_EQ(e[7].Str().Ctrl() & 0x0F, 5);
+    EXPECT_EQ(e[7].Str().Font() & 0x30, 0x30);
     EXPECT_NEAR(e[8].r, 20 * kUnit, 1e-9);
 }
 
@@ -99,10 +99,10 @@ TEST(IndependentWriters, LibUemfMetafileConverts) {
     EXPECT_NEAR(e[4].pts[1].x, 0, 1e-9);
     EXPECT_NEAR(e[4].pts[1].y, kTop - 50 * kUnit, 1e-9);
     const DEMELM& text = e[6];
-    EXPECT_EQ(text.text, "測量AB");
-    EXPECT_EQ(text.str.Font(), 0x31);         // Mincho, italic
-    EXPECT_EQ(text.str.Ctrl() & 0x30, 0x10);  // vertical face
-    EXPECT_EQ(text.str.Ctrl() & 0x0F, 10);    // right, top
+    EXPECT_EQ(text.Text(), "測量AB");
+    EXPECT_EQ(text.Str().Font(), 0x31);         // Mincho, italic
+    EXPECT_EQ(text.Str().Ctrl() & 0x30, 0x10);  // vertical face
+    EXPECT_EQ(text.Str().Ctrl() & 0x0F, 10);    // right, top
     EXPECT_EQ(e[7].pts.size(), 3u);
     // A quarter turn takes (10,10) to (-10,10).
     EXPECT_NEAR(e[8].pts[1].x, -10 * kUnit, 1e-9);

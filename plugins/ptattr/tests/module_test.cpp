@@ -44,7 +44,7 @@ protected:
         std::vector<std::string> t;
         for (uint16_t b = 1; b <= z->GetDEM()->BlockCount(); ++b)
             if (const DEMBLOCK* blk = z->GetDEM()->Block(b); blk && !blk->deleted)
-                t.push_back(blk->elems[0].text);
+                t.push_back(blk->elems[0].Text());
         return t;
     }
 
@@ -82,15 +82,15 @@ TEST_F(ModuleTest, PtAttrOnePointBoxAndAll) {
     // Paper (26, 15), n = 5, h = 2: first line at paper (28, 18) = coordinates (180, 280).
     EXPECT_NEAR(b->elems[0].pts[0].x, 180.0, 1e-9);
     EXPECT_NEAR(b->elems[0].pts[0].y, 280.0, 1e-9);
-    EXPECT_EQ(b->elems[2].text, "150.000");
-    EXPECT_EQ(b->elems[4].text, "  6.250");
+    EXPECT_EQ(b->elems[2].Text(), "150.000");
+    EXPECT_EQ(b->elems[4].Text(), "  6.250");
 
     owl::ScriptedUser().AnswerDialog("SelectFuncDlg", {owl::Press(121)});
     owl::ScriptedUser().AnswerDialog("SetAttrDlg", {owl::Check(101, false), owl::Press(IDOK)});
     cursor.ScriptBox(RECTX(0, 0, 30, 30));
     EXPECT_EQ(Run(e, 0), 1);
     EXPECT_EQ(FirstTexts(), (std::vector<std::string>{"7", "3", "7"}));
-    EXPECT_EQ(z->GetDEM()->Block(2)->elems[1].text, "100.000");  // no name line now
+    EXPECT_EQ(z->GetDEM()->Block(2)->elems[1].Text(), "100.000");  // no name line now
 
     owl::ScriptedUser().AnswerDialog("SelectFuncDlg", {owl::Press(122)});
     owl::ScriptedUser().AnswerDialog("SetAttrDlg", {owl::Press(IDOK)});
@@ -116,8 +116,8 @@ TEST_F(ModuleTest, PtAttr2ConfirmationYesAndNo) {
     ASSERT_EQ(b->elems.size(), 3u);
     // Coordinates (456.789, 123.4567) rounded to (456.789, 123.457); back on
     // paper (12.3457, 45.6789); the texts sit one text height to the right.
-    EXPECT_EQ(b->elems[0].text, "456.789");
-    EXPECT_EQ(b->elems[1].text, "123.457");
+    EXPECT_EQ(b->elems[0].Text(), "456.789");
+    EXPECT_EQ(b->elems[1].Text(), "123.457");
     EXPECT_NEAR(b->elems[0].pts[0].x, 14.3457, 1e-9);
     EXPECT_NEAR(b->elems[0].pts[0].y, 45.6789, 1e-9);
     EXPECT_NEAR(b->elems[1].pts[0].y, 43.6789, 1e-9);

@@ -58,14 +58,14 @@ TEST_F(PtAttr2Test, DrawsTextsAtPaperPositionsAndTheMarkAtTheExactPoint) {
     EXPECT_EQ(b->kind, 152);
     EXPECT_EQ(b->flags & 0x80, 0);  // no matrix area on the page
     ASSERT_EQ(b->elems.size(), 3u);
-    EXPECT_EQ(b->elems[0].text, "100.123");
+    EXPECT_EQ(b->elems[0].Text(), "100.123");
     EXPECT_NEAR(b->elems[0].pts[0].x, 60.0615 + 2.0, 1e-9);
     EXPECT_NEAR(b->elems[0].pts[0].y, 120.2285, 1e-9);
-    EXPECT_EQ(b->elems[1].text, "200.457");
+    EXPECT_EQ(b->elems[1].Text(), "200.457");
     EXPECT_NEAR(b->elems[1].pts[0].x, 62.0615, 1e-9);
     EXPECT_NEAR(b->elems[1].pts[0].y, 118.2285, 1e-9);
-    EXPECT_EQ(b->elems[0].meas.Size(), 2.0);
-    EXPECT_EQ(b->elems[0].meas.Font() & 0x0F, 3);
+    EXPECT_EQ(b->elems[0].Meas().Size(), 2.0);
+    EXPECT_EQ(b->elems[0].Meas().Font() & 0x0F, 3);
     EXPECT_EQ(b->elems[0].attr.layer, 4);
     EXPECT_EQ(b->elems[0].attr.color, 9);
     EXPECT_EQ(b->elems[2].refcode, 777);
@@ -90,7 +90,7 @@ TEST_F(PtAttr2Test, LoopDrawsEveryPlaceWithoutConfirmationAndClosesAnUndoStepPer
     PointInfoLoop(&inf, s);
     EXPECT_EQ(z->GetDEM()->BlockCount(), 2u);
     EXPECT_EQ(z->GetDEM()->UndoSteps(), 3u);           // two places and the ending pass
-    EXPECT_EQ(LastBlock()->elems[0].text, "120.000");  // (70 - 10) / 0.5
+    EXPECT_EQ(LastBlock()->elems[0].Text(), "120.000");  // (70 - 10) / 0.5
     EXPECT_EQ(bar.Depth(), 0u);
     ASSERT_FALSE(bar.Shown().empty());
     EXPECT_EQ(bar.Shown().back(), "場所を指定してください。");

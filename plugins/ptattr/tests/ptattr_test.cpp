@@ -104,17 +104,17 @@ TEST_F(PtAttrTest, PlacesOneBlockAndOneUndoStepPerPoint) {
     // Number, name, X, Y, Z and the mark. Paper point (20, 10); n = 5,
     // h = 2: the first line at (22, 13), mapped back to coordinates.
     ASSERT_EQ(b->elems.size(), 6u);
-    EXPECT_EQ(b->elems[0].text, "3");
-    EXPECT_EQ(b->elems[1].text, "P3");
-    EXPECT_EQ(b->elems[2].text, "100.000");
-    EXPECT_EQ(b->elems[3].text, "200.000");
-    EXPECT_EQ(b->elems[4].text, "  5.500");
+    EXPECT_EQ(b->elems[0].Text(), "3");
+    EXPECT_EQ(b->elems[1].Text(), "P3");
+    EXPECT_EQ(b->elems[2].Text(), "100.000");
+    EXPECT_EQ(b->elems[3].Text(), "200.000");
+    EXPECT_EQ(b->elems[4].Text(), "  5.500");
     EXPECT_NEAR(b->elems[0].pts[0].x, 130.0, 1e-9);
     EXPECT_NEAR(b->elems[0].pts[0].y, 220.0, 1e-9);
     EXPECT_NEAR(b->elems[1].pts[0].x, 110.0, 1e-9);
     EXPECT_EQ(b->elems[5].refcode, 555);
     EXPECT_EQ(b->elems[5].pts[0], PT(100.0, 200.0));
-    EXPECT_EQ(b->elems[0].meas.Size(), 2.0);
+    EXPECT_EQ(b->elems[0].Meas().Size(), 2.0);
     EXPECT_EQ(b->elems[0].attr.layer, 1);
     // The second point has no name: four lines and the mark.
     EXPECT_EQ(dem()->Block(2)->elems.size(), 5u);
@@ -330,7 +330,7 @@ TEST_F(PtAttrTest, AreaModeTakesPointsStrictlyInside) {
     owl::ScriptedUser().AnswerDialog("SetAttrDlg", {owl::Press(IDOK)});
     PickArea(&inf);
     ASSERT_EQ(dem()->BlockCount(), 1u);
-    EXPECT_EQ(dem()->Block(1)->elems[0].text, "3");
+    EXPECT_EQ(dem()->Block(1)->elems[0].Text(), "3");
     EXPECT_EQ(bar.Shown().back(), "対象となる領域を二点指示してください");
 }
 
@@ -345,14 +345,14 @@ TEST_F(PtAttrTest, AreaModeKeepsTheLowestTenThousandNumbers) {
     PickArea(&inf);
     EXPECT_EQ(dem()->BlockCount(), 10000u);
     EXPECT_EQ(dem()->UndoSteps(), 10000u);
-    EXPECT_EQ(dem()->Block(10000)->elems[0].text, "9999");
+    EXPECT_EQ(dem()->Block(10000)->elems[0].Text(), "9999");
 }
 
 TEST_F(PtAttrTest, AllModeAndAnEmptyCoordinateManager) {
     owl::ScriptedUser().AnswerDialog("SetAttrDlg", {owl::Press(IDOK)});
     PickAll(&inf);
     EXPECT_EQ(dem()->BlockCount(), 3u);
-    EXPECT_EQ(dem()->Block(3)->elems[1].text, "FAR");
+    EXPECT_EQ(dem()->Block(3)->elems[1].Text(), "FAR");
 
     db().Clear();
     XWRITEPRIVATEPROFILESTRING("PtAttr", "NoSw", "0");

@@ -4,6 +4,7 @@
 #include "vxr/format.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -159,12 +160,93 @@ int FindStr(const char* pattern, const char* text) {
     return hit ? static_cast<int>(hit - text) : -1;
 }
 
+namespace {
+
+constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+constexpr uint64_t kIntPow10[] = {1,      10,      100,      1000,      10000,     100000,
+                                  1000000, 10000000, 100000000, 1000000000, 10000000000};
+
+// The value scaled to `decimals` places, rounded, when that rounding is sure
+// to be the rounding of the exact value: the scaled value is below 2^40, so
+// the product's error is below 2^-13, and its fraction is not that near a
+// half. Otherwise false, and the caller takes the exact path.
+bool ScaledExactly(double v, int decimals, uint64_t& units) {
+    if (decimals < 0 || decimals > 10) return false;
+    const double t = std::fabs(v) * kPow10[decimals];
+    if (!(t < 1099511627776.0)) return false;
+    const double whole = std::floor(t);
+    const double frac = t - whole;
+    if (std::fabs(frac - 0.5) < 1e-3) return false;
+    units = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+    return true;
+}
+
+}  // namespace
+
 std::string Fixed(double v, int decimals) {
     if (!std::isfinite(v)) v = 0.0;
+    // The common case by integers: the same text as the exact conversion
+    // below (a negative value, a negative zero too, keeps its sign).
+    uint64_t units = 0;
+    if (ScaledExactly(v, decimals, units)) {
+        char buf[48];
+        char* p = buf;
+        if (std::signbit(v)) *p++ = '-';
+        const uint64_t scale = kIntPow10[decimals];
+        p = std::to_chars(p, buf + sizeof buf, units / scale).ptr;
+        if (decimals > 0) {
+            *p++ = '.';
+            uint64_t frac = units % scale;
+            for (int i = decimals - 1; i >= 0; --i) {
+                p[i] = static_cast<char>('0' + frac % 10);
+                frac /= 10;
+            }
+            p += decimals;
+        }
+        return std::string(buf, p);
+    }
     char buf[400];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
     if (r.ec != std::errc()) return "0";
     return std::string(buf, r.ptr);
+}
+
+std::string QuotedFieldText(std::string_view text, size_t max_bytes, bool* cut, bool* quote) {
+    std::string out;
+    if (cut) *cut = false;
+    if (quote) *quote = false;
+    for (size_t i = 0; i < text.size();) {
+        const size_t l = sjis::CharLen(text, i);
+        const std::string_view ch = text.substr(i, l);
+        i += l;
+        if (ch == "\r" || ch == "\n") continue;
+        const bool mark = ch == "\"";
+        const std::string_view put = mark ? std::string_view(kFullWidthQuote, 2) : ch;
+        if (out.size() + put.size() > max_bytes) {
+            if (cut) *cut = true;
+            break;
+        }
+        if (mark && quote) *quote = true;
+        out.append(put);
+    }
+    return out;
+}
+
+std::string PlainFieldName(std::string_view text, size_t max_bytes, bool* cut) {
+    std::string out;
+    if (cut) *cut = false;
+    for (size_t i = 0; i < text.size();) {
+        const size_t l = sjis::CharLen(text, i);
+        const std::string_view ch = text.substr(i, l);
+        i += l;
+        if (ch == "\r" || ch == "\n" || ch == ",") continue;
+        if (out.size() + ch.size() > max_bytes) {
+            if (cut) *cut = true;
+            break;
+        }
+        out.append(ch);
+    }
+    return out;
 }
 
 void LogEntry(const std::string& text) {
@@ -176,13 +258,19 @@ void LogEntry(const std::string& text) {
 
 int SrchKeyword(const char* word) {
     if (!word) return vxr::VXR_NONE;
-    for (const vxr::Keyword& k : vxr::kKeywords)
-        if (std::strcmp(word, k.word) == 0) return k.code;
-    if (word[0] == 'P') {
+    // Every keyword begins with a capital letter: a coordinate line (most
+    // lines of a file) is told at its first byte, and only the keywords that
+    // share the first byte are compared.
+    auto find = [](const char* w) {
         for (const vxr::Keyword& k : vxr::kKeywords)
-            if (std::strcmp(word + 1, k.word) == 0) return k.code + vxr::VXR_PREFIX;
-    }
-    return vxr::VXR_NONE;
+            if (k.word[0] == w[0] && std::strcmp(w, k.word) == 0) return k.code;
+        return static_cast<int>(vxr::VXR_NONE);
+    };
+    if (word[0] < 'A' || word[0] > 'Z') return vxr::VXR_NONE;
+    const int code = find(word);
+    if (code != vxr::VXR_NONE || word[0] != 'P') return code;
+    const int prefixed = find(word + 1);
+    return prefixed == vxr::VXR_NONE ? prefixed : prefixed + vxr::VXR_PREFIX;
 }
 
 int FindStr(const char* pattern, const char* text) { return vxr::FindStr(pattern, text); }

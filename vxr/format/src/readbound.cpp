@@ -3,12 +3,28 @@
 
 #include "drawing/elemstore.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace vxr {
 
-uint64_t ReadElementLimit(uint64_t file_bytes) {
-    const double n = kMaxDashPieces + kElementsPerByte * static_cast<double>(file_bytes);
-    return n >= static_cast<double>(kMaxReadElements) ? kMaxReadElements : static_cast<uint64_t>(n);
+namespace {
+std::atomic<uint64_t> g_max_elements{kMaxReadElements};
+std::atomic<uint64_t> g_max_bytes{kMaxReadBytes};
+}  // namespace
+
+void CapReadBound(uint64_t max_elements, uint64_t max_bytes) {
+    g_max_elements = max_elements ? std::min(max_elements, kMaxReadElements) : kMaxReadElements;
+    g_max_bytes = max_bytes ? std::min(max_bytes, kMaxReadBytes) : kMaxReadBytes;
 }
+
+uint64_t ReadElementLimit(uint64_t file_bytes) {
+    const uint64_t cap = g_max_elements;
+    const double n = kMaxDashPieces + kElementsPerByte * static_cast<double>(file_bytes);
+    return n >= static_cast<double>(cap) ? cap : static_cast<uint64_t>(n);
+}
+
+uint64_t ReadByteLimit() { return g_max_bytes; }
 
 void ReadBound::Start(const DEM& dem, uint64_t file_bytes) {
     limit_ = ReadElementLimit(file_bytes);
@@ -20,6 +36,6 @@ uint64_t ReadBound::Made(const DEM& dem) const { return dem.AppendedCount() - co
 
 bool ReadBound::Reached(const DEM& dem) const { return Made(dem) >= limit_ || BytesReached(dem); }
 
-bool ReadBound::BytesReached(const DEM& dem) const { return dem.AppendedBytes() - bytes0_ >= kMaxReadBytes; }
+bool ReadBound::BytesReached(const DEM& dem) const { return dem.AppendedBytes() - bytes0_ >= ReadByteLimit(); }
 
 }  // namespace vxr

@@ -2,7 +2,10 @@
 // splitting with quotes and limits, locale-free numbers and names.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,38 @@ TEST(VxrFormat, NumbersIgnoreTheLocaleAndRejectJunk) {
     EXPECT_EQ(vxr::Fixed(1.5707963267, 10), "1.5707963267");
     EXPECT_EQ(vxr::Fixed(1.0 / 0.0, 2), "0.00");
     std::setlocale(LC_NUMERIC, "C");
+}
+
+// The fixed-point text is the exact conversion's, byte for byte, on its fast
+// path and off it: ties and near-ties of every place, negative values and a
+// negative zero, values past the fast path's range, and a sweep of magnitudes.
+TEST(VxrFormat, FixedIsTheExactConversion) {
+    auto exact = [](double v, int decimals) {
+        char buf[400];
+        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+        return std::string(buf, r.ptr);
+    };
+    const double cases[] = {0.0,      -0.0,        0.000005,    0.000015,     -0.000005,     2.5e-6,
+                            1.000005, 123.456785,  0.1 + 0.2,   1.2000000000000002, 0.4 * 3, 99999.999995,
+                            -1e-9,    1e11 + 0.25, 1e300,       -4503599627370497.0, 12345678.123455,
+                            0.5,      1.5,         2.5,         1e-5,         6.283185307179586};
+    for (double v : cases)
+        for (int d = 0; d <= 10; ++d) EXPECT_EQ(vxr::Fixed(v, d), exact(v, d)) << v << " " << d;
+    uint64_t x = 88172645463325252ull;
+    for (int i = 0; i < 200000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        const double unit = static_cast<double>(x >> 11) / 9007199254740992.0;  // [0, 1)
+        const double v = (unit - 0.5) * std::pow(10.0, static_cast<double>(i % 16) - 6);
+        const int d = i % 2 ? 5 : 10;
+        ASSERT_EQ(vxr::Fixed(v, d), exact(v, d)) << v << " " << d;
+        // Values of a grid of a hundred-thousandth, off by a hair: the
+        // roundings a file of coordinates meets most.
+        const double g = static_cast<double>(static_cast<int64_t>(x % 2000000000) - 1000000000) / 1e5;
+        ASSERT_EQ(vxr::Fixed(g, 5), exact(g, 5)) << g;
+        ASSERT_EQ(vxr::Fixed(g + 5e-6, 5), exact(g + 5e-6, 5)) << g;
+    }
 }
 
 TEST(VxrFormat, VersionsNamesAndFindStr) {

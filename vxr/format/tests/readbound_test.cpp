@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "drawing/elemstore.h"
 
 namespace {
@@ -33,6 +36,29 @@ TEST(ReadBound, CountsWhatTheReadMadeFromItsStart) {
     EXPECT_FALSE(bound.BytesReached(dem));
 }
 
+// A capped bound (as the fuzz targets set it) holds for every later read,
+// elements and store bytes both, never above the standard one; 0 restores it.
+TEST(ReadBound, ACapLowersEveryLaterRead) {
+    vxr::CapReadBound(20000, 4096);
+    EXPECT_EQ(vxr::ReadElementLimit(0), 10000u);
+    EXPECT_EQ(vxr::ReadElementLimit(1000), 20000u);
+    EXPECT_EQ(vxr::ReadByteLimit(), 4096u);
+    DEM dem;
+    const uint16_t b = dem.AppendBlk(0);
+    vxr::ReadBound bound;
+    bound.Start(dem, 1000);
+    EXPECT_EQ(bound.Limit(), 20000u);
+    dem.AppendStr(b, PT(0, 0), std::string(5000, 'A'));
+    EXPECT_TRUE(bound.BytesReached(dem));
+    EXPECT_TRUE(bound.Reached(dem));
+    vxr::CapReadBound(uint64_t{1} << 40, uint64_t{1} << 40);
+    EXPECT_EQ(vxr::ReadElementLimit(uint64_t{1} << 40), vxr::kMaxReadElements);
+    EXPECT_EQ(vxr::ReadByteLimit(), vxr::kMaxReadBytes);
+    vxr::CapReadBound(0, 0);
+    EXPECT_EQ(vxr::ReadElementLimit(1000), 74000u);
+    EXPECT_EQ(vxr::ReadByteLimit(), vxr::kMaxReadBytes);
+}
+
 // The store counts what appending takes: the element's slot as its block
 // grows and what the element holds.
 TEST(ReadBound, StoreCountsTheMemoryOfWhatIsAppended) {
@@ -46,9 +72,34 @@ TEST(ReadBound, StoreCountsTheMemoryOfWhatIsAppended) {
     const uint64_t one = dem.AppendedBytes();
     dem.DelElm(b, 0);  // deleting gives nothing back
     EXPECT_EQ(dem.AppendedBytes(), one);
+    // A line holds its two points in its slot: the slots are what it takes.
     for (int i = 0; i < 100; ++i) dem.Append(b, LN(0, 0, 1, 1));
     EXPECT_EQ(dem.AppendedCount(), 101u);
-    EXPECT_GE(dem.AppendedBytes() - one, 100 * (sizeof(DEMELM) + 2 * sizeof(PT)));
+    EXPECT_GE(dem.AppendedBytes() - one, 100 * sizeof(DEMELM));
+    // A text holds its string and styles besides.
+    const uint64_t lines = dem.AppendedBytes();
+    const std::string text(500, 'A');
+    dem.AppendStr(b, PT(0, 0), text);
+    EXPECT_GE(dem.AppendedBytes() - lines, sizeof(DEMELM) + sizeof(GENESTR) + text.size());
+}
+
+// A block grown past several megabytes (into memory advised for huge pages)
+// keeps every element in order, and the store counts the slots it grew by.
+TEST(ReadBound, ALargeBlockKeepsItsElementsAndCountsItsGrowth) {
+    DEM dem;
+    const uint16_t b = dem.AppendBlk(0);
+    const int n = 150000;  // past the 4 MB of slots at which growth is advised
+    for (int i = 0; i < n; ++i) dem.Append(b, LN(i, 0, i, 1));
+    const std::vector<DEMELM>& e = dem.Block(b)->elems;
+    ASSERT_EQ(e.size(), static_cast<size_t>(n));
+    ASSERT_GE(e.capacity() * sizeof(DEMELM), size_t{8} << 20);
+    for (int i = 0; i < n; i += 997) {
+        ASSERT_EQ(e[static_cast<size_t>(i)].pts.size(), 2u);
+        EXPECT_EQ(e[static_cast<size_t>(i)].pts[0], PT(i, 0));
+        EXPECT_EQ(e[static_cast<size_t>(i)].pts[1], PT(i, 1));
+    }
+    EXPECT_EQ(e.back().pts[1], PT(n - 1, 1));
+    EXPECT_GE(dem.AppendedBytes(), e.capacity() * sizeof(DEMELM));
 }
 
 }  // namespace

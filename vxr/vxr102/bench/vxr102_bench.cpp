@@ -1,12 +1,15 @@
-// Benchmark: writes a drawing of one million figures (a seventh each of
-// lines, arcs, circles, polylines, texts, symbol references and contour
-// lines) through VXR102WRITEFILE, reads the file back through
-// VXR102READFILE, and prints elements per second for both and each against a
-// plain `cp` of the same file, all in the same run. Then reads a file of
-// every record kind the reader turns into elements (symbols replayed and
-// nested, contours, filled areas with arc edges, leaders, dimensions, texts,
-// marks): the figure section of the version 1.03 sample without its images,
-// repeated to one million elements.
+// Benchmark: writes a drawing of 600,000 figures (a seventh each of lines,
+// arcs, circles, polylines, texts, symbol references and contour lines)
+// through VXR102WRITEFILE, reads the file back through VXR102READFILE, and
+// prints elements per second for both and each against a plain `cp` of the
+// same file, all in the same run. Then reads a file of every record kind the
+// reader turns into elements (symbols replayed and nested, contours, filled
+// areas with arc edges, leaders, dimensions, texts, marks): the figure section
+// of the version 1.03 sample without its images, repeated to one million
+// elements. Each read prints its time against the goal (at most 10 times the
+// copy) and the memory it took at its peak against the file (at most 2
+// times). The drawing of 600,000 figures reads as some 1.2 million elements,
+// what the read's bound of 256 MiB of the element store holds whole.
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include "drawing/sample.h"
 #include "hostenv/control.h"
 #include "karvo_testing/bench_clock.h"
+#include "karvo_testing/bench_phase.h"
 #include "karvo_testing/host_root.h"
 #include "vxr/vxr102.h"
 #include "win/files.h"
@@ -25,6 +29,16 @@ extern const size_t kSample103Size;
 
 namespace {
 using karvo_bench::Now;
+
+constexpr double kGoalCopies = 10;  // a read at most this many times the copy
+constexpr double kGoalMemory = 2;   // its peak memory at most this many times the file
+
+void PrintRead(const karvo_bench::Phase& read, double cp_s, double file_bytes) {
+    if (cp_s > 0) karvo_bench::PrintAgainst("read / cp:", read.Seconds() / cp_s, kGoalCopies);
+    std::printf("  processor time of the read: %.2f s\n", read.CpuSeconds());
+    std::printf("  peak memory of the read: %.1f MB,", read.PeakBytes() / 1e6);
+    karvo_bench::PrintAgainst("times the file:", read.PeakBytes() / file_bytes, kGoalMemory);
+}
 
 // Seconds a `cp` of the Linux file takes.
 double CopySeconds(const std::string& linux_path) {
@@ -58,9 +72,10 @@ int EveryRecordKind(size_t elements) {
     if (!win::WriteFileAtomic(file, bytes)) return 1;
     auto z = ZUMEN::Make(1);
     PAPERSET set{"A3"};
-    const double t = Now();
+    karvo_bench::Phase read;
     const int rc = VXR102READFILE(z.get(), 1, &set, nullptr, 0, nullptr);
-    const double read_s = Now() - t;
+    read.Stop();
+    const double read_s = read.Seconds();
     const double cp_s = CopySeconds(win::MapPath(file).string());
     const size_t made = z->GetDEM()->ElementCount();
     size_t records = 0;
@@ -74,13 +89,14 @@ int EveryRecordKind(size_t elements) {
                 rc, read_s, static_cast<double>(elements) / read_s, static_cast<double>(records) / read_s, made,
                 cp_s > 0 ? read_s / cp_s : 0.0);
     std::printf("  cp:    %.3f s\n", cp_s);
+    PrintRead(read, cp_s, static_cast<double>(bytes.size()));
     return rc == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1000000;
+    const size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 600000;
     karvo_testing::TempHostRoot root;
     hostenv::Reset();
     hostenv::EnsureHostFolders();
@@ -113,9 +129,10 @@ int main(int argc, char** argv) {
 
     auto back = ZUMEN::Make(1);
     PAPERSET set{"A3"};
-    t = Now();
+    karvo_bench::Phase read;
     const int rrc = VXR102READFILE(back.get(), 1, &set, nullptr, 2, nullptr);
-    const double read_s = Now() - t;
+    read.Stop();
+    const double read_s = read.Seconds();
 
     const std::string copy = linux_path + ".copy";
     const std::string cmd = "cp '" + linux_path + "' '" + copy + "'";
@@ -131,7 +148,8 @@ int main(int argc, char** argv) {
                 rrc, read_s, static_cast<double>(count) / read_s, back->GetDEM()->ElementCount(),
                 cp_s > 0 ? read_s / cp_s : 0.0);
     std::printf("  cp:    result %d, %.3f s\n", cprc, cp_s);
-    const int every = EveryRecordKind(count);
+    PrintRead(read, cp_s, static_cast<double>(bytes));
+    const int every = EveryRecordKind(argc > 1 ? count : 1000000);
     // Every figure read back is stored (a figure left out would make the
     // result 3): texts and replayed symbols take a block each until the
     // store's block numbers run out, then share the last block of their kind.

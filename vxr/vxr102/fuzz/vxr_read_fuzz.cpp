@@ -7,15 +7,22 @@
 
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
+#include "vxr/readbound.h"
 #include "vxr/vxr102.h"
 
 namespace {
+
+constexpr uint64_t kFuzzElements = 20000;
+constexpr uint64_t kFuzzStoreBytes = uint64_t{16} << 20;
 
 // One host root for the whole run, removed when the process exits.
 karvo_testing::TempHostRoot& Root() {
     static karvo_testing::TempHostRoot root;
     static const bool ready = [] {
         hostenv::EnsureHostFolders();
+        // A lower bound: an input that reaches it (fine dashes on many
+        // lines) is read well within the target's time and memory.
+        vxr::CapReadBound(kFuzzElements, kFuzzStoreBytes);
         root.WriteFile("drives/c/KARVO/SYSTEM/CADDATA/CADIN.DIZ",
                        "LAYER,0,A\r\nCOLOR,1,255,0,0\r\nWIDTH,2,0.35\r\nLTYPE,3,破線 <dashed>\r\nFONT,4,F\r\nLTYPEREAL,1\r\n");
         return true;

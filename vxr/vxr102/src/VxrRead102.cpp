@@ -134,6 +134,9 @@ void VxrRead102::initparam() {
     bound_logged_ = false;
     truncated_ = 0;
     figure_cut_ = false;
+    // The half-width rule is the host's setting for the whole read (asking
+    // the atom table costs a file read).
+    hankaku_ = VxrHankakuRule();
 }
 
 void VxrRead102::Run(FILE* stream) {
@@ -148,7 +151,10 @@ void VxrRead102::Run(FILE* stream) {
         const int64_t bytes = InputBytes();
         bound_.Start(*dem_, bytes > 0 ? static_cast<uint64_t>(bytes) : 0);
         element_budget_ = static_cast<size_t>(bound_.Limit());
-        while (GetParam() && Analyse()) ReplayCheck();
+        // Reading stops at the bound: what follows would only be left out,
+        // and walking it (a dashed figure piece by piece) costs as much as
+        // reading it.
+        while (!bound_logged_ && GetParam() && Analyse()) ReplayCheck();
     }
     readfinish();
     finish();

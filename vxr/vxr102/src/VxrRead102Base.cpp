@@ -1,6 +1,7 @@
 // The lower half of the VXR reader: opening the file, reading it line by line
 // within the format's limits, splitting fields, classifying the keyword, the
 // error state and the saved file position. It knows no record's meaning.
+#include <cstdio>
 #include <cstring>
 
 #include "vxr/vxr102.h"
@@ -112,7 +113,8 @@ int VxrRead102Base::GetLine() {
     char buf[vxr::kMaxLineBytes + 2];
     size_t kept = 0, total = 0;
     int ch;
-    while ((ch = std::fgetc(fp_)) != EOF && ch != '\n') {
+    // The stream is this reader's alone: no lock per byte.
+    while ((ch = getc_unlocked(fp_)) != EOF && ch != '\n') {
         if (kept < sizeof buf) buf[kept++] = static_cast<char>(ch);
         ++total;
     }

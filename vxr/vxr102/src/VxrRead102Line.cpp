@@ -141,7 +141,7 @@ bool VxrRead102::TakeElement() {
         if (!bound_logged_) {
             bound_logged_ = true;
             vxr::LogEntry("VXR102READFILE: the read reached its bound after " + std::to_string(elements_) +
-                          " elements; the figures after them are left out (result 3)");
+                          " elements; reading stops there and the figures after them are left out (result 3)");
         }
         Truncated();
         return false;

@@ -111,7 +111,7 @@ int VxrRead102::ReadMoji() {
     if (n >= 2 && hs > 0) {
         const double len = F_LENGTH(p1, p2);
         double m = hs * w * n;
-        if (!vertical && VxrHankakuRule()) m = hs * w * wide + 0.5 * hs * w * narrow;
+        if (!vertical && hankaku_) m = hs * w * wide + 0.5 * hs * w * narrow;
         space = std::fmax(len - m, 0.0) / (n - 1) / hs;
     }
     str.Space(space);
@@ -134,7 +134,7 @@ int VxrRead102::ReadCMoji() {
     const char* text = Field(3);
     int wide = 0, narrow = 0;
     CountZenHan(text, &wide, &narrow);
-    const double n = VxrHankakuRule() ? wide + 0.5 * narrow : wide + narrow;
+    const double n = hankaku_ ? wide + 0.5 * narrow : wide + narrow;
     // No characters, nothing to divide the width among: nothing is stored.
     if (!(n > 0)) return 1;
     GENESTR& str = dem_->CurStr();

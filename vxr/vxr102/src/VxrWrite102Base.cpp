@@ -50,55 +50,30 @@ size_t TextRoom(size_t around) {
     return std::min(line, vxr::kMaxFieldBytes);
 }
 
-// The text or name of a field of `record`, with `around` bytes of the line
-// taken by the rest of the record; a cut (a text longer than its room) is
-// logged.
-std::string FieldText(const char* record, const char* text, size_t around, bool quoted) {
-    bool cut = false;
-    const size_t room = TextRoom(around);
-    std::string out = quoted ? VxrQuotedText(text, room, &cut) : VxrPlainName(text, room, &cut);
-    if (cut)
-        vxr::LogEntry(std::string("VXR102WRITEFILE: ") + record + ": a text of " +
-                      std::to_string(text ? std::strlen(text) : 0) + " bytes is cut to " +
-                      std::to_string(out.size()) + " bytes, what its field holds");
-    return out;
-}
-
 }  // namespace
 
 std::string VxrQuotedText(const char* text, size_t max_bytes, bool* cut) {
-    std::string out;
-    const std::string_view s(text ? text : "");
-    if (cut) *cut = false;
-    for (size_t i = 0; i < s.size();) {
-        const size_t l = sjis::CharLen(s, i);
-        std::string_view ch = s.substr(i, l);
-        i += l;
-        if (ch == "\r" || ch == "\n") continue;
-        const std::string_view put = ch == "\"" ? std::string_view("\x81\x68", 2) : ch;
-        if (out.size() + put.size() > max_bytes) {
-            if (cut) *cut = true;
-            break;
-        }
-        out.append(put);
-    }
-    return out;
+    return vxr::QuotedFieldText(text ? text : "", max_bytes, cut);
 }
 
 std::string VxrPlainName(const char* text, size_t max_bytes, bool* cut) {
-    std::string out;
-    const std::string_view s(text ? text : "");
-    if (cut) *cut = false;
-    for (size_t i = 0; i < s.size();) {
-        const size_t l = sjis::CharLen(s, i);
-        std::string_view ch = s.substr(i, l);
-        i += l;
-        if (ch == "\r" || ch == "\n" || ch == ",") continue;
-        if (out.size() + ch.size() > max_bytes) {
-            if (cut) *cut = true;
-            break;
-        }
-        out.append(ch);
+    return vxr::PlainFieldName(text ? text : "", max_bytes, cut);
+}
+
+std::string VxrWrite102Base::FieldText(const char* record, const char* text, size_t around, bool quoted) {
+    bool cut = false, quote = false;
+    const std::string_view given(text ? text : "");
+    const size_t room = TextRoom(around);
+    std::string out =
+        quoted ? vxr::QuotedFieldText(given, room, &cut, &quote) : vxr::PlainFieldName(given, room, &cut);
+    if (cut)
+        vxr::LogEntry(std::string("VXR102WRITEFILE: ") + record + ": a text of " +
+                      std::to_string(given.size()) + " bytes is cut to " + std::to_string(out.size()) +
+                      " bytes, what its field holds");
+    if (quote && !quote_logged_) {
+        quote_logged_ = true;
+        vxr::LogEntry(std::string("VXR102WRITEFILE: ") + record +
+                      ": a double quote inside a text is written as the full-width quotation mark");
     }
     return out;
 }
@@ -119,6 +94,7 @@ void VxrWrite102Base::initdefault() {
     buf_.clear();
     written_ = 0;
     budget_ = 0;
+    quote_logged_ = false;
     attr_.init();
 }
 

@@ -151,7 +151,7 @@ int VxrWrite102::WriteImage(uint16_t blk, const DEMELM& e, const MTRX& m, int wi
     if (!ext_ || !map_) return 1;
     if (!map_->ImageSw()) return 0;
     if (!WriteAttr(blk, e, with_layer)) return 0;
-    const GDBIMAGE& g = e.image;
+    const GDBIMAGE& g = e.Image();
     DEMELM corners = e;
     corners.pts = {PT(g.rect.x1, g.rect.y1), PT(g.rect.x2, g.rect.y2)};
     const std::vector<PT> p = MapPts(blk, corners, m);
@@ -212,7 +212,7 @@ int VxrWrite102::WriteImage(uint16_t blk, const DEMELM& e, const MTRX& m, int wi
 
 int VxrWrite102::WriteRoute(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     if (!WriteAttr(blk, e, with_layer)) return 0;
-    TRoute route = e.route;
+    TRoute route = e.Route();
     if (route.Count() == 0) return 1;
     route.SetDivision(32);
     if (!expand_ && (dem_->GetBlkFlag(blk) & BLKFLAG_PAPER)) route *= paper_inv_;

@@ -328,6 +328,9 @@ int VxrWrite102::WriteRectang(uint16_t blk, const DEMELM& e, const MTRX& m, int 
 }
 
 int VxrWrite102::WriteFRectang(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
+    // A pattern holds a filled area as its outline (also one of a symbol it
+    // expands): a reader drawing a pattern takes no fill records.
+    if (attr_.Get_symtbl_flg()) return WriteRectang(blk, e, m, with_layer);
     if (!WriteAttr(blk, e, with_layer)) return 0;
     PT c[4];
     if (!RectangCorners(e, c)) return 1;
@@ -440,6 +443,7 @@ int VxrWrite102::WriteSPoly(uint16_t blk, const DEMELM& e, const MTRX& m, int wi
 }
 
 int VxrWrite102::WriteFPoly(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
+    if (attr_.Get_symtbl_flg()) return WritePoly(blk, e, m, with_layer, 1);
     if (!WriteAttr(blk, e, with_layer)) return 0;
     const std::vector<PT> p = MapPts(blk, e, m);
     if (std::none_of(p.begin(), p.end(), [this](const PT& q) { return VxrClip(q) != 0; })) return 1;

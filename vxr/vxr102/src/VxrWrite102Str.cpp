@@ -19,7 +19,7 @@ PT Left(const PT& u) { return PT(-u.y, u.x); }
 bool IsGeneral(const DEMELM& e) { return e.code == ELM_STR; }
 
 const TEXTATTR& TextAttrOf(const DEMELM& e) {
-    return IsGeneral(e) ? static_cast<const TEXTATTR&>(e.str) : static_cast<const TEXTATTR&>(e.meas);
+    return IsGeneral(e) ? static_cast<const TEXTATTR&>(e.Str()) : static_cast<const TEXTATTR&>(e.Meas());
 }
 
 }  // namespace
@@ -29,8 +29,8 @@ int VxrWrite102::WriteVStr(uint16_t blk, const DEMELM& e, const MTRX& m, int wit
 }
 
 int VxrWrite102::WriteStr(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
-    const double height = IsGeneral(e) ? e.str.Hight() : e.meas.Size();
-    std::string copy = e.text;
+    const double height = IsGeneral(e) ? e.Str().Hight() : e.Meas().Size();
+    std::string copy = e.Text();
     CutCrLf(copy);
     if (!(height >= 0.1) || copy.empty()) return 1;
     const STRDECOTYPE deco = drw_->Deco();
@@ -106,7 +106,7 @@ int VxrWrite102::WriteAttrStr(uint16_t blk, const DEMELM& e, const MTRX& m, PT o
         if (!BaseWriteWidthv(GetExWidth(e))) return 0;
     }
 
-    double height = general ? e.str.Hight() : e.meas.Size();
+    double height = general ? e.Str().Hight() : e.Meas().Size();
     if (ctrl & 0x80) height *= m.D();
     double angle = ta.Angle();
     if (ctrl & 0x40) {
@@ -122,13 +122,13 @@ int VxrWrite102::WriteAttrStr(uint16_t blk, const DEMELM& e, const MTRX& m, PT o
     double outline_angle = angle;
     if (!(ctrl & 0x40) && !expand_ && rot_offset_) outline_angle += rot_angle_;
 
-    text = e.text;
+    text = e.Text();
     CutCrLf(text);
     const PT base = MapPts(blk, e, m)[0];
     if (general) {
-        GeneStrPolygon(text, e.str, base, height, outline_angle, outline);
+        GeneStrPolygon(text, e.Str(), base, height, outline_angle, outline);
     } else {
-        MeasStrPolygon(text, e.meas, base, height, outline_angle, outline);
+        MeasStrPolygon(text, e.Meas(), base, height, outline_angle, outline);
         if (ta.DCode() & 0x01) {
             // The text shrinks to fit its circle; a zero outline or circle
             // factor leaves its height as it is.
@@ -136,12 +136,12 @@ int VxrWrite102::WriteAttrStr(uint16_t blk, const DEMELM& e, const MTRX& m, PT o
             const double h2 = across > 0 ? height * height / across : height;
             if (std::isfinite(h2) && h2 > 0) {
                 height = h2;
-                MeasStrPolygon(text, e.meas, base, height, outline_angle, outline);
+                MeasStrPolygon(text, e.Meas(), base, height, outline_angle, outline);
             }
         }
     }
 
-    const int font = general ? (e.str.Font() & 0x0F) : e.meas.Font();
+    const int font = general ? (e.Str().Font() & 0x0F) : e.Meas().Font();
     const uint16_t font_out =
         font >= 0 && font <= 7 && cond_ ? static_cast<uint16_t>(cond_->font[static_cast<size_t>(font)]) : 0;
     if (!BaseWriteFont(font_out)) return 0;
@@ -149,8 +149,8 @@ int VxrWrite102::WriteAttrStr(uint16_t blk, const DEMELM& e, const MTRX& m, PT o
     if (!BaseWriteMojiAng(mojiang)) return 0;
     if (ExtMapped()) {
         if (!BaseWriteFontex(GetExFont(font).c_str())) return 0;
-        if (!BaseWriteMojisizehi(general ? e.str.Width() : 1.0)) return 0;
-        const bool italic = general ? e.str.Italic() : e.meas.Italic();
+        if (!BaseWriteMojisizehi(general ? e.Str().Width() : 1.0)) return 0;
+        const bool italic = general ? e.Str().Italic() : e.Meas().Italic();
         if (!BaseWriteFontflag(0, italic ? 1 : 0, 0)) return 0;
         int anchor = ta.HPos() | ta.VPos();
         if (anchor < 3)

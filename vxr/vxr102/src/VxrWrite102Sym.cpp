@@ -13,9 +13,9 @@
 
 namespace {
 
-bool SlnHeader(const DEMELM& e, int* number) { return e.code == ELM_VDATA && SlnNameDatum(e.data, number); }
+bool SlnHeader(const DEMELM& e, int* number) { return e.code == ELM_VDATA && SlnNameDatum(e.Data(), number); }
 
-bool SlnPoint(const DEMELM& e, PT* p) { return e.code == ELM_VDATA && SlnPointDatum(e.data, p); }
+bool SlnPoint(const DEMELM& e, PT* p) { return e.code == ELM_VDATA && SlnPointDatum(e.Data(), p); }
 
 // Codes of the elements a symbol definition draws with.
 constexpr uint16_t kDrawable[] = {3,  10, 11, 12, 20, 21,  24,  30,  31, 50,

@@ -215,7 +215,8 @@ TEST_F(ReaderTest, PieceCapHoldsForAWholePolylineAndIsReported) {
 TEST_F(ReaderTest, ElementsOfAReadAreBoundedByTheFileSize) {
     // Lines of about 5,000 pieces each, under the piece cap: ten of them would
     // make 50,000 elements from some 200 bytes; the read makes its budget of
-    // elements and reports the cut.
+    // elements, reports the cut and stops there: the lines after the one that
+    // reached the bound are not walked.
     std::vector<std::string> lines = {"SEN,1,0.1,0.1"};
     for (int i = 0; i < 10; ++i)
         lines.push_back("LINE,0," + std::to_string(i) + ",999.8," + std::to_string(i));
@@ -225,7 +226,7 @@ TEST_F(ReaderTest, ElementsOfAReadAreBoundedByTheFileSize) {
         static_cast<size_t>(VxrRead102::kElementsBase + VxrRead102::kElementsPerByte * file.size());
     EXPECT_EQ(r.ElementsMade(), budget);
     EXPECT_EQ(Elements().size(), budget);
-    EXPECT_GE(r.TruncatedFigures(), 1u);
+    EXPECT_EQ(r.TruncatedFigures(), 1u);
     EXPECT_EQ(r.Get_Error(nullptr), 3);
 }
 

@@ -63,11 +63,11 @@ TEST_F(ImageTest, PlacedByTheRecordedResolutionOrTheFallback) {
         ASSERT_EQ(ReadExport(Vxr({"VER,1.03", Pimg("C:\\DATA\\IMG.BMP")}), 1, 0), 0);
         std::vector<const DEMELM*> e = Images();
         ASSERT_EQ(e.size(), 1u) << c.bits << " " << c.ppm;
-        EXPECT_STREQ(e[0]->image.name, "IMG.BMP");
-        EXPECT_NEAR(e[0]->image.rect.x1, 0, 1e-9);
-        EXPECT_NEAR(e[0]->image.rect.x2, c.x2, 0.01);
-        EXPECT_NEAR(e[0]->image.rect.y2, c.y2, 0.01);
-        EXPECT_EQ(e[0]->image.crop, 0);
+        EXPECT_STREQ(e[0]->Image().name, "IMG.BMP");
+        EXPECT_NEAR(e[0]->Image().rect.x1, 0, 1e-9);
+        EXPECT_NEAR(e[0]->Image().rect.x2, c.x2, 0.01);
+        EXPECT_NEAR(e[0]->Image().rect.y2, c.y2, 0.01);
+        EXPECT_EQ(e[0]->Image().crop, 0);
         EXPECT_TRUE(std::filesystem::exists(Binder("IMG.BMP")));
         EXPECT_EQ(z->GetDEM()->Block(1)->flags & BLKFLAG_PAPER, BLKFLAG_PAPER);
     }
@@ -86,7 +86,7 @@ TEST_F(ImageTest, CropReadsBackAsWrittenAndAClipIsNoCrop) {
               0);
     std::vector<const DEMELM*> e = Images();
     ASSERT_EQ(e.size(), 1u);
-    const GDBIMAGE& g = e[0]->image;
+    const GDBIMAGE& g = e[0]->Image();
     EXPECT_EQ(g.crop, 1);
     EXPECT_EQ(g.crop_l, 100);
     EXPECT_EQ(g.crop_t, 700);
@@ -111,11 +111,11 @@ TEST_F(ImageTest, CropReadsBackAsWrittenAndAClipIsNoCrop) {
         ASSERT_EQ(ReadExport(Vxr(lines), 1, 0), 0);
         e = Images();
         ASSERT_EQ(e.size(), 1u);
-        EXPECT_EQ(e[0]->image.crop, 0) << c.rest;
-        EXPECT_EQ(e[0]->image.clip, c.kind);
-        EXPECT_EQ(e[0]->image.clip_x, 10);
-        EXPECT_EQ(e[0]->image.clip_y, 20);
-        EXPECT_NEAR(e[0]->image.rect.x2, 254, 1e-9);  // the whole image is placed
+        EXPECT_EQ(e[0]->Image().crop, 0) << c.rest;
+        EXPECT_EQ(e[0]->Image().clip, c.kind);
+        EXPECT_EQ(e[0]->Image().clip_x, 10);
+        EXPECT_EQ(e[0]->Image().clip_y, 20);
+        EXPECT_NEAR(e[0]->Image().rect.x2, 254, 1e-9);  // the whole image is placed
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F(ImageTest, CopyIntoTheBinderKeepsOtherImages) {
         ASSERT_EQ(ReadExport(Vxr({"VER,1.03", Pimg(c.source)}), 1, 0), 0);
         std::vector<const DEMELM*> e = Images();
         ASSERT_EQ(e.size(), 1u) << c.source;
-        EXPECT_EQ(std::string(e[0]->image.name), c.name) << c.source << " " << c.present;
+        EXPECT_EQ(std::string(e[0]->Image().name), c.name) << c.source << " " << c.present;
         std::string bytes;
         ASSERT_TRUE(win::ReadWholeFile("C:\\BINDER\\" + c.name, bytes));
         EXPECT_EQ(bytes, c.source == "C:\\BINDER\\IMG.BMP" ? other : mine);

@@ -261,7 +261,7 @@ TEST_P(CompleteRoundTripTest, ImagesKeepTheirFields) {
     std::vector<GDBIMAGE> placed;
     for (uint16_t b = 1; b <= z->GetDEM()->BlockCount(); ++b)
         for (const DEMELM& e : z->GetDEM()->Block(b)->elems)
-            if (e.code == ELM_IMAGE) placed.push_back(e.image);
+            if (e.code == ELM_IMAGE) placed.push_back(e.Image());
     ASSERT_EQ(placed.size(), 2u);
     ASSERT_EQ(placed[1].kind, 1);
     const std::string first = WriteOf(*z, mode);
@@ -269,7 +269,7 @@ TEST_P(CompleteRoundTripTest, ImagesKeepTheirFields) {
     std::vector<GDBIMAGE> read;
     for (uint16_t b = 1; b <= d->GetDEM()->BlockCount(); ++b)
         for (const DEMELM& e : d->GetDEM()->Block(b)->elems)
-            if (e.code == ELM_IMAGE) read.push_back(e.image);
+            if (e.code == ELM_IMAGE) read.push_back(e.Image());
     if (mode == 2) {
         EXPECT_TRUE(read.empty());  // plain files carry no images
         return;
@@ -373,12 +373,12 @@ TEST_F(RoundTripTest, TextSurvivesTheFile) {
             for (const DEMELM& x : d->GetDEM()->Block(b)->elems)
                 if (x.code == ELM_STR) e = &x;
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->text, "ABC");
-        EXPECT_NEAR(e->str.Hight(), 2, 1e-5);
-        EXPECT_NEAR(e->str.Width(), s.Width(), 1e-5);
-        EXPECT_NEAR(e->str.Space(), 0.25, 1e-5);
+        EXPECT_EQ(e->Text(), "ABC");
+        EXPECT_NEAR(e->Str().Hight(), 2, 1e-5);
+        EXPECT_NEAR(e->Str().Width(), s.Width(), 1e-5);
+        EXPECT_NEAR(e->Str().Space(), 0.25, 1e-5);
         if (c.mode == 0) {
-            EXPECT_EQ(e->str.Ctrl() & 0x0F, c.ctrl);
+            EXPECT_EQ(e->Str().Ctrl() & 0x0F, c.ctrl);
         }
         // Written again, the same file: the base point came back too.
         EXPECT_EQ(WriteOf(*d, c.mode), WriteOf(*z, c.mode));
@@ -422,17 +422,17 @@ TEST_F(RoundTripTest, EveryAnchorKeepsItsPlace) {
                 for (const DEMELM& x : d->GetDEM()->Block(b)->elems)
                     if (x.code == ELM_STR) e = &x;
             ASSERT_NE(e, nullptr);
-            EXPECT_EQ(e->text, "ABC");
+            EXPECT_EQ(e->Text(), "ABC");
             ASSERT_EQ(e->pts.size(), 1u);
             EXPECT_NEAR(e->pts[0].x, at.x, 1e-4);
             EXPECT_NEAR(e->pts[0].y, at.y, 1e-4);
-            EXPECT_NEAR(e->str.Hight(), 2, 1e-5);
-            EXPECT_NEAR(e->str.Width(), 0.8, 1e-5);
-            EXPECT_NEAR(e->str.Space(), 0.25, 1e-5);
+            EXPECT_NEAR(e->Str().Hight(), 2, 1e-5);
+            EXPECT_NEAR(e->Str().Width(), 0.8, 1e-5);
+            EXPECT_NEAR(e->Str().Space(), 0.25, 1e-5);
             // A column's angle comes back as the marker's 1.5707963267 less a
             // quarter turn: a hair below a full turn.
-            EXPECT_NEAR(std::remainder(e->str.Angle() - k.angle, 2 * F_PI), 0, 1e-6);
-            EXPECT_EQ(e->str.Ctrl() & 0x3F, k.direction | anchor);
+            EXPECT_NEAR(std::remainder(e->Str().Angle() - k.angle, 2 * F_PI), 0, 1e-6);
+            EXPECT_EQ(e->Str().Ctrl() & 0x3F, k.direction | anchor);
             if (k.direction == 0x20) {
                 const std::string mojiang = "MOJIANG," + vxr::Fixed(2 * F_PI - k.angle, 10) + "\r\n";
                 EXPECT_NE(first.find(mojiang), std::string::npos) << first;
@@ -469,8 +469,8 @@ TEST_F(RoundTripTest, RotatedTextKeepsItsAngle) {
                 for (const DEMELM& x : d->GetDEM()->Block(b)->elems)
                     if (x.code == ELM_STR) e = &x;
             ASSERT_NE(e, nullptr);
-            EXPECT_EQ(e->str.Ctrl() & 0x3F, 0x20 | anchor);
-            EXPECT_NEAR(e->str.Angle(), angle, 1e-9);
+            EXPECT_EQ(e->Str().Ctrl() & 0x3F, 0x20 | anchor);
+            EXPECT_NEAR(e->Str().Angle(), angle, 1e-9);
             const std::string second = WriteOf(*d, 0);
             const std::string third = WriteOf(*ReadOf(second, 0), 0);
             auto line = [](const std::string& f, const char* key) {

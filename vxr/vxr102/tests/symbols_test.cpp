@@ -213,11 +213,11 @@ TEST_F(ReaderTest, ContourGroupEndedByPolye) {
         EXPECT_EQ(e[0]->pts.size(), 4u);
         EXPECT_FALSE(e[0]->closed);
         EXPECT_DOUBLE_EQ(e[0]->size, mode == 0 ? 12.5 : 0);  // the height only in extension mode
-        EXPECT_EQ(e[0]->split, 20);
-        EXPECT_NEAR(e[0]->dirs[0], 0, 1e-12);        // start
-        EXPECT_NEAR(e[0]->dirs[1], 0.1, 1e-12);      // second
-        EXPECT_NEAR(e[0]->dirs[2], 0.2, 1e-12);      // before the end
-        EXPECT_NEAR(e[0]->dirs[3], 0.3, 1e-12);      // end
+        EXPECT_EQ(e[0]->Split(), 20);
+        EXPECT_NEAR(e[0]->Dirs()[0], 0, 1e-12);        // start
+        EXPECT_NEAR(e[0]->Dirs()[1], 0.1, 1e-12);      // second
+        EXPECT_NEAR(e[0]->Dirs()[2], 0.2, 1e-12);      // before the end
+        EXPECT_NEAR(e[0]->Dirs()[3], 0.3, 1e-12);      // end
         EXPECT_EQ(z->GetDEM()->Block(1)->kind, 16);  // in the group's block
     }
 }

@@ -40,9 +40,9 @@ TEST_F(ReaderTest, TextSpacingByTheHalfWidthRule) {
         std::vector<const DEMELM*> e = Elements();
         ASSERT_EQ(e.size(), 1u);
         EXPECT_EQ(e[0]->code, ELM_STR);
-        EXPECT_NEAR(e[0]->str.Space(), c.spacing, 1e-12) << c.action << c.sleep;
-        EXPECT_DOUBLE_EQ(e[0]->str.Hight(), 2);
-        EXPECT_EQ(e[0]->str.DCode(), 0);
+        EXPECT_NEAR(e[0]->Str().Space(), c.spacing, 1e-12) << c.action << c.sleep;
+        EXPECT_DOUBLE_EQ(e[0]->Str().Hight(), 2);
+        EXPECT_EQ(e[0]->Str().DCode(), 0);
         EXPECT_EQ(e[0]->pts[0], PT(0, 0));
     }
 }
@@ -69,8 +69,8 @@ TEST_F(ReaderTest, VerticalMarkerAndSizeLimit) {
         std::vector<const DEMELM*> e = Elements();
         ASSERT_EQ(e.size(), c.count) << c.ang;
         if (!c.count) continue;
-        EXPECT_EQ(e[0]->str.Ctrl() & 0x3F, c.ctrl) << c.ang;
-        EXPECT_NEAR(e[0]->str.Angle(), c.angle, 1e-12) << c.ang;
+        EXPECT_EQ(e[0]->Str().Ctrl() & 0x3F, c.ctrl) << c.ang;
+        EXPECT_NEAR(e[0]->Str().Angle(), c.angle, 1e-12) << c.ang;
     }
 }
 
@@ -88,10 +88,10 @@ TEST_F(ReaderTest, CentredTextHeight) {
         std::vector<const DEMELM*> e = Elements();
         ASSERT_EQ(e.size(), c.count) << c.text;
         if (!c.count) continue;
-        EXPECT_DOUBLE_EQ(e[0]->str.Hight(), c.height);
-        EXPECT_EQ(e[0]->str.DCode(), 1);
-        EXPECT_EQ(e[0]->str.Ctrl() & 0x0F, 5);
-        EXPECT_NEAR(e[0]->str.Angle(), 2 * F_PI - 1, 1e-12);
+        EXPECT_DOUBLE_EQ(e[0]->Str().Hight(), c.height);
+        EXPECT_EQ(e[0]->Str().DCode(), 1);
+        EXPECT_EQ(e[0]->Str().Ctrl() & 0x0F, 5);
+        EXPECT_NEAR(e[0]->Str().Angle(), 2 * F_PI - 1, 1e-12);
         EXPECT_EQ(e[0]->pts[0], PT(3, 4));
     }
 }
@@ -102,7 +102,7 @@ TEST_F(ReaderTest, SquareMetreSignReplacesItsPrivateCode) {
              "B\""}));
     std::vector<const DEMELM*> e = Elements();
     ASSERT_EQ(e.size(), 1u);
-    EXPECT_EQ(e[0]->text,
+    EXPECT_EQ(e[0]->Text(),
               "A\x87\x75"
               "B");
 }
@@ -135,9 +135,9 @@ TEST_F(ReaderTest, ExtensionTextTakesItsAnchorRatioAndItalic) {
               1, 0);
     std::vector<const DEMELM*> e = Elements();
     ASSERT_EQ(e.size(), 1u);
-    EXPECT_EQ(e[0]->str.Ctrl() & 0x3F, 5);
-    EXPECT_DOUBLE_EQ(e[0]->str.Width(), 1.5);
-    EXPECT_EQ(e[0]->str.Font() & 0x30, 0x10);
+    EXPECT_EQ(e[0]->Str().Ctrl() & 0x3F, 5);
+    EXPECT_DOUBLE_EQ(e[0]->Str().Width(), 1.5);
+    EXPECT_EQ(e[0]->Str().Font() & 0x30, 0x10);
     EXPECT_EQ(e[0]->pts[0], PT(5, -1));  // half a height below the reference line's middle
 }
 

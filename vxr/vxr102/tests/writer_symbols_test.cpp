@@ -262,6 +262,30 @@ TEST_F(SymbolsTest, FilledCircleOfANestedExpansionIsThePatternsCircle) {
     EXPECT_EQ(ReadBack(), (Strings{"10 50.000,50.000 52.000,50.000", "20 50.000,52.000 r0.500"}));
 }
 
+// Filled rectangles and polygons of a symbol expanded inside a pattern are
+// written as their outlines, as the pattern's own are: a reader drawing a
+// pattern takes no fill records there.
+TEST_F(SymbolsTest, FilledAreasOfANestedExpansionAreThePatternsOutlines) {
+    Conditions([](VXRJKN_WRITE& c) { c.symb[5] = 0; });  // symbol 5 (number 6) as its figures
+    Sdb().DefBlocks()[5] = 261;
+    Sdb().Extents()[5] = SDBEXTENT{0, 0, 1000, 1000};
+    const uint16_t inner = Dem().AppendDefBlk(261);
+    Dem().AppendRect(inner, RECTX(0, 0, 0.5, 0.25), true);
+    POLY tri;
+    for (PT p : {PT(0, 0), PT(0.5, 0), PT(0, 0.5)}) tri.Add(p);
+    Dem().AppendFPolygon(inner, tri);
+    Outer(261);
+    const Strings f = WrittenFigures();
+    EXPECT_EQ(Count(f, "PFILL"), 0u);
+    EXPECT_EQ(Count(f, "PPOLYS"), 2u);
+    // Symbol 4's line, then the rectangle's and the triangle's edges (one
+    // unit up in symbol 4, placed at size 2).
+    EXPECT_EQ(ReadBack(), (Strings{"10 50.000,50.000 52.000,50.000", "10 50.000,52.000 51.000,52.000",
+                                   "10 51.000,52.000 51.000,52.500", "10 51.000,52.500 50.000,52.500",
+                                   "10 50.000,52.500 50.000,52.000", "10 50.000,52.000 51.000,52.000",
+                                   "10 51.000,52.000 50.000,53.000", "10 50.000,53.000 50.000,52.000"}));
+}
+
 // A contour line inside a definition keeps its points: its coordinate lines
 // carry no prefix.
 TEST_F(SymbolsTest, ContourInsideADefinitionKeepsItsPoints) {

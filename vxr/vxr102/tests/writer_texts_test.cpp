@@ -88,7 +88,7 @@ TEST_F(TextsTest, AnglesOfVerticalAndRotatedTexts) {
 TEST_F(TextsTest, LineEndsAreDroppedFromTheCopyOnly) {
     Text(0, 0, 0, "AB\r\n");
     EXPECT_EQ(Only(WrittenFigures(), "MOJI,"), Strings{"MOJI,10.00000,10.00000,14.00000,10.00000,\"AB\""});
-    EXPECT_EQ(Dem().Block(1)->elems[0].text, "AB\r\n");
+    EXPECT_EQ(Dem().Block(1)->elems[0].Text(), "AB\r\n");
 }
 
 TEST_F(TextsTest, Decorations) {

@@ -8,14 +8,21 @@
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
 #include "owl/scripted_user.h"
+#include "vxr/readbound.h"
 #include "vxr/vxrfile.h"
 
 namespace {
+
+constexpr uint64_t kFuzzElements = 20000;
+constexpr uint64_t kFuzzStoreBytes = uint64_t{16} << 20;
 
 karvo_testing::TempHostRoot& Root() {
     static karvo_testing::TempHostRoot root;
     static const bool ready = [] {
         hostenv::EnsureHostFolders();
+        // A lower bound: an input that reaches it (fine dashes on many
+        // lines) is read well within the target's time and memory.
+        vxr::CapReadBound(kFuzzElements, kFuzzStoreBytes);
         owl::ScriptedUser().SetEcho(false);
         return true;
     }();

@@ -37,6 +37,17 @@ std::string A(double v) { return Pad(vxr::Fixed(v, 10), 16); }
 std::string S16(const char* s) { return Pad(s ? s : "", 16); }
 std::string P(const PT& p) { return R(p.x) + "," + R(p.y); }
 
+// The same numbers without the padding, for the lines written without
+// blanks (most of a file): "%.5f" and "%.10f".
+std::string N(double v) { return vxr::Fixed(v, 5); }
+std::string NA(double v) { return vxr::Fixed(v, 10); }
+std::string NP(const PT& p) {
+    std::string s = N(p.x);
+    s += ',';
+    s += N(p.y);
+    return s;
+}
+
 std::string Stripped(std::string line) {
     line.erase(std::remove(line.begin(), line.end(), ' '), line.end());
     return line;
@@ -93,6 +104,7 @@ void ResetState() {
     s.clip = false;
     s.rot = false;
     s.rot_angle = 0.0;
+    s.quote_logged = false;
     s.buf.clear();
 }
 
@@ -153,15 +165,18 @@ int OpenOutFile(const std::string& line) {
 
 int WriteLineVol(const std::string& text) {
     State& s = S();
-    std::string line = s.pattern ? "P" + text : text;
     if (text.empty()) return 1;
-    if (line.size() > kMaxLineText + 1 || !s.out) return 0;
-    s.count += line.size() + 2;
-    line += "\r\n";
+    const size_t size = text.size() + (s.pattern ? 1 : 0);
+    if (size > kMaxLineText + 1 || !s.out) return 0;
+    s.count += size + 2;
     if (s.count <= s.budget) {
-        s.buf += line;
+        // Straight into the output buffer (the common case: no copy).
+        if (s.pattern) s.buf += 'P';
+        s.buf += text;
+        s.buf += "\r\n";
         return s.buf.size() >= kFlushBytes ? Flush() : 1;
     }
+    const std::string line = (s.pattern ? "P" + text : text) + "\r\n";
     // The budget is passed: this volume ends with EOV, the line opens the next.
     s.prev_name = s.cur_name;
     ++s.volume;
@@ -231,13 +246,13 @@ int WriteSenKind(int32_t kind) {
 int WriteSen(int32_t kind, double p1, double p2) {
     if (S().oldest && kind == S().sen) return 1;
     S().sen = kind;
-    return WriteLineVol(Stripped("SEN," + std::to_string(kind) + "," + R(p1) + "," + R(p2)));
+    return WriteLineVol("SEN," + std::to_string(kind) + "," + N(p1) + "," + N(p2));
 }
 
 int WriteSen(int32_t kind, double p1, double p2, double p3) {
     if (S().oldest && kind == S().sen) return 1;
     S().sen = kind;
-    return WriteLineVol(Stripped("SEN," + std::to_string(kind) + "," + R(p1) + "," + R(p2) + "," + R(p3)));
+    return WriteLineVol("SEN," + std::to_string(kind) + "," + N(p1) + "," + N(p2) + "," + N(p3));
 }
 
 int WriteYKind(uint16_t v) {
@@ -253,26 +268,26 @@ int WriteYPos(uint16_t v) {
     return 1;
 }
 
-int WriteYSize(double v) { return WriteLineVol(Stripped("YSIZE," + R(v))); }
+int WriteYSize(double v) { return WriteLineVol("YSIZE," + N(v)); }
 
-int WriteLine(const PT& a, const PT& b) { return WriteLineVol(Stripped("LINE," + P(a) + "," + P(b))); }
+int WriteLine(const PT& a, const PT& b) { return WriteLineVol("LINE," + NP(a) + "," + NP(b)); }
 
 int WriteArc(const PT& a, const PT& b, const PT& c) {
-    return WriteLineVol(Stripped("ARC," + P(a) + "," + P(b) + "," + P(c)));
+    return WriteLineVol("ARC," + NP(a) + "," + NP(b) + "," + NP(c));
 }
 
 int WriteCir(const PT& c, double r) {
-    return WriteLineVol(Stripped(std::string(S().pattern ? "CIRC," : "CIR,") + P(c) + "," + R(r)));
+    return WriteLineVol(std::string(S().pattern ? "CIRC," : "CIR,") + NP(c) + "," + N(r));
 }
 
 int WritePCir(const PT& c, double r) {
-    return WriteLineVol(Stripped(std::string(S().pattern ? "PCIRC," : "PCIR,") + P(c) + "," + R(r)));
+    return WriteLineVol(std::string(S().pattern ? "PCIRC," : "PCIR,") + NP(c) + "," + N(r));
 }
 
-int WriteSunpo(const PT& a, const PT& b) { return WriteLineVol(Stripped("SUNPO," + P(a) + "," + P(b))); }
+int WriteSunpo(const PT& a, const PT& b) { return WriteLineVol("SUNPO," + NP(a) + "," + NP(b)); }
 
 int WritePolyS() { return WriteLineVol("POLYS"); }
-int WriteCoord(const PT& p) { return WriteUnprefixed(Stripped(P(p))); }
+int WriteCoord(const PT& p) { return WriteUnprefixed(NP(p)); }
 int WritePolyE() { return WriteLineVol("POLYE"); }
 
 int WriteMoji(PT p1, PT p2, const std::string& given) {
@@ -297,18 +312,25 @@ int WriteMoji(PT p1, PT p2, const std::string& given) {
         const double d = F_LENGTH(p1, p2);
         if (w > d && n > 1 && d > 0) p2 = PT(p1.x + (p2.x - p1.x) * w / d, p1.y + (p2.y - p1.y) * w / d);
     }
-    std::string line = Stripped("MOJI," + P(p1) + "," + P(p2) + ",") + "\"";
+    std::string line = "MOJI," + NP(p1) + "," + NP(p2) + "," + "\"";
     // A text longer than a field (or than its line can hold) is cut at a
     // character boundary, so that every reader takes the whole of what is
-    // written; the cut is logged.
+    // written, and a double quote inside it, which every reader takes as
+    // the text's end, becomes the full-width quotation mark; both are logged
+    // (the mark once a run).
     const size_t used = (s.pattern ? 1 : 0) + line.size() + 1;
     const size_t room = std::min(used < kMaxLineText ? kMaxLineText - used : 0, vxr::kMaxFieldBytes);
-    const size_t keep = sjis::CutPoint(text, room);
-    if (keep < text.size())
-        vxr::LogEntry(std::string(s.oldest ? "VxrWrite2" : "VxrWriteFile") + ": a text of " +
-                      std::to_string(text.size()) + " bytes is cut to " + std::to_string(keep) +
-                      " bytes, what one field holds");
-    return WriteLineVol(line + text.substr(0, keep) + "\"");
+    bool cut = false, quote = false;
+    const std::string field = vxr::QuotedFieldText(text, room, &cut, &quote);
+    const std::string who = s.oldest ? "VxrWrite2" : "VxrWriteFile";
+    if (cut)
+        vxr::LogEntry(who + ": a text of " + std::to_string(text.size()) + " bytes is cut to " +
+                      std::to_string(field.size()) + " bytes, what one field holds");
+    if (quote && !s.quote_logged) {
+        s.quote_logged = true;
+        vxr::LogEntry(who + ": a double quote inside a text is written as the full-width quotation mark");
+    }
+    return WriteLineVol(line + field + "\"");
 }
 
 int WriteFont(uint16_t font) {
@@ -322,7 +344,7 @@ int WriteFont(uint16_t font) {
 int WriteMojiSize(double height) {
     State& s = S();
     if (height == 0.0 || (!s.pattern && F_ISZERO(std::fabs(s.mojisize - height)))) return 1;
-    if (!WriteLineVol(Stripped("MOJISIZE," + R(height)))) return 0;
+    if (!WriteLineVol("MOJISIZE," + N(height))) return 0;
     s.mojisize = height;
     return 1;
 }
@@ -330,19 +352,19 @@ int WriteMojiSize(double height) {
 int WriteMojiAng(double angle) {
     State& s = S();
     if (F_ISZERO(std::fabs(s.mojiang - angle))) return 1;
-    if (!WriteLineVol(Stripped("MOJIANG," + A(angle)))) return 0;
+    if (!WriteLineVol("MOJIANG," + NA(angle))) return 0;
     s.mojiang = angle;
     return 1;
 }
 
 int WriteHiki(const PT& leader, const PT& a, const PT& b) {
-    return WriteLineVol(Stripped("HIKI," + P(leader) + "," + P(a) + "," + P(b)));
+    return WriteLineVol("HIKI," + NP(leader) + "," + NP(a) + "," + NP(b));
 }
 
 int WriteContaS() { return WriteLineVol("CONTAS"); }
 
 int WriteContPt(double x, double y, double dir, double len1, double len2) {
-    return WriteLineVol(Stripped(R(x) + "," + R(y) + "," + A(dir) + "," + R(len1) + "," + R(len2)));
+    return WriteLineVol(N(x) + "," + N(y) + "," + NA(dir) + "," + N(len1) + "," + N(len2));
 }
 
 int WriteContaE() { return WriteLineVol("CONTAE"); }
@@ -376,9 +398,9 @@ int WritePmSize(double v) { return WriteRealState("PMSIZE", S().pmsize, R(v), v)
 int WriteSymbSize(double v) { return WriteRealState("SYMBSIZE", S().symbsize, R(v), v); }
 int WriteSymbAng(double v) { return WriteRealState("SYMBANG", S().symbang, A(v), v); }
 
-int WriteMark(const PT& p) { return WriteLineVol(Stripped("MARK," + P(p))); }
-int WriteSymb(int n, const PT& p) { return WriteLineVol(Stripped("SYMB," + std::to_string(n) + "," + P(p))); }
-int WriteBPoint(const PT& p) { return WriteLineVol(Stripped("BPOINT," + P(p))); }
+int WriteMark(const PT& p) { return WriteLineVol("MARK," + NP(p)); }
+int WriteSymb(int n, const PT& p) { return WriteLineVol("SYMB," + std::to_string(n) + "," + NP(p)); }
+int WriteBPoint(const PT& p) { return WriteLineVol("BPOINT," + NP(p)); }
 int WriteBPolyS() { return WriteLineVol("BPOLYS"); }
 int WriteBPolyE() { return WriteLineVol("BPOLYE"); }
 

@@ -197,6 +197,18 @@ int WriteSpline101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer)
 
 }  // namespace
 
+int WritePatternFCircle101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
+    if (e.pts.empty()) return 1;
+    const PT c = e.pts[0];
+    const double r = e.r;
+    DEMELM half = e;
+    half.code = ELM_ARC;
+    half.pts = {PT(c.x + r, c.y), PT(c.x, c.y + r), PT(c.x - r, c.y)};
+    if (!WriteArc101(blk, half, m, with_layer)) return 0;
+    half.pts = {PT(c.x - r, c.y), PT(c.x, c.y - r), PT(c.x + r, c.y)};
+    return WriteArc101(blk, half, m, with_layer);
+}
+
 int ClipLine101(LN& ln) { return S().clip ? CLIP(ln, S().rect) : 1; }
 
 int PointInRect101(const PT& p) { return !S().clip || ISIN(p, S().rect) ? 1 : 0; }
@@ -274,6 +286,10 @@ int WriteElmKind101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer
         case ELM_CIRCLE:
             return WriteCrcl101(blk, e, m, with_layer, false);
         case ELM_FCIRCLE:
+            // In the pattern section a filled circle (of the pattern or of a
+            // symbol it expands) goes to the arc writer: "PPCIRC" is no
+            // record a reader knows.
+            if (S().pattern) return WritePatternFCircle101(blk, e, m, with_layer);
             return WriteCrcl101(blk, e, m, with_layer, !S().oldest);
         case ELM_ARC:
             return WriteArc101(blk, e, m, with_layer);

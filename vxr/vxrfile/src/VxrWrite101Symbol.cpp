@@ -46,20 +46,6 @@ bool Live(const DEMELM& e) { return !e.deleted && !e.undo_deleted; }
 
 PT MapPt(uint16_t blk, const PT& p, const MTRX& m) { return MapPts(blk, std::vector<PT>(1, p), m)[0]; }
 
-// A filled circle of a pattern goes to the arc writer: as the two halves of
-// its outline.
-int WritePatternFCircle(uint16_t blk, const DEMELM& e, const MTRX& m) {
-    if (e.pts.empty()) return 1;
-    const PT c = e.pts[0];
-    const double r = e.r;
-    DEMELM half = e;
-    half.code = ELM_ARC;
-    half.pts = {PT(c.x + r, c.y), PT(c.x, c.y + r), PT(c.x - r, c.y)};
-    if (!WriteElmKind101(blk, half, m, 1)) return 0;
-    half.pts = {PT(c.x - r, c.y), PT(c.x, c.y - r), PT(c.x + r, c.y)};
-    return WriteElmKind101(blk, half, m, 1);
-}
-
 }  // namespace
 
 const char* MakeTblc101::GetName(unsigned number) const {
@@ -88,6 +74,58 @@ int WriteSymTbl101() {
     return 1;
 }
 
+namespace {
+
+// Whether a reference is written as one record by number (SYMB, or MARK for
+// a plot mark) rather than expanded into its elements.
+bool RefByNumber101(uint16_t sn) {
+    const State& s = S();
+    const SDB* sdb = Sdb();
+    const uint16_t mk = sdb ? sdb->BlkToMk(sn) : 0;
+    if (mk != 0) return !s.cond->mark_as_figure && ChgPltNo(static_cast<uint16_t>(mk - 15)) != 0;
+    return sn > 255 && !s.cond->symb_as_figure && ChgSymNo(sn % kEntries + 1) != 0;
+}
+
+// Marks the symbols the marked patterns place by number, directly or inside
+// the symbols they expand, through every level: each SYMB of the pattern
+// section then has its pattern. A definition is looked through once (as a
+// pattern and as an expansion, whose elements pass the visibility filters),
+// so definitions that place one another end.
+void MarkNestedSymbols101() {
+    State& s = S();
+    DEM* dem = Dem();
+    SDB* sdb = Sdb();
+    if (!sdb) return;
+    struct Visit {
+        uint16_t def;
+        bool expanded;
+    };
+    std::vector<Visit> todo;
+    std::vector<uint8_t> seen(2 * (size_t{DEM_NO_BLOCK} + 1), 0);
+    for (unsigned n = 0; n < kEntries; ++n)
+        if (s.use[n]) todo.push_back({dem->GetReferee(sdb->DefBlocks()[n]), false});
+    while (!todo.empty()) {
+        const Visit v = todo.back();
+        todo.pop_back();
+        const DEMBLOCK* b = dem->Block(v.def);
+        uint8_t& once = seen[2 * size_t{v.def} + (v.expanded ? 1 : 0)];
+        if (!b || once) continue;
+        once = 1;
+        for (const DEMELM& e : b->elems) {
+            if (e.code != ELM_REF || !Live(e) || (v.expanded && !ShownElm101(e))) continue;
+            const unsigned n = e.refcode % kEntries;
+            if (!RefByNumber101(e.refcode)) {
+                todo.push_back({dem->GetReferee(e.refcode), true});
+            } else if (sdb->BlkToMk(e.refcode) == 0 && !s.use[n]) {
+                s.use[n] = 1;
+                todo.push_back({dem->GetReferee(sdb->DefBlocks()[n]), false});
+            }
+        }
+    }
+}
+
+}  // namespace
+
 int MakeUseSymcnt101() {
     State& s = S();
     DEM* dem = Dem();
@@ -105,6 +143,7 @@ int MakeUseSymcnt101() {
             if (!sdb || sdb->BlkToMk(e.refcode) == 0) s.use[e.refcode % kEntries] = 1;
         }
     }
+    MarkNestedSymbols101();
     return 1;
 }
 
@@ -123,9 +162,7 @@ int SymTableWrite101(const MTRX& m) {
         if (const DEMBLOCK* b = dem->Block(def)) {
             for (const DEMELM& e : b->elems) {
                 if (!Live(e)) continue;
-                const int rc =
-                    e.code == ELM_FCIRCLE ? WritePatternFCircle(def, e, m) : WriteElmKind101(def, e, m, 1);
-                if (!rc) return 0;
+                if (!WriteElmKind101(def, e, m, 1)) return 0;
             }
         }
         if (!WriteSymbE()) return 0;
@@ -278,7 +315,7 @@ int GetSlnNo101(uint16_t blk) {
     int no = 0;
     for (const DEMELM& e : b->elems) {
         int k = 0;
-        if (Live(e) && e.code == ELM_VDATA && SlnNameDatum(e.data, &k)) no = ChgSlnNo(k + 1u);
+        if (Live(e) && e.code == ELM_VDATA && SlnNameDatum(e.Data(), &k)) no = ChgSlnNo(k + 1u);
     }
     return no;
 }
@@ -292,9 +329,9 @@ int WriteSlnNo101(uint16_t blk, const MTRX& m) {
         if (!Live(e) || e.code != ELM_VDATA) continue;
         int k = 0;
         PT q;
-        if (SlnNameDatum(e.data, &k)) {
+        if (SlnNameDatum(e.Data(), &k)) {
             if (!WriteSenKind(-static_cast<int32_t>(ChgSlnNo(k + 1u)))) return 0;
-        } else if (SlnPointDatum(e.data, &q)) {
+        } else if (SlnPointDatum(e.Data(), &q)) {
             const PT t = MapPt(blk, q, m);
             if (have) {
                 LN ln(prev, t);
@@ -315,9 +352,9 @@ int WriteSlnSet101(uint16_t blk, const MTRX& m) {
         if (!Live(e) || e.code != ELM_VDATA) continue;
         int k = 0;
         PT q;
-        if (SlnNameDatum(e.data, &k)) {
+        if (SlnNameDatum(e.Data(), &k)) {
             opened = WriteSets(ChgSlnNo(k + 1u), SlnName(k + 1u)) && WriteBPolyS();
-        } else if (opened && SlnPointDatum(e.data, &q)) {
+        } else if (opened && SlnPointDatum(e.Data(), &q)) {
             // Outline points belong inside BPOLYS..BPOLYE only.
             if (!WriteCoord(MapPt(blk, q, m))) return 0;
         }

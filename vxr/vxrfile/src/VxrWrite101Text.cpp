@@ -29,7 +29,7 @@ PT Mid(const PT& p, const PT& q) { return LN(p, q).GetCenterPt(); }
 bool General(const DEMELM& e) { return e.code == ELM_STR; }
 
 const TEXTATTR& TextAttr(const DEMELM& e) {
-    return General(e) ? static_cast<const TEXTATTR&>(e.str) : static_cast<const TEXTATTR&>(e.meas);
+    return General(e) ? static_cast<const TEXTATTR&>(e.Str()) : static_cast<const TEXTATTR&>(e.Meas());
 }
 
 // The decorations: p1-p2 is the text's base line, h the text's height; the
@@ -87,9 +87,9 @@ int WriteLeader(const PT& l, const PT& p1, const PT& p2, const STRDECOTYPE& deco
 int WriteText101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     State& s = S();
     const bool general = General(e);
-    std::string text = e.text;
+    std::string text = e.Text();
     CutCrLf(text);
-    const double height = general ? e.str.Hight() : e.meas.Size();
+    const double height = general ? e.Str().Hight() : e.Meas().Size();
     if (!(height >= 0.1) || text.empty() || e.pts.empty()) return 1;
     PT c[4];
     std::string out;
@@ -146,8 +146,8 @@ int WriteAttrStr101(uint16_t blk, const DEMELM& e, int with_layer, const MTRX& m
     if (with_layer && !WriteSou(static_cast<uint16_t>(e.attr.layer % 17))) return 0;
     if (!WritePen(ElementPen(e))) return 0;
 
-    const unsigned font = general ? (e.str.Font() & 0x0Fu) : e.meas.Font();
-    double height = general ? e.str.Hight() : e.meas.Size();
+    const unsigned font = general ? (e.Str().Font() & 0x0Fu) : e.Meas().Font();
+    double height = general ? e.Str().Hight() : e.Meas().Size();
     if (ctrl & 0x80) height *= m.D();
     double a = ta.Angle();
     if (ctrl & 0x40) a = (m.IsSwap() ? -a : a) + m.Angle();
@@ -162,16 +162,16 @@ int WriteAttrStr101(uint16_t blk, const DEMELM& e, int with_layer, const MTRX& m
     }
     if (!(ctrl & 0x40) && !s.symbol && s.rot) a += s.rot_angle;
 
-    text = e.text;
+    text = e.Text();
     CutCrLf(text);
     const PT base = MapPts(blk, {e.pts.empty() ? PT() : e.pts[0]}, m)[0];
     if (general) {
         // The column form only when the character angle came from it.
-        GENESTR str = e.str;
+        GENESTR str = e.Str();
         str.Ctrl(static_cast<uint8_t>(column ? (ctrl | 0x10) : (ctrl & ~0x10)));
         GeneStrPolygon(text, str, base, height, a, outline);
     } else {
-        MeasStrPolygon(text, e.meas, base, height, a, outline);
+        MeasStrPolygon(text, e.Meas(), base, height, a, outline);
         if (ta.DCode() & 0x01) {
             // The text shrinks to fit its circle; a circle factor of 0 or an
             // outline of no size leaves the height as it is.
@@ -179,7 +179,7 @@ int WriteAttrStr101(uint16_t blk, const DEMELM& e, int with_layer, const MTRX& m
             const double shrunk = across > F_ZERO_TOL ? height * height / across : 0.0;
             if (std::isfinite(shrunk) && shrunk > 0) {
                 height = shrunk;
-                MeasStrPolygon(text, e.meas, base, height, a, outline);
+                MeasStrPolygon(text, e.Meas(), base, height, a, outline);
             }
         }
     }
@@ -298,7 +298,7 @@ public:
 
 int WriteRoute101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     if (!WriteAttr101(e, with_layer)) return 0;
-    TRoute route = e.route;
+    TRoute route = e.Route();
     route.SetDivision(32);
     if (PaperBlock(blk)) route *= S().paper_inv;
     route *= m;

@@ -41,8 +41,9 @@ struct State {
     unsigned short error = 0;
     uint8_t page = 0;
     unsigned type = 0;
-    bool pattern = false;  // symbol-pattern section: lines get the P prefix
-    bool symbol = false;   // a symbol's elements are being written
+    bool pattern = false;       // symbol-pattern section: lines get the P prefix
+    bool symbol = false;        // a symbol's elements are being written
+    bool quote_logged = false;  // a double quote turned full width was logged
     // Last values written of the state records.
     uint16_t sou = 0xFFFF, pen = 0xFFFF, ykind = 0xFFFF, ypos = 0xFFFF, font = 0xFFFF, pmk = 0xFFFF;
     int32_t sen = 0xFFFF;
@@ -179,6 +180,9 @@ bool PaperBlock(uint16_t blk);
 // symbol mode) and the matrix; MapLen is how lengths scale on that way.
 std::vector<PT> MapPts(uint16_t blk, const std::vector<PT>& pts, const MTRX& m);
 double MapLen(uint16_t blk, const MTRX& m);
+// A filled circle of the pattern section: the two halves of its outline
+// through the arc writer.
+int WritePatternFCircle101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer);
 // An arc piece as an ARC record through its three points.
 int WriteArc3(const ARC& a);
 // POLYS, the points (the first again when closed), POLYE.

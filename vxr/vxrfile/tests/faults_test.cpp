@@ -19,7 +19,7 @@ TEST_F(VxrFileTest, NumbersBeyondTheTablesConvertToZero) {
     auto e = Elements();
     ASSERT_EQ(e.size(), 1u);  // PEN 300 turns the pen skip on; PMK 300 draws no mark
     EXPECT_EQ(e[0]->code, ELM_STR);
-    EXPECT_EQ(e[0]->str.Font() & 0x0F, 0);
+    EXPECT_EQ(e[0]->Str().Font() & 0x0F, 0);
 }
 
 TEST_F(VxrFileTest, MissingSourceReadsNothingAndLeavesNoCopy) {
@@ -63,7 +63,7 @@ TEST_F(VxrFileTest, ManyFieldsAreCutButAQuotedTextIsReadWhole) {
     ASSERT_EQ(ElementsOf(ELM_LINE).size(), 1u);
     auto t = ElementsOf(ELM_STR);
     ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(t[0]->text, text);  // all the line holds between the quotes
+    EXPECT_EQ(t[0]->Text(), text);  // all the line holds between the quotes
 }
 
 // Negative pitches give no dashes: the figure is drawn solid, never from
@@ -161,10 +161,10 @@ TEST_F(VxrFileTest, CentredTextHeightCountsCharacters) {
     ReadLines({"CMOJISIZE,6", "CMOJI,0,0,\"ABC\"", "CMOJI,0,0,\"\x82\xa0\x82\xa2\""});
     auto t = ElementsOf(ELM_STR);
     ASSERT_EQ(t.size(), 2u);
-    EXPECT_NEAR(t[0]->str.Hight(), 2, 1e-12);
-    EXPECT_NEAR(t[1]->str.Hight(), 3, 1e-12);  // two double-byte characters
-    EXPECT_EQ(t[0]->str.Ctrl() & 0x0F, 5);
-    EXPECT_EQ(t[0]->str.DCode(), 1);
+    EXPECT_NEAR(t[0]->Str().Hight(), 2, 1e-12);
+    EXPECT_NEAR(t[1]->Str().Hight(), 3, 1e-12);  // two double-byte characters
+    EXPECT_EQ(t[0]->Str().Ctrl() & 0x0F, 5);
+    EXPECT_EQ(t[0]->Str().DCode(), 1);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST_F(VxrFileTest, QuotedCommasStayInTheText) {
     ReadLines({"MOJI,0,0,10,0,\"A,B\",x"});
     auto t = ElementsOf(ELM_STR);
     ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(t[0]->text, "A,B\",");  // the closing quote and what follows belong to the field
+    EXPECT_EQ(t[0]->Text(), "A,B\",");  // the closing quote and what follows belong to the field
 }
 
 TEST_F(VxrFileTest, LongPolylineContinuesInANewElement) {
@@ -62,7 +62,7 @@ TEST_F(VxrFileTest, ContoursSplitEverySixtyPointsAndCloseOnARepeatedStart) {
     EXPECT_EQ(c[1]->pts[0].x, 60);
     EXPECT_EQ(c[1]->pts[1].x, 61);
     EXPECT_FALSE(c[1]->closed);
-    EXPECT_EQ(c[0]->split, 20);
+    EXPECT_EQ(c[0]->Split(), 20);
     EXPECT_EQ(c[2]->pts.size(), 3u);  // the repeated start is dropped
     EXPECT_TRUE(c[2]->closed);
 }
@@ -119,20 +119,20 @@ TEST_F(VxrFileTest, TextsStandVerticalOnlyAtQuarterTurn) {
     ReadLines({"MOJIANG,1.5708", "MOJI,0,0,0,10,\"AB\"", "MOJIANG,1.57", "MOJI,0,0,10,0,\"AB\""});
     auto t = ElementsOf(ELM_STR);
     ASSERT_EQ(t.size(), 2u);
-    EXPECT_EQ(t[0]->str.Ctrl() & 0x3F, 0x18);
-    EXPECT_NEAR(t[0]->str.Angle(), F_C_ANGLE(F_PI / 2 + 1.5708), 1e-12);
-    EXPECT_EQ(t[1]->str.Ctrl() & 0x3F, 0);
-    EXPECT_NEAR(t[1]->str.Angle(), 0, 1e-12);
+    EXPECT_EQ(t[0]->Str().Ctrl() & 0x3F, 0x18);
+    EXPECT_NEAR(t[0]->Str().Angle(), F_C_ANGLE(F_PI / 2 + 1.5708), 1e-12);
+    EXPECT_EQ(t[1]->Str().Ctrl() & 0x3F, 0);
+    EXPECT_NEAR(t[1]->Str().Angle(), 0, 1e-12);
 }
 
 TEST_F(VxrFileTest, SpacingOfTexts) {
     ReadLines({"MOJISIZE,2", "MOJI,0,0,10,0,\"ABC\"", "MOJI,0,0,10,0,\"D\"", "MOJI,0,0,1,0,\"EF\""});
     auto t = ElementsOf(ELM_STR);
     ASSERT_EQ(t.size(), 3u);
-    EXPECT_NEAR(t[0]->str.Space(), (10.0 - 6) / 2 / 2, 1e-12);
-    EXPECT_NEAR(t[1]->str.Space(), t[0]->str.Space(), 1e-12);  // one character keeps the spacing
-    EXPECT_EQ(t[2]->str.Space(), 0);                           // a negative spacing becomes 0
-    EXPECT_EQ(t[0]->str.Hight(), 2);
+    EXPECT_NEAR(t[0]->Str().Space(), (10.0 - 6) / 2 / 2, 1e-12);
+    EXPECT_NEAR(t[1]->Str().Space(), t[0]->Str().Space(), 1e-12);  // one character keeps the spacing
+    EXPECT_EQ(t[2]->Str().Space(), 0);                           // a negative spacing becomes 0
+    EXPECT_EQ(t[0]->Str().Hight(), 2);
 }
 
 TEST_F(VxrFileTest, ArcsThatAreNoArcsBecomePolylines) {
@@ -246,8 +246,8 @@ TEST_F(VxrFileTest, SymbolsReplayedFromTheFile) {
     EXPECT_EQ(l[0]->pts[1].x, 102);
     auto t = ElementsOf(ELM_STR);
     ASSERT_EQ(t.size(), 1u);
-    EXPECT_NEAR(t[0]->str.Hight(), 8, 1e-12);
-    EXPECT_EQ(t[0]->text, "A");
+    EXPECT_NEAR(t[0]->Str().Hight(), 8, 1e-12);
+    EXPECT_EQ(t[0]->Text(), "A");
 }
 
 TEST_F(VxrFileTest, SymbolsOfTheDatabaseAreReferences) {

@@ -396,6 +396,76 @@ TEST_F(SymbolWriterTest, PatternHandsAFilledCircleToTheArcWriter) {
     EXPECT_EQ(Figures().back(), "PCIR,21.00000,31.00000,1.00000");
 }
 
+// A symbol that another symbol's definition places by number has a pattern
+// of its own, so a reader whose symbol database lacks both draws the inner
+// one too; definitions that place one another get theirs once.
+TEST_F(SymbolWriterTest, SymbolPlacedByNumberInsideAnotherHasItsPattern) {
+    DEM* dem = z->GetDEM();
+    SDB* sdb = z->GetSDB();
+    // Symbol 301 (entry 45, 1 x 1): one line; placed at (1, 0) in symbol 300.
+    sdb->DefBlocks()[45] = 301;
+    const uint16_t inner = dem->AppendDefBlk(301);
+    dem->Append(inner, LN(0, 0, 1, 0));
+    Ref(dem->GetReferee(300), 301, PT(1, 0), 1.0);
+    Ref(Block(), 300, PT(50, 50), 2.0);
+    ASSERT_EQ(Write(), 1);
+    const std::vector<std::string> lines = FileLines(kOut);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "SYMBS,45,\"未定義\""), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "SYMBS,46,\"未定義\""), 1);
+    const std::vector<std::string> outer = Between(lines, "SYMBS,45,\"未定義\"", "SYMBE");
+    EXPECT_NE(std::find(outer.begin(), outer.end(), "PSYMB,46,1.00000,0.00000"), outer.end());
+
+    VXRJKN_READ rc;
+    rc.path = kOut;
+    ASSERT_TRUE(rc.Save());
+    PAPERSET ps{"A3"};
+    auto bare = ZUMEN::Make(1);
+    ASSERT_EQ(VXR102READFILE(bare.get(), 1, &ps, nullptr, 2, nullptr), 0);
+    // Symbol 300 at size 2: its circle and two-point polyline (a line), and
+    // the inner line one unit to its right, twice as large (the file's x, y
+    // are the drawing's y, x).
+    const std::vector<std::string> expected = {"10 50.0000,50.0000 52.0000,52.0000",
+                                               "10 50.0000,52.0000 50.0000,54.0000",
+                                               "20 r2.0000 50.0000,50.0000"};
+    EXPECT_EQ(Dump(*bare->GetDEM()), expected);
+
+    // Symbol 301 placing 300 in turn: each pattern is still written once.
+    Ref(inner, 300, PT(5, 5), 1.0);
+    ASSERT_EQ(Write(), 1);
+    const std::vector<std::string> again = FileLines(kOut);
+    EXPECT_EQ(std::count(again.begin(), again.end(), "SYMBS,45,\"未定義\""), 1);
+    EXPECT_EQ(std::count(again.begin(), again.end(), "SYMBS,46,\"未定義\""), 1);
+}
+
+// A filled circle of a symbol that a pattern expands goes to the arc writer
+// too, so that a reader drawing the pattern draws it.
+TEST_F(SymbolWriterTest, FilledCircleOfAnExpansionInAPatternIsItsArcs) {
+    DEM* dem = z->GetDEM();
+    dem->Block(dem->GetReferee(40))->elems.clear();
+    dem->AppendFCrcl(dem->GetReferee(40), CRCL(PT(0, 0), 0.5));
+    Ref(dem->GetReferee(300), 40, PT(1, 0), 1.0);
+    Ref(Block(), 300, PT(50, 50), 2.0);
+    ASSERT_EQ(Write(), 1);
+    const std::vector<std::string> outer = Between(FileLines(kOut), "SYMBS,45,\"未定義\"", "SYMBE");
+    EXPECT_EQ(
+        std::count_if(outer.begin(), outer.end(), [](const std::string& l) { return l.find("PCIRC") == 1; }),
+        0);
+    const std::vector<std::string> arcs = {"PARC,1.50000,0.00000,1.00000,0.50000,0.50000,0.00000",
+                                           "PARC,0.50000,0.00000,1.00000,-0.50000,1.50000,0.00000"};
+    for (const std::string& a : arcs) EXPECT_NE(std::find(outer.begin(), outer.end(), a), outer.end()) << a;
+
+    VXRJKN_READ rc;
+    rc.path = kOut;
+    ASSERT_TRUE(rc.Save());
+    PAPERSET ps{"A3"};
+    auto bare = ZUMEN::Make(1);
+    ASSERT_EQ(VXR102READFILE(bare.get(), 1, &ps, nullptr, 2, nullptr), 0);
+    const std::vector<std::string> elements = Dump(*bare->GetDEM());
+    EXPECT_EQ(std::count_if(elements.begin(), elements.end(),
+                            [](const std::string& e) { return e.rfind("21 ", 0) == 0; }),
+              2);
+}
+
 TEST_F(SymbolWriterTest, NameTablesAddressEntriesAndReachTheLast) {
     w::MakeTblc101 t;
     t.Read("[1:2]\nREMARK:\"ABC\"\n[15:15]\nREMARK:\"LAST\"\n[16:0]\nREMARK:\"OUT\"\n");

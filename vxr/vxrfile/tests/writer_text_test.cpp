@@ -279,8 +279,8 @@ TEST_F(TextWriterTest, RotatedTextComesBackRotatedThroughTheCurrentReader) {
         const DEMBLOCK* b = back->GetDEM()->Block(1);
         ASSERT_NE(b, nullptr);
         ASSERT_EQ(b->elems.size(), 1u);
-        EXPECT_EQ(b->elems[0].str.Ctrl() & 0x30, 0x20);
-        EXPECT_NEAR(b->elems[0].str.Angle(), angle, 1e-9);
+        EXPECT_EQ(b->elems[0].Str().Ctrl() & 0x30, 0x20);
+        EXPECT_NEAR(b->elems[0].Str().Angle(), angle, 1e-9);
     }
 }
 
@@ -307,7 +307,7 @@ TEST_F(TextWriterTest, TextsReadBackWholeThroughEveryReader) {
         const DEM* dem = d->GetDEM();
         for (size_t i = 1; i <= dem->BlockCount(); ++i)
             for (const DEMELM& e : dem->Block(static_cast<uint16_t>(i))->elems)
-                if (e.code == ELM_STR) texts.push_back(e.text);
+                if (e.code == ELM_STR) texts.push_back(e.Text());
         EXPECT_EQ(texts, (std::vector<std::string>{hundred, wide.substr(0, 126)}));
     }
 }

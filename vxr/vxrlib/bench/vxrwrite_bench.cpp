@@ -3,7 +3,9 @@
 // filled polygons, dashed lines on several layers and pens) and writes it
 // through VxrWriteFile of VxrFile and VxrWrite2 of vxrlib, printing elements
 // per second for each, then copies each file with cp in the same run and
-// prints the time against that copy. It measures; it checks nothing.
+// prints the time against that copy and the goal (at most 10 times), and the
+// memory each write took at its peak against the file (goal: at most 2
+// times). It measures; it checks nothing.
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/bench_clock.h"
+#include "karvo_testing/bench_phase.h"
 #include "karvo_testing/host_root.h"
 #include "vxr/vxrfile.h"
 #include "vxr/vxrlib.h"
@@ -60,7 +63,11 @@ void Build(ZUMEN& z, long count) {
     }
 }
 
-void Report(const char* what, long count, double seconds, const std::filesystem::path& file) {
+constexpr double kGoalCopies = 10;
+constexpr double kGoalMemory = 2;
+
+void Report(const char* what, long count, const karvo_bench::Phase& write, const std::filesystem::path& file) {
+    const double seconds = write.Seconds();
     std::error_code ec;
     const double bytes = static_cast<double>(std::filesystem::file_size(file, ec));
     std::printf("%s: %ld elements in %.2f s = %.0f elements/s, %.1f MB = %.1f MB/s\n", what, count, seconds,
@@ -73,8 +80,11 @@ void Report(const char* what, long count, double seconds, const std::filesystem:
     if (cp != 0)
         std::printf("  cp: failed (%d), no ratio\n", cp);
     else
-        std::printf("  cp of the file: %.3f s = %.1f MB/s; writer / cp: %.1f times\n", copy,
-                    bytes / 1e6 / copy, seconds / copy);
+        std::printf("  cp of the file: %.3f s = %.1f MB/s\n", copy, bytes / 1e6 / copy);
+    if (cp == 0) karvo_bench::PrintAgainst("writer / cp:", seconds / copy, kGoalCopies);
+    std::printf("  processor time of the write: %.2f s\n", write.CpuSeconds());
+    std::printf("  peak memory of the write: %.1f MB,", write.PeakBytes() / 1e6);
+    karvo_bench::PrintAgainst("times the file:", bytes > 0 ? write.PeakBytes() / bytes : 0.0, kGoalMemory);
 }
 
 }  // namespace
@@ -103,18 +113,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot store the write conditions\n");
         return 1;
     }
-    t0 = Now();
+    karvo_bench::Phase w1;
     const int rc1 = VxrWriteFile(z.get(), 1, rect, page, paper);
-    Report("VxrWriteFile (VxrFile, clipped)", count, Now() - t0, win::MapPath("C:\\BENCH\\FILE.VXR"));
+    w1.Stop();
+    Report("VxrWriteFile (VxrFile, clipped)", count, w1, win::MapPath("C:\\BENCH\\FILE.VXR"));
 
     // Every page and layer, as the host's setting KESLO=2 asks.
     XWRITEPRIVATEPROFILESTRING("VXR", "KESLO", "2");
     char path[] = "C:\\BENCH\\LIB.VXR";
     char name[] = "A3";
-    t0 = Now();
+    karvo_bench::Phase w2;
     const int rc2 =
         VxrWrite2(rect, paper, page, *z->GetDEM(), *z->GetDEMDRW(), path, name, 1, nullptr, nullptr);
-    Report("VxrWrite2 (vxrlib, clipped)", count, Now() - t0, win::MapPath(path));
+    w2.Stop();
+    Report("VxrWrite2 (vxrlib, clipped)", count, w2, win::MapPath(path));
     if (rc1 != 1 || rc2 != 1) std::printf("results: VxrWriteFile %d, VxrWrite2 %d\n", rc1, rc2);
     return rc1 == 1 && rc2 == 1 ? 0 : 1;
 }

@@ -8,14 +8,21 @@
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
 #include "owl/scripted_user.h"
+#include "vxr/readbound.h"
 #include "vxr/vxrlib.h"
 
 namespace {
+
+constexpr uint64_t kFuzzElements = 20000;
+constexpr uint64_t kFuzzStoreBytes = uint64_t{16} << 20;
 
 karvo_testing::TempHostRoot& Root() {
     static karvo_testing::TempHostRoot root;
     static const bool ready = [] {
         hostenv::EnsureHostFolders();
+        // A lower bound: an input that reaches it (fine dashes on many
+        // lines) is read well within the target's time and memory.
+        vxr::CapReadBound(kFuzzElements, kFuzzStoreBytes);
         owl::ScriptedUser().SetEcho(false);
         root.WriteFile("drives/c/KARVO/SYSTEM/CADDATA/symcnb.sym", "[SYMCODE]\r\n1=5\r\n2=300\r\n3=0\r\n");
         root.WriteFile("drives/c/KARVO/SYSTEM/CADDATA/SDB.SYM", "[0:4]\nIMAGE:0,0,0,0\n");

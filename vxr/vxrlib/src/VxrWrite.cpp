@@ -225,12 +225,12 @@ int WriteHiki(const PT& l, const PT& p, const PT& q, int order) {
 int WriteTextOld(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     State& s = S();
     const bool meas = e.code == ELM_MEASSTR;
-    const TEXTATTR& attr = meas ? static_cast<const TEXTATTR&>(e.meas) : static_cast<const TEXTATTR&>(e.str);
+    const TEXTATTR& attr = meas ? static_cast<const TEXTATTR&>(e.Meas()) : static_cast<const TEXTATTR&>(e.Str());
     // A line end in the text would end the MOJI line inside its quotes and
     // break the file: the CR and LF at its end are left out.
-    std::string text = e.text;
+    std::string text = e.Text();
     CutCrLf(text);
-    double height = meas ? e.meas.Size() : e.str.Hight();
+    double height = meas ? e.Meas().Size() : e.Str().Hight();
     if (height < 0.1 || text.empty() || e.pts.empty()) return 1;
     const int l = e.attr.layer % 17;
     if (with_layer && !vxrfile101::WriteSou(static_cast<uint16_t>(l == 0 ? 1 : l))) return 0;
@@ -255,16 +255,16 @@ int WriteTextOld(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     PT c[4];
     int n;
     if (meas) {
-        n = MeasStrPolygon(text, e.meas, base, height, a, c);
+        n = MeasStrPolygon(text, e.Meas(), base, height, a, c);
         const double div = s.drawing->GetDEMDRW()->Deco().circle * F_LENGTH(c[0], c[2]);
         // A degenerate outline or no circle factor leaves the height as it is.
         if ((attr.DCode() & 0x01) && n > 0 && !F_ISZERO(div)) {
             height *= height / div;
-            n = MeasStrPolygon(text, e.meas, base, height, a, c);
+            n = MeasStrPolygon(text, e.Meas(), base, height, a, c);
         }
     } else {
         // The column form only when the character angle came from it.
-        GENESTR str = e.str;
+        GENESTR str = e.Str();
         if (ctrl & 0x20) str.Ctrl(static_cast<uint8_t>(ctrl & ~0x10));
         n = GeneStrPolygon(text, str, base, height, a, c);
     }

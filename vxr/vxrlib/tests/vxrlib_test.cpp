@@ -82,7 +82,7 @@ TEST_F(VxrLibTest, PensFontsAndLineStyles) {
         EXPECT_EQ(e[0]->attr.color, c.color) << c.lines[0];
         EXPECT_EQ(e[0]->attr.width, c.width) << c.lines[0];
         EXPECT_EQ(e[0]->attr.lntype, c.lntype) << c.lines[0];
-        EXPECT_EQ(e[1]->str.Font() & 0x0F, c.font) << c.lines.back();
+        EXPECT_EQ(e[1]->Str().Font() & 0x0F, c.font) << c.lines.back();
     }
 }
 
@@ -159,8 +159,8 @@ TEST_F(VxrLibTest, TextsAndLeaders) {
           "HIKI,0,0,10,0,10,0"});
     auto e = Elements();
     ASSERT_EQ(e.size(), 2u);
-    EXPECT_EQ(e[0]->str.Hight(), 4);  // no division by the character count
-    EXPECT_EQ(e[0]->str.Angle(), 0);  // CMOJIANG is not read
+    EXPECT_EQ(e[0]->Str().Hight(), 4);  // no division by the character count
+    EXPECT_EQ(e[0]->Str().Angle(), 0);  // CMOJIANG is not read
     EXPECT_EQ(e[1]->code, ELM_POLYLINE);
     EXPECT_EQ(e[1]->pts.size(), 3u);  // the third point is kept even where it repeats the second
 }

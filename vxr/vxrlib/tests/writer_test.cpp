@@ -418,7 +418,7 @@ TEST_F(VxrLibWriterTest, HundredByteTextSurvivesTheRoundTrip) {
     std::vector<std::string> texts;
     for (size_t i = 1; i <= back.BlockCount(); ++i)
         for (const DEMELM& e : back.Block(static_cast<uint16_t>(i))->elems)
-            if (e.code == ELM_STR) texts.push_back(e.text);
+            if (e.code == ELM_STR) texts.push_back(e.Text());
     EXPECT_EQ(texts, std::vector<std::string>{text});
 }
 

@@ -238,6 +238,10 @@ int Reader::Run(const std::string& work_path) {
         pltno_ = std::atol(v);
     }
 
+    // The half-width rule is the host's setting for the whole read (asking
+    // the atom table costs a file read).
+    half_rule_ = HalfWidthRule();
+
     // The bound of the read, from the size of the work copy.
     int64_t size = 0;
     if (fseeko(f, 0, SEEK_END) == 0) size = ftello(f);
@@ -271,7 +275,7 @@ int Reader::Run(const std::string& work_path) {
             std::string(gen_ == Generation::V101 ? "VxrReadFile" : "VxrRead") + ": reading stopped at line " +
             std::to_string(lines) + " of the file: the read made " + std::to_string(bound_.Made(*dem_)) +
             " elements, its bound is " + std::to_string(bound_.Limit()) + " elements or " +
-            std::to_string(vxr::kMaxReadBytes >> 20) + " MiB; the drawing keeps what was read (error 2)");
+            std::to_string(vxr::ReadByteLimit() >> 20) + " MiB; the drawing keeps what was read (error 2)");
         return 0;
     }
     if (left_out_ > 0) {
@@ -730,7 +734,7 @@ void Reader::ReadMoji(const Line& l) {
     if (vertical) ang += mojiang_;
     SetVertical(s, vertical);
     double space = 0;
-    const bool half = gen_ == Generation::V101 && HalfWidthRule() && !vertical;
+    const bool half = gen_ == Generation::V101 && half_rule_ && !vertical;
     if (Spacing(text, F_LENGTH(p1, p2), h, half, space)) s.Space(space);
     s.Angle(F_C_ANGLE(ang));
     if (h > 0.1) dem_->AppendStr(AppendStrBlk(), T(p1), text);
@@ -742,7 +746,7 @@ void Reader::ReadCMoji(const Line& l) {
     double h;
     if (gen_ == Generation::V101) {
         double k;
-        if (HalfWidthRule()) {
+        if (half_rule_) {
             int w = 0, n = 0;
             CountZenHan(text.c_str(), &w, &n);
             k = w + 0.5 * n;
@@ -902,7 +906,7 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
                 if (vertical) ang += pmojiang;
                 SetVertical(s, vertical);
                 double space = 0;
-                if (Spacing(text, F_LENGTH(p1, p2), h, HalfWidthRule(), space)) s.Space(space);
+                if (Spacing(text, F_LENGTH(p1, p2), h, half_rule_, space)) s.Space(space);
                 s.Angle(F_C_ANGLE(ang));
                 if (h > 0.1) dem_->AppendStr(AppendStrBlk(), T(p1 + ins), text);
             } else if (k == "PCMOJI") {

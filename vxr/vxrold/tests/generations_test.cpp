@@ -2,7 +2,8 @@
 // VXR102WRITEFILE in mode 2, read through the current reader VXR102READFILE,
 // the 1.01 reader VxrReadFile and the oldest reader VxrRead, give the same
 // figures for the records all three read alike; a table lists the records
-// they read differently and shows each difference.
+// they read differently and shows each difference. A text with a double
+// quote written by either earlier writer reads back whole through all three.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "drawing/sample.h"
 #include "drawing/transferopts.h"
 #include "hostenv/control.h"
+#include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
 #include "karvo_testing/test_folders.h"
 #include "owl/scripted_user.h"
@@ -79,16 +81,22 @@ protected:
         cond.path = "C:\\OUT\\IN.VXR";
         ASSERT_TRUE(cond.Save());
     }
-    // The figures each reader makes of the bytes: current, 1.01, oldest.
-    std::vector<std::vector<std::string>> ReadAll(const std::string& bytes) {
+    // The drawings each reader makes of the bytes: current, 1.01, oldest.
+    std::vector<decltype(ZUMEN::Make(1))> ReadEach(const std::string& bytes) {
         Store(bytes);
         PAPERSET paper{"A3"};
-        auto a = ZUMEN::Make(1), b = ZUMEN::Make(1), c = ZUMEN::Make(1);
-        EXPECT_EQ(VXR102READFILE(a.get(), 1, &paper, nullptr, 2, nullptr), 0);
-        EXPECT_NE(VxrReadFile(b.get(), 1, &paper), 0);
+        std::vector<decltype(ZUMEN::Make(1))> d;
+        for (int i = 0; i < 3; ++i) d.push_back(ZUMEN::Make(1));
+        EXPECT_EQ(VXR102READFILE(d[0].get(), 1, &paper, nullptr, 2, nullptr), 0);
+        EXPECT_NE(VxrReadFile(d[1].get(), 1, &paper), 0);
         char path[] = "C:\\OUT\\IN.VXR";
-        EXPECT_NE(VxrRead(*c->GetXPSW(), *c->GetDEM(), *c->GetDEMDRW(), path, 1, &paper), 0);
-        return {Figures(*a->GetDEM()), Figures(*b->GetDEM()), Figures(*c->GetDEM())};
+        EXPECT_NE(VxrRead(*d[2]->GetXPSW(), *d[2]->GetDEM(), *d[2]->GetDEMDRW(), path, 1, &paper), 0);
+        return d;
+    }
+    // The figures each reader makes of the bytes.
+    std::vector<std::vector<std::string>> ReadAll(const std::string& bytes) {
+        const auto d = ReadEach(bytes);
+        return {Figures(*d[0]->GetDEM()), Figures(*d[1]->GetDEM()), Figures(*d[2]->GetDEM())};
     }
 
     karvo_testing::TempHostRoot root;
@@ -181,6 +189,58 @@ TEST_F(GenerationsTest, DifferencesBetweenTheGenerations) {
     EXPECT_EQ(radius(f[0]), "0.5000");
     EXPECT_EQ(radius(f[1]), "0.6500");
     EXPECT_EQ(radius(f[2]), "0.6500");
+}
+
+// A double quote inside a text ends the text in a reader's eyes: each of the
+// earlier writers writes it as the full-width quotation mark, so every
+// reader keeps the whole text (its comma too) and only the mark differs.
+TEST_F(GenerationsTest, DoubleQuoteInsideATextReadsBackWholeEverywhere) {
+    const std::string mark = vxr::kFullWidthQuote;
+    const std::vector<std::string> kept = {"ab" + mark + "cd,EF", mark + "Q" + mark};
+    auto z = ZUMEN::Make(1);
+    DEM& dem = *z->GetDEM();
+    dem.Cur().page = 1;
+    dem.CurStr().Hight(2.5);
+    const uint16_t blk = dem.AppendBlk(0);
+    dem.AppendStr(blk, PT(40, 40), "ab\"cd,EF");
+    dem.AppendStr(blk, PT(40, 80), "\"Q\"");
+    RECTX rect(0, 0, 400, 280);
+    MTRX page, paper;
+    // The 1.01 writer keeps half-width texts as they are only under the
+    // half-width rule (otherwise it writes them full width).
+    const ATOM half = GlobalAddAtom("HANKAKU_ACTION");
+    VXRJKN_WRITE w;
+    w.path = "C:\\OUT\\V101.VXR";
+    ASSERT_TRUE(w.Save());
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(VxrWriteFile(z.get(), 1, rect, page, paper), 1);
+    GlobalDeleteAtom(half);
+    char oldest[] = "C:\\OUT\\OLDEST.VXR", name[] = "A3";
+    XWRITEPRIVATEPROFILESTRING("VXR", "KESLO", "2");
+    EXPECT_EQ(VxrWrite2(rect, paper, page, dem, *z->GetDEMDRW(), oldest, name, 0, nullptr, nullptr), 1);
+    XWRITEPRIVATEPROFILESTRING("VXR", "KESLO", "0");
+    // The change is logged once a run, however many texts it touched.
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (const std::string who : {"VxrWriteFile: ", "VxrWrite2: "}) {
+        const std::string entry =
+            who + "a double quote inside a text is written as the full-width quotation mark";
+        const size_t at = log.find(entry);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(entry, at + 1), std::string::npos) << log;
+    }
+    for (const char* file : {"C:\\OUT\\V101.VXR", "C:\\OUT\\OLDEST.VXR"}) {
+        std::string bytes;
+        ASSERT_TRUE(win::ReadWholeFile(file, bytes));
+        for (const std::string& k : kept)
+            EXPECT_NE(bytes.find("\"" + k + "\"\r\n"), std::string::npos) << file;
+        for (const auto& d : ReadEach(bytes)) {
+            std::vector<std::string> texts;
+            for (size_t i = 1; i <= d->GetDEM()->BlockCount(); ++i)
+                for (const DEMELM& e : d->GetDEM()->Block(static_cast<uint16_t>(i))->elems)
+                    if (e.code == ELM_STR) texts.push_back(e.Text());
+            EXPECT_EQ(texts, kept) << file;
+        }
+    }
 }
 
 }  // namespace

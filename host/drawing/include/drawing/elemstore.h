@@ -2,7 +2,11 @@
 // current attributes every new element takes, the matrix table, and the block
 // and group cursors DEMBLK / DEMGRP. In memory only; no painting, no undo log.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,30 +77,188 @@ struct GDBIMAGE {
     double clip_ang = 0.0;
 };
 
+// The points of an element: up to two held in the element itself (a line,
+// a circle, a text or a reference needs no memory of its own), more on the
+// heap. A vector's ways for the callers: size, indexing, iteration, assign,
+// push_back, and a copy as a std::vector.
+class ElmPoints {
+public:
+    using value_type = PT;
+    using iterator = PT*;
+    using const_iterator = const PT*;
+    using size_type = size_t;
+
+    ElmPoints() : store_() {}
+    ElmPoints(std::initializer_list<PT> pts) : ElmPoints() { assign(pts.begin(), pts.end()); }
+    ElmPoints(const std::vector<PT>& pts) : ElmPoints() { assign(pts.begin(), pts.end()); }
+    ElmPoints(const ElmPoints& o) : ElmPoints() { assign(o.begin(), o.end()); }
+    ElmPoints(ElmPoints&& o) noexcept : ElmPoints() { Take(o); }
+    ElmPoints& operator=(const ElmPoints& o) {
+        if (this != &o) assign(o.begin(), o.end());
+        return *this;
+    }
+    ElmPoints& operator=(ElmPoints&& o) noexcept {
+        if (this != &o) {
+            Free();
+            Take(o);
+        }
+        return *this;
+    }
+    ElmPoints& operator=(std::initializer_list<PT> pts) {
+        assign(pts.begin(), pts.end());
+        return *this;
+    }
+    ElmPoints& operator=(const std::vector<PT>& pts) {
+        assign(pts.begin(), pts.end());
+        return *this;
+    }
+    ~ElmPoints() { Free(); }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    size_t capacity() const { return cap_; }
+    PT* data() { return OnHeap() ? store_.heap : store_.in; }
+    const PT* data() const { return OnHeap() ? store_.heap : store_.in; }
+    PT& operator[](size_t i) { return data()[i]; }
+    const PT& operator[](size_t i) const { return data()[i]; }
+    PT* begin() { return data(); }
+    PT* end() { return data() + size_; }
+    const PT* begin() const { return data(); }
+    const PT* end() const { return data() + size_; }
+    PT& front() { return data()[0]; }
+    const PT& front() const { return data()[0]; }
+    PT& back() { return data()[size_ - 1]; }
+    const PT& back() const { return data()[size_ - 1]; }
+
+    void clear() { size_ = 0; }
+    void reserve(size_t n);
+    void push_back(const PT& p) {
+        if (size_ == cap_) reserve(size_t{cap_} * 2);
+        data()[size_++] = p;
+    }
+    void assign(size_t n, const PT& p) {
+        clear();
+        reserve(n);
+        for (size_t i = 0; i < n; ++i) data()[i] = p;
+        size_ = static_cast<uint32_t>(n);
+    }
+    template <typename It>
+    void assign(It first, It last) {
+        clear();
+        reserve(static_cast<size_t>(std::distance(first, last)));
+        PT* d = data();
+        for (; first != last; ++first) d[size_++] = *first;
+    }
+    // Bytes the points take outside the element (0 while they fit in it).
+    size_t HeapBytes() const { return OnHeap() ? size_t{cap_} * sizeof(PT) : 0; }
+
+    operator std::vector<PT>() const { return std::vector<PT>(begin(), end()); }
+    bool operator==(const ElmPoints& o) const { return std::equal(begin(), end(), o.begin(), o.end()); }
+    bool operator==(const std::vector<PT>& o) const { return std::equal(begin(), end(), o.begin(), o.end()); }
+
+private:
+    static constexpr uint32_t kInPlace = 2;
+    bool OnHeap() const { return cap_ > kInPlace; }
+    void Free() {
+        if (OnHeap()) delete[] store_.heap;
+        cap_ = kInPlace;
+        size_ = 0;
+    }
+    void Take(ElmPoints& o) {
+        if (o.OnHeap()) {
+            store_.heap = o.store_.heap;
+        } else {
+            for (uint32_t i = 0; i < o.size_; ++i) store_.in[i] = o.store_.in[i];
+        }
+        size_ = o.size_;
+        cap_ = o.cap_;
+        o.size_ = 0;
+        o.cap_ = kInPlace;
+    }
+    union Store {
+        PT in[kInPlace];
+        PT* heap;
+        Store() : in() {}
+    } store_;
+    uint32_t size_ = 0;
+    uint32_t cap_ = kInPlace;
+};
+
+// What few elements carry beyond their points and sizes: texts their string
+// and text defaults, contours their directions, images, variable data and
+// routes their values. Held apart so that an element of the other kinds
+// stays small.
+struct DEMELMX {
+    std::string text;  // text elements (CP932)
+    GENESTR str;       // text defaults captured by AppendStr
+    MEASSTR meas;      // captured by AppendVStr
+    double dirs[4] = {};  // contour: start, second, before-end and end directions
+    int split = 0;        // contour: points per span of its curve
+    // The rarest: an image, variable data (code 32), a road alignment (code 77).
+    struct Rare {
+        GDBIMAGE image;
+        std::vector<uint8_t> data;
+        TRoute route;
+    };
+    std::unique_ptr<Rare> rare;
+
+    DEMELMX() = default;
+    DEMELMX(const DEMELMX& o);
+    DEMELMX& operator=(const DEMELMX& o);
+};
+
 struct DEMELM {
     uint16_t code = 0;
+    uint16_t refcode = 0;  // reference: symbol code (n + 255) or mark code
     DEMATTR attr;
+    uint8_t flag1 = 0;  // arrow: flags of the start and the end
+    uint8_t flag2 = 0;
     bool deleted = false;
     bool undo_deleted = false;
     bool displayable = true;
-    std::vector<PT> pts;     // line 2, arc 3 (start, middle, end), circle 1, polyline n, text/ref 1
-    double r = 0.0;          // circle radius
-    double size = 0.0;       // reference size
-    double angle = 0.0;      // reference angle
-    uint16_t refcode = 0;    // reference: symbol code (n + 255) or mark code
-    uint8_t flag1 = 0;       // arrow: flags of the start and the end
-    uint8_t flag2 = 0;
-    bool closed = false;     // spline, contour: closed
-    double dirs[4] = {};     // contour: start, second, before-end and end directions
-    int split = 0;           // contour: points per span of its curve
-    std::string text;        // text elements (CP932)
-    GENESTR str;             // text defaults captured by AppendStr
-    MEASSTR meas;            // captured by AppendVStr
-    GDBIMAGE image;
-    std::vector<uint8_t> data;  // variable data (code 32)
-    TRoute route;               // road alignment (code 77)
+    bool closed = false;         // spline, contour: closed
     bool chosen = false;         // highlighted (choose state)
     bool undo_recorded = true;   // appended while undo recording was on
+    ElmPoints pts;     // line 2, arc 3 (start, middle, end), circle 1, polyline n, text/ref 1
+    double r = 0.0;     // circle radius
+    double size = 0.0;  // reference size
+    double angle = 0.0;  // reference angle
+
+    DEMELM() = default;
+    DEMELM(const DEMELM& o) { *this = o; }
+    DEMELM(DEMELM&&) noexcept = default;
+    DEMELM& operator=(const DEMELM& o);
+    DEMELM& operator=(DEMELM&&) noexcept = default;
+
+    // What the element carries beyond points and sizes, read (an element
+    // without it gives the defaults: an empty text, default text styles,
+    // zero directions) and written (Edit* makes it when the element has
+    // none yet).
+    const std::string& Text() const { return x_ ? x_->text : Defaults().text; }
+    const GENESTR& Str() const { return x_ ? x_->str : Defaults().str; }
+    const MEASSTR& Meas() const { return x_ ? x_->meas : Defaults().meas; }
+    const double* Dirs() const { return x_ ? x_->dirs : Defaults().dirs; }
+    int Split() const { return x_ ? x_->split : 0; }
+    const GDBIMAGE& Image() const { return x_ && x_->rare ? x_->rare->image : RareDefaults().image; }
+    const std::vector<uint8_t>& Data() const { return x_ && x_->rare ? x_->rare->data : RareDefaults().data; }
+    const TRoute& Route() const { return x_ && x_->rare ? x_->rare->route : RareDefaults().route; }
+    std::string& EditText() { return Extra().text; }
+    GENESTR& EditStr() { return Extra().str; }
+    MEASSTR& EditMeas() { return Extra().meas; }
+    double* EditDirs() { return Extra().dirs; }
+    void SetSplit(int n) { Extra().split = n; }
+    GDBIMAGE& EditImage() { return Rare().image; }
+    std::vector<uint8_t>& EditData() { return Rare().data; }
+    TRoute& EditRoute() { return Rare().route; }
+    // Bytes the element holds outside itself (its points, texts and data).
+    uint64_t HeldBytes() const;
+
+private:
+    static const DEMELMX& Defaults();
+    static const DEMELMX::Rare& RareDefaults();
+    DEMELMX& Extra();
+    DEMELMX::Rare& Rare();
+    std::unique_ptr<DEMELMX> x_;
 };
 
 // The contour line a contour element (code 76) holds: its points, closed

@@ -96,6 +96,19 @@ int FindStr(const char* pattern, const char* text);
 // Non-finite values are written as 0.
 std::string Fixed(double v, int decimals);
 
+// The full-width quotation mark a double quote inside a quoted field becomes.
+constexpr const char* kFullWidthQuote = "\x81\x68";
+// A text made fit for a quoted field: CR and LF dropped (a reader takes them
+// as the line's end), a double quote turned into the full-width quotation
+// mark (a reader takes it as the field's end), cut at a character boundary
+// to at most `max_bytes`. `cut` tells whether it was cut, `quote` whether a
+// double quote was turned.
+std::string QuotedFieldText(std::string_view text, size_t max_bytes, bool* cut = nullptr,
+                            bool* quote = nullptr);
+// A name made fit for an unquoted field: CR, LF and commas dropped, cut at a
+// character boundary to at most `max_bytes`.
+std::string PlainFieldName(std::string_view text, size_t max_bytes, bool* cut = nullptr);
+
 // ---- the log -----------------------------------------------------------------------
 // One entry in the log of the VXR libraries (standard error), a line of its
 // own: what a reader left out at its bound, what a writer cut to fit a field.

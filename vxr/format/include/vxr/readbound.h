@@ -20,8 +20,16 @@ constexpr double kElementsPerByte = 64;
 constexpr uint64_t kMaxReadElements = 4000000;
 constexpr uint64_t kMaxReadBytes = uint64_t{256} << 20;
 
+// Lowers the bound of every later read in this process to at most
+// `max_elements` elements and `max_bytes` bytes of the element store (0 for
+// either restores its standard figure). A fuzz target sets it so that an
+// input reaching the bound is read within the target's time and memory.
+void CapReadBound(uint64_t max_elements, uint64_t max_bytes);
+
 // Elements a read of a file of `file_bytes` bytes may make.
 uint64_t ReadElementLimit(uint64_t file_bytes);
+// Bytes of the element store a read may take.
+uint64_t ReadByteLimit();
 
 // What one read has made of the element store it fills.
 class ReadBound {

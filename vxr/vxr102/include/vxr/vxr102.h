@@ -463,6 +463,7 @@ protected:
     size_t element_budget_ = 0;
     vxr::ReadBound bound_;
     bool bound_logged_ = false;
+    bool hankaku_ = false;  // the half-width rule, taken once a read
     size_t truncated_ = 0;
     bool figure_cut_ = false;  // the current figure was already counted as truncated
 

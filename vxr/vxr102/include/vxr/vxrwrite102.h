@@ -220,6 +220,11 @@ protected:
     // and the coordinate lines of POLYS blocks).
     int WriteUnprefixed(const std::string& line);
     int FlushBuffer();
+    // The text or name of a field of `record`, with `around` bytes of the
+    // line taken by the rest of the record: a cut (a text longer than its
+    // room) is logged, and the first double quote of a run turned into the
+    // full-width mark too.
+    std::string FieldText(const char* record, const char* text, size_t around, bool quoted);
 
     int error_ = 1;
     std::unique_ptr<win::AtomicFileWriter> out_;
@@ -227,6 +232,7 @@ protected:
     std::string buf_;
     uint64_t written_ = 0;
     int64_t budget_ = 0;
+    bool quote_logged_ = false;  // this run has logged a double quote turned full width
     VxrWrite102BaseAttr attr_;
 };
 

@@ -252,6 +252,7 @@ private:
 
     SymCodeTable symcode_{};
     long pltno_ = 0;
+    bool half_rule_ = false;  // the half-width rule, taken once a read
 };
 
 }  // namespace vxrold
