@@ -1,10 +1,13 @@
-// Module DXFIBUFF: reads the DXF file line by line (a trailing CR dropped, at
-// most 255 bytes kept of a line, cut on a character boundary) and shows the
-// progress; DXF_PAIR_READ applies the reader's group-pair rules for every
-// reading loop; the block work files are read and written here too.
+// Module DXFIBUFF: reads the DXF file and the block work files line by line
+// through the platform file layer (a line ends at LF; its CR and any lone CR
+// are dropped; a line longer than DXF_LINE_LIMIT bytes is refused, never cut)
+// and shows the progress; DXF_PAIR_READ applies the reader's group-pair rules
+// for every reading loop, decoding the \U+XXXX escapes of name and text
+// groups. The block work files are written here too. A read or write that
+// fails stops the conversion with the file layer's code and a log entry.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -15,52 +18,33 @@
 #include "filesvc/filesvc.h"
 #include "win/files.h"
 #include "win/sjis.h"
+#include "win/types.h"
+#include "win/winapi.h"
 
 namespace {
 
 constexpr size_t CHUNK = 65536;
 
+// The conversion's first failing read or write of a file.
+struct io_state {
+    int16_t code = 0;
+};
+io_state IO;
+
+// The file layer's code of the step that just failed.
+int16_t LayerCode(DWORD fallback) {
+    const DWORD e = GetLastError();
+    return static_cast<int16_t>(e != 0 ? e : fallback);
+}
+
 struct reader {
-    win::File DXF_FP;
+    dxf_lines in;
     bool DXF_OPN = false;
     bool DXF_EOF = false;
     std::string DXF_FILE;
     int64_t FSIZE = 0;
     int64_t READSIZE = 0;
     int16_t READRITU = 0;
-    std::string buf;
-    size_t pos = 0;
-    bool at_end = false;
-
-    // More bytes into the buffer; false at the end or on a read failure.
-    bool Fill() {
-        if (at_end) return false;
-        buf.erase(0, pos);
-        pos = 0;
-        const size_t have = buf.size();
-        buf.resize(have + CHUNK);
-        size_t got = 0;
-        const bool ok = DXF_FP.Read(buf.data() + have, CHUNK, got);
-        buf.resize(have + (ok ? got : 0));
-        if (!ok || got == 0) at_end = true;
-        return ok && got > 0;
-    }
-    // One raw line without its LF; false when nothing is left.
-    bool Line(std::string& out) {
-        for (;;) {
-            const size_t lf = buf.find('\n', pos);
-            if (lf != std::string::npos) {
-                out.assign(buf, pos, lf - pos);
-                pos = lf + 1;
-                return true;
-            }
-            if (!Fill()) break;
-        }
-        if (pos >= buf.size()) return false;
-        out.assign(buf, pos, std::string::npos);
-        pos = buf.size();
-        return true;
-    }
 };
 
 reader R;
@@ -75,17 +59,173 @@ void DISPLAYREADRITU() {
     }
 }
 
+// Reports why the lines of a file ended early.
+void LinesFailed(const dxf_lines& in, std::string_view file, bool work_file) {
+    if (in.error == -1) {
+        DXFIN_IO_FAILED(-1,
+                        work_file ? "ブロック作業ファイルの行が長すぎます。"
+                                  : "ＤＸＦファイルに長すぎる行があるため読み込めません。",
+                        file);
+    } else {
+        DXFIN_IO_FAILED(in.error,
+                        work_file ? "ブロック作業ファイルの読み込みに失敗しました。"
+                                  : "ＤＸＦファイルの読み込みに失敗しました。",
+                        file);
+    }
+}
+
+bool HexDigit(char c, uint32_t& v) {
+    if (c >= '0' && c <= '9') {
+        v = v * 16 + static_cast<uint32_t>(c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+        v = v * 16 + static_cast<uint32_t>(c - 'A' + 10);
+    } else if (c >= 'a' && c <= 'f') {
+        v = v * 16 + static_cast<uint32_t>(c - 'a' + 10);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The value rules of a pair: blanks and tabs removed unless the code is "1";
+// the escapes of name and text groups (codes 1 to 9) decoded.
+void ValueRules(dxf_pair& pair) {
+    if (pair.code != "1") LONGSTRINGSPACEDEL(pair.value);
+    pair.no = VALINT(pair.code);
+    if (pair.no >= 1 && pair.no <= 9) DXF_UNICODE_DECODE(pair.value);
+}
+
+// One group pair from a line source: the code line as read into code_line,
+// the value line into value_line (either may be the pair's own field).
+template <typename Next>
+bool ReadPair(Next&& next, dxf_pair& pair, std::string& code_line, std::string& value_line) {
+    for (;;) {
+        if (!next(code_line)) return false;
+        if (&code_line != &pair.code) pair.code = code_line;
+        LONGSTRINGSPACEDEL(pair.code);
+        if (pair.code >= "0" && pair.code <= "999") break;
+    }
+    if (!next(value_line)) return false;
+    if (&value_line != &pair.value) pair.value = value_line;
+    ValueRules(pair);
+    return true;
+}
+
 }  // namespace
 
+void dxf_lines::Reset() {
+    if (file.IsOpen()) file.Close();
+    buf.clear();
+    src = &buf;
+    pos = 0;
+    at_end = false;
+    error = 0;
+}
+
+bool dxf_lines::Fill() {
+    if (at_end) return false;
+    buf.erase(0, pos);
+    pos = 0;
+    const size_t have = buf.size();
+    buf.resize(have + CHUNK);
+    size_t got = 0;
+    const bool ok = file.Read(buf.data() + have, CHUNK, got);
+    buf.resize(have + (ok ? got : 0));
+    if (!ok) error = LayerCode(ERROR_READ_FAULT);
+    if (!ok || got == 0) at_end = true;
+    return ok && got > 0;
+}
+
+bool dxf_lines::Line(std::string& out) {
+    if (error != 0) return false;
+    for (;;) {
+        const std::string& b = *src;
+        const size_t avail = b.size() - pos;
+        const void* lf = std::memchr(b.data() + pos, '\n', std::min(avail, DXF_LINE_LIMIT + 2));
+        if (lf != nullptr) {
+            const auto end = static_cast<size_t>(static_cast<const char*>(lf) - b.data());
+            out.assign(b, pos, end - pos);
+            pos = end + 1;
+            break;
+        }
+        if (avail > DXF_LINE_LIMIT + 1) {
+            error = -1;
+            return false;
+        }
+        if (!at_end) {
+            Fill();
+            if (error != 0) return false;
+            continue;
+        }
+        if (pos >= b.size()) return false;
+        out.assign(b, pos, std::string::npos);
+        pos = b.size();
+        break;
+    }
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    // A CR inside a value ends no line here, and no reader of the file takes
+    // it for text: it is dropped.
+    if (std::memchr(out.data(), '\r', out.size()) != nullptr) std::erase(out, '\r');
+    if (out.size() > DXF_LINE_LIMIT) {
+        error = -1;
+        return false;
+    }
+    return true;
+}
+
+void DXFIN_IO_RESET() { IO = io_state{}; }
+int16_t DXFIN_IO_ERROR() { return IO.code; }
+
+void DXFIN_IO_FAILED(int16_t code, std::string_view message, std::string_view file) {
+    if (code == 0) code = static_cast<int16_t>(ERROR_READ_FAULT);
+    if (IO.code == 0) {
+        IO.code = code;
+        LOGOUT(code, message);
+        DOUT("####,Q915,File[" + std::string(file) + "]");
+    }
+    DXFIN_STOP();
+}
+
+void DXF_UNICODE_DECODE(std::string& s) {
+    if (std::memchr(s.data(), '\\', s.size()) == nullptr) return;
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const size_t n = strsrv::CharLen(s, i);
+        if (n == 1 && s[i] == '\\') {
+            // An escaped backslash (MTEXT) is no escape of a character.
+            if (i + 1 < s.size() && s[i + 1] == '\\') {
+                out.append(s, i, 2);
+                i += 2;
+                continue;
+            }
+            uint32_t cp = 0;
+            bool hex = i + 7 <= s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+';
+            for (size_t k = 3; hex && k < 7; ++k) hex = HexDigit(s[i + k], cp);
+            std::string ch;
+            // Control characters stay escaped, and so do the three that the
+            // text services turn into the system's own symbols.
+            if (hex && cp >= 0x20 && cp != 0x5C && cp != 0x7F && cp != 0x2205 && cp != 0x00B0 && cp != 0x00B1 &&
+                sjis::FromCodePoint(cp, ch)) {
+                out += ch;
+                i += 7;
+                continue;
+            }
+        }
+        out.append(s, i, n);
+        i += n;
+    }
+    s.swap(out);
+}
+
 void DXF_FILE_READ_START(const std::string& FNAM, int16_t& rtn) {
-    R.DXF_FP.Close();
+    R.in.Reset();
     R.DXF_OPN = false;
     R.DXF_EOF = false;
-    R.buf.clear();
-    R.pos = 0;
-    R.at_end = false;
+    DXFIN_IO_RESET();
     // A file that exists but cannot be opened is as missing.
-    if (!L_FSTAT(FNAM) || !R.DXF_FP.Open(FNAM, win::File::Mode::Read)) {
+    if (!L_FSTAT(FNAM) || !R.in.file.Open(FNAM, win::File::Mode::Read)) {
         rtn = -1;
         return;
     }
@@ -95,63 +235,52 @@ void DXF_FILE_READ_START(const std::string& FNAM, int16_t& rtn) {
     R.READRITU = 0;
     rtn = 0;
     R.DXF_OPN = true;
-    R.DXF_EOF = !R.Fill();
+    R.DXF_EOF = !R.in.Fill();
+    if (R.in.error != 0) LinesFailed(R.in, R.DXF_FILE, false);
 }
 
 bool DXF_FILE_READ(std::string& data) {
     if (!R.DXF_OPN || R.DXF_EOF) return false;
-    // Read into the caller's string: its storage serves line after line.
-    std::string& line = data;
-    if (!R.Line(line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    R.READSIZE += static_cast<int64_t>(line.size()) + 2;
-    if (line.size() > DXF_LINE_MAX) line.resize(sjis::CutPoint(line, DXF_LINE_MAX));
+    if (!R.in.Line(data)) {
+        if (R.in.error != 0) {
+            LinesFailed(R.in, R.DXF_FILE, false);
+            R.DXF_EOF = true;
+        }
+        return false;
+    }
+    R.READSIZE += static_cast<int64_t>(data.size()) + 2;
     if (PROCESSDISPLAY()) DISPLAYREADRITU();
     return true;
 }
 
 void DXF_FILE_READ_END(int16_t&) {
-    if (R.DXF_OPN) R.DXF_FP.Close();
+    if (R.DXF_OPN) R.in.file.Close();
     R.DXF_OPN = false;
-    R.buf.clear();
-    R.buf.shrink_to_fit();
+    R.in.buf.clear();
+    R.in.buf.shrink_to_fit();
 }
 
-bool DXF_PAIR_READ(dxf_pair& pair) {
-    for (;;) {
-        if (!DXF_FILE_READ(pair.code)) return false;
-        LONGSTRINGSPACEDEL(pair.code);
-        if (pair.code >= "0" && pair.code <= "999") break;
-    }
-    if (!DXF_FILE_READ(pair.value)) return false;
-    if (pair.code != "1") LONGSTRINGSPACEDEL(pair.value);
-    pair.no = VALINT(pair.code);
-    return true;
-}
+bool DXF_PAIR_READ(dxf_pair& pair) { return ReadPair(DXF_FILE_READ, pair, pair.code, pair.value); }
 
 int64_t DXF_READSIZE() { return R.READSIZE; }
 int64_t DXF_FSIZE() { return R.FSIZE; }
 int16_t DXF_READRITU() { return R.READRITU; }
 
 bool DXF_PAIR_READ_RAW(dxf_pair& pair, std::string& code_line, std::string& value_line) {
-    for (;;) {
-        if (!DXF_FILE_READ(code_line)) return false;
-        pair.code = code_line;
-        LONGSTRINGSPACEDEL(pair.code);
-        if (pair.code >= "0" && pair.code <= "999") break;
-    }
-    if (!DXF_FILE_READ(value_line)) return false;
-    pair.value = value_line;
-    if (pair.code != "1") LONGSTRINGSPACEDEL(pair.value);
-    pair.no = VALINT(pair.code);
-    return true;
+    return ReadPair(DXF_FILE_READ, pair, code_line, value_line);
 }
 
 // ---- block work files ----------------------------------------------------------------
 
 namespace {
 
-int64_t BLOCK_WRITTEN = 0;
+// What the conversion has written into block work files, and its limits.
+struct block_budget {
+    int64_t bytes = 0;
+    int64_t entities = 0;
+};
+block_budget BUDGET;
+dxfin_limits LIMITS;
 
 // The work directory mapped once: a conversion makes thousands of block
 // files in it, and mapping every name alone would scan the directory each
@@ -170,12 +299,17 @@ std::string NativePath(const std::string& windows_path) {
 
 }  // namespace
 
-void BLOCK_BUDGET_INIT() { BLOCK_WRITTEN = 0; }
-int64_t BLOCK_FILES_WRITTEN() { return BLOCK_WRITTEN; }
+void DXFIN_LIMITS_SET(const dxfin_limits& limits) { LIMITS = limits; }
+dxfin_limits DXFIN_LIMITS_GET() { return LIMITS; }
+
+void BLOCK_BUDGET_INIT() { BUDGET = block_budget{}; }
+int64_t BLOCK_FILES_WRITTEN() { return BUDGET.bytes; }
+int64_t BLOCK_ENTITIES_WRITTEN() { return BUDGET.entities; }
+void BLOCK_ENTITY_COPIED() { ++BUDGET.entities; }
 int64_t BLOCK_FILES_BUDGET() {
-    constexpr int64_t CEILING = int64_t{2} * 1024 * 1024 * 1024;
-    return std::min<int64_t>(CEILING, std::max<int64_t>(R.FSIZE, 1) * 50);
+    return std::max<int64_t>(LIMITS.block_bytes, std::max<int64_t>(R.FSIZE, 1) * LIMITS.block_bytes_per_byte);
 }
+int64_t BLOCK_ENTITIES_BUDGET() { return LIMITS.block_entities; }
 
 namespace {
 
@@ -186,15 +320,23 @@ struct kept_files {
 };
 kept_files KEPT;
 
-// The whole of an open file, or false when it is larger than `room` or cannot be read.
-bool ReadAll(std::FILE* f, int64_t room, std::string& out) {
-    if (std::fseek(f, 0, SEEK_END) != 0) return false;
-    const long size = std::ftell(f);
-    if (size < 0 || size > room || std::fseek(f, 0, SEEK_SET) != 0) return false;
-    out.resize(static_cast<size_t>(size));
-    if (std::fread(out.data(), 1, out.size(), f) != out.size()) return false;
-    // A file that grew meanwhile is read as a stream.
-    return std::fgetc(f) == EOF;
+// The whole of an open file when it is at most `room` bytes; false (and the
+// file read from its start again) when it is larger; a read that fails is
+// the source's error.
+bool ReadAll(dxf_lines& in, int64_t room, std::string& out) {
+    out.clear();
+    for (;;) {
+        const size_t have = out.size();
+        out.resize(have + CHUNK);
+        size_t got = 0;
+        if (!in.file.Read(out.data() + have, CHUNK, got)) {
+            in.error = LayerCode(ERROR_READ_FAULT);
+            return false;
+        }
+        out.resize(have + got);
+        if (got == 0) return true;
+        if (static_cast<int64_t>(out.size()) > room) return false;
+    }
 }
 
 }  // namespace
@@ -213,117 +355,95 @@ void BLOCK_FILES_FORGET() {
 
 bool block_file_in::Open(const std::string& path, bool keep) {
     Close();
-    pos_ = 0;
-    at_end_ = false;
+    path_ = path;
     const std::string native = NativePath(path);
     if (keep) {
         const auto it = KEPT.by_path.find(native);
         if (it != KEPT.by_path.end()) {
             kept_ = it->second;
-            src_ = kept_.get();
-            at_end_ = true;
+            lines_.src = kept_.get();
+            lines_.at_end = true;
             return true;
         }
     }
-    f_ = std::fopen(native.c_str(), "rb");
-    if (!f_) return false;
+    if (!lines_.file.Open(native, win::File::Mode::Read)) {
+        DXFIN_IO_FAILED(-1, "ブロック作業ファイルを開けません。", path);
+        return false;
+    }
     if (keep) {
         auto whole = std::make_shared<std::string>();
-        if (ReadAll(f_, BLOCK_KEEP_MAX - KEPT.bytes, *whole)) {
-            std::fclose(f_);
-            f_ = nullptr;
+        if (ReadAll(lines_, BLOCK_KEEP_MAX - KEPT.bytes, *whole)) {
+            lines_.file.Close();
             KEPT.bytes += static_cast<int64_t>(whole->size());
             KEPT.by_path.emplace(native, whole);
             kept_ = std::move(whole);
-            src_ = kept_.get();
-            at_end_ = true;
+            lines_.src = kept_.get();
+            lines_.at_end = true;
             return true;
         }
-        // Too large to keep (or unreadable as a whole): read as a stream.
-        std::rewind(f_);
+        if (lines_.error != 0) {
+            LinesFailed(lines_, path, true);
+            return false;
+        }
+        // Too large to keep: read as a stream from its start.
+        if (!lines_.file.Open(native, win::File::Mode::Read)) {
+            DXFIN_IO_FAILED(-1, "ブロック作業ファイルを開けません。", path);
+            return false;
+        }
     }
     return true;
 }
 
 bool block_file_in::Line(std::string& out) {
-    for (;;) {
-        const std::string& b = *src_;
-        const size_t lf = b.find('\n', pos_);
-        if (lf != std::string::npos) {
-            out.assign(b, pos_, lf - pos_);
-            pos_ = lf + 1;
-            break;
-        }
-        if (!at_end_) {
-            buf_.erase(0, pos_);
-            pos_ = 0;
-            const size_t have = buf_.size();
-            buf_.resize(have + CHUNK);
-            const size_t got = f_ ? std::fread(buf_.data() + have, 1, CHUNK, f_) : 0;
-            buf_.resize(have + got);
-            if (got == 0) at_end_ = true;
-            continue;
-        }
-        if (pos_ >= b.size()) return false;
-        out.assign(b, pos_, std::string::npos);
-        pos_ = b.size();
-        break;
-    }
-    if (!out.empty() && out.back() == '\r') out.pop_back();
-    if (out.size() > DXF_LINE_MAX) out.resize(sjis::CutPoint(out, DXF_LINE_MAX));
-    return true;
+    if (lines_.Line(out)) return true;
+    if (lines_.error != 0) LinesFailed(lines_, path_, true);
+    return false;
 }
 
 bool block_file_in::Pair(dxf_pair& p, std::string* code_line, std::string* value_line) {
     std::string c, v;
-    for (;;) {
-        if (!Line(c)) return false;
-        p.code = c;
-        LONGSTRINGSPACEDEL(p.code);
-        if (p.code >= "0" && p.code <= "999") break;
-    }
-    if (!Line(v)) return false;
-    p.value = v;
-    if (p.code != "1") LONGSTRINGSPACEDEL(p.value);
-    p.no = VALINT(p.code);
-    if (code_line) *code_line = std::move(c);
-    if (value_line) *value_line = std::move(v);
-    return true;
+    return ReadPair([this](std::string& line) { return Line(line); }, p, code_line ? *code_line : c,
+                    value_line ? *value_line : v);
 }
 
 void block_file_in::Close() {
-    if (f_) std::fclose(f_);
-    f_ = nullptr;
-    buf_.clear();
+    lines_.Reset();
+    lines_.buf.shrink_to_fit();
     kept_.reset();
-    src_ = &buf_;
 }
 
 bool block_file_out::Open(const std::string& path) {
-    Close();
+    if (file_.IsOpen()) Close();
     BLOCK_FILE_FORGET(path);
     buf_.clear();
-    f_ = std::fopen(NativePath(path).c_str(), "wb");
-    ok_ = f_ != nullptr;
+    path_ = path;
+    ok_ = file_.Open(NativePath(path), win::File::Mode::Create);
+    if (!ok_) DXFIN_IO_FAILED(LayerCode(ERROR_WRITE_FAULT), "ブロック作業ファイルを作成できません。", path);
     return ok_;
 }
 
 void block_file_out::Line(std::string_view text) {
-    if (!f_) return;
+    if (!file_.IsOpen()) return;
     buf_.append(text);
     buf_.append("\r\n");
-    BLOCK_WRITTEN += static_cast<int64_t>(text.size()) + 2;
-    if (buf_.size() >= CHUNK) {
-        if (!win::WriteBytes(f_, buf_.data(), buf_.size())) ok_ = false;
-        buf_.clear();
+    BUDGET.bytes += static_cast<int64_t>(text.size()) + 2;
+    if (buf_.size() >= CHUNK) Flush();
+}
+
+void block_file_out::Flush() {
+    if (ok_ && !buf_.empty() && !file_.Write(buf_.data(), buf_.size())) {
+        ok_ = false;
+        DXFIN_IO_FAILED(LayerCode(ERROR_WRITE_FAULT), "ブロック作業ファイルの書き込みに失敗しました。", path_);
     }
+    buf_.clear();
 }
 
 bool block_file_out::Close() {
-    if (!f_) return ok_;
-    if (!buf_.empty() && !win::WriteBytes(f_, buf_.data(), buf_.size())) ok_ = false;
-    buf_.clear();
-    if (std::fclose(f_) != 0) ok_ = false;
-    f_ = nullptr;
+    if (!file_.IsOpen()) return ok_;
+    Flush();
+    if (!file_.Close() && ok_) {
+        ok_ = false;
+        DXFIN_IO_FAILED(LayerCode(ERROR_WRITE_FAULT), "ブロック作業ファイルの書き込みに失敗しました。", path_);
+    }
     return ok_;
 }

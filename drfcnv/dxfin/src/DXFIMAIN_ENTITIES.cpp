@@ -43,8 +43,8 @@ void StartCollector(entity_kind kind, bool insflg = false, bool arcchg = false) 
 }
 
 // Opens the work file of a registered block, kept in memory after its first
-// read; an unknown block is logged and draws nothing, an unreadable file
-// gives -1.
+// read; an unknown block is logged and draws nothing, a file that cannot be
+// opened gives -1 and stops the conversion.
 bool OpenBlock(const std::string& name, block_file_in& in, double& x0, double& y0, double& z0, int16_t& RTN) {
     std::string file;
     BLOCKS_FILE_GET(name, file, x0, y0, z0);
@@ -53,12 +53,9 @@ bool OpenBlock(const std::string& name, block_file_in& in, double& x0, double& y
         return false;
     }
     TEMPFILENAMEMAKE(file);
-    if (!in.Open(file, true)) {
-        DXFIN_RESULT(RTN, -1);
-        DOUT("####,Q915,BLOCK FILE[" + file + "] of [" + name + "]");
-        return false;
-    }
-    return true;
+    if (in.Open(file, true)) return true;
+    DXFIN_RESULT(RTN, DXFIN_IO_ERROR());
+    return false;
 }
 
 int16_t NO_GET(std::string name) {
@@ -170,6 +167,7 @@ void GET_ENTITIES_SECTION(DBCB& cb, int16_t& RTN) {
             break;
         }
         cur = GET_ENTITY_KIND(p.value);
+        DXFIN_NOT_READ(cur, p.value);
         PARAM_BUFF_INIT();
         StartCollector(cur);
     }
@@ -211,6 +209,7 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
         }
         convert();
         cur = GET_ENTITY_KIND(p.value);
+        DXFIN_NOT_READ(cur, p.value);
         PARAM_BUFF_INIT();
         StartCollector(cur, true, mirrored);
     }

@@ -425,9 +425,14 @@ TEST_F(Entities, RunawayBlocksStopTheConversion) {
         {"A <-> B", Cat({Block("A", 0, 0, Insert("B", 1, 1)), Block("B", 0, 0, Insert("A", 1, 1))}), 1201,
          "####,Q915,REPUT"},
         {"never defined", Block("A", 0, 0, Cat({Line(0, 0, 1, 0), Insert("NONE", 1, 1)})), 0, ""},
-        {"100 inserts five deep", nested, 1202, "ﾌﾞﾛｯｸ図形数が許容範囲を超えています。"},
+        {"100 inserts five deep", nested, 1202, "ﾌﾞﾛｯｸの展開量が許容範囲を超えています。"},
         {"25,001 blocks", many, 1202, "ﾌﾞﾛｯｸ図形数が許容範囲を超えています。"},
     };
+    // The flattened blocks' limit lowered, so that the runaway meets it soon.
+    dxfin_limits small;
+    small.block_bytes = 1 << 20;
+    small.block_bytes_per_byte = 0;
+    DXFIN_LIMITS_SET(small);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Run(File(c.blocks, Cat({Line(0, 0, 5, 5), Insert("A", 0, 0)}))), c.rtn);
