@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "arrowshapes/arrowshapes.h"
 #include "draftdb/draftdb.h"
 #include "drfcnv/file_srv.h"
+#include "drfcnv/geom.h"
 #include "drfcnv/pnt_buf.h"
 #include "drfcnv/xcad_mod.h"
 #include "drfcnv/xdrfcnv.h"
@@ -36,12 +38,46 @@ int32_t& PRM_CNT = STATE.PRM_CNT;
 int32_t& LEVEL = STATE.LEVEL;
 int16_t& ADXFVER = STATE.ADXFVER;
 std::set<std::string>& SKIPPED = STATE.SKIPPED;  // what was left out in this conversion (logged once each)
+std::map<int16_t, int64_t>& LEFT_OUT = STATE.LEFT_OUT;
 int32_t& UNEXPLODED = STATE.UNEXPLODED;
 
-// What this build has no writer for: left out of the file, logged once.
-void LeftOut(int16_t kind, const char* what = "primitive") {
-    std::string entry = std::string("DXF: ") + what + " kind " + std::to_string(kind) + " is not written";
-    if (SKIPPED.insert(entry).second) DOUT(entry);
+// A kind the DXF file has no form for: left out of the file and counted.
+void LeftOut(int16_t kind) { ++LEFT_OUT[kind]; }
+
+// One log line per kind left out, with how many records of it.
+void LogLeftOut() {
+    for (const auto& [kind, n] : LEFT_OUT)
+        DOUT("DXF: " + std::to_string(n) + " primitives of kind " + std::to_string(kind) + " are not written");
+}
+
+// An arc by centre, radius and angles (kind 30), written as kind 3 is: the
+// three-point arc counterclockwise from its start angle, or from its end
+// angle when its direction byte is 0; equal angles make the whole circle.
+void ArcOfCentrePut(DBCB& cb, const shape_rec& shape, int16_t& RTN) {
+    const shape_arc2& a = shape.arc2;
+    double s = a.angs, e = a.ange;
+    if (a.dir == 0) std::swap(s, e);
+    double sweep = std::fmod(e - s, drfcnv::kTwoPi);
+    if (sweep < 0) sweep += drfcnv::kTwoPi;
+    const double r = a.R;
+    if (!(sweep > 1e-9 && sweep < drfcnv::kTwoPi - 1e-9)) {
+        shape_circle c{};
+        c.h = a.h;
+        c.h.pkd = PKD_Circle;
+        c.lt = a.lt;
+        c.X = a.X, c.y = a.y, c.R = r;
+        PKD_CIRCLE_PUT(cb, c, RTN);
+        return;
+    }
+    const double m = s + sweep / 2;
+    shape_arc arc{};
+    arc.h = a.h;
+    arc.h.pkd = PKD_Arch;
+    arc.lt = a.lt;
+    arc.xs = a.X + r * std::cos(s), arc.ys = a.y + r * std::sin(s);
+    arc.xt = a.X + r * std::cos(m), arc.yt = a.y + r * std::sin(m);
+    arc.xe = a.X + r * std::cos(e), arc.ye = a.y + r * std::sin(e);
+    PKD_ARC_PUT(cb, arc, RTN);
 }
 
 // A placed part (kind 25) or hatched area (kind 29) left whole by the
@@ -310,6 +346,10 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
                 case PKD_Arch:
                     PKD_ARC_PUT(cb, shape.arc, RTN);
                     break;
+                case PKD_ARCH2:
+                    // Written as an ARC like kind 3, since DXF has the form.
+                    ArcOfCentrePut(cb, shape, RTN);
+                    break;
                 case PKD_Circle:
                     PKD_CIRCLE_PUT(cb, shape.circle, RTN);
                     break;
@@ -525,6 +565,7 @@ void DXFOUTCONVERTSUB(DBCB& cb, const std::string& fnam, int16_t CoordMode, int1
         }
         DXF_FILE_WRITE_END(RTN);
     }
+    LogLeftOut();
     if (DXF_FILE_ERROR() == 0) DXF_FILE_SECTION_CAT(cb, fnam, RTN);
     RTN = DXF_FILE_ERROR();
     CSTRINGBLOCKFINISH();

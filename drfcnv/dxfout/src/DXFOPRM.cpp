@@ -256,7 +256,18 @@ std::string DXFREALSTR(double value, int16_t keta) {
 
 int32_t NONFINITE_COUNT() { return g_nonfinite; }
 
+std::string_view DXFVALUE(std::string_view value, std::string& clean) {
+    if (std::memchr(value.data(), '\r', value.size()) == nullptr &&
+        std::memchr(value.data(), '\n', value.size()) == nullptr)
+        return value;
+    clean.assign(value);
+    std::replace_if(clean.begin(), clean.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return clean;
+}
+
 void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN) {
+    std::string clean;
+    value = DXFVALUE(value, clean);
     if (code < 0 || code > 999 || value.size() > 75) {
         char head[20];
         DXF_FILE_WRITE2(std::string_view(head, CodeLine(head, code)), value, RTN);
@@ -274,6 +285,8 @@ void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN) {
 }
 
 void GRPLINE_PUT(std::string_view code_line, std::string_view value, int16_t& RTN) {
+    std::string clean;
+    value = DXFVALUE(value, clean);
     char head[90];
     // A code line longer than a DXF line is cut by the line writer anyway.
     const size_t n = std::min(code_line.size(), sizeof head - 2);
@@ -420,6 +433,8 @@ void ANGRAD_PUT(int32_t gcd, double rel, int16_t& RTN) {
 
 // ---- group text of the block work files ------------------------------------------
 void GRP_TEXT(std::string& out, int32_t code, std::string_view value) {
+    std::string clean;
+    value = DXFVALUE(value, clean);
     char head[20];
     out.append(head, CodeLine(head, code));
     if (value.size() > 80) value = value.substr(0, sjis::CutPoint(value, 80));

@@ -73,7 +73,12 @@ void ANGRAD_PUT(int32_t gcd, double rel, int16_t& RTN);
 // blanks, no exponent (an integer part beyond 2^63 is written out in full). A
 // non-finite value is written as 0 and logged once per occurrence.
 std::string DXFREALSTR(double value, int16_t keta);
-// One group: code, CR LF, value (one line-writer call).
+// A value as it may stand on its line: a CR or LF (which would end the line
+// there, and which no reader takes back) becomes a blank. `clean` holds the
+// replaced text when one was needed; the result views it or the value.
+std::string_view DXFVALUE(std::string_view value, std::string& clean);
+// One group: code, CR LF, value (one line-writer call; CR and LF of the value
+// become blanks).
 void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN);
 // A group whose code line is given as it stands (copied from a file).
 void GRPLINE_PUT(std::string_view code_line, std::string_view value, int16_t& RTN);

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -164,6 +165,9 @@ struct dxfout_state {
     int32_t LEVEL = 0;
     int16_t ADXFVER = 12;
     std::set<std::string> SKIPPED;  // what was left out (logged once each)
+    // Records of kinds the DXF file has no form for, counted per kind and
+    // logged at the end of the walk.
+    std::map<int16_t, int64_t> LEFT_OUT;
     // The first placed part or hatched area that the breakdown could not replace
     // (0 when none): the file would lack it, so the conversion fails.
     int32_t UNEXPLODED = 0;

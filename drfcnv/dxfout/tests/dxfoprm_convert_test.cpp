@@ -197,6 +197,75 @@ TEST_P(DxfConversion, EmptyDraftEqualsGolden) {
     EXPECT_EQ(text, ShiftHandles(ReadBytes(golden), offset));
 }
 
+// A CR or LF in a draft text or layer name would end the value's line: it is
+// written as a blank, so every line of the file ends with CR LF and Debian's
+// readers read each text whole (before, ezdxf refused such a file and
+// ogrinfo stopped at the line).
+TEST_P(DxfConversion, LineEndsInTextsAndLayerNamesBecomeBlanks) {
+    const int16_t version = GetParam();
+    Fixture f;
+    f.DefineLayer(1, "RO\nAD\r", 0, 0);
+    shape_rec r{};
+    double y = 0;
+    for (const char* text : {"AB\rCD", "AB\nCD", "地番\r\n12"}) {
+        r.string = {Head(PKD_STRING), 0, 5.0, 1.0, 0, 0, 0, y, 0, y, 0};
+        r.string.ex = DB_GETSTRINGLENG(f.cb, 0, 0, 5.0, 1.0, text);
+        DB_EOF(f.cb);
+        ASSERT_EQ(DB_WRITE_EX(f.cb, r), 0);
+        DB_STR_WRITE(f.cb, text);
+        DB_SKP(f.cb);
+        y += 10;
+    }
+    // A composite text goes into a block of its own through the block work file.
+    r.cstring = {Head(PKD_CSTRING), 0, 5.0, 50, 50, 0};
+    DB_EOF(f.cb);
+    ASSERT_EQ(DB_WRITE_EX(f.cb, r), 0);
+    DB_STR_WRITE(f.cb, "EF\rGH");
+    DB_SKP(f.cb);
+    DXFOUTJOKEN j{version, 1, 0, 0, 0, 0};  // DXF layers named by the draft's names
+    ASSERT_EQ(DXFOUTJOKENWRITE(j), 0);
+    int32_t rtn = -1;
+    DXFOUTCONVERTMAIN(f.cb, "C:\\DXFTEST\\CRLF.DXF", false, COORD_PAPER, rtn);
+    ASSERT_EQ(rtn, 0);
+    const std::filesystem::path dxf = win::MapPath("C:\\DXFTEST\\CRLF.DXF");
+    const std::string text = ReadBytes(dxf);
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r') {
+            ASSERT_TRUE(at + 1 < text.size() && text[at + 1] == '\n') << "a lone CR at byte " << at;
+        } else if (text[at] == '\n') {
+            ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << "a lone LF at byte " << at;
+        }
+    }
+    EXPECT_NE(text.find("\r\nAB CD\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nEF GH\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nRO AD \r\n"), std::string::npos);
+    if (HaveEzdxf()) {
+        std::vector<ReadEntity> read;
+        std::string out;
+        ASSERT_TRUE(EzdxfRead(dxf, read, out)) << out;
+        std::vector<std::string> types;
+        for (const auto& e : read) types.push_back(e.type);
+        const auto hex = [](const std::string& t) {
+            std::string h;
+            for (unsigned char c : t) {
+                const char* d = "0123456789abcdef";
+                h += d[c >> 4];
+                h += d[c & 15];
+            }
+            return "TEXT:" + h;
+        };
+        EXPECT_EQ(types, (std::vector<std::string>{hex("AB CD"), hex("AB CD"), hex("地番  12"), "INSERT:1"}))
+            << out;
+    }
+    if (HaveProgram("/usr/bin/ogrinfo")) {
+        std::string out;
+        ASSERT_EQ(RunTool({"/usr/bin/ogrinfo", "-ro", "-al", "-so", dxf.string()}, out), 0) << out;
+        // The three texts, and the composite text's block drawn: its text and circle.
+        EXPECT_NE(out.find("Feature Count: 5\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, DxfConversion, ::testing::Values(12, 13, 14),
                          [](const auto& info) { return "R" + std::to_string(info.param); });
 
