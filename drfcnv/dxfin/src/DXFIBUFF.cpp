@@ -87,10 +87,29 @@ bool HexDigit(char c, uint32_t& v) {
     return true;
 }
 
-// The value rules of a pair: blanks and tabs removed unless the code is "1";
-// the escapes of name and text groups (codes 1 to 9) decoded.
+// Blanks and tabs removed at character starts. The text service takes 255
+// bytes; a longer value loses its blanks here, whole.
+void RemoveBlanks(std::string& s) {
+    if (s.size() <= 255) {
+        LONGSTRINGSPACEDEL(s);
+        return;
+    }
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = strsrv::CharLen(s, i);
+        if (n != 1 || (s[i] != ' ' && s[i] != '\t')) out.append(s, i, n);
+        i += n;
+    }
+    s.swap(out);
+}
+
+// The value rules of a pair: blanks and tabs removed unless the code is "1"
+// or "3" (a text and the chunks of a long one; a name in group 3 loses its
+// blanks where the group-value buffer keeps it); the escapes of name and text
+// groups (codes 1 to 9) decoded.
 void ValueRules(dxf_pair& pair) {
-    if (pair.code != "1") LONGSTRINGSPACEDEL(pair.value);
+    if (pair.code != "1" && pair.code != "3") RemoveBlanks(pair.value);
     pair.no = VALINT(pair.code);
     if (pair.no >= 1 && pair.no <= 9) DXF_UNICODE_DECODE(pair.value);
 }

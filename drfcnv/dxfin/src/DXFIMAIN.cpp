@@ -223,7 +223,10 @@ bool DXFIN_NOT_READ(entity_kind kind, std::string_view name) {
         default:
             return false;
     }
-    ++NOT_READ[std::string(name)];
+    // A file of countless made-up names is counted under one.
+    std::string key(name);
+    if (NOT_READ.size() >= 100 && NOT_READ.count(key) == 0) key = "(others)";
+    ++NOT_READ[key];
     return true;
 }
 
@@ -387,7 +390,7 @@ void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t C
         LOGOUT(-1, "ＤＸＦファイルのセクションがないため読み込めません。");
         DOUT("####,Q915,DxfFile[" + FNAM + "]");
     }
-    for (const auto& [name, n] : NOT_READ) DOUT("DXF: " + std::to_string(n) + " entities " + name + " are not read");
+    for (const auto& [name, n] : NOT_READ) DOUT("DXF: entity " + name + " not read: " + std::to_string(n));
     int16_t end = 0;
     DXF_FILE_READ_END(end);
     BLOCKS_BUFF_FINISH();

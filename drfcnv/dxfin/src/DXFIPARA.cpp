@@ -369,7 +369,12 @@ void StoreSlot(int16_t code, const std::string& value) {
         else
             P.TEXT3_CUT = true;
     }
-    if (code >= 0 && code <= 9) {
+    if (code == 3) {
+        // A chunk of a long text keeps its blanks; group 3 as a name (a
+        // style's font file) loses them, as every other name does.
+        P.PARA0_9[3] = value;
+        LONGSTRINGSPACEDEL(P.PARA0_9[3]);
+    } else if (code >= 0 && code <= 9) {
         P.PARA0_9[code] = value;
     } else if (code >= 10 && code <= 59) {
         P.PARA10_59[code - 10] = VALREAL(value);

@@ -61,8 +61,9 @@ bool DXF_FILE_READ(std::string& data);
 void DXF_FILE_READ_END(int16_t& rtn);
 // One group pair by the reader's rules: the code line without blanks and
 // tabs, accepted when "0" <= code <= "999" byte-wise (other code lines are
-// dropped alone); the value without blanks and tabs unless the code is "1",
-// and for codes 1 to 9 (texts and names) with its \U+XXXX escapes decoded.
+// dropped alone); the value without blanks and tabs unless the code is "1"
+// or "3" (a text, and the chunks of a long one), and for codes 1 to 9 (texts
+// and names) with its \U+XXXX escapes decoded.
 // False at the end of the file.
 struct dxf_pair {
     std::string code, value;

@@ -47,7 +47,7 @@ void LeftOut(int16_t kind) { ++LEFT_OUT[kind]; }
 // One log line per kind left out, with how many records of it.
 void LogLeftOut() {
     for (const auto& [kind, n] : LEFT_OUT)
-        DOUT("DXF: " + std::to_string(n) + " primitives of kind " + std::to_string(kind) + " are not written");
+        DOUT("DXF: kind " + std::to_string(kind) + " not written: " + std::to_string(n));
 }
 
 // An arc by centre, radius and angles (kind 30), written as kind 3 is: the

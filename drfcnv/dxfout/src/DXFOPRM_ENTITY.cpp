@@ -128,8 +128,15 @@ void PKD_ARC_PUT(DBCB& cb, const shape_arc& rec, int16_t& RTN) {
     COORD_PUT(10, 20, xc, yc, RTN);
     REAL_PUT(40, rad, RTN);
     CLASSSEPPUT(PKD_Arch, RTN);
-    REAL_PUT(50, RAD_TO_DEG(angs), RTN);
-    REAL_PUT(51, RAD_TO_DEG(ange), RTN);
+    // A start a hair below a whole turn would be written as 360 degrees: it
+    // is the turn's start, 0, and the end goes with it.
+    double a0 = RAD_TO_DEG(angs), a1 = RAD_TO_DEG(ange);
+    if (DXFREALSTR(a0, GETDXFREALKETA()) == DXFREALSTR(360.0, GETDXFREALKETA())) {
+        a0 -= 360.0;
+        a1 -= 360.0;
+    }
+    REAL_PUT(50, a0, RTN);
+    REAL_PUT(51, a1, RTN);
 }
 
 void PKD_CIRCLE_PUT(DBCB& cb, const shape_circle& rec, int16_t& RTN) {

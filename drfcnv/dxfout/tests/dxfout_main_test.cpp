@@ -238,7 +238,7 @@ TEST_F(MainFlow, KindsWithoutADxfFormAreLeftOutAndLoggedOnceAndMarksAreInserts) 
     ASSERT_EQ(Convert(14), 0);
     const std::string log = Bytes(win::MapPath(LOG_FILE_NAME()));
     // One line for the kind, with how many of its records were left out.
-    const std::string entry = "DXF: 2 primitives of kind 5 are not written\r\n";
+    const std::string entry = "DXF: kind 5 not written: 2\r\n";
     ASSERT_NE(log.find(entry), std::string::npos) << log;
     EXPECT_EQ(log.find(entry, log.find(entry) + 1), std::string::npos) << "once per conversion";
     EXPECT_EQ(log.find("kind 9 "), std::string::npos) << log;
