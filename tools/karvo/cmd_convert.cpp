@@ -14,6 +14,7 @@
 // Terminal paths are staged through a private work folder; Windows-style
 // paths ("C:\...") are handed to the export as they are.
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,9 @@ using DxfOutJokenFn = void (*)(int16_t, int16_t, int16_t, int16_t, int16_t, int1
 using DxfInJokenFn = void (*)(int16_t, int32_t*);
 
 constexpr int32_t kAbsent = 1600;
+// RunExport's answer when it could not run the export at all (its module or
+// export missing, the conditions not stored): no result code of a conversion.
+constexpr int32_t kNotRun = INT32_MIN;
 constexpr const char* kDemoDraft = "C:\\DRAFT\\SAMPLE.DRF";
 constexpr const char* kDemoFolder = "C:\\CONVERT";
 
@@ -266,16 +270,15 @@ std::vector<std::string> LogFindings(const std::vector<std::string>& lines) {
                             line.substr(colon + 2));
         } else if (line.rfind("MSGS,Q915,", 0) == 0) {
             found.push_back("message: " + sjis::ToUtf8(line.substr(10)));
-        } else if (line.find(",Q915,DxfFile[") != std::string::npos ||
-                   line.find(",Q915,File[") != std::string::npos) {
-            found.push_back("file: " + sjis::ToUtf8(line.substr(line.find('[') + 1, line.rfind(']') - line.find('[') - 1)));
+        } else if (line.rfind("DXFN,Q915,", 0) == 0) {
+            found.push_back("file: " + sjis::ToUtf8(line.substr(10)));
         }
     }
     return found;
 }
 
-// Runs the export on Windows-style (or already mapped) paths; -1 when the
-// module or its export is missing. The DXF roads give the log's findings.
+// Runs the export on Windows-style (or already mapped) paths; kNotRun when
+// the module or its export is missing. The DXF roads give the log's findings.
 int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const std::string& out, const Options& o,
                   std::vector<std::string>* findings = nullptr) {
     const std::string name = road.name;
@@ -290,7 +293,7 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
     if (fn == nullptr) {
         ctx.err << "karvo convert: DraftXchg (or its export " << road.export_name << ") is missing from "
                 << win::ModuleFolder().string() << "\n";
-        return -1;
+        return kNotRun;
     }
     int32_t rtn = -1;
     if (o.dxf_version != 0) {
@@ -298,22 +301,22 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
         auto joken = reinterpret_cast<DxfOutJokenFn>(xchg.symbol("EXTDRAFT2DXFJOKEN"));
         if (joken == nullptr) {
             ctx.err << "karvo convert: DraftXchg has no EXTDRAFT2DXFJOKEN\n";
-            return -1;
+            return kNotRun;
         }
         joken(o.dxf_version, o.draft_layer_names ? 1 : 0, o.haiti, o.kinto, o.dxf_font, o.dxf_bfont, &rtn);
         if (rtn != 0) return rtn;
-        if (o.explode_dimensions && !StoreExplodedDimensions(ctx)) return -1;
+        if (o.explode_dimensions && !StoreExplodedDimensions(ctx)) return kNotRun;
     }
     if (o.font_given || o.dimension_primitives) {
         // The host stores the input conditions before it converts.
         auto joken = reinterpret_cast<DxfInJokenFn>(xchg.symbol("DXF2NEWDRAFTJOKEN"));
         if (joken == nullptr) {
             ctx.err << "karvo convert: DraftXchg has no DXF2NEWDRAFTJOKEN\n";
-            return -1;
+            return kNotRun;
         }
         joken(o.font, &rtn);
         if (rtn != 0) return rtn;
-        if (o.dimension_primitives && !StoreDimensionPrimitives(ctx)) return -1;
+        if (o.dimension_primitives && !StoreDimensionPrimitives(ctx)) return kNotRun;
     }
     const uint8_t progress = o.progress ? 1 : 0, dwg = o.dwg ? 1 : 0;
     if (name == "dxf2draft") {
@@ -377,7 +380,7 @@ int Convert(Context& ctx, const Road& road, const std::string& in, const std::st
     std::vector<std::string> findings;
     if (IsWindowsPath(in) && IsWindowsPath(out)) {
         int32_t rtn = RunExport(ctx, road, in, out, o, &findings);
-        if (rtn < 0) return 1;
+        if (rtn == kNotRun) return 1;
         PrintResult(ctx, road, rtn, findings);
         if (rtn == 0 && std::string(road.name) == "dxf2draft") DescribeDraft(ctx, out);
         return rtn == 0 ? 0 : 1;
@@ -398,7 +401,12 @@ int Convert(Context& ctx, const Road& road, const std::string& in, const std::st
     const fs::path staged_out = work.path / (std::string("out.") + road.out_ext);
     if (!IsWindowsPath(out)) win_out = staged_out.string();
     int32_t rtn = RunExport(ctx, road, win_in, win_out, o, &findings);
-    if (rtn < 0) return 1;
+    if (rtn == kNotRun) return 1;
+    // The log names the staged copies: the user knows the files given.
+    for (std::string& f : findings) {
+        if (f == "file: " + win_in) f = "file: " + in;
+        if (f == "file: " + win_out) f = "file: " + out;
+    }
     if (rtn == 0 && !IsWindowsPath(out)) {
         fs::copy_file(staged_out, out, fs::copy_options::overwrite_existing, ec);
         if (ec) {
@@ -622,7 +630,7 @@ int ReadBackDxf(Context& ctx, const std::string& dxf, const std::string& draft) 
     Options o;
     o.dxf_version = 14;
     const int32_t rtn = RunExport(ctx, kRoads[3], draft, back, o);
-    if (rtn < 0) return 1;
+    if (rtn == kNotRun) return 1;
     ctx.out << rtn << " " << CodeName(rtn) << "\n";
     if (rtn != 0) return 1;
     return EntitiesAgree(ctx, dxf, back) ? 0 : 1;
@@ -666,7 +674,7 @@ int Demo(Context& ctx) {
         o.dimension_primitives = &s.road == &kRoads[2];
         std::vector<std::string> findings;
         int32_t rtn = RunExport(ctx, s.road, s.in, s.out, o, &findings);
-        if (rtn < 0) return 1;
+        if (rtn == kNotRun) return 1;
         ctx.out << rtn << " " << CodeName(rtn);
         if (rtn == 0) ctx.out << " (" << win::MapPath(s.out).string() << ")";
         for (const std::string& f : findings) ctx.out << "\n  " << f;

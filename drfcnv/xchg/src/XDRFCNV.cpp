@@ -269,7 +269,7 @@ void DXF2NEWDRAFTCONVERT(const char* DxfName, const char* DrfName, uint8_t AutoS
                              r);
         });
         // The reader knows only the work copy: the log names the caller's file.
-        if (code != 0) DOUT("####,Q915,DxfFile[" + dxf + "]");
+        if (code != 0) DOUT("DXFN,Q915," + dxf);
         DebugStdRule();
     });
 }
