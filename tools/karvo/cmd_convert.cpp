@@ -19,8 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -196,7 +196,9 @@ std::string Anchored(const std::string& path, const std::string& folder) {
     const bool drive = path.size() >= 2 && path[1] == ':';
     const bool linux = !path.empty() && path[0] == '/' && path.find('\\') == std::string::npos;
     if (drive || linux || folder.empty()) return path;
-    if (path[0] == '\\' || path[0] == '/') return folder.size() >= 2 && folder[1] == ':' ? folder.substr(0, 2) + path : path;
+    if (path[0] == '\\' || path[0] == '/') {
+        return folder.size() >= 2 && folder[1] == ':' ? folder.substr(0, 2) + path : path;
+    }
     return folder + (folder.back() == '\\' || folder.back() == '/' ? "" : "\\") + path;
 }
 
@@ -262,12 +264,12 @@ std::vector<std::string> LogFindings(const std::vector<std::string>& lines) {
     std::vector<std::string> found;
     for (const std::string& line : lines) {
         // "DXF: kind K not written: N", "DXF: entity NAME not read: N"
-        const size_t colon = line.rfind(": ");
-        if (line.rfind("DXF: kind ", 0) == 0 && line.find(" not written: ") != std::string::npos) {
-            found.push_back("not written: kind " + line.substr(10, line.find(' ', 10) - 10) + ": " + line.substr(colon + 2));
-        } else if (line.rfind("DXF: entity ", 0) == 0 && line.find(" not read: ") != std::string::npos) {
-            found.push_back("not read: " + sjis::ToUtf8(line.substr(12, line.find(" not read: ") - 12)) + ": " +
-                            line.substr(colon + 2));
+        const size_t written = line.find(" not written: "), read = line.find(" not read: ");
+        const std::string count = line.substr(line.rfind(' ') + 1);
+        if (line.rfind("DXF: kind ", 0) == 0 && written != std::string::npos) {
+            found.push_back("not written: kind " + line.substr(10, written - 10) + ": " + count);
+        } else if (line.rfind("DXF: entity ", 0) == 0 && read != std::string::npos) {
+            found.push_back("not read: " + sjis::ToUtf8(line.substr(12, read - 12)) + ": " + count);
         } else if (line.rfind("MSGS,Q915,", 0) == 0) {
             found.push_back("message: " + sjis::ToUtf8(line.substr(10)));
         } else if (line.rfind("DXFN,Q915,", 0) == 0) {

@@ -24,6 +24,7 @@
 namespace {
 
 constexpr size_t CHUNK = 65536;
+constexpr const char* MSG_WORK_WRITE = "ブロック作業ファイルの書き込みに失敗しました。";
 
 // The conversion's first failing read or write of a file.
 struct io_state {
@@ -326,7 +327,10 @@ int64_t BLOCK_FILES_WRITTEN() { return BUDGET.bytes; }
 int64_t BLOCK_ENTITIES_WRITTEN() { return BUDGET.entities; }
 void BLOCK_ENTITY_COPIED() { ++BUDGET.entities; }
 int64_t BLOCK_FILES_BUDGET() {
-    return std::max<int64_t>(LIMITS.block_bytes, std::max<int64_t>(R.FSIZE, 1) * LIMITS.block_bytes_per_byte);
+    // A large file's share is held below the work folder's 2 GiB ceiling.
+    constexpr int64_t CEILING = int64_t{2} << 30;
+    const int64_t share = std::min(CEILING, std::max<int64_t>(R.FSIZE, 1) * LIMITS.block_bytes_per_byte);
+    return std::max(LIMITS.block_bytes, share);
 }
 int64_t BLOCK_ENTITIES_BUDGET() { return LIMITS.block_entities; }
 
@@ -452,7 +456,7 @@ void block_file_out::Line(std::string_view text) {
 void block_file_out::Flush() {
     if (ok_ && !buf_.empty() && !file_.Write(buf_.data(), buf_.size())) {
         ok_ = false;
-        DXFIN_IO_FAILED(LayerCode(ERROR_WRITE_FAULT), "ブロック作業ファイルの書き込みに失敗しました。", path_);
+        DXFIN_IO_FAILED(LayerCode(ERROR_WRITE_FAULT), MSG_WORK_WRITE, path_);
     }
     buf_.clear();
 }
@@ -462,7 +466,7 @@ bool block_file_out::Close() {
     Flush();
     if (!file_.Close() && ok_) {
         ok_ = false;
-        DXFIN_IO_FAILED(LayerCode(ERROR_WRITE_FAULT), "ブロック作業ファイルの書き込みに失敗しました。", path_);
+        DXFIN_IO_FAILED(LayerCode(ERROR_WRITE_FAULT), MSG_WORK_WRITE, path_);
     }
     return ok_;
 }

@@ -230,8 +230,6 @@ bool DXFIN_NOT_READ(entity_kind kind, std::string_view name) {
     return true;
 }
 
-const std::map<std::string, int64_t>& DXFIN_NOT_READ_COUNTS() { return NOT_READ; }
-
 header_kind GET_HEADER_KIND(std::string_view name) {
     static const std::pair<const char*, header_kind> names[] = {
         {"$EXTMIN", EXTMIN}, {"$EXTMAX", EXTMAX}, {"$LIMMAX", LIMMAX},

@@ -6,7 +6,6 @@
 // (DXFIMESH). Paths are never cut; results are codes.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -371,7 +370,6 @@ bool DXFIN_OUTPUT_CHECK(DBCB& cb, int16_t& RTN);
 // false (nothing counted) for the kinds it draws and for the ends of
 // vertices and blocks. The counts are logged per kind at the conversion's end.
 bool DXFIN_NOT_READ(entity_kind kind, std::string_view name);
-const std::map<std::string, int64_t>& DXFIN_NOT_READ_COUNTS();
 void GET_BLOCKS_SECTION(DBCB& cb, int16_t& RTN);
 void GET_ENTITIES_SECTION(DBCB& cb, int16_t& RTN);
 void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double ins_y, double ins_z,
@@ -586,8 +584,8 @@ private:
 };
 // The limits of one conversion. The block work files hold the flattened
 // blocks: their bytes may reach the larger of block_bytes and
-// block_bytes_per_byte times the DXF's size, their copied entities
-// block_entities. The draft may receive at most draft_records records and
+// block_bytes_per_byte times the DXF's size (that share at most 2 GiB), their
+// copied entities block_entities. The draft may receive at most draft_records records and
 // draft_bytes bytes. Tests and fuzz targets lower them.
 struct dxfin_limits {
     int64_t block_bytes = int64_t{256} << 20;

@@ -20,7 +20,8 @@ protected:
     // Runs the oracle script with its arguments; its exit status (77: ezdxf
     // is not installed) and its standard output.
     static int Oracle(const std::string& args, std::string& out) {
-        const fs::path tmp = fs::temp_directory_path() / ("dxfin_oracle_" + std::to_string(::getpid()) + ".txt");
+        const fs::path tmp =
+            fs::temp_directory_path() / ("dxfin_oracle_" + std::to_string(::getpid()) + ".txt");
         const std::string cmd = "/usr/bin/python3 " DXFIN_ORACLE_DIR "/" + args + " > '" + tmp.string() + "'";
         const int status = std::system(cmd.c_str());
         out = Bytes(tmp);
@@ -52,12 +53,16 @@ TEST_F(Whole, NestedBlocksConvertWithEveryLine) {
         std::string args;  // lines of the leaf, inserts per level
         int32_t lines;
     };
-    const Case cases[] = {{"R2000", "100 100", 10000}, {"R12", "100 400", 40000}, {"R2000", "20 20 20", 8000}};
+    const Case cases[] = {{"R12", "100 100", 10000},
+                          {"R12", "100 400", 40000},
+                          {"R12", "20 20 20", 8000},
+                          {"R2000", "100 100", 10000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         const fs::path dxf = root_.DriveC() / "IN" / "T.DXF";
         std::string out;
-        const int made = Oracle("ezdxf_nested.py " + std::string(c.version) + " '" + dxf.string() + "' " + c.args, out);
+        const int made =
+            Oracle("ezdxf_nested.py " + std::string(c.version) + " '" + dxf.string() + "' " + c.args, out);
         if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
         ASSERT_EQ(made, 0) << out;
         ASSERT_EQ(std::atoi(out.c_str()), c.lines) << out;
@@ -65,7 +70,8 @@ TEST_F(Whole, NestedBlocksConvertWithEveryLine) {
         ASSERT_EQ(Convert(), 0) << Log();
         EXPECT_EQ(static_cast<int32_t>(OfKind(PKD_Line).size()), c.lines);
     }
-    ASSERT_EQ(Run(File(Block("S", 0, 0, Cat({Line(0, 0, 1, 0), Insert("S", 1, 1)})), Insert("S", 0, 0))), 1201);
+    ASSERT_EQ(Run(File(Block("S", 0, 0, Cat({Line(0, 0, 1, 0), Insert("S", 1, 1)})), Insert("S", 0, 0))),
+              1201);
     EXPECT_LT(BLOCK_FILES_WRITTEN(), 1024);
     EXPECT_NE(Log().find("ﾌﾞﾛｯｸ定義内の参照関係を解決できません。"), std::string::npos) << Log();
 }
@@ -95,9 +101,12 @@ TEST_F(Whole, FlattenedBlocksAndTheDraftHaveLimits) {
     const G nested = File(Cat({Block("A", 0, 0, leaf), Block("B", 0, 0, hundred)}), Insert("B", 0, 0));
     const G inserts = File(Block("A", 0, 0, leaf), three);
     const Case cases[] = {
-        {"10,000 entities copied into block files", entities, nested, 1202, "ﾌﾞﾛｯｸの展開量が許容範囲を超えています。"},
-        {"300 records into the draft", records, inserts, 1203, "図形数が許容範囲を超えたため変換を中止しました。"},
-        {"300 lines' bytes into the draft", bytes, inserts, 1203, "図形数が許容範囲を超えたため変換を中止しました。"},
+        {"10,000 entities copied into block files", entities, nested, 1202,
+         "ﾌﾞﾛｯｸの展開量が許容範囲を超えています。"},
+        {"300 records into the draft", records, inserts, 1203,
+         "図形数が許容範囲を超えたため変換を中止しました。"},
+        {"300 lines' bytes into the draft", bytes, inserts, 1203,
+         "図形数が許容範囲を超えたため変換を中止しました。"},
         {"within the limits", dxfin_limits{}, nested, 0, ""},
     };
     for (const Case& c : cases) {
@@ -184,9 +193,9 @@ TEST_F(Whole, EveryFailedStepOfABlockFileFailsTheConversion) {
             Write(text);
             win::FaultPlan plan;
             plan.scope = work_windows_;
-            (std::string(step) == "write" ? plan.fail_write_after
-                                          : std::string(step) == "read" ? plan.fail_read_after : plan.fail_close_after) =
-                n;
+            (std::string(step) == "write"  ? plan.fail_write_after
+             : std::string(step) == "read" ? plan.fail_read_after
+                                           : plan.fail_close_after) = n;
             win::SetFaultPlan(plan);
             const int32_t rtn = Convert();
             win::ClearFaultPlan();
@@ -215,7 +224,8 @@ TEST_F(Whole, AFileThatIsNoDxfFails) {
     shape[100] = '\0';
     const Case cases[] = {
         {"a text", "parcel,area\n12-3,145.2\n", -1, "ＤＸＦファイルのセクションがないため読み込めません。"},
-        {"a binary file without line ends", shape, -1, "ＤＸＦファイルに長すぎる行があるため読み込めません。"},
+        {"a binary file without line ends", shape, -1,
+         "ＤＸＦファイルに長すぎる行があるため読み込めません。"},
         {"an empty ENTITIES section", Text(Groups(File({}, {}))), 0, ""},
     };
     for (const Case& c : cases) {
@@ -231,6 +241,13 @@ TEST_F(Whole, AFileThatIsNoDxfFails) {
     }
 }
 
+// 225 double-byte characters, 450 bytes.
+std::string Kanji225() {
+    std::string s;
+    for (int i = 0; i < 225; ++i) s += i % 2 ? "地" : "番";
+    return s;
+}
+
 // \U+XXXX escapes, as GDAL and every writer of DXF 2007 and later write the
 // characters beyond ASCII, become the code page 932 characters in texts,
 // MTEXTs, ATTRIBs and names; escapes of characters the code page lacks stay.
@@ -240,19 +257,30 @@ TEST_F(Whole, UnicodeEscapesBecomeCodePage932Characters) {
         G entities;
         std::string text;
     };
-    const G attrib = Cat({{{0, "INSERT"}, {8, "0"}, {2, "E"}, {66, "1"}, {10, "0"}, {20, "0"}},
-                          {{0, "ATTRIB"}, {8, "0"}, {1, "\\U+5883\\U+754C"}, {2, "TAG"}, {10, "0"}, {20, "0"}, {40, "2"}},
-                          {{0, "SEQEND"}, {8, "0"}}});
+    const G attrib =
+        Cat({{{0, "INSERT"}, {8, "0"}, {2, "E"}, {66, "1"}, {10, "0"}, {20, "0"}},
+             {{0, "ATTRIB"}, {8, "0"}, {1, "\\U+5883\\U+754C"}, {2, "TAG"}, {10, "0"}, {20, "0"}, {40, "2"}},
+             {{0, "SEQEND"}, {8, "0"}}});
     const Case cases[] = {
-        {"TEXT", {{0, "TEXT"}, {8, "0"}, {1, "\\U+5730\\U+756a 12-3"}, {10, "0"}, {20, "0"}, {40, "2"}}, "地番 12-3"},
-        {"MTEXT as GDAL writes it", {{0, "MTEXT"}, {8, "0"}, {1, "\\U+5730\\U+756a\\~12-3"}, {10, "0"}, {20, "0"}, {40, "2"}},
+        {"TEXT",
+         {{0, "TEXT"}, {8, "0"}, {1, "\\U+5730\\U+756a 12-3"}, {10, "0"}, {20, "0"}, {40, "2"}},
+         "地番 12-3"},
+        {"MTEXT as GDAL writes it",
+         {{0, "MTEXT"}, {8, "0"}, {1, "\\U+5730\\U+756a\\~12-3"}, {10, "0"}, {20, "0"}, {40, "2"}},
          "地番 12-3"},
         {"ATTRIB", attrib, "境界"},
-        {"a character the code page lacks", {{0, "TEXT"}, {8, "0"}, {1, "A\\U+4E25B"}, {10, "0"}, {20, "0"}, {40, "2"}},
+        {"a character the code page lacks",
+         {{0, "TEXT"}, {8, "0"}, {1, "A\\U+4E25B"}, {10, "0"}, {20, "0"}, {40, "2"}},
          "A\\U+4E25B"},
-        {"an escaped backslash", {{0, "MTEXT"}, {8, "0"}, {1, "\\\\U+5730"}, {10, "0"}, {20, "0"}, {40, "2"}}, "\\U+5730"},
+        {"an escaped backslash",
+         {{0, "MTEXT"}, {8, "0"}, {1, "\\\\U+5730"}, {10, "0"}, {20, "0"}, {40, "2"}},
+         "\\U+5730"},
+        {"a TEXT of 600 bytes",
+         {{0, "TEXT"}, {8, "0"}, {1, std::string(150, 'A') + Kanji225()}, {10, "0"}, {20, "0"}, {40, "2"}},
+         std::string(150, 'A') + Kanji225()},
         {"an MTEXT whose chunk holds blanks",
-         {{0, "MTEXT"}, {8, "0"}, {3, "AB CD "}, {1, "EF"}, {10, "0"}, {20, "0"}, {40, "2"}}, "AB CD EF"},
+         {{0, "MTEXT"}, {8, "0"}, {3, "AB CD "}, {1, "EF"}, {10, "0"}, {20, "0"}, {40, "2"}},
+         "AB CD EF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,11 +288,14 @@ TEST_F(Whole, UnicodeEscapesBecomeCodePage932Characters) {
         EXPECT_EQ(Texts(), c.text);
     }
     // Names: a layer and a block, escaped in upper and lower case digits.
-    const G tables = Section("TABLES", {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "\\U+9053\\U+8DEF"},
-                                        {62, "3"}, {0, "ENDTAB"}});
-    G g = Cat({tables, File(Block("\\U+6A4B", 0, 0, Line(0, 0, 1, 1)),
-                            Cat({Insert("\\U+6a4b", 5, 5), {{0, "LINE"}, {8, "\\U+9053\\U+8def"}, {10, "0"},
-                                                            {20, "0"}, {11, "2"}, {21, "2"}}}))});
+    const G tables = Section(
+        "TABLES",
+        {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "\\U+9053\\U+8DEF"}, {62, "3"}, {0, "ENDTAB"}});
+    G g = Cat(
+        {tables,
+         File(Block("\\U+6A4B", 0, 0, Line(0, 0, 1, 1)),
+              Cat({Insert("\\U+6a4b", 5, 5),
+                   {{0, "LINE"}, {8, "\\U+9053\\U+8def"}, {10, "0"}, {20, "0"}, {11, "2"}, {21, "2"}}}))});
     ASSERT_EQ(Run(g), 0) << Log();
     const auto lines = OfKind(PKD_Line);
     ASSERT_EQ(lines.size(), 2u);
@@ -289,7 +320,8 @@ TEST_F(Whole, AnMtextOfSeveralChunksArrivesWhole) {
     ASSERT_EQ(made, 0) << out;
     const std::string file = Bytes(dxf);
     size_t chunks = 0;
-    for (size_t at = file.find("\n  3\n"); at != std::string::npos; at = file.find("\n  3\n", at + 1)) ++chunks;
+    for (size_t at = file.find("\n  3\n"); at != std::string::npos; at = file.find("\n  3\n", at + 1))
+        ++chunks;
     EXPECT_GE(chunks, 2u) << "ezdxf wrote the text in chunks";
     ASSERT_EQ(Bytes(want).size(), 1200u);
     NewDraft();
@@ -300,10 +332,18 @@ TEST_F(Whole, AnMtextOfSeveralChunksArrivesWhole) {
 // Entities of kinds the reader does not draw are counted per kind in the log
 // (the ends of vertices and blocks are no entities).
 TEST_F(Whole, KindsNotReadAreCountedInTheLog) {
-    const G face = {{0, "3DFACE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "1"}, {22, "1"}};
-    const G ents = Cat({face, face, {{0, "HELIX"}, {8, "0"}}, Line(0, 0, 1, 1), Insert("F", 0, 0), Insert("F", 5, 5),
-                        {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "0"}}, {{0, "VERTEX"}, {8, "0"}, {10, "0"}, {20, "0"}},
-                        {{0, "VERTEX"}, {8, "0"}, {10, "1"}, {20, "0"}}, {{0, "SEQEND"}, {8, "0"}}});
+    const G face = {{0, "3DFACE"}, {8, "0"},  {10, "0"}, {20, "0"},
+                    {11, "1"},     {21, "0"}, {12, "1"}, {22, "1"}};
+    const G ents = Cat({face,
+                        face,
+                        {{0, "HELIX"}, {8, "0"}},
+                        Line(0, 0, 1, 1),
+                        Insert("F", 0, 0),
+                        Insert("F", 5, 5),
+                        {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "0"}},
+                        {{0, "VERTEX"}, {8, "0"}, {10, "0"}, {20, "0"}},
+                        {{0, "VERTEX"}, {8, "0"}, {10, "1"}, {20, "0"}},
+                        {{0, "SEQEND"}, {8, "0"}}});
     ASSERT_EQ(Run(File(Block("F", 0, 0, face), ents)), 0) << Log();
     const std::string log = Log();
     EXPECT_NE(log.find("DXF: entity 3DFACE not read: 4\r\n"), std::string::npos) << log;

@@ -93,7 +93,8 @@ TEST_F(KarvoDxfLog, KindsLeftOutArePrintedWithTheirCounts) {
     EXPECT_EQ(EntityValues(Bytes(dxf), "0"), std::vector<std::string>{"ARC"});
 
     std::ofstream(dxf, std::ios::binary)
-        << "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\n3DFACE\r\n8\r\n0\r\n0\r\n3DFACE\r\n8\r\n0\r\n0\r\nIMAGE\r\n8\r\n0\r\n"
+        << "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\n3DFACE\r\n8\r\n0\r\n0\r\n3DFACE\r\n8\r\n0\r\n0\r\nIMAGE\r\n"
+           "8\r\n0\r\n"
            "0\r\nLINE\r\n8\r\n0\r\n10\r\n0\r\n20\r\n0\r\n11\r\n5\r\n21\r\n5\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n";
     ASSERT_EQ(Run({"convert", "dxf2draft", dxf.string(), (root_.path() / "back.drf").string()}), 0) << out_;
     EXPECT_TRUE(Shows("result 0 OK\nnot read: 3DFACE: 2\nnot read: IMAGE: 1\n")) << out_;
@@ -106,7 +107,9 @@ TEST_F(KarvoDxfLog, AFileThatIsNoDxfIsNamed) {
     std::ofstream(text) << "parcel,area\n12-3,145.2\n";
     EXPECT_EQ(Run({"convert", "dxf2draft", text.string(), (root_.path() / "x.drf").string()}), 1);
     EXPECT_TRUE(Shows("result -1 file service code\n")) << out_;
-    EXPECT_TRUE(Shows("message: " + sjis::ToUtf8("ＤＸＦファイルのセクションがないため読み込めません。") + "\n")) << out_;
+    EXPECT_TRUE(
+        Shows("message: " + sjis::ToUtf8("ＤＸＦファイルのセクションがないため読み込めません。") + "\n"))
+        << out_;
     EXPECT_TRUE(Shows("file: " + text.string() + "\n")) << out_;
     EXPECT_FALSE(fs::exists(root_.path() / "x.drf"));
 }
@@ -137,7 +140,8 @@ TEST_F(KarvoDxfLog, LayerCoordinatesForDraftToDxf) {
     const Case cases[] = {{{}, 30, 40, 50, 60}, {{"--layer-coords"}, ex[0], ey[0], ex[1], ey[1]}};
     for (const Case& c : cases) {
         const fs::path dxf = root_.path() / "coords.dxf";
-        std::vector<std::string> args{"convert", "draft2dxf", drf.string(), dxf.string(), "--dxf-version", "14"};
+        std::vector<std::string> args{"convert",    "draft2dxf",     drf.string(),
+                                      dxf.string(), "--dxf-version", "14"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         ASSERT_EQ(Run(args), 0) << out_;
         const std::string text = Bytes(dxf);
@@ -167,7 +171,8 @@ for e in doc.modelspace():
 // it reaches the draft as the code page 932 text, and the DXF written back
 // in each version holds that text for ezdxf and GDAL alike.
 TEST_F(KarvoDxfLog, AGdalLabelWithEscapesComesBackAsItsText) {
-    if (!fs::exists("/usr/bin/ogr2ogr") || !fs::exists("/usr/bin/ogrinfo")) GTEST_SKIP() << "GDAL is not installed";
+    if (!fs::exists("/usr/bin/ogr2ogr") || !fs::exists("/usr/bin/ogrinfo"))
+        GTEST_SKIP() << "GDAL is not installed";
     const std::string label = "地番 12-3";  // code page 932 bytes
     const std::string utf8 = sjis::ToUtf8(label);
     const fs::path csv = root_.path() / "label.csv", dxf = root_.path() / "label.dxf";
@@ -208,7 +213,8 @@ TEST_F(KarvoDxfLog, AGdalLabelWithEscapesComesBackAsItsText) {
     for (const char* version : {"12", "13", "14"}) {
         SCOPED_TRACE(version);
         const fs::path back = root_.path() / (std::string("back") + version + ".dxf");
-        ASSERT_EQ(Run({"convert", "draft2dxf", drf.string(), back.string(), "--dxf-version", version}), 0) << out_;
+        ASSERT_EQ(Run({"convert", "draft2dxf", drf.string(), back.string(), "--dxf-version", version}), 0)
+            << out_;
         const fs::path read = root_.path() / "read.txt";
         const int ezdxf = Tool("/usr/bin/python3 '" + script.string() + "' '" + back.string() + "' > '" +
                                read.string() + "'");
@@ -219,8 +225,8 @@ TEST_F(KarvoDxfLog, AGdalLabelWithEscapesComesBackAsItsText) {
         // GDAL knows the code page of version 14's header ("ANSI_932") but
         // not the name versions 12 and 13 carry ("dos932"): it is told.
         const std::string encoding = std::string(version) == "14" ? "" : " --config DXF_ENCODING CP932";
-        ASSERT_EQ(Tool("/usr/bin/ogrinfo -ro -al" + encoding + " '" + back.string() + "' > '" + read.string() +
-                       "' 2>&1"),
+        ASSERT_EQ(Tool("/usr/bin/ogrinfo -ro -al" + encoding + " '" + back.string() + "' > '" +
+                       read.string() + "' 2>&1"),
                   0);
         EXPECT_NE(Bytes(read).find("Text (String) = " + utf8 + "\n"), std::string::npos) << Bytes(read);
     }
