@@ -1,10 +1,11 @@
 // Module DXFIBUFF: reads the DXF file and the block work files line by line
-// through the platform file layer (a line ends at LF; its CR and any lone CR
-// are dropped; a line longer than DXF_LINE_LIMIT bytes is refused, never cut)
-// and shows the progress; DXF_PAIR_READ applies the reader's group-pair rules
-// for every reading loop, decoding the \U+XXXX escapes of name and text
-// groups. The block work files are written here too. A read or write that
-// fails stops the conversion with the file layer's code and a log entry.
+// through the platform file layer (a line ends at LF and its CR is dropped; a
+// line longer than DXF_LINE_LIMIT bytes is refused, never cut) and shows the
+// progress; DXF_PAIR_READ applies the reader's group-pair rules for every
+// reading loop, dropping a lone CR of a name or text and decoding their
+// \U+XXXX escapes. The block work files are written here too. A read or
+// write that fails stops the conversion with the file layer's code and a log
+// entry.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -88,13 +89,9 @@ bool HexDigit(char c, uint32_t& v) {
     return true;
 }
 
-// Blanks and tabs removed at character starts. The text service takes 255
-// bytes; a longer value loses its blanks here, whole.
-void RemoveBlanks(std::string& s) {
-    if (s.size() <= 255) {
-        LONGSTRINGSPACEDEL(s);
-        return;
-    }
+// Blanks and tabs removed at character starts from a value longer than the
+// 255 bytes the text service takes: whole.
+void RemoveLongBlanks(std::string& s) {
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
@@ -105,18 +102,20 @@ void RemoveBlanks(std::string& s) {
     s.swap(out);
 }
 
-// The value rules of a pair: blanks and tabs removed unless the code is "1"
-// or "3" (a text and the chunks of a long one; a name in group 3 loses its
-// blanks where the group-value buffer keeps it); the escapes of name and text
-// groups (codes 1 to 9) decoded.
-void ValueRules(dxf_pair& pair) {
-    if (pair.code != "1" && pair.code != "3") RemoveBlanks(pair.value);
-    pair.no = VALINT(pair.code);
-    if (pair.no >= 1 && pair.no <= 9) DXF_UNICODE_DECODE(pair.value);
+inline void RemoveBlanks(std::string& s) {
+    if (s.size() <= 255) {
+        LONGSTRINGSPACEDEL(s);
+    } else {
+        RemoveLongBlanks(s);
+    }
 }
 
 // One group pair from a line source: the code line as read into code_line,
-// the value line into value_line (either may be the pair's own field).
+// the value line into value_line (either may be the pair's own field). The
+// value loses its blanks and tabs unless the code is "1" or "3" (a text and
+// the chunks of a long one; a name in group 3 loses them where the
+// group-value buffer keeps it); the escapes of name and text groups (codes 1
+// to 9) are decoded.
 template <typename Next>
 bool ReadPair(Next&& next, dxf_pair& pair, std::string& code_line, std::string& value_line) {
     for (;;) {
@@ -127,7 +126,26 @@ bool ReadPair(Next&& next, dxf_pair& pair, std::string& code_line, std::string& 
     }
     if (!next(value_line)) return false;
     if (&value_line != &pair.value) pair.value = value_line;
-    ValueRules(pair);
+    const std::string& c = pair.code;
+    const bool text = c.size() == 1 && (c[0] == '1' || c[0] == '3');
+    if (!text) RemoveBlanks(pair.value);
+    pair.no = VALINT(c);
+    if (pair.no >= 0 && pair.no <= 9) {
+        // A CR inside a name or text ends no line here, and no reader of the
+        // file takes it for text: it is dropped. Names and texts are short: a
+        // plain look at each byte is cheaper than a call of the library's
+        // search.
+        bool cr = false, backslash = false;
+        for (const char ch : pair.value) {
+            cr |= ch == '\r';
+            backslash |= ch == '\\';
+        }
+        if (cr) {
+            std::erase(pair.value, '\r');
+            if (&value_line != &pair.value) std::erase(value_line, '\r');
+        }
+        if (backslash && pair.no >= 1) DXF_UNICODE_DECODE(pair.value);
+    }
     return true;
 }
 
@@ -140,6 +158,12 @@ void dxf_lines::Reset() {
     pos = 0;
     at_end = false;
     error = 0;
+}
+
+void dxf_lines::Use(const std::string* bytes) {
+    src = bytes;
+    pos = 0;
+    at_end = true;
 }
 
 bool dxf_lines::Fill() {
@@ -156,15 +180,15 @@ bool dxf_lines::Fill() {
     return ok && got > 0;
 }
 
-bool dxf_lines::Line(std::string& out) {
+bool dxf_lines::LineSlow(std::string& out) {
     if (error != 0) return false;
     for (;;) {
-        const std::string& b = *src;
-        const size_t avail = b.size() - pos;
-        const void* lf = std::memchr(b.data() + pos, '\n', std::min(avail, DXF_LINE_LIMIT + 2));
+        const char* b = src->data();
+        const size_t avail = src->size() - pos;
+        const void* lf = std::memchr(b + pos, '\n', avail < DXF_LINE_LIMIT + 2 ? avail : DXF_LINE_LIMIT + 2);
         if (lf != nullptr) {
-            const auto end = static_cast<size_t>(static_cast<const char*>(lf) - b.data());
-            out.assign(b, pos, end - pos);
+            const auto end = static_cast<size_t>(static_cast<const char*>(lf) - b);
+            out.assign(b + pos, end - pos);
             pos = end + 1;
             break;
         }
@@ -177,15 +201,13 @@ bool dxf_lines::Line(std::string& out) {
             if (error != 0) return false;
             continue;
         }
-        if (pos >= b.size()) return false;
-        out.assign(b, pos, std::string::npos);
-        pos = b.size();
+        // The last line, without a line end.
+        if (avail == 0) return false;
+        out.assign(b + pos, avail);
+        pos = src->size();
         break;
     }
     if (!out.empty() && out.back() == '\r') out.pop_back();
-    // A CR inside a value ends no line here, and no reader of the file takes
-    // it for text: it is dropped.
-    if (std::memchr(out.data(), '\r', out.size()) != nullptr) std::erase(out, '\r');
     if (out.size() > DXF_LINE_LIMIT) {
         error = -1;
         return false;
@@ -384,8 +406,7 @@ bool block_file_in::Open(const std::string& path, bool keep) {
         const auto it = KEPT.by_path.find(native);
         if (it != KEPT.by_path.end()) {
             kept_ = it->second;
-            lines_.src = kept_.get();
-            lines_.at_end = true;
+            lines_.Use(kept_.get());
             return true;
         }
     }
@@ -400,8 +421,7 @@ bool block_file_in::Open(const std::string& path, bool keep) {
             KEPT.bytes += static_cast<int64_t>(whole->size());
             KEPT.by_path.emplace(native, whole);
             kept_ = std::move(whole);
-            lines_.src = kept_.get();
-            lines_.at_end = true;
+            lines_.Use(kept_.get());
             return true;
         }
         if (lines_.error != 0) {

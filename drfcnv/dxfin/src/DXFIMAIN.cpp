@@ -201,33 +201,13 @@ bool DXFIN_OUTPUT_CHECK(DBCB& cb, int16_t& RTN) {
     return false;
 }
 
-bool DXFIN_NOT_READ(entity_kind kind, std::string_view name) {
-    using namespace dxfent;
-    switch (kind) {
-        case FACE3D:
-        case SOLID3D:
-        case PROXY:
-        case ATTDEF:
-        case BODY:
-        case IMAGE:
-        case OLEFRAME:
-        case OLE2FRAME:
-        case REGION:
-        case SHAPE:
-        case TOLERANCE:
-            break;
-        case ENTITY_OTHER:
-            // The end of a polyline's vertices and of a block are no entities.
-            if (name == "SEQEND" || name == "ENDBLK" || name == "ENDSEC") return false;
-            break;
-        default:
-            return false;
-    }
+void DXFIN_NOT_READ_COUNT(entity_kind kind, std::string_view name) {
+    // The end of a polyline's vertices and of a block are no entities.
+    if (kind == dxfent::ENTITY_OTHER && (name == "SEQEND" || name == "ENDBLK" || name == "ENDSEC")) return;
     // A file of countless made-up names is counted under one.
     std::string key(name);
     if (NOT_READ.size() >= 100 && NOT_READ.count(key) == 0) key = "(others)";
     ++NOT_READ[key];
-    return true;
 }
 
 header_kind GET_HEADER_KIND(std::string_view name) {

@@ -6,6 +6,7 @@
 // (DXFIMESH). Paths are never cut; results are codes.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,8 +62,10 @@ void DXF_FILE_READ_END(int16_t& rtn);
 // One group pair by the reader's rules: the code line without blanks and
 // tabs, accepted when "0" <= code <= "999" byte-wise (other code lines are
 // dropped alone); the value without blanks and tabs unless the code is "1"
-// or "3" (a text, and the chunks of a long one), and for codes 1 to 9 (texts
-// and names) with its \U+XXXX escapes decoded.
+// or "3" (a text, and the chunks of a long one); a value of codes 0 to 9
+// without CR bytes (a CR inside one is dropped, here and in the line as
+// read), and of codes 1 to 9 (texts and names) with its \U+XXXX escapes
+// decoded.
 // False at the end of the file.
 struct dxf_pair {
     std::string code, value;
@@ -366,10 +369,31 @@ constexpr int16_t DXFIN_ERROR_OUTPUT_OVER = 1203;
 // past the limits, with RTN 1203, a log entry and the reading stopped.
 void DXFIN_OUTPUT_START(const DBCB& cb);
 bool DXFIN_OUTPUT_CHECK(DBCB& cb, int16_t& RTN);
-// Counts an entity of a kind the reader does not draw (by its DXF name);
-// false (nothing counted) for the kinds it draws and for the ends of
-// vertices and blocks. The counts are logged per kind at the conversion's end.
-bool DXFIN_NOT_READ(entity_kind kind, std::string_view name);
+// Counts an entity of a kind the reader does not draw (by its DXF name); the
+// kinds it draws and the ends of vertices and blocks are not counted. The
+// counts are logged per kind at the conversion's end.
+void DXFIN_NOT_READ_COUNT(entity_kind kind, std::string_view name);
+inline void DXFIN_NOT_READ(entity_kind kind, std::string_view name) {
+    using namespace dxfent;
+    switch (kind) {
+        case FACE3D:
+        case SOLID3D:
+        case PROXY:
+        case ATTDEF:
+        case BODY:
+        case IMAGE:
+        case OLEFRAME:
+        case OLE2FRAME:
+        case REGION:
+        case SHAPE:
+        case TOLERANCE:
+        case ENTITY_OTHER:
+            DXFIN_NOT_READ_COUNT(kind, name);
+            break;
+        default:
+            break;
+    }
+}
 void GET_BLOCKS_SECTION(DBCB& cb, int16_t& RTN);
 void GET_ENTITIES_SECTION(DBCB& cb, int16_t& RTN);
 void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double ins_y, double ins_z,
@@ -518,9 +542,9 @@ void DIMENSIONPRIMITIVEPUT(DBCB& cb, int16_t vfno, int16_t layno, int16_t penno,
 
 // ---- DXFIBUFF: block work files -------------------------------------------------------
 // The lines of a file read in chunks through the file layer, or of bytes held
-// in memory: a line ends at LF, its CR and lone CRs are dropped; a read that
-// fails or a line past DXF_LINE_LIMIT ends the lines with `error` set (the
-// file layer's code, or -1).
+// in memory: a line ends at LF and its CR is dropped; a read that fails or a
+// line past DXF_LINE_LIMIT ends the lines with `error` set (the file layer's
+// code, or -1).
 struct dxf_lines {
     win::File file;
     std::string buf;
@@ -529,8 +553,27 @@ struct dxf_lines {
     bool at_end = false;
     int16_t error = 0;
     void Reset();
+    // Lines from bytes held elsewhere (the whole of a file).
+    void Use(const std::string* bytes);
     bool Fill();
-    bool Line(std::string& out);
+    // The next line without its CR. The common case, a line ending within
+    // the bytes held, is taken here; every other one (more bytes to read, the
+    // last line, a failure) by LineSlow.
+    bool Line(std::string& out) {
+        const char* b = src->data();
+        const size_t avail = src->size() - pos;
+        const void* lf =
+            error == 0 ? std::memchr(b + pos, '\n', avail < DXF_LINE_LIMIT ? avail : DXF_LINE_LIMIT) : nullptr;
+        if (lf == nullptr) return LineSlow(out);
+        const auto end = static_cast<size_t>(static_cast<const char*>(lf) - b);
+        const size_t n = end > pos && b[end - 1] == '\r' ? end - 1 - pos : end - pos;
+        out.assign(b + pos, n);
+        pos = end + 1;
+        return true;
+    }
+
+private:
+    bool LineSlow(std::string& out);
 };
 // A work file read as lines and group pairs by the reader's rules, with the
 // lines as read. Opened with `keep`, the file's bytes are kept in memory

@@ -66,7 +66,7 @@ TEST_F(Reader, ValueLinesAreReadWholeWithoutTheirCarriageReturns) {
     for (int i = 0; i < 250; ++i) decoded += i % 2 ? sj : std::string("地");
     EXPECT_EQ(pairs[0].value, decoded + "tail");
     EXPECT_EQ(pairs[1].value, "ABCD");
-    EXPECT_EQ(DXF_READSIZE(), static_cast<int64_t>(1 + 2 + value.size() + 2 + 3 + 2 + 4 + 2 + 1 + 2 + 3 + 2));
+    EXPECT_EQ(DXF_READSIZE(), static_cast<int64_t>(1 + 2 + value.size() + 2 + 3 + 2 + 5 + 2 + 1 + 2 + 3 + 2));
     int16_t rtn = 0;
     DXF_FILE_READ_START("C:\\IN\\NONE.DXF", rtn);
     EXPECT_EQ(rtn, -1);
