@@ -190,6 +190,21 @@ bool ParsePair(const std::string& text, int16_t max, int16_t& a, int16_t& b) {
     return number(text.substr(0, comma), a) && number(text.substr(comma + 1), b);
 }
 
+// The lines of a text, each without its line end (LF or CR LF).
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    return lines;
+}
+
 // A path that names the same file whatever the current folder: a relative
 // Windows path gets the folder in front, a root-relative one its drive.
 std::string Anchored(const std::string& path, const std::string& folder) {
@@ -229,22 +244,12 @@ public:
     // The log's lines (CP932), read once the export has returned.
     std::vector<std::string> Lines() {
         Restore();
-        std::vector<std::string> lines;
         std::string folder, text;
         DRIVETESTDIRECTORY(44, folder);
         const std::string log = folder + "DRFCNV.LOG";
-        if (!switched_ || !win::ReadWholeFile(log, text)) return lines;
+        if (!switched_ || !win::ReadWholeFile(log, text)) return {};
         if (!keep_) DeleteFile(log.c_str());
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find('\n', at);
-            if (end == std::string::npos) end = text.size();
-            std::string line = text.substr(at, end - at);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(std::move(line));
-            at = end + 1;
-        }
-        return lines;
+        return SplitLines(text);
     }
 
 private:
@@ -556,16 +561,7 @@ int ReadBack(Context& ctx, const std::string& vxr) {
 bool EntityKinds(const std::string& path, std::map<std::string, int>& kinds) {
     std::string text;
     if (!win::ReadWholeFile(win::MapPath(path).string(), text)) return false;
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        at = end + 1;
-    }
+    const std::vector<std::string> lines = SplitLines(text);
     auto code = [](std::string c) {
         c.erase(0, c.find_first_not_of(' '));
         return c;

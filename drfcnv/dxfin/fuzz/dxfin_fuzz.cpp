@@ -3,8 +3,8 @@
 // automatic paper and scale and once in layer coordinates with pen suffixes,
 // in the process's own temporary host root. Nothing may crash, hang or grow
 // without bound; the draft is not checked. The limits of one conversion are
-// lowered (flattened blocks 4 MiB and 40,000 entities, the draft 40,000
-// records and 4 MiB), so that an input reaches them within an iteration.
+// lowered (flattened blocks 1 MiB and 10,000 entities, the draft 10,000
+// records and 1 MiB), so that an input reaches them within an iteration.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -22,11 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static karvo_testing::TempHostRoot root;
     static const bool limited = [] {
         dxfin_limits l;
-        l.block_bytes = int64_t{4} << 20;
+        l.block_bytes = int64_t{1} << 20;
         l.block_bytes_per_byte = 0;
-        l.block_entities = 40000;
-        l.draft_records = 40000;
-        l.draft_bytes = int64_t{4} << 20;
+        l.block_entities = 10000;
+        l.draft_records = 10000;
+        l.draft_bytes = int64_t{1} << 20;
         DXFIN_LIMITS_SET(l);
         return true;
     }();

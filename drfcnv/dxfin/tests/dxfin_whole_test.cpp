@@ -35,6 +35,38 @@ protected:
             if (r.r.head.pkd == kind) out.push_back(std::move(r));
         return out;
     }
+    // Converts `text` under the fault plan that fail(plan, n) makes, for n =
+    // 0, 1, ... until a run gives 0 with `lines` lines; every run before fails
+    // (with `code`, when given, where its log holds `message`). True when
+    // the log of a failed run held `message`.
+    template <typename Fail>
+    bool FailUntilClean(const std::string& text, Fail&& fail, const char* message, size_t lines,
+                        int32_t code = 0) {
+        bool met = false;
+        for (int n = 0;; ++n) {
+            if (n >= 500) {
+                ADD_FAILURE() << "the steps never ran out";
+                return met;
+            }
+            NewDraft();
+            Write(text);
+            win::FaultPlan plan;
+            fail(plan, n);
+            win::SetFaultPlan(plan);
+            const int32_t rtn = Convert();
+            win::ClearFaultPlan();
+            if (rtn == 0) {
+                EXPECT_EQ(OfKind(PKD_Line).size(), lines) << n;
+                return met;
+            }
+            if (Log().find(message) != std::string::npos) {
+                met = true;
+                if (code != 0) {
+                    EXPECT_EQ(rtn, code) << n;
+                }
+            }
+        }
+    }
     // The draft's texts joined in record order.
     std::string Texts() {
         std::string all;
@@ -152,27 +184,10 @@ TEST_F(Whole, EveryFailedReadOfTheFileFailsTheConversion) {
         const G one = Line(i, 0, i, 1);
         lines.insert(lines.end(), one.begin(), one.end());
     }
-    const std::string text = Text(Groups(File({}, lines)));
-    bool reader_failed = false;
-    for (int n = 0;; ++n) {
-        ASSERT_LT(n, 200) << "the reads never ran out";
-        NewDraft();
-        Write(text);
-        win::FaultPlan plan;
-        plan.fail_read_after = n;
-        win::SetFaultPlan(plan);
-        const int32_t rtn = Convert();
-        win::ClearFaultPlan();
-        if (rtn == 0) {
-            EXPECT_EQ(OfKind(PKD_Line).size(), 20000u) << n;
-            break;
-        }
-        if (Log().find("ＤＸＦファイルの読み込みに失敗しました。") != std::string::npos) {
-            reader_failed = true;
-            EXPECT_EQ(rtn, static_cast<int32_t>(ERROR_READ_FAULT)) << n;
-        }
-    }
-    EXPECT_TRUE(reader_failed) << "no read of the reader's own failed";
+    const auto reads = [](win::FaultPlan& plan, int n) { plan.fail_read_after = n; };
+    EXPECT_TRUE(FailUntilClean(Text(Groups(File({}, lines))), reads,
+                               "ＤＸＦファイルの読み込みに失敗しました。", 20000,
+                               static_cast<int32_t>(ERROR_READ_FAULT)));
 }
 
 // The block work files go through the file layer: whichever write, read or
@@ -184,28 +199,20 @@ TEST_F(Whole, EveryFailedStepOfABlockFileFailsTheConversion) {
     for (int i = 0; i < 40; ++i) mid = Cat({mid, Insert("A", 0, i * 2)});
     for (int i = 0; i < 5; ++i) ents = Cat({ents, Insert("B", i * 100, 0)});
     const std::string text = Text(Groups(File(Cat({Block("A", 0, 0, leaf), Block("B", 0, 0, mid)}), ents)));
-    for (const char* step : {"write", "read", "close"}) {
-        SCOPED_TRACE(step);
-        bool block_failed = false;
-        for (int n = 0;; ++n) {
-            ASSERT_LT(n, 500) << "the steps never ran out";
-            NewDraft();
-            Write(text);
-            win::FaultPlan plan;
-            plan.scope = work_windows_;
-            (std::string(step) == "write"  ? plan.fail_write_after
-             : std::string(step) == "read" ? plan.fail_read_after
-                                           : plan.fail_close_after) = n;
-            win::SetFaultPlan(plan);
-            const int32_t rtn = Convert();
-            win::ClearFaultPlan();
-            if (rtn == 0) {
-                EXPECT_EQ(OfKind(PKD_Line).size(), 10000u) << n;
-                break;
-            }
-            block_failed = block_failed || Log().find("ブロック作業ファイル") != std::string::npos;
-        }
-        EXPECT_TRUE(block_failed) << "no step of a block file failed";
+    const std::string work = work_windows_;
+    const struct {
+        const char* step;
+        void (*fail)(win::FaultPlan&, int);
+    } steps[] = {{"write", [](win::FaultPlan& p, int n) { p.fail_write_after = n; }},
+                 {"read", [](win::FaultPlan& p, int n) { p.fail_read_after = n; }},
+                 {"close", [](win::FaultPlan& p, int n) { p.fail_close_after = n; }}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        const auto fail = [&](win::FaultPlan& plan, int n) {
+            plan.scope = work;
+            s.fail(plan, n);
+        };
+        EXPECT_TRUE(FailUntilClean(text, fail, "ブロック作業ファイル", 10000));
     }
 }
 
