@@ -8,6 +8,7 @@
 // past their limit (256 MiB, or 50 times the DXF's size when that is more,
 // and 4,000,000 copied entities) stop it with 1202.
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>

@@ -2,7 +2,7 @@
 // last value wins), the collectors of repeated groups (polyline vertices with
 // polyface faces, lightweight polylines, multilines, leaders, line-type
 // dashes, hatch boundary paths, spline fit points and tangents), the
-// coordinate table of at most 30,000 points and the three HEADER values the
+// coordinate table of at most 4,000,000 points and the three HEADER values the
 // reader keeps. Caps met are logged once per conversion; one that loses
 // content fails it.
 #include <cmath>

@@ -257,17 +257,17 @@ std::string DXFREALSTR(double value, int16_t keta) {
 int32_t NONFINITE_COUNT() { return g_nonfinite; }
 
 std::string_view DXFVALUE(std::string_view value, std::string& clean) {
-    if (std::memchr(value.data(), '\r', value.size()) == nullptr &&
-        std::memchr(value.data(), '\n', value.size()) == nullptr)
-        return value;
+    // Values are short: a look at each byte is cheaper than a search call.
+    const auto line_end = [](char c) { return static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n'); };
+    if (std::none_of(value.begin(), value.end(), line_end)) return value;
     clean.assign(value);
-    std::replace_if(clean.begin(), clean.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(clean.begin(), clean.end(), line_end, ' ');
     return clean;
 }
 
-void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN) {
-    std::string clean;
-    value = DXFVALUE(value, clean);
+namespace {
+// One group whose value holds no line end (numbers, the writer's own names).
+void GroupLine(int32_t code, std::string_view value, int16_t& RTN) {
     if (code < 0 || code > 999 || value.size() > 75) {
         char head[20];
         DXF_FILE_WRITE2(std::string_view(head, CodeLine(head, code)), value, RTN);
@@ -282,6 +282,13 @@ void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN) {
     p[5 + value.size()] = '\r';
     p[6 + value.size()] = '\n';
     DXF_FILE_LINE_COMMIT(value.size() + 7);
+}
+
+}  // namespace
+
+void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN) {
+    std::string clean;
+    GroupLine(code, DXFVALUE(value, clean), RTN);
 }
 
 void GRPLINE_PUT(std::string_view code_line, std::string_view value, int16_t& RTN) {
@@ -303,7 +310,7 @@ void GRP6_PUT(int32_t code, int32_t value, int16_t& RTN) {
     const size_t pad = n < 6 ? 6 - n : 0;
     std::fill_n(v, pad, ' ');
     std::copy_n(digits, n, v + pad);
-    GRP_PUT(code, std::string_view(v, pad + n), RTN);
+    GroupLine(code, std::string_view(v, pad + n), RTN);
 }
 
 void LAYNAME(std::string& result, DBCB& cb, int16_t layno) {
@@ -347,9 +354,9 @@ void ANGLE_TRANS(DBCB& cb, int16_t LYNO, double& ang) {
 }
 
 void PKD_PUT(int16_t pkd, int16_t& RTN) {
-    GRP_PUT(0, EntityName(pkd), RTN);
+    GroupLine(0, EntityName(pkd), RTN);
     HANDLENOPUT();
-    if (GETDXFVERSION() > 12) GRP_PUT(100, "AcDbEntity", RTN);
+    if (GETDXFVERSION() > 12) GroupLine(100, "AcDbEntity", RTN);
 }
 
 void LAYNO_PUT(DBCB& cb, int16_t lay, int16_t& RTN) {
@@ -362,8 +369,8 @@ void SETCLASSSEPFLAG(bool flg) { GCLASSSEPFLG = flg; }
 
 void CLASSSEPPUT(int16_t pkd, int16_t& RTN) {
     if (GETDXFVERSION() <= 12) return;
-    GRP_PUT(100, ClassMarker(pkd), RTN);
-    if (pkd == PKD_VERTEX) GRP_PUT(100, "AcDb2dVertex", RTN);
+    GroupLine(100, ClassMarker(pkd), RTN);
+    if (pkd == PKD_VERTEX) GroupLine(100, "AcDb2dVertex", RTN);
 }
 
 void PENNO_PUT(bool PenMd, int16_t pen, int16_t& RTN) {
@@ -373,7 +380,7 @@ void PENNO_PUT(bool PenMd, int16_t pen, int16_t& RTN) {
     }
     int16_t colour = pen > 0 ? GETPENCOLORNO(PenMd, pen) : 0;
     char digits[8];
-    GRP_PUT(62, std::string_view(digits, std::to_chars(digits, digits + sizeof digits, colour).ptr - digits), RTN);
+    GroupLine(62, std::string_view(digits, std::to_chars(digits, digits + sizeof digits, colour).ptr - digits), RTN);
 }
 
 void LNO_PUT(const ltype& lt, int16_t& RTN) {
@@ -423,12 +430,12 @@ void COORD_PUT(int32_t gx, int32_t gy, double X, double y, int16_t& RTN) {
 
 void REAL_PUT(int32_t gcd, double rel, int16_t& RTN) {
     char v[kRealChars];
-    GRP_PUT(gcd, std::string_view(v, RealChars(v, rel, GETDXFREALKETA())), RTN);
+    GroupLine(gcd, std::string_view(v, RealChars(v, rel, GETDXFREALKETA())), RTN);
 }
 
 void ANGRAD_PUT(int32_t gcd, double rel, int16_t& RTN) {
     char v[kRealChars];
-    GRP_PUT(gcd, std::string_view(v, RealChars(v, rel, ANGRAD_KETA)), RTN);
+    GroupLine(gcd, std::string_view(v, RealChars(v, rel, ANGRAD_KETA)), RTN);
 }
 
 // ---- group text of the block work files ------------------------------------------
