@@ -256,12 +256,35 @@ std::string DXFREALSTR(double value, int16_t keta) {
 
 int32_t NONFINITE_COUNT() { return g_nonfinite; }
 
+namespace {
+// Whether a 64-bit word holds the byte b (the classic zero-byte test on the
+// word with b's bits flipped).
+inline bool WordHasByte(uint64_t word, unsigned char b) {
+    constexpr uint64_t ones = ~uint64_t{0} / 255, highs = ones * 0x80;
+    const uint64_t x = word ^ (ones * b);
+    return ((x - ones) & ~x & highs) != 0;
+}
+
+// Whether the value holds a CR or LF, eight bytes at a time: values are
+// short, and this is cheaper than two calls of the library's search.
+inline bool HasLineEnd(std::string_view v) {
+    size_t i = 0;
+    for (; i + 8 <= v.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, v.data() + i, 8);
+        if (WordHasByte(word, '\r') || WordHasByte(word, '\n')) return true;
+    }
+    // The rest in one word padded with zero bytes.
+    uint64_t word = 0;
+    for (size_t k = i; k < v.size(); ++k) word |= uint64_t{static_cast<unsigned char>(v[k])} << (8 * (k - i));
+    return WordHasByte(word, '\r') || WordHasByte(word, '\n');
+}
+}  // namespace
+
 std::string_view DXFVALUE(std::string_view value, std::string& clean) {
-    // Values are short: a look at each byte is cheaper than a search call.
-    const auto line_end = [](char c) { return static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n'); };
-    if (std::none_of(value.begin(), value.end(), line_end)) return value;
+    if (!HasLineEnd(value)) return value;
     clean.assign(value);
-    std::replace_if(clean.begin(), clean.end(), line_end, ' ');
+    std::replace_if(clean.begin(), clean.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return clean;
 }
 
@@ -286,7 +309,13 @@ void GroupLine(int32_t code, std::string_view value, int16_t& RTN) {
 
 }  // namespace
 
+void GRP_PUT_MADE(int32_t code, std::string_view value, int16_t& RTN) { GroupLine(code, value, RTN); }
+
 void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN) {
+    if (!HasLineEnd(value)) {
+        GroupLine(code, value, RTN);
+        return;
+    }
     std::string clean;
     GroupLine(code, DXFVALUE(value, clean), RTN);
 }
@@ -362,7 +391,8 @@ void PKD_PUT(int16_t pkd, int16_t& RTN) {
 void LAYNO_PUT(DBCB& cb, int16_t lay, int16_t& RTN) {
     std::string name;
     LAYNAME(name, cb, lay);
-    GRP_PUT(8, name, RTN);
+    // The layer table's names are cleaned of line ends when it is built.
+    GRP_PUT_MADE(8, name, RTN);
 }
 
 void SETCLASSSEPFLAG(bool flg) { GCLASSSEPFLG = flg; }

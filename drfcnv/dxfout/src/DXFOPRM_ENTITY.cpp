@@ -3,6 +3,7 @@
 // POLYLINE/VERTEX/SEQEND), fit-point SPLINEs of contours and control-point
 // SPLINEs of Bezier curves (or their polyline for version 12). Which draft
 // records reach these writers is the main flow's choice (DXFOMAIN).
+#include <algorithm>
 #include <cmath>
 
 #include "curvegeom/curvegeom.h"
@@ -128,10 +129,12 @@ void PKD_ARC_PUT(DBCB& cb, const shape_arc& rec, int16_t& RTN) {
     COORD_PUT(10, 20, xc, yc, RTN);
     REAL_PUT(40, rad, RTN);
     CLASSSEPPUT(PKD_Arch, RTN);
-    // A start a hair below a whole turn would be written as 360 degrees: it
-    // is the turn's start, 0, and the end goes with it.
+    // A start a hair below a whole turn would be written as 360 degrees (it
+    // rounds there, half away from zero): it is the turn's start, 0, and the
+    // end goes with it.
+    static constexpr double kHalfUnit[] = {0.5, 0.05, 5e-3, 5e-4, 5e-5, 5e-6, 5e-7, 5e-8, 5e-9, 5e-10};
     double a0 = RAD_TO_DEG(angs), a1 = RAD_TO_DEG(ange);
-    if (DXFREALSTR(a0, GETDXFREALKETA()) == DXFREALSTR(360.0, GETDXFREALKETA())) {
+    if (a0 >= 360.0 - kHalfUnit[std::clamp<int16_t>(GETDXFREALKETA(), 0, 9)]) {
         a0 -= 360.0;
         a1 -= 360.0;
     }

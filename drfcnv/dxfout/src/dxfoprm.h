@@ -80,6 +80,9 @@ std::string_view DXFVALUE(std::string_view value, std::string& clean);
 // One group: code, CR LF, value (one line-writer call; CR and LF of the value
 // become blanks).
 void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN);
+// The same for a value that holds no line end by its making (a number, a
+// handle, a name the writer formed or cleaned itself).
+void GRP_PUT_MADE(int32_t code, std::string_view value, int16_t& RTN);
 // A group whose code line is given as it stands (copied from a file).
 void GRPLINE_PUT(std::string_view code_line, std::string_view value, int16_t& RTN);
 // One group with an integer value right-aligned in 6.
