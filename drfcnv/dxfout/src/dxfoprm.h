@@ -218,6 +218,13 @@ void PKD_USYMB_PUT(DBCB& cb, const shape_usymbol& rec, int16_t& RTN);
 void PKD_FILL_PUTS(DBCB& cb, const shape_fill& rec, int16_t pcount, int16_t& RTN);
 void PKD_FILL_PUTM(DBCB& cb, const shape_fill& rec, const fill_dat& dat, int16_t& RTN);
 void PKD_FILL_PUTE(DBCB& cb, int16_t& RTN);
+// A solid HATCH of several boundary paths: the head with the number of paths,
+// then per path its head with its number of edges, the edges (PKD_FILL_PUTM)
+// and, for every path but the last, its end; PKD_FILL_PUTE ends the last path
+// and the entity.
+void PKD_FILL_PUTS_PATHS(DBCB& cb, const shape_fill& rec, int32_t paths, int16_t& RTN);
+void PKD_FILL_PUT_PATH(int32_t edges, int16_t& RTN);
+void PKD_FILL_PUT_PATH_END(int16_t& RTN);
 // SOLID: empty the corner collector, collect a corner (the first four
 // count), write the entity (nothing with fewer than three corners).
 void PKD_FILL_PUTS_SOLID(DBCB& cb, int16_t& RTN);

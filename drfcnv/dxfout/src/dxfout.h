@@ -171,6 +171,9 @@ struct dxfout_state {
     // The first placed part or hatched area that the breakdown could not replace
     // (0 when none): the file would lack it, so the conversion fails.
     int32_t UNEXPLODED = 0;
+    // The first record the breakdown appended: a hatched area from there on
+    // is its copy of a solid or patterned fill, one before it was refused.
+    int32_t BREAKDOWN_FIRST = 0;
     // The first clothoid whose polyline would pass the point limit (its record,
     // or -1 outside the walk; 0 when none): it is not written, so the
     // conversion fails.
