@@ -14,7 +14,9 @@
 #include "owl/control.h"
 #include "owl/dialog.h"
 #include "owl/render.h"
+#include "win/files.h"
 #include "win/sjis.h"
+#include "win/winapi.h"
 
 namespace owl {
 
@@ -148,6 +150,7 @@ std::vector<std::string> TScriptedUser::Pending() const {
 void TScriptedUser::Reset() {
     expectations_.clear();
     boxes_.clear();
+    fileDialogs_.clear();
     unexpected_.clear();
     keys_down_.clear();
     beeps_ = 0;
@@ -274,7 +277,9 @@ void ActInModelessDialogs() {
     PumpMessages();
 }
 
-bool TScriptedUser::OnFileDialog(bool save, std::string& path) {
+bool TScriptedUser::OnFileDialog(bool save, std::string& path, HWND owner, const std::string& title,
+                                 const std::string& initial) {
+    fileDialogs_.push_back({save ? FileDialogRecord::Save : FileDialogRecord::Open, owner, title, initial});
     Expectation* e = Take(Expectation::File, [](const Expectation&) { return true; });
     if (!e) {
         Note(std::string(save ? "save" : "open") + " file dialog -> cancel", true);
@@ -284,7 +289,9 @@ bool TScriptedUser::OnFileDialog(bool save, std::string& path) {
     return !path.empty();
 }
 
-bool TScriptedUser::OnFolderDialog(std::string& path) {
+bool TScriptedUser::OnFolderDialog(std::string& path, HWND owner, const std::string& title,
+                                   const std::string& initial) {
+    fileDialogs_.push_back({FileDialogRecord::Folder, owner, title, initial});
     Expectation* e = Take(Expectation::Folder, [](const Expectation&) { return true; });
     if (!e) {
         Note("folder dialog -> cancel", true);
@@ -525,11 +532,26 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
 namespace {
 DWORD g_commdlg_error = 0;
 
+// A path the dialog refuses to return while OFN_NOREADONLYRETURN is set.
+bool ReadOnlyPlace(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributes(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return true;
+    return win::QueryDrive(path).write_protected;
+}
+
 BOOL FileDialog(OPENFILENAME* ofn, bool save) {
     g_commdlg_error = 0;
     if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) return FALSE;
     std::string path;
-    if (!owl::ScriptedUser().OnFileDialog(save, path)) return FALSE;
+    const std::string title = ofn->lpstrTitle ? ofn->lpstrTitle : "";
+    const std::string initial = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
+    if (!owl::ScriptedUser().OnFileDialog(save, path, ofn->hwndOwner, title, initial)) return FALSE;
+    while ((ofn->Flags & OFN_NOREADONLYRETURN) && ReadOnlyPlace(path)) {
+        const std::string text = path + "\nこのファイルは読み取り専用です。\n別の名前を使用してください。";
+        ::MessageBox(ofn->hwndOwner, text.c_str(), save ? "名前を付けて保存" : "ファイルを開く",
+                     MB_OK | MB_ICONEXCLAMATION);
+        if (!owl::ScriptedUser().OnFileDialog(save, path, ofn->hwndOwner, title, initial)) return FALSE;
+    }
     // A path that does not fit is refused, never cut.
     if (path.size() + 1 > ofn->nMaxFile) {
         g_commdlg_error = FNERR_BUFFERTOOSMALL;
@@ -563,7 +585,8 @@ DWORD CommDlgExtendedError() { return g_commdlg_error; }
 
 LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* bi) {
     std::string path;
-    if (!bi || !owl::ScriptedUser().OnFolderDialog(path)) return nullptr;
+    if (!bi || !owl::ScriptedUser().OnFolderDialog(path, bi->hwndOwner, bi->lpszTitle ? bi->lpszTitle : ""))
+        return nullptr;
     if (bi->pszDisplayName) {
         const size_t slash = sjis::ReverseFind(path, '\\');
         const std::string name = sjis::Cut(slash == std::string::npos ? path : path.substr(slash + 1), MAX_PATH - 1);

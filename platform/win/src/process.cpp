@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -251,9 +252,30 @@ int WaitProgramWhile(int pid, const std::function<bool()>& pump) {
     return code;
 }
 
+bool CollectProgram(int pid) {
+    if (pid <= 0) return true;
+    int status = 0;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) return true;
+        if (r == 0) return false;
+        if (errno != EINTR) return true;  // ECHILD: not ours, or collected already
+    }
+}
+
 int RunProgram(const ProgramRun& run, const std::function<void()>& pump) {
     int pid = StartProgram(run);
     return pid < 0 ? -1 : WaitProgram(pid, pump);
+}
+
+bool ProcessRunning(int pid) {
+    if (pid <= 0) return false;
+    if (::kill(pid, 0) != 0 && errno != EPERM) return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all;
+    std::getline(stat, all);
+    const size_t close = all.rfind(')');
+    return close == std::string::npos || close + 2 >= all.size() || all[close + 2] != 'Z';
 }
 
 }  // namespace win
