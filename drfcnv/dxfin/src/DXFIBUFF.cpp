@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "drfcnv/file_srv.h"
 #include "drfcnv/str_srv.h"
@@ -47,6 +48,9 @@ struct reader {
     int64_t FSIZE = 0;
     int64_t READSIZE = 0;
     int16_t READRITU = 0;
+    // The read size at which the shown percentage is looked at next (every
+    // quarter of a percent of the file, not at every line).
+    int64_t SHOW_AT = 0;
 };
 
 reader R;
@@ -59,6 +63,15 @@ void DISPLAYREADRITU() {
         R.READRITU = per;
         XCAD_PRCPERCENT(per);
     }
+}
+
+// Counts bytes read of the DXF file (a line without its CR, and CR LF) and
+// shows the percentage read when it may have changed.
+void Read(int64_t bytes) {
+    R.READSIZE += bytes;
+    if (R.READSIZE < R.SHOW_AT) return;
+    R.SHOW_AT = R.READSIZE + std::max<int64_t>(R.FSIZE / 400, 1);
+    if (PROCESSDISPLAY()) DISPLAYREADRITU();
 }
 
 // Reports why the lines of a file ended early.
@@ -102,12 +115,54 @@ void RemoveLongBlanks(std::string& s) {
     s.swap(out);
 }
 
+// Blanks and tabs removed as the text service's LONGSTRINGSPACEDEL removes
+// them; a plain ASCII text of at most 255 bytes (every group code and number
+// of a DXF file) here, without a call.
+inline void StripBlanks(std::string& s) {
+    if (s.size() <= 255) {
+        bool wide = false, blank = false;
+        for (const char ch : s) {
+            wide |= static_cast<unsigned char>(ch) >= 0x80;
+            blank |= ch == ' ' || ch == '\t';
+        }
+        if (!wide) {
+            if (blank) std::erase_if(s, [](char ch) { return ch == ' ' || ch == '\t'; });
+            return;
+        }
+    }
+    LONGSTRINGSPACEDEL(s);
+}
+
 inline void RemoveBlanks(std::string& s) {
     if (s.size() <= 255) {
-        LONGSTRINGSPACEDEL(s);
+        StripBlanks(s);
     } else {
         RemoveLongBlanks(s);
     }
+}
+
+// The group code's number as VALINT reads it; a code of one to four digits
+// (every code of a DXF file) directly.
+inline int16_t CodeNumber(const std::string& c) {
+    if (c.empty() || c.size() > 4) return VALINT(c);
+    int v = 0;
+    for (const char ch : c) {
+        if (ch < '0' || ch > '9') return VALINT(c);
+        v = v * 10 + (ch - '0');
+    }
+    return static_cast<int16_t>(v);
+}
+
+// Whether a code line (without its blanks) is taken for a group code:
+// "0" <= code <= "999" byte-wise.
+inline bool IsGroupCode(const std::string& c) {
+    const auto at = [&c](size_t i) { return static_cast<unsigned char>(c[i]); };
+    if (c.empty() || at(0) < '0') return false;
+    for (size_t i = 0; i < 3; ++i) {
+        if (i == c.size()) return true;
+        if (at(i) != '9') return at(i) < '9';
+    }
+    return c.size() == 3;
 }
 
 // One group pair from a line source: the code line as read into code_line,
@@ -121,15 +176,15 @@ bool ReadPair(Next&& next, dxf_pair& pair, std::string& code_line, std::string& 
     for (;;) {
         if (!next(code_line)) return false;
         if (&code_line != &pair.code) pair.code = code_line;
-        LONGSTRINGSPACEDEL(pair.code);
-        if (pair.code >= "0" && pair.code <= "999") break;
+        StripBlanks(pair.code);
+        if (IsGroupCode(pair.code)) break;
     }
     if (!next(value_line)) return false;
     if (&value_line != &pair.value) pair.value = value_line;
     const std::string& c = pair.code;
     const bool text = c.size() == 1 && (c[0] == '1' || c[0] == '3');
     if (!text) RemoveBlanks(pair.value);
-    pair.no = VALINT(c);
+    pair.no = CodeNumber(c);
     if (pair.no >= 0 && pair.no <= 9) {
         // A CR inside a name or text ends no line here, and no reader of the
         // file takes it for text: it is dropped. Names and texts are short: a
@@ -275,6 +330,7 @@ void DXF_FILE_READ_START(const std::string& FNAM, int16_t& rtn) {
     R.DXF_FILE = FNAM;
     R.READSIZE = 0;
     R.READRITU = 0;
+    R.SHOW_AT = 0;
     rtn = 0;
     R.DXF_OPN = true;
     R.DXF_EOF = !R.in.Fill();
@@ -288,10 +344,10 @@ bool DXF_FILE_READ(std::string& data) {
             LinesFailed(R.in, R.DXF_FILE, false);
             R.DXF_EOF = true;
         }
+        if (PROCESSDISPLAY()) DISPLAYREADRITU();  // what the last lines read
         return false;
     }
-    R.READSIZE += static_cast<int64_t>(data.size()) + 2;
-    if (PROCESSDISPLAY()) DISPLAYREADRITU();
+    Read(static_cast<int64_t>(data.size()) + 2);
     return true;
 }
 
@@ -302,7 +358,60 @@ void DXF_FILE_READ_END(int16_t&) {
     R.in.buf.shrink_to_fit();
 }
 
-bool DXF_PAIR_READ(dxf_pair& pair) { return ReadPair(DXF_FILE_READ, pair, pair.code, pair.value); }
+namespace {
+
+// The common pair of the file taken straight from the bytes held, as
+// ReadPair would take it: a code line of blanks and one to three digits, and
+// a value line within the bytes held that the pair rules leave as it is (a
+// text of group 1 or 3 without CR and backslash; any other value of
+// printable ASCII without blanks and backslashes). False, with nothing
+// taken, for any other pair.
+bool QuickPair(dxf_pair& pair) {
+    dxf_lines& in = R.in;
+    if (in.error != 0) return false;
+    const char* b = in.src->data();
+    const size_t size = in.src->size();
+    const char* line = b + in.pos;
+    const auto* lf = static_cast<const char*>(std::memchr(line, '\n', std::min<size_t>(size - in.pos, 16)));
+    if (lf == nullptr) return false;
+    const char* at = line;
+    while (at < lf && *at == ' ') ++at;
+    const char* digits = at;
+    int no = 0;
+    while (at < lf && *at >= '0' && *at <= '9') no = no * 10 + (*at++ - '0');
+    const auto ndigits = static_cast<size_t>(at - digits);
+    const bool cr = at < lf && *at == '\r' && at + 1 == lf;
+    if ((at != lf && !cr) || ndigits == 0 || ndigits > 3) return false;
+    const char* value = lf + 1;
+    const auto rest = static_cast<size_t>(b + size - value);
+    const auto* vlf = static_cast<const char*>(std::memchr(value, '\n', std::min(rest, DXF_LINE_LIMIT)));
+    if (vlf == nullptr) return false;
+    const char* vend = vlf > value && vlf[-1] == '\r' ? vlf - 1 : vlf;
+    const bool text = ndigits == 1 && (no == 1 || no == 3);
+    bool plain = true;
+    if (text) {
+        for (const char* c = value; c < vend; ++c) plain &= *c != '\r' && *c != '\\';
+    } else {
+        for (const char* c = value; c < vend; ++c) {
+            const auto ch = static_cast<unsigned char>(*c);
+            plain &= ch > ' ' && ch < 0x7F && ch != '\\';
+        }
+    }
+    if (!plain) return false;
+    pair.code.assign(digits, ndigits);
+    pair.value.assign(value, static_cast<size_t>(vend - value));
+    pair.no = static_cast<int16_t>(no);
+    in.pos = static_cast<size_t>(vlf + 1 - b);
+    Read((lf - line) - (cr ? 1 : 0) + 2 + (vend - value) + 2);
+    return true;
+}
+
+}  // namespace
+
+bool DXF_PAIR_READ(dxf_pair& pair) {
+    if (R.DXF_OPN && !R.DXF_EOF && QuickPair(pair)) return true;
+    return ReadPair(DXF_FILE_READ, pair, pair.code, pair.value);
+}
 
 int64_t DXF_READSIZE() { return R.READSIZE; }
 int64_t DXF_FSIZE() { return R.FSIZE; }
@@ -356,14 +465,58 @@ int64_t BLOCK_FILES_BUDGET() {
 }
 int64_t BLOCK_ENTITIES_BUDGET() { return LIMITS.block_entities; }
 
+namespace {}  // namespace
+
+struct dxf_kept_file {
+    std::string bytes;
+    std::vector<dxf_pair> pairs;
+    enum { unread, read, unreadable } pairs_state = unread;
+    // What the pairs take in memory, counted against BLOCK_KEEP_MAX.
+    int64_t pairs_bytes = 0;
+    int64_t Size() const { return static_cast<int64_t>(bytes.size()) + pairs_bytes; }
+};
+
 namespace {
 
 // Work files kept in memory, by native path, and their total size.
 struct kept_files {
-    std::unordered_map<std::string, std::shared_ptr<const std::string>> by_path;
+    std::unordered_map<std::string, std::shared_ptr<dxf_kept_file>> by_path;
     int64_t bytes = 0;
 };
 kept_files KEPT;
+
+// Memory of a string beyond its own object.
+int64_t HeapBytes(const std::string& s) {
+    return s.capacity() > 15 ? static_cast<int64_t>(s.capacity()) + 1 : 0;
+}
+
+// The pairs of a kept file by the reader's rules, once. A file whose pairs
+// do not fit in what is left of BLOCK_KEEP_MAX, or whose lines fail (a line
+// too long), keeps none: it is read line by line, which reports the failure.
+void ReadKeptPairs(dxf_kept_file& k) {
+    if (k.pairs_state != dxf_kept_file::unread) return;
+    k.pairs_state = dxf_kept_file::unreadable;
+    dxf_lines lines;
+    lines.Use(&k.bytes);
+    dxf_pair p;
+    std::string code_line, value_line;
+    int64_t cost = 0;
+    const int64_t room = BLOCK_KEEP_MAX - KEPT.bytes;
+    while (ReadPair([&lines](std::string& line) { return lines.Line(line); }, p, code_line, value_line)) {
+        cost += static_cast<int64_t>(sizeof(dxf_pair)) + HeapBytes(p.code) + HeapBytes(p.value);
+        if (cost > room) break;
+        k.pairs.push_back(p);
+    }
+    if (cost > room || lines.error != 0) {
+        std::vector<dxf_pair>().swap(k.pairs);
+        return;
+    }
+    k.pairs.shrink_to_fit();
+    k.pairs_bytes = static_cast<int64_t>(k.pairs.capacity() * sizeof(dxf_pair)) + cost -
+                    static_cast<int64_t>(k.pairs.size() * sizeof(dxf_pair));
+    KEPT.bytes += k.pairs_bytes;
+    k.pairs_state = dxf_kept_file::read;
+}
 
 // The whole of an open file when it is at most `room` bytes; false (and the
 // file read from its start again) when it is larger; a read that fails is
@@ -389,7 +542,7 @@ bool ReadAll(dxf_lines& in, int64_t room, std::string& out) {
 void BLOCK_FILE_FORGET(const std::string& path) {
     const auto it = KEPT.by_path.find(NativePath(path));
     if (it == KEPT.by_path.end()) return;
-    KEPT.bytes -= static_cast<int64_t>(it->second->size());
+    KEPT.bytes -= it->second->Size();
     KEPT.by_path.erase(it);
 }
 
@@ -406,7 +559,7 @@ bool block_file_in::Open(const std::string& path, bool keep) {
         const auto it = KEPT.by_path.find(native);
         if (it != KEPT.by_path.end()) {
             kept_ = it->second;
-            lines_.Use(kept_.get());
+            lines_.Use(&kept_->bytes);
             return true;
         }
     }
@@ -415,13 +568,13 @@ bool block_file_in::Open(const std::string& path, bool keep) {
         return false;
     }
     if (keep) {
-        auto whole = std::make_shared<std::string>();
-        if (ReadAll(lines_, BLOCK_KEEP_MAX - KEPT.bytes, *whole)) {
+        auto whole = std::make_shared<dxf_kept_file>();
+        if (ReadAll(lines_, BLOCK_KEEP_MAX - KEPT.bytes, whole->bytes)) {
             lines_.file.Close();
-            KEPT.bytes += static_cast<int64_t>(whole->size());
+            KEPT.bytes += whole->Size();
             KEPT.by_path.emplace(native, whole);
             kept_ = std::move(whole);
-            lines_.Use(kept_.get());
+            lines_.Use(&kept_->bytes);
             return true;
         }
         if (lines_.error != 0) {
@@ -444,6 +597,25 @@ bool block_file_in::Line(std::string& out) {
 }
 
 bool block_file_in::Pair(dxf_pair& p, std::string* code_line, std::string* value_line) {
+    // The pairs alone of a kept file, read from its start: from its kept pairs.
+    if (!kept_pairs_ && kept_ && lines_.pos == 0 && code_line == nullptr && value_line == nullptr) {
+        ReadKeptPairs(*kept_);
+        kept_pairs_ = kept_->pairs_state == dxf_kept_file::read;
+    }
+    if (kept_pairs_ && code_line == nullptr && value_line == nullptr) {
+        if (next_pair_ >= kept_->pairs.size()) return false;
+        p = kept_->pairs[next_pair_++];
+        return true;
+    }
+    if (kept_pairs_) {
+        // Lines asked for after pairs: the lines go on after the last pair given.
+        kept_pairs_ = false;
+        lines_.Use(&kept_->bytes);
+        dxf_pair skipped;
+        std::string c, v;
+        for (size_t i = 0; i < next_pair_; ++i)
+            if (!ReadPair([this](std::string& line) { return lines_.Line(line); }, skipped, c, v)) break;
+    }
     std::string c, v;
     return ReadPair([this](std::string& line) { return Line(line); }, p, code_line ? *code_line : c,
                     value_line ? *value_line : v);
@@ -453,6 +625,8 @@ void block_file_in::Close() {
     lines_.Reset();
     lines_.buf.shrink_to_fit();
     kept_.reset();
+    next_pair_ = 0;
+    kept_pairs_ = false;
 }
 
 bool block_file_out::Open(const std::string& path) {

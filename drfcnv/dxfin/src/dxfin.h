@@ -575,10 +575,14 @@ struct dxf_lines {
 private:
     bool LineSlow(std::string& out);
 };
+// A work file kept in memory: its bytes and, once its pairs are first read
+// alone, those pairs as the reader's rules give them.
+struct dxf_kept_file;
 // A work file read as lines and group pairs by the reader's rules, with the
 // lines as read. Opened with `keep`, the file's bytes are kept in memory
-// after the first read (up to a total of BLOCK_KEEP_MAX bytes per
-// conversion), so the many INSERTs of one block read its file once; writing
+// after the first read, and its pairs once they are first read without their
+// lines (up to a total of BLOCK_KEEP_MAX bytes per conversion for both), so
+// the many INSERTs of one block read and take apart its file once; writing
 // or copying a work file forgets what was kept of it. A file that cannot be
 // opened or read stops the conversion (DXFIN_IO_FAILED).
 class block_file_in {
@@ -596,7 +600,10 @@ public:
 
 private:
     dxf_lines lines_;
-    std::shared_ptr<const std::string> kept_;
+    std::shared_ptr<dxf_kept_file> kept_;
+    // The next of the kept pairs, when the pairs are read from them.
+    size_t next_pair_ = 0;
+    bool kept_pairs_ = false;
     std::string path_;
 };
 constexpr int64_t BLOCK_KEEP_MAX = int64_t{64} * 1024 * 1024;

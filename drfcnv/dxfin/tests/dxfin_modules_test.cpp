@@ -717,9 +717,28 @@ std::vector<std::string> PairsOf(const std::string& path, bool keep, bool* kept 
     return out;
 }
 
+// A kept work file's pairs read without their lines ("no|code|value"): all
+// of them, or (`mixed`) the first alone and the others with their lines as
+// PairsOf gives them.
+std::vector<std::string> PairsAlone(const std::string& path, bool mixed) {
+    block_file_in in;
+    if (!in.Open(path, true)) return {"(cannot open)"};
+    std::vector<std::string> out;
+    dxf_pair p;
+    std::string cl, vl;
+    for (bool first = true;; first = false) {
+        const bool lines = mixed && !first;
+        if (!(lines ? in.Pair(p, &cl, &vl) : in.Pair(p))) break;
+        out.push_back(std::to_string(p.no) + "|" + p.code + "|" + p.value + (lines ? "|" + cl + "|" + vl : ""));
+    }
+    return out;
+}
+
 // A block's work file kept in memory reads exactly as the file does, line
 // endings, blanks, long lines and stray lines included, and serves every
-// later open without the file.
+// later open without the file; its pairs read alone (as the INSERTs of a
+// block read them, from the pairs kept after the first reading) are the
+// same pairs.
 TEST_F(Reader, AKeptBlockFileReadsAsTheFileDoes) {
     std::string path = "KEPT0001.WFP";
     TEMPFILENAMEMAKE(path);
@@ -751,6 +770,17 @@ TEST_F(Reader, AKeptBlockFileReadsAsTheFileDoes) {
         EXPECT_EQ(PairsOf(path, true, &first), c.pairs) << c.what;
         EXPECT_EQ(PairsOf(path, true, &second), c.pairs) << c.what;
         EXPECT_TRUE(first && second) << c.what;
+        std::vector<std::string> alone, mixed;
+        for (const std::string& pair : c.pairs) {
+            std::string without = pair;
+            for (size_t at = 0, bars = 0; at < without.size(); ++at)
+                if (without[at] == '|' && ++bars == 3) without.resize(at);
+            alone.push_back(without);
+            mixed.push_back(mixed.empty() ? without : pair);
+        }
+        EXPECT_EQ(PairsAlone(path, false), alone) << c.what;
+        EXPECT_EQ(PairsAlone(path, false), alone) << c.what;
+        EXPECT_EQ(PairsAlone(path, true), mixed) << c.what;
     }
     // The kept bytes serve without the file; a plain open still needs it.
     fs::remove(win::MapPath(path));
