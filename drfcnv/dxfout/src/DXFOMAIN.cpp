@@ -378,14 +378,7 @@ std::vector<fill_dat> AreaEdges(const DBCB& cb, int32_t area) {
                 body(sizeof(ellipse_rec));
                 const ellipse_rec& e = rec.ellipse;
                 double rx = e.rx, ry = e.ry, ang = e.ang, angs = e.angs, ange = e.ange;
-                // As the ellipse writer turns it: the major axis first, counterclockwise.
-                if (rx < ry) {
-                    std::swap(rx, ry);
-                    ang -= drfcnv::kHalfPi;
-                    angs += drfcnv::kHalfPi;
-                    ange += drfcnv::kHalfPi;
-                }
-                if (!e.dir) std::swap(angs, ange);
+                ELLIPSE_MAJOR_FIRST(rx, ry, ang, angs, ange, e.dir != 0);
                 SGM_ANALYZE_START();
                 int n = 0;
                 SGM_ANALYZE_ELLIPSE(e.X, e.y, rx, ry, ang, angs, ange, true, 32, n);

@@ -151,15 +151,19 @@ void PKD_CIRCLE_PUT(DBCB& cb, const shape_circle& rec, int16_t& RTN) {
     REAL_PUT(40, r, RTN);
 }
 
-void PKD_ELLIPSE_PUT_EX(DBCB& cb, const shape_ellipse& rec, int16_t& RTN) {
-    double x = rec.X, y = rec.y, rx = rec.rx, ry = rec.ry, ang = rec.ang, angs = rec.angs, ange = rec.ange;
+void ELLIPSE_MAJOR_FIRST(double& rx, double& ry, double& ang, double& angs, double& ange, bool dir) {
     if (rx < ry) {
         std::swap(rx, ry);
         ang -= drfcnv::kHalfPi;
         angs += drfcnv::kHalfPi;
         ange += drfcnv::kHalfPi;
     }
-    if (!rec.dir) std::swap(angs, ange);
+    if (!dir) std::swap(angs, ange);
+}
+
+void PKD_ELLIPSE_PUT_EX(DBCB& cb, const shape_ellipse& rec, int16_t& RTN) {
+    double x = rec.X, y = rec.y, rx = rec.rx, ry = rec.ry, ang = rec.ang, angs = rec.angs, ange = rec.ange;
+    ELLIPSE_MAJOR_FIRST(rx, ry, ang, angs, ange, rec.dir != 0);
     int16_t lay = rec.h.layno;
     if (GETDXFVERSION() <= 12) {
         // Segmented on the stored values; the vertex writer converts. After

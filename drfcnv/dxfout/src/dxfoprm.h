@@ -122,6 +122,10 @@ void PKD_ARC_PUT(DBCB& cb, const shape_arc& rec, int16_t& RTN);
 void PKD_CIRCLE_PUT(DBCB& cb, const shape_circle& rec, int16_t& RTN);
 // Stored ellipse: ELLIPSE above version 12, a segmented POLYLINE for 12.
 void PKD_ELLIPSE_PUT_EX(DBCB& cb, const shape_ellipse& rec, int16_t& RTN);
+// An ellipse's radii and angles turned so that rx is the major radius and
+// the arc runs counterclockwise from angs to ange (dir false: it ran
+// clockwise).
+void ELLIPSE_MAJOR_FIRST(double& rx, double& ry, double& ang, double& angs, double& ange, bool dir);
 // A contour recognised as a whole ellipse (versions above 12).
 void PKD_DAEN_PUT(DBCB& cb, const shape_conta& rec, double cx, double cy, double dx, double dy, double hiritu,
                   int16_t& RTN);
