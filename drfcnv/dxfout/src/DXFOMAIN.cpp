@@ -423,7 +423,8 @@ void Fill2(DBCB& cb, const shape_rec& shape, int16_t& RTN) {
     DB_REST_RECORD(wdbcb, rest);
     std::vector<int32_t> areas(static_cast<size_t>(std::max(rest / 4, 0)));
     if (!areas.empty()) DB_GET(wdbcb, areas.data(), static_cast<int32_t>(areas.size() * 4));
-    areas.insert(areas.begin(), shape.fill2.areaid);
+    const int32_t first = shape.fill2.areaid;  // out of the packed record
+    areas.insert(areas.begin(), first);
     std::vector<std::vector<fill_dat>> paths;
     for (const int32_t a : areas) {
         if (a == 0 || a == INT32_MIN) continue;
