@@ -8,13 +8,19 @@
 // stored as the input condition first; --dimension-primitives stores the
 // input conditions with DIMENSIONs read as the draft's own dimensions), and
 // its demo step prints the new draft's paper, layers and record count.
+// draft2dxf takes --layer-coords too (entity coordinates). The DXF roads keep
+// the converter's log for the run and print, per kind, how many elements
+// were not written or not read, and the log's messages of a failed run.
 // Terminal paths are staged through a private work folder; Windows-style
 // paths ("C:\...") are handed to the export as they are.
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -27,6 +33,8 @@
 #include "win/files.h"
 #include "win/hostroot.h"
 #include "win/runtime.h"
+#include "win/sjis.h"
+#include "win/winapi.h"
 
 namespace karvo {
 namespace {
@@ -41,6 +49,9 @@ using DxfOutJokenFn = void (*)(int16_t, int16_t, int16_t, int16_t, int16_t, int1
 using DxfInJokenFn = void (*)(int16_t, int32_t*);
 
 constexpr int32_t kAbsent = 1600;
+// RunExport's answer when it could not run the export at all (its module or
+// export missing, the conditions not stored): no result code of a conversion.
+constexpr int32_t kNotRun = INT32_MIN;
 constexpr const char* kDemoDraft = "C:\\DRAFT\\SAMPLE.DRF";
 constexpr const char* kDemoFolder = "C:\\CONVERT";
 
@@ -87,7 +98,8 @@ struct Options {
     bool dwg = false;
     int16_t dxf_version = 0;  // 12, 13 or 14: stored as the DXF output condition first
     // dxf2draft: the paper (no automatic size when given), scale, layer
-    // coordinates, pen suffixes and the font stored as the input condition.
+    // coordinates, pen suffixes and the font stored as the input condition;
+    // draft2dxf: layer coordinates as its entity coordinates.
     bool paper = false;
     double paper_h = 841.0, paper_w = 1189.0;
     bool auto_scale = false;
@@ -178,15 +190,117 @@ bool ParsePair(const std::string& text, int16_t max, int16_t& a, int16_t& b) {
     return number(text.substr(0, comma), a) && number(text.substr(comma + 1), b);
 }
 
-// Runs the export on Windows-style (or already mapped) paths; -1 when the
-// module or its export is missing.
-int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const std::string& out, const Options& o) {
+// The lines of a text, each without its line end (LF or CR LF).
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// A path that names the same file whatever the current folder: a relative
+// Windows path gets the folder in front, a root-relative one its drive.
+std::string Anchored(const std::string& path, const std::string& folder) {
+    const bool drive = path.size() >= 2 && path[1] == ':';
+    const bool linux = !path.empty() && path[0] == '/' && path.find('\\') == std::string::npos;
+    if (drive || linux || folder.empty()) return path;
+    if (path[0] == '\\' || path[0] == '/') {
+        return folder.size() >= 2 && folder[1] == ':' ? folder.substr(0, 2) + path : path;
+    }
+    return folder + (folder.back() == '\\' || folder.back() == '/' ? "" : "\\") + path;
+}
+
+std::string CurrentFolder() {
+    char buf[4096] = {};
+    const DWORD n = GetCurrentDirectory(sizeof buf, buf);
+    return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
+}
+
+// The converter keeps the log of a DXF conversion ("DRFCNV.LOG" in its
+// program folder) only when "DEBUG.STD" is in the current folder. For one
+// export the current folder is a private one that holds it; afterwards the
+// log is read, and removed unless the user's own folder asked to keep it.
+class KeptLog {
+public:
+    KeptLog() : work_("convlog"), folder_(CurrentFolder()) {
+        if (work_.path.empty() || folder_.empty()) return;
+        std::error_code ec;
+        keep_ = fs::exists(win::MapPath(Anchored("DEBUG.STD", folder_)), ec);
+        std::ofstream(work_.path / "DEBUG.STD") << "";
+        switched_ = SetCurrentDirectory(work_.path.c_str()) != FALSE;
+    }
+    ~KeptLog() { Restore(); }
+    KeptLog(const KeptLog&) = delete;
+    KeptLog& operator=(const KeptLog&) = delete;
+    // A path of the command line as the export must see it.
+    std::string Path(const std::string& p) const { return Anchored(p, folder_); }
+    // The log's lines (CP932), read once the export has returned.
+    std::vector<std::string> Lines() {
+        Restore();
+        std::string folder, text;
+        DRIVETESTDIRECTORY(44, folder);
+        const std::string log = folder + "DRFCNV.LOG";
+        if (!switched_ || !win::ReadWholeFile(log, text)) return {};
+        if (!keep_) DeleteFile(log.c_str());
+        return SplitLines(text);
+    }
+
+private:
+    void Restore() {
+        if (switched_ && !restored_) SetCurrentDirectory(folder_.c_str());
+        restored_ = true;
+    }
+    WorkFolder work_;
+    std::string folder_;
+    bool keep_ = false, switched_ = false, restored_ = false;
+};
+
+// What the log of a DXF conversion tells the user: per kind, how many
+// elements were not written (or not read), and the messages and files of a
+// failure.
+std::vector<std::string> LogFindings(const std::vector<std::string>& lines) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines) {
+        // "DXF: kind K not written: N", "DXF: entity NAME not read: N"
+        const size_t written = line.find(" not written: "), read = line.find(" not read: ");
+        const std::string count = line.substr(line.rfind(' ') + 1);
+        if (line.rfind("DXF: kind ", 0) == 0 && written != std::string::npos) {
+            found.push_back("not written: kind " + line.substr(10, written - 10) + ": " + count);
+        } else if (line.rfind("DXF: entity ", 0) == 0 && read != std::string::npos) {
+            found.push_back("not read: " + sjis::ToUtf8(line.substr(12, read - 12)) + ": " + count);
+        } else if (line.rfind("MSGS,Q915,", 0) == 0) {
+            found.push_back("message: " + sjis::ToUtf8(line.substr(10)));
+        } else if (line.rfind("DXFN,Q915,", 0) == 0) {
+            found.push_back("file: " + sjis::ToUtf8(line.substr(10)));
+        }
+    }
+    return found;
+}
+
+// Runs the export on Windows-style (or already mapped) paths; kNotRun when
+// the module or its export is missing. The DXF roads give the log's findings.
+int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const std::string& out, const Options& o,
+                  std::vector<std::string>* findings = nullptr) {
+    const std::string name = road.name;
+    if (findings != nullptr && name.find("dxf") != std::string::npos) {
+        KeptLog log;
+        const int32_t rtn = RunExport(ctx, road, log.Path(in), log.Path(out), o);
+        *findings = LogFindings(log.Lines());
+        return rtn;
+    }
     win::Module xchg("DraftXchg");
     void* fn = xchg.symbol(road.export_name);
     if (fn == nullptr) {
         ctx.err << "karvo convert: DraftXchg (or its export " << road.export_name << ") is missing from "
                 << win::ModuleFolder().string() << "\n";
-        return -1;
+        return kNotRun;
     }
     int32_t rtn = -1;
     if (o.dxf_version != 0) {
@@ -194,39 +308,39 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
         auto joken = reinterpret_cast<DxfOutJokenFn>(xchg.symbol("EXTDRAFT2DXFJOKEN"));
         if (joken == nullptr) {
             ctx.err << "karvo convert: DraftXchg has no EXTDRAFT2DXFJOKEN\n";
-            return -1;
+            return kNotRun;
         }
         joken(o.dxf_version, o.draft_layer_names ? 1 : 0, o.haiti, o.kinto, o.dxf_font, o.dxf_bfont, &rtn);
         if (rtn != 0) return rtn;
-        if (o.explode_dimensions && !StoreExplodedDimensions(ctx)) return -1;
+        if (o.explode_dimensions && !StoreExplodedDimensions(ctx)) return kNotRun;
     }
     if (o.font_given || o.dimension_primitives) {
         // The host stores the input conditions before it converts.
         auto joken = reinterpret_cast<DxfInJokenFn>(xchg.symbol("DXF2NEWDRAFTJOKEN"));
         if (joken == nullptr) {
             ctx.err << "karvo convert: DraftXchg has no DXF2NEWDRAFTJOKEN\n";
-            return -1;
+            return kNotRun;
         }
         joken(o.font, &rtn);
         if (rtn != 0) return rtn;
-        if (o.dimension_primitives && !StoreDimensionPrimitives(ctx)) return -1;
+        if (o.dimension_primitives && !StoreDimensionPrimitives(ctx)) return kNotRun;
     }
     const uint8_t progress = o.progress ? 1 : 0, dwg = o.dwg ? 1 : 0;
-    const std::string name = road.name;
     if (name == "dxf2draft") {
         reinterpret_cast<DxfInFn>(fn)(in.c_str(), out.c_str(), o.paper ? 0 : 1, o.paper_h, o.paper_w,
                                       o.layer_coords ? 1 : 0, o.auto_scale ? 1 : 0, o.scale, dwg, progress,
                                       o.pen_suffix ? 1 : 0, &rtn);
     } else if (name == "draft2dxf") {
-        reinterpret_cast<DxfOutFn>(fn)(in.c_str(), out.c_str(), 0, dwg, progress, &rtn);
+        reinterpret_cast<DxfOutFn>(fn)(in.c_str(), out.c_str(), o.layer_coords ? 1 : 0, dwg, progress, &rtn);
     } else {
         reinterpret_cast<Convert2Fn>(fn)(in.c_str(), out.c_str(), progress, &rtn);
     }
     return rtn;
 }
 
-void PrintResult(Context& ctx, const Road& road, int32_t rtn) {
+void PrintResult(Context& ctx, const Road& road, int32_t rtn, const std::vector<std::string>& findings) {
     ctx.out << "result " << rtn << " " << CodeName(rtn) << "\n";
+    for (const std::string& f : findings) ctx.out << f << "\n";
     if (rtn == kAbsent) {
         ctx.out << "the " << road.module << " of DraftXchg has not landed yet: nothing was converted\n";
     }
@@ -270,10 +384,11 @@ void DescribeDraft(Context& ctx, const std::string& path) {
 
 int Convert(Context& ctx, const Road& road, const std::string& in, const std::string& out, const Options& o) {
     if (!EnsureHostRoot(ctx)) return 1;
+    std::vector<std::string> findings;
     if (IsWindowsPath(in) && IsWindowsPath(out)) {
-        int32_t rtn = RunExport(ctx, road, in, out, o);
-        if (rtn < 0) return 1;
-        PrintResult(ctx, road, rtn);
+        int32_t rtn = RunExport(ctx, road, in, out, o, &findings);
+        if (rtn == kNotRun) return 1;
+        PrintResult(ctx, road, rtn, findings);
         if (rtn == 0 && std::string(road.name) == "dxf2draft") DescribeDraft(ctx, out);
         return rtn == 0 ? 0 : 1;
     }
@@ -292,8 +407,13 @@ int Convert(Context& ctx, const Road& road, const std::string& in, const std::st
     }
     const fs::path staged_out = work.path / (std::string("out.") + road.out_ext);
     if (!IsWindowsPath(out)) win_out = staged_out.string();
-    int32_t rtn = RunExport(ctx, road, win_in, win_out, o);
-    if (rtn < 0) return 1;
+    int32_t rtn = RunExport(ctx, road, win_in, win_out, o, &findings);
+    if (rtn == kNotRun) return 1;
+    // The log names the staged copies: the user knows the files given.
+    for (std::string& f : findings) {
+        if (f == "file: " + win_in) f = "file: " + in;
+        if (f == "file: " + win_out) f = "file: " + out;
+    }
     if (rtn == 0 && !IsWindowsPath(out)) {
         fs::copy_file(staged_out, out, fs::copy_options::overwrite_existing, ec);
         if (ec) {
@@ -301,7 +421,7 @@ int Convert(Context& ctx, const Road& road, const std::string& in, const std::st
             return 1;
         }
     }
-    PrintResult(ctx, road, rtn);
+    PrintResult(ctx, road, rtn, findings);
     if (rtn == 0) ctx.out << "wrote " << out << "\n";
     if (rtn == 0 && std::string(road.name) == "dxf2draft") DescribeDraft(ctx, win_out);
     return rtn == 0 ? 0 : 1;
@@ -386,9 +506,10 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         } else if (args[i] == "--dimension-primitives") {
             o.dimension_primitives = true;
             reader_option = true;
-        } else if (args[i] == "--auto-scale" || args[i] == "--layer-coords" || args[i] == "--pen-suffix") {
-            (args[i] == "--auto-scale" ? o.auto_scale : args[i] == "--layer-coords" ? o.layer_coords : o.pen_suffix) =
-                true;
+        } else if (args[i] == "--layer-coords") {
+            o.layer_coords = true;
+        } else if (args[i] == "--auto-scale" || args[i] == "--pen-suffix") {
+            (args[i] == "--auto-scale" ? o.auto_scale : o.pen_suffix) = true;
             reader_option = true;
         } else {
             road = nullptr;
@@ -403,8 +524,12 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         return 2;
     }
     if (reader_option && std::string(road->name) != "dxf2draft") {
-        ctx.err << "karvo convert: --paper, --auto-scale, --scale, --layer-coords, --pen-suffix, --font and "
+        ctx.err << "karvo convert: --paper, --auto-scale, --scale, --pen-suffix, --font and "
                    "--dimension-primitives are for dxf2draft\n";
+        return 2;
+    }
+    if (o.layer_coords && std::string(road->name).find("dxf") == std::string::npos) {
+        ctx.err << "karvo convert: --layer-coords is for dxf2draft and draft2dxf\n";
         return 2;
     }
     if ((o.text_options || o.explode_dimensions || o.draft_layer_names) && o.dxf_version == 0) {
@@ -436,16 +561,7 @@ int ReadBack(Context& ctx, const std::string& vxr) {
 bool EntityKinds(const std::string& path, std::map<std::string, int>& kinds) {
     std::string text;
     if (!win::ReadWholeFile(win::MapPath(path).string(), text)) return false;
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        at = end + 1;
-    }
+    const std::vector<std::string> lines = SplitLines(text);
     auto code = [](std::string c) {
         c.erase(0, c.find_first_not_of(' '));
         return c;
@@ -512,7 +628,7 @@ int ReadBackDxf(Context& ctx, const std::string& dxf, const std::string& draft) 
     Options o;
     o.dxf_version = 14;
     const int32_t rtn = RunExport(ctx, kRoads[3], draft, back, o);
-    if (rtn < 0) return 1;
+    if (rtn == kNotRun) return 1;
     ctx.out << rtn << " " << CodeName(rtn) << "\n";
     if (rtn != 0) return 1;
     return EntitiesAgree(ctx, dxf, back) ? 0 : 1;
@@ -554,10 +670,12 @@ int Demo(Context& ctx) {
         Options o;
         o.dxf_version = s.dxf_version;
         o.dimension_primitives = &s.road == &kRoads[2];
-        int32_t rtn = RunExport(ctx, s.road, s.in, s.out, o);
-        if (rtn < 0) return 1;
+        std::vector<std::string> findings;
+        int32_t rtn = RunExport(ctx, s.road, s.in, s.out, o, &findings);
+        if (rtn == kNotRun) return 1;
         ctx.out << rtn << " " << CodeName(rtn);
         if (rtn == 0) ctx.out << " (" << win::MapPath(s.out).string() << ")";
+        for (const std::string& f : findings) ctx.out << "\n  " << f;
         if (rtn == 0 && (std::string(s.road.name) == "dxf2draft" || std::string(s.road.name) == "vxr2draft")) {
             ctx.out << "\n";
             DescribeDraft(ctx, s.out);

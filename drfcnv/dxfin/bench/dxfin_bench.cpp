@@ -2,12 +2,14 @@
 // entities (unless a count is given: lines, arcs, circles, polylines and
 // inserts), the reader converts it into a new draft, and in the same run
 // ezdxf.readfile (timed inside Python) and GDAL's "ogrinfo -al -so" read the
-// same file. Prints entities per second, the reader's wall and CPU seconds
-// and the ratios; it checks nothing. "dxfin_bench N file.dxf" reads a drawing
-// made before (of N entities) instead of making one, and only with the reader
-// ("dxfin_bench N file.dxf copy.drf" keeps a copy of the draft it wrote).
+// same file. Prints entities per second, the reader's wall and CPU seconds,
+// the ratios and the peak memory, each against its goal; it checks nothing.
+// "dxfin_bench N file.dxf" reads a drawing made before (of N entities)
+// instead of making one, and only with the reader ("dxfin_bench N file.dxf
+// copy.drf" keeps a copy of the draft it wrote).
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "drfcnv/convmods.h"
 #include "drfcnv/file_srv.h"
 #include "drivecheck/drivecheck.h"
+#include "karvo_testing/bench_clock.h"
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
 #include "win/runtime.h"
@@ -43,6 +46,11 @@ int Run(const std::vector<std::string>& argv, const std::filesystem::path& out) 
     run.stderr_file = out.string() + ".err";
     return win::RunProgram(run);
 }
+
+// The goals: entities per second, times faster than ezdxf.readfile and
+// than ogrinfo on the same file, and peak memory in times the larger of the
+// DXF and the draft.
+constexpr double kRateGoal = 1.5e6, kEzdxfGoal = 60, kOgrGoal = 15, kMemoryGoal = 2;
 
 std::string FirstLine(const std::filesystem::path& p) {
     std::ifstream in(p);
@@ -109,10 +117,16 @@ int main(int argc, char** argv) {
     int32_t records = 0;
     DB_RTN(cb, records);
     DB_CLOSE(cb);
+    const double peak = karvo_bench::PeakBytes();
+    const double draft = static_cast<double>(std::filesystem::file_size(bench / "BENCH.DRF", ec));
     std::printf(
         "DraftXchg DXF reader: %d entities in %.3f s (CPU %.3f s) = %.0f entities/s, %.1f MB/s (rtn %d, %d "
-        "records)\n",
-        written, ours, cpu, written / ours, bytes / 1e6 / ours, rtn, records - 1);
+        "records); goal %.1f million/s: %.2f of it\n",
+        written, ours, cpu, written / ours, bytes / 1e6 / ours, rtn, records - 1, kRateGoal / 1e6,
+        written / ours / kRateGoal);
+    std::printf(
+        "peak memory: %.1f MB = %.2f x the larger file (DXF %.1f MB, draft %.1f MB; goal at most %.1f x)\n",
+        peak / 1e6, peak / std::max(bytes, draft), bytes / 1e6, draft / 1e6, kMemoryGoal);
     if (given) {
         // A third argument receives a copy of the draft, to compare builds by.
         if (argc > 3)
@@ -123,8 +137,8 @@ int main(int argc, char** argv) {
 
     if (Run({python, DXFIN_BENCH_HELPER, "read", dxf.string()}, bench / "read.out") == 0) {
         const double ez = std::atof(FirstLine(bench / "read.out").c_str());
-        std::printf("ezdxf.readfile: %.3f s = %.0f entities/s; ezdxf / reader: %.1f times\n", ez,
-                    written / ez, ez / ours);
+        std::printf("ezdxf.readfile: %.3f s = %.0f entities/s; ezdxf / reader: %.1f times (goal %.0f)\n", ez,
+                    written / ez, ez / ours, kEzdxfGoal);
     } else {
         std::printf("ezdxf.readfile: failed, no ratio\n");
     }
@@ -133,8 +147,9 @@ int main(int argc, char** argv) {
         const int r = Run({"/usr/bin/ogrinfo", "-al", "-so", dxf.string()}, bench / "ogr.out");
         const double ogr = Now() - t0;
         if (r == 0)
-            std::printf("ogrinfo -al -so: %.3f s = %.0f entities/s; ogrinfo / reader: %.1f times\n", ogr,
-                        written / ogr, ogr / ours);
+            std::printf(
+                "ogrinfo -al -so: %.3f s = %.0f entities/s; ogrinfo / reader: %.1f times (goal %.0f)\n", ogr,
+                written / ogr, ogr / ours, kOgrGoal);
         else
             std::printf("ogrinfo: failed (%d), no ratio\n", r);
     } else {

@@ -2,7 +2,9 @@
 // empty draft through the reader's main flow, once in paper coordinates with
 // automatic paper and scale and once in layer coordinates with pen suffixes,
 // in the process's own temporary host root. Nothing may crash, hang or grow
-// without bound; the draft is not checked.
+// without bound; the draft is not checked. The limits of one conversion are
+// lowered (flattened blocks 1 MiB and 10,000 entities, the draft 10,000
+// records and 1 MiB), so that an input reaches them within an iteration.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,11 +14,23 @@
 #include "draftdb/engine.h"
 #include "drfcnv/convmods.h"
 #include "drfcnv/file_srv.h"
+#include "dxfin.h"
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static karvo_testing::TempHostRoot root;
+    static const bool limited = [] {
+        dxfin_limits l;
+        l.block_bytes = int64_t{1} << 20;
+        l.block_bytes_per_byte = 0;
+        l.block_entities = 10000;
+        l.draft_records = 10000;
+        l.draft_bytes = int64_t{1} << 20;
+        DXFIN_LIMITS_SET(l);
+        return true;
+    }();
+    (void)limited;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (!win::WriteFileAtomic("C:\\FUZZ.DXF", bytes)) return 0;
     const struct {

@@ -1,12 +1,17 @@
-// Module DXFIBUFF: reads the DXF file line by line (a trailing CR dropped, at
-// most 255 bytes kept of a line, cut on a character boundary) and shows the
+// Module DXFIBUFF: reads the DXF file and the block work files line by line
+// through the platform file layer (a line ends at LF and its CR is dropped; a
+// line longer than DXF_LINE_LIMIT bytes is refused, never cut) and shows the
 // progress; DXF_PAIR_READ applies the reader's group-pair rules for every
-// reading loop; the block work files are read and written here too.
+// reading loop, dropping a lone CR of a name or text and decoding their
+// \U+XXXX escapes. The block work files are written here too. A read or
+// write that fails stops the conversion with the file layer's code and a log
+// entry.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "drfcnv/file_srv.h"
 #include "drfcnv/str_srv.h"
@@ -15,52 +20,37 @@
 #include "filesvc/filesvc.h"
 #include "win/files.h"
 #include "win/sjis.h"
+#include "win/types.h"
+#include "win/winapi.h"
 
 namespace {
 
 constexpr size_t CHUNK = 65536;
+constexpr const char* MSG_WORK_WRITE = "ブロック作業ファイルの書き込みに失敗しました。";
+
+// The conversion's first failing read or write of a file.
+struct io_state {
+    int16_t code = 0;
+};
+io_state IO;
+
+// The file layer's code of the step that just failed.
+int16_t LayerCode(DWORD fallback) {
+    const DWORD e = GetLastError();
+    return static_cast<int16_t>(e != 0 ? e : fallback);
+}
 
 struct reader {
-    win::File DXF_FP;
+    dxf_lines in;
     bool DXF_OPN = false;
     bool DXF_EOF = false;
     std::string DXF_FILE;
     int64_t FSIZE = 0;
     int64_t READSIZE = 0;
     int16_t READRITU = 0;
-    std::string buf;
-    size_t pos = 0;
-    bool at_end = false;
-
-    // More bytes into the buffer; false at the end or on a read failure.
-    bool Fill() {
-        if (at_end) return false;
-        buf.erase(0, pos);
-        pos = 0;
-        const size_t have = buf.size();
-        buf.resize(have + CHUNK);
-        size_t got = 0;
-        const bool ok = DXF_FP.Read(buf.data() + have, CHUNK, got);
-        buf.resize(have + (ok ? got : 0));
-        if (!ok || got == 0) at_end = true;
-        return ok && got > 0;
-    }
-    // One raw line without its LF; false when nothing is left.
-    bool Line(std::string& out) {
-        for (;;) {
-            const size_t lf = buf.find('\n', pos);
-            if (lf != std::string::npos) {
-                out.assign(buf, pos, lf - pos);
-                pos = lf + 1;
-                return true;
-            }
-            if (!Fill()) break;
-        }
-        if (pos >= buf.size()) return false;
-        out.assign(buf, pos, std::string::npos);
-        pos = buf.size();
-        return true;
-    }
+    // The read size at which the shown percentage is looked at next (every
+    // quarter of a percent of the file, not at every line).
+    int64_t SHOW_AT = 0;
 };
 
 reader R;
@@ -75,17 +65,264 @@ void DISPLAYREADRITU() {
     }
 }
 
+// Counts bytes read of the DXF file (a line without its CR, and CR LF) and
+// shows the percentage read when it may have changed.
+void Read(int64_t bytes) {
+    R.READSIZE += bytes;
+    if (R.READSIZE < R.SHOW_AT) return;
+    R.SHOW_AT = R.READSIZE + std::max<int64_t>(R.FSIZE / 400, 1);
+    if (PROCESSDISPLAY()) DISPLAYREADRITU();
+}
+
+// Reports why the lines of a file ended early.
+void LinesFailed(const dxf_lines& in, std::string_view file, bool work_file) {
+    if (in.error == -1) {
+        DXFIN_IO_FAILED(-1,
+                        work_file ? "ブロック作業ファイルの行が長すぎます。"
+                                  : "ＤＸＦファイルに長すぎる行があるため読み込めません。",
+                        file);
+    } else {
+        DXFIN_IO_FAILED(in.error,
+                        work_file ? "ブロック作業ファイルの読み込みに失敗しました。"
+                                  : "ＤＸＦファイルの読み込みに失敗しました。",
+                        file);
+    }
+}
+
+bool HexDigit(char c, uint32_t& v) {
+    if (c >= '0' && c <= '9') {
+        v = v * 16 + static_cast<uint32_t>(c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+        v = v * 16 + static_cast<uint32_t>(c - 'A' + 10);
+    } else if (c >= 'a' && c <= 'f') {
+        v = v * 16 + static_cast<uint32_t>(c - 'a' + 10);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Blanks and tabs removed at character starts from a value longer than the
+// 255 bytes the text service takes: whole.
+void RemoveLongBlanks(std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = strsrv::CharLen(s, i);
+        if (n != 1 || (s[i] != ' ' && s[i] != '\t')) out.append(s, i, n);
+        i += n;
+    }
+    s.swap(out);
+}
+
+// Blanks and tabs removed as the text service's LONGSTRINGSPACEDEL removes
+// them; a plain ASCII text of at most 255 bytes (every group code and number
+// of a DXF file) here, without a call.
+inline void StripBlanks(std::string& s) {
+    if (s.size() <= 255) {
+        bool wide = false, blank = false;
+        for (const char ch : s) {
+            wide |= static_cast<unsigned char>(ch) >= 0x80;
+            blank |= ch == ' ' || ch == '\t';
+        }
+        if (!wide) {
+            if (blank) std::erase_if(s, [](char ch) { return ch == ' ' || ch == '\t'; });
+            return;
+        }
+    }
+    LONGSTRINGSPACEDEL(s);
+}
+
+inline void RemoveBlanks(std::string& s) {
+    if (s.size() <= 255) {
+        StripBlanks(s);
+    } else {
+        RemoveLongBlanks(s);
+    }
+}
+
+// The group code's number as VALINT reads it; a code of one to four digits
+// (every code of a DXF file) directly.
+inline int16_t CodeNumber(const std::string& c) {
+    if (c.empty() || c.size() > 4) return VALINT(c);
+    int v = 0;
+    for (const char ch : c) {
+        if (ch < '0' || ch > '9') return VALINT(c);
+        v = v * 10 + (ch - '0');
+    }
+    return static_cast<int16_t>(v);
+}
+
+// Whether a code line (without its blanks) is taken for a group code:
+// "0" <= code <= "999" byte-wise.
+inline bool IsGroupCode(const std::string& c) {
+    const auto at = [&c](size_t i) { return static_cast<unsigned char>(c[i]); };
+    if (c.empty() || at(0) < '0') return false;
+    for (size_t i = 0; i < 3; ++i) {
+        if (i == c.size()) return true;
+        if (at(i) != '9') return at(i) < '9';
+    }
+    return c.size() == 3;
+}
+
+// One group pair from a line source: the code line as read into code_line,
+// the value line into value_line (either may be the pair's own field). The
+// value loses its blanks and tabs unless the code is "1" or "3" (a text and
+// the chunks of a long one; a name in group 3 loses them where the
+// group-value buffer keeps it); the escapes of name and text groups (codes 1
+// to 9) are decoded.
+template <typename Next>
+bool ReadPair(Next&& next, dxf_pair& pair, std::string& code_line, std::string& value_line) {
+    for (;;) {
+        if (!next(code_line)) return false;
+        if (&code_line != &pair.code) pair.code = code_line;
+        StripBlanks(pair.code);
+        if (IsGroupCode(pair.code)) break;
+    }
+    if (!next(value_line)) return false;
+    if (&value_line != &pair.value) pair.value = value_line;
+    const std::string& c = pair.code;
+    const bool text = c.size() == 1 && (c[0] == '1' || c[0] == '3');
+    if (!text) RemoveBlanks(pair.value);
+    pair.no = CodeNumber(c);
+    if (pair.no >= 0 && pair.no <= 9) {
+        // A CR inside a name or text ends no line here, and no reader of the
+        // file takes it for text: it is dropped. Names and texts are short: a
+        // plain look at each byte is cheaper than a call of the library's
+        // search.
+        bool cr = false, backslash = false;
+        for (const char ch : pair.value) {
+            cr |= ch == '\r';
+            backslash |= ch == '\\';
+        }
+        if (cr) {
+            std::erase(pair.value, '\r');
+            if (&value_line != &pair.value) std::erase(value_line, '\r');
+        }
+        if (backslash && pair.no >= 1) DXF_UNICODE_DECODE(pair.value);
+    }
+    return true;
+}
+
 }  // namespace
 
+void dxf_lines::Reset() {
+    if (file.IsOpen()) file.Close();
+    buf.clear();
+    src = &buf;
+    pos = 0;
+    at_end = false;
+    error = 0;
+}
+
+void dxf_lines::Use(const std::string* bytes) {
+    src = bytes;
+    pos = 0;
+    at_end = true;
+}
+
+bool dxf_lines::Fill() {
+    if (at_end) return false;
+    buf.erase(0, pos);
+    pos = 0;
+    const size_t have = buf.size();
+    buf.resize(have + CHUNK);
+    size_t got = 0;
+    const bool ok = file.Read(buf.data() + have, CHUNK, got);
+    buf.resize(have + (ok ? got : 0));
+    if (!ok) error = LayerCode(ERROR_READ_FAULT);
+    if (!ok || got == 0) at_end = true;
+    return ok && got > 0;
+}
+
+bool dxf_lines::LineSlow(std::string& out) {
+    if (error != 0) return false;
+    for (;;) {
+        const char* b = src->data();
+        const size_t avail = src->size() - pos;
+        const void* lf = std::memchr(b + pos, '\n', avail < DXF_LINE_LIMIT + 2 ? avail : DXF_LINE_LIMIT + 2);
+        if (lf != nullptr) {
+            const auto end = static_cast<size_t>(static_cast<const char*>(lf) - b);
+            out.assign(b + pos, end - pos);
+            pos = end + 1;
+            break;
+        }
+        if (avail > DXF_LINE_LIMIT + 1) {
+            error = -1;
+            return false;
+        }
+        if (!at_end) {
+            Fill();
+            if (error != 0) return false;
+            continue;
+        }
+        // The last line, without a line end.
+        if (avail == 0) return false;
+        out.assign(b + pos, avail);
+        pos = src->size();
+        break;
+    }
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    if (out.size() > DXF_LINE_LIMIT) {
+        error = -1;
+        return false;
+    }
+    return true;
+}
+
+void DXFIN_IO_RESET() { IO = io_state{}; }
+int16_t DXFIN_IO_ERROR() { return IO.code; }
+
+void DXFIN_IO_FAILED(int16_t code, std::string_view message, std::string_view file) {
+    if (code == 0) code = static_cast<int16_t>(ERROR_READ_FAULT);
+    if (IO.code == 0) {
+        IO.code = code;
+        LOGOUT(code, message);
+        DOUT("####,Q915,File[" + std::string(file) + "]");
+    }
+    DXFIN_STOP();
+}
+
+void DXF_UNICODE_DECODE(std::string& s) {
+    if (std::memchr(s.data(), '\\', s.size()) == nullptr) return;
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const size_t n = strsrv::CharLen(s, i);
+        if (n == 1 && s[i] == '\\') {
+            // An escaped backslash (MTEXT) is no escape of a character.
+            if (i + 1 < s.size() && s[i + 1] == '\\') {
+                out.append(s, i, 2);
+                i += 2;
+                continue;
+            }
+            uint32_t cp = 0;
+            bool hex = i + 7 <= s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+';
+            for (size_t k = 3; hex && k < 7; ++k) hex = HexDigit(s[i + k], cp);
+            std::string ch;
+            // Control characters stay escaped, and so do the three that the
+            // text services turn into the system's own symbols.
+            if (hex && cp >= 0x20 && cp != 0x5C && cp != 0x7F && cp != 0x2205 && cp != 0x00B0 && cp != 0x00B1 &&
+                sjis::FromCodePoint(cp, ch)) {
+                out += ch;
+                i += 7;
+                continue;
+            }
+        }
+        out.append(s, i, n);
+        i += n;
+    }
+    s.swap(out);
+}
+
 void DXF_FILE_READ_START(const std::string& FNAM, int16_t& rtn) {
-    R.DXF_FP.Close();
+    R.in.Reset();
     R.DXF_OPN = false;
     R.DXF_EOF = false;
-    R.buf.clear();
-    R.pos = 0;
-    R.at_end = false;
+    DXFIN_IO_RESET();
     // A file that exists but cannot be opened is as missing.
-    if (!L_FSTAT(FNAM) || !R.DXF_FP.Open(FNAM, win::File::Mode::Read)) {
+    if (!L_FSTAT(FNAM) || !R.in.file.Open(FNAM, win::File::Mode::Read)) {
         rtn = -1;
         return;
     }
@@ -93,40 +330,87 @@ void DXF_FILE_READ_START(const std::string& FNAM, int16_t& rtn) {
     R.DXF_FILE = FNAM;
     R.READSIZE = 0;
     R.READRITU = 0;
+    R.SHOW_AT = 0;
     rtn = 0;
     R.DXF_OPN = true;
-    R.DXF_EOF = !R.Fill();
+    R.DXF_EOF = !R.in.Fill();
+    if (R.in.error != 0) LinesFailed(R.in, R.DXF_FILE, false);
 }
 
 bool DXF_FILE_READ(std::string& data) {
     if (!R.DXF_OPN || R.DXF_EOF) return false;
-    // Read into the caller's string: its storage serves line after line.
-    std::string& line = data;
-    if (!R.Line(line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    R.READSIZE += static_cast<int64_t>(line.size()) + 2;
-    if (line.size() > DXF_LINE_MAX) line.resize(sjis::CutPoint(line, DXF_LINE_MAX));
-    if (PROCESSDISPLAY()) DISPLAYREADRITU();
+    if (!R.in.Line(data)) {
+        if (R.in.error != 0) {
+            LinesFailed(R.in, R.DXF_FILE, false);
+            R.DXF_EOF = true;
+        }
+        if (PROCESSDISPLAY()) DISPLAYREADRITU();  // what the last lines read
+        return false;
+    }
+    Read(static_cast<int64_t>(data.size()) + 2);
     return true;
 }
 
 void DXF_FILE_READ_END(int16_t&) {
-    if (R.DXF_OPN) R.DXF_FP.Close();
+    if (R.DXF_OPN) R.in.file.Close();
     R.DXF_OPN = false;
-    R.buf.clear();
-    R.buf.shrink_to_fit();
+    R.in.buf.clear();
+    R.in.buf.shrink_to_fit();
 }
 
-bool DXF_PAIR_READ(dxf_pair& pair) {
-    for (;;) {
-        if (!DXF_FILE_READ(pair.code)) return false;
-        LONGSTRINGSPACEDEL(pair.code);
-        if (pair.code >= "0" && pair.code <= "999") break;
+namespace {
+
+// The common pair of the file taken straight from the bytes held, as
+// ReadPair would take it: a code line of blanks and one to three digits, and
+// a value line within the bytes held that the pair rules leave as it is (a
+// text of group 1 or 3 without CR and backslash; any other value of
+// printable ASCII without blanks and backslashes). False, with nothing
+// taken, for any other pair.
+bool QuickPair(dxf_pair& pair) {
+    dxf_lines& in = R.in;
+    if (in.error != 0) return false;
+    const char* b = in.src->data();
+    const size_t size = in.src->size();
+    const char* line = b + in.pos;
+    const auto* lf = static_cast<const char*>(std::memchr(line, '\n', std::min<size_t>(size - in.pos, 16)));
+    if (lf == nullptr) return false;
+    const char* at = line;
+    while (at < lf && *at == ' ') ++at;
+    const char* digits = at;
+    int no = 0;
+    while (at < lf && *at >= '0' && *at <= '9') no = no * 10 + (*at++ - '0');
+    const auto ndigits = static_cast<size_t>(at - digits);
+    const bool cr = at < lf && *at == '\r' && at + 1 == lf;
+    if ((at != lf && !cr) || ndigits == 0 || ndigits > 3) return false;
+    const char* value = lf + 1;
+    const auto rest = static_cast<size_t>(b + size - value);
+    const auto* vlf = static_cast<const char*>(std::memchr(value, '\n', std::min(rest, DXF_LINE_LIMIT)));
+    if (vlf == nullptr) return false;
+    const char* vend = vlf > value && vlf[-1] == '\r' ? vlf - 1 : vlf;
+    const bool text = ndigits == 1 && (no == 1 || no == 3);
+    bool plain = true;
+    if (text) {
+        for (const char* c = value; c < vend; ++c) plain &= *c != '\r' && *c != '\\';
+    } else {
+        for (const char* c = value; c < vend; ++c) {
+            const auto ch = static_cast<unsigned char>(*c);
+            plain &= ch > ' ' && ch < 0x7F && ch != '\\';
+        }
     }
-    if (!DXF_FILE_READ(pair.value)) return false;
-    if (pair.code != "1") LONGSTRINGSPACEDEL(pair.value);
-    pair.no = VALINT(pair.code);
+    if (!plain) return false;
+    pair.code.assign(digits, ndigits);
+    pair.value.assign(value, static_cast<size_t>(vend - value));
+    pair.no = static_cast<int16_t>(no);
+    in.pos = static_cast<size_t>(vlf + 1 - b);
+    Read((lf - line) - (cr ? 1 : 0) + 2 + (vend - value) + 2);
     return true;
+}
+
+}  // namespace
+
+bool DXF_PAIR_READ(dxf_pair& pair) {
+    if (R.DXF_OPN && !R.DXF_EOF && QuickPair(pair)) return true;
+    return ReadPair(DXF_FILE_READ, pair, pair.code, pair.value);
 }
 
 int64_t DXF_READSIZE() { return R.READSIZE; }
@@ -134,24 +418,20 @@ int64_t DXF_FSIZE() { return R.FSIZE; }
 int16_t DXF_READRITU() { return R.READRITU; }
 
 bool DXF_PAIR_READ_RAW(dxf_pair& pair, std::string& code_line, std::string& value_line) {
-    for (;;) {
-        if (!DXF_FILE_READ(code_line)) return false;
-        pair.code = code_line;
-        LONGSTRINGSPACEDEL(pair.code);
-        if (pair.code >= "0" && pair.code <= "999") break;
-    }
-    if (!DXF_FILE_READ(value_line)) return false;
-    pair.value = value_line;
-    if (pair.code != "1") LONGSTRINGSPACEDEL(pair.value);
-    pair.no = VALINT(pair.code);
-    return true;
+    return ReadPair(DXF_FILE_READ, pair, code_line, value_line);
 }
 
 // ---- block work files ----------------------------------------------------------------
 
 namespace {
 
-int64_t BLOCK_WRITTEN = 0;
+// What the conversion has written into block work files, and its limits.
+struct block_budget {
+    int64_t bytes = 0;
+    int64_t entities = 0;
+};
+block_budget BUDGET;
+dxfin_limits LIMITS;
 
 // The work directory mapped once: a conversion makes thousands of block
 // files in it, and mapping every name alone would scan the directory each
@@ -170,31 +450,91 @@ std::string NativePath(const std::string& windows_path) {
 
 }  // namespace
 
-void BLOCK_BUDGET_INIT() { BLOCK_WRITTEN = 0; }
-int64_t BLOCK_FILES_WRITTEN() { return BLOCK_WRITTEN; }
+void DXFIN_LIMITS_SET(const dxfin_limits& limits) { LIMITS = limits; }
+dxfin_limits DXFIN_LIMITS_GET() { return LIMITS; }
+
+void BLOCK_BUDGET_INIT() { BUDGET = block_budget{}; }
+int64_t BLOCK_FILES_WRITTEN() { return BUDGET.bytes; }
+int64_t BLOCK_ENTITIES_WRITTEN() { return BUDGET.entities; }
+void BLOCK_ENTITY_COPIED() { ++BUDGET.entities; }
 int64_t BLOCK_FILES_BUDGET() {
-    constexpr int64_t CEILING = int64_t{2} * 1024 * 1024 * 1024;
-    return std::min<int64_t>(CEILING, std::max<int64_t>(R.FSIZE, 1) * 50);
+    // A large file's share is held below the work folder's 2 GiB ceiling.
+    constexpr int64_t CEILING = int64_t{2} << 30;
+    const int64_t share = std::min(CEILING, std::max<int64_t>(R.FSIZE, 1) * LIMITS.block_bytes_per_byte);
+    return std::max(LIMITS.block_bytes, share);
 }
+int64_t BLOCK_ENTITIES_BUDGET() { return LIMITS.block_entities; }
+
+namespace {}  // namespace
+
+struct dxf_kept_file {
+    std::string bytes;
+    std::vector<dxf_pair> pairs;
+    enum { unread, read, unreadable } pairs_state = unread;
+    // What the pairs take in memory, counted against BLOCK_KEEP_MAX.
+    int64_t pairs_bytes = 0;
+    int64_t Size() const { return static_cast<int64_t>(bytes.size()) + pairs_bytes; }
+};
 
 namespace {
 
 // Work files kept in memory, by native path, and their total size.
 struct kept_files {
-    std::unordered_map<std::string, std::shared_ptr<const std::string>> by_path;
+    std::unordered_map<std::string, std::shared_ptr<dxf_kept_file>> by_path;
     int64_t bytes = 0;
 };
 kept_files KEPT;
 
-// The whole of an open file, or false when it is larger than `room` or cannot be read.
-bool ReadAll(std::FILE* f, int64_t room, std::string& out) {
-    if (std::fseek(f, 0, SEEK_END) != 0) return false;
-    const long size = std::ftell(f);
-    if (size < 0 || size > room || std::fseek(f, 0, SEEK_SET) != 0) return false;
-    out.resize(static_cast<size_t>(size));
-    if (std::fread(out.data(), 1, out.size(), f) != out.size()) return false;
-    // A file that grew meanwhile is read as a stream.
-    return std::fgetc(f) == EOF;
+// Memory of a string beyond its own object.
+int64_t HeapBytes(const std::string& s) {
+    return s.capacity() > 15 ? static_cast<int64_t>(s.capacity()) + 1 : 0;
+}
+
+// The pairs of a kept file by the reader's rules, once. A file whose pairs
+// do not fit in what is left of BLOCK_KEEP_MAX, or whose lines fail (a line
+// too long), keeps none: it is read line by line, which reports the failure.
+void ReadKeptPairs(dxf_kept_file& k) {
+    if (k.pairs_state != dxf_kept_file::unread) return;
+    k.pairs_state = dxf_kept_file::unreadable;
+    dxf_lines lines;
+    lines.Use(&k.bytes);
+    dxf_pair p;
+    std::string code_line, value_line;
+    int64_t cost = 0;
+    const int64_t room = BLOCK_KEEP_MAX - KEPT.bytes;
+    while (ReadPair([&lines](std::string& line) { return lines.Line(line); }, p, code_line, value_line)) {
+        cost += static_cast<int64_t>(sizeof(dxf_pair)) + HeapBytes(p.code) + HeapBytes(p.value);
+        if (cost > room) break;
+        k.pairs.push_back(p);
+    }
+    if (cost > room || lines.error != 0) {
+        std::vector<dxf_pair>().swap(k.pairs);
+        return;
+    }
+    k.pairs.shrink_to_fit();
+    k.pairs_bytes = static_cast<int64_t>(k.pairs.capacity() * sizeof(dxf_pair)) + cost -
+                    static_cast<int64_t>(k.pairs.size() * sizeof(dxf_pair));
+    KEPT.bytes += k.pairs_bytes;
+    k.pairs_state = dxf_kept_file::read;
+}
+
+// The whole of an open file when it is at most `room` bytes; false (and the
+// file read from its start again) when it is larger; a read that fails is
+// the source's error.
+bool ReadAll(dxf_lines& in, int64_t room, std::string& out) {
+    out.clear();
+    for (;;) {
+        const size_t have = out.size();
+        out.resize(have + CHUNK);
+        size_t got = 0;
+        if (!in.file.Read(out.data() + have, CHUNK, got)) {
+            in.error = LayerCode(ERROR_READ_FAULT);
+            return false;
+        }
+        out.resize(have + got);
+        if (got == 0) return true;
+        if (static_cast<int64_t>(out.size()) > room) return false;
+    }
 }
 
 }  // namespace
@@ -202,7 +542,7 @@ bool ReadAll(std::FILE* f, int64_t room, std::string& out) {
 void BLOCK_FILE_FORGET(const std::string& path) {
     const auto it = KEPT.by_path.find(NativePath(path));
     if (it == KEPT.by_path.end()) return;
-    KEPT.bytes -= static_cast<int64_t>(it->second->size());
+    KEPT.bytes -= it->second->Size();
     KEPT.by_path.erase(it);
 }
 
@@ -213,117 +553,114 @@ void BLOCK_FILES_FORGET() {
 
 bool block_file_in::Open(const std::string& path, bool keep) {
     Close();
-    pos_ = 0;
-    at_end_ = false;
+    path_ = path;
     const std::string native = NativePath(path);
     if (keep) {
         const auto it = KEPT.by_path.find(native);
         if (it != KEPT.by_path.end()) {
             kept_ = it->second;
-            src_ = kept_.get();
-            at_end_ = true;
+            lines_.Use(&kept_->bytes);
             return true;
         }
     }
-    f_ = std::fopen(native.c_str(), "rb");
-    if (!f_) return false;
+    if (!lines_.file.Open(native, win::File::Mode::Read)) {
+        DXFIN_IO_FAILED(-1, "ブロック作業ファイルを開けません。", path);
+        return false;
+    }
     if (keep) {
-        auto whole = std::make_shared<std::string>();
-        if (ReadAll(f_, BLOCK_KEEP_MAX - KEPT.bytes, *whole)) {
-            std::fclose(f_);
-            f_ = nullptr;
-            KEPT.bytes += static_cast<int64_t>(whole->size());
+        auto whole = std::make_shared<dxf_kept_file>();
+        if (ReadAll(lines_, BLOCK_KEEP_MAX - KEPT.bytes, whole->bytes)) {
+            lines_.file.Close();
+            KEPT.bytes += whole->Size();
             KEPT.by_path.emplace(native, whole);
             kept_ = std::move(whole);
-            src_ = kept_.get();
-            at_end_ = true;
+            lines_.Use(&kept_->bytes);
             return true;
         }
-        // Too large to keep (or unreadable as a whole): read as a stream.
-        std::rewind(f_);
+        if (lines_.error != 0) {
+            LinesFailed(lines_, path, true);
+            return false;
+        }
+        // Too large to keep: read as a stream from its start.
+        if (!lines_.file.Open(native, win::File::Mode::Read)) {
+            DXFIN_IO_FAILED(-1, "ブロック作業ファイルを開けません。", path);
+            return false;
+        }
     }
     return true;
 }
 
 bool block_file_in::Line(std::string& out) {
-    for (;;) {
-        const std::string& b = *src_;
-        const size_t lf = b.find('\n', pos_);
-        if (lf != std::string::npos) {
-            out.assign(b, pos_, lf - pos_);
-            pos_ = lf + 1;
-            break;
-        }
-        if (!at_end_) {
-            buf_.erase(0, pos_);
-            pos_ = 0;
-            const size_t have = buf_.size();
-            buf_.resize(have + CHUNK);
-            const size_t got = f_ ? std::fread(buf_.data() + have, 1, CHUNK, f_) : 0;
-            buf_.resize(have + got);
-            if (got == 0) at_end_ = true;
-            continue;
-        }
-        if (pos_ >= b.size()) return false;
-        out.assign(b, pos_, std::string::npos);
-        pos_ = b.size();
-        break;
-    }
-    if (!out.empty() && out.back() == '\r') out.pop_back();
-    if (out.size() > DXF_LINE_MAX) out.resize(sjis::CutPoint(out, DXF_LINE_MAX));
-    return true;
+    if (lines_.Line(out)) return true;
+    if (lines_.error != 0) LinesFailed(lines_, path_, true);
+    return false;
 }
 
 bool block_file_in::Pair(dxf_pair& p, std::string* code_line, std::string* value_line) {
-    std::string c, v;
-    for (;;) {
-        if (!Line(c)) return false;
-        p.code = c;
-        LONGSTRINGSPACEDEL(p.code);
-        if (p.code >= "0" && p.code <= "999") break;
+    // The pairs alone of a kept file, read from its start: from its kept pairs.
+    if (!kept_pairs_ && kept_ && lines_.pos == 0 && code_line == nullptr && value_line == nullptr) {
+        ReadKeptPairs(*kept_);
+        kept_pairs_ = kept_->pairs_state == dxf_kept_file::read;
     }
-    if (!Line(v)) return false;
-    p.value = v;
-    if (p.code != "1") LONGSTRINGSPACEDEL(p.value);
-    p.no = VALINT(p.code);
-    if (code_line) *code_line = std::move(c);
-    if (value_line) *value_line = std::move(v);
-    return true;
+    if (kept_pairs_ && code_line == nullptr && value_line == nullptr) {
+        if (next_pair_ >= kept_->pairs.size()) return false;
+        p = kept_->pairs[next_pair_++];
+        return true;
+    }
+    if (kept_pairs_) {
+        // Lines asked for after pairs: the lines go on after the last pair given.
+        kept_pairs_ = false;
+        lines_.Use(&kept_->bytes);
+        dxf_pair skipped;
+        std::string c, v;
+        for (size_t i = 0; i < next_pair_; ++i)
+            if (!ReadPair([this](std::string& line) { return lines_.Line(line); }, skipped, c, v)) break;
+    }
+    std::string c, v;
+    return ReadPair([this](std::string& line) { return Line(line); }, p, code_line ? *code_line : c,
+                    value_line ? *value_line : v);
 }
 
 void block_file_in::Close() {
-    if (f_) std::fclose(f_);
-    f_ = nullptr;
-    buf_.clear();
+    lines_.Reset();
+    lines_.buf.shrink_to_fit();
     kept_.reset();
-    src_ = &buf_;
+    next_pair_ = 0;
+    kept_pairs_ = false;
 }
 
 bool block_file_out::Open(const std::string& path) {
-    Close();
+    if (file_.IsOpen()) Close();
     BLOCK_FILE_FORGET(path);
     buf_.clear();
-    f_ = std::fopen(NativePath(path).c_str(), "wb");
-    ok_ = f_ != nullptr;
+    path_ = path;
+    ok_ = file_.Open(NativePath(path), win::File::Mode::Create);
+    if (!ok_) DXFIN_IO_FAILED(LayerCode(ERROR_WRITE_FAULT), "ブロック作業ファイルを作成できません。", path);
     return ok_;
 }
 
 void block_file_out::Line(std::string_view text) {
-    if (!f_) return;
+    if (!file_.IsOpen()) return;
     buf_.append(text);
     buf_.append("\r\n");
-    BLOCK_WRITTEN += static_cast<int64_t>(text.size()) + 2;
-    if (buf_.size() >= CHUNK) {
-        if (!win::WriteBytes(f_, buf_.data(), buf_.size())) ok_ = false;
-        buf_.clear();
+    BUDGET.bytes += static_cast<int64_t>(text.size()) + 2;
+    if (buf_.size() >= CHUNK) Flush();
+}
+
+void block_file_out::Flush() {
+    if (ok_ && !buf_.empty() && !file_.Write(buf_.data(), buf_.size())) {
+        ok_ = false;
+        DXFIN_IO_FAILED(LayerCode(ERROR_WRITE_FAULT), MSG_WORK_WRITE, path_);
     }
+    buf_.clear();
 }
 
 bool block_file_out::Close() {
-    if (!f_) return ok_;
-    if (!buf_.empty() && !win::WriteBytes(f_, buf_.data(), buf_.size())) ok_ = false;
-    buf_.clear();
-    if (std::fclose(f_) != 0) ok_ = false;
-    f_ = nullptr;
+    if (!file_.IsOpen()) return ok_;
+    Flush();
+    if (!file_.Close() && ok_) {
+        ok_ = false;
+        DXFIN_IO_FAILED(LayerCode(ERROR_WRITE_FAULT), MSG_WORK_WRITE, path_);
+    }
     return ok_;
 }

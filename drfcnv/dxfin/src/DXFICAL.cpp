@@ -63,10 +63,10 @@ void POLY_LEADER_HOOK_CALC() {
     bool hookdir = false, hookline = false;
     double hookwide = 0;
     PARAM_LEADER_HOOK(hookdir, hookline, hookwide);
-    const int16_t n = POLY_POINT_BUFFER_MAX();
+    const int32_t n = POLY_POINT_BUFFER_MAX();
     if (!hookline || hookwide <= 1e-05 || n < 2) return;
     vertex_rec p1, p2;
-    POLY_POINT_BUFFER_GET(static_cast<int16_t>(n - 1), p1);
+    POLY_POINT_BUFFER_GET(n - 1, p1);
     POLY_POINT_BUFFER_GET(n, p2);
     const double d = std::hypot(p2.X - p1.X, p2.y - p1.y);
     if (d <= 1e-05) return;
@@ -78,21 +78,22 @@ void POLY_LEADER_HOOK_CALC() {
 }
 
 bool POLY_SHAPE_OK(DBCB& dbcb, bool ins) {
+    // Each point too near the last one kept is dropped; the kept points move
+    // down in one pass.
     double px = 0, py = 0;
-    int16_t i = 1;
-    while (i <= POLY_POINT_BUFFER_MAX()) {
+    const int32_t n = POLY_POINT_BUFFER_MAX();
+    int32_t kept = 0;
+    for (int32_t i = 1; i <= n; ++i) {
         vertex_rec p;
         POLY_POINT_BUFFER_GET(i, p);
         double x = p.X, y = p.y;
         if (ins) INSERT_TRAN_XY(x, y);
         TRAN_POINT(dbcb, x, y);
-        if (i > 1 && !LINE_OK(px, py, x, y)) {
-            POLY_POINT_BUFFER_DEL(i);
-            continue;
-        }
+        if (kept > 0 && !LINE_OK(px, py, x, y)) continue;
+        POLY_POINT_BUFFER_CHG(++kept, p);
         px = x;
         py = y;
-        ++i;
     }
-    return POLY_POINT_BUFFER_MAX() > 1;
+    POLY_POINT_BUFFER_CUT(kept);
+    return kept > 1;
 }

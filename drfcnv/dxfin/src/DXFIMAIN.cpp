@@ -5,8 +5,11 @@
 // frame polyline, TABLES maps line types, layers, styles and pens onto the
 // draft's layers, BLOCKS keeps each block in a work file, ENTITIES writes the
 // drawing into the draft; other sections are skipped. The result keeps its
-// first non-zero code.
+// first non-zero code. A file that cannot be read, holds no section, or makes
+// the draft grow past its limit fails; the entity kinds that were not read
+// are counted and logged per kind.
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "draftdb/draftdb.h"
@@ -30,6 +33,31 @@ struct main_state {
     bool G_PDM_PRTOUT_FLG = false;
 };
 main_state S;
+
+// What the conversion has appended to the draft, measured every few
+// entities against the limits.
+struct output_state {
+    int32_t first = 0;     // the first record number of this conversion
+    int32_t measured = 0;  // records below this are counted in `bytes`
+    int64_t bytes = 0;
+    int32_t since = 0;  // entities written since the last measure
+    bool over = false;
+};
+output_state OUT;
+constexpr int32_t OUTPUT_STRIDE = 64;
+
+// Entities of kinds the reader does not draw, by their DXF name.
+std::map<std::string, int64_t> NOT_READ;
+
+// The number the next appended record gets. A cursor copy is moved, never
+// the caller's.
+int32_t DraftEnd(const DBCB& cb) {
+    DBCB probe = cb;
+    DB_EOF(probe);
+    int32_t end = 0;
+    DB_RTN(probe, end);
+    return end;
+}
 
 // Starts argv (argv[0] the program) without a shell and waits; its exit code,
 // or -1 when it could not be started.
@@ -146,6 +174,42 @@ void DXFIN_RESULT(int16_t& RTN, int16_t code) {
 }
 bool DXFIN_PDM_PRTOUT() { return S.G_PDM_PRTOUT_FLG; }
 
+void DXFIN_OUTPUT_START(const DBCB& cb) {
+    OUT = output_state{};
+    OUT.first = OUT.measured = DraftEnd(cb);
+}
+
+bool DXFIN_OUTPUT_CHECK(DBCB& cb, int16_t& RTN) {
+    if (OUT.over) return false;
+    if (++OUT.since < OUTPUT_STRIDE) return true;
+    OUT.since = 0;
+    const int32_t end = DraftEnd(cb);
+    for (; OUT.measured < end; ++OUT.measured) {
+        int32_t length = 0;
+        uint8_t deleted = 0, work = 0;
+        int16_t kind = 0, layer = 0, leaf = 0;
+        if (REP_PRM_STATUS(cb, OUT.measured, length, deleted, work, kind, layer, leaf) == 0) OUT.bytes += length;
+    }
+    const dxfin_limits limits = DXFIN_LIMITS_GET();
+    const int64_t records = int64_t{end} - OUT.first;
+    if (records <= limits.draft_records && OUT.bytes <= limits.draft_bytes) return true;
+    OUT.over = true;
+    RTN = DXFIN_ERROR_OUTPUT_OVER;
+    S.STOP_KEY_ON = true;
+    LOGOUT(RTN, "図形数が許容範囲を超えたため変換を中止しました。");
+    DOUT("####,Q915,DRAFT OVER " + std::to_string(records) + " RECORDS " + std::to_string(OUT.bytes) + " BYTES");
+    return false;
+}
+
+void DXFIN_NOT_READ_COUNT(entity_kind kind, std::string_view name) {
+    // The end of a polyline's vertices and of a block are no entities.
+    if (kind == dxfent::ENTITY_OTHER && (name == "SEQEND" || name == "ENDBLK" || name == "ENDSEC")) return;
+    // A file of countless made-up names is counted under one.
+    std::string key(name);
+    if (NOT_READ.size() >= 100 && NOT_READ.count(key) == 0) key = "(others)";
+    ++NOT_READ[key];
+}
+
 header_kind GET_HEADER_KIND(std::string_view name) {
     static const std::pair<const char*, header_kind> names[] = {
         {"$EXTMIN", EXTMIN}, {"$EXTMAX", EXTMAX}, {"$LIMMAX", LIMMAX},
@@ -253,6 +317,8 @@ void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t C
                      double Scale, int16_t& RTN) {
     DXF_FILE_READ_START(FNAM, RTN);
     if (RTN != 0) return;
+    NOT_READ.clear();
+    DXFIN_OUTPUT_START(cb);
     PARA_BUFF_HEAP_INIT(cb);
     XCAD_PRCCANCELRESET();
     S.STOP_KEY_ON = false;
@@ -271,14 +337,14 @@ void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t C
         XCAD_PRCPERCENT(100);
         XCAD_PRCMSG("図形情報変換中");
     }
-    bool SECTION_START = false;
+    bool SECTION_START = false, any_section = false;
     dxf_pair pr;
     while (!S.STOP_KEY_ON) {
         OCS_MATRIX_INIT();
         if (!DXF_PAIR_READ(pr)) break;
         if (XCAD_PRCCANCEL()) S.STOP_KEY_ON = true;
         if (pr.code == "0" && pr.value == "SECTION") {
-            SECTION_START = true;
+            SECTION_START = any_section = true;
             continue;
         }
         if (SECTION_START && pr.code == "2") {
@@ -294,6 +360,15 @@ void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t C
             SECTION_START = false;
         }
     }
+    if (DXFIN_IO_ERROR() != 0) {
+        DXFIN_RESULT(RTN, DXFIN_IO_ERROR());
+    } else if (!any_section && !S.STOP_KEY_ON) {
+        // Not a DXF file at all (a shape file, a text given by mistake).
+        DXFIN_RESULT(RTN, -1);
+        LOGOUT(-1, "ＤＸＦファイルのセクションがないため読み込めません。");
+        DOUT("####,Q915,DxfFile[" + FNAM + "]");
+    }
+    for (const auto& [name, n] : NOT_READ) DOUT("DXF: entity " + name + " not read: " + std::to_string(n));
     int16_t end = 0;
     DXF_FILE_READ_END(end);
     BLOCKS_BUFF_FINISH();

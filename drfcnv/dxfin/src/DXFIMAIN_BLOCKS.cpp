@@ -5,7 +5,8 @@
 // insert transform; one whose block is not ready yet is kept as a placeholder
 // INSERT and resolved after the section, leaves first. A block reaching
 // itself through inserts stops the conversion with 1201; block files growing
-// past 50 times the DXF's size (at most 2 GB) stop it with 1202.
+// past their limit (256 MiB, or 50 times the DXF's size when that is more,
+// and 4,000,000 copied entities) stop it with 1202.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -22,6 +23,7 @@ using namespace dxfent;
 namespace {
 
 constexpr const char* MSG_OVER = "ﾌﾞﾛｯｸ図形数が許容範囲を超えています。";
+constexpr const char* MSG_EXPANSION = "ﾌﾞﾛｯｸの展開量が許容範囲を超えています。";
 constexpr const char* MSG_FORMAT = "ﾌﾞﾛｯｸ定義内の参照関係を解決できません。";
 
 struct blocks_state {
@@ -48,28 +50,30 @@ void Fatal(int16_t& RTN, int16_t code, const char* msg) {
     LOGOUT(code, msg);
 }
 
-// 1202 once the block files have grown past their budget.
+// 1202 once the flattened blocks have grown past their limit: the bytes of
+// the block files or the entities copied into them.
 bool BudgetOver(int16_t& RTN) {
     if (BS.over) return true;
-    if (BLOCK_FILES_WRITTEN() <= BLOCK_FILES_BUDGET()) return false;
+    const bool bytes = BLOCK_FILES_WRITTEN() > BLOCK_FILES_BUDGET();
+    if (!bytes && BLOCK_ENTITIES_WRITTEN() <= BLOCK_ENTITIES_BUDGET()) return false;
     BS.over = true;
-    Fatal(RTN, DXFIN_ERROR_BLOCK_OVER, MSG_OVER);
-    DOUT("####,Q915,BLOCK FILES OVER " + std::to_string(BLOCK_FILES_BUDGET()));
+    Fatal(RTN, DXFIN_ERROR_BLOCK_OVER, MSG_EXPANSION);
+    DOUT(bytes ? "####,Q915,BLOCK FILES OVER " + std::to_string(BLOCK_FILES_BUDGET()) + " BYTES"
+               : "####,Q915,BLOCK ENTITIES OVER " + std::to_string(BLOCK_ENTITIES_BUDGET()));
     return true;
 }
 
-std::string Real4(double v) {
+// A real as the converter writes it (REAL_TO_STR, half away from zero,
+// without blanks), blank-padded on the left to `width` characters.
+std::string Real(double v, int16_t decimals, size_t width = 0) {
     std::string s;
-    REAL_TO_STR(0, 4, v, s);
+    REAL_TO_STR(0, decimals, v, s);
     SSPCDEL(s);
+    if (s.size() < width) s.insert(0, width - s.size(), ' ');
     return s;
 }
 
-std::string Fixed(double v, int width, int decimals) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%*.*f", width, decimals, v);
-    return b;
-}
+std::string Real4(double v) { return Real(v, 4); }
 
 void INS_DUMMY_PUT(block_file_out& out, const std::string& name, double ins_x, double ins_y, double scl_x,
                    double scl_y, double rotate) {
@@ -80,15 +84,15 @@ void INS_DUMMY_PUT(block_file_out& out, const std::string& name, double ins_x, d
     out.Line("  2");
     out.Line(name);
     out.Line(" 10");
-    out.Line(Fixed(ins_x, 8, 6));
+    out.Line(Real(ins_x, 6, 8));
     out.Line(" 20");
-    out.Line(Fixed(ins_y, 8, 6));
+    out.Line(Real(ins_y, 6, 8));
     out.Line(" 41");
-    out.Line(Fixed(scl_x, 8, 6));
+    out.Line(Real(scl_x, 6, 8));
     out.Line(" 42");
-    out.Line(Fixed(scl_y, 8, 6));
+    out.Line(Real(scl_y, 6, 8));
     out.Line(" 50");
-    out.Line(Fixed(rotate * 180.0 / M_PI, 11, 9));
+    out.Line(Real(rotate * 180.0 / M_PI, 9, 11));
 }
 
 // Writes the pairs of the copied entities, transforming the groups of
@@ -209,10 +213,7 @@ void INSERT_ENTITY_PUT(block_file_out& out, const std::string& name, double ins_
     BEGIN_INSERT_SHAPE();
     TEMPFILENAMEMAKE(file);
     block_file_in in;
-    if (!in.Open(file)) {
-        DXFIN_RESULT(RTN, -1);
-        DOUT("####,Q915,BLOCK FILE[" + file + "]");
-    } else {
+    if (in.Open(file)) {
         ++BS.copies;
         block_put put{out, scl_x * scl_y < 0};
         entity_kind cur = ENTITY_OTHER;
@@ -225,6 +226,7 @@ void INSERT_ENTITY_PUT(block_file_out& out, const std::string& name, double ins_
                 cur = GET_ENTITY_KIND(p.value);
                 put.pending = false;
                 put.angs_held = false;
+                if (cur != ENTITY_OTHER) BLOCK_ENTITY_COPIED();
             }
             if (cur == ENTITY_OTHER) continue;
             if (cur == insert) ins_ari = true;
@@ -252,10 +254,7 @@ struct block_loop {
 
     void EndBlock() {
         if (!out.IsOpen()) return;
-        if (!out.Close()) {
-            DXFIN_RESULT(RTN, -1);
-            DOUT("####,Q915,BLOCK FILE[" + path + "]");
-        }
+        out.Close();
         if (registered || reput) BLOCKS_INSERT_SET(reg_name, flag);
     }
 
@@ -281,10 +280,7 @@ struct block_loop {
             registered = false;
             flag = false;
             cur = ENTITY_OTHER;
-            if (!out.Open(path)) {
-                DXFIN_RESULT(RTN, -1);
-                DOUT("####,Q915,BLOCK FILE[" + path + "]");
-            }
+            out.Open(path);
             out.Line("  0");
             out.Line("BLOCK");
             return true;
@@ -380,8 +376,6 @@ void ReputOne(const std::string& name, int16_t& RTN) {
     block_file_in in;
     if (!in.Open(file)) {
         BLOCKS_INSERT_SET(name, false);
-        DXFIN_RESULT(RTN, -1);
-        DOUT("####,Q915,BLOCK FILE[" + file + "]");
         return;
     }
     block_loop loop{RTN, true};
@@ -398,10 +392,8 @@ void ReputOne(const std::string& name, int16_t& RTN) {
     loop.EndBlock();
     if (DXFIN_STOPPED()) return;
     BLOCK_FILE_FORGET(file);
-    if (FILECOPY(loop.path, file) != 0) {
-        DXFIN_RESULT(RTN, -1);
-        DOUT("####,Q915,BLOCK FILE[" + file + "]");
-    }
+    if (const int32_t code = FILECOPY(loop.path, file); code != 0)
+        DXFIN_IO_FAILED(static_cast<int16_t>(code), "ブロック作業ファイルの複写に失敗しました。", file);
 }
 
 }  // namespace

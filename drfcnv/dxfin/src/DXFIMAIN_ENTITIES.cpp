@@ -6,6 +6,7 @@
 // taking the INSERT's layer, pen and line type where its entities say
 // BYBLOCK. A DIMENSION is drawn from its block unless the conditions ask for
 // dimension primitives.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -43,8 +44,8 @@ void StartCollector(entity_kind kind, bool insflg = false, bool arcchg = false) 
 }
 
 // Opens the work file of a registered block, kept in memory after its first
-// read; an unknown block is logged and draws nothing, an unreadable file
-// gives -1.
+// read; an unknown block is logged and draws nothing, a file that cannot be
+// opened gives -1 and stops the conversion.
 bool OpenBlock(const std::string& name, block_file_in& in, double& x0, double& y0, double& z0, int16_t& RTN) {
     std::string file;
     BLOCKS_FILE_GET(name, file, x0, y0, z0);
@@ -53,12 +54,9 @@ bool OpenBlock(const std::string& name, block_file_in& in, double& x0, double& y
         return false;
     }
     TEMPFILENAMEMAKE(file);
-    if (!in.Open(file, true)) {
-        DXFIN_RESULT(RTN, -1);
-        DOUT("####,Q915,BLOCK FILE[" + file + "] of [" + name + "]");
-        return false;
-    }
-    return true;
+    if (in.Open(file, true)) return true;
+    DXFIN_RESULT(RTN, DXFIN_IO_ERROR());
+    return false;
 }
 
 int16_t NO_GET(std::string name) {
@@ -106,42 +104,44 @@ void ENTITY_PUT(DBCB& cb, entity_kind entity, int16_t& RTN) {
 }  // namespace
 
 entity_kind GET_ENTITY_KIND(std::string_view name) {
-    static const std::pair<const char*, entity_kind> names[] = {{"3DFACE", FACE3D},
-                                                                {"3DSOLID", SOLID3D},
-                                                                {"ACAD_PROXY_ENTITY", PROXY},
-                                                                {"ARC", arc},
-                                                                {"ATTDEF", ATTDEF},
-                                                                {"ATTRIB", TXT},
-                                                                {"BODY", BODY},
-                                                                {"CIRCLE", circle},
-                                                                {"DIMENSION", DIMENSION},
-                                                                {"ELLIPSE", ELLIPSE},
-                                                                {"HATCH", hatch},
-                                                                {"IMAGE", IMAGE},
-                                                                {"INSERT", insert},
-                                                                {"LEADER", LEADER},
-                                                                {"LINE", line},
-                                                                {"LWPOLYLINE", LWPOLYLINE},
-                                                                {"MLINE", MLINE},
-                                                                {"MTEXT", MTEXT},
-                                                                {"OLEFRAME", OLEFRAME},
-                                                                {"OLE2FRAME", OLE2FRAME},
-                                                                {"POINT", dxfent::POINT},
-                                                                {"POLYLINE", POLYLINE},
-                                                                {"RAY", RAY},
-                                                                {"REGION", REGION},
-                                                                {"SHAPE", SHAPE},
-                                                                {"SOLID", SOLID},
-                                                                {"SPLINE", SPLINE},
-                                                                {"TEXT", TXT},
-                                                                {"TOLERANCE", TOLERANCE},
-                                                                {"TRACE", TRACE},
-                                                                {"VERTEX", VERTEX},
-                                                                {"VIEWPORT", VIEWPORT},
-                                                                {"XLINE", XLINE}};
-    for (const auto& [n, k] : names)
-        if (name == n) return k;
-    return ENTITY_OTHER;
+    // In byte order, searched by halves.
+    static constexpr std::pair<std::string_view, entity_kind> names[] = {{"3DFACE", FACE3D},
+                                                                         {"3DSOLID", SOLID3D},
+                                                                         {"ACAD_PROXY_ENTITY", PROXY},
+                                                                         {"ARC", arc},
+                                                                         {"ATTDEF", ATTDEF},
+                                                                         {"ATTRIB", TXT},
+                                                                         {"BODY", BODY},
+                                                                         {"CIRCLE", circle},
+                                                                         {"DIMENSION", DIMENSION},
+                                                                         {"ELLIPSE", ELLIPSE},
+                                                                         {"HATCH", hatch},
+                                                                         {"IMAGE", IMAGE},
+                                                                         {"INSERT", insert},
+                                                                         {"LEADER", LEADER},
+                                                                         {"LINE", line},
+                                                                         {"LWPOLYLINE", LWPOLYLINE},
+                                                                         {"MLINE", MLINE},
+                                                                         {"MTEXT", MTEXT},
+                                                                         {"OLE2FRAME", OLE2FRAME},
+                                                                         {"OLEFRAME", OLEFRAME},
+                                                                         {"POINT", dxfent::POINT},
+                                                                         {"POLYLINE", POLYLINE},
+                                                                         {"RAY", RAY},
+                                                                         {"REGION", REGION},
+                                                                         {"SHAPE", SHAPE},
+                                                                         {"SOLID", SOLID},
+                                                                         {"SPLINE", SPLINE},
+                                                                         {"TEXT", TXT},
+                                                                         {"TOLERANCE", TOLERANCE},
+                                                                         {"TRACE", TRACE},
+                                                                         {"VERTEX", VERTEX},
+                                                                         {"VIEWPORT", VIEWPORT},
+                                                                         {"XLINE", XLINE}};
+    static_assert(std::is_sorted(std::begin(names), std::end(names)));
+    const auto* at = std::lower_bound(std::begin(names), std::end(names), name,
+                                      [](const auto& entry, std::string_view n) { return entry.first < n; });
+    return at != std::end(names) && at->first == name ? at->second : ENTITY_OTHER;
 }
 
 void GET_ENTITIES_SECTION(DBCB& cb, int16_t& RTN) {
@@ -170,6 +170,7 @@ void GET_ENTITIES_SECTION(DBCB& cb, int16_t& RTN) {
             break;
         }
         cur = GET_ENTITY_KIND(p.value);
+        DXFIN_NOT_READ(cur, p.value);
         PARAM_BUFF_INIT();
         StartCollector(cur);
     }
@@ -211,6 +212,7 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
         }
         convert();
         cur = GET_ENTITY_KIND(p.value);
+        DXFIN_NOT_READ(cur, p.value);
         PARAM_BUFF_INIT();
         StartCollector(cur, true, mirrored);
     }

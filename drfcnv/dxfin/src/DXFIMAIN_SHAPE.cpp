@@ -120,8 +120,8 @@ void TRAN_FILL_OBJ_TO_WLD() {
 }
 
 bool PointsOfTable(bool ocs) {
-    const int16_t n = POLY_POINT_BUFFER_MAX();
-    for (int16_t i = 1; i <= n; ++i) {
+    const int32_t n = POLY_POINT_BUFFER_MAX();
+    for (int32_t i = 1; i <= n; ++i) {
         vertex_rec p;
         POLY_POINT_BUFFER_GET(i, p);
         InsOcs(p.X, p.y, p.z, ocs);
@@ -635,8 +635,8 @@ struct point_stream {
 };
 
 bool TablePointsFinite() {
-    const int16_t n = POLY_POINT_BUFFER_MAX();
-    for (int16_t i = 1; i <= n; ++i) {
+    const int32_t n = POLY_POINT_BUFFER_MAX();
+    for (int32_t i = 1; i <= n; ++i) {
         vertex_rec p;
         POLY_POINT_BUFFER_GET(i, p);
         if (!Finite({p.X, p.y})) {
@@ -660,13 +660,13 @@ void PolylinePut(DBCB& cb, shape_rec& rec, bool arcchg) {
                 POLY_BULGE_SHAPE_PUT(cb, rec.poly.h.layno, rec.poly.h.penno, rec.poly.lt, arcchg ? -1 : 1,
                                      POLY_CLOSED());
         } else if (TablePointsFinite() && POLY_SHAPE_OK(cb, false)) {
-            const int16_t n = POLY_POINT_BUFFER_MAX();
+            const int32_t n = POLY_POINT_BUFFER_MAX();
             vertex_rec p;
             if (n > 2) {
                 DB_WRITE_EX(cb, rec);
                 point_stream ps{cb, rec, {}};
                 double fx = 0, fy = 0;
-                for (int16_t i = 1; i <= n; ++i) {
+                for (int32_t i = 1; i <= n; ++i) {
                     POLY_POINT_BUFFER_GET(i, p);
                     double x = p.X, y = p.y;
                     TRAN_POINT(cb, x, y);
@@ -710,11 +710,11 @@ void LeaderPut(DBCB& cb, shape_rec& rec) {
     BEGIN_VERTEX_SHAPE();
     POLY_LEADER_HOOK_CALC();
     if (TablePointsFinite() && POLY_SHAPE_OK(cb, false)) {
-        const int16_t n = POLY_POINT_BUFFER_MAX();
+        const int32_t n = POLY_POINT_BUFFER_MAX();
         vertex_rec p;
         DB_WRITE_EX(cb, rec);
         point_stream ps{cb, rec, {}};
-        for (int16_t i = 1; i <= std::min<int16_t>(n, 3); ++i) {
+        for (int32_t i = 1; i <= std::min<int32_t>(n, 3); ++i) {
             POLY_POINT_BUFFER_GET(i, p);
             TRAN_POINT(cb, p.X, p.y);
             ps.Put(p.X, p.y);
@@ -730,7 +730,7 @@ void LeaderPut(DBCB& cb, shape_rec& rec) {
             poly.poly.ppat = 1;
             DB_WRITE_EX(cb, poly);
             point_stream pp{cb, poly, {}};
-            for (int16_t i = 3; i <= n; ++i) {
+            for (int32_t i = 3; i <= n; ++i) {
                 POLY_POINT_BUFFER_GET(i, p);
                 TRAN_POINT(cb, p.X, p.y);
                 pp.Add(p.X, p.y);
@@ -959,4 +959,5 @@ void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, in
         }
     }
     if (!insflg) OCS_MATRIX_RESET();
+    DXFIN_OUTPUT_CHECK(cb, RTN);
 }

@@ -2,6 +2,7 @@
 // an MTEXT by its attachment point, estimating the text's length from its
 // character counts and the font's width factors, and writes the text chain
 // as draft texts with their over- and underlines.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -53,21 +54,42 @@ void STRING_LINE_CALC(int16_t kind, std::string_view Moji, double size, int16_t 
     GM_LMOV(xs, ys, xe, ye, offset);
 }
 
-// MULTITEXTSEP works on at most 255 bytes: a long text goes through it a
-// paragraph at a time, a paragraph longer than that in pieces cut on
-// character boundaries.
+// The text services take at most 255 bytes: a longer text goes through them
+// in pieces cut on character boundaries, never inside a "%%" code or a
+// backslash code (an MTEXT piece also ends after a paragraph break).
+size_t PieceEnd(const std::string& text, size_t pos, bool paragraphs) {
+    size_t end = pos;
+    while (end < text.size() && end + strsrv::CharLen(text, end) - pos <= 255) {
+        const size_t n = strsrv::CharLen(text, end);
+        end += n;
+        if (paragraphs && n == 1 && end - pos >= 2 && text[end - 2] == '\\' &&
+            (text[end - 1] == 'P' || text[end - 1] == 'p'))
+            return end;
+    }
+    if (end >= text.size()) return end;
+    // A code begun within the last bytes of the piece starts the next one.
+    size_t code = end;
+    for (size_t i = pos; i < end; i += strsrv::CharLen(text, i))
+        if (i + 8 > end && (text[i] == '\\' || (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%'))) {
+            code = i;
+            break;
+        }
+    return code > pos ? code : end;
+}
+
+bool BlankText(const std::string& text) {
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t end = PieceEnd(text, pos, false);
+        if (!STRINGSPACECHECK(std::string_view(text).substr(pos, end - pos))) return false;
+        pos = end;
+    }
+    return true;
+}
+
 std::string MtextPlain(const std::string& text) {
     std::string out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = pos;
-        while (end < text.size() && end + strsrv::CharLen(text, end) - pos <= 255) {
-            const size_t n = strsrv::CharLen(text, end);
-            end += n;
-            if (n == 1 && end - pos >= 2 && text[end - 2] == '\\' &&
-                (text[end - 1] == 'P' || text[end - 1] == 'p'))
-                break;
-        }
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t end = PieceEnd(text, pos, true);
         std::string piece = text.substr(pos, end - pos);
         int16_t arange = 0;
         MULTITEXTSEP(piece, arange);
@@ -75,6 +97,36 @@ std::string MtextPlain(const std::string& text) {
         pos = end;
     }
     return out;
+}
+
+// The control codes of a TEXT converted; the over- and underlined columns of
+// the whole text, the first start and the last end found in its pieces.
+void TextCodes(std::string& text, text_lines& lines) {
+    if (text.size() <= 255) {
+        DXF_STR_CHANGE(text, lines.os, lines.oe, lines.us, lines.ue);
+        return;
+    }
+    std::string out;
+    int32_t before = 0;
+    lines = {};
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t end = PieceEnd(text, pos, false);
+        std::string piece = text.substr(pos, end - pos);
+        text_lines l;
+        DXF_STR_CHANGE(piece, l.os, l.oe, l.us, l.ue);
+        auto join = [before](int16_t s, int16_t e, int16_t& js, int16_t& je) {
+            if (s > 0 && js == 0) js = static_cast<int16_t>(std::min<int32_t>(INT16_MAX, before + s));
+            if (e > 0) je = static_cast<int16_t>(std::min<int32_t>(INT16_MAX, before + e));
+        };
+        join(l.os, l.oe, lines.os, lines.oe);
+        join(l.us, l.ue, lines.us, lines.ue);
+        int32_t half = 0, full = 0;
+        Counts(piece, half, full);
+        before += half + full;
+        out += piece;
+        pos = end;
+    }
+    text.swap(out);
 }
 
 }  // namespace
@@ -190,9 +242,9 @@ void MTEXTHAITI(DBCB& dbcb, std::string_view text, int16_t Atach, int16_t DrwDir
 bool TEXT_SHAPE_BUILD(DBCB& dbcb, bool in_insert, shape_rec& shap) {
     std::string P1 = GET_PARA_STR(1);
     TL = {};
-    if (STRINGSPACECHECK(P1)) return false;
-    DXF_STR_CHANGE(P1, TL.os, TL.oe, TL.us, TL.ue);
-    if (STRINGSPACECHECK(P1)) return false;
+    if (BlankText(P1)) return false;
+    TextCodes(P1, TL);
+    if (BlankText(P1)) return false;
     shap.prm_kind = PKD_STRING;
     double hscl = 1, ascl = 1;
     bool tate = false, tfnt = false;
@@ -226,9 +278,9 @@ bool MTEXT_SHAPE_BUILD(DBCB& dbcb, bool in_insert, shape_rec& shap) {
     bool cut = false;
     std::string text = LONG_TEXT_GET(cut);
     if (cut) DXFIN_CAP_REACHED("an MTEXT of more than 8000 bytes is cut there");
-    if (STRINGSPACECHECK(GET_PARA_STR(1)) && STRINGSPACECHECK(text)) return false;
+    if (BlankText(text)) return false;
     text = MtextPlain(text);
-    if (text.empty() || STRINGSPACECHECK(text)) return false;
+    if (text.empty() || BlankText(text)) return false;
     shap.prm_kind = PKD_STRING;
     shap.string.ratio = 1.0;
     double hscl = 1, ascl = 1;

@@ -70,8 +70,8 @@ bool POINTBUFFERMESHPUT(int16_t idx1, int16_t idx2, int16_t idx3, int16_t idx4) 
 
 void POINTBUFFERSUBCOPY() {
     M.P_REC_SUB.clear();
-    const int16_t n = POLY_POINT_BUFFER_MAX();
-    for (int16_t i = 1; i <= n; ++i) {
+    const int32_t n = POLY_POINT_BUFFER_MAX();
+    for (int32_t i = 1; i <= n; ++i) {
         vertex_rec p;
         POLY_POINT_BUFFER_GET(i, p);
         M.P_REC_SUB.push_back(p);
@@ -101,14 +101,14 @@ bool POINTBUFFERMESHCALCSET() {
         chain.push_back(j);
         Use(j);
     }
-    const int16_t start = POLY_POINT_BUFFER_MAX();
+    const int32_t start = POLY_POINT_BUFFER_MAX();
     Emit(M.MESH_IDX[chain.front()][0]);
     Emit(M.MESH_IDX[chain.front()][1]);
     for (size_t f : chain) Emit(M.MESH_IDX[f][2]);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) Emit(M.MESH_IDX[*it][3]);
     if (POLY_POINT_BUFFER_MAX() > start) {
         vertex_rec first;
-        POLY_POINT_BUFFER_GET(static_cast<int16_t>(start + 1), first);
+        POLY_POINT_BUFFER_GET(start + 1, first);
         POLY_POINT_BUFFER_PUT(first);
     }
     return true;

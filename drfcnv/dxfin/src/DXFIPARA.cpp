@@ -2,8 +2,9 @@
 // last value wins), the collectors of repeated groups (polyline vertices with
 // polyface faces, lightweight polylines, multilines, leaders, line-type
 // dashes, hatch boundary paths, spline fit points and tangents), the
-// coordinate table of at most 30,000 points and the three HEADER values the
-// reader keeps. Caps met are logged once per conversion.
+// coordinate table of at most 4,000,000 points and the three HEADER values the
+// reader keeps. Caps met are logged once per conversion; one that loses
+// content fails it.
 #include <cmath>
 #include <set>
 
@@ -368,7 +369,12 @@ void StoreSlot(int16_t code, const std::string& value) {
         else
             P.TEXT3_CUT = true;
     }
-    if (code >= 0 && code <= 9) {
+    if (code == 3) {
+        // A chunk of a long text keeps its blanks; group 3 as a name (a
+        // style's font file) loses them, as every other name does.
+        P.PARA0_9[3] = value;
+        LONGSTRINGSPACEDEL(P.PARA0_9[3]);
+    } else if (code >= 0 && code <= 9) {
         P.PARA0_9[code] = value;
     } else if (code >= 10 && code <= 59) {
         P.PARA10_59[code - 10] = VALREAL(value);
@@ -507,11 +513,11 @@ void PARAM_LEADER_HOOK(bool& hookdir, bool& hookline, double& hookwide) {
 
 // ---- coordinate table --------------------------------------------------------------
 void POLY_POINT_BUFFER_INIT() { P.COORD_TBL.clear(); }
-int16_t POLY_POINT_BUFFER_MAX() { return static_cast<int16_t>(P.COORD_TBL.size()); }
+int32_t POLY_POINT_BUFFER_MAX() { return static_cast<int32_t>(P.COORD_TBL.size()); }
 
 bool POLY_POINT_BUFFER_PUT(const vertex_rec& p) {
     if (P.COORD_TBL.size() >= PNT_BUFF_MAX) {
-        DXFIN_CAP_REACHED("more than 30000 points in one entity: the rest is dropped");
+        DXFIN_CONTENT_LOST("more than 4000000 points in one entity");
         return false;
     }
     P.COORD_TBL.push_back(p);
@@ -524,17 +530,21 @@ bool POLY_POINT_BUFFER_ADD(double z) {
     return true;
 }
 
-void POLY_POINT_BUFFER_GET(int16_t idx, vertex_rec& p) {
+void POLY_POINT_BUFFER_GET(int32_t idx, vertex_rec& p) {
     if (idx >= 1 && static_cast<size_t>(idx) <= P.COORD_TBL.size()) p = P.COORD_TBL[idx - 1];
 }
 
-void POLY_POINT_BUFFER_CHG(int16_t idx, const vertex_rec& p) {
+void POLY_POINT_BUFFER_CHG(int32_t idx, const vertex_rec& p) {
     if (idx >= 1 && static_cast<size_t>(idx) <= P.COORD_TBL.size()) P.COORD_TBL[idx - 1] = p;
 }
 
-void POLY_POINT_BUFFER_DEL(int16_t idx) {
+void POLY_POINT_BUFFER_DEL(int32_t idx) {
     if (idx >= 1 && static_cast<size_t>(idx) <= P.COORD_TBL.size())
         P.COORD_TBL.erase(P.COORD_TBL.begin() + (idx - 1));
+}
+
+void POLY_POINT_BUFFER_CUT(int32_t n) {
+    if (n >= 0 && static_cast<size_t>(n) < P.COORD_TBL.size()) P.COORD_TBL.resize(static_cast<size_t>(n));
 }
 
 // ---- slot readers ---------------------------------------------------------------------

@@ -63,8 +63,8 @@ void BULGE_ARC_CALC(double ang, double xs, double ys, double xe, double ye, doub
 
 void POLY_BULGE_SHAPE_PUT(DBCB& cb, int16_t layno, int16_t penno, const ltype& lt, int sign, bool closed) {
     const double flip = Flip();
-    int16_t n = POLY_POINT_BUFFER_MAX();
-    auto point = [&cb](int16_t i, vertex_rec& p) {
+    int32_t n = POLY_POINT_BUFFER_MAX();
+    auto point = [&cb](int32_t i, vertex_rec& p) {
         POLY_POINT_BUFFER_GET(i, p);
         TRAN_POINT(cb, p.X, p.y);
     };
@@ -82,7 +82,7 @@ void POLY_BULGE_SHAPE_PUT(DBCB& cb, int16_t layno, int16_t penno, const ltype& l
     rec.head.layno = layno;
     rec.head.penno = penno;
     rec.head.vfno = DXFIN_ZUBAN();
-    auto segment = [&](int16_t i, int16_t j) {
+    auto segment = [&](int32_t i, int32_t j) {
         vertex_rec s, e;
         point(i, s);
         point(j, e);
@@ -113,14 +113,14 @@ void POLY_BULGE_SHAPE_PUT(DBCB& cb, int16_t layno, int16_t penno, const ltype& l
             DB_SKP(cb);
         }
     };
-    for (int16_t i = 2; i <= n; ++i) segment(static_cast<int16_t>(i - 1), i);
+    for (int32_t i = 2; i <= n; ++i) segment(i - 1, i);
     vertex_rec last;
     POLY_POINT_BUFFER_GET(n, last);
     if (closed && (n > 2 || (n == 2 && std::fabs(last.bulige) > 0.00001))) segment(n, 1);
 }
 
 void POLY_BULGE_FILL_PUT(int sign, bool closed) {
-    int16_t n = POLY_POINT_BUFFER_MAX();
+    int32_t n = POLY_POINT_BUFFER_MAX();
     if (n > 1) {
         vertex_rec a, b;
         POLY_POINT_BUFFER_GET(1, a);
@@ -131,7 +131,7 @@ void POLY_BULGE_FILL_PUT(int sign, bool closed) {
         }
     }
     if (n <= 1) return;
-    auto segment = [&](int16_t i, int16_t j) {
+    auto segment = [&](int32_t i, int32_t j) {
         vertex_rec s, e;
         POLY_POINT_BUFFER_GET(i, s);
         POLY_POINT_BUFFER_GET(j, e);
@@ -149,7 +149,7 @@ void POLY_BULGE_FILL_PUT(int sign, bool closed) {
         }
         FILL_BUFF_PUT(r);
     };
-    for (int16_t i = 2; i <= n; ++i) segment(static_cast<int16_t>(i - 1), i);
+    for (int32_t i = 2; i <= n; ++i) segment(i - 1, i);
     vertex_rec last;
     POLY_POINT_BUFFER_GET(n, last);
     if (closed && (n > 2 || (n == 2 && std::fabs(last.bulige) > 0.00001))) segment(n, 1);

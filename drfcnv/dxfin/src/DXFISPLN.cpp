@@ -20,13 +20,21 @@ double Into0To2Pi(double a) {
     return a;
 }
 
+// A point equal to the one before it (as given) is dropped; the kept points
+// move down in one pass.
 void DEL_SAME_POINT() {
-    for (int16_t i = POLY_POINT_BUFFER_MAX(); i >= 2; --i) {
-        vertex_rec a, b;
-        POLY_POINT_BUFFER_GET(static_cast<int16_t>(i - 1), a);
+    const int32_t n = POLY_POINT_BUFFER_MAX();
+    int32_t kept = std::min<int32_t>(n, 1);
+    vertex_rec before;
+    POLY_POINT_BUFFER_GET(1, before);
+    for (int32_t i = 2; i <= n; ++i) {
+        vertex_rec b;
         POLY_POINT_BUFFER_GET(i, b);
-        if (std::fabs(a.X - b.X) <= 0.00001 && std::fabs(a.y - b.y) <= 0.00001) POLY_POINT_BUFFER_DEL(i);
+        const bool same = std::fabs(before.X - b.X) <= 0.00001 && std::fabs(before.y - b.y) <= 0.00001;
+        before = b;
+        if (!same) POLY_POINT_BUFFER_CHG(++kept, b);
     }
+    POLY_POINT_BUFFER_CUT(kept);
 }
 
 void PutPoint(std::vector<conta_point_rec>& out, double x, double y, double dang, double chord) {
@@ -65,8 +73,8 @@ double SPLINE_ANGLE_CALC(int16_t kind, double sx, double sy, double tx, double t
 
 void SPLINE_PRIMITIVE_DBPUT(DBCB& cb, bool spl_closed, std::vector<conta_point_rec>& out) {
     DEL_SAME_POINT();
-    int16_t m = POLY_POINT_BUFFER_MAX();
-    auto pt = [&cb](int16_t i, double& x, double& y) {
+    int32_t m = POLY_POINT_BUFFER_MAX();
+    auto pt = [&cb](int32_t i, double& x, double& y) {
         vertex_rec p;
         POLY_POINT_BUFFER_GET(i, p);
         x = p.X;
@@ -80,8 +88,8 @@ void SPLINE_PRIMITIVE_DBPUT(DBCB& cb, bool spl_closed, std::vector<conta_point_r
         pt(2, x2, y2);
         pt(3, x3, y3);
         sdir = SPLINE_ANGLE_CALC(2, x1, y1, x2, y2, x3, y3);
-        pt(static_cast<int16_t>(m - 2), x1, y1);
-        pt(static_cast<int16_t>(m - 1), x2, y2);
+        pt(m - 2, x1, y1);
+        pt(m - 1, x2, y2);
         pt(m, x3, y3);
         edir = SPLINE_ANGLE_CALC(2, x1, y1, x2, y2, x3, y3);
     }
@@ -103,11 +111,11 @@ void SPLINE_PRIMITIVE_DBPUT(DBCB& cb, bool spl_closed, std::vector<conta_point_r
     }
     if (m > 2) {
         double first_dir = 0;
-        for (int16_t i = 1; i <= m; ++i) {
+        for (int32_t i = 1; i <= m; ++i) {
             double px, py, x, y, nx, ny;
-            pt(i == 1 ? m : static_cast<int16_t>(i - 1), px, py);
+            pt(i == 1 ? m : i - 1, px, py);
             pt(i, x, y);
-            pt(i == m ? int16_t{1} : static_cast<int16_t>(i + 1), nx, ny);
+            pt(i == m ? 1 : i + 1, nx, ny);
             double dir = SPLINE_ANGLE_CALC(2, px, py, x, y, nx, ny);
             double chord = std::hypot(nx - x, ny - y);
             if (i == 1) {

@@ -6,7 +6,7 @@
 // (DXFIMESH). Paths are never cut; results are codes.
 #pragma once
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +15,7 @@
 #include "draftdb/records.h"
 #include "drfcnv/convmods.h"
 #include "drfcnv/xcad_mod.h"
+#include "win/files.h"
 
 // ---- DXFIMAIN --------------------------------------------------------------------
 constexpr int16_t PAPER_COORD = 0, ENTITY_COORD = 1;
@@ -49,15 +50,22 @@ bool DXFIN_STOPPED();
 bool DXFIN_PDM_PRTOUT();
 
 // ---- DXFIBUFF --------------------------------------------------------------------
-constexpr size_t DXF_LINE_MAX = 255;  // bytes kept of a line
+// A line is read whole up to this many bytes; a longer one is no DXF line of
+// any writer and fails the conversion.
+constexpr size_t DXF_LINE_LIMIT = 65536;
 void DXF_FILE_READ_START(const std::string& FNAM, int16_t& rtn);
-// One line without its line end (a trailing CR is dropped), at most 255 bytes
-// cut on a character boundary; false at the end or when nothing is open.
+// One line without its line end and without CR bytes; false at the end, when
+// nothing is open, or when the file cannot be read further (a failed read or
+// a line past DXF_LINE_LIMIT, reported through DXFIN_IO_FAILED).
 bool DXF_FILE_READ(std::string& data);
 void DXF_FILE_READ_END(int16_t& rtn);
 // One group pair by the reader's rules: the code line without blanks and
 // tabs, accepted when "0" <= code <= "999" byte-wise (other code lines are
-// dropped alone); the value without blanks and tabs unless the code is "1".
+// dropped alone); the value without blanks and tabs unless the code is "1"
+// or "3" (a text, and the chunks of a long one); a value of codes 0 to 9
+// without CR bytes (a CR inside one is dropped, here and in the line as
+// read), and of codes 1 to 9 (texts and names) with its \U+XXXX escapes
+// decoded.
 // False at the end of the file.
 struct dxf_pair {
     std::string code, value;
@@ -69,12 +77,27 @@ bool DXF_PAIR_READ(dxf_pair& pair);
 int64_t DXF_READSIZE();
 int64_t DXF_FSIZE();
 int16_t DXF_READRITU();
+// Each \U+XXXX escape (four hexadecimal digits) whose character code page
+// 932 holds becomes that character; escapes of control characters, of the
+// backslash and of the three characters the text services turn into the
+// system's own symbols (U+2205, U+00B0, U+00B1) stay, as do those of
+// characters the code page lacks. An escaped backslash ("\\") is no escape.
+void DXF_UNICODE_DECODE(std::string& s);
+// The conversion's failed file step: the first one sets the result code (the
+// file layer's code, or -1 for a line too long) with a log entry naming the
+// file, and every failure stops the reading.
+void DXFIN_IO_FAILED(int16_t code, std::string_view message, std::string_view file);
+int16_t DXFIN_IO_ERROR();
+void DXFIN_IO_RESET();
 
 // ---- DXFIPARA: group-value buffer --------------------------------------------------
 struct vertex_rec {
     double X = 0, y = 0, z = 0, bulige = 0;
 };
-constexpr int32_t PNT_BUFF_MAX = 30000;
+// Points of one entity in the coordinate table. Past it the conversion fails
+// (content lost) rather than drop points: a surveyor's contour of tens of
+// thousands of points is carried whole.
+constexpr int32_t PNT_BUFF_MAX = 4000000;
 
 void PARAM_BUFF_INIT();
 void PARAM_BUFF_PUT(int16_t code, const std::string& value);
@@ -95,12 +118,14 @@ void PARAM_SPLINE_GET(bool& SpFlg, double& Sang, double& Eang);
 void PARAM_LEADER_HOOK(bool& hookdir, bool& hookline, double& hookwide);
 
 void POLY_POINT_BUFFER_INIT();
-int16_t POLY_POINT_BUFFER_MAX();
+int32_t POLY_POINT_BUFFER_MAX();
 bool POLY_POINT_BUFFER_PUT(const vertex_rec& p);
 bool POLY_POINT_BUFFER_ADD(double z);
-void POLY_POINT_BUFFER_GET(int16_t idx, vertex_rec& p);
-void POLY_POINT_BUFFER_CHG(int16_t idx, const vertex_rec& p);
-void POLY_POINT_BUFFER_DEL(int16_t idx);
+void POLY_POINT_BUFFER_GET(int32_t idx, vertex_rec& p);
+void POLY_POINT_BUFFER_CHG(int32_t idx, const vertex_rec& p);
+void POLY_POINT_BUFFER_DEL(int32_t idx);
+// Keeps the first n points.
+void POLY_POINT_BUFFER_CUT(int32_t n);
 
 // Slot readers: the value of group `code` (empty or 0 for a code without a slot).
 std::string GET_PARA_STR(int16_t code);
@@ -336,6 +361,39 @@ void DXFIN_STOP();
 // The conversion's result keeps its first non-zero code.
 void DXFIN_RESULT(int16_t& RTN, int16_t code);
 constexpr int16_t DXFIN_ERROR_BLOCK_FORMAT = 1201, DXFIN_ERROR_BLOCK_OVER = 1202;
+// The draft grew past its limit (the converter's code for a refused
+// conversion of too much output).
+constexpr int16_t DXFIN_ERROR_OUTPUT_OVER = 1203;
+// The draft's growth in this conversion: started with the conversion, checked
+// after the entities are written (measured every few entities); false once
+// past the limits, with RTN 1203, a log entry and the reading stopped.
+void DXFIN_OUTPUT_START(const DBCB& cb);
+bool DXFIN_OUTPUT_CHECK(DBCB& cb, int16_t& RTN);
+// Counts an entity of a kind the reader does not draw (by its DXF name); the
+// kinds it draws and the ends of vertices and blocks are not counted. The
+// counts are logged per kind at the conversion's end.
+void DXFIN_NOT_READ_COUNT(entity_kind kind, std::string_view name);
+inline void DXFIN_NOT_READ(entity_kind kind, std::string_view name) {
+    using namespace dxfent;
+    switch (kind) {
+        case FACE3D:
+        case SOLID3D:
+        case PROXY:
+        case ATTDEF:
+        case BODY:
+        case IMAGE:
+        case OLEFRAME:
+        case OLE2FRAME:
+        case REGION:
+        case SHAPE:
+        case TOLERANCE:
+        case ENTITY_OTHER:
+            DXFIN_NOT_READ_COUNT(kind, name);
+            break;
+        default:
+            break;
+    }
+}
 void GET_BLOCKS_SECTION(DBCB& cb, int16_t& RTN);
 void GET_ENTITIES_SECTION(DBCB& cb, int16_t& RTN);
 void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double ins_y, double ins_z,
@@ -344,9 +402,6 @@ void INSERT_SYMMARK_PUT(DBCB& cb, const std::string& name, double ins_x, double 
                         double scl_y, double rotate, int16_t& RTN);
 void INSERT_AMEASURE_PUT(DBCB& cb, const std::string& name, double ins_x, double ins_y, double scl_x,
                          double scl_y, double rotate, int16_t& RTN);
-// Bytes written into block work files in this conversion, and their limit.
-int64_t BLOCK_FILES_WRITTEN();
-int64_t BLOCK_FILES_BUDGET();
 
 void BEGIN_INSERT_SHAPE();
 void END_INSERT_SHAPE();
@@ -486,11 +541,50 @@ void DIMENSDATAPUT(int16_t mode70, const double (&xy)[7][2], double ang50, int16
 void DIMENSIONPRIMITIVEPUT(DBCB& cb, int16_t vfno, int16_t layno, int16_t penno, bool insflg);
 
 // ---- DXFIBUFF: block work files -------------------------------------------------------
-// A work file read as lines (CR dropped, 255 bytes kept) and group pairs by
-// the reader's rules, with the lines as read. Opened with `keep`, the file's
-// bytes are kept in memory after the first read (up to a total of
-// BLOCK_KEEP_MAX bytes per conversion), so the many INSERTs of one block read
-// its file once; writing or copying a work file forgets what was kept of it.
+// The lines of a file read in chunks through the file layer, or of bytes held
+// in memory: a line ends at LF and its CR is dropped; a read that fails or a
+// line past DXF_LINE_LIMIT ends the lines with `error` set (the file layer's
+// code, or -1).
+struct dxf_lines {
+    win::File file;
+    std::string buf;
+    const std::string* src = &buf;
+    size_t pos = 0;
+    bool at_end = false;
+    int16_t error = 0;
+    void Reset();
+    // Lines from bytes held elsewhere (the whole of a file).
+    void Use(const std::string* bytes);
+    bool Fill();
+    // The next line without its CR. The common case, a line ending within
+    // the bytes held, is taken here; every other one (more bytes to read, the
+    // last line, a failure) by LineSlow.
+    bool Line(std::string& out) {
+        const char* b = src->data();
+        const size_t avail = src->size() - pos;
+        const void* lf =
+            error == 0 ? std::memchr(b + pos, '\n', avail < DXF_LINE_LIMIT ? avail : DXF_LINE_LIMIT) : nullptr;
+        if (lf == nullptr) return LineSlow(out);
+        const auto end = static_cast<size_t>(static_cast<const char*>(lf) - b);
+        const size_t n = end > pos && b[end - 1] == '\r' ? end - 1 - pos : end - pos;
+        out.assign(b + pos, n);
+        pos = end + 1;
+        return true;
+    }
+
+private:
+    bool LineSlow(std::string& out);
+};
+// A work file kept in memory: its bytes and, once its pairs are first read
+// alone, those pairs as the reader's rules give them.
+struct dxf_kept_file;
+// A work file read as lines and group pairs by the reader's rules, with the
+// lines as read. Opened with `keep`, the file's bytes are kept in memory
+// after the first read, and its pairs once they are first read without their
+// lines (up to a total of BLOCK_KEEP_MAX bytes per conversion for both), so
+// the many INSERTs of one block read and take apart its file once; writing
+// or copying a work file forgets what was kept of it. A file that cannot be
+// opened or read stops the conversion (DXFIN_IO_FAILED).
 class block_file_in {
 public:
     block_file_in() = default;
@@ -505,37 +599,60 @@ public:
     bool FromMemory() const { return kept_ != nullptr; }
 
 private:
-    std::FILE* f_ = nullptr;
-    std::string buf_;
-    std::shared_ptr<const std::string> kept_;
-    const std::string* src_ = &buf_;
-    size_t pos_ = 0;
-    bool at_end_ = false;
+    dxf_lines lines_;
+    std::shared_ptr<dxf_kept_file> kept_;
+    // The next of the kept pairs, when the pairs are read from them.
+    size_t next_pair_ = 0;
+    bool kept_pairs_ = false;
+    std::string path_;
 };
 constexpr int64_t BLOCK_KEEP_MAX = int64_t{64} * 1024 * 1024;
 // Forgets the kept bytes of one work file (after it is written or replaced).
 void BLOCK_FILE_FORGET(const std::string& path);
 // Forgets every kept work file (at the start and end of a conversion).
 void BLOCK_FILES_FORGET();
-// A work file written as CR LF lines through a buffer; every byte counts
-// against the conversion's block budget.
+// A work file written as CR LF lines through a buffer and the file layer;
+// every byte counts against the conversion's block budget. A file that
+// cannot be created or written stops the conversion (DXFIN_IO_FAILED).
 class block_file_out {
 public:
     block_file_out() = default;
     block_file_out(const block_file_out&) = delete;
     block_file_out& operator=(const block_file_out&) = delete;
-    ~block_file_out() { Close(); }
+    ~block_file_out() = default;  // a file still open belongs to a stopped conversion
     bool Open(const std::string& path);
-    bool IsOpen() const { return f_ != nullptr; }
+    bool IsOpen() const { return file_.IsOpen(); }
     void Line(std::string_view text);
     bool Close();
 
 private:
-    std::FILE* f_ = nullptr;
+    void Flush();
+    win::File file_;
     std::string buf_;
+    std::string path_;
     bool ok_ = true;
 };
+// The limits of one conversion. The block work files hold the flattened
+// blocks: their bytes may reach the larger of block_bytes and
+// block_bytes_per_byte times the DXF's size (that share at most 2 GiB), their
+// copied entities block_entities. The draft may receive at most draft_records records and
+// draft_bytes bytes. Tests and fuzz targets lower them.
+struct dxfin_limits {
+    int64_t block_bytes = int64_t{256} << 20;
+    int64_t block_bytes_per_byte = 50;
+    int64_t block_entities = 4000000;
+    int64_t draft_records = 4000000;
+    int64_t draft_bytes = int64_t{256} << 20;
+};
+void DXFIN_LIMITS_SET(const dxfin_limits& limits);
+dxfin_limits DXFIN_LIMITS_GET();
 void BLOCK_BUDGET_INIT();
+int64_t BLOCK_FILES_WRITTEN();
+int64_t BLOCK_FILES_BUDGET();
+int64_t BLOCK_ENTITIES_WRITTEN();
+int64_t BLOCK_ENTITIES_BUDGET();
+// One entity of an inserted block copied into a work file.
+void BLOCK_ENTITY_COPIED();
 // The main file's next pair with its two lines as read.
 bool DXF_PAIR_READ_RAW(dxf_pair& pair, std::string& code_line, std::string& value_line);
 

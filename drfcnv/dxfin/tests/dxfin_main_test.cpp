@@ -51,18 +51,45 @@ TEST_F(Reader, PairRulesHoldOnLfAndCrLfCopies) {
     EXPECT_EQ(ReadPairs("C:\\IN\\T.DXF"), (std::vector<Pair>{{"0", "SECTION"}}));
 }
 
-TEST_F(Reader, LongLinesKeep255BytesOnACharacterBoundaryAndSizesCountInSixtyFourBits) {
-    // 254 ASCII bytes and then "あ" (2 bytes): the character would end at 256.
+// A value line is read whole, however long a real writer makes it (an MTEXT
+// chunk of 250 double-byte characters escaped as \U+XXXX is 1,750 bytes); a
+// lone CR inside a line is dropped; sizes count in 64 bits.
+TEST_F(Reader, ValueLinesAreReadWholeWithoutTheirCarriageReturns) {
     const std::string sj = "\x82\xa0";
-    const std::string value = std::string(254, 'a') + sj + "tail";
-    Write(Text({"1", value, "0", "EOF"}));
+    std::string value;
+    for (int i = 0; i < 250; ++i) value += i % 2 ? sj : std::string("\\U+5730");
+    value += "tail";
+    Write(Text({"1", value, "  1", "AB\rCD", "0", "EOF"}));
     const auto pairs = ReadPairs("C:\\IN\\T.DXF");
-    ASSERT_EQ(pairs.size(), 2u);
-    EXPECT_EQ(pairs[0].value, std::string(254, 'a'));
-    EXPECT_EQ(DXF_READSIZE(), static_cast<int64_t>(1 + 2 + value.size() + 2 + 1 + 2 + 3 + 2));
+    ASSERT_EQ(pairs.size(), 3u);
+    std::string decoded;
+    for (int i = 0; i < 250; ++i) decoded += i % 2 ? sj : std::string("地");
+    EXPECT_EQ(pairs[0].value, decoded + "tail");
+    EXPECT_EQ(pairs[1].value, "ABCD");
+    EXPECT_EQ(DXF_READSIZE(), static_cast<int64_t>(1 + 2 + value.size() + 2 + 3 + 2 + 5 + 2 + 1 + 2 + 3 + 2));
     int16_t rtn = 0;
     DXF_FILE_READ_START("C:\\IN\\NONE.DXF", rtn);
     EXPECT_EQ(rtn, -1);
+}
+
+// A line longer than any DXF writer makes (a binary file, a text without line
+// ends) is refused whole with the reader's input error and a log entry, never
+// cut; the target is not written.
+TEST_F(Reader, ALineBeyondTheLimitFailsTheConversion) {
+    const std::string head = Text(Groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "0"}, {10, "0"},
+                                          {20, "0"}, {11, "1"}, {21, "1"}}));
+    for (size_t n : {DXF_LINE_LIMIT, DXF_LINE_LIMIT + 1, DXF_LINE_LIMIT * 3}) {
+        NewDraft();
+        Write(head + "  1\r\n" + std::string(n, 'x') + "\r\n" + Text(Groups({{0, "ENDSEC"}, {0, "EOF"}})));
+        const int32_t rtn = Convert();
+        if (n == DXF_LINE_LIMIT) {
+            EXPECT_EQ(rtn, 0) << n;
+            EXPECT_EQ(Records(), 1) << n;
+        } else {
+            EXPECT_EQ(rtn, -1) << n;
+            EXPECT_NE(Log().find("ＤＸＦファイルに長すぎる行があるため読み込めません。"), std::string::npos) << Log();
+        }
+    }
 }
 
 TEST_F(Reader, SectionsTheReaderDoesNotKnowAreReadPast) {
@@ -451,7 +478,7 @@ TEST_F(Reader, AFileWithoutTablesRunsOnFreshTables) {
     ASSERT_EQ(Convert(), 0);
     ASSERT_EQ(LAY_TABLE().size(), 2u);
     NewDraft();
-    Write(Text(Groups({{0, "EOF"}})));
+    Write(Text(Groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "ENDSEC"}, {0, "EOF"}})));
     ASSERT_EQ(Convert(), 0);
     EXPECT_TRUE(LAY_TABLE().empty());
     EXPECT_EQ(GETENTITIEDXFINJOKEN(_DIMEN), 1) << "the default options";

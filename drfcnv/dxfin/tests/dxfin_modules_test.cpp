@@ -40,7 +40,7 @@ protected:
     }
     std::vector<vertex_rec> Points() {
         std::vector<vertex_rec> out;
-        for (int16_t i = 1; i <= POLY_POINT_BUFFER_MAX(); ++i) {
+        for (int32_t i = 1; i <= POLY_POINT_BUFFER_MAX(); ++i) {
             vertex_rec p;
             POLY_POINT_BUFFER_GET(i, p);
             out.push_back(p);
@@ -112,13 +112,23 @@ TEST_F(Buffer, VertexFlagsDropFramePointsAsTheSplineOptionSays) {
     }
 }
 
-TEST_F(Buffer, ThePointAfter30000IsDroppedAndLoggedOnce) {
+// A polyline of 40,000 vertices is kept whole; a point past the table's
+// limit is refused and fails the conversion (content lost), never dropped
+// silently.
+TEST_F(Buffer, PointsAreKeptWholeUpToTheTableLimit) {
     PARAM_LWPOLY_START();
-    for (int i = 0; i < 30001; ++i) Put({{10, std::to_string(i)}, {20, "1"}});
-    EXPECT_EQ(POLY_POINT_BUFFER_MAX(), 30000);
+    for (int i = 0; i < 40000; ++i) Put({{10, std::to_string(i)}, {20, "1"}});
+    EXPECT_EQ(POLY_POINT_BUFFER_MAX(), 40000);
     vertex_rec last;
-    POLY_POINT_BUFFER_GET(30000, last);
-    EXPECT_EQ(last.X, 29999.0);
+    POLY_POINT_BUFFER_GET(40000, last);
+    EXPECT_EQ(last.X, 39999.0);
+    EXPECT_FALSE(DXFIN_CONTENT_WAS_LOST());
+    POLY_POINT_BUFFER_INIT();
+    for (int32_t i = 0; i < PNT_BUFF_MAX; ++i) ASSERT_TRUE(POLY_POINT_BUFFER_PUT(vertex_rec{1, 1, 0, 0}));
+    EXPECT_FALSE(POLY_POINT_BUFFER_PUT(vertex_rec{2, 2, 0, 0}));
+    EXPECT_EQ(POLY_POINT_BUFFER_MAX(), PNT_BUFF_MAX);
+    EXPECT_TRUE(DXFIN_CONTENT_WAS_LOST());
+    POLY_POINT_BUFFER_INIT();
 }
 
 TEST_F(Buffer, LightweightElevationLeaderHookAndLineTypeCollectors) {
@@ -707,9 +717,28 @@ std::vector<std::string> PairsOf(const std::string& path, bool keep, bool* kept 
     return out;
 }
 
+// A kept work file's pairs read without their lines ("no|code|value"): all
+// of them, or (`mixed`) the first alone and the others with their lines as
+// PairsOf gives them.
+std::vector<std::string> PairsAlone(const std::string& path, bool mixed) {
+    block_file_in in;
+    if (!in.Open(path, true)) return {"(cannot open)"};
+    std::vector<std::string> out;
+    dxf_pair p;
+    std::string cl, vl;
+    for (bool first = true;; first = false) {
+        const bool lines = mixed && !first;
+        if (!(lines ? in.Pair(p, &cl, &vl) : in.Pair(p))) break;
+        out.push_back(std::to_string(p.no) + "|" + p.code + "|" + p.value + (lines ? "|" + cl + "|" + vl : ""));
+    }
+    return out;
+}
+
 // A block's work file kept in memory reads exactly as the file does, line
 // endings, blanks, long lines and stray lines included, and serves every
-// later open without the file.
+// later open without the file; its pairs read alone (as the INSERTs of a
+// block read them, from the pairs kept after the first reading) are the
+// same pairs.
 TEST_F(Reader, AKeptBlockFileReadsAsTheFileDoes) {
     std::string path = "KEPT0001.WFP";
     TEMPFILENAMEMAKE(path);
@@ -726,9 +755,10 @@ TEST_F(Reader, AKeptBlockFileReadsAsTheFileDoes) {
         {"LF lines, blanks, no last line end",
          "  8\nA B\n  1\n x y ",
          {"8|8|AB|  8|A B", "1|1| x y |  1| x y "}},
-        {"a line past 255 bytes is cut",
+        {"a line past 255 bytes is read whole",
          "  1\r\n" + long_value + "\r\n",
-         {"1|1|" + long_value.substr(0, 255) + "|  1|" + long_value.substr(0, 255)}},
+         {"1|1|" + long_value + "|  1|" + long_value}},
+        {"a lone CR is dropped, an escape decoded", "  1\r\nA\rB\\U+5730\r\n", {"1|1|AB地|  1|AB\\U+5730"}},
         {"a line that is no group code is skipped", "junk\r\n  0\r\nEOF\r\n", {"0|0|EOF|  0|EOF"}},
         {"empty file", "", {}},
     };
@@ -740,6 +770,17 @@ TEST_F(Reader, AKeptBlockFileReadsAsTheFileDoes) {
         EXPECT_EQ(PairsOf(path, true, &first), c.pairs) << c.what;
         EXPECT_EQ(PairsOf(path, true, &second), c.pairs) << c.what;
         EXPECT_TRUE(first && second) << c.what;
+        std::vector<std::string> alone, mixed;
+        for (const std::string& pair : c.pairs) {
+            std::string without = pair;
+            for (size_t at = 0, bars = 0; at < without.size(); ++at)
+                if (without[at] == '|' && ++bars == 3) without.resize(at);
+            alone.push_back(without);
+            mixed.push_back(mixed.empty() ? without : pair);
+        }
+        EXPECT_EQ(PairsAlone(path, false), alone) << c.what;
+        EXPECT_EQ(PairsAlone(path, false), alone) << c.what;
+        EXPECT_EQ(PairsAlone(path, true), mixed) << c.what;
     }
     // The kept bytes serve without the file; a plain open still needs it.
     fs::remove(win::MapPath(path));

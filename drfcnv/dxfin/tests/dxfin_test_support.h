@@ -73,6 +73,7 @@ protected:
     void SetUp() override {
         win::ClearFaultPlan();
         win::ClearDriveOverrides();
+        DXFIN_LIMITS_SET(dxfin_limits{});
         fs::create_directories(root_.DriveC() / "IN");
         std::string dir;
         DRIVETESTDIRECTORY(8, dir);
@@ -86,6 +87,7 @@ protected:
     void TearDown() override {
         win::ClearFaultPlan();
         win::ClearDriveOverrides();
+        DXFIN_LIMITS_SET(dxfin_limits{});
         CloseDraft();
         // No work file of the reader outlives a conversion, whatever its result.
         std::vector<std::string> left;

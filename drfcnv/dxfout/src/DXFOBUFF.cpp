@@ -524,7 +524,7 @@ void HANDLENOPUT() {
     char buf[8];
     const size_t n = no == 0 || no == -1 ? 0 : HexChars(buf, no);
     int16_t rtn = 0;
-    Group(5, std::string_view(buf, n), rtn);
+    GRP_PUT_MADE(5, std::string_view(buf, n), rtn);
 }
 
 // ---- line types ------------------------------------------------------------------------------

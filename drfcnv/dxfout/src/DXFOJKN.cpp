@@ -10,6 +10,7 @@
 #include "drfcnv/file_srv.h"
 #include "drfcnv/str_srv.h"
 #include "drivecheck/drivecheck.h"
+#include "dxfoprm.h"
 #include "dxfout.h"
 #include "filesvc/filesvc.h"
 #include "win/files.h"
@@ -243,7 +244,9 @@ void JOKENLAYERTABLESET(DBCB& cb, std::vector<jkn_layr>& layr) {
         // The draft keeps names padded with blanks in their 16-byte field.
         while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
         if (rtn != 0 || name.empty()) return generated;
-        return sjis::Cut(name, GASOU_LEN);
+        // A CR or LF would end the name's line in the file: a blank instead.
+        std::string clean;
+        return sjis::Cut(DXFVALUE(name, clean), GASOU_LEN);
     };
     layr.push_back({0, name_of(0)});
     int16_t max = 0;

@@ -7,11 +7,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "arrowshapes/arrowshapes.h"
+#include "curvegeom/curvegeom.h"
 #include "draftdb/draftdb.h"
 #include "drfcnv/file_srv.h"
+#include "drfcnv/geom.h"
 #include "drfcnv/pnt_buf.h"
 #include "drfcnv/xcad_mod.h"
 #include "drfcnv/xdrfcnv.h"
@@ -36,12 +40,47 @@ int32_t& PRM_CNT = STATE.PRM_CNT;
 int32_t& LEVEL = STATE.LEVEL;
 int16_t& ADXFVER = STATE.ADXFVER;
 std::set<std::string>& SKIPPED = STATE.SKIPPED;  // what was left out in this conversion (logged once each)
+std::map<int16_t, int64_t>& LEFT_OUT = STATE.LEFT_OUT;
 int32_t& UNEXPLODED = STATE.UNEXPLODED;
+int32_t& BREAKDOWN_FIRST = STATE.BREAKDOWN_FIRST;
 
-// What this build has no writer for: left out of the file, logged once.
-void LeftOut(int16_t kind, const char* what = "primitive") {
-    std::string entry = std::string("DXF: ") + what + " kind " + std::to_string(kind) + " is not written";
-    if (SKIPPED.insert(entry).second) DOUT(entry);
+// A kind the DXF file has no form for: left out of the file and counted.
+void LeftOut(int16_t kind) { ++LEFT_OUT[kind]; }
+
+// One log line per kind left out, with how many records of it.
+void LogLeftOut() {
+    for (const auto& [kind, n] : LEFT_OUT)
+        DOUT("DXF: kind " + std::to_string(kind) + " not written: " + std::to_string(n));
+}
+
+// An arc by centre, radius and angles (kind 30), written as kind 3 is: the
+// three-point arc counterclockwise from its start angle, or from its end
+// angle when its direction byte is 0; equal angles make the whole circle.
+void ArcOfCentrePut(DBCB& cb, const shape_rec& shape, int16_t& RTN) {
+    const shape_arc2& a = shape.arc2;
+    double s = a.angs, e = a.ange;
+    if (a.dir == 0) std::swap(s, e);
+    double sweep = std::fmod(e - s, drfcnv::kTwoPi);
+    if (sweep < 0) sweep += drfcnv::kTwoPi;
+    const double r = a.R;
+    if (!(sweep > 1e-9 && sweep < drfcnv::kTwoPi - 1e-9)) {
+        shape_circle c{};
+        c.h = a.h;
+        c.h.pkd = PKD_Circle;
+        c.lt = a.lt;
+        c.X = a.X, c.y = a.y, c.R = r;
+        PKD_CIRCLE_PUT(cb, c, RTN);
+        return;
+    }
+    const double m = s + sweep / 2;
+    shape_arc arc{};
+    arc.h = a.h;
+    arc.h.pkd = PKD_Arch;
+    arc.lt = a.lt;
+    arc.xs = a.X + r * std::cos(s), arc.ys = a.y + r * std::sin(s);
+    arc.xt = a.X + r * std::cos(m), arc.yt = a.y + r * std::sin(m);
+    arc.xe = a.X + r * std::cos(e), arc.ye = a.y + r * std::sin(e);
+    PKD_ARC_PUT(cb, arc, RTN);
 }
 
 // A placed part (kind 25) or hatched area (kind 29) left whole by the
@@ -260,6 +299,156 @@ void Fill(DBCB& cb, const shape_rec& shape, int16_t& RTN) {
     PKD_FILL_PUTE(wdbcb, RTN);
 }
 
+// The boundary edges of one area record (a block whose members are lines,
+// arcs, circles, polylines, ellipses and Bezier curves): a polyline by its
+// segments, an ellipse and a Bezier curve by their chords. Empty for a record
+// that is no block.
+std::vector<fill_dat> AreaEdges(const DBCB& cb, int32_t area) {
+    std::vector<fill_dat> edges;
+    DBCB rd = cb;
+    DB_SEEK(rd, area);
+    int32_t at = 0;
+    if (DB_RTN(rd, at) != 0) return edges;
+    block_rec head{};
+    DB_GET(rd, &head, sizeof head);
+    if (head.pkd != PKD_BLOCK) return edges;
+    int32_t rest = 0;
+    DB_REST_RECORD(rd, rest);
+    std::vector<int32_t> members(static_cast<size_t>(std::max(rest / 4, 0)));
+    if (!members.empty()) DB_GET(rd, members.data(), static_cast<int32_t>(members.size() * 4));
+    auto line = [&](double xs, double ys, double xe, double ye) {
+        fill_dat d{};
+        d.bound_kind = PKD_Line;
+        d.line = {xs, ys, xe, ye};
+        edges.push_back(d);
+    };
+    // The chords through the points of the current curve analysis.
+    auto chords = [&](int n) {
+        double px = 0, py = 0;
+        if (!SGM_GET_POINT(1, px, py)) return;
+        for (int i = 2; i <= n; ++i) {
+            double x = 0, y = 0;
+            if (!SGM_GET_POINT(i, x, y)) break;
+            line(px, py, x, y);
+            px = x, py = y;
+        }
+    };
+    auto points = [](DBCB& m) {
+        int32_t bytes = 0;
+        DB_REST_RECORD(m, bytes);
+        std::vector<coord_rec> p(static_cast<size_t>(std::max(bytes / 16, 0)));
+        if (!p.empty()) DB_GET(m, p.data(), static_cast<int32_t>(p.size() * 16));
+        return p;
+    };
+    for (const int32_t member : members) {
+        DBCB m = cb;
+        DB_SEEK(m, member);
+        if (member <= 0 || DB_RTN(m, at) != 0) continue;
+        prm_rec rec{};
+        DB_GET(m, &rec.prm_kind, 2);
+        auto body = [&](size_t size) { DB_GET(m, rec.bytes + 2, static_cast<int32_t>(size - 2)); };
+        switch (rec.prm_kind % PKD_MEMBER_OFFSET) {
+            case PKD_Line:
+                body(sizeof(line_rec));
+                line(rec.line.xs, rec.line.ys, rec.line.xe, rec.line.ye);
+                break;
+            case PKD_Arch: {
+                body(sizeof(arc_rec));
+                fill_dat d{};
+                d.bound_kind = PKD_Arch;
+                d.arc = {rec.arc.xs, rec.arc.ys, rec.arc.xt, rec.arc.yt, rec.arc.xe, rec.arc.ye};
+                edges.push_back(d);
+                break;
+            }
+            case PKD_Circle: {
+                body(sizeof(circle_rec));
+                fill_dat d{};
+                d.bound_kind = PKD_Circle;
+                d.circle = {rec.circle.X, rec.circle.y, rec.circle.R};
+                edges.push_back(d);
+                break;
+            }
+            case PKD_POLY: {
+                body(sizeof(poly_rec));
+                const std::vector<coord_rec> p = points(m);
+                for (size_t i = 1; i < p.size(); ++i) line(p[i - 1].X, p[i - 1].y, p[i].X, p[i].y);
+                break;
+            }
+            case PKD_ELLIPSE: {
+                body(sizeof(ellipse_rec));
+                const ellipse_rec& e = rec.ellipse;
+                double rx = e.rx, ry = e.ry, ang = e.ang, angs = e.angs, ange = e.ange;
+                ELLIPSE_MAJOR_FIRST(rx, ry, ang, angs, ange, e.dir != 0);
+                SGM_ANALYZE_START();
+                int n = 0;
+                SGM_ANALYZE_ELLIPSE(e.X, e.y, rx, ry, ang, angs, ange, true, 32, n);
+                chords(n);
+                SGM_ANALYZE_END();
+                break;
+            }
+            case PKD_BEZIER: {
+                body(sizeof(bezier_rec));
+                const std::vector<coord_rec> p = points(m);
+                for (size_t k = 0; k + 3 < p.size(); k += 3) {
+                    SGM_ANALYZE_START();
+                    int n = 0;
+                    const coord_rec* q = &p[k];
+                    SGM_ANALYZE_BEZIER(q[0].X, q[0].y, q[1].X, q[1].y, q[2].X, q[2].y, q[3].X, q[3].y, 0.0,
+                                       1.0, 10, n);
+                    chords(n);
+                    SGM_ANALYZE_END();
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return edges;
+}
+
+// A hatched area the breakdown kept as a fill (a solid or patterned one; only
+// hatch lines are exploded), its outlines already written as ordinary
+// records: a solid HATCH as a fill of kind 16 is, with one boundary path per
+// area it names, in version 14; left out, as kind 16 is, before.
+void Fill2(DBCB& cb, const shape_rec& shape, int16_t& RTN) {
+    if (ADXFVER != 14) {
+        LeftOut(PKD_FILL2);
+        return;
+    }
+    DBCB wdbcb = cb;
+    fill_dat bound{};  // the area's bounding circle, no edge
+    DB_GET(wdbcb, &bound, sizeof bound);
+    int32_t rest = 0;
+    DB_REST_RECORD(wdbcb, rest);
+    std::vector<int32_t> areas(static_cast<size_t>(std::max(rest / 4, 0)));
+    if (!areas.empty()) DB_GET(wdbcb, areas.data(), static_cast<int32_t>(areas.size() * 4));
+    const int32_t first = shape.fill2.areaid;  // out of the packed record
+    areas.insert(areas.begin(), first);
+    std::vector<std::vector<fill_dat>> paths;
+    for (const int32_t a : areas) {
+        if (a == 0 || a == INT32_MIN) continue;
+        std::vector<fill_dat> edges = AreaEdges(cb, a < 0 ? -a : a);
+        if (!edges.empty()) paths.push_back(std::move(edges));
+    }
+    if (paths.empty()) {
+        LeftOut(PKD_FILL2);
+        return;
+    }
+    shape_fill w{};
+    w.h = shape.head;
+    w.lt = shape.fill2.lt;
+    w.inkno = shape.fill2.inkno;
+    w.ppat = shape.fill2.ppat;
+    PKD_FILL_PUTS_PATHS(cb, w, static_cast<int32_t>(paths.size()), RTN);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (i > 0) PKD_FILL_PUT_PATH_END(RTN);
+        PKD_FILL_PUT_PATH(static_cast<int32_t>(paths[i].size()), RTN);
+        for (const fill_dat& d : paths[i]) PKD_FILL_PUTM(cb, w, d, RTN);
+    }
+    PKD_FILL_PUTE(cb, RTN);
+}
+
 // The seats are open for the whole walk.
 struct SeatScope {
     SeatScope() {
@@ -285,7 +474,10 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
         // Filled whole by DB_READ_EX and read only when it succeeded.
         shape_rec shape;
         const bool live = DB_RTN(cb, id) == 0 && DB_READ_EX(cb, shape) == 0;
-        if (live && (shape.head.pkd == PKD_INSERT || shape.head.pkd == PKD_FILL2)) {
+        // A placed part, or a hatched area older than the breakdown's copies.
+        const bool left_whole = live && (shape.head.pkd == PKD_INSERT ||
+                                         (shape.head.pkd == PKD_FILL2 && PRM_CNT < BREAKDOWN_FIRST));
+        if (left_whole) {
             Unexploded(shape.head.pkd, PRM_CNT);
             return;
         }
@@ -309,6 +501,10 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
                     break;
                 case PKD_Arch:
                     PKD_ARC_PUT(cb, shape.arc, RTN);
+                    break;
+                case PKD_ARCH2:
+                    // Written as an ARC like kind 3, since DXF has the form.
+                    ArcOfCentrePut(cb, shape, RTN);
                     break;
                 case PKD_Circle:
                     PKD_CIRCLE_PUT(cb, shape.circle, RTN);
@@ -338,7 +534,14 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
                     Bezier(cb, shape, RTN);
                     break;
                 case PKD_FILL:
-                    if (ADXFVER == 14) Fill(cb, shape, RTN);
+                    if (ADXFVER == 14) {
+                        Fill(cb, shape, RTN);
+                    } else {
+                        LeftOut(PKD_FILL);
+                    }
+                    break;
+                case PKD_FILL2:
+                    Fill2(cb, shape, RTN);
                     break;
                 case PKD_STRING: {
                     std::string text;
@@ -508,6 +711,8 @@ void DXFOUTCONVERTSUB(DBCB& cb, const std::string& fnam, int16_t CoordMode, int1
             case ENTITIES: {
                 int32_t mask = PBD_PARTS + PBD_HATCH;
                 if (GETENTITIEDXFOUTJOKEN(11) != 0) mask += PBD_DIMENS + PBD_DRGLIN;
+                DB_EOF(cb);
+                DB_RTN(cb, BREAKDOWN_FIRST);
                 DB_PRM_BREAKDOWN_MASK(&cb, 2, mask);
                 DB_EOF(cb);
                 DB_RTN(cb, PRM_MAX);
@@ -525,6 +730,7 @@ void DXFOUTCONVERTSUB(DBCB& cb, const std::string& fnam, int16_t CoordMode, int1
         }
         DXF_FILE_WRITE_END(RTN);
     }
+    LogLeftOut();
     if (DXF_FILE_ERROR() == 0) DXF_FILE_SECTION_CAT(cb, fnam, RTN);
     RTN = DXF_FILE_ERROR();
     CSTRINGBLOCKFINISH();

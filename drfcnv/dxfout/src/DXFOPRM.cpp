@@ -256,7 +256,41 @@ std::string DXFREALSTR(double value, int16_t keta) {
 
 int32_t NONFINITE_COUNT() { return g_nonfinite; }
 
-void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN) {
+namespace {
+// Whether a 64-bit word holds the byte b (the classic zero-byte test on the
+// word with b's bits flipped).
+inline bool WordHasByte(uint64_t word, unsigned char b) {
+    constexpr uint64_t ones = ~uint64_t{0} / 255, highs = ones * 0x80;
+    const uint64_t x = word ^ (ones * b);
+    return ((x - ones) & ~x & highs) != 0;
+}
+
+// Whether the value holds a CR or LF, eight bytes at a time: values are
+// short, and this is cheaper than two calls of the library's search.
+inline bool HasLineEnd(std::string_view v) {
+    size_t i = 0;
+    for (; i + 8 <= v.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, v.data() + i, 8);
+        if (WordHasByte(word, '\r') || WordHasByte(word, '\n')) return true;
+    }
+    // The rest in one word padded with zero bytes.
+    uint64_t word = 0;
+    for (size_t k = i; k < v.size(); ++k) word |= uint64_t{static_cast<unsigned char>(v[k])} << (8 * (k - i));
+    return WordHasByte(word, '\r') || WordHasByte(word, '\n');
+}
+}  // namespace
+
+std::string_view DXFVALUE(std::string_view value, std::string& clean) {
+    if (!HasLineEnd(value)) return value;
+    clean.assign(value);
+    std::replace_if(clean.begin(), clean.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return clean;
+}
+
+namespace {
+// One group whose value holds no line end (numbers, the writer's own names).
+void GroupLine(int32_t code, std::string_view value, int16_t& RTN) {
     if (code < 0 || code > 999 || value.size() > 75) {
         char head[20];
         DXF_FILE_WRITE2(std::string_view(head, CodeLine(head, code)), value, RTN);
@@ -273,7 +307,22 @@ void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN) {
     DXF_FILE_LINE_COMMIT(value.size() + 7);
 }
 
+}  // namespace
+
+void GRP_PUT_MADE(int32_t code, std::string_view value, int16_t& RTN) { GroupLine(code, value, RTN); }
+
+void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN) {
+    if (!HasLineEnd(value)) {
+        GroupLine(code, value, RTN);
+        return;
+    }
+    std::string clean;
+    GroupLine(code, DXFVALUE(value, clean), RTN);
+}
+
 void GRPLINE_PUT(std::string_view code_line, std::string_view value, int16_t& RTN) {
+    std::string clean;
+    value = DXFVALUE(value, clean);
     char head[90];
     // A code line longer than a DXF line is cut by the line writer anyway.
     const size_t n = std::min(code_line.size(), sizeof head - 2);
@@ -290,7 +339,7 @@ void GRP6_PUT(int32_t code, int32_t value, int16_t& RTN) {
     const size_t pad = n < 6 ? 6 - n : 0;
     std::fill_n(v, pad, ' ');
     std::copy_n(digits, n, v + pad);
-    GRP_PUT(code, std::string_view(v, pad + n), RTN);
+    GroupLine(code, std::string_view(v, pad + n), RTN);
 }
 
 void LAYNAME(std::string& result, DBCB& cb, int16_t layno) {
@@ -334,23 +383,24 @@ void ANGLE_TRANS(DBCB& cb, int16_t LYNO, double& ang) {
 }
 
 void PKD_PUT(int16_t pkd, int16_t& RTN) {
-    GRP_PUT(0, EntityName(pkd), RTN);
+    GroupLine(0, EntityName(pkd), RTN);
     HANDLENOPUT();
-    if (GETDXFVERSION() > 12) GRP_PUT(100, "AcDbEntity", RTN);
+    if (GETDXFVERSION() > 12) GroupLine(100, "AcDbEntity", RTN);
 }
 
 void LAYNO_PUT(DBCB& cb, int16_t lay, int16_t& RTN) {
     std::string name;
     LAYNAME(name, cb, lay);
-    GRP_PUT(8, name, RTN);
+    // The layer table's names are cleaned of line ends when it is built.
+    GRP_PUT_MADE(8, name, RTN);
 }
 
 void SETCLASSSEPFLAG(bool flg) { GCLASSSEPFLG = flg; }
 
 void CLASSSEPPUT(int16_t pkd, int16_t& RTN) {
     if (GETDXFVERSION() <= 12) return;
-    GRP_PUT(100, ClassMarker(pkd), RTN);
-    if (pkd == PKD_VERTEX) GRP_PUT(100, "AcDb2dVertex", RTN);
+    GroupLine(100, ClassMarker(pkd), RTN);
+    if (pkd == PKD_VERTEX) GroupLine(100, "AcDb2dVertex", RTN);
 }
 
 void PENNO_PUT(bool PenMd, int16_t pen, int16_t& RTN) {
@@ -360,7 +410,7 @@ void PENNO_PUT(bool PenMd, int16_t pen, int16_t& RTN) {
     }
     int16_t colour = pen > 0 ? GETPENCOLORNO(PenMd, pen) : 0;
     char digits[8];
-    GRP_PUT(62, std::string_view(digits, std::to_chars(digits, digits + sizeof digits, colour).ptr - digits), RTN);
+    GroupLine(62, std::string_view(digits, std::to_chars(digits, digits + sizeof digits, colour).ptr - digits), RTN);
 }
 
 void LNO_PUT(const ltype& lt, int16_t& RTN) {
@@ -410,16 +460,18 @@ void COORD_PUT(int32_t gx, int32_t gy, double X, double y, int16_t& RTN) {
 
 void REAL_PUT(int32_t gcd, double rel, int16_t& RTN) {
     char v[kRealChars];
-    GRP_PUT(gcd, std::string_view(v, RealChars(v, rel, GETDXFREALKETA())), RTN);
+    GroupLine(gcd, std::string_view(v, RealChars(v, rel, GETDXFREALKETA())), RTN);
 }
 
 void ANGRAD_PUT(int32_t gcd, double rel, int16_t& RTN) {
     char v[kRealChars];
-    GRP_PUT(gcd, std::string_view(v, RealChars(v, rel, ANGRAD_KETA)), RTN);
+    GroupLine(gcd, std::string_view(v, RealChars(v, rel, ANGRAD_KETA)), RTN);
 }
 
 // ---- group text of the block work files ------------------------------------------
 void GRP_TEXT(std::string& out, int32_t code, std::string_view value) {
+    std::string clean;
+    value = DXFVALUE(value, clean);
     char head[20];
     out.append(head, CodeLine(head, code));
     if (value.size() > 80) value = value.substr(0, sjis::CutPoint(value, 80));

@@ -40,7 +40,7 @@ void PKD_PCLINE_PUTM(DBCB& cb, const shape_dragline& rec, double X, double y, in
 }
 
 void PKD_PCLINE_PUTE(DBCB&, int16_t penno, int16_t& RTN) {
-    GRP6_PUT(77, penno > 0 ? GETPENCOLORNO(true, penno) : 0, RTN);
+    GRP6_PUT(77, GETPENCOLORNO(true, penno), RTN);
 }
 
 void PKD_SZLINE_PUT(DBCB& cb, const shape_measure& rec, int16_t& RTN) {

@@ -3,6 +3,7 @@
 // POLYLINE/VERTEX/SEQEND), fit-point SPLINEs of contours and control-point
 // SPLINEs of Bezier curves (or their polyline for version 12). Which draft
 // records reach these writers is the main flow's choice (DXFOMAIN).
+#include <algorithm>
 #include <cmath>
 
 #include "curvegeom/curvegeom.h"
@@ -128,8 +129,17 @@ void PKD_ARC_PUT(DBCB& cb, const shape_arc& rec, int16_t& RTN) {
     COORD_PUT(10, 20, xc, yc, RTN);
     REAL_PUT(40, rad, RTN);
     CLASSSEPPUT(PKD_Arch, RTN);
-    REAL_PUT(50, RAD_TO_DEG(angs), RTN);
-    REAL_PUT(51, RAD_TO_DEG(ange), RTN);
+    // A start a hair below a whole turn would be written as 360 degrees (it
+    // rounds there, half away from zero): it is the turn's start, 0, and the
+    // end goes with it.
+    static constexpr double kHalfUnit[] = {0.5, 0.05, 5e-3, 5e-4, 5e-5, 5e-6, 5e-7, 5e-8, 5e-9, 5e-10};
+    double a0 = RAD_TO_DEG(angs), a1 = RAD_TO_DEG(ange);
+    if (a0 >= 360.0 - kHalfUnit[std::clamp<int16_t>(GETDXFREALKETA(), 0, 9)]) {
+        a0 -= 360.0;
+        a1 -= 360.0;
+    }
+    REAL_PUT(50, a0, RTN);
+    REAL_PUT(51, a1, RTN);
 }
 
 void PKD_CIRCLE_PUT(DBCB& cb, const shape_circle& rec, int16_t& RTN) {
@@ -141,15 +151,19 @@ void PKD_CIRCLE_PUT(DBCB& cb, const shape_circle& rec, int16_t& RTN) {
     REAL_PUT(40, r, RTN);
 }
 
-void PKD_ELLIPSE_PUT_EX(DBCB& cb, const shape_ellipse& rec, int16_t& RTN) {
-    double x = rec.X, y = rec.y, rx = rec.rx, ry = rec.ry, ang = rec.ang, angs = rec.angs, ange = rec.ange;
+void ELLIPSE_MAJOR_FIRST(double& rx, double& ry, double& ang, double& angs, double& ange, bool dir) {
     if (rx < ry) {
         std::swap(rx, ry);
         ang -= drfcnv::kHalfPi;
         angs += drfcnv::kHalfPi;
         ange += drfcnv::kHalfPi;
     }
-    if (!rec.dir) std::swap(angs, ange);
+    if (!dir) std::swap(angs, ange);
+}
+
+void PKD_ELLIPSE_PUT_EX(DBCB& cb, const shape_ellipse& rec, int16_t& RTN) {
+    double x = rec.X, y = rec.y, rx = rec.rx, ry = rec.ry, ang = rec.ang, angs = rec.angs, ange = rec.ange;
+    ELLIPSE_MAJOR_FIRST(rx, ry, ang, angs, ange, rec.dir != 0);
     int16_t lay = rec.h.layno;
     if (GETDXFVERSION() <= 12) {
         // Segmented on the stored values; the vertex writer converts. After

@@ -45,6 +45,11 @@ bool ARC_CAL(double xs, double ys, double xt, double yt, double xe, double ye, d
 }  // namespace
 
 void PKD_FILL_PUTS(DBCB& cb, const shape_fill& rec, int16_t pcount, int16_t& RTN) {
+    PKD_FILL_PUTS_PATHS(cb, rec, 1, RTN);
+    PKD_FILL_PUT_PATH(pcount, RTN);
+}
+
+void PKD_FILL_PUTS_PATHS(DBCB& cb, const shape_fill& rec, int32_t paths, int16_t& RTN) {
     PKD_PUT(PKD_FILL, RTN);
     LAYNO_PUT(cb, rec.h.layno, RTN);
     PENNO_PUT(false, rec.inkno, RTN);
@@ -56,10 +61,15 @@ void PKD_FILL_PUTS(DBCB& cb, const shape_fill& rec, int16_t pcount, int16_t& RTN
     GRP_PUT(2, "SOLID", RTN);
     GRP6_PUT(70, 1, RTN);
     GRP6_PUT(71, 1, RTN);
-    GRP6_PUT(91, 1, RTN);
-    GRP6_PUT(92, 1, RTN);
-    GRP6_PUT(93, pcount, RTN);
+    GRP6_PUT(91, paths, RTN);
 }
+
+void PKD_FILL_PUT_PATH(int32_t edges, int16_t& RTN) {
+    GRP6_PUT(92, 1, RTN);
+    GRP6_PUT(93, edges, RTN);
+}
+
+void PKD_FILL_PUT_PATH_END(int16_t& RTN) { GRP6_PUT(97, 0, RTN); }
 
 void PKD_FILL_PUTM(DBCB& cb, const shape_fill& rec, const fill_dat& dat, int16_t& RTN) {
     const int16_t lay = rec.h.layno;
@@ -113,7 +123,7 @@ void PKD_FILL_PUTM(DBCB& cb, const shape_fill& rec, const fill_dat& dat, int16_t
 }
 
 void PKD_FILL_PUTE(DBCB&, int16_t& RTN) {
-    GRP6_PUT(97, 0, RTN);
+    PKD_FILL_PUT_PATH_END(RTN);
     GRP6_PUT(75, 0, RTN);
     GRP6_PUT(76, 1, RTN);
     GRP6_PUT(98, 1, RTN);

@@ -42,8 +42,9 @@ void TEXTPUTSUB(DBCB& cb, int16_t cmeth, int16_t layno, int16_t penno, double sx
     std::string escaped(text);
     OPENDWG_NO_AHO(DXFOBUFF_GETDWGFLAG(), escaped);
     // Code and text are two line writes: the text may use all 80 characters.
+    std::string clean;
     DXF_FILE_WRITE("  1", RTN);
-    DXF_FILE_WRITE(escaped, RTN);
+    DXF_FILE_WRITE(DXFVALUE(escaped, clean), RTN);
     REAL_PUT(50, RAD_TO_DEG(ang), RTN);
     switch (cmeth) {
         case TEXT_RIGHT:

@@ -73,8 +73,16 @@ void ANGRAD_PUT(int32_t gcd, double rel, int16_t& RTN);
 // blanks, no exponent (an integer part beyond 2^63 is written out in full). A
 // non-finite value is written as 0 and logged once per occurrence.
 std::string DXFREALSTR(double value, int16_t keta);
-// One group: code, CR LF, value (one line-writer call).
+// A value as it may stand on its line: a CR or LF (which would end the line
+// there, and which no reader takes back) becomes a blank. `clean` holds the
+// replaced text when one was needed; the result views it or the value.
+std::string_view DXFVALUE(std::string_view value, std::string& clean);
+// One group: code, CR LF, value (one line-writer call; CR and LF of the value
+// become blanks).
 void GRP_PUT(int32_t code, std::string_view value, int16_t& RTN);
+// The same for a value that holds no line end by its making (a number, a
+// handle, a name the writer formed or cleaned itself).
+void GRP_PUT_MADE(int32_t code, std::string_view value, int16_t& RTN);
 // A group whose code line is given as it stands (copied from a file).
 void GRPLINE_PUT(std::string_view code_line, std::string_view value, int16_t& RTN);
 // One group with an integer value right-aligned in 6.
@@ -114,6 +122,10 @@ void PKD_ARC_PUT(DBCB& cb, const shape_arc& rec, int16_t& RTN);
 void PKD_CIRCLE_PUT(DBCB& cb, const shape_circle& rec, int16_t& RTN);
 // Stored ellipse: ELLIPSE above version 12, a segmented POLYLINE for 12.
 void PKD_ELLIPSE_PUT_EX(DBCB& cb, const shape_ellipse& rec, int16_t& RTN);
+// An ellipse's radii and angles turned so that rx is the major radius and
+// the arc runs counterclockwise from angs to ange (dir false: it ran
+// clockwise).
+void ELLIPSE_MAJOR_FIRST(double& rx, double& ry, double& ang, double& angs, double& ange, bool dir);
 // A contour recognised as a whole ellipse (versions above 12).
 void PKD_DAEN_PUT(DBCB& cb, const shape_conta& rec, double cx, double cy, double dx, double dy, double hiritu,
                   int16_t& RTN);
@@ -210,6 +222,13 @@ void PKD_USYMB_PUT(DBCB& cb, const shape_usymbol& rec, int16_t& RTN);
 void PKD_FILL_PUTS(DBCB& cb, const shape_fill& rec, int16_t pcount, int16_t& RTN);
 void PKD_FILL_PUTM(DBCB& cb, const shape_fill& rec, const fill_dat& dat, int16_t& RTN);
 void PKD_FILL_PUTE(DBCB& cb, int16_t& RTN);
+// A solid HATCH of several boundary paths: the head with the number of paths,
+// then per path its head with its number of edges, the edges (PKD_FILL_PUTM)
+// and, for every path but the last, its end; PKD_FILL_PUTE ends the last path
+// and the entity.
+void PKD_FILL_PUTS_PATHS(DBCB& cb, const shape_fill& rec, int32_t paths, int16_t& RTN);
+void PKD_FILL_PUT_PATH(int32_t edges, int16_t& RTN);
+void PKD_FILL_PUT_PATH_END(int16_t& RTN);
 // SOLID: empty the corner collector, collect a corner (the first four
 // count), write the entity (nothing with fewer than three corners).
 void PKD_FILL_PUTS_SOLID(DBCB& cb, int16_t& RTN);

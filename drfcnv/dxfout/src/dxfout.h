@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -164,9 +165,15 @@ struct dxfout_state {
     int32_t LEVEL = 0;
     int16_t ADXFVER = 12;
     std::set<std::string> SKIPPED;  // what was left out (logged once each)
+    // Records of kinds the DXF file has no form for, counted per kind and
+    // logged at the end of the walk.
+    std::map<int16_t, int64_t> LEFT_OUT;
     // The first placed part or hatched area that the breakdown could not replace
     // (0 when none): the file would lack it, so the conversion fails.
     int32_t UNEXPLODED = 0;
+    // The first record the breakdown appended: a hatched area from there on
+    // is its copy of a solid or patterned fill, one before it was refused.
+    int32_t BREAKDOWN_FIRST = 0;
     // The first clothoid whose polyline would pass the point limit (its record,
     // or -1 outside the walk; 0 when none): it is not written, so the
     // conversion fails.

@@ -10,6 +10,7 @@
 
 #include "drfcnv/convmods.h"
 #include "drfcnv/seat.h"
+#include "drfcnv/xdrfcnv.h"
 #include "dxfoprm_fixture.h"
 
 using namespace dxfoprm_test;
@@ -195,6 +196,207 @@ TEST_P(DxfConversion, EmptyDraftEqualsGolden) {
         std::ofstream(golden, std::ios::binary) << ShiftHandles(text, -offset);
     }
     EXPECT_EQ(text, ShiftHandles(ReadBytes(golden), offset));
+}
+
+// A CR or LF in a draft text or layer name would end the value's line: it is
+// written as a blank, so every line of the file ends with CR LF and Debian's
+// readers read each text whole (before, ezdxf refused such a file and
+// ogrinfo stopped at the line).
+TEST_P(DxfConversion, LineEndsInTextsAndLayerNamesBecomeBlanks) {
+    const int16_t version = GetParam();
+    Fixture f;
+    f.DefineLayer(1, "RO\nAD\r", 0, 0);
+    shape_rec r{};
+    double y = 0;
+    for (const char* text : {"AB\rCD", "AB\nCD", "地番\r\n12"}) {
+        r.string = {Head(PKD_STRING), 0, 5.0, 1.0, 0, 0, 0, y, 0, y, 0};
+        r.string.ex = DB_GETSTRINGLENG(f.cb, 0, 0, 5.0, 1.0, text);
+        DB_EOF(f.cb);
+        ASSERT_EQ(DB_WRITE_EX(f.cb, r), 0);
+        DB_STR_WRITE(f.cb, text);
+        DB_SKP(f.cb);
+        y += 10;
+    }
+    // A composite text goes into a block of its own through the block work file.
+    r.cstring = {Head(PKD_CSTRING), 0, 5.0, 50, 50, 0};
+    DB_EOF(f.cb);
+    ASSERT_EQ(DB_WRITE_EX(f.cb, r), 0);
+    DB_STR_WRITE(f.cb, "EF\rGH");
+    DB_SKP(f.cb);
+    DXFOUTJOKEN j{version, 1, 0, 0, 0, 0};  // DXF layers named by the draft's names
+    ASSERT_EQ(DXFOUTJOKENWRITE(j), 0);
+    int32_t rtn = -1;
+    DXFOUTCONVERTMAIN(f.cb, "C:\\DXFTEST\\CRLF.DXF", false, COORD_PAPER, rtn);
+    ASSERT_EQ(rtn, 0);
+    const std::filesystem::path dxf = win::MapPath("C:\\DXFTEST\\CRLF.DXF");
+    const std::string text = ReadBytes(dxf);
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r') {
+            ASSERT_TRUE(at + 1 < text.size() && text[at + 1] == '\n') << "a lone CR at byte " << at;
+        } else if (text[at] == '\n') {
+            ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << "a lone LF at byte " << at;
+        }
+    }
+    EXPECT_NE(text.find("\r\nAB CD\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nEF GH\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nRO AD \r\n"), std::string::npos);
+    if (HaveEzdxf()) {
+        std::vector<ReadEntity> read;
+        std::string out;
+        ASSERT_TRUE(EzdxfRead(dxf, read, out)) << out;
+        std::vector<std::string> types;
+        for (const auto& e : read) types.push_back(e.type);
+        const auto hex = [](const std::string& t) {
+            std::string h;
+            for (unsigned char c : t) {
+                const char* d = "0123456789abcdef";
+                h += d[c >> 4];
+                h += d[c & 15];
+            }
+            return "TEXT:" + h;
+        };
+        EXPECT_EQ(types, (std::vector<std::string>{hex("AB CD"), hex("AB CD"), hex("地番  12"), "INSERT:1"}))
+            << out;
+    }
+    if (HaveProgram("/usr/bin/ogrinfo")) {
+        std::string out;
+        ASSERT_EQ(RunTool({"/usr/bin/ogrinfo", "-ro", "-al", "-so", dxf.string()}, out), 0) << out;
+        // The three texts, and the composite text's block drawn: its text and circle.
+        EXPECT_NE(out.find("Feature Count: 5\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    }
+}
+
+namespace {
+
+// A raw record (fixed part and body) at the end of the draft; its number.
+int32_t Raw(DBCB& cb, const void* head, size_t size, const void* body = nullptr, size_t body_size = 0) {
+    DB_EOF(cb);
+    int32_t n = 0;
+    DB_RTN(cb, n);
+    DB_PUT(cb, head, static_cast<int32_t>(size));
+    if (body_size > 0) DB_PUT(cb, body, static_cast<int32_t>(body_size));
+    DB_SKP(cb);
+    return n;
+}
+
+int32_t Area(DBCB& cb, const std::vector<int32_t>& members) {
+    const block_rec b{PKD_BLOCK, 0, static_cast<int32_t>(members.size()), 0, 0, 0, 0};
+    return Raw(cb, &b, sizeof b, members.data(), members.size() * 4);
+}
+
+// A hatched area of a solid face (pattern 1) bounded by `area` (and
+// `further`), with its bounding circle.
+int32_t SolidFill2(DBCB& cb, int16_t kind, int16_t laid, int32_t area, const std::vector<int32_t>& further) {
+    const fill2_rec r{kind, 1, 0, laid, ATT_FACE(cb, 3, 1), 0, 0, area};
+    fill_dat bound{};
+    bound.bound_kind = PKD_Circle;
+    bound.circle = {5, 5, 8};
+    std::string body(reinterpret_cast<const char*>(&bound), sizeof bound);
+    body.append(reinterpret_cast<const char*>(further.data()), further.size() * 4);
+    return Raw(cb, &r, sizeof r, body.data(), body.size());
+}
+
+constexpr int16_t M = PKD_MEMBER_OFFSET;
+
+}  // namespace
+
+// A solid-filled hatched area is no hatch for the breakdown to explode: it
+// comes to the walk as its copy (its drawn outline as ordinary records) and
+// is written as kind 16 fills are, a solid HATCH in version 14 with one
+// boundary path per area (a polyline by its segments, an ellipse by its
+// chords); versions 12 and 13 leave it out and count it. Before, the writer
+// took the copy for a hatched area left whole and failed with 1203.
+TEST_P(DxfConversion, ASolidFilledHatchedAreaIsWrittenAsASolidHatch) {
+    const int16_t version = GetParam();
+    Fixture f;
+    f.DefineLayer(1, "ROAD", 0, 0);
+    const float segs[10] = {};
+    const int16_t laid = ATT_LINE_EX(f.cb, 1, 0, 0, segs);
+    const line_rec side{PKD_Line + M, 1, 0, laid, 0, 0, 10, 0};
+    const poly_rec poly{PKD_POLY + M, 1, 0, laid, 0};
+    const coord_rec corners[3] = {{10, 0}, {10, 10}, {0, 10}};
+    const arc_rec arc{PKD_Arch + M, 1, 0, laid, 0, 10, -2, 5, 0, 0};
+    const int32_t outer = Area(f.cb, {Raw(f.cb, &side, sizeof side),
+                                      Raw(f.cb, &poly, sizeof poly, corners, sizeof corners),
+                                      Raw(f.cb, &arc, sizeof arc)});
+    const circle_rec circle{PKD_Circle + M, 1, 0, laid, 3, 5, 1};
+    const int32_t hole = Area(f.cb, {Raw(f.cb, &circle, sizeof circle)});
+    const ellipse_rec ellipse{PKD_ELLIPSE + M, 1, 0, laid, 7, 5, 1.5, 1, 0, 0, drfcnv::kTwoPi, 1};
+    const int32_t oval = Area(f.cb, {Raw(f.cb, &ellipse, sizeof ellipse)});
+    // The outer boundary drawn, the holes not.
+    const int32_t fill2 = SolidFill2(f.cb, PKD_FILL2, laid, outer, {-hole, -oval});
+    // A painted area (kind 16) after it, whose first element is no edge.
+    fill_dat edges[2] = {};
+    edges[1].bound_kind = PKD_Circle;
+    edges[1].circle = {30, 30, 2};
+    shape_rec r{};
+    r.poly = {Head(PKD_FILL), Solid(), 0, 0};
+    Add(f.cb, r, edges, sizeof edges);
+
+    const std::filesystem::path dxf = Convert(f, version, "FILL2.DXF");
+    const std::string text = ReadBytes(dxf);
+    const std::string log = ReadBytes(win::MapPath(LOG_FILE_NAME()));
+    EXPECT_EQ(text.find("  0\r\nHATCH\r\n") != std::string::npos, version == 14);
+    EXPECT_EQ(log.find("kind 29 not written: 1") != std::string::npos, version != 14) << log;
+    EXPECT_EQ(log.find("kind 16 not written: 1") != std::string::npos, version != 14) << log;
+    EXPECT_EQ(log.find("record " + std::to_string(fill2)), std::string::npos) << log;
+    if (HaveEzdxf()) {
+        std::vector<ReadEntity> read;
+        std::string out;
+        ASSERT_TRUE(EzdxfRead(dxf, read, out)) << out;
+        std::map<std::string, int> types;
+        std::vector<std::vector<double>> hatches;
+        for (const auto& e : read) {
+            ++types[e.type];
+            if (e.type == "HATCH") hatches.push_back(e.nums);
+        }
+        const std::string poly_type = version == 14 ? "LWPOLYLINE" : "POLYLINE";
+        std::map<std::string, int> want{{"LINE", 1}, {poly_type, 1}, {"ARC", 1}};
+        if (version == 14) want["HATCH"] = 2;
+        EXPECT_EQ(types, want) << out;
+        if (version == 14) {
+            // The painted area: one path of its circle. The hatched area's
+            // copy (the breakdown appends it): solid; three paths: line, two
+            // polyline segments and arc; the circle; 32 chords.
+            EXPECT_EQ(hatches, (std::vector<std::vector<double>>{{1, 1, 1}, {1, 3, 4, 1, 32}})) << out;
+        }
+    }
+    if (HaveProgram("/usr/bin/ogrinfo")) {
+        std::string out;
+        ASSERT_EQ(RunTool({"/usr/bin/ogrinfo", "-ro", "-al", "-so", dxf.string()}, out), 0) << out;
+        const char* features = version == 14 ? "Feature Count: 5\n" : "Feature Count: 3\n";
+        EXPECT_NE(out.find(features), std::string::npos) << out;
+        EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    }
+}
+
+// A hatched area the breakdown has to leave whole (bounded by an area that
+// holds the area itself) still fails the conversion with 1203: the file
+// would lack it.
+TEST(DxfConversionFaults, AHatchedAreaLeftWholeFailsTheConversion) {
+    Fixture f;
+    f.DefineLayer(1, "ROAD", 0, 0);
+    const float segs[10] = {};
+    const int16_t laid = ATT_LINE_EX(f.cb, 1, 0, 0, segs);
+    const line_rec side{PKD_Line + M, 1, 0, laid, 0, 0, 10, 0};
+    const int32_t line = Raw(f.cb, &side, sizeof side);
+    const int32_t area = Area(f.cb, {line, 0});
+    const int32_t inner = SolidFill2(f.cb, PKD_FILL2 + M, laid, area, {});
+    DBCB c = f.cb;
+    DB_SEEK(c, area);
+    const block_rec head{PKD_BLOCK, 0, 2, 0, 0, 0, 0};
+    const int32_t members[2] = {line, inner};
+    DB_PUT(c, &head, sizeof head);
+    DB_PUT(c, members, sizeof members);
+    DB_SKP(c);
+    SolidFill2(f.cb, PKD_FILL2, laid, area, {});
+    DXFOUTJOKEN j{14, 0, 0, 0, 0, 0};
+    ASSERT_EQ(DXFOUTJOKENWRITE(j), 0);
+    int32_t rtn = 0;
+    DXFOUTCONVERTMAIN(f.cb, "C:\\DXFTEST\\WHOLE.DXF", false, COORD_PAPER, rtn);
+    EXPECT_EQ(rtn, XDRFCNV::DXFOUT_ERROR_BREAKDOWN);
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath("C:\\DXFTEST\\WHOLE.DXF")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, DxfConversion, ::testing::Values(12, 13, 14),

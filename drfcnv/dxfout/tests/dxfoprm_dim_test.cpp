@@ -76,6 +76,25 @@ TEST(DxfLeaders, GroupsOfALeader) {
     EXPECT_NE(text.find("10=5.000000;20=2.500000;30=0.000000;"), std::string::npos) << text;
 }
 
+// Group 77 is the colour of the leader's pen as the colour table gives it,
+// for every pen number: with the 256 pens of the fixture's draft, pen 0 is
+// pen 256 and pen 260 is pen 4.
+TEST(DxfLeaders, DimensionLineColourOfEveryPen) {
+    const struct {
+        int16_t pen;
+        const char* colour;
+    } cases[] = {{3, "     3"}, {256, "   256"}, {0, "   256"}, {260, "     4"}};
+    for (const auto& c : cases) {
+        Fixture f;
+        f.Start(14);
+        shape_dragline d{Head(PKD_PCLine, 1, c.pen), Solid(), 3, 1, 2.5};
+        PKD_PCLINE_PUTS(f.cb, d, 2, f.rtn);
+        for (double x : {0.0, 5.0}) PKD_PCLINE_PUTM(f.cb, d, x, x, f.rtn);
+        PKD_PCLINE_PUTE(f.cb, c.pen, f.rtn);
+        EXPECT_EQ(ValuesOf(f.Written(), 77), std::vector<std::string>{c.colour}) << c.pen;
+    }
+}
+
 TEST(DxfLeaders, ArrowFlagNeedsKindAndPosition) {
     const struct {
         int16_t arwk, arwp;

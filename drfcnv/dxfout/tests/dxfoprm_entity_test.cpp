@@ -45,6 +45,9 @@ TEST(DxfEntities, ThreePointArcs) {
         {"counterclockwise half", {1, 0, 0, 1, -1, 0}, 0, 0, 1, 0, 180},
         {"clockwise half", {-1, 0, 0, 1, 1, 0}, 0, 0, 1, 0, 180},
         {"across angle 0", {5 + 2 * c, 5 - 2 * s, 7, 5, 5 + 2 * c, 5 + 2 * s}, 5, 5, 2, 350, 370},
+        // A start a hair below angle 0 is written as 0 (not "360.000000"),
+        // so an arc read back and written again keeps its groups.
+        {"starting a hair below angle 0", {10, -1e-12, 0, 10, -10, 0}, 0, 0, 10, 0, 180},
     };
     for (const auto& k : cases) {
         Fixture f;

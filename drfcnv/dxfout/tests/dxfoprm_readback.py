@@ -2,7 +2,7 @@
 # for the DXF writer's tests, one line "AUDIT <errors> <fixes>", one line per
 # audit error, then one line per model-space entity: its type and numbers
 # (TEXT with its bytes in hexadecimal, DIMENSION and INSERT with whether their
-# block exists).
+# block exists, HATCH with its boundary paths).
 import sys
 
 import ezdxf
@@ -50,6 +50,10 @@ for e in doc.modelspace():
         block = doc.blocks.get(d.geometry)
         t = "DIMENSION:%d" % (block is not None)
         nums = [len(block)] if block is not None else []
+    elif t == "HATCH":
+        # Whether it is solid, its number of boundary paths and each path's edges.
+        paths = list(e.paths)
+        nums = [d.solid_fill, len(paths)] + [len(p.edges) for p in paths]
     elif t == "INSERT":
         # Whether the block it names is defined, and that block's entity count.
         block = doc.blocks.get(d.name)

@@ -237,7 +237,8 @@ TEST_F(MainFlow, KindsWithoutADxfFormAreLeftOutAndLoggedOnceAndMarksAreInserts) 
     Line(1, 10);
     ASSERT_EQ(Convert(14), 0);
     const std::string log = Bytes(win::MapPath(LOG_FILE_NAME()));
-    const std::string entry = "DXF: primitive kind 5 is not written\r\n";
+    // One line for the kind, with how many of its records were left out.
+    const std::string entry = "DXF: kind 5 not written: 2\r\n";
     ASSERT_NE(log.find(entry), std::string::npos) << log;
     EXPECT_EQ(log.find(entry, log.find(entry) + 1), std::string::npos) << "once per conversion";
     EXPECT_EQ(log.find("kind 9 "), std::string::npos) << log;
@@ -249,6 +250,58 @@ TEST_F(MainFlow, KindsWithoutADxfFormAreLeftOutAndLoggedOnceAndMarksAreInserts) 
     EXPECT_NE(dxf.find("\r\nBLOCK\r\n"), std::string::npos);
     EXPECT_NE(dxf.find("\r\nQOB-PLOTMK3\r\n"), std::string::npos);
     EXPECT_NE(dxf.find("\r\nLINE\r\n"), std::string::npos);
+}
+
+// An arc by centre (kind 30) has the plain DXF form of the three-point arc
+// (kind 3): an ARC, counterclockwise from its start angle, or from its end
+// angle when it runs clockwise; equal angles give the whole circle.
+TEST_F(MainFlow, ArcsByCentreAreWrittenAsArcs) {
+    struct Case {
+        double angs, ange;
+        uint8_t dir;
+        const char* entity;
+        double from, to;  // degrees of groups 50 and 51
+    };
+    const double d = M_PI / 180;
+    const Case cases[] = {{30 * d, 120 * d, 1, "ARC", 30, 120},
+                          {30 * d, 120 * d, 0, "ARC", 120, 390},
+                          {350 * d, 10 * d, 1, "ARC", 350, 370},
+                          {45 * d, 45 * d, 1, "CIRCLE", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.angs / d) + " " + std::to_string(c.ange / d) + " " + std::to_string(c.dir));
+        DB_CLOSE(cb_);
+        fs::remove(root_.DriveC() / "IN" / "PLAN.DRF");
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb_, "C:\\IN\\PLAN.DRF", 32000), 0);
+        SET_PSIZE(cb_, 0, 0, 420, 297);
+        lay_trans t{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
+        DEF_LAYER(cb_, 1, "LAYER001", 1, 0, t);
+        DB_EOF(cb_);
+        shape_rec r{};
+        r.arc2 = {{PKD_ARCH2, 1, 1, 1}, {}, 10, 20, 5, c.angs, c.ange, c.dir};
+        DB_WRITE_EX(cb_, r);
+        ASSERT_EQ(Convert(14), 0);
+        std::vector<Group> g;
+        ASSERT_TRUE(Groups(Bytes(Out()), g));
+        std::vector<std::string> entity;
+        bool in_entities = false;
+        for (size_t i = 0; i < g.size(); ++i) {
+            if (g[i].code == "2" && g[i].value == "ENTITIES") in_entities = true;
+            if (g[i].code == "0" && g[i].value == "ENDSEC") in_entities = false;
+            if (in_entities && g[i].code == "0") entity.push_back(g[i].value);
+            if (in_entities && !entity.empty()) {
+                const double v = std::atof(g[i].value.c_str());
+                const std::string& k = g[i].code;
+                const double want = k == "10" ? 10 : k == "20" ? 20 : k == "40" ? 5 : k == "50" ? c.from : c.to;
+                if (k == "10" || k == "20" || k == "40") {
+                    EXPECT_NEAR(v, want, 1e-6) << k;
+                } else if (k == "50" || k == "51") {
+                    EXPECT_NEAR(std::fmod(v - want + 720, 360), 0, 1e-6) << k << " " << v;
+                }
+            }
+        }
+        EXPECT_EQ(entity, std::vector<std::string>{c.entity});
+        EXPECT_EQ(Bytes(win::MapPath(LOG_FILE_NAME())).find("kind 30"), std::string::npos);
+    }
 }
 
 TEST_F(MainFlow, ArrowedLinesArePolylinesOrLeadersAndNeedAtLeastTwoPoints) {

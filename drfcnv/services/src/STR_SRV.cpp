@@ -193,9 +193,19 @@ std::string DropBraces(std::string_view s) {
     return out;
 }
 
+// The text a number is read from: at most 80 bytes without blanks. A short
+// text without a blank (every number of a DXF file) is taken as it is,
+// without a copy; `held` keeps any other's.
+std::string_view NumberText(std::string_view text, std::string& held) {
+    if (text.size() <= 80 && std::memchr(text.data(), ' ', text.size()) == nullptr) return text;
+    held.assign(Fit(text, 80));
+    SPACE_DEL(held);
+    return held;
+}
+
 uint64_t ParseIntegerBits(std::string_view text) {
-    std::string t(Fit(text, 80));
-    SPACE_DEL(t);
+    std::string held;
+    const std::string_view t = NumberText(text, held);
     size_t i = 0;
     bool neg = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
@@ -484,8 +494,8 @@ int16_t VALINT(std::string_view text) { return static_cast<int16_t>(static_cast<
 int32_t VALINT32(std::string_view text) { return static_cast<int32_t>(static_cast<uint32_t>(ParseIntegerBits(text))); }
 
 double VALREAL(std::string_view text) {
-    std::string t(Fit(text, 80));
-    SPACE_DEL(t);
+    std::string held;
+    const std::string_view t = NumberText(text, held);
     const char* b = t.data();
     const char* e = t.data() + t.size();
     if (b != e && *b == '+') ++b;

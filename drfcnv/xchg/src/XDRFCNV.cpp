@@ -268,6 +268,8 @@ void DXF2NEWDRAFTCONVERT(const char* DxfName, const char* DrfName, uint8_t AutoS
             DXFINCONVERTMAIN(cb, work_copy, Bit0(DwgFlag), Bit0(AutoSize), Kei, Bit0(AutoScale), Scale, Bit0(pdmflg),
                              r);
         });
+        // The reader knows only the work copy: the log names the caller's file.
+        if (code != 0) DOUT("DXFN,Q915," + dxf);
         DebugStdRule();
     });
 }

@@ -31,7 +31,8 @@ protected:
         fs::create_directories(root_.DriveC() / "IN");
         fs::create_directories(root_.DriveC() / "OUT");
         xchg_test::WriteBytes(root_.DriveC() / "IN" / "A.VXR", "VER,1.03\r\n");
-        xchg_test::WriteBytes(root_.DriveC() / "IN" / "A.DXF", "0\r\nEOF\r\n");
+        // The smallest DXF file: an empty ENTITIES section.
+        xchg_test::WriteBytes(root_.DriveC() / "IN" / "A.DXF", "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n");
         ASSERT_EQ(draftdb::WriteSample("C:\\IN\\A.DRF", 0), 0);
         for (const char* name : {"A.DRF", "A.VXR", "A.DXF"}) xchg_test::WriteBytes(root_.DriveC() / "OUT" / name, "OLD");
     }

@@ -144,4 +144,29 @@ std::string Convert(const char* to, const char* from, std::string_view in, bool 
 std::string ToUtf8(std::string_view cp932) { return Convert("UTF-8", "CP932", cp932, true); }
 std::string FromUtf8(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8, false); }
 
+bool FromCodePoint(char32_t cp, std::string& out) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    if (cp < 0x80) {
+        out.assign(1, static_cast<char>(cp));
+        return true;
+    }
+    iconv_t cd = iconv_open("CP932", "UTF-32LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    char in[4] = {static_cast<char>(cp & 0xFF), static_cast<char>((cp >> 8) & 0xFF),
+                  static_cast<char>((cp >> 16) & 0xFF), 0};
+    char buf[8];
+    char* src = in;
+    char* dst = buf;
+    size_t left = sizeof in, room = sizeof buf;
+    const size_t r = iconv(cd, &src, &left, &dst, &room);
+    iconv_close(cd);
+    const auto n = static_cast<size_t>(dst - buf);
+    if (r == static_cast<size_t>(-1) || left != 0 || n == 0 || n > 2) return false;
+    // A single byte stands only for the half-width katakana; an ASCII byte
+    // for a character beyond ASCII is a substitute, not the character.
+    if (n == 1 && static_cast<unsigned char>(buf[0]) < 0x80) return false;
+    out.assign(buf, n);
+    return true;
+}
+
 }  // namespace sjis

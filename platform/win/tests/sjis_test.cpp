@@ -91,4 +91,23 @@ TEST(Sjis, Utf8Conversion) {
     EXPECT_EQ(sjis::FromUtf8("a\xE3\x82" "b"), "a?b");
 }
 
+TEST(Sjis, CodePointsThatCodePage932Holds) {
+    struct Case {
+        char32_t cp;
+        bool held;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {0x5730, true, "地"},      {0x756A, true, "番"},   {0xFF71, true, "ｱ"},
+        {0x0041, true, "A"},       {0x2460, true, "①"},    {0x00B0, true, "°"},
+        {0x2205, false, ""},       {0x20AC, false, ""},    {0x00A5, false, ""},
+        {0x203E, false, ""},       {0xD800, false, ""},    {0x110000, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string out = "untouched";
+        EXPECT_EQ(sjis::FromCodePoint(c.cp, out), c.held) << std::hex << static_cast<uint32_t>(c.cp);
+        EXPECT_EQ(out, c.held ? c.bytes : std::string("untouched")) << std::hex << static_cast<uint32_t>(c.cp);
+    }
+}
+
 }  // namespace

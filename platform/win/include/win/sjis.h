@@ -45,4 +45,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string ToUtf8(std::string_view cp932);
 std::string FromUtf8(std::string_view utf8);
 
+// One Unicode character as code page 932 bytes, as WideCharToMultiByte of code
+// page 932 without best-fit substitutes gives it: false (out untouched) when
+// the code page has no such character, or maps it only onto another ASCII
+// byte (U+00A5 onto 0x5C, U+203E onto 0x7E).
+bool FromCodePoint(char32_t cp, std::string& out);
+
 }  // namespace sjis

@@ -1,0 +1,235 @@
+// `karvo convert` on the DXF roads: per kind, how many elements the writer
+// left out and the reader did not read, the message and file of a reader
+// failure, draft2dxf in entity coordinates (--layer-coords), and a label GDAL
+// writes with \U+XXXX escapes, read into the draft as code page 932 text and
+// written back in versions 12, 13 and 14 to files that python3-ezdxf and
+// GDAL's ogrinfo read with the same text (GDAL told the code page of versions
+// 12 and 13, whose header name "dos932" it does not know).
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "draftdb/draftdb.h"
+#include "karvo_run.h"
+#include "win/sjis.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class KarvoDxfLog : public KarvoRun {
+protected:
+    bool Shows(const std::string& text) const { return out_.find(text) != std::string::npos; }
+    static int Tool(const std::string& command) {
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    }
+    static std::string Bytes(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // A new draft of A3 paper at `path` with layer 1 ("ROAD") drawn at
+    // scale 1:2 and moved by (10, 20); `fill` adds its records.
+    template <typename Fill>
+    static void MakeDraft(const fs::path& path, Fill&& fill) {
+        DBCB cb{};
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, path.string(), 32000), 0);
+        SET_PSIZE(cb, 0, 0, 420, 297);
+        SET_PFRAME(cb, 0, 0, 420, 297);
+        lay_trans t{0, 0, 500, 500, 0, 1, 1, 10, 20};
+        DEF_LAYER(cb, 1, "ROAD", 1, 0, t);
+        fill(cb);
+        ASSERT_EQ(DB_SAVE_LONG(cb), 0);
+        DB_CLOSE(cb);
+    }
+    static void Add(DBCB& cb, const shape_rec& r, std::string_view text = {}) {
+        DB_EOF(cb);
+        ASSERT_EQ(DB_WRITE_EX(cb, r), 0);
+        if (!text.empty()) DB_STR_WRITE(cb, text);
+        DB_SKP(cb);
+    }
+    // The values of group `code` in the ENTITIES section of a DXF text.
+    static std::vector<std::string> EntityValues(const std::string& dxf, const std::string& code) {
+        std::vector<std::string> lines, out;
+        std::istringstream in(dxf);
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(l);
+        }
+        bool inside = false;
+        for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+            std::string c = lines[i];
+            c.erase(0, c.find_first_not_of(' '));
+            if (c == "2" && lines[i + 1] == "ENTITIES") inside = true;
+            if (c == "0" && lines[i + 1] == "ENDSEC") inside = false;
+            if (inside && c == code) out.push_back(lines[i + 1]);
+        }
+        return out;
+    }
+};
+
+// The writer counts, per kind, the records it has no DXF form for, and the
+// reader the entities of kinds it does not draw: karvo prints them.
+TEST_F(KarvoDxfLog, KindsLeftOutArePrintedWithTheirCounts) {
+    const fs::path drf = root_.path() / "kinds.drf", dxf = root_.path() / "kinds.dxf";
+    MakeDraft(drf, [](DBCB& cb) {
+        shape_rec r{};
+        r.pcircle = {{PKD_PNTCRC, 1, 1, 1}, {}, 3, 0, 5, 5, 2};  // painted circles: no DXF form
+        Add(cb, r);
+        Add(cb, r);
+        r.arc2 = {{PKD_ARCH2, 1, 1, 1}, {}, 50, 50, 5, 0, 1.5, 1};  // an arc by centre: an ARC
+        Add(cb, r);
+    });
+    ASSERT_EQ(Run({"convert", "draft2dxf", drf.string(), dxf.string(), "--dxf-version", "14"}), 0) << out_;
+    EXPECT_TRUE(Shows("result 0 OK\nnot written: kind 5: 2\n")) << out_;
+    EXPECT_FALSE(Shows("kind 30")) << out_;
+    EXPECT_EQ(EntityValues(Bytes(dxf), "0"), std::vector<std::string>{"ARC"});
+
+    std::ofstream(dxf, std::ios::binary)
+        << "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\n3DFACE\r\n8\r\n0\r\n0\r\n3DFACE\r\n8\r\n0\r\n0\r\nIMAGE\r\n"
+           "8\r\n0\r\n"
+           "0\r\nLINE\r\n8\r\n0\r\n10\r\n0\r\n20\r\n0\r\n11\r\n5\r\n21\r\n5\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n";
+    ASSERT_EQ(Run({"convert", "dxf2draft", dxf.string(), (root_.path() / "back.drf").string()}), 0) << out_;
+    EXPECT_TRUE(Shows("result 0 OK\nnot read: 3DFACE: 2\nnot read: IMAGE: 1\n")) << out_;
+}
+
+// A file that is no DXF fails with the reader's input error; karvo prints
+// the log's message and names the file given.
+TEST_F(KarvoDxfLog, AFileThatIsNoDxfIsNamed) {
+    const fs::path text = root_.path() / "parcels.csv";
+    std::ofstream(text) << "parcel,area\n12-3,145.2\n";
+    EXPECT_EQ(Run({"convert", "dxf2draft", text.string(), (root_.path() / "x.drf").string()}), 1);
+    EXPECT_TRUE(Shows("result -1 file service code\n")) << out_;
+    EXPECT_TRUE(
+        Shows("message: " + sjis::ToUtf8("ＤＸＦファイルのセクションがないため読み込めません。") + "\n"))
+        << out_;
+    EXPECT_TRUE(Shows("file: " + text.string() + "\n")) << out_;
+    EXPECT_FALSE(fs::exists(root_.path() / "x.drf"));
+}
+
+// --layer-coords gives draft2dxf the entity coordinates of each layer: a
+// line on a layer drawn at 1:2 and moved by (10, 20) is written through the
+// layer's transform; without it the paper coordinates are written.
+TEST_F(KarvoDxfLog, LayerCoordinatesForDraftToDxf) {
+    const fs::path drf = root_.path() / "coords.drf";
+    MakeDraft(drf, [](DBCB& cb) {
+        shape_rec r{};
+        r.line = {{PKD_Line, 1, 1, 1}, {}, 30, 40, 50, 60};
+        Add(cb, r);
+    });
+    double ex[2] = {}, ey[2] = {};
+    {
+        DBCB cb{};
+        ASSERT_EQ(DB_OPEN_LONG(cb, drf.string()), 0);
+        TRNPE(cb, 1, 30, 40, ex[0], ey[0]);
+        TRNPE(cb, 1, 50, 60, ex[1], ey[1]);
+        DB_CLOSE(cb);
+    }
+    ASSERT_NE(ex[0], 30.0) << "the layer has a transform";
+    struct Case {
+        std::vector<std::string> options;
+        double x0, y0, x1, y1;
+    };
+    const Case cases[] = {{{}, 30, 40, 50, 60}, {{"--layer-coords"}, ex[0], ey[0], ex[1], ey[1]}};
+    for (const Case& c : cases) {
+        const fs::path dxf = root_.path() / "coords.dxf";
+        std::vector<std::string> args{"convert",    "draft2dxf",     drf.string(),
+                                      dxf.string(), "--dxf-version", "14"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(Run(args), 0) << out_;
+        const std::string text = Bytes(dxf);
+        const auto x = EntityValues(text, "10"), y = EntityValues(text, "20");
+        const auto x1 = EntityValues(text, "11"), y1 = EntityValues(text, "21");
+        ASSERT_EQ(x.size(), 1u) << text;
+        EXPECT_NEAR(std::stod(x[0]), c.x0, 1e-6);
+        EXPECT_NEAR(std::stod(y[0]), c.y0, 1e-6);
+        EXPECT_NEAR(std::stod(x1[0]), c.x1, 1e-6);
+        EXPECT_NEAR(std::stod(y1[0]), c.y1, 1e-6);
+    }
+    EXPECT_EQ(Run({"convert", "draft2vxr", drf.string(), "x.vxr", "--layer-coords"}), 2);
+}
+
+constexpr const char* kReadTexts = R"(import sys
+try:
+    import ezdxf
+except ImportError:
+    sys.exit(77)
+doc = ezdxf.readfile(sys.argv[1])
+for e in doc.modelspace():
+    if e.dxftype() in ("TEXT", "MTEXT"):
+        print(e.dxftype(), (e.dxf.text if e.dxftype() == "TEXT" else e.text).encode("cp932").hex())
+)";
+
+// GDAL writes a label as an MTEXT of \U+XXXX escapes ("\U+5730\U+756a\~12-3");
+// it reaches the draft as the code page 932 text, and the DXF written back
+// in each version holds that text for ezdxf and GDAL alike.
+TEST_F(KarvoDxfLog, AGdalLabelWithEscapesComesBackAsItsText) {
+    if (!fs::exists("/usr/bin/ogr2ogr") || !fs::exists("/usr/bin/ogrinfo"))
+        GTEST_SKIP() << "GDAL is not installed";
+    const std::string label = "地番 12-3";  // code page 932 bytes
+    const std::string utf8 = sjis::ToUtf8(label);
+    const fs::path csv = root_.path() / "label.csv", dxf = root_.path() / "label.dxf";
+    std::ofstream(csv) << "WKT,OGR_STYLE\n\"POINT (100 200)\",\"LABEL(f:\"\"Arial\"\",t:\"\"" << utf8
+                       << "\"\",s:2.5g)\"\n";
+    ASSERT_EQ(Tool("/usr/bin/ogr2ogr -f DXF '" + dxf.string() + "' '" + csv.string() +
+                   "' -oo GEOM_POSSIBLE_NAMES=WKT 2>/dev/null"),
+              0);
+    ASSERT_NE(Bytes(dxf).find("\\U+5730"), std::string::npos) << "GDAL escapes the label";
+    const fs::path drf = root_.path() / "label.drf";
+    ASSERT_EQ(Run({"convert", "dxf2draft", dxf.string(), drf.string()}), 0) << out_;
+    {
+        DBCB cb{};
+        ASSERT_EQ(DB_OPEN_LONG(cb, drf.string()), 0);
+        DB_EOF(cb);
+        int32_t end = 1;
+        DB_RTN(cb, end);
+        std::vector<std::string> texts;
+        for (int32_t i = 1; i < end; ++i) {
+            DB_SEEK(cb, i);
+            shape_rec r{};
+            if (DB_READ_EX(cb, r) != 0 || r.head.pkd != PKD_STRING) continue;
+            std::string t;
+            DB_STR_READ(cb, t);
+            texts.push_back(t);
+        }
+        DB_CLOSE(cb);
+        EXPECT_EQ(texts, std::vector<std::string>{label});
+    }
+    const fs::path script = root_.path() / "texts.py";
+    std::ofstream(script) << kReadTexts;
+    std::string hex;
+    for (unsigned char c : label) {
+        const char* d = "0123456789abcdef";
+        hex += d[c >> 4];
+        hex += d[c & 15];
+    }
+    for (const char* version : {"12", "13", "14"}) {
+        SCOPED_TRACE(version);
+        const fs::path back = root_.path() / (std::string("back") + version + ".dxf");
+        ASSERT_EQ(Run({"convert", "draft2dxf", drf.string(), back.string(), "--dxf-version", version}), 0)
+            << out_;
+        const fs::path read = root_.path() / "read.txt";
+        const int ezdxf = Tool("/usr/bin/python3 '" + script.string() + "' '" + back.string() + "' > '" +
+                               read.string() + "'");
+        if (ezdxf != 77) {
+            ASSERT_EQ(ezdxf, 0);
+            EXPECT_EQ(Bytes(read), "TEXT " + hex + "\n");
+        }
+        // GDAL knows the code page of version 14's header ("ANSI_932") but
+        // not the name versions 12 and 13 carry ("dos932"): it is told.
+        const std::string encoding = std::string(version) == "14" ? "" : " --config DXF_ENCODING CP932";
+        ASSERT_EQ(Tool("/usr/bin/ogrinfo -ro -al" + encoding + " '" + back.string() + "' > '" +
+                       read.string() + "' 2>&1"),
+                  0);
+        EXPECT_NE(Bytes(read).find("Text (String) = " + utf8 + "\n"), std::string::npos) << Bytes(read);
+    }
+}
+
+}  // namespace
