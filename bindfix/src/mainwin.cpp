@@ -6,7 +6,6 @@
 
 #include <cstdio>
 
-#include "hostenv/hostenv.h"
 #include "owl/scripted_user.h"
 #include "repair_kinds.h"
 #include "repair_log.h"
@@ -122,10 +121,6 @@ repairlog::Rows RowsOf(const I_ListWindow& list) {
     return rows;
 }
 
-void AppendTempLog(const TRepair& data, const char* name, const std::string& block) {
-    if (!block.empty()) repairlog::AppendLog(In(data.tempLogFolder, name), block);
-}
-
 void MakeTabStop(owl::TWindow& w) {
     ::SetWindowLong(w.GetHandle(), GWL_STYLE, ::GetWindowLong(w.GetHandle(), GWL_STYLE) | WS_TABSTOP);
 }
@@ -160,18 +155,21 @@ void SetStatusText(const std::string& text) {
     g_mainDlg->UpdateWindow();
 }
 
-bool ChooseFolder(owl::TWindow*, const std::string& initial, std::string& result) {
-    (void)initial;  // the scripted user answers with a whole path
-    // The chooser accepts only an existing folder; anything else is shown
-    // and the user chooses again.
+bool ChooseFolder(owl::TWindow* parent, const std::string& initial, std::string& result) {
+    // The GUI layer's folder dialog carries the owner, the title and the
+    // folder it starts in; the user's answer is a whole path. The chooser
+    // accepts only an existing folder; anything else is shown and the user
+    // chooses again.
+    const HWND owner = parent ? parent->GetHandle() : nullptr;
     for (;;) {
         std::string folder;
-        if (!owl::ScriptedUser().OnFolderDialog(folder) || folder.empty()) return false;
+        if (!owl::ScriptedUser().OnFolderDialog(folder, owner, "ディレクトリ選択", initial) || folder.empty())
+            return false;
         if (IsDirectory(folder)) {
             result = folder;
             return true;
         }
-        ::MessageBox(nullptr, folder.c_str(), "エラー！ ディレクトリを指定して下さい", MB_ICONSTOP);
+        ::MessageBox(owner, folder.c_str(), "エラー！ ディレクトリを指定して下さい", MB_ICONSTOP);
     }
 }
 
@@ -208,8 +206,7 @@ void TMainWin::SetupWindow() {
     SizeColumns(*results_);
     Enable(IDC_REPAIR, false);
     Enable(IDC_SAVE, false);
-    char path[260] = {};
-    XS_GETPATH(sizeof path, path, 30);
+    const std::string path = HostMainDataFolder();
     auto* data = new TRepairMainData;
     if (::LoadRepairData(data, path)) {
         data_ = data;
@@ -241,13 +238,20 @@ void TMainWin::SetResultLayout(uint8_t layout) {
     resultLayout_ = layout;
 }
 
+bool TMainWin::AppendTempLog(const char* name, const std::string& block) {
+    if (block.empty()) return true;
+    const std::string file = In(data_->tempLogFolder, name);
+    if (repairlog::AppendLog(file, block)) return true;
+    ::MessageBox(GetHandle(), ("ログに書き込めませんでした。\n" + file).c_str(), "エラー", MB_ICONSTOP);
+    return false;
+}
+
 void TMainWin::NoData() { ::MessageBox(GetHandle(), "データがみつかりません。", "エラー", MB_ICONSTOP); }
 
 void TMainWin::CmChoosePath() {
     if (!CanClose()) return;
-    const std::string initial = sjis::Cut(ChildWithId(IDC_PATH)->GetText(), 259);
     std::string folder;
-    if (!ChooseFolder(this, initial, folder)) return;
+    if (!ChooseFolder(this, ChildWithId(IDC_PATH)->GetText(), folder)) return;
     SetText(IDC_PATH, folder);
     Enable(IDC_REPAIR, false);
     Enable(IDC_SAVE, false);
@@ -255,8 +259,10 @@ void TMainWin::CmChoosePath() {
     SetStatusText("");
     delete data_;
     data_ = nullptr;
+    std::string refused;  // data found but not loadable: why
     auto loaded = [&](TRepair* data, const char* text) {
         if (!::LoadRepairData(data, folder)) {
+            if (!data->refusal.empty()) refused = data->refusal;
             delete data;
             return false;
         }
@@ -270,7 +276,10 @@ void TMainWin::CmChoosePath() {
     };
     if (loaded(new TRepairMainData, "MainData をロードしました。")) return;
     if (loaded(new TRepairOutCabinet, "外部保存キャビネットをロードしました。")) return;
-    NoData();
+    if (refused.empty())
+        NoData();
+    else
+        ::MessageBox(GetHandle(), refused.c_str(), "エラー", MB_ICONSTOP);
     SetText(IDC_KIND, "管理データが保存されているデータパスを選択して下さい。");
 }
 
@@ -295,10 +304,9 @@ void TMainWin::CmShowInfo() {
                       management_->GetItemCount(), folders);
         SetText(IDC_KIND, text);
     }
-    AppendTempLog(*data_, "BLIST.TXT",
-                  repairlog::InfoBlock(Headers(*management_), RowsOf(*management_), folders));
+    if (AppendTempLog("BLIST.TXT", repairlog::InfoBlock(Headers(*management_), RowsOf(*management_), folders)))
+        logsWritten_ = true;
     Enable(IDC_SAVE, true);
-    logsWritten_ = true;
 }
 
 void TMainWin::CmCheckOrNext() {
@@ -331,9 +339,8 @@ void TMainWin::RunCheck() {
     RunOnResults(IDOK, [this](TRepairListView& list) { return data_->Check(list); });
     Enable(IDC_REPAIR, CanRepair(*data_));
     SetStatusText(CountText(results_->GetItemCount(), "結果：%d個のエラーがあります。", "結果：異常なし"));
-    AppendTempLog(*data_, "LOG.TXT", repairlog::CheckBlock(Headers(*results_), RowsOf(*results_)));
+    if (AppendTempLog("LOG.TXT", repairlog::CheckBlock(Headers(*results_), RowsOf(*results_)))) logsWritten_ = true;
     Enable(IDC_SAVE, true);
-    logsWritten_ = true;
 }
 
 void TMainWin::CmRepair() {
@@ -349,7 +356,7 @@ void TMainWin::CmRepair() {
     SetStatusText(CountText(results_->GetItemCount(),
                             "結果：%d個を修復しました。 もう一度、異常がないかチェックして下さい。",
                             "修復されたデータはありません。"));
-    AppendTempLog(*data_, "LOG.TXT", repairlog::RepairBlock(Headers(*results_), RowsOf(*results_)));
+    AppendTempLog("LOG.TXT", repairlog::RepairBlock(Headers(*results_), RowsOf(*results_)));
     Enable(IDC_SAVE, true);
     repaired_ = true;
 }

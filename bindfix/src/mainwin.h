@@ -66,6 +66,9 @@ private:
     // The frame of a check or a repair: wait cursor, status, `button` off
     // while `run` fills the result list, columns sized, focus given back.
     bool RunOnResults(int button, const std::function<bool(TRepairListView&)>& run);
+    // Appends a block to a temporary log; a block that cannot be written is
+    // told, since the saved log would lack it. False then.
+    bool AppendTempLog(const char* name, const std::string& block);
     int AskSave(UINT buttons);
     void SaveAll();
     void NoData();

@@ -90,6 +90,7 @@ bool TRepair::LoadPath(const std::string& path, bool main) {
     tree = nullptr;
     RemoveTempRoot();
     ClearPaths();
+    refusal.clear();
     verifyNotes.clear();
     managementUnreadable = false;
     loadedFiles.clear();
@@ -123,6 +124,25 @@ bool TRepair::LoadPath(const std::string& path, bool main) {
     loadedFiles = FileStamps(workFolder);
     tempLogFolder = tempRoot + "\\Log";
     CreateDirectory(tempLogFolder.c_str());
+    return true;
+}
+
+bool TRepair::AllFoldersReachable(const std::vector<unsigned>& numbers) {
+    std::vector<std::string> folders;
+    for (unsigned n : numbers) {
+        std::string folder;
+        if (GetBinderDir(n, folder)) folders.push_back(folder);
+    }
+    for (const auto& e : win::ListDirectory(In(chosenPath, "*.*")))
+        if (e.is_dir && e.name != "." && e.name != "..") folders.push_back(In(chosenPath, e.name));
+    for (const auto& folder : folders) {
+        if (win::PathReachable(In(In(folder, "info"), "binder.inf"))) continue;
+        refusal = "バインダーのフォルダのパスが長すぎるため、管理データを読み込めません。\n" + folder + "\n(" +
+                  std::to_string(folder.size()) + "バイト)";
+        RemoveTempRoot();
+        ClearPaths();
+        return false;
+    }
     return true;
 }
 

@@ -99,8 +99,8 @@ public:
     virtual void ShowInfo(TRepairListView& list) = 0;
     virtual bool Check(TRepairListView& list) = 0;
     virtual bool Repair(TRepairListView& list) = 0;
-    // The binder folder of a management number; false when there is none or
-    // it does not fit in 260 bytes.
+    // The binder folder of a management number, never cut; false when the
+    // data name none.
     virtual bool GetBinderDir(unsigned number, std::string& out) = 0;
     virtual std::string RepairNetwork(TRepairListView* parent) = 0;
     virtual bool SetDataPath(const std::string& path) = 0;
@@ -124,6 +124,11 @@ public:
     unsigned MaxCabinet() const { return smallData ? 1 : 32; }
     unsigned MaxRack() const { return smallData ? 1 : 12; }
     unsigned MaxSlot() const { return smallData ? 6 : 64; }
+
+    // Why the last SetDataPath refused data it found (a folder the file system
+    // cannot reach): the message the dialog shows in place of "no data";
+    // empty when the path holds no data of the kind.
+    std::string refusal;
 
     // Management files of the working copy that could not be read when it was
     // made: what happened to each, reported by every check until a repair.
@@ -151,6 +156,11 @@ protected:
     bool LoadPath(const std::string& path, bool main);
     void ClearPaths();
     void RemoveTempRoot();
+    // After loading: every binder folder the checks will look at (those the
+    // numbers name, those under the chosen path) must be reachable, or "cannot
+    // be reached" would read as "missing". Otherwise the load is undone and
+    // `refusal` names the folder and its length; false.
+    bool AllFoldersReachable(const std::vector<unsigned>& numbers);
     // Common frames of check and repair.
     void BeginCheck(TRepairListView& list);
     bool BeginRepair(TRepairListView& list);

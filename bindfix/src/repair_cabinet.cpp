@@ -211,14 +211,13 @@ bool TRepairOutCabinet::SetDataPath(const std::string& path) {
         // registered again under their own numbers.
         managementFile.init(1, 0, 1, kNumberRecordSize, 0);
     }
+    if (!AllFoldersReachable(Numbers())) return false;
     checkDone = 0;
     return true;
 }
 
 bool TRepairOutCabinet::GetBinderDir(unsigned number, std::string& out) {
-    std::string dir = chosenPath + Fmt("\\B_%05u", number);
-    if (dir.size() >= 260) return false;
-    out = dir;
+    out = chosenPath + Fmt("\\B_%05u", number);
     return true;
 }
 

@@ -98,5 +98,8 @@ void ShowInfoRows(TRepair& data, TRepairListView& list, const std::vector<unsign
 // zeros when there is none; the records hold the names used.
 TCLB PlaceBinder(TRepair& data, const std::string& folder, unsigned n, INFO_C& ci, INFO_L& li, INFO_B& bi,
                  const std::string& suffix, bool retry);
+// The host's own main-data folder (XS_GETPATH id 30) read whole; empty when
+// the host has none.
+std::string HostMainDataFolder();
 std::string RuleLine();
 std::string LogTimeStamp();

@@ -49,12 +49,17 @@ std::string RepairBlock(const std::vector<std::string>& headers, const Rows& row
     return BlockHead("◆ 管理データの修復 [") + ListText(headers, rows) + result + "\n\n";
 }
 
-bool AppendLog(const std::string& file, const std::string& text) {
+std::string CrLf(const std::string& text) {
     std::string bytes;
     for (char c : text) {
         if (c == '\n') bytes += '\r';
         bytes += c;
     }
+    return bytes;
+}
+
+bool AppendLog(const std::string& file, const std::string& text) {
+    const std::string bytes = CrLf(text);
     FILE* f = win::OpenFile(file, "ab");
     if (!f) return false;
     bool ok = win::WriteBytes(f, bytes.data(), bytes.size());

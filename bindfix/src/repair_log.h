@@ -19,6 +19,8 @@ std::string ListText(const std::vector<std::string>& headers, const Rows& rows);
 std::string InfoBlock(const std::vector<std::string>& headers, const Rows& rows, unsigned binder_folders);
 std::string CheckBlock(const std::vector<std::string>& headers, const Rows& rows);
 std::string RepairBlock(const std::vector<std::string>& headers, const Rows& rows);
+// A text with every "\n" as CR LF, as the logs hold it.
+std::string CrLf(const std::string& text);
 // Appends a text to a log file (made when missing), every "\n" written as CR
 // LF; false when the file cannot be written.
 bool AppendLog(const std::string& file, const std::string& text);

@@ -28,6 +28,15 @@ std::string LastComponent(const std::string& path) {
 
 }  // namespace
 
+std::string HostMainDataFolder() {
+    // The host answers a folder whole or not at all; the buffer holds the
+    // longest path the host can have, so no folder is lost for its length.
+    std::string buf(32768, '\0');
+    const int n = XS_GETPATH(static_cast<int>(buf.size()), buf.data(), XS_PATH_MAINDATA);
+    buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return buf;
+}
+
 std::string RuleLine() { return std::string(69, '-') + "\n"; }
 
 std::string LogTimeStamp() {
@@ -56,8 +65,13 @@ bool TRepairMainData::SetDataPath(const std::string& path) {
     smallData = ext == ".CP1" || ext == ".SP1" ? 1 : 0;
     VerifyWorkFiles(*this, "binder.bnk", TBinderBank::kRecordSize);
     bank = new TBinderBank(workFolder.c_str());
-    char host[260] = {};
-    live = XS_GETPATH(sizeof host, host, XS_PATH_MAINDATA) > 0 && sjis::EqualsNoCase(path, host) ? 1 : 0;
+    if (!AllFoldersReachable(Numbers())) {
+        delete bank;
+        bank = nullptr;
+        return false;
+    }
+    const std::string host = HostMainDataFolder();
+    live = !host.empty() && sjis::EqualsNoCase(path, host) ? 1 : 0;
     lanChecker = TLanChecker();
     if (live) lanChecker.StartCheck();
     checkDone = 0;
@@ -83,8 +97,6 @@ bool TRepairMainData::GetBinderDir(unsigned number, std::string& out) {
     out.clear();
     std::string path;
     if (!bank || !bank->GetPath(number, path) || !RebasePath(path, chosenPath)) return false;
-    // The whole folder name is kept; a path that does not fit is refused.
-    if (path.size() >= 260) return false;
     out = path;
     return true;
 }
@@ -117,8 +129,14 @@ unsigned short TRepairMainData::RegisterFolder(const std::string& folder) {
         if (name.empty()) return 0;
         path = first.substr(0, slash + 1) + name;
     }
-    unsigned n = bank->Append(0, nullptr);
-    if (n != 0) bank->SetPath(n, 0, path.c_str());
+    const unsigned n = bank->Append(0, nullptr);
+    if (n == 0) return 0;
+    // A number the bank cannot give the path (too long for its record)
+    // would read as a missing binder and be removed by the next repair.
+    if (!bank->SetPath(n, 0, path.c_str())) {
+        bank->Delete(n, 0);
+        return 0;
+    }
     return static_cast<unsigned short>(n);
 }
 

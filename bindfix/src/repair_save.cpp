@@ -189,15 +189,16 @@ bool SaveData(TRepair& data, const std::string& logs, TRepairListView& ui) {
     return false;
 }
 
-// Appends a temporary log to the saved one as raw bytes, in one replacing
-// write, and removes it. The saved log is made even when there is nothing to
-// add; on failure both files stay as they were.
-bool MoveLog(const TRepair& data, const std::string& logs, const char* name) {
+// Appends a temporary log, then `extra` (a text with "\n" breaks), to the
+// saved one as raw bytes, in one replacing write, and removes the temporary
+// log. The saved log is made even when there is nothing to add; on failure
+// both files stay as they were.
+bool MoveLog(const TRepair& data, const std::string& logs, const char* name, const std::string& extra = {}) {
     const std::string temp = In(data.tempLogFolder, name), saved = In(logs, name);
     std::string old_bytes, new_bytes;
     win::ReadWholeFile(saved, old_bytes);
     if (IsFile(temp) && !win::ReadWholeFile(temp, new_bytes)) return false;
-    if (!win::WriteFileAtomic(saved, old_bytes + new_bytes)) return false;
+    if (!win::WriteFileAtomic(saved, old_bytes + new_bytes + repairlog::CrLf(extra))) return false;
     if (IsFile(temp)) DeleteFile(temp.c_str());
     return true;
 }
@@ -243,11 +244,15 @@ bool SaveAll(TRepair& data, bool repaired, TRepairListView& ui) {
         return false;
     }
     if (repaired && !SaveData(data, logs, ui)) return false;
-    // The report goes to the temporary log first, so a failed move keeps it.
+    // The report goes to the temporary log first, so a failed move keeps it;
+    // when the temporary log refuses it, the move takes it along, and when
+    // that fails too the message shows it: the release it tells of is done.
     const std::string report = data.RepairNetwork(&ui);
-    if (!report.empty()) repairlog::AppendLog(In(data.tempLogFolder, "LOG.TXT"), report);
-    if (!MoveLog(data, logs, "BLIST.TXT") || !MoveLog(data, logs, "LOG.TXT")) {
-        ui.Message("ログの保存に失敗しました。", "エラー", kStop);
+    std::string pending;
+    if (!report.empty() && !repairlog::AppendLog(In(data.tempLogFolder, "LOG.TXT"), report)) pending = report;
+    if (!MoveLog(data, logs, "BLIST.TXT") || !MoveLog(data, logs, "LOG.TXT", pending)) {
+        ui.Message("ログの保存に失敗しました。" + (pending.empty() ? std::string() : "\n\n" + pending), "エラー",
+                   kStop);
         return false;
     }
     return true;

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
 #include "owl/scripted_user.h"
+#include "netlock/netlock.h"
 #include "recstore/recstore.h"
+#include "repair_kinds.h"
 #include "session_fixture.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
@@ -284,6 +287,64 @@ TEST_F(MainWinTest, AFolderWithoutDataIsRefusedAndAMissingFolderIsAskedAgain) {
     EXPECT_EQ(Text(IDC_PATH), "C:\\EMPTY");
     EXPECT_EQ(Text(IDC_KIND), "管理データが保存されているデータパスを選択して下さい。");
     EXPECT_EQ(Dlg().Data(), nullptr);
+}
+
+TEST_F(MainWinTest, StartUpLoadsTheHostsOwnDataFromALongFolderAndTheChooserStartsThere) {
+    const std::string path = "C:\\" + std::string(150, 'H') + "\\" + std::string(146, 'J');
+    ASSERT_EQ(path.size(), 300u);
+    ASSERT_TRUE(bindervault::BuildTree(path, bindervault::DataKind::Main, bindervault::Fault::None));
+    XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "30", path.c_str());
+    TLanChecker::SetScript(LanScript{});
+    app->TermInstance(0);
+    app = std::make_unique<TMainApp>();
+    app->InitInstance();
+    ASSERT_NE(Dlg().Data(), nullptr);
+    EXPECT_EQ(Text(IDC_PATH), path);
+    EXPECT_EQ(dynamic_cast<TRepairMainData&>(*Dlg().Data()).live, 1);
+    owl::ScriptedUser().AnswerFolderDialog("");  // the user cancels
+    Act({Press(IDC_CHOOSE)});
+    ASSERT_EQ(owl::ScriptedUser().FileDialogs().size(), 1u);
+    const owl::FileDialogRecord& chooser = owl::ScriptedUser().FileDialogs()[0];
+    EXPECT_EQ(chooser.kind, owl::FileDialogRecord::Folder);
+    EXPECT_EQ(chooser.title, "ディレクトリ選択");
+    EXPECT_EQ(chooser.initial, path);
+    EXPECT_EQ(chooser.owner, Dlg().GetHandle());
+    EXPECT_NE(Dlg().Data(), nullptr);  // still loaded
+}
+
+TEST_F(MainWinTest, DataThatCannotBeLoadedWholeAreRefusedWithTheReason) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\M", bindervault::DataKind::Main, bindervault::Fault::None));
+    const std::string far = "C:\\M\\" + std::string(300, 'n');
+    {
+        TBinderBank bank(bindervault::ManagementFolder("C:\\M", bindervault::DataKind::Main).c_str());
+        ASSERT_TRUE(bank.SetPath(2, 0, far.c_str()));
+    }
+    owl::ScriptedUser().AnswerFolderDialog("C:\\M");
+    Act({Press(IDC_CHOOSE)});
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "エラー|バインダーのフォルダのパスが長すぎるため、管理データを読み込めません。\n" + far +
+                           "\n(305バイト)"}));
+    EXPECT_EQ(Dlg().Data(), nullptr);
+    EXPECT_EQ(Text(IDC_KIND), "管理データが保存されているデータパスを選択して下さい。");
+}
+
+TEST_F(MainWinTest, ALogBlockThatCannotBeWrittenIsToldAndNotCountedAsWritten) {
+    ASSERT_TRUE(bindfix_testing::BuildCabinet(kPath));
+    owl::ScriptedUser().AnswerFolderDialog(kPath);
+    Act({Press(IDC_CHOOSE)});
+    ASSERT_NE(Dlg().Data(), nullptr);
+    // Something in the way of the temporary BLIST.TXT.
+    const std::string blist = Dlg().Data()->tempLogFolder + "\\BLIST.TXT";
+    ASSERT_TRUE(CreateDirectory(blist.c_str()));
+    owl::ScriptedUser().AnswerMessageBox(IDOK, "エラー");
+    Act({Press(IDC_SHOWINFO)});
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"エラー|ログに書き込めませんでした。\n" + blist}));
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes().back().owner, Dlg().GetHandle());
+    EXPECT_FALSE(Dlg().LogsWritten());
+    // A check's block does go to LOG.TXT.
+    Act({Press(IDOK)});
+    EXPECT_TRUE(Dlg().LogsWritten());
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
 }
 
 }  // namespace

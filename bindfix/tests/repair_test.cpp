@@ -457,6 +457,149 @@ TEST_F(RepairTest, EachObjectHasItsOwnWorkingCopyRemovedWithIt) {
     EXPECT_FALSE(std::filesystem::exists(first_root));
 }
 
+// A Windows-form folder of exactly `length` bytes on drive C, in names of at
+// most 200 bytes (of `a`, the last of `b`).
+std::string LongPath(size_t length, char a = 'L', char b = 'M') {
+    std::string path = "C:";
+    while (length - path.size() > 201) path += "\\" + std::string(120, a);
+    return path + "\\" + std::string(length - path.size() - 1, b);
+}
+
+// A tree made at a short path, copied to `path` as a user copies data.
+void CopyTree(const std::string& from, const std::string& path) {
+    std::filesystem::create_directories(win::MapPath(path));
+    std::filesystem::copy(win::MapPath(from), win::MapPath(path), std::filesystem::copy_options::recursive);
+}
+
+// The files below a folder with their bytes, keyed by the path below it.
+std::map<std::string, std::string> RelativeFiles(const std::filesystem::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        std::string bytes;
+        if (e.is_regular_file() && win::ReadWholeFile(e.path().string(), bytes))
+            out[std::filesystem::relative(e.path(), root).string()] = bytes;
+    }
+    return out;
+}
+
+// What a check, a repair and a second check of the data at `path` report,
+// and the working copy the repair leaves.
+struct Outcome {
+    std::vector<Row> check, again;
+    std::vector<std::vector<std::string>> repair;
+    uint32_t bits = 0;
+    std::map<std::string, std::string> work;
+};
+
+Outcome CheckRepairCheck(DataKind kind, const std::string& path) {
+    Outcome o;
+    auto data = Make(kind);
+    EXPECT_TRUE(LoadRepairData(data.get(), path)) << path.size();
+    if (!data->tree) return o;
+    TRowRecorder l;
+    data->Check(l);
+    o.check = Rows(l);
+    o.bits = data->errorCategories;
+    if (CanRepair(*data)) {
+        EXPECT_TRUE(data->Repair(l));
+        o.repair = l.rows;
+    }
+    data->Check(l);
+    o.again = Rows(l);
+    o.work = RelativeFiles(win::MapPath(data->workFolder));
+    return o;
+}
+
+TEST_F(RepairTest, DataAtLongPathsCheckAndRepairAsAtShortOnes) {
+    // The data are made at a short path and copied, as a user copies them.
+    const std::string shortPath = "C:\\S";
+    for (DataKind kind : {DataKind::Main, DataKind::Cabinet}) {
+        for (Fault fault : {Fault::None, Fault::UnmanagedFolder, Fault::MissingFolder}) {
+            SCOPED_TRACE(Name({kind, fault, 0, {}}));
+            std::filesystem::remove_all(win::MapPath(shortPath));
+            ASSERT_TRUE(bindervault::BuildTree(shortPath, kind, fault));
+            const Outcome want = CheckRepairCheck(kind, shortPath);
+            for (size_t length : {252u, 253u, 259u, 300u}) {
+                SCOPED_TRACE(length);
+                const std::string path = LongPath(length);
+                ASSERT_EQ(path.size(), length);
+                CopyTree(shortPath, path);
+                const auto before = Snapshot(win::MapPath(path));
+                const Outcome got = CheckRepairCheck(kind, path);
+                EXPECT_EQ(got.check, want.check);
+                EXPECT_EQ(got.bits, want.bits);
+                EXPECT_EQ(got.repair, want.repair);
+                EXPECT_EQ(got.again, want.again);
+                EXPECT_EQ(got.work, want.work);  // the repair changed the same bytes
+                EXPECT_EQ(Snapshot(win::MapPath(path)), before);
+                std::filesystem::remove_all(win::MapPath(path));
+            }
+        }
+    }
+}
+
+TEST_F(RepairTest, TheHostsOwnDataAtALongPathAreLiveAndAPathTheBankCannotHoldAddsNoNumber) {
+    for (size_t length : {300u, 505u}) {
+        SCOPED_TRACE(length);
+        const std::string path = LongPath(length, 'H', 'J');
+        std::filesystem::remove_all(win::MapPath("C:\\S"));
+        std::filesystem::remove_all(win::MapPath(path));
+        ASSERT_TRUE(bindervault::BuildTree("C:\\S", DataKind::Main, Fault::UnmanagedFolder));
+        CopyTree("C:\\S", path);
+        XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "30", path.c_str());
+        TLanChecker::SetScript(LanScript{});
+        TRepairMainData data;
+        ASSERT_TRUE(LoadRepairData(&data, path));
+        EXPECT_EQ(data.live, 1);
+        TRowRecorder l;
+        data.Check(l);
+        ASSERT_TRUE(data.Repair(l));
+        const std::string folder = path + "\\BND010";
+        if (folder.size() <= TBinderBank::kMaxPath) {
+            // the host's own data register a folder under its own path
+            ASSERT_EQ(l.rows.size(), 2u);
+            EXPECT_EQ(l.rows[0][1], "管理番号[4]に追加登録");
+            std::string registered;
+            ASSERT_TRUE(data.bank->GetPath(4, registered));
+            EXPECT_EQ(registered, folder);
+        } else {
+            // the bank cannot hold that path: no number without a path is left behind
+            ASSERT_EQ(l.rows.size(), 1u);
+            EXPECT_EQ(l.rows[0][1], "管理番号の登録に失敗(深刻なエラー)");
+            EXPECT_FALSE(data.bank->IsBinder(4));
+            data.Check(l);
+            EXPECT_EQ(Rows(l), (std::vector<Row>{{kFolder, "管理番号：[無]", "システムで管理されていないバインダー"}}));
+        }
+    }
+}
+
+TEST_F(RepairTest, AFolderTheFileSystemCannotReachRefusesTheLoad) {
+    // Binder 2's bank path ends in a name longer than any this file system
+    // holds: its folder cannot be looked at, so it must not read as missing.
+    ASSERT_TRUE(bindervault::BuildTree("C:\\M", DataKind::Main, Fault::None));
+    const std::string far = "C:\\M\\" + std::string(300, 'n');
+    {
+        TBinderBank bank(bindervault::ManagementFolder("C:\\M", DataKind::Main).c_str());
+        ASSERT_TRUE(bank.SetPath(2, 0, far.c_str()));
+    }
+    const auto before = Snapshot(win::MapPath("C:\\M"));
+    TRepairMainData data;
+    EXPECT_FALSE(LoadRepairData(&data, "C:\\M"));
+    EXPECT_EQ(data.refusal, "バインダーのフォルダのパスが長すぎるため、管理データを読み込めません。\n" + far +
+                                "\n(305バイト)");
+    EXPECT_TRUE(data.workFolder.empty());
+    EXPECT_TRUE(data.tempRoot.empty());
+    EXPECT_EQ(data.tree, nullptr);
+    EXPECT_EQ(Snapshot(win::MapPath("C:\\M")), before);
+    // Data without such a folder load again, and the message goes.
+    {
+        TBinderBank bank(bindervault::ManagementFolder("C:\\M", DataKind::Main).c_str());
+        ASSERT_TRUE(bank.SetPath(2, 0, "C:\\M\\BND002"));
+    }
+    EXPECT_TRUE(LoadRepairData(&data, "C:\\M"));
+    EXPECT_EQ(data.refusal, "");
+}
+
 TEST_F(RepairTest, RowTexts) {
     TRepairData r;
     std::string empty;

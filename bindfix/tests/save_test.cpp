@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
 #include "repair_kinds.h"
 #include "repair_log.h"
@@ -274,6 +275,51 @@ TEST_F(SaveTest, TheLogFolderIsDatedByTheLocalDay) {
 // not read as a number file, the check says so, and the save writes a
 // Binder.DFF that holds exactly the numbers the repair registered, with no
 // byte of anything else.
+// The network report of the host's own data reaches the saved LOG.TXT when
+// the temporary log refuses it, and is shown when the saved log refuses it too.
+TEST(SaveOfTheNetworkReport, IsNeverLostWithoutAWord) {
+    struct Case {
+        const char* what;
+        bool saved_log_in_the_way;
+    } const cases[] = {{"the temporary log refuses it", false}, {"both logs refuse it", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        karvo_testing::TempHostRoot root;
+        win::SetClockOverride(win::MakeTime(2026, 3, 4, 5, 6, 7));
+        ASSERT_TRUE(bindervault::BuildTree("C:\\LIVE", bindervault::DataKind::Main, bindervault::Fault::Locked));
+        XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "30", "C:\\LIVE");
+        LanScript script;
+        script.entries = {{2, "PC-02"}};
+        TLanChecker::SetScript(script);
+        TRepairMainData data;
+        ASSERT_TRUE(LoadRepairData(&data, "C:\\LIVE"));
+        TRowRecorder ui;
+        data.Check(ui);
+        ASSERT_TRUE(data.Repair(ui));
+        ASSERT_TRUE(CreateDirectory((data.tempLogFolder + "\\LOG.TXT").c_str()));
+        const std::string logs = "C:\\LIVE\\Repair\\20260304";
+        if (c.saved_log_in_the_way) {
+            ASSERT_TRUE(CreateDirectory("C:\\LIVE\\Repair"));
+            ASSERT_TRUE(CreateDirectory(logs.c_str()));
+            ASSERT_TRUE(CreateDirectory((logs + "\\LOG.TXT").c_str()));
+        }
+        ui.boxes.clear();
+        EXPECT_EQ(repairsave::SaveAll(data, true, ui), !c.saved_log_in_the_way);
+        if (c.saved_log_in_the_way) {
+            ASSERT_EQ(ui.boxes.size(), 1u);
+            EXPECT_EQ(ui.boxes[0].text.rfind("ログの保存に失敗しました。\n\n", 0), 0u);
+            EXPECT_NE(ui.boxes[0].text.find("◆ ネットワークの修復 [2026/03/04 05:06:07]"), std::string::npos);
+            EXPECT_NE(ui.boxes[0].text.find("B00002 (PC-02) の接続を解除しました"), std::string::npos);
+        } else {
+            EXPECT_TRUE(ui.boxes.empty());
+            const std::string saved = ReadAll(logs + "\\LOG.TXT");
+            EXPECT_NE(saved.find("◆ ネットワークの修復 [2026/03/04 05:06:07]\r\n"), std::string::npos);
+            EXPECT_NE(saved.find("B00002 (PC-02) の接続を解除しました\r\n"), std::string::npos);
+        }
+        win::SetClockOverride(std::nullopt);
+    }
+}
+
 TEST(SaveOfAForeignRecordSize, SavedNumberFileHoldsOnlyWhatTheRepairWrote) {
     karvo_testing::TempHostRoot root;
     win::SetClockOverride(win::MakeTime(2026, 3, 4, 5, 6, 7));

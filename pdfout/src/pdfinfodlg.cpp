@@ -4,8 +4,11 @@
 // to the settings file until every check of the input has passed.
 #include "PdfInfoDlg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "PdfOut.h"
 #include "notefw/online.h"
@@ -78,6 +81,53 @@ std::string Field(owl::TWindow* w) { return sjis::Cut(WindowText(w), 255); }
 
 bool EndsWithSeparator(const std::string& s) {
     return !s.empty() && s.back() == '\\' && sjis::IsCharStart(s, s.size() - 1);
+}
+
+// The entries of a section ("key=value" as stored); false when they cannot
+// all be read.
+bool SectionEntries(const char* section, const char* file, std::vector<std::string>& out) {
+    for (DWORD size = 4096; size <= (1u << 24); size *= 2) {
+        std::string buf(size, '\0');
+        const DWORD n = ::GetPrivateProfileSection(section, buf.data(), size, file);
+        if (n + 2 >= size) continue;  // the list did not fit
+        out.clear();
+        for (size_t at = 0; at < n && buf[at] != '\0'; at += out.back().size() + 1)
+            out.emplace_back(buf.c_str() + at);
+        return true;
+    }
+    return false;
+}
+
+// The entry's key is `key` (ASCII letters in any case, blanks around it ignored).
+bool HasKey(const std::string& entry, const char* key) {
+    std::string name = entry.substr(0, sjis::Find(entry, '='));
+    const size_t first = name.find_first_not_of(" \t"), last = name.find_last_not_of(" \t");
+    name = first == std::string::npos ? "" : name.substr(first, last - first + 1);
+    return ::_stricmp(name.c_str(), key) == 0;
+}
+
+// Writes the settings' three keys in one write of their section, so that a
+// write that fails leaves the old settings whole; the section's other
+// entries are kept.
+bool WriteMakeName(const std::string& ini, const std::string& chek, const std::string& head,
+                   const std::string& hold) {
+    std::vector<std::string> entries;
+    if (!SectionEntries("MAKENAME", ini.c_str(), entries)) return false;
+    for (const auto& kv :
+         {std::pair<const char*, const std::string&>{"CHEK", chek}, {"HEAD", head}, {"HOLD", hold}}) {
+        const char* key = kv.first;
+        const std::string entry = std::string(key) + "=" + kv.second;
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const std::string& e) { return HasKey(e, key); });
+        if (it != entries.end())
+            *it = entry;
+        else
+            entries.push_back(entry);
+    }
+    std::string pairs;
+    for (const std::string& e : entries) pairs += e + '\0';
+    pairs += '\0';
+    return ::WritePrivateProfileSection("MAKENAME", pairs.c_str(), ini.c_str()) != FALSE;
 }
 
 }  // namespace
@@ -163,12 +213,11 @@ bool PdfInfo_Dlg::SaveSettings() {
         return Refuse("固定フォルダ出力先にはネットワークパスまたは相対パス指定できません。");
     if (!EndsWithSeparator(hold))
         return Refuse("固定フォルダ出力先が正しくありません。\n文字列最後の\\を確認ください。");
-    const std::string chek = std::to_string(choice);
-    const char* ini = iniPath_.c_str();
-    if (!::WritePrivateProfileString("MAKENAME", "CHEK", chek.c_str(), ini) ||
-        !::WritePrivateProfileString("MAKENAME", "HEAD", head.c_str(), ini) ||
-        !::WritePrivateProfileString("MAKENAME", "HOLD", hold.c_str(), ini))
+    if (!WriteMakeName(iniPath_, std::to_string(choice), head, hold)) {
+        const std::string text = "設定を保存できませんでした。\n\n保存先：" + iniPath_;
+        DLGX_MESSAGEBOX(GetHandle(), text.c_str(), kCaption, MB_OK | MB_ICONSTOP);
         return false;
+    }
     choice_ = static_cast<unsigned char>(choice);
     template_ = head;
     fixedFolder_ = hold;

@@ -1,6 +1,7 @@
 // Tests of the PDF name settings dialog: what it shows, which controls each
 // choice enables, the four input checks in order with the dialog staying open
-// and nothing written, the folder browser, and a picture of the dialog.
+// and nothing written, a settings file that cannot be written, the folder
+// browser, and a picture of the dialog.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -139,6 +140,67 @@ TEST_F(PdfInfoDlgTest, TheFourChecksInOrderThenTheSettingsAreWritten) {
     EXPECT_EQ(Setting(3, "HEAD"), "$N$-$2C$");
     EXPECT_EQ(Setting(3, "HOLD"), "C:\\PDF\\");
     EXPECT_EQ(GETPDFINFO(3), 2);
+}
+
+// OK when the settings file cannot be written (read only, or every write
+// refused): a message, the dialog stays open and the old settings stay whole.
+// When the one write goes through, all three keys are new and the section's
+// other entries are kept.
+TEST_F(PdfInfoDlgTest, AFailedWriteIsToldAndKeepsTheOldSettingsWhole) {
+    const std::string ini = GetPdfIniPath(3);
+    const std::string old =
+        "[MAKENAME]\r\nCHEK=1\r\nHEAD=$N$\r\nNOTE=残す\r\nHOLD=C:\\OLD\\\r\n[OTHER]\r\nA=1\r\n";
+    const struct {
+        const char* name;
+        bool readOnly;
+        int failWriteAfter;  // -1: no fault plan
+        bool saved;
+    } cases[] = {
+        {"read-only file", true, -1, false},
+        {"every write refused", false, 0, false},
+        {"the second write refused", false, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(false);
+        const fs::path file = win::MapPath(ini);
+        if (fs::exists(file)) fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+        ASSERT_TRUE(win::WriteFileAtomic(ini, old));
+        if (c.readOnly)
+            fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        bool open = false;
+        owl::ScriptedUser().AnswerDialog("PDFINFO",
+                                         {owl::Press(110), owl::Check(104), owl::Do([&](owl::TDialog&) {
+                                              if (c.failWriteAfter >= 0)
+                                                  win::SetFaultPlan({.fail_write_after = c.failWriteAfter});
+                                          }),
+                                          owl::Press(IDOK), owl::Do([&](owl::TDialog& d) {
+                                              win::ClearFaultPlan();
+                                              open = !d.Ended();
+                                              if (open) d.CloseWindow(IDCANCEL);
+                                          })});
+        EXPECT_EQ(PDFINFODLG(3, nullptr), c.saved ? 1 : 0);
+        EXPECT_EQ(open, !c.saved);
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        if (c.saved) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(Setting(3, "CHEK"), "2");
+            EXPECT_EQ(Setting(3, "HEAD"), "$N$-$C$");
+            EXPECT_EQ(Setting(3, "NOTE"), "残す");
+            char other[8] = "";
+            ::GetPrivateProfileString("OTHER", "A", "", other, sizeof other, ini.c_str());
+            EXPECT_STREQ(other, "1");
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "ダイレクトPDF設定");
+            EXPECT_EQ(boxes[0].text, "設定を保存できませんでした。\n\n保存先：" + ini);
+            std::string now;
+            ASSERT_TRUE(win::ReadWholeFile(ini, now));
+            EXPECT_EQ(now, old);
+        }
+    }
+    fs::permissions(win::MapPath(ini), fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(PdfInfoDlgTest, TheBrowsedFolderGetsItsSeparator) {

@@ -186,6 +186,7 @@ public:
     std::string definition_name;
 
 private:
+    class MemberOverrides;
     void WriteDefinition(const AffineTransform& figure, const AffineTransform& uniform,
                          const std::vector<int32_t>& members);
     bool WriteDefinitionHeader();

@@ -3,8 +3,6 @@
 // and written into the current assembly, then destroyed. CadElement holds
 // what every kind reads (record number, resolved layer, pen, the 299-byte
 // line attribute block); the composite kinds add their definition writes.
-// Kinds whose converters are not built yet are placeholders: they read their
-// record and write nothing (the scan counts them for the report).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -43,8 +41,6 @@ public:
                                      std::vector<int32_t>& numbers);
     // Marks, symbols and extended fill areas register what they draw.
     virtual void ScanAttributes(DBCB& h, const shape_rec& rec, int32_t record, PointSource source);
-    // False for the classes that are not built yet.
-    virtual bool IsConverted() const { return true; }
 
     void SetConverter(SxfConverter* c) { converter_ = c; }
     SxfConverter* converter() const { return converter_; }

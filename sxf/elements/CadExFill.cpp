@@ -118,17 +118,24 @@ void CadExFillArea::ReadFillHead(DBCB& h, const shape_rec& rec) {
             float lengths[10] = {};
             std::string name;
             ltype_ex2& l = family_lines[i];
-            if (get_att_line_detail(h, Field<int16_t>(exdata, at), pen, ltype, segs, lengths, name) >= 0) {
+            const bool known =
+                get_att_line_detail(h, Field<int16_t>(exdata, at), pen, ltype, segs, lengths, name) >= 0;
+            if (known) {
                 l.lno = ltype;
                 l.segcnt = std::min<uint8_t>(segs, 10);
                 std::copy(lengths, lengths + 10, l.segs);
                 std::snprintf(l.name, sizeof l.name, "%s", name.c_str());
             }
+            // A family without a pen of its own (its attribute unknown) is
+            // still drawn: in the element's pen, where a pen of 0 would have
+            // no colour and the whole hatching would be refused.
+            if (!known || pen <= 0) pen = pen_;
             std::memcpy(exdata + at, &pen, sizeof pen);
         }
     } else if (style == 3) {
         int16_t pen = 0;
         get_att_pnt(h, Field<int16_t>(exdata, 4), pen);
+        if (pen <= 0) pen = pen_;  // as for a hatch family without a pen
         std::memcpy(exdata + 4, &pen, sizeof pen);
     }
 }
@@ -339,24 +346,36 @@ void CadExFillArea::Write(const AffineTransform& figure, const AffineTransform& 
         SxfFillHatchFeature rec{};  // the initialiser keeps the width codes: none left undefined
         InitFillHatchRecord(rec);
         rec.layer = converter_->GetLayerCode(layer_);
-        rec.number = FamilyCount();
+        int n = 0;
+        bool without_spacing = false;
         for (int i = 0; i < FamilyCount(); ++i) {
             const Family fam = FamilyAt(i);
-            rec.hatch_color[i] = converter_->GetColourCode(fam.pen, layer_);
-            rec.hatch_type[i] = converter_->GetLineTypeCode(family_lines[i]);
-            rec.hatch_line_width[i] = converter_->GetLineWidthCode(fam.pen);
-            Point s = ApplyTransform(f, Point{origin.x + fam.dx, origin.y + fam.dy});
-            rec.hatch_start_x[i] = s.x;
-            rec.hatch_start_y[i] = s.y;
             const double d = fam.spacing, a = fam.angle;
             double angle = direction(ApplyTransform(l, Point{d * std::cos(a), d * std::sin(a)}));
             // The part of the transformed perpendicular step that is normal
             // to the transformed hatch lines.
             Point w = ApplyTransform(l, Point{d * std::cos(a + M_PI / 2), d * std::sin(a + M_PI / 2)});
-            rec.hatch_spacing[i] =
+            const double spacing =
                 std::hypot(w.x, w.y) * std::fabs(std::cos((direction(w) - (angle + 90)) * kRadiansPerDegree));
-            rec.hatch_angle[i] = sxfgeom::NormalizeDegrees(angle);
+            // Lines without spacing cannot be drawn, and the file cannot hold
+            // them: that family is left out rather than the whole hatching.
+            if (!std::isfinite(spacing) || sxfgeom::NearlyEqual(spacing, 0)) {
+                without_spacing = true;
+                continue;
+            }
+            rec.hatch_color[n] = converter_->GetColourCode(fam.pen, layer_);
+            rec.hatch_type[n] = converter_->GetLineTypeCode(family_lines[i]);
+            rec.hatch_line_width[n] = converter_->GetLineWidthCode(fam.pen);
+            Point s = ApplyTransform(f, Point{origin.x + fam.dx, origin.y + fam.dy});
+            rec.hatch_start_x[n] = s.x;
+            rec.hatch_start_y[n] = s.y;
+            rec.hatch_spacing[n] = spacing;
+            rec.hatch_angle[n] = sxfgeom::NormalizeDegrees(angle);
+            ++n;
         }
+        if (without_spacing) converter_->Report(ReportText::HatchWithoutSpacing);
+        if (n == 0) return;
+        rec.number = n;
         rec.out_id = outer;
         rec.number_in = static_cast<int>(inner.size());
         rec.in_id = inner.empty() ? nullptr : inner.data();

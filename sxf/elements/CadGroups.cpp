@@ -377,7 +377,9 @@ bool CadSeparatedPrim::CanJoinTexts(const AffineTransform& figure, const AffineT
     }
     std::string joined;
     for (CadText* t : texts) joined += t->data->text;
-    if (joined.size() > kLongTextBytes) return false;
+    // The TEXT field holds 256 bytes: a longer join would lose its end,
+    // where the members keep every character.
+    if (joined.size() > static_cast<size_t>(kSxfTextSize - 1)) return false;
     const TextData& first = *texts.front()->data;
     if (!first.has_note || TextBox::CountChars(joined).all != first.note.chars) return false;
 

@@ -22,6 +22,28 @@ T Field(const unsigned char* bytes, size_t n, size_t offset) {
 
 }  // namespace
 
+// While the members of a placement are written, they take the parts' layer
+// colour (kind 0) and its pen (unless they keep their own), as the scan
+// registered them. An enclosing parts' overrides win; each override is
+// cleared only by the scope that set it.
+class CadParts::MemberOverrides {
+public:
+    explicit MemberOverrides(const CadParts& p)
+        : c_(p.converter_),
+          layer_(p.parts_kind == 0 && c_->OverrideLayer(p.layer_)),
+          pen_(!p.keep_pens && c_->OverridePen(p.pen_)) {}
+    ~MemberOverrides() {
+        if (layer_) c_->ClearLayerOverride();
+        if (pen_) c_->ClearPenOverride();
+    }
+    MemberOverrides(const MemberOverrides&) = delete;
+    MemberOverrides& operator=(const MemberOverrides&) = delete;
+
+private:
+    SxfConverter* c_;
+    bool layer_, pen_;
+};
+
 void CadParts::SetPlacement(const unsigned char* bytes, size_t n) {
     parts_kind = Field<int16_t>(bytes, n, 8);
     keep_pens = Field<uint8_t>(bytes, n, 10) != 0;
@@ -103,6 +125,7 @@ void CadParts::WriteSfigOrg(const AffineTransform& f, const AffineTransform& u) 
             converter_->Report(ReportText::TempPartsRemoved);
             CompositeScope scope(converter_, 25, defid, FormatText("パーツ｢%s｣", draft_name.c_str()));
             if (!scope.entered()) return;
+            MemberOverrides overrides(*this);
             for (int32_t m : converter_->GetChildIds(defid)) {
                 if (converter_->IsPartsEntry(m)) converter_->WriteElementSfigOrg(m, f, u);
             }
@@ -124,16 +147,7 @@ void CadParts::WriteDefinition(const AffineTransform& f, const AffineTransform& 
     converter_->GetPartsName(defid, draft_name);
     CompositeScope scope(converter_, 25, defid, FormatText("パーツ｢%s｣", draft_name.c_str()));
     if (!scope.entered()) return;
-    const bool layer_set = parts_kind == 0 && converter_->OverrideLayer(layer_);
-    const bool pen_set = !keep_pens && converter_->OverridePen(pen_);
-    struct Clear {
-        SxfConverter* c;
-        bool layer, pen;
-        ~Clear() {
-            if (layer) c->ClearLayerOverride();
-            if (pen) c->ClearPenOverride();
-        }
-    } clear{converter_, layer_set, pen_set};
+    MemberOverrides overrides(*this);
     for (int32_t m : members) {
         if (converter_->IsPartsEntry(m)) converter_->WriteElementSfigOrg(m, f, u);
     }
@@ -202,6 +216,7 @@ void CadParts::Write(const AffineTransform& f, const AffineTransform& u, int32_t
     const double degrees = loc.angle;
     AffineTransform p1 = sxfgeom::MakeTransform(loc.x, loc.y, loc.ratio_x, loc.ratio_y, degrees);
     AffineTransform p2 = sxfgeom::MakeTransform(loc.x, loc.y, loc.ratio_x, loc.ratio_x, degrees);
+    MemberOverrides overrides(*this);
     for (int32_t m : converter_->GetChildIds(defid)) {
         if (!converter_->HasParent(m)) converter_->WriteOneElement(m, p1, p2, 0, 0);
     }

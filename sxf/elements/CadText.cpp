@@ -366,6 +366,9 @@ void CadCircledText::Read(DBCB& h, const shape_rec& rec, int32_t record, PointSo
 void CadCircledText::WriteSfigOrg(const AffineTransform& figure, const AffineTransform& uniform) {
     int32_t parts = 0;
     if (converter_->GetPartsId(record_, parts)) return;
+    // Defined already: a circled text moved off its set's layer group comes
+    // round again as a top-level entry.
+    if (!converter_->GetLocName(record_).empty()) return;
     AffineTransform f = figure, u = uniform;
     if (sxfgeom::IsDifferentScale(figure) && converter_->IsLooseGroupMember(record_)) {
         converter_->Report(ReportText::DiffScaleCircledTextToSheet);

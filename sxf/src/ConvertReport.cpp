@@ -7,7 +7,7 @@ void ConvertReport::Write(const std::string& section, const std::string& key, co
     if (path_.empty()) return;
     std::string clean = value;
     for (char& c : clean) {
-        if (c == '\r' || c == '\n') c = ' ';  // CP932 trail bytes are never CR or LF
+        if (c == '\r' || c == '\n' || c == '\0') c = ' ';  // CP932 trail bytes are never these
     }
     WritePrivateProfileString(section.c_str(), key.c_str(), clean.c_str(), path_.c_str());
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 #include <string_view>
 
 #include "sxf/FileHelpers.h"
@@ -14,7 +15,8 @@
 namespace {
 
 constexpr DWORD kValueSize = 256;
-constexpr DWORD kKeyListSize = 1024;
+constexpr size_t kKeyListSize = 1024;
+constexpr size_t kMaxKeyListSize = size_t{1} << 26;
 
 std::string Read(const std::string& file, const char* section, const char* key) {
     char buf[kValueSize] = {};
@@ -48,11 +50,20 @@ bool AllDigits(std::string_view s) {
     return true;
 }
 
-// The key names of a section as the profile function lists them into a
-// 1,024-byte buffer; keys that do not fit are not seen.
+// The key names of a section as the profile function lists them, read whole:
+// the list is asked for again in a larger buffer while it comes back cut
+// (which the function tells by filling the buffer but for its two NULs).
 std::vector<std::string> Keys(const std::string& file, const char* section) {
     std::vector<char> buf(kKeyListSize, '\0');
-    DWORD n = GetPrivateProfileString(section, nullptr, "", buf.data(), kKeyListSize, file.c_str());
+    DWORD n = 0;
+    for (;;) {
+        n = GetPrivateProfileString(section, nullptr, "", buf.data(), static_cast<DWORD>(buf.size()),
+                                    file.c_str());
+        if (n + 2 < buf.size()) break;
+        // No settings file holds a key list this long: the settings cannot be read.
+        if (buf.size() >= kMaxKeyListSize) throw std::length_error("key list");
+        buf.assign(buf.size() * 2, '\0');
+    }
     std::vector<std::string> keys;
     for (size_t i = 0; i < n && buf[i] != '\0';) {
         std::string key(buf.data() + i);

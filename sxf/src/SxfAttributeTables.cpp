@@ -68,7 +68,7 @@ const char* DraftFaceName(int32_t font, const std::string& written) {
 }  // namespace
 
 int SxfConverter::WriteTableRecord(int type, void* record) {
-    int r = library_.WriteTable(type, record);
+    int r = CountRefusal(library_.WriteTable(type, record));
     if (r >= 0) ++tables_written_;
     return r;
 }

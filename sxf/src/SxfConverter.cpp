@@ -1,7 +1,6 @@
 // The conversion run: file checks, the read phase over the draft reader and
 // the write phase through the SXF library binding, with the result code of
-// each step. Steps whose converters are not built yet do nothing; the scan
-// counts the elements they would write so that the report can name them.
+// each step, and the report of the run.
 #include "sxf/SxfConverter.h"
 
 #include <algorithm>
@@ -23,36 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kDumpBytes = 411;
-
-// Names of the element kinds that have a converter (kind modulo 50).
-const char* KindName(int16_t kind) {
-    switch (kind) {
-        case 1: return "点";
-        case 2: return "線分";
-        case 3: return "円弧";
-        case 4: return "円";
-        case 6: return "ポリライン";
-        case 7: return "文字";
-        case 8: return "円付き文字列";
-        case 9: return "マーク";
-        case 10: return "引出し線";
-        case 11: return "寸法線";
-        case 12: return "円弧寸法線";
-        case 13: return "集合";
-        case 16: return "塗り潰し図形";
-        case 17: return "等高線";
-        case 18: return "クロソイド曲線";
-        case 19: return "シンボル";
-        case 20: return "貼り込みラスタ";
-        case 25: return "パーツ";
-        case 26: return "楕円／楕円弧";
-        case 27: return "ベジェ";
-        case 29: return "拡張塗り潰し図形";
-        case 30: return "微小円弧";
-        case 31: return "微小円弧寸法線";
-        default: return nullptr;
-    }
-}
 
 }  // namespace
 
@@ -187,23 +156,8 @@ int SxfConverter::StoreCadFile() {
     if (int r = ReadLayers(); r != 0) return r;
     running_step_ = SXF_ELEMENTS;
     if (int r = ScanElements(); r != 0) return r;
-    ReportNotConverted();
+    if (settings_.debug) DataDump("DATADUMP - AT AFTER STORECADFILE");
     return 0;
-}
-
-void SxfConverter::CountNotConverted(const shape_rec& rec) {
-    int16_t kind = static_cast<int16_t>(rec.prm_kind % 50);
-    if (!KindName(kind)) return;
-    std::unique_ptr<CadElement> e = CreateElement(rec);
-    if (e && !e->IsConverted()) ++not_converted_[kind];
-}
-
-void SxfConverter::ReportNotConverted() {
-    for (const auto& [kind, count] : not_converted_) {
-        std::string text = std::string("図形要素｢") + KindName(kind) + "｣" + std::to_string(count) +
-                           "件は変換処理が未実装の為、出力しませんでした。";
-        ReportMessage("USER", "NOTCONVERTED", text);
-    }
 }
 
 // ---- write phase ------------------------------------------------------------------
@@ -211,6 +165,7 @@ void SxfConverter::ReportNotConverted() {
 int SxfConverter::WriteSxf() {
     // The settings switch the user-defined-character check off for SFC only.
     SetGaijiCheck(settings_.gaiji_check || settings_.format != 1);
+    library_refusals_ = 0;
     running_step_ = SXF_SXF_OPEN;
     if (int r = OpenSxf(); r != 0) return r;
     int result;
@@ -221,7 +176,18 @@ int SxfConverter::WriteSxf() {
     } else {
         result = SXF_DRAFT_OPEN;
     }
-    return CloseSxf(result);
+    result = CloseSxf(result);
+    ReportLibraryRefusals();
+    return result;
+}
+
+// The details of what the library refused are its log lines in [LIBRARY]; a
+// user who reads only [USER] is told that there are some.
+void SxfConverter::ReportLibraryRefusals() {
+    if (library_refusals_ == 0) return;
+    ReportMessage("USER", "REFUSED",
+                  FormatText("SXFライブラリが%d件のデータの書き込みを拒否しました。詳細は[LIBRARY]を参照してください。",
+                             library_refusals_));
 }
 
 int SxfConverter::OpenSxf() {
@@ -414,6 +380,7 @@ constexpr ReportRow kReportRows[] = {
     {"DEVELOPER", "DIFSCALE", "異縮尺層グループ上の仮パーツを除去しました。", true},
     {"DEVELOPER", "DIFSCALE", "異縮尺層グループ上の仮パーツで除去できないものがありました。", true},
     {"USER", "RASTER", "ラスタファイル｢%s｣は｢%s｣に同名ファイルが存在する為、コピーしませんでした。", false},
+    {"USER", "HATCH", "間隔が0のハッチング線は出力できない為、無視しました。", true},
 };
 static_assert(sizeof kReportRows / sizeof kReportRows[0] == static_cast<size_t>(ReportText::Count));
 

@@ -29,19 +29,24 @@ void Trace(bool on, const std::string& line) {
 }  // namespace
 
 int SxfConverter::WriteAssembly(int type, void* record) {
-    int r = assembly_sink_ ? assembly_sink_(type, record) : library_.WriteAssemblyName(type, record);
+    int r = CountRefusal(assembly_sink_ ? assembly_sink_(type, record) : library_.WriteAssemblyName(type, record));
     if (r >= 0) ++assemblies_;
     features_in_assembly_ = 0;
     return r;
 }
 
 int SxfConverter::WriteFeature(const char* name, void* record) {
-    int r = feature_sink_ ? feature_sink_(name, record) : library_.WriteNextFeature(name, record);
+    int r = CountRefusal(feature_sink_ ? feature_sink_(name, record) : library_.WriteNextFeature(name, record));
     if (r >= 0) {
         ++features_in_assembly_;
         ++features_in_subfigure_;
     }
     return r;
+}
+
+int SxfConverter::CountRefusal(int result) {
+    if (result < 0 && !IsBindingCode(result)) ++library_refusals_;
+    return result;
 }
 
 int SxfConverter::MakeUniqueAssemblyName(const std::string& base, std::string& out) {

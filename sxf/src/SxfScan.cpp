@@ -241,7 +241,6 @@ int32_t SxfConverter::GroupOfLayer(int32_t layer) const {
 
 int SxfConverter::ScanElements() {
     try {
-        not_converted_.clear();
         parts_.clear();
         parts_params_.clear();
         pasted_raster_accepted_ = several_rasters_ = false;
@@ -408,7 +407,6 @@ void SxfConverter::ScanElement(int32_t record, const shape_rec& rec, int32_t par
         default:
             break;
     }
-    if (e->kind != 0) CountNotConverted(rec);
 }
 
 // The raster checks shared by pasted and background rasters (reported).
@@ -530,7 +528,10 @@ void SxfConverter::RegisterPen(int16_t pen, int32_t layer, bool without_width) {
     if (layer_override_ != 0) layer = layer_override_;
     if (pen_override_ != 0) pen = pen_override_;
     int16_t width_index = 0, colour = 0;
-    db_get_peninfo(draft_, pen, width_index, colour);
+    // A pen the draft does not know (0 and below among them) has neither a
+    // colour nor a width: registering one would write a table entry no
+    // feature can name, or a width of 0 mm the library refuses.
+    if (!db_get_peninfo(draft_, pen, width_index, colour)) return;
     const LayerEntry* l = FindLayer(layer);
     if (l && l->by_layer != 0) {
         auto it = std::find_if(colours_.begin(), colours_.end(),

@@ -2,26 +2,14 @@
 // the outcome through the exit status and, with -L, a report file. The exit
 // status carries 8 bits: see ExitStatusOf; the full result goes to standard
 // error and into the report ([ERROR] CODE).
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "sxf/CommandLine.h"
-#include "sxf/FileHelpers.h"
 #include "sxf/SxfConverter.h"
 #include "win/hostroot.h"
-#include "win/sjis.h"
-#include "win/winapi.h"
 
 namespace {
-
-// Without a window the error box goes to standard error, as every message box
-// of a run without a user does.
-void ShowUnknownException(void* owner, const char* text, const char* caption) {
-    std::fprintf(stderr, "%s: %s\n", sjis::ToUtf8(caption).c_str(), sjis::ToUtf8(text).c_str());
-}
 
 void Usage(std::FILE* to) {
     std::fprintf(to,
@@ -73,30 +61,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sxfexport: the destination and the report must be files of their own\n");
         return SXF_BAD_COMMAND_LINE;
     }
-    if (FileExists(cl.report)) DeleteFile(cl.report.c_str());
-    if (FileExists(cl.destination)) DeleteFile(cl.destination.c_str());
-
-    int result = 0;
-    std::unique_ptr<SxfConverter> converter;
-    try {
-        converter = std::make_unique<SxfConverter>(cl.owner, cl.source, cl.destination, cl.format,
-                                                   cl.settings, cl.report);
-        result = converter->CheckFiles();
-        if (result == 0) result = converter->ReadDraft();
-        if (result == 0) result = converter->WriteSxf();
-        if (result != 0) converter->ReportResult(result);
-        converter.reset();
-    } catch (...) {
-        ShowUnknownException(cl.owner, "Unknown Exception 処理を中止します。", cl.caption.c_str());
-        // A failure that escaped its step is still a failure: the step's code.
-        if (result == 0 && converter) result = converter->RunningStep();
-        if (result == 0) result = SXF_ELEMENTS;
-        converter.reset();
-    }
-    if (result != 0) {
-        DeleteFile(cl.destination.c_str());
-        std::fprintf(stderr, "sxfexport: result %d\n", result);
-        ConvertReport(cl.report).Write("ERROR", "CODE", std::to_string(result));
-    }
-    return ExitStatusOf(result);
+    return ExitStatusOf(RunConversion(cl));
 }

@@ -1,10 +1,14 @@
 // Tests of the conversion run driven in-process: an empty draft, the library
-// log copied twice in one run, and the read phase's counts of elements that
-// no converter wrote yet.
+// log copied twice in one run, report values, and the last-resort box of an
+// exception that escapes the run.
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdexcept>
 
 #include "draftdb/builder.h"
 #include "draftdb/draftdb.h"
+#include "owl/scripted_user.h"
 #include "sxf/SxfConverter.h"
 #include "sxf_test_util.h"
 
@@ -26,7 +30,6 @@ TEST_F(ConverterTest, EmptyDraftGivesAnEmptySheet) {
     SxfConverter c(nullptr, "C:\\EMPTY.DRF", "C:\\EMPTY.SFC", 1, "", report);
     ASSERT_EQ(c.CheckFiles(), 0);
     ASSERT_EQ(c.ReadDraft(), 0);
-    EXPECT_TRUE(c.NotConverted().empty());
     ASSERT_EQ(c.WriteSxf(), 0);
     std::string trace = sxf_test::ReadTrace();
     EXPECT_NE(trace.find("ASSEMBLY sheet name=\"Sheet\""), std::string::npos);
@@ -37,9 +40,6 @@ TEST_F(ConverterTest, LibraryLogNumberingGoesOn) {
     ASSERT_EQ(draftdb::WriteSample("C:\\S.DRF", 0), 0);
     SxfConverter c(nullptr, "C:\\S.DRF", "C:\\S.SFC", 1, "", report);
     ASSERT_EQ(c.ReadDraft(), 0);
-    EXPECT_EQ(c.NotConverted().count(2), 0u);  // lines are converted
-    EXPECT_TRUE(c.NotConverted().empty());     // every kind of the sample converts
-    EXPECT_EQ(c.NotConverted().count(5), 0u);  // kinds without a converter are not counted
     ASSERT_EQ(c.WriteSxf(), 0);
     auto first = sxf_test::ReportValue(report, "LIBRARY", "1");
     int lines = 0;
@@ -55,10 +55,12 @@ TEST_F(ConverterTest, ReportValuesCannotAddLines) {
     SxfConverter c(nullptr, "C:\\S.DRF", "C:\\S.SFC", 1, "", report);
     c.ReportMessage("USER", "SET", "a\r\n[ERROR]\r\nMESSAGE=forged");
     c.ReportMessage("USER", "SET", "second");
+    c.ReportMessage("USER", "SET", std::string("before\0after", 12));
     win::Profile p;
     ASSERT_TRUE(p.Load(report));
     EXPECT_EQ(p.Get("USER", "SET_1"), "a  [ERROR]  MESSAGE=forged");
     EXPECT_EQ(p.Get("USER", "SET_2"), "second");
+    EXPECT_EQ(p.Get("USER", "SET_3"), "before after");  // nothing after a NUL is lost
     EXPECT_FALSE(p.HasSection("ERROR"));
 }
 
@@ -67,6 +69,33 @@ TEST_F(ConverterTest, NoReportPathWritesNothing) {
     c.ReportMessage("USER", "SET", "x");
     c.ReportResult(2);
     EXPECT_TRUE(fs::is_empty(root.DriveC()));
+}
+
+// An exception no step catches ends the run in the error box every script
+// sees and answers; the run still fails and leaves no destination.
+TEST_F(ConverterTest, AnEscapedExceptionIsShownInTheErrorBox) {
+    owl::ScriptedUser().Reset();
+    owl::ScriptedUser().AnswerMessageBox(IDOK, "SXF書き出し", "Unknown Exception");
+    CommandLine cl;
+    cl.source = (root.DriveC() / "S.DRF").string();
+    cl.destination = (root.DriveC() / "S.SFC").string();
+    cl.report = report;
+    cl.format = 1;
+    std::ofstream(cl.destination) << "an earlier file";
+    const int result = RunConversion(cl, [](const CommandLine&) -> std::unique_ptr<SxfConverter> {
+        throw std::runtime_error("out of a step");
+    });
+    EXPECT_EQ(result, SXF_ELEMENTS);
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "SXF書き出し");
+    EXPECT_EQ(boxes[0].text, "Unknown Exception 処理を中止します。");
+    EXPECT_EQ(boxes[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_TRUE(boxes[0].scripted);
+    EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+    EXPECT_FALSE(fs::exists(cl.destination));
+    EXPECT_EQ(sxf_test::ReportValue(report, "ERROR", "CODE"), "20");
+    owl::ScriptedUser().Reset();
 }
 
 }  // namespace

@@ -71,33 +71,17 @@ TEST_F(ProgramTest, SampleDraftBecomesSheetAndTables) {
     EXPECT_FALSE(Report("ERROR", "MESSAGE"));
     EXPECT_EQ(Report("LIBRARY", "1"), "SXF stand-in library (SFC)");
     EXPECT_TRUE(Report("LIBRARY", "3"));
-    // Every element kind of the sample whose converter is not built yet is
-    // named as not converted, once (lines are converted); the other lines are
-    // the tables' messages.
+    // Every line for the user is one of the tables' messages; the symbol
+    // line: the run has no symbol sheet; the hatching line: the sample's
+    // extended fill has a family without spacing.
     win::Profile report;
     ASSERT_TRUE(report.Load(run / "report.ini"));
-    std::vector<std::string> keys = report.Keys("USER");
-    size_t not_converted = 0;
-    bool lines = false, texts = false, fills = false;
-    for (const std::string& key : keys) {
-        if (key.rfind("NOTCONVERTED_", 0) == 0) {
-            ++not_converted;
-            const std::string line = *report.Get("USER", key);
-            lines |= line.find("｢線分｣") != std::string::npos;
-            fills |= line.find("｢塗り潰し図形｣") != std::string::npos;
-            for (const char* kind : {"｢文字｣", "｢円付き文字列｣", "｢引出し線｣", "｢寸法線｣", "｢円弧寸法線｣", "｢微小円弧寸法線｣"})
-                texts |= line.find(kind) != std::string::npos;
-        } else {
-            // The symbol line: the run has no symbol sheet.
-            EXPECT_TRUE(key.rfind("LAYER_", 0) == 0 || key.rfind("FONT_", 0) == 0 || key.rfind("RASTER_", 0) == 0 ||
-                        key.rfind("LAYGROUP_", 0) == 0 || key == "SYMBOL_1" || key.rfind("ARROW_", 0) == 0)
-                << key;
-        }
+    for (const std::string& key : report.Keys("USER")) {
+        EXPECT_TRUE(key.rfind("LAYER_", 0) == 0 || key.rfind("FONT_", 0) == 0 || key.rfind("RASTER_", 0) == 0 ||
+                    key.rfind("LAYGROUP_", 0) == 0 || key == "SYMBOL_1" || key.rfind("ARROW_", 0) == 0 ||
+                    key == "HATCH_1")
+            << key;
     }
-    EXPECT_EQ(not_converted, 0u);  // every kind of the sample converts
-    EXPECT_FALSE(lines);
-    EXPECT_FALSE(fills);  // fill areas are converted
-    EXPECT_FALSE(texts);  // texts, circled texts, leaders and dimension lines are converted
     // The work folder is gone after the run.
     EXPECT_TRUE(fs::is_empty(root.path() / "tmp") || !fs::exists(root.path() / "tmp" / "k_sxf"));
 }
@@ -271,6 +255,26 @@ TEST_F(ProgramTest, GarbageSettingsFileKeepsDefaults) {
     Write("settings.ini", std::string("\x00\xff[\r\n=\x81", 7));
     ASSERT_EQ(Convert({"-FSFC", "-Psettings.ini", "-Lreport.ini", "-NT"}), 0);
     EXPECT_NE(sxf_test::ReadTrace().find("tolerance=0.000001 "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// With DEBUG_PUT the element index is dumped twice in the read phase: before
+// the sets are tidied and after the whole draft was stored.
+TEST_F(ProgramTest, DebugRunDumpsTheIndexBeforeTheSetsAreTidiedAndAfterTheDraftIsStored) {
+    Write("settings.ini", "[CAD_DEBUG]\r\nDEBUG_PUT=1\r\n");
+    ASSERT_EQ(Convert({"-FSFC", "-Psettings.ini", "-NT"}), 0);
+    const std::string err = ReadText(run / "stderr.txt");
+    const size_t before = err.find("DATADUMP - AT BEFORE SETSETPARENTID\n");
+    const size_t after = err.find("DATADUMP - AT AFTER STORECADFILE\n");
+    ASSERT_NE(before, std::string::npos) << err.substr(0, 2000);
+    ASSERT_NE(after, std::string::npos) << err.substr(0, 2000);
+    EXPECT_LT(before, after);
+    // Each dump lists the index, and the second one only once.
+    EXPECT_EQ(err.find("  DataSize = [", after), after + 33);
+    EXPECT_EQ(err.find("DATADUMP - AT AFTER STORECADFILE", after + 1), std::string::npos);
 }
 
 }  // namespace

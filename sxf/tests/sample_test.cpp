@@ -1,7 +1,7 @@
 // The SXF sample draft (draftdb::WriteSxfSample) through both phases with a
 // line-symbol sheet in the symbol folder: the SFC and the P21 file pass the
-// independent checker and describe one drawing, the shapes of this sample are
-// no longer reported as not converted, and the special cases come out as they should.
+// independent checker and describe one drawing, and the special cases come
+// out as they should.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -88,7 +88,6 @@ TEST_F(SxfSampleTest, CompositeFiguresAreDefinedAndPlaced) {
     EXPECT_EQ(Count(trace, "x=670.000000 y=500.000000 code=3 angle=0.000000 scale=0.800000"), 1u);
     // The temporary parts on the layer group of unequal scales is kept (MODE 0).
     EXPECT_EQ(Count(trace, "ASSEMBLY sfig_org name=\"異縮尺部分図上仮部品\" flag=4"), 1u);
-    EXPECT_EQ(c.NotConverted().count(9) + c.NotConverted().count(19) + c.NotConverted().count(25), 0u);
 }
 
 TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
@@ -96,8 +95,6 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
         const std::string out = format == 1 ? "C:\\X.SFC" : "C:\\X.P21";
         SxfConverter c(nullptr, "C:\\X.DRF", out, format, "", report);
         ASSERT_EQ(c.ReadDraft(), 0);
-        for (int16_t kind : {1, 2, 3, 4, 6, 9, 11, 12, 16, 17, 18, 19, 25, 26, 27, 30, 31})
-            EXPECT_EQ(c.NotConverted().count(kind), 0u) << kind;
         ASSERT_EQ(c.WriteSxf(), 0) << format;
         const std::string trace = sxf_test::ReadTrace();
         // The line symbol along the line of 67.08: seven dashes (none cut
@@ -153,12 +150,19 @@ TEST_F(SxfSampleTest, ConvertsToCheckedSfcAndToP21) {
         EXPECT_EQ(Count(trace, "FEATURE FILL_AREA_STYLE_TILES layer=1 name=\"sxf_hatch_style_7_symbol\""), 1u);
         EXPECT_EQ(Count(trace, "FEATURE FILL_AREA_STYLE_TILES layer=1 name=\"sxf_hatch_style_8_symbol\""), 1u);
         // Every fill feature has its outer curve and each hole its own; the
-        // plain sample's extended fill keeps its curve, while its hatching,
-        // whose one family names no line attribute (no pen, no width), is
-        // refused by the library.
+        // plain sample's extended fill keeps its curve without a hatching:
+        // its one family, which names no line attribute and so takes the
+        // element's pen, has no spacing, and is left out with a line for the
+        // user instead of being refused by the library.
         EXPECT_EQ(Count(trace, "ASSEMBLY composite_curve_org"),
                   Count(trace, "FEATURE FILL_AREA_STYLE_COLOUR") + Count(trace, "FEATURE FILL_AREA_STYLE_HATCHING") +
                       Count(trace, "FEATURE FILL_AREA_STYLE_TILES") + 4 + 1);
+        EXPECT_EQ(sxf_test::ReportValue(report, "USER", "HATCH_1"),
+                  "間隔が0のハッチング線は出力できない為、無視しました。");
+        // The library refuses nothing: no table entry, no feature.
+        for (int i = 1; auto line = sxf_test::ReportValue(report, "LIBRARY", std::to_string(i)); ++i)
+            EXPECT_EQ(line->find("error"), std::string::npos) << *line;
+        EXPECT_FALSE(sxf_test::ReportValue(report, "DEVELOPER", "TABLE_1"));
         EXPECT_NE(trace.find("n=5 x=(840.000000,860.000000,860.000000,840.000000,840.000000)"), std::string::npos);
         EXPECT_NE(trace.find("n=3 x=(600.000000,620.000000,640.000000)"), std::string::npos);
         EXPECT_NE(trace.find("center=725.000000,350.000000 r=5.000000"), std::string::npos);

@@ -279,6 +279,28 @@ TEST_F(ScanTest, UserLimitsOfWidthsColoursLineTypesAndFonts) {
     EXPECT_EQ(c.GetFontCode(101), 2);
 }
 
+// Pens the draft does not know (0 and below) register neither a colour nor a
+// width: a colour no feature can name, or a width of 0 mm the library refuses.
+TEST_F(ScanTest, PensTheDraftRefusesRegisterNothing) {
+    DB_ADD_LWIDTHINFO(cb, 0.25f, 1);
+    for (int16_t pen : {0, 1, -3}) {
+        shape_rec r{};
+        r.line.h = {PKD_Line, 1, 1, pen};
+        r.line.xs = 1, r.line.ys = 2, r.line.xe = 3, r.line.ye = 4;
+        DB_EOF(cb);
+        DB_WRITE_EX(cb, r);
+    }
+    DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
+    SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
+    std::string trace = Convert(c);
+    ASSERT_EQ(c.Colours().size(), 1u);
+    EXPECT_EQ(c.Colours()[0].key, 1);
+    ASSERT_EQ(c.Widths().size(), 1u);
+    EXPECT_EQ(c.Widths()[0].pen_key, 1);
+    EXPECT_EQ(Count(trace, "TABLE width"), 1u) << trace;
+    EXPECT_FALSE(sxf_test::ReportValue(report, "DEVELOPER", "TABLE_1"));
+}
+
 TEST_F(ScanTest, SubFigureNames) {
     lay_trans g{0.01, 0.01, 1000, 1000, 0, 1, 1, 0, 0};
     DEF_LAYER_EX(cb, 1, "a", 1, 1, 0, g);

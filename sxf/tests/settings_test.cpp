@@ -108,6 +108,25 @@ TEST_F(SettingsTest, FontMappingsGoToTheFrontAndAreCut) {
     EXPECT_FALSE(s.fonts[1].used);
 }
 
+// Long lists are read whole: 150 keys of eight digits each (1,350 bytes,
+// more than a key list of 1,024 bytes holds) all map.
+TEST_F(SettingsTest, LongMappingListsAreReadWhole) {
+    auto key = [](int i) {
+        std::string k = std::to_string(i);
+        return std::string(8 - k.size(), '0') + k;
+    };
+    std::string ini = "[CAD_LINE]\r\n";
+    for (int i = 1; i <= 150; ++i) ini += key(i) + "=dotted\r\n";
+    ini += "[CAD_FONT]\r\n";
+    for (int i = 1; i <= 150; ++i) ini += key(i) + "=F" + std::to_string(i) + "\r\n";
+    ConvertSettings s = Read(ini);
+    ASSERT_EQ(s.line_types.size(), 150u);
+    EXPECT_EQ(s.line_types.back().number, 150);
+    ASSERT_EQ(s.fonts.size(), 150u);
+    EXPECT_EQ(s.fonts.front().font, 150);  // the last configured comes first
+    EXPECT_EQ(s.fonts.front().face, "F150");
+}
+
 class SymbolFolderTest : public ::testing::Test {
 protected:
     karvo_testing::TempHostRoot root;

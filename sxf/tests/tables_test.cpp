@@ -382,13 +382,6 @@ TEST_F(IndexTest, FactoryTable) {
         }
         auto e = c.CreateElement(rec);
         EXPECT_EQ(e ? e->kind() : -1, k.kind) << k.type;
-        if (e) {
-            const int16_t built[] = {1, 2, 3, 4, 6, 12, 17, 18, 26, 27, 29};
-            // The dimension sets of the table are converted too.
-            const bool converted =
-                k.set_text != nullptr || std::find(std::begin(built), std::end(built), e->kind()) != std::end(built);
-            EXPECT_EQ(e->IsConverted(), converted) << k.type;
-        }
     }
 }
 

@@ -17,11 +17,15 @@
 namespace karvo {
 namespace {
 
-std::unique_ptr<TRepair> Load(const std::string& dir) {
+// Main data first, then a cabinet; null when neither loads, with `refused`
+// telling why when data were found but refused.
+std::unique_ptr<TRepair> Load(const std::string& dir, std::string& refused) {
     std::unique_ptr<TRepair> data = std::make_unique<TRepairMainData>();
     if (LoadRepairData(data.get(), dir)) return data;
+    if (!data->refusal.empty()) refused = data->refusal;
     data = std::make_unique<TRepairOutCabinet>();
     if (LoadRepairData(data.get(), dir)) return data;
+    if (!data->refusal.empty()) refused = data->refusal;
     return nullptr;
 }
 
@@ -70,9 +74,13 @@ int RunBindfix(Context& ctx, const std::vector<std::string>& args) {
         ctx.err << "usage: karvo bindfix check [--repair] DIR\n";
         return 2;
     }
-    auto data = Load(dir);
+    std::string refused;
+    auto data = Load(dir, refused);
     if (!data) {
-        ctx.err << "karvo bindfix: no binder management data under " << dir << "\n";
+        if (refused.empty())
+            ctx.err << "karvo bindfix: no binder management data under " << dir << "\n";
+        else
+            ctx.err << "karvo bindfix: " << sjis::ToUtf8(refused) << "\n";
         return 1;
     }
     ctx.out << (dynamic_cast<TRepairMainData*>(data.get()) ? "main data" : "cabinet") << " " << dir
@@ -97,7 +105,8 @@ int DemoBindfix(Context& ctx) {
             ctx.err << "bindfix demo: cannot build " << t.path << "\n";
             return 1;
         }
-        auto data = Load(t.path);
+        std::string refused;
+        auto data = Load(t.path, refused);
         if (!data) return 1;
         ctx.out << "bindfix: " << t.path << " (" << win::MapPath(t.path).string() << ")\n";
         rc |= CheckAndRepair(ctx, *data, true);

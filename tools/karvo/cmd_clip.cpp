@@ -142,7 +142,7 @@ int RunClipActions(Context& ctx, const std::vector<std::string>& args) {
                 PlayEnhMetaFileRecord(d, t, r, static_cast<UINT>(n));
                 return 1;
             },
-            nullptr, &all);
+            nullptr, nullptr);  // at its own size: the canvas holds its bounds
         std::string error;
         const gdi::Raster* px = gdi::DcPixels(dc);
         const bool ok = px && gdi::WritePng(*px, (out / "clip.png").string(), &error);

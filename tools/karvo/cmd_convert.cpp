@@ -68,6 +68,7 @@ const char* CodeName(int32_t code) {
         case 1103: return "ERROR_FILE_NOT_FOUND";
         case 1201: return "DXFIN_ERROR_BLOCK_FORMAT";
         case 1202: return "DXFIN_ERROR_BLOCK_OVER";
+        case 1203: return "DXFOUT_ERROR_BREAKDOWN";
         case 1300: return "ERROR_OUTOFSUPPORT_VER";
         case 1401: return "NURBS_ERROR_DXFDATA_BROKEN";
         case 1500: return "ERROR_SRC_WORKFILE_COPY_DENIED";

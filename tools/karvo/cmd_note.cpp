@@ -3,8 +3,9 @@
 // the main window; the note module of the id is loaded by name and its
 // CREATEKARVOCHILD called; the window is created, the steps file carried out
 // (one user action a line) with dialogs answered by the script, the note
-// closed, and what the note asked of the host printed. The demo step opens
-// the land note on a copy of the sample binder.
+// closed, and what the note asked of the host printed. The host's own menu
+// commands (9000 to 9057) reach the host frame, which says what it does with
+// them. The demo step opens the land note on a copy of the sample binder.
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "notefw/note.h"
+#include "notefw/notemenu.h"
 #include "owl/control.h"
 #include "owl/except.h"
 #include "owl/framewin.h"
@@ -78,6 +80,56 @@ std::string U(const std::string& cp932) { return sjis::ToUtf8(cp932); }
 std::string S(const std::string& utf8) { return sjis::FromUtf8(utf8); }
 
 using CreateChild = owl::TWindow* (*)(int, owl::TWindow*);
+
+// The note id a host command switches to; 0 for another command.
+int NoteOfSwitch(int command) {
+    switch (command) {
+        case HOSTCMD_LANDNOTE:
+            return 16;
+        case HOSTCMD_HOUSENOTE:
+            return 17;
+        case HOSTCMD_UNITNOTE:
+            return 18;
+        case HOSTCMD_RIGHTSNOTE:
+            return 19;
+        case HOSTCMD_SECTIONNOTE:
+            return 20;
+        case HOSTCMD_SYSTEMNOTE:
+            return 21;
+        default:
+            return 0;
+    }
+}
+
+// The host's frame of a run. The host's own commands end here: the host
+// items of the note menus (which the note passes on), the tool-bar buttons
+// and the note tab bar's switches. This host serves the end of the system
+// (the note is closed and the run ends) and says of every other command that
+// it does not serve it.
+class HostFrame : public owl::TDecoratedFrame {
+public:
+    explicit HostFrame(std::ostream& out) : owl::TDecoratedFrame(nullptr, "KARVO"), out_(out) {}
+    bool Ended() const { return ended_; }
+
+    LRESULT EvCommand(UINT id, HWND hwndCtl, UINT notifyCode) override {
+        const char* text = notifyCode == 0 ? HostCommandText(static_cast<int>(id)) : nullptr;
+        if (!text) return owl::TDecoratedFrame::EvCommand(id, hwndCtl, notifyCode);
+        out_ << "host frame: " << id << " " << U(text) << ": ";
+        if (id == HOSTCMD_ENDSYSTEM) {
+            ended_ = true;
+            out_ << "the note is closed and the run ends\n";
+        } else if (const int note = NoteOfSwitch(static_cast<int>(id))) {
+            out_ << "not served: this host opens one note a run (karvo note " << note << ")\n";
+        } else {
+            out_ << "not served by this host\n";
+        }
+        return 0;
+    }
+
+private:
+    std::ostream& out_;
+    bool ended_ = false;
+};
 
 // Finds a tab by name; "A/B" is the first tab named B after the tab named A.
 int FindTab(const TMenuControl& strip, const std::string& wanted) {
@@ -309,7 +361,7 @@ int RunNote(Context& ctx, const Options& o, bool fresh) {
     int rc = 0;
     {
         owl::TApplication app("KARVO");
-        auto* frame = new owl::TDecoratedFrame(nullptr, "KARVO");
+        auto* frame = new HostFrame(ctx.out);
         frame->Attr.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
         frame->Attr.W = 1024;
         frame->Attr.H = 768;
@@ -332,6 +384,7 @@ int RunNote(Context& ctx, const Options& o, bool fresh) {
                 owl::PumpMessages();
                 ctx.out << "opened on tab: " << CurrentTab(*note) << "\n";
                 for (const std::string& step : steps) {
+                    if (frame->Ended()) break;
                     ctx.out << "> " << step << "\n";
                     if (!RunStep(ctx, *note, step, error)) {
                         ctx.err << "karvo note: " << error << "\n";
@@ -339,7 +392,7 @@ int RunNote(Context& ctx, const Options& o, bool fresh) {
                         break;
                     }
                 }
-                if (rc == 0 && !o.png.empty()) {
+                if (rc == 0 && !o.png.empty() && !frame->Ended()) {
                     owl::PumpMessages();
                     if (!owl::WriteWindowPng(note->GetHandle(), o.png, &error)) {
                         ctx.err << "karvo note: " << error << "\n";

@@ -54,17 +54,20 @@ void HANZEN(std::string_view src, std::string& dst) {
         Append(dst, t[static_cast<uint8_t>(s[0])]);
         return;
     }
-    for (size_t i = 0; i < s.size() && dst.size() < 255;) {
+    // The output ends before the first character that would not fit whole in
+    // its 255 bytes, never on a lone lead byte.
+    for (size_t i = 0; i < s.size();) {
         auto c = static_cast<uint8_t>(s[i]);
         if (STRSRV_ISSHIFTJIS_FIRSTCHAR(c)) {
             // A lead byte in the last position goes alone.
             size_t len = i + 1 < s.size() ? 2 : 1;
+            if (dst.size() + len > 255) break;
             dst.append(s.substr(i, len));
             i += len;
         } else {
+            if (dst.size() + 2 > 255) break;
             Append(dst, t[c]);
             ++i;
         }
     }
-    dst.resize(strsrv::Fit(dst, 255).size());
 }

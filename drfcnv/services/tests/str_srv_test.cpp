@@ -152,6 +152,32 @@ TEST(StrSrv, Hanzen) {
     }
 }
 
+TEST(StrSrv, HanzenStopsBeforeACharacterThatDoesNotFit) {
+    HANZENINIT();
+    const std::string a = "Ａ", kanji = "表";
+    auto times = [](const std::string& s, int n) {
+        std::string r;
+        for (int i = 0; i < n; ++i) r += s;
+        return r;
+    };
+    struct Case {
+        std::string src, dst;
+    };
+    const Case cases[] = {
+        {std::string(200, 'A'), times(a, 127)},                  // 254 bytes: a 128th would pass 255
+        {kanji + std::string(200, 'A'), kanji + times(a, 126)},  // the kept character counts
+        {times(kanji, 127) + "x", times(kanji, 127)},            // 254 + 2 bytes do not fit
+        {std::string(127, 'A'), times(a, 127)},                  // exactly what fits
+    };
+    for (const auto& c : cases) {
+        std::string d;
+        HANZEN(c.src, d);
+        EXPECT_EQ(d, c.dst) << c.src.size();
+        ASSERT_FALSE(d.empty());
+        EXPECT_EQ(sjis::ToUtf8(d).find('?'), std::string::npos) << "a split character";
+    }
+}
+
 TEST(StrSrv, NumberTexts) {
     struct Case {
         int16_t marume, syou;

@@ -1,7 +1,9 @@
 // Fuzz target of the VXR reader: the input is a VXR file, read into an empty
 // new draft through all three passes (definitions, colours and widths,
 // records). Nothing may crash, hang or read outside its buffers; what the
-// draft receives is not checked.
+// draft receives is not checked. The bound of one read is lowered so that a
+// file that unfolds its own symbol over and over ends at it within the run's
+// time and memory (the target's memory limit is in CMakeLists.txt).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool made =
         std::filesystem::create_directories(root.DriveC() / "KARVO" / "SYSTEM" / "SEAT") || true;
     (void)made;
+    VXRIN_LIMITS_SET(2000, int64_t{1} << 20);
     root.WriteFile("drives/c/IN.VXR", std::string(reinterpret_cast<const char*>(data), size));
     std::filesystem::remove(root.DriveC() / "F.DRF");
     DBCB cb{};

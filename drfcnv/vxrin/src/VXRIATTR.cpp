@@ -37,7 +37,7 @@ bool SYMB_ATT_SET(DBCB& cb, int16_t kind, int16_t& aid) {
         return true;
     }
     if (kind == PKD_USymbol && CUR.CSYMB_SIZ > 0.00001) {
-        aid = ATT_SYMB(cb, CUR.CUR_PEN, 0, CUR.CSYMB_SIZ);
+        aid = ATT_SYMB(cb, CUR.CUR_PEN, -1, CUR.CSYMB_SIZ);  // symbols carry font -1
         return true;
     }
     return false;

@@ -137,9 +137,10 @@ void LAY_PUT(DBCB& cb, std::string& st) {
     NAME_RTN(st, name);
     double x0 = 0, y0 = 0, A = 0, sx = 0, sy = 0, dx = 0, dy = 0;
     if (!Reals(st, {&x0, &y0, &A, &sx, &sy, &dx, &dy})) return;
-    // A scale of 0 stores 1, the no-scaling value the writer writes for it.
-    const double SXF = std::fabs(sx) > 1e-12 ? 1000 / sx : 1.0;
-    const double SYF = std::fabs(sy) > 1e-12 ? 1000 / sy : 1.0;
+    // A scale of 0 has no quotient: it stores 1000, the identity (the draft
+    // scales a layer by 1000 / SXF), as the writer and the draft treat 0.
+    const double SXF = std::fabs(sx) > 1e-12 ? 1000 / sx : 1000.0;
+    const double SYF = std::fabs(sy) > 1e-12 ? 1000 / sy : 1000.0;
     DEF_LAYER_EX(cb, number, name, 1, 1, 0, lay_trans{x0, y0, SXF, SYF, A, 1.0, 1.0, dx, dy});
 }
 

@@ -45,10 +45,16 @@ void USYMBOLWRITE(DBCB& cb, const usymbol_rec& u, int16_t pen, double size) {
     double bx = 0, by = 0;
     if (!PREREADDEFPRMREPBEGIN(seekp, true, u.symno, name, bx, by, count)) return;
     INITPIDBUFFUNFOLD();
+    // What the unfolding writes counts against the bound of the read.
+    int32_t from = 0;
+    DB_EOF(cb);
+    DB_RTN(cb, from);
     shape_rec m{};
     m.mark = shape_mark{{PKD_MARK, 0, u.vfno, pen}, 15, 1.0, u.X, u.y};
     WriteShape(cb, m);
     for (int16_t i = 0; i < count; ++i) {
+        // Past the bound the unfolding stops; the read then fails.
+        if (VXRI_BOUND_COUNT(cb, from)) return;
         vxri_def_prim p{};
         if (!PREREADDEFPRMREP(seekp, true, p)) continue;
         shape_rec r{};
@@ -87,6 +93,7 @@ void USYMBOLWRITE(DBCB& cb, const usymbol_rec& u, int16_t pen, double size) {
         if (GETPIDBUFFUNFOLD(n, id)) DB_PUT(cb, &id, sizeof id);
     }
     DB_SKP(cb);
+    VXRI_BOUND_COUNT(cb, from);
 }
 }  // namespace
 

@@ -35,6 +35,46 @@ int64_t RoundClamped(double v, double lo, double hi) {
 
 VxrLines*& VXRI_SOURCE() { return g_source; }
 
+namespace {
+// What symbol unfolding appended to the draft in this read, against the
+// bound of one conversion: each unfolded record is measured once, so a file
+// that places one large definition many times stops at the bound rather than
+// filling the disk. The file's own records are not counted: they grow only
+// with the file.
+struct Bound {
+    int64_t records = 0, bytes = 0;
+    bool passed = false;
+};
+Bound BOUND;
+int32_t LIMIT_RECORDS = XDRFCNV::CONVERT_MAX_RECORDS;
+int64_t LIMIT_BYTES = XDRFCNV::CONVERT_MAX_BYTES;
+}  // namespace
+
+void VXRI_BOUND_START() { BOUND = Bound{}; }
+
+bool VXRI_BOUND_PASSED() { return BOUND.passed; }
+
+bool VXRI_BOUND_COUNT(DBCB& cb, int32_t& from) {
+    DBCB probe = cb;  // the caller's cursor stays where it is
+    DB_EOF(probe);
+    int32_t end = 0;
+    DB_RTN(probe, end);
+    for (; from < end; ++from) {
+        int32_t length = 0;
+        uint8_t deleted = 0, work = 0;
+        int16_t kind = 0, layer = 0, leaf = 0;
+        if (REP_PRM_STATUS(cb, from, length, deleted, work, kind, layer, leaf) == 0) BOUND.bytes += length;
+        ++BOUND.records;
+    }
+    if (BOUND.records > LIMIT_RECORDS || BOUND.bytes > LIMIT_BYTES) BOUND.passed = true;
+    return BOUND.passed;
+}
+
+void VXRIN_LIMITS_SET(int32_t records, int64_t bytes) {
+    LIMIT_RECORDS = records > 0 ? records : XDRFCNV::CONVERT_MAX_RECORDS;
+    LIMIT_BYTES = bytes > 0 ? bytes : XDRFCNV::CONVERT_MAX_BYTES;
+}
+
 bool VxrLines::Open(const std::string& path) {
     Close();
     fp_ = std::fopen(win::MapPath(path).c_str(), "rb");
@@ -610,6 +650,8 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
         XCAD_PRCMSG("図形情報変換中");
     }
     DB_BLOCK_START(cb);
+    VXRI_BOUND_START();
+    bool bounded = false;
     int32_t shown = -1;
     std::string strg;
     while (fp.Next(strg)) {
@@ -620,6 +662,10 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
         const Code code = GIVE_VAL(Title(strg));
         if (!Handle(cb, code, strg, fp)) VERCHK = false;
         if (!VERCHK) break;
+        if (VXRI_BOUND_PASSED()) {
+            bounded = true;
+            break;
+        }
         if (display && FSIZE > 0) {
             const int32_t pc = static_cast<int32_t>(
                 std::llround(100.0 * static_cast<double>(fp.read_size) / static_cast<double>(FSIZE)));
@@ -634,4 +680,11 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
     PREREADDEFFINISH();
     if (display) XCAD_PRCEND();
     if (!VERCHK) RtnCode = ERROR_OUTOFSUPPORT_VER;
+    if (bounded) {
+        // Nothing of the read reaches the target: the shell copies only a
+        // draft read whole.
+        LOGOUT(static_cast<int16_t>(XDRFCNV::DXFOUT_ERROR_BREAKDOWN),
+               "記号の展開が多すぎるためVXR変換を中止しました。");
+        RtnCode = XDRFCNV::DXFOUT_ERROR_BREAKDOWN;
+    }
 }

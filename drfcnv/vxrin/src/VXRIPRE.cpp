@@ -88,13 +88,31 @@ struct Pair {
     }
 };
 
+// The work files as read back: each is read once, on its first use after the
+// pre-read, since an unfolding reads every record of its definition and a
+// file may place a symbol many times. A file that is missing reads as empty.
+struct Stored {
+    bool loaded = false;
+    std::string bytes;
+};
+Stored STORED[2][2];  // [mode][index]
+
+void Forget() {
+    for (auto& pair : STORED)
+        for (auto& file : pair) file = Stored{};
+}
+
 bool ReadRecord(bool mode, bool index, int32_t n, void* buf, size_t size) {
     if (n < 0) return false;
-    std::ifstream f(Native(mode, index), std::ios::binary);
-    if (!f) return false;
-    f.seekg(static_cast<std::streamoff>(n) * static_cast<std::streamoff>(size));
-    f.read(static_cast<char*>(buf), static_cast<std::streamsize>(size));
-    return f.gcount() == static_cast<std::streamsize>(size);
+    Stored& file = STORED[mode ? 1 : 0][index ? 1 : 0];
+    if (!file.loaded) {
+        file.loaded = true;
+        if (!win::ReadWholeFile(PREREAD_FILE(mode, index), file.bytes)) file.bytes.clear();
+    }
+    const size_t at = static_cast<size_t>(n) * size;
+    if (at + size > file.bytes.size()) return false;
+    std::memcpy(buf, file.bytes.data() + at, size);
+    return true;
 }
 
 // Keyword of a line of this pass: the text before the first comma when the
@@ -239,6 +257,7 @@ bool PREREADDEFPRMREP(int16_t& seekp, bool mode, vxri_def_prim& sprm) {
 }
 
 void PREREADDEFFINISH() {
+    Forget();
     for (bool mode : {true, false})
         for (bool index : {true, false}) {
             const std::string f = PREREAD_FILE(mode, index);

@@ -48,6 +48,18 @@ void LINESTRING_SET(std::string& st);
 // blank removed (the whole line when it holds no comma).
 std::string VXRI_KEYWORD(std::string_view line);
 
+// ---- the bound of one read (VXRIMAIN) ----------------------------------------------------
+// What symbol unfolding writes over the whole read is bounded as one
+// conversion is (records and their bytes); the file's own records grow only
+// with the file. A read starts with nothing counted.
+void VXRI_BOUND_START();
+// Counts the records appended from record `from` on (which moves to the end
+// of the draft) as unfolded; true once the read has passed the bound.
+bool VXRI_BOUND_COUNT(DBCB& cb, int32_t& from);
+bool VXRI_BOUND_PASSED();
+// Lowers the bound (tests, fuzzing); 0 gives back the conversion's bound.
+void VXRIN_LIMITS_SET(int32_t records, int64_t bytes);
+
 // ---- reader state ----------------------------------------------------------------------
 struct vxri_head {
     int16_t p_knd, cur_sou, zuban;

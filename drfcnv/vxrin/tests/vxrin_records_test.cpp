@@ -1,5 +1,7 @@
 // The VXR reader's record pass: version filter, keywords, record writers and
 // what a record with a missing field or a broken block leaves behind.
+#include "drfcnv/seat.h"
+#include "drivecheck/drivecheck.h"
 #include "vxrin_fixture.h"
 
 namespace {
@@ -208,7 +210,8 @@ TEST_F(VxrInDraft, HeaderAndLayers) {
         double sxf;
         int16_t group;
     };
-    const Case cases[] = {{5, 2.0, 1}, {6, 1.0, 2}, {7, 2.0, 1}, {8, 2.0, 3}};
+    // A scale of 0 is no scaling: the identity SXF 1000, in group 0.
+    const Case cases[] = {{5, 2.0, 1}, {6, 1000.0, 0}, {7, 2.0, 1}, {8, 2.0, 2}};
     for (const auto& c : cases) {
         std::string name;
         int16_t colour, group, kei, rtn = 1;
@@ -278,6 +281,23 @@ TEST_F(VxrInDraft, UnfoldsASymbolTheSeatLacks) {
     ASSERT_EQ(r[2].bytes.size(), 60u + 8u);
     EXPECT_EQ(r[2].At<int32_t>(60), 1);
     EXPECT_EQ(r[2].At<int32_t>(64), 2);
+}
+
+TEST_F(VxrInDraft, ASymbolOfTheSeatIsWrittenWithFontMinusOne) {
+    std::string folder;
+    DRIVETESTDIRECTORY(72, folder);
+    ASSERT_TRUE(seat::WriteFiles(folder, "SYMBSEAT",
+                                 seat::MakeFiles({seat::Entry{5, "WELL", 0, 0, {seat::Circle(0, 0, 1)}}})));
+    ASSERT_EQ(Read({"VER,1.03", "SYMBSIZE,2", "SYMB,5,10,20"}), 0);
+    const auto r = Records();
+    ASSERT_EQ(r.size(), 1u);
+    const auto symbol = r[0].As<usymbol_rec>();
+    ASSERT_EQ(+symbol.pkd, PKD_USymbol);
+    int16_t pen = 0, font = 0;
+    double height = 0;
+    GET_ATT_SYMB(cb_, symbol.said, pen, font, height);
+    EXPECT_EQ(font, -1);
+    EXPECT_DOUBLE_EQ(height, 2);
 }
 
 TEST_F(VxrInDraft, PreReadByteLayout) {

@@ -84,7 +84,7 @@ void Widen(Box& box, const seat_prm_rec& p) {
 }
 
 void PAT_HEAD_WRITE(int16_t symno, const std::string& name, double x0, double y0, double w, double h) {
-    WRITE_OUT("SYMBS," + INT_TO_STR(symno) + ",\"" + name + "\"");
+    WRITE_OUT("SYMBS," + INT_TO_STR(symno) + ",\"" + QUOTED_TEXT(name) + "\"");
     WRITE_OUT("BPOINT," + ZAHYOU_WRITE(x0, y0));
     WRITE_OUT("BRECT," + ZAHYOU_WRITE(w, h));
 }
@@ -288,13 +288,19 @@ void ENHEXCHANGELSYMBOLSETWRITE(DBCB& cb, const line_rec& line) {
     bool err = true;
     LSYMSEAT_FIND(scb, static_cast<int16_t>(k == INT16_MIN ? INT16_MAX : std::abs(k)), name, W, H, count,
                   err);
-    if (err) {
+    const Placer pl{line.xs, line.ys, P_ATAN(line.xe - line.xs, line.ye - line.ys),
+                    std::hypot(line.xe - line.xs, line.ye - line.ys)};
+    // Each pattern primitive is placed once per width W along the line: a
+    // line that needs more copies than a conversion may write lines passes
+    // the bound, and the conversion fails rather than write it in part.
+    const double needed = count > 0 && W > 0 && pl.L > 0 ? std::ceil(pl.L / W) : 1;
+    if (err || !VXROUT_BOUND_ALLOWS(needed)) {
         LSYMSEAT_CLOSE(scb);
         return;
     }
     if (!IS_SETPRM_WRITING()) {
         SETPRM_WRITE_START();
-        WRITE_OUT("SETS,2,\"" + name + "\"");
+        WRITE_OUT("SETS,2,\"" + QUOTED_TEXT(name) + "\"");
         SETWRITEOK = true;
     }
     WRITE_OUT("BPOLYS");
@@ -306,15 +312,13 @@ void ENHEXCHANGELSYMBOLSETWRITE(DBCB& cb, const line_rec& line) {
         WRITE_ATTRIBUTE_PEN(cb, pen);
         st.CUR_PEN = pen;
     }
-    const Placer pl{line.xs, line.ys, P_ATAN(line.xe - line.xs, line.ye - line.ys),
-                    std::hypot(line.xe - line.xs, line.ye - line.ys)};
     for (int16_t i = 0; i < count; ++i) {
         seat_prm_rec prim{};
         LSYMSEAT_GETPRIM(scb, prim);
         float v[6];
         std::memcpy(v, prim.v, sizeof v);
         int64_t copies = 0;
-        for (double e = 0; e < pl.L;) {
+        for (double e = 0; e < pl.L && !VXROUT_BOUND_PASSED();) {
             switch (prim.kind) {
                 case 1:
                     POINT_TRANS(pl, v[0] + e, v[1]);

@@ -3,18 +3,20 @@
 // symbol patterns, background image), the contour sets, then one group per
 // remaining record in draft order, into a work file; checks the free space
 // and copies the work file to the target. A work file that cannot be made,
-// written or closed gives 1501 and the target is left as it was.
+// written or closed gives 1501; a part or hatched area the breakdown left
+// whole, or line symbols expanding past the bound of one conversion, give
+// 1203; either way the target is left as it was.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "curvegeom/curvegeom.h"
 #include "draftdb/draftdb.h"
 #include "drfcnv/convmods.h"
 #include "drfcnv/file_srv.h"
 #include "drfcnv/geom.h"
-#include "drfcnv/pidbuff.h"
 #include "drfcnv/str_srv.h"
 #include "drfcnv/xdrfcnv.h"
 #include "filesvc/filesvc.h"
@@ -35,8 +37,42 @@ struct Output {
     std::string* capture = nullptr;
     int32_t error = 0;
     bool cut_logged = false;
+    bool quote_logged = false;
+    // The bound of one conversion on what line symbols expand to (the one
+    // output that does not grow with the draft): their lines and bytes so
+    // far. Once it is passed nothing more is written and the conversion fails.
+    int64_t lines = 0, bytes = 0;
+    bool over = false;
+    // The first record the breakdown left whole (an insert or a hatched area
+    // it could not explode), 0 when none; the conversion then fails.
+    int32_t refused = 0;
+    int16_t refused_kind = 0;
 };
 Output OUT;
+int64_t LIMIT_LINES = XDRFCNV::CONVERT_MAX_RECORDS;
+int64_t LIMIT_BYTES = XDRFCNV::CONVERT_MAX_BYTES;
+// Records up to this number were there before the breakdown: a hatched area
+// among them is one the breakdown left whole (0 outside a conversion).
+int32_t BREAKDOWN_LAST = 0;
+
+// The conversion goes on while nothing has failed or stopped it.
+bool Writing() { return OUT.error == 0 && !OUT.over && OUT.refused == 0; }
+
+// A record the breakdown left whole: the conversion stops at the first.
+void Refused(DBCB& cb, int16_t kind) {
+    if (OUT.refused != 0) return;
+    int32_t p = 0;
+    DB_RTN(cb, p);
+    OUT.refused = p > 0 ? p : -1;
+    OUT.refused_kind = kind;
+}
+
+// The log message of a conversion that was stopped.
+const char* StopMessage() {
+    if (OUT.over) return "線種記号の展開が多すぎるためVXR変換を中止しました。";
+    return OUT.refused_kind == PKD_INSERT ? "分解できない部品があるためVXR変換を中止しました。"
+                                          : "分解できないハッチングがあるためVXR変換を中止しました。";
+}
 
 void FailOutput() {
     if (OUT.error == 0) {
@@ -58,6 +94,13 @@ bool GCOMPZAHYOSET = false;
 int32_t GBZRANALYZEMAX = 2;
 int32_t LAST_DIVISIONS = 0;
 int32_t PRM_MAX = 0, PRM_CNT = 0, LEVEL = -1;
+// The records already written (contour sets and their members), one mark per
+// record number of the draft: numbers have no ceiling.
+std::vector<bool> WRITTEN;
+bool IsWritten(int32_t p) { return p >= 1 && static_cast<size_t>(p) < WRITTEN.size() && WRITTEN[p]; }
+void MarkWritten(int32_t p) {
+    if (p >= 1 && static_cast<size_t>(p) < WRITTEN.size()) WRITTEN[p] = true;
+}
 
 constexpr int32_t DEVIDE_MAX = 900;
 constexpr int64_t FILL_MAX_COUNT = 999;
@@ -146,7 +189,8 @@ void DATA_WRITE_STRING(DBCB& cb, const Symbol_rec& r) {
         st.MOJI_ANG = r.dir;
         ANGLE_WRITE(r.dir, 7);
     }
-    VXR_WRITE_LINE("MOJI," + LINE_WRITE(r.sx, r.sy, r.ex, r.ey) + ",\"" + MOJI_CODE(cb, r.smblng) + "\"");
+    VXR_WRITE_LINE("MOJI," + LINE_WRITE(r.sx, r.sy, r.ex, r.ey) + ",\"" +
+                   QUOTED_TEXT(MOJI_CODE(cb, r.smblng)) + "\"");
 }
 
 void DATA_WRITE_CSTRING(DBCB& cb, const cSymbol_rec& r) {
@@ -156,7 +200,7 @@ void DATA_WRITE_CSTRING(DBCB& cb, const cSymbol_rec& r) {
         st.CMOJI_ANG = r.ang;
         ANGLE_WRITE(r.ang, 8);
     }
-    VXR_WRITE_LINE("CMOJI," + ZAHYOU_WRITE(r.X, r.y) + ",\"" + MOJI_CODE(cb, r.smblng) + "\"");
+    VXR_WRITE_LINE("CMOJI," + ZAHYOU_WRITE(r.X, r.y) + ",\"" + QUOTED_TEXT(MOJI_CODE(cb, r.smblng)) + "\"");
 }
 
 void DATA_WRITE_DRAGLINE(DBCB& cb, const drgLine_rec& r) {
@@ -262,18 +306,20 @@ void SET_SEG_INFO(const DBCB& cb, int32_t member, SEG_INF& inf) {
     }
 }
 
+// False when the area's block record is missing, deleted or not a block, or
+// when its members give more than 999 pieces.
 bool GET_SEGMENT_INFO(const DBCB& cb, int32_t areaid, SEG_INF& inf) {
     inf = SEG_INF{};
     DBCB c = cb;
     DB_SEEK(c, AreaRecord(areaid));
-    if (Live(c)) {
-        block_rec b{};
-        DB_GET(c, &b, sizeof b);
-        while (Rest(c) >= 4) {
-            int32_t m = 0;
-            DB_GET(c, &m, sizeof m);
-            SET_SEG_INFO(cb, m, inf);
-        }
+    if (!Live(c)) return false;
+    block_rec b{};
+    DB_GET(c, &b, sizeof b);
+    if (MemberKind(b.pkd) != PKD_BLOCK) return false;
+    while (Rest(c) >= 4) {
+        int32_t m = 0;
+        DB_GET(c, &m, sizeof m);
+        SET_SEG_INFO(cb, m, inf);
     }
     if (inf.allsegcnt > FILL_MAX_COUNT) return false;
     inf.dividecnt = inf.divsegcnt > 0 ? (FILL_MAX_COUNT - inf.allsegcnt) / inf.divsegcnt : 0;
@@ -409,6 +455,7 @@ void VXROUT_CAPTURE(std::string* capture) { OUT.capture = capture; }
 int32_t VXROUT_FILE_ERROR() { return OUT.error; }
 
 void VXR_WRITE_LINE(std::string_view text, size_t limit) {
+    if (OUT.over) return;
     if (text.size() > limit) {
         size_t cut = 0;
         for (size_t i = 0; i < limit;) {
@@ -424,10 +471,55 @@ void VXR_WRITE_LINE(std::string_view text, size_t limit) {
         }
         text = text.substr(0, cut);
     }
+    if (IS_SETPRM_WRITING()) {
+        ++OUT.lines;
+        OUT.bytes += static_cast<int64_t>(text.size()) + 2;
+        if (OUT.lines > LIMIT_LINES || OUT.bytes > LIMIT_BYTES) {
+            OUT.over = true;
+            return;
+        }
+    }
     std::string& sink = OUT.capture != nullptr ? *OUT.capture : OUT.buf;
     sink.append(text);
     sink.append("\r\n");
     if (OUT.capture == nullptr && OUT.buf.size() >= kFlushAt) Flush();
+}
+
+bool VXROUT_BOUND_PASSED() { return OUT.over; }
+
+bool VXROUT_BOUND_ALLOWS(double lines) {
+    if (!OUT.over && !(lines <= static_cast<double>(LIMIT_LINES - OUT.lines))) OUT.over = true;
+    return !OUT.over;
+}
+
+void VXROUT_LIMITS_SET(int64_t lines, int64_t bytes) {
+    LIMIT_LINES = lines > 0 ? lines : XDRFCNV::CONVERT_MAX_RECORDS;
+    LIMIT_BYTES = bytes > 0 ? bytes : XDRFCNV::CONVERT_MAX_BYTES;
+    OUT.lines = OUT.bytes = 0;
+    OUT.over = false;
+}
+
+std::string QUOTED_TEXT(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool changed = false;
+    // Byte by byte: every reader ends the field at any quote byte, and none
+    // of these bytes is the second byte of a double-byte character.
+    for (const char c : text) {
+        if (c == '"') {
+            out += "”";  // the full-width quotation mark
+            changed = true;
+        } else if (c == '\r' || c == '\n') {
+            changed = true;
+        } else {
+            out += c;
+        }
+    }
+    if (changed && !OUT.quote_logged) {
+        OUT.quote_logged = true;
+        DOUT("VXR: a text's \" became ” and its line ends were dropped: " + out);
+    }
+    return out;
 }
 
 int32_t VXROUT_LAST_DIVISIONS() { return LAST_DIVISIONS; }
@@ -552,10 +644,17 @@ void DATA_WRITE_FILL(DBCB& cb, const fill_rec& f) {
 
 void DATA_WRITE_FILL2(DBCB& cb, const fill2_rec& f) {
     DB_RTN(cb, GREADPID);
+    if (GREADPID <= BREAKDOWN_LAST) {
+        // A hatched area the breakdown met and left whole (it would have
+        // replaced it by records after its last one).
+        Refused(cb, PKD_FILL2);
+        return;
+    }
     GET_ATTRIBUTE(cb, 16, f.faid);
     SEG_INF inf;
     if (!GET_SEGMENT_INFO(cb, f.areaid, inf)) {
-        DOUT("VXR: hatched area " + std::to_string(GREADPID) + " has more than 999 boundary elements");
+        DOUT("VXR: hatched area " + std::to_string(GREADPID) +
+             " has no boundary block or more than 999 boundary elements");
         return;
     }
     VXR_WRITE_LINE("FILLS");
@@ -726,8 +825,13 @@ void DATA_WRITE_PRM_RECORD(DBCB& cb, prm_rec& rec, int16_t leaf) {
         case PKD_FILL2:
             DATA_WRITE_FILL2(cb, rec.fill2);
             break;
+        case PKD_INSERT:
+            // The breakdown explodes every insert it can; one that is left
+            // inserts itself, is nested too deep or passed its output limit.
+            Refused(cb, PKD_INSERT);
+            break;
         default:
-            break;  // inserts are exploded; other kinds have no VXR form
+            break;  // other kinds have no VXR form
     }
 }
 
@@ -769,24 +873,27 @@ void DATA_WRITE_CONTA_SET(DBCB& cb, int32_t p, int16_t leaf) {
     VXR_WRITE_LINE("SETS, 0, \"" + kContour + "\"");
     VXR_WRITE_LINE("CONTAH, " + LONGREAL_TO_STR_KETA(interval, 2));
     int32_t m = 0;
-    while (Get(cb, &m, sizeof m)) {
+    while (Writing() && Get(cb, &m, sizeof m)) {
         DBCB member = cb;
         DB_SEEK(member, m);
         if (Live(member)) {
             int16_t k = 0;
             DB_GET(member, &k, sizeof k);
             if (WrittenByPass(k)) DATA_WRITE_BY_CASE(member, leaf, k);
-            IB_DEF(m, m);
+            MarkWritten(m);
         }
     }
     VXR_WRITE_LINE("SETE");
-    IB_DEF(p, p);
+    MarkWritten(p);
 }
 
 // ---- the conversion ---------------------------------------------------------------------------
 void VXROUTCONVERTMAIN(DBCB& cb, std::string_view name, int32_t& rtn) {
     const std::string VXRNAME(name);
     rtn = 0;
+    DB_EOF(cb);
+    DB_RTN(cb, BREAKDOWN_LAST);
+    BREAKDOWN_LAST -= 1;
     DB_PRM_BREAKDOWN(&cb, 1);
     std::string dir;
     TEMPDIRECTORYGET(dir);
@@ -806,6 +913,10 @@ void VXROUTCONVERTMAIN(DBCB& cb, std::string_view name, int32_t& rtn) {
     OUT.buf.clear();
     OUT.error = 0;
     OUT.cut_logged = false;
+    OUT.quote_logged = false;
+    OUT.lines = OUT.bytes = 0;
+    OUT.over = false;
+    OUT.refused = 0;
     if (!OUT.file.Open(TEMPVXR, win::File::Mode::Create)) FailOutput();
     ENHVERSIONWRITE();
     ENHSYSTEMNAMEWRITE();
@@ -819,35 +930,30 @@ void VXROUTCONVERTMAIN(DBCB& cb, std::string_view name, int32_t& rtn) {
     if (show) XCAD_PRCPERCENT(100);
     if (r == 0) {
         if (show) XCAD_PRCMSG("図形情報変換中");
-        IB_OPN();
-        for (int32_t p = 1; p <= PRM_MAX && OUT.error == 0; ++p) {
+        WRITTEN.assign(static_cast<size_t>(std::max(PRM_MAX, 0)) + 1, false);
+        for (int32_t p = 1; p <= PRM_MAX && Writing(); ++p) {
             DB_SEEK(cb, p);
             if (!Live(cb)) continue;
             int16_t k = 0;
             DB_GET(cb, &k, sizeof k);
-            int32_t done = 0;
-            IP_REP(p, done);
-            if (k == PKD_SETPRM && done == NOT_FOUND) DATA_WRITE_CONTA_SET(cb, p, vf_no);
+            if (k == PKD_SETPRM && !IsWritten(p)) DATA_WRITE_CONTA_SET(cb, p, vf_no);
         }
         DB_HEAD(cb);
         r = DEL_PRM_SKIP(cb);
-        while (r == 0 && OUT.error == 0) {
-            int32_t p = 0, done = 0;
-            if (DB_RTN(cb, p) == 0) {
-                IP_REP(p, done);
-                if (done == NOT_FOUND) {
-                    int16_t k = 0;
-                    DB_GET(cb, &k, sizeof k);
-                    if (WrittenByPass(k)) DATA_WRITE_BY_CASE(cb, vf_no, k);
-                    IB_DEF(p, p);
-                }
+        while (r == 0 && Writing()) {
+            int32_t p = 0;
+            if (DB_RTN(cb, p) == 0 && !IsWritten(p)) {
+                int16_t k = 0;
+                DB_GET(cb, &k, sizeof k);
+                if (WrittenByPass(k)) DATA_WRITE_BY_CASE(cb, vf_no, k);
             }
             DB_SKP(cb);
             r = DEL_PRM_SKIP(cb);
             Progress();
         }
-        IB_CLS();
+        WRITTEN = std::vector<bool>();
     }
+    BREAKDOWN_LAST = 0;
     Flush();
     if (OUT.file.IsOpen() && !OUT.file.Close()) FailOutput();
     if (OUT.error != 0) {
@@ -855,6 +961,15 @@ void VXROUTCONVERTMAIN(DBCB& cb, std::string_view name, int32_t& rtn) {
         LOGOUT(static_cast<int16_t>(XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED),
                "VXRファイルを作成できませんでした。");
         rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
+    } else if (OUT.refused != 0 || OUT.over) {
+        // A file without what the breakdown left whole, or cut at the bound,
+        // would lose content: nothing is copied.
+        LOGOUT(static_cast<int16_t>(XDRFCNV::DXFOUT_ERROR_BREAKDOWN), StopMessage());
+        if (OUT.refused != 0) {
+            DOUT("VXR: record " + std::to_string(OUT.refused) + " of kind " +
+                 std::to_string(OUT.refused_kind) + " could not be broken down");
+        }
+        rtn = XDRFCNV::DXFOUT_ERROR_BREAKDOWN;
     } else {
         int64_t available = L_DEV_USE_REST_UNIT(VXRNAME);
         if (L_FSTAT(VXRNAME)) available += (FILESIZELONG(VXRNAME) + 1023) / 1024;

@@ -18,6 +18,20 @@ void VXROUT_CAPTURE(std::string* capture);
 void VXR_WRITE_LINE(std::string_view text, size_t limit = 255);
 // The first failure of the output file (0 when none).
 int32_t VXROUT_FILE_ERROR();
+// The bound of one conversion on what line symbols expand to (the lines of
+// their groups): true once their lines or bytes passed it; from then on no
+// line is written and the conversion fails.
+bool VXROUT_BOUND_PASSED();
+// True when `lines` more expanded lines stay within the bound; otherwise the
+// bound counts as passed.
+bool VXROUT_BOUND_ALLOWS(double lines);
+// Lowers the bound (tests); 0 gives back the conversion's bound. The count
+// starts again.
+void VXROUT_LIMITS_SET(int64_t lines, int64_t bytes);
+// A text as a quoted field takes it: a double quote becomes the full-width
+// quotation mark and CR and LF are dropped, so every reader reads the whole
+// text back; the first change of a conversion is logged.
+std::string QUOTED_TEXT(std::string_view text);
 
 // ---- number texts (VXROCHG): all truncate toward zero ----------------------------------
 std::string LONGREAL_TO_STR(double x);                  // 5 decimals

@@ -1,11 +1,14 @@
-// The VXR writer's whole conversion: the header group, the contour pass, a
-// draft without live records, and the failures that leave the target as it
-// was (too little free space, a work file that cannot be written).
+// The VXR writer's whole conversion: the header group, the contour pass (a
+// member past any record number written once), a draft without live records,
+// quotes in texts, and the failures that leave the target as it was (too
+// little free space, a work file that cannot be written, a part or hatched
+// area the breakdown left whole).
 #include <algorithm>
 #include <cstring>
 
 #include "drfcnv/convmods.h"
 #include "drfcnv/file_srv.h"
+#include "drfcnv/xdrfcnv.h"
 #include "filesvc/filesvc.h"
 #include "vxrout_fixture.h"
 
@@ -106,6 +109,107 @@ TEST_F(VxrOutConvert, AWorkFileThatCannotBeWrittenGives1501) {
         EXPECT_EQ(bytes, "old") << kind;
         EXPECT_FALSE(L_FSTAT(dir + "########.WF")) << "the work file is removed";
     }
+}
+
+// The converter log ("" before anything was logged in this process).
+std::string Log() {
+    std::string bytes;
+    win::ReadWholeFile(LOG_FILE_NAME(), bytes);
+    return bytes;
+}
+
+TEST_F(VxrOutConvert, QuotesAndLineEndsOfTextsNeverEndTheirField) {
+    const int16_t said = ATT_SYMB_DETAIL(cb_, 1, 5, 3.5, 1.0, 0.0, BPNT_LB, 0);
+    const std::string text = "ab\"cd,EF", composite = "x\r\n\"y";
+    Put(Symbol_rec{PKD_STRING, 1, 1, said, 0, 0, 10, 0, 0, static_cast<int16_t>(text.size())}, text.data(),
+        text.size());
+    Put(cSymbol_rec{PKD_CSTRING, 1, 1, said, 1, 2, 0, static_cast<int16_t>(composite.size())},
+        composite.data(), composite.size());
+    ASSERT_EQ(Convert(), 0);
+    const Lines lines = Output();
+    EXPECT_EQ(Starting(lines, "MOJI,"), Lines{"MOJI,0.00000,0.00000,10.00000,0.00000,\"ab”cd,EF\""});
+    EXPECT_EQ(Starting(lines, "CMOJI,"), Lines{"CMOJI,1.00000,2.00000,\"x”y\""});
+    EXPECT_NE(Log().find("VXR: a text's \" became ”"), std::string::npos) << Log();
+}
+
+// A definition that holds a line and an insert of itself.
+class VxrOutRefused : public VxrOutConvert {
+protected:
+    int32_t SelfInserting() {
+        const int32_t line = Put(line_rec{PKD_Line + PKD_MEMBER_OFFSET, 1, 1, Line(1, 0), 0, 0, 1, 0});
+        const block_rec head{PKD_BLOCK, 0, 2, 0, 0, 0, 0};
+        const int32_t def = Put(head);
+        const int32_t members[2] = {line, Insert(def, true)};
+        DB_SEEK(cb_, def);
+        DB_PUT(cb_, &head, sizeof head);  // the definition again, now with its members
+        DB_PUT(cb_, members, sizeof members);
+        DB_SKP(cb_);
+        return def;
+    }
+    int32_t Insert(int32_t def, bool member) {
+        return Put(insert_rec{static_cast<int16_t>(member ? PKD_INSERT + PKD_MEMBER_OFFSET : PKD_INSERT), 1,
+                              1, ATT_PNT(cb_, 1), 1, 1, def, 5, 5, 0, 1, 1});
+    }
+};
+
+TEST_F(VxrOutRefused, WhatTheBreakdownLeftWholeFailsTheConversion) {
+    struct Case {
+        const char* what;
+        bool hatched_area;
+        const char* logged;
+    };
+    for (const Case c : {Case{"insert", false, " of kind 25 could not be broken down"},
+                         Case{"area", true, " of kind 29 could not be broken down"}}) {
+        SCOPED_TRACE(c.what);
+        const size_t logged = Log().size();
+        PutLine(Line(1, 0), 0, 10, 1, 10);
+        const int32_t def = SelfInserting();
+        if (c.hatched_area) {
+            // A filled hatched area whose drawn boundary holds the insert.
+            const int32_t in_area = Insert(def, true);
+            const int32_t area = Put(block_rec{PKD_BLOCK, 0, 1, 0, 0, 0, 0}, &in_area, sizeof in_area);
+            fill_dat own{};
+            own.bound_kind = 4;
+            own.circle = {0, 0, 1};
+            Put(fill2_rec{PKD_FILL2, 1, 1, 0, ATT_FACE(cb_, 3, 1), 0, 0, area}, &own, sizeof own);
+        } else {
+            Insert(def, false);
+        }
+        ASSERT_TRUE(win::WriteFileAtomic("C:\\OUT\\X.VXR", "old"));
+        EXPECT_EQ(Convert(), XDRFCNV::DXFOUT_ERROR_BREAKDOWN);
+        std::string now;
+        win::ReadWholeFile("C:\\OUT\\X.VXR", now);
+        EXPECT_EQ(now, "old");
+        const std::string log = Log().substr(logged);  // what this conversion logged
+        EXPECT_NE(log.find("CODE,Q915,1203\r\n"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        // The next draft starts empty.
+        DB_CLOSE(cb_);
+        std::filesystem::remove(root_.DriveC() / "T.DRF");
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb_, "C:\\T.DRF", 32000), 0);
+        DEF_LAYER(cb_, 1, "LAYER001", 1, 0, lay_trans{0, 0, 1000, 1000, 0, 1, 1, 0, 0});
+    }
+}
+
+TEST_F(VxrOutConvert, AContourMemberPastTheOldCeilingIsWrittenOnce) {
+    // Head-only records (never written) carry the member past record
+    // 2,795,520, the most the id buffer takes.
+    const uint16_t filler = 21;
+    DB_EOF(cb_);
+    for (int32_t i = 0; i < 2800000; ++i) {
+        DB_PUT(cb_, &filler, sizeof filler);
+        DB_SKP(cb_);
+    }
+    const conta_point_rec pts[2] = {{0, 0, 0, 0, 1}, {10, 5, 0.5, 0, 1}};
+    const int32_t member = Put(conta_rec{PKD_CONTA, 1, 1, Line(1, 0)}, pts, sizeof pts);
+    ASSERT_GT(member, 2795520);
+    ContourSet(1, member);
+    ASSERT_EQ(Convert(), 0);
+    const Lines lines = Output();
+    EXPECT_EQ(Starting(lines, "CONTAS").size(), 1u) << "the member once, in its set";
+    const auto sets = std::find(lines.begin(), lines.end(), "SETS, 0, \"等高線\"");
+    ASSERT_NE(sets, lines.end());
+    EXPECT_EQ(std::count(sets, lines.end(), std::string("CONTAS")), 1);
 }
 
 }  // namespace

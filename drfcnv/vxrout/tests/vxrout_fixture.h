@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "draftdb/draftdb.h"
+#include "drfcnv/file_srv.h"
 #include "karvo_testing/host_root.h"
 #include "karvo_testing/text_lines.h"
 #include "vxrout.h"
@@ -37,6 +38,9 @@ protected:
         win::ClearFaultPlan();
         win::ClearDriveOverrides();
         DB_CLOSE(cb_);
+        // The work directory lives in this test's root: the next test of the
+        // process makes its own.
+        DELWORKDIRECTORY();
     }
 
     // Appends a stored record and its following bytes; its record number.

@@ -115,7 +115,7 @@ TEST_F(VxrOutDraft, TextAttributesFontsAndFlags) {
     const std::string face = err == 0 ? name2 : "ＭＳ ゴシック";
     EXPECT_EQ(Groups({a, b}), (Lines{"SOU,1", "PEN,1", "CLRV,0,0,255", "FONT,101", "FONTEX," + face,
                                      "MOJISIZE,3.50", "MOJISIZEHI,0.800", "MOJIPNT,5", "MOJIANG,0.5000000000",
-                                     "MOJI,0.00000,0.00000,10.00000,0.00000,\"A\"B\"", "FONTFLAG,B0I1U0",
+                                     "MOJI,0.00000,0.00000,10.00000,0.00000,\"A”B\"", "FONTFLAG,B0I1U0",
                                      "MOJI,0.00000,0.00000,10.00000,0.00000,\"測量\""}));
 }
 

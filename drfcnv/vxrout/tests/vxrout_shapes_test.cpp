@@ -1,10 +1,12 @@
 // The VXR writer's curves, filled and hatched areas, symbol patterns and line
-// symbols.
+// symbols with the bound on what they expand to.
 #include <algorithm>
 #include <cmath>
 
+#include "drfcnv/convmods.h"
 #include "drfcnv/geom.h"
 #include "drfcnv/seat.h"
+#include "drfcnv/xdrfcnv.h"
 #include "drivecheck/drivecheck.h"
 #include "vxrout_fixture.h"
 
@@ -77,6 +79,28 @@ TEST_F(VxrOutHatch, AreasOfMoreThan999ElementsWriteOnlyTheirAttributes) {
     const Lines lines = Groups({Hatch(1000, {})});
     EXPECT_TRUE(Starting(lines, "FILLS").empty());
     EXPECT_EQ(Starting(lines, "PCOL"), Lines{"PCOL,3"});
+}
+
+TEST_F(VxrOutHatch, AnAreaWithoutItsBlockWritesOnlyItsAttributes) {
+    fill_dat own{};
+    own.bound_kind = 4;
+    own.circle = {5, 5, 3};
+    auto area = [&](int32_t block) {
+        return Put(fill2_rec{PKD_FILL2, 1, 1, 0, ATT_FACE(cb_, 3, 1), 0, 0, block}, &own, sizeof own);
+    };
+    const int32_t deleted = Put(block_rec{PKD_BLOCK, 0, 0, 0, 0, 1, 1});
+    ASSERT_EQ(DB_IDDEL(cb_, deleted), 0);
+    const int32_t not_a_block = PutLine(Line(1, 0), 0, 0, 1, 1);
+    struct Case {
+        const char* what;
+        int32_t block;
+    };
+    for (const Case c :
+         {Case{"missing", 99}, Case{"deleted", deleted}, Case{"not a block", not_a_block}, Case{"none", 0}}) {
+        const Lines lines = Groups({area(c.block)});
+        EXPECT_TRUE(Starting(lines, "FILL").empty()) << c.what;
+        EXPECT_EQ(Starting(lines, "PCOL"), Lines{"PCOL,3"}) << c.what;
+    }
 }
 
 TEST_F(VxrOutHatch, CurvesShareWhatTheLinesLeaveOf999) {
@@ -192,6 +216,67 @@ TEST_F(VxrOutSeats, LineSymbolsOfWidthZeroOrUnknownNumbers) {
     const Lines zero = Groups({PutLine(Line(1, -2), 0, 0, 12, 0)});
     EXPECT_EQ(Starting(zero, "LINE"), Lines{"LINE,1.00000,0.00000,4.00000,0.00000"}) << "written once";
     EXPECT_EQ(Groups({PutLine(Line(1, -8), 0, 0, 12, 0)}), Lines{"SOU,1"}) << "not in the seat: left out";
+}
+
+// The lines of the line-symbol groups of a file, and their bytes with
+// their line ends.
+std::pair<int64_t, int64_t> Expanded(const Lines& lines) {
+    int64_t n = 0, bytes = 0;
+    bool in = false;
+    for (const auto& l : lines) {
+        in = in || l.rfind("SETS,2,", 0) == 0;
+        if (!in) continue;
+        ++n;
+        bytes += static_cast<int64_t>(l.size()) + 2;
+        in = l != "SETE";
+    }
+    return {n, bytes};
+}
+
+TEST_F(VxrOutSeats, LineSymbolsPastTheBoundOfOneConversionFailIt) {
+    auto convert = [&](int lines, double length) {
+        DB_CLOSE(cb_);
+        std::filesystem::remove(root_.DriveC() / "T.DRF");
+        EXPECT_EQ(DB_OPEN_LONG_LENGTH(cb_, "C:\\T.DRF", 32000), 0);
+        DEF_LAYER(cb_, 1, "LAYER001", 1, 0, lay_trans{0, 0, 1000, 1000, 0, 1, 1, 0, 0});
+        const int16_t laid = Line(1, -1);
+        for (int i = 0; i < lines; ++i) PutLine(laid, 0, i, length, i);
+        EXPECT_TRUE(win::WriteFileAtomic("C:\\OUT\\L.VXR", "old"));
+        int32_t rtn = -1;
+        VXROUTCONVERTMAIN(cb_, "C:\\OUT\\L.VXR", rtn);
+        return rtn;
+    };
+    auto output = [] {
+        std::string bytes;
+        win::ReadWholeFile("C:\\OUT\\L.VXR", bytes);
+        return bytes;
+    };
+    // Twenty lines of pattern 1 (W 5) and length 12: three copies each.
+    ASSERT_EQ(convert(20, 12), 0);
+    const std::string whole = output();
+    ASSERT_EQ(Starting(Split(whole), "SETS,2,").size(), 20u);
+    const auto [lines, bytes] = Expanded(Split(whole));
+    struct Case {
+        int64_t lines, bytes;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {lines, 0, 0},  // just within: written whole
+        {lines - 1, 0, XDRFCNV::DXFOUT_ERROR_BREAKDOWN},
+        {0, bytes, 0},
+        {0, bytes - 1, XDRFCNV::DXFOUT_ERROR_BREAKDOWN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lines) + " lines, " + std::to_string(c.bytes) + " bytes");
+        VXROUT_LIMITS_SET(c.lines, c.bytes);
+        EXPECT_EQ(convert(20, 12), c.code);
+        VXROUT_LIMITS_SET(0, 0);
+        EXPECT_EQ(output(), c.code == 0 ? whole : "old");
+    }
+    // One line of 1e8 would be twenty million copies of each primitive: it
+    // fails at once, before anything of it is written.
+    EXPECT_EQ(convert(1, 1e8), XDRFCNV::DXFOUT_ERROR_BREAKDOWN);
+    EXPECT_EQ(output(), "old");
 }
 
 TEST_F(VxrOutSeats, PatternArcsAndCirclesAreCutAtTheLineEnd) {

@@ -119,12 +119,18 @@ int32_t WriteConditionFile(const std::string& name, std::string_view bytes) {
     return static_cast<int32_t>(code != ERROR_SUCCESS ? code : ERROR_WRITE_FAULT);
 }
 
+namespace {
+// Fixes the log's name once per process.
+void LogName() {
+    if (!GLOGNAM.empty()) return;
+    std::string folder;
+    DRIVETESTDIRECTORY(44, folder);
+    GLOGNAM = folder + "DRFCNV.LOG";
+}
+}  // namespace
+
 void LOGOUTINIT() {
-    if (GLOGNAM.empty()) {
-        std::string folder;
-        DRIVETESTDIRECTORY(44, folder);
-        GLOGNAM = folder + "DRFCNV.LOG";
-    }
+    LogName();
     if (L_FSTAT(GLOGNAM)) FILEDEL(GLOGNAM);
     PENDING.clear();
     COLLECTING = true;
@@ -152,10 +158,9 @@ void LOGOUTEND() {
 const std::string& LOG_FILE_NAME() { return GLOGNAM; }
 
 void DOUT(std::string_view text) {
-    if (GLOGNAM.empty()) {
-        LOGOUTINIT();
-        COLLECTING = false;
-    }
+    // The first line of a process names the log without emptying it: a log
+    // kept from an earlier conversion (DEBUG.STD) stays, and the line follows it.
+    LogName();
     std::string line;
     BAISTCUT(text, 80, line);
     line += "\r\n";

@@ -68,7 +68,11 @@ uint32_t DEM::Push(uint16_t blk, DEMELM&& e) {
     if (!b) return DEM_NO_ELEMENT;
     e.attr = cur_;
     e.undo_recorded = undo_on_;
+    const size_t slots = b->elems.capacity();
+    const uint64_t held = e.pts.capacity() * sizeof(PT) + e.text.capacity() + e.data.capacity();
     b->elems.push_back(std::move(e));
+    ++appended_;
+    appended_bytes_ += (b->elems.capacity() - slots) * sizeof(DEMELM) + held;
     return static_cast<uint32_t>(b->elems.size() - 1);
 }
 

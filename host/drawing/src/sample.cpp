@@ -146,7 +146,7 @@ void AddTextsAndSymbols(ZUMEN& z) {
     r.Add(pt(1, 120, 140));
     dem.Append(dem.AppendBlk(4), r);
 
-    // An image of the binder folder, framed.
+    // An image of the binder folder, framed, whole.
     GDBIMAGE g;
     std::snprintf(g.name, sizeof g.name, "%s", kSampleImage);
     g.kind = 0;
@@ -154,6 +154,16 @@ void AddTextsAndSymbols(ZUMEN& z) {
     g.rect = RECTX(160, 20, 180, 40);
     const uint16_t img = dem.AppendBlk(7);
     dem.Append(img, g);
+    // Beside it a part of the same image: pixels 20-120 across, 40-90 down.
+    GDBIMAGE part = g;
+    part.kind = 1;
+    part.frame = 0;
+    part.rect = RECTX(190, 20, 210, 30);
+    part.crop_l = 20;
+    part.crop_t = 40;
+    part.crop_r = 120;
+    part.crop_b = 90;
+    dem.Append(img, part);
 }
 
 }  // namespace

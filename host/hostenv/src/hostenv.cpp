@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
+#include "hostenv/control.h"
 #include "state.h"
 #include "win/files.h"
 #include "win/sjis.h"
@@ -110,3 +112,12 @@ int XS_KARVOVERSIONDLG(HWND owner, int mode) {
 }
 
 }  // extern "C"
+
+std::string hostenv::HostIniString(const char* section, const char* key, const char* def) {
+    // A value that fills the buffer may have been cut: read again larger.
+    for (DWORD size = 256;; size *= 2) {
+        std::string buf(size, '\0');
+        const DWORD n = XGETPRIVATEPROFILESTRING(section, key, def, buf.data(), size);
+        if (n + 1 < size) return buf.substr(0, n);
+    }
+}

@@ -108,6 +108,17 @@ TEST_F(HostEnvTest, ProfileKeepsShiftJisValuesAsBytes) {
     EXPECT_EQ(std::string(buf), value);
 }
 
+// The host's own libraries read a value whole, however long, through the
+// recorded profile call; a missing key gives the default.
+TEST_F(HostEnvTest, HostIniStringReadsAValueWhole) {
+    const std::string path = "C:\\" + std::string(1500, 'A') + "表\\CASE.ZMD";
+    ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("LEGALFILE", "F", path.c_str()));
+    hostenv::ClearCalls();
+    EXPECT_EQ(hostenv::HostIniString("LEGALFILE", "F", ""), path);
+    EXPECT_FALSE(hostenv::CallsNamed("XGETPRIVATEPROFILESTRING").empty());
+    EXPECT_EQ(hostenv::HostIniString("LEGALFILE", "T", "none"), "none");
+}
+
 TEST_F(HostEnvTest, ScriptedWriteRefusalLeavesTheIniAlone) {
     hostenv::ScriptResult("XWRITEPRIVATEPROFILESTRING", 0);
     EXPECT_FALSE(XWRITEPRIVATEPROFILESTRING("PDF", "PATH", "C:\\OUT"));

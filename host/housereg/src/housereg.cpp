@@ -4,10 +4,8 @@
 #include "housereg.h"
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
-#include "DSelect.h"
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "win/files.h"
@@ -15,25 +13,22 @@
 
 namespace {
 
-std::string HostValue(const char* section, const char* key, const char* fallback) {
-    std::string value(1024, '\0');
-    const DWORD n = XGETPRIVATEPROFILESTRING(section, key, fallback, value.data(), static_cast<DWORD>(value.size()));
-    value.resize(n);
-    return value;
-}
-
-// The hand-over file as the dialogs left it; empty when there is none.
+// The hand-over file "~DSelect.tmp" of the temporary folder as the dialogs
+// left it; empty when there is none.
 std::string HandOver() {
-    std::ifstream in(win::MapPath(dselect::HandOverPath()), std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+    char temp[MAX_PATH * 4] = {};
+    const DWORD n = GetTempPath(sizeof temp, temp);
+    std::string bytes;
+    if (n > 0 && n < sizeof temp) win::ReadWholeFile(std::string(temp, n) + "~DSelect.tmp", bytes);
+    return bytes;
 }
 
 }  // namespace
 
 extern "C" int HOUSEREGOUT(ZRDB* db, owl::TWindow*) {
-    const std::string path = HostValue("LEGALFILE", "F", "");
-    const std::string type = HostValue("LEGAL_TOUT_1", "TYPF", "0");
-    const std::string day = HostValue("LEGAL_TOUT_1", "DAY", "");
+    const std::string path = hostenv::HostIniString("LEGALFILE", "F", "");
+    const std::string type = hostenv::HostIniString("LEGAL_TOUT_1", "TYPF", "0");
+    const std::string day = hostenv::HostIniString("LEGAL_TOUT_1", "DAY", "");
     const std::string handOver = HandOver();
     hostenv::RecordCall("HOUSEREGOUT", {db ? "db" : "null", path, type, day, handOver});
     if (hostenv::ScriptedResult("HOUSEREGOUT", 1) == 0 || path.empty()) return 0;

@@ -3,12 +3,11 @@
 // DAY, the output path, then the hand-over file's lines).
 #include "landreg.h"
 
-#include <fstream>
 #include <sstream>
 
-#include "DSelect.h"
 #include "hostenv/control.h"
 #include "win/files.h"
+#include "win/winapi.h"
 
 namespace landreg {
 namespace {
@@ -23,16 +22,14 @@ void Reset() { Store().clear(); }
 
 void LANDREGOUT(TBCooNs*, owl::TWindow*) {
     landreg::Handed h;
-    const dselect::LegalCaseSettings s = dselect::ReadLegalCaseSettings();
-    h.typ = s.typ;
-    h.day = s.day;
-    h.file = dselect::ReadLegalFile(1);
-    std::ifstream in(win::MapPath(dselect::HandOverPath()), std::ios::binary);
-    if (in) {
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        h.handOver = bytes.str();
-    }
+    h.typ = hostenv::HostIniString("LEGAL_TOUT_1", "TYP", "0");
+    h.day = hostenv::HostIniString("LEGAL_TOUT_1", "DAY", "2007/01/01");
+    h.file = hostenv::HostIniString("LEGALFILE", "T", "");
+    // The hand-over file "~DSelect.tmp" of the temporary folder, as the
+    // legal-table dialogs left it.
+    char temp[MAX_PATH * 4] = {};
+    const DWORD n = GetTempPath(sizeof temp, temp);
+    if (n > 0 && n < sizeof temp) win::ReadWholeFile(std::string(temp, n) + "~DSelect.tmp", h.handOver);
     std::vector<std::string> args = {h.typ, h.day, h.file};
     std::istringstream lines(h.handOver);
     for (std::string line; std::getline(lines, line);) {

@@ -3,10 +3,6 @@
 // item, the single drawing and document runs and the 31 menu commands.
 #include "buildingnote/futunote.h"
 
-#include <cstdio>
-#include <exception>
-#include <initializer_list>
-
 #include "buildingdb/buildingdb.h"
 #include "buildingnote/menus.h"
 #include "buildingnote/shared.h"
@@ -17,6 +13,7 @@
 #include "notefw/bridge.h"
 #include "notefw/helpscope.h"
 #include "notefw/launch.h"
+#include "notefw/notesetup.h"
 #include "notefw/online.h"
 #include "notefw/printsheet.h"
 #include "owl/module.h"
@@ -87,12 +84,7 @@ END_RESPONSE_TABLE;
 
 FutuNote::FutuNote(owl::TWindow* parent) : TNote(parent, 2, &HouseModule()) {
     MenuTabColours(TabColours);
-    char attr[40] = {};
-    TBinderAttrData().GetString(1, attr, sizeof attr);
-    char heading[HeadingSize];
-    std::snprintf(heading, sizeof heading, "普通建物ノート:%s", attr);
-    SetStatusText(heading);
-    Sheet = nullptr;
+    SetBinderHeading("普通建物ノート:%s");
     Programs = new housenote::TSheetData_StdProgram;
     Parts = new housenote::TSheetData_PartData;
     Lands = new housenote::TSheetData_LandData;
@@ -116,74 +108,46 @@ void FutuNote::SetupWindow() {
     if (attr[0] == '\0') ::PostMessage(GetHandle(), WM_COMMAND, kAttrDialog, 0);
 }
 
-HMENU FutuNote::LoadNoteMenu(bool pen) {
-    HMENU menu = HouseModule().LoadMenu(pen ? "HOUSENOTE_PEN" : "HOUSENOTE");
-    if (!menu) return nullptr;
-    ShowAutoSaveMark(menu);
-    return menu;
-}
+HMENU FutuNote::LoadNoteMenu(bool pen) { return LoadMenuWithAutoSave(pen ? "HOUSENOTE_PEN" : "HOUSENOTE"); }
 
 bool FutuNote::GetIniFileName(char path[260]) { return NoteIniFileName(path, "HOUSENOTE.INI"); }
 
 void FutuNote::BuildMenuTabs(TMenuControl* strip) {
     strip->Clear();
-    auto add = [&](const char* name, bool beside, int colour, int kind, int menu) {
-        TMenuTab tab;
-        tab.SetText(name, beside ? TMenuTab::Beside : TMenuTab::NewRow,
-                    beside ? TMenuTab::Narrow : TMenuTab::Normal, TabColours[colour - MENUTAB_FIRST_COLOUR]);
-        tab.SetTarget(kind, menu);
-        strip->Add(tab);
-    };
-    auto brk = [&] {
-        TMenuTab tab;
-        tab.SetBreak();
-        strip->Add(tab);
-    };
-    add("現場属性", false, kPane, MENUTAB_DEFAULT_KIND, MENU_ATTRIBUTES);
-    add("メモ", true, kPane, MENUTAB_DEFAULT_KIND, MENU_MEMO);
-    brk();
-    add("敷地", false, kBuilding, HOUSETAB_PROGRAMS, MENU_SITE);
-    add("既存", true, kBuilding, HOUSETAB_SITE, MENU_SITE);
-    add("普通建物", false, kBuilding, HOUSETAB_PROGRAMS, MENU_BUILDINGS);
-    add("既存", true, kBuilding, HOUSETAB_BUILDINGS, MENU_BUILDINGS);
-    brk();
-    brk();
-    add("成果図面", false, kDrawing, HOUSETAB_FILES, MENU_DRAWINGS);
-    add("再現図面", false, kDrawing, HOUSETAB_FILES, MENU_REPRODUCED);
-    brk();
-    add("申請書", false, kDocument, HOUSETAB_PROGRAMLIST, MENU_APPLICATIONS);
-    add("既存", true, kDocument, HOUSETAB_FILES, MENU_APPLICATIONS);
-    add("定型文書", false, kDocument, HOUSETAB_PROGRAMLIST, MENU_STANDARDDOCS);
-    add("既存", true, kDocument, HOUSETAB_FILES, MENU_STANDARDDOCS);
+    AddMenuTabs(strip, TabColours,
+                {
+                    MainTab("現場属性", kPane, MENUTAB_DEFAULT_KIND, MENU_ATTRIBUTES),
+                    TwinTab("メモ", kPane, MENUTAB_DEFAULT_KIND, MENU_MEMO),
+                    TabBreak(),
+                    MainTab("敷地", kBuilding, HOUSETAB_PROGRAMS, MENU_SITE),
+                    TwinTab("既存", kBuilding, HOUSETAB_SITE, MENU_SITE),
+                    MainTab("普通建物", kBuilding, HOUSETAB_PROGRAMS, MENU_BUILDINGS),
+                    TwinTab("既存", kBuilding, HOUSETAB_BUILDINGS, MENU_BUILDINGS),
+                    TabBreak(),
+                    TabBreak(),
+                    MainTab("成果図面", kDrawing, HOUSETAB_FILES, MENU_DRAWINGS),
+                    MainTab("再現図面", kDrawing, HOUSETAB_FILES, MENU_REPRODUCED),
+                    TabBreak(),
+                    MainTab("申請書", kDocument, HOUSETAB_PROGRAMLIST, MENU_APPLICATIONS),
+                    TwinTab("既存", kDocument, HOUSETAB_FILES, MENU_APPLICATIONS),
+                    MainTab("定型文書", kDocument, HOUSETAB_PROGRAMLIST, MENU_STANDARDDOCS),
+                    TwinTab("既存", kDocument, HOUSETAB_FILES, MENU_STANDARDDOCS),
+                });
 }
 
 void FutuNote::CreateSheets(TSheetInfo* layouts, TMenuControl* strip) {
     BuildMenuTabs(strip);
-    const owl::TRect r = NoteDraw->GetSheetRect();
-    ProgramSheet = new TMenuSheet(this, r, layouts, 0, Programs);
-    BuildingSheet = new TMenuSheet(this, r, layouts, 6, Parts);
-    SiteSheet = new TMenuSheet(this, r, layouts, 8, Lands);
-    FileSheet = new TMarkSheet(this, r, layouts, 4, Files);
-    ProgramListSheet = new TMenuSheet(this, r, layouts, 5, ProgramLists);
-    for (owl::TWindow* w : std::initializer_list<owl::TWindow*>{ProgramSheet, BuildingSheet, SiteSheet,
-                                                                FileSheet, ProgramListSheet}) {
-        w->Attr.Style &= ~WS_VISIBLE;
-        w->Create();
-    }
-    AttrPane = new TAttrWin(this, r.left, r.top, r.right, r.bottom, 2);
-    AttrPane->Attr.Style &= ~WS_VISIBLE;
-    AttrPane->Attr.ExStyle |= WS_EX_STATICEDGE;
-    AttrPane->Create();
-    MemoPane = CreateAttrMemo(this, r.left, r.top, r.right, r.bottom, 2);
-    if (MemoPane) {
-        MemoPane->Attr.Style &= ~WS_VISIBLE;
-        MemoPane->Attr.ExStyle |= WS_EX_STATICEDGE;
-        MemoPane->Create();
-    }
+    ProgramSheet = CreateMenuSheet(layouts, 0, Programs);
+    BuildingSheet = CreateMenuSheet(layouts, 6, Parts);
+    SiteSheet = CreateMenuSheet(layouts, 8, Lands);
+    FileSheet = CreateMarkSheet(layouts, 4, Files);
+    ProgramListSheet = CreateMenuSheet(layouts, 5, ProgramLists);
+    AttrPane = CreateAttrPane(2);
+    MemoPane = CreateMemoPane(2);
 }
 
 void FutuNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
-    buildingnote::LeaveSheet(Sheet, oldTab, AttrPane, MemoPane);
+    LeaveSheet(oldTab, {AttrPane, MemoPane});
     const int m = newTab.MenuIndex;
     int count = 0;
     TBSheet* sheet = nullptr;
@@ -218,11 +182,10 @@ void FutuNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
         default:
             break;
     }
-    Sheet = sheet;
-    buildingnote::ShowSheet(sheet, newTab,
-                            m == MENU_ATTRIBUTES ? static_cast<owl::TWindow*>(AttrPane)
-                            : m == MENU_MEMO     ? static_cast<owl::TWindow*>(MemoPane)
-                                                 : nullptr);
+    ShowSheet(sheet, newTab,
+              m == MENU_ATTRIBUTES ? static_cast<owl::TWindow*>(AttrPane)
+              : m == MENU_MEMO     ? static_cast<owl::TWindow*>(MemoPane)
+                                   : nullptr);
     SetPartCount(count);
 }
 
@@ -418,12 +381,9 @@ int FutuNote::EditRealEstateNumbers() {
 FutuNote* CreateFutuNote(owl::TWindow* parent) { return new FutuNote(parent); }
 
 extern "C" owl::TWindow* CREATEKARVOCHILD(int noteId, owl::TWindow* parent) {
-    if (noteId != 17) return nullptr;
-    try {
+    return CreateNoteChild(noteId, 17, [&]() -> owl::TWindow* {
         if (!CheckBinderDataVersion(parent, 211)) return nullptr;
         unitnote::FetchBuildingDatabase();
         return CreateFutuNote(parent);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    });
 }

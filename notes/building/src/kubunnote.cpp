@@ -5,8 +5,6 @@
 #include "buildingnote/kubunnote.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -22,13 +20,14 @@
 #include "jobinfo.h"
 #include "notefw/bridge.h"
 #include "notefw/launch.h"
+#include "notefw/notesetup.h"
 #include "notefw/online.h"
 #include "notefw/printsheet.h"
 #include "owl/module.h"
+#include "panelbase.h"
 #include "win/files.h"
 #include "win/user.h"
 #include "win/winapi.h"
-#include "panelbase.h"
 
 using unitnote::MENU_APPLICATIONS;
 using unitnote::MENU_ATTRIBUTES;
@@ -139,12 +138,7 @@ END_RESPONSE_TABLE;
 
 KubunNote::KubunNote(owl::TWindow* parent) : TNote(parent, 3, &UnitModule()) {
     MenuTabColours(TabColours);
-    char attr[40] = {};
-    TBinderAttrData().GetString(1, attr, sizeof attr);
-    char heading[HeadingSize];
-    std::snprintf(heading, sizeof heading, "区分建物ノート:%s", attr);
-    SetStatusText(heading);
-    Sheet = nullptr;
+    SetBinderHeading("区分建物ノート:%s");
     Programs = new unitnote::TSheetData_StdProgram;
     Parts = new unitnote::TSheetData_PartData;
     Lands = new unitnote::TSheetData_LandData;
@@ -170,82 +164,53 @@ void KubunNote::SetupWindow() {
     if (attr[0] == '\0') ::PostMessage(GetHandle(), WM_COMMAND, kAttrDialog, 0);
 }
 
-HMENU KubunNote::LoadNoteMenu(bool pen) {
-    HMENU menu = UnitModule().LoadMenu(pen ? "UNITNOTE_PEN" : "UNITNOTE");
-    if (!menu) return nullptr;
-    ShowAutoSaveMark(menu);
-    return menu;
-}
+HMENU KubunNote::LoadNoteMenu(bool pen) { return LoadMenuWithAutoSave(pen ? "UNITNOTE_PEN" : "UNITNOTE"); }
 
 bool KubunNote::GetIniFileName(char path[260]) { return NoteIniFileName(path, "UNITNOTE.INI"); }
 
 void KubunNote::BuildMenuTabs(TMenuControl* strip) {
     strip->Clear();
-    auto add = [&](const char* name, bool beside, int colour, int kind, int menu) {
-        TMenuTab tab;
-        tab.SetText(name, beside ? TMenuTab::Beside : TMenuTab::NewRow,
-                    beside ? TMenuTab::Narrow : TMenuTab::Normal, TabColours[colour - MENUTAB_FIRST_COLOUR]);
-        tab.SetTarget(kind, menu);
-        strip->Add(tab);
-    };
-    auto brk = [&] {
-        TMenuTab tab;
-        tab.SetBreak();
-        strip->Add(tab);
-    };
-    add("現場属性", false, kPane, MENUTAB_DEFAULT_KIND, MENU_ATTRIBUTES);
-    add("メモ", true, kPane, MENUTAB_DEFAULT_KIND, MENU_MEMO);
-    brk();
-    add("敷地", false, kBuilding, UNITTAB_PROGRAMS, MENU_SITE);
-    add("既存", true, kBuilding, UNITTAB_SITE, MENU_SITE);
-    add("棟", false, kBuilding, UNITTAB_PROGRAMS, MENU_ONEBUILDING);
-    add("既存", true, kBuilding, UNITTAB_ONEBUILDINGS, MENU_ONEBUILDING);
-    add("タイプ", false, kBuilding, UNITTAB_PROGRAMS, MENU_TYPES);
-    add("既存", true, kBuilding, UNITTAB_TYPES, MENU_TYPES);
-    add("専有部分", false, kBuilding, UNITTAB_PROGRAMS, MENU_UNITS);
-    add("既存", true, kBuilding, UNITTAB_UNITS, MENU_UNITS);
-    brk();
-    brk();
-    add("成果図面", false, kDrawing, UNITTAB_RUNFILES, MENU_DRAWINGS);
-    add("再現図面", false, kDrawing, UNITTAB_FILES, MENU_REPRODUCED);
-    brk();
-    add("申請書", false, kDocument, UNITTAB_PROGRAMLIST, MENU_APPLICATIONS);
-    add("既存", true, kDocument, UNITTAB_RUNFILES, MENU_APPLICATIONS);
-    add("定型文書", false, kDocument, UNITTAB_PROGRAMLIST, MENU_STANDARDDOCS);
-    add("既存", true, kDocument, UNITTAB_FILES, MENU_STANDARDDOCS);
+    AddMenuTabs(strip, TabColours,
+                {
+                    MainTab("現場属性", kPane, MENUTAB_DEFAULT_KIND, MENU_ATTRIBUTES),
+                    TwinTab("メモ", kPane, MENUTAB_DEFAULT_KIND, MENU_MEMO),
+                    TabBreak(),
+                    MainTab("敷地", kBuilding, UNITTAB_PROGRAMS, MENU_SITE),
+                    TwinTab("既存", kBuilding, UNITTAB_SITE, MENU_SITE),
+                    MainTab("棟", kBuilding, UNITTAB_PROGRAMS, MENU_ONEBUILDING),
+                    TwinTab("既存", kBuilding, UNITTAB_ONEBUILDINGS, MENU_ONEBUILDING),
+                    MainTab("タイプ", kBuilding, UNITTAB_PROGRAMS, MENU_TYPES),
+                    TwinTab("既存", kBuilding, UNITTAB_TYPES, MENU_TYPES),
+                    MainTab("専有部分", kBuilding, UNITTAB_PROGRAMS, MENU_UNITS),
+                    TwinTab("既存", kBuilding, UNITTAB_UNITS, MENU_UNITS),
+                    TabBreak(),
+                    TabBreak(),
+                    MainTab("成果図面", kDrawing, UNITTAB_RUNFILES, MENU_DRAWINGS),
+                    MainTab("再現図面", kDrawing, UNITTAB_FILES, MENU_REPRODUCED),
+                    TabBreak(),
+                    MainTab("申請書", kDocument, UNITTAB_PROGRAMLIST, MENU_APPLICATIONS),
+                    TwinTab("既存", kDocument, UNITTAB_RUNFILES, MENU_APPLICATIONS),
+                    MainTab("定型文書", kDocument, UNITTAB_PROGRAMLIST, MENU_STANDARDDOCS),
+                    TwinTab("既存", kDocument, UNITTAB_FILES, MENU_STANDARDDOCS),
+                });
 }
 
 void KubunNote::CreateSheets(TSheetInfo* layouts, TMenuControl* strip) {
     BuildMenuTabs(strip);
-    const owl::TRect r = NoteDraw->GetSheetRect();
-    ProgramSheet = new TMenuSheet(this, r, layouts, 0, Programs);
-    TypeSheet = new TMenuSheet(this, r, layouts, 6, Parts);
-    SiteSheet = new TMenuSheet(this, r, layouts, 7, Lands);
-    OneBuildingSheet = new TMenuSheet(this, r, layouts, 9, Towers);
-    UnitSheet = new TMarkSheet(this, r, layouts, 11, Parts);
-    StandardSheet = new TMarkSheet(this, r, layouts, 4, Files);
-    ProgramListSheet = new TMenuSheet(this, r, layouts, 5, ProgramLists);
-    FileSheet = new TMarkSheet(this, r, layouts, 12, Files);
-    for (owl::TWindow* w :
-         std::initializer_list<owl::TWindow*>{ProgramSheet, TypeSheet, SiteSheet, OneBuildingSheet, UnitSheet,
-                                              StandardSheet, ProgramListSheet, FileSheet}) {
-        w->Attr.Style &= ~WS_VISIBLE;
-        w->Create();
-    }
-    AttrPane = new TAttrWin(this, r.left, r.top, r.right, r.bottom, 4);
-    AttrPane->Attr.Style &= ~WS_VISIBLE;
-    AttrPane->Attr.ExStyle |= WS_EX_STATICEDGE;
-    AttrPane->Create();
-    MemoPane = CreateAttrMemo(this, r.left, r.top, r.right, r.bottom, 4);
-    if (MemoPane) {
-        MemoPane->Attr.Style &= ~WS_VISIBLE;
-        MemoPane->Attr.ExStyle |= WS_EX_STATICEDGE;
-        MemoPane->Create();
-    }
+    ProgramSheet = CreateMenuSheet(layouts, 0, Programs);
+    TypeSheet = CreateMenuSheet(layouts, 6, Parts);
+    SiteSheet = CreateMenuSheet(layouts, 7, Lands);
+    OneBuildingSheet = CreateMenuSheet(layouts, 9, Towers);
+    UnitSheet = CreateMarkSheet(layouts, 11, Parts);
+    StandardSheet = CreateMarkSheet(layouts, 4, Files);
+    ProgramListSheet = CreateMenuSheet(layouts, 5, ProgramLists);
+    FileSheet = CreateMarkSheet(layouts, 12, Files);
+    AttrPane = CreateAttrPane(4);
+    MemoPane = CreateMemoPane(4);
 }
 
 void KubunNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
-    buildingnote::LeaveSheet(Sheet, oldTab, AttrPane, MemoPane);
+    LeaveSheet(oldTab, {AttrPane, MemoPane});
 
     const int m = newTab.MenuIndex;
     int count = 0;
@@ -298,11 +263,10 @@ void KubunNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
             break;
     }
 
-    Sheet = sheet;
-    buildingnote::ShowSheet(sheet, newTab,
-                            m == MENU_ATTRIBUTES ? static_cast<owl::TWindow*>(AttrPane)
-                            : m == MENU_MEMO     ? static_cast<owl::TWindow*>(MemoPane)
-                                                 : nullptr);
+    ShowSheet(sheet, newTab,
+              m == MENU_ATTRIBUTES ? static_cast<owl::TWindow*>(AttrPane)
+              : m == MENU_MEMO     ? static_cast<owl::TWindow*>(MemoPane)
+                                   : nullptr);
     SetPartCount(count);
 }
 
@@ -731,12 +695,9 @@ int KubunNote::EditRealEstateNumbers() {
 KubunNote* CreateKubunNote(owl::TWindow* parent) { return new KubunNote(parent); }
 
 extern "C" owl::TWindow* CREATEKARVOCHILD(int noteId, owl::TWindow* parent) {
-    if (noteId != 18) return nullptr;
-    try {
+    return CreateNoteChild(noteId, 18, [&]() -> owl::TWindow* {
         if (!CheckBinderDataVersion(parent, 212)) return nullptr;
         unitnote::FetchBuildingDatabase();
         return CreateKubunNote(parent);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    });
 }

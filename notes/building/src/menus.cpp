@@ -1,41 +1,64 @@
 // The building notes' menus: UNITNOTE and UNITNOTE_PEN of the divided-building
 // note, HOUSENOTE and HOUSENOTE_PEN of the ordinary-building note. A note's
 // two menus carry the same commands (but the sort 1013, which the ordinary
-// note's pen menu leaves out); the pen menus' popup titles carry no keyboard
-// accelerators, except the online application's.
+// note's pen menu leaves out) and the host's items; the pen menus' popup
+// titles carry no keyboard accelerators, except the online application's.
 #include "buildingnote/menus.h"
 
-#include <string>
 #include <utility>
 #include <vector>
 
-#include "owl/module.h"
+#include "notefw/notemenu.h"
 
 namespace {
 
-using Item = owl::TMenuItemTemplate;
+// An edit popup: the note's items, then the host's.
+NotePopup EditPopup(NoteMenuItems items) {
+    return {"編集(&E)", "編集", Joined(std::move(items), HostEditItems())};
+}
 
-struct Popup {
-    const char* title;
-    const char* penTitle;
-    std::vector<std::pair<int, const char*>> items;
-};
+const NotePopup& ListPrintPopup() {
+    static const NotePopup popup = {
+        "ﾘｽﾄ印刷(&P)",
+        "ﾘｽﾄ印刷",
+        {{1040, "既存ﾊﾟｰﾄﾘｽﾄの印刷(&P)"}, {1041, "建物情報の印刷(&I)"}, HostItem(HOSTCMD_PRINTERSETUP)}};
+    return popup;
+}
 
-const std::vector<Popup>& UnitPopups() {
-    static const std::vector<Popup> popups = {
-        {"ｼｽﾃﾑ(&S)",
-         "ｼｽﾃﾑ",
-         {{1001, "ﾛｹｰｼｮﾝ(&I)..."},
-          {1002, "容量(&S)..."},
-          {1003, "ﾊﾞｲﾝﾀﾞｰ書き込み(&W)"},
-          {1004, "ﾊﾞｲﾝﾀﾞｰ自動書き込み(&A)"}}},
-        {"編集(&E)",
-         "編集",
-         {{1010, "建物データの管理情報の変更(&A)..."},
-          {1164, "不動産番号の編集(&E)..."},
-          {1011, "既存建物データの削除(&D)"},
-          {1013, "専有部分の並び替え(&S)"},
-          {1012, "文書及び図面の編集(&Z)..."}}},
+const NotePopup& SettingsPopup() {
+    static const NotePopup popup = {"設定(&J)",
+                                    "設定",
+                                    {{1050, "計算条件(&C)..."},
+                                     {1051, "図面タイトル設定(&T)..."},
+                                     {1052, "図枠項目作図設定(&K)..."},
+                                     {1053, "図面配置設定(&P)..."},
+                                     {1054, "建物図面作図設定(&Z)..."},
+                                     {1055, "各階平面図作図設定(&H)..."},
+                                     {1056, "求積表条件(&Q)..."},
+                                     {1057, "図面編集保存・再現設定(&R)..."},
+                                     {1058, "申請書の設定(&B)..."},
+                                     {1059, "定型文書の設定(&U)..."}}};
+    return popup;
+}
+
+const NotePopup& HelpPopup() {
+    static const NotePopup popup = {"ﾍﾙﾌﾟ(&H)",
+                                    "ﾍﾙﾌﾟ",
+                                    {{1100, "ﾊﾞｲﾝﾀﾞｰについて(&B)..."},
+                                     {1101, "建物登記ｼｽﾃﾑ(&S)..."},
+                                     {1102, "建物登記ﾉｰﾄでのﾒﾆｭｰﾊﾞｰ･ｺﾏﾝﾄﾞ(&C)..."},
+                                     {1103, "バージョン 情報(&V)..."}}};
+    return popup;
+}
+
+const std::vector<NotePopup>& UnitPopups() {
+    static const std::vector<NotePopup> popups = {
+        NoteSystemPopup(HOSTCMD_UNITNOTE),
+        EditPopup({{1010, "建物データの管理情報の変更(&A)..."},
+                   {1164, "不動産番号の編集(&E)..."},
+                   {1011, "既存建物データの削除(&D)"},
+                   {1013, "専有部分の並び替え(&S)"},
+                   {1012, "文書及び図面の編集(&Z)..."}}),
         {"申請図(&Z)",
          "申請図",
          {{1020, "申請図作成(&Z)"},
@@ -63,81 +86,44 @@ const std::vector<Popup>& UnitPopups() {
           {1161, "申請情報作成(&M)..."},
           {1162, "申請情報作成(一括申請)(&M)..."},
           {1163, "添付ファイル調整(&O)..."}}},
-        {"ﾘｽﾄ印刷(&P)", "ﾘｽﾄ印刷", {{1040, "既存ﾊﾟｰﾄﾘｽﾄの印刷(&P)"}, {1041, "建物情報の印刷(&I)"}}},
-        {"設定(&J)",
-         "設定",
-         {{1050, "計算条件(&C)..."},
-          {1051, "図面タイトル設定(&T)..."},
-          {1052, "図枠項目作図設定(&K)..."},
-          {1053, "図面配置設定(&P)..."},
-          {1054, "建物図面作図設定(&Z)..."},
-          {1055, "各階平面図作図設定(&H)..."},
-          {1056, "求積表条件(&Q)..."},
-          {1057, "図面編集保存・再現設定(&R)..."},
-          {1058, "申請書の設定(&B)..."},
-          {1059, "定型文書の設定(&U)..."}}},
-        {"ﾍﾙﾌﾟ(&H)",
-         "ﾍﾙﾌﾟ",
-         {{1100, "ﾊﾞｲﾝﾀﾞｰについて(&B)..."},
-          {1101, "建物登記ｼｽﾃﾑ(&S)..."},
-          {1102, "建物登記ﾉｰﾄでのﾒﾆｭｰﾊﾞｰ･ｺﾏﾝﾄﾞ(&C)..."},
-          {1103, "バージョン 情報(&V)..."}}},
+        ListPrintPopup(),
+        SettingsPopup(),
+        HelpPopup(),
     };
     return popups;
 }
 
-// The ordinary-building note's popups: the system, settings and help popups
-// as in the divided-building note, its own edit, drawing, document, online
-// and list popups.
-const std::vector<Popup>& HousePopups() {
-    static const std::vector<Popup> popups = [] {
-        const std::vector<Popup>& unit = UnitPopups();
-        auto named = [&](const char* penTitle) {
-            for (const Popup& p : unit)
-                if (std::string(p.penTitle) == penTitle) return p;
-            return Popup{};
-        };
-        return std::vector<Popup>{
-            named("ｼｽﾃﾑ"),
-            {"編集(&E)",
-             "編集",
-             {{1010, "建物データの管理情報の変更(&A)..."},
-              {1163, "不動産番号の編集(&E)..."},
-              {1011, "既存建物データの削除(&D)"},
-              {1013, "既存建物データの並び替え(&S)"},
-              {1012, "文書及び図面の編集(&Z)..."}}},
-            {"申請図(&Z)", "申請図", {{1020, "申請図作成(&Z)"}}},
-            {"申請書(&T)", "申請書", {{1030, "申請書作成(&Z)"}}},
-            {"ｵﾝﾗｲﾝ申請(&O)",
-             "ｵﾝﾗｲﾝ申請(&O)",
-             {{1160, "設定(&I)..."},
-              {1164, "様式指定(&F)..."},
-              {1161, "申請情報作成(&M)..."},
-              {1162, "添付ファイル調整(&O)..."}}},
-            named("ﾘｽﾄ印刷"),
-            named("設定"),
-            named("ﾍﾙﾌﾟ"),
-        };
-    }();
+// The ordinary-building note's popups: the settings and help popups as in
+// the divided-building note, its own system, edit, drawing, document and
+// online popups.
+const std::vector<NotePopup>& HousePopups() {
+    static const std::vector<NotePopup> popups = {
+        NoteSystemPopup(HOSTCMD_HOUSENOTE),
+        EditPopup({{1010, "建物データの管理情報の変更(&A)..."},
+                   {1163, "不動産番号の編集(&E)..."},
+                   {1011, "既存建物データの削除(&D)"},
+                   {1013, "既存建物データの並び替え(&S)"},
+                   {1012, "文書及び図面の編集(&Z)..."}}),
+        {"申請図(&Z)", "申請図", {{1020, "申請図作成(&Z)"}}},
+        {"申請書(&T)", "申請書", {{1030, "申請書作成(&Z)"}}},
+        {"ｵﾝﾗｲﾝ申請(&O)",
+         "ｵﾝﾗｲﾝ申請(&O)",
+         {{1160, "設定(&I)..."},
+          {1164, "様式指定(&F)..."},
+          {1161, "申請情報作成(&M)..."},
+          {1162, "添付ファイル調整(&O)..."}}},
+        ListPrintPopup(),
+        SettingsPopup(),
+        HelpPopup(),
+    };
     return popups;
 }
 
 }  // namespace
 
 owl::TMenuTemplate BuildingNoteMenu(bool house, bool pen) {
-    owl::TMenuTemplate menu;
-    menu.name = house ? (pen ? "HOUSENOTE_PEN" : "HOUSENOTE") : (pen ? "UNITNOTE_PEN" : "UNITNOTE");
-    for (const Popup& p : house ? HousePopups() : UnitPopups()) {
-        Item popup;
-        popup.text = pen ? p.penTitle : p.title;
-        for (const auto& [id, text] : p.items) {
-            if (house && pen && id == 1013) continue;
-            Item item;
-            item.id = id;
-            item.text = text;
-            popup.popup.push_back(item);
-        }
-        menu.items.push_back(popup);
-    }
-    return menu;
+    if (house)
+        return pen ? MakeNoteMenu("HOUSENOTE_PEN", HousePopups(), true, {1013})
+                   : MakeNoteMenu("HOUSENOTE", HousePopups(), false);
+    return MakeNoteMenu(pen ? "UNITNOTE_PEN" : "UNITNOTE", UnitPopups(), pen);
 }

@@ -15,7 +15,6 @@
 #include "hostenv/hostenv.h"
 #include "notefw/helpscope.h"
 #include "notefw/launch.h"
-#include "notefw/note.h"
 #include "notefw/online.h"
 #include "notefw/sheets.h"
 #include "owl/window.h"
@@ -36,40 +35,6 @@ void EditFormList(owl::TWindow* note, const char* key, const char* def, int help
     if (auto* m = dynamic_cast<TMenuSheet*>(sheet)) return m->GetSheetData();
     if (auto* m = dynamic_cast<TMarkSheet*>(sheet)) return m->GetSheetData();
     return nullptr;
-}
-
-void LeaveSheet(TBSheet* shown, TMenuTab& oldTab, owl::TWindow* attrPane, owl::TWindow* memoPane) {
-    if (shown) {
-        shown->Show(SW_HIDE);
-        CELL cell = static_cast<TMSheet*>(shown)->GetCell();
-        int xy[2];
-        SwapCell(xy, &cell);
-        oldTab.SetCell(xy);
-        return;
-    }
-    for (owl::TWindow* pane : {attrPane, memoPane})
-        if (pane && pane->IsWindowVisible()) pane->Show(SW_HIDE);
-}
-
-void ShowSheet(TBSheet* sheet, const TMenuTab& newTab, owl::TWindow* pane) {
-    if (sheet) {
-        const int xy[2] = {newTab.X, newTab.Y};
-        const uint32_t packed = PackCell(xy);
-        CELL cell{static_cast<int16_t>(packed & 0xFFFF), static_cast<int16_t>(packed >> 16)};
-        static_cast<TMSheet*>(sheet)->MoveCellTo(cell, false, true);
-        if (sheet->IsWindowVisible()) {
-            sheet->Invalidate(true);
-        } else {
-            sheet->Show(SW_SHOW);
-            sheet->Invalidate(true);
-            sheet->UpdateWindow();
-        }
-    } else if (pane) {
-        if (pane->IsWindowVisible())
-            pane->Invalidate(true);
-        else
-            pane->Show(SW_SHOW);
-    }
 }
 
 void Message(owl::TWindow* owner, const char* format, const char* arg, const char* caption, unsigned flags) {

@@ -416,13 +416,11 @@ const char* TSheetData_Flman::GetTitle() {
 
 void TSheetData_Flman::BeginDelete() { ids_.clear(); }
 
-void TSheetData_Flman::EndDelete(bool ok) {
-    if (!Current) {
-        lastDeleteOk_ = false;
-    } else {
-        lastDeleteOk_ = !ok || FLMAN::DeleteMlt(Current, static_cast<int>(ids_.size()), ids_.data());
-    }
+bool TSheetData_Flman::EndDelete(bool ok) {
+    const bool done =
+        Current && (!ok || FLMAN::DeleteMlt(Current, static_cast<int>(ids_.size()), ids_.data()));
     ids_.clear();
+    return done;
 }
 
 int TSheetData_Flman::OpenItem(const CELL* cell, owl::TWindow* note) {

@@ -22,6 +22,7 @@
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
+#include "karvo_testing/menus.h"
 #include "owl/framewin.h"
 #include "owl/module.h"
 #include "owl/scripted_user.h"
@@ -307,29 +308,33 @@ TEST_F(HouseNoteTest, EachCommandMakesItsOutsideCalls) {
     }
 }
 
-TEST_F(HouseNoteTest, MenusHoldTheSortOnlyWithoutPen) {
+// The items of each popup of both menus: the note's commands and the host's
+// items (the ledger, the cabinets, the plotter, the other notes, the end; the
+// edit trio; the printer set-up). The pen menu leaves out the sort.
+TEST_F(HouseNoteTest, MenusHoldTheNoteAndHostItemsPerPopup) {
     MakeFrame();
     owl::TModule module("housenote", false, false);
-    auto ids = [&](const char* name) {
-        std::vector<int> out;
-        const owl::TMenuTemplate* menu = module.FindMenu(name);
-        if (!menu) return out;
-        for (const auto& popup : menu->items)
-            for (const auto& item : popup.popup) out.push_back(item.id);
-        return out;
+    auto popups = [&](const char* name) { return karvo_testing::PopupIds(module.FindMenu(name)); };
+    const karvo_testing::MenuPopups full = {
+        {"ｼｽﾃﾑ(&S)",
+         {1001, 1002, 1003, 1004, 9002, 9000, 9018, 9019, 9057, 9004, 9006, 9007, 9008, 9003, 9021}},
+        {"編集(&E)", {1010, 1163, 1011, 1013, 1012, 9050, 9051, 9052}},
+        {"申請図(&Z)", {1020}},
+        {"申請書(&T)", {1030}},
+        {"ｵﾝﾗｲﾝ申請(&O)", {1160, 1164, 1161, 1162}},
+        {"ﾘｽﾄ印刷(&P)", {1040, 1041, 9054}},
+        {"設定(&J)", {1050, 1051, 1052, 1053, 1054, 1055, 1056, 1057, 1058, 1059}},
+        {"ﾍﾙﾌﾟ(&H)", {1100, 1101, 1102, 1103}},
     };
-    const std::vector<int> full = {1001, 1002, 1003, 1004, 1010, 1163, 1011, 1013, 1012, 1020, 1030,
-                                   1160, 1164, 1161, 1162, 1040, 1041, 1050, 1051, 1052, 1053, 1054,
-                                   1055, 1056, 1057, 1058, 1059, 1100, 1101, 1102, 1103};
-    EXPECT_EQ(ids("HOUSENOTE"), full);
-    std::vector<int> pen = full;
-    std::erase(pen, 1013);
-    EXPECT_EQ(ids("HOUSENOTE_PEN"), pen);
-    const owl::TMenuTemplate* penMenu = module.FindMenu("HOUSENOTE_PEN");
-    ASSERT_NE(penMenu, nullptr);
-    EXPECT_EQ(penMenu->items[0].text, "ｼｽﾃﾑ");
-    EXPECT_EQ(penMenu->items[4].text, "ｵﾝﾗｲﾝ申請(&O)");
+    EXPECT_EQ(popups("HOUSENOTE"), full);
+    karvo_testing::MenuPopups pen = full;
+    const char* penTitles[] = {"ｼｽﾃﾑ",          "編集",    "申請図", "申請書",
+                               "ｵﾝﾗｲﾝ申請(&O)", "ﾘｽﾄ印刷", "設定",   "ﾍﾙﾌﾟ"};
+    for (size_t i = 0; i < pen.size(); ++i) pen[i].first = penTitles[i];
+    std::erase(pen[1].second, 1013);
+    EXPECT_EQ(popups("HOUSENOTE_PEN"), pen);
     EXPECT_EQ(module.FindMenu("HOUSENOTE")->items[1].popup[1].text, "不動産番号の編集(&E)...");
+    EXPECT_EQ(module.FindMenu("HOUSENOTE")->items[0].popup[10].text, "区分建物ノートへ(&K)");
 }
 
 TEST_F(HouseNoteTest, RealEstateNumbersOfTheMainBuildings) {

@@ -24,6 +24,7 @@
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
+#include "karvo_testing/menus.h"
 #include "owl/framewin.h"
 #include "owl/module.h"
 #include "owl/scripted_user.h"
@@ -514,6 +515,37 @@ TEST_F(KubunNoteTest, EachCommandMakesItsOutsideCalls) {
     }
 }
 
+// The items of each popup, the host's among them: the ledger, the cabinets,
+// the plotter, the other notes and the end in the system popup, the edit
+// trio and the printer set-up. The pen menu holds the same items under titles
+// without accelerators (but the online application's).
+TEST_F(KubunNoteTest, MenusHoldTheNoteAndHostItemsPerPopup) {
+    MakeFrame();
+    owl::TModule module("unitnote", false, false);
+    const karvo_testing::MenuPopups full = {
+        {"ｼｽﾃﾑ(&S)",
+         {1001, 1002, 1003, 1004, 9002, 9000, 9018, 9019, 9057, 9004, 9005, 9007, 9008, 9003, 9021}},
+        {"編集(&E)", {1010, 1164, 1011, 1013, 1012, 9050, 9051, 9052}},
+        {"申請図(&Z)", {1020, 1021, 1022, 1165, 1024, 1023, 1025, 1167}},
+        {"申請書(&T)", {1030, 1035, 1031, 1032, 1166, 1034, 1167, 1033}},
+        {"ｵﾝﾗｲﾝ申請(&O)", {1160, 1168, 1161, 1162, 1163}},
+        {"ﾘｽﾄ印刷(&P)", {1040, 1041, 9054}},
+        {"設定(&J)", {1050, 1051, 1052, 1053, 1054, 1055, 1056, 1057, 1058, 1059}},
+        {"ﾍﾙﾌﾟ(&H)", {1100, 1101, 1102, 1103}},
+    };
+    EXPECT_EQ(karvo_testing::PopupIds(module.FindMenu("UNITNOTE")), full);
+    karvo_testing::MenuPopups pen = full;
+    const char* penTitles[] = {"ｼｽﾃﾑ",          "編集",    "申請図", "申請書",
+                               "ｵﾝﾗｲﾝ申請(&O)", "ﾘｽﾄ印刷", "設定",   "ﾍﾙﾌﾟ"};
+    for (size_t i = 0; i < pen.size(); ++i) pen[i].first = penTitles[i];
+    EXPECT_EQ(karvo_testing::PopupIds(module.FindMenu("UNITNOTE_PEN")), pen);
+    const owl::TMenuTemplate* menu = module.FindMenu("UNITNOTE");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->items[0].popup[4].text, "受託台帳へ(&D)");
+    EXPECT_EQ(menu->items[0].popup[14].text, "ｼｽﾃﾑ終了(&X)");
+    EXPECT_EQ(menu->items[5].popup[2].text, "ﾌﾟﾘﾝﾀの設定(&R)...");
+}
+
 // The real-estate numbers of the main units: records from the database, the
 // stored numbers merged in, a number set by the user in the editor, saved,
 // and written by the legal-table output as the unit's 不動産番号.
@@ -851,5 +883,34 @@ TEST_F(KubunNoteTest, SheetCommandsActOnTheCurrentSheet) {
         EXPECT_TRUE(seen);
     }
     EXPECT_LT(ZRLISTCNT(ZRLIST_UNITS, &db_), units);  // the unit is gone
+}
+}  // namespace
+
+namespace {
+// Two marked drawings deleted with すべて消去 from a list file that cannot be
+// written: the sheet's deletion error box says so and the list stays whole.
+TEST_F(KubunNoteTest, AFailedDeletionOfMarkedFilesIsShownAndKeepsTheList) {
+    OpenNote();
+    TTestNote& n = *note_;
+    const fs::path list = win::MapPath(std::string(kBinder) + "\\ZrCadKdt.LST");
+    std::string before;
+    ASSERT_TRUE(win::ReadWholeFile(list.string(), before));
+    fs::permissions(list, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    n.SelectTab(UNITTAB_RUNFILES, unitnote::MENU_DRAWINGS, 0, 0);
+    auto* sheet = dynamic_cast<TMarkSheet*>(n.Shown());
+    ASSERT_NE(sheet, nullptr);
+    sheet->ToggleMark(CELL{0, 0});
+    sheet->ToggleMark(CELL{1, 0});
+    owl::ScriptedUser().AnswerDialog("DELPARTDLG", {owl::Press(101)});
+    ::SendMessage(sheet->GetHandle(), WM_KEYDOWN, VK_DELETE, 0);
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "エラー");
+    EXPECT_EQ(boxes[0].text, "このパートは削除できません。");
+    std::string after;
+    ASSERT_TRUE(win::ReadWholeFile(list.string(), after));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(n.Files->GetRowCount(), 2);
+    fs::permissions(list, fs::perms::owner_write, fs::perm_options::add);
 }
 }  // namespace

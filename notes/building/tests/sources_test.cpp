@@ -288,8 +288,7 @@ TEST_F(FileListTest, EveryMarkedFileIsDeleted) {
         const CELL c = Cell(row, 0);
         ASSERT_TRUE(files.DeleteItem(files.GetItemId(&c), error, sizeof error));
     }
-    files.EndDelete(true);
-    EXPECT_TRUE(files.LastDeleteOk());
+    EXPECT_TRUE(files.EndDelete(true));
     EXPECT_EQ(files.GetRowCount(), 100);
     FLMAN again(kBinder, "ZrCadKdt", 0);
     ASSERT_TRUE(again._ReadList());
@@ -299,12 +298,11 @@ TEST_F(FileListTest, EveryMarkedFileIsDeleted) {
     // Without the flag nothing goes; without a list the end reports failure.
     files.BeginDelete();
     ASSERT_TRUE(files.DeleteItem(0, error, sizeof error));
-    files.EndDelete(false);
+    EXPECT_TRUE(files.EndDelete(false));
     EXPECT_EQ(files.GetRowCount(), 100);
     unitnote::TSheetData_Flman none;
     none.BeginDelete();
-    none.EndDelete(true);
-    EXPECT_FALSE(none.LastDeleteOk());
+    EXPECT_FALSE(none.EndDelete(true));
     const CELL c = Cell(0, 0);
     EXPECT_EQ(none.GetItemId(&c), 0xFFFF);
 }

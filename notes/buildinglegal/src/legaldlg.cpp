@@ -369,6 +369,11 @@ LRESULT SelOutDlgF_Edit::EvCommand(UINT id, HWND hwndCtl, UINT notifyCode) {
 
 void SelOutDlgF_Edit::GetItems() {
     const HWND d = GetHandle();
+    // OK by the Enter key leaves the focus in a detail edit, which then
+    // never loses it: what was typed there is stored first.
+    const HWND focus = ::GetFocus();
+    for (const int id : {102, 103})
+        if (focus && focus == ::GetDlgItem(d, id)) StoreEdit(id);
     if (!dselect::CheckHandOverWritable(d)) return;
     const LRESULT n = Send(d, 108, LB_GETSELCOUNT);
     if (n <= 0) {

@@ -1,9 +1,9 @@
 // Tests of the building legal-table dialogs, run by the scripted user: the
 // case lists and what OK stores, the building lists of the case groups, the
 // empty-database message, OK enabled only with a selection, the read-only
-// hand-over, the detail edits stored on losing the focus with their enabling
-// by the stored case, and the hand-over files byte for byte, also as Python's
-// INI reader sees them.
+// hand-over, the detail edits stored on losing the focus (or at OK by the
+// Enter key) with their enabling by the stored case, and the hand-over files
+// byte for byte, also as Python's INI reader sees them.
 #include "buildinglegal/legaldlg.h"
 
 #include <gtest/gtest.h>
@@ -371,6 +371,23 @@ TEST_F(HandOverFiles, OrdinaryBuildingsWithTheirDetails) {
         ASSERT_TRUE(RunSelOutDlgF_Edit(nullptr, &houses_.db(), 0));
         EXPECT_TRUE(owl::ScriptedUser().Unexpected().empty());
         EXPECT_EQ(HandOver(), c.bytes);
+    }
+}
+
+// OK by the Enter key: the dialog manager sends OK while the focus stays in
+// the detail edit just typed into. What was typed there is written too.
+TEST_F(HandOverFiles, OkByEnterKeepsTheDetailBeingTyped) {
+    for (const int id : {102, 103}) {
+        SCOPED_TRACE(id);
+        auto typeAndEnter = Do([id](owl::TDialog& d) {
+            ::SetDlgItemText(d.GetHandle(), id, id == 102 ? "12番" : "甲");
+            ::SendMessage(d.GetHandle(), WM_COMMAND, IDOK, 0);
+        });
+        owl::ScriptedUser().AnswerDialog("OUTDLGF_EDIT",
+                                         {SelectItems(108, {1}), owl::Focus(id), typeAndEnter});
+        ASSERT_TRUE(RunSelOutDlgF_Edit(nullptr, &houses_.db(), 0));
+        EXPECT_EQ(HandOver(), std::string("[LEGAL_TOUT_2]\r\nOUTCNT=1\r\n0=1\r\n") +
+                                  (id == 102 ? "CHIB1=12番\r\nBUNK1=\r\n" : "CHIB1=\r\nBUNK1=甲\r\n"));
     }
 }
 

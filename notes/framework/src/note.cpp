@@ -14,20 +14,12 @@
 #include "helpctx.h"
 #include "hostenv/hostenv.h"
 #include "notefw/launch.h"
+#include "notefw/notemenu.h"
 #include "owl/module.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
 namespace {
-
-// Host commands served by the host frame.
-enum : int {
-    kThumbnailCabinet = 9000,
-    kCommissionLedger = 9002,
-    kCabinet = 9018,
-    kRack = 9019,
-    kEndSystem = 9021,
-};
 
 constexpr UINT_PTR kPlotTimer = 1;
 constexpr int kBaseCond = 1009;
@@ -98,10 +90,10 @@ void TNote::AddToolBar(owl::TDecoratedFrame& frame) {
     ControlBar = new owl::TControlBar(&frame, small ? owl::TGadgetWindow::Horizontal : owl::TGadgetWindow::Vertical,
                                       new owl::TGadgetWindowFont(10, false), GetModule());
     auto button = [&](int id) { ControlBar->Insert(*new owl::TButtonGadget(id, id, owl::TButtonGadget::Command)); };
-    if (XS_ISJTSYSTEM()) button(kCommissionLedger);
-    if (XS_ISCLB()) button(kThumbnailCabinet);
-    if (XS_ISCABINET()) button(kCabinet);
-    if (XS_ISLUCK()) button(kRack);
+    if (XS_ISJTSYSTEM()) button(HOSTCMD_COMMISSIONLEDGER);
+    if (XS_ISCLB()) button(HOSTCMD_THUMBNAILCABINET);
+    if (XS_ISCABINET()) button(HOSTCMD_CABINET);
+    if (XS_ISLUCK()) button(HOSTCMD_RACK);
     const int count = GetGadgetCount();
     for (int i = 0; i < count; ++i) {
         const int id = GetGadgetId(i);
@@ -110,7 +102,7 @@ void TNote::AddToolBar(owl::TDecoratedFrame& frame) {
         else if (id != -1)
             button(id);
     }
-    button(kEndSystem);
+    button(HOSTCMD_ENDSYSTEM);
     frame.Insert(*ControlBar, small ? owl::TDecoratedFrame::Top : owl::TDecoratedFrame::Left);
 }
 
@@ -183,12 +175,12 @@ void TNote::SetupMenu() {
     const bool pen = ScreenWidth() < 1000 || ScreenHeight() < 700;
     HMENU menu = LoadNoteMenu(pen);
     if (!menu) return;
-    if (!XS_ISLUCK()) ::DeleteMenu(menu, kRack, MF_BYCOMMAND);
+    if (!XS_ISLUCK()) ::DeleteMenu(menu, HOSTCMD_RACK, MF_BYCOMMAND);
     if (!XS_ISCABINET()) {
-        ::DeleteMenu(menu, kCabinet, MF_BYCOMMAND);
-        ::DeleteMenu(menu, kThumbnailCabinet, MF_BYCOMMAND);
+        ::DeleteMenu(menu, HOSTCMD_CABINET, MF_BYCOMMAND);
+        ::DeleteMenu(menu, HOSTCMD_THUMBNAILCABINET, MF_BYCOMMAND);
     }
-    if (!XS_ISJTSYSTEM()) ::DeleteMenu(menu, kCommissionLedger, MF_BYCOMMAND);
+    if (!XS_ISJTSYSTEM()) ::DeleteMenu(menu, HOSTCMD_COMMISSIONLEDGER, MF_BYCOMMAND);
     NoteMenu = menu;
     if (owl::TDecoratedFrame* frame = HostFrame()) frame->SetMenu(menu);
 }
@@ -397,6 +389,16 @@ void TNote::EvMarkChanged() {
     char text[80];
     std::snprintf(text, sizeof text, "マーク数 [%d]", n);
     SetMessage(text);
+}
+
+LRESULT TNote::EvCommand(UINT id, HWND hwndCtl, UINT notifyCode) {
+    // The note window stands between the menu and the host frame: the host's
+    // own items reach the frame as the frame's own commands, the note's
+    // handle marking where they came from.
+    if (notifyCode == 0 && static_cast<int>(id) >= HOSTCMD_FIRST && static_cast<int>(id) <= HOSTCMD_LAST)
+        if (owl::TDecoratedFrame* frame = HostFrame())
+            return frame->SendMessage(WM_COMMAND, id, reinterpret_cast<LPARAM>(GetHandle()));
+    return owl::TWindow::EvCommand(id, hwndCtl, notifyCode);
 }
 
 void TNote::EvSheetChanged() {

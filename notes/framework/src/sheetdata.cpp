@@ -85,7 +85,7 @@ bool TSheetData::DeleteItem(int, char* errorText, int size) {
 void TSheetData::GetItemTitle(int, char* out, int size) { CopyCut(out, size, ""); }
 const char* TSheetData::GetTitle() { return nullptr; }
 void TSheetData::BeginDelete() {}
-void TSheetData::EndDelete(bool) {}
+bool TSheetData::EndDelete(bool) { return true; }
 
 // ---- atoms ---------------------------------------------------------------------------
 

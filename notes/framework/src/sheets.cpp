@@ -135,8 +135,8 @@ void TMenuSheet::DeleteItem() {
         if (yes) {
             char error[SHEETDATA_QUESTIONSIZE] = "";
             Source->BeginDelete();
-            const bool ok = Source->DeleteItem(id, error, sizeof error);
-            Source->EndDelete(ok);
+            bool ok = Source->DeleteItem(id, error, sizeof error);
+            ok = Source->EndDelete(ok) && ok;
             if (ok) {
                 if (GetHandle()) Invalidate(true);
                 NotifyChanged(*this);
@@ -241,7 +241,8 @@ void TMarkSheet::DeleteItems() {
             char error[SHEETDATA_QUESTIONSIZE] = "";
             if (!Source->DeleteItem(id, error, sizeof error) && ask) ShowError(Handle(note), error);
         }
-        Source->EndDelete(true);
+        // A source that deletes the collected items at the end reports here.
+        if (!Source->EndDelete(true)) ShowError(Handle(note), "");
     }
     ResetMark();
     if (GetHandle()) Invalidate(true);

@@ -1,5 +1,5 @@
-// Tests of the menu-tab strip: the layout of beside-tabs and breaks, the
-// refused second beside-tab, hit tests and arrow-key moves at the edges, and
+// Tests of the menu-tab strip: the layout of beside-tabs and breaks, a strip
+// from a table of tabs, the refused second beside-tab, hit tests and arrow-key moves at the edges, and
 // the [TMenuControl] section of the note INI: round trip, a file made for
 // another set of tabs, and hand-edited values that must not be used.
 #include "notefw/menutab.h"
@@ -8,11 +8,13 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "gdi/dc.h"
 #include "karvo_testing/host_root.h"
+#include "notefw/notesetup.h"
 #include "owl/profile.h"
 #include "win/runtime.h"
 
@@ -59,6 +61,60 @@ TEST_F(MenuTabTest, LayoutPlacesBesideTabsAndBreaks) {
         EXPECT_EQ(strip->Tabs[i].Row, want[i].row) << i;
     }
     EXPECT_EQ(strip->RowCount, 3);
+}
+
+// A strip from a table of tabs: main tabs and their narrow twins, breaks,
+// explicit layouts, and colours looked up by id (light grey for id 0 or
+// without a colour table).
+TEST_F(MenuTabTest, TabsFromATable) {
+    auto strip = Strip({});
+    COLORREF colours[MENUTAB_COLOURS];
+    for (int i = 0; i < MENUTAB_COLOURS; ++i) colours[i] = RGB(i, 0, 0);
+    AddMenuTabs(strip.get(), colours,
+                {MainTab("敷地", 27, 0, 1001),
+                 TwinTab("既存", 33, 7, 1001),
+                 TabBreak(),
+                 {"総合既存", TMenuTab::Beside, TMenuTab::Wide, 0, 1, 1000}});
+    AddMenuTabs(strip.get(), nullptr, {MainTab("定型文書", 30, 5, 1003)});
+    ASSERT_EQ(strip->Count, 5);
+    const TMenuTab* t = strip->Tabs;
+    const struct {
+        const char* name;
+        int layout, width, kind, menu;
+        COLORREF colour;
+    } want[] = {
+        {"敷地", TMenuTab::NewRow, TMenuTab::Normal, 0, 1001, RGB(0, 0, 0)},
+        {"既存", TMenuTab::Beside, TMenuTab::Narrow, 7, 1001, RGB(6, 0, 0)},
+        {"", TMenuTab::Break, TMenuTab::Normal, MENUTAB_DEFAULT_KIND, 0, RGB(0xC0, 0xC0, 0xC0)},
+        {"総合既存", TMenuTab::Beside, TMenuTab::Wide, 1, 1000, RGB(0xC0, 0xC0, 0xC0)},
+        {"定型文書", TMenuTab::NewRow, TMenuTab::Normal, 5, 1003, RGB(0xC0, 0xC0, 0xC0)},
+    };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(t[i].Name, want[i].name);
+        EXPECT_EQ(t[i].Layout, want[i].layout);
+        if (!t[i].IsBreak()) {
+            EXPECT_EQ(t[i].WidthClass, want[i].width);
+            EXPECT_EQ(t[i].Kind, want[i].kind);
+            EXPECT_EQ(t[i].MenuIndex, want[i].menu);
+            EXPECT_EQ(t[i].Color, want[i].colour);
+        }
+    }
+}
+
+// A module entry makes only its own note; an error in making it gives none.
+TEST(NoteEntry, OnlyTheOwnIdAndNoErrorMakeANote) {
+    owl::TWindow window(nullptr, "note");
+    int made = 0;
+    auto make = [&]() -> owl::TWindow* {
+        ++made;
+        return &window;
+    };
+    EXPECT_EQ(CreateNoteChild(17, 18, make), nullptr);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(CreateNoteChild(18, 18, make), &window);
+    EXPECT_EQ(CreateNoteChild(18, 18, []() -> owl::TWindow* { throw std::runtime_error("no binder"); }),
+              nullptr);
 }
 
 TEST_F(MenuTabTest, WidthClassesFollowTheScreen) {

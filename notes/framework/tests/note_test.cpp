@@ -6,26 +6,27 @@
 #include "notefw/note.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gridlayout.h"
 #include "helpctx.h"
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
+#include "notefw/notemenu.h"
 #include "owl/module.h"
 #include "owl/profile.h"
 #include "owl/render.h"
 #include "owl/scripted_user.h"
+#include "siblings/siblings.h"
 #include "win/runtime.h"
 #include "win/winapi.h"
-#include "siblings/siblings.h"
-#include <sys/wait.h>
-#include <thread>
 
 namespace {
 
@@ -137,6 +138,17 @@ private:
     TNSheet* marks_ = nullptr;
 };
 
+// The host frame, keeping the commands that reach it (the host's own).
+class TRecordingFrame : public owl::TDecoratedFrame {
+public:
+    TRecordingFrame() : owl::TDecoratedFrame(nullptr, "KARVO") {}
+    std::vector<int> commands;
+    LRESULT EvCommand(UINT id, HWND hwndCtl, UINT notifyCode) override {
+        commands.push_back(static_cast<int>(id));
+        return owl::TDecoratedFrame::EvCommand(id, hwndCtl, notifyCode);
+    }
+};
+
 class NoteTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -149,7 +161,7 @@ protected:
         ASSERT_TRUE(gridlayout::WriteDefaultLayouts(hostenv::FolderPath(XS_PATH_SHEET)));
         ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("TabColors", "NoteTab", 0));
         app_ = std::make_unique<owl::TApplication>("KARVO");
-        frame_ = new owl::TDecoratedFrame(nullptr, "KARVO");
+        frame_ = new TRecordingFrame;
         frame_->Attr.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
         frame_->Attr.W = 1000;
         frame_->Attr.H = 700;
@@ -201,7 +213,7 @@ protected:
     karvo_testing::TempHostRoot root_;
     owl::TModule module_{"TestNote", false};
     std::unique_ptr<owl::TApplication> app_;
-    owl::TDecoratedFrame* frame_ = nullptr;
+    TRecordingFrame* frame_ = nullptr;
     TTestNote* note_ = nullptr;
 };
 
@@ -269,6 +281,54 @@ TEST_F(NoteTest, WithoutANoteMenuTheHostMenuStays) {
     EXPECT_EQ(frame_->GetMenu(), host);
     note_->SetupMenu();  // still no menu: asks again
     EXPECT_EQ(note_->log, std::vector<std::string>{"LoadNoteMenu normal"});
+}
+
+// The note passes the host's items of its menu (9000 to 9057) on to the host
+// frame; its own commands, other ids and control notifications stay with it.
+TEST_F(NoteTest, HostItemsOfTheMenuGoOnToTheHostFrame) {
+    CreateNote();
+    frame_->commands.clear();
+    for (int id : {9021, 9000, 9002, 9003, 9005, 9018, 9019, 9050, 9052, 9054, 9057, 8999, 9058, 1009, 1500})
+        note_->SendMessage(WM_COMMAND, static_cast<WPARAM>(id), 0);
+    note_->SendMessage(WM_COMMAND, MAKEWPARAM(9021, 1),
+                       reinterpret_cast<LPARAM>(note_->Marks()->GetHandle()));
+    EXPECT_EQ(frame_->commands,
+              (std::vector<int>{9021, 9000, 9002, 9003, 9005, 9018, 9019, 9050, 9052, 9054, 9057}));
+    EXPECT_EQ(hostenv::CallsNamed("MC_DIZ").size(), 1u);
+}
+
+// The host's items of a note menu: the system popup's offer every other note,
+// never the note itself, and end with the end of the system.
+TEST(NoteMenus, HostItemsOfTheNoteMenus) {
+    const std::vector<int> head = {9002, 9000, 9018, 9019, 9057};
+    const struct {
+        int own;
+        std::vector<int> switches;
+    } notes[] = {
+        {HOSTCMD_LANDNOTE, {9005, 9006, 9007, 9008, 9003}},
+        {HOSTCMD_HOUSENOTE, {9004, 9006, 9007, 9008, 9003}},
+        {HOSTCMD_UNITNOTE, {9004, 9005, 9007, 9008, 9003}},
+        {HOSTCMD_RIGHTSNOTE, {9004, 9005, 9006, 9008, 9003}},
+        {HOSTCMD_SECTIONNOTE, {9004, 9005, 9006, 9007, 9003}},
+        {HOSTCMD_SYSTEMNOTE, {9004, 9005, 9006, 9007, 9008}},
+    };
+    for (const auto& n : notes) {
+        std::vector<int> ids, want = head;
+        want.insert(want.end(), n.switches.begin(), n.switches.end());
+        want.push_back(9021);
+        for (const auto& [id, text] : HostSystemItems(n.own)) {
+            ids.push_back(id);
+            EXPECT_EQ(text, HostCommandText(id));
+        }
+        EXPECT_EQ(ids, want) << n.own;
+    }
+    std::vector<std::string> edit;
+    for (const auto& item : HostEditItems()) edit.push_back(std::to_string(item.first) + " " + item.second);
+    EXPECT_EQ(edit, (std::vector<std::string>{"9050 切り取り(&T)", "9051 ｺﾋﾟｰ(&C)", "9052 貼り付け(&P)"}));
+    EXPECT_EQ(HostItem(HOSTCMD_PRINTERSETUP).second, "ﾌﾟﾘﾝﾀの設定(&R)...");
+    EXPECT_EQ(std::string(HostCommandText(9021)), "ｼｽﾃﾑ終了(&X)");
+    EXPECT_EQ(std::string(HostCommandText(9006)), "区分建物ノートへ(&K)");
+    for (int id : {1009, 8999, 9001, 9053, 9058}) EXPECT_EQ(HostCommandText(id), nullptr) << id;
 }
 
 TEST_F(NoteTest, StatusTextIsCutAt127BytesWithoutSplittingACharacter) {

@@ -35,6 +35,7 @@ public:
     std::set<int> untitled;
     bool each = true;
     int hook = -1;  // -1: no hook; else the hook returns true and sets done to this
+    bool endFails = false;  // the end of a run reports failure (a collected deletion refused)
     std::set<int> deleted;
 
     short GetColCount() override { return 2; }
@@ -68,7 +69,10 @@ public:
     }
     const char* GetTitle() override { return "テストリスト"; }
     void BeginDelete() override { log.push_back("begin"); }
-    void EndDelete(bool ok) override { log.push_back(std::string("end ") + (ok ? "true" : "false")); }
+    bool EndDelete(bool ok) override {
+        log.push_back(std::string("end ") + (ok ? "true" : "false"));
+        return !endFails;
+    }
 
 private:
     int rows_;
@@ -329,6 +333,37 @@ TEST_F(SheetsTest, MarkSheetAsksPerItemAndDeleteAllStopsTheQuestions) {
     const auto pushes = hostenv::CallsNamed("WINSHELPPUSH");
     ASSERT_FALSE(pushes.empty());
     EXPECT_EQ(pushes.back().args, std::vector<std::string>{"51402"});
+}
+
+// A source that deletes at the end of the run and cannot: both sheets show
+// their deletion error box, the mark sheet also after すべて消去; the menu
+// sheet then leaves the note as it was.
+TEST_F(SheetsTest, AFailedEndOfTheRunShowsTheDeletionErrorBox) {
+    TItems items(4);
+    items.endFails = true;
+    TMarkSheet& k = *note_->marks;
+    k.SetSheetData(&items);
+    Mark({Cell(0, 0), Cell(2, 0)});
+    owl::ScriptedUser().AnswerDialog("DELPARTDLG", {owl::Press(101)});
+    k.SetFocus();
+    Key(&k, VK_DELETE);
+    EXPECT_EQ(items.log, (std::vector<std::string>{"begin", "delete 1", "delete 3", "end true"}));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"エラー|このパートは削除できません。|16"});
+    EXPECT_EQ(note_->refreshes, 1);
+
+    owl::ScriptedUser().Reset();
+    owl::ScriptedUser().SetEcho(false);
+    items.log.clear();
+    note_->refreshes = 0;
+    TMenuSheet& m = *note_->menu;
+    m.SetSheetData(&items);
+    m.MoveCellTo(Cell(1, 0), false, false);
+    owl::ScriptedUser().AnswerMessageBox(IDYES, "削除の確認");
+    Key(&m, VK_DELETE);
+    EXPECT_EQ(items.log, (std::vector<std::string>{"begin", "delete 2", "end true"}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"削除の確認|パート2を削除しますか？|36",
+                                                 "エラー|このパートは削除できません。|16"}));
+    EXPECT_EQ(note_->refreshes, 0);
 }
 
 TEST_F(SheetsTest, NoKeepsAnItemCancelEndsTheRunAndTheNoteStillRefreshes) {

@@ -2,12 +2,11 @@
 // binder's rights data version (item 213) and the construction with the
 // binder's conditions handed to the condition library. Nothing thrown inside
 // crosses the export: a failure there means the note was not opened.
-#include <exception>
-
 #include "binderdata.h"
 #include "computeprefs.h"
 #include "hostenv/hostenv.h"
 #include "notefw/launch.h"
+#include "notefw/notesetup.h"
 #include "rightsnote/kenrinote.h"
 
 namespace {
@@ -23,11 +22,8 @@ KenriNote* CreateKenriNote(owl::TWindow* parent) {
 }
 
 extern "C" owl::TWindow* CREATEKARVOCHILD(int noteId, owl::TWindow* parent) {
-    if (noteId != kRightsNote) return nullptr;
-    try {
+    return CreateNoteChild(noteId, kRightsNote, [&]() -> owl::TWindow* {
         if (!CheckBinderDataVersion(parent, kVersionItem)) return nullptr;
         return CreateKenriNote(parent);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    });
 }

@@ -4,8 +4,6 @@
 // the cursor part and the marked parts handed to the host.
 #include "rightsnote/kenrinote.h"
 
-#include <cstdio>
-#include <initializer_list>
 #include <vector>
 
 #include "binderdata.h"
@@ -13,6 +11,7 @@
 #include "jobinfo.h"
 #include "notefw/launch.h"
 #include "notefw/notedraw.h"
+#include "notefw/notesetup.h"
 #include "notefw/printsheet.h"
 #include "owl/module.h"
 #include "partmenus.h"
@@ -37,12 +36,7 @@ owl::TModule& RightsModule() {
 }  // namespace
 
 KenriNote::KenriNote(owl::TWindow* parent) : TNote(parent, 5, &RightsModule()) {
-    char attr[40] = {};
-    TBinderAttrData().GetString(1, attr, sizeof attr);
-    char heading[HeadingSize];
-    std::snprintf(heading, sizeof heading, "権利ノート:%s", attr);
-    SetStatusText(heading);
-    Sheet = nullptr;
+    SetBinderHeading("権利ノート:%s");
     Programs = new rightsnote::TSheetData_StdProgram;
     Parts = new rightsnote::TSheetData_PartData;
     Registry = new rightsnote::TSheetData_ToukiboData;
@@ -65,12 +59,7 @@ void KenriNote::SetupWindow() {
 
 void KenriNote::CleanupWindow() { TNote::CleanupWindow(); }
 
-HMENU KenriNote::LoadNoteMenu(bool) {
-    HMENU menu = RightsModule().LoadMenu("RIGHTSNOTE");
-    if (!menu) return nullptr;
-    ShowAutoSaveMark(menu);
-    return menu;
-}
+HMENU KenriNote::LoadNoteMenu(bool) { return LoadMenuWithAutoSave("RIGHTSNOTE"); }
 
 bool KenriNote::GetIniFileName(char path[260]) { return NoteIniFileName(path, "RIGHTSNOTE.INI"); }
 
@@ -78,63 +67,40 @@ void KenriNote::BuildMenuTabs(TMenuControl* strip) {
     TBCooNs* bd = XS_KarvoData().GetBCooNs();
     XMENUSETUPTBL(bd);
     strip->Clear();
-    auto add = [&](const char* name, int layout, int width, int kind, int menu) {
-        TMenuTab tab;
-        tab.SetText(name, layout, width, RIGHTSTAB_COLOUR);
-        tab.SetTarget(kind, menu);
-        strip->Add(tab);
-    };
-    auto brk = [&] {
-        TMenuTab tab;
-        tab.SetBreak();
-        strip->Add(tab);
-    };
-    add("現場属性", TMenuTab::NewRow, TMenuTab::Wide, MENUTAB_DEFAULT_KIND, MENU_ATTRIBUTES);
-    brk();
+    // Every tab is light grey: the rights note reads no tab colours.
+    AddMenuTabs(strip, nullptr,
+                {{"現場属性", TMenuTab::NewRow, TMenuTab::Wide, 0, MENUTAB_DEFAULT_KIND, MENU_ATTRIBUTES},
+                 TabBreak()});
     const XMenuProgram blocks(bd, 0);
-    for (int i = 0; i < blocks.GetBlkCnt(); ++i) {
-        add(blocks.GetBlkTitle(i), TMenuTab::NewRow, TMenuTab::Normal, RIGHTSTAB_PROGRAMS, i);
-        add("既存", TMenuTab::Beside, TMenuTab::Narrow,
-            i == RIGHTS_REGISTRY_BLOCK ? RIGHTSTAB_REGISTRY : RIGHTSTAB_PARTS, i);
-    }
-    brk();
-    add("総合既存", TMenuTab::Beside, TMenuTab::Wide, RIGHTSTAB_PARTS, MENU_ALLPARTS);
-    brk();
-    brk();
-    add("申請書既存", TMenuTab::Beside, TMenuTab::Normal, RIGHTSTAB_FILES, MENU_APPLICATIONS);
-    add("定型文書", TMenuTab::NewRow, TMenuTab::Normal, RIGHTSTAB_PROGRAMLIST, MENU_STANDARDDOCS);
-    add("既存", TMenuTab::Beside, TMenuTab::Narrow, RIGHTSTAB_FILES, MENU_STANDARDDOCS);
+    for (int i = 0; i < blocks.GetBlkCnt(); ++i)
+        AddMenuTabs(
+            strip, nullptr,
+            {MainTab(blocks.GetBlkTitle(i), 0, RIGHTSTAB_PROGRAMS, i),
+             TwinTab("既存", 0, i == RIGHTS_REGISTRY_BLOCK ? RIGHTSTAB_REGISTRY : RIGHTSTAB_PARTS, i)});
+    AddMenuTabs(strip, nullptr,
+                {
+                    TabBreak(),
+                    {"総合既存", TMenuTab::Beside, TMenuTab::Wide, 0, RIGHTSTAB_PARTS, MENU_ALLPARTS},
+                    TabBreak(),
+                    TabBreak(),
+                    {"申請書既存", TMenuTab::Beside, TMenuTab::Normal, 0, RIGHTSTAB_FILES, MENU_APPLICATIONS},
+                    MainTab("定型文書", 0, RIGHTSTAB_PROGRAMLIST, MENU_STANDARDDOCS),
+                    TwinTab("既存", 0, RIGHTSTAB_FILES, MENU_STANDARDDOCS),
+                });
 }
 
 void KenriNote::CreateSheets(TSheetInfo* layouts, TMenuControl* strip) {
     BuildMenuTabs(strip);
-    const owl::TRect r = NoteDraw->GetSheetRect();
-    ProgramSheet = new TMenuSheet(this, r, layouts, 0, Programs);
-    PartSheet = new TMarkSheet(this, r, layouts, 1, Parts);
-    RegistrySheet = new TMarkSheet(this, r, layouts, 2, Registry);
-    FileSheet = new TMenuSheet(this, r, layouts, 4, Files);
-    ProgramListSheet = new TMenuSheet(this, r, layouts, 5, ProgramLists);
-    for (owl::TWindow* w : std::initializer_list<owl::TWindow*>{ProgramSheet, PartSheet, RegistrySheet,
-                                                                FileSheet, ProgramListSheet}) {
-        w->Attr.Style &= ~WS_VISIBLE;
-        w->Create();
-    }
-    AttrPane = new TAttrWin(this, r.left, r.top, r.right, r.bottom, 8);
-    AttrPane->Attr.Style &= ~WS_VISIBLE;
-    AttrPane->Attr.ExStyle |= WS_EX_STATICEDGE;
-    AttrPane->Create();
+    ProgramSheet = CreateMenuSheet(layouts, 0, Programs);
+    PartSheet = CreateMarkSheet(layouts, 1, Parts);
+    RegistrySheet = CreateMarkSheet(layouts, 2, Registry);
+    FileSheet = CreateMenuSheet(layouts, 4, Files);
+    ProgramListSheet = CreateMenuSheet(layouts, 5, ProgramLists);
+    AttrPane = CreateAttrPane(8);
 }
 
 void KenriNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
-    if (Sheet) {
-        Sheet->Show(SW_HIDE);
-        CELL cell = CurrentSheet()->GetCell();
-        int xy[2];
-        SwapCell(xy, &cell);
-        oldTab.SetCell(xy);
-    } else if (AttrPane && AttrPane->IsWindowVisible()) {
-        AttrPane->Show(SW_HIDE);
-    }
+    LeaveSheet(oldTab, {AttrPane});
 
     const int m = newTab.MenuIndex;
     int count = 0;
@@ -173,23 +139,7 @@ void KenriNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
         default:
             break;
     }
-
-    Sheet = sheet;
-    if (sheet) {
-        const int xy[2] = {newTab.X, newTab.Y};
-        const uint32_t packed = PackCell(xy);
-        CELL cell{static_cast<int16_t>(packed & 0xFFFF), static_cast<int16_t>(packed >> 16)};
-        static_cast<TMSheet*>(sheet)->MoveCellTo(cell, false, true);
-        if (sheet->IsWindowVisible())
-            sheet->Invalidate(true);
-        else
-            sheet->Show(SW_SHOW);
-    } else if (m == MENU_ATTRIBUTES && AttrPane) {
-        if (AttrPane->IsWindowVisible())
-            AttrPane->Invalidate(true);
-        else
-            AttrPane->Show(SW_SHOW);
-    }
+    ShowSheet(sheet, newTab, m == MENU_ATTRIBUTES ? AttrPane : nullptr, ShowOnly);
     SetPartCount(count);
 }
 
@@ -284,14 +234,5 @@ void KenriNote::JumpToSelectedPart() {
         }
         return;
     }
-    if (program == 0) return;
-    const int menu = wins.GetMenuNo(program);
-    if (menu < 0) return;
-    const int n = wins.MenuGetPartCnt(menu);
-    for (int i = 0; i < n; ++i) {
-        if (wins.GetPartNoFromMenu(menu, i) != part) continue;
-        SelectTab(RIGHTSTAB_PARTS, XMENUSEARCHINDEX(menu), i, -1);
-        host.SetSelPart(nullptr, 0);
-        return;
-    }
+    ShowPartOfItsMenu(part, RIGHTSTAB_PARTS);
 }

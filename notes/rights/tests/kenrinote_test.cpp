@@ -25,6 +25,7 @@
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
+#include "karvo_testing/menus.h"
 #include "owl/framewin.h"
 #include "owl/module.h"
 #include "owl/scripted_user.h"
@@ -766,6 +767,25 @@ TEST_F(RightsNoteTest, EachCommandMakesItsCall) {
         for (const auto& c : hostenv::CallsNamed("WINSHELP")) helps.push_back(c.args.back());
     }
     EXPECT_EQ(helps, (Texts{"51228", "58368", "58370"}));
+}
+
+// The items of each popup, the host's among them: the system popup's (every
+// other note offered), the edit trio and the printer set-up among the
+// conditions.
+TEST_F(RightsNoteTest, TheMenuHoldsTheNoteAndHostItemsPerPopup) {
+    MakeFrame();
+    owl::TModule module("rightsnote", false, false);
+    const karvo_testing::MenuPopups popups = {
+        {"ｼｽﾃﾑ(&S)",
+         {1001, 1002, 1003, 1004, 9002, 9000, 9018, 9019, 9057, 9004, 9005, 9006, 9008, 9003, 9021}},
+        {"編集(&E)", {1010, 1011, 1012, 1013, 9050, 9051, 9052}},
+        {"条件(&J)", {1020, 9054, 1024}},
+        {"申請書作成(&D)", {1030}},
+        {"印刷(&P)", {1040, 1041}},
+        {"登記簿(&T)", {1050, 1051, 1052, 1053, 1054}},
+        {"ﾍﾙﾌﾟ(&H)", {1100, 1101, 1102, 1103}},
+    };
+    EXPECT_EQ(karvo_testing::PopupIds(module.FindMenu("RIGHTSNOTE")), popups);
 }
 
 TEST_F(RightsNoteTest, TheMenuCarriesTheTwentyTwoCommandsAndTheAutoSaveCheck) {

@@ -6,9 +6,7 @@
 #include "sectnote/jodannote.h"
 
 #include <cstdio>
-#include <exception>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -16,13 +14,14 @@
 
 #include "baseutil.h"
 #include "bindervault.h"
-#include "buildingnote/shared.h"
 #include "helpctx.h"
 #include "hostenv/hostenv.h"
 #include "jobinfo.h"
 #include "notefw/atoms.h"
 #include "notefw/bridge.h"
 #include "notefw/launch.h"
+#include "notefw/notemenu.h"
+#include "notefw/notesetup.h"
 #include "notefw/printsheet.h"
 #include "owl/module.h"
 #include "profiledata.h"
@@ -41,59 +40,50 @@ constexpr int kSectionAttributes = 16;
 constexpr const char* kSleep = "HANKAKU_SLEEP";
 constexpr const char* kAction = "HANKAKU_ACTION";
 
-using Item = owl::TMenuItemTemplate;
-
 // A menu text with its accelerator letter between the control characters
 // 0x1E and 0x1F, as "SECTNOTE" stores most of its items: "text(^L^)tail".
 std::string Marked(const char* text, char letter, const char* tail = "") {
     return std::string(text) + "(\x1e" + letter + "\x1f)" + tail;
 }
 
-// "SECTNOTE" as stored: the calculation items and the CAD settings keep an "&".
+// "SECTNOTE" as stored: the calculation items, the CAD settings and the
+// host's items keep an "&". One menu serves both screen sizes.
 owl::TMenuTemplate SectionNoteMenu() {
-    const struct {
-        std::string title;
-        std::vector<std::pair<int, std::string>> items;
-    } popups[] = {
-        {Marked("ｼｽﾃﾑ", 'S'), {{1001, Marked("ﾛｹｰｼｮﾝ", 'I', "...")}, {1002, Marked("容量", 'S', "...")}}},
+    const std::vector<NotePopup> popups = {
+        {Marked("ｼｽﾃﾑ", 'S'), "",
+         Joined({{1001, Marked("ﾛｹｰｼｮﾝ", 'I', "...")}, {1002, Marked("容量", 'S', "...")}},
+                HostSystemItems(HOSTCMD_SECTIONNOTE))},
         {Marked("編集", 'E'),
+         "",
          {{1010, Marked("パート名の変更", 'N', "...")},
           {1011, Marked("パートの消去", 'D')},
           {1012, Marked("パートの外部保存", 'O', "...")},
           {1013, Marked("外部保存パートからの再登録", 'R', "...")}}},
         {Marked("計算", 'C'),
+         "",
          {{1020, "計算のみ(&C)"}, {1021, "計算書の印刷ﾌﾟﾚﾋﾞｭｰ(&V)"}, {1022, "計算書の印刷(&P)"}}},
         {Marked("条件", 'J'),
+         "",
          {{1030, Marked("計測機設定", 'K', "...")},
           {1031, Marked("縦横断条件", 'J', "...")},
           {1032, Marked("計算書の設定", 'S', "...")},
           {1033, Marked("印刷条件", 'P', "...")},
+          HostItem(HOSTCMD_PRINTERSETUP),
           {1034, Marked("通信機種設定", 'T', "...")},
           {1035, Marked("観測データ退避ドライブ設定", 'D', "...")},
           {1009, "CAD基本設定(&X)..."}}},
-        {Marked("図面", 'Z'), {{1040, Marked("図面作成", 'Z')}}},
+        {Marked("図面", 'Z'), "", {{1040, Marked("図面作成", 'Z')}}},
         {Marked("印刷", 'P'),
+         "",
          {{1050, Marked("ﾊﾟｰﾄ入力ﾃﾞｰﾀの印刷", 'O', "...")}, {1051, Marked("既存ﾊﾟｰﾄﾘｽﾄの印刷", 'P')}}},
         {Marked("ﾍﾙﾌﾟ", 'H'),
+         "",
          {{1100, Marked("ﾊﾞｲﾝﾀﾞｰについて", 'B', "...")},
           {1101, Marked("縦横断ｼｽﾃﾑ", 'S', "...")},
           {1102, Marked("縦横断ﾉｰﾄでのﾒﾆｭｰﾊﾞｰ･ｺﾏﾝﾄﾞ", 'C', "...")},
           {1103, Marked("バージョン 情報", 'V', "...")}}},
     };
-    owl::TMenuTemplate menu;
-    menu.name = "SECTNOTE";
-    for (const auto& p : popups) {
-        Item popup;
-        popup.text = p.title;
-        for (const auto& [id, text] : p.items) {
-            Item item;
-            item.id = id;
-            item.text = text;
-            popup.popup.push_back(item);
-        }
-        menu.items.push_back(popup);
-    }
-    return menu;
+    return MakeNoteMenu("SECTNOTE", popups, false);
 }
 
 const owl::TResources kResources("sectnote", [](owl::TResources& r) { r.Menu(SectionNoteMenu()); });
@@ -182,13 +172,8 @@ JodanNote::JodanNote(owl::TWindow* parent) : TNote(parent, 4, &SectModule()) {
     MenuTabColours(TabColours);
     DeleteAtomOnce(kAction);
     if (XGETPRIVATEPROFILEINT("MAKECALS", "HALF", 0) != 0) GlobalAddAtom(kAction);
-    char attr[40] = {};
-    TBinderAttrData().GetString(1, attr, sizeof attr);
-    char heading[HeadingSize];
-    std::snprintf(heading, sizeof heading, "縦横断ノート:%s", attr);
-    SetStatusText(heading);
+    SetBinderHeading("縦横断ノート:%s");
     Juodan = new XJuodan;
-    Sheet = nullptr;
     Programs = new sectnote::TSheetData_StdProgram(Juodan);
     Parts = new sectnote::TSheetData_PartData(Juodan);
     Drawings = new sectnote::TSheetData_Flman;
@@ -212,44 +197,28 @@ bool JodanNote::GetIniFileName(char path[260]) { return NoteIniFileName(path, "S
 
 void JodanNote::BuildMenuTabs(TMenuControl* strip) {
     strip->Clear();
-    auto add = [&](const char* name, bool beside, int colour, int kind, int menu) {
-        TMenuTab tab;
-        tab.SetText(name, beside ? TMenuTab::Beside : TMenuTab::NewRow,
-                    beside ? TMenuTab::Narrow : TMenuTab::Normal, TabColours[colour - MENUTAB_FIRST_COLOUR]);
-        tab.SetTarget(kind, menu);
-        strip->Add(tab);
-    };
-    auto brk = [&] {
-        TMenuTab tab;
-        tab.SetBreak();
-        strip->Add(tab);
-    };
     for (int i = 0; i < Juodan->PackCnt; ++i) {
         const int id = Juodan->PackId(i);
-        add(Juodan->PackTitle(i), false, kPack, SECTTAB_PROGRAMS, id);
-        add("既存", true, kPack, SECTTAB_DATA, id);
+        AddMenuTabs(strip, TabColours,
+                    {MainTab(Juodan->PackTitle(i), kPack, SECTTAB_PROGRAMS, id),
+                     TwinTab("既存", kPack, SECTTAB_DATA, id)});
     }
-    brk();
-    brk();
-    add("縦断成果図面", false, kDrawing, SECTTAB_DRAWINGS, sectnote::MENU_LONGITUDINAL);
-    add("横断成果図面", false, kDrawing, SECTTAB_DRAWINGS, sectnote::MENU_CROSS);
+    AddMenuTabs(strip, TabColours,
+                {TabBreak(), TabBreak(),
+                 MainTab("縦断成果図面", kDrawing, SECTTAB_DRAWINGS, sectnote::MENU_LONGITUDINAL),
+                 MainTab("横断成果図面", kDrawing, SECTTAB_DRAWINGS, sectnote::MENU_CROSS)});
 }
 
 void JodanNote::CreateSheets(TSheetInfo* layouts, TMenuControl* strip) {
     BuildMenuTabs(strip);
-    const owl::TRect r = NoteDraw->GetSheetRect();
-    ProgramSheet = new TMenuSheet(this, r, layouts, 0, Programs);
-    DataSheet = new TMarkSheet(this, r, layouts, 1, Parts);
+    ProgramSheet = CreateMenuSheet(layouts, 0, Programs);
+    DataSheet = CreateMarkSheet(layouts, 1, Parts);
     Juodan->DataListWnd = DataSheet;
-    DrawingSheet = new TMenuSheet(this, r, layouts, 4, Drawings);
-    for (owl::TWindow* w : std::initializer_list<owl::TWindow*>{ProgramSheet, DataSheet, DrawingSheet}) {
-        w->Attr.Style &= ~WS_VISIBLE;
-        w->Create();
-    }
+    DrawingSheet = CreateMenuSheet(layouts, 4, Drawings);
 }
 
 void JodanNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
-    buildingnote::LeaveSheet(Sheet, oldTab, nullptr, nullptr);
+    LeaveSheet(oldTab);
     const int m = newTab.MenuIndex;
     int count = 0;
     TBSheet* sheet = nullptr;
@@ -275,8 +244,7 @@ void JodanNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
         default:
             break;
     }
-    Sheet = sheet;
-    buildingnote::ShowSheet(sheet, newTab, nullptr);
+    ShowSheet(sheet, newTab);
     SetPartCount(count);
 }
 
@@ -402,11 +370,8 @@ void JodanNote::CmCommand(WPARAM id) {
 JodanNote* CreateJodanNote(owl::TWindow* parent) { return new JodanNote(parent); }
 
 extern "C" owl::TWindow* CREATEKARVOCHILD(int noteId, owl::TWindow* parent) {
-    if (noteId != 20) return nullptr;
-    try {
+    return CreateNoteChild(noteId, 20, [&]() -> owl::TWindow* {
         if (!CheckSectionBinder(parent)) return nullptr;
         return CreateJodanNote(parent);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    });
 }

@@ -22,6 +22,7 @@
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
+#include "karvo_testing/menus.h"
 #include "owl/framewin.h"
 #include "owl/module.h"
 #include "owl/scripted_user.h"
@@ -566,17 +567,27 @@ TEST_F(SectionNoteTest, EachCommandMakesItsOutsideCalls) {
     }
 }
 
-// "SECTNOTE" keeps its accelerator marks 0x1E/0x1F as stored bytes.
+// "SECTNOTE" keeps its accelerator marks 0x1E/0x1F as stored bytes; each
+// popup's items, the host's among them (the system popup's, every other note
+// offered, and the printer set-up after the print conditions).
 TEST_F(SectionNoteTest, MenuIsUsedAsStored) {
     OpenNote();
     owl::TModule module("sectnote", false, false);
     const owl::TMenuTemplate* menu = module.FindMenu("SECTNOTE");
     ASSERT_NE(menu, nullptr);
-    std::vector<int> ids;
-    for (const auto& popup : menu->items)
-        for (const auto& item : popup.popup) ids.push_back(item.id);
-    EXPECT_EQ(ids, (std::vector<int>{1001, 1002, 1010, 1011, 1012, 1013, 1020, 1021, 1022, 1030, 1031, 1032,
-                                     1033, 1034, 1035, 1009, 1040, 1050, 1051, 1100, 1101, 1102, 1103}));
+    auto marked = [](const char* title, char letter) {
+        return std::string(title) + "(\x1e" + letter + "\x1f)";
+    };
+    const karvo_testing::MenuPopups popups = {
+        {marked("ｼｽﾃﾑ", 'S'), {1001, 1002, 9002, 9000, 9018, 9019, 9057, 9004, 9005, 9006, 9007, 9003, 9021}},
+        {marked("編集", 'E'), {1010, 1011, 1012, 1013}},
+        {marked("計算", 'C'), {1020, 1021, 1022}},
+        {marked("条件", 'J'), {1030, 1031, 1032, 1033, 9054, 1034, 1035, 1009}},
+        {marked("図面", 'Z'), {1040}},
+        {marked("印刷", 'P'), {1050, 1051}},
+        {marked("ﾍﾙﾌﾟ", 'H'), {1100, 1101, 1102, 1103}},
+    };
+    EXPECT_EQ(karvo_testing::PopupIds(menu), popups);
     EXPECT_EQ(menu->items[0].popup[0].text, std::string("ﾛｹｰｼｮﾝ(") + '\x1e' + "I" + '\x1f' + ")...");
     EXPECT_EQ(menu->items[2].popup[0].text, "計算のみ(&C)");
     HMENU loaded = note_->LoadNoteMenu(true);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <utility>
 
 #include "binderdata.h"
@@ -202,9 +203,15 @@ constexpr const char* kFallbackUsed =
     "法務省提供の「申請書作成支援ソフト」からの取得は行えなかった為、環境に保持している情報を取得しました。\n"
     "必要に応じて「申請書作成支援ソフト」導入後に再度実施してください";
 
-// Writes the changed tables back to the system data's binder.
-void SaveTables(TBCooNs* sys) {
-    if (!sys->Save()) hostenv::RecordCall("sysnote:save-failed", {sys->GetFolder()});
+// Writes the changed tables back to the system data's binder. A binder that
+// cannot be written is told under the command's caption: the adjustment or
+// import did not reach it.
+bool SaveTables(HWND owner, TBCooNs* sys, const char* caption) {
+    if (sys->Save()) return true;
+    const std::string text = std::string("変更したシステムデータを保存できませんでした。\n\n保存先：") +
+                             sys->GetFolder();
+    ::MessageBox(owner, text.c_str(), caption, MB_OK | MB_ICONSTOP);
+    return false;
 }
 
 }  // namespace
@@ -323,7 +330,7 @@ void RunTermAdjustment(HWND owner, TBCooNs* sys) {
                                     MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer != IDYES && answer != IDNO) return;
     AdjustRegistrationTerms(sys, answer == IDNO, forward);
-    SaveTables(sys);
+    SaveTables(owner, sys, kTermCaption);
 }
 
 void RunBureauImport(HWND owner, TBCooNs* sys) {
@@ -337,7 +344,7 @@ void RunBureauImport(HWND owner, TBCooNs* sys) {
         ::MessageBox(owner, kNothingRead, kBureauCaption, MB_OK | MB_ICONSTOP);
         return;
     }
-    SaveTables(sys);
+    if (!SaveTables(owner, sys, kBureauCaption)) return;
     if (result == 2) ::MessageBox(owner, kFallbackUsed, kBureauCaption, MB_OK | MB_ICONINFORMATION);
 }
 

@@ -7,9 +7,6 @@
 #include "sysnote/systemnote.h"
 
 #include <cstdio>
-#include <exception>
-#include <initializer_list>
-#include <utility>
 #include <vector>
 
 #include "binderdata.h"
@@ -19,6 +16,8 @@
 #include "notefw/bridge.h"
 #include "notefw/helpscope.h"
 #include "notefw/launch.h"
+#include "notefw/notemenu.h"
+#include "notefw/notesetup.h"
 #include "notefw/printsheet.h"
 #include "owl/module.h"
 #include "panelbase.h"
@@ -37,30 +36,18 @@ constexpr int kAutoSave = 1004;
 constexpr int kBureauImport = 1998;
 enum Colour { kBlock = 27, kAllParts = 28 };
 
-using Item = owl::TMenuItemTemplate;
-
-struct Popup {
-    const char* title;
-    const char* penTitle;
-    std::vector<std::pair<int, const char*>> items;
-};
-
 // The popups of both menus; the pen menu leaves out the bureau import and
 // the accelerators of the popup titles.
-const std::vector<Popup>& Popups() {
-    static const std::vector<Popup> popups = {
-        {"ｼｽﾃﾑ(&S)",
-         "ｼｽﾃﾑ",
-         {{1001, "ﾛｹｰｼｮﾝ(&I)..."},
-          {1002, "容量(&S)..."},
-          {1003, "ﾊﾞｲﾝﾀﾞｰ書き込み(&W)"},
-          {1004, "ﾊﾞｲﾝﾀﾞｰ自動書き込み(&A)"}}},
+const std::vector<NotePopup>& Popups() {
+    static const std::vector<NotePopup> popups = {
+        NoteSystemPopup(HOSTCMD_SYSTEMNOTE),
         {"編集(&E)",
          "編集",
          {{1011, "ノートの編集(&B)..."},
           {1012, "パートの消去(&D)..."},
           {1999, "c登記の目的（土地登記） 調整(&C)..."},
           {kBureauImport, "法務局 調整(&H)..."}}},
+        {"条件(&J)", "条件", {HostItem(HOSTCMD_PRINTERSETUP)}},
         {"印刷(&P)", "印刷", {{1090, "ﾊﾟｰﾄ入力ﾃﾞｰﾀの印刷(&O)..."}, {1091, "既存ﾊﾟｰﾄﾘｽﾄの印刷(&P)"}}},
         {"ﾍﾙﾌﾟ(&H)",
          "ﾍﾙﾌﾟ",
@@ -73,21 +60,8 @@ const std::vector<Popup>& Popups() {
 }
 
 owl::TMenuTemplate SystemNoteMenu(bool pen) {
-    owl::TMenuTemplate menu;
-    menu.name = pen ? "SYSNOTE_PEN" : "SYSNOTE";
-    for (const Popup& p : Popups()) {
-        Item popup;
-        popup.text = pen ? p.penTitle : p.title;
-        for (const auto& [id, text] : p.items) {
-            if (pen && id == kBureauImport) continue;
-            Item item;
-            item.id = id;
-            item.text = text;
-            popup.popup.push_back(item);
-        }
-        menu.items.push_back(popup);
-    }
-    return menu;
+    return pen ? MakeNoteMenu("SYSNOTE_PEN", Popups(), true, {kBureauImport})
+               : MakeNoteMenu("SYSNOTE", Popups(), false);
 }
 
 const owl::TResources kResources("sysnote", [](owl::TResources& r) {
@@ -123,7 +97,6 @@ END_RESPONSE_TABLE;
 SystemNote::SystemNote(owl::TWindow* parent) : TNote(parent, 6, &SystemModule()) {
     MenuTabColours(TabColours);
     SetStatusText("システムノート");
-    Sheet = nullptr;
     Programs = new TSheetData_StdProgram;
     Parts = new sysnote::TSheetData_PartData;
 }
@@ -137,30 +110,12 @@ void SystemNote::SetupWindow() {
     TNote::SetupWindow();
     // The part the host has selected is shown on its program block's part tab.
     XS_KarvoData host;
-    if (host.GetSelPartCnt() < 1) return;
-    const DWORD part = host.GetSelPart(0);
-    XCooWins wins(host.GetBCooNs());
-    const int program = wins.GetProgramNo(part);
-    if (program == 0) return;
-    const int menu = wins.GetMenuNo(program);
-    if (menu < 0) return;
-    const int n = wins.MenuGetPartCnt(menu);
-    for (int i = 0; i < n; ++i) {
-        if (wins.GetPartNoFromMenu(menu, i) != part) continue;
-        SelectTab(SYSTAB_PARTS, XMENUSEARCHINDEX(menu), i, -1);
-        host.SetSelPart(nullptr, 0);
-        return;
-    }
+    if (host.GetSelPartCnt() >= 1) ShowPartOfItsMenu(host.GetSelPart(0), SYSTAB_PARTS);
 }
 
 void SystemNote::CleanupWindow() { TNote::CleanupWindow(); }
 
-HMENU SystemNote::LoadNoteMenu(bool pen) {
-    HMENU menu = SystemModule().LoadMenu(pen ? "SYSNOTE_PEN" : "SYSNOTE");
-    if (!menu) return nullptr;
-    ShowAutoSaveMark(menu);
-    return menu;
-}
+HMENU SystemNote::LoadNoteMenu(bool pen) { return LoadMenuWithAutoSave(pen ? "SYSNOTE_PEN" : "SYSNOTE"); }
 
 bool SystemNote::GetIniFileName(char path[260]) { return NoteIniFileName(path, "SYSNOTE.INI"); }
 
@@ -168,44 +123,28 @@ void SystemNote::BuildMenuTabs(TMenuControl* strip) {
     TBCooNs* bd = HostBinder();
     XMENUSETUPTBL(bd);
     strip->Clear();
-    auto add = [&](const char* name, int layout, int width, int colour, int kind, int menu) {
-        TMenuTab tab;
-        tab.SetText(name, layout, width, TabColours[colour - MENUTAB_FIRST_COLOUR]);
-        tab.SetTarget(kind, menu);
-        strip->Add(tab);
-    };
     if (bd) {
         XMenuProgram blocks(bd, 0);
-        for (int i = 0; i < blocks.GetBlkCnt(); ++i) {
-            add(blocks.GetBlkTitle(i), TMenuTab::NewRow, TMenuTab::Normal, kBlock, SYSTAB_PROGRAMS, i);
-            add("既存", TMenuTab::Beside, TMenuTab::Narrow, kBlock, SYSTAB_PARTS, i);
-        }
+        for (int i = 0; i < blocks.GetBlkCnt(); ++i)
+            AddMenuTabs(strip, TabColours,
+                        {MainTab(blocks.GetBlkTitle(i), kBlock, SYSTAB_PROGRAMS, i),
+                         TwinTab("既存", kBlock, SYSTAB_PARTS, i)});
     }
-    TMenuTab brk;
-    brk.SetBreak();
-    strip->Add(brk);
-    add("総合既存", TMenuTab::Beside, TMenuTab::Normal, kAllParts, SYSTAB_PARTS, SYSMENU_ALLPARTS);
+    AddMenuTabs(
+        strip, TabColours,
+        {TabBreak(),
+         {"総合既存", TMenuTab::Beside, TMenuTab::Normal, kAllParts, SYSTAB_PARTS, SYSMENU_ALLPARTS}});
 }
 
 void SystemNote::CreateSheets(TSheetInfo* layouts, TMenuControl* strip) {
     BuildMenuTabs(strip);
-    const owl::TRect r = NoteDraw->GetSheetRect();
-    ProgramSheet = new TMenuSheet(this, r, layouts, 0, Programs);
-    PartSheet = new TMarkSheet(this, r, layouts, 1, Parts);
-    for (owl::TWindow* w : std::initializer_list<owl::TWindow*>{ProgramSheet, PartSheet}) {
-        w->Attr.Style &= ~WS_VISIBLE;
-        w->Create();
-    }
+    ProgramSheet = CreateMenuSheet(layouts, 0, Programs);
+    PartSheet = CreateMarkSheet(layouts, 1, Parts);
 }
 
 void SystemNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
-    if (Sheet) {
-        CELL cell = static_cast<TMSheet*>(Sheet)->GetCell();
-        int xy[2];
-        SwapCell(xy, &cell);
-        oldTab.SetCell(xy);
-        if (newTab.Kind != oldTab.Kind) Sheet->Show(SW_HIDE);
-    }
+    // The shown sheet stays visible when the new tab shows the same kind.
+    LeaveSheet(oldTab, {}, newTab.Kind != oldTab.Kind);
     int count = 0;
     TMSheet* sheet = nullptr;
     switch (newTab.Kind) {
@@ -224,21 +163,9 @@ void SystemNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
         default:
             break;
     }
-    Sheet = sheet;
     SetPartCount(count);
-    if (!sheet) return;
-    const int xy[2] = {newTab.X, newTab.Y};
-    const uint32_t packed = PackCell(xy);
-    CELL cell{static_cast<int16_t>(packed & 0xFFFF), static_cast<int16_t>(packed >> 16)};
-    sheet->MoveCellTo(cell, false, true);
-    if (sheet->IsWindowVisible()) {
-        sheet->Invalidate(true);
-    } else {
-        sheet->Show(SW_SHOW);
-        sheet->Invalidate(true);
-        sheet->UpdateWindow();
-    }
-    sheet->SetFocus();
+    ShowSheet(sheet, newTab);
+    if (sheet) sheet->SetFocus();
 }
 
 void SystemNote::OpenItem() {
@@ -362,10 +289,5 @@ void SystemNote::CmCommand(WPARAM id) {
 SystemNote* CreateSystemNote(owl::TWindow* parent) { return new SystemNote(parent); }
 
 extern "C" owl::TWindow* CREATEKARVOCHILD(int noteId, owl::TWindow* parent) {
-    if (noteId != 21) return nullptr;
-    try {
-        return CreateSystemNote(parent);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    return CreateNoteChild(noteId, 21, [&]() -> owl::TWindow* { return CreateSystemNote(parent); });
 }

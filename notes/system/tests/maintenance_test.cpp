@@ -373,6 +373,41 @@ TEST_F(SysNoteTest, BureauImportQuestionsAndMessages) {
     }
 }
 
+// A system binder that cannot be written: both commands say so under their
+// own caption, the import shows no message of success, and the binder's file
+// stays as it was.
+TEST_F(SysNoteTest, AnUnwritableSystemBinderIsToldUnderTheCommandsCaption) {
+    namespace fs = std::filesystem;
+    WriteFile(Folder10() + "\\homukyo9.csv", "h\n1,150,a,新,b,c\n");
+    const fs::path survey = win::MapPath(std::string(kSys) + "\\survey.dat");
+    for (const bool import : {false, true}) {
+        SCOPED_TRACE(import ? "bureau import" : "term adjustment");
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(false);
+        hostenv::ScriptResult("FILING:OnlineApi_SearchSupportExePath", 0);
+        ASSERT_TRUE(TermTables(false).NameRow(49, 1, "東京法務局").Write(kSys));
+        std::string before;
+        ASSERT_TRUE(win::ReadWholeFile(std::string(kSys) + "\\survey.dat", before));
+        fs::permissions(survey, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        TBCooNs bd(kSys);
+        const char* caption = import ? kBureauCaption : kTermCaption;
+        owl::ScriptedUser().AnswerMessageBox(IDYES, caption);
+        if (import)
+            sysnote::RunBureauImport(nullptr, &bd);
+        else
+            sysnote::RunTermAdjustment(nullptr, &bd);
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].caption, caption);
+        EXPECT_EQ(boxes[1].text, "変更したシステムデータを保存できませんでした。\n\n保存先：" + std::string(kSys));
+        EXPECT_EQ(boxes[1].flags & MB_ICONMASK, MB_ICONSTOP);
+        std::string after;
+        ASSERT_TRUE(win::ReadWholeFile(std::string(kSys) + "\\survey.dat", after));
+        EXPECT_EQ(after, before);
+        fs::permissions(survey, fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
 // Rows whose code is listed are renamed; the other entries are appended in
 // code order with their codes; HasNoHighBureauCodes follows the table.
 TEST_F(SysNoteTest, ImportRenamesExistingCodesAndAppendsTheRestInOrder) {

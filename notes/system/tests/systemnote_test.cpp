@@ -24,6 +24,7 @@
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
+#include "karvo_testing/menus.h"
 #include "notefw/launch.h"
 #include "owl/framewin.h"
 #include "owl/module.h"
@@ -379,33 +380,32 @@ TEST_F(SystemNoteTest, MarkToHostSelection) {
     EXPECT_EQ(selected, (Texts{"2", "4"}));
 }
 
-TEST_F(SystemNoteTest, MenusLeaveTheBureauImportOutOfThePenMenu) {
+// The items of each popup of both menus, the host's among them: the system
+// popup's (every other note offered), and the printer set-up, the only item
+// of the conditions popup. The pen menu leaves out the bureau import and the
+// accelerators of the popup titles.
+TEST_F(SystemNoteTest, MenusHoldTheNoteAndHostItemsPerPopup) {
     MakeFrame();
     owl::TModule module("sysnote", false, false);
-    auto ids = [&](const char* name) {
-        std::vector<int> out;
-        const owl::TMenuTemplate* menu = module.FindMenu(name);
-        if (!menu) return out;
-        for (const auto& popup : menu->items)
-            for (const auto& item : popup.popup) out.push_back(item.id);
-        return out;
+    const karvo_testing::MenuPopups full = {
+        {"ｼｽﾃﾑ(&S)",
+         {1001, 1002, 1003, 1004, 9002, 9000, 9018, 9019, 9057, 9004, 9005, 9006, 9007, 9008, 9021}},
+        {"編集(&E)", {1011, 1012, 1999, 1998}},
+        {"条件(&J)", {9054}},
+        {"印刷(&P)", {1090, 1091}},
+        {"ﾍﾙﾌﾟ(&H)", {1100, 1101, 1102, 1103}},
     };
-    const std::vector<int> full = {1001, 1002, 1003, 1004, 1011, 1012, 1999,
-                                   1998, 1090, 1091, 1100, 1101, 1102, 1103};
-    EXPECT_EQ(ids("SYSNOTE"), full);
-    std::vector<int> pen = full;
-    std::erase(pen, 1998);
-    EXPECT_EQ(ids("SYSNOTE_PEN"), pen);
+    EXPECT_EQ(karvo_testing::PopupIds(module.FindMenu("SYSNOTE")), full);
+    const karvo_testing::MenuPopups pen = {
+        {"ｼｽﾃﾑ", full[0].second}, {"編集", {1011, 1012, 1999}}, {"条件", {9054}},
+        {"印刷", {1090, 1091}},   {"ﾍﾙﾌﾟ", full[4].second},
+    };
+    EXPECT_EQ(karvo_testing::PopupIds(module.FindMenu("SYSNOTE_PEN")), pen);
     const owl::TMenuTemplate* menu = module.FindMenu("SYSNOTE");
-    const owl::TMenuTemplate* penMenu = module.FindMenu("SYSNOTE_PEN");
-    ASSERT_TRUE(menu && penMenu);
-    Texts titles, penTitles;
-    for (const auto& p : menu->items) titles.push_back(p.text);
-    for (const auto& p : penMenu->items) penTitles.push_back(p.text);
-    EXPECT_EQ(titles, (Texts{"ｼｽﾃﾑ(&S)", "編集(&E)", "印刷(&P)", "ﾍﾙﾌﾟ(&H)"}));
-    EXPECT_EQ(penTitles, (Texts{"ｼｽﾃﾑ", "編集", "印刷", "ﾍﾙﾌﾟ"}));
+    ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->items[1].popup[2].text, "c登記の目的（土地登記） 調整(&C)...");
     EXPECT_EQ(menu->items[1].popup[3].text, "法務局 調整(&H)...");
+    EXPECT_EQ(menu->items[2].popup[0].text, "ﾌﾟﾘﾝﾀの設定(&R)...");
 }
 
 // The menu's check mark of 1004 follows the host setting, both when loaded

@@ -44,6 +44,10 @@ struct State {
     XFORM xform{1, 0, 0, 1, 0, 0};
     POINT pos{0, 0}, win_org{0, 0}, vp_org{0, 0};
     SIZE win_ext{1, 1}, vp_ext{1, 1};
+    // Where a metafile's picture is placed while it plays into a bounds
+    // rectangle: the last step from page space to the device (identity
+    // otherwise). The picture's own mapping records act before it.
+    XFORM place{1, 0, 0, 1, 0, 0};
     bool has_clip = false;
     RECT clip{0, 0, 0, 0};  // device pixels relative to the DC's origin
 };
@@ -219,16 +223,21 @@ bool IsIdentity(const XFORM& m) {
 }
 // The world transform is in force only in the advanced graphics mode.
 bool Transformed(const State& s) { return s.graphics_mode == GM_ADVANCED && !IsIdentity(s.xform); }
+bool Placed(const State& s) { return !IsIdentity(s.place); }
 // A transform that turns or shears: upright boxes stop being upright.
-bool Skewed(const State& s) { return Transformed(s) && (s.xform.eM12 != 0 || s.xform.eM21 != 0); }
+bool Skewed(const State& s) {
+    return (Transformed(s) && (s.xform.eM12 != 0 || s.xform.eM21 != 0)) || s.place.eM12 != 0 ||
+           s.place.eM21 != 0;
+}
 
 LONG ClampReal(double v) {
     if (std::isnan(v)) return 0;
     return static_cast<LONG>(std::lround(std::clamp(v, -double(kDevLimit), double(kDevLimit))));
 }
 
-// Logical to device coordinates through the world transform (in real numbers,
-// so that scaled figures keep their fractions until the end).
+// Logical to device coordinates through the world transform and the
+// placement (in real numbers, so that scaled figures keep their fractions
+// until the end). Outside the advanced mode the world transform is identity.
 POINT TransformedToDc(const State& s, double x, double y) {
     const XFORM& m = s.xform;
     double dx = x * m.eM11 + y * m.eM21 + m.eDx - s.win_org.x;
@@ -237,12 +246,15 @@ POINT TransformedToDc(const State& s, double x, double y) {
         dx = dx * s.vp_ext.cx / s.win_ext.cx;
         dy = dy * s.vp_ext.cy / s.win_ext.cy;
     }
-    return POINT{ClampReal(dx + s.vp_org.x), ClampReal(dy + s.vp_org.y)};
+    dx += s.vp_org.x;
+    dy += s.vp_org.y;
+    const XFORM& p = s.place;
+    return POINT{ClampReal(dx * p.eM11 + dy * p.eM21 + p.eDx), ClampReal(dx * p.eM12 + dy * p.eM22 + p.eDy)};
 }
 
 // Logical to device coordinates relative to the DC's origin.
 POINT LogicalToDc(const State& s, long long x, long long y) {
-    if (Transformed(s)) return TransformedToDc(s, static_cast<double>(x), static_cast<double>(y));
+    if (Transformed(s) || Placed(s)) return TransformedToDc(s, static_cast<double>(x), static_cast<double>(y));
     long long dx = x - s.win_org.x, dy = y - s.win_org.y;
     if (Scaled(s) && s.win_ext.cx != 0 && s.win_ext.cy != 0) {
         dx = dx * s.vp_ext.cx / s.win_ext.cx;
@@ -258,8 +270,8 @@ POINT Dev(Dc& d, long long x, long long y) {
 
 // A logical point with fractions (points of curves) in device pixels.
 POINT DevReal(Dc& d, double x, double y) {
-    const POINT p = Transformed(d.st) ? TransformedToDc(d.st, x, y)
-                                      : LogicalToDc(d.st, ClampReal(x), ClampReal(y));
+    const POINT p = Transformed(d.st) || Placed(d.st) ? TransformedToDc(d.st, x, y)
+                                                      : LogicalToDc(d.st, ClampReal(x), ClampReal(y));
     return POINT{Clamp(static_cast<long long>(p.x) + d.origin.x), Clamp(static_cast<long long>(p.y) + d.origin.y)};
 }
 
@@ -1074,6 +1086,34 @@ BOOL GetWorldTransform(HDC h, XFORM* xform) {
     return TRUE;
 }
 
+namespace gdi {
+
+bool BeginPicturePlacement(HDC h, const XFORM& to_logical) {
+    Dc* d = D(h);
+    if (!d || !Finite(to_logical)) return false;
+    State& s = d->st;
+    // The DC's own mapping as one transform: world, window to viewport,
+    // and a placement already in force (a picture inside a picture).
+    XFORM page = s.graphics_mode == GM_ADVANCED ? s.xform : XFORM{1, 0, 0, 1, 0, 0};
+    page = Combine(page, XFORM{1, 0, 0, 1, static_cast<float>(-s.win_org.x), static_cast<float>(-s.win_org.y)});
+    if (Scaled(s) && s.win_ext.cx != 0 && s.win_ext.cy != 0)
+        page = Combine(page, XFORM{static_cast<float>(static_cast<double>(s.vp_ext.cx) / s.win_ext.cx), 0, 0,
+                                   static_cast<float>(static_cast<double>(s.vp_ext.cy) / s.win_ext.cy), 0, 0});
+    page = Combine(page, XFORM{1, 0, 0, 1, static_cast<float>(s.vp_org.x), static_cast<float>(s.vp_org.y)});
+    const XFORM place = Combine(Combine(to_logical, page), s.place);
+    if (!Finite(place)) return false;
+    s.place = place;
+    // The picture starts from the default mapping; its records set their own.
+    s.graphics_mode = GM_COMPATIBLE;
+    s.xform = XFORM{1, 0, 0, 1, 0, 0};
+    s.map_mode = MM_TEXT;
+    s.win_org = s.vp_org = POINT{0, 0};
+    s.win_ext = s.vp_ext = SIZE{1, 1};
+    return true;
+}
+
+}  // namespace gdi
+
 BOOL LPtoDP(HDC h, POINT* pts, int count) {
     Dc* d = D(h);
     if (!d || !pts || count < 0) return FALSE;
@@ -1085,12 +1125,16 @@ BOOL DPtoLP(HDC h, POINT* pts, int count) {
     Dc* d = D(h);
     if (!d || !pts || count < 0) return FALSE;
     const State& s = d->st;
-    if (Transformed(s)) {
+    if (Transformed(s) || Placed(s)) {
         const XFORM& m = s.xform;
+        const XFORM& p = s.place;
         const double det = static_cast<double>(m.eM11) * m.eM22 - static_cast<double>(m.eM12) * m.eM21;
-        if (det == 0 || !std::isfinite(det)) return FALSE;
+        const double pdet = static_cast<double>(p.eM11) * p.eM22 - static_cast<double>(p.eM12) * p.eM21;
+        if (det == 0 || !std::isfinite(det) || pdet == 0 || !std::isfinite(pdet)) return FALSE;
         for (int i = 0; i < count; ++i) {
-            double x = pts[i].x - s.vp_org.x, y = pts[i].y - s.vp_org.y;
+            const double px = pts[i].x - p.eDx, py = pts[i].y - p.eDy;
+            double x = (px * p.eM22 - py * p.eM21) / pdet - s.vp_org.x;
+            double y = (py * p.eM11 - px * p.eM12) / pdet - s.vp_org.y;
             if (Scaled(s) && s.vp_ext.cx != 0 && s.vp_ext.cy != 0) {
                 x = x * s.win_ext.cx / s.vp_ext.cx;
                 y = y * s.win_ext.cy / s.vp_ext.cy;

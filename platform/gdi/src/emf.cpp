@@ -1,7 +1,8 @@
 // Enhanced metafiles: loading and checking the bytes, walking the records with
 // a handle table, playing a record on a DC (world transforms included), and a
 // byte-by-byte writer. Records whose counts or offsets do not fit their size are
-// never handed out. The bounds rectangle of a walk does not rescale the picture.
+// never handed out. A walk with a bounds rectangle places the picture frame
+// there; without one the picture plays at its own size.
 #include "win/emf.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "gdi/dc.h"
 #include "win/files.h"
 #include "win/sjis.h"
 
@@ -364,7 +366,32 @@ BOOL DeleteEnhMetaFile(HENHMETAFILE emf) {
     return TRUE;
 }
 
-BOOL EnumEnhMetaFile(HDC dc, HENHMETAFILE emf, ENHMFENUMPROC proc, LPVOID data, const RECT*) {
+namespace {
+
+// The transform that takes the picture frame (0.01 mm, turned into the
+// reference device's pixels by its size in pixels and millimetres) onto the
+// bounds rectangle; false when the header gives no frame or no device size
+// to go by, and the picture then plays at its own size.
+bool FrameOntoBounds(const ENHMETAHEADER& h, const RECT& bounds, XFORM& out) {
+    const double fw = static_cast<double>(h.rclFrame.right) - h.rclFrame.left;
+    const double fh = static_cast<double>(h.rclFrame.bottom) - h.rclFrame.top;
+    if (fw == 0 || fh == 0 || h.szlDevice.cx <= 0 || h.szlDevice.cy <= 0 || h.szlMillimeters.cx <= 0 ||
+        h.szlMillimeters.cy <= 0)
+        return false;
+    const double bw = static_cast<double>(bounds.right) - bounds.left;
+    const double bh = static_cast<double>(bounds.bottom) - bounds.top;
+    // 0.01 mm per device pixel
+    const double ux = h.szlMillimeters.cx * 100.0 / h.szlDevice.cx, uy = h.szlMillimeters.cy * 100.0 / h.szlDevice.cy;
+    const double sx = ux * bw / fw, sy = uy * bh / fh;
+    out = XFORM{static_cast<float>(sx), 0, 0, static_cast<float>(sy),
+                static_cast<float>(bounds.left - h.rclFrame.left * bw / fw),
+                static_cast<float>(bounds.top - h.rclFrame.top * bh / fh)};
+    return true;
+}
+
+}  // namespace
+
+BOOL EnumEnhMetaFile(HDC dc, HENHMETAFILE emf, ENHMFENUMPROC proc, LPVOID data, const RECT* bounds) {
     if (!Live(emf) || !proc) return FALSE;
     ENHMETAHEADER h;
     std::memcpy(&h, emf->bytes.data(), sizeof h);
@@ -372,6 +399,8 @@ BOOL EnumEnhMetaFile(HDC dc, HENHMETAFILE emf, ENHMFENUMPROC proc, LPVOID data, 
     std::vector<HGDIOBJ> table(static_cast<size_t>(handles), nullptr);
     table[0] = emf;
     const int saved = dc ? SaveDC(dc) : 0;
+    XFORM place;
+    if (dc && bounds && FrameOntoBounds(h, *bounds, place)) gdi::BeginPicturePlacement(dc, place);
     t_orphans.clear();
     BOOL result = TRUE;
     const std::string& b = emf->bytes;

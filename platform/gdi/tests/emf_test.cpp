@@ -1,6 +1,7 @@
 // Tests of the enhanced-metafile layer: bytes written by the writer read back,
-// records that do not fit their size skipped or ending the walk, and the DC
-// state that playing records leaves (handle table, selection, alignment, position).
+// records that do not fit their size skipped or ending the walk, the DC state
+// that playing records leaves (handle table, selection, alignment, position),
+// and the picture frame placed on a walk's bounds rectangle.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -213,6 +214,101 @@ TEST(Emf, FontRecordKeepsTheFaceName) {
     EXPECT_EQ(got.lfItalic, 1);
     DeleteEnhMetaFile(emf);
     DeleteDC(dc);
+}
+
+// The black pixels of a canvas.
+std::vector<POINT> BlackPixels(const gdi_testing::Canvas& c) {
+    std::vector<POINT> out;
+    const gdi::Raster& r = c.pixels();
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x)
+            if (r.Get(x, y) == RGB(0, 0, 0)) out.push_back(POINT{x, y});
+    return out;
+}
+
+// Walks a metafile on the canvas, playing every record, with or without bounds.
+void Play(const gdi_testing::Canvas& c, HENHMETAFILE emf, const RECT* bounds) {
+    EnumEnhMetaFile(c.dc, emf,
+                    [](HDC d, HANDLETABLE* t, const ENHMETARECORD* r, int n, LPARAM) {
+                        PlayEnhMetaFileRecord(d, t, r, static_cast<UINT>(n));
+                        return 1;
+                    },
+                    nullptr, bounds);
+}
+
+TEST(Emf, TheFrameIsPlacedOntoTheBoundsRectangle) {
+    // One pixel of the picture set at `at`: where it lands on the canvas. The
+    // device is 1000 x 500 pixels on 100 x 50 mm, so one pixel is 10 units of
+    // the frame (0.01 mm); the expected places are worked out by hand.
+    struct Case {
+        const char* what;
+        RECTL frame;
+        bool bounded;
+        RECT bounds;
+        POINTL at;
+        POINT want;
+    };
+    const Case cases[] = {
+        {"frame of 200 x 100 pixels onto 100 x 50: half size", {0, 0, 2000, 1000}, true, {10, 20, 110, 70},
+         {180, 90}, {100, 65}},
+        {"the frame's corner lands on the bounds' corner", {0, 0, 2000, 1000}, true, {10, 20, 110, 70}, {0, 0},
+         {10, 20}},
+        {"a frame that starts at (100, 50) pixels, twice the size", {1000, 500, 3000, 1500}, true, {0, 0, 400, 200},
+         {150, 100}, {100, 100}},
+        {"x and y stretched apart", {0, 0, 2000, 1000}, true, {0, 0, 100, 300}, {100, 50}, {50, 150}},
+        {"no bounds: the picture's own size", {0, 0, 2000, 1000}, false, {}, {180, 90}, {180, 90}},
+        {"a frame without width: the picture's own size", {0, 0, 0, 1000}, true, {10, 20, 110, 70}, {30, 40},
+         {30, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gdi::EmfWriter w({0, 0, 200, 100}, c.frame, {1000, 500}, {100, 50});
+        w.Record(EMR_SETPIXELV, {c.at.x, c.at.y, 0});
+        const std::string b = w.Finish();
+        HENHMETAFILE emf = Load(b);
+        ASSERT_NE(emf, nullptr);
+        gdi_testing::Canvas canvas(420, 320);
+        Play(canvas, emf, c.bounded ? &c.bounds : nullptr);
+        const std::vector<POINT> black = BlackPixels(canvas);
+        ASSERT_EQ(black.size(), 1u);
+        EXPECT_EQ(black[0].x, c.want.x);
+        EXPECT_EQ(black[0].y, c.want.y);
+        DeleteEnhMetaFile(emf);
+    }
+}
+
+TEST(Emf, ThePicturesOwnMappingActsBeforeThePlacementAndTheDcComesBack) {
+    // The picture scales its logical units by 2 (window 10, viewport 20) and
+    // moves them by (5, 0) with a world transform; the placement halves the
+    // result and the caller's viewport origin (7, 3) comes last.
+    gdi::EmfWriter w({0, 0, 200, 100}, {0, 0, 2000, 1000}, {1000, 500}, {100, 50});
+    w.Record(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+    w.Record(EMR_SETWINDOWEXTEX, {10, 10});
+    w.Record(EMR_SETVIEWPORTEXTEX, {20, 20});
+    const XFORM right5{1, 0, 0, 1, 5, 0};
+    w.Record(EMR_SETWORLDTRANSFORM, &right5, sizeof right5);
+    w.Record(EMR_SETPIXELV, {40, 30, 0});
+    const std::string b = w.Finish();
+    HENHMETAFILE emf = Load(b);
+    ASSERT_NE(emf, nullptr);
+    gdi_testing::Canvas canvas(200, 120);
+    SetViewportOrgEx(canvas.dc, 7, 3, nullptr);
+    POINT before{11, 13};
+    LPtoDP(canvas.dc, &before, 1);
+    const RECT bounds{0, 0, 100, 50};
+    Play(canvas, emf, &bounds);
+    // ((40 + 5) * 2, 30 * 2) = (90, 60) in the picture, (45, 30) placed, (52, 33) on the canvas
+    const std::vector<POINT> black = BlackPixels(canvas);
+    ASSERT_EQ(black.size(), 1u);
+    EXPECT_EQ(black[0].x, 52);
+    EXPECT_EQ(black[0].y, 33);
+    POINT after{11, 13};
+    LPtoDP(canvas.dc, &after, 1);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(GetMapMode(canvas.dc), MM_TEXT);
+    EXPECT_EQ(GetGraphicsMode(canvas.dc), GM_COMPATIBLE);
+    DeleteEnhMetaFile(emf);
 }
 
 }  // namespace

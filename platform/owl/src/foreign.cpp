@@ -70,16 +70,7 @@ Registry& R() {
     return r;
 }
 
-bool ProcessAlive(int pid) {
-    if (pid <= 0) return false;
-    if (::kill(pid, 0) != 0 && errno != EPERM) return false;
-    // A process that ended but was not yet waited for is not alive either.
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string all;
-    std::getline(stat, all);
-    const size_t close = all.rfind(')');
-    return close == std::string::npos || close + 2 >= all.size() || all[close + 2] != 'Z';
-}
+bool ProcessAlive(int pid) { return win::ProcessRunning(pid); }
 
 HWND ProxyFor(int pid, uint64_t remote) {
     if (pid == ::getpid()) return reinterpret_cast<HWND>(static_cast<uintptr_t>(remote));

@@ -148,6 +148,7 @@ std::vector<std::string> TScriptedUser::Pending() const {
 void TScriptedUser::Reset() {
     expectations_.clear();
     boxes_.clear();
+    fileDialogs_.clear();
     unexpected_.clear();
     keys_down_.clear();
     beeps_ = 0;
@@ -274,7 +275,9 @@ void ActInModelessDialogs() {
     PumpMessages();
 }
 
-bool TScriptedUser::OnFileDialog(bool save, std::string& path) {
+bool TScriptedUser::OnFileDialog(bool save, std::string& path, HWND owner, const std::string& title,
+                                 const std::string& initial) {
+    fileDialogs_.push_back({save ? FileDialogRecord::Save : FileDialogRecord::Open, owner, title, initial});
     Expectation* e = Take(Expectation::File, [](const Expectation&) { return true; });
     if (!e) {
         Note(std::string(save ? "save" : "open") + " file dialog -> cancel", true);
@@ -284,7 +287,9 @@ bool TScriptedUser::OnFileDialog(bool save, std::string& path) {
     return !path.empty();
 }
 
-bool TScriptedUser::OnFolderDialog(std::string& path) {
+bool TScriptedUser::OnFolderDialog(std::string& path, HWND owner, const std::string& title,
+                                   const std::string& initial) {
+    fileDialogs_.push_back({FileDialogRecord::Folder, owner, title, initial});
     Expectation* e = Take(Expectation::Folder, [](const Expectation&) { return true; });
     if (!e) {
         Note("folder dialog -> cancel", true);
@@ -529,7 +534,9 @@ BOOL FileDialog(OPENFILENAME* ofn, bool save) {
     g_commdlg_error = 0;
     if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) return FALSE;
     std::string path;
-    if (!owl::ScriptedUser().OnFileDialog(save, path)) return FALSE;
+    if (!owl::ScriptedUser().OnFileDialog(save, path, ofn->hwndOwner, ofn->lpstrTitle ? ofn->lpstrTitle : "",
+                                          ofn->lpstrInitialDir ? ofn->lpstrInitialDir : ""))
+        return FALSE;
     // A path that does not fit is refused, never cut.
     if (path.size() + 1 > ofn->nMaxFile) {
         g_commdlg_error = FNERR_BUFFERTOOSMALL;
@@ -563,7 +570,8 @@ DWORD CommDlgExtendedError() { return g_commdlg_error; }
 
 LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* bi) {
     std::string path;
-    if (!bi || !owl::ScriptedUser().OnFolderDialog(path)) return nullptr;
+    if (!bi || !owl::ScriptedUser().OnFolderDialog(path, bi->hwndOwner, bi->lpszTitle ? bi->lpszTitle : ""))
+        return nullptr;
     if (bi->pszDisplayName) {
         const size_t slash = sjis::ReverseFind(path, '\\');
         const std::string name = sjis::Cut(slash == std::string::npos ? path : path.substr(slash + 1), MAX_PATH - 1);

@@ -131,6 +131,34 @@ TEST_F(MessageBoxTest, FileDialogRefusesAPathLongerThanTheBuffer) {
     EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
 }
 
+TEST_F(MessageBoxTest, FileAndFolderDialogsAreRecordedAsTheProgramOpenedThem) {
+    ScriptedUser().AnswerFileDialog("C:\\OUT\\A.EMF");
+    ScriptedUser().AnswerFolderDialog("");
+    char path[64] = "";
+    OPENFILENAME ofn{};
+    ofn.hwndOwner = reinterpret_cast<HWND>(0x1234);
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.lpstrTitle = "保存先";
+    ofn.lpstrInitialDir = "C:\\OUT";
+    EXPECT_TRUE(GetSaveFileName(&ofn));
+    BROWSEINFO bi{};
+    bi.lpszTitle = "フォルダ";
+    EXPECT_EQ(SHBrowseForFolder(&bi), nullptr);  // cancelled
+    const auto& seen = ScriptedUser().FileDialogs();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].kind, owl::FileDialogRecord::Save);
+    EXPECT_EQ(seen[0].owner, reinterpret_cast<HWND>(0x1234));
+    EXPECT_EQ(seen[0].title, "保存先");
+    EXPECT_EQ(seen[0].initial, "C:\\OUT");
+    EXPECT_EQ(seen[1].kind, owl::FileDialogRecord::Folder);
+    EXPECT_EQ(seen[1].owner, nullptr);
+    EXPECT_EQ(seen[1].title, "フォルダ");
+    EXPECT_EQ(seen[1].initial, "");
+    ScriptedUser().Reset();
+    EXPECT_TRUE(ScriptedUser().FileDialogs().empty());
+}
+
 TEST_F(MessageBoxTest, BrokenScriptLinesAreRefusedWithTheirLineNumber) {
     struct Case { const char* text; const char* why; };
     const Case cases[] = {

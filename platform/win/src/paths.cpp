@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -297,6 +298,14 @@ std::string AbsoluteWindowsForm(std::string_view path) {
     WindowsForm w = Parse(path);
     if (w.drive) return JoinWindows(w.drive, w.parts);
     return UnmapPath(MatchComponents(w.linux_base, w.parts));
+}
+
+bool PathReachable(std::string_view windows_path) {
+    const fs::path p = MapPath(windows_path);
+    if (p.empty() || p.native().size() >= PATH_MAX) return false;
+    for (const fs::path& name : p)
+        if (name.native().size() > NAME_MAX) return false;
+    return true;
 }
 
 std::string LastComponent(std::string_view path) {

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -254,6 +255,16 @@ int WaitProgramWhile(int pid, const std::function<bool()>& pump) {
 int RunProgram(const ProgramRun& run, const std::function<void()>& pump) {
     int pid = StartProgram(run);
     return pid < 0 ? -1 : WaitProgram(pid, pump);
+}
+
+bool ProcessRunning(int pid) {
+    if (pid <= 0) return false;
+    if (::kill(pid, 0) != 0 && errno != EPERM) return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all;
+    std::getline(stat, all);
+    const size_t close = all.rfind(')');
+    return close == std::string::npos || close + 2 >= all.size() || all[close + 2] != 'Z';
 }
 
 }  // namespace win

@@ -55,6 +55,24 @@ TEST_F(Paths, MapsDrivesAndMatchesExistingComponentsWithoutCase) {
     }
 }
 
+TEST_F(Paths, ReachableIsWhatTheFileSystemCanNameNotAWindowsLimit) {
+    const std::string folder200 = std::string(200, 'f');
+    std::string deep = "C:";
+    while (win::MapPath(deep).native().size() < 4200) deep += "\\" + folder200;
+    struct Case {
+        std::string windows;
+        bool reachable;
+    } const cases[] = {
+        {"C:\\KARVO\\SYSTEM", true},
+        {"C:\\" + std::string(255, 'n'), true},  // the longest name
+        {"C:\\" + std::string(256, 'n'), false},
+        {"C:\\" + std::string(150, 'a') + "\\" + std::string(150, 'b'), true},  // 305 bytes
+        {deep, false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(win::PathReachable(c.windows), c.reachable) << c.windows.size();
+}
+
 TEST_F(Paths, ConfiguredDrivesMapWhereTheConfigSays) {
     root.SetConfig("drives", "E", "media/e");
     root.SetConfig("drives", "f", "/srv/f-drive");

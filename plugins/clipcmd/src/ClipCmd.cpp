@@ -76,13 +76,25 @@ void CurrentPage() {
     R().dem->Cur().group = 0;
 }
 
-void AskSaveName() {
-    if (Ask("同時にファイル保管も行いますか？", 0x121) != 1) return;
+// Asks whether the copy also goes to a file and for its name, which the
+// copy reads back from [LOCALMETA] FNAME. False, after a message, when the
+// chosen name could not be stored: the copy would take an older name.
+bool AskSaveName() {
+    if (Ask("同時にファイル保管も行いますか？", 0x121) != 1) return true;
     char name[261] = {};
     XGETPRIVATEPROFILESTRING("LOCALMETA", "FNAME", "", name, sizeof name);
     TSaveMetaFile chooser(name);
-    if (chooser.GetSaveName(R().page->Parent(), name, sizeof name))
-        XWRITEPRIVATEPROFILESTRING("LOCALMETA", "FNAME", name);
+    if (!chooser.GetSaveName(R().page->Parent(), name, sizeof name)) return true;
+    if (XWRITEPRIVATEPROFILESTRING("LOCALMETA", "FNAME", name)) return true;
+    Ask("保管するファイル名を設定に書き込めないため、コピーを中止しました。", 0x10);
+    return false;
+}
+
+// Empties [LOCALMETA] FNAME after a copy; a later copy would otherwise write
+// the file again without being asked, so a refusal is told.
+void ResetSaveName() {
+    if (!XWRITEPRIVATEPROFILESTRING("LOCALMETA", "FNAME", ""))
+        Ask("ファイル保管の設定を消せませんでした。\n次のコピーも同じファイルに保管されることがあります。", 0x10);
 }
 
 void FrameRect(DEMBLK& blk, const RECTX& r) {
@@ -128,11 +140,13 @@ void CopySelection() {
         if (frame != DEM_NO_ELEMENT) _DRAWELM(*R().page, dem, *R().drw, frame, 2);
         if (blk != DEM_NO_BLOCK) dem.DelBlk(blk);
         if (answer != 1) continue;
-        AskSaveName();
+        const bool named = AskSaveName();
         g_conv->selection->AllOff(1);
-        ParentDC dc;
-        if (!g_conv->ToClipboard(dc, rect)) failed = true;
-        XWRITEPRIVATEPROFILESTRING("LOCALMETA", "FNAME", "");
+        if (named) {
+            ParentDC dc;
+            if (!g_conv->ToClipboard(dc, rect)) failed = true;
+        }
+        ResetSaveName();
         break;
     }
     SaveClipSearchSettings(s);
@@ -197,16 +211,15 @@ void CopyArea() {
         }
         if (answer == 1) break;
     }
-    AskSaveName();
     bool failed = false;
-    {
+    if (AskSaveName()) {
         ParentDC dc;
         if (!g_conv->ToClipboard(dc, area)) failed = true;
     }
     dem.DelBlk(g_conv->block);
     g_conv->block = DEM_NO_BLOCK;
     if (failed) Ask("失敗しました。", 0x10);
-    XWRITEPRIVATEPROFILESTRING("LOCALMETA", "FNAME", "");
+    ResetSaveName();
 }
 
 // The preview of the pasted picture at the cursor point: a red outline

@@ -14,14 +14,19 @@ bool ClipSearchSettings::Valid() const {
 }
 
 std::string ClipCmdDizPath() {
-    char buf[257] = {};
-    XGETPRIVATEPROFILESTRING("Path", "CadData", "\\KARVO\\SYSTEM\\CADDATA", buf, sizeof buf);
-    return std::string(buf) + "\\CLIPCMD.DIZ";
+    // A value that fills the buffer may have been cut, and a cut folder is
+    // another folder: the settings file is then not used at all.
+    constexpr DWORD kSize = 260;
+    char buf[kSize] = {};
+    const DWORD n = XGETPRIVATEPROFILESTRING("Path", "CadData", "\\KARVO\\SYSTEM\\CADDATA", buf, kSize);
+    if (n >= kSize - 1) return {};
+    return std::string(buf, n) + "\\CLIPCMD.DIZ";
 }
 
 bool LoadClipSearchSettings(ClipSearchSettings& s) {
+    const std::string path = ClipCmdDizPath();
     std::string bytes;
-    if (!win::ReadWholeFile(ClipCmdDizPath(), bytes) || bytes.size() < 12) return false;
+    if (path.empty() || !win::ReadWholeFile(path, bytes) || bytes.size() < 12) return false;
     ClipSearchSettings r;
     auto le = [&](size_t at) {
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
@@ -41,7 +46,8 @@ bool SaveClipSearchSettings(const ClipSearchSettings& s) {
     for (int32_t v : {s.A, s.B, s.C})
         for (int i = 0; i < 4; ++i)
             bytes.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
-    return win::WriteFileAtomic(ClipCmdDizPath(), bytes);
+    const std::string path = ClipCmdDizPath();
+    return !path.empty() && win::WriteFileAtomic(path, bytes);
 }
 
 void TakeOverSwitches(ClipSearchSettings& s, const uint16_t sw[4]) {

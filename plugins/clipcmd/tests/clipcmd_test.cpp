@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +16,10 @@
 #include <string>
 
 #include "drawing/pagedevice.h"
+#include "emfconv/TMetaRecDlg.h"
 #include "drawing/zumen.h"
 #include "gdi/dc.h"
+#include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
 #include "owl/control.h"
@@ -475,6 +478,145 @@ TEST_F(ClipSession, CopyPasteConvertRoundTrip) {
     EXPECT_NEAR(circle->pts[0].x, 300, tol);
     EXPECT_NEAR(circle->pts[0].y, 200, tol);
     EXPECT_NEAR(circle->r, 20, tol);
+}
+
+TEST_F(ClipSession, TheViewerPreviewShowsTheWholeCopiedPicture) {
+    // The sample `karvo clip look` copies: two lines, a triangle and a
+    // circle, copied by command 2 over (0, 0)-(120, 80), pasted and shown.
+    dem().DelBlk(src);
+    const uint16_t b = dem().AppendBlk(1);
+    dem().Append(b, LN(10, 10, 110, 10));
+    dem().Append(b, LN(110, 10, 110, 70));
+    POLY tri;
+    for (const PT& q : {PT(20, 20), PT(60, 20), PT(40, 50)}) tri.Add(q);
+    dem().AppendPolygon(b, tri);
+    dem().AppendCrcl(b, CRCL(PT(85, 45), 15));
+    cursor.ScriptBox(RECTX(0, 0, 120, 80));
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "指定された領域をコピーしますか？");
+    owl::ScriptedUser().AnswerMessageBox(2, {}, "同時にファイル保管も行いますか？");
+    Run(2);
+    ENHMETAHEADER h{};
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    auto copied = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(GetEnhMetaFileHeader(copied, sizeof h, &h), sizeof h);
+    CloseClipboard();
+    const uint32_t image = PasteAt(PT(300, 200));
+    TRecordingWindow shows;
+    shows.Show(SW_SHOW);
+    z->GetXPSW()->SetParent(&shows);
+    gdi::Raster view;
+    owl::TWindow* owner = nullptr;
+    owl::ScriptedUser().AnswerDialog("MetaRecDlg", {owl::Do([&](owl::TDialog& d) {
+                                                        owner = d.Parent();
+                                                        owl::RenderWindow(d.GetHandle());  // fills the list
+                                                        view = owl::RenderWindow(
+                                                            static_cast<TMetaRecDlg&>(d).view->GetHandle());
+                                                    }),
+                                                    owl::Press(IDOK)});
+    cursor.ScriptPick({{1, LastBlock(), image}});
+    Run(5);
+    z->GetXPSW()->SetParent(nullptr);
+    EXPECT_EQ(owner, &shows);  // the viewer belongs to the window that shows the page
+    ASSERT_FALSE(view.empty());
+    // Where a drawing point must land, worked out from the copy's rules and
+    // the header alone: the area widened by 0.01 is recorded at 5 units a
+    // drawing unit with y turned over; a unit is a pixel of the reference
+    // device, whose size in 0.01 mm its header gives; the frame (0.01 mm)
+    // fills the preview's client area.
+    const double W = view.width(), H = view.height();
+    const double ux = h.szlMillimeters.cx * 100.0 / h.szlDevice.cx, uy = h.szlMillimeters.cy * 100.0 / h.szlDevice.cy;
+    auto at_x = [&](double x) { return 5 * (x + 0.01) * ux * W / (h.rclFrame.right - h.rclFrame.left); };
+    auto at_y = [&](double y) { return 5 * (80.01 - y) * uy * H / (h.rclFrame.bottom - h.rclFrame.top); };
+    LONG left = view.width(), right = -1, top = view.height(), bottom = -1;
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x)
+            if (view.Get(x, y) == RGB(0, 0, 0)) {
+                left = std::min<LONG>(left, x);
+                right = std::max<LONG>(right, x);
+                top = std::min<LONG>(top, y);
+                bottom = std::max<LONG>(bottom, y);
+            }
+    // The outermost strokes: the bottom line from x 10 to 110 at y 10, the
+    // right line up to y 70. All of them inside, none cut at an edge.
+    EXPECT_NEAR(left, at_x(10), 1.0);
+    EXPECT_NEAR(right, at_x(110), 1.0);
+    EXPECT_NEAR(top, at_y(70), 1.0);
+    EXPECT_NEAR(bottom, at_y(10), 1.0);
+    EXPECT_GT(left, 0);
+    EXPECT_GT(top, 0);
+    EXPECT_LT(right, view.width() - 1);
+    EXPECT_LT(bottom, view.height() - 1);
+    const int mid = static_cast<int>(std::lround(at_x(60)));
+    const int base = static_cast<int>(std::lround(at_y(10)));
+    EXPECT_TRUE(view.Get(mid, base) == RGB(0, 0, 0) || view.Get(mid, base - 1) == RGB(0, 0, 0) ||
+                view.Get(mid, base + 1) == RGB(0, 0, 0));
+}
+
+TEST_F(ClipSession, AFileCopyThatCannotBeWrittenIsToldAndTheClipboardKept) {
+    TRecordingWindow shows;
+    z->GetXPSW()->SetParent(&shows);
+    cursor.ScriptBox(RECTX(0, 0, 120, 70));
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "指定された領域をコピーしますか？");
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "同時にファイル保管も行いますか？");
+    owl::ScriptedUser().AnswerFileDialog("C:\\NOFOLDER\\copy.emf");
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "保管できませんでした");
+    Run(2);
+    // the chooser and every message belong to the window that shows the page
+    ASSERT_EQ(owl::ScriptedUser().FileDialogs().size(), 1u);
+    EXPECT_EQ(owl::ScriptedUser().FileDialogs()[0].owner, shows.GetHandle());
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    for (const auto& b : boxes) EXPECT_EQ(b.owner, shows.GetHandle()) << b.text;
+    EXPECT_NE(boxes.back().text.find("C:\\NOFOLDER\\copy.emf"), std::string::npos);
+    EXPECT_NE(boxes.back().text.find("保管できませんでした"), std::string::npos);
+    for (const auto& b : boxes) EXPECT_NE(b.text, "失敗しました。");
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath("C:\\NOFOLDER\\copy.emf")));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
+    CloseClipboard();
+    z->GetXPSW()->SetParent(nullptr);
+}
+
+TEST_F(ClipSession, AFileNameTheSettingsRefuseStopsTheCopy) {
+    // An older name stays in the settings; the copy must not go there.
+    ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("LOCALMETA", "FNAME", "C:\\IMAGES\\old.emf"));
+    hostenv::ScriptResult("XWRITEPRIVATEPROFILESTRING", 0);
+    cursor.ScriptPick({{2, src, DEM_WHOLE_BLOCK}});
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "選択されたデータをコピーしますか？");
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "同時にファイル保管も行いますか？");
+    owl::ScriptedUser().AnswerFileDialog("C:\\IMAGES\\new.emf");
+    owl::ScriptedUser().AnswerMessageBox(1, {}, {}, 0);
+    Run(1);
+    hostenv::ClearScriptResults();
+    std::vector<std::string> texts;
+    for (const auto& b : owl::ScriptedUser().MessageBoxes()) texts.push_back(b.text);
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[2], "保管するファイル名を設定に書き込めないため、コピーを中止しました。");
+    EXPECT_NE(texts[3].find("ファイル保管の設定を消せませんでした。"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath("C:\\IMAGES\\old.emf")));
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath("C:\\IMAGES\\new.emf")));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
+    CloseClipboard();
+}
+
+TEST_F(ClipSession, ATooLongCadDataFolderIsNeitherCutNorUsed) {
+    // 300 bytes in two folders; what a 257-byte read keeps names a folder too.
+    const std::string folder = "C:\\" + std::string(150, 'a') + "\\" + std::string(146, 'b');
+    ASSERT_EQ(folder.size(), 300u);
+    const std::string cut = folder.substr(0, 256);
+    std::filesystem::create_directories(win::MapPath(folder));
+    std::filesystem::create_directories(win::MapPath(cut));
+    ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("Path", "CadData", folder.c_str()));
+    EXPECT_EQ(ClipCmdDizPath(), "");
+    Copy();
+    EXPECT_EQ(cursor.SearchModes(), (std::vector<unsigned short>{0x101}));  // the defaults
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath(cut + "\\CLIPCMD.DIZ")));
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath(folder + "\\CLIPCMD.DIZ")));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
+    CloseClipboard();
 }
 
 TEST_F(ClipSession, ConversionWithoutABlockKeepsTheImage) {

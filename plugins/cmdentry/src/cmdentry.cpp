@@ -51,5 +51,8 @@ int TCmdDispatcher::Enter(CMDINF* inf, const CmdFunction* table, size_t count, v
 }
 
 int TCmdDispatcher::Message(const char* text, unsigned flags) {
-    return DLGX_MESSAGEBOX(nullptr, text, caption_.c_str(), flags);
+    // The page window owns the box: the window that shows it, its parent
+    // (the page window has no window handle of its own).
+    owl::TWindow* owner = refs_.page ? refs_.page->Parent() : nullptr;
+    return DLGX_MESSAGEBOX(owner ? owner->GetHandle() : nullptr, text, caption_.c_str(), flags);
 }

@@ -9,6 +9,7 @@
 #include "cmdcursor/cmdinf.h"
 #include "karvo_testing/host_root.h"
 #include "owl/scripted_user.h"
+#include "owl/window.h"
 #include "win/winapi.h"
 
 namespace {
@@ -83,6 +84,21 @@ TEST_F(CmdEntry, UnknownFunctionsShowTheMessageUnderTheStickyCaption) {
     EXPECT_EQ(zumen->GetDEM()->UndoSteps(), 1u);
     EXPECT_EQ(bar.Shown().back(), "点を指示してください");
     EXPECT_EQ(counts() - before, 6006);  // working objects made and destroyed once per call
+}
+
+TEST_F(CmdEntry, MessagesAreOwnedByTheWindowThatShowsThePage) {
+    Entry e = Load("CmdTestMulti");
+    ASSERT_NE(e, nullptr);
+    owl::TWindow shows(nullptr, "page");
+    shows.Attr.Style = WS_POPUP;
+    ASSERT_TRUE(shows.Create());
+    zumen->GetXPSW()->SetParent(&shows);
+    EXPECT_EQ(Run(e, 0), 1);
+    ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes().back().owner, shows.GetHandle());
+    EXPECT_NE(shows.GetHandle(), nullptr);
+    zumen->GetXPSW()->SetParent(nullptr);
+    shows.Destroy(0);
 }
 
 TEST_F(CmdEntry, WithoutBarOrLinkedObjectCommandsStillRun) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "drawing/areafit.h"
 #include "emfconv/TMetaRecDlg.h"
@@ -13,10 +14,14 @@
 
 namespace {
 
+// [LOCALMETA] FNAME read whole: a file name is never cut.
 std::string LocalMetaName() {
-    char buf[261] = {};
-    XGETPRIVATEPROFILESTRING("LOCALMETA", "FNAME", "", buf, sizeof buf);
-    return buf;
+    std::vector<char> buf(261);
+    for (;;) {
+        const DWORD n = XGETPRIVATEPROFILESTRING("LOCALMETA", "FNAME", "", buf.data(), static_cast<DWORD>(buf.size()));
+        if (n + 1 < buf.size()) return std::string(buf.data(), n);
+        buf.resize(buf.size() * 2);
+    }
 }
 
 }  // namespace
@@ -70,6 +75,7 @@ bool TEmfConv::ToClipboard(owl::TDC& dc, const RECTX& area) {
     if (!MakeData(dc, area)) return false;
     if (!OpenClipboard(nullptr)) return false;
     bool ok = false;
+    bool written = true;
     try {
         if (EmptyClipboard()) {
             HENHMETAFILE copy = CopyEnhMetaFile(current, nullptr);
@@ -79,6 +85,7 @@ bool TEmfConv::ToClipboard(owl::TDC& dc, const RECTX& area) {
                 // the file gets what the clipboard holds
                 HENHMETAFILE onfile = CopyEnhMetaFile(
                     static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE)), file.c_str());
+                written = onfile != nullptr;
                 if (onfile) DeleteEnhMetaFile(onfile);
             }
         }
@@ -86,6 +93,11 @@ bool TEmfConv::ToClipboard(owl::TDC& dc, const RECTX& area) {
         ok = false;
     }
     CloseClipboard();
+    // The clipboard holds the picture; the user asked for the file as well
+    // and is told that it was not written.
+    if (ok && !written)
+        MessageBox(page && page->Parent() ? page->Parent()->GetHandle() : nullptr,
+                   ("ファイルに保管できませんでした。\n" + file).c_str(), nullptr, MB_ICONSTOP);
     return ok;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,6 +20,7 @@
 #include "owl/render.h"
 #include "owl/scripted_user.h"
 #include "win/clipboard.h"
+#include "win/files.h"
 #include "win/winapi.h"
 #include "win/wmf.h"
 
@@ -151,6 +153,21 @@ TEST_F(EmfConvClass, ToClipboardWritesTheFnameFileOnlyWhenNamedAndWithTheClipboa
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(Bytes(file), on_clipboard);
     DeleteEnhMetaFile(file);
+}
+
+TEST_F(EmfConvClass, ToClipboardWritesALongFnameWhole) {
+    // 300 bytes: a name cut at 260 would be another file of the same folder.
+    const std::string folder = "C:\\" + std::string(150, 'a');
+    const std::string name = folder + "\\" + std::string(142, 'b') + ".emf";
+    ASSERT_EQ(name.size(), 300u);
+    std::filesystem::create_directories(win::MapPath(folder));
+    ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("LOCALMETA", "FNAME", name.c_str()));
+    Painter conv(z->GetXPSW(), z->GetDEMDRW());
+    owl::TDC tdc(dc);
+    ASSERT_TRUE(conv.ToClipboard(tdc, RECTX(0, 0, 100, 50)));
+    EXPECT_TRUE(std::filesystem::is_regular_file(win::MapPath(name)));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(win::MapPath(folder)), {}), 1);
+    EXPECT_TRUE(owl::ScriptedUser().MessageBoxes().empty());
 }
 
 TEST_F(EmfConvClass, ToClipboardFailsWhenTheClipboardCannotBeEmptied) {
@@ -401,28 +418,13 @@ std::string TwoLines() {
     return w.Finish();
 }
 
-// The preview a lister walking records 1..last+1 paints on a w x h area.
-gdi::Raster Reference(HENHMETAFILE emf, uint32_t last, int w, int h) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = CreateCompatibleBitmap(dc, w, h);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    RECT r{0, 0, w, h};
-    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    TEnhMetaRecordEx lister(emf, nullptr);
-    lister.drawOnly = 1;
-    lister.lastRecord = last;
-    lister.Enumerate(dc, &r);
-    gdi::Raster out = *gdi::DcPixels(dc);
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
+// The black pixels of a preview, as (x, y).
+std::vector<POINT> BlackPixels(const gdi::Raster& r) {
+    std::vector<POINT> out;
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x)
+            if (r.Get(x, y) == RGB(0, 0, 0)) out.push_back(POINT{x, y});
     return out;
-}
-
-int Dark(const gdi::Raster& r) {
-    int n = 0;
-    for (COLORREF c : r.pixels()) n += c == RGB(0, 0, 0);
-    return n;
 }
 
 TEST(RecordViewer, ListsEveryRecordAndPreviewsUpToTheFocusedRow) {
@@ -435,7 +437,7 @@ TEST(RecordViewer, ListsEveryRecordAndPreviewsUpToTheFocusedRow) {
     int rows = 0, columns = 0;
     std::string col1, h10;
     int width = 0;
-    gdi::Raster third, reference;
+    gdi::Raster third, all;
     owl::ScriptedUser().AnswerDialog("MetaRecDlg",
                                      {owl::Do([&](owl::TDialog& d) {
                                           owl::RenderWindow(d.GetHandle());  // the first paint fills the list
@@ -450,7 +452,9 @@ TEST(RecordViewer, ListsEveryRecordAndPreviewsUpToTheFocusedRow) {
                                           auto& dlg = static_cast<TMetaRecDlg&>(d);
                                           EXPECT_EQ(dlg.lister->lastRecord, 2u);
                                           third = owl::RenderWindow(dlg.view->GetHandle());
-                                          reference = Reference(emf, 2, third.width(), third.height());
+                                      }),
+                                      owl::Select(101, 4), owl::Do([&](owl::TDialog& d) {
+                                          all = owl::RenderWindow(static_cast<TMetaRecDlg&>(d).view->GetHandle());
                                       }),
                                       owl::Press(IDOK)});
     TEmfConv conv(nullptr, nullptr);
@@ -461,9 +465,33 @@ TEST(RecordViewer, ListsEveryRecordAndPreviewsUpToTheFocusedRow) {
     EXPECT_EQ(h10, "H10");
     EXPECT_EQ(width, 0);
     ASSERT_FALSE(third.empty());
-    EXPECT_EQ(Dark(third), Dark(reference));
-    EXPECT_GT(Dark(third), 0);
-    EXPECT_LT(Dark(third), Dark(Reference(emf, 0xFFFFFFFFu, third.width(), third.height())));
+    ASSERT_EQ(all.width(), third.width());
+    // The frame of 200 x 100 pixels (2000 x 1000 in 0.01 mm at 0.1 mm a
+    // pixel) fills the preview: picture point (x, y) lands at
+    // (x * W / 200, y * H / 100).
+    const double W = third.width(), H = third.height();
+    auto at_x = [&](double x) { return x * W / 200; };
+    auto at_y = [&](double y) { return y * H / 100; };
+    // Records 1 to 3: the move to (10, 10) and the line to (150, 10) only.
+    const std::vector<POINT> line = BlackPixels(third);
+    ASSERT_FALSE(line.empty());
+    LONG x0 = line[0].x, x1 = line[0].x;
+    for (const POINT& p : line) {
+        EXPECT_NEAR(p.y, at_y(10), 1.0);
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+    }
+    EXPECT_NEAR(x0, at_x(10), 1.0);
+    EXPECT_NEAR(x1, at_x(150), 1.0);
+    // The whole picture adds the line down to (150, 90), inside the preview.
+    LONG bottom = 0;
+    for (const POINT& p : BlackPixels(all)) {
+        bottom = std::max(bottom, p.y);
+        if (p.y > at_y(10) + 1) {
+            EXPECT_NEAR(p.x, at_x(150), 1.0);
+        }
+    }
+    EXPECT_NEAR(bottom, at_y(90), 1.0);
     EXPECT_TRUE(owl::ScriptedUser().Unexpected().empty());
     DeleteEnhMetaFile(emf);
 }

@@ -29,8 +29,8 @@ void ReadLabel(const char* key, char* label) {
     ptattr::StoreLabel(label, 10, buf);
 }
 
-void WriteLong(const char* key, long v) {
-    XWRITEPRIVATEPROFILESTRING(kSection, key, ptattr::DecimalText(v).c_str());
+bool WriteLong(const char* key, long v) {
+    return XWRITEPRIVATEPROFILESTRING(kSection, key, ptattr::DecimalText(v).c_str()) != FALSE;
 }
 
 double GetDouble(const std::string& bytes, size_t at) {
@@ -120,7 +120,7 @@ void LoadAttrSettings(AttrSettings& s) {
     s.KETA = ReadLong("KETA", "3");
 }
 
-void SaveAttrSettings(AttrSettings& s) {
+bool SaveAttrSettings(AttrSettings& s) {
     const PtAttrModule& m = PtAttrState();
     if (s.PmkCode == 0 || s.PmkCode > 240) s.PmkCode = 1;
 
@@ -131,23 +131,16 @@ void SaveAttrSettings(AttrSettings& s) {
         if (!win::WriteFileAtomic(path, EdPmkxBytes(s, m.font, m.reserved))) {
             std::error_code ec;
             const bool folder = std::filesystem::is_directory(win::MapPath(path).parent_path(), ec);
-            if (folder) return;  // a failed write ends the save before the INI keys
+            if (folder) return false;  // a failed write ends the save before the INI keys
         }
     }
 
-    WriteLong("NoSw", s.NoSw);
-    WriteLong("NameSw", s.NameSw);
-    WriteLong("XSw", s.XSw);
-    WriteLong("YSw", s.YSw);
-    WriteLong("ZSw", s.ZSw);
-    WriteLong("PmkSw", s.PmkSw);
-    WriteLong("Layer", s.Layer);
-    WriteLong("Color", s.Color);
-    WriteLong("HKFlag", s.HKFlag);
-    WriteLong("MjFlag", s.MjFlag);
-    WriteLong("BAFlag", s.BAFlag);
-    XWRITEPRIVATEPROFILESTRING(kSection, "XMonji", s.XMonji ? s.XMonji : "");
-    XWRITEPRIVATEPROFILESTRING(kSection, "YMonji", s.YMonji ? s.YMonji : "");
-    XWRITEPRIVATEPROFILESTRING(kSection, "ZMonji", s.ZMonji ? s.ZMonji : "");
-    WriteLong("KETA", s.KETA);
+    // The first refused key ends the save: the rest would read back older values.
+    return WriteLong("NoSw", s.NoSw) && WriteLong("NameSw", s.NameSw) && WriteLong("XSw", s.XSw) &&
+           WriteLong("YSw", s.YSw) && WriteLong("ZSw", s.ZSw) && WriteLong("PmkSw", s.PmkSw) &&
+           WriteLong("Layer", s.Layer) && WriteLong("Color", s.Color) && WriteLong("HKFlag", s.HKFlag) &&
+           WriteLong("MjFlag", s.MjFlag) && WriteLong("BAFlag", s.BAFlag) &&
+           XWRITEPRIVATEPROFILESTRING(kSection, "XMonji", s.XMonji ? s.XMonji : "") &&
+           XWRITEPRIVATEPROFILESTRING(kSection, "YMonji", s.YMonji ? s.YMonji : "") &&
+           XWRITEPRIVATEPROFILESTRING(kSection, "ZMonji", s.ZMonji ? s.ZMonji : "") && WriteLong("KETA", s.KETA);
 }

@@ -25,14 +25,14 @@ std::string Read(const char* key, const char* def) {
 
 long ReadLong(const char* key, const char* def) { return std::atol(Read(key, def).c_str()); }
 
-void WriteLong(const char* key, long v) {
-    XWRITEPRIVATEPROFILESTRING(kSection, key, ptattr::DecimalText(v).c_str());
+bool WriteLong(const char* key, long v) {
+    return XWRITEPRIVATEPROFILESTRING(kSection, key, ptattr::DecimalText(v).c_str()) != FALSE;
 }
 
-void WriteReal(const char* key, double v) {
+bool WriteReal(const char* key, double v) {
     char buf[64] = {};
     _gcvt(std::isfinite(v) ? v : 2.0, 10, buf);
-    XWRITEPRIVATEPROFILESTRING(kSection, key, buf);
+    return XWRITEPRIVATEPROFILESTRING(kSection, key, buf) != FALSE;
 }
 
 double ReadReal(const char* key) {
@@ -72,23 +72,16 @@ void LoadPointInfoSettings(PointInfoSettings& s) {
     ReadLabel("YMonji", "Y=", s.YMonji);
 }
 
-void SavePointInfoSettings(PointInfoSettings s) {
-    WriteLong("QSw", s.QSw);
-    WriteLong("PmkSw", s.PmkSw);
-    WriteLong("PmkCode", s.PmkCode);
-    WriteLong("Layer", s.Layer);
-    WriteLong("Color", s.Color);
-    WriteLong("HKFlag", s.HKFlag);
-    WriteLong("MjFlag", s.MjFlag);
-    WriteLong("BAFlag", s.BAFlag);
-    WriteReal("StrSize", s.StrSize);
-    WriteReal("PmkSize", s.PmkSize);
-    WriteLong("Font", s.Font);
-    WriteLong("Keta", s.Keta);
+bool SavePointInfoSettings(PointInfoSettings s) {
     s.XMonji[sizeof s.XMonji - 1] = '\0';
     s.YMonji[sizeof s.YMonji - 1] = '\0';
-    XWRITEPRIVATEPROFILESTRING(kSection, "XMonji", s.XMonji);
-    XWRITEPRIVATEPROFILESTRING(kSection, "YMonji", s.YMonji);
+    // The first refused key ends the save: the rest would read back older values.
+    return WriteLong("QSw", s.QSw) && WriteLong("PmkSw", s.PmkSw) && WriteLong("PmkCode", s.PmkCode) &&
+           WriteLong("Layer", s.Layer) && WriteLong("Color", s.Color) && WriteLong("HKFlag", s.HKFlag) &&
+           WriteLong("MjFlag", s.MjFlag) && WriteLong("BAFlag", s.BAFlag) && WriteReal("StrSize", s.StrSize) &&
+           WriteReal("PmkSize", s.PmkSize) && WriteLong("Font", s.Font) && WriteLong("Keta", s.Keta) &&
+           XWRITEPRIVATEPROFILESTRING(kSection, "XMonji", s.XMonji) &&
+           XWRITEPRIVATEPROFILESTRING(kSection, "YMonji", s.YMonji);
 }
 
 int IntegerDigits(double x, double y) {

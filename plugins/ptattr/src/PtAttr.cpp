@@ -28,6 +28,12 @@ void StartMode(AttrSettings& s) {
     s.ZMonji = m.ZMonji;
 }
 
+// The end of every mode: the settings go back to the file and the INI, and
+// the user hears when they could not (the next run would read older ones).
+void EndMode(XPSW* page, AttrSettings& s) {
+    if (!SaveAttrSettings(s)) ptattr::StopMessage(page, "座標属性の設定を保存できませんでした。", "座標属性配置");
+}
+
 void MarkAndPlace(ZUMEN* z, ZAHYOU_TBL& list, AttrSettings& s) {
     XPSW* page = z->GetXPSW();
     ShowMarks(page, &list);
@@ -101,7 +107,7 @@ void PickOnePoint(CMDINF* inf) {
         }
     } while (got == 1);
     if (bar) bar->PopMsg();
-    SaveAttrSettings(s);
+    EndMode(page, s);
 }
 
 void PickArea(CMDINF* inf) {
@@ -128,7 +134,7 @@ void PickArea(CMDINF* inf) {
         if (list->Count() > 0) MarkAndPlace(z, *list, s);
     }
     if (bar) bar->PopMsg();
-    SaveAttrSettings(s);
+    EndMode(page, s);
 }
 
 void PickAll(CMDINF* inf) {
@@ -141,7 +147,7 @@ void PickAll(CMDINF* inf) {
             if (db->Zahyou().Get(static_cast<uint16_t>(n), nullptr)) list->Append(static_cast<uint16_t>(n));
         if (list->Count() > 0 && z->GetXPSW()) MarkAndPlace(z, *list, s);
     }
-    SaveAttrSettings(s);
+    EndMode(z->GetXPSW(), s);
 }
 
 void PtAttrCommand(CMDINF* inf) {

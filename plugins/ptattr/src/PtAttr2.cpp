@@ -74,7 +74,9 @@ int PointInfoCommand(CMDINF* inf, PointInfoSettings& s) {
         JokenDlg dialog(page ? page->Parent() : nullptr, &s, inf);
         result = dialog.Execute();
     }
-    if (result == IDOK) SavePointInfoSettings(s);
+    // The drawing goes on with what the user set; that it is not kept is told.
+    if (result == IDOK && !SavePointInfoSettings(s))
+        ptattr::StopMessage(page, "作画条件の設定を保存できませんでした。", "作画条件設定");
     if (bar) bar->PopMsg();
     return result == IDOK ? 1 : 0;
 }

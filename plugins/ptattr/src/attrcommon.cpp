@@ -10,6 +10,7 @@
 #include "cmdcursor/cmdinf.h"
 #include "drawing/planegeom.h"
 #include "hostenv/hostenv.h"
+#include "panelbase.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
@@ -27,6 +28,11 @@ void ShowPrompt(ZUMEN* zumen, int, void* text) {
     XPSW* page = zumen ? zumen->GetXPSW() : nullptr;
     TPswMBWindow* bar = page ? page->MBWindow() : nullptr;
     if (bar) bar->SetMsg(static_cast<const char*>(text));
+}
+
+void StopMessage(XPSW* page, const char* text, const char* caption) {
+    owl::TWindow* owner = page ? page->Parent() : nullptr;
+    DLGX_MESSAGEBOX(owner ? owner->GetHandle() : nullptr, text, caption, 0x10);
 }
 
 bool HalfWidthRule() { return GlobalFindAtom("HANKAKU_ACTION") != 0 && GlobalFindAtom("HANKAKU_SLEEP") == 0; }

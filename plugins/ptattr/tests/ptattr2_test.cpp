@@ -11,6 +11,7 @@
 
 #include "cmdcursor/cmdinf.h"
 #include "drawing/zumen.h"
+#include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
 #include "markpicker/markpicker.h"
@@ -243,6 +244,23 @@ TEST_F(PtAttr2Test, CommandSavesOnlyOnOk) {
     EXPECT_EQ(z->GetDEM()->BlockCount(), 1u);
     EXPECT_EQ(bar.Depth(), 0u);
     EXPECT_EQ(bar.Shown().front(), "作画確認の有無と作画条件の設定をしてください。");
+}
+
+TEST_F(PtAttr2Test, SettingsTheHostRefusesAreToldAndTheDrawingGoesOn) {
+    hostenv::ScriptResult("XWRITEPRIVATEPROFILESTRING", 0);
+    owl::ScriptedUser().AnswerDialog("Joken", {owl::SetText(300, "4.5"), owl::Press(IDOK)});
+    owl::ScriptedUser().AnswerMessageBox(1, "作画条件設定");
+    cursor.ScriptPoint(PT(60, 120));
+    PtAttr2Command(&inf);
+    hostenv::ClearScriptResults();
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "作画条件の設定を保存できませんでした。");
+    EXPECT_EQ(boxes[0].flags, 0x10u);
+    char buf[32] = {};
+    XGETPRIVATEPROFILESTRING("PtAttrII", "StrSize", "none", buf, sizeof buf);
+    EXPECT_STREQ(buf, "none");
+    EXPECT_EQ(z->GetDEM()->BlockCount(), 1u);  // drawn with what the user set
 }
 
 }  // namespace

@@ -9,16 +9,19 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "cmdcursor/cmdinf.h"
 #include "drawing/zumen.h"
+#include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
 #include "markpicker/markpicker.h"
 #include "owl/gdiobjects.h"
 #include "owl/scripted_user.h"
 #include "ptattr/SetAttrDlg.h"
+#include "win/files.h"
 #include "win/runtime.h"
 
 namespace {
@@ -356,6 +359,39 @@ TEST_F(PtAttrTest, AllModeAndAnEmptyCoordinateManager) {
     PickAll(&inf);  // no dialog, settings still saved
     EXPECT_EQ(dem()->BlockCount(), 3u);
     EXPECT_EQ(Ini("NoSw"), "0");
+}
+
+TEST_F(PtAttrTest, SettingsThatCannotBeSavedAreToldAtTheEndOfTheMode) {
+    struct Case {
+        const char* what;
+        bool refuse_ini;     // the host INI refuses every key
+        bool fail_the_file;  // EdPmkx.diz is read-only
+    } const cases[] = {{"a refused key", true, false}, {"the settings file", false, true}};
+    std::filesystem::create_directories(win::MapPath("\\Karvo\\System\\CadData"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owl::ScriptedUser().Reset();
+        XWRITEPRIVATEPROFILESTRING("PtAttr", "NoSw", "0");
+        if (c.refuse_ini) hostenv::ScriptResult("XWRITEPRIVATEPROFILESTRING", 0);
+        const std::filesystem::path diz = win::MapPath(EdPmkxPath());
+        if (c.fail_the_file) {
+            ASSERT_TRUE(win::WriteFileAtomic(EdPmkxPath(), std::string(EDPMKX_SIZE, '\0')));
+            std::filesystem::permissions(diz, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                  std::filesystem::perms::others_read);
+        }
+        owl::ScriptedUser().AnswerDialog("SetAttrDlg", {owl::Check(100, true), owl::Press(IDOK)});  // NoSw on
+        owl::ScriptedUser().AnswerMessageBox(1, "座標属性配置");
+        PickAll(&inf);
+        hostenv::ClearScriptResults();
+        if (c.fail_the_file) std::filesystem::remove(diz);
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "座標属性の設定を保存できませんでした。");
+        EXPECT_EQ(boxes[0].flags, 0x10u);
+        EXPECT_EQ(boxes[0].owner, screen.GetHandle());
+        EXPECT_EQ(Ini("NoSw"), "0");  // the save stopped at its first failure
+        EXPECT_EQ(dem()->BlockCount(), 3u * (&c - cases + 1));
+    }
 }
 
 }  // namespace

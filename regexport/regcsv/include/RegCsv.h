@@ -17,6 +17,8 @@ public:
     static constexpr unsigned char kBuilding = 1;
     static constexpr unsigned char kDividedBuilding = 2;
 
+    // Also removes the temporary files that runs of processes that no longer
+    // run left behind (by the deletion rule of Save_End).
     explicit RegCsv(const char* output_path);
     ~RegCsv();
     RegCsv(const RegCsv&) = delete;

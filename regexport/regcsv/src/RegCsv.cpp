@@ -5,12 +5,15 @@
 #include "RegCsv.h"
 
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "fieldwriter/csvclass.h"
 #include "regcsv_internal.h"
+#include "win/runtime.h"
 #include "win/winapi.h"
 
 namespace {
@@ -35,11 +38,55 @@ constexpr const char* kDividedCases[] = {"区分表題", "区分合体", "その
 
 using CipherFn = int (*)(const char*, const char*);
 
+// The process id in a run's temporary name "~Darur<process>-<run>.tmp";
+// false for any other name.
+bool ProcessOfTemporary(std::string_view name, unsigned& process) {
+    const std::string_view stem = kTempStem, ext = ".tmp";
+    if (name.size() <= stem.size() + ext.size() || name.substr(0, stem.size()) != stem ||
+        name.substr(name.size() - ext.size()) != ext)
+        return false;
+    const std::string_view middle = name.substr(stem.size(), name.size() - stem.size() - ext.size());
+    const size_t dash = middle.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == middle.size()) return false;
+    const char* end = middle.data() + dash;
+    const auto hex = std::from_chars(middle.data(), end, process, 16);
+    if (hex.ec != std::errc() || hex.ptr != end) return false;
+    for (const char c : middle.substr(dash + 1))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// A run killed before it ended leaves its CSV, with the applicants' data,
+// in the temporary folder: the files of processes that no longer run are
+// removed by the deletion rule (a read-only file stays, and every file while
+// the keep switch exists). A file of a running process is that run's.
+void RemoveStaleTemporaries() {
+    if (GetFileAttributes(kKeepSwitch) != INVALID_FILE_ATTRIBUTES) return;
+    char folder[MAX_PATH * 4] = {};
+    const DWORD n = GetTempPath(sizeof folder, folder);
+    if (n == 0 || n >= sizeof folder) return;
+    const std::string pattern = std::string(folder, n) + kTempStem + "*.tmp";
+    WIN32_FIND_DATA found;
+    HANDLE find = FindFirstFile(pattern.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    const DWORD self = GetCurrentProcessId();
+    do {
+        unsigned process = 0;
+        if (!ProcessOfTemporary(found.cFileName, process) || process == self ||
+            win::ProcessRunning(static_cast<int>(process)) ||
+            (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+            continue;
+        DeleteFile((std::string(folder, n) + found.cFileName).c_str());
+    } while (FindNextFile(find, &found));
+    FindClose(find);
+}
+
 }  // namespace
 
 RegCsv::RegCsv(const char* output_path) {
     try {
         output_path_ = output_path != nullptr ? output_path : "";
+        RemoveStaleTemporaries();
     } catch (...) {
         // A constructor of an exported class must not throw; Save_Start then fails.
         temp_path_.clear();

@@ -1,7 +1,8 @@
 // Tests of the registration CSV file and its hand-off: the header rows, refused
 // kinds and case indexes, the cipher results and their messages, the deletion
-// rule with the keep switch, the file's permissions, an outside CSV reader, and
-// a whole divided-building run through the real cipher stand-in and `karvo zmd show`.
+// rule with the keep switch, stale files of ended runs, the file's permissions,
+// an outside CSV reader, and a whole divided-building run through the real
+// cipher stand-in and `karvo zmd show`.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,8 +200,8 @@ TEST_F(RegCsvTest, AbandonedRunIsClosedAndDeletedByTheDestructor) {
 
 // Two runs at once (two hosts of one user, or a run started inside another)
 // each write a temporary file of their own: neither truncates, deletes nor
-// seals the other's, and a file already in the folder (the old fixed name, a
-// stale file of a crashed run) is left alone.
+// seals the other's, and a file already in the folder under the old fixed
+// name is left alone.
 TEST_F(RegCsvTest, OverlappingRunsEachSealTheirOwnFile) {
     UseCipher(REGCSV_STUB_CODE_DIR);
     const std::filesystem::path stale = win::TempFolder() / "~Darur.tmp";
@@ -223,6 +224,39 @@ TEST_F(RegCsvTest, OverlappingRunsEachSealTheirOwnFile) {
     EXPECT_FALSE(std::filesystem::exists(TempFile(first)));
     EXPECT_FALSE(std::filesystem::exists(TempFile(second)));
     EXPECT_EQ(Slurp(stale), "stale");
+}
+
+// The files that runs of processes that no longer run left behind (a run
+// killed before it ended) go when the next writer is made: not while the keep
+// switch exists, and never a read-only one. The files of running processes
+// (this one, its parent) and names of another form stay.
+TEST_F(RegCsvTest, StaleFilesOfEndedProcessesAreRemoved) {
+    const std::filesystem::path folder = win::TempFolder();
+    auto named = [](unsigned process, int run) {
+        char name[64];
+        std::snprintf(name, sizeof name, "~Darur%X-%d.tmp", process, run);
+        return std::string(name);
+    };
+    // No process has an id this high (ids stay below 2^22).
+    const std::string dead = named(0x7FFFFFF0u, 0), deadReadOnly = named(0x7FFFFFF1u, 3);
+    const std::vector<std::string> kept = {named(static_cast<unsigned>(::getpid()), 99),
+                                           named(static_cast<unsigned>(::getppid()), 1),
+                                           deadReadOnly,
+                                           "~Darur.tmp",
+                                           "~DarurNOTE-1.tmp",
+                                           "~Darur7FFFFFF2-x.tmp"};
+    for (const std::string& name : kept) std::ofstream(folder / name, std::ios::binary) << "申請人";
+    std::ofstream(folder / dead, std::ios::binary) << "申請人";
+    ::chmod((folder / deadReadOnly).c_str(), 0400);
+
+    KeepTemporaryFiles();
+    { RegCsv csv("C:\\out.zmd"); }
+    EXPECT_TRUE(std::filesystem::exists(folder / dead));
+    std::filesystem::remove(win::MapPath("C:\\zmdundel.ini"));
+    { RegCsv csv("C:\\out.zmd"); }
+    EXPECT_FALSE(std::filesystem::exists(folder / dead));
+    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    ::chmod((folder / deadReadOnly).c_str(), 0600);
 }
 
 TEST_F(RegCsvTest, ARunsOwnReadOnlyFileIsNeverDeleted) {

@@ -388,6 +388,14 @@ extern "C" int UNITREGOUT(ZRDB* db, owl::TWindow* parent) {
                             MB_OK | MB_ICONEXCLAMATION);
         return ok ? 1 : 0;
     } catch (...) {
+        // The run broke off: the user is told. The result stays 1, as for
+        // every run the user did not abort.
+        try {
+            DLGX_MESSAGEBOX(parent ? parent->GetHandle() : nullptr,
+                            "登記情報の出力中に予期しないエラーが発生しました。\n出力は中止されました。",
+                            kCaption, MB_OK | MB_ICONSTOP);
+        } catch (...) {
+        }
         return 1;
     }
 }

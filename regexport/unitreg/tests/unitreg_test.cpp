@@ -1,14 +1,17 @@
 // Tests of UNITREGOUT end to end: the sample building through the progress
 // meter, RegCsv and the cipher stand-in into a ZMD file checked row for row
 // against a golden file; the chosen-unit case; abort; refused runs with their
-// messages and no ZMD; applicant name splitting.
+// messages and no ZMD; a run broken off by an error; floors taken from a
+// referenced record; applicant name splitting.
 #include "UnitReg.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <sstream>
 
 #include "DSelect.h"
@@ -22,6 +25,20 @@
 #include "win/runtime.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
+
+// While above 0, the allocation of the process that brings it to 0 fails (a
+// failing run for the tests that need one). The sanitizer build keeps its own
+// allocator.
+int g_failingAllocation = 0;
+#if !defined(__SANITIZE_ADDRESS__)
+void* operator new(std::size_t n) {
+    if (g_failingAllocation > 0 && --g_failingAllocation == 0) throw std::bad_alloc();
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -137,6 +154,27 @@ TEST_F(UnitRegTest, AbortAnsweredYesGivesZeroAndNoZmd) {
     EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
 }
 
+// A run that breaks off with an error (here the first allocation of the run
+// fails) is told, keeps its result (the user did not abort) and leaves
+// neither a ZMD nor a registration CSV.
+TEST_F(UnitRegTest, ARunThatBreaksOffIsToldAndKeepsItsResult) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer owns the allocator";
+#else
+    g_failingAllocation = 1;
+    const int result = UNITREGOUT(&db_, nullptr);
+    EXPECT_EQ(g_failingAllocation, 0);
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+    const owl::MessageBoxRecord& box = owl::ScriptedUser().MessageBoxes()[0];
+    EXPECT_EQ(box.caption, "表+ 登記情報出力");
+    EXPECT_EQ(box.text, "登記情報の出力中に予期しないエラーが発生しました。\n出力は中止されました。");
+    EXPECT_EQ(box.flags & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+    EXPECT_FALSE(ZmdExists());
+    EXPECT_EQ(TemporaryCsvFiles(), 0);
+#endif
+}
+
 TEST_F(UnitRegTest, AbortAnsweredNoRunsToTheEnd) {
     owl::ScriptedUser().AnswerDialog("OUTPUTMETERDLGEX", {owl::Press(98)});
     owl::ScriptedUser().AnswerMessageBox(IDNO, "確認");
@@ -224,6 +262,30 @@ TEST_F(UnitRegTest, BuildingWithoutSiteLandsGoesOnWithoutSiteRows) {
     EXPECT_FALSE(Has(csv, "【敷地"));
     EXPECT_TRUE(Has(csv, "【区分建物〈数〉】,3,,\n"));
     EXPECT_TRUE(Has(csv, "【図面作成日付】,2026/03/01,,\n"));
+}
+
+// A unit and an attached building that take their floors from another record
+// (a unit type): their floor-area rows are the referenced record's.
+TEST_F(UnitRegTest, FloorsComeFromTheReferencedRecord) {
+    auto record = [&](const char* name) -> ZR_HOUSE& {
+        for (ZR_HOUSE& h : db_.houses)
+            if (h.Name == name) return h;
+        ADD_FAILURE() << name;
+        return db_.houses.front();
+    };
+    record("202").FloorRef = static_cast<short>(record("Bタイプ").No);
+    record("物置").FloorRef = static_cast<short>(record("Aタイプ").No);
+    EXPECT_EQ(UNITREGOUT(&db_, nullptr), 1);
+    const std::string csv = CsvUtf8();
+    EXPECT_TRUE(Has(csv,
+                    "【区分建物〈3〉・床面積〈数〉】,2,,\n"
+                    "【区分建物〈3〉・床面積〈1〉】,1F 30.00,,\n"
+                    "【区分建物〈3〉・床面積〈2〉】,2F 28.76,,\n"));
+    EXPECT_FALSE(Has(csv, "60.00"));
+    EXPECT_TRUE(Has(csv,
+                    "【区分建物〈2〉・附属〈1〉・床面積〈数〉】,1,,\n"
+                    "【区分建物〈2〉・附属〈1〉・床面積〈1〉】,72.45,,\n"));
+    EXPECT_FALSE(Has(csv, "3.20"));
 }
 
 // The host program's road: `karvo unitregout` on the sample binder, then

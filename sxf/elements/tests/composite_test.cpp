@@ -419,6 +419,29 @@ TEST_F(CompositeTest, MarksAndSymbolsMovedOffTheirSetsLayerGroupAreDefinedAndPla
     EXPECT_EQ(CheckerFaults(), "");
 }
 
+// A circled text in a plain set on the layer group of unequal scales: the
+// set's definition moves it to the sheet and defines it there; when it comes
+// round again as an entry of its own it is not defined a second time.
+TEST_F(CompositeTest, CircledTextMovedOffItsSetsLayerGroupIsDefinedAndPlacedOnce) {
+    shape_rec r{};
+    r.cstring = {{PKD_CSTRING, 3, 1, 1}, 0, 10, 50, 50, 0};
+    DB_EOF(cb);
+    DB_WRITE_EX(cb, r);
+    DB_STR_WRITE(cb, "AB");
+    Set("S", {Last()}, "GROUPSET");
+    std::string trace = Convert();
+    EXPECT_EQ(Count(trace, "sfig_org name=\"CTEXT"), 1u) << trace;
+    EXPECT_NE(Definition(trace, "CTEXT001").find("CIRCLE layer=1 color="), std::string::npos) << trace;
+    EXPECT_NE(Definition(trace, "CTEXT001").find("center=50.000000,50.000000 r=5.000000"), std::string::npos)
+        << trace;
+    EXPECT_EQ(Count(trace, "FEATURE ELLIPSE"), 0u) << trace;
+    EXPECT_EQ(Count(trace, "name=\"CTEXT001\" at="), 1u) << trace;
+    EXPECT_EQ(Count(SheetPart(trace), "name=\"CTEXT001\" at=0.000000,0.000000"), 1u) << trace;
+    EXPECT_EQ(Report("USER", "DIFSCALE_1"), "異縮尺層グループ上の円付き文字列を用紙定義に移行しました。");
+    EXPECT_FALSE(Report("USER", "DIFSCALE_2"));
+    EXPECT_EQ(CheckerFaults(), "");
+}
+
 TEST_F(CompositeTest, SymbolsAsPointMarkersGroupsAndStrokes) {
     SymbolSheet({{12, "BM", 0, 0, {seat::Line(-1, 0, 1, 0), seat::Point(0, 0), seat::Circle(0, 0, 1)}},
                  {20, "NIL", 0, 0, {}}});
@@ -555,6 +578,48 @@ TEST_F(CompositeTest, MembersTakeThePartsPenUnlessTheyKeepTheirOwn) {
     EXPECT_NE(Definition(trace, "KEEPS").find("color=" + m3[1].str() + " "), std::string::npos) << trace;
 }
 
+// Members a placement writes itself (a temporary parts dissolved under MODE
+// 2, a parts whose definition the library refused) take the parts' pen as a
+// definition's members do: pen 7, which nothing else uses, is never
+// registered, and the line comes out in pen 5's colour instead of being
+// refused. The same holds for the members of a parts nested in it.
+class PlacedMembersTest : public CompositeTest {
+protected:
+    void Check(const std::string& name, int mode) {
+        int32_t inner = Line(0, 0, 1, 0, 1, 1, true);
+        int32_t nested = Block("N", {inner});
+        Placing np{2, 0};
+        np.member = true;
+        int32_t m = Line(0, 0, 1, 0, 1, 7, true);
+        int32_t block = Block(name, {m, Insert(nested, np)});
+        Placing p{10, 10};
+        p.pen = 5;
+        p.keep_pens = false;
+        Insert(block, p);
+        std::string trace = Convert(mode);
+        // Pen 5 is colour 5 (75, 180, 0), the table's only colour.
+        std::smatch colour;
+        ASSERT_TRUE(
+            std::regex_search(trace, colour, std::regex("TABLE user_defined_colour code=(\\d+) rgb=75,180,0")))
+            << trace;
+        EXPECT_EQ(Count(trace, "TABLE user_defined_colour"), 1u) << trace;
+        const std::string line = "FEATURE LINE layer=1 color=" + colour[1].str() + " ";
+        EXPECT_EQ(Count(trace, line), 2u) << trace;
+        EXPECT_EQ(Count(trace, "FEATURE LINE"), 2u) << trace;
+        EXPECT_NE(trace.find("start=10.000000,10.000000 end=11.000000,10.000000"), std::string::npos) << trace;
+        for (int i = 1; auto l = Report("LIBRARY", std::to_string(i)); ++i)
+            EXPECT_EQ(l->find("LINE"), std::string::npos) << *l;
+        EXPECT_EQ(CheckerFaults(), "");
+    }
+};
+
+TEST_F(PlacedMembersTest, DissolvedTemporaryParts) { Check(kTempPartsName, 2); }
+
+TEST_F(PlacedMembersTest, RefusedDefinition) {
+    ::setenv("KARVO_SXFLIB_FAULT", "figure=-5", 1);
+    Check("P", 0);
+}
+
 TEST_F(CompositeTest, UnequalScalesTurnRatiosAndMoveOddAnglesToTheSheet) {
     int32_t m = Line(0, 0, 1, 0, 1, 1, true);
     int32_t block = Block("Q", {m});
@@ -687,6 +752,26 @@ TEST_F(CompositeTest, ARefusedDefinitionLeavesNoPlacementNamingIt) {
     EXPECT_NE(sheet.find("start=50.000000,50.000000 end=51.000000,50.000000"),
               std::string::npos);  // the parts
     EXPECT_EQ(CheckerFaults(), "");
+}
+
+// What the library refused is told in [USER] too, with the count (here the
+// definitions of the set and of the parts); the run still succeeds, its
+// members written directly.
+TEST_F(CompositeTest, RefusalsOfTheLibraryAreCountedForTheUser) {
+    Set("X", {Line(0, 0, 10, 0)}, "GROUPSET");
+    Insert(Block("P", {Line(0, 0, 1, 0, 1, 1, true)}), Placing{50, 50});
+    ::setenv("KARVO_SXFLIB_FAULT", "figure=-5", 1);
+    std::string trace = Convert();
+    EXPECT_EQ(Count(trace, "FEATURE LINE"), 2u) << trace;
+    EXPECT_EQ(Report("USER", "REFUSED_1"),
+              "SXFライブラリが2件のデータの書き込みを拒否しました。詳細は[LIBRARY]を参照してください。");
+    EXPECT_FALSE(Report("USER", "REFUSED_2"));
+}
+
+TEST_F(CompositeTest, ARunWithoutRefusalsSaysNothingOfThem) {
+    Set("X", {Line(0, 0, 10, 0)}, "GROUPSET");
+    Convert();
+    EXPECT_FALSE(Report("USER", "REFUSED_1"));
 }
 
 // ---- mark primitives and placement ratios on their own -----------------------------------------

@@ -60,7 +60,6 @@ protected:
         ElementTest::SetUp();
         if (!HasFatalFailure()) CatchAssemblies();
     }
-    void Created(const CadElement& e) override { EXPECT_TRUE(e.IsConverted()); }
 
     int32_t Member(double x, int16_t layer = 1, int16_t pen = 2) {
         shape_rec r{};
@@ -91,6 +90,13 @@ protected:
         int32_t n = Last();
         if (!style.empty()) DB_PUT_PRIM_EXDATA(cb, n, EXPNTAG_EXPPAT, style.data(), static_cast<int32_t>(style.size()));
         return n;
+    }
+    // Both phases of one fill, its curves and then its feature (the only
+    // features caught afterwards).
+    void WriteFill(int32_t fill) {
+        Curve(fill);
+        out.clear();
+        Convert(fill);
     }
     // A whole conversion, so that the tables give every pen its own codes;
     // the draft is then open again for the element tests.
@@ -213,6 +219,59 @@ TEST_F(ExFillsTest, StyleTwoFamiliesFollowTheTransform) {
     }
 }
 
+// A family whose pen the draft cannot give (its line attribute unknown, or
+// an attribute without a pen) is drawn in the element's own pen (3) with its
+// line: every code of the hatching is one the tables define, and the library
+// took every table entry.
+TEST_F(ExFillsTest, FamiliesWithoutAPenTakeTheElementsPen) {
+    DB_ADD_LWIDTHINFO(cb, 0.25f, 1);
+    DB_PUT_COLORINFO(cb, 3, {255, 0, 0, 0});
+    const float segs[10] = {};
+    int16_t no_pen = ATT_LINE_DETAIL(cb, 0, 1, 0, segs, "");
+    int32_t fill = ExFill(Block({Member(0)}), {}, 300,
+                          Style2({{0, 0, 0, 2, 0}, {999, 0, 0, 2, 0}, {no_pen, 0, 0, 2, 0}}));
+    ReadDraft();
+    WriteWhole();
+    for (int i = 1; auto line = sxf_test::ReportValue(report, "LIBRARY", std::to_string(i)); ++i)
+        EXPECT_EQ(line->find("error"), std::string::npos) << *line;
+    EXPECT_FALSE(sxf_test::ReportValue(report, "DEVELOPER", "TABLE_1"));
+    WriteFill(fill);
+    ASSERT_EQ(Names(), std::vector<std::string>{"FILL_AREA_STYLE_HATCHING"});
+    auto r = out[0].As<SxfFillHatchFeature>();
+    ASSERT_EQ(r.number, 3);
+    ASSERT_NE(conv->GetColourCode(3, 1), 0);
+    ASSERT_NE(conv->GetLineWidthCode(3), 0);
+    ltype_ex2 dotted{};
+    dotted.lno = 1;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.hatch_color[i], conv->GetColourCode(3, 1)) << i;
+        EXPECT_EQ(r.hatch_line_width[i], conv->GetLineWidthCode(3)) << i;
+        // An unknown attribute gives a solid line; the known one keeps its own.
+        EXPECT_EQ(r.hatch_type[i], conv->GetLineTypeCode(i < 2 ? ltype_ex2{} : dotted)) << i;
+        EXPECT_NE(r.hatch_type[i], 0) << i;
+    }
+}
+
+// Hatch lines without spacing cannot be drawn: such a family is left out
+// (said once per run) and the others are written; with none left, no
+// hatching at all.
+TEST_F(ExFillsTest, FamiliesWithoutSpacingAreLeftOut) {
+    int32_t mixed = ExFill(Block({Member(0)}), {}, 300, Style2({{0, 0, 0, 0, 0}, {0, 0, 0, 2, M_PI / 2}}));
+    int32_t none = ExFill(Block({Member(0)}), {}, 300, Style2({{0, 0, 0, 0.000001, 0}}));
+    ReadDraft();
+    WriteFill(mixed);
+    ASSERT_EQ(Names(), std::vector<std::string>{"FILL_AREA_STYLE_HATCHING"});
+    auto r = out[0].As<SxfFillHatchFeature>();
+    EXPECT_EQ(r.number, 1);
+    EXPECT_DOUBLE_EQ(r.hatch_spacing[0], 2);
+    EXPECT_DOUBLE_EQ(r.hatch_angle[0], 90);
+    WriteFill(none);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(sxf_test::ReportValue(report, "USER", "HATCH_1"),
+              "間隔が0のハッチング線は出力できない為、無視しました。");
+    EXPECT_FALSE(sxf_test::ReportValue(report, "USER", "HATCH_2"));
+}
+
 TEST_F(ExFillsTest, StyleThreeTilesNameTheHatchSymbol) {
     int16_t point = ATT_PNT(cb, 5);
     // Vector 1 of length 2 at 0, vector 2 of length 1 at 90 degrees, scales
@@ -247,6 +306,18 @@ TEST_F(ExFillsTest, StyleThreeTilesNameTheHatchSymbol) {
         EXPECT_EQ(r.out_id, numbers[0]);
         EXPECT_EQ(out[0].inner, std::vector<int>(numbers.begin() + 1, numbers.end()));
     }
+}
+
+// Tiles whose point attribute gives no pen are drawn in the element's pen.
+TEST_F(ExFillsTest, TilesWithoutAPenTakeTheElementsPen) {
+    DB_ADD_LWIDTHINFO(cb, 0.25f, 1);
+    int32_t fill = ExFill(Block({Member(0)}), {}, 300, Style3(0, 1, {1, 0, 1, M_PI / 2, 1, 1, 0}));
+    ReadDraft();
+    WriteWhole();
+    WriteFill(fill);
+    ASSERT_EQ(Names(), std::vector<std::string>{"FILL_AREA_STYLE_TILES"});
+    ASSERT_NE(conv->GetColourCode(3, 1), 0);
+    EXPECT_EQ(out[0].As<SxfFillTilesFeature>().hatch_color, conv->GetColourCode(3, 1));
 }
 
 TEST_F(ExFillsTest, NoFillStyleWritesNoFeature) {

@@ -654,6 +654,39 @@ TEST_F(SeparatedTest, TextsJoinedAgainOrKept) {
     }
 }
 
+// A joined text must fit the TEXT field (256 bytes): two pieces of 128
+// characters join, one of 128 and one of 129 are written as they are, every
+// character kept (the back notes agree with both joins).
+TEST_F(SeparatedTest, JoinedTextsFitTheTextField) {
+    struct Case {
+        size_t second;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {{128, {std::string(256, 'x')}}, {129, {std::string(128, 'x'), std::string(129, 'x')}}};
+    std::vector<int32_t> sets;
+    for (const Case& c : cases) {
+        // Half-width characters of height 5 are 2.5 wide: no spacing.
+        const double end = 2.5 * static_cast<double>(128 + c.second);
+        int32_t first = AddText(std::string(128, 'x'), {0, 0}, {320, 0});
+        int32_t second = AddText(std::string(c.second, 'x'), {320, 0}, {end, 0});
+        TextBackNote note;
+        note.height = 5, note.width = end, note.spacing = 0, note.code = 1, note.direction = 1;
+        note.chars = static_cast<int32_t>(128 + c.second);
+        note.sxf_width = end, note.sxf_height = 5, note.ratio = 1, note.exact_ratio = 1, note.char_height = 5;
+        note.exact_height = 5;
+        Note(first, note);
+        sets.push_back(AddSet("SEPARATED_PRIM", "", {first, second}));
+    }
+    ReadDraft();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        out.clear();
+        Convert(sets[i]);
+        std::vector<std::string> texts;
+        for (const Feature& f : out) texts.push_back(f.text);
+        EXPECT_EQ(texts, cases[i].texts) << cases[i].second;
+    }
+}
+
 TEST_F(TextsTest, PolylinePiecesJoined) {
     auto piece = [&](std::vector<coord_rec> pts) {
         shape_rec r{};

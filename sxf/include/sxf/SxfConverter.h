@@ -1,9 +1,7 @@
 // SxfConverter: the one converter object of an sxfexport run. It checks the
 // files, reads the draft once (settings, sheet, layers, element scan) and then
 // writes the SXF file through the SXF library (tables, elements, sheet), and
-// writes the report. Element kinds whose converters are not built yet are
-// counted during the scan and reported as not converted; nothing else of the
-// draft is dropped silently.
+// writes the report. What cannot be written is said in the report.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "draftreader/draftreader.h"
+#include "sxf/CommandLine.h"
 #include "sxf/ConvertReport.h"
 #include "sxf/ConvertSettings.h"
 #include "sxf/SxfLibrary.h"
@@ -79,7 +78,7 @@ enum class ReportText {
     DiffScaleEllipseToCircle, DiffScaleEllipseToSheet, DiffScaleEllipseArcToArc, DiffScaleEllipseArcToSheet,
     DiffScaleFillToSheet, DiffScaleHatchToSheet, DiffScalePartsToSheet, DiffScaleAngularDimToSheet,
     DiffScaleBalloonToSheet, DiffScaleCircledTextToSheet, DiffScaleSymbolToSheet, DiffScaleMarkToSheet,
-    TempPartsRemoved, TempPartsKept, RasterNotCopied, Count
+    TempPartsRemoved, TempPartsKept, RasterNotCopied, HatchWithoutSpacing, Count
 };
 
 // The first 56 bytes of a parts placement record.
@@ -123,8 +122,6 @@ public:
     const ConvertSettings& Settings() const { return settings_; }
     ConvertSettings& MutableSettings() { return settings_; }
     const SheetInfo& Sheet() const { return sheet_; }
-    // Live records of each kind (kind modulo 50) whose converter is not built yet.
-    const std::map<int16_t, int32_t>& NotConverted() const { return not_converted_; }
 
     // The record most recently visited, for the failure report.
     void SetCurrentElement(int32_t record, const void* bytes, size_t n);
@@ -296,8 +293,10 @@ private:
     int WriteTables();
     int WriteElements();
     int CloseSxf(int result);
-    void ReportNotConverted();
-    void CountNotConverted(const shape_rec& rec);
+    // Every write the library refuses is counted; a run with refusals says
+    // so in [USER].
+    int CountRefusal(int result);
+    void ReportLibraryRefusals();
     // A non-fatal negative table result: the fallback code with a line for the maker.
     int TableCode(int result, int fallback, const char* table);
     bool ReadRecord(int32_t record, shape_rec& rec);
@@ -323,7 +322,6 @@ private:
     std::unique_ptr<SymbolSheet> symbol_cursor_, line_symbol_cursor_;
     FeatureSink feature_sink_;
     AssemblySink assembly_sink_;
-    std::map<int16_t, int32_t> not_converted_;
     ConvertReport report_;
     ReportCounters counters_;
     int32_t current_record_ = 0;
@@ -373,6 +371,7 @@ private:
     int assemblies_ = 0, features_in_assembly_ = 0, features_in_subfigure_ = 0, tables_written_ = 0;
     NameList assembly_names_, layer_names_, line_type_names_;
     int circled_texts_ = 0;
+    int library_refusals_ = 0;
     std::set<std::pair<int, int32_t>> composites_;
     std::set<int32_t> empty_parts_;
     std::map<int32_t, int> contour_numbers_;
@@ -381,3 +380,13 @@ private:
 // The process exit status of a result: 0-50 as they are, the binding codes
 // 800001-800007 as 101-107, negative library codes as 128.
 int ExitStatusOf(int result);
+
+// The run of a parsed command line: the old report and destination deleted,
+// the converter made (by `make`, for the tests; by default from the command
+// line), the file checks and both phases, the report of a failure, and no
+// destination left after one. An exception that escapes all that is shown
+// in the last-resort message box. Returns the result, not the exit status.
+using ConverterMaker = std::function<std::unique_ptr<SxfConverter>(const CommandLine&)>;
+int RunConversion(const CommandLine& cl, const ConverterMaker& make = {});
+// The last-resort box: the error icon, owned by `owner` (none in sxfexport).
+void ShowUnknownException(void* owner, const char* text, const char* caption);

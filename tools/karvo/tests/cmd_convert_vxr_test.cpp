@@ -2,10 +2,13 @@
 // draft -> VXR -> draft three times (the later files and drafts settle, and
 // the first round changes only what is listed), and the hand-written sample
 // of the current-generation library reads into the primitives its records
-// stand for.
+// stand for; a file that unfolds a symbol past the bound and a draft whose
+// part inserts itself fail with 1203 and leave the target as it was; a text
+// with a quote and a layer of scale 0 come back whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "draftdb/draftdb.h"
 #include "karvo_run.h"
+#include "win/sjis.h"
 
 namespace {
 
@@ -285,6 +290,100 @@ TEST_F(KarvoConvertVxr, VersionOneFileOfTheEarlierWriterReadsIntoPrimitives) {
         const auto it = kinds.find(kind);
         EXPECT_TRUE(it != kinds.end() && it->second > 0) << kind << "\n" << out_;
     }
+}
+
+// The converter log of a test's root.
+fs::path LogFile(const karvo_testing::TempHostRoot& root) {
+    return root.DriveC() / "KARVO" / "LOG" / "DRFCNV.LOG";
+}
+
+TEST_F(KarvoConvertVxr, ARepeatedUnfoldedSymbolEndsAtTheBoundWithItsCode) {
+    // 98 KB: a definition of 3,000 lines that the seat lacks, placed 3,000
+    // times; whole it would be nine million records.
+    std::string text = "VER,1.03\r\nSYMBS,3000,\"Big\"\r\nBPOINT,0,0\r\nBRECT,10,10\r\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "PLINE," + std::to_string(i % 10) + ",0," + std::to_string(i % 10) + ",1\r\n";
+    text += "SYMBE\r\n";
+    for (int i = 0; i < 3000; ++i) text += "SYMB,3000," + std::to_string(i) + ",0\r\n";
+    const fs::path vxr = root_.path() / "big.vxr", drf = root_.path() / "big.drf";
+    std::ofstream(vxr, std::ios::binary) << text;
+    std::ofstream(drf, std::ios::binary) << "old";
+    EXPECT_EQ(Run({"convert", "vxr2draft", vxr.string(), drf.string()}), 1) << out_;
+    EXPECT_NE(out_.find("result 1203 DXFOUT_ERROR_BREAKDOWN\n"), std::string::npos) << out_;
+    EXPECT_EQ(ReadAll(drf), "old");
+    EXPECT_NE(ReadAll(LogFile(root_)).find("CODE,Q915,1203\r\n"), std::string::npos);
+}
+
+TEST_F(KarvoConvertVxr, ASelfInsertingDraftFailsWithTheTargetUntouched) {
+    const fs::path draft =
+        fs::path(KARVO_SOURCE_DIR) / "dbutl" / "primsplit" / "fuzz" / "corpus" / "self_insert.drf";
+    const fs::path vxr = root_.path() / "self.vxr";
+    std::ofstream(vxr, std::ios::binary) << "old";
+    EXPECT_EQ(Run({"convert", "draft2vxr", draft.string(), vxr.string()}), 1) << out_;
+    EXPECT_NE(out_.find("result 1203 DXFOUT_ERROR_BREAKDOWN\n"), std::string::npos) << out_;
+    EXPECT_EQ(ReadAll(vxr), "old");
+}
+
+TEST_F(KarvoConvertVxr, ATextWithAQuoteComesBackWholeAndTheKeptLogStays) {
+    const fs::path draft = root_.path() / "quote.drf";
+    {
+        DBCB cb{};
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, draft.string(), 0), 0);
+        DEF_LAYER(cb, 1, "LAYER001", 1, 0, lay_trans{0, 0, 1000, 1000, 0, 1, 1, 0, 0});
+        const std::string text = "ab\"cd,EF";
+        const int16_t said = ATT_SYMB_DETAIL(cb, 1, 0, 3.5, 1.0, 0.0, BPNT_LB, 0);
+        const Symbol_rec head{PKD_STRING, 1, 1, said, 0, 0, 10, 0, 0, static_cast<int16_t>(text.size())};
+        DB_EOF(cb);
+        DB_PUT(cb, &head, sizeof head);
+        DB_PUT(cb, text.data(), static_cast<int32_t>(text.size()));
+        DB_SKP(cb);
+        // A clothoid whose line passes 255 bytes: it is cut, and the cut logged.
+        clothoid_rec cloth{PKD_CLOTHOID, 1, 1, ATT_LINE(cb, 1, 0)};
+        const std::vector<double> far(13, 1e15);  // its thirteen values, after the 8-byte head
+        std::memcpy(reinterpret_cast<char*>(&cloth) + 8, far.data(), far.size() * sizeof(double));
+        DB_EOF(cb);
+        DB_PUT(cb, &cloth, sizeof cloth);
+        DB_SKP(cb);
+        ASSERT_EQ(DB_CLOSE(cb), 0);
+    }
+    // A log kept from an earlier conversion (as under DEBUG.STD).
+    fs::create_directories(LogFile(root_).parent_path());
+    std::ofstream(LogFile(root_), std::ios::binary) << "KEPT DXF LOG LINE\r\n";
+
+    const fs::path vxr = root_.path() / "quote.vxr", back = root_.path() / "back.drf";
+    ASSERT_EQ(Run({"convert", "draft2vxr", draft.string(), vxr.string()}), 0) << out_;
+    EXPECT_NE(ReadAll(vxr).find(",\"ab”cd,EF\"\r\n"), std::string::npos) << ReadAll(vxr);
+    const std::string log = ReadAll(LogFile(root_));
+    EXPECT_EQ(log.rfind("KEPT DXF LOG LINE\r\n", 0), 0u) << log;
+    EXPECT_NE(log.find("VXR: a text's \" became ”"), std::string::npos) << log;
+    EXPECT_NE(log.find("VXR: a line longer than 255 bytes was cut"), std::string::npos) << log;
+
+    ASSERT_EQ(Run({"convert", "vxr2draft", vxr.string(), back.string()}), 0) << out_;
+    ASSERT_EQ(Run({"draft", "dump", back.string()}), 0) << out_;
+    // The dump prints its texts in UTF-8.
+    EXPECT_NE(out_.find(sjis::ToUtf8(" text \"ab”cd,EF\"\n")), std::string::npos) << out_;
+}
+
+TEST_F(KarvoConvertVxr, ALayerOfScaleZeroComesBackUnscaled) {
+    const fs::path vxr = root_.path() / "zero.vxr", back = root_.path() / "zero.drf",
+                   again = root_.path() / "again.vxr";
+    std::ofstream(vxr, std::ios::binary)
+        << "VER,1.03\r\nLAY,6,Zero,0,0,0,0,0,0,0\r\nLAY,7,One,0,0,0,1,1,0,0\r\n"
+           "SOU,6\r\nLINE,0,0,1,1\r\n";
+    ASSERT_EQ(Run({"convert", "vxr2draft", vxr.string(), back.string()}), 0) << out_;
+    ASSERT_EQ(Run({"draft", "dump", back.string()}), 0) << out_;
+    // The identity transform: the layer group of no scaling, as layer 7's.
+    EXPECT_NE(out_.find("layer 6: Zero colour 1 group 0\n"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("layer 7: One colour 1 group 0\n"), std::string::npos) << out_;
+    ASSERT_EQ(Run({"convert", "draft2vxr", back.string(), again.string()}), 0) << out_;
+    const std::string written = ReadAll(again);
+    // Scale 0 is the identity, written back as scale 1 like the layer of scale 1.
+    EXPECT_NE(written.find("LAY,6,Zero,0.00000,0.00000,0.0000000000,1.00000,1.00000,0.00000,0.00000\r\n"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("LAY,7,One,0.00000,0.00000,0.0000000000,1.00000,1.00000,0.00000,0.00000\r\n"),
+              std::string::npos)
+        << written;
 }
 
 }  // namespace

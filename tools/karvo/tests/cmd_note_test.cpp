@@ -1,7 +1,7 @@
 // `karvo note` end to end on a copy of the sample binder: the land note opens
 // (item 210 marked), tabs chosen by name are pictured, opening the
-// plane-table row starts the plane-table CAD with the bare file name, and
-// bad options or ids are refused.
+// plane-table row starts the plane-table CAD with the bare file name, the
+// host's menu items reach the host frame, and bad options or ids are refused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -184,6 +184,26 @@ TEST_F(KarvoNote, ToolCellSampleRunsTheImportTheReportAndASearch) {
     // An answer step needs a name and a value.
     for (const char* bad : {"answer ADDON:CSVINPUT\n", "answer =2\n"})
         EXPECT_EQ(Run({"note", "16", "--binder", "C:\\BINDERS\\N", "--steps", Steps(bad)}), 1) << bad;
+}
+
+// The host's items of a note menu reach the host frame, which says what it
+// does: a switch to another note is not served, the end of the system closes
+// the note and ends the run before the next step.
+TEST_F(KarvoNote, HostMenuItemsReachTheHostFrame) {
+    ASSERT_EQ(Run({"binder", "new", "--building", "C:\\BINDERS\\B"}), 0) << out_;
+    const fs::path picture = root_.path() / "ended.png";
+    const std::string steps = Steps("command 9005\ncommand 9050\ncommand 9021\ntab 専有部分/既存\n");
+    ASSERT_EQ(Run({"note", "18", "--binder", "C:\\BINDERS\\B", "--steps", steps, "--png", picture.string()}),
+              0)
+        << out_;
+    EXPECT_TRUE(
+        Shows("host frame: 9005 普通建物ノートへ(&F): not served: this host opens one note a run "
+              "(karvo note 17)\n"))
+        << out_;
+    EXPECT_TRUE(Shows("host frame: 9050 切り取り(&T): not served by this host\n")) << out_;
+    EXPECT_TRUE(Shows("host frame: 9021 ｼｽﾃﾑ終了(&X): the note is closed and the run ends\n")) << out_;
+    EXPECT_FALSE(Shows("> tab 専有部分/既存")) << out_;
+    EXPECT_FALSE(fs::exists(picture));
 }
 
 TEST_F(KarvoNote, BadOptionsAndOtherIdsAreRefused) {

@@ -194,6 +194,8 @@ TEST_F(AfterTheDemo, SxfStepWritesBothFormsWithTheLibrarySummaries) {
     EXPECT_NE(ReadText(sxf / "SXFCASES.SFC").find("$$RASTER$$PHOTO.TIF"), std::string::npos);
     EXPECT_TRUE(fs::is_regular_file(sxf / "PHOTO.TIF"));
     EXPECT_EQ(demo_out_.find("NOTCONVERTED_"), std::string::npos);
+    // The library refused nothing in any of the four conversions.
+    EXPECT_EQ(demo_out_.find("REFUSED_"), std::string::npos) << demo_out_;
 }
 
 // The demo's system-note step: the note opened on the sample system binder,

@@ -1,10 +1,11 @@
-// The VXR keyword table, the field splitter, number parsing and formatting and
-// the SXF line-type names shared by every VXR reader and writer. It reads and
-// writes no files.
+// The VXR keyword table, the field splitter, number parsing and formatting,
+// the SXF line-type names and the log line shared by every VXR reader and
+// writer. It reads and writes no files.
 #include "vxr/format.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "win/sjis.h"
@@ -164,6 +165,11 @@ std::string Fixed(double v, int decimals) {
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
     if (r.ec != std::errc()) return "0";
     return std::string(buf, r.ptr);
+}
+
+void LogEntry(const std::string& text) {
+    std::fputs((text + "\n").c_str(), stderr);
+    std::fflush(stderr);
 }
 
 }  // namespace vxr

@@ -27,7 +27,7 @@ karvo_testing::TempHostRoot& Root() {
 void ReadOnce(const uint8_t* data, size_t size, unsigned short type, int mode) {
     auto z = ZUMEN::Make(type);
     z->GetSDB()->SlnTable()[0] = RECTX(0, 0, 1, 1);
-    z->GetSDB()->Extents()[3] = SDBEXTENT{0, 0, 1000, 2000};  // symbol 3 from the database
+    z->GetSDB()->Extents()[2] = SDBEXTENT{0, 0, 1000, 2000};  // symbol 3 from the database (entry 2)
     PAPERSET paper{"A4"};
     std::string bytes(reinterpret_cast<const char*>(data), size);
     FILE* f = bytes.empty() ? fmemopen(nullptr, 1, "w+b") : fmemopen(bytes.data(), bytes.size(), "rb");

@@ -131,6 +131,7 @@ void VxrRead102::initparam() {
     fill_start_ = false;
     elements_ = 0;
     element_budget_ = 0;
+    bound_logged_ = false;
     truncated_ = 0;
     figure_cut_ = false;
 }
@@ -144,8 +145,9 @@ void VxrRead102::Run(FILE* stream) {
     int opened = stream ? readinit(stream) : readinit(cond_->path.c_str());
     if (opened) {
         initparam();
-        element_budget_ =
-            static_cast<size_t>(kElementsBase + kElementsPerByte * static_cast<double>(InputBytes()));
+        const int64_t bytes = InputBytes();
+        bound_.Start(*dem_, bytes > 0 ? static_cast<uint64_t>(bytes) : 0);
+        element_budget_ = static_cast<size_t>(bound_.Limit());
         while (GetParam() && Analyse()) ReplayCheck();
     }
     readfinish();
@@ -194,7 +196,10 @@ int VxrRead102::Analyse() {
     figure_cut_ = false;  // each record starts a figure of its own
     int c = code_;
     if (c > vxr::VXR_PREFIX) c -= vxr::VXR_PREFIX;
-    if (first_pass_ && c != vxr::VXR_BPOINT && c != vxr::VXR_BRECT && c != vxr::VXR_SYMBE) return 1;
+    // The first pass over a definition takes its own frame records, which are
+    // never prefixed: a prefixed BPOINT is a nested group's base point.
+    if (first_pass_ && code_ != vxr::VXR_BPOINT && code_ != vxr::VXR_BRECT && code_ != vxr::VXR_SYMBE)
+        return 1;
     if (page_pending_ && !page_fixed_ && c != vxr::VXR_LAY) FixPendingPage();
 
     using namespace vxr;

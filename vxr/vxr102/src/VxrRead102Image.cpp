@@ -173,6 +173,8 @@ int VxrRead102::ReadImage() {
         // The format carries left, bottom, right, top; the element keeps
         // left, top, right, bottom.
         auto i16 = [](double v) { return static_cast<int16_t>(std::fmax(-32768.0, std::fmin(32767.0, v))); };
+        // A cropped image: a writer places it by its crop rectangle again.
+        g.kind = 1;
         g.crop = 1;
         g.crop_l = i16(c1);
         g.crop_t = i16(c4);

@@ -137,7 +137,12 @@ private:
 }  // namespace
 
 bool VxrRead102::TakeElement() {
-    if (elements_ >= element_budget_) {
+    if (elements_ >= element_budget_ || bound_.BytesReached(*dem_)) {
+        if (!bound_logged_) {
+            bound_logged_ = true;
+            vxr::LogEntry("VXR102READFILE: the read reached its bound after " + std::to_string(elements_) +
+                          " elements; the figures after them are left out (result 3)");
+        }
         Truncated();
         return false;
     }

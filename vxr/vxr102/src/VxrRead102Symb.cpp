@@ -1,6 +1,7 @@
 // Records that span several lines: symbol definitions and their replay,
 // groups, polylines, contour lines and filled areas.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "vxr/pichcal.h"
@@ -47,9 +48,11 @@ int VxrRead102::ReadSymb() {
     const PT point(FieldD(2), FieldD(3));
     const auto n = static_cast<unsigned short>(FieldL(1));
     const int m = n != 0 ? ChgrSymNo(n) : 0;
-    // The database knows symbols 0 to 255; a mapping beyond has no extent.
-    if (m > 0 && m < static_cast<int>(sdb_->Extents().size())) {
-        const SDBEXTENT& ext = sdb_->Extents()[static_cast<size_t>(m)];
+    // Symbol m is the reference code m + 255, the block of database entry
+    // m - 1 (0 to 255): that entry's extent sizes it, as the writer sized the
+    // record. A mapping beyond has no extent.
+    if (m > 0 && m <= static_cast<int>(sdb_->Extents().size())) {
+        const SDBEXTENT& ext = sdb_->Extents()[static_cast<size_t>(m - 1)];
         const double w = (static_cast<double>(ext.x2) - ext.x1) * 0.001;
         const double h = (static_cast<double>(ext.y2) - ext.y1) * 0.001;
         if (w != 0 && h != 0) {
@@ -179,8 +182,21 @@ int VxrRead102::PolyEnd() {
     return 1;
 }
 
+namespace {
+
+// The x of a coordinate line: a "P" in front of a number (as pattern
+// sections of earlier writers put before contour points) is skipped.
+const char* CoordX(const char* field) {
+    if (field[0] == 'P' && (std::isdigit(static_cast<unsigned char>(field[1])) || field[1] == '-' ||
+                            field[1] == '+' || field[1] == '.'))
+        return field + 1;
+    return field;
+}
+
+}  // namespace
+
 int VxrRead102::ReadCoordLine() {
-    if (poly_on_) return PolyAdd(Field(0), Field(1));
+    if (poly_on_) return PolyAdd(CoordX(Field(0)), Field(1));
     if (cont_on_) return ContAdd();
     return 1;
 }
@@ -203,7 +219,7 @@ int VxrRead102::ContAdd() {
     // last point of the one before.
     constexpr size_t kCut = 60;
     const double d = FieldD(2);
-    const PT p = SymPt({FieldD(0), FieldD(1)});
+    const PT p = SymPt({vxr::AtoD(CoordX(Field(0))), FieldD(1)});
     const size_t n = cont_.Count();
     if (n >= kCut) {
         const PT last = cont_[n - 1];

@@ -3,6 +3,7 @@
 // pattern prefix and the line end, and one formatter per record. State
 // records are written only when their value differs from the last one
 // written. Numbers are formatted without the process locale.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -41,38 +42,62 @@ const char* const kErrorTexts[10] = {
     "書き込みに失敗しました。",
 };
 
-// Room a quoted text has on a line: the line limit less what the record
-// around it takes, and one byte for a pattern prefix.
+// Room a text has in its field: what a field holds, and no more than the
+// line limit less what the record around it takes and one byte for a
+// pattern prefix.
 size_t TextRoom(size_t around) {
-    return around + 1 >= vxr::kMaxLineBytes ? 0 : vxr::kMaxLineBytes - around - 1;
+    const size_t line = around + 1 >= vxr::kMaxLineBytes ? 0 : vxr::kMaxLineBytes - around - 1;
+    return std::min(line, vxr::kMaxFieldBytes);
+}
+
+// The text or name of a field of `record`, with `around` bytes of the line
+// taken by the rest of the record; a cut (a text longer than its room) is
+// logged.
+std::string FieldText(const char* record, const char* text, size_t around, bool quoted) {
+    bool cut = false;
+    const size_t room = TextRoom(around);
+    std::string out = quoted ? VxrQuotedText(text, room, &cut) : VxrPlainName(text, room, &cut);
+    if (cut)
+        vxr::LogEntry(std::string("VXR102WRITEFILE: ") + record + ": a text of " +
+                      std::to_string(text ? std::strlen(text) : 0) + " bytes is cut to " +
+                      std::to_string(out.size()) + " bytes, what its field holds");
+    return out;
 }
 
 }  // namespace
 
-std::string VxrQuotedText(const char* text, size_t max_bytes) {
+std::string VxrQuotedText(const char* text, size_t max_bytes, bool* cut) {
     std::string out;
     const std::string_view s(text ? text : "");
+    if (cut) *cut = false;
     for (size_t i = 0; i < s.size();) {
         const size_t l = sjis::CharLen(s, i);
         std::string_view ch = s.substr(i, l);
         i += l;
         if (ch == "\r" || ch == "\n") continue;
         const std::string_view put = ch == "\"" ? std::string_view("\x81\x68", 2) : ch;
-        if (out.size() + put.size() > max_bytes) break;
+        if (out.size() + put.size() > max_bytes) {
+            if (cut) *cut = true;
+            break;
+        }
         out.append(put);
     }
     return out;
 }
 
-std::string VxrPlainName(const char* text, size_t max_bytes) {
+std::string VxrPlainName(const char* text, size_t max_bytes, bool* cut) {
     std::string out;
     const std::string_view s(text ? text : "");
+    if (cut) *cut = false;
     for (size_t i = 0; i < s.size();) {
         const size_t l = sjis::CharLen(s, i);
         std::string_view ch = s.substr(i, l);
         i += l;
         if (ch == "\r" || ch == "\n" || ch == ",") continue;
-        if (out.size() + ch.size() > max_bytes) break;
+        if (out.size() + ch.size() > max_bytes) {
+            if (cut) *cut = true;
+            break;
+        }
         out.append(ch);
     }
     return out;
@@ -211,7 +236,7 @@ int VxrWrite102Base::BaseWriteSysmtem() {
 int VxrWrite102Base::BaseWriteZumen(const char* paper, const RECTX& r) {
     VXR_GUARD;
     const std::string tail = "," + F5(r.x1) + "," + F5(r.y1) + "," + F5(r.x2) + "," + F5(r.y2);
-    return WriteText("ZUMEN," + VxrPlainName(paper, TextRoom(6 + tail.size())) + tail);
+    return WriteText("ZUMEN," + FieldText("ZUMEN", paper, 6 + tail.size(), false) + tail);
 }
 
 int VxrWrite102Base::BaseWriteLay(bool swap, int no, const char* name, const PT& origin, double angle,
@@ -221,7 +246,7 @@ int VxrWrite102Base::BaseWriteLay(bool swap, int no, const char* name, const PT&
     const double a = swap ? s1 : s2, b = swap ? s2 : s1;
     const std::string tail = "," + Pt(o) + "," + F10(angle) + "," + F5(a) + "," + F5(b) + "," + Pt(offset);
     const std::string head = "LAY," + I(no) + ",";
-    return WriteText(head + VxrPlainName(name, TextRoom(head.size() + tail.size())) + tail);
+    return WriteText(head + FieldText("LAY", name, head.size() + tail.size(), false) + tail);
 }
 
 int VxrWrite102Base::BaseWriteEnd() {
@@ -292,7 +317,9 @@ int VxrWrite102Base::BaseWriteContaE() {
 
 int VxrWrite102Base::BaseWriteConta(const VXRCONTPT& p) {
     VXR_GUARD;
-    return WriteText(F5(p.x) + "," + F5(p.y) + "," + F10(p.dir) + "," + F5(p.len) + "," + F5(p.len));
+    // A coordinate line, never prefixed: a reader takes "P" before a number
+    // as no number at all.
+    return WriteUnprefixed(F5(p.x) + "," + F5(p.y) + "," + F10(p.dir) + "," + F5(p.len) + "," + F5(p.len));
 }
 
 int VxrWrite102Base::BaseWriteContaS_Ex(double height) {
@@ -319,7 +346,7 @@ int VxrWrite102Base::BaseWriteMoji(const PT& p1, const PT& p2, const char* text)
     VXR_GUARD;
     if (!text || !*text) return 1;
     const std::string head = "MOJI," + Pt(p1) + "," + Pt(p2) + ",\"";
-    const std::string t = VxrQuotedText(text, TextRoom(head.size() + 1));
+    const std::string t = FieldText("MOJI", text, head.size() + 1, true);
     if (t.empty()) return 1;
     return WriteText(head + t + "\"");
 }
@@ -327,7 +354,7 @@ int VxrWrite102Base::BaseWriteMoji(const PT& p1, const PT& p2, const char* text)
 int VxrWrite102Base::BaseWriteCMoji(const PT& p, const char* text) {
     VXR_GUARD;
     const std::string head = "CMOJI," + Pt(p) + ",\"";
-    return WriteText(head + VxrQuotedText(text, TextRoom(head.size() + 1)) + "\"");
+    return WriteText(head + FieldText("CMOJI", text, head.size() + 1, true) + "\"");
 }
 
 int VxrWrite102Base::BaseWriteMark(const PT& p) {
@@ -484,7 +511,7 @@ int VxrWrite102Base::BaseWriteSymbAng(double v) {
 int VxrWrite102Base::BaseWriteSetS(uint16_t no, const char* name) {
     VXR_GUARD;
     const std::string head = "SETS," + I(no) + ",\"";
-    return WriteText(head + VxrQuotedText(name, TextRoom(head.size() + 1)) + "\"");
+    return WriteText(head + FieldText("SETS", name, head.size() + 1, true) + "\"");
 }
 
 int VxrWrite102Base::BaseWriteSetE() {
@@ -515,7 +542,7 @@ int VxrWrite102Base::BaseWriteSet_LnPt(const PT& p) {
 int VxrWrite102Base::BaseWriteSymPatS(uint16_t no, const char* name) {
     VXR_GUARD;
     const std::string head = "SYMBS," + I(no) + ",\"";
-    return WriteUnprefixed(head + VxrQuotedText(name, TextRoom(head.size() + 1)) + "\"");
+    return WriteUnprefixed(head + FieldText("SYMBS", name, head.size() + 1, true) + "\"");
 }
 
 int VxrWrite102Base::BaseWriteSymPatPoint(const PT& p) {
@@ -586,7 +613,7 @@ int VxrWrite102Base::BaseWriteSenex(const char* name, uint8_t count, const uint1
     if (with)
         for (int i = 0; i < count; ++i) tail += "," + I(pitches[i]);
     const std::string head = "SENEX,\"";
-    return WriteText(head + VxrQuotedText(n.c_str(), TextRoom(head.size() + 1 + tail.size())) + "\"" + tail);
+    return WriteText(head + FieldText("SENEX", n.c_str(), head.size() + 1 + tail.size(), true) + "\"" + tail);
 }
 
 int VxrWrite102Base::BaseWriteFontex(const char* name) {
@@ -594,7 +621,7 @@ int VxrWrite102Base::BaseWriteFontex(const char* name) {
     const std::string n = name ? name : "";
     if (sjis::EqualsNoCase(attr_.Get_ex_font(), n)) return 1;
     attr_.Set_ex_font(n);
-    return WriteText("FONTEX," + VxrPlainName(n.c_str(), TextRoom(7)));
+    return WriteText("FONTEX," + FieldText("FONTEX", n.c_str(), 7, false));
 }
 
 int VxrWrite102Base::BaseWriteMojisizehi(double ratio) {
@@ -628,9 +655,10 @@ int VxrWrite102Base::BaseWriteImage(const char* path, int x, int y, double sx, d
     const std::string tail = "," + I(x) + "," + I(y) + ",0,0,0,0," + F3_2(sx) + "," + F3_2(sy) + ",0.0," +
                              I(crop == 0 ? -1 : 0) + "," + I(c1) + "," + I(c2) + "," + I(c3) + "," + I(c4) +
                              ",0.0";
-    const std::string p = VxrPlainName(path, vxr::kMaxLineBytes);
+    // A path that would not read back whole as one field (a comma, a line
+    // end, more than a field holds) is not written: a path is never cut.
+    const std::string p = VxrPlainName(path, vxr::kMaxFieldBytes);
     if (p.size() != std::strlen(path ? path : "") || 5 + p.size() + tail.size() + 1 > vxr::kMaxLineBytes) {
-        // A path that would not read back as one field is not written.
         Set_Error(5);
         return 0;
     }

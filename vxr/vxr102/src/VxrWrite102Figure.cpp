@@ -180,14 +180,28 @@ int VxrWrite102::WriteAttr(uint16_t blk, const DEMELM& e, int with_layer) {
     return 1;
 }
 
+int VxrWrite102::GetBunruiColor(uint16_t cls, uint32_t* out) const {
+    uint32_t c = 0;
+    if (!map_ || cls == 0 || !map_->ClassColor(cls, &c)) return 0;
+    if (out) *out = c;
+    return 1;
+}
+
+int VxrWrite102::GetBunruiLtype(uint16_t cls, SxfCadInfo::LineType* out) const {
+    SxfCadInfo::LineType t;
+    if (!map_ || cls == 0 || !map_->ClassLtype(cls, &t)) return 0;
+    t.name = vxr::EnglishLineTypeName(t.name);
+    if (out) *out = t;
+    return 1;
+}
+
 uint32_t VxrWrite102::GetExColor(uint16_t blk, const DEMELM& e) const {
     if (expand_) return kept_color_;
     const int l = e.attr.layer % 17;
     const int layer = l == 0 ? 1 : l;
     if (map_->LayerColorSw()) {
         uint32_t c = 0;
-        const uint16_t cls = type_ == 2 ? GetBunrui(blk) : 0;
-        if (cls != 0 && map_->ClassColor(cls, &c)) return c;
+        if (type_ == 2 && GetBunruiColor(GetBunrui(blk), &c)) return c;
         return map_->LayerColor(layer - 1);
     }
     return map_->Color(e.attr.color);
@@ -203,11 +217,9 @@ SxfCadInfo::LineType VxrWrite102::GetExLtype(uint16_t blk, const DEMELM& e) cons
     if (attr_.Get_symtbl_flg()) return t;
     const int l = e.attr.layer % 17;
     const int layer = l == 0 ? 1 : l;
-    bool found = false;
     if (map_->LayerLtypeSw()) {
-        const uint16_t cls = type_ == 2 ? GetBunrui(blk) : 0;
-        found = cls != 0 && map_->ClassLtype(cls, &t);
-        if (!found) t = map_->LayerLtype(layer - 1);
+        if (type_ == 2 && GetBunruiLtype(GetBunrui(blk), &t)) return t;
+        t = map_->LayerLtype(layer - 1);
     } else {
         t = map_->Ltype(e.attr.lntype);
     }
@@ -339,7 +351,10 @@ int VxrWrite102::WriteCrcl(uint16_t blk, const DEMELM& e, const MTRX& m, int wit
     const CRCL c(p[0], e.r * MapLen(blk, m));
     std::vector<ARC> pieces;
     const int rc = VxrClipCrcl(c, pieces);
-    if (rc == CLIP_INSIDE) return e.code == ELM_FCIRCLE ? BaseWriteFCir(c) : BaseWriteCir(c);
+    // A symbol pattern holds a filled circle as its outline: "PPCIRC" is no
+    // record a reader knows.
+    if (rc == CLIP_INSIDE)
+        return e.code == ELM_FCIRCLE && !attr_.Get_symtbl_flg() ? BaseWriteFCir(c) : BaseWriteCir(c);
     if (rc > CLIP_PIECES)
         for (const ARC& a : pieces)
             if (!BaseWriteArc(PieceArc3(a))) return 0;

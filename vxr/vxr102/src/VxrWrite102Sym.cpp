@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <set>
 
 #include "vxr/format.h"
 #include "vxr/vxrwrite102.h"
@@ -62,7 +63,48 @@ int VxrWrite102::MakeUseSymcnt() {
             if (sdb_->BlkToMk(e.refcode) == 0) usesym_[e.refcode & 0xFF] = 1;
         }
     }
+    MarkNestedSymbols();
     return 1;
+}
+
+bool VxrWrite102::RefByNumber(uint16_t ref) const {
+    const uint16_t mk = sdb_->BlkToMk(ref);
+    if (mk != 0)
+        return !(cond_ && cond_->mark_as_figure) && ChgPltNo(static_cast<unsigned short>(mk - 15)) != 0;
+    // The group number counts in 8 bits: the low byte 255 gives 0.
+    return ref > 255 && !(cond_ && cond_->symb_as_figure) &&
+           ChgSymNo(static_cast<uint8_t>((ref & 0xFF) + 1)) != 0;
+}
+
+void VxrWrite102::MarkNestedSymbols() {
+    // A definition to look through, and whether its elements pass the
+    // visibility test there (an expansion's do; a pattern's own do not).
+    struct Visit {
+        uint16_t def;
+        bool expanded;
+        bool operator<(const Visit& o) const { return def != o.def ? def < o.def : expanded < o.expanded; }
+    };
+    std::vector<Visit> todo;
+    std::set<Visit> seen;
+    auto pattern = [&](size_t n) { todo.push_back({dem_->GetReferee(sdb_->DefBlocks()[n]), false}); };
+    for (size_t n = 0; n < usesym_.size(); ++n)
+        if (usesym_[n]) pattern(n);
+    while (!todo.empty()) {
+        const Visit v = todo.back();
+        todo.pop_back();
+        const DEMBLOCK* b = dem_->Block(v.def);
+        if (!b || !seen.insert(v).second) continue;
+        for (const DEMELM& e : b->elems) {
+            if (e.deleted || e.code != ELM_REF || (v.expanded && !Visible(e))) continue;
+            const size_t n = e.refcode & 0xFF;
+            if (!RefByNumber(e.refcode)) {
+                todo.push_back({dem_->GetReferee(e.refcode), true});
+            } else if (sdb_->BlkToMk(e.refcode) == 0 && !usesym_[n]) {
+                usesym_[n] = 1;
+                pattern(n);
+            }
+        }
+    }
 }
 
 int VxrWrite102::SymTableWrite(const MTRX& m) {
@@ -96,13 +138,9 @@ int VxrWrite102::SymTableWrite(const MTRX& m) {
                         rc = WriteRectang(def, e, m, 1);
                         break;
                     case ELM_CIRCLE:
-                    case ELM_FCIRCLE: {
-                        // Filled circles go into the pattern as their outline.
-                        DEMELM c = e;
-                        c.code = ELM_CIRCLE;
-                        rc = WriteCrcl(def, c, m, 1);
+                    case ELM_FCIRCLE:
+                        rc = WriteCrcl(def, e, m, 1);
                         break;
-                    }
                     case ELM_ARC:
                         rc = WriteArc(def, e, m, 1);
                         break;
@@ -180,14 +218,13 @@ int VxrWrite102::WriteSymSet(uint16_t blk, const DEMELM& e, const MTRX& m, int w
         if (!(cond_ && cond_->mark_size0) && F_ISZERO(e.size)) return 1;
         const int mark = static_cast<int>(mk) - 15;
         const uint16_t no = static_cast<uint16_t>(ChgPltNo(static_cast<unsigned short>(mark)));
-        if (!as_figure_mark && no != 0) return WritePltMarkNo(blk, e, p, with_layer, no);
+        if (RefByNumber(ref)) return WritePltMarkNo(blk, e, p, with_layer, no);
         if (!WritePltMarkSet(blk, e, with_layer, no, mark)) return 0;
     } else if (ref > 255) {
         group = true;
-        // The group number counts in 8 bits: the low byte 255 gives 0.
         const uint8_t n8 = static_cast<uint8_t>((ref & 0xFF) + 1);
         const uint16_t no = static_cast<uint16_t>(ChgSymNo(n8));
-        if (!as_figure_symb && no != 0) return WriteSymBolNo(blk, e, p, with_layer, no);
+        if (RefByNumber(ref)) return WriteSymBolNo(blk, e, p, with_layer, no);
         const char* name = symnames_ ? symnames_->GetName(n8) : "";
         if (!WriteSymBolSet(blk, e, with_layer, no, name)) return 0;
     }

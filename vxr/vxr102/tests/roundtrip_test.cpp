@@ -252,6 +252,46 @@ TEST_P(CompleteRoundTripTest, FirstAndSecondFilesAreEqualButForPieces) {
     }
 }
 
+// The sample's images, whole and cropped, come back with their fields: the
+// crop rectangle as placed, the paper rectangle within what the record's
+// whole pixels and two-decimal scales carry.
+TEST_P(CompleteRoundTripTest, ImagesKeepTheirFields) {
+    const int mode = GetParam();
+    BuildSampleDrawing(*z, SampleKind::Complete);
+    std::vector<GDBIMAGE> placed;
+    for (uint16_t b = 1; b <= z->GetDEM()->BlockCount(); ++b)
+        for (const DEMELM& e : z->GetDEM()->Block(b)->elems)
+            if (e.code == ELM_IMAGE) placed.push_back(e.image);
+    ASSERT_EQ(placed.size(), 2u);
+    ASSERT_EQ(placed[1].kind, 1);
+    const std::string first = WriteOf(*z, mode);
+    std::unique_ptr<ZUMEN> d = ReadOf(first, mode);
+    std::vector<GDBIMAGE> read;
+    for (uint16_t b = 1; b <= d->GetDEM()->BlockCount(); ++b)
+        for (const DEMELM& e : d->GetDEM()->Block(b)->elems)
+            if (e.code == ELM_IMAGE) read.push_back(e.image);
+    if (mode == 2) {
+        EXPECT_TRUE(read.empty());  // plain files carry no images
+        return;
+    }
+    ASSERT_EQ(read.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const GDBIMAGE &w = placed[i], &r = read[i];
+        EXPECT_STREQ(r.name, kSampleImage);
+        EXPECT_EQ(r.kind, w.kind);
+        EXPECT_EQ(r.crop, w.kind == 1 ? 1 : 0);
+        EXPECT_EQ(r.crop_l, w.kind == 1 ? w.crop_l : 0);
+        EXPECT_EQ(r.crop_t, w.kind == 1 ? w.crop_t : 0);
+        EXPECT_EQ(r.crop_r, w.kind == 1 ? w.crop_r : 0);
+        EXPECT_EQ(r.crop_b, w.kind == 1 ? w.crop_b : 0);
+        EXPECT_NEAR(r.rect.x1, w.rect.x1, 0.1);
+        EXPECT_NEAR(r.rect.y1, w.rect.y1, 0.1);
+        EXPECT_NEAR(r.rect.x2, w.rect.x2, 0.1);
+        EXPECT_NEAR(r.rect.y2, w.rect.y2, 0.1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, CompleteRoundTripTest, ::testing::Values(0, 1, 2));
 
 // A filled polygon the writer writes as a filled area reads back as the same

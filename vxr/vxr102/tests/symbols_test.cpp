@@ -53,6 +53,50 @@ TEST_F(ReaderTest, SymbolTransformScalesByTheReferenceSizeAndMovesByTheBase) {
     }
 }
 
+// A nested group inside a definition carries a base point of its own
+// ("PBPOINT"): only the definition's unprefixed BPOINT places the symbol.
+TEST_F(ReaderTest, NestedGroupsBasePointDoesNotMoveTheDefinition) {
+    RunReader(Vxr({"SYMBS,5,\"X\"", "BPOINT,0.00000,0.00000", "BRECT,1.00000,1.00000",
+                   "PLINE,0.00000,0.00000,1.00000,0.00000", "PSETS,0,\"sub\"", "PBPOINT,3.00000,4.00000",
+                   "PCIRC,3.00000,4.00000,0.50000", "PSETE", "SYMBE", "SOU,1", "SYMBSIZE,1.00000",
+                   "SYMB,5,10.00000,20.00000"}));
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0]->code, ELM_LINE);
+    EXPECT_EQ(e[0]->pts[0], PT(10, 20));
+    EXPECT_EQ(e[0]->pts[1], PT(11, 20));
+    EXPECT_EQ(e[1]->code, ELM_CIRCLE);
+    EXPECT_EQ(e[1]->pts[0], PT(13, 24));
+}
+
+// Contour points written with the pattern prefix in front ("P0.2,...") by
+// earlier writers still read as numbers.
+TEST_F(ReaderTest, PrefixedCoordinateLinesOfAPatternReadAsNumbers) {
+    RunReader(Vxr({"SYMBS,5,\"X\"", "BPOINT,0,0", "BRECT,1,1", "PCONTAS", "P0.20000,0.30000,0.0,0.1,0.1",
+                   "P-0.50000,0.60000,0.0,0.1,0.1", "PCONTAE", "SYMBE", "SYMBSIZE,2", "SYMB,5,50,50"}));
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0]->code, ELM_CONTOUR);
+    ASSERT_EQ(e[0]->pts.size(), 2u);
+    EXPECT_DOUBLE_EQ(e[0]->pts[0].x, 50.4);
+    EXPECT_DOUBLE_EQ(e[0]->pts[0].y, 50.6);
+    EXPECT_DOUBLE_EQ(e[0]->pts[1].x, 49);
+    EXPECT_DOUBLE_EQ(e[0]->pts[1].y, 51.2);
+}
+
+// A plot mark inside a replayed definition is scaled with the symbol, as
+// its lines and texts are.
+TEST_F(ReaderTest, PlotMarkInAReplayIsScaledWithTheSymbol) {
+    RunReader(Vxr({"SYMBS,5,\"X\"", "BRECT,1,1", "PPMK,6", "PPMSIZE,1.5", "PMARK,1,0", "SYMBE", "SYMBSIZE,4",
+                   "SYMB,5,10,20", "PMK,6", "PMSIZE,1.5", "MARK,0,0"}));
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0]->code, ELM_REF);
+    EXPECT_EQ(e[0]->pts[0], PT(14, 20));
+    EXPECT_DOUBLE_EQ(e[0]->size, 6);
+    EXPECT_DOUBLE_EQ(e[1]->size, 1.5);  // outside a replay as written
+}
+
 TEST_F(ReaderTest, DefinitionsDrawNothingOnFirstReading) {
     for (const char* line :
          {"PLINE,0,0,1,0", "LINE,0,0,1,0", "PCIRC,0,0,1", "MOJI,0,0,1,0,\"A\"", "MARK,0,0"}) {
@@ -64,14 +108,20 @@ TEST_F(ReaderTest, DefinitionsDrawNothingOnFirstReading) {
 }
 
 TEST_F(ReaderTest, DatabaseSymbolTakesItsScaleFromItsHeight) {
-    z->GetSDB()->Extents()[5] = SDBEXTENT{0, 0, 1000, 2000};
-    RunReader(Vxr({"SYMBSIZE,4", "SYMBANG,0.5", "SYMB,5,1,2"}));
+    // Symbol n is the reference code n + 255, the block of database entry
+    // n - 1, whose height the writer sized the record by; its neighbour
+    // entry n has another height.
+    z->GetSDB()->Extents()[4] = SDBEXTENT{0, 0, 1000, 2000};
+    z->GetSDB()->Extents()[5] = SDBEXTENT{0, 0, 1000, 8000};
+    RunReader(Vxr({"SYMBSIZE,4", "SYMBANG,0.5", "SYMB,5,1,2", "SYMB,6,1,2"}));
     std::vector<const DEMELM*> e = Elements();
-    ASSERT_EQ(e.size(), 1u);
+    ASSERT_EQ(e.size(), 2u);
     EXPECT_EQ(e[0]->code, ELM_REF);
     EXPECT_EQ(e[0]->refcode, 260);
     EXPECT_DOUBLE_EQ(e[0]->size, 2);
     EXPECT_DOUBLE_EQ(e[0]->angle, 0.5);
+    EXPECT_EQ(e[1]->refcode, 261);
+    EXPECT_DOUBLE_EQ(e[1]->size, 0.5);
     EXPECT_EQ(z->GetDEM()->Block(1)->kind, 152);
 
     // Without a database the record is ignored, also with a definition.

@@ -154,25 +154,60 @@ TEST_F(FormatTest, PatternModePrefixesAndSuppresses) {
                                         "PMOJISIZE,2.00000", "PMOJISIZE,2.00000", "SYMBE", "SOU,3"}));
 }
 
+// Every text and name goes into its field whole or cut, at a character
+// boundary and logged, to what a reader takes: the field the reader splits
+// off the line is the text as written.
 TEST_F(FormatTest, TextsStayWithinTheLineAndTheirField) {
-    // 300 bytes of text with a double-byte character across the cut, a
-    // quote and a line break.
+    // 300 bytes of text with a quote and a line break in front, and a
+    // double-byte character across the cut.
     std::string text = "a\"b\r\nc";
     while (text.size() < 300) text += "漢";
-    w->BaseWriteMoji(PT(1, 1), PT(2, 2), text.c_str());
-    w->BaseWriteMoji(PT(1, 1), PT(2, 2), "");  // an empty text writes nothing
+    const std::string want = std::string("a\x81\x68") + "bc" + text.substr(6, 122);  // 127 bytes
+    std::string name = "ab";
+    while (name.size() < 300) name += "漢";
+    const std::string want_name = name.substr(0, 126);  // the last 漢 would pass 127
+    const char* t = text.c_str();
+    const char* n = name.c_str();
+    const uint16_t pitches[2] = {1, 2};
+    struct Case {
+        const char* record;
+        std::function<int()> call;
+        size_t field;
+        std::string want;
+    } cases[] = {
+        {"MOJI", [&] { return w->BaseWriteMoji(PT(1, 1), PT(2, 2), t); }, 5, want},
+        {"CMOJI", [&] { return w->BaseWriteCMoji(PT(1, 1), t); }, 3, want},
+        {"SETS", [&] { return w->BaseWriteSetS(1, t); }, 2, want},
+        {"SYMBS", [&] { return w->BaseWriteSymPatS(1, t); }, 2, want},
+        {"SENEX", [&] { return w->BaseWriteSenex(t, 2, pitches); }, 1, want},
+        {"ZUMEN", [&] { return w->BaseWriteZumen(n, RECTX(0, 0, 1, 1)); }, 1, want_name},
+        {"LAY", [&] { return w->BaseWriteLay(false, 1, n, PT(), 0, 1, 1, PT()); }, 2, want_name},
+        {"FONTEX", [&] { return w->BaseWriteFontex(n); }, 1, want_name},
+    };
+    // An empty text writes nothing, and a text that fits is not logged.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(w->BaseWriteMoji(PT(1, 1), PT(2, 2), ""), 1);
+    EXPECT_EQ(w->BaseWriteMoji(PT(1, 1), PT(2, 2), want.c_str()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) ASSERT_EQ(c.call(), 1) << c.record;
+    const std::string log = testing::internal::GetCapturedStderr();
     const std::vector<std::string> lines = Done();
-    ASSERT_EQ(lines.size(), 1u);
-    const std::string& l = lines[0];
-    EXPECT_LE(l.size(), vxr::kMaxLineBytes - 1);  // room left for a pattern prefix
-    EXPECT_EQ(l.substr(0, 43),
-              "MOJI,1.00000,1.00000,2.00000,2.00000,\"a\x81\x68"
-              "bc");
-    EXPECT_EQ(l.back(), '"');
-    // The text is whole characters: the quote, "bc" and then whole 漢.
-    const std::string body = l.substr(43, l.size() - 44);
-    ASSERT_EQ(body.size() % 2, 0u);
-    for (size_t i = 0; i < body.size(); i += 2) EXPECT_EQ(body.substr(i, 2), "漢");
+    ASSERT_EQ(lines.size(), std::size(cases) + 1);
+    EXPECT_EQ(lines[0], "MOJI,1.00000,1.00000,2.00000,2.00000,\"" + want + "\"");
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const Case& c = cases[i - 1];
+        SCOPED_TRACE(c.record);
+        EXPECT_LE(lines[i].size(), vxr::kMaxLineBytes - 1);  // room left for a pattern prefix
+        char fields[vxr::kMaxFields][vxr::kFieldBufBytes];
+        vxr::DivLine(lines[i], fields);
+        EXPECT_STREQ(fields[0], c.record);
+        EXPECT_EQ(fields[c.field], c.want);
+        EXPECT_NE(log.find(std::string("VXR102WRITEFILE: ") + c.record + ": a text of 300 bytes is cut to " +
+                           std::to_string(c.want.size()) + " bytes"),
+                  std::string::npos)
+            << log;
+    }
 }
 
 TEST_F(FormatTest, BudgetAndFirstErrorWins) {

@@ -88,6 +88,29 @@ TEST_F(WriterImagesTest, RefusedImagesFailTheRunWithCode5) {
     }
 }
 
+// An image path that a long image folder makes longer than a field is
+// refused like any path a reader would not take whole (never cut): the run
+// fails with code 5 and leaves the old file; up to 127 bytes it is written.
+TEST_F(WriterImagesTest, ImagePathLongerThanAFieldFailsTheRun) {
+    Image("IMG.BMP", RECTX(10, 10, 50, 50));
+    root.WriteFile("drives/c/OUT/T.VXR", "OLD\r\n");
+    for (const size_t length : {128u, 135u, 127u}) {
+        SCOPED_TRACE(length);
+        const std::string folder = "C:\\OUT\\" + std::string(length - 15, 'A');  // and "\\IMG.BMP"
+        std::filesystem::create_directories(root.DriveC() / "OUT" / std::string(length - 15, 'A'));
+        const int rc = VXR102WRITEFILE(z.get(), 1, rect, out, paper, folder.c_str(), 0, nullptr);
+        if (length > 127) {
+            EXPECT_EQ(rc, 5);
+            EXPECT_EQ(Bytes(), "OLD\r\n");
+            continue;
+        }
+        ASSERT_EQ(rc, 0);
+        const Strings p = Pimg();
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(p[0].substr(0, 5 + length + 1), "PIMG," + folder + "\\IMG.BMP,");
+    }
+}
+
 TEST_F(WriterImagesTest, ClippingOffWritesAnImageReachingOutside) {
     SetClip(false);
     Image("IMG.BMP", RECTX(250, 10, 350, 50));

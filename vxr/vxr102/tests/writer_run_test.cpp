@@ -106,6 +106,26 @@ TEST_F(RunTest, TypeTwoLayersJoinClassificationLayersInRankOrder) {
     EXPECT_EQ(l[5].substr(0, 11), "LAY,3,K-12,");
 }
 
+// The colour and line type of a classification layer, as the writer's own
+// operations (extension mode with a mapping table only).
+TEST_F(RunTest, ClassificationColourAndLineType) {
+    Mapping("CADOUT.DIZ", "CLASS,40,12,255,0,0,5,K-12\r\nLTYPE,5,点線 <dotted>\r\n");
+    VxrWrite102 w(z.get(), 1, rect, out, paper, nullptr, 0);
+    ASSERT_EQ(w.init(), 1);
+    uint32_t colour = 7;
+    SxfCadInfo::LineType t;
+    EXPECT_EQ(w.GetBunruiColor(40, &colour), 1);
+    EXPECT_EQ(colour, 0x0000FFu);
+    EXPECT_EQ(w.GetBunruiLtype(40, &t), 1);
+    EXPECT_EQ(t.name, "dotted");  // as SENEX writes it
+    EXPECT_EQ(w.GetBunruiColor(41, &colour), 0);
+    EXPECT_EQ(colour, 0x0000FFu);  // left as it was
+    EXPECT_EQ(w.GetBunruiLtype(0, &t), 0);
+    VxrWrite102 plain(z.get(), 1, rect, out, paper, nullptr, 2);
+    ASSERT_EQ(plain.init(), 1);
+    EXPECT_EQ(plain.GetBunruiColor(40, &colour), 0);
+}
+
 TEST_F(RunTest, PlainModeWritesPlainLayersEvenForTypeTwo) {
     z = ZUMEN::Make(2);
     z->GetDEM()->Cur().page = 1;

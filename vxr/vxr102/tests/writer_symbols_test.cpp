@@ -3,6 +3,8 @@
 // expansion state of nested symbols, self-referring definitions, and special
 // lines by number or as groups.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "writer_test_util.h"
@@ -36,6 +38,43 @@ protected:
     static size_t Count(const Strings& f, const std::string& key) {
         return static_cast<size_t>(
             std::count_if(f.begin(), f.end(), [&](const std::string& l) { return l.rfind(key, 0) == 0; }));
+    }
+    // The file written read back into a drawing whose database knows no
+    // symbol, so each comes from its pattern in the file: the elements in
+    // file coordinates, "code x,y ..." with a circle's " r" radius.
+    Strings ReadBack() {
+        std::string bytes = Bytes();
+        auto d = ZUMEN::Make(1);
+        PAPERSET paper_set{"A3"};
+        VxrRead102 r(d.get(), 1, &paper_set, nullptr, 2);
+        r.Run(fmemopen(bytes.data(), bytes.size(), "rb"));
+        EXPECT_EQ(r.Get_Error(nullptr), 0);
+        const MTRX back = ~r.ReaderMtrx();
+        auto f = [](double v) {
+            char b[32];
+            std::snprintf(b, sizeof b, "%.3f", std::fabs(v) < 5e-4 ? 0.0 : v);
+            return std::string(b);
+        };
+        Strings out;
+        for (size_t i = 1; i <= d->GetDEM()->BlockCount(); ++i)
+            for (const DEMELM& e : d->GetDEM()->Block(static_cast<uint16_t>(i))->elems) {
+                std::string line = std::to_string(e.code);
+                for (const PT& p : e.pts) line += " " + f(back.Apply(p).x) + "," + f(back.Apply(p).y);
+                if (e.code == ELM_CIRCLE || e.code == ELM_FCIRCLE) line += " r" + f(e.r * back.D());
+                out.push_back(line);
+            }
+        return out;
+    }
+    // Symbol 4 (block 260, extent 1 x 1) whose definition holds a line
+    // (0,0)-(1,0) and then `inner` at (0,1) at size 1; placed at (50,50) at
+    // size 2 in the symbol group.
+    void Outer(uint16_t inner) {
+        Sdb().DefBlocks()[4] = 260;
+        Sdb().Extents()[4] = SDBEXTENT{0, 0, 1000, 1000};
+        const uint16_t outer = Dem().AppendDefBlk(260);
+        Dem().Append(outer, LN(0, 0, 1, 0));
+        Dem().Append(outer, inner, PT(0, 1), 1, 0);
+        Place(260, PT(50, 50));
     }
 };
 
@@ -166,6 +205,77 @@ TEST_F(SymbolsTest, DefinitionsThatReferToThemselvesEnd) {
         EXPECT_LE(Count(f, "SETS"), 3u);
         EXPECT_EQ(Count(f, "LINE"), c.indirect ? 2u : 1u);
     }
+}
+
+// A symbol inside a pattern drawn as a group of its figures (symbol 255: the
+// group number 0) keeps its base point to its group: the outer symbol is not
+// moved by it.
+TEST_F(SymbolsTest, NestedGroupInAPatternLeavesTheSymbolInPlace) {
+    Symbol(255);
+    Outer(511);
+    const Strings f = WrittenFigures();
+    EXPECT_EQ(Count(f, "PBPOINT,0.00000,1.00000"), 1u);
+    EXPECT_EQ(ReadBack(), (Strings{"10 50.000,50.000 52.000,50.000", "10 50.000,52.000 52.000,52.000",
+                                   "20 50.000,52.000 r1.000"}));
+}
+
+// A symbol placed inside another by number has a pattern of its own, so a
+// reader whose database lacks it still draws it.
+TEST_F(SymbolsTest, SymbolPlacedByNumberInsideAnotherHasItsPattern) {
+    Symbol(5);
+    Outer(261);
+    const Strings f = WrittenFigures();
+    EXPECT_EQ(Count(f, "SYMBS,5,"), 1u);
+    EXPECT_EQ(Count(f, "SYMBS,6,"), 1u);
+    EXPECT_EQ(Count(f, "PSYMB,6,0.00000,1.00000"), 1u);
+    // Symbol 5 (2 x 1) stands at size 1 in symbol 4, which is placed at
+    // size 2: its line and circle come twice as large, one unit up in 4.
+    EXPECT_EQ(ReadBack(), (Strings{"10 50.000,50.000 52.000,50.000", "10 50.000,52.000 52.000,52.000",
+                                   "20 50.000,52.000 r1.000"}));
+}
+
+// Symbols reached only through others, and definitions that refer to one
+// another, get their patterns once each.
+TEST_F(SymbolsTest, NestedSymbolsAreMarkedThroughEveryLevelOnce) {
+    const uint16_t a = Symbol(4), b = Symbol(5);
+    Symbol(6);
+    Dem().Append(a, static_cast<uint16_t>(261), PT(0, 0), 1, 0);  // 4 holds 5
+    Dem().Append(b, static_cast<uint16_t>(262), PT(0, 0), 1, 0);  // 5 holds 6
+    Dem().Append(b, static_cast<uint16_t>(260), PT(0, 0), 1, 0);  // and 4 again
+    Place(260, PT(50, 50));
+    const Strings f = WrittenFigures();
+    for (const char* head : {"SYMBS,5,", "SYMBS,6,", "SYMBS,7,"}) EXPECT_EQ(Count(f, head), 1u) << head;
+    EXPECT_EQ(Count(f, "SYMBS,"), 3u);
+}
+
+// A filled circle of a symbol expanded inside a pattern is written as the
+// pattern's circle, a record every reader knows.
+TEST_F(SymbolsTest, FilledCircleOfANestedExpansionIsThePatternsCircle) {
+    Conditions([](VXRJKN_WRITE& c) { c.symb[5] = 0; });  // symbol 5 (number 6) as its figures
+    Sdb().DefBlocks()[5] = 261;
+    Sdb().Extents()[5] = SDBEXTENT{0, 0, 1000, 1000};
+    Dem().AppendFCrcl(Dem().AppendDefBlk(261), CRCL(PT(0, 0), 0.25));
+    Outer(261);
+    const Strings f = WrittenFigures();
+    EXPECT_EQ(Count(f, "PPCIRC"), 0u);
+    EXPECT_EQ(Count(f, "PCIRC,0.00000,1.00000,0.25000"), 1u);
+    EXPECT_EQ(ReadBack(), (Strings{"10 50.000,50.000 52.000,50.000", "20 50.000,52.000 r0.500"}));
+}
+
+// A contour line inside a definition keeps its points: its coordinate lines
+// carry no prefix.
+TEST_F(SymbolsTest, ContourInsideADefinitionKeepsItsPoints) {
+    Sdb().DefBlocks()[4] = 260;
+    Sdb().Extents()[4] = SDBEXTENT{0, 0, 1000, 1000};
+    CONTLINE c;
+    for (PT p : {PT(0.2, 0.3), PT(0.5, 0.6), PT(0.9, 0.4)}) c.Add(p);
+    Dem().Append(Dem().AppendDefBlk(260), c);
+    Place(260, PT(50, 50));
+    const Strings f = WrittenFigures();
+    EXPECT_EQ(Count(f, "PCONTAS"), 1u);
+    EXPECT_EQ(Count(f, "0.20000,0.30000,"), 1u);
+    EXPECT_EQ(Count(f, "P0."), 0u);
+    EXPECT_EQ(ReadBack(), (Strings{"76 50.400,50.600 51.000,51.200 51.800,50.800"}));
 }
 
 // Special-line data: the header record of number n and point records.

@@ -31,7 +31,7 @@ void ReadOnce(const std::string& bytes, unsigned short type, bool keep) {
     cond.Save();
     auto z = ZUMEN::Make(type);
     z->GetSDB()->SlnTable()[0] = RECTX(0, 0, 1, 1);
-    z->GetSDB()->Extents()[3] = SDBEXTENT{0, 0, 1000, 2000};
+    z->GetSDB()->Extents()[2] = SDBEXTENT{0, 0, 1000, 2000};  // symbol 3 from the database (entry 2)
     PAPERSET paper{"A4"};
     VxrReadFile(z.get(), type, &paper);
 }

@@ -11,6 +11,7 @@
 #include "vxr/format.h"
 #include "vxr/text.h"
 #include "vxr/vxrfile.h"
+#include "win/sjis.h"
 #include "win/user.h"
 #include "win/winapi.h"
 
@@ -297,18 +298,16 @@ int WriteMoji(PT p1, PT p2, const std::string& given) {
         if (w > d && n > 1 && d > 0) p2 = PT(p1.x + (p2.x - p1.x) * w / d, p1.y + (p2.y - p1.y) * w / d);
     }
     std::string line = Stripped("MOJI," + P(p1) + "," + P(p2) + ",") + "\"";
-    // A text too long for its line is cut at a character boundary.
+    // A text longer than a field (or than its line can hold) is cut at a
+    // character boundary, so that every reader takes the whole of what is
+    // written; the cut is logged.
     const size_t used = (s.pattern ? 1 : 0) + line.size() + 1;
-    const size_t room = used < kMaxLineText ? kMaxLineText - used : 0;
-    size_t keep = 0;
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const size_t l =
-            ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < text.size() ? 2 : 1;
-        if (i + l > room) break;
-        i += l;
-        keep = i;
-    }
+    const size_t room = std::min(used < kMaxLineText ? kMaxLineText - used : 0, vxr::kMaxFieldBytes);
+    const size_t keep = sjis::CutPoint(text, room);
+    if (keep < text.size())
+        vxr::LogEntry(std::string(s.oldest ? "VxrWrite2" : "VxrWriteFile") + ": a text of " +
+                      std::to_string(text.size()) + " bytes is cut to " + std::to_string(keep) +
+                      " bytes, what one field holds");
     return WriteLineVol(line + text.substr(0, keep) + "\"");
 }
 

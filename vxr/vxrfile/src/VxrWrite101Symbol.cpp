@@ -5,10 +5,11 @@
 // the special lines of group 149 as a negative SEN with LINE pieces or as a
 // SETS group with a BPOLYS outline, and the name tables of both.
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
+#include <string>
 
 #include "drawing/symbolbank.h"
+#include "vxr/format.h"
 #include "vxrwrite101.h"
 
 namespace vxrfile101 {
@@ -188,8 +189,8 @@ int WriteSymSet101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer)
     // A symbol inside a symbol is followed only so deep: one that refers to
     // itself would never end.
     if (s.depth >= kMaxSymbolDepth) {
-        std::fprintf(stderr, "VxrWriteFile: symbol %u is nested more than %d deep; the file is not written\n",
-                     static_cast<unsigned>(sn), kMaxSymbolDepth);
+        vxr::LogEntry("VxrWriteFile: symbol " + std::to_string(sn) + " is nested more than " +
+                      std::to_string(kMaxSymbolDepth) + " deep; the file is not written");
         s.error = kErrorSymbolDepth;
         return 0;
     }

@@ -1,6 +1,10 @@
-// What the VXR 1.01 reader does with broken input: numbers beyond the
-// conversion tables, work copies that cannot be made, empty and over-long
-// lines, state across block boundaries, and texts with nothing in them.
+// What the VXR 1.01 reader does with broken or hostile input: numbers beyond
+// the conversion tables, work copies that cannot be made, empty and over-long
+// lines, negative pitches, figures and files that would make elements
+// without end, state across block boundaries, and texts with nothing in them.
+#include <algorithm>
+
+#include "vxr/readbound.h"
 #include "vxr/vxrold.h"
 #include "vxrfile_test_util.h"
 
@@ -51,14 +55,82 @@ TEST_F(VxrFileTest, EmptyAndOverLongLines) {
     EXPECT_EQ(e[4]->pts[1].x, 5);
 }
 
-TEST_F(VxrFileTest, ManyFieldsAndLongFieldsAreCut) {
+TEST_F(VxrFileTest, ManyFieldsAreCutButAQuotedTextIsReadWhole) {
     std::string many = "LINE,0,0,6,6";
     for (int i = 0; i < 60; ++i) many += ",1";
-    ReadLines({many, "MOJI,0,0,10,0,\"" + std::string(200, 'A') + "\""});
+    const std::string text = std::string(100, 'A') + ",\x82\xA0" + std::string(97, 'B');
+    ReadLines({many, "MOJI,0,0,10,0,\"" + text + "\""});
     ASSERT_EQ(ElementsOf(ELM_LINE).size(), 1u);
     auto t = ElementsOf(ELM_STR);
     ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(t[0]->text, std::string(77, 'A'));  // a field holds 79 bytes: quote, 77, cut last
+    EXPECT_EQ(t[0]->text, text);  // all the line holds between the quotes
+}
+
+// Negative pitches give no dashes: the figure is drawn solid, never from
+// the origin of the file.
+TEST_F(VxrFileTest, NegativePitchDrawsTheFigureSolid) {
+    struct Case {
+        const char* record;
+        uint16_t code;
+        std::vector<PT> pts;
+    } cases[] = {
+        {"LINE,100,100,101,100", ELM_LINE, {PT(100, 100), PT(101, 100)}},
+        {"LINE,0,0,100,0", ELM_LINE, {PT(0, 0), PT(100, 0)}},
+        {"CIR,5,5,10", ELM_CIRCLE, {PT(5, 5)}},
+        {"ARC,10,0,0,10,-10,0", ELM_ARC, {PT(10, 0), PT(0, 10), PT(-10, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        z = ZUMEN::Make(1);
+        EXPECT_EQ(ReadLines({"SEN,1,10,-5", c.record}), 1);
+        auto e = Elements();
+        ASSERT_EQ(e.size(), 1u);
+        EXPECT_EQ(e[0]->code, c.code);
+        ASSERT_EQ(e[0]->pts.size(), c.pts.size());
+        for (size_t i = 0; i < c.pts.size(); ++i) {
+            EXPECT_NEAR(e[0]->pts[i].x, c.pts[i].x, 1e-9);
+            EXPECT_NEAR(e[0]->pts[i].y, c.pts[i].y, 1e-9);
+        }
+        EXPECT_EQ(e[0]->attr.lntype, 0);
+    }
+}
+
+// The dash pieces of a polyline are capped for the whole figure: 40
+// segments of 10 units in dashes of 0.001 would make 200,000 pieces.
+TEST_F(VxrFileTest, DashedPolylineIsCappedAsOneFigure) {
+    std::vector<std::string> lines = {"SEN,1,0.001,0.001", "POLYS"};
+    for (int i = 0; i <= 40; ++i) lines.push_back(std::to_string(i % 2 * 10) + "," + std::to_string(i));
+    lines.push_back("POLYE");
+    EXPECT_EQ(ReadLines(lines), 1);
+    auto e = ElementsOf(ELM_LINE);
+    ASSERT_EQ(e.size(), 40u);  // every segment whole
+    EXPECT_EQ(e[39]->pts[1].y, 40);
+    // Under the cap a polyline is dashed as before.
+    z = ZUMEN::Make(1);
+    EXPECT_EQ(ReadLines({"SEN,1,2,1", "POLYS", "0,0", "10,0", "10,10", "POLYE"}), 1);
+    EXPECT_EQ(ElementsOf(ELM_LINE).size(), 8u);
+}
+
+// A small file of finely dashed lines, each under the cap of one figure,
+// would make elements without end: the read stops at its bound, keeps what
+// it read and says so.
+TEST_F(VxrFileTest, ReadStopsAtItsBoundAndKeepsWhatWasRead) {
+    std::vector<std::string> lines = {"SEN,1,0.001,0.001"};
+    for (int i = 0; i < 30; ++i) lines.push_back("LINE,0," + std::to_string(i) + ",19," + std::to_string(i));
+    const std::string file = Vxr(lines);
+    const uint64_t bound = vxr::ReadElementLimit(file.size());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Read(file), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(VxrError(), 2);
+    auto e = ElementsOf(ELM_LINE);
+    EXPECT_GE(e.size(), bound);
+    EXPECT_LE(e.size(), bound + static_cast<uint64_t>(vxr::kMaxDashPieces));
+    EXPECT_LT(e.size(), 30u * 9500);
+    EXPECT_EQ(e.front()->pts[0].y, 0);  // from the first line on
+    EXPECT_NE(log.find("VxrReadFile: reading stopped at line"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+    EXPECT_EQ(WorkCopies(), 0u);
 }
 
 TEST_F(VxrFileTest, ReplayStateLivesAcrossBlocks) {

@@ -251,12 +251,17 @@ TEST_F(VxrFileTest, SymbolsReplayedFromTheFile) {
 }
 
 TEST_F(VxrFileTest, SymbolsOfTheDatabaseAreReferences) {
-    z->GetSDB()->Extents()[5] = SDBEXTENT{0, 0, 1000, 2000};
-    ReadLines({"SYMB,5,1,2", "SYMB,6,1,2"});
+    // Symbol n is the reference code n + 255, the block of database entry
+    // n - 1, whose extent sizes it (as the writer sizes the record).
+    z->GetSDB()->Extents()[4] = SDBEXTENT{0, 0, 1000, 2000};
+    z->GetSDB()->Extents()[5] = SDBEXTENT{0, 0, 1000, 8000};
+    ReadLines({"SYMB,5,1,2", "SYMB,6,1,2", "SYMB,7,1,2"});
     auto e = Elements();
-    ASSERT_EQ(e.size(), 1u);  // symbol 6 has no extent and no definition
+    ASSERT_EQ(e.size(), 2u);  // symbol 7 has no extent and no definition
     EXPECT_EQ(e[0]->refcode, 5 + 255);
     EXPECT_EQ(e[0]->size, 1.0);  // SYMBSIZE 2 over a height of 2
+    EXPECT_EQ(e[1]->refcode, 6 + 255);
+    EXPECT_EQ(e[1]->size, 0.25);  // over a height of 8
 }
 
 TEST_F(VxrFileTest, PlotMarks) {

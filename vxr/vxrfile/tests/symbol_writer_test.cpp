@@ -101,8 +101,9 @@ protected:
     }
 
     // A drawing on page 1 whose symbol database knows symbol 300 (entry 44,
-    // 10 x 5, a circle and a polyline), symbol 40 (2 x 1, one line) and plot
-    // mark code 17 on reference code 1 (a line).
+    // 10 x 5, a circle and a polyline; its neighbour entry 45 is 1 x 1),
+    // symbol 40 (2 x 1, one line) and plot mark code 17 on reference code 1
+    // (a line).
     static std::unique_ptr<ZUMEN> Drawing() {
         std::unique_ptr<ZUMEN> d = ZUMEN::Make(1);
         DEM* dem = d->GetDEM();
@@ -110,7 +111,7 @@ protected:
         dem->Cur().page = 1;
         sdb->Extents()[44] = SDBEXTENT{-5000, -2500, 5000, 2500};
         sdb->DefBlocks()[44] = 300;
-        sdb->Extents()[45] = sdb->Extents()[44];  // the reader sizes number 45 by entry 45
+        sdb->Extents()[45] = SDBEXTENT{0, 0, 1000, 1000};
         const uint16_t big = dem->AppendDefBlk(300);
         dem->AppendCrcl(big, CRCL(PT(0, 0), 1));
         POLY poly;
@@ -602,8 +603,11 @@ TEST_F(SymbolWriterTest, RoundTripWithSymbolsAndPlotMarksIsStable) {
     readBack(third);
     ASSERT_EQ(Write(third.get()), 1);
     EXPECT_EQ(FileLines(kOut), secondFile);
-    for (const char* line : {"SYMB,45,50.00000,50.00000", "SYMBANG,0.2500000000", "PMK,2", "PMSIZE,1.50000",
-                             "MARK,70.00000,20.00000", "LINE,20.00000,30.00000,21.00000,30.00000"})
+    // Symbol 300 keeps its size 2: 10 high, read back by the entry that was
+    // written (not by its neighbour's height).
+    for (const char* line :
+         {"SYMBSIZE,10.00000", "SYMB,45,50.00000,50.00000", "SYMBANG,0.2500000000", "PMK,2", "PMSIZE,1.50000",
+          "MARK,70.00000,20.00000", "LINE,20.00000,30.00000,21.00000,30.00000"})
         EXPECT_NE(std::find(secondFile.begin(), secondFile.end(), line), secondFile.end()) << line;
     // The pattern of entry 44: SYMBS, BPOINT, BRECT, PSEN, PCIRC, PPOLYS, two
     // points, PPOLYE, SYMBE.

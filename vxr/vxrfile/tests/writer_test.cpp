@@ -82,16 +82,17 @@ TEST_F(WriterTest, MojiKeepsItsTextAndFitsItsLine) {
     GlobalAddAtom("HANKAKU_ACTION");  // half-width texts stay as they are
     EXPECT_EQ(Format([] { w::WriteMoji(PT(0, 0), PT(10, 0), "A B"); }),
               std::vector<std::string>{"MOJI,0.00000,0.00000,10.00000,0.00000,\"A B\""});
-    // A text longer than a line can hold is cut at a character boundary.
+    // A text longer than a field holds is cut at a character boundary, and
+    // the cut is logged.
     std::string wide;
     for (int i = 0; i < 150; ++i) wide += "\x82\xA0";  // "あ" x 150
+    testing::internal::CaptureStderr();
     const std::vector<std::string> lines = Format([&] { w::WriteMoji(PT(0, 0), PT(10, 0), "A" + wide); });
+    const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_LE(lines[0].size(), 252u);
     const std::string text = lines[0].substr(lines[0].find('"') + 1);
-    EXPECT_EQ(text.back(), '"');
-    EXPECT_EQ((text.size() - 2) % 2, 0u);  // "A" then whole two-byte characters
-    EXPECT_EQ(text.substr(0, 3), "A\x82\xA0");
+    EXPECT_EQ(text, "A" + wide.substr(0, 126) + "\"");  // 127 bytes, whole characters
+    EXPECT_NE(log.find("VxrWriteFile: a text of 301 bytes is cut to 127 bytes"), std::string::npos) << log;
 }
 
 TEST_F(WriterTest, VolumeNamesChangeOnlyTheLastComponent) {

@@ -12,6 +12,7 @@
 #include "drawing/elempaint.h"
 #include "drawing/levelcurves.h"
 #include "drawing/route.h"
+#include "vxr/vxr102.h"
 #include "writer101_fixture.h"
 
 namespace {
@@ -254,12 +255,61 @@ TEST_F(TextWriterTest, LongTextIsCutAtACharacterBoundary) {
     ASSERT_EQ(Write(), 1);
     const std::string moji = Figures().back();
     ASSERT_EQ(moji.rfind("MOJI,", 0), 0u);
-    EXPECT_LE(moji.size(), 252u);
     const std::string text = moji.substr(moji.find('"') + 1);
-    EXPECT_EQ(text.back(), '"');
-    EXPECT_EQ(text.size() % 2, 0u);  // "A", whole two-byte characters, the quote
-    EXPECT_GT(text.size(), 200u);
-    EXPECT_EQ(text.substr(0, 3), "A\x82\xA0");
+    EXPECT_EQ(text, "A" + wide.substr(0, 126) + "\"");  // what a field holds, whole characters
+}
+
+// A rotated text of this writer (MOJIANG neither 0 nor the column's right
+// angle) comes back rotated through the current reader: its control bit
+// 0x20 and its angle, as the writer had them.
+TEST_F(TextWriterTest, RotatedTextComesBackRotatedThroughTheCurrentReader) {
+    for (const double angle : {F_PI / 6, F_PI / 2, 4.0}) {
+        SCOPED_TRACE(angle);
+        z = ZUMEN::Make(1);
+        z->GetDEM()->Cur().page = 1;
+        Str().Hight(2), Str().Ctrl(0x20), Str().Angle(angle);
+        z->GetDEM()->AppendStr(Block(), PT(10, 10), "AB");
+        ASSERT_EQ(Write(), 1);
+        VXRJKN_READ rc;
+        rc.path = kOut;
+        ASSERT_TRUE(rc.Save());
+        PAPERSET ps{"A3"};
+        std::unique_ptr<ZUMEN> back = ZUMEN::Make(1);
+        ASSERT_EQ(VXR102READFILE(back.get(), 1, &ps, nullptr, 2, nullptr), 0);
+        const DEMBLOCK* b = back->GetDEM()->Block(1);
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(b->elems.size(), 1u);
+        EXPECT_EQ(b->elems[0].str.Ctrl() & 0x30, 0x20);
+        EXPECT_NEAR(b->elems[0].str.Angle(), angle, 1e-9);
+    }
+}
+
+// What the writer writes every reader takes whole: a text of 100 bytes comes
+// back through both readers as written, a longer one as the writer cut it.
+TEST_F(TextWriterTest, TextsReadBackWholeThroughEveryReader) {
+    std::string wide;
+    for (int i = 0; i < 100; ++i) wide += "\x82\xA0";  // "あ" x 100
+    const std::string hundred = std::string(60, 'A') + "," + std::string(39, 'B');
+    Str().Hight(1);
+    const uint16_t b = Block();
+    z->GetDEM()->AppendStr(b, PT(1, 1), hundred);
+    z->GetDEM()->AppendStr(b, PT(1, 20), wide);
+    ASSERT_EQ(Write(), 1);
+    VXRJKN_READ rc;
+    rc.path = kOut;
+    ASSERT_TRUE(rc.Save());
+    PAPERSET ps{"A3"};
+    std::unique_ptr<ZUMEN> earlier = ZUMEN::Make(1), current = ZUMEN::Make(1);
+    ASSERT_NE(VxrReadFile(earlier.get(), 1, &ps), 0);
+    ASSERT_EQ(VXR102READFILE(current.get(), 1, &ps, nullptr, 2, nullptr), 0);
+    for (ZUMEN* d : {earlier.get(), current.get()}) {
+        std::vector<std::string> texts;
+        const DEM* dem = d->GetDEM();
+        for (size_t i = 1; i <= dem->BlockCount(); ++i)
+            for (const DEMELM& e : dem->Block(static_cast<uint16_t>(i))->elems)
+                if (e.code == ELM_STR) texts.push_back(e.text);
+        EXPECT_EQ(texts, (std::vector<std::string>{hundred, wide.substr(0, 126)}));
+    }
 }
 
 TEST_F(TextWriterTest, DimensionTextShrinksToItsCircleWithoutDividingByZero) {

@@ -76,6 +76,15 @@ protected:
         EXPECT_EQ(VxrError(), 0);
         return Figures(Lines(Bytes(kOut)));
     }
+    // Reads the file written back as a drawing of type 2 (file coordinates
+    // kept, on the paper); the reader's result.
+    static int ReadBack(DEM& back) {
+        XPSW back_psw;
+        DEMDRW back_drw;
+        PAPERSET paper_set{"A3"};
+        char path[] = "C:\\DATA\\DRAW.VXR";
+        return VxrRead(back_psw, back, back_drw, path, 2, &paper_set);
+    }
     static bool Has(const std::vector<std::string>& lines, const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
@@ -398,6 +407,21 @@ TEST_F(VxrLibWriterTest, TextsAndTheirDecorations) {
     }
 }
 
+// The oldest reader takes back the whole text its writer wrote.
+TEST_F(VxrLibWriterTest, HundredByteTextSurvivesTheRoundTrip) {
+    const std::string text = std::string(50, 'A') + ",\x82\xA0" + std::string(47, 'B');
+    dem.CurStr().Hight(2.0);
+    dem.AppendStr(Block(), PT(10, 10), text);
+    ASSERT_EQ(Write2(), 1);
+    DEM back;
+    ASSERT_NE(ReadBack(back), 0);
+    std::vector<std::string> texts;
+    for (size_t i = 1; i <= back.BlockCount(); ++i)
+        for (const DEMELM& e : back.Block(static_cast<uint16_t>(i))->elems)
+            if (e.code == ELM_STR) texts.push_back(e.text);
+    EXPECT_EQ(texts, std::vector<std::string>{text});
+}
+
 // EANGLE: UPT_ANG is subtracted from symbol angles and added to text angles,
 // but not to the texts inside a symbol; with KESLO 0 it counts for nothing.
 TEST_F(VxrLibWriterTest, AngleOffsetTurnsSymbolsAndTexts) {
@@ -497,17 +521,12 @@ TEST_F(VxrLibWriterTest, RoundTripThroughTheReaderIsStable) {
     dem.Append(b, static_cast<uint16_t>(300), PT(60, 60), 3.0, 0.0);
     unsigned char v = 17;
     ASSERT_EQ(Write2(0, FixedFilter, &v), 1);
-    // Read back as a drawing of type 2 (file coordinates kept, on the paper)
-    // and written again with the same matrices, twice: the second and third
-    // files are the same.
+    // Read back and written again with the same matrices, twice: the second
+    // and third files are the same.
     std::string second;
     for (int round = 0; round < 2; ++round) {
         DEM back;
-        XPSW back_psw;
-        DEMDRW back_drw;
-        PAPERSET paper_set{"A3"};
-        char path[] = "C:\\DATA\\DRAW.VXR";
-        ASSERT_NE(VxrRead(back_psw, back, back_drw, path, 2, &paper_set), 0);
+        ASSERT_NE(ReadBack(back), 0);
         EXPECT_GE(back.ElementCount(), 5u);
         dem = std::move(back);
         ASSERT_EQ(Write2(0, FixedFilter, &v), 1);

@@ -1,6 +1,7 @@
 // One run of an earlier-generation reader: the block and line loop, the
 // dispatch of the records, the page, attribute and figure records, line types,
 // end marks, dimensions and the replay of the file's own symbol definitions.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -237,17 +238,24 @@ int Reader::Run(const std::string& work_path) {
         pltno_ = std::atol(v);
     }
 
+    // The bound of the read, from the size of the work copy.
+    int64_t size = 0;
+    if (fseeko(f, 0, SEEK_END) == 0) size = ftello(f);
+    bound_.Start(*dem_, size > 0 ? static_cast<uint64_t>(size) : 0);
+
     int64_t offset = 0;
     bool skip = false;
     bool stop = false;
+    uint64_t lines = 0;
     while (!stop) {
         const size_t n = ReadBlock(f, buf.get(), offset, skip);
         if (n == 0) break;
         size_t pos = 0;
         while (pos < n) {
             if (!GetBlockLine(buf.get(), n, pos, line)) continue;  // empty lines are skipped
+            ++lines;
             nfields_ = DivFields(line, fields.get());
-            if (Dispatch(Line{fields.get(), nfields_}) == 0) {
+            if (Dispatch(Line{fields.get(), nfields_}) == 0 || bound_.Reached(*dem_)) {
                 stop = true;
                 break;
             }
@@ -257,6 +265,15 @@ int Reader::Run(const std::string& work_path) {
     poly_.Clear();
     file.reset();
     if (cancelled_) return 0;
+    if (bound_.Reached(*dem_)) {
+        error_ = 2;
+        vxr::LogEntry(
+            std::string(gen_ == Generation::V101 ? "VxrReadFile" : "VxrRead") + ": reading stopped at line " +
+            std::to_string(lines) + " of the file: the read made " + std::to_string(bound_.Made(*dem_)) +
+            " elements, its bound is " + std::to_string(bound_.Limit()) + " elements or " +
+            std::to_string(vxr::kMaxReadBytes >> 20) + " MiB; the drawing keeps what was read (error 2)");
+        return 0;
+    }
     if (left_out_ > 0) {
         error_ = 2;
         return 0;
@@ -599,8 +616,21 @@ void Reader::ReadPoly(const POLY& pts) {
         return;
     }
     if (pts.Count() < 2) return;
+    // The piece cap holds for the polyline as one figure: when its segments
+    // together would pass it, each is stored whole.
+    double pieces = 0;
+    if (lntype_ != 0) {
+        const std::vector<double> pat = Pattern();
+        for (size_t i = 1; i < pts.Count() && pieces <= kMaxDashPieces; ++i)
+            pieces += LinePieces(pts[i - 1], pts[i], pat);
+    }
     auto draw = [&] {
-        for (size_t i = 1; i < pts.Count(); ++i) ReadLineX(pts[i - 1], pts[i]);
+        for (size_t i = 1; i < pts.Count(); ++i) {
+            if (pieces <= kMaxDashPieces)
+                ReadLineX(pts[i - 1], pts[i]);
+            else
+                Solid([&] { StoreLine(pts[i - 1], pts[i]); });
+        }
     };
     if (lntype_ != 0)
         InGroup(draw);
@@ -768,8 +798,10 @@ void Reader::ReadSymb(const Line& l) {
     }
     const unsigned short s = static_cast<unsigned short>(L(l, 1));
     const int d = s == 0 ? 0 : Chgr(cond.symb, s);
-    if (target_.sdb && d > 0 && d < static_cast<int>(target_.sdb->Extents().size())) {
-        const SDBEXTENT& e = target_.sdb->Extents()[static_cast<size_t>(d)];
+    // Symbol d is the reference code d + 255, the block of database entry
+    // d - 1: its extent sizes the symbol, as the writer sized the record.
+    if (target_.sdb && d > 0 && d <= static_cast<int>(target_.sdb->Extents().size())) {
+        const SDBEXTENT& e = target_.sdb->Extents()[static_cast<size_t>(d - 1)];
         const double w = (e.x2 - e.x1) * 0.001, h = (e.y2 - e.y1) * 0.001;
         if (w != 0 && h != 0) {
             dem_->Cur().mtrx = mtrx_no_;
@@ -828,6 +860,8 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
         size_t pos = 0;
         while (pos < n) {
             if (!GetBlockLine(buf.get(), n, pos, line)) continue;
+            // A replay ends with the read at its bound (the read stops then).
+            if (bound_.Reached(*dem_)) return;
             DivFields(line, fields.get());
             const Line l{fields.get(), kMaxFields};
             const std::string_view k = l[0];
@@ -909,29 +943,49 @@ std::vector<double> Reader::Pattern() const {
     return {p0, p1};
 }
 
-void Reader::ReadLineX(const PT& a, const PT& b) {
-    const std::vector<double> pat = Pattern();
+namespace {
+
+// A pattern with a pitch that is not positive (a negative pitch of SEN) has
+// no dashes to draw: its figures are drawn solid.
+bool NoDashes(const std::vector<double>& pat) {
+    return std::any_of(pat.begin(), pat.end(), [](double v) { return !(v > 0); });
+}
+
+}  // namespace
+
+double Reader::LinePieces(const PT& a, const PT& b, const std::vector<double>& pat, double* rest) const {
     double d = 0;
     for (double v : pat) d += v;
     const double len = F_LENGTH(a, b);
     const double p0 = pat[0], p1 = pat[1];
+    if (NoDashes(pat) || !(d >= 1e-16)) return 1;
+    double k = F_ROUND((len - p0) / d) + 1;
+    double r = len - k * d + p0;
+    if (r < p0 && len > d) r += d, k -= 1;
+    if (k <= 0 || d - p0 + 0.2 * p1 >= len) return 1;
+    if (rest) *rest = r;
+    // Its dashes and the last piece; too many for one figure (or a length no
+    // count holds) and it is kept whole.
+    const double pieces = k * static_cast<double>(pat.size()) / 2 + 1;
+    return pieces <= kMaxDashPieces ? pieces : kMaxDashPieces + 1;
+}
+
+void Reader::ReadLineX(const PT& a, const PT& b) {
+    const std::vector<double> pat = Pattern();
+    const double len = F_LENGTH(a, b);
     Solid([&] {
-        if (!(d >= 1e-16)) {
-            StoreLine(a, b);
-            return;
-        }
-        double k = F_ROUND((len - p0) / d) + 1;
-        double r = len - k * d + p0;
-        if (r < p0 && len > d) r += d, k -= 1;
-        // Too many pieces for one figure: kept whole.
-        if (k == 0 || d - p0 + 0.2 * p1 >= len || !(k * pat.size() / 2 <= kMaxDashPieces)) {
+        double r = 0;
+        const double pieces = LinePieces(a, b, pat, &r);
+        if (pieces == 1 || pieces > kMaxDashPieces) {
             StoreLine(a, b);
             return;
         }
         const LN ln(a, b);
         double s = r / 2;
         const double limit = len - s / 2;
-        PT last = a, q;
+        // The last piece runs from the last dash point to the end; with no
+        // dash point at all it is the whole line.
+        PT last = a, q = a;
         size_t i = 0;
         for (double steps = 0; s < limit && steps < kMaxDashSteps; ++steps) {
             q = ln.GetPtByOfs(s);
@@ -958,6 +1012,10 @@ void Reader::StoreArcPiece(const PT& c, double r, double u, double v) {
 void Reader::ReadCrclX(const PT& c, double r) {
     if (!(r >= 1e-16)) return;
     std::vector<double> pat = Pattern();
+    if (NoDashes(pat)) {
+        Solid([&] { StoreCircle(c, r); });
+        return;
+    }
     double d = 0;
     for (double& v : pat) d += (v /= r);
     if (!(d >= 1e-16)) return;
@@ -990,12 +1048,16 @@ void Reader::RreadArcX(const ARC& arc) {
     const double r = arc.r;
     if (!(r >= 1e-16)) return;
     std::vector<double> pat = Pattern();
+    double w = F_C_ANGLE(arc.ea - arc.sa);
+    if (w == 0) w = kTwoPi;
+    if (NoDashes(pat)) {
+        Solid([&] { StoreArcPiece(arc.c, r, arc.sa, arc.sa + w); });
+        return;
+    }
     double d = 0;
     for (double& v : pat) d += (v /= r);
     if (!(d >= 1e-16)) return;
     Solid([&] {
-        double w = F_C_ANGLE(arc.ea - arc.sa);
-        if (w == 0) w = kTwoPi;
         const double p0 = pat[0];
         double k = F_ROUND((w - p0) / d) + 1;
         double rest = w - k * d + p0;

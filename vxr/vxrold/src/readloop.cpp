@@ -138,10 +138,11 @@ size_t DivFields(const char* line, char (*fields)[kFieldBufBytes]) {
     const std::string_view text(line);
     size_t count = 0, start = 0;
     bool quoted = false;
+    // The quoted text, always the last field, keeps the rest of the line.
     auto put = [&](size_t from, size_t to) {
         if (count >= kMaxFields) return;
         const std::string_view f = text.substr(from, to - from);
-        const size_t n = sjis::CutPoint(f, kFieldBufBytes - 1);
+        const size_t n = sjis::CutPoint(f, quoted ? kFieldBufBytes - 1 : kFieldBytes);
         std::memcpy(fields[count], f.data(), n);
         fields[count][n] = '\0';
     };

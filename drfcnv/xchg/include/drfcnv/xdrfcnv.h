@@ -22,8 +22,17 @@ constexpr int32_t DXFIN_ERROR_BLOCK_FORMAT = 1201;
 constexpr int32_t DXFIN_ERROR_BLOCK_OVER = 1202;
 // The DXF writer met a placed part or hatched area that the breakdown could
 // not replace by its contents (output limit, self-insertion, nesting depth),
-// or a clothoid whose polyline would pass its point limit.
+// or a clothoid whose polyline would pass its point limit. The VXR writer
+// fails with it on such a part or area too, and the VXR reader and writer
+// when a conversion would pass the output bound below.
 constexpr int32_t DXFOUT_ERROR_BREAKDOWN = 1203;
+// The bound of one conversion against hostile input (the breakdown's output
+// limit): what a conversion adds beyond what grows with its source (exploded
+// parts, unfolded symbols, expanded line symbols), counted over the whole
+// run. Past it the run stops, logs one entry and fails, and the target is
+// left untouched.
+constexpr int32_t CONVERT_MAX_RECORDS = 4000000;
+constexpr int64_t CONVERT_MAX_BYTES = int64_t{256} << 20;
 constexpr int32_t ERROR_OUTOFSUPPORT_VER = 1300;
 constexpr int32_t NURBS_ERROR_DXFDATA_BROKEN = 1401;
 constexpr int32_t ERROR_SRC_WORKFILE_COPY_DENIED = 1500;

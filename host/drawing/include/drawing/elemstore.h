@@ -238,6 +238,12 @@ public:
 
     // Total live elements.
     size_t ElementCount() const;
+    // Elements appended since the store was made, and the memory they took:
+    // their slots in the blocks (as the blocks grew) and what each holds
+    // (points, text, data). Deleting changes neither; a reader bounds a whole
+    // read by how far they grew.
+    uint64_t AppendedCount() const { return appended_; }
+    uint64_t AppendedBytes() const { return appended_bytes_; }
 
     // Pie arc: an arc element with the pie code.
     uint32_t AppendPieArc(uint16_t blk, const ARC3& arc) {
@@ -265,6 +271,8 @@ private:
     std::string image_dir_;
     bool undo_on_ = true;
     size_t undo_steps_ = 0;
+    uint64_t appended_ = 0;
+    uint64_t appended_bytes_ = 0;
     uint16_t first_sys_ = 0, last_sys_ = 255, first_ext_ = 1000, ext_count_ = 0;
     std::vector<uint16_t> hidden_groups_;
     std::vector<std::pair<uint16_t, uint16_t>> referees_;

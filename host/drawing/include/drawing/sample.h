@@ -15,7 +15,8 @@ enum class SampleKind {
     // Everything and texts with their decorations, a dimension text, two
     // symbols (one placed twice) and a plot mark with their definitions in
     // the symbol database, a special line, contour lines, a route and an
-    // image of the binder folder named kSampleImage.
+    // image of the binder folder named kSampleImage, placed whole and a part
+    // of it cropped.
     Complete,
 };
 

@@ -22,6 +22,9 @@ std::string HostIniPath();
 // key = the id in decimal; id 1 is the host root's program folder and id 31
 // the open binder's folder.
 std::string FolderPath(int id);
+// A host INI value read whole through XGETPRIVATEPROFILESTRING, as the host's
+// own libraries (the outside writers' stand-ins) read it; `def` when missing.
+std::string HostIniString(const char* section, const char* key, const char* def);
 // Every folder id that XS_GETPATH answers.
 const std::vector<int>& FolderIds();
 // Creates the folders behind the ids (but the binder folder) and writes the

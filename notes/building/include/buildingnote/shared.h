@@ -9,7 +9,6 @@ namespace owl {
 class TWindow;
 }
 class TBSheet;
-class TMenuTab;
 class TSheetData;
 
 namespace buildingnote {
@@ -20,11 +19,6 @@ void EditFormList(owl::TWindow* note, const char* key, const char* def, int help
 
 // The source behind a menu or mark sheet; null for another window.
 ::TSheetData* SourceOf(TBSheet* sheet);
-// A tab change's first half: the shown sheet (if any) hidden with its cursor
-// kept in the old tab, else the visible pane hidden.
-void LeaveSheet(TBSheet* shown, TMenuTab& oldTab, owl::TWindow* attrPane, owl::TWindow* memoPane);
-// Its second half: the new sheet shown at the tab's cursor, or else `pane`.
-void ShowSheet(TBSheet* sheet, const TMenuTab& newTab, owl::TWindow* pane);
 
 // A message box over `owner` with `format` ("%s" replaced by `arg`).
 void Message(owl::TWindow* owner, const char* format, const char* arg, const char* caption, unsigned flags);

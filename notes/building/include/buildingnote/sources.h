@@ -160,10 +160,8 @@ public:
     void GetItemTitle(int id, char* out, int size) override;
     const char* GetTitle() override;
     void BeginDelete() override;
-    void EndDelete(bool ok) override;
-    // The result of the last EndDelete: false without a list or when the
-    // list refused the deletion.
-    bool LastDeleteOk() const { return lastDeleteOk_; }
+    // False without a list or when the list refused the deletion (it is then kept whole).
+    bool EndDelete(bool ok) override;
 
     void SetMenuIndex(int menu);
     int OpenItem(const CELL* cell, owl::TWindow* note);
@@ -185,7 +183,6 @@ private:
     int Slot(int menu) const;
     const FlmanSetup& setup_;
     std::vector<int> ids_;
-    bool lastDeleteOk_ = true;
 };
 
 // The application-document and standard-document program lists (menus

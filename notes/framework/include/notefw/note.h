@@ -5,6 +5,7 @@
 // the sheets and panes themselves, belong to the note class.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "notefw/menutab.h"
 #include "notefw/notedraw.h"
@@ -23,6 +24,12 @@ constexpr int NOTE_MENUSHEET_ID = 998;
 constexpr int NOTE_MARKSHEET_ID = 999;
 // The note's help context.
 constexpr int NOTE_HELPCONTEXT = 51228;
+
+class TAttrMemo;
+class TAttrWin;
+class TMarkSheet;
+class TMenuSheet;
+class TSheetData;
 
 class TNote : public owl::TWindow {
 public:
@@ -87,6 +94,9 @@ public:
     LRESULT EvOpenItem(WPARAM wp, LPARAM lp);
     void EvMarkChanged();
     void EvSheetChanged();
+    // The host's items of the note menus (9000 to 9057) that the note class
+    // does not handle go on to the host frame, which answers them.
+    LRESULT EvCommand(UINT id, HWND hwndCtl, UINT notifyCode) override;
 
     DECLARE_RESPONSE_TABLE(TNote);
 
@@ -95,6 +105,36 @@ protected:
     void CleanupWindow() override;
     // The host's main frame, or null when the host has none.
     owl::TDecoratedFrame* HostFrame() const;
+
+    // -- set-up helpers of the note classes (notesetup.cpp)
+    // The heading: `format` with the binder's name (management attribute 1) for "%s".
+    void SetBinderHeading(const char* format);
+    // The module's menu resource `name` with the check mark of the automatic
+    // binder save (1004); null when the module has no such menu.
+    HMENU LoadMenuWithAutoSave(const char* name);
+    // A sheet of layout `layout` over `source` at the sheet area, created hidden.
+    TMenuSheet* CreateMenuSheet(TSheetInfo* layouts, int layout, TSheetData* source);
+    TMarkSheet* CreateMarkSheet(TSheetInfo* layouts, int layout, TSheetData* source);
+    // The attribute window and the memo editor of `noteKind` at the sheet
+    // area, created hidden with a static edge (the memo editor null when it
+    // cannot be made).
+    TAttrWin* CreateAttrPane(int noteKind);
+    TAttrMemo* CreateMemoPane(int noteKind);
+    // A tab change's first half: the shown sheet's cursor kept in the old tab
+    // and the sheet hidden (unless `hide` is false); without a shown sheet,
+    // the visible panes hidden.
+    void LeaveSheet(TMenuTab& oldTab, std::initializer_list<owl::TWindow*> panes = {}, bool hide = true);
+    // Its second half: `sheet` becomes the shown sheet, at the new tab's
+    // cursor: repainted when visible, else shown (and with ShowAndPaint
+    // repainted and updated at once); without one `pane`, when given, is
+    // repainted or shown.
+    enum TShowSheet { ShowOnly, ShowAndPaint };
+    void ShowSheet(TBSheet* sheet, const TMenuTab& newTab, owl::TWindow* pane = nullptr,
+                   TShowSheet mode = ShowAndPaint);
+    // The part shown on the parts tab of kind `partsKind` of its program's
+    // menu, at its row, and the host's selection cleared; false when the
+    // part is in no program menu.
+    bool ShowPartOfItsMenu(DWORD part, int partsKind);
 
     TSysControl* SysControl = nullptr;  // owned; the note tab bar, null when the colour library declines
     TMenuControl* MenuControl;   // owned

@@ -68,7 +68,10 @@ public:
     // The list's print title; null: the list cannot be printed.
     virtual const char* GetTitle();
     virtual void BeginDelete();
-    virtual void EndDelete(bool ok);
+    // Ends a deletion run (`ok`: the menu sheet's one deletion succeeded; the
+    // mark sheet passes true). False when a source that deletes at the end
+    // could not: the sheet shows its deletion error box. Default true.
+    virtual bool EndDelete(bool ok);
 
 protected:
     // A source is deleted through its own class.

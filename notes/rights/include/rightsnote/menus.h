@@ -1,5 +1,6 @@
 // The rights note's menu "RIGHTSNOTE" (one menu: the pen flag is ignored) and
-// the ids its response table routes to the command dispatcher.
+// the ids its response table routes to the command dispatcher (the host's
+// items go on to the host frame).
 #pragma once
 #include <vector>
 

@@ -37,6 +37,14 @@ HDC MakeDC(DcKind kind, Raster* surface, POINT origin, SIZE size, CallLog* log =
 using CallSink = std::function<void(const Call&)>;
 void SetCallSink(HDC dc, CallSink sink);
 
+// Places a picture that is about to play on the DC: `to_logical` takes the
+// picture's device units to the DC's logical units, and with the DC's
+// mapping as it stands it becomes the last step of every later mapping; the
+// DC's own mapping starts over (MM_TEXT, no world transform) for the
+// picture's records to set. SaveDC and RestoreDC keep and bring back all of
+// it. False, with nothing changed, for an unknown DC or a non-finite transform.
+bool BeginPicturePlacement(HDC dc, const XFORM& to_logical);
+
 // The calls a DC has recorded, oldest first (empty for an unknown handle).
 const CallLog& RecordedCalls(HDC dc);
 void ClearRecordedCalls(HDC dc);

@@ -1,7 +1,8 @@
 // The scripted user: answers message boxes, modal dialogs, file and folder
 // dialogs, pop-up menus and print dialogs for tests and for the host program,
-// and records every message box. Without a matching expectation nothing
-// blocks: the default button, a cancelled file dialog, a line on stderr.
+// and records every message box and file or folder dialog. Without a matching
+// expectation nothing blocks: the default button, a cancelled file dialog, a
+// line on stderr.
 
 // Script files (LoadScript) hold one expected interaction a line, in UTF-8;
 // fields are separated by " | ", blank lines and lines starting with '#' are
@@ -40,6 +41,15 @@ struct MessageBoxRecord {
     bool scripted;  // answered by an expectation (false: default button)
 };
 
+// A file or folder dialog as the program opened it: who owns it, its title
+// and the folder it starts in (CP932; empty when the program gave none).
+struct FileDialogRecord {
+    enum Kind { Open, Save, Folder } kind;
+    HWND owner;
+    std::string title;
+    std::string initial;
+};
+
 // One action inside a dialog; build them with the functions below.
 struct DialogStep {
     enum Kind { SetText, Check, Select, SelectText, SelectItems, Focus, Press, Custom } kind;
@@ -74,6 +84,7 @@ public:
     bool LoadScriptText(const std::string& utf8, std::string* error = nullptr);
 
     const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
+    const std::vector<FileDialogRecord>& FileDialogs() const { return fileDialogs_; }
     // Interactions no expectation answered, and answers that did not fit.
     const std::vector<std::string>& Unexpected() const { return unexpected_; }
     // Expectations not used up (those with times=0 are never listed).
@@ -91,8 +102,10 @@ public:
     // input): the steps of a matching expectation run; without one the user
     // leaves it alone. True when steps ran.
     bool OnModelessDialog(TDialog& dialog);
-    bool OnFileDialog(bool save, std::string& path);
-    bool OnFolderDialog(std::string& path);
+    bool OnFileDialog(bool save, std::string& path, HWND owner = nullptr, const std::string& title = {},
+                      const std::string& initial = {});
+    bool OnFolderDialog(std::string& path, HWND owner = nullptr, const std::string& title = {},
+                        const std::string& initial = {});
     int OnPopupMenu(HMENU menu);
     bool OnPrintDialog();
     void OnBeep() { ++beeps_; }
@@ -114,6 +127,7 @@ private:
 
     std::vector<Expectation> expectations_;
     std::vector<MessageBoxRecord> boxes_;
+    std::vector<FileDialogRecord> fileDialogs_;
     std::vector<std::string> unexpected_;
     std::vector<int> keys_down_;
     int beeps_ = 0;

@@ -25,6 +25,12 @@ namespace win {
 // on the current drive, so Windows-style paths never leave the drive folders.
 std::filesystem::path MapPath(std::string_view windows_path);
 
+// Whether the file system can reach a path at all: the mapped path within the
+// system's path limit and each name in it within the name limit. A path it
+// cannot reach is never found and never made, so a caller that must tell
+// "absent" from "cannot be reached" asks here first.
+bool PathReachable(std::string_view windows_path);
+
 // The Windows form of a Linux path inside a mapped drive ("C:\DIR\FILE"), or
 // the Linux path as it is when no drive maps it.
 std::string UnmapPath(const std::filesystem::path& linux_path);

@@ -48,6 +48,9 @@ int RunProgram(const ProgramRun& run, const std::function<void()>& pump = {});
 // Finds a program named NAME (for example "ZEMTO.EXE") case-insensitively in
 // `folder`; empty when there is none.
 std::filesystem::path FindProgram(const std::filesystem::path& folder, const std::string& name);
+// Whether a process of that id runs (one that ended but was not yet waited
+// for does not).
+bool ProcessRunning(int pid);
 
 // ---- modules ----------------------------------------------------------------
 enum class LoadError { None, LibraryMissing, SymbolMissing, Invalid };

@@ -20,7 +20,8 @@ struct ClipSearchSettings {
     uint16_t Mode() const { return static_cast<uint16_t>(A | B | C); }
     bool Valid() const;
 };
-// The settings file: the CAD data folder ([Path] CadData) and "\CLIPCMD.DIZ".
+// The settings file: the CAD data folder ([Path] CadData) and "\CLIPCMD.DIZ";
+// "" when the folder is too long to be read whole (the file is then not used).
 std::string ClipCmdDizPath();
 // False (s untouched) when the file is missing, short or holds an invalid set.
 bool LoadClipSearchSettings(ClipSearchSettings& s);

@@ -59,7 +59,9 @@ std::string EdPmkxPath();
 // The 43 bytes of EdPmkx.diz for a record and the module's font and reserved bytes.
 std::string EdPmkxBytes(const AttrSettings& s, uint8_t font, uint8_t reserved);
 void LoadAttrSettings(AttrSettings& s);
-void SaveAttrSettings(AttrSettings& s);
+// Saves the file and the section; false at the first write that failed (a
+// missing CAD data folder only skips the file).
+bool SaveAttrSettings(AttrSettings& s);
 
 // ---- point list -------------------------------------------------------------
 // The numbers of the stored coordinates to annotate, at most 10000; further

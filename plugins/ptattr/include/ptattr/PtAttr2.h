@@ -32,7 +32,8 @@ struct PointInfoSettings {
 };
 
 void LoadPointInfoSettings(PointInfoSettings& s);
-void SavePointInfoSettings(PointInfoSettings s);
+// False at the first key the host INI refused.
+bool SavePointInfoSettings(PointInfoSettings s);
 
 // The larger integer digit count of two values (at 10 decimals; at least 1,
 // plus 1 for the sign).

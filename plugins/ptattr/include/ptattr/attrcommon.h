@@ -9,12 +9,17 @@
 #include <string_view>
 
 class ZUMEN;
+class XPSW;
 
 namespace ptattr {
 
 // The message callback handed to the cursor: shows the text (CP932) in the
 // message bar of the drawing's page window, when it has one.
 void ShowPrompt(ZUMEN* zumen, int code, void* text);
+
+// A message box with the stop icon, owned by the window that shows the page
+// (the page window's parent; none without a page).
+void StopMessage(XPSW* page, const char* text, const char* caption);
 
 // The half-width rule: in force while the global atom HANKAKU_ACTION exists
 // and HANKAKU_SLEEP does not; looked up afresh on every call.

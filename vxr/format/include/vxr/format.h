@@ -96,6 +96,11 @@ int FindStr(const char* pattern, const char* text);
 // Non-finite values are written as 0.
 std::string Fixed(double v, int decimals);
 
+// ---- the log -----------------------------------------------------------------------
+// One entry in the log of the VXR libraries (standard error), a line of its
+// own: what a reader left out at its bound, what a writer cut to fit a field.
+void LogEntry(const std::string& text);
+
 // ---- result texts of the readers -------------------------------------------------
 constexpr const char* kMsgOk = "正常に処理しました。";
 constexpr const char* kMsgBasicInfo = "処理に必要な基本情報が取得できませんでした。";

@@ -20,6 +20,7 @@
 #include "drawing/zumen.h"
 #include "vxr/format.h"
 #include "vxr/imagekit.h"  // the imaging-kit loader shared with ImgInfo
+#include "vxr/readbound.h"
 #include "vxr/vxrwrite102.h"
 
 // ---- reader attribute state ---------------------------------------------------
@@ -172,14 +173,16 @@ class VxrRead102 : public VxrRead102Base {
 public:
     // Pieces one dashed figure (a line, arc, circle or a whole polyline) may
     // become; beyond it the figure is kept whole, undashed.
-    static constexpr double kMaxDashPieces = 10000;
+    static constexpr double kMaxDashPieces = vxr::kMaxDashPieces;
     // Elements one read may make: this many per byte of the file, plus room
-    // for one figure at the piece cap. A record of some twenty bytes makes
-    // one element, or a few hundred dash pieces on a long line, so a drawing
-    // is never near it, while the drawing of any file stays within a memory
-    // budget (a 4 KB file: at most 272,000 elements, some 80 MB). Elements
-    // past it are not made and the read reports code 3.
-    static constexpr double kElementsPerByte = 64;
+    // for one figure at the piece cap, and never more than the bound of every
+    // VXR read (vxr::ReadBound: 4,000,000 elements or 256 MiB of the element
+    // store). A record of some twenty bytes makes one element, or a few
+    // hundred dash pieces on a long line, so a drawing is never near it,
+    // while the drawing of any file stays within a memory budget (a 4 KB
+    // file: at most 272,000 elements). Elements past it are not made, the
+    // read reports code 3 and the log says so once.
+    static constexpr double kElementsPerByte = vxr::kElementsPerByte;
     static constexpr double kElementsBase = kMaxDashPieces;
 
     VxrRead102();
@@ -458,6 +461,8 @@ protected:
     size_t dropped_points_ = 0;
     size_t elements_ = 0;
     size_t element_budget_ = 0;
+    vxr::ReadBound bound_;
+    bool bound_logged_ = false;
     size_t truncated_ = 0;
     bool figure_cut_ = false;  // the current figure was already counted as truncated
 

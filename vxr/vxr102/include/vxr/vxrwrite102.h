@@ -232,11 +232,11 @@ protected:
 
 // A text made fit for a quoted field: CR and LF dropped, a double quote
 // turned into the full-width quotation mark, cut at a character boundary to
-// at most `max_bytes`.
-std::string VxrQuotedText(const char* text, size_t max_bytes);
+// at most `max_bytes` (`cut`, when given, tells whether it was).
+std::string VxrQuotedText(const char* text, size_t max_bytes, bool* cut = nullptr);
 // A name made fit for an unquoted field: CR, LF and commas dropped, cut at a
 // character boundary.
-std::string VxrPlainName(const char* text, size_t max_bytes);
+std::string VxrPlainName(const char* text, size_t max_bytes, bool* cut = nullptr);
 
 // ---- the writer --------------------------------------------------------------------
 class VxrWrite102 : public VxrWrite102Base {
@@ -269,6 +269,11 @@ public:
     int ChgSymNo(unsigned short n) const;
     int ChgSlnNo(unsigned short n) const;
     uint16_t GetBunrui(uint16_t block) const;
+    // The colour, or the line type (its name translated as SENEX writes it),
+    // of classification `cls` in the mapping table: 1, or 0 when the table
+    // has no such classification layer (nothing is then written to `out`).
+    int GetBunruiColor(uint16_t cls, uint32_t* out) const;
+    int GetBunruiLtype(uint16_t cls, SxfCadInfo::LineType* out) const;
 
     // ---- the figure section ----
     int WriteElm(uint16_t block, const DEMELM& e, const MTRX& m, int with_layer);
@@ -310,6 +315,13 @@ public:
 
     // ---- symbols, plot marks and special lines ----
     int MakeUseSymcnt();
+    // Marks, after the references of the symbol group, every symbol that a
+    // marked definition places by number, and so on through the definitions
+    // written (each once), so that every SYMB of the file has its pattern.
+    void MarkNestedSymbols();
+    // Whether a reference is written as one record (SYMB or MARK) rather than
+    // as the figures of its definition.
+    bool RefByNumber(uint16_t ref) const;
     int SymTableWrite(const MTRX& m);
     void SymGetSize(int no, double size, double* w, double* h) const;
     int WriteSymSet(uint16_t block, const DEMELM& e, const MTRX& m, int with_layer);

@@ -1,8 +1,11 @@
 // The exports of VxrFile, the VXR 1.01 library: VxrReadFile reads the file
 // named by the read conditions (VXRJKN_READ) into the drawing; VxrError gives
 // the library's error code (1: the work copy could not be made or opened,
-// or a continuation volume could not be created; 3: END could not be
-// written; 5: symbols inside symbols went deeper than the writer follows,
+// or a continuation volume could not be created; 2: a read left figures
+// out, since no block was left for them or the read reached its bound of
+// elements (reading then stops, the drawing keeps what was read and the log
+// says so); 3: END could not be written; 5: symbols inside symbols went
+// deeper than the writer follows,
 // as a symbol that refers to itself does); VxrWriteFile writes the drawing as a VXR 1.01 file named by the
 // write conditions (VXRJKN_WRITE), continued in further volumes when the
 // drive is full.
@@ -10,8 +13,9 @@
 #include "drawing/pageview.h"
 #include "drawing/zumen.h"
 
-// 0 when the work copy cannot be made or opened, or the user cancelled at the
-// version prompt; otherwise the drawing's matrix number of the file, or 1.
+// 0 when the work copy cannot be made or opened, the user cancelled at the
+// version prompt or figures were left out (error 2); otherwise the drawing's
+// matrix number of the file, or 1.
 extern "C" unsigned short VxrReadFile(ZUMEN* drawing, unsigned short type, PAPERSET* paper);
 extern "C" unsigned short VxrError();
 

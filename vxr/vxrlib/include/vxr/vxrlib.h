@@ -3,15 +3,17 @@
 // VxrWrite write an element store as a VXR file of the oldest form; VxrError
 // gives the library's error code (0 after a successful write; 1: the work
 // copy could not be made or opened, or the output file or a continuation
-// volume could not be created; 3: a header, figure or END line could not be
-// written).
+// volume could not be created; 2: a read left figures out, since no block
+// was left for them or the read reached its bound of elements (reading then
+// stops, the drawing keeps what was read and the log says so); 3: a header,
+// figure or END line could not be written).
 #pragma once
 #include "drawing/elempaint.h"
 #include "drawing/elemstore.h"
 #include "drawing/pageview.h"
 
-// 0 when the work copy cannot be made or opened; otherwise the drawing's
-// matrix number of the file, or 1.
+// 0 when the work copy cannot be made or opened, or figures were left out
+// (error 2); otherwise the drawing's matrix number of the file, or 1.
 extern "C" unsigned char VxrRead(XPSW& page, DEM& store, DEMDRW& painter, char* path, int type,
                                  PAPERSET* paper);
 extern "C" unsigned short VxrError();

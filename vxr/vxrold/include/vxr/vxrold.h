@@ -20,18 +20,22 @@
 #include "drawing/transferopts.h"
 #include "drawing/zumen.h"
 #include "vxr/format.h"
+#include "vxr/readbound.h"
 
 namespace vxrold {
 
 constexpr size_t kBlockBytes = 30000;                     // bytes read at a time
 constexpr size_t kReadBufBytes = 64000;                   // the read buffer
 constexpr size_t kLineBufBytes = vxr::kMaxLineBytes + 1;  // a line: 255 bytes and its end
-constexpr size_t kFieldBufBytes = 80;                     // a field: 79 bytes and its end
+constexpr size_t kFieldBytes = 79;                        // an unquoted field
+// A field buffer holds a line, since a quoted text runs to the line's end.
+constexpr size_t kFieldBufBytes = kLineBufBytes;
 constexpr size_t kMaxFields = 32;
 constexpr size_t kPolyPoints = 4000;   // points of one polyline element
 constexpr size_t kContourPoints = 60;  // points of one contour element
-// Pieces one dashed figure may become; beyond it the figure is kept whole.
-constexpr double kMaxDashPieces = 10000;
+// Pieces one dashed figure (a line, arc, circle or whole polyline) may
+// become; beyond it the figure is kept whole.
+constexpr double kMaxDashPieces = vxr::kMaxDashPieces;
 // Once the element store holds this many blocks, figures share blocks, so
 // the numbers left are enough for thousands of full blocks.
 constexpr size_t kShareBlocksFrom = 0xFFFE - 4096;
@@ -63,8 +67,9 @@ size_t ReadBlock(FILE* f, char* buf, int64_t& offset, bool& skip);
 bool GetBlockLine(const char* block, size_t length, size_t& pos, char* line);
 // Splits a line into fields: commas separate them until the first double
 // quote, from which the rest of the line (commas and quotes included) is one
-// field. At most kMaxFields fields of at most 79 bytes each (cut at a
-// character boundary); fields beyond the count are empty. Returns the count.
+// field, kept whole. At most kMaxFields fields; a field before the quote is
+// cut after kFieldBytes bytes at a character boundary; fields beyond the
+// count are empty. Returns the count.
 size_t DivFields(const char* line, char (*fields)[kFieldBufBytes]);
 
 // ---- the oldest reader's symbol code table ------------------------------------
@@ -100,7 +105,9 @@ public:
     // Reads the work copy (Windows form). Returns the result of the export:
     // 0 when the copy cannot be opened (`error` becomes 1) or the user
     // cancelled at the version prompt; 0 with `error` 2 when a figure found
-    // no block to take it (no block number left); else the matrix number, or 1.
+    // no block to take it (no block number left) or the read reached its
+    // bound (vxr::ReadBound: reading stops there, what was read stays in the
+    // drawing and one log entry says so); else the matrix number, or 1.
     int Run(const std::string& work_path);
     int Error() const { return error_; }
     bool Cancelled() const { return cancelled_; }
@@ -174,6 +181,10 @@ private:
 
     // line types, end marks, dimensions
     std::vector<double> Pattern() const;
+    // Pieces the line a-b makes in the pattern: 1 when it is kept whole,
+    // above kMaxDashPieces when it has too many to be dashed; `rest`, when
+    // dashed, the length the dashes leave to share between both ends.
+    double LinePieces(const PT& a, const PT& b, const std::vector<double>& pat, double* rest = nullptr) const;
     void StoreLine(const PT& a, const PT& b);
     void StoreArc3(const PT& s, const PT& m, const PT& e);
     void StoreArcPiece(const PT& c, double r, double u, double v);
@@ -198,6 +209,7 @@ private:
     std::string work_;
     int error_ = 0;
     bool cancelled_ = false;
+    vxr::ReadBound bound_;
 
     uint16_t ln_blk_ = DEM_NO_BLOCK, arc_blk_ = DEM_NO_BLOCK, poly_blk_ = DEM_NO_BLOCK,
              str_blk_ = DEM_NO_BLOCK;
