@@ -60,9 +60,9 @@ set(KARVO_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unit
 # karvo_unity_names(out file): the names FILE declares at file scope, as far as
 # its lines that start in the first column show them: the name before "(",
 # "=", "{", "[", ";" or ":" (a function, variable, constant, class or alias),
-# or after #define. Names in capitals followed by "(" are macro uses
-# (TEST, TEST_F, ...), and namespace and using-directive lines, access labels
-# and operators declare nothing that clashes; they are left out.
+# or after #define. Names of two or more capitals followed by "(" are macro
+# uses (TEST, TEST_F, ...), and namespace and using-directive lines, access
+# labels and operators declare nothing that clashes; they are left out.
 function(karvo_unity_names out file)
   set(names "")
   if(EXISTS ${file})
@@ -73,7 +73,7 @@ function(karvo_unity_names out file)
       elseif(line MATCHES "^(#|namespace[ \t{]|using[ \t]+namespace[ \t]|using[ \t]+[A-Za-z_:]+;|extern[ \t]+\"C\")")
       elseif(line MATCHES "([A-Za-z_][A-Za-z_0-9]*)[ \t]*(\\(|=|{|\\[|;|:[^:]|:$)")
         set(word ${CMAKE_MATCH_1})
-        if(NOT (CMAKE_MATCH_2 STREQUAL "(" AND word MATCHES "^[A-Z][A-Z0-9_]*$")
+        if(NOT (CMAKE_MATCH_2 STREQUAL "(" AND word MATCHES "^[A-Z][A-Z0-9_]+$")
            AND NOT word MATCHES "^(public|protected|private|default|case|operator)$")
           list(APPEND names ${word})
         endif()
@@ -95,13 +95,11 @@ function(karvo_unity_batches target)
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     get_filename_component(dir ${path} DIRECTORY)
     karvo_unity_names(own ${path})
-    set(headers "")
     set(shared "")
     file(STRINGS ${path} includes REGEX "^#[ \t]*include[ \t]+\"[^\"]+\"")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" header "${line}")
       if(EXISTS ${dir}/${header})
-        list(APPEND headers ${dir}/${header})
         karvo_unity_names(names ${dir}/${header})
         list(APPEND shared ${names})
       endif()
@@ -150,6 +148,9 @@ function(karvo_unity_batches target)
     set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${target}_${chosen})
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A fixture in an anonymous namespace of an included test file would be
+  # warned about as if that file were a header.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # Adds every direct subfolder of DIR (and DIR itself) that has a CMakeLists.txt.
