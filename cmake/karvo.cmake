@@ -40,7 +40,7 @@ if(KARVO_FUZZ)
 endif()
 
 # Test programs are unity builds: their test sources are compiled in generated
-# files (Unity/unity_<batch>_cxx.cxx in the program's build folder) that
+# files (Unity/unity_<program>_<n>_cxx.cxx in the program's build folder) that
 # include up to KARVO_UNITY_BATCH of them each (1: each file alone). A test
 # file is mostly the headers it includes (GoogleTest's alone take several
 # seconds), so a batch compiles in a fraction of the time of its files one by
@@ -51,7 +51,7 @@ endif()
 # of its own folder that it includes, that start in the first column (see
 # karvo_unity_names). A clash that reading misses (a name declared on an
 # indented line, a using-directive that makes a call ambiguous) shows as an
-# error in a unity_<batch>_cxx.cxx.o of the program, such as "redefinition of
+# error in a unity_<program>_<n>_cxx.cxx.o, such as "redefinition of
 # '... {anonymous}::kPath'" with the two files' lines; rename the helper, or
 # compile the file alone:
 #   set_source_files_properties(tests/x_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
