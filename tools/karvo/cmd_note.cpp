@@ -2,10 +2,14 @@
 // opens a note as the host does: the binder becomes the host's, a host frame
 // the main window; the note module of the id is loaded by name and its
 // CREATEKARVOCHILD called; the window is created, the steps file carried out
-// (one user action a line) with dialogs answered by the script, the note
-// closed, and what the note asked of the host printed. The host's own menu
-// commands (9000 to 9057) reach the host frame, which says what it does with
-// them. The demo step opens the land note on a copy of the sample binder.
+// (one user action a line: tab NAME, cursor/mark ROW [COL], open, key CODE,
+// answer NAME=VALUE, command ID, click/rclick X Y and drag X0 Y0 X1 Y1 on the
+// shown pane, clickpoints NO... at the centre of survey points the sketch
+// draws, drop FILE..., panecommand ID, png FILE) with dialogs answered by the
+// script, the note closed, and what the note asked of the host printed. The
+// host's own menu commands (9000 to 9057) reach the host frame, which says
+// what it does with them. The demo steps open the notes on copies of the
+// sample binders.
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +26,7 @@
 #include "command.h"
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
+#include "kannizu.h"
 #include "notefw/note.h"
 #include "notefw/notemenu.h"
 #include "owl/control.h"
@@ -284,6 +289,32 @@ bool RunStep(Context& ctx, TNote& note, const std::string& line, std::string& er
             owl::ScriptedUser().SetKeyDown(VK_LBUTTON, false);
             SendMouse(target, WM_LBUTTONUP, at);
         }
+    } else if (verb == "clickpoints") {
+        // A click at the centre of survey points as the sketch draws them:
+        // inside a parcel's outline when they are its corners.
+        auto* sketch = dynamic_cast<TKannizu*>(ShownPane(note));
+        if (!sketch) {
+            error = "the sketch is not shown";
+            return false;
+        }
+        long x = 0, y = 0, n = 0;
+        for (int no = 0; in >> no; ++n) {
+            owl::TPoint at;
+            if (!sketch->PointOnView(no, at)) {
+                error = "the sketch draws no point " + std::to_string(no);
+                return false;
+            }
+            x += at.x;
+            y += at.y;
+        }
+        if (n == 0 || !in.eof()) {
+            error = "clickpoints NO...";
+            return false;
+        }
+        const owl::TPoint centre(static_cast<int>(x / n), static_cast<int>(y / n));
+        ctx.out << "click at " << centre.x << "," << centre.y << "\n";
+        SendMouse(sketch, WM_LBUTTONDOWN, centre);
+        SendMouse(sketch, WM_LBUTTONUP, centre);
     } else if (verb == "drop") {
         owl::TWindow* pane = ShownPane(note);
         std::vector<std::string> files;
@@ -486,8 +517,9 @@ int RunInDemo(Context& ctx, const std::vector<std::string>& args) {
 
 // Demo: the land note on a copy of the sample binder (it has a plane-table file);
 // item 210 before and after, pictures of three tabs, three parts added to the
-// sketch and the sketch and attribute panes pictured, a memo drawn and stored,
-// the memo pane and the new-image dialog pictured.
+// sketch and the sketch and attribute panes pictured, a click inside a parcel
+// outline opening its part, a memo drawn and stored, the memo pane and the
+// new-image dialog pictured.
 int Demo(Context& ctx) {
     const fs::path out = ctx.root / "landnote";
     std::error_code ec;
@@ -520,6 +552,8 @@ int Demo(Context& ctx) {
           << "png " << (out / "allparts.png").string() << "\n"
           << "command 1250\n"
           << "png " << (out / "sketch.png").string() << "\n"
+          << "# a click inside parcel 1's outline (points 1, 2, 3): the host opens its part\n"
+          << "clickpoints 1 2 3\n"
           << "tab " << U("現場属性") << "\n"
           << "png " << (out / "attributes.png").string() << "\n"
           << "# the memo: a rectangle, an ellipse filled in blue and a pen stroke, stored with its button\n"
@@ -665,9 +699,10 @@ int DemoHouseNote(Context& ctx) {
 }
 
 // Demo: the legal-table output of case 分合筆 (two split pages, one merge
-// page) on a copy of the sample binder, by the bundled sample script, with
-// the split and merge dialogs pictured as they are filled; the output lists
-// what the land writer was handed.
+// page) on a copy of the sample binder, by the bundled sample script, after
+// the area rounding was set to one decimal in the rounding dialog (1060),
+// with that dialog and the split and merge dialogs pictured as they are
+// filled; the output lists what the land writer was handed.
 int DemoLegal(Context& ctx) {
     const fs::path out = ctx.root / "landlegal";
     std::error_code ec;
@@ -678,14 +713,17 @@ int DemoLegal(Context& ctx) {
     const std::string steps = (out / "steps.txt").string();
     {
         std::ofstream s(steps, std::ios::binary | std::ios::trunc);
-        s << "command 1330\n";
+        s << "command 1060\ncommand 1330\n";
         if (!s) return 1;
     }
-    // The sample script, with a picture of each page dialog before its OK.
+    // The rounding dialog, then the sample script, with a picture of each
+    // page dialog before its OK.
     const std::string sample(reinterpret_cast<const char*>(kLegalSplitMergeScript), kLegalSplitMergeScriptSize);
     const std::string script = (out / "script.txt").string();
     {
         std::ofstream s(script, std::ios::binary | std::ios::trunc);
+        s << "dialog | JCHISEKI | set 101=1 | set 102=1 | png " << (out / "jchiseki.png").string()
+          << " | press 1\n";
         std::istringstream lines(sample);
         for (std::string line; std::getline(lines, line);) {
             for (const char* dialog : {"OUTDLGT_FIRST", "OUTDLGT_BUN", "OUTDLGT_GOU"}) {
@@ -706,7 +744,7 @@ int DemoLegal(Context& ctx) {
     for (const std::string& a : args) ctx.out << " " << a;
     ctx.out << "\n";
     if (RunInDemo(ctx, args) != 0) return 1;
-    for (const char* name : {"outdlgt_first.png", "outdlgt_bun.png", "outdlgt_gou.png"})
+    for (const char* name : {"jchiseki.png", "outdlgt_first.png", "outdlgt_bun.png", "outdlgt_gou.png"})
         ctx.out << "dialog picture: " << (out / name).string() << "\n";
     return 0;
 }
@@ -768,13 +806,15 @@ int DemoTools(Context& ctx) {
 
 KARVO_COMMAND("note", karvo::kUsage,
               "open a note module's window on a binder as the host does and run user steps", karvo::Run)
+KARVO_DEMO_STEP(217,
+                "land note: opened on a copy of the sample binder, its tabs, the sketch with three parts and "
+                "the attribute pane pictured, a parcel picked in the sketch, a memo drawn and stored",
+                karvo::Demo)
 KARVO_DEMO_STEP(
-    217,
-    "land note: opened on a copy of the sample binder, its tabs, the sketch with three parts and the attribute "
-    "pane pictured, a memo drawn and stored",
-    karvo::Demo)
-KARVO_DEMO_STEP(218, "land legal-table output: case 分合筆 with two split pages and one merge page on a copy of the sample binder",
-                karvo::DemoLegal)
+    218,
+    "land legal-table output: the area rounding set to one decimal, then case 分合筆 with two split pages "
+    "and one merge page on a copy of the sample binder",
+    karvo::DemoLegal)
 KARVO_DEMO_STEP(216,
                 "land tool cells: SIMA import and the real-estate report run from their cells of the coordinate "
                 "tab, a part search, on a copy of the sample binder",

@@ -1,5 +1,5 @@
 // Binder survey data: TBCooNs (parts, programs, parcel groups, points and the
-// condition-set mark of one binder) and the parcel-group managers TUGrpM and
+// calculation conditions of one binder) and the parcel-group managers TUGrpM and
 // TBGrpM on it, plus the binder library's last error text.
 // Menus, part lists and part operations are in partmenus.h.
 #pragma once
@@ -32,11 +32,13 @@ public:
     bool IsValid() const { return valid_; }
     const char* GetFolder() const { return folder_.c_str(); }
 
-    // The calculation-condition block, its "set" mark and the binder's
-    // condition-set number.
+    // The calculation-condition block: the binder owns one, read with the
+    // binder and written by Save, and `jyouken` points at it (a caller may
+    // point it at another block for a while, as a print does). The "set"
+    // mark is the owned block's; the condition-set number the binder's.
     TJyouken* jyouken = nullptr;
-    BOOL IsJyoukenSet() const { return model_.condition_marked; }
-    void SetJyoukenSet(BOOL set) { model_.condition_marked = set != 0; }
+    BOOL IsJyoukenSet() const;
+    void SetJyoukenSet(BOOL set);
     WORD GetJyoukenNo() const { return static_cast<WORD>(model_.condition_set); }
 
     // The data kind the program tables are read for (0: land survey data).
@@ -73,6 +75,7 @@ private:
     std::string folder_;
     binder::Model model_;
     std::unique_ptr<TBCooNs> sysdata_;
+    std::unique_ptr<TJyouken> conditions_;
 };
 
 // Parcel groups of a binder: GetBtm the highest group number, SortCnt the

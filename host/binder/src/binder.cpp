@@ -9,6 +9,7 @@
 
 #include "binderdata.h"
 #include "bindervault.h"
+#include "condset.h"
 #include "hostenv/control.h"
 #include "internal.h"
 #include "jobinfo.h"
@@ -185,13 +186,23 @@ const char* WINS32GETLASTERRSTRING() { return binder::g_last_error.c_str(); }
 
 // ---- TBCooNs ------------------------------------------------------------------
 
-TBCooNs::TBCooNs(const char* folder) : folder_(folder ? folder : "") {
+TBCooNs::TBCooNs(const char* folder)
+    : folder_(folder ? folder : ""), conditions_(std::make_unique<TJyouken>()) {
+    jyouken = conditions_.get();
     if (folder_.empty()) return;
     std::string survey = folder_ + "\\" + binder::kSurveyFile;
     valid_ = std::filesystem::exists(win::MapPath(survey)) && binder::Load(folder_, model_);
+    conditions_->set = model_.condition_marked;
+    conditions_->number = model_.condition_set;
+    conditions_->chiseki.FineDecimals = model_.area_fine_decimals;
+    conditions_->chiseki.CoarseDecimals = model_.area_coarse_decimals;
 }
 
 TBCooNs::~TBCooNs() = default;
+
+BOOL TBCooNs::IsJyoukenSet() const { return conditions_->set ? TRUE : FALSE; }
+
+void TBCooNs::SetJyoukenSet(BOOL set) { conditions_->set = set != 0; }
 
 TBCooNs* TBCooNs::GetSysData() {
     if (!sysdata_ && !model_.system_folder.empty()) {
@@ -231,11 +242,18 @@ BOOL TBCooNs::Save() {
     std::map<DWORD, binder::Item> items;
     std::map<int, std::string> attrs;
     binder::Model out = model_;
+    // The binder's own block, also while a caller points `jyouken` elsewhere.
+    out.condition_marked = conditions_->set;
+    out.area_fine_decimals = conditions_->chiseki.FineDecimals;
+    out.area_coarse_decimals = conditions_->chiseki.CoarseDecimals;
     if (binder::LoadItems(folder_, items)) out.items = items;
     if (binder::LoadAttrs(folder_, attrs)) out.attrs = attrs;
     if (!binder::Save(folder_, out)) return FALSE;
     model_.items = out.items;
     model_.attrs = out.attrs;
+    model_.condition_marked = out.condition_marked;
+    model_.area_fine_decimals = out.area_fine_decimals;
+    model_.area_coarse_decimals = out.area_coarse_decimals;
     return TRUE;
 }
 

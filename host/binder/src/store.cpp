@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "binder/model.h"
+#include "condset.h"
 #include "win/files.h"
 
 namespace binder {
@@ -213,12 +214,22 @@ bool LoadSurvey(const std::string& folder, Model& m, std::string* error) {
         const auto& f = rows[i];
         long long a = 0, b = 0, c = 0;
         const std::string& kind = f[0];
-        if (kind == "COND" && (f.size() == 3 || f.size() == 4) && ToLong(f[1], a) && ToLong(f[2], b)) {
+        if (kind == "COND" && f.size() >= 3 && f.size() <= 6 && f.size() != 5 && ToLong(f[1], a) &&
+            ToLong(f[2], b)) {
             m.condition_set = static_cast<int>(a);
             m.condition_marked = b != 0;
             // The input mode came later: a binder without it is in name mode.
-            if (f.size() == 4 && (!ToLong(f[3], c) || c < 0 || c > 1)) return Broken(error, path, i);
-            m.input_mode = f.size() == 4 ? static_cast<int>(c) : 0;
+            if (f.size() >= 4 && (!ToLong(f[3], c) || c < 0 || c > 1)) return Broken(error, path, i);
+            m.input_mode = f.size() >= 4 ? static_cast<int>(c) : 0;
+            // The area rounding came later still: a binder without it has the defaults.
+            if (f.size() == 6) {
+                long long fine = 0, coarse = 0;
+                if (!ToLong(f[4], fine) || !ToLong(f[5], coarse) || fine < 0 ||
+                    fine > JCHISEKI::MaxDecimals || coarse < 0 || coarse > JCHISEKI::MaxDecimals)
+                    return Broken(error, path, i);
+                m.area_fine_decimals = static_cast<int>(fine);
+                m.area_coarse_decimals = static_cast<int>(coarse);
+            }
         } else if (kind == "PROGRAM" && f.size() == 3 && ToLong(f[1], a)) {
             Program p;
             p.no = static_cast<int>(a);
@@ -318,7 +329,8 @@ bool Load(const std::string& folder, Model& model, std::string* error) {
 
 bool Save(const std::string& folder, const Model& m) {
     std::string body = Join({"COND", std::to_string(m.condition_set), m.condition_marked ? "1" : "0",
-                             std::to_string(m.input_mode)});
+                             std::to_string(m.input_mode), std::to_string(m.area_fine_decimals),
+                             std::to_string(m.area_coarse_decimals)});
     for (const Program& p : m.programs) body += Join({"PROGRAM", std::to_string(p.no), Escape(p.name)});
     for (const Menu& menu : m.menus) {
         std::vector<std::string> f = {"MENU", std::to_string(menu.no), Escape(menu.title)};

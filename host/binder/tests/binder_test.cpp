@@ -10,13 +10,14 @@
 
 #include "binder/fixture.h"
 #include "binderdata.h"
-#include "pointindex.h"
 #include "bindervault.h"
+#include "condset.h"
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "jobinfo.h"
 #include "karvo_testing/host_root.h"
 #include "partmenus.h"
+#include "pointindex.h"
 #include "win/files.h"
 
 namespace {
@@ -29,6 +30,11 @@ protected:
     void TearDown() override {
         binder::CloseOpenBinder();
         hostenv::Reset();
+    }
+    // The sample binder with a survey file of this COND line alone.
+    static bool SurveyWithCond(const char* cond) {
+        return binder::SampleBinder().Write(kFolder) &&
+               win::WriteFileAtomic(std::string(kFolder) + "\\survey.dat", std::string("KARVO-BINDER\t1\n") + cond);
     }
     karvo_testing::TempHostRoot root_;
 };
@@ -289,6 +295,9 @@ TEST_F(BinderTest, BrokenBinderFilesAreRefusedWithAMessage) {
         "KARVO-BINDER\t1\nPITEM\t7\t1\t1\t1\tx\n",
         "KARVO-BINDER\t1\nCOND\t1\t0\t7\n",
         "KARVO-BINDER\t1\nCOND\t1\t0\tx\n",
+        "KARVO-BINDER\t1\nCOND\t1\t0\t0\t2\n",
+        "KARVO-BINDER\t1\nCOND\t1\t0\t0\t5\t0\n",
+        "KARVO-BINDER\t1\nCOND\t1\t0\t0\t2\t-1\n",
         "KARVO-BINDER\t1\nPOINT\t1\tK1\t0\t0\t0\t2\n",
         "KARVO-BINDER\t1\nNKREC\t6\t1\t1\t1\t1\t-1\n",
         "KARVO-BINDER\t1\nNKREC\t6\t1\t1\t1\n",
@@ -392,9 +401,7 @@ TEST_F(BinderTest, InputModeIsKeptWithTheSurveyDataAndOldBindersAreInNameMode) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.cond);
-        ASSERT_TRUE(binder::SampleBinder().Write(kFolder));
-        ASSERT_TRUE(win::WriteFileAtomic(std::string(kFolder) + "\\survey.dat",
-                                         std::string("KARVO-BINDER\t1\n") + r.cond));
+        ASSERT_TRUE(SurveyWithCond(r.cond));
         TBCooNs bd(kFolder);
         ASSERT_TRUE(bd.IsValid());
         EXPECT_EQ(XCooWins(&bd).IsInputModeNo() ? 1 : 0, r.mode);
@@ -411,6 +418,54 @@ TEST_F(BinderTest, InputModeIsKeptWithTheSurveyDataAndOldBindersAreInNameMode) {
         EXPECT_EQ(XCooWins(&bd).IsInputModeNo() ? 1 : 0, mode == 1 ? 1 : 0);
     }
     EXPECT_FALSE(XCooWins(nullptr).IsInputModeNo());
+}
+
+TEST_F(BinderTest, TheConditionBlockIsTheBindersAndItsMarkAndRoundingPersist) {
+    struct Row {
+        const char* cond;  // the COND line written
+        bool set;
+        int fine, coarse;  // the block read back
+    };
+    const Row rows[] = {
+        {"COND\t1\t1\n", true, 2, 0},  // written before the rounding was kept
+        {"COND\t1\t0\t1\n", false, 2, 0},
+        {"COND\t1\t1\t0\t3\t1\n", true, 3, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.cond);
+        ASSERT_TRUE(SurveyWithCond(r.cond));
+        TBCooNs bd(kFolder);
+        ASSERT_TRUE(bd.IsValid());
+        ASSERT_NE(bd.jyouken, nullptr);
+        EXPECT_EQ(bd.IsJyoukenSet() != 0, r.set);
+        EXPECT_EQ(bd.jyouken->set, r.set);
+        EXPECT_EQ(bd.jyouken->number, 1);
+        EXPECT_EQ(bd.jyouken->chiseki.FineDecimals, r.fine);
+        EXPECT_EQ(bd.jyouken->chiseki.CoarseDecimals, r.coarse);
+    }
+
+    // Changed through the block, saved with the binder and read again; a
+    // block the binder is pointed at meanwhile (as a print does) is not saved.
+    {
+        TBCooNs bd(kFolder);
+        bd.SetJyoukenSet(FALSE);
+        bd.jyouken->chiseki.FineDecimals = 1;
+        bd.jyouken->chiseki.CoarseDecimals = 2;
+        TJyouken other;
+        other.chiseki.FineDecimals = 4;
+        TJyouken* own = bd.jyouken;
+        bd.jyouken = &other;
+        ASSERT_TRUE(bd.Save());
+        bd.jyouken = own;
+    }
+    TBCooNs bd(kFolder);
+    EXPECT_FALSE(bd.IsJyoukenSet());
+    EXPECT_EQ(bd.jyouken->chiseki.FineDecimals, 1);
+    EXPECT_EQ(bd.jyouken->chiseki.CoarseDecimals, 2);
+    bd.SetJyoukenSet(TRUE);
+    EXPECT_TRUE(bd.jyouken->set);
+    ASSERT_TRUE(bd.Save());
+    EXPECT_TRUE(TBCooNs(kFolder).IsJyoukenSet());
 }
 
 TEST_F(BinderTest, SampleCarriesTheLandMenusAndAPlaneTableFile) {

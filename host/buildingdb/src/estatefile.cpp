@@ -1,5 +1,6 @@
 // The real-estate number file stand-in: "estate.txt" of the open binder folder,
 // read whole at FUDOFINDSTART into a search object that FUDOFINDEND frees.
+// Every read and write goes through the platform file layer (its fault plan).
 // MKFOOTTIBANZS, the binder data's address rewriter, leaves addresses as given.
 #include "buildingdb/estatefile.h"
 
@@ -7,7 +8,6 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -44,9 +44,10 @@ bool ParseInt(const std::string& s, int& out) {
 extern "C" long FUDOFINDSTART(int kind) {
     char folder[1024] = {};
     if (XS_GETPATH(sizeof folder, folder, XS_PATH_BINDER) <= 0) return 0;
-    std::ifstream in(win::MapPath(EstatePath(folder)), std::ios::binary);
-    if (!in) return 0;
+    std::string bytes;
+    if (!win::ReadWholeFile(EstatePath(folder), bytes)) return 0;
     auto s = std::make_unique<Search>();
+    std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line)) {
         const size_t t1 = line.find('\t');
@@ -155,11 +156,7 @@ bool Write(const std::string& binderFolder, const std::map<std::pair<int, int>, 
         if (number.find_first_of("\t\r\n") != std::string::npos) return false;
         o << key.first << '\t' << key.second << '\t' << number << "\n";
     }
-    std::error_code made;
-    std::filesystem::create_directories(win::MapPath(binderFolder), made);
-    std::ofstream out(win::MapPath(EstatePath(binderFolder)), std::ios::binary | std::ios::trunc);
-    out << o.str();
-    return static_cast<bool>(out.flush());
+    return win::MakeFolders(binderFolder) && win::WriteFileAtomic(EstatePath(binderFolder), o.str());
 }
 
 }  // namespace estatefile

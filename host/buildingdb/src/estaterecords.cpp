@@ -1,15 +1,12 @@
 // The real-estate number editor's record files: "FUDO<kind>.DAT" in the open
 // binder's folder, the magic "FUDO", a little-endian 32-bit count and the
 // 60-byte records. Every size read from the file is checked against the
-// file's length before anything is copied.
-#include <unistd.h>
-
+// file's length before anything is copied. Reads and writes go through the
+// platform file layer, so its fault plan reaches them.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -27,11 +24,8 @@ std::map<int, int>& LastCounts() {
 }
 
 bool ReadRecords(int kind, std::vector<FUDOREC>& out) {
-    std::ifstream in(win::MapPath(RecordFilePath(kind)), std::ios::binary);
-    if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return ParseRecords(bytes.str(), out);
+    std::string bytes;
+    return win::ReadWholeFile(RecordFilePath(kind), bytes) && ParseRecords(bytes, out);
 }
 
 }  // namespace
@@ -125,22 +119,5 @@ int FUDOFILESAVE(int count, const FUDOREC* records, int kind) {
     const uint32_t n = static_cast<uint32_t>(count);
     for (int s = 0; s < 32; s += 8) bytes += static_cast<char>((n >> s) & 0xFF);
     bytes.append(reinterpret_cast<const char*>(records), n * sizeof(FUDOREC));
-    const std::filesystem::path path = win::MapPath(estatefile::RecordFilePath(kind));
-    std::filesystem::path temp = path;
-    temp += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return 0;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return 0;
-    }
-    return 1;
+    return win::WriteFileAtomic(estatefile::RecordFilePath(kind), bytes) ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // Tests of the real-estate number editor's record files: the reader takes
 // only a file whose size is exactly its count of records, the loader never
-// fills more than the count it announced, and a save is read back whole.
+// fills more than the count it announced, a save is read back whole, and a
+// full disk fails a save without touching the files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,9 +81,37 @@ protected:
         std::filesystem::create_directories(win::MapPath("C:\\BINDERS\\E"));
         hostenv::SetOpenBinder("C:\\BINDERS\\E", nullptr);
     }
-    void TearDown() override { hostenv::SetOpenBinder("", nullptr); }
+    void TearDown() override {
+        win::ClearFaultPlan();
+        hostenv::SetOpenBinder("", nullptr);
+    }
     karvo_testing::TempHostRoot root_;
 };
+
+// Every file of the stand-in is written through the platform file layer: a
+// full disk fails the record file and the number file alike, and each keeps
+// what it held.
+TEST_F(EstateRecordFiles, AFullDiskFailsEverySaveAndKeepsTheFiles) {
+    const std::vector<FUDOREC> before = {Rec(3, "見本町3番", "")};
+    ASSERT_EQ(FUDOFILESAVE(1, before.data(), 0), 1);
+    ASSERT_TRUE(estatefile::Write("C:\\BINDERS\\E", {{{0, 3}, "land"}}));
+    std::string records, numbers;
+    ASSERT_TRUE(win::ReadWholeFile(estatefile::RecordFilePath(0), records));
+    ASSERT_TRUE(win::ReadWholeFile("C:\\BINDERS\\E\\estate.txt", numbers));
+    win::FaultPlan plan;
+    plan.disk_full = true;
+    win::SetFaultPlan(plan);
+    // Records without numbers change only the record file.
+    const std::vector<FUDOREC> after = {Rec(3, "見本町3番", ""), Rec(4, "見本町4番", "")};
+    EXPECT_EQ(FUDOFILESAVE(2, after.data(), 0), 0);
+    EXPECT_FALSE(estatefile::Write("C:\\BINDERS\\E", {{{0, 4}, "other"}}));
+    win::ClearFaultPlan();
+    std::string bytes;
+    ASSERT_TRUE(win::ReadWholeFile(estatefile::RecordFilePath(0), bytes));
+    EXPECT_EQ(bytes, records);
+    ASSERT_TRUE(win::ReadWholeFile("C:\\BINDERS\\E\\estate.txt", bytes));
+    EXPECT_EQ(bytes, numbers);
+}
 
 TEST_F(EstateRecordFiles, SaveLoadMergeAndDelete) {
     EXPECT_EQ(FUDOFILELOAD_CNT(0), 0);  // no file

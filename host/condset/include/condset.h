@@ -17,8 +17,12 @@ class TWindow;
 // whole m². Negative areas are cut toward zero the same way.
 class JCHISEKI {
 public:
-    // The rounding dialog; true when the user changed the rule.
+    // The rounding dialog "JCHISEKI": edit 101 the decimals of FineDecimals,
+    // edit 102 those of CoarseDecimals (each 0 to MaxDecimals); OK takes them
+    // over and answers true, Cancel leaves the rule and answers false. A
+    // result scripted for "JCHISEKI::SetDlg" answers without the dialog.
     bool SetDlg(owl::TWindow* window);
+    static constexpr int MaxDecimals = 4;
     double Round(int categoryCode, double area) const;
     // The rounded area as the register writes it: "%.2f" for two decimals,
     // whole numbers without a point. `text` takes at least 32 bytes.
@@ -43,6 +47,8 @@ public:
 };
 
 // Resets the conditions to the defaults after asking; recorded.
+// The block's set mark and set number stay: what the user set is reset, not
+// whether the binder's conditions were ever set.
 int INITJYOUKEN(TJyouken* conditions, owl::TWindow* window);
 
 // Parts of a condition set a save or load takes in (the hooks' flags).
@@ -64,13 +70,15 @@ public:
     virtual void SaveHook(unsigned flags);
     virtual void LoadHook(unsigned flags);
 
-    // Stores the set; false (the hook not called) when the file cannot be written.
+    // Stores the set (with JK_CALC: the block's set mark, number and area
+    // rounding); false (the hook not called) when the file cannot be written.
     bool Save(unsigned flags = JK_ALL);
     // Reads the set into the block; false (block unchanged, hook not called)
     // when the set was never stored or the file cannot be read.
     bool Load(unsigned flags = JK_ALL);
     // The save and load dialogs: the user picks the set; on OK the set is
-    // saved or loaded (hooks included). 1 on OK, 0 on Cancel.
+    // saved or loaded (hooks included). 1 on OK, 0 on Cancel; a set that
+    // cannot be stored is said in a message box and gives 0.
     int SaveDlg(owl::TWindow* window);
     int LoadDlg(owl::TWindow* window);
 

@@ -29,6 +29,15 @@ bool ReadFile(win::Profile& profile) {
 
 bool WriteFile(const win::Profile& profile) { return profile.Save(win::MapPath(TSaveJyouken::FilePath())); }
 
+// A stored count of decimals: a whole number the rounding takes, else not used.
+bool Decimals(const std::string& text, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || v < 0 || v > JCHISEKI::MaxDecimals) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
 }  // namespace
 
 TSaveJyouken::TSaveJyouken(TJyouken* conditions, int setNo) : conditions_(conditions), setNo_(setNo) {}
@@ -47,6 +56,8 @@ bool TSaveJyouken::Save(unsigned flags) {
     if (conditions_ && (flags & JK_CALC)) {
         profile.Set(section, "Set", conditions_->set ? "1" : "0");
         profile.Set(section, "Number", std::to_string(conditions_->number));
+        profile.Set(section, "AreaFine", std::to_string(conditions_->chiseki.FineDecimals));
+        profile.Set(section, "AreaCoarse", std::to_string(conditions_->chiseki.CoarseDecimals));
     }
     if (!WriteFile(profile)) return false;
     SaveHook(flags);
@@ -63,6 +74,12 @@ bool TSaveJyouken::Load(unsigned flags) {
     if (conditions_ && (flags & JK_CALC)) {
         if (auto v = profile.Get(section, "Set")) conditions_->set = *v == "1";
         if (auto v = profile.Get(section, "Number")) conditions_->number = std::atoi(v->c_str());
+        // A set stored before the rounding was kept leaves the block's rounding.
+        int decimals = 0;
+        if (auto v = profile.Get(section, "AreaFine"); v && Decimals(*v, decimals))
+            conditions_->chiseki.FineDecimals = decimals;
+        if (auto v = profile.Get(section, "AreaCoarse"); v && Decimals(*v, decimals))
+            conditions_->chiseki.CoarseDecimals = decimals;
     }
     LoadHook(flags);
     return true;

@@ -123,19 +123,23 @@ Dsprgs* DB_READ::get_dsprgs(int i) {
 
 namespace gridlayout {
 
+// Cells of 15 x 16 pixels, 24 cells wide: on the default screen (1024 x 768,
+// where the notes draw them 23 x 24) a note's frame and its whole menu-tab
+// strip fit a 1000 x 700 note window, and every sheet fits the frame.
 const std::vector<DefaultLayout>& DefaultLayouts() {
     static const std::vector<DefaultLayout> layouts = {
-        {"p_menu.rsn", "; program menu: two program cells a row\ncell=16,20\ncolumns=12,12\n"},
-        {"dshelf.rsn", "; part list: name, program, date\ncell=16,20\ncolumns=14,8,6\n"},
-        {"tkbmnu.rsn", "; registry-book groups: name (two columns) and three part slots\ncell=16,20\ncolumns=10,6,4,4\n"},
+        {"p_menu.rsn", "; program menu: two program cells a row\ncell=15,16\ncolumns=12,12\n"},
+        {"dshelf.rsn", "; part list: name, program, date\ncell=15,16\ncolumns=12,7,5\n"},
+        {"tkbmnu.rsn",
+         "; registry-book groups: name (two columns) and three part slots\ncell=15,16\ncolumns=10,6,4,4\n"},
         {"k_menu.rsn",
-         "; parcels: name (two columns) and six part slots\ncell=16,20\ncolumns=8,8,2,2,2,2,2,2\n"},
-        {"zu_menu.rsn", "; drawings and documents\ncell=16,20\ncolumns=20,8\n"},
-        {"tk_menu.rsn", "; application programs: two a row\ncell=16,20\ncolumns=12,12\n"},
-        {"ta_main.rsn", "; note main list\ncell=16,20\ncolumns=14,8,6\n"},
-        {"ta_siki1.rsn", "; list\ncell=16,20\ncolumns=14,14\n"},
-        {"ta_siki.rsn", "; list\ncell=16,20\ncolumns=14,14\n"},
-        {"ta_kubun.rsn", "; unit list\ncell=16,20\ncolumns=10,10,8\n"},
+         "; parcels: name (two columns) and six part slots\ncell=15,16\ncolumns=6,6,2,2,2,2,2,2\n"},
+        {"zu_menu.rsn", "; drawings and documents\ncell=15,16\ncolumns=17,7\n"},
+        {"tk_menu.rsn", "; application programs: two a row\ncell=15,16\ncolumns=12,12\n"},
+        {"ta_main.rsn", "; note main list\ncell=15,16\ncolumns=12,7,5\n"},
+        {"ta_siki1.rsn", "; list\ncell=15,16\ncolumns=12,12\n"},
+        {"ta_siki.rsn", "; list\ncell=15,16\ncolumns=12,12\n"},
+        {"ta_kubun.rsn", "; unit list\ncell=15,16\ncolumns=9,8,7\n"},
     };
     return layouts;
 }

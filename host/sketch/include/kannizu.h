@@ -71,6 +71,9 @@ public:
     std::vector<DWORD> ShownParts();
     // The list of the drawn parts' names down the left edge: row i's rectangle.
     owl::TRect LegendRow(int i) const;
+    // Where the survey point numbered `no` is drawn (client coordinates);
+    // false when no shown outline passes through it.
+    bool PointOnView(int no, owl::TPoint& at);
 
     // Asks V_CmdEnable for the state of every tool item.
     void CommandEnable();
@@ -83,8 +86,13 @@ protected:
     LRESULT EvCommand(UINT id, HWND hwndCtl, UINT notifyCode) override;
     void EvSize(UINT sizeType, const owl::TSize& size);
     // A click on a part's name picks the part: message 1126 with its number
-    // goes to this window.
+    // goes to this window. A click inside the drawn outline of a part that
+    // belongs to a parcel group picks the group: message 1127 with the group
+    // number and, in the low 16 bits of lParam, the program of that part.
     void EvLButtonDown(UINT modKeys, const owl::TPoint& point);
+    // Where the outlines are drawn: below the tool bar, as far down as the
+    // parent window shows this one.
+    owl::TRect DrawingArea();
 
 private:
     TBCooNs* bd_ = nullptr;

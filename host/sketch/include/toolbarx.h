@@ -15,7 +15,7 @@ class TModule;
 
 class TToolBarX : public owl::TWindow {
 public:
-    static constexpr int ItemWidth = 21;
+    static constexpr int ItemWidth = 20;
     static constexpr int BarHeight = 28;
 
     struct Item {

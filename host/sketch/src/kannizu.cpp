@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kMargin = 48;
 constexpr int kPickMessage = 1126;
+constexpr int kPickGroupMessage = 1127;
 constexpr int kLegendLine = 16;
 constexpr int kLegendWidth = 200;
 
@@ -76,6 +77,29 @@ Mapping Fit(const std::vector<Outline>& outlines, const owl::TRect& area) {
     m.left = area.left + kMargin + static_cast<int>((area.Width() - 2 * kMargin - w * m.scale) / 2);
     m.top = area.top + kMargin + static_cast<int>((area.Height() - 2 * kMargin - h * m.scale) / 2);
     return m;
+}
+
+// Whether p lies inside the closed polygon (even-odd rule; a point on the
+// edge may go either way).
+bool Inside(const std::vector<owl::TPoint>& polygon, const owl::TPoint& p) {
+    bool in = false;
+    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const owl::TPoint& a = polygon[i];
+        const owl::TPoint& b = polygon[j];
+        if ((a.y > p.y) != (b.y > p.y) &&
+            p.x < a.x + static_cast<double>(b.x - a.x) * (p.y - a.y) / static_cast<double>(b.y - a.y))
+            in = !in;
+    }
+    return in;
+}
+
+// The parcel group whose part slots hold the part; 0 when none does.
+int GroupOfPart(const TBCooNs* bd, DWORD part) {
+    if (!bd || !part) return 0;
+    for (const binder::Group& g : bd->model().groups)
+        for (DWORD slot : g.slots)
+            if (slot == part) return g.no;
+    return 0;
 }
 
 }  // namespace
@@ -201,6 +225,43 @@ void TKannizu::EvLButtonDown(UINT, const owl::TPoint& point) {
             PostMessage(kPickMessage, parts[i], 0);
             return;
         }
+    // Inside a drawn outline of a parcel group's part: the group, with the
+    // program of that part. The outline drawn last lies on top.
+    const std::vector<Outline> outlines = Outlines(bd_, parts);
+    const Mapping map = Fit(outlines, DrawingArea());
+    for (auto o = outlines.rbegin(); o != outlines.rend(); ++o) {
+        if (o->points.size() < 3) continue;
+        std::vector<owl::TPoint> polygon;
+        for (const binder::Point* p : o->points) polygon.push_back(map(*p));
+        const int group = GroupOfPart(bd_, o->part);
+        const binder::Part* part = bd_->model().FindPart(o->part);
+        if (!group || !part || !Inside(polygon, point)) continue;
+        PostMessage(kPickGroupMessage, static_cast<WPARAM>(group),
+                    MAKELPARAM(static_cast<WORD>(part->program), 0));
+        return;
+    }
+}
+
+bool TKannizu::PointOnView(int no, owl::TPoint& at) {
+    const std::vector<Outline> outlines = Outlines(bd_, ShownParts());
+    const Mapping map = Fit(outlines, DrawingArea());
+    for (const Outline& o : outlines)
+        for (const binder::Point* p : o.points)
+            if (p->no == no) {
+                at = map(*p);
+                return true;
+            }
+    return false;
+}
+
+owl::TRect TKannizu::DrawingArea() {
+    const owl::TRect client = GetClientRect();
+    owl::TRect area(client.left, client.top + TToolBarX::BarHeight, client.right, client.bottom);
+    // The drawing fits the part of the window its parent shows.
+    if (Parent() && Attr.Y >= 0 && (Attr.Style & WS_CHILD))
+        area.bottom =
+            std::max(area.top + 1, std::min(area.bottom, Parent()->GetClientRect().Height() - Attr.Y));
+    return area;
 }
 
 void TKannizu::Paint(owl::TDC& dc, bool, owl::TRect&) {
@@ -208,13 +269,8 @@ void TKannizu::Paint(owl::TDC& dc, bool, owl::TRect&) {
     owl::TBrush white(RGB(255, 255, 255));
     dc.FillRect(client, white);
     const std::vector<DWORD> parts = ShownParts();
-    // The drawing fits the part of the window its parent shows.
-    owl::TRect area(client.left, client.top + TToolBarX::BarHeight, client.right, client.bottom);
-    if (Parent() && Attr.Y >= 0 && (Attr.Style & WS_CHILD))
-        area.bottom =
-            std::max(area.top + 1, std::min(area.bottom, Parent()->GetClientRect().Height() - Attr.Y));
     const std::vector<Outline> outlines = Outlines(bd_, parts);
-    const Mapping map = Fit(outlines, area);
+    const Mapping map = Fit(outlines, DrawingArea());
 
     owl::TPen outlinePen(RGB(0, 0, 160), 2);
     owl::TPen pointPen(RGB(200, 0, 0));

@@ -1,9 +1,12 @@
 // Tests of the sketch stand-ins: the display conditions' refusals and
-// numbering, the tool bar's item geometry and clicks, and the sketch's own
-// commands with its information windows.
+// numbering, the tool bar's item geometry and clicks, the sketch's own
+// commands with its information windows, and the picks of a part by its name
+// and of a parcel group by a click inside its part's outline.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "binder/fixture.h"
@@ -129,6 +132,70 @@ TEST_F(SketchLibTest, DrawingPassesOverPointsTheBinderLacksAndANamePicksItsPart)
     MSG msg;
     ASSERT_TRUE(PeekMessage(&msg, sketch.GetHandle(), 1126, 1126, PM_REMOVE));
     EXPECT_EQ(msg.wParam, a_);
+}
+
+// A click inside the drawn outline of a parcel group's part picks the group,
+// with that part's program; an outline of two points, a part of no group and
+// a click outside every outline pick nothing.
+TEST_F(SketchLibTest, AClickInsideAParcelOutlinePicksItsGroupWithTheProgramOfThePart) {
+    binder::CloseOpenBinder();
+    binder::Fixture f;
+    f.Program(1, "一筆地").Program(3, "分筆");
+    const DWORD split = f.Part(3, "2番分筆", ""), loose = f.Part(1, "9番", ""), line = f.Part(1, "1番", "");
+    f.Point(1, "A", 0, 0, 0).Point(2, "B", 0, 100, 0).Point(3, "C", 100, 0, 0);
+    f.Point(4, "D", 200, 200, 0).Point(5, "E", 200, 300, 0).Point(6, "F", 300, 200, 0);
+    const std::pair<DWORD, std::vector<const char*>> outlines[] = {
+        {split, {"1", "2", "3"}}, {loose, {"4", "5", "6"}}, {line, {"1", "2"}}};
+    for (const auto& [part, points] : outlines)
+        for (size_t k = 0; k < points.size(); ++k)
+            f.PartItem(part, KNZ_OUTLINE_BLOCK, KNZ_OUTLINE_RECORD, static_cast<int>(k + 1), points[k]);
+    f.Group(1, "1番", 101).GroupPart(1, 1, line);
+    f.Group(2, "2番", 102).GroupPart(2, 3, split);
+    ASSERT_TRUE(f.Write("C:\\BINDERS\\PICK"));
+    ASSERT_NE(binder::OpenHostBinder("C:\\BINDERS\\PICK"), nullptr);
+
+    owl::TApplication app("KARVO");
+    TKannizu sketch(nullptr, 0, "sketch", 0, 0, 400, 300, nullptr);
+    sketch.Attr.Style = WS_POPUP | WS_VISIBLE;
+    ASSERT_TRUE(sketch.Create());
+    for (DWORD part : {split, loose, line}) ASSERT_TRUE(sketch.GetDispDiz().AddPart(part));
+    sketch.UpdateView();
+    owl::PumpMessages();
+    // Where each point was drawn: its number's label stands 5 right of it
+    // and 16 above, as PointOnView tells.
+    std::map<int, owl::TPoint> at;
+    for (int no = 1; no <= 6; ++no) ASSERT_TRUE(sketch.PointOnView(no, at[no])) << no;
+    owl::TPoint none;
+    EXPECT_FALSE(sketch.PointOnView(7, none));
+    for (const gdi::Call& call : sketch.DrawnCalls())
+        if (call.name == "TextOut" && call.text == "3") {
+            EXPECT_EQ(call.args.at(0), at[3].x + 5);
+            EXPECT_EQ(call.args.at(1), at[3].y - 16);
+        }
+    auto centre = [&](int p, int q, int r) {
+        return owl::TPoint((at[p].x + at[q].x + at[r].x) / 3, (at[p].y + at[q].y + at[r].y) / 3);
+    };
+    struct Row {
+        const char* name;
+        owl::TPoint click;
+        WPARAM group;  // 0: nothing posted
+        int program;
+    } const rows[] = {
+        {"inside the split part's outline", centre(1, 2, 3), 2, 3},
+        {"inside a part of no group", centre(4, 5, 6), 0, 0},
+        {"outside every outline", owl::TPoint(at[1].x - 20, at[1].y + 20), 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        sketch.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.click.x, r.click.y));
+        MSG msg;
+        const bool posted = PeekMessage(&msg, sketch.GetHandle(), 1127, 1127, PM_REMOVE);
+        EXPECT_EQ(posted, r.group != 0);
+        if (!posted) continue;
+        EXPECT_EQ(msg.wParam, r.group);
+        EXPECT_EQ(LOWORD(msg.lParam), r.program);
+        EXPECT_EQ(HIWORD(msg.lParam), 0);
+    }
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ bool FileDialog(HWND owner, bool save, std::string& path) {
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.lpstrDefExt = "BMP";
     ofn.Flags = save ? (OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY)
-                     : (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+                     : (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOREADONLYRETURN);
     if (!(save ? ::GetSaveFileName(&ofn) : ::GetOpenFileName(&ofn))) return false;
     path = file.data();
     return !path.empty();

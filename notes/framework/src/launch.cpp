@@ -7,13 +7,16 @@
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "bindervault.h"
 #include "hostenv/hostenv.h"
 #include "notefw/bridge.h"
 #include "notefw/online.h"
+#include "notefw/settings.h"
 #include "owl/window.h"
 #include "panelbase.h"
 #include "win/files.h"
@@ -185,16 +188,37 @@ bool RunTrezan(owl::TWindow* window, const std::vector<std::string>& args) {
 
 bool RunWebFiler(owl::TWindow* window, const char* folder, const char* file) {
     const std::string ini = HostFolder(XS_PATH_PROGRAM) + "\\WEBFILER\\WORK.INI";
-    ::WritePrivateProfileString("Startup", "WorkFolder", folder ? folder : "", ini.c_str());
-    ::WritePrivateProfileString("Startup", "WorkFile", file ? file : "", ini.c_str());
+    // The program reads its work from this file: started on values the file
+    // refused, it would work on the previous application's folder.
+    for (const auto& [key, value] : {std::pair{"WorkFolder", folder}, std::pair{"WorkFile", file}})
+        if (!SettingStored(
+                window, ::WritePrivateProfileString("Startup", key, value ? value : "", ini.c_str()) != FALSE,
+                "Startup", key, ini.c_str()))
+            return false;
     CreateFolderTree(folder);  // the program is started even when this fails
     return RunProgramWait(window, "WEBFILER\\WEBFILER.EXE", {ini}, false);
 }
 
+namespace {
+// The plotter-control programs started and not yet collected.
+std::vector<int>& PlotControls() {
+    static std::vector<int> started;
+    return started;
+}
+}  // namespace
+
 bool StartPlotControl() {
+    CollectPlotControls();
     const std::string folder = HostFolder(XS_PATH_PROGRAM);
     DWORD pid = 0;
-    return ExecProgram({folder + "\\vexa.exe"}, SW_SHOWMAXIMIZED, &pid, folder.c_str());
+    if (!ExecProgram({folder + "\\vexa.exe"}, SW_SHOWMAXIMIZED, &pid, folder.c_str())) return false;
+    PlotControls().push_back(static_cast<int>(pid));
+    return true;
+}
+
+void CollectPlotControls() {
+    std::vector<int>& started = PlotControls();
+    started.erase(std::remove_if(started.begin(), started.end(), win::CollectProgram), started.end());
 }
 
 bool PlotQueuePending() {
@@ -242,10 +266,15 @@ void MarkAutoSave(HMENU menu, bool on) {
 
 void ShowAutoSaveMark(HMENU menu) { MarkAutoSave(menu, XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 0) != 0); }
 
-void ToggleAutoSave(HMENU menu) {
+bool ToggleAutoSave(HMENU menu, owl::TWindow* owner) {
     const bool on = XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 0) == 0;
-    XWRITEPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", on ? 1 : 0);
+    // The host saves by the setting, not by the mark: the mark moves only
+    // with a stored setting.
+    if (!SettingStored(owner, XWRITEPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", on ? 1 : 0) != FALSE,
+                       "Karvo", "AutoSaveBinder"))
+        return false;
     MarkAutoSave(menu, on);
+    return true;
 }
 
 bool CheckBinderDataVersion(owl::TWindow* parent, DWORD item) {

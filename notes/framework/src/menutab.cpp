@@ -235,15 +235,15 @@ int TMenuControl::MoveRight(owl::TDC& dc) {
     return Selected;
 }
 
-void TMenuControl::SaveState(const char* iniPath) {
+bool TMenuControl::SaveState(const char* iniPath) {
     owl::TProfile ini("TMenuControl", iniPath);
-    ini.WriteInt("TblCnt", Count);
-    ini.WriteInt("SelIndex", Selected);
-    ini.WriteInt("RowIndexCnt", RowCount);
-    for (int i = 0; i < Count; ++i) {
-        ini.WriteInt(Key("CX", i).c_str(), Tabs[i].X);
-        ini.WriteInt(Key("CY", i).c_str(), Tabs[i].Y);
-    }
+    if (!ini.WriteInt("TblCnt", Count) || !ini.WriteInt("SelIndex", Selected) ||
+        !ini.WriteInt("RowIndexCnt", RowCount))
+        return false;
+    for (int i = 0; i < Count; ++i)
+        if (!ini.WriteInt(Key("CX", i).c_str(), Tabs[i].X) || !ini.WriteInt(Key("CY", i).c_str(), Tabs[i].Y))
+            return false;
+    return true;
 }
 
 void TMenuControl::LoadState(const char* iniPath) {

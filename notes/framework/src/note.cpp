@@ -15,6 +15,7 @@
 #include "hostenv/hostenv.h"
 #include "notefw/launch.h"
 #include "notefw/notemenu.h"
+#include "notefw/settings.h"
 #include "owl/module.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
@@ -235,7 +236,13 @@ void TNote::SaveTabState() {
     shown.X = cursor.X;
     shown.Y = cursor.Y;
     MenuControl->Tabs[MenuControl->Selected] = shown;
-    MenuControl->SaveState(path);
+    if (!MenuControl->SaveState(path)) PreferenceNotStored("TMenuControl", nullptr, path);
+}
+
+void TNote::PreferenceNotStored(const char* section, const char* key, const char* file) {
+    const std::string told =
+        std::string(file ? file : "") + "|" + (section ? section : "") + "|" + (key ? key : "");
+    if (ToldPreferences.insert(told).second) SettingStored(this, false, section, key, file);
 }
 
 void TNote::LoadTabState() {
@@ -333,6 +340,8 @@ void TNote::CmBaseCond(WPARAM id) {
 
 void TNote::EvTimer(UINT timerId) {
     if (timerId != kPlotTimer || !SysControl) return;
+    // Plotter-control programs started from the bar are collected once they end.
+    CollectPlotControls();
     owl::TClientDC dc(*this);
     PaintPlotter(dc);
 }

@@ -259,7 +259,12 @@ bool TSheetData_KaData::DeleteItem(int id, char* errorText, int size) {
         LastBinderError(errorText, size);
         return false;
     }
-    FUDODELETE(0, &tiban, 1);
+    // The part is gone. Its number entry, left behind, would be found for a
+    // later parcel of the same land number: a refused deletion is told.
+    if (!FUDODELETE(0, &tiban, 1)) {
+        CopyCut(errorText, size, "パートは削除しましたが、不動産番号を削除できませんでした。");
+        return false;
+    }
     return true;
 }
 

@@ -2,7 +2,8 @@
 // the argument vector and working folder of each launcher, the host window
 // hidden while the program runs and back as it was, messages and timers
 // dispatched during the wait, start errors, an ended program, a quit request
-// met in the wait, WEBFILER's WORK.INI and the plot queue.
+// met in the wait, WEBFILER's WORK.INI (and its refusal), the auto-save item
+// and the plot queue.
 #include "notefw/launch.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,8 @@ protected:
         owl::PumpMessages();
     }
     void TearDown() override {
+        win::ClearFaultPlan();
+        hostenv::ClearScriptResults();
         MSG m;
         while (::PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
@@ -301,6 +304,52 @@ TEST_F(LaunchTest, WebFilerGetsItsStartupKeysTheFolderAndTheIniPath) {
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].argv, (std::vector<std::string>{Host1() + "\\WEBFILER\\WEBFILER.EXE", ini}));
     }
+}
+
+// The program reads its work from WORK.INI: a key the file refuses (the
+// folder or the file) is said and the program is not started on the
+// previous work.
+TEST_F(LaunchTest, WebFilerIsNotStartedOnWorkItsIniRefuses) {
+    const std::string ini = Host1() + "\\WEBFILER\\WORK.INI";
+    for (const int refused : {0, 1}) {
+        SCOPED_TRACE(refused);
+        owl::ScriptedUser().Reset();
+        siblings::ClearRuns();
+        ASSERT_TRUE(::WritePrivateProfileString("Startup", "WorkFolder", "C:\\ONLINE\\OLD", ini.c_str()));
+        ASSERT_TRUE(
+            ::WritePrivateProfileString("Startup", "WorkFile", "C:\\ONLINE\\OLD\\ONLINE_T.TMP", ini.c_str()));
+        win::FaultPlan plan;
+        plan.fail_write_after = refused;
+        win::SetFaultPlan(plan);
+        EXPECT_FALSE(RunWebFiler(note_.get(), "C:\\ONLINE\\NEW", "C:\\ONLINE\\NEW\\ONLINE_T.TMP"));
+        win::ClearFaultPlan();
+        EXPECT_TRUE(siblings::Runs("WEBFILER.EXE").empty());
+        char value[260];
+        ::GetPrivateProfileString("Startup", "WorkFile", "?", value, sizeof value, ini.c_str());
+        EXPECT_STREQ(value, "C:\\ONLINE\\OLD\\ONLINE_T.TMP");
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "設定を保存できませんでした。\n\n" + ini + "\n[Startup] " +
+                                     (refused == 0 ? "WorkFolder" : "WorkFile"));
+    }
+}
+
+// The notes' auto-save item: the mark moves only with a stored setting.
+TEST_F(LaunchTest, TheAutoSaveMarkFollowsOnlyAStoredSetting) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenu(menu, MF_STRING, 1004, "auto");
+    ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 0));
+    EXPECT_TRUE(ToggleAutoSave(menu, note_.get()));
+    EXPECT_TRUE(GetMenuState(menu, 1004, MF_BYCOMMAND) & MF_CHECKED);
+    hostenv::ScriptResult("XWRITEPRIVATEPROFILEINT", 0);
+    EXPECT_FALSE(ToggleAutoSave(menu, note_.get()));
+    hostenv::ClearScriptResults();
+    EXPECT_TRUE(GetMenuState(menu, 1004, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_EQ(XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 9), 1u);
+    ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].text,
+              "設定を保存できませんでした。\n\n[Karvo] AutoSaveBinder");
+    DestroyMenu(menu);
 }
 
 TEST_F(LaunchTest, ThePlotQueueIsPendingOnlyForAFileAndThePlotterStartsWithoutAWait) {

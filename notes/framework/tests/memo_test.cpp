@@ -26,6 +26,7 @@
 #include "win/runtime.h"
 #include "win/shellapi.h"
 #include "win/user.h"
+#include "win/winapi.h"
 
 namespace {
 
@@ -335,6 +336,26 @@ TEST_F(MemoTest, OpenAndSaveAsGoThroughTheFileDialogs) {
     gdi::Dib back;
     ASSERT_TRUE(gdi::LoadBmpFile(stored, back));
     EXPECT_EQ(back.Pixel(120, 100), static_cast<COLORREF>(kBlack));
+    EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+}
+
+// The open command refuses read-only files: the dialog says so and asks
+// again; with nothing more chosen the image and its title stay.
+TEST_F(MemoTest, TheOpenCommandRefusesAReadOnlyBitmap) {
+    TAttrMemo& m = Open();
+    const std::string locked = std::string(kBinder) + "\\LOCKED.BMP";
+    owl::ScriptedUser().AnswerFileDialog(locked);
+    m.SendMessage(WM_COMMAND, MEMO_SAVEAS);
+    ASSERT_TRUE(fs::exists(win::MapPath(locked)));
+    ASSERT_TRUE(SetFileAttributes(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(m.NewDib(50, 40, 16));
+    owl::ScriptedUser().AnswerFileDialog(locked);
+    Answer(IDOK, "読み取り専用");
+    m.SendMessage(WM_COMMAND, MEMO_OPEN);
+    EXPECT_EQ(m.State.Width(), 50);
+    EXPECT_EQ(m.Title, "(無題)");
+    EXPECT_EQ(m.FileName, "");
+    EXPECT_EQ(Boxes(locked + "\nこのファイルは読み取り専用です。"), 1u);
     EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
 }
 

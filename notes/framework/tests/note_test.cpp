@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +29,7 @@
 #include "owl/render.h"
 #include "owl/scripted_user.h"
 #include "siblings/siblings.h"
+#include "win/files.h"
 #include "win/runtime.h"
 #include "win/winapi.h"
 
@@ -431,6 +436,25 @@ TEST_F(NoteTest, ANoteIniForOtherTabsOrNoNoteIniLeavesTheDefaults) {
     EXPECT_FALSE(std::filesystem::exists(root_.DriveC() / "KARVO" / "SYSTEM" / "NOTEINI" / "TESTNOTE.INI"));
 }
 
+// The tab state is a preference: a note INI that refuses it is said once
+// while the note is open, however often the state is saved.
+TEST_F(NoteTest, ATabStateTheNoteIniRefusesIsSaidOnceWhileTheNoteIsOpen) {
+    CreateNote();
+    note_->SelectTab(1, 1003, 4, 0);
+    win::FaultPlan plan;
+    plan.disk_full = true;
+    win::SetFaultPlan(plan);
+    SheetChanged(NOTE_MARKSHEET_ID);
+    SheetChanged(NOTE_MARKSHEET_ID);
+    EXPECT_TRUE(note_->CanClose());
+    win::ClearFaultPlan();
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, std::string("設定を保存できませんでした。\n\n") + kIniPath + "\n[TMenuControl]");
+    EXPECT_EQ(boxes[0].caption, "設定の保存");
+    EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+}
+
 TEST_F(NoteTest, SheetChangedRefreshShowsTheSheetAtTheCellBeforeTheDeletion) {
     CreateNote();
     note_->SelectTab(1, 1003, 2, 0);
@@ -536,6 +560,54 @@ TEST_F(NoteTest, TabBarDoubleClicksPostTheOtherNotesCommandsOrStartThePlotter) {
     int status = 0;
     EXPECT_GT(waitpid(-1, &status, 0), 0);
     EXPECT_EQ(siblings::Runs("vexa.exe").size(), 1u);
+}
+
+// This process's children named `comm` (as /proc shows them) that have ended
+// and wait to be collected.
+std::vector<int> ZombieChildren(const std::string& comm) {
+    std::vector<int> out;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 2));
+        char state = 0;
+        int ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == static_cast<int>(::getpid()) && state == 'Z' &&
+            stat.substr(open + 1, close - open - 1) == comm)
+            out.push_back(std::stoi(name));
+    }
+    return out;
+}
+
+// The plotter control is not waited for; once it has ended, the plot timer
+// collects it, so it does not stay behind as a zombie. While it runs the
+// timer does not wait for it.
+TEST_F(NoteTest, APlotterControlThatEndedIsCollectedOnThePlotTimer) {
+    ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("TabColors", "NoteTab", 1));
+    std::string error;
+    ASSERT_TRUE(siblings::Install(&error)) << error;
+    siblings::ClearRuns();
+    siblings::Hold("vexa.exe");
+    TTestNote* note = CreateNote();
+    const owl::TRect r = note->TabBar()->Tab(7).Rect;
+    note->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(r.left + 3, r.top + 3));
+    for (int i = 0; i < 1000 && siblings::Runs("vexa.exe").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(siblings::Runs("vexa.exe").size(), 1u);
+    note->SendMessage(WM_TIMER, 1, 0);  // returns while the program still runs
+    EXPECT_TRUE(ZombieChildren("vexa.exe").empty());
+    siblings::Release("vexa.exe");
+    for (int i = 0; i < 1000 && ZombieChildren("vexa.exe").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(ZombieChildren("vexa.exe").size(), 1u);
+    note->SendMessage(WM_TIMER, 1, 0);
+    EXPECT_TRUE(ZombieChildren("vexa.exe").empty());
 }
 
 TEST_F(NoteTest, WithoutTheColourLibrarysSayThereIsNoBarAndNoTimer) {

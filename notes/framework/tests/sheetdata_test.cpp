@@ -11,6 +11,7 @@
 
 #include "binder/fixture.h"
 #include "binder/model.h"
+#include "binderdata.h"
 #include "buildingdb/estatefile.h"
 #include "doclist.h"
 #include "formtemplates.h"
@@ -62,7 +63,10 @@ protected:
         ASSERT_NE(binder::OpenHostBinder(kBinder), nullptr);
         hostenv::ClearCalls();
     }
-    void TearDown() override { binder::CloseOpenBinder(); }
+    void TearDown() override {
+        win::ClearFaultPlan();
+        binder::CloseOpenBinder();
+    }
     static std::string Text(TSheetData& s, int row, int col, int size = SHEETDATA_TEXTSIZE) {
         std::string buf(static_cast<size_t>(size), 'x');
         CELL c{static_cast<int16_t>(row), static_cast<int16_t>(col)};
@@ -280,6 +284,24 @@ TEST_F(SheetDataTest, AParcelDeletionRemovesItsEstateNumberOnlyOnSuccess) {
     EXPECT_EQ(bytes, "0\t1005\t555\n");
     s.Refresh();
     EXPECT_EQ(Text(s, 0, 1), "－ ");
+}
+
+// The number file refusing the deletion: the part is gone, its number entry
+// stays, and the deletion is not reported as done.
+TEST_F(SheetDataTest, AParcelDeletionWhoseNumberCannotBeRemovedSaysSo) {
+    ASSERT_TRUE(estatefile::Write(kBinder, {{{0, 1001}, "111"}, {{0, 1005}, "555"}}));
+    TSheetData_KaData s;
+    char error[SHEETDATA_QUESTIONSIZE];
+    win::FaultPlan plan;
+    plan.disk_full = true;
+    win::SetFaultPlan(plan);
+    EXPECT_FALSE(s.DeleteItem(static_cast<int>(parts_[0]), error, sizeof error));
+    win::ClearFaultPlan();
+    EXPECT_STREQ(error, "パートは削除しましたが、不動産番号を削除できませんでした。");
+    EXPECT_EQ(XS_KarvoData().GetBCooNs()->model().FindPart(parts_[0]), nullptr);
+    std::string bytes;
+    ASSERT_TRUE(win::ReadWholeFile(std::string(kBinder) + "\\estate.txt", bytes));
+    EXPECT_EQ(bytes, "0\t1001\t111\n0\t1005\t555\n");
 }
 
 class FlmanTest : public SheetDataTest {

@@ -28,6 +28,7 @@
 #include "notefw/helpscope.h"
 #include "notefw/launch.h"
 #include "notefw/online.h"
+#include "notefw/settings.h"
 #include "panelbase.h"
 #include "partmenus.h"
 #include "partrunner.h"
@@ -139,12 +140,9 @@ void TochiNote::RunCommand(unsigned id) {
         case 1003:
             host.SaveBinder(4);
             break;
-        case 1004: {
-            const bool on = XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 0) != 0;
-            XWRITEPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", on ? 0 : 1);
-            if (NoteMenu) CheckMenuItem(NoteMenu, 1004, MF_BYCOMMAND | (on ? MF_UNCHECKED : MF_CHECKED));
+        case 1004:
+            ToggleAutoSave(NoteMenu, this);
             break;
-        }
         case 1005: {
             const int r = ExtMaintenance(this, bd);
             if (r == 1)
@@ -158,9 +156,13 @@ void TochiNote::RunCommand(unsigned id) {
             if (SETTOCHIATTRDLG(this) && AttrPane) AttrPane->Refresh();
             break;
         case 1024: {
+            // The check mark reads the file, so it stays with a refused write.
             const std::string ini = MenuBndIni();
             const bool on = GetPrivateProfileInt("LANDNOTE", "IsNewOpenAttr", 0, ini.c_str()) != 0;
-            WritePrivateProfileString("LANDNOTE", "IsNewOpenAttr", on ? "0" : "1", ini.c_str());
+            SettingStored(
+                this,
+                WritePrivateProfileString("LANDNOTE", "IsNewOpenAttr", on ? "0" : "1", ini.c_str()) != FALSE,
+                "LANDNOTE", "IsNewOpenAttr", ini.c_str());
             break;
         }
         case 1011:
@@ -504,8 +506,12 @@ void TochiNote::ToggleAskCalcSettings() {
     TBCooNs* bd = XS_KarvoData().GetBCooNs();
     if (!bd) return;
     const bool on = AskCalcSettings(bd) != 0;
+    // The mark moves only with a stored item.
+    if (!SettingStored(this,
+                       TSaveJyouken(bd->jyouken, bd->GetJyoukenNo()).SaveAdd("Calc", "SetCh", on ? "0" : "1"),
+                       "Calc", "SetCh", TSaveJyouken::FilePath().c_str()))
+        return;
     if (NoteMenu) CheckMenuItem(NoteMenu, 1064, MF_BYCOMMAND | (on ? MF_UNCHECKED : MF_CHECKED));
-    TSaveJyouken(bd->jyouken, bd->GetJyoukenNo()).SaveAdd("Calc", "SetCh", on ? "0" : "1");
 }
 
 int TochiNote::EditRealEstateNumbers() {
@@ -541,6 +547,12 @@ int TochiNote::EditRealEstateNumbers() {
     }
     if (read > 0) FUDOMARGE(read, stored.data(), n, records.data());
     const int result = FUDOMNG_DLGOPEN(0, "地番", n, records.data(), this);
-    if (result) FUDOFILESAVE(n, records.data(), 0);
+    if (!result) return 0;
+    if (!FUDOFILESAVE(n, records.data(), 0)) {
+        // The stored numbers stay as they were; the edits are not kept.
+        Box("不動産番号を保存できませんでした。\n編集した内容は保存されていません。", "不動産番号の編集",
+            0x30);
+        return 0;
+    }
     return result;
 }

@@ -2,15 +2,13 @@
 // binder's land data version (item 210) and the construction with the
 // binder's conditions handed to the condition library. Nothing thrown inside
 // crosses the export: a failure there means the note was not opened.
-#include <cstdio>
-#include <exception>
-
-#include "notefw/launch.h"
 #include "binderdata.h"
 #include "bindervault.h"
 #include "computeprefs.h"
 #include "hostenv/hostenv.h"
 #include "landnote/tochinote.h"
+#include "notefw/launch.h"
+#include "notefw/notesetup.h"
 #include "panelbase.h"
 #include "win/winapi.h"
 
@@ -30,11 +28,8 @@ TochiNote* CreateTochiNote(owl::TWindow* parent) {
 }
 
 extern "C" owl::TWindow* CREATEKARVOCHILD(int noteId, owl::TWindow* parent) {
-    if (noteId != kLandNote) return nullptr;
-    try {
+    return CreateNoteChild(noteId, kLandNote, [&]() -> owl::TWindow* {
         if (!CheckBinderVersion(parent)) return nullptr;
         return CreateTochiNote(parent);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    });
 }

@@ -15,6 +15,7 @@
 #include "hostenv/hostenv.h"
 #include "landnote/tochinote.h"
 #include "landreg.h"
+#include "notefw/settings.h"
 #include "owl/control.h"
 #include "owl/module.h"
 #include "parcelarea.h"
@@ -234,16 +235,19 @@ void OutDlgT_First::SetItems() {
 
 void OutDlgT_First::GetItems() {
     auto* list = dynamic_cast<owl::TComboBox*>(ChildWithId(101));
-    // The case is stored first, also when the date is refused.
-    dselect::WriteLandCaseType(list ? list->GetSelIndex() : -1);
+    // The case is stored first, also when the date is refused. The chain and
+    // the writer read both back from the host INI: a refused write is said
+    // and the dialog stays open, so nothing runs on the previous case.
+    if (!SettingStored(this, dselect::WriteLandCaseType(list ? list->GetSelIndex() : -1), "LEGAL_TOUT_1",
+                       "TYP"))
+        return;
     const std::string day = ItemText(*this, 102);
-    if (ValidateDrawDate(day.c_str())) {
-        dselect::WriteDrawingDate(day.c_str());
-        CloseWindow(IDOK);
+    if (!ValidateDrawDate(day.c_str())) {
+        DLGX_MESSAGEBOX(GetHandle(), "図面作成日付の入力値が xxxx/xx/xx 形式になっていません", LegalCaption,
+                        MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    DLGX_MESSAGEBOX(GetHandle(), "図面作成日付の入力値が xxxx/xx/xx 形式になっていません", LegalCaption,
-                    MB_OK | MB_ICONEXCLAMATION);
+    if (SettingStored(this, dselect::WriteDrawingDate(day.c_str()), "LEGAL_TOUT_1", "DAY")) CloseWindow(IDOK);
 }
 
 void OutDlgT_First::CmCancel() { Destroy(IDCANCEL); }

@@ -7,6 +7,7 @@
 #include "binderdata.h"
 #include "landnote/sketch.h"
 #include "landnote/tochinote.h"
+#include "notefw/settings.h"
 #include "partmenus.h"
 
 namespace {
@@ -22,7 +23,8 @@ void TochiSaveDiz::SaveHook(unsigned flags) {
     if (!(flags & JK_ADD) || !binder_) return;
     char text[kTextSize];
     std::snprintf(text, sizeof text, "%d", XCooWins(binder_).IsInputModeNo() ? 1 : 0);
-    SaveAdd(kItem, kKey, text);
+    // A load would otherwise bring back an input mode saved earlier.
+    SettingStored(note_, SaveAdd(kItem, kKey, text), kItem, kKey, FilePath().c_str());
 }
 
 void TochiSaveDiz::LoadHook(unsigned flags) {

@@ -3,11 +3,8 @@
 // menus, the tab changes, opening the cursor item, the parts under the cursor
 // and the marked parts, the new-binder defaults and the jump to the part the
 // host has selected.
-#include "notefw/launch.h"
 #include "landnote/tochinote.h"
-#include "landnote/toolcells.h"
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -18,7 +15,9 @@
 #include "jobinfo.h"
 #include "landnote/heiban.h"
 #include "landnote/sketch.h"
+#include "landnote/toolcells.h"
 #include "notefw/atoms.h"
+#include "notefw/launch.h"
 #include "notefw/printsheet.h"
 #include "owl/module.h"
 #include "partmenus.h"
@@ -42,14 +41,8 @@ TochiNote::TochiNote(owl::TWindow* parent) : TNote(parent, 1, &LandModule()) {
     DeleteAtomOnce("HANKAKU_ACTION");
     if (XGETPRIVATEPROFILEINT("MAKECALS", "HALF", 0) != 0) GlobalAddAtom("HANKAKU_ACTION");
     Attr.Style |= WS_CLIPCHILDREN;
+    SetBinderHeading("土地ノート:%s");
 
-    char attr[40] = {};
-    TBinderAttrData().GetString(1, attr, sizeof attr);
-    char heading[HeadingSize];
-    std::snprintf(heading, sizeof heading, "土地ノート:%s", attr);
-    SetStatusText(heading);
-
-    Sheet = nullptr;
     Programs = new TSheetData_StdProgram;
     Programs->ToolCells = &LandToolCells();
     Parts = new TSheetData_PartData;
@@ -68,7 +61,8 @@ TochiNote::~TochiNote() {
     delete PlaneTable;
     int half = 0;
     if (!GlobalFindAtom("HANKAKU_SLEEP") && GlobalFindAtom("HANKAKU_ACTION")) half = 1;
-    XWRITEPRIVATEPROFILEINT("MAKECALS", "HALF", half);
+    // The next note starts from it; losing it loses only a preference.
+    if (!XWRITEPRIVATEPROFILEINT("MAKECALS", "HALF", half)) PreferenceNotStored("MAKECALS", "HALF");
 }
 
 int TochiNote::GetGadgetId(int index) {
@@ -87,39 +81,20 @@ int TochiNote::GetGadgetId(int index) {
     }
 }
 
-HMENU TochiNote::LoadNoteMenu(bool pen) {
-    HMENU menu = LandModule().LoadMenu(pen ? "LANDNOTE_PEN" : "LANDNOTE");
-    if (!menu) return nullptr;
-    ShowAutoSaveMark(menu);
-    return menu;
-}
+HMENU TochiNote::LoadNoteMenu(bool pen) { return LoadMenuWithAutoSave(pen ? "LANDNOTE_PEN" : "LANDNOTE"); }
 
 bool TochiNote::GetIniFileName(char path[260]) { return NoteIniFileName(path, "LANDNOTE.INI"); }
 
 void TochiNote::CreateSheets(TSheetInfo* layouts, TMenuControl* strip) {
     BuildMenuTabs(strip);
-    const owl::TRect r = NoteDraw->GetSheetRect();
-    ProgramSheet = new TMenuSheet(this, r, layouts, 0, Programs);
-    PartSheet = new TMarkSheet(this, r, layouts, 1, Parts);
-    ParcelSheet = new TMarkSheet(this, r, layouts, 3, Parcels);
-    DocumentSheet = new TMenuSheet(this, r, layouts, 4, Documents);
-    ApplicationSheet = new TMenuSheet(this, r, layouts, 5, Applications);
-    PlaneTableSheet = new TMenuSheet(this, r, layouts, 10, PlaneTable);
-    for (owl::TWindow* w : std::initializer_list<owl::TWindow*>{
-             ProgramSheet, PartSheet, ParcelSheet, DocumentSheet, ApplicationSheet, PlaneTableSheet}) {
-        w->Attr.Style &= ~WS_VISIBLE;
-        w->Create();
-    }
-    AttrPane = new TAttrWin(this, r.left, r.top, r.right, r.bottom, 1);
-    AttrPane->Attr.Style &= ~WS_VISIBLE;
-    AttrPane->Attr.ExStyle |= WS_EX_STATICEDGE;
-    AttrPane->Create();
-    MemoPane = CreateAttrMemo(this, r.left, r.top, r.right, r.bottom, 1);
-    if (MemoPane) {
-        MemoPane->Attr.Style &= ~WS_VISIBLE;
-        MemoPane->Attr.ExStyle |= WS_EX_STATICEDGE;
-        MemoPane->Create();
-    }
+    ProgramSheet = CreateMenuSheet(layouts, 0, Programs);
+    PartSheet = CreateMarkSheet(layouts, 1, Parts);
+    ParcelSheet = CreateMarkSheet(layouts, 3, Parcels);
+    DocumentSheet = CreateMenuSheet(layouts, 4, Documents);
+    ApplicationSheet = CreateMenuSheet(layouts, 5, Applications);
+    PlaneTableSheet = CreateMenuSheet(layouts, 10, PlaneTable);
+    AttrPane = CreateAttrPane(1);
+    MemoPane = CreateMemoPane(1);
 }
 
 TBSheet* TochiNote::SheetOfKind(int kind) {
@@ -142,16 +117,7 @@ TBSheet* TochiNote::SheetOfKind(int kind) {
 }
 
 void TochiNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
-    if (Sheet) {
-        Sheet->Show(SW_HIDE);
-        CELL cell = static_cast<TMSheet*>(Sheet)->GetCell();
-        int xy[2];
-        SwapCell(xy, &cell);
-        oldTab.SetCell(xy);
-    } else {
-        for (owl::TWindow* pane : std::initializer_list<owl::TWindow*>{Sketch, AttrPane, MemoPane})
-            if (pane && pane->IsWindowVisible()) pane->Show(SW_HIDE);
-    }
+    LeaveSheet(oldTab, {Sketch, AttrPane, MemoPane});
 
     const int m = newTab.MenuIndex;
     int count = 0;
@@ -196,25 +162,14 @@ void TochiNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
             break;
     }
 
-    Sheet = sheet;
-    if (sheet) {
-        const int xy[2] = {newTab.X, newTab.Y};
-        const uint32_t packed = PackCell(xy);
-        CELL cell{static_cast<int16_t>(packed & 0xFFFF), static_cast<int16_t>(packed >> 16)};
-        static_cast<TMSheet*>(sheet)->MoveCellTo(cell, false, true);
-        if (sheet->IsWindowVisible())
-            sheet->Invalidate(true);
-        else
-            sheet->Show(SW_SHOW);
-    } else if (owl::TWindow* pane = m == LANDMENU_SKETCH       ? SketchPane()
-                                    : m == LANDMENU_ATTRIBUTES ? static_cast<owl::TWindow*>(AttrPane)
-                                    : m == LANDMENU_MEMO     ? static_cast<owl::TWindow*>(MemoPane)
-                                                             : nullptr) {
-        if (pane->IsWindowVisible())
-            pane->Invalidate(true);
-        else
-            pane->Show(SW_SHOW);
-    }
+    // The sketch pane is made when first shown.
+    owl::TWindow* pane = nullptr;
+    if (!sheet)
+        pane = m == LANDMENU_SKETCH       ? SketchPane()
+               : m == LANDMENU_ATTRIBUTES ? static_cast<owl::TWindow*>(AttrPane)
+               : m == LANDMENU_MEMO       ? static_cast<owl::TWindow*>(MemoPane)
+                                          : nullptr;
+    ShowSheet(sheet, newTab, pane, ShowOnly);
     SetPartCount(count);
 }
 
@@ -355,14 +310,5 @@ void TochiNote::JumpToSelectedPart() {
         }
         return;
     }
-    if (program == 0) return;
-    const int menu = wins.GetMenuNo(program);
-    if (menu < 0) return;
-    const int n = wins.MenuGetPartCnt(menu);
-    for (int i = 0; i < n; ++i) {
-        if (wins.GetPartNoFromMenu(menu, i) != part) continue;
-        SelectTab(LANDTAB_PARTS, XMENUSEARCHINDEX(menu), i, -1);
-        host.SetSelPart(nullptr, 0);
-        return;
-    }
+    ShowPartOfItsMenu(part, LANDTAB_PARTS);
 }

@@ -103,6 +103,7 @@ protected:
         hostenv::ClearCalls();
     }
     void TearDown() override {
+        win::ClearFaultPlan();
         delete note_;
         app_.reset();
         binder::CloseOpenBinder();
@@ -139,9 +140,8 @@ protected:
         ASSERT_TRUE(f.Write(kBinder));
         TBCooNs* bd = binder::OpenHostBinder(kBinder);
         ASSERT_NE(bd, nullptr);
-        // The host hands the binder its condition block, and the note the
-        // condition dialogs, as the module entry does.
-        bd->jyouken = &conditions_;
+        // The note hands the binder's condition block to the condition
+        // dialogs, as the module entry does.
         SETJYOUKENPTR(bd->jyouken);
     }
 
@@ -164,8 +164,25 @@ protected:
 
     void Run(unsigned id) { note_->SendMessage(WM_COMMAND, id, 0); }
 
+    // The stored switch of 1024 (menubnd.ini) or 1064 (the conditions file).
+    static int StoredSwitch(unsigned id) {
+        if (id == 1024) {
+            const std::string ini = hostenv::FolderPath(XS_PATH_MENUBND) + "\\menubnd.ini";
+            return static_cast<int>(GetPrivateProfileInt("LANDNOTE", "IsNewOpenAttr", 0, ini.c_str()));
+        }
+        char text[80] = {};
+        TBCooNs* bd = XS_KarvoData().GetBCooNs();
+        TSaveJyouken(bd->jyouken, bd->GetJyoukenNo()).LoadAdd("Calc", "SetCh", text, sizeof text);
+        return std::atoi(text);
+    }
+    // The check mark the command's enabler gives.
+    int EnablerCheck(unsigned id) {
+        owl::TCommandEnabler ce(id);
+        note_->SendMessage(owl::WM_COMMAND_ENABLE, 0, reinterpret_cast<LPARAM>(&ce));
+        return ce.GetCheck();
+    }
+
     karvo_testing::TempHostRoot root_;
-    TJyouken conditions_;
     std::unique_ptr<owl::TApplication> app_;
     owl::TDecoratedFrame* frame_ = nullptr;
     TDispatchNote* note_ = nullptr;
@@ -475,32 +492,67 @@ TEST_F(DispatchTest, AutoSavePressedTwiceComesBackToItsFirstState) {
     }
 }
 
-TEST_F(DispatchTest, TogglesOfTheNewBinderAttributeAndTheCalculationSettingsFollowTheirEnablers) {
+// The host saves the binder by the setting, not by the mark: a setting the
+// host INI refuses leaves both as they were and is said.
+TEST_F(DispatchTest, AnAutoSaveSettingTheHostIniRefusesKeepsTheMarkAndIsSaid) {
+    for (const int first : {0, 1}) {
+        SCOPED_TRACE(first);
+        owl::ScriptedUser().Reset();
+        hostenv::ClearScriptResults();
+        ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", first));
+        CheckMenuItem(note_->Menu(), 1004, MF_BYCOMMAND | (first ? MF_CHECKED : MF_UNCHECKED));
+        hostenv::ScriptResult("XWRITEPRIVATEPROFILEINT", 0);
+        Run(1004);
+        hostenv::ClearScriptResults();
+        EXPECT_EQ(XGETPRIVATEPROFILEINT("Karvo", "AutoSaveBinder", 9), static_cast<UINT>(first));
+        EXPECT_EQ((GetMenuState(note_->Menu(), 1004, MF_BYCOMMAND) & MF_CHECKED) != 0, first == 1);
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "設定を保存できませんでした。\n\n[Karvo] AutoSaveBinder");
+        EXPECT_EQ(boxes[0].caption, "設定の保存");
+    }
+}
+
+// The same for the new-binder attribute switch (menubnd.ini) and the
+// calculation-sheet switch (the conditions file): value and mark stay.
+TEST_F(DispatchTest, ToggleSettingsTheirFilesRefuseKeepValueAndMarkAndAreSaid) {
+    const std::string menubnd = hostenv::FolderPath(XS_PATH_MENUBND) + "\\menubnd.ini";
     struct Case {
         unsigned id;
-        std::function<int()> stored;
+        std::string file;
+        const char* setting;
     } const cases[] = {
-        {1024,
-         [] {
-             const std::string ini = hostenv::FolderPath(XS_PATH_MENUBND) + "\\menubnd.ini";
-             return static_cast<int>(GetPrivateProfileInt("LANDNOTE", "IsNewOpenAttr", 0, ini.c_str()));
-         }},
-        {1064,
-         [] {
-             char text[80] = {};
-             TBCooNs* bd = XS_KarvoData().GetBCooNs();
-             TSaveJyouken(bd->jyouken, bd->GetJyoukenNo()).LoadAdd("Calc", "SetCh", text, sizeof text);
-             return std::atoi(text);
-         }},
+        {1024, menubnd, "[LANDNOTE] IsNewOpenAttr"},
+        {1064, TSaveJyouken::FilePath(), "[Calc] SetCh"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
+        owl::ScriptedUser().Reset();
+        Run(c.id);  // on
+        ASSERT_EQ(StoredSwitch(c.id), 1);
+        win::FaultPlan plan;
+        plan.disk_full = true;
+        win::SetFaultPlan(plan);
+        Run(c.id);
+        win::ClearFaultPlan();
+        EXPECT_EQ(StoredSwitch(c.id), 1);
+        EXPECT_EQ(EnablerCheck(c.id), 1);
+        if (c.id == 1064) {
+            EXPECT_TRUE(GetMenuState(note_->Menu(), 1064, MF_BYCOMMAND) & MF_CHECKED);
+        }
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "設定を保存できませんでした。\n\n" + c.file + "\n" + c.setting);
+    }
+}
+
+TEST_F(DispatchTest, TogglesOfTheNewBinderAttributeAndTheCalculationSettingsFollowTheirEnablers) {
+    for (const unsigned id : {1024u, 1064u}) {
+        SCOPED_TRACE(id);
         for (const int expected : {1, 0, 1}) {
-            Run(c.id);
-            EXPECT_EQ(c.stored(), expected);
-            owl::TCommandEnabler ce(c.id);
-            note_->SendMessage(owl::WM_COMMAND_ENABLE, 0, reinterpret_cast<LPARAM>(&ce));
-            EXPECT_EQ(ce.GetCheck(), expected);
+            Run(id);
+            EXPECT_EQ(StoredSwitch(id), expected);
+            EXPECT_EQ(EnablerCheck(id), expected);
         }
     }
     EXPECT_TRUE(GetMenuState(note_->Menu(), 1064, MF_BYCOMMAND) & MF_CHECKED);
@@ -520,6 +572,62 @@ TEST_F(DispatchTest, ConditionsAreMarkedSetByTheLoadDialogEvenCancelledAndByTheR
         Run(c.id);
         EXPECT_EQ(bd->IsJyoukenSet() != 0, c.set);
     }
+}
+
+// The area rounding answered in 1060's dialog is the binder's: marked set,
+// handed to the condition dialogs, and written with the binder (1003).
+TEST_F(DispatchTest, TheRoundingDialogChangesTheBindersConditionsAndTheBinderKeepsThem) {
+    TBCooNs* bd = XS_KarvoData().GetBCooNs();
+    ASSERT_NE(bd->jyouken, nullptr);
+    EXPECT_EQ(GETJYOUKENPTR(), bd->jyouken);
+    ASSERT_FALSE(bd->IsJyoukenSet());
+    owl::ScriptedUser().AnswerDialog("JCHISEKI",
+                                     {owl::SetText(101, "1"), owl::SetText(102, "3"), owl::Press(IDOK)});
+    Run(1060);
+    EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+    EXPECT_TRUE(bd->IsJyoukenSet());
+    EXPECT_EQ(bd->jyouken->chiseki.FineDecimals, 1);
+    EXPECT_EQ(bd->jyouken->chiseki.CoarseDecimals, 3);
+    Run(1003);
+    TBCooNs reread(kBinder);
+    EXPECT_TRUE(reread.IsJyoukenSet());
+    EXPECT_EQ(reread.jyouken->chiseki.FineDecimals, 1);
+    EXPECT_EQ(reread.jyouken->chiseki.CoarseDecimals, 3);
+
+    // Cancelled, the rule and the mark stay as they were.
+    bd->SetJyoukenSet(FALSE);
+    owl::ScriptedUser().AnswerDialog("JCHISEKI", {owl::SetText(101, "4"), owl::Press(IDCANCEL)});
+    Run(1060);
+    EXPECT_FALSE(bd->IsJyoukenSet());
+    EXPECT_EQ(bd->jyouken->chiseki.FineDecimals, 1);
+}
+
+// 1058 stores the conditions with the input mode, 1059 brings a changed
+// rounding back with them, and 1057 resets it to the defaults.
+TEST_F(DispatchTest, SavedConditionsComeBackWithTheirRoundingAndAResetClearsIt) {
+    TBCooNs* bd = XS_KarvoData().GetBCooNs();
+    XCooWins wins(bd);
+    JCHISEKI& rule = bd->jyouken->chiseki;
+    rule.FineDecimals = 3;
+    rule.CoarseDecimals = 1;
+    wins.SetInputMode(1);
+    hostenv::ScriptResult("TSaveJyouken::SaveDlg", 1);
+    Run(1058);
+    rule.FineDecimals = 0;
+    rule.CoarseDecimals = 0;
+    wins.SetInputMode(0);
+    hostenv::ScriptResult("TSaveJyouken::LoadDlg", 1);
+    Run(1059);
+    EXPECT_EQ(rule.FineDecimals, 3);
+    EXPECT_EQ(rule.CoarseDecimals, 1);
+    EXPECT_TRUE(wins.IsInputModeNo());
+    EXPECT_TRUE(bd->IsJyoukenSet());
+    hostenv::ScriptResult("INITJYOUKEN", 1);
+    Run(1057);
+    EXPECT_EQ(rule.FineDecimals, 2);
+    EXPECT_EQ(rule.CoarseDecimals, 0);
+    EXPECT_TRUE(bd->IsJyoukenSet());
+    EXPECT_TRUE(owl::ScriptedUser().MessageBoxes().empty());
 }
 
 TEST_F(DispatchTest, DeleteCommandPostsTheDeleteKeyToTheShownSheet) {
@@ -585,6 +693,31 @@ TEST_F(DispatchTest, RealEstateNumbersCarryStoredNumbersOverAndCutLongNamesAtACh
     hostenv::ClearCalls();
     EXPECT_EQ(note_->EditRealEstateNumbers(), 0);
     EXPECT_TRUE(hostenv::CallsNamed("FUDOFILESAVE").empty());
+}
+
+// Confirmed edits the number file refuses: said, and the stored records stay.
+TEST_F(DispatchTest, RealEstateNumbersThatCannotBeSavedAreSaidAndTheStoredOnesStay) {
+    FUDOREC stored{};
+    stored.group = 1;
+    std::strcpy(stored.name, "見本町1番");
+    std::strcpy(stored.number, "1111111111111");
+    ASSERT_EQ(FUDOFILESAVE(1, &stored, 0), 1);
+    std::string before;
+    ASSERT_TRUE(win::ReadWholeFile(estatefile::RecordFilePath(0), before));
+    win::FaultPlan plan;
+    plan.disk_full = true;
+    hostenv::ClearCalls();
+    win::SetFaultPlan(plan);
+    Run(1123);
+    win::ClearFaultPlan();
+    EXPECT_EQ(hostenv::CallsNamed("FUDOFILESAVE").size(), 1u);
+    std::string after;
+    ASSERT_TRUE(win::ReadWholeFile(estatefile::RecordFilePath(0), after));
+    EXPECT_EQ(after, before);
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "不動産番号を保存できませんでした。\n編集した内容は保存されていません。");
+    EXPECT_EQ(boxes[0].caption, "不動産番号の編集");
 }
 
 TEST_F(DispatchTest, AThrowingOutsideCallLeavesNoAtomAndNoHelpContextAndStopsAtTheWindowLayer) {

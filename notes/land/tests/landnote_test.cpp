@@ -14,6 +14,7 @@
 #include "binder/fixture.h"
 #include "binder/model.h"
 #include "bindervault.h"
+#include "computeprefs.h"
 #include "gridlayout.h"
 #include "helpctx.h"
 #include "hostenv/control.h"
@@ -164,7 +165,11 @@ TEST_F(LandNoteTest, OnlyNoteSixteenOpensTheLandNote) {
     owl::TWindow* w = CREATEKARVOCHILD(16, frame_);
     ASSERT_NE(w, nullptr);
     EXPECT_NE(dynamic_cast<TochiNote*>(w), nullptr);
-    EXPECT_EQ(hostenv::CallsNamed("SETJYOUKENPTR").size(), 1u);
+    // The binder's own condition block goes to the condition dialogs.
+    const auto handed = hostenv::CallsNamed("SETJYOUKENPTR");
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].args, std::vector<std::string>{"set"});
+    EXPECT_EQ(GETJYOUKENPTR(), XS_KarvoData().GetBCooNs()->jyouken);
     delete w;
 }
 
@@ -217,6 +222,22 @@ TEST_F(LandNoteTest, HalfWidthSettingAddsTheAtomOnceAndIsWrittenBack) {
         TochiNote note(nullptr);
         EXPECT_EQ(AtomRefs("HANKAKU_ACTION"), 0);
     }
+}
+
+// The half-width rule is only a preference of the next note: a host INI that
+// refuses it is said, and the note closes all the same.
+TEST_F(LandNoteTest, AHalfWidthSettingTheHostIniRefusesIsSaid) {
+    OpenBinder();
+    ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("MAKECALS", "HALF", 1));
+    {
+        TochiNote note(nullptr);
+        hostenv::ScriptResult("XWRITEPRIVATEPROFILEINT", 0);
+    }
+    hostenv::ClearScriptResults();
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "設定を保存できませんでした。\n\n[MAKECALS] HALF");
+    EXPECT_EQ(boxes[0].caption, "設定の保存");
 }
 
 TEST_F(LandNoteTest, TabListsFollowTheHostTypeAndTheBinderMenus) {

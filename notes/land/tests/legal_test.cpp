@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "binder/fixture.h"
 #include "binder/model.h"
 #include "binderdata.h"
+#include "condset.h"
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
@@ -108,6 +110,7 @@ public:
         fs::remove(HandOverFile(), ec);
     }
     void TearDown() override {
+        win::ClearFaultPlan();
         std::error_code ec;
         fs::permissions(HandOverFile(), fs::perms::owner_write, fs::perm_options::add, ec);
         app_.reset();
@@ -328,6 +331,56 @@ TEST_F(LegalTest, EveryCaseTypeWritesItsGoldenHandOverFile) {
     }
 }
 
+// The remainder of a split (case 4) and the merged totals (case 5) are
+// rounded as the binder's conditions say, as the rounding dialog left them.
+TEST_F(LegalTest, TheBindersAreaRoundingReachesTheSplitAndMergeAreas) {
+    auto handed = [&](int typ) {
+        std::error_code ec;
+        fs::remove(HandOverFile(), ec);
+        landreg::Reset();
+        if (typ == 4) {
+            owl::ScriptedUser().AnswerDialog(
+                "OUTDLGT_BUN",
+                {Press(117), Press(118), SetText(105, "イ"), Press(112), SetText(106, "ロ"), Press(112),
+                 SetText(106, "ハ"), Press(115), Press(117), Press(112), Press(1)});
+            for (int index : {0, 2, 1, 3, 7, 7}) Chooser(index);
+        } else {
+            owl::ScriptedUser().AnswerDialog("OUTDLGT_BUN", {Press(117), Press(112), Press(112), Press(115),
+                                                             Press(117), Press(112), Press(1)});
+            for (int index : {0, 5, 6, 1, 7}) Chooser(index);
+            owl::ScriptedUser().AnswerDialog("OUTDLGT_GOU", {Press(117), Press(112), Press(112), Press(115),
+                                                             Press(117), Press(112), Press(1)});
+            for (int index : {1, 0, 1, 2, 2}) Chooser(index);
+        }
+        Run(typ);
+        EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+        return landreg::Calls().empty() ? std::string() : landreg::Calls()[0].handOver;
+    };
+    ASSERT_NE(bd_->jyouken, nullptr);
+    owl::ScriptedUser().AnswerDialog("JCHISEKI", {SetText(101, "1"), SetText(102, "1"), Press(1)});
+    ASSERT_TRUE(bd_->jyouken->chiseki.SetDlg(frame_));
+    struct Row {
+        int typ;
+        const char *key, *value;
+    } const rows[] = {
+        // 宅地: one decimal where the default keeps two (-195.12).
+        {4, "ZANM0=", "-195.1"},
+        // 田: 300 and 8's 250.25 cut to one decimal, where the default cuts to
+        // whole m² (550).
+        {5, "TMEN0=", "550.2"},
+        // 宅地: 120.5 and 9's 12.345 (no category) cut to 12.3 (default 132.50).
+        {5, "TMEN1=", "132.8"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        const std::string bytes = handed(r.typ);
+        const size_t at = bytes.find(std::string("\r\n") + r.key);
+        ASSERT_NE(at, std::string::npos) << bytes;
+        const size_t from = at + 2 + std::strlen(r.key);
+        EXPECT_EQ(bytes.substr(from, bytes.find("\r\n", from) - from), r.value);
+    }
+}
+
 TEST_F(LegalTest, DateIsCheckedAfterTheCaseIsStoredAndRefusedDatesKeepTheDialogOpen) {
     std::vector<std::string> shown;
     owl::ScriptedUser().AnswerFileDialog("C:\\OUT\\LAND.ZMD");
@@ -544,6 +597,42 @@ TEST_F(LegalTest, ARefusedWriteKeepsTheDialogOpen) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "中間ファイルに情報出力が行えません");
     EXPECT_EQ(dselect::ReadHandOver("X", "0", "none"), "none");
+}
+
+// The case and the date are read back from the host INI by the chain and the
+// writer: a refused write of either is said, the dialog stays open, and
+// nothing runs on the previous case's settings.
+TEST_F(LegalTest, ACaseOrDateTheHostIniRefusesKeepsTheCaseDialogOpen) {
+    for (const char* refused : {"TYP", "DAY"}) {
+        SCOPED_TRACE(refused);
+        owl::ScriptedUser().Reset();
+        landreg::Reset();
+        ASSERT_TRUE(dselect::WriteLandCaseType(0));
+        ASSERT_TRUE(dselect::WriteDrawingDate("2024/04/01"));
+        bool open = false;
+        owl::ScriptedUser().AnswerFileDialog("C:\\OUT\\LAND.ZMD");
+        owl::ScriptedUser().AnswerDialog(
+            "OUTDLGT_FIRST", {Select(101, 6), SetText(102, "2025/12/24"),
+                              // From here on the file layer refuses writes: the first (TYP)
+                              // or the second (DAY).
+                              Do([refused](owl::TDialog&) {
+                                  win::FaultPlan plan;
+                                  plan.fail_write_after = std::string(refused) == "TYP" ? 0 : 1;
+                                  win::SetFaultPlan(plan);
+                              }),
+                              Press(1), Do([&](owl::TDialog& d) { open = !d.Ended(); }), Press(2)});
+        RunLegalTableOutput(frame_, bd_);
+        win::ClearFaultPlan();
+        EXPECT_TRUE(open);
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, std::string("設定を保存できませんでした。\n\n[LEGAL_TOUT_1] ") + refused);
+        EXPECT_TRUE(landreg::Calls().empty());
+        for (const auto& run : hostenv::CallsNamed("TDialogX::Execute"))
+            EXPECT_EQ(run.args.at(0), "OUTDLGT_FIRST");
+        EXPECT_EQ(dselect::ReadLegalCaseSettings().day, "2024/04/01");
+        EXPECT_EQ(dselect::ReadLegalCaseSettings().typ, std::string(refused) == "TYP" ? "0" : "6");
+    }
 }
 
 TEST_F(LegalTest, NoParcelGroupStopsEverySelectionBeforeItsDialog) {

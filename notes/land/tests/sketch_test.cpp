@@ -412,4 +412,31 @@ TEST_F(SketchTest, RefreshAfterAToolCommandResetsTheDataTypeAndShowsTheSketch) {
     EXPECT_TRUE(Sketch().IsWindowVisible());
 }
 
+// A click inside the drawn outline of the parcel's part: the sketch picks
+// the parcel group with that part's program, and the note opens the part.
+TEST_F(SketchTest, AClickInsideTheParcelsOutlineOpensItsPartInTheHost) {
+    note_->MoveWindow(0, 0, 1000, 700);  // the sketch draws in what the note shows of it
+    Mark({parcel_});
+    note_->SendMessage(WM_COMMAND, 1251, 0);
+    TBinderKannizu& s = Sketch();
+    owl::PumpMessages();
+    long x = 0, y = 0;
+    for (int no = 1; no <= 3; ++no) {
+        owl::TPoint at;
+        ASSERT_TRUE(s.PointOnView(no, at)) << no;
+        x += at.x;
+        y += at.y;
+    }
+    hostenv::ClearCalls();
+    s.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x / 3, y / 3));
+    owl::PumpMessages();
+    const std::vector<hostenv::Call> jumps = hostenv::CallsNamed("XS_KarvoData::Goto");
+    ASSERT_EQ(jumps.size(), 1u);
+    EXPECT_EQ(jumps[0].args, (std::vector<std::string>{"5"}));
+    const hostenv::Selection& sel = hostenv::CurrentSelection();
+    EXPECT_EQ(sel.program, 1);
+    ASSERT_EQ(sel.parts.size(), 1u);
+    EXPECT_EQ(sel.parts[0], parcel_);
+}
+
 }  // namespace

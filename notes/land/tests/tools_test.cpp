@@ -29,6 +29,7 @@
 #include "owl/scripted_user.h"
 #include "partmenus.h"
 #include "sheet.h"
+#include "win/files.h"
 #include "win/runtime.h"
 #include "win/winapi.h"
 
@@ -453,6 +454,47 @@ TEST_F(ToolsTest, TabletAddOnWithoutItsExportShowsNotConnectedAndSavesNothing) {
         EXPECT_TRUE(hostenv::CallsNamed("XS_KarvoData::AutoSaveBinder").empty());
         EXPECT_EQ(owl::ScriptedUser().Beeps(), 0);
         EXPECT_EQ(GlobalFindAtom("HANKAKU_SLEEP"), 0);
+    }
+}
+
+// The writers read the chosen output file back from the host INI: when the
+// INI refuses it, the registration output (1330) and the report (1332) stop
+// after saying so, and the previous case's files stay as they were.
+TEST_F(ToolsTest, AnOutputFileTheHostIniRefusesStopsTheOutputAndKeepsThePreviousFiles) {
+    fs::create_directories(win::MapPath("C:\\OUT"));
+    const std::string previousIni = "[交換情報]\r\n詳細データ=report.txt\r\n",
+                      previousText = "@I1A:土地,V2\r\n";
+    ASSERT_TRUE(win::WriteFileAtomic("C:\\OUT\\report.ini", previousIni));
+    ASSERT_TRUE(win::WriteFileAtomic("C:\\OUT\\report.txt", previousText));
+    struct Case {
+        unsigned id;
+        const char *section, *key, *chosen;
+    } const cases[] = {{1330, "LEGALFILE", "T", "C:\\OUT\\CASE2.ZMD"},
+                       {1332, "FUCYO", "FPATH", "C:\\OUT\\new.ini"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        owl::ScriptedUser().Reset();
+        hostenv::ClearScriptResults();
+        ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING(c.section, c.key,
+                                               c.id == 1330 ? "C:\\OUT\\LAND.ZMD" : "C:\\OUT\\report.ini"));
+        hostenv::ClearCalls();
+        owl::ScriptedUser().AnswerFileDialog(c.chosen);
+        hostenv::ScriptResult("XWRITEPRIVATEPROFILESTRING", 0);
+        note_->SendMessage(WM_COMMAND, c.id, 0);
+        hostenv::ClearScriptResults();
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "ファイルの選択");
+        EXPECT_NE(boxes[0].text.find(c.chosen), std::string::npos);
+        EXPECT_TRUE(hostenv::CallsNamed("TDialogX::Execute").empty());
+        EXPECT_TRUE(hostenv::CallsNamed("LANDREGOUT").empty());
+        std::string bytes;
+        ASSERT_TRUE(win::ReadWholeFile("C:\\OUT\\report.ini", bytes));
+        EXPECT_EQ(bytes, previousIni);
+        ASSERT_TRUE(win::ReadWholeFile("C:\\OUT\\report.txt", bytes));
+        EXPECT_EQ(bytes, previousText);
+        EXPECT_FALSE(fs::exists(win::MapPath("C:\\OUT\\new.ini")));
+        EXPECT_FALSE(fs::exists(win::MapPath("C:\\OUT\\new.txt")));
     }
 }
 

@@ -188,7 +188,7 @@ JodanNote::~JodanNote() {
     if (I_DIRSIZE(data.c_str()) != 0) SETATTRDATAFROMDATABASE(kSectionAttributes);
     int half = 0;
     if (!GlobalFindAtom(kSleep) && GlobalFindAtom(kAction)) half = 1;
-    XWRITEPRIVATEPROFILEINT("MAKECALS", "HALF", half);
+    if (!XWRITEPRIVATEPROFILEINT("MAKECALS", "HALF", half)) PreferenceNotStored("MAKECALS", "HALF");
 }
 
 HMENU JodanNote::LoadNoteMenu(bool) { return SectModule().LoadMenu("SECTNOTE"); }

@@ -14,7 +14,9 @@
 #include "owl/control.h"
 #include "owl/dialog.h"
 #include "owl/render.h"
+#include "win/files.h"
 #include "win/sjis.h"
+#include "win/winapi.h"
 
 namespace owl {
 
@@ -530,13 +532,26 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
 namespace {
 DWORD g_commdlg_error = 0;
 
+// A path the dialog refuses to return while OFN_NOREADONLYRETURN is set.
+bool ReadOnlyPlace(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributes(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return true;
+    return win::QueryDrive(path).write_protected;
+}
+
 BOOL FileDialog(OPENFILENAME* ofn, bool save) {
     g_commdlg_error = 0;
     if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) return FALSE;
     std::string path;
-    if (!owl::ScriptedUser().OnFileDialog(save, path, ofn->hwndOwner, ofn->lpstrTitle ? ofn->lpstrTitle : "",
-                                          ofn->lpstrInitialDir ? ofn->lpstrInitialDir : ""))
-        return FALSE;
+    const std::string title = ofn->lpstrTitle ? ofn->lpstrTitle : "";
+    const std::string initial = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
+    if (!owl::ScriptedUser().OnFileDialog(save, path, ofn->hwndOwner, title, initial)) return FALSE;
+    while ((ofn->Flags & OFN_NOREADONLYRETURN) && ReadOnlyPlace(path)) {
+        const std::string text = path + "\nこのファイルは読み取り専用です。\n別の名前を使用してください。";
+        ::MessageBox(ofn->hwndOwner, text.c_str(), save ? "名前を付けて保存" : "ファイルを開く",
+                     MB_OK | MB_ICONEXCLAMATION);
+        if (!owl::ScriptedUser().OnFileDialog(save, path, ofn->hwndOwner, title, initial)) return FALSE;
+    }
     // A path that does not fit is refused, never cut.
     if (path.size() + 1 > ofn->nMaxFile) {
         g_commdlg_error = FNERR_BUFFERTOOSMALL;

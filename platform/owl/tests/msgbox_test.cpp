@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "karvo_testing/host_root.h"
 #include "owl/scripted_user.h"
@@ -157,6 +159,56 @@ TEST_F(MessageBoxTest, FileAndFolderDialogsAreRecordedAsTheProgramOpenedThem) {
     EXPECT_EQ(seen[1].initial, "");
     ScriptedUser().Reset();
     EXPECT_TRUE(ScriptedUser().FileDialogs().empty());
+}
+
+// With OFN_NOREADONLYRETURN a read-only file is refused with a message and
+// the user chooses again; without the flag it is returned as chosen.
+TEST_F(MessageBoxTest, FileDialogWithTheNoReadOnlyFlagRefusesAReadOnlyFileAndAsksAgain) {
+    karvo_testing::TempHostRoot root;
+    namespace fs = std::filesystem;
+    fs::create_directories(root.DriveC() / "M");
+    std::ofstream(root.DriveC() / "M" / "RO.BMP") << "x";
+    std::ofstream(root.DriveC() / "M" / "RW.BMP") << "x";
+    fs::permissions(root.DriveC() / "M" / "RO.BMP", fs::perms::all, fs::perm_options::remove);
+    fs::permissions(root.DriveC() / "M" / "RO.BMP", fs::perms::owner_read, fs::perm_options::add);
+    struct Row {
+        const char* name;
+        DWORD flags;
+        std::vector<std::string> answers;
+        bool ok;
+        const char* chosen;
+        size_t refusals;
+    } const rows[] = {
+        {"read-only, then none left", OFN_NOREADONLYRETURN, {"C:\\M\\RO.BMP"}, false, "", 1},
+        {"read-only, then a writable one",
+         OFN_NOREADONLYRETURN,
+         {"C:\\M\\RO.BMP", "C:\\M\\RW.BMP"},
+         true,
+         "C:\\M\\RW.BMP",
+         1},
+        {"without the flag", OFN_FILEMUSTEXIST, {"C:\\M\\RO.BMP"}, true, "C:\\M\\RO.BMP", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ScriptedUser().Reset();
+        for (const std::string& a : r.answers) ScriptedUser().AnswerFileDialog(a);
+        ScriptedUser().AnswerMessageBox(IDOK, "ファイルを開く", "", 0);
+        char path[MAX_PATH] = {};
+        OPENFILENAME ofn{};
+        ofn.lpstrFile = path;
+        ofn.nMaxFile = sizeof path;
+        ofn.Flags = r.flags;
+        EXPECT_EQ(GetOpenFileName(&ofn) != FALSE, r.ok);
+        if (r.ok) {
+            EXPECT_STREQ(path, r.chosen);
+        }
+        const auto& boxes = ScriptedUser().MessageBoxes();
+        ASSERT_EQ(boxes.size(), r.refusals);
+        if (r.refusals) {
+            EXPECT_EQ(boxes[0].text,
+                      "C:\\M\\RO.BMP\nこのファイルは読み取り専用です。\n別の名前を使用してください。");
+        }
+    }
 }
 
 TEST_F(MessageBoxTest, BrokenScriptLinesAreRefusedWithTheirLineNumber) {

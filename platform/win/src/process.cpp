@@ -252,6 +252,17 @@ int WaitProgramWhile(int pid, const std::function<bool()>& pump) {
     return code;
 }
 
+bool CollectProgram(int pid) {
+    if (pid <= 0) return true;
+    int status = 0;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) return true;
+        if (r == 0) return false;
+        if (errno != EINTR) return true;  // ECHILD: not ours, or collected already
+    }
+}
+
 int RunProgram(const ProgramRun& run, const std::function<void()>& pump) {
     int pid = StartProgram(run);
     return pid < 0 ? -1 : WaitProgram(pid, pump);

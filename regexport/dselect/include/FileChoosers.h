@@ -28,7 +28,9 @@ private:
 };
 
 // Non-zero when the user confirmed a file, 0 on cancel. The case kind picks
-// the [LEGALFILE] key: 1 "T", 2 "F", 3 "K", any other "C".
+// the [LEGALFILE] key: 1 "T", 2 "F", 3 "K", any other "C". A chosen path that
+// the host INI refuses to store is shown in a message box and gives 0, so the
+// caller stops as on cancel and the key keeps the previous path.
 int GetZmdOpenName(owl::TWindow* parent, char caseKind);
 int GetZmdSaveName(owl::TWindow* parent, char caseKind);
 // [FUCYO] FPATH.

@@ -1,6 +1,8 @@
 // The .zmd and .ini file choosers on the host's I_OpenFile: the key of the
 // host INI gives the starting file and folder, and takes the chosen path only
 // when the user confirms. The dialog itself is the host's (scripted here).
+// A chosen path the host INI refuses is said and answered as a cancel: the
+// writers read the path from the key, and would write the previous file.
 #include "FileChoosers.h"
 
 #include <cstring>
@@ -9,6 +11,9 @@
 
 #include "DSelect.h"
 #include "hostenv/hostenv.h"
+#include "owl/window.h"
+#include "panelbase.h"
+#include "win/user.h"
 
 namespace {
 
@@ -34,7 +39,14 @@ int Choose(owl::TWindow* parent, bool save, bool zmd, const char* section, const
     const int ok = save ? chooser->GetSaveName(parent, path, sizeof path)
                         : chooser->GetOpenName(parent, path, sizeof path);
     chooser.reset();
-    if (ok) XWRITEPRIVATEPROFILESTRING(section, key, path);
+    if (!ok) return 0;
+    if (!XWRITEPRIVATEPROFILESTRING(section, key, path)) {
+        const std::string text = std::string("選択したファイル名を保存できませんでした。\n\n") + path +
+                                 "\n\n設定ファイルに書き込めないため処理を中止します。";
+        DLGX_MESSAGEBOX(parent ? parent->GetHandle() : nullptr, text.c_str(), "ファイルの選択",
+                        MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
     return ok;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "FileChoosers.h"
@@ -221,6 +222,40 @@ TEST_F(DSelectTest, OpenChoosersStartFromTheirDefaults) {
     owl::ScriptedUser().AnswerFileDialog("C:\\y.ini");
     EXPECT_NE(GetIniSaveName(nullptr), 0);
     EXPECT_EQ(LastChooser("I_OpenFile::GetSaveName").args[1], "C:\\x");
+}
+
+// The writers read the chosen path back from the key: a path the host INI
+// refuses must not pass as chosen, or they would write the previous file.
+TEST_F(DSelectTest, AChosenPathTheHostIniRefusesIsShownAndAnsweredAsCancel) {
+    struct Row {
+        const char* name;
+        std::function<int()> choose;
+        const char *section, *key;
+    } const rows[] = {
+        {"zmd save", [] { return GetZmdSaveName(nullptr, 1); }, "LEGALFILE", "T"},
+        {"zmd open", [] { return GetZmdOpenName(nullptr, 3); }, "LEGALFILE", "K"},
+        {"ini save", [] { return GetIniSaveName(nullptr); }, "FUCYO", "FPATH"},
+        {"ini open", [] { return GetIniOpenName(nullptr); }, "FUCYO", "FPATH"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        owl::ScriptedUser().Reset();
+        hostenv::ClearScriptResults();
+        ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING(r.section, r.key, "C:\\OUT\\OLD.DAT"));
+        owl::ScriptedUser().AnswerFileDialog("C:\\OUT\\NEW.DAT");
+        owl::ScriptedUser().AnswerMessageBox(IDOK, "ファイルの選択");
+        hostenv::ScriptResult("XWRITEPRIVATEPROFILESTRING", 0);
+        EXPECT_EQ(r.choose(), 0);
+        hostenv::ClearScriptResults();
+        EXPECT_EQ(dselect::ReadHostValue(r.section, r.key, ""), "C:\\OUT\\OLD.DAT");
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+                  "選択したファイル名を保存できませんでした。\n\nC:\\OUT\\NEW.DAT\n\n"
+                  "設定ファイルに書き込めないため処理を中止します。");
+        EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+        EXPECT_TRUE(owl::ScriptedUser().Unexpected().empty());
+    }
 }
 
 TEST_F(DSelectTest, FiltersAreNulSeparatedPairs) {

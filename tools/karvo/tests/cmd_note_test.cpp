@@ -84,7 +84,7 @@ TEST_F(KarvoNote, MemoStepsDrawStoreAndDropOnThePane) {
 // the host.
 TEST_F(KarvoNote, SketchStepsAddPartsSwitchTheModeAndPickAPart) {
     const fs::path picture = root_.path() / "sketch.png";
-    const int modeX = 2 + 27 * 21 + 5;  // the 28th tool item
+    const int modeX = 2 + 27 * 20 + 5;  // the 28th tool item
     const std::string steps = Steps("tab 総合既存\nmark 0 0\nmark 2 0\ncommand 1250\nclick " +
                                     std::to_string(modeX) + " 10\nclick 10 36\npng " + U(picture.string()) + "\n");
     ASSERT_EQ(Run({"note", "16", "--binder", "C:\\BINDERS\\N", "--steps", steps}), 0) << out_;
@@ -204,6 +204,79 @@ TEST_F(KarvoNote, HostMenuItemsReachTheHostFrame) {
     EXPECT_TRUE(Shows("host frame: 9021 ｼｽﾃﾑ終了(&X): the note is closed and the run ends\n")) << out_;
     EXPECT_FALSE(Shows("> tab 専有部分/既存")) << out_;
     EXPECT_FALSE(fs::exists(picture));
+}
+
+// The area rounding answered in 1060's dialog reaches the legal output: the
+// split remainder and the merged total of case 5 are cut to one decimal.
+TEST_F(KarvoNote, TheRoundingDialogOf1060ChangesTheRoundedFiguresHandedToTheWriter) {
+    const fs::path samples = fs::path(KARVO_SOURCE_DIR) / "notes" / "land" / "samples";
+    const fs::path picture = root_.path() / "jchiseki.png";
+    const fs::path script = root_.path() / "script.txt";
+    {
+        std::ifstream in(samples / "legal-5.txt", std::ios::binary);
+        std::ofstream out(script, std::ios::binary);
+        out << "dialog | JCHISEKI | set 101=1 | set 102=1 | png " << picture.string() << " | press 1\n"
+            << in.rdbuf();
+    }
+    const std::string steps = Steps("command 1060\ncommand 1330\n");
+    ASSERT_EQ(
+        Run({"note", "16", "--binder", "C:\\BINDERS\\N", "--steps", steps, "--script", script.string()}), 0)
+        << out_;
+    EXPECT_EQ(out_.find("unscripted:"), std::string::npos) << out_;
+    EXPECT_TRUE(IsPng(picture));
+    EXPECT_TRUE(Shows("SETJYOUKENPTR set")) << out_;
+    EXPECT_TRUE(Shows("JCHISEKI::SetDlg 2 0")) << out_;
+    // The defaults give ZANM0=-153 and TMEN0=525.01 (see the sample runs).
+    EXPECT_TRUE(Shows("ZANM0=-153.5 ")) << out_;
+    EXPECT_TRUE(Shows("TMEN0=525.1 ")) << out_;
+}
+
+// A sketch click inside the drawn outline of parcel 1's part (points 1, 2
+// and 3) picks its parcel group: the host opens that part.
+TEST_F(KarvoNote, AClickInsideAParcelOutlineOpensItsPart) {
+    const std::string steps = Steps("tab 総合既存\nmark 0 0\ncommand 1251\nclickpoints 1 2 3\n");
+    ASSERT_EQ(Run({"note", "16", "--binder", "C:\\BINDERS\\N", "--steps", steps}), 0) << out_;
+    const size_t program = out_.find("XS_KarvoData::SetSelProgramNo 1\n");
+    ASSERT_NE(program, std::string::npos) << out_;
+    const size_t jump = out_.find("XS_KarvoData::Goto 5\n", program);
+    EXPECT_NE(jump, std::string::npos) << out_;
+    // The step needs the sketch and points it draws.
+    for (const char* bad :
+         {"tab 画地\nclickpoints 1\n", "tab 総合既存\nmark 0 0\ncommand 1251\nclickpoints 99\n",
+          "tab 総合既存\nmark 0 0\ncommand 1251\nclickpoints\n"})
+        EXPECT_EQ(Run({"note", "16", "--binder", "C:\\BINDERS\\N", "--steps", Steps(bad)}), 1) << bad;
+}
+
+// The host INI refusing the chosen output file: 1330 hands the land writer
+// nothing, 1332 writes over none of the previous report's files; both say so.
+TEST_F(KarvoNote, AnOutputFileTheHostIniRefusesIsSaidAndNothingIsWritten) {
+    const fs::path samples = fs::path(KARVO_SOURCE_DIR) / "notes" / "land" / "samples";
+    fs::create_directories(root_.DriveC() / "OUT");
+    ASSERT_EQ(Run({"note", "16", "--binder", "C:\\BINDERS\\N", "--steps",
+                   (samples / "steps-tools.txt").string(), "--script", (samples / "report.txt").string()}),
+              0)
+        << out_;
+    std::ifstream in(root_.DriveC() / "OUT" / "report.txt", std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(before.empty());
+    const fs::path script = root_.path() / "refused.txt";
+    std::ofstream(script, std::ios::binary) << "file | C:\\OUT\\CASE2.ZMD\nfile | C:\\OUT\\new.ini\n";
+    const std::string steps = Steps("answer XWRITEPRIVATEPROFILESTRING=0\ncommand 1330\ncommand 1332\n");
+    ASSERT_EQ(
+        Run({"note", "16", "--binder", "C:\\BINDERS\\N", "--steps", steps, "--script", script.string()}), 0)
+        << out_;
+    EXPECT_FALSE(Shows("LANDREGOUT")) << out_;
+    EXPECT_FALSE(Shows("OUTDLGT_FIRST")) << out_;
+    EXPECT_TRUE(
+        Shows("message [ファイルの選択] 選択したファイル名を保存できませんでした。\n\nC:\\OUT\\CASE2.ZMD"))
+        << out_;
+    EXPECT_TRUE(
+        Shows("message [ファイルの選択] 選択したファイル名を保存できませんでした。\n\nC:\\OUT\\new.ini"))
+        << out_;
+    std::ifstream again(root_.DriveC() / "OUT" / "report.txt", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
+    EXPECT_FALSE(fs::exists(root_.DriveC() / "OUT" / "new.ini"));
+    EXPECT_FALSE(fs::exists(root_.DriveC() / "OUT" / "new.txt"));
 }
 
 TEST_F(KarvoNote, BadOptionsAndOtherIdsAreRefused) {

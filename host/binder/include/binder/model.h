@@ -99,7 +99,11 @@ struct Model {
     std::vector<Point> points;  // a point's handle is its index + 1
     std::map<RecordKey, RecordMembers> records;
     int condition_set = 0;  // the condition-set number of the binder
+    // The binder's calculation conditions as stored: the "set" mark and the
+    // area rounding's decimals (small land and 宅地/鉱泉地, other land).
     bool condition_marked = false;
+    int area_fine_decimals = 2;  // 0 to JCHISEKI::MaxDecimals
+    int area_coarse_decimals = 0;
     int input_mode = 0;                    // 1: points are entered by number, 0: by name
     int data_type = 0;                     // kSystemDataType for system data
     std::string system_folder;             // the system binder this binder refers to ("" none)

@@ -53,11 +53,16 @@ bool RunDornek(owl::TWindow* window, const std::vector<std::string>& args);
 bool RunVumpa(owl::TWindow* window, const std::vector<std::string>& args);
 bool RunTrezan(owl::TWindow* window, const std::vector<std::string>& args);
 // Writes [Startup] WorkFolder and WorkFile into WEBFILER\WORK.INI of host
-// folder 1, makes the folder, and runs WEBFILER.EXE on that INI.
+// folder 1, makes the folder, and runs WEBFILER.EXE on that INI. A value the
+// INI refuses is said (SettingStored) and nothing is started: false.
 bool RunWebFiler(owl::TWindow* window, const char* folder, const char* file);
 
-// Starts vexa.exe of host folder 1 without waiting.
+// Starts vexa.exe of host folder 1 without waiting. The program is collected
+// once it has ended (CollectPlotControls), so none stays behind as a zombie.
 bool StartPlotControl();
+// Collects the plotter-control programs started here that have ended, without
+// waiting for those still running (the note calls it on its plot timer).
+void CollectPlotControls();
 // True when a file (not a folder) matches plottmp\plottemp.* in host folder 0.
 bool PlotQueuePending();
 
@@ -74,9 +79,10 @@ bool NoteIniFileName(char path[260], const char* name);
 // The notes' "binder auto-save" menu item 1004: its check mark follows the
 // host INI's [Karvo] AutoSaveBinder. ShowAutoSaveMark sets the mark from the
 // setting; ToggleAutoSave turns the setting over and moves the mark with it
-// (a null menu only turns the setting over).
+// (a null menu only turns the setting over). A setting the host INI refuses
+// is said (SettingStored, owned by `owner`) and leaves the mark: false.
 void ShowAutoSaveMark(HMENU menu);
-void ToggleAutoSave(HMENU menu);
+bool ToggleAutoSave(HMENU menu, owl::TWindow* owner = nullptr);
 
 // The binder data-version check of a note module's entry, on binder item
 // `item`: 0 becomes 1 (the binder is now this version's), 1 is accepted,

@@ -64,8 +64,9 @@ public:
     int MoveDown(owl::TDC& dc);
     int MoveLeft(owl::TDC& dc);
     int MoveRight(owl::TDC& dc);
-    // The [TMenuControl] section of the note INI (a Windows path).
-    void SaveState(const char* iniPath);
+    // The [TMenuControl] section of the note INI (a Windows path). SaveState
+    // stops at the first value the file refuses and answers false.
+    bool SaveState(const char* iniPath);
     void LoadState(const char* iniPath);
 
     // Pixel width of a width class on the current screen.

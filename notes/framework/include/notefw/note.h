@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <set>
+#include <string>
 
 #include "notefw/menutab.h"
 #include "notefw/notedraw.h"
@@ -63,11 +65,16 @@ public:
     void SetMessage(const char* text);
     void ClearMessage();
     void ErrorMessage(const char* text);
+    // A preference the host INI or a profile file refused (a setting nothing
+    // waits for): the first refusal of each setting while the note is open is
+    // shown (SettingStored), later ones of the same setting are not.
+    void PreferenceNotStored(const char* section, const char* key, const char* file = nullptr);
 
     // -- tabs
     void GetSelTab(TMenuTab& out);
     int GetSelTabKind() { return MenuControl->Tabs[MenuControl->Selected].Kind; }
     uint16_t GetSelTabMenu() { return static_cast<uint16_t>(MenuControl->Tabs[MenuControl->Selected].MenuIndex); }
+    // A note INI that refuses the state is said once (PreferenceNotStored).
     void SaveTabState();
     void LoadTabState();
     // Shows the first tab of this kind and menu index; a row or column >= 0
@@ -155,4 +162,5 @@ private:
     void ShowMovedTab(int oldIndex);
     template <typename Match>
     void SelectFirst(Match match, int row, int col);
+    std::set<std::string> ToldPreferences;  // "file|section|key" already shown
 };

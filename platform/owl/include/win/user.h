@@ -373,9 +373,12 @@ struct OPENFILENAME {
 };
 constexpr DWORD OFN_READONLY = 1, OFN_OVERWRITEPROMPT = 2, OFN_HIDEREADONLY = 4, OFN_NOCHANGEDIR = 8,
                 OFN_ENABLEHOOK = 0x20, OFN_PATHMUSTEXIST = 0x800, OFN_FILEMUSTEXIST = 0x1000,
-                OFN_EXPLORER = 0x80000;
+                OFN_NOREADONLYRETURN = 0x8000, OFN_EXPLORER = 0x80000;
 constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
-// A scripted path (copied into lpstrFile) or FALSE for cancel.
+// A scripted path (copied into lpstrFile) or FALSE for cancel. With
+// OFN_NOREADONLYRETURN a read-only file, or one in a write-protected folder,
+// is refused with a message box and the user chooses again (the next
+// scripted path; none left is a cancel).
 BOOL GetOpenFileName(OPENFILENAME* ofn);
 BOOL GetSaveFileName(OPENFILENAME* ofn);
 DWORD CommDlgExtendedError();

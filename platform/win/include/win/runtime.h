@@ -43,6 +43,10 @@ int WaitProgram(int pid, const std::function<void()>& pump = {});
 // running (a message loop told to quit, for example).
 constexpr int WaitEnded = -2;
 int WaitProgramWhile(int pid, const std::function<bool()>& pump);
+// Collects a started program that is not waited for, without blocking: true
+// when it has ended (and is gone from the process table) or is no child of
+// ours, false while it still runs.
+bool CollectProgram(int pid);
 // Start and wait in one; -1 when the program could not be started.
 int RunProgram(const ProgramRun& run, const std::function<void()>& pump = {});
 // Finds a program named NAME (for example "ZEMTO.EXE") case-insensitively in
