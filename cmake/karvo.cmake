@@ -15,10 +15,143 @@ if(KARVO_SANITIZE)
   add_compile_options(-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# Debug information: "lines" (the default) keeps function names and line
+# tables (-g1), which is what backtraces in gdb and the sanitizers' and
+# fuzzers' reports read; "full" keeps the build type's own -g, which adds
+# types and variables for stepping through code in a debugger. The full
+# information took about a third of the compile time of the optimised code and
+# makes every object and link larger.
+set(KARVO_DEBUG_INFO lines CACHE STRING "Debug information: lines (-g1) or full (the build type's -g)")
+set_property(CACHE KARVO_DEBUG_INFO PROPERTY STRINGS lines full)
+if(KARVO_DEBUG_INFO STREQUAL "lines")
+  add_compile_options(-g1)
+endif()
+
+# The optimisation level of the code (not of the test sources, see
+# karvo_add_test).
+string(TOUPPER "${CMAKE_BUILD_TYPE}" KARVO_BUILD_TYPE)
+string(REGEX MATCH "-O[0-9a-z]*" KARVO_CODE_OPTIMIZATION "${CMAKE_CXX_FLAGS_${KARVO_BUILD_TYPE}}")
+if(KARVO_SANITIZE)
+  set(KARVO_CODE_OPTIMIZATION -O1)
+endif()
 if(KARVO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Test programs are unity builds: their test sources are compiled in generated
+# files (Unity/unity_<program>_<n>_cxx.cxx in the program's build folder) that
+# include up to KARVO_UNITY_BATCH of them each (1: each file alone). A test
+# file is mostly the headers it includes (GoogleTest's alone take several
+# seconds), so a batch compiles in a fraction of the time of its files one by
+# one. A new test file just joins a batch. Files of one batch share one scope,
+# so two files that define the same file-local name (a helper in an anonymous
+# namespace, a static function, a constant, a macro) are put in different
+# batches: the names are read from the lines of each file, and of the headers
+# of its own folder that it includes, that start in the first column (see
+# karvo_unity_names). A clash that reading misses (a name declared on an
+# indented line, a using-directive that makes a call ambiguous) shows as an
+# error in a unity_<program>_<n>_cxx.cxx.o, such as "redefinition of
+# '... {anonymous}::kPath'" with the two files' lines; rename the helper, or
+# compile the file alone:
+#   set_source_files_properties(tests/x_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set(KARVO_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unit (1: each alone)")
+
+# karvo_unity_names(out file): the names FILE declares at file scope, as far as
+# its lines that start in the first column show them: the name before "(",
+# "=", "{", "[", ";" or ":" (a function, variable, constant, class or alias),
+# or after #define. Names of two or more capitals followed by "(" are macro
+# uses (TEST, TEST_F, ...), and namespace and using-directive lines, access
+# labels and operators declare nothing that clashes; they are left out.
+function(karvo_unity_names out file)
+  set(names "")
+  if(EXISTS ${file})
+    file(STRINGS ${file} lines REGEX "^[A-Za-z_#]")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^#[ \t]*define[ \t]+([A-Za-z_][A-Za-z_0-9]*)")
+        list(APPEND names ${CMAKE_MATCH_1})
+      elseif(line MATCHES "^(#|namespace[ \t{]|using[ \t]+namespace[ \t]|using[ \t]+[A-Za-z_:]+;|extern[ \t]+\"C\")")
+      elseif(line MATCHES "([A-Za-z_][A-Za-z_0-9]*)[ \t]*(\\(|=|{|\\[|;|:[^:]|:$)")
+        set(word ${CMAKE_MATCH_1})
+        if(NOT (CMAKE_MATCH_2 STREQUAL "(" AND word MATCHES "^[A-Z][A-Z0-9_]+$")
+           AND NOT word MATCHES "^(public|protected|private|default|case|operator)$")
+          list(APPEND names ${word})
+        endif()
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES names)
+  endif()
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+# karvo_unity_batches(target source ...): puts the sources in batches of the
+# target (source property UNITY_GROUP), first fit in the order given: a file
+# joins the first batch that has room and none of whose files declares a name
+# it declares. The names of a header count for every file that includes it but
+# never clash among those files (the header's guard leaves one copy).
+function(karvo_unity_batches target)
+  set(count 0)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(dir ${path} DIRECTORY)
+    karvo_unity_names(own ${path})
+    set(shared "")
+    file(STRINGS ${path} includes REGEX "^#[ \t]*include[ \t]+\"[^\"]+\"")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" header "${line}")
+      if(EXISTS ${dir}/${header})
+        karvo_unity_names(names ${dir}/${header})
+        list(APPEND shared ${names})
+      endif()
+    endforeach()
+    # The first batch with room whose own names and header names do not meet
+    # this file's.
+    set(chosen "")
+    if(count GREATER 0)
+      math(EXPR last "${count} - 1")
+      foreach(index RANGE ${last})
+        list(LENGTH batch_files_${index} size)
+        if(size GREATER_EQUAL KARVO_UNITY_BATCH)
+          continue()
+        endif()
+        set(clash FALSE)
+        foreach(word IN LISTS own)
+          if(word IN_LIST batch_own_${index} OR word IN_LIST batch_shared_${index})
+            set(clash TRUE)
+            break()
+          endif()
+        endforeach()
+        if(NOT clash)
+          foreach(word IN LISTS shared)
+            if(word IN_LIST batch_own_${index})
+              set(clash TRUE)
+              break()
+            endif()
+          endforeach()
+        endif()
+        if(NOT clash)
+          set(chosen ${index})
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(chosen STREQUAL "")
+      set(chosen ${count})
+      math(EXPR count "${count} + 1")
+      set(batch_files_${chosen} "")
+      set(batch_own_${chosen} "")
+      set(batch_shared_${chosen} "")
+    endif()
+    list(APPEND batch_files_${chosen} ${path})
+    list(APPEND batch_own_${chosen} ${own})
+    list(APPEND batch_shared_${chosen} ${shared})
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${target}_${chosen})
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A fixture in an anonymous namespace of an included test file would be
+  # warned about as if that file were a header.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
 
 # Adds every direct subfolder of DIR (and DIR itself) that has a CMakeLists.txt.
 function(karvo_add_subdirs dir)
@@ -41,6 +174,16 @@ endfunction()
 
 function(karvo_warnings target)
   target_compile_options(${target} PRIVATE ${KARVO_WARNINGS})
+endfunction()
+
+# karvo_demo_deps builds what an installation holds: the programs of the
+# program folder and the modules of the module folder (with the libraries they
+# link), not the tests nor their doubles. scripts/karvo builds it before it runs
+# the host program, so that the main job on a fresh machine waits only for
+# what it runs; `cmake --build` without a target still builds everything.
+add_custom_target(karvo_demo_deps)
+function(karvo_demo_needs target)
+  add_dependencies(karvo_demo_deps ${target})
 endfunction()
 
 # karvo_add_library(name SOURCES ... [INCLUDE dir] [LINK ...])
@@ -83,6 +226,9 @@ function(karvo_add_module name)
     file(REMOVE ${KARVO_MODULE_DIR}/${name}.so)
   endif()
   set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${dir})
+  if(NOT A_TEST)
+    karvo_demo_needs(${name})
+  endif()
   karvo_warnings(${name})
   if(A_INCLUDE)
     target_include_directories(${name} PUBLIC ${A_INCLUDE})
@@ -107,6 +253,9 @@ function(karvo_add_program name)
     endif()
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+  if(dir STREQUAL KARVO_PROGRAM_DIR)
+    karvo_demo_needs(${name})
+  endif()
   if(A_OUTPUT_NAME)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
   endif()
@@ -142,12 +291,23 @@ extern \"C\" const char* karvo_test_dir() { return \"@CMAKE_CURRENT_SOURCE_DIR@\
   # The test sources themselves are compiled unoptimised: a file of
   # GoogleTest cases then compiles in about 0.6 times the time at -O2 and half
   # the time at the sanitizer build's -O1, while the tests run as fast, since
-  # they spend their time in the code under test, which keeps its level.
+  # they spend their time in the code under test, which keeps its level. A
+  # source of the code under test listed here keeps that level.
+  target_compile_options(${name} PRIVATE -O0)
+  set(test_sources "")
   foreach(source IN LISTS A_SOURCES)
-    if(source MATCHES "(^|/)tests/")
-      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -O0)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${path})
+    if(path MATCHES "(^|/)tests/")
+      list(APPEND test_sources ${source})
+    else()
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "${KARVO_CODE_OPTIMIZATION}")
     endif()
   endforeach()
+  # The test sources are compiled in batches (see KARVO_UNITY_BATCH).
+  if(KARVO_UNITY_BATCH GREATER 1)
+    karvo_unity_batches(${name} ${test_sources})
+  endif()
   target_compile_definitions(${name} PRIVATE
     "KARVO_BUILD_DIR=karvo_test_build_dir()"
     "KARVO_SOURCE_DIR=karvo_test_source_dir()"
