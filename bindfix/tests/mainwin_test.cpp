@@ -293,7 +293,7 @@ TEST_F(MainWinTest, StartUpLoadsTheHostsOwnDataFromALongFolderAndTheChooserStart
     const std::string path = "C:\\" + std::string(150, 'H') + "\\" + std::string(146, 'J');
     ASSERT_EQ(path.size(), 300u);
     ASSERT_TRUE(bindervault::BuildTree(path, bindervault::DataKind::Main, bindervault::Fault::None));
-    XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "30", path.c_str());
+    ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "30", path.c_str()));
     TLanChecker::SetScript(LanScript{});
     app->TermInstance(0);
     app = std::make_unique<TMainApp>();

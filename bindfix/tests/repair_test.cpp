@@ -322,7 +322,7 @@ TEST_F(RepairTest, UnreadableManagementFilesAreReportedAndRepairedOnlyWhereThatI
             ASSERT_TRUE(c.spoil());
         }
         // Main data register folders under their own path only for the host's own data.
-        XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "30", "C:\\U");
+        ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "30", "C:\\U"));
         TLanChecker::SetScript(LanScript{});
         const auto before = Snapshot(win::MapPath("C:\\U"));
         auto data = Make(c.kind);
@@ -363,7 +363,7 @@ TEST_F(RepairTest, UnreadableManagementFilesAreReportedAndRepairedOnlyWhereThatI
 
 TEST_F(RepairTest, LiveMainDataCheckTheNetworkTableAndReleaseOnSave) {
     ASSERT_TRUE(bindervault::BuildTree("C:\\LIVE", DataKind::Main, Fault::Locked));
-    XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "30", "c:\\live");
+    ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "30", "c:\\live"));
     LanScript script;
     script.entries = {{2, "PC-02"}, {50, "PC-50"}};
     script.messages = {{"サーバー応答なし", TLanChecker::kErrorCode}, {"接続しました", 0}};
@@ -546,7 +546,7 @@ TEST_F(RepairTest, TheHostsOwnDataAtALongPathAreLiveAndAPathTheBankCannotHoldAdd
         std::filesystem::remove_all(win::MapPath(path));
         ASSERT_TRUE(bindervault::BuildTree("C:\\S", DataKind::Main, Fault::UnmanagedFolder));
         CopyTree("C:\\S", path);
-        XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "30", path.c_str());
+        ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "30", path.c_str()));
         TLanChecker::SetScript(LanScript{});
         TRepairMainData data;
         ASSERT_TRUE(LoadRepairData(&data, path));

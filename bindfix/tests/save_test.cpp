@@ -287,7 +287,7 @@ TEST(SaveOfTheNetworkReport, IsNeverLostWithoutAWord) {
         karvo_testing::TempHostRoot root;
         win::SetClockOverride(win::MakeTime(2026, 3, 4, 5, 6, 7));
         ASSERT_TRUE(bindervault::BuildTree("C:\\LIVE", bindervault::DataKind::Main, bindervault::Fault::Locked));
-        XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "30", "C:\\LIVE");
+        ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("XS_GETPATH", "30", "C:\\LIVE"));
         LanScript script;
         script.entries = {{2, "PC-02"}};
         TLanChecker::SetScript(script);
