@@ -163,8 +163,6 @@ int FindStr(const char* pattern, const char* text) {
 namespace {
 
 constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
-constexpr uint64_t kIntPow10[] = {1,      10,      100,      1000,      10000,     100000,
-                                  1000000, 10000000, 100000000, 1000000000, 10000000000};
 
 // The value scaled to `decimals` places, rounded, when that rounding is sure
 // to be the rounding of the exact value: the scaled value is below 2^40, so
@@ -183,32 +181,45 @@ bool ScaledExactly(double v, int decimals, uint64_t& units) {
 
 }  // namespace
 
-std::string Fixed(double v, int decimals) {
+char* FixedTo(char* out, double v, int decimals) {
     if (!std::isfinite(v)) v = 0.0;
     // The common case by integers: the same text as the exact conversion
     // below (a negative value, a negative zero too, keeps its sign).
     uint64_t units = 0;
     if (ScaledExactly(v, decimals, units)) {
-        char buf[48];
-        char* p = buf;
+        // The digits of the units, the point put before the last `decimals`
+        // of them (zeros in front where there are fewer).
+        char digits[24];
+        const size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, units).ptr - digits);
+        const size_t d = static_cast<size_t>(decimals);
+        char* p = out;
         if (std::signbit(v)) *p++ = '-';
-        const uint64_t scale = kIntPow10[decimals];
-        p = std::to_chars(p, buf + sizeof buf, units / scale).ptr;
-        if (decimals > 0) {
-            *p++ = '.';
-            uint64_t frac = units % scale;
-            for (int i = decimals - 1; i >= 0; --i) {
-                p[i] = static_cast<char>('0' + frac % 10);
-                frac /= 10;
-            }
-            p += decimals;
+        if (n > d) {
+            std::memcpy(p, digits, n - d);
+            p += n - d;
+        } else {
+            *p++ = '0';
         }
-        return std::string(buf, p);
+        if (d > 0) {
+            *p++ = '.';
+            const size_t zeros = n < d ? d - n : 0;
+            std::memset(p, '0', zeros);
+            std::memcpy(p + zeros, digits + (n - (d - zeros)), d - zeros);
+            p += d;
+        }
+        return p;
     }
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc()) return "0";
-    return std::string(buf, r.ptr);
+    auto r = std::to_chars(out, out + kFixedChars, v, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc()) {
+        *out = '0';
+        return out + 1;
+    }
+    return r.ptr;
+}
+
+std::string Fixed(double v, int decimals) {
+    char buf[kFixedChars];
+    return std::string(buf, FixedTo(buf, v, decimals));
 }
 
 std::string QuotedFieldText(std::string_view text, size_t max_bytes, bool* cut, bool* quote) {

@@ -4,6 +4,7 @@
 #include "vxrwrite101.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -41,11 +42,26 @@ std::string P(const PT& p) { return R(p.x) + "," + R(p.y); }
 // blanks (most of a file): "%.5f" and "%.10f".
 std::string N(double v) { return vxr::Fixed(v, 5); }
 std::string NA(double v) { return vxr::Fixed(v, 10); }
-std::string NP(const PT& p) {
-    std::string s = N(p.x);
-    s += ',';
-    s += N(p.y);
-    return s;
+
+// The record lines written most (figures, coordinates, attributes) are
+// built in the run's line buffer: no string is made for each number.
+std::string& Rec(std::string_view key) {
+    std::string& l = S().line;
+    l.assign(key);
+    return l;
+}
+void AddN(std::string& l, double v, int decimals = 5) {
+    char b[vxr::kFixedChars];
+    l.append(b, vxr::FixedTo(b, v, decimals));
+}
+void AddP(std::string& l, const PT& p) {
+    AddN(l, p.x);
+    l += ',';
+    AddN(l, p.y);
+}
+void AddI(std::string& l, long long v) {
+    char b[24];
+    l.append(b, std::to_chars(b, b + sizeof b, v).ptr);
 }
 
 std::string Stripped(std::string line) {
@@ -70,7 +86,7 @@ int CloseVolume() {
     return ok;
 }
 
-int WriteUnprefixed(const std::string& line) {
+int WriteUnprefixed(std::string_view line) {
     State& s = S();
     const bool was = s.pattern;
     s.pattern = false;
@@ -163,7 +179,7 @@ int OpenOutFile(const std::string& line) {
     return s.buf.size() >= kFlushBytes ? Flush() : 1;
 }
 
-int WriteLineVol(const std::string& text) {
+int WriteLineVol(std::string_view text) {
     State& s = S();
     if (text.empty()) return 1;
     const size_t size = text.size() + (s.pattern ? 1 : 0);
@@ -176,7 +192,7 @@ int WriteLineVol(const std::string& text) {
         s.buf += "\r\n";
         return s.buf.size() >= kFlushBytes ? Flush() : 1;
     }
-    const std::string line = (s.pattern ? "P" + text : text) + "\r\n";
+    const std::string line = (s.pattern ? "P" : "") + std::string(text) + "\r\n";
     // The budget is passed: this volume ends with EOV, the line opens the next.
     s.prev_name = s.cur_name;
     ++s.volume;
@@ -222,7 +238,9 @@ int WriteLay(int n, const char* name, bool swap, const PT& origin, double angle,
 int WriteSou(uint16_t layer) {
     State& s = S();
     if (s.pattern || layer == s.sou) return 1;
-    if (!WriteLineVol("SOU," + std::to_string(layer))) return 0;
+    std::string& l = Rec("SOU,");
+    AddI(l, layer);
+    if (!WriteLineVol(l)) return 0;
     s.sou = layer;
     return 1;
 }
@@ -230,7 +248,9 @@ int WriteSou(uint16_t layer) {
 int WritePen(uint16_t pen) {
     State& s = S();
     if (s.pattern || pen == s.pen) return 1;
-    if (!WriteLineVol("PEN," + std::to_string(pen))) return 0;
+    std::string& l = Rec("PEN,");
+    AddI(l, pen);
+    if (!WriteLineVol(l)) return 0;
     s.pen = pen;
     return 1;
 }
@@ -238,7 +258,9 @@ int WritePen(uint16_t pen) {
 int WriteSenKind(int32_t kind) {
     State& s = S();
     if (kind == s.sen) return 1;
-    if (!WriteLineVol("SEN," + std::to_string(kind))) return 0;
+    std::string& l = Rec("SEN,");
+    AddI(l, kind);
+    if (!WriteLineVol(l)) return 0;
     s.sen = kind;
     return 1;
 }
@@ -246,13 +268,19 @@ int WriteSenKind(int32_t kind) {
 int WriteSen(int32_t kind, double p1, double p2) {
     if (S().oldest && kind == S().sen) return 1;
     S().sen = kind;
-    return WriteLineVol("SEN," + std::to_string(kind) + "," + N(p1) + "," + N(p2));
+    std::string& l = Rec("SEN,");
+    AddI(l, kind);
+    for (double p : {p1, p2}) l += ',', AddN(l, p);
+    return WriteLineVol(l);
 }
 
 int WriteSen(int32_t kind, double p1, double p2, double p3) {
     if (S().oldest && kind == S().sen) return 1;
     S().sen = kind;
-    return WriteLineVol("SEN," + std::to_string(kind) + "," + N(p1) + "," + N(p2) + "," + N(p3));
+    std::string& l = Rec("SEN,");
+    AddI(l, kind);
+    for (double p : {p1, p2, p3}) l += ',', AddN(l, p);
+    return WriteLineVol(l);
 }
 
 int WriteYKind(uint16_t v) {
@@ -270,24 +298,43 @@ int WriteYPos(uint16_t v) {
 
 int WriteYSize(double v) { return WriteLineVol("YSIZE," + N(v)); }
 
-int WriteLine(const PT& a, const PT& b) { return WriteLineVol("LINE," + NP(a) + "," + NP(b)); }
+namespace {
 
-int WriteArc(const PT& a, const PT& b, const PT& c) {
-    return WriteLineVol("ARC," + NP(a) + "," + NP(b) + "," + NP(c));
+// A record of a keyword and points: "KEY,x,y,x,y...".
+int WritePoints(std::string_view key, std::initializer_list<PT> pts) {
+    std::string& l = Rec(key);
+    for (const PT& p : pts) l += ',', AddP(l, p);
+    return WriteLineVol(l);
 }
 
-int WriteCir(const PT& c, double r) {
-    return WriteLineVol(std::string(S().pattern ? "CIRC," : "CIR,") + NP(c) + "," + N(r));
+// A circle record: "KEY,x,y,r".
+int WriteCircle(std::string_view key, const PT& c, double r) {
+    std::string& l = Rec(key);
+    l += ',';
+    AddP(l, c);
+    l += ',';
+    AddN(l, r);
+    return WriteLineVol(l);
 }
 
-int WritePCir(const PT& c, double r) {
-    return WriteLineVol(std::string(S().pattern ? "PCIRC," : "PCIR,") + NP(c) + "," + N(r));
-}
+}  // namespace
 
-int WriteSunpo(const PT& a, const PT& b) { return WriteLineVol("SUNPO," + NP(a) + "," + NP(b)); }
+int WriteLine(const PT& a, const PT& b) { return WritePoints("LINE", {a, b}); }
+
+int WriteArc(const PT& a, const PT& b, const PT& c) { return WritePoints("ARC", {a, b, c}); }
+
+int WriteCir(const PT& c, double r) { return WriteCircle(S().pattern ? "CIRC" : "CIR", c, r); }
+
+int WritePCir(const PT& c, double r) { return WriteCircle(S().pattern ? "PCIRC" : "PCIR", c, r); }
+
+int WriteSunpo(const PT& a, const PT& b) { return WritePoints("SUNPO", {a, b}); }
 
 int WritePolyS() { return WriteLineVol("POLYS"); }
-int WriteCoord(const PT& p) { return WriteUnprefixed(NP(p)); }
+int WriteCoord(const PT& p) {
+    std::string& l = Rec({});
+    AddP(l, p);
+    return WriteUnprefixed(l);
+}
 int WritePolyE() { return WriteLineVol("POLYE"); }
 
 int WriteMoji(PT p1, PT p2, const std::string& given) {
@@ -312,7 +359,11 @@ int WriteMoji(PT p1, PT p2, const std::string& given) {
         const double d = F_LENGTH(p1, p2);
         if (w > d && n > 1 && d > 0) p2 = PT(p1.x + (p2.x - p1.x) * w / d, p1.y + (p2.y - p1.y) * w / d);
     }
-    std::string line = "MOJI," + NP(p1) + "," + NP(p2) + "," + "\"";
+    std::string line = "MOJI,";
+    AddP(line, p1);
+    line += ',';
+    AddP(line, p2);
+    line += ",\"";
     // A text longer than a field (or than its line can hold) is cut at a
     // character boundary, so that every reader takes the whole of what is
     // written, and a double quote inside it, which every reader takes as
@@ -357,14 +408,19 @@ int WriteMojiAng(double angle) {
     return 1;
 }
 
-int WriteHiki(const PT& leader, const PT& a, const PT& b) {
-    return WriteLineVol("HIKI," + NP(leader) + "," + NP(a) + "," + NP(b));
-}
+int WriteHiki(const PT& leader, const PT& a, const PT& b) { return WritePoints("HIKI", {leader, a, b}); }
 
 int WriteContaS() { return WriteLineVol("CONTAS"); }
 
 int WriteContPt(double x, double y, double dir, double len1, double len2) {
-    return WriteLineVol(N(x) + "," + N(y) + "," + NA(dir) + "," + N(len1) + "," + N(len2));
+    std::string& l = Rec({});
+    AddN(l, x);
+    l += ',';
+    AddN(l, y);
+    l += ',';
+    AddN(l, dir, 10);
+    for (double v : {len1, len2}) l += ',', AddN(l, v);
+    return WriteLineVol(l);
 }
 
 int WriteContaE() { return WriteLineVol("CONTAE"); }
@@ -398,9 +454,15 @@ int WritePmSize(double v) { return WriteRealState("PMSIZE", S().pmsize, R(v), v)
 int WriteSymbSize(double v) { return WriteRealState("SYMBSIZE", S().symbsize, R(v), v); }
 int WriteSymbAng(double v) { return WriteRealState("SYMBANG", S().symbang, A(v), v); }
 
-int WriteMark(const PT& p) { return WriteLineVol("MARK," + NP(p)); }
-int WriteSymb(int n, const PT& p) { return WriteLineVol("SYMB," + std::to_string(n) + "," + NP(p)); }
-int WriteBPoint(const PT& p) { return WriteLineVol("BPOINT," + NP(p)); }
+int WriteMark(const PT& p) { return WritePoints("MARK", {p}); }
+int WriteSymb(int n, const PT& p) {
+    std::string& l = Rec("SYMB,");
+    AddI(l, n);
+    l += ',';
+    AddP(l, p);
+    return WriteLineVol(l);
+}
+int WriteBPoint(const PT& p) { return WritePoints("BPOINT", {p}); }
 int WriteBPolyS() { return WriteLineVol("BPOLYS"); }
 int WriteBPolyE() { return WriteLineVol("BPOLYE"); }
 

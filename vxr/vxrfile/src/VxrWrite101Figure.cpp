@@ -28,7 +28,7 @@ bool PaperBlock(uint16_t blk) {
     return !s.symbol && (s.drawing->GetDEM()->GetBlkFlag(blk) & BLKFLAG_PAPER);
 }
 
-std::vector<PT> MapPts(uint16_t blk, const std::vector<PT>& pts, const MTRX& m) {
+std::vector<PT> MapPts(uint16_t blk, std::span<const PT> pts, const MTRX& m) {
     const bool paper = PaperBlock(blk);
     std::vector<PT> out;
     out.reserve(pts.size());

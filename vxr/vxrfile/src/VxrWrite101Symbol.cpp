@@ -44,7 +44,7 @@ uint16_t PenOf(const DEMELM& e) {
 
 bool Live(const DEMELM& e) { return !e.deleted && !e.undo_deleted; }
 
-PT MapPt(uint16_t blk, const PT& p, const MTRX& m) { return MapPts(blk, std::vector<PT>(1, p), m)[0]; }
+PT MapPt(uint16_t blk, const PT& p, const MTRX& m) { return MapPts(blk, {&p, 1}, m)[0]; }
 
 }  // namespace
 

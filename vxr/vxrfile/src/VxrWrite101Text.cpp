@@ -121,7 +121,8 @@ int WriteText101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     if (dcode & 0x01) WriteCircleDeco(p1, p2, deco, h);
     if (dcode & 0x08) {
         const uint8_t arrow = ta.LArrow();
-        const PT leader = MapPts(blk, {ta.LTarget()}, m)[0];
+        const PT target = ta.LTarget();
+        const PT leader = MapPts(blk, {&target, 1}, m)[0];
         WriteSenKind(0);
         WriteYPos(1);
         WriteYKind(static_cast<uint16_t>(ArwFlgToYkind(arrow)));
@@ -164,7 +165,8 @@ int WriteAttrStr101(uint16_t blk, const DEMELM& e, int with_layer, const MTRX& m
 
     text = e.Text();
     CutCrLf(text);
-    const PT base = MapPts(blk, {e.pts.empty() ? PT() : e.pts[0]}, m)[0];
+    const PT at = e.pts.empty() ? PT() : e.pts[0];
+    const PT base = MapPts(blk, {&at, 1}, m)[0];
     if (general) {
         // The column form only when the character angle came from it.
         GENESTR str = e.Str();

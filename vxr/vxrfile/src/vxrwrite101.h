@@ -5,7 +5,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drawing/planegeom.h"
@@ -35,6 +37,7 @@ struct State {
     std::string prev_name;  // the volume just closed
     std::unique_ptr<win::AtomicFileWriter> out;
     std::string buf;      // bytes not yet handed to the file
+    std::string line;     // the record line being built (its memory kept for the run)
     uint64_t count = 0;   // bytes of the current volume, each line with its CR LF
     uint32_t budget = 0;  // free bytes of the output drive less 1000
     int volume = 0;       // 0: the first volume
@@ -93,7 +96,7 @@ std::string EovName(const std::string& name);
 
 int DiskFreeCheck();
 int OpenOutFile(const std::string& line);
-int WriteLineVol(const std::string& line);
+int WriteLineVol(std::string_view line);
 // Puts the remaining bytes of the last volume in place (after END).
 int FinishOutput();
 // Drops the unfinished volume; its old file stays.
@@ -159,7 +162,7 @@ int WriteElmKind101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer
 bool ShownElm101(const DEMELM& e);
 // Points and lengths of a block's elements as written: the paper inverse for
 // a paper block outside symbol mode, then the matrix.
-std::vector<PT> MapPts(uint16_t blk, const std::vector<PT>& pts, const MTRX& m);
+std::vector<PT> MapPts(uint16_t blk, std::span<const PT> pts, const MTRX& m);
 // Numbers through the conditions' tables (entry 1 first); 0 for 0 and for
 // numbers past a table's end.
 uint16_t ChgPenNo(unsigned n);
@@ -178,7 +181,7 @@ int ClipArc101(const ARC& a, std::vector<ARC>& pieces);
 bool PaperBlock(uint16_t blk);
 // An element's points through the paper inverse (paper blocks outside
 // symbol mode) and the matrix; MapLen is how lengths scale on that way.
-std::vector<PT> MapPts(uint16_t blk, const std::vector<PT>& pts, const MTRX& m);
+std::vector<PT> MapPts(uint16_t blk, std::span<const PT> pts, const MTRX& m);
 double MapLen(uint16_t blk, const MTRX& m);
 // A filled circle of the pattern section: the two halves of its outline
 // through the arc writer.

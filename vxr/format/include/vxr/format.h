@@ -95,6 +95,12 @@ int FindStr(const char* pattern, const char* text);
 // A real with a fixed number of decimals, "C" locale, no exponent ("%.5f").
 // Non-finite values are written as 0.
 std::string Fixed(double v, int decimals);
+// Bytes FixedTo may write: the largest double with ten decimals.
+constexpr size_t kFixedChars = 400;
+// As Fixed (at most 10 decimals), written at `out`, which has room for
+// kFixedChars bytes; returns the end of what was written. For a writer that
+// builds its lines in a buffer of its own.
+char* FixedTo(char* out, double v, int decimals);
 
 // The full-width quotation mark a double quote inside a quoted field becomes.
 constexpr const char* kFullWidthQuote = "\x81\x68";
