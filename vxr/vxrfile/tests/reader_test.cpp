@@ -250,6 +250,41 @@ TEST_F(VxrFileTest, SymbolsReplayedFromTheFile) {
     EXPECT_EQ(t[0]->Text(), "A");
 }
 
+// The start points of the lines the symbols placed made, in block order.
+std::vector<PT> LineStarts(const std::vector<const DEMELM*>& lines) {
+    std::vector<PT> out;
+    for (const DEMELM* e : lines) out.push_back(e->pts[0]);
+    return out;
+}
+
+// A definition ends at the next SYMBS as at SYMBE, the last one may run to
+// the end of the file, and a symbol placed again replays the same lines.
+TEST_F(VxrFileTest, SymbolDefinitionsEndAtTheNextDefinitionOrTheFilesEnd) {
+    ReadLines({"SYMB,7,100,100", "SYMB,8,100,100", "SYMB,7,200,0", "SYMBS,7", "PLINE,0,0,1,0", "SYMBS,8",
+               "PLINE,0,0,0,1", "", "PLINE,0,2,0,3"});
+    const auto l = ElementsOf(ELM_LINE);
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(LineStarts(l), (std::vector<PT>{PT(100, 100), PT(100, 100), PT(100, 102), PT(200, 0)}));
+    EXPECT_EQ(l[0]->pts[1], PT(101, 100));
+    EXPECT_EQ(l[2]->pts[1], PT(100, 103));
+}
+
+// A definition too large to keep in memory (past 4 MiB of lines) is read
+// from the file for each placing, with the same elements; the definitions
+// after it are kept as before.
+TEST_F(VxrFileTest, ALargeSymbolDefinitionIsReplayedFromTheFile) {
+    std::vector<std::string> lines = {"SYMB,7,100,100", "SYMB,8,0,0", "SYMB,7,200,0", "SYMBS,7", "PLINE,0,0,1,0"};
+    const std::string filler = "PNOTE," + std::string(240, 'x');
+    for (size_t bytes = 0; bytes <= (size_t{4} << 20); bytes += filler.size() + 1) lines.push_back(filler);
+    for (const char* l : {"PLINE,0,0,0,1", "SYMBE", "SYMBS,8", "PLINE,5,0,6,0", "SYMBE"}) lines.push_back(l);
+    ASSERT_EQ(ReadLines(lines), 1);
+    const auto l = ElementsOf(ELM_LINE);
+    EXPECT_EQ(LineStarts(l), (std::vector<PT>{PT(100, 100), PT(100, 100), PT(5, 0), PT(200, 0), PT(200, 0)}));
+    ASSERT_EQ(l.size(), 5u);
+    EXPECT_EQ(l[1]->pts[1], PT(100, 101));
+    EXPECT_EQ(l[4]->pts[1], PT(200, 1));
+}
+
 TEST_F(VxrFileTest, SymbolsOfTheDatabaseAreReferences) {
     // Symbol n is the reference code n + 255, the block of database entry
     // n - 1, whose extent sizes it (as the writer sizes the record).

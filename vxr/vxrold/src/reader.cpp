@@ -818,8 +818,147 @@ void Reader::ReadSymb(const Line& l) {
     ReadSymbDef(p, static_cast<int16_t>(s));
 }
 
-void Reader::ReadSymbDef(const PT& ins, int16_t number) {
+// One pass over the work copy finds where every number's first definition
+// starts and keeps its lines, so that a symbol placed many times neither
+// searches nor reads the file again. False when the copy cannot be opened.
+bool Reader::IndexSymbDefs() {
     FILE* f = work_.empty() ? nullptr : win::OpenFile(work_, "rb");
+    if (!f) return false;
+    std::unique_ptr<FILE, int (*)(FILE*)> file(f, std::fclose);
+    std::unique_ptr<char[]> buf(new char[kReadBufBytes]);
+    char line[kLineBufBytes];
+    std::unique_ptr<char[][kFieldBufBytes]> fields(new char[kMaxFields][kFieldBufBytes]);
+    indexed_ = true;
+    // The definition whose lines are being kept (a replay runs to the next
+    // SYMBS or SYMBE line, or to the end of the file).
+    DefStart* open = nullptr;
+    auto close = [&] {
+        if (open && open->kept) open->last = def_lines_.size();
+        open = nullptr;
+    };
+    int64_t offset = 0;
+    bool skip = false;
+    for (;;) {
+        const int64_t start = offset;
+        const size_t n = ReadBlock(f, buf.get(), offset, skip);
+        if (n == 0) break;
+        size_t pos = 0;
+        while (pos < n) {
+            if (!GetBlockLine(buf.get(), n, pos, line)) continue;
+            const bool symbs = std::strncmp(line, "SYMBS,", 6) == 0 || std::strcmp(line, "SYMBS") == 0;
+            if (symbs || std::strncmp(line, "SYMBE,", 6) == 0 || std::strcmp(line, "SYMBE") == 0) close();
+            if (!symbs) {
+                if (open && open->kept) {
+                    const size_t len = std::strlen(line) + 1;
+                    if (def_lines_.size() + len > kDefLineBytes) {
+                        // Too much to keep: this definition is read from the work copy.
+                        def_lines_.resize(open->first);
+                        open->kept = false;
+                    } else {
+                        def_lines_.append(line, len);
+                    }
+                }
+                continue;
+            }
+            DivFields(line, fields.get());
+            const int16_t key = static_cast<int16_t>(L(Line{fields.get(), kMaxFields}, 1));
+            const size_t at = def_lines_.size();
+            const auto made = defs_.emplace(
+                key, DefStart{start + static_cast<int64_t>(pos), pos >= n && skip, true, at, at});
+            if (made.second) open = &made.first->second;
+        }
+    }
+    close();
+    return true;
+}
+
+void Reader::ReadSymbDef(const PT& ins, int16_t number) {
+    if (!indexed_ && !IndexSymbDefs()) {
+        error_ = 1;
+        return;
+    }
+    const auto def = defs_.find(number);
+    if (def == defs_.end()) return;
+    std::unique_ptr<char[][kFieldBufBytes]> fields(new char[kMaxFields][kFieldBufBytes]);
+    double o = 1.0, pcmojisize = 4.0, pmojisize = 1.2, pmojiang = 0;
+    PT base;
+    bool poly_open = false;
+    POLY poly(kPolyPoints);
+    auto pt = [&](const PT& p) { return PT(o * p.x - base.x + ins.x, o * p.y - base.y + ins.y); };
+    GENESTR& s = dem_->CurStr();
+    // One line of the definition; false where the replay ends.
+    auto replay = [&](const char* line) -> bool {
+        // A replay ends with the read at its bound (the read stops then).
+        if (bound_.Reached(*dem_)) return false;
+        DivFields(line, fields.get());
+        const Line l{fields.get(), kMaxFields};
+        const std::string_view k = l[0];
+        if (k == "SYMBS" || k == "SYMBE") return false;
+        if (k == "BPOINT") {
+            base = P(l, 1);
+        } else if (k == "BRECT") {
+            o = D(l, 2);
+            if (D(l, 2) != 0) o = symbsize_ / D(l, 2);
+        } else if (poly_open) {
+            if (k == "PPOLYE") {
+                StorePoly(poly);
+                poly.Clear();
+                poly_open = false;
+            } else if (poly.Count() < kPolyPoints) {
+                poly.Add(pt(P(l, 0)));
+            }
+        } else if (k == "PPOLYS") {
+            poly_open = true;
+            poly.Clear();
+        } else if (k == "PLINE") {
+            StoreLine(pt(P(l, 1)), pt(P(l, 3)));
+        } else if (k == "PARC") {
+            const PT a = pt(P(l, 1)), b = pt(P(l, 3)), c = pt(P(l, 5));
+            if (ArcPointsOk(T(a), T(b), T(c))) StoreArc3(a, b, c);
+        } else if (k == "PCIRC") {
+            StoreCircle(pt(P(l, 1)), o * D(l, 3));
+        } else if (k == "PMOJI") {
+            const std::string text = QuotedText(l[5], true);
+            const double h = pmojisize * o;
+            if (text.empty()) return true;
+            s.Hight(h);
+            s.DCode(0);
+            const PT p1(o * D(l, 1) - base.x, o * D(l, 2) - base.y),
+                p2(o * D(l, 3) - base.x, o * D(l, 4) - base.y);
+            double ang = LN(p1, p2).GetAng();
+            const bool vertical = Vertical(pmojiang);
+            if (vertical) ang += pmojiang;
+            SetVertical(s, vertical);
+            double space = 0;
+            if (Spacing(text, F_LENGTH(p1, p2), h, half_rule_, space)) s.Space(space);
+            s.Angle(F_C_ANGLE(ang));
+            if (h > 0.1) dem_->AppendStr(AppendStrBlk(), T(p1 + ins), text);
+        } else if (k == "PCMOJI") {
+            const std::string text = QuotedText(l[3], false);
+            const double h = pcmojisize * o;
+            if (text.empty()) return true;
+            s.Hight(h);
+            s.DCode(1);
+            s.Ctrl(static_cast<uint8_t>((s.Ctrl() & 0xF0) | 5));
+            s.Angle(F_C_ANGLE(cmojiang_));
+            if (h > 0.1) dem_->AppendStr(AppendStrBlk(), T(pt(P(l, 1))), text);
+        } else if (k == "PFONT") {
+            ReadFont(l);
+        } else if (k == "PCMOJISIZE") {
+            pcmojisize = D(l, 1) * 2.0 / 3.0;
+        } else if (k == "PMOJISIZE") {
+            pmojisize = D(l, 1);
+        } else if (k == "PMOJIANG") {
+            pmojiang = D(l, 1);
+        }
+        return true;
+    };
+    if (def->second.kept) {
+        for (size_t at = def->second.first; at < def->second.last; at += std::strlen(&def_lines_[at]) + 1)
+            if (!replay(&def_lines_[at])) return;
+        return;
+    }
+    FILE* f = win::OpenFile(work_, "rb");
     if (!f) {
         error_ = 1;
         return;
@@ -827,107 +966,14 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(f, std::fclose);
     std::unique_ptr<char[]> buf(new char[kReadBufBytes]);
     char line[kLineBufBytes];
-    std::unique_ptr<char[][kFieldBufBytes]> fields(new char[kMaxFields][kFieldBufBytes]);
-    if (!indexed_) {
-        // One pass finds where every number's first definition starts, so a
-        // symbol placed many times does not search the file each time.
-        indexed_ = true;
-        int64_t offset = 0;
-        bool skip = false;
-        for (;;) {
-            const int64_t start = offset;
-            const size_t n = ReadBlock(f, buf.get(), offset, skip);
-            if (n == 0) break;
-            size_t pos = 0;
-            while (pos < n) {
-                if (!GetBlockLine(buf.get(), n, pos, line)) continue;
-                if (std::strncmp(line, "SYMBS,", 6) != 0 && std::strcmp(line, "SYMBS") != 0) continue;
-                DivFields(line, fields.get());
-                const int16_t key = static_cast<int16_t>(L(Line{fields.get(), kMaxFields}, 1));
-                defs_.emplace(key, DefStart{start + static_cast<int64_t>(pos), pos >= n && skip});
-            }
-        }
-    }
-    const auto def = defs_.find(number);
-    if (def == defs_.end()) return;
-    double o = 1.0, pcmojisize = 4.0, pmojisize = 1.2, pmojiang = 0;
-    PT base;
-    bool poly_open = false;
-    POLY poly(kPolyPoints);
-    auto pt = [&](const PT& p) { return PT(o * p.x - base.x + ins.x, o * p.y - base.y + ins.y); };
-    GENESTR& s = dem_->CurStr();
     int64_t offset = def->second.offset;
     bool skip = def->second.skip;
     for (;;) {
         const size_t n = ReadBlock(f, buf.get(), offset, skip);
         if (n == 0) return;
         size_t pos = 0;
-        while (pos < n) {
-            if (!GetBlockLine(buf.get(), n, pos, line)) continue;
-            // A replay ends with the read at its bound (the read stops then).
-            if (bound_.Reached(*dem_)) return;
-            DivFields(line, fields.get());
-            const Line l{fields.get(), kMaxFields};
-            const std::string_view k = l[0];
-            if (k == "SYMBS" || k == "SYMBE") return;
-            if (k == "BPOINT") {
-                base = P(l, 1);
-            } else if (k == "BRECT") {
-                o = D(l, 2);
-                if (D(l, 2) != 0) o = symbsize_ / D(l, 2);
-            } else if (poly_open) {
-                if (k == "PPOLYE") {
-                    StorePoly(poly);
-                    poly.Clear();
-                    poly_open = false;
-                } else if (poly.Count() < kPolyPoints) {
-                    poly.Add(pt(P(l, 0)));
-                }
-            } else if (k == "PPOLYS") {
-                poly_open = true;
-                poly.Clear();
-            } else if (k == "PLINE") {
-                StoreLine(pt(P(l, 1)), pt(P(l, 3)));
-            } else if (k == "PARC") {
-                const PT a = pt(P(l, 1)), b = pt(P(l, 3)), c = pt(P(l, 5));
-                if (ArcPointsOk(T(a), T(b), T(c))) StoreArc3(a, b, c);
-            } else if (k == "PCIRC") {
-                StoreCircle(pt(P(l, 1)), o * D(l, 3));
-            } else if (k == "PMOJI") {
-                const std::string text = QuotedText(l[5], true);
-                const double h = pmojisize * o;
-                if (text.empty()) continue;
-                s.Hight(h);
-                s.DCode(0);
-                const PT p1(o * D(l, 1) - base.x, o * D(l, 2) - base.y),
-                    p2(o * D(l, 3) - base.x, o * D(l, 4) - base.y);
-                double ang = LN(p1, p2).GetAng();
-                const bool vertical = Vertical(pmojiang);
-                if (vertical) ang += pmojiang;
-                SetVertical(s, vertical);
-                double space = 0;
-                if (Spacing(text, F_LENGTH(p1, p2), h, half_rule_, space)) s.Space(space);
-                s.Angle(F_C_ANGLE(ang));
-                if (h > 0.1) dem_->AppendStr(AppendStrBlk(), T(p1 + ins), text);
-            } else if (k == "PCMOJI") {
-                const std::string text = QuotedText(l[3], false);
-                const double h = pcmojisize * o;
-                if (text.empty()) continue;
-                s.Hight(h);
-                s.DCode(1);
-                s.Ctrl(static_cast<uint8_t>((s.Ctrl() & 0xF0) | 5));
-                s.Angle(F_C_ANGLE(cmojiang_));
-                if (h > 0.1) dem_->AppendStr(AppendStrBlk(), T(pt(P(l, 1))), text);
-            } else if (k == "PFONT") {
-                ReadFont(l);
-            } else if (k == "PCMOJISIZE") {
-                pcmojisize = D(l, 1) * 2.0 / 3.0;
-            } else if (k == "PMOJISIZE") {
-                pmojisize = D(l, 1);
-            } else if (k == "PMOJIANG") {
-                pmojiang = D(l, 1);
-            }
-        }
+        while (pos < n)
+            if (GetBlockLine(buf.get(), n, pos, line) && !replay(line)) return;
     }
 }
 

@@ -242,13 +242,21 @@ private:
 
     // Where each number's first definition in the work copy goes on: the
     // offset of the line after its SYMBS (and whether that falls inside an
-    // over-long line).
+    // over-long line), and its lines as a replay takes them, kept in
+    // def_lines_ (from `first` to `last`, each ended by a NUL) unless they
+    // would take that store past kDefLineBytes (then `kept` is false and a
+    // replay reads them from the work copy).
     struct DefStart {
         int64_t offset;
         bool skip;
+        bool kept;
+        size_t first, last;
     };
+    static constexpr size_t kDefLineBytes = size_t{4} << 20;
     std::map<int16_t, DefStart> defs_;
+    std::string def_lines_;
     bool indexed_ = false;
+    bool IndexSymbDefs();
 
     SymCodeTable symcode_{};
     long pltno_ = 0;
