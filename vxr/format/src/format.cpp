@@ -163,6 +163,10 @@ int FindStr(const char* pattern, const char* text) {
 namespace {
 
 constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+// "00" to "99", two digits at a time.
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
 // The value scaled to `decimals` places, rounded, when that rounding is sure
 // to be the rounding of the exact value: the scaled value is below 2^40, so
@@ -172,10 +176,11 @@ bool ScaledExactly(double v, int decimals, uint64_t& units) {
     if (decimals < 0 || decimals > 10) return false;
     const double t = std::fabs(v) * kPow10[decimals];
     if (!(t < 1099511627776.0)) return false;
-    const double whole = std::floor(t);
-    const double frac = t - whole;
+    // t is not negative: the conversion is its floor.
+    const uint64_t whole = static_cast<uint64_t>(t);
+    const double frac = t - static_cast<double>(whole);
     if (std::fabs(frac - 0.5) < 1e-3) return false;
-    units = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+    units = whole + (frac > 0.5 ? 1 : 0);
     return true;
 }
 
@@ -187,27 +192,37 @@ char* FixedTo(char* out, double v, int decimals) {
     // below (a negative value, a negative zero too, keeps its sign).
     uint64_t units = 0;
     if (ScaledExactly(v, decimals, units)) {
-        // The digits of the units, the point put before the last `decimals`
-        // of them (zeros in front where there are fewer).
-        char digits[24];
-        const size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, units).ptr - digits);
-        const size_t d = static_cast<size_t>(decimals);
-        char* p = out;
-        if (std::signbit(v)) *p++ = '-';
-        if (n > d) {
-            std::memcpy(p, digits, n - d);
-            p += n - d;
+        // The digits from the last one backwards: the decimals, the point,
+        // then the whole part (at least one digit).
+        char digits[32];
+        char* const end = digits + sizeof digits;
+        char* p = end;
+        int i = 0;
+        for (; i + 2 <= decimals; i += 2) {
+            p -= 2;
+            std::memcpy(p, kDigitPairs + units % 100 * 2, 2);
+            units /= 100;
+        }
+        if (i < decimals) {
+            *--p = static_cast<char>('0' + units % 10);
+            units /= 10;
+        }
+        if (decimals > 0) *--p = '.';
+        while (units >= 100) {
+            p -= 2;
+            std::memcpy(p, kDigitPairs + units % 100 * 2, 2);
+            units /= 100;
+        }
+        if (units >= 10) {
+            p -= 2;
+            std::memcpy(p, kDigitPairs + units * 2, 2);
         } else {
-            *p++ = '0';
+            *--p = static_cast<char>('0' + units);
         }
-        if (d > 0) {
-            *p++ = '.';
-            const size_t zeros = n < d ? d - n : 0;
-            std::memset(p, '0', zeros);
-            std::memcpy(p + zeros, digits + (n - (d - zeros)), d - zeros);
-            p += d;
-        }
-        return p;
+        if (std::signbit(v)) *--p = '-';
+        const size_t n = static_cast<size_t>(end - p);
+        std::memcpy(out, p, n);
+        return out + n;
     }
     auto r = std::to_chars(out, out + kFixedChars, v, std::chars_format::fixed, decimals);
     if (r.ec != std::errc()) {

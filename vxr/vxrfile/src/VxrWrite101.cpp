@@ -188,8 +188,8 @@ int WriteLineVol(std::string_view text) {
     if (s.count <= s.budget) {
         // Straight into the output buffer (the common case: no copy).
         if (s.pattern) s.buf += 'P';
-        s.buf += text;
-        s.buf += "\r\n";
+        s.buf.append(text);
+        s.buf.append("\r\n", 2);
         return s.buf.size() >= kFlushBytes ? Flush() : 1;
     }
     const std::string line = (s.pattern ? "P" : "") + std::string(text) + "\r\n";
