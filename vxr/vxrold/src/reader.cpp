@@ -849,13 +849,14 @@ bool Reader::IndexSymbDefs() {
             if (symbs || std::strncmp(line, "SYMBE,", 6) == 0 || std::strcmp(line, "SYMBE") == 0) close();
             if (!symbs) {
                 if (open && open->kept) {
-                    const size_t len = std::strlen(line) + 1;
-                    if (def_lines_.size() + len > kDefLineBytes) {
+                    // The line kept split: its field count, then each field with its NUL.
+                    const size_t count = DivFields(line, fields.get());
+                    def_lines_ += static_cast<char>(count);
+                    for (size_t i = 0; i < count; ++i) def_lines_.append(fields[i], std::strlen(fields[i]) + 1);
+                    if (def_lines_.size() > kDefLineBytes) {
                         // Too much to keep: this definition is read from the work copy.
                         def_lines_.resize(open->first);
                         open->kept = false;
-                    } else {
-                        def_lines_.append(line, len);
                     }
                 }
                 continue;
@@ -881,17 +882,18 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
     if (def == defs_.end()) return;
     std::unique_ptr<char[][kFieldBufBytes]> fields(new char[kMaxFields][kFieldBufBytes]);
     double o = 1.0, pcmojisize = 4.0, pmojisize = 1.2, pmojiang = 0;
+    bool pvertical = Vertical(pmojiang);  // the text angle read as "%16.3f" stands vertical
     PT base;
     bool poly_open = false;
     POLY poly(kPolyPoints);
     auto pt = [&](const PT& p) { return PT(o * p.x - base.x + ins.x, o * p.y - base.y + ins.y); };
     GENESTR& s = dem_->CurStr();
-    // One line of the definition; false where the replay ends.
-    auto replay = [&](const char* line) -> bool {
+    // One line of the definition, split into `fields`; false where the
+    // replay ends.
+    const Line l{fields.get(), kMaxFields};
+    auto replay = [&]() -> bool {
         // A replay ends with the read at its bound (the read stops then).
         if (bound_.Reached(*dem_)) return false;
-        DivFields(line, fields.get());
-        const Line l{fields.get(), kMaxFields};
         const std::string_view k = l[0];
         if (k == "SYMBS" || k == "SYMBE") return false;
         if (k == "BPOINT") {
@@ -926,7 +928,7 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
             const PT p1(o * D(l, 1) - base.x, o * D(l, 2) - base.y),
                 p2(o * D(l, 3) - base.x, o * D(l, 4) - base.y);
             double ang = LN(p1, p2).GetAng();
-            const bool vertical = Vertical(pmojiang);
+            const bool vertical = pvertical;
             if (vertical) ang += pmojiang;
             SetVertical(s, vertical);
             double space = 0;
@@ -950,12 +952,21 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
             pmojisize = D(l, 1);
         } else if (k == "PMOJIANG") {
             pmojiang = D(l, 1);
+            pvertical = Vertical(pmojiang);
         }
         return true;
     };
     if (def->second.kept) {
-        for (size_t at = def->second.first; at < def->second.last; at += std::strlen(&def_lines_[at]) + 1)
-            if (!replay(&def_lines_[at])) return;
+        for (size_t at = def->second.first; at < def->second.last;) {
+            const size_t count = static_cast<unsigned char>(def_lines_[at++]);
+            for (size_t i = 0; i < kMaxFields; ++i) fields[i][0] = '\0';
+            for (size_t i = 0; i < count; ++i) {
+                const size_t n = std::strlen(&def_lines_[at]) + 1;
+                std::memcpy(fields[i], &def_lines_[at], n);
+                at += n;
+            }
+            if (!replay()) return;
+        }
         return;
     }
     FILE* f = win::OpenFile(work_, "rb");
@@ -972,8 +983,11 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
         const size_t n = ReadBlock(f, buf.get(), offset, skip);
         if (n == 0) return;
         size_t pos = 0;
-        while (pos < n)
-            if (GetBlockLine(buf.get(), n, pos, line) && !replay(line)) return;
+        while (pos < n) {
+            if (!GetBlockLine(buf.get(), n, pos, line)) continue;
+            DivFields(line, fields.get());
+            if (!replay()) return;
+        }
     }
 }
 
