@@ -270,7 +270,10 @@ int WriteSen(int32_t kind, double p1, double p2) {
     S().sen = kind;
     std::string& l = Rec("SEN,");
     AddI(l, kind);
-    for (double p : {p1, p2}) l += ',', AddN(l, p);
+    for (double p : {p1, p2}) {
+        l += ',';
+        AddN(l, p);
+    }
     return WriteLineVol(l);
 }
 
@@ -279,7 +282,10 @@ int WriteSen(int32_t kind, double p1, double p2, double p3) {
     S().sen = kind;
     std::string& l = Rec("SEN,");
     AddI(l, kind);
-    for (double p : {p1, p2, p3}) l += ',', AddN(l, p);
+    for (double p : {p1, p2, p3}) {
+        l += ',';
+        AddN(l, p);
+    }
     return WriteLineVol(l);
 }
 
@@ -303,7 +309,10 @@ namespace {
 // A record of a keyword and points: "KEY,x,y,x,y...".
 int WritePoints(std::string_view key, std::initializer_list<PT> pts) {
     std::string& l = Rec(key);
-    for (const PT& p : pts) l += ',', AddP(l, p);
+    for (const PT& p : pts) {
+        l += ',';
+        AddP(l, p);
+    }
     return WriteLineVol(l);
 }
 
@@ -419,7 +428,10 @@ int WriteContPt(double x, double y, double dir, double len1, double len2) {
     AddN(l, y);
     l += ',';
     AddN(l, dir, 10);
-    for (double v : {len1, len2}) l += ',', AddN(l, v);
+    for (double v : {len1, len2}) {
+        l += ',';
+        AddN(l, v);
+    }
     return WriteLineVol(l);
 }
 

@@ -928,9 +928,8 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
             const PT p1(o * D(l, 1) - base.x, o * D(l, 2) - base.y),
                 p2(o * D(l, 3) - base.x, o * D(l, 4) - base.y);
             double ang = LN(p1, p2).GetAng();
-            const bool vertical = pvertical;
-            if (vertical) ang += pmojiang;
-            SetVertical(s, vertical);
+            if (pvertical) ang += pmojiang;
+            SetVertical(s, pvertical);
             double space = 0;
             if (Spacing(text, F_LENGTH(p1, p2), h, half_rule_, space)) s.Space(space);
             s.Angle(F_C_ANGLE(ang));

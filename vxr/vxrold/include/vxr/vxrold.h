@@ -242,10 +242,11 @@ private:
 
     // Where each number's first definition in the work copy goes on: the
     // offset of the line after its SYMBS (and whether that falls inside an
-    // over-long line), and its lines as a replay takes them, kept in
-    // def_lines_ (from `first` to `last`, each ended by a NUL) unless they
-    // would take that store past kDefLineBytes (then `kept` is false and a
-    // replay reads them from the work copy).
+    // over-long line), and its lines as a replay takes them, kept split in
+    // def_lines_ (from `first` to `last`: for each line its field count,
+    // then each field ended by a NUL) unless they would take that store past
+    // kDefLineBytes (then `kept` is false and a replay reads them from the
+    // work copy).
     struct DefStart {
         int64_t offset;
         bool skip;
