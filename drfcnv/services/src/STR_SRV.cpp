@@ -366,9 +366,14 @@ char* TruncatedChars(double Object, char* out) {
     const auto i = static_cast<int64_t>(Object);
     const double x = (Object - static_cast<double>(i)) * scale;
     auto d = static_cast<int64_t>(x);
-    // Below 2^31 NearUnit stays under 0.1, so only decimals whose cut-off
-    // part is above 0.9 may be those of a value read from the next decimal.
-    if (std::fabs(x - static_cast<double>(d)) > 0.9)
+    // Only decimals whose cut-off part lies within NearUnit of the next unit
+    // may be those of a value read from the next decimal (TruncatedDecimals
+    // tells). NearUnit stays under 0.1 below 2^31 and under 0.0001 below 2^20
+    // (every coordinate of a drawing sheet): with the bound of the value's
+    // size few decimals are looked at, and the branch is one the processor
+    // foresees.
+    const double near = std::fabs(Object) < 1048576.0 ? 0.0001 : 0.1;
+    if (1 - std::fabs(x - static_cast<double>(d)) <= near) [[unlikely]]
         d = static_cast<int64_t>(TruncatedDecimals(Object, i, x, S, scale));
     // Whole part and decimals have the sign of the value (or are 0).
     auto whole = static_cast<uint32_t>(i < 0 ? -i : i);

@@ -18,6 +18,8 @@ coord_rec g_frame[5]{};
 set_rec GSET_REC{};
 int32_t GSTARTPID = -1;
 constexpr int32_t POLY_MAX = 999, FILL_MAX_COUNT = 999;
+// The points of a block kept from one block to the next: up to a megabyte.
+constexpr size_t kKeptPoints = 65536;
 const std::string kContour = "等高線";
 
 bool Contains(const std::string& s, std::string_view w) { return s.find(w) != std::string::npos; }
@@ -331,7 +333,17 @@ std::string_view Trimmed(std::string_view v) {
 void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit) {
     std::string s;
     if (!NextBlockLine(s) || Contains(s, end)) return;
-    std::vector<coord_rec> pts;
+    // The points of one block at a time, in memory kept from block to block
+    // (within a bound, past which a long block's memory is given back).
+    static std::vector<coord_rec> kept;
+    std::vector<coord_rec>& pts = kept;
+    pts.clear();
+    struct GiveBack {
+        std::vector<coord_rec>& v;
+        ~GiveBack() {
+            if (v.capacity() > kKeptPoints) v = std::vector<coord_rec>();
+        }
+    } give_back{pts};
     auto add = [&](const coord_rec& p) {
         if (!(limit && !pts.empty() && std::fabs(p.X - pts.back().X) <= 0.00001 &&
               std::fabs(p.y - pts.back().y) <= 0.00001))
@@ -349,6 +361,11 @@ void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit)
         STRING_TOPSPACE_DEL(s);
         STRING_TAILSPACE_DEL(s);
         while (s.empty()) {
+            double x = 0, y = 0;
+            if (source != nullptr && source->NextPlainPair(x, y)) {
+                add(coord_rec{x, y});
+                continue;
+            }
             std::string_view line;
             if (source == nullptr || !source->Peek(line)) {
                 LINESTRING_SET(s);
@@ -356,7 +373,6 @@ void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit)
             }
             source->Skip();
             line = Trimmed(line);
-            double x = 0, y = 0;
             if (VXRI_PLAIN_PAIR(line, x, y)) {
                 add(coord_rec{x, y});
             } else if (!line.empty()) {

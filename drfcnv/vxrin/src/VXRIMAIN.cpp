@@ -277,7 +277,38 @@ const char* PlainNumber(const char* p, const char* const e, double& v) {
     v = negative ? -q : q;
     return p;
 }
+
+// Two plain numbers with a comma between from p on: the end of the second,
+// or nullptr.
+const char* PlainPair(const char* p, const char* const e, double& x, double& y) {
+    p = PlainNumber(p, e, x);
+    return p != nullptr && p != e && *p == ',' ? PlainNumber(p + 1, e, y) : nullptr;
+}
 }  // namespace
+
+bool VxrLines::NextPlainPair(double& x, double& y) {
+    const char* const e = buf_.get() + end_;
+    for (;;) {
+        const char* const line = buf_.get() + pos_;
+        const char* p = line;
+        while (p != e && *p == ' ') ++p;
+        // Digits stop at the blank, CR or LF that ends the field, as they
+        // stop at the end of the line Peek gives.
+        const bool pair = p != e && *p != '\r' && *p != '\n';
+        if (pair) {
+            p = PlainPair(p, e, x, y);
+            if (p == nullptr) return false;
+            while (p != e && *p == ' ') ++p;
+        }
+        if (p != e && *p == '\r') ++p;
+        // A longer line is cut by the reader, and only its cut part read.
+        if (p == e || *p != '\n' || static_cast<size_t>(p - line) > VXR_LINE_MAX) return false;
+        const auto n = static_cast<size_t>(p - line) + 1;
+        pos_ += n;
+        read_size += static_cast<int64_t>(n) + 1;
+        if (pair) return true;
+    }
+}
 
 bool VXRI_PLAIN_REAL(std::string_view f, double& v) {
     const char* const e = f.data() + f.size();
@@ -289,8 +320,8 @@ bool VXRI_PLAIN_REAL(std::string_view f, double& v) {
 
 bool VXRI_PLAIN_PAIR(std::string_view line, double& x, double& y) {
     const char* const e = line.data() + line.size();
-    const char* p = PlainNumber(line.data(), e, x);
-    return p != nullptr && p != e && *p == ',' && PlainNumber(p + 1, e, y) == e;
+    const char* const end = PlainPair(line.data(), e, x, y);
+    return end != nullptr && end == e;
 }
 
 bool LONGREAL_VALUE_RTN(std::string& strg, double& re) {

@@ -38,6 +38,12 @@ public:
     // reads the line. Skip passes the line Peek gave.
     bool Peek(std::string_view& line);
     void Skip();
+    // The next line, while the buffer holds it whole, when it is one pair of
+    // plain numbers as VXRI_PLAIN_PAIR takes the line Peek gives (blanks at
+    // either end, a CR before its LF): x and y read straight from the
+    // buffer, the line passed, true. Lines of blanks before it are passed.
+    // False at any other line, which is left for Peek or Next.
+    bool NextPlainPair(double& x, double& y);
     // True once opening the file again or reading it failed.
     bool Failed() const { return failed_; }
     int64_t read_size = 0;

@@ -84,6 +84,7 @@ TEST(VxrInNumbers, LinesOfAPairOfPlainNumbers) {
         {"1 ,2", false, 0, 0},
         {"12345678", false, 0, 0},
         {"1.5;2", false, 0, 0},
+        {"", false, 0, 0},
     };
     for (const auto& c : cases) {
         double x = 0, y = 0;
@@ -93,6 +94,9 @@ TEST(VxrInNumbers, LinesOfAPairOfPlainNumbers) {
             EXPECT_EQ(y, c.y) << c.line;
         }
     }
+    // A line of no bytes at all, not even where they would be.
+    double x = 0, y = 0;
+    EXPECT_FALSE(VXRI_PLAIN_PAIR(std::string_view{}, x, y));
 }
 
 }  // namespace

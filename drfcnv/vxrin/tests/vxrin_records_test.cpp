@@ -155,6 +155,26 @@ TEST_F(VxrInDraft, PolylineSplitsAfter999Points) {
     EXPECT_DOUBLE_EQ(r[1].At<double>(10), 998.0);  // starts with the 999th point
 }
 
+// The lines of a block are read alike whichever way the reader takes them:
+// blanks at either end, lines of blanks, lines ending in LF alone, a CR too
+// many, a blank before the comma, and a line longer than 255 bytes (cut
+// there, so only its blanks are read).
+TEST_F(VxrInDraft, PolylinePointsOfEveryLineForm) {
+    const std::string text = "POLYS\r\n1,1\r\n  2.5,-3  \r\n\r\n   \n4,4\n5,5\r\r\n6 ,6\r\n" + std::string(300, ' ') +
+                             "7,7\r\n-0.00001,123456789.12345\r\nPOLYE\r\n";
+    ASSERT_EQ(ReadBytes(text), 0);
+    const auto r = Records();
+    ASSERT_EQ(r.size(), 1u);
+    ASSERT_EQ(r[0].kind, PKD_POLY);
+    const std::vector<std::pair<double, double>> want = {{1, 1}, {2.5, -3},  {4, 4},
+                                                         {5, 5}, {6, 6}, {-0.00001, 123456789.12345}};
+    ASSERT_EQ(r[0].bytes.size(), sizeof(poly_rec) + want.size() * sizeof(coord_rec));
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(r[0].At<double>(sizeof(poly_rec) + i * 16), want[i].first) << i;
+        EXPECT_EQ(r[0].At<double>(sizeof(poly_rec) + i * 16 + 8), want[i].second) << i;
+    }
+}
+
 TEST_F(VxrInDraft, BrokenBlocks) {
     struct Case {
         Lines lines;
