@@ -360,13 +360,38 @@ void DXF_FILE_READ_END(int16_t&) {
 
 namespace {
 
+// Whether none of the bytes of [c, end) is a blank, a control byte, a byte
+// of 0x7F and above or a backslash; eight bytes at a time.
+bool PlainBytes(const char* c, const char* end) {
+    constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
+    for (; end - c >= 8; c += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, c, 8);
+        // A byte of at most ' ' (0x20), and a backslash (0x5C), found as a
+        // byte below 0x21 of w and of w ^ 0x5C...; bytes from 0x7F up found
+        // by adding 1 (0x7F becomes 0x80) or by their own high bit.
+        const uint64_t low = (w - ONES * 0x21) & ~w;
+        const uint64_t bs = w ^ (ONES * 0x5C);
+        const uint64_t slash = (bs - ONES) & ~bs;
+        const uint64_t high = w | ((w & ~HIGH) + ONES);
+        if (((low | slash | high) & HIGH) != 0) return false;
+    }
+    bool plain = true;
+    for (; c < end; ++c) {
+        const auto ch = static_cast<unsigned char>(*c);
+        plain &= ch > ' ' && ch < 0x7F && ch != '\\';
+    }
+    return plain;
+}
+
 // The common pair of the file taken straight from the bytes held, as
 // ReadPair would take it: a code line of blanks and one to three digits, and
 // a value line within the bytes held that the pair rules leave as it is (a
 // text of group 1 or 3 without CR and backslash; any other value of
-// printable ASCII without blanks and backslashes). False, with nothing
-// taken, for any other pair.
-bool QuickPair(dxf_pair& pair) {
+// printable ASCII without blanks and backslashes). The views point into the
+// bytes held, until the next read. False, with nothing taken, for any other
+// pair.
+bool QuickPair(std::string_view& code, std::string_view& val, int16_t& code_no) {
     dxf_lines& in = R.in;
     if (in.error != 0) return false;
     const char* b = in.src->data();
@@ -392,15 +417,12 @@ bool QuickPair(dxf_pair& pair) {
     if (text) {
         for (const char* c = value; c < vend; ++c) plain &= *c != '\r' && *c != '\\';
     } else {
-        for (const char* c = value; c < vend; ++c) {
-            const auto ch = static_cast<unsigned char>(*c);
-            plain &= ch > ' ' && ch < 0x7F && ch != '\\';
-        }
+        plain = PlainBytes(value, vend);
     }
     if (!plain) return false;
-    pair.code.assign(digits, ndigits);
-    pair.value.assign(value, static_cast<size_t>(vend - value));
-    pair.no = static_cast<int16_t>(no);
+    code = std::string_view(digits, ndigits);
+    val = std::string_view(value, static_cast<size_t>(vend - value));
+    code_no = static_cast<int16_t>(no);
     in.pos = static_cast<size_t>(vlf + 1 - b);
     Read((lf - line) - (cr ? 1 : 0) + 2 + (vend - value) + 2);
     return true;
@@ -409,8 +431,22 @@ bool QuickPair(dxf_pair& pair) {
 }  // namespace
 
 bool DXF_PAIR_READ(dxf_pair& pair) {
-    if (R.DXF_OPN && !R.DXF_EOF && QuickPair(pair)) return true;
+    std::string_view code, value;
+    if (R.DXF_OPN && !R.DXF_EOF && QuickPair(code, value, pair.no)) {
+        pair.code.assign(code);
+        pair.value.assign(value);
+        return true;
+    }
     return ReadPair(DXF_FILE_READ, pair, pair.code, pair.value);
+}
+
+bool DXF_PAIR_VIEW(dxf_pair_view& pair, dxf_pair& held) {
+    if (R.DXF_OPN && !R.DXF_EOF && QuickPair(pair.code, pair.value, pair.no)) return true;
+    if (!ReadPair(DXF_FILE_READ, held, held.code, held.value)) return false;
+    pair.code = held.code;
+    pair.value = held.value;
+    pair.no = held.no;
+    return true;
 }
 
 int64_t DXF_READSIZE() { return R.READSIZE; }

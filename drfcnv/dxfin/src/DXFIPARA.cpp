@@ -14,6 +14,36 @@
 #include "dxfin.h"
 #include "win/sjis.h"
 
+double DXF_REAL(std::string_view text) {
+    static constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const bool neg = at != end && *at == '-';
+    if (neg) ++at;
+    uint64_t digits = 0;
+    int count = 0, after = 0;
+    const char* point = nullptr;
+    for (; at != end; ++at) {
+        const auto d = static_cast<unsigned>(static_cast<unsigned char>(*at) - '0');
+        if (d <= 9) {
+            digits = digits * 10 + d;
+            ++count;
+            after += point != nullptr;
+        } else if (*at == '.' && point == nullptr && count > 0) {
+            point = at;
+        } else {
+            return VALREAL(text);
+        }
+    }
+    // A point needs digits after it; the integer must hold the digits exactly
+    // and the power of ten be exact.
+    if (count == 0 || count > 19 || (point != nullptr && after == 0) || digits > (uint64_t{1} << 53) || after > 22)
+        return VALREAL(text);
+    const double v = static_cast<double>(digits) / POW10[after];
+    return neg ? -v : v;
+}
+
 namespace {
 
 struct para_state {
@@ -119,17 +149,17 @@ void PointRule(int16_t code, double v) {
     }
 }
 
-bool VertexCollector(int16_t code, const std::string& value) {
+bool VertexCollector(int16_t code, std::string_view value) {
     switch (code) {
         case 8:
             return true;
         case 10:
         case 20:
         case 30:
-            PointRule(code, VALREAL(value));
+            PointRule(code, DXF_REAL(value));
             return true;
         case 42:
-            if (LastPointExists()) P.COORD_TBL.back().bulige = VALREAL(value);
+            if (LastPointExists()) P.COORD_TBL.back().bulige = DXF_REAL(value);
             return true;
         case 70: {
             const int16_t v = VALINT(value);
@@ -160,9 +190,9 @@ bool VertexCollector(int16_t code, const std::string& value) {
     }
 }
 
-bool LwpolyCollector(int16_t code, const std::string& value) {
+bool LwpolyCollector(int16_t code, std::string_view value) {
     if (code == 10 || code == 20) {
-        (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = VALREAL(value);
+        (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = DXF_REAL(value);
         P.VERTEX_FLG[code / 10] = true;
         if (P.VERTEX_FLG[1] && P.VERTEX_FLG[2]) {
             const double elev = P.PARA10_59[38 - 10];
@@ -174,27 +204,27 @@ bool LwpolyCollector(int16_t code, const std::string& value) {
     }
     if (code == 42) {
         if (LastPointExists() && GETENTITIEDXFINJOKEN(_CPOLY) == 0)
-            P.COORD_TBL.back().bulige = VALREAL(value);
+            P.COORD_TBL.back().bulige = DXF_REAL(value);
         return true;
     }
     return false;
 }
 
-bool MlineCollector(int16_t code, const std::string& value) {
+bool MlineCollector(int16_t code, std::string_view value) {
     if (code != 11 && code != 21 && code != 31) return false;
-    PointRule(code, VALREAL(value));
+    PointRule(code, DXF_REAL(value));
     return true;
 }
 
-bool LeaderCollector(int16_t code, const std::string& value) {
+bool LeaderCollector(int16_t code, std::string_view value) {
     switch (code) {
         case 10:
         case 20:
         case 30:
-            PointRule(code, VALREAL(value));
+            PointRule(code, DXF_REAL(value));
             return true;
         case 41:
-            P.LEADER_HOOKWIDE = VALREAL(value);
+            P.LEADER_HOOKWIDE = DXF_REAL(value);
             return true;
         case 74:
             P.LEADER_HOOKDIR = VALINT(value) == 1;
@@ -207,14 +237,14 @@ bool LeaderCollector(int16_t code, const std::string& value) {
     }
 }
 
-bool LtypeCollector(int16_t code, const std::string& value) {
+bool LtypeCollector(int16_t code, std::string_view value) {
     if (code == 2) {
         P.LTYPE_NAM = sjis::Cut(value, 80);
         return true;
     }
     if (code == 49) {
         if (P.LTYPE_CNT < INT16_MAX) ++P.LTYPE_CNT;
-        if (P.LTYPE_CNT <= 10) P.LTYPE_LEN[P.LTYPE_CNT] = VALREAL(value);
+        if (P.LTYPE_CNT <= 10) P.LTYPE_LEN[P.LTYPE_CNT] = DXF_REAL(value);
         return true;
     }
     return false;
@@ -287,21 +317,21 @@ void HatchFlush() {
     P.HATCH_PKD = 0;
 }
 
-bool SplineCollector(int16_t code, const std::string& value) {
+bool SplineCollector(int16_t code, std::string_view value) {
     switch (code) {
         case 11:
         case 21:
         case 31:
-            PointRule(static_cast<int16_t>(code - 1), VALREAL(value));
+            PointRule(static_cast<int16_t>(code - 1), DXF_REAL(value));
             return true;
         case 12:
         case 22:
-            P.SPLINE_SVEC[code == 12 ? 0 : 1] = VALREAL(value);
+            P.SPLINE_SVEC[code == 12 ? 0 : 1] = DXF_REAL(value);
             P.SPLINE_AF = true;
             return true;
         case 13:
         case 23:
-            P.SPLINE_EVEC[code == 13 ? 0 : 1] = VALREAL(value);
+            P.SPLINE_EVEC[code == 13 ? 0 : 1] = DXF_REAL(value);
             P.SPLINE_AF = true;
             return true;
         case 10:
@@ -318,7 +348,7 @@ bool SplineCollector(int16_t code, const std::string& value) {
     }
 }
 
-bool HatchCollector(int16_t code, const std::string& value) {
+bool HatchCollector(int16_t code, std::string_view value) {
     if (!PolylinePath()) {
         switch (code) {
             case 72:
@@ -339,7 +369,7 @@ bool HatchCollector(int16_t code, const std::string& value) {
         case 10:
         case 20:
             if (static_cast<int64_t>(P.COORD_TBL.size()) < P.PARA90_99[3]) {
-                (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = VALREAL(value);
+                (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = DXF_REAL(value);
                 P.VERTEX_FLG[code / 10] = true;
                 if (P.VERTEX_FLG[1] && P.VERTEX_FLG[2]) {
                     P.VERTEX_PNT.z = 0;
@@ -350,7 +380,7 @@ bool HatchCollector(int16_t code, const std::string& value) {
             }
             return true;
         case 42:
-            if (LastPointExists()) P.COORD_TBL.back().bulige = VALREAL(value);
+            if (LastPointExists()) P.COORD_TBL.back().bulige = DXF_REAL(value);
             return true;
         case 93:
             HatchFlush();
@@ -362,7 +392,7 @@ bool HatchCollector(int16_t code, const std::string& value) {
     }
 }
 
-void StoreSlot(int16_t code, const std::string& value) {
+void StoreSlot(int16_t code, std::string_view value) {
     if (code == 3) {
         if (P.TEXT3.size() + value.size() <= STR_TEXT_MAX)
             P.TEXT3 += value;
@@ -377,21 +407,21 @@ void StoreSlot(int16_t code, const std::string& value) {
     } else if (code >= 0 && code <= 9) {
         P.PARA0_9[code] = value;
     } else if (code >= 10 && code <= 59) {
-        P.PARA10_59[code - 10] = VALREAL(value);
+        P.PARA10_59[code - 10] = DXF_REAL(value);
     } else if (code >= 60 && code <= 79) {
         P.PARA60_79[code - 60] = VALINT(value);
     } else if (code >= 90 && code <= 99) {
         P.PARA90_99[code - 90] = VALINT32(value);
     } else if (code >= 140 && code <= 147) {
-        P.PARA140_147[code - 140] = VALREAL(value);
+        P.PARA140_147[code - 140] = DXF_REAL(value);
     } else if (code >= 170 && code <= 175) {
         P.PARA170_175[code - 170] = VALINT(value);
     } else if (code >= 210 && code <= 239) {
-        P.PARA210_239[code - 210] = VALREAL(value);
+        P.PARA210_239[code - 210] = DXF_REAL(value);
     } else if (code >= 1000 && code <= 1009) {
         P.PARA1000_1009[code - 1000] = value;
     } else if (code >= 1010 && code <= 1059) {
-        P.PARA1010_1059[code - 1010] = VALREAL(value);
+        P.PARA1010_1059[code - 1010] = DXF_REAL(value);
     } else if (code >= 1060 && code <= 1079) {
         P.PARA1060_1079[code - 1060] = VALINT(value);
     }
@@ -427,7 +457,7 @@ void PARAM_BUFF_INIT() {
     P.LTYPE_LEN[1] = P.LTYPE_LEN[2] = P.LTYPE_LEN[3] = 0;
 }
 
-void PARAM_BUFF_PUT(int16_t code, const std::string& value) {
+void PARAM_BUFF_PUT(int16_t code, std::string_view value) {
     if (P.VERTEX_ON && VertexCollector(code, value)) return;
     if (P.LWPOLY_ON && LwpolyCollector(code, value)) return;
     if (P.MLINE_ON && MlineCollector(code, value)) return;
@@ -560,10 +590,11 @@ std::string LONG_TEXT_GET(bool& cut) {
     return t;
 }
 
-std::string GET_PARA_STR(int16_t code) {
+const std::string& GET_PARA_STR(int16_t code) {
+    static const std::string none;
     if (code >= 0 && code <= 9) return P.PARA0_9[code];
     if (code >= 1000 && code <= 1009) return P.PARA1000_1009[code - 1000];
-    return {};
+    return none;
 }
 
 double GET_PARA_REAL(int16_t code) {

@@ -176,7 +176,7 @@ void DIMENSTEXTINFOGET(std::string& font, double& size, std::string& Moji) {
         else if (p.code == "7")
             font = p.value;
         else if (p.code == "40")
-            size = VALREAL(p.value);
+            size = DXF_REAL(p.value);
     }
     in.Close();
 }
@@ -206,14 +206,14 @@ void CSTRINGINFOGET(double& X, double& y, double& size, double& ang, std::string
                     else if (p.code == "7" && font.empty())
                         font = p.value;
                     else if (p.code == "50")
-                        ang = VALREAL(p.value) / 180.0 * M_PI;
+                        ang = DXF_REAL(p.value) / 180.0 * M_PI;
                 } else if (cur == CIRCLE) {
                     if (p.code == "10")
-                        X = VALREAL(p.value);
+                        X = DXF_REAL(p.value);
                     else if (p.code == "20")
-                        y = VALREAL(p.value);
+                        y = DXF_REAL(p.value);
                     else if (p.code == "40")
-                        size = 2 * VALREAL(p.value);
+                        size = 2 * DXF_REAL(p.value);
                 }
             }
             in.Close();

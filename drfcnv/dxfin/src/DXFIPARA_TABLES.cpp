@@ -184,6 +184,12 @@ void StylePut() {
 }  // namespace
 
 void NAME_SET(std::string_view MOJ, int16_t len, std::string& nam) {
+    // A name within both cuts is taken whole (every layer and line-type name
+    // of a common drawing).
+    if (MOJ.size() <= 80 && len >= 0 && MOJ.size() <= static_cast<size_t>(len)) {
+        nam.assign(MOJ);
+        return;
+    }
     std::string moj;
     STRINGCOPY2(MOJ.substr(0, std::min<size_t>(MOJ.size(), 255)), 1, 80, moj);
     if (moj.size() > static_cast<size_t>(len)) {
@@ -221,7 +227,7 @@ void LTYPE_GET(const std::string& lnam, ltype& lt) {
 }  // namespace
 
 void LAYPEN_GET(bool paint, int16_t& Lay, int16_t& Pen) {
-    const std::string p8 = GET_PARA_STR(8);
+    const std::string& p8 = GET_PARA_STR(8);
     if (TB.BYBLOCK_ON && (p8 == "BYBLOCK" || p8 == "0" || p8.empty())) {
         Lay = LAYNO_GET(TB.BYBLOCK_LAY);
     } else {
@@ -241,7 +247,7 @@ void LAYPEN_GET(bool paint, int16_t& Lay, int16_t& Pen) {
 }
 
 void LKIND_GET(int16_t pkd, int16_t layno, ltype& lt) {
-    const std::string p6 = GET_PARA_STR(6);
+    const std::string& p6 = GET_PARA_STR(6);
     std::string name = TB.BYBLOCK_ON && (p6 == "BYBLOCK" || p6.empty()) ? TB.BYBLOCK_LKD : p6;
     if (name.empty()) {
         const int16_t at = SARCHLAYERNOTBLNO(layno);
