@@ -521,6 +521,14 @@ struct kept_files {
 };
 kept_files KEPT;
 
+// The kept file opened last, by its name as given: the INSERTs of one block
+// open it again and again.
+struct last_kept {
+    std::string path;
+    std::shared_ptr<dxf_kept_file> kept;
+};
+last_kept LAST;
+
 // Memory of a string beyond its own object.
 int64_t HeapBytes(const std::string& s) {
     return s.capacity() > 15 ? static_cast<int64_t>(s.capacity()) + 1 : 0;
@@ -576,6 +584,7 @@ bool ReadAll(dxf_lines& in, int64_t room, std::string& out) {
 }  // namespace
 
 void BLOCK_FILE_FORGET(const std::string& path) {
+    LAST = last_kept{};
     const auto it = KEPT.by_path.find(NativePath(path));
     if (it == KEPT.by_path.end()) return;
     KEPT.bytes -= it->second->Size();
@@ -583,6 +592,7 @@ void BLOCK_FILE_FORGET(const std::string& path) {
 }
 
 void BLOCK_FILES_FORGET() {
+    LAST = last_kept{};
     KEPT.by_path.clear();
     KEPT.bytes = 0;
 }
@@ -590,11 +600,17 @@ void BLOCK_FILES_FORGET() {
 bool block_file_in::Open(const std::string& path, bool keep) {
     Close();
     path_ = path;
+    if (keep && LAST.kept && LAST.path == path) {
+        kept_ = LAST.kept;
+        lines_.Use(&kept_->bytes);
+        return true;
+    }
     const std::string native = NativePath(path);
     if (keep) {
         const auto it = KEPT.by_path.find(native);
         if (it != KEPT.by_path.end()) {
             kept_ = it->second;
+            LAST = last_kept{path, kept_};
             lines_.Use(&kept_->bytes);
             return true;
         }
@@ -610,6 +626,7 @@ bool block_file_in::Open(const std::string& path, bool keep) {
             KEPT.bytes += whole->Size();
             KEPT.by_path.emplace(native, whole);
             kept_ = std::move(whole);
+            LAST = last_kept{path, kept_};
             lines_.Use(&kept_->bytes);
             return true;
         }
@@ -655,6 +672,20 @@ bool block_file_in::Pair(dxf_pair& p, std::string* code_line, std::string* value
     std::string c, v;
     return ReadPair([this](std::string& line) { return Line(line); }, p, code_line ? *code_line : c,
                     value_line ? *value_line : v);
+}
+
+bool block_file_in::Pair(const dxf_pair*& p, dxf_pair& held) {
+    if (!kept_pairs_ && kept_ && lines_.pos == 0) {
+        ReadKeptPairs(*kept_);
+        kept_pairs_ = kept_->pairs_state == dxf_kept_file::read;
+    }
+    if (kept_pairs_) {
+        if (next_pair_ >= kept_->pairs.size()) return false;
+        p = &kept_->pairs[next_pair_++];
+        return true;
+    }
+    p = &held;
+    return Pair(held);
 }
 
 void block_file_in::Close() {

@@ -212,8 +212,10 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
         INSERT_OBJ_Z_VECTOR_PUT(p210, p220, p230);
         ENTITY_SHAPE_PUT(cb, cur, true, mirrored, RTN);
     };
-    dxf_pair p;
-    while (!DXFIN_STOPPED() && in.Pair(p)) {
+    dxf_pair held;
+    const dxf_pair* pp = nullptr;
+    while (!DXFIN_STOPPED() && in.Pair(pp, held)) {
+        const dxf_pair& p = *pp;
         if (XCAD_PRCCANCEL()) DXFIN_STOP();
         if (p.code != "0") {
             PARAM_BUFF_PUT(p.no, p.value);

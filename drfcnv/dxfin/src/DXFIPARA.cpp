@@ -57,6 +57,10 @@ struct para_state {
     std::string PARA1000_1009[10];
     double PARA1010_1059[50] = {};
     int16_t PARA1060_1079[20] = {};
+    // The groups of slots written since they were last cleared (bits by
+    // SLOT_...): an entity sets a few of the 250 slots, and only the groups
+    // written are cleared for the next one.
+    uint16_t DIRTY = 0;
 
     bool VERTEX_ON = false, LWPOLY_ON = false, MLINE_ON = false, LEADER_ON = false, LTYPE_ON = false;
     vertex_rec VERTEX_PNT;
@@ -86,6 +90,19 @@ struct para_state {
 };
 para_state P;
 
+enum : uint16_t {
+    SLOT_0_9 = 1,
+    SLOT_10_59 = 2,
+    SLOT_60_79 = 4,
+    SLOT_90_99 = 8,
+    SLOT_140_147 = 16,
+    SLOT_170_175 = 32,
+    SLOT_210_239 = 64,
+    SLOT_1000_1009 = 128,
+    SLOT_1010_1059 = 256,
+    SLOT_1060_1079 = 512
+};
+
 struct header_state {
     double EXT_MIN[2] = {}, EXT_MAX[2] = {};
     bool EXT_MIN_SET = false, EXT_MAX_SET = false;
@@ -97,16 +114,20 @@ std::set<std::string> CAPS;  // caps met in this conversion
 bool CONTENT_LOST = false;   // a cap met in this conversion lost content
 
 void ClearSlots() {
-    for (auto& s : P.PARA0_9) s.clear();
-    for (auto& s : P.PARA1000_1009) s.clear();
-    std::fill(std::begin(P.PARA10_59), std::end(P.PARA10_59), 0.0);
-    std::fill(std::begin(P.PARA60_79), std::end(P.PARA60_79), int16_t{0});
-    std::fill(std::begin(P.PARA90_99), std::end(P.PARA90_99), 0);
-    std::fill(std::begin(P.PARA140_147), std::end(P.PARA140_147), 0.0);
-    std::fill(std::begin(P.PARA170_175), std::end(P.PARA170_175), int16_t{0});
-    std::fill(std::begin(P.PARA210_239), std::end(P.PARA210_239), 0.0);
-    std::fill(std::begin(P.PARA1010_1059), std::end(P.PARA1010_1059), 0.0);
-    std::fill(std::begin(P.PARA1060_1079), std::end(P.PARA1060_1079), int16_t{0});
+    const uint16_t d = P.DIRTY;
+    if (d & SLOT_0_9)
+        for (auto& s : P.PARA0_9) s.clear();
+    if (d & SLOT_1000_1009)
+        for (auto& s : P.PARA1000_1009) s.clear();
+    if (d & SLOT_10_59) std::fill(std::begin(P.PARA10_59), std::end(P.PARA10_59), 0.0);
+    if (d & SLOT_60_79) std::fill(std::begin(P.PARA60_79), std::end(P.PARA60_79), int16_t{0});
+    if (d & SLOT_90_99) std::fill(std::begin(P.PARA90_99), std::end(P.PARA90_99), 0);
+    if (d & SLOT_140_147) std::fill(std::begin(P.PARA140_147), std::end(P.PARA140_147), 0.0);
+    if (d & SLOT_170_175) std::fill(std::begin(P.PARA170_175), std::end(P.PARA170_175), int16_t{0});
+    if (d & SLOT_210_239) std::fill(std::begin(P.PARA210_239), std::end(P.PARA210_239), 0.0);
+    if (d & SLOT_1010_1059) std::fill(std::begin(P.PARA1010_1059), std::end(P.PARA1010_1059), 0.0);
+    if (d & SLOT_1060_1079) std::fill(std::begin(P.PARA1060_1079), std::end(P.PARA1060_1079), int16_t{0});
+    P.DIRTY = 0;
 }
 
 void ClearVertexFlags() {
@@ -359,6 +380,7 @@ bool HatchCollector(int16_t code, std::string_view value) {
             case 93:
                 HatchFlush();
                 P.PARA90_99[3] = VALINT32(value);
+                P.DIRTY |= SLOT_90_99;
                 if (FILL_BUFF_INDEX() < P.PARA90_99[1]) FILL_BUFF_PUT_START();
                 return true;
             default:
@@ -385,6 +407,7 @@ bool HatchCollector(int16_t code, std::string_view value) {
         case 93:
             HatchFlush();
             P.PARA90_99[3] = VALINT32(value);
+            P.DIRTY |= SLOT_90_99;
             if (FILL_BUFF_INDEX() < P.PARA90_99[1]) FILL_BUFF_PUT_START();
             return true;
         default:
@@ -404,26 +427,37 @@ void StoreSlot(int16_t code, std::string_view value) {
         // style's font file) loses them, as every other name does.
         P.PARA0_9[3] = value;
         LONGSTRINGSPACEDEL(P.PARA0_9[3]);
+        P.DIRTY |= SLOT_0_9;
     } else if (code >= 0 && code <= 9) {
         P.PARA0_9[code] = value;
+        P.DIRTY |= SLOT_0_9;
     } else if (code >= 10 && code <= 59) {
         P.PARA10_59[code - 10] = DXF_REAL(value);
+        P.DIRTY |= SLOT_10_59;
     } else if (code >= 60 && code <= 79) {
         P.PARA60_79[code - 60] = VALINT(value);
+        P.DIRTY |= SLOT_60_79;
     } else if (code >= 90 && code <= 99) {
         P.PARA90_99[code - 90] = VALINT32(value);
+        P.DIRTY |= SLOT_90_99;
     } else if (code >= 140 && code <= 147) {
         P.PARA140_147[code - 140] = DXF_REAL(value);
+        P.DIRTY |= SLOT_140_147;
     } else if (code >= 170 && code <= 175) {
         P.PARA170_175[code - 170] = VALINT(value);
+        P.DIRTY |= SLOT_170_175;
     } else if (code >= 210 && code <= 239) {
         P.PARA210_239[code - 210] = DXF_REAL(value);
+        P.DIRTY |= SLOT_210_239;
     } else if (code >= 1000 && code <= 1009) {
         P.PARA1000_1009[code - 1000] = value;
+        P.DIRTY |= SLOT_1000_1009;
     } else if (code >= 1010 && code <= 1059) {
         P.PARA1010_1059[code - 1010] = DXF_REAL(value);
+        P.DIRTY |= SLOT_1010_1059;
     } else if (code >= 1060 && code <= 1079) {
         P.PARA1060_1079[code - 1060] = VALINT(value);
+        P.DIRTY |= SLOT_1060_1079;
     }
 }
 
@@ -642,6 +676,7 @@ void INSERT_OBJ_Z_VECTOR_PUT(double p210, double p220, double p230) {
     P.PARA210_239[0] = p210;
     P.PARA210_239[10] = p220;
     P.PARA210_239[20] = p230;
+    P.DIRTY |= SLOT_210_239;
 }
 
 bool BYTE_BIT_ON(uint8_t bit_data, uint8_t bit_count) {

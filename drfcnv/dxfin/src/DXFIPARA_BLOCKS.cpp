@@ -24,7 +24,7 @@ struct blk_dat {
 
 struct block_state {
     std::vector<blk_dat> BLK_DAT;           // in definition order
-    std::map<std::string, size_t> BY_NAME;  // name -> first definition
+    std::map<std::string, size_t, std::less<>> BY_NAME;  // name -> first definition
     bool BLK_SORT = true;
     std::vector<std::string> files;  // every work file made in this conversion
 };
@@ -32,7 +32,7 @@ block_state B;
 
 // The first defined entry of the name.
 blk_dat* Find(std::string_view name) {
-    auto it = B.BY_NAME.find(std::string(name));
+    auto it = B.BY_NAME.find(name);
     return it == B.BY_NAME.end() ? nullptr : &B.BLK_DAT[it->second];
 }
 

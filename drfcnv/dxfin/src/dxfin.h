@@ -609,6 +609,8 @@ public:
     bool Open(const std::string& path, bool keep = false);
     bool Line(std::string& out);
     bool Pair(dxf_pair& p, std::string* code_line = nullptr, std::string* value_line = nullptr);
+    // The next pair in place: one of the kept pairs, or `held` read into.
+    bool Pair(const dxf_pair*& p, dxf_pair& held);
     void Close();
     // True when the lines come from the bytes kept in memory.
     bool FromMemory() const { return kept_ != nullptr; }
