@@ -7,6 +7,7 @@
 // write that fails stops the conversion with the file layer's code and a log
 // entry.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -360,28 +361,29 @@ void DXF_FILE_READ_END(int16_t&) {
 
 namespace {
 
-// Whether none of the bytes of [c, end) is a blank, a control byte, a byte
-// of 0x7F and above or a backslash; eight bytes at a time.
-bool PlainBytes(const char* c, const char* end) {
+// The first byte of [c, end) that is a blank, a control byte, a byte of 0x7F
+// and above or a backslash (end when there is none); eight bytes at a time.
+const char* FirstSpecial(const char* c, const char* end) {
     constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
     for (; end - c >= 8; c += 8) {
         uint64_t w = 0;
         std::memcpy(&w, c, 8);
         // A byte of at most ' ' (0x20), and a backslash (0x5C), found as a
         // byte below 0x21 of w and of w ^ 0x5C...; bytes from 0x7F up found
-        // by adding 1 (0x7F becomes 0x80) or by their own high bit.
+        // by adding 1 (0x7F becomes 0x80) or by their own high bit. The
+        // lowest byte marked is a true one (a borrow runs only upwards).
         const uint64_t low = (w - ONES * 0x21) & ~w;
         const uint64_t bs = w ^ (ONES * 0x5C);
         const uint64_t slash = (bs - ONES) & ~bs;
         const uint64_t high = w | ((w & ~HIGH) + ONES);
-        if (((low | slash | high) & HIGH) != 0) return false;
+        const uint64_t marked = (low | slash | high) & HIGH;
+        if (marked != 0) return c + (std::countr_zero(marked) >> 3);
     }
-    bool plain = true;
     for (; c < end; ++c) {
         const auto ch = static_cast<unsigned char>(*c);
-        plain &= ch > ' ' && ch < 0x7F && ch != '\\';
+        if (ch <= ' ' || ch >= 0x7F || ch == '\\') return c;
     }
-    return plain;
+    return end;
 }
 
 // The common pair of the file taken straight from the bytes held, as
@@ -395,31 +397,44 @@ bool QuickPair(std::string_view& code, std::string_view& val, int16_t& code_no) 
     dxf_lines& in = R.in;
     if (in.error != 0) return false;
     const char* b = in.src->data();
-    const size_t size = in.src->size();
+    const char* const end = b + in.src->size();
     const char* line = b + in.pos;
-    const auto* lf = static_cast<const char*>(std::memchr(line, '\n', std::min<size_t>(size - in.pos, 16)));
-    if (lf == nullptr) return false;
     const char* at = line;
-    while (at < lf && *at == ' ') ++at;
+    while (at < end && *at == ' ' && at - line < 16) ++at;
     const char* digits = at;
     int no = 0;
-    while (at < lf && *at >= '0' && *at <= '9') no = no * 10 + (*at++ - '0');
+    while (at < end && *at >= '0' && *at <= '9' && at - digits < 4) no = no * 10 + (*at++ - '0');
     const auto ndigits = static_cast<size_t>(at - digits);
-    const bool cr = at < lf && *at == '\r' && at + 1 == lf;
-    if ((at != lf && !cr) || ndigits == 0 || ndigits > 3) return false;
+    if (ndigits == 0 || ndigits > 3 || at - line > 16 || at == end) return false;
+    const bool cr = *at == '\r';
+    if (cr) ++at;
+    if (at == end || *at != '\n') return false;
+    const char* lf = at;
     const char* value = lf + 1;
-    const auto rest = static_cast<size_t>(b + size - value);
-    const auto* vlf = static_cast<const char*>(std::memchr(value, '\n', std::min(rest, DXF_LINE_LIMIT)));
-    if (vlf == nullptr) return false;
-    const char* vend = vlf > value && vlf[-1] == '\r' ? vlf - 1 : vlf;
-    const bool text = ndigits == 1 && (no == 1 || no == 3);
-    bool plain = true;
-    if (text) {
-        for (const char* c = value; c < vend; ++c) plain &= *c != '\r' && *c != '\\';
+    const char* const limit = value + std::min(static_cast<size_t>(end - value), DXF_LINE_LIMIT);
+    const char* vend = nullptr;
+    const char* vlf = nullptr;
+    if (ndigits == 1 && (no == 1 || no == 3)) {
+        // A text: blanks kept; a CR other than the line end's or a
+        // backslash leaves it to the rules.
+        vlf = static_cast<const char*>(std::memchr(value, '\n', static_cast<size_t>(limit - value)));
+        if (vlf == nullptr) return false;
+        vend = vlf > value && vlf[-1] == '\r' ? vlf - 1 : vlf;
+        for (const char* c = value; c < vend; ++c)
+            if (*c == '\r' || *c == '\\') return false;
     } else {
-        plain = PlainBytes(value, vend);
+        // Any other value ends at its first byte outside printable ASCII,
+        // which must be its line end.
+        vend = FirstSpecial(value, limit);
+        if (vend == limit) return false;
+        if (*vend == '\n') {
+            vlf = vend;
+        } else if (*vend == '\r' && vend + 1 < end && vend[1] == '\n') {
+            vlf = vend + 1;
+        } else {
+            return false;
+        }
     }
-    if (!plain) return false;
     code = std::string_view(digits, ndigits);
     val = std::string_view(value, static_cast<size_t>(vend - value));
     code_no = static_cast<int16_t>(no);
