@@ -22,23 +22,21 @@ double DXF_REAL(std::string_view text) {
     const bool neg = at != end && *at == '-';
     if (neg) ++at;
     uint64_t digits = 0;
-    int count = 0, after = 0;
-    const char* point = nullptr;
-    for (; at != end; ++at) {
-        const auto d = static_cast<unsigned>(static_cast<unsigned char>(*at) - '0');
-        if (d <= 9) {
+    const char* const whole = at;
+    for (unsigned d = 0; at != end && (d = static_cast<unsigned>(static_cast<unsigned char>(*at)) - unsigned{'0'}) <= 9; ++at) digits = digits * 10 + d;
+    const auto before = at - whole;
+    ptrdiff_t after = 0;
+    if (before > 0 && at != end && *at == '.') {
+        const char* const frac = ++at;
+        for (unsigned d = 0; at != end && (d = static_cast<unsigned>(static_cast<unsigned char>(*at)) - unsigned{'0'}) <= 9; ++at)
             digits = digits * 10 + d;
-            ++count;
-            after += point != nullptr;
-        } else if (*at == '.' && point == nullptr && count > 0) {
-            point = at;
-        } else {
-            return VALREAL(text);
-        }
+        after = at - frac;
+        // A point needs digits after it.
+        if (after == 0) return VALREAL(text);
     }
-    // A point needs digits after it; the integer must hold the digits exactly
-    // and the power of ten be exact.
-    if (count == 0 || count > 19 || (point != nullptr && after == 0) || digits > (uint64_t{1} << 53) || after > 22)
+    // The whole text read; the integer holds the digits exactly and the power
+    // of ten is exact.
+    if (at != end || before == 0 || before + after > 19 || digits > (uint64_t{1} << 53) || after > 22)
         return VALREAL(text);
     const double v = static_cast<double>(digits) / POW10[after];
     return neg ? -v : v;
