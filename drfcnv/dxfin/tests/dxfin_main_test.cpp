@@ -581,6 +581,23 @@ TEST_F(Reader, EntitiesFindTheirLayerPenLineTypeAndFont) {
         EXPECT_EQ(pen, c.pen) << c.name;
         INS_DIM_LAYINF_CLEAR();
     }
+    // A layer unknown when looked up is found once the table holds it.
+    PARAM_BUFF_INIT();
+    PARAM_BUFF_PUT(8, "LATE");
+    int16_t lay = -9, pen = -9;
+    LAYPEN_GET(false, lay, pen);
+    EXPECT_EQ(lay, cur);
+    PARAM_BUFF_INIT();
+    PARAM_BUFF_PUT(2, "LATE");
+    PARAM_BUFF_PUT(62, "1");
+    TABLE_BUFF_PUT(cb_, false, layer_TABLE);
+    GASOU0ARINOSYORI();
+    ASSERT_EQ(LAY_TABLE().back().Gasou, "LATE");
+    ASSERT_NE(LAY_TABLE().back().layno, cur);
+    PARAM_BUFF_INIT();
+    PARAM_BUFF_PUT(8, "LATE");
+    LAYPEN_GET(false, lay, pen);
+    EXPECT_EQ(lay, LAY_TABLE().back().layno);
     // The line type: the entity's own, else its layer's; an unknown one is solid.
     ltype t{};
     PARAM_BUFF_INIT();
