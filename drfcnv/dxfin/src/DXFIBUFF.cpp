@@ -363,7 +363,7 @@ namespace {
 
 // The first byte of [c, end) that is a blank, a control byte, a byte of 0x7F
 // and above or a backslash (end when there is none); eight bytes at a time.
-const char* FirstSpecial(const char* c, const char* end) {
+const char* FirstOddByte(const char* c, const char* end) {
     constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
     for (; end - c >= 8; c += 8) {
         uint64_t w = 0;
@@ -425,7 +425,7 @@ bool QuickPair(std::string_view& code, std::string_view& val, int16_t& code_no) 
     } else {
         // Any other value ends at its first byte outside printable ASCII,
         // which must be its line end.
-        vend = FirstSpecial(value, limit);
+        vend = FirstOddByte(value, limit);
         if (vend == limit) return false;
         if (*vend == '\n') {
             vlf = vend;

@@ -22,14 +22,21 @@ double DXF_REAL(std::string_view text) {
     const bool neg = at != end && *at == '-';
     if (neg) ++at;
     uint64_t digits = 0;
+    // Takes the digits from `at` on into `digits`.
+    const auto take = [&] {
+        for (; at != end; ++at) {
+            const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*at)) - unsigned{'0'};
+            if (d > 9) break;
+            digits = digits * 10 + d;
+        }
+    };
     const char* const whole = at;
-    for (unsigned d = 0; at != end && (d = static_cast<unsigned>(static_cast<unsigned char>(*at)) - unsigned{'0'}) <= 9; ++at) digits = digits * 10 + d;
+    take();
     const auto before = at - whole;
     ptrdiff_t after = 0;
     if (before > 0 && at != end && *at == '.') {
         const char* const frac = ++at;
-        for (unsigned d = 0; at != end && (d = static_cast<unsigned>(static_cast<unsigned char>(*at)) - unsigned{'0'}) <= 9; ++at)
-            digits = digits * 10 + d;
+        take();
         after = at - frac;
         // A point needs digits after it.
         if (after == 0) return VALREAL(text);

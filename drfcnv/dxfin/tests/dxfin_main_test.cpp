@@ -35,7 +35,9 @@ std::vector<Pair> ReadPairs(const std::string& windows_path, PairReader how = Pa
             p.code = v.code;
             p.value = v.value;
             p.no = v.no;
-        } else if (!(how == PairReader::copies ? DXF_PAIR_READ(p) : DXF_PAIR_READ_RAW(p, code_line, value_line))) {
+        } else if (how == PairReader::copies) {
+            if (!DXF_PAIR_READ(p)) break;
+        } else if (!DXF_PAIR_READ_RAW(p, code_line, value_line)) {
             break;
         }
         out.push_back({p.code, p.value});
