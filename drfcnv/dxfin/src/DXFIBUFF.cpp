@@ -7,6 +7,7 @@
 // write that fails stops the conversion with the file layer's code and a log
 // entry.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -360,47 +361,83 @@ void DXF_FILE_READ_END(int16_t&) {
 
 namespace {
 
+// The first byte of [c, end) that is a blank, a control byte, a byte of 0x7F
+// and above or a backslash (end when there is none); eight bytes at a time.
+const char* FirstOddByte(const char* c, const char* end) {
+    constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
+    for (; end - c >= 8; c += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, c, 8);
+        // A byte of at most ' ' (0x20), and a backslash (0x5C), found as a
+        // byte below 0x21 of w and of w ^ 0x5C...; bytes from 0x7F up found
+        // by adding 1 (0x7F becomes 0x80) or by their own high bit. The
+        // lowest byte marked is a true one (a borrow runs only upwards).
+        const uint64_t low = (w - ONES * 0x21) & ~w;
+        const uint64_t bs = w ^ (ONES * 0x5C);
+        const uint64_t slash = (bs - ONES) & ~bs;
+        const uint64_t high = w | ((w & ~HIGH) + ONES);
+        const uint64_t marked = (low | slash | high) & HIGH;
+        if (marked != 0) return c + (std::countr_zero(marked) >> 3);
+    }
+    for (; c < end; ++c) {
+        const auto ch = static_cast<unsigned char>(*c);
+        if (ch <= ' ' || ch >= 0x7F || ch == '\\') return c;
+    }
+    return end;
+}
+
 // The common pair of the file taken straight from the bytes held, as
 // ReadPair would take it: a code line of blanks and one to three digits, and
 // a value line within the bytes held that the pair rules leave as it is (a
 // text of group 1 or 3 without CR and backslash; any other value of
-// printable ASCII without blanks and backslashes). False, with nothing
-// taken, for any other pair.
-bool QuickPair(dxf_pair& pair) {
+// printable ASCII without blanks and backslashes). The views point into the
+// bytes held, until the next read. False, with nothing taken, for any other
+// pair.
+bool QuickPair(std::string_view& code, std::string_view& val, int16_t& code_no) {
     dxf_lines& in = R.in;
     if (in.error != 0) return false;
     const char* b = in.src->data();
-    const size_t size = in.src->size();
+    const char* const end = b + in.src->size();
     const char* line = b + in.pos;
-    const auto* lf = static_cast<const char*>(std::memchr(line, '\n', std::min<size_t>(size - in.pos, 16)));
-    if (lf == nullptr) return false;
     const char* at = line;
-    while (at < lf && *at == ' ') ++at;
+    while (at < end && *at == ' ' && at - line < 16) ++at;
     const char* digits = at;
     int no = 0;
-    while (at < lf && *at >= '0' && *at <= '9') no = no * 10 + (*at++ - '0');
+    while (at < end && *at >= '0' && *at <= '9' && at - digits < 4) no = no * 10 + (*at++ - '0');
     const auto ndigits = static_cast<size_t>(at - digits);
-    const bool cr = at < lf && *at == '\r' && at + 1 == lf;
-    if ((at != lf && !cr) || ndigits == 0 || ndigits > 3) return false;
+    if (ndigits == 0 || ndigits > 3 || at - line > 16 || at == end) return false;
+    const bool cr = *at == '\r';
+    if (cr) ++at;
+    if (at == end || *at != '\n') return false;
+    const char* lf = at;
     const char* value = lf + 1;
-    const auto rest = static_cast<size_t>(b + size - value);
-    const auto* vlf = static_cast<const char*>(std::memchr(value, '\n', std::min(rest, DXF_LINE_LIMIT)));
-    if (vlf == nullptr) return false;
-    const char* vend = vlf > value && vlf[-1] == '\r' ? vlf - 1 : vlf;
-    const bool text = ndigits == 1 && (no == 1 || no == 3);
-    bool plain = true;
-    if (text) {
-        for (const char* c = value; c < vend; ++c) plain &= *c != '\r' && *c != '\\';
+    const char* const limit = value + std::min(static_cast<size_t>(end - value), DXF_LINE_LIMIT);
+    const char* vend = nullptr;
+    const char* vlf = nullptr;
+    if (ndigits == 1 && (no == 1 || no == 3)) {
+        // A text: blanks kept; a CR other than the line end's or a
+        // backslash leaves it to the rules.
+        vlf = static_cast<const char*>(std::memchr(value, '\n', static_cast<size_t>(limit - value)));
+        if (vlf == nullptr) return false;
+        vend = vlf > value && vlf[-1] == '\r' ? vlf - 1 : vlf;
+        for (const char* c = value; c < vend; ++c)
+            if (*c == '\r' || *c == '\\') return false;
     } else {
-        for (const char* c = value; c < vend; ++c) {
-            const auto ch = static_cast<unsigned char>(*c);
-            plain &= ch > ' ' && ch < 0x7F && ch != '\\';
+        // Any other value ends at its first byte outside printable ASCII,
+        // which must be its line end.
+        vend = FirstOddByte(value, limit);
+        if (vend == limit) return false;
+        if (*vend == '\n') {
+            vlf = vend;
+        } else if (*vend == '\r' && vend + 1 < end && vend[1] == '\n') {
+            vlf = vend + 1;
+        } else {
+            return false;
         }
     }
-    if (!plain) return false;
-    pair.code.assign(digits, ndigits);
-    pair.value.assign(value, static_cast<size_t>(vend - value));
-    pair.no = static_cast<int16_t>(no);
+    code = std::string_view(digits, ndigits);
+    val = std::string_view(value, static_cast<size_t>(vend - value));
+    code_no = static_cast<int16_t>(no);
     in.pos = static_cast<size_t>(vlf + 1 - b);
     Read((lf - line) - (cr ? 1 : 0) + 2 + (vend - value) + 2);
     return true;
@@ -409,8 +446,22 @@ bool QuickPair(dxf_pair& pair) {
 }  // namespace
 
 bool DXF_PAIR_READ(dxf_pair& pair) {
-    if (R.DXF_OPN && !R.DXF_EOF && QuickPair(pair)) return true;
+    std::string_view code, value;
+    if (R.DXF_OPN && !R.DXF_EOF && QuickPair(code, value, pair.no)) {
+        pair.code.assign(code);
+        pair.value.assign(value);
+        return true;
+    }
     return ReadPair(DXF_FILE_READ, pair, pair.code, pair.value);
+}
+
+bool DXF_PAIR_VIEW(dxf_pair_view& pair, dxf_pair& held) {
+    if (R.DXF_OPN && !R.DXF_EOF && QuickPair(pair.code, pair.value, pair.no)) return true;
+    if (!ReadPair(DXF_FILE_READ, held, held.code, held.value)) return false;
+    pair.code = held.code;
+    pair.value = held.value;
+    pair.no = held.no;
+    return true;
 }
 
 int64_t DXF_READSIZE() { return R.READSIZE; }
@@ -485,6 +536,14 @@ struct kept_files {
 };
 kept_files KEPT;
 
+// The kept file opened last, by its name as given: the INSERTs of one block
+// open it again and again.
+struct last_kept {
+    std::string path;
+    std::shared_ptr<dxf_kept_file> kept;
+};
+last_kept LAST;
+
 // Memory of a string beyond its own object.
 int64_t HeapBytes(const std::string& s) {
     return s.capacity() > 15 ? static_cast<int64_t>(s.capacity()) + 1 : 0;
@@ -540,6 +599,7 @@ bool ReadAll(dxf_lines& in, int64_t room, std::string& out) {
 }  // namespace
 
 void BLOCK_FILE_FORGET(const std::string& path) {
+    LAST = last_kept{};
     const auto it = KEPT.by_path.find(NativePath(path));
     if (it == KEPT.by_path.end()) return;
     KEPT.bytes -= it->second->Size();
@@ -547,6 +607,7 @@ void BLOCK_FILE_FORGET(const std::string& path) {
 }
 
 void BLOCK_FILES_FORGET() {
+    LAST = last_kept{};
     KEPT.by_path.clear();
     KEPT.bytes = 0;
 }
@@ -554,11 +615,17 @@ void BLOCK_FILES_FORGET() {
 bool block_file_in::Open(const std::string& path, bool keep) {
     Close();
     path_ = path;
+    if (keep && LAST.kept && LAST.path == path) {
+        kept_ = LAST.kept;
+        lines_.Use(&kept_->bytes);
+        return true;
+    }
     const std::string native = NativePath(path);
     if (keep) {
         const auto it = KEPT.by_path.find(native);
         if (it != KEPT.by_path.end()) {
             kept_ = it->second;
+            LAST = last_kept{path, kept_};
             lines_.Use(&kept_->bytes);
             return true;
         }
@@ -574,6 +641,7 @@ bool block_file_in::Open(const std::string& path, bool keep) {
             KEPT.bytes += whole->Size();
             KEPT.by_path.emplace(native, whole);
             kept_ = std::move(whole);
+            LAST = last_kept{path, kept_};
             lines_.Use(&kept_->bytes);
             return true;
         }
@@ -619,6 +687,20 @@ bool block_file_in::Pair(dxf_pair& p, std::string* code_line, std::string* value
     std::string c, v;
     return ReadPair([this](std::string& line) { return Line(line); }, p, code_line ? *code_line : c,
                     value_line ? *value_line : v);
+}
+
+bool block_file_in::Pair(const dxf_pair*& p, dxf_pair& held) {
+    if (!kept_pairs_ && kept_ && lines_.pos == 0) {
+        ReadKeptPairs(*kept_);
+        kept_pairs_ = kept_->pairs_state == dxf_kept_file::read;
+    }
+    if (kept_pairs_) {
+        if (next_pair_ >= kept_->pairs.size()) return false;
+        p = &kept_->pairs[next_pair_++];
+        return true;
+    }
+    p = &held;
+    return Pair(held);
 }
 
 void block_file_in::Close() {

@@ -184,11 +184,9 @@ bool DXFIN_OUTPUT_CHECK(DBCB& cb, int16_t& RTN) {
     if (++OUT.since < OUTPUT_STRIDE) return true;
     OUT.since = 0;
     const int32_t end = DraftEnd(cb);
-    for (; OUT.measured < end; ++OUT.measured) {
-        int32_t length = 0;
-        uint8_t deleted = 0, work = 0;
-        int16_t kind = 0, layer = 0, leaf = 0;
-        if (REP_PRM_STATUS(cb, OUT.measured, length, deleted, work, kind, layer, leaf) == 0) OUT.bytes += length;
+    if (OUT.measured < end) {
+        OUT.bytes += DB_RECORDS_LENGTH(cb, OUT.measured, end - 1);
+        OUT.measured = end;
     }
     const dxfin_limits limits = DXFIN_LIMITS_GET();
     const int64_t records = int64_t{end} - OUT.first;

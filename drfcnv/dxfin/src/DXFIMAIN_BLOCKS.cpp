@@ -119,14 +119,14 @@ struct block_put {
         std::string v = value_line;
         SSPCDEL(v);
         if (grp_code >= 10 && grp_code <= 14) {
-            px = VALREAL(v);
+            px = DXF_REAL(v);
             pending = true;
             return;
         }
         if (grp_code >= 20 && grp_code <= 24) {
             if (!pending) return;
             pending = false;
-            const double y = VALREAL(v);
+            const double y = DXF_REAL(v);
             if (entity == ELLIPSE && grp_code == 20) {
                 ecx = px;
                 ecy = y;
@@ -147,7 +147,7 @@ struct block_put {
         }
         pending = false;
         if (grp_code == 40 && entity != ELLIPSE) {
-            double len = VALREAL(v);
+            double len = DXF_REAL(v);
             INSERT_TRAN_LENGTH(len);
             out.Line(code_line);
             out.Line(Real4(len));
@@ -155,16 +155,16 @@ struct block_put {
         }
         if (grp_code == 42 && (entity == LWPOLYLINE || entity == VERTEX)) {
             out.Line(code_line);
-            out.Line(mirrored ? Real4(-VALREAL(v)) : value_line);
+            out.Line(mirrored ? Real4(-DXF_REAL(v)) : value_line);
             return;
         }
         if (entity == arc && grp_code == 50) {
-            angs = VALREAL(v);
+            angs = DXF_REAL(v);
             angs_held = true;
             return;
         }
         if (entity == arc && grp_code == 51) {
-            double s = angs_held ? angs : 0, e = VALREAL(v);
+            double s = angs_held ? angs : 0, e = DXF_REAL(v);
             INSERT_TRAN_ANGLE(s);
             INSERT_TRAN_ANGLE(e);
             if (mirrored) std::swap(s, e);
@@ -176,7 +176,7 @@ struct block_put {
             return;
         }
         if (grp_code == 50 || grp_code == 51) {
-            double a = VALREAL(v);
+            double a = DXF_REAL(v);
             INSERT_TRAN_ANGLE(a);
             out.Line(code_line);
             out.Line(Real4(a));

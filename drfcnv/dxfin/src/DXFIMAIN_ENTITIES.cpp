@@ -7,6 +7,7 @@
 // BYBLOCK. A DIMENSION is drawn from its block unless the conditions ask for
 // dimension primitives.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -139,19 +140,35 @@ entity_kind GET_ENTITY_KIND(std::string_view name) {
                                                                          {"VIEWPORT", VIEWPORT},
                                                                          {"XLINE", XLINE}};
     static_assert(std::is_sorted(std::begin(names), std::end(names)));
-    const auto* at = std::lower_bound(std::begin(names), std::end(names), name,
-                                      [](const auto& entry, std::string_view n) { return entry.first < n; });
-    return at != std::end(names) && at->first == name ? at->second : ENTITY_OTHER;
+    // The names of each first byte, found once: a name is looked up among
+    // the few that share its first byte, by length first.
+    static const auto first = [] {
+        std::array<std::pair<uint8_t, uint8_t>, 256> r{};
+        for (size_t i = std::size(names); i-- > 0;) {
+            auto& range = r[static_cast<unsigned char>(names[i].first[0])];
+            if (range.second == 0) range.second = static_cast<uint8_t>(i + 1);
+            range.first = static_cast<uint8_t>(i);
+        }
+        return r;
+    }();
+    if (name.empty()) return ENTITY_OTHER;
+    const auto [from, to] = first[static_cast<unsigned char>(name[0])];
+    for (size_t i = from; i < to; ++i)
+        if (names[i].first.size() == name.size() && names[i].first == name) return names[i].second;
+    return ENTITY_OTHER;
 }
 
 void GET_ENTITIES_SECTION(DBCB& cb, int16_t& RTN) {
     PARAM_BUFF_INIT();
     entity_kind cur = ENTITY_OTHER;
     DB_BLOCK_START(cb);
-    dxf_pair p;
+    // The pairs are taken as views of the file's bytes: each is used before
+    // the next read.
+    dxf_pair held;
+    dxf_pair_view p;
     bool ended = false;
     while (!DXFIN_STOPPED()) {
-        if (!DXF_PAIR_READ(p)) break;
+        if (!DXF_PAIR_VIEW(p, held)) break;
         if (XCAD_PRCCANCEL()) DXFIN_STOP();
         if (p.code != "0") {
             PARAM_BUFF_PUT(p.no, p.value);
@@ -195,8 +212,10 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
         INSERT_OBJ_Z_VECTOR_PUT(p210, p220, p230);
         ENTITY_SHAPE_PUT(cb, cur, true, mirrored, RTN);
     };
-    dxf_pair p;
-    while (!DXFIN_STOPPED() && in.Pair(p)) {
+    dxf_pair held;
+    const dxf_pair* pp = nullptr;
+    while (!DXFIN_STOPPED() && in.Pair(pp, held)) {
+        const dxf_pair& p = *pp;
         if (XCAD_PRCCANCEL()) DXFIN_STOP();
         if (p.code != "0") {
             PARAM_BUFF_PUT(p.no, p.value);

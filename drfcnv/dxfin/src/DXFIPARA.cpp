@@ -14,6 +14,41 @@
 #include "dxfin.h"
 #include "win/sjis.h"
 
+double DXF_REAL(std::string_view text) {
+    static constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const bool neg = at != end && *at == '-';
+    if (neg) ++at;
+    uint64_t digits = 0;
+    // Takes the digits from `at` on into `digits`.
+    const auto take = [&] {
+        for (; at != end; ++at) {
+            const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*at)) - unsigned{'0'};
+            if (d > 9) break;
+            digits = digits * 10 + d;
+        }
+    };
+    const char* const whole = at;
+    take();
+    const auto before = at - whole;
+    ptrdiff_t after = 0;
+    if (before > 0 && at != end && *at == '.') {
+        const char* const frac = ++at;
+        take();
+        after = at - frac;
+        // A point needs digits after it.
+        if (after == 0) return VALREAL(text);
+    }
+    // The whole text read; the integer holds the digits exactly and the power
+    // of ten is exact.
+    if (at != end || before == 0 || before + after > 19 || digits > (uint64_t{1} << 53) || after > 22)
+        return VALREAL(text);
+    const double v = static_cast<double>(digits) / POW10[after];
+    return neg ? -v : v;
+}
+
 namespace {
 
 struct para_state {
@@ -27,6 +62,10 @@ struct para_state {
     std::string PARA1000_1009[10];
     double PARA1010_1059[50] = {};
     int16_t PARA1060_1079[20] = {};
+    // The groups of slots written since they were last cleared (bits by
+    // SLOT_...): an entity sets a few of the 250 slots, and only the groups
+    // written are cleared for the next one.
+    uint16_t DIRTY = 0;
 
     bool VERTEX_ON = false, LWPOLY_ON = false, MLINE_ON = false, LEADER_ON = false, LTYPE_ON = false;
     vertex_rec VERTEX_PNT;
@@ -56,6 +95,19 @@ struct para_state {
 };
 para_state P;
 
+enum : uint16_t {
+    SLOT_0_9 = 1,
+    SLOT_10_59 = 2,
+    SLOT_60_79 = 4,
+    SLOT_90_99 = 8,
+    SLOT_140_147 = 16,
+    SLOT_170_175 = 32,
+    SLOT_210_239 = 64,
+    SLOT_1000_1009 = 128,
+    SLOT_1010_1059 = 256,
+    SLOT_1060_1079 = 512
+};
+
 struct header_state {
     double EXT_MIN[2] = {}, EXT_MAX[2] = {};
     bool EXT_MIN_SET = false, EXT_MAX_SET = false;
@@ -67,16 +119,20 @@ std::set<std::string> CAPS;  // caps met in this conversion
 bool CONTENT_LOST = false;   // a cap met in this conversion lost content
 
 void ClearSlots() {
-    for (auto& s : P.PARA0_9) s.clear();
-    for (auto& s : P.PARA1000_1009) s.clear();
-    std::fill(std::begin(P.PARA10_59), std::end(P.PARA10_59), 0.0);
-    std::fill(std::begin(P.PARA60_79), std::end(P.PARA60_79), int16_t{0});
-    std::fill(std::begin(P.PARA90_99), std::end(P.PARA90_99), 0);
-    std::fill(std::begin(P.PARA140_147), std::end(P.PARA140_147), 0.0);
-    std::fill(std::begin(P.PARA170_175), std::end(P.PARA170_175), int16_t{0});
-    std::fill(std::begin(P.PARA210_239), std::end(P.PARA210_239), 0.0);
-    std::fill(std::begin(P.PARA1010_1059), std::end(P.PARA1010_1059), 0.0);
-    std::fill(std::begin(P.PARA1060_1079), std::end(P.PARA1060_1079), int16_t{0});
+    const uint16_t d = P.DIRTY;
+    if (d & SLOT_0_9)
+        for (auto& s : P.PARA0_9) s.clear();
+    if (d & SLOT_1000_1009)
+        for (auto& s : P.PARA1000_1009) s.clear();
+    if (d & SLOT_10_59) std::fill(std::begin(P.PARA10_59), std::end(P.PARA10_59), 0.0);
+    if (d & SLOT_60_79) std::fill(std::begin(P.PARA60_79), std::end(P.PARA60_79), int16_t{0});
+    if (d & SLOT_90_99) std::fill(std::begin(P.PARA90_99), std::end(P.PARA90_99), 0);
+    if (d & SLOT_140_147) std::fill(std::begin(P.PARA140_147), std::end(P.PARA140_147), 0.0);
+    if (d & SLOT_170_175) std::fill(std::begin(P.PARA170_175), std::end(P.PARA170_175), int16_t{0});
+    if (d & SLOT_210_239) std::fill(std::begin(P.PARA210_239), std::end(P.PARA210_239), 0.0);
+    if (d & SLOT_1010_1059) std::fill(std::begin(P.PARA1010_1059), std::end(P.PARA1010_1059), 0.0);
+    if (d & SLOT_1060_1079) std::fill(std::begin(P.PARA1060_1079), std::end(P.PARA1060_1079), int16_t{0});
+    P.DIRTY = 0;
 }
 
 void ClearVertexFlags() {
@@ -119,17 +175,17 @@ void PointRule(int16_t code, double v) {
     }
 }
 
-bool VertexCollector(int16_t code, const std::string& value) {
+bool VertexCollector(int16_t code, std::string_view value) {
     switch (code) {
         case 8:
             return true;
         case 10:
         case 20:
         case 30:
-            PointRule(code, VALREAL(value));
+            PointRule(code, DXF_REAL(value));
             return true;
         case 42:
-            if (LastPointExists()) P.COORD_TBL.back().bulige = VALREAL(value);
+            if (LastPointExists()) P.COORD_TBL.back().bulige = DXF_REAL(value);
             return true;
         case 70: {
             const int16_t v = VALINT(value);
@@ -160,9 +216,9 @@ bool VertexCollector(int16_t code, const std::string& value) {
     }
 }
 
-bool LwpolyCollector(int16_t code, const std::string& value) {
+bool LwpolyCollector(int16_t code, std::string_view value) {
     if (code == 10 || code == 20) {
-        (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = VALREAL(value);
+        (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = DXF_REAL(value);
         P.VERTEX_FLG[code / 10] = true;
         if (P.VERTEX_FLG[1] && P.VERTEX_FLG[2]) {
             const double elev = P.PARA10_59[38 - 10];
@@ -174,27 +230,27 @@ bool LwpolyCollector(int16_t code, const std::string& value) {
     }
     if (code == 42) {
         if (LastPointExists() && GETENTITIEDXFINJOKEN(_CPOLY) == 0)
-            P.COORD_TBL.back().bulige = VALREAL(value);
+            P.COORD_TBL.back().bulige = DXF_REAL(value);
         return true;
     }
     return false;
 }
 
-bool MlineCollector(int16_t code, const std::string& value) {
+bool MlineCollector(int16_t code, std::string_view value) {
     if (code != 11 && code != 21 && code != 31) return false;
-    PointRule(code, VALREAL(value));
+    PointRule(code, DXF_REAL(value));
     return true;
 }
 
-bool LeaderCollector(int16_t code, const std::string& value) {
+bool LeaderCollector(int16_t code, std::string_view value) {
     switch (code) {
         case 10:
         case 20:
         case 30:
-            PointRule(code, VALREAL(value));
+            PointRule(code, DXF_REAL(value));
             return true;
         case 41:
-            P.LEADER_HOOKWIDE = VALREAL(value);
+            P.LEADER_HOOKWIDE = DXF_REAL(value);
             return true;
         case 74:
             P.LEADER_HOOKDIR = VALINT(value) == 1;
@@ -207,14 +263,14 @@ bool LeaderCollector(int16_t code, const std::string& value) {
     }
 }
 
-bool LtypeCollector(int16_t code, const std::string& value) {
+bool LtypeCollector(int16_t code, std::string_view value) {
     if (code == 2) {
         P.LTYPE_NAM = sjis::Cut(value, 80);
         return true;
     }
     if (code == 49) {
         if (P.LTYPE_CNT < INT16_MAX) ++P.LTYPE_CNT;
-        if (P.LTYPE_CNT <= 10) P.LTYPE_LEN[P.LTYPE_CNT] = VALREAL(value);
+        if (P.LTYPE_CNT <= 10) P.LTYPE_LEN[P.LTYPE_CNT] = DXF_REAL(value);
         return true;
     }
     return false;
@@ -287,21 +343,21 @@ void HatchFlush() {
     P.HATCH_PKD = 0;
 }
 
-bool SplineCollector(int16_t code, const std::string& value) {
+bool SplineCollector(int16_t code, std::string_view value) {
     switch (code) {
         case 11:
         case 21:
         case 31:
-            PointRule(static_cast<int16_t>(code - 1), VALREAL(value));
+            PointRule(static_cast<int16_t>(code - 1), DXF_REAL(value));
             return true;
         case 12:
         case 22:
-            P.SPLINE_SVEC[code == 12 ? 0 : 1] = VALREAL(value);
+            P.SPLINE_SVEC[code == 12 ? 0 : 1] = DXF_REAL(value);
             P.SPLINE_AF = true;
             return true;
         case 13:
         case 23:
-            P.SPLINE_EVEC[code == 13 ? 0 : 1] = VALREAL(value);
+            P.SPLINE_EVEC[code == 13 ? 0 : 1] = DXF_REAL(value);
             P.SPLINE_AF = true;
             return true;
         case 10:
@@ -318,7 +374,7 @@ bool SplineCollector(int16_t code, const std::string& value) {
     }
 }
 
-bool HatchCollector(int16_t code, const std::string& value) {
+bool HatchCollector(int16_t code, std::string_view value) {
     if (!PolylinePath()) {
         switch (code) {
             case 72:
@@ -329,6 +385,7 @@ bool HatchCollector(int16_t code, const std::string& value) {
             case 93:
                 HatchFlush();
                 P.PARA90_99[3] = VALINT32(value);
+                P.DIRTY |= SLOT_90_99;
                 if (FILL_BUFF_INDEX() < P.PARA90_99[1]) FILL_BUFF_PUT_START();
                 return true;
             default:
@@ -339,7 +396,7 @@ bool HatchCollector(int16_t code, const std::string& value) {
         case 10:
         case 20:
             if (static_cast<int64_t>(P.COORD_TBL.size()) < P.PARA90_99[3]) {
-                (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = VALREAL(value);
+                (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = DXF_REAL(value);
                 P.VERTEX_FLG[code / 10] = true;
                 if (P.VERTEX_FLG[1] && P.VERTEX_FLG[2]) {
                     P.VERTEX_PNT.z = 0;
@@ -350,11 +407,12 @@ bool HatchCollector(int16_t code, const std::string& value) {
             }
             return true;
         case 42:
-            if (LastPointExists()) P.COORD_TBL.back().bulige = VALREAL(value);
+            if (LastPointExists()) P.COORD_TBL.back().bulige = DXF_REAL(value);
             return true;
         case 93:
             HatchFlush();
             P.PARA90_99[3] = VALINT32(value);
+            P.DIRTY |= SLOT_90_99;
             if (FILL_BUFF_INDEX() < P.PARA90_99[1]) FILL_BUFF_PUT_START();
             return true;
         default:
@@ -362,7 +420,7 @@ bool HatchCollector(int16_t code, const std::string& value) {
     }
 }
 
-void StoreSlot(int16_t code, const std::string& value) {
+void StoreSlot(int16_t code, std::string_view value) {
     if (code == 3) {
         if (P.TEXT3.size() + value.size() <= STR_TEXT_MAX)
             P.TEXT3 += value;
@@ -374,26 +432,37 @@ void StoreSlot(int16_t code, const std::string& value) {
         // style's font file) loses them, as every other name does.
         P.PARA0_9[3] = value;
         LONGSTRINGSPACEDEL(P.PARA0_9[3]);
+        P.DIRTY |= SLOT_0_9;
     } else if (code >= 0 && code <= 9) {
         P.PARA0_9[code] = value;
+        P.DIRTY |= SLOT_0_9;
     } else if (code >= 10 && code <= 59) {
-        P.PARA10_59[code - 10] = VALREAL(value);
+        P.PARA10_59[code - 10] = DXF_REAL(value);
+        P.DIRTY |= SLOT_10_59;
     } else if (code >= 60 && code <= 79) {
         P.PARA60_79[code - 60] = VALINT(value);
+        P.DIRTY |= SLOT_60_79;
     } else if (code >= 90 && code <= 99) {
         P.PARA90_99[code - 90] = VALINT32(value);
+        P.DIRTY |= SLOT_90_99;
     } else if (code >= 140 && code <= 147) {
-        P.PARA140_147[code - 140] = VALREAL(value);
+        P.PARA140_147[code - 140] = DXF_REAL(value);
+        P.DIRTY |= SLOT_140_147;
     } else if (code >= 170 && code <= 175) {
         P.PARA170_175[code - 170] = VALINT(value);
+        P.DIRTY |= SLOT_170_175;
     } else if (code >= 210 && code <= 239) {
-        P.PARA210_239[code - 210] = VALREAL(value);
+        P.PARA210_239[code - 210] = DXF_REAL(value);
+        P.DIRTY |= SLOT_210_239;
     } else if (code >= 1000 && code <= 1009) {
         P.PARA1000_1009[code - 1000] = value;
+        P.DIRTY |= SLOT_1000_1009;
     } else if (code >= 1010 && code <= 1059) {
-        P.PARA1010_1059[code - 1010] = VALREAL(value);
+        P.PARA1010_1059[code - 1010] = DXF_REAL(value);
+        P.DIRTY |= SLOT_1010_1059;
     } else if (code >= 1060 && code <= 1079) {
         P.PARA1060_1079[code - 1060] = VALINT(value);
+        P.DIRTY |= SLOT_1060_1079;
     }
 }
 
@@ -427,7 +496,7 @@ void PARAM_BUFF_INIT() {
     P.LTYPE_LEN[1] = P.LTYPE_LEN[2] = P.LTYPE_LEN[3] = 0;
 }
 
-void PARAM_BUFF_PUT(int16_t code, const std::string& value) {
+void PARAM_BUFF_PUT(int16_t code, std::string_view value) {
     if (P.VERTEX_ON && VertexCollector(code, value)) return;
     if (P.LWPOLY_ON && LwpolyCollector(code, value)) return;
     if (P.MLINE_ON && MlineCollector(code, value)) return;
@@ -560,10 +629,11 @@ std::string LONG_TEXT_GET(bool& cut) {
     return t;
 }
 
-std::string GET_PARA_STR(int16_t code) {
+const std::string& GET_PARA_STR(int16_t code) {
+    static const std::string none;
     if (code >= 0 && code <= 9) return P.PARA0_9[code];
     if (code >= 1000 && code <= 1009) return P.PARA1000_1009[code - 1000];
-    return {};
+    return none;
 }
 
 double GET_PARA_REAL(int16_t code) {
@@ -611,6 +681,7 @@ void INSERT_OBJ_Z_VECTOR_PUT(double p210, double p220, double p230) {
     P.PARA210_239[0] = p210;
     P.PARA210_239[10] = p220;
     P.PARA210_239[20] = p230;
+    P.DIRTY |= SLOT_210_239;
 }
 
 bool BYTE_BIT_ON(uint8_t bit_data, uint8_t bit_count) {

@@ -24,7 +24,7 @@ struct blk_dat {
 
 struct block_state {
     std::vector<blk_dat> BLK_DAT;           // in definition order
-    std::map<std::string, size_t> BY_NAME;  // name -> first definition
+    std::map<std::string, size_t, std::less<>> BY_NAME;  // name -> first definition
     bool BLK_SORT = true;
     std::vector<std::string> files;  // every work file made in this conversion
 };
@@ -32,7 +32,7 @@ block_state B;
 
 // The first defined entry of the name.
 blk_dat* Find(std::string_view name) {
-    auto it = B.BY_NAME.find(std::string(name));
+    auto it = B.BY_NAME.find(name);
     return it == B.BY_NAME.end() ? nullptr : &B.BLK_DAT[it->second];
 }
 
@@ -176,7 +176,7 @@ void DIMENSTEXTINFOGET(std::string& font, double& size, std::string& Moji) {
         else if (p.code == "7")
             font = p.value;
         else if (p.code == "40")
-            size = VALREAL(p.value);
+            size = DXF_REAL(p.value);
     }
     in.Close();
 }
@@ -206,14 +206,14 @@ void CSTRINGINFOGET(double& X, double& y, double& size, double& ang, std::string
                     else if (p.code == "7" && font.empty())
                         font = p.value;
                     else if (p.code == "50")
-                        ang = VALREAL(p.value) / 180.0 * M_PI;
+                        ang = DXF_REAL(p.value) / 180.0 * M_PI;
                 } else if (cur == CIRCLE) {
                     if (p.code == "10")
-                        X = VALREAL(p.value);
+                        X = DXF_REAL(p.value);
                     else if (p.code == "20")
-                        y = VALREAL(p.value);
+                        y = DXF_REAL(p.value);
                     else if (p.code == "40")
-                        size = 2 * VALREAL(p.value);
+                        size = 2 * DXF_REAL(p.value);
                 }
             }
             in.Close();

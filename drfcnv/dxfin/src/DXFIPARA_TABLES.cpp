@@ -28,6 +28,10 @@ struct tables_state {
 };
 tables_state TB;
 
+// Counts the changes of the layer and line-type tables: a name looked up is
+// kept with the count it was looked up at, and holds while no change came.
+uint64_t TABLES_CHANGED = 0;
+
 int16_t LKNDSTYLEID(const std::string& nam) {
     for (size_t i = 0; i < TB.LNO_DAT.size(); ++i)
         if (TB.LNO_DAT[i].lnam == nam) return static_cast<int16_t>(i + 1);
@@ -41,11 +45,25 @@ int16_t FONTSTYLEID(const std::string& nam) {
 }
 
 int16_t LAYNO_GET(const std::string& laynam) {
+    // Entities name the same few layers over and over.
+    static struct {
+        uint64_t at = UINT64_MAX;
+        std::string name;
+        int16_t layno = -1;
+    } last;
+    if (last.at == TABLES_CHANGED && last.name == laynam) return last.layno;
     std::string key;
     NAME_SET(laynam, 32, key);
+    int16_t layno = -1;
     for (const auto& e : TB.LAY_DAT)
-        if (e.Gasou == key) return e.layno;
-    return -1;
+        if (e.Gasou == key) {
+            layno = e.layno;
+            break;
+        }
+    last.at = TABLES_CHANGED;
+    last.name = laynam;
+    last.layno = layno;
+    return layno;
 }
 
 bool LAYNOARI(int16_t Lay) {
@@ -133,6 +151,7 @@ void LtypePut(DBCB& cb) {
     }
     for (int i = 0; i < e.segcnt; ++i) e.segs[i] = NORMALYZESEGS(e.segs[i]);
     TB.LNO_DAT.push_back(e);
+    ++TABLES_CHANGED;
 }
 
 void LayerPut(bool pdm_prtout_flg) {
@@ -155,6 +174,7 @@ void LayerPut(bool pdm_prtout_flg) {
         TB.LAY0_DAT = e;
     } else {
         TB.LAY_DAT.push_back(e);
+        ++TABLES_CHANGED;
     }
 }
 
@@ -184,6 +204,12 @@ void StylePut() {
 }  // namespace
 
 void NAME_SET(std::string_view MOJ, int16_t len, std::string& nam) {
+    // A name within both cuts is taken whole (every layer and line-type name
+    // of a common drawing).
+    if (MOJ.size() <= 80 && len >= 0 && MOJ.size() <= static_cast<size_t>(len)) {
+        nam.assign(MOJ);
+        return;
+    }
     std::string moj;
     STRINGCOPY2(MOJ.substr(0, std::min<size_t>(MOJ.size(), 255)), 1, 80, moj);
     if (moj.size() > static_cast<size_t>(len)) {
@@ -203,7 +229,7 @@ int16_t SARCHLAYERNOTBLNO(int16_t layno) {
     return 0;
 }
 
-void LTYPE_GET(const std::string& lnam, ltype& lt) {
+void LTYPE_FIND(const std::string& lnam, ltype& lt) {
     std::string key;
     NAME_SET(lnam, 16, key);
     for (const auto& e : TB.LNO_DAT) {
@@ -218,10 +244,26 @@ void LTYPE_GET(const std::string& lnam, ltype& lt) {
     JISSEN_SET(lt);
 }
 
+// Entities name the same few line types over and over. The line type found
+// is set whole (so is the solid line of an unknown name).
+void LTYPE_GET(const std::string& lnam, ltype& lt) {
+    static struct {
+        uint64_t at = UINT64_MAX;
+        std::string name;
+        ltype lt{};
+    } last;
+    if (last.at != TABLES_CHANGED || last.name != lnam) {
+        LTYPE_FIND(lnam, last.lt);
+        last.at = TABLES_CHANGED;
+        last.name = lnam;
+    }
+    lt = last.lt;
+}
+
 }  // namespace
 
 void LAYPEN_GET(bool paint, int16_t& Lay, int16_t& Pen) {
-    const std::string p8 = GET_PARA_STR(8);
+    const std::string& p8 = GET_PARA_STR(8);
     if (TB.BYBLOCK_ON && (p8 == "BYBLOCK" || p8 == "0" || p8.empty())) {
         Lay = LAYNO_GET(TB.BYBLOCK_LAY);
     } else {
@@ -241,7 +283,7 @@ void LAYPEN_GET(bool paint, int16_t& Lay, int16_t& Pen) {
 }
 
 void LKIND_GET(int16_t pkd, int16_t layno, ltype& lt) {
-    const std::string p6 = GET_PARA_STR(6);
+    const std::string& p6 = GET_PARA_STR(6);
     std::string name = TB.BYBLOCK_ON && (p6 == "BYBLOCK" || p6.empty()) ? TB.BYBLOCK_LKD : p6;
     if (name.empty()) {
         const int16_t at = SARCHLAYERNOTBLNO(layno);
@@ -282,6 +324,7 @@ void INS_DIM_LAYINF_CLEAR() {
 }
 
 void TABLES_BUFF_INIT() {
+    ++TABLES_CHANGED;
     TB.LNO_DAT.clear();
     TB.LAY_DAT.clear();
     TB.LAY0_DAT = lay_dat{};
@@ -335,6 +378,7 @@ void DXFINJOKENSET(DBCB& cb) {
             }
         }
         TB.LNO_DAT.push_back(e);
+        ++TABLES_CHANGED;
     }
     GETDXFINJOKENPEN(TB.PEN_DAT);
     XCAD_GETDIMMODE(cb, TB.DIM_DAT);
@@ -372,6 +416,7 @@ void TABLE_BUFF_PUT(DBCB& cb, bool pdm_prtout_flg, table_kind table) {
 }
 
 void GASOU0ARINOSYORI() {
+    ++TABLES_CHANGED;
     if (!TB.LAY0_DAT.Gasou.empty()) {
         if (TB.LAY_DAT.size() < LAY_MAX) {
             TB.LAY_DAT.push_back(TB.LAY0_DAT);

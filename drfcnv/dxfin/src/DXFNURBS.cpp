@@ -108,14 +108,14 @@ void NURBS_INIT_FOR_PARA() {
 
 void NURBS_FINISH() { N = nurbs_state{}; }
 
-void PARAM_BUFF_PUT_NURBS(int16_t code, const std::string& data, bool& rtn) {
+void PARAM_BUFF_PUT_NURBS(int16_t code, std::string_view data, bool& rtn) {
     rtn = true;
     if (N.fx && N.fy && code != 10 && code != 20 && code != 30 && code != 41) N.fx = N.fy = false;
     switch (code) {
         case 10:
         case 20:
             if (N.fx && N.fy) N.fx = N.fy = false;
-            (code == 10 ? N.tmp[0] : N.tmp[1]) = VALREAL(data);
+            (code == 10 ? N.tmp[0] : N.tmp[1]) = DXF_REAL(data);
             (code == 10 ? N.fx : N.fy) = true;
             if (N.fx && N.fy) {
                 if (N.ctl.size() >= static_cast<size_t>(NURBS_CTL_MAX)) {
@@ -128,21 +128,21 @@ void PARAM_BUFF_PUT_NURBS(int16_t code, const std::string& data, bool& rtn) {
             }
             break;
         case 30:
-            N.tmp[2] = VALREAL(data);
+            N.tmp[2] = DXF_REAL(data);
             if (N.fx && N.fy && !N.ctl.empty()) N.ctl.back().Z = N.tmp[2];
             break;
         case 41:
             if (N.fx && N.fy && !N.ctl.empty())
-                N.ctl.back().Weight = VALREAL(data);
+                N.ctl.back().Weight = DXF_REAL(data);
             else if (N.weights.size() < static_cast<size_t>(NURBS_CTL_MAX))
-                N.weights.push_back(VALREAL(data));
+                N.weights.push_back(DXF_REAL(data));
             break;
         case 40:
             if (N.knots.size() >= static_cast<size_t>(NURBS_KNOT_MAX)) {
                 DXFIN_CAP_REACHED("a SPLINE of more than 2650 knots: its last knot is overwritten");
-                N.knots.back() = VALREAL(data);
+                N.knots.back() = DXF_REAL(data);
             } else {
-                N.knots.push_back(VALREAL(data));
+                N.knots.push_back(DXF_REAL(data));
             }
             break;
         default:

@@ -72,6 +72,20 @@ struct dxf_pair {
     int16_t no = 0;  // VALINT(code)
 };
 bool DXF_PAIR_READ(dxf_pair& pair);
+// The next pair as DXF_PAIR_READ gives it, as views: of the file's bytes
+// held (valid until the next read) where the pair rules leave the lines as
+// they are, else of `held`, which receives the pair.
+struct dxf_pair_view {
+    std::string_view code, value;
+    int16_t no = 0;
+};
+bool DXF_PAIR_VIEW(dxf_pair_view& pair, dxf_pair& held);
+// The value of a number group, as VALREAL reads it. The common form of a
+// DXF number, [-]digits[.digits] with at most 19 digits, a value below 2^53
+// and at most 22 digits after the point, is read here: the digits as an
+// integer divided by an exact power of ten is the correctly rounded value
+// VALREAL gives. Every other text is read by VALREAL.
+double DXF_REAL(std::string_view text);
 // Bytes consumed so far and the file's size (64 bits), and the last
 // percentage shown.
 int64_t DXF_READSIZE();
@@ -100,7 +114,7 @@ struct vertex_rec {
 constexpr int32_t PNT_BUFF_MAX = 4000000;
 
 void PARAM_BUFF_INIT();
-void PARAM_BUFF_PUT(int16_t code, const std::string& value);
+void PARAM_BUFF_PUT(int16_t code, std::string_view value);
 void PARAM_BUFF_PUT_END();
 void PARAM_VERTEX_START();
 void PARAM_LWPOLY_START();
@@ -127,8 +141,9 @@ void POLY_POINT_BUFFER_DEL(int32_t idx);
 // Keeps the first n points.
 void POLY_POINT_BUFFER_CUT(int32_t n);
 
-// Slot readers: the value of group `code` (empty or 0 for a code without a slot).
-std::string GET_PARA_STR(int16_t code);
+// Slot readers: the value of group `code` (empty or 0 for a code without a
+// slot); a text slot is read in place and changes with the next entity.
+const std::string& GET_PARA_STR(int16_t code);
 // The groups 3 of the entity joined, then group 1, at most STR_TEXT_MAX bytes
 // cut on a character boundary; cut tells whether anything was left out.
 std::string LONG_TEXT_GET(bool& cut);
@@ -497,7 +512,7 @@ constexpr int32_t NURBS_CTL_MAX = 2500, NURBS_KNOT_MAX = 2650;
 void NURBS_INIT();
 void NURBS_INIT_FOR_PARA();
 void NURBS_FINISH();
-void PARAM_BUFF_PUT_NURBS(int16_t code, const std::string& data, bool& rtn);
+void PARAM_BUFF_PUT_NURBS(int16_t code, std::string_view data, bool& rtn);
 bool CHECK_CAN_WRITE_NURBS();
 int16_t GET_NURBS_CTL_POINT_MAX();
 void GET_NURBS_CTL_POINT(int16_t index, double& X, double& Y, double& Z);
@@ -594,6 +609,8 @@ public:
     bool Open(const std::string& path, bool keep = false);
     bool Line(std::string& out);
     bool Pair(dxf_pair& p, std::string* code_line = nullptr, std::string* value_line = nullptr);
+    // The next pair in place: one of the kept pairs, or `held` read into.
+    bool Pair(const dxf_pair*& p, dxf_pair& held);
     void Close();
     // True when the lines come from the bytes kept in memory.
     bool FromMemory() const { return kept_ != nullptr; }

@@ -17,18 +17,60 @@ struct Pair {
     bool operator==(const Pair&) const = default;
 };
 
-std::vector<Pair> ReadPairs(const std::string& windows_path) {
+// How a file's pairs are read: DXF_PAIR_READ, its views, or the plain rules
+// alone (with the lines as read), which the other two must match.
+enum class PairReader { copies, views, rules };
+
+std::vector<Pair> ReadPairs(const std::string& windows_path, PairReader how = PairReader::copies) {
     std::vector<Pair> out;
     int16_t rtn = -5;
     DXF_FILE_READ_START(windows_path, rtn);
     EXPECT_EQ(rtn, 0);
-    dxf_pair p;
-    while (DXF_PAIR_READ(p)) {
+    dxf_pair p, held;
+    dxf_pair_view v;
+    std::string code_line, value_line;
+    for (;;) {
+        if (how == PairReader::views) {
+            if (!DXF_PAIR_VIEW(v, held)) break;
+            p.code = v.code;
+            p.value = v.value;
+            p.no = v.no;
+        } else if (how == PairReader::copies) {
+            if (!DXF_PAIR_READ(p)) break;
+        } else if (!DXF_PAIR_READ_RAW(p, code_line, value_line)) {
+            break;
+        }
         out.push_back({p.code, p.value});
         EXPECT_EQ(p.no, VALINT(p.code));
     }
     DXF_FILE_READ_END(rtn);
     return out;
+}
+
+// Every byte but LF at every place of the first sixteen of a value, of a
+// text, a name, a number and a comment: the pairs taken straight from the
+// file's bytes are the pairs the rules give.
+TEST_F(Reader, PairsTakenFromTheBytesFollowThePairRules) {
+    std::string bytes;
+    for (const char* code : {"  1", "  8", " 10", "999"})
+        for (int at = 0; at < 16; ++at)
+            for (int b = 0; b < 256; ++b) {
+                if (b == '\n') continue;
+                std::string value(static_cast<size_t>(at), 'A');
+                value += static_cast<char>(b);
+                value += "BCDEFGHIJ";
+                bytes += std::string(code) + "\r\n" + value + "\r\n";
+            }
+    // An escape, a blank and a tab at every place of a name.
+    for (const char* inside : {"\\U+0041", " ", "\t"})
+        for (int at = 0; at < 16; ++at)
+            bytes += "  8\r\n" + std::string(static_cast<size_t>(at), 'A') + inside + "BCDEFGHIJ\r\n";
+    bytes += "  0\r\nEOF\r\n";
+    Write(bytes);
+    const std::vector<Pair> rules = ReadPairs("C:\\IN\\T.DXF", PairReader::rules);
+    ASSERT_EQ(rules.size(), 4u * 16 * 255 + 3 * 16 + 1);
+    EXPECT_EQ(ReadPairs("C:\\IN\\T.DXF", PairReader::copies), rules);
+    EXPECT_EQ(ReadPairs("C:\\IN\\T.DXF", PairReader::views), rules);
 }
 
 TEST_F(Reader, PairRulesHoldOnLfAndCrLfCopies) {
@@ -42,6 +84,7 @@ TEST_F(Reader, PairRulesHoldOnLfAndCrLfCopies) {
         SCOPED_TRACE(eol[0] == '\r' ? "CR LF" : "LF");
         Write(Text(lines, eol));
         EXPECT_EQ(ReadPairs("C:\\IN\\T.DXF"), want);
+        EXPECT_EQ(ReadPairs("C:\\IN\\T.DXF", PairReader::views), want);
     }
     // The last line without a line end is read too; a code line without its
     // value ends the reading.
@@ -540,6 +583,23 @@ TEST_F(Reader, EntitiesFindTheirLayerPenLineTypeAndFont) {
         EXPECT_EQ(pen, c.pen) << c.name;
         INS_DIM_LAYINF_CLEAR();
     }
+    // A layer unknown when looked up is found once the table holds it.
+    PARAM_BUFF_INIT();
+    PARAM_BUFF_PUT(8, "LATE");
+    int16_t lay = -9, pen = -9;
+    LAYPEN_GET(false, lay, pen);
+    EXPECT_EQ(lay, cur);
+    PARAM_BUFF_INIT();
+    PARAM_BUFF_PUT(2, "LATE");
+    PARAM_BUFF_PUT(62, "1");
+    TABLE_BUFF_PUT(cb_, false, layer_TABLE);
+    GASOU0ARINOSYORI();
+    ASSERT_EQ(LAY_TABLE().back().Gasou, "LATE");
+    ASSERT_NE(LAY_TABLE().back().layno, cur);
+    PARAM_BUFF_INIT();
+    PARAM_BUFF_PUT(8, "LATE");
+    LAYPEN_GET(false, lay, pen);
+    EXPECT_EQ(lay, LAY_TABLE().back().layno);
     // The line type: the entity's own, else its layer's; an unknown one is solid.
     ltype t{};
     PARAM_BUFF_INIT();

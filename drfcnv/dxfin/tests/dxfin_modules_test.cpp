@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "dbcstext/dbcstext.h"
+#include "drfcnv/str_srv.h"
 #include "dxfin_test_support.h"
 #include "win/sjis.h"
 
@@ -18,6 +20,32 @@ namespace {
 using namespace dxfin_test;
 
 constexpr double PI = 3.14159265358979323846;
+
+// ---- numbers --------------------------------------------------------------------------
+
+// A number of the common form, read without the library, is the value VALREAL
+// gives, bit for bit; every other text goes to VALREAL.
+TEST(Numbers, TheCommonFormReadsAsTheLibraryReadsIt) {
+    const auto same = [](const std::string& t) {
+        const double a = DXF_REAL(t), b = VALREAL(t);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << t << ": " << a << " against " << b;
+    };
+    for (const char* t : {"0", "-0", "0.0", "-0.0", "1.5", "-1.5", "10", "007", "0.1", "0.3", "2270.000000000001",
+                          "9007199254740992", "9007199254740993", "1234567890123456789", "12345678901234567890",
+                          "0.0000000000000000000001", "0.00000000000000000000001", "1.", ".5", "-.5", "1e5",
+                          "1.5E-3", "+2", " 3", "3 ", "1.2.3", "1-2", "-", "", ".", "inf", "nan", "0x10",
+                          "4.9406564584124654e-324", "179769313486231570000000000000000000000.0", "12abc"})
+        same(t);
+    std::mt19937_64 rng(74);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(rng() % 19);
+        std::string t = rng() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d) t += static_cast<char>('0' + rng() % 10);
+        const auto point = rng() % (digits + 1);
+        if (point > 0 && static_cast<int>(point) < digits) t.insert(t.size() - point, ".");
+        same(t);
+    }
+}
 
 // ---- group-value buffer -------------------------------------------------------------
 

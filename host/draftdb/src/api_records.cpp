@@ -284,6 +284,16 @@ int16_t REP_PRM_STATUS(DBCB& cb, int32_t n, int32_t& length, uint8_t& deleted, u
     return 0;
 }
 
+int64_t DB_RECORDS_LENGTH(DBCB& cb, int32_t first, int32_t last) {
+    Draft* d = DraftOf(cb);
+    if (!d) return 0;
+    first = std::max(first, 1);
+    last = std::min(last, Count(*d));
+    int64_t sum = 0;
+    for (int32_t n = first; n <= last; ++n) sum += std::min<uint32_t>(d->records[n - 1].size, INT32_MAX);
+    return sum;
+}
+
 int32_t DB_GET_PRIM_EXDATA(DBCB& cb, int32_t n, int16_t kind, void* buf, int32_t size) {
     Draft* d = DraftOf(cb);
     if (!d || n < 1 || n > Count(*d) || size <= 0) return 0;

@@ -522,6 +522,17 @@ TEST_F(DraftTest, StatusAndExtendedDataOfRecords) {
     EXPECT_EQ(deleted, 0);
     EXPECT_EQ(layer, 1);
     EXPECT_EQ(REP_PRM_STATUS(cb, 999, length, deleted, work, kind, layer, leaf), 1);
+    // The summed lengths are those the status gives, records past the end
+    // counting nothing.
+    int64_t sum = 0;
+    int32_t n = 1;
+    for (; REP_PRM_STATUS(cb, n, length, deleted, work, kind, layer, leaf) == 0; ++n) sum += length;
+    ASSERT_GT(n, 3);
+    EXPECT_EQ(DB_RECORDS_LENGTH(cb, 1, n - 1), sum);
+    EXPECT_EQ(DB_RECORDS_LENGTH(cb, -5, n + 100), sum);
+    EXPECT_EQ(DB_RECORDS_LENGTH(cb, 2, 2), 40);
+    EXPECT_EQ(DB_RECORDS_LENGTH(cb, 3, 2), 0);
+    EXPECT_EQ(DB_RECORDS_LENGTH(cb, n, n + 5), 0);
     int32_t ex = 0;
     EXPECT_EQ(DB_GET_PRIM_EXDATA(cb, 1, EXPNTAG_EXLAYNO, &ex, 4), 4);
     EXPECT_EQ(ex, 1200);

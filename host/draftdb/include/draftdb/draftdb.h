@@ -118,6 +118,9 @@ int16_t DB_WRITE(DBCB& cb, const shape_rec& rec);
 void DB_STR_READ(DBCB& cb, std::string& text);
 void DB_STR_WRITE(DBCB& cb, std::string_view text);
 int16_t DB_IDDEL(DBCB& cb, int32_t n);
+// The lengths REP_PRM_STATUS gives of records first to last that exist,
+// summed (0 for none).
+int64_t DB_RECORDS_LENGTH(DBCB& cb, int32_t first, int32_t last);
 // 0 when record n exists (deleted or not), 1 otherwise.
 int16_t REP_PRM_STATUS(DBCB& cb, int32_t n, int32_t& length, uint8_t& deleted, uint8_t& work, int16_t& kind,
                        int16_t& layer, int16_t& leaf);
