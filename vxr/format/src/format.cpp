@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "win/sjis.h"
 
@@ -78,6 +79,23 @@ std::string EnglishLineTypeName(std::string_view name) {
 size_t DivLine(std::string_view line, char (*fields)[kFieldBufBytes]) {
     if (line.size() > kMaxLineBytes) line = line.substr(0, kMaxLineBytes);
     size_t count = 0;
+    if (line.empty()) {
+        fields[0][0] = '\0';
+        return 1;
+    }
+    if (!std::memchr(line.data(), '"', line.size())) {
+        // No quote (most lines): the fields are the pieces between commas.
+        for (size_t start = 0; count < kMaxFields; ++count) {
+            const void* comma = std::memchr(line.data() + start, ',', line.size() - start);
+            const size_t end = comma ? static_cast<size_t>(static_cast<const char*>(comma) - line.data()) : line.size();
+            const size_t n = sjis::CutPoint(line.substr(start, end - start), kMaxFieldBytes);
+            std::memcpy(fields[count], line.data() + start, n);
+            fields[count][n] = '\0';
+            if (!comma) return count + 1;
+            start = end + 1;
+        }
+        return kMaxFields;
+    }
     // A field never grows past the line, so a line-sized buffer holds it.
     char work[kMaxLineBytes + 1];
     size_t pos = 0;
@@ -126,9 +144,29 @@ size_t NumberPrefix(const char* s, bool allow_point) {
 
 }  // namespace
 
+// Exact powers of ten: a decimal of at most 15 digits divided by one of them
+// is the correctly rounded value, as std::from_chars gives it.
+constexpr double kExactPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 double AtoD(const char* text) {
     if (!text) return 0.0;
     while (*text == ' ' || *text == '\t') ++text;
+    {
+        const char* p = text;
+        const bool neg = *p == '-';
+        if (*p == '+' || *p == '-') ++p;
+        uint64_t units = 0;
+        int digits = 0, decimals = 0;
+        for (; *p >= '0' && *p <= '9' && digits < 16; ++p, ++digits) units = units * 10 + static_cast<uint64_t>(*p - '0');
+        if (*p == '.' && digits < 16)
+            for (++p; *p >= '0' && *p <= '9' && digits < 16; ++p, ++digits, ++decimals)
+                units = units * 10 + static_cast<uint64_t>(*p - '0');
+        if (digits == 0) return 0.0;
+        if (digits <= 15 && !(*p >= '0' && *p <= '9')) {
+            const double v = static_cast<double>(units) / kExactPow10[decimals];
+            return neg ? -v : v;
+        }
+    }
     size_t n = NumberPrefix(text, true);
     if (n == 0) return 0.0;
     const char* first = text + (*text == '+' ? 1 : 0);
@@ -287,9 +325,18 @@ int SrchKeyword(const char* word) {
     // Every keyword begins with a capital letter: a coordinate line (most
     // lines of a file) is told at its first byte, and only the keywords that
     // share the first byte are compared.
+    struct ByLetter {
+        // The keywords of each first letter, in table order.
+        std::vector<const vxr::Keyword*> words[26];
+        ByLetter() {
+            for (const vxr::Keyword& k : vxr::kKeywords) words[k.word[0] - 'A'].push_back(&k);
+        }
+    };
+    static const ByLetter table;
     auto find = [](const char* w) {
-        for (const vxr::Keyword& k : vxr::kKeywords)
-            if (k.word[0] == w[0] && std::strcmp(w, k.word) == 0) return k.code;
+        if (w[0] < 'A' || w[0] > 'Z') return static_cast<int>(vxr::VXR_NONE);
+        for (const vxr::Keyword* k : table.words[w[0] - 'A'])
+            if (std::strcmp(w, k->word) == 0) return k->code;
         return static_cast<int>(vxr::VXR_NONE);
     };
     if (word[0] < 'A' || word[0] > 'Z') return vxr::VXR_NONE;

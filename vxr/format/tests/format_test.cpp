@@ -64,6 +64,12 @@ TEST(VxrFormat, FieldLimitsAreEnforced) {
     ASSERT_EQ(f.size(), 2u);
     EXPECT_EQ(f[1], std::string(126, 'x'));
 
+    // Unquoted, the same cut.
+    f = Split("LINE," + field + ",2");
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[1], std::string(126, 'x'));
+    EXPECT_EQ(f[2], "2");
+
     // Bytes past 255 are not looked at.
     std::string longline = "LINE," + std::string(300, '1');
     f = Split(longline);
@@ -88,6 +94,40 @@ TEST(VxrFormat, NumbersIgnoreTheLocaleAndRejectJunk) {
     EXPECT_EQ(vxr::Fixed(1.5707963267, 10), "1.5707963267");
     EXPECT_EQ(vxr::Fixed(1.0 / 0.0, 2), "0.00");
     std::setlocale(LC_NUMERIC, "C");
+}
+
+// A number read is the exact conversion's, bit for bit: every count of digits
+// and places on both sides of the 15 digits read by integers, signs, a
+// negative zero, and numbers with nothing before or after the point.
+TEST(VxrFormat, AtoDIsTheExactConversion) {
+    auto exact = [](const std::string& text) {
+        const char* first = text.c_str() + (text[0] == '+' ? 1 : 0);
+        double v = 0;
+        std::from_chars(first, text.c_str() + text.size(), v, std::chars_format::fixed);
+        return v;
+    };
+    std::vector<std::string> texts = {"-0.000", "0", "-0", "12.", ".5", "-.25", "+7.125", "0.1", "0.3",
+                                      "999999999999999", "9999999999999999", "1234567890.12345",
+                                      "1234567890.123456", "0.000000000000001", "0.0000000000000001"};
+    uint64_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const int digits = 1 + static_cast<int>((seed >> 33) % 18);
+        const int places = static_cast<int>((seed >> 40) % static_cast<uint64_t>(digits + 1));
+        std::string t = (seed >> 20) & 1 ? "-" : "";
+        uint64_t r = seed;
+        for (int d = 0; d < digits; ++d) {
+            if (d == digits - places) t += '.';
+            r = r * 6364136223846793005ull + 1;
+            t += static_cast<char>('0' + (r >> 59) % 10);
+        }
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        const double got = vxr::AtoD(t.c_str()), want = exact(t);
+        EXPECT_EQ(std::signbit(got), std::signbit(want)) << t;
+        EXPECT_EQ(got, want) << t;
+    }
 }
 
 // The fixed-point text is the exact conversion's, byte for byte, on its fast

@@ -1,8 +1,10 @@
 // The lower half of the VXR reader: opening the file, reading it line by line
 // within the format's limits, splitting fields, classifying the keyword, the
 // error state and the saved file position. It knows no record's meaning.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "vxr/vxr102.h"
 #include "win/files.h"
@@ -67,6 +69,12 @@ int VxrRead102Base::readinit(FILE* stream) {
         Set_Error(2);
         return 0;
     }
+    // Reading starts where the stream stands.
+    const off_t at = ftello(fp_);
+    window_ = std::make_unique<char[]>(kWindowBytes);
+    window_off_ = at > 0 ? static_cast<int64_t>(at) : 0;
+    file_pos_ = at >= 0 ? window_off_ : -1;
+    ResetWindow();
     return 1;
 }
 
@@ -80,43 +88,145 @@ int VxrRead102Base::readfinish() {
     line_.reset();
     fields_.reset();
     nfield_ = 0;
+    window_.reset();
+    window_len_ = window_pos_ = 0;
+    window_off_ = 0;
+    file_pos_ = -1;
+    pins_.clear();
+    pinned_bytes_ = 0;
+    pin_ = nullptr;
     return 0;
 }
 
 int64_t VxrRead102Base::InputBytes() {
     if (!fp_) return 0;
-    const off_t at = ftello(fp_);
-    if (at < 0 || fseeko(fp_, 0, SEEK_END) != 0) return 0;
+    file_pos_ = -1;  // the stream moves: the next fill seeks first
+    if (fseeko(fp_, 0, SEEK_END) != 0) return 0;
     const off_t end = ftello(fp_);
-    fseeko(fp_, at, SEEK_SET);
     return end > 0 ? static_cast<int64_t>(end) : 0;
 }
 
-int64_t VxrRead102Base::get_fp() { return fp_ ? static_cast<int64_t>(ftello(fp_)) : 0; }
+int64_t VxrRead102Base::get_fp() {
+    if (!fp_) return 0;
+    if (pin_) return pin_start_ + static_cast<int64_t>(pin_pos_);
+    return window_off_ + static_cast<int64_t>(window_pos_);
+}
 
 void VxrRead102Base::fp_backup(int64_t pos) {
     saved_pos_ = get_fp();
-    if (fp_) fseeko(fp_, static_cast<off_t>(pos), SEEK_SET);
+    fp_seek(pos);
+}
+
+void VxrRead102Base::ResetWindow() {
+    window_len_ = 0;
+    window_pos_ = 0;
+    pin_ = nullptr;
 }
 
 bool VxrRead102Base::fp_seek(int64_t pos) {
-    return fp_ && pos >= 0 && fseeko(fp_, static_cast<off_t>(pos), SEEK_SET) == 0;
+    if (!fp_ || !window_ || pos < 0) return false;
+    // A kept range that holds the position.
+    auto kept = pins_.upper_bound(pos);
+    if (kept != pins_.begin()) {
+        --kept;
+        if (pos < kept->first + static_cast<int64_t>(kept->second.size())) {
+            pin_ = &kept->second;
+            pin_start_ = kept->first;
+            pin_pos_ = static_cast<size_t>(pos - kept->first);
+            return true;
+        }
+    }
+    pin_ = nullptr;
+    // Within the bytes the buffer holds: no file call.
+    if (pos >= window_off_ && pos <= window_off_ + static_cast<int64_t>(window_len_)) {
+        window_pos_ = static_cast<size_t>(pos - window_off_);
+        return true;
+    }
+    if (fseeko(fp_, static_cast<off_t>(pos), SEEK_SET) != 0) {
+        file_pos_ = -1;
+        return false;
+    }
+    file_pos_ = pos;
+    window_off_ = pos;
+    ResetWindow();
+    return true;
 }
 
-void VxrRead102Base::fp_restore() {
-    if (fp_) fseeko(fp_, static_cast<off_t>(saved_pos_), SEEK_SET);
+void VxrRead102Base::fp_restore() { fp_seek(saved_pos_); }
+
+bool VxrRead102Base::Refill() {
+    const int64_t next = window_off_ + static_cast<int64_t>(window_len_);
+    if (file_pos_ != next) {
+        if (fseeko(fp_, static_cast<off_t>(next), SEEK_SET) != 0) return false;
+        file_pos_ = next;
+    }
+    const size_t got = std::fread(window_.get(), 1, kWindowBytes, fp_);
+    file_pos_ += static_cast<int64_t>(got);
+    window_off_ = next;
+    window_len_ = got;
+    window_pos_ = 0;
+    return got > 0;
+}
+
+void VxrRead102Base::PinRange(int64_t start, int64_t end) {
+    if (!fp_ || !window_ || start < 0 || end <= start) return;
+    const auto bytes = static_cast<uint64_t>(end - start);
+    if (bytes > kMaxPinBytes || pinned_bytes_ + bytes > kPinBudget || pins_.count(start)) return;
+    // Ranges never overlap one kept before.
+    auto next = pins_.lower_bound(start);
+    if (next != pins_.end() && next->first < end) return;
+    if (next != pins_.begin() && std::prev(next)->first + static_cast<int64_t>(std::prev(next)->second.size()) > start)
+        return;
+    std::string kept(static_cast<size_t>(bytes), '\0');
+    if (start >= window_off_ && end <= window_off_ + static_cast<int64_t>(window_len_)) {
+        std::memcpy(kept.data(), window_.get() + (start - window_off_), kept.size());
+    } else {
+        file_pos_ = -1;
+        if (fseeko(fp_, static_cast<off_t>(start), SEEK_SET) != 0) return;
+        if (std::fread(kept.data(), 1, kept.size(), fp_) != kept.size()) return;
+    }
+    pinned_bytes_ += kept.size();
+    const int64_t at = get_fp();
+    pins_.emplace(start, std::move(kept));
+    // The position stays; it may now lie in the range kept.
+    fp_seek(at);
 }
 
 int VxrRead102Base::GetLine() {
-    if (!fp_ || !line_) return 0;
+    if (!fp_ || !line_ || !window_) return 0;
     // Up to one byte past the limit is kept, to tell a full line from a long one.
     char buf[vxr::kMaxLineBytes + 2];
     size_t kept = 0, total = 0;
-    int ch;
-    // The stream is this reader's alone: no lock per byte.
-    while ((ch = getc_unlocked(fp_)) != EOF && ch != '\n') {
-        if (kept < sizeof buf) buf[kept++] = static_cast<char>(ch);
-        ++total;
+    for (;;) {
+        const char* data;
+        size_t avail;
+        if (pin_) {
+            if (pin_pos_ >= pin_->size()) {
+                // The kept range is read: the line goes on in the file.
+                if (!fp_seek(pin_start_ + static_cast<int64_t>(pin_->size()))) break;
+                continue;
+            }
+            data = pin_->data() + pin_pos_;
+            avail = pin_->size() - pin_pos_;
+        } else {
+            if (window_pos_ >= window_len_ && !Refill()) break;
+            data = window_.get() + window_pos_;
+            avail = window_len_ - window_pos_;
+        }
+        const char* lf = static_cast<const char*>(std::memchr(data, '\n', avail));
+        const size_t n = lf ? static_cast<size_t>(lf - data) : avail;
+        if (kept < sizeof buf) {
+            const size_t take = std::min(n, sizeof buf - kept);
+            std::memcpy(buf + kept, data, take);
+            kept += take;
+        }
+        total += n;
+        const size_t used = n + (lf ? 1 : 0);
+        if (pin_)
+            pin_pos_ += used;
+        else
+            window_pos_ += used;
+        if (lf) break;
     }
     if (total > 0 && total == kept && buf[kept - 1] == '\r') --kept;
     size_t n = kept > vxr::kMaxLineBytes ? sjis::CutPoint(std::string_view(buf, kept), vxr::kMaxLineBytes) : kept;

@@ -34,6 +34,8 @@ int VxrRead102::RealSymbEnd() {
     first_pass_ = false;
     open_def_.end = get_fp();
     symtbl_.push_back(open_def_);
+    // Every replay reads the definition again: it is kept in memory.
+    PinRange(open_def_.start, open_def_.end);
     return 1;
 }
 

@@ -113,6 +113,58 @@ TEST(LineReader, SavedPositionAndErrorState) {
     base.readfinish();
 }
 
+// Lines of a file several times the reader's buffer, some of them past the
+// line limit and some across the buffer's edges, read as the file holds them.
+TEST(LineReader, LinesAcrossTheBufferEdges) {
+    std::string bytes;
+    std::vector<std::string> want;
+    for (int i = 0; bytes.size() < 3 * VxrRead102Base::kWindowBytes + 1000; ++i) {
+        const size_t len = 1 + static_cast<size_t>(i * 37) % 700;
+        std::string line = "LINE," + std::string(len, static_cast<char>('0' + i % 10));
+        bytes += line + (i % 3 ? "\r\n" : "\n");
+        want.push_back(line.substr(0, 255));
+    }
+    std::vector<Read> got = ReadAll(bytes);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i].line, want[i]) << i;
+}
+
+// A range kept in memory reads as the file: after a seek into it, from its
+// middle, across its end into the file, and a range too large to keep is
+// read from the file.
+TEST(LineReader, KeptRangesReadAsTheFile) {
+    std::string bytes;
+    const std::string pad = "," + std::string(30, 'x');
+    for (int i = 0; i < 40000; ++i) bytes += "L" + std::to_string(i) + pad + "\r\n";
+    VxrRead102Base base;
+    base.Clear_Error();
+    ASSERT_EQ(base.readinit(fmemopen(bytes.data(), bytes.size(), "rb")), 1);
+    std::vector<int64_t> at;  // the position before each line
+    for (int i = 0; i < 40000; ++i) {
+        at.push_back(base.get_fp());
+        ASSERT_EQ(base.GetParam(), 1);
+    }
+    base.PinRange(at[10], at[20]);
+    base.PinRange(at[15], at[30]);  // overlaps the one kept: not kept
+    ASSERT_GT(at[39999] - at[100], static_cast<int64_t>(VxrRead102Base::kMaxPinBytes));
+    base.PinRange(at[100], at[39999]);  // past the size kept: read from the file
+    auto from = [&](int line, int count) {
+        EXPECT_TRUE(base.fp_seek(at[static_cast<size_t>(line)]));
+        for (int i = line; i < line + count; ++i) {
+            EXPECT_EQ(base.get_fp(), at[static_cast<size_t>(i)]);
+            ASSERT_EQ(base.GetParam(), 1);
+            EXPECT_EQ(std::string(base.Line()), "L" + std::to_string(i) + pad);
+        }
+    };
+    from(10, 15);
+    from(14, 20);
+    from(100, 50);
+    from(39990, 10);
+    EXPECT_EQ(base.GetParam(), 0);
+    from(5, 30);
+    base.readfinish();
+}
+
 TEST_F(ReaderTest, ResultCodesAndMessages) {
     const std::string ok = Vxr({"VER,1.01", "LINE,0,0,1,1", "END"});
     char msg[64];

@@ -39,6 +39,8 @@ bool ArcPointsOk(const PT& s, const PT& m, const PT& e) {
 
 // MOJIANG as "%16.3f" read back equals 1.571: the text stands vertical.
 bool Vertical(double ang) {
+    // Only an angle within a thousandth of it can print so.
+    if (!(std::fabs(ang - 1.571) < 1e-3)) return false;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%16.3f", ang);
     return vxr::AtoD(buf) == vxr::AtoD("1.571");

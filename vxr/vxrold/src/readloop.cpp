@@ -121,8 +121,9 @@ size_t ReadBlock(FILE* f, char* buf, int64_t& offset, bool& skip) {
 }
 
 bool GetBlockLine(const char* block, size_t length, size_t& pos, char* line) {
-    size_t start = pos, end = pos;
-    while (end < length && block[end] != '\n') ++end;
+    const size_t start = pos;
+    const void* lf = pos < length ? std::memchr(block + pos, '\n', length - pos) : nullptr;
+    const size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - block) : length;
     pos = end < length ? end + 1 : end;
     size_t n = end - start;
     if (n > 0 && block[start + n - 1] == '\r') --n;
@@ -137,24 +138,31 @@ size_t DivFields(const char* line, char (*fields)[kFieldBufBytes]) {
     for (size_t i = 0; i < kMaxFields; ++i) fields[i][0] = '\0';
     const std::string_view text(line);
     size_t count = 0, start = 0;
-    bool quoted = false;
-    // The quoted text, always the last field, keeps the rest of the line.
-    auto put = [&](size_t from, size_t to) {
+    auto put = [&](size_t from, size_t to, bool quoted) {
         if (count >= kMaxFields) return;
         const std::string_view f = text.substr(from, to - from);
         const size_t n = sjis::CutPoint(f, quoted ? kFieldBufBytes - 1 : kFieldBytes);
         std::memcpy(fields[count], f.data(), n);
         fields[count][n] = '\0';
     };
-    for (size_t i = 0; i < text.size(); i += sjis::CharLen(text, i)) {
-        if (text[i] == '"') quoted = true;
-        if (!quoted && text[i] == ',') {
-            put(start, i);
+    // Character by character (a single byte below 0x80 is always a whole
+    // character); the quoted text, always the last field, keeps the rest of
+    // the line.
+    bool quoted = false;
+    for (size_t i = 0; i < text.size() && count < kMaxFields;) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '"') {
+            quoted = true;
+            break;
+        }
+        if (c == ',') {
+            put(start, i, false);
             ++count;
             start = i + 1;
         }
+        i += c < 0x80 ? 1 : sjis::CharLen(text, i);
     }
-    put(start, text.size());
+    put(start, text.size(), quoted);
     ++count;
     return count < kMaxFields ? count : kMaxFields;
 }

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +138,15 @@ public:
     void fp_restore();
     // Moves the file to `pos`; false when it cannot.
     bool fp_seek(int64_t pos);
+    // Keeps the bytes from `start` to `end` (whole lines just read, such as
+    // a symbol definition) in memory, so that reading there again after a
+    // seek takes them from memory instead of the file. Ranges past the
+    // budget (kMaxPinBytes each, kPinBudget in all) are read from the file.
+    void PinRange(int64_t start, int64_t end);
+    static constexpr size_t kMaxPinBytes = size_t{1} << 20;
+    static constexpr size_t kPinBudget = size_t{8} << 20;
+    // Bytes of the file read at a time.
+    static constexpr size_t kWindowBytes = size_t{256} << 10;
     int GetBuff() { return 0; }
     // One line into the line buffer: LF ends it, one CR before LF is dropped,
     // bytes past 255 are discarded (cut at a character boundary). 0 at the end
@@ -159,6 +169,20 @@ protected:
 
     int error_ = 1;
     FILE* fp_ = nullptr;
+    // The file is read through one buffer: `window_` holds `window_len_`
+    // bytes of the file from offset `window_off_`, the next line starts at
+    // `window_pos_`; `file_pos_` is where the stream stands (-1: unknown).
+    // While `pin_` is set, lines come from that kept range instead.
+    bool Refill();
+    void ResetWindow();
+    std::unique_ptr<char[]> window_;
+    size_t window_len_ = 0, window_pos_ = 0;
+    int64_t window_off_ = 0, file_pos_ = -1;
+    std::map<int64_t, std::string> pins_;
+    size_t pinned_bytes_ = 0;
+    const std::string* pin_ = nullptr;
+    int64_t pin_start_ = 0;
+    size_t pin_pos_ = 0;
     std::unique_ptr<char[]> line_;
     uint16_t nfield_ = 0;
     std::unique_ptr<char[][vxr::kFieldBufBytes]> fields_;
