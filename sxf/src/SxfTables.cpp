@@ -8,10 +8,37 @@
 #include <cstring>
 #include <fstream>
 
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <new>
+
 #include "win/files.h"
 #include "win/sjis.h"
 
 // ---- element index ---------------------------------------------------------------------
+
+namespace {
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kSmallPage = 4096;
+}  // namespace
+
+void* RunArrayAlloc(size_t bytes) {
+    if (bytes < kHugePage) return ::operator new(bytes);
+    const size_t size = (bytes + kSmallPage - 1) / kSmallPage * kSmallPage;
+    void* p = std::aligned_alloc(kHugePage, size);
+    if (!p) throw std::bad_alloc();
+    // Advice only: where the system has no huge pages to give, small ones serve.
+    ::madvise(p, size / kHugePage * kHugePage, MADV_HUGEPAGE);
+    return p;
+}
+
+void RunArrayFree(void* p, size_t bytes) noexcept {
+    if (bytes < kHugePage)
+        ::operator delete(p);
+    else
+        std::free(p);
+}
 
 void ElementIndex::Reserve(int32_t n) {
     entries_.clear();

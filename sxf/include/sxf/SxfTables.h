@@ -19,6 +19,27 @@
 bool HasLineAttributes(int16_t kind);
 
 // ---- element index ----------------------------------------------------------------
+// Memory of the run-long arrays, such as the element index's: a large block
+// starts on a huge-page boundary and its whole huge pages are advised for
+// huge pages, so that filling it takes a few page faults instead of one per
+// small page (its tail, and blocks under a huge page, take small pages).
+void* RunArrayAlloc(size_t bytes);
+void RunArrayFree(void* p, size_t bytes) noexcept;
+
+template <typename T>
+struct RunArrayAllocator {
+    using value_type = T;
+    RunArrayAllocator() = default;
+    template <typename U>
+    RunArrayAllocator(const RunArrayAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(RunArrayAlloc(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { RunArrayFree(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const RunArrayAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
 struct ElementIndexEntry {
     int32_t id = 0;        // record number; 0 for records that were skipped
     int32_t parts_id = 0;  // parts record whose definition holds this record
@@ -54,10 +75,10 @@ public:
     void SetLocName(int32_t record, const std::string& name);
 
 private:
-    std::vector<ElementIndexEntry> entries_;
+    std::vector<ElementIndexEntry, RunArrayAllocator<ElementIndexEntry>> entries_;
     // Positions of the current order: each an entry's index in the low 32
     // bits, above them its sort key.
-    std::vector<uint64_t> order_;
+    std::vector<uint64_t, RunArrayAllocator<uint64_t>> order_;
     std::unordered_map<int32_t, std::string> loc_names_;
     int current_ = 0;
 };
