@@ -4,8 +4,10 @@
 // lists, and the fixed mappings (predefined colours, widths, line types and
 // arrows).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -40,6 +42,60 @@ struct RunArrayAllocator {
     }
 };
 
+// The members of a set or the curves of a fill, in order. Few records have
+// any, so they are held apart and an entry keeps one pointer for them.
+class ChildList {
+public:
+    using value_type = int32_t;
+    using iterator = int32_t*;
+    using const_iterator = const int32_t*;
+    ChildList() = default;
+    ChildList(const ChildList& o) { *this = o; }
+    ChildList(ChildList&&) noexcept = default;
+    ChildList& operator=(const ChildList& o) {
+        if (this != &o) *this = o.ToVector();
+        return *this;
+    }
+    ChildList& operator=(ChildList&&) noexcept = default;
+    ChildList& operator=(std::vector<int32_t> v) {
+        if (v.empty())
+            v_.reset();
+        else
+            v_ = std::make_unique<std::vector<int32_t>>(std::move(v));
+        return *this;
+    }
+    size_t size() const { return v_ ? v_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    iterator begin() { return v_ ? v_->data() : nullptr; }
+    iterator end() { return begin() + size(); }
+    const_iterator begin() const { return v_ ? v_->data() : nullptr; }
+    const_iterator end() const { return begin() + size(); }
+    int32_t front() const { return *begin(); }
+    int32_t operator[](size_t i) const { return begin()[i]; }
+    void push_back(int32_t c) { Vec().push_back(c); }
+    template <typename It>
+    void insert(const_iterator at, It first, It last) {
+        const auto offset = at - begin();
+        Vec().insert(Vec().begin() + offset, first, last);
+    }
+    iterator erase(iterator first, iterator last) {
+        if (first == last) return first;
+        const auto offset = first - begin();
+        Vec().erase(Vec().begin() + offset, Vec().begin() + (last - begin()));
+        return begin() + offset;
+    }
+    void clear() { v_.reset(); }
+    std::vector<int32_t> ToVector() const { return std::vector<int32_t>(begin(), end()); }
+    bool operator==(const std::vector<int32_t>& o) const { return std::equal(begin(), end(), o.begin(), o.end()); }
+
+private:
+    std::vector<int32_t>& Vec() {
+        if (!v_) v_ = std::make_unique<std::vector<int32_t>>();
+        return *v_;
+    }
+    std::unique_ptr<std::vector<int32_t>> v_;
+};
+
 struct ElementIndexEntry {
     int32_t id = 0;        // record number; 0 for records that were skipped
     int32_t parts_id = 0;  // parts record whose definition holds this record
@@ -49,7 +105,7 @@ struct ElementIndexEntry {
     int32_t enclosing_parts = 0;
     int16_t kind = 0;  // type modulo 50; 0 for rasters that are not written
     int16_t set_kind = 0;
-    std::vector<int32_t> children;
+    ChildList children;
 };
 
 // One entry per record of the draft, in record-number order, and a writing
