@@ -25,7 +25,9 @@ constexpr size_t kSmallPage = 4096;
 
 void* RunArrayAlloc(size_t bytes) {
     if (bytes < kHugePage) return ::operator new(bytes);
-    const size_t size = (bytes + kSmallPage - 1) / kSmallPage * kSmallPage;
+    // A tail that nearly fills a huge page gets a whole one.
+    const size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    const size_t size = whole - bytes <= kHugePage / 4 ? whole : (bytes + kSmallPage - 1) / kSmallPage * kSmallPage;
     void* p = std::aligned_alloc(kHugePage, size);
     if (!p) throw std::bad_alloc();
     // Advice only: where the system has no huge pages to give, small ones serve.
