@@ -432,7 +432,9 @@ std::vector<int> RecordView::Curves() const {
 // ---- output --------------------------------------------------------------------------
 
 namespace {
-constexpr size_t kSinkSize = 1 << 20;
+// Writes of a quarter of a megabyte: few enough calls, and little memory at
+// close, when the whole drawing is held as well.
+constexpr size_t kSinkSize = size_t{1} << 18;
 }  // namespace
 
 Sink::Sink(win::File& file) : file_(file), buf_(new char[kSinkSize]), size_(kSinkSize) {}
