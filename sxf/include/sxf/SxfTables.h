@@ -137,6 +137,7 @@ private:
     std::vector<uint64_t, RunArrayAllocator<uint64_t>> order_;
     std::unordered_map<int32_t, std::string> loc_names_;
     int current_ = 0;
+    int sorted_ = 0;  // the order order_ holds (0: record order)
 };
 
 // ---- registries ------------------------------------------------------------------------
