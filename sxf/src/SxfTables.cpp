@@ -2,15 +2,14 @@
 // unique-name lists.
 #include "sxf/SxfTables.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
-
-#include <sys/mman.h>
-
-#include <cstdlib>
 #include <new>
 
 #include "win/files.h"
