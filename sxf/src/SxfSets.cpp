@@ -67,7 +67,7 @@ int16_t SxfConverter::ClassifySet(const shape_rec& set) const {
 // (the set itself included) is passed over, so cyclic sets end.
 int32_t SxfConverter::SetLayerFromMembers(const ElementIndexEntry& set) const {
     std::set<int32_t> visited{set.id};
-    const std::vector<int32_t>* list = &set.children;
+    const ChildList* list = &set.children;
     size_t i = 0;
     while (i < list->size()) {
         int32_t id = (*list)[i++];
@@ -381,7 +381,7 @@ bool SxfConverter::IsPartsEntry(int32_t record) const {
 
 std::vector<int32_t> SxfConverter::GetChildIds(int32_t record) const {
     const ElementIndexEntry* e = index_.Entry(record);
-    return e ? e->children : std::vector<int32_t>{};
+    return e ? e->children.ToVector() : std::vector<int32_t>{};
 }
 
 std::string SxfConverter::GetLocName(int32_t record) const { return index_.LocName(record); }

@@ -2,16 +2,44 @@
 // unique-name lists.
 #include "sxf/SxfTables.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include "win/files.h"
 #include "win/sjis.h"
 
 // ---- element index ---------------------------------------------------------------------
+
+namespace {
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kSmallPage = 4096;
+}  // namespace
+
+void* RunArrayAlloc(size_t bytes) {
+    if (bytes < kHugePage) return ::operator new(bytes);
+    // A tail that nearly fills a huge page gets a whole one.
+    const size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    const size_t size = whole - bytes <= kHugePage / 4 ? whole : (bytes + kSmallPage - 1) / kSmallPage * kSmallPage;
+    void* p = std::aligned_alloc(kHugePage, size);
+    if (!p) throw std::bad_alloc();
+    // Advice only: where the system has no huge pages to give, small ones serve.
+    ::madvise(p, size / kHugePage * kHugePage, MADV_HUGEPAGE);
+    return p;
+}
+
+void RunArrayFree(void* p, size_t bytes) noexcept {
+    if (bytes < kHugePage)
+        ::operator delete(p);
+    else
+        std::free(p);
+}
 
 void ElementIndex::Reserve(int32_t n) {
     entries_.clear();
@@ -19,14 +47,14 @@ void ElementIndex::Reserve(int32_t n) {
     order_.resize(entries_.size());
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
     loc_names_.clear();
-    current_ = 0;
+    current_ = sorted_ = 0;
 }
 
 void ElementIndex::Clear() {
     entries_.clear();
     order_.clear();
     loc_names_.clear();
-    current_ = 0;
+    current_ = sorted_ = 0;
 }
 
 const std::string& ElementIndex::LocName(int32_t record) const {
@@ -117,11 +145,29 @@ void ElementIndex::Sort(int order) {
     };
     // Ties go in record-number order, the entries' own order: each entry's
     // key (a 32-bit value) and position make one number to sort by.
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    auto packed = [&](size_t i) {
         const auto k = static_cast<uint32_t>(static_cast<int64_t>(key(entries_[i])) - INT32_MIN);
-        order_[i] = (uint64_t{k} << 32) | i;
+        return (uint64_t{k} << 32) | i;
+    };
+    // The order asked for again while the entries keep their keys (the sheet
+    // asks for the layer-group order after the sub-figures): it stands.
+    if (order == sorted_ && std::all_of(order_.begin(), order_.end(),
+                                        [&](uint64_t p) { return packed(p & 0xFFFFFFFFu) == p; }))
+        return;
+    sorted_ = order;
+    if (order == 4) {
+        for (size_t i = 0; i < entries_.size(); ++i) order_[i] = packed(i);
+        std::sort(order_.begin(), order_.end());
+        return;
     }
-    std::sort(order_.begin(), order_.end());
+    // The other orders' keys are ranks 0 to 9: each entry goes straight to
+    // its place, after the entries of lower ranks and those of its rank
+    // before it.
+    constexpr int kRanks = 10;
+    size_t start[kRanks + 1] = {};
+    for (const ElementIndexEntry& e : entries_) ++start[key(e) + 1];
+    for (int r = 0; r < kRanks; ++r) start[r + 1] += start[r];
+    for (size_t i = 0; i < entries_.size(); ++i) order_[start[key(entries_[i])]++] = packed(i);
 }
 
 // ---- fixed mappings ----------------------------------------------------------------------

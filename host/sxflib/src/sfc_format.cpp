@@ -203,6 +203,8 @@ std::string_view KeywordText(Keyword k) {
 // Layout: the keyword, the argument count, then per argument its kind and
 // its values (I: int32; R, A: double; S: uint16 length and the bytes; L, N, C:
 // uint32 count and the doubles or int32s; H: three int32s, four doubles).
+// Codes and whole numbers from -128 to 127, which most integers and many
+// angles and ratios are, take one byte under the kinds b (I), r (R) and a (A).
 SfcRecord::SfcRecord(Keyword keyword) {
     bytes_.reserve(64);
     bytes_.push_back(static_cast<char>(keyword));
@@ -215,16 +217,38 @@ SfcRecord& SfcRecord::Begin(char kind) {
     return *this;
 }
 
+namespace {
+// The value as one signed byte, when that holds it exactly (not -0).
+bool SmallWhole(double v, signed char& out) {
+    if (!(v >= -128 && v <= 127)) return false;
+    out = static_cast<signed char>(v);
+    return out == v && !(v == 0 && std::signbit(v));
+}
+}  // namespace
+
 SfcRecord& SfcRecord::Int(int v) {
-    Begin('I').Put(&v, sizeof v);
+    if (v >= -128 && v <= 127) {
+        const auto b = static_cast<signed char>(v);
+        Begin('b').Put(&b, 1);
+    } else {
+        Begin('I').Put(&v, sizeof v);
+    }
     return *this;
 }
 SfcRecord& SfcRecord::Len(double v) {
-    Begin('R').Put(&v, sizeof v);
+    signed char b;
+    if (SmallWhole(v, b))
+        Begin('r').Put(&b, 1);
+    else
+        Begin('R').Put(&v, sizeof v);
     return *this;
 }
 SfcRecord& SfcRecord::Ang(double v) {
-    Begin('A').Put(&v, sizeof v);
+    signed char b;
+    if (SmallWhole(v, b))
+        Begin('a').Put(&b, 1);
+    else
+        Begin('A').Put(&v, sizeof v);
     return *this;
 }
 SfcRecord& SfcRecord::Str(std::string_view s) {
@@ -302,6 +326,10 @@ T Load(const char* p) {
 // Bytes of an argument after its kind byte.
 size_t ArgSize(const char* a) {
     switch (*a) {
+        case 'b':
+        case 'r':
+        case 'a':
+            return 1;
         case 'I':
             return 4;
         case 'R':
@@ -333,7 +361,11 @@ RecordView::RecordView(const char* record)
 }
 
 int RecordView::I(size_t i) const {
-    switch (Kind(i)) {
+    switch (i < count_ ? at_[i][0] : '\0') {
+        case 'b':
+        case 'r':
+        case 'a':
+            return static_cast<signed char>(at_[i][1]);
         case 'I':
             return Load<int>(at_[i] + 1);
         case 'R':
@@ -345,7 +377,11 @@ int RecordView::I(size_t i) const {
 }
 
 double RecordView::D(size_t i) const {
-    switch (Kind(i)) {
+    switch (i < count_ ? at_[i][0] : '\0') {
+        case 'b':
+        case 'r':
+        case 'a':
+            return static_cast<signed char>(at_[i][1]);
         case 'I':
             return Load<int>(at_[i] + 1);
         case 'R':
@@ -396,7 +432,9 @@ std::vector<int> RecordView::Curves() const {
 // ---- output --------------------------------------------------------------------------
 
 namespace {
-constexpr size_t kSinkSize = 1 << 20;
+// Writes of a quarter of a megabyte: few enough calls, and little memory at
+// close, when the whole drawing is held as well.
+constexpr size_t kSinkSize = size_t{1} << 18;
 }  // namespace
 
 Sink::Sink(win::File& file) : file_(file), buf_(new char[kSinkSize]), size_(kSinkSize) {}

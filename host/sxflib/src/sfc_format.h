@@ -86,8 +86,9 @@ struct HatchArg {
 // One record as given, packed: its keyword and its arguments, each with its
 // kind (I integer, R length, A angle or ratio, S string, L length list, N
 // integer list, H hatch pattern, C the curves a fill names, which is no SFC
-// argument) and its values. Made with the chained calls, kept in a
-// RecordStore, read through a RecordView.
+// argument) and its values; whole numbers that fit one byte are kept in one.
+// Made with the chained calls, kept in a RecordStore, read through a
+// RecordView, whose Kind gives I, R or A for them as well.
 class SfcRecord {
 public:
     explicit SfcRecord(Keyword keyword);
@@ -130,7 +131,19 @@ public:
     explicit RecordView(const char* record);
     Keyword GetKeyword() const { return keyword_; }
     size_t Count() const { return count_; }
-    char Kind(size_t i) const { return i < count_ ? at_[i][0] : '\0'; }
+    char Kind(size_t i) const {
+        if (i >= count_) return '\0';
+        switch (at_[i][0]) {
+            case 'b':
+                return 'I';
+            case 'r':
+                return 'R';
+            case 'a':
+                return 'A';
+            default:
+                return at_[i][0];
+        }
+    }
     int I(size_t i) const;
     double D(size_t i) const;
     std::string_view S(size_t i) const;

@@ -273,6 +273,38 @@ TEST(SfcFormat, NumbersAsPrintfWritesThem) {
     }
 }
 
+// A packed record gives back every argument as it was given, of the kind
+// it was given as: the values that fit one byte and those just past it,
+// negative zero (whose sign the writers keep), fractions and numbers too
+// large for an integer.
+TEST(SfcFormat, PackedRecordsGiveBackWhatTheyWereGiven) {
+    const int ints[] = {0, 1, -1, 127, -128, 128, -129, 255, 100000, INT32_MIN, INT32_MAX};
+    const double reals[] = {0.0,  -0.0, 1.0,   -1.0, 127.0, -128.0, 128.0, -129.0, 0.5,
+                            -0.5, 1e9,  1e300, 90.0, 1.0 + 0x1p-52, std::numeric_limits<double>::infinity()};
+    sxflib::SfcRecord rec(sxflib::Keyword::Line);
+    for (int v : ints) rec.Int(v);
+    for (double v : reals) rec.Len(v).Ang(v);
+    rec.Str("ab");
+    sxflib::RecordStore store;
+    const sxflib::RecordView view(store.Add(rec));
+    ASSERT_EQ(view.Count(), std::size(ints) + 2 * std::size(reals) + 1);
+    size_t at = 0;
+    for (int v : ints) {
+        EXPECT_EQ(view.Kind(at), 'I') << v;
+        EXPECT_EQ(view.I(at), v);
+        EXPECT_EQ(view.D(at++), static_cast<double>(v));
+    }
+    for (double v : reals) {
+        for (char kind : {'R', 'A'}) {
+            EXPECT_EQ(view.Kind(at), kind) << v;
+            const double back = view.D(at++);
+            EXPECT_EQ(back, v);
+            EXPECT_EQ(std::signbit(back), std::signbit(v)) << v;
+        }
+    }
+    EXPECT_EQ(view.S(at), "ab");
+}
+
 // The constructed example of the format facts (a partial drawing with a
 // boundary, a line, a circle, a text and a fill on an A3 sheet), call by call:
 // the file holds the same blocks in the same order.

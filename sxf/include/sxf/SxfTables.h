@@ -4,8 +4,10 @@
 // lists, and the fixed mappings (predefined colours, widths, line types and
 // arrows).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -19,6 +21,81 @@
 bool HasLineAttributes(int16_t kind);
 
 // ---- element index ----------------------------------------------------------------
+// Memory of the run-long arrays, such as the element index's: a large block
+// starts on a huge-page boundary and its whole huge pages are advised for
+// huge pages, so that filling it takes a few page faults instead of one per
+// small page (its tail, and blocks under a huge page, take small pages).
+void* RunArrayAlloc(size_t bytes);
+void RunArrayFree(void* p, size_t bytes) noexcept;
+
+template <typename T>
+struct RunArrayAllocator {
+    using value_type = T;
+    RunArrayAllocator() = default;
+    template <typename U>
+    RunArrayAllocator(const RunArrayAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(RunArrayAlloc(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { RunArrayFree(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const RunArrayAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+// The members of a set or the curves of a fill, in order. Few records have
+// any, so they are held apart and an entry keeps one pointer for them.
+class ChildList {
+public:
+    using value_type = int32_t;
+    using iterator = int32_t*;
+    using const_iterator = const int32_t*;
+    ChildList() = default;
+    ChildList(const ChildList& o) { *this = o; }
+    ChildList(ChildList&&) noexcept = default;
+    ChildList& operator=(const ChildList& o) {
+        if (this != &o) *this = o.ToVector();
+        return *this;
+    }
+    ChildList& operator=(ChildList&&) noexcept = default;
+    ChildList& operator=(std::vector<int32_t> v) {
+        if (v.empty())
+            v_.reset();
+        else
+            v_ = std::make_unique<std::vector<int32_t>>(std::move(v));
+        return *this;
+    }
+    size_t size() const { return v_ ? v_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    iterator begin() { return v_ ? v_->data() : nullptr; }
+    iterator end() { return begin() + size(); }
+    const_iterator begin() const { return v_ ? v_->data() : nullptr; }
+    const_iterator end() const { return begin() + size(); }
+    int32_t front() const { return *begin(); }
+    int32_t operator[](size_t i) const { return begin()[i]; }
+    void push_back(int32_t c) { Vec().push_back(c); }
+    template <typename It>
+    void insert(const_iterator at, It first, It last) {
+        const auto offset = at - begin();
+        Vec().insert(Vec().begin() + offset, first, last);
+    }
+    iterator erase(iterator first, iterator last) {
+        if (first == last) return first;
+        const auto offset = first - begin();
+        Vec().erase(Vec().begin() + offset, Vec().begin() + (last - begin()));
+        return begin() + offset;
+    }
+    void clear() { v_.reset(); }
+    std::vector<int32_t> ToVector() const { return std::vector<int32_t>(begin(), end()); }
+    bool operator==(const std::vector<int32_t>& o) const { return std::equal(begin(), end(), o.begin(), o.end()); }
+
+private:
+    std::vector<int32_t>& Vec() {
+        if (!v_) v_ = std::make_unique<std::vector<int32_t>>();
+        return *v_;
+    }
+    std::unique_ptr<std::vector<int32_t>> v_;
+};
+
 struct ElementIndexEntry {
     int32_t id = 0;        // record number; 0 for records that were skipped
     int32_t parts_id = 0;  // parts record whose definition holds this record
@@ -28,7 +105,7 @@ struct ElementIndexEntry {
     int32_t enclosing_parts = 0;
     int16_t kind = 0;  // type modulo 50; 0 for rasters that are not written
     int16_t set_kind = 0;
-    std::vector<int32_t> children;
+    ChildList children;
 };
 
 // One entry per record of the draft, in record-number order, and a writing
@@ -54,12 +131,13 @@ public:
     void SetLocName(int32_t record, const std::string& name);
 
 private:
-    std::vector<ElementIndexEntry> entries_;
+    std::vector<ElementIndexEntry, RunArrayAllocator<ElementIndexEntry>> entries_;
     // Positions of the current order: each an entry's index in the low 32
     // bits, above them its sort key.
-    std::vector<uint64_t> order_;
+    std::vector<uint64_t, RunArrayAllocator<uint64_t>> order_;
     std::unordered_map<int32_t, std::string> loc_names_;
     int current_ = 0;
+    int sorted_ = 0;  // the order order_ holds (0: record order)
 };
 
 // ---- registries ------------------------------------------------------------------------
