@@ -205,10 +205,11 @@ function(karvo_unity_batches target)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
-# karvo_unity_code(dir): the code of every library, module, program,
-# benchmark and fuzz target defined in DIR and below it (all but the test
-# programs, which batch their test files themselves) is compiled in batches
-# in the same way; called once the whole tree is defined. A target with one
+# karvo_unity_code(dir): the code of every shared library, module, program,
+# object library, benchmark and fuzz target defined in DIR and below it (all
+# but the test programs, which batch their test files themselves, and static
+# libraries) is compiled in batches in the same way; called once the whole
+# tree is defined. A target with one
 # source is left as it is. The same file-local names keep two files apart;
 # a file that must be compiled alone (a clash the reading misses) is marked
 #   set_source_files_properties(src/x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
@@ -221,7 +222,11 @@ function(karvo_unity_code dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+    # Not a static library: a program takes from it only the objects it
+    # needs, so a batch would bring in the globals of every file of the batch
+    # (and a module and the program that loads it would then each hold a copy
+    # of a global, which AddressSanitizer reports as an ODR violation).
+    if(NOT type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
     get_target_property(unity ${target} KARVO_UNITY)
