@@ -158,9 +158,9 @@ endfunction()
 # object library, benchmark and fuzz target defined in DIR and below it (all
 # but the test programs, which batch their test files themselves, and static
 # libraries) is compiled in batches in the same way; called once the whole
-# tree is defined. A target with one
-# source is left as it is. The same file-local names keep two files apart;
-# a file that must be compiled alone (a clash the reading misses) is marked
+# tree is defined. A target with one source is left as it is. The same
+# file-local names keep two files apart; a file that must be compiled alone (a
+# clash the reading misses) is marked
 #   set_source_files_properties(src/x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # in its folder's CMakeLists.txt. A source with its own compile options or
 # definitions is compiled alone too (CMake leaves it out of the batches).
@@ -368,8 +368,6 @@ extern \"C\" const char* karvo_test_dir() { return \"@CMAKE_CURRENT_SOURCE_DIR@\
     "KARVO_BUILD_DIR=karvo_test_build_dir()"
     "KARVO_SOURCE_DIR=karvo_test_source_dir()"
     "KARVO_TEST_DIR=karvo_test_dir()")
-  # KARVO_NO_FSYNC: saves in tests do not wait for the disk (nothing a test
-  # checks depends on it; on a busy disk it was most of the time of some tests).
   # A suite whose fixture sets up once for all its tests (SetUpTestSuite:
   # running the demo, say) runs as one test process of its own, so that the
   # set-up runs once, not once for each of its tests or for each shard that
@@ -388,6 +386,8 @@ extern \"C\" const char* karvo_test_dir() { return \"@CMAKE_CURRENT_SOURCE_DIR@\
     list(JOIN others ":" others)
     set(filter "-${others}")
   endif()
+  # KARVO_NO_FSYNC: saves in tests do not wait for the disk (nothing a test
+  # checks depends on it; on a busy disk it was most of the time of some tests).
   if(KARVO_TEST_SHARD_SIZE GREATER 0)
     karvo_add_test_shards(${name} "${filter}" ${A_SOURCES})
     return()
