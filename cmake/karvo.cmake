@@ -55,7 +55,7 @@ endif()
 # '... {anonymous}::kPath'" with the two files' lines; rename the helper, or
 # compile the file alone:
 #   set_source_files_properties(tests/x_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set(KARVO_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unit (1: each alone)")
+set(KARVO_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unit (1: each alone)")
 
 # karvo_unity_names(out file): the names FILE declares at file scope, as far as
 # its lines that start in the first column show them: the name before "(",
@@ -90,9 +90,10 @@ endfunction()
 # it declares. The names of a header count for every file that includes it but
 # never clash among those files (the header's guard leaves one copy).
 function(karvo_unity_batches target)
+  get_target_property(base ${target} SOURCE_DIR)
   set(count 0)
   foreach(source IN LISTS ARGN)
-    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${base})
     get_filename_component(dir ${path} DIRECTORY)
     karvo_unity_names(own ${path})
     set(shared "")
@@ -145,12 +146,67 @@ function(karvo_unity_batches target)
     list(APPEND batch_files_${chosen} ${path})
     list(APPEND batch_own_${chosen} ${own})
     list(APPEND batch_shared_${chosen} ${shared})
-    set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${target}_${chosen})
+    set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${target}_${chosen})
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # A fixture in an anonymous namespace of an included test file would be
   # warned about as if that file were a header.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
+# karvo_unity_code(dir): the code of every shared library, module, program,
+# object library, benchmark and fuzz target defined in DIR and below it (all
+# but the test programs, which batch their test files themselves, and static
+# libraries) is compiled in batches in the same way; called once the whole
+# tree is defined. A target with one source is left as it is. The same
+# file-local names keep two files apart; a file that must be compiled alone (a
+# clash the reading misses) is marked
+#   set_source_files_properties(src/x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# in its folder's CMakeLists.txt. A source with its own compile options or
+# definitions is compiled alone too (CMake leaves it out of the batches).
+function(karvo_unity_code dir)
+  if(KARVO_UNITY_BATCH LESS_EQUAL 1)
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    # Not a static library: a program takes from it only the objects it
+    # needs, so a batch would bring in the globals of every file of the batch
+    # (and a module and the program that loads it would then each hold a copy
+    # of a global, which AddressSanitizer reports as an ODR violation).
+    if(NOT type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(unity)
+      continue()
+    endif()
+    get_target_property(base ${target} SOURCE_DIR)
+    get_target_property(all ${target} SOURCES)
+    set(sources "")
+    foreach(source IN LISTS all)
+      if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx|c)$")
+        continue()
+      endif()
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${base})
+      get_source_file_property(skip ${path} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+      get_source_file_property(options ${path} TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+      get_source_file_property(definitions ${path} TARGET_DIRECTORY ${target} COMPILE_DEFINITIONS)
+      if(skip OR options OR definitions OR NOT EXISTS ${path})
+        continue()
+      endif()
+      list(APPEND sources ${path})
+    endforeach()
+    list(LENGTH sources n)
+    if(n GREATER 1)
+      karvo_unity_batches(${target} ${sources})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    karvo_unity_code(${subdir})
+  endforeach()
 endfunction()
 
 # Adds every direct subfolder of DIR (and DIR itself) that has a CMakeLists.txt.
@@ -312,15 +368,55 @@ extern \"C\" const char* karvo_test_dir() { return \"@CMAKE_CURRENT_SOURCE_DIR@\
     "KARVO_BUILD_DIR=karvo_test_build_dir()"
     "KARVO_SOURCE_DIR=karvo_test_source_dir()"
     "KARVO_TEST_DIR=karvo_test_dir()")
+  # A suite whose fixture sets up once for all its tests (SetUpTestSuite:
+  # running the demo, say) runs as one test process of its own, so that the
+  # set-up runs once, not once for each of its tests or for each shard that
+  # holds one of them; the other tests leave it out.
+  karvo_suite_fixtures(suites ${A_SOURCES})
+  set(others "")
+  foreach(suite IN LISTS suites)
+    add_test(NAME ${name}/${suite} COMMAND ${name} "--gtest_filter=${suite}.*:*/${suite}.*"
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}/${suite} PROPERTIES
+      ENVIRONMENT "KARVO_BUILD_DIR=${CMAKE_BINARY_DIR}" ENVIRONMENT_MODIFICATION "KARVO_NO_FSYNC=set:1")
+    list(APPEND others "${suite}.*" "*/${suite}.*")
+  endforeach()
+  set(filter "")
+  if(others)
+    list(JOIN others ":" others)
+    set(filter "-${others}")
+  endif()
   # KARVO_NO_FSYNC: saves in tests do not wait for the disk (nothing a test
   # checks depends on it; on a busy disk it was most of the time of some tests).
   if(KARVO_TEST_SHARD_SIZE GREATER 0)
-    karvo_add_test_shards(${name} ${A_SOURCES})
+    karvo_add_test_shards(${name} "${filter}" ${A_SOURCES})
     return()
   endif()
-  gtest_discover_tests(${name}
+  if(filter)
+    set(filter TEST_FILTER "${filter}")
+  endif()
+  gtest_discover_tests(${name} ${filter}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KARVO_BUILD_DIR=${CMAKE_BINARY_DIR}" ENVIRONMENT_MODIFICATION "KARVO_NO_FSYNC=set:1")
+endfunction()
+
+# karvo_suite_fixtures(out source ...): the test suites whose fixture class in
+# SOURCES declares SetUpTestSuite.
+function(karvo_suite_fixtures out)
+  set(suites "")
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT EXISTS ${path})
+      continue()
+    endif()
+    file(READ ${path} text)
+    string(REGEX MATCHALL "class[ \t]+[A-Za-z_0-9]+[^{;]*{[^}]*SetUpTestSuite" found "${text}")
+    foreach(match IN LISTS found)
+      string(REGEX REPLACE "^class[ \t]+([A-Za-z_0-9]+).*" "\\1" suite "${match}")
+      list(APPEND suites ${suite})
+    endforeach()
+  endforeach()
+  set(${out} "${suites}" PARENT_SCOPE)
 endfunction()
 
 # KARVO_TEST_SHARD_SIZE (0 by default: one process per test, found by
@@ -336,7 +432,7 @@ endfunction()
 # A shard's output names the test that failed; run it alone with the program
 # and --gtest_filter.
 set(KARVO_TEST_SHARD_SIZE 0 CACHE STRING "Tests per process (0: one process per test)")
-function(karvo_add_test_shards name)
+function(karvo_add_test_shards name filter)
   set(count 0)
   foreach(source IN LISTS ARGN)
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -352,7 +448,12 @@ function(karvo_add_test_shards name)
   endif()
   math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})
-    add_test(NAME ${name}/shard${index} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    if(filter)
+      add_test(NAME ${name}/shard${index} COMMAND ${name} "--gtest_filter=${filter}"
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    else()
+      add_test(NAME ${name}/shard${index} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
     set_tests_properties(${name}/shard${index} PROPERTIES
       ENVIRONMENT "KARVO_BUILD_DIR=${CMAKE_BINARY_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
       ENVIRONMENT_MODIFICATION "KARVO_NO_FSYNC=set:1")
