@@ -200,13 +200,9 @@ TEST_F(ImgInfoTest, RepeatedCallsLeaveDescriptorsAndMappingsAsTheyWere) {
     const size_t fds = OpenDescriptors(), maps = MappedFiles();
     const fs::path files[] = {images / "mono300x600.tif", images / "cut100.tif", images / "missing.tif",
                               images / "gray.jpg",        images / "mono.png",   images / "bmp1.bmp"};
-    // Each round reads the six files, the two that fail among them; a
-    // descriptor or mapping left behind on any of these paths shows 200 times
-    // over.
-    constexpr int kCalls = 200 * 6;
     int good = 0;
-    for (int i = 0; i < kCalls; ++i) good += Call2(files[i % 6], o);
-    EXPECT_EQ(good, kCalls / 6 * 4);
+    for (int i = 0; i < 10000; ++i) good += Call2(files[i % 6], o);
+    EXPECT_EQ(good, 10000 / 6 * 4 + 2);
     EXPECT_EQ(OpenDescriptors(), fds);
     EXPECT_EQ(MappedFiles(), maps);
     // Every load was freed: no module of the kit is left in the process.
