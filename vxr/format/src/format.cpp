@@ -230,10 +230,12 @@ char* FixedTo(char* out, double v, int decimals) {
     // below (a negative value, a negative zero too, keeps its sign).
     uint64_t units = 0;
     if (ScaledExactly(v, decimals, units)) {
-        // The digits from the last one backwards: the decimals, the point,
-        // then the whole part (at least one digit).
-        char digits[32];
-        char* const end = digits + sizeof digits;
+        // The digits from the last one backwards, the decimals, the point,
+        // then the whole part (at least one digit), into a scratch buffer:
+        // below 2^40 with at most ten decimals that is at most 15 bytes,
+        // moved to `out` as one block of 16 (`out` has room for far more).
+        char digits[48] = {};
+        char* const end = digits + 32;
         char* p = end;
         int i = 0;
         for (; i + 2 <= decimals; i += 2) {
@@ -258,9 +260,8 @@ char* FixedTo(char* out, double v, int decimals) {
             *--p = static_cast<char>('0' + units);
         }
         if (std::signbit(v)) *--p = '-';
-        const size_t n = static_cast<size_t>(end - p);
-        std::memcpy(out, p, n);
-        return out + n;
+        std::memcpy(out, p, 16);
+        return out + (end - p);
     }
     auto r = std::to_chars(out, out + kFixedChars, v, std::chars_format::fixed, decimals);
     if (r.ec != std::errc()) {

@@ -43,25 +43,94 @@ std::string P(const PT& p) { return R(p.x) + "," + R(p.y); }
 std::string N(double v) { return vxr::Fixed(v, 5); }
 std::string NA(double v) { return vxr::Fixed(v, 10); }
 
+int Flush();
+
+// Room past the buffered bytes for one record line built in place: a
+// line of this writer has at most eight numbers.
+constexpr size_t kLineRoom = 8 * vxr::kFixedChars + 64;
+
+// Makes room for `n` more bytes in the output buffer; returns where they go.
+char* BufRoom(size_t n) {
+    State& s = S();
+    if (s.buf.size() < s.fill + n) s.buf.resize(std::max(s.fill + n, kFlushBytes + kLineRoom));
+    return s.buf.data() + s.fill;
+}
+void Put(std::string_view text) {
+    State& s = S();
+    std::memcpy(BufRoom(text.size()), text.data(), text.size());
+    s.fill += text.size();
+}
+
 // The record lines written most (figures, coordinates, attributes) are
-// built in the run's line buffer: no string is made for each number.
-std::string& Rec(std::string_view key) {
-    std::string& l = S().line;
-    l.assign(key);
+// built straight in the output buffer, past the bytes already there: no
+// string is made for a line or a number. A line that does not fit the
+// rules or the volume goes the way of WriteLineVol.
+struct Line {
+    char* start = nullptr;  // the line's first byte (its P prefix, if any)
+    char* text = nullptr;   // its text after the prefix
+    char* p = nullptr;      // where the next byte goes
+    char* end = nullptr;
+    bool unprefixed = false;
+};
+Line g_line;
+
+// A line that never takes the pattern prefix when `unprefixed`.
+Line& Rec(std::string_view key, bool unprefixed = false) {
+    State& s = S();
+    Line& l = g_line;
+    l.start = BufRoom(kLineRoom);
+    l.end = l.start + kLineRoom - 2;  // the line end always fits
+    l.unprefixed = unprefixed;
+    l.p = l.start;
+    if (s.pattern && !unprefixed) *l.p++ = 'P';
+    l.text = l.p;
+    std::memcpy(l.p, key.data(), key.size());
+    l.p += key.size();
     return l;
 }
-void AddN(std::string& l, double v, int decimals = 5) {
-    char b[vxr::kFixedChars];
-    l.append(b, vxr::FixedTo(b, v, decimals));
+void Add(Line& l, char c) {
+    if (l.p < l.end) *l.p++ = c;
 }
-void AddP(std::string& l, const PT& p) {
+void AddN(Line& l, double v, int decimals = 5) {
+    // A number that may not fit ends the line here; it is refused as too
+    // long when written.
+    if (static_cast<size_t>(l.end - l.p) < vxr::kFixedChars) {
+        l.p = l.end;
+        return;
+    }
+    l.p = vxr::FixedTo(l.p, v, decimals);
+}
+void AddP(Line& l, const PT& p) {
     AddN(l, p.x);
-    l += ',';
+    Add(l, ',');
     AddN(l, p.y);
 }
-void AddI(std::string& l, long long v) {
-    char b[24];
-    l.append(b, std::to_chars(b, b + sizeof b, v).ptr);
+void AddI(Line& l, long long v) {
+    if (l.end - l.p < 24) {
+        l.p = l.end;
+        return;
+    }
+    l.p = std::to_chars(l.p, l.end, v).ptr;
+}
+
+int WriteUnprefixed(std::string_view line);
+
+// Writes the line Rec began: in place when it fits the line limit and the
+// volume, else as WriteLineVol writes a line.
+int Commit(Line& l) {
+    State& s = S();
+    const size_t size = static_cast<size_t>(l.p - l.start);
+    if (l.p == l.text) return 1;
+    if (!s.out) return 0;
+    if (size <= kMaxLineText + 1 && s.count + size + 2 <= s.budget) {
+        s.count += size + 2;
+        *l.p++ = '\r';
+        *l.p++ = '\n';
+        s.fill += size + 2;
+        return s.fill >= kFlushBytes ? Flush() : 1;
+    }
+    const std::string text(l.text, l.p);
+    return l.unprefixed ? WriteUnprefixed(text) : WriteLineVol(text);
 }
 
 std::string Stripped(std::string line) {
@@ -71,9 +140,9 @@ std::string Stripped(std::string line) {
 
 int Flush() {
     State& s = S();
-    if (s.buf.empty()) return 1;
-    const bool ok = s.out && s.out->Write(s.buf.data(), s.buf.size());
-    s.buf.clear();
+    if (s.fill == 0) return 1;
+    const bool ok = s.out && s.out->Write(s.buf.data(), s.fill);
+    s.fill = 0;
     return ok ? 1 : 0;
 }
 
@@ -121,7 +190,7 @@ void ResetState() {
     s.rot = false;
     s.rot_angle = 0.0;
     s.quote_logged = false;
-    s.buf.clear();
+    s.fill = 0;
 }
 
 void SetByteBudget(long long bytes) { g_budget_override = bytes; }
@@ -175,8 +244,9 @@ int OpenOutFile(const std::string& line) {
     }
     s.out = std::move(out);
     s.count = line.size();
-    s.buf = line;
-    return s.buf.size() >= kFlushBytes ? Flush() : 1;
+    s.fill = 0;
+    Put(line);
+    return s.fill >= kFlushBytes ? Flush() : 1;
 }
 
 int WriteLineVol(std::string_view text) {
@@ -187,17 +257,19 @@ int WriteLineVol(std::string_view text) {
     s.count += size + 2;
     if (s.count <= s.budget) {
         // Straight into the output buffer (the common case: no copy).
-        if (s.pattern) s.buf += 'P';
-        s.buf.append(text);
-        s.buf.append("\r\n", 2);
-        return s.buf.size() >= kFlushBytes ? Flush() : 1;
+        char* p = BufRoom(size + 2);
+        if (s.pattern) *p++ = 'P';
+        std::memcpy(p, text.data(), text.size());
+        std::memcpy(p + text.size(), "\r\n", 2);
+        s.fill += size + 2;
+        return s.fill >= kFlushBytes ? Flush() : 1;
     }
     const std::string line = (s.pattern ? "P" : "") + std::string(text) + "\r\n";
     // The budget is passed: this volume ends with EOV, the line opens the next.
     s.prev_name = s.cur_name;
     ++s.volume;
     s.cur_name = NextVolumeName(s.prev_name, s.volume);
-    s.buf += "EOV," + EovName(s.cur_name) + "\n";
+    Put("EOV," + EovName(s.cur_name) + "\n");
     if (!CloseVolume()) return 0;
     const std::string ask = "継続ＦＤ (" + std::to_string(s.volume) + ") をセットして下さい。";
     // The question comes again while the next volume cannot be opened; an
@@ -215,7 +287,7 @@ int FinishOutput() { return CloseVolume(); }
 
 void AbandonOutput() {
     State& s = S();
-    s.buf.clear();
+    s.fill = 0;
     s.out.reset();
 }
 
@@ -238,9 +310,9 @@ int WriteLay(int n, const char* name, bool swap, const PT& origin, double angle,
 int WriteSou(uint16_t layer) {
     State& s = S();
     if (s.pattern || layer == s.sou) return 1;
-    std::string& l = Rec("SOU,");
+    Line& l = Rec("SOU,");
     AddI(l, layer);
-    if (!WriteLineVol(l)) return 0;
+    if (!Commit(l)) return 0;
     s.sou = layer;
     return 1;
 }
@@ -248,9 +320,9 @@ int WriteSou(uint16_t layer) {
 int WritePen(uint16_t pen) {
     State& s = S();
     if (s.pattern || pen == s.pen) return 1;
-    std::string& l = Rec("PEN,");
+    Line& l = Rec("PEN,");
     AddI(l, pen);
-    if (!WriteLineVol(l)) return 0;
+    if (!Commit(l)) return 0;
     s.pen = pen;
     return 1;
 }
@@ -258,9 +330,9 @@ int WritePen(uint16_t pen) {
 int WriteSenKind(int32_t kind) {
     State& s = S();
     if (kind == s.sen) return 1;
-    std::string& l = Rec("SEN,");
+    Line& l = Rec("SEN,");
     AddI(l, kind);
-    if (!WriteLineVol(l)) return 0;
+    if (!Commit(l)) return 0;
     s.sen = kind;
     return 1;
 }
@@ -268,25 +340,25 @@ int WriteSenKind(int32_t kind) {
 int WriteSen(int32_t kind, double p1, double p2) {
     if (S().oldest && kind == S().sen) return 1;
     S().sen = kind;
-    std::string& l = Rec("SEN,");
+    Line& l = Rec("SEN,");
     AddI(l, kind);
     for (double p : {p1, p2}) {
-        l += ',';
+        Add(l, ',');
         AddN(l, p);
     }
-    return WriteLineVol(l);
+    return Commit(l);
 }
 
 int WriteSen(int32_t kind, double p1, double p2, double p3) {
     if (S().oldest && kind == S().sen) return 1;
     S().sen = kind;
-    std::string& l = Rec("SEN,");
+    Line& l = Rec("SEN,");
     AddI(l, kind);
     for (double p : {p1, p2, p3}) {
-        l += ',';
+        Add(l, ',');
         AddN(l, p);
     }
-    return WriteLineVol(l);
+    return Commit(l);
 }
 
 int WriteYKind(uint16_t v) {
@@ -308,22 +380,22 @@ namespace {
 
 // A record of a keyword and points: "KEY,x,y,x,y...".
 int WritePoints(std::string_view key, std::initializer_list<PT> pts) {
-    std::string& l = Rec(key);
+    Line& l = Rec(key);
     for (const PT& p : pts) {
-        l += ',';
+        Add(l, ',');
         AddP(l, p);
     }
-    return WriteLineVol(l);
+    return Commit(l);
 }
 
 // A circle record: "KEY,x,y,r".
 int WriteCircle(std::string_view key, const PT& c, double r) {
-    std::string& l = Rec(key);
-    l += ',';
+    Line& l = Rec(key);
+    Add(l, ',');
     AddP(l, c);
-    l += ',';
+    Add(l, ',');
     AddN(l, r);
-    return WriteLineVol(l);
+    return Commit(l);
 }
 
 }  // namespace
@@ -340,9 +412,9 @@ int WriteSunpo(const PT& a, const PT& b) { return WritePoints("SUNPO", {a, b}); 
 
 int WritePolyS() { return WriteLineVol("POLYS"); }
 int WriteCoord(const PT& p) {
-    std::string& l = Rec({});
+    Line& l = Rec({}, true);
     AddP(l, p);
-    return WriteUnprefixed(l);
+    return Commit(l);
 }
 int WritePolyE() { return WriteLineVol("POLYE"); }
 
@@ -369,10 +441,7 @@ int WriteMoji(PT p1, PT p2, const std::string& given) {
         if (w > d && n > 1 && d > 0) p2 = PT(p1.x + (p2.x - p1.x) * w / d, p1.y + (p2.y - p1.y) * w / d);
     }
     std::string line = "MOJI,";
-    AddP(line, p1);
-    line += ',';
-    AddP(line, p2);
-    line += ",\"";
+    line += N(p1.x) + "," + N(p1.y) + "," + N(p2.x) + "," + N(p2.y) + ",\"";
     // A text longer than a field (or than its line can hold) is cut at a
     // character boundary, so that every reader takes the whole of what is
     // written, and a double quote inside it, which every reader takes as
@@ -422,17 +491,17 @@ int WriteHiki(const PT& leader, const PT& a, const PT& b) { return WritePoints("
 int WriteContaS() { return WriteLineVol("CONTAS"); }
 
 int WriteContPt(double x, double y, double dir, double len1, double len2) {
-    std::string& l = Rec({});
+    Line& l = Rec({});
     AddN(l, x);
-    l += ',';
+    Add(l, ',');
     AddN(l, y);
-    l += ',';
+    Add(l, ',');
     AddN(l, dir, 10);
     for (double v : {len1, len2}) {
-        l += ',';
+        Add(l, ',');
         AddN(l, v);
     }
-    return WriteLineVol(l);
+    return Commit(l);
 }
 
 int WriteContaE() { return WriteLineVol("CONTAE"); }
@@ -468,11 +537,11 @@ int WriteSymbAng(double v) { return WriteRealState("SYMBANG", S().symbang, A(v),
 
 int WriteMark(const PT& p) { return WritePoints("MARK", {p}); }
 int WriteSymb(int n, const PT& p) {
-    std::string& l = Rec("SYMB,");
+    Line& l = Rec("SYMB,");
     AddI(l, n);
-    l += ',';
+    Add(l, ',');
     AddP(l, p);
-    return WriteLineVol(l);
+    return Commit(l);
 }
 int WriteBPoint(const PT& p) { return WritePoints("BPOINT", {p}); }
 int WriteBPolyS() { return WriteLineVol("BPOLYS"); }

@@ -43,6 +43,23 @@ uint16_t ChgSlnNo(unsigned n) { return Convert(S().cond->sln, n); }
 
 double MapLen(uint16_t blk, const MTRX& m) { return m.D() * (PaperBlock(blk) ? S().paper_inv.D() : 1.0); }
 
+namespace {
+
+// The mapped points and the clipped pieces of the element being written:
+// their memory is kept from one element to the next. No writer below
+// writes another element while it holds them.
+std::vector<PT> g_pts;
+std::vector<ARC> g_pieces;
+
+const std::vector<PT>& MappedPts(uint16_t blk, std::span<const PT> pts, const MTRX& m) {
+    const bool paper = PaperBlock(blk);
+    g_pts.clear();
+    for (const PT& p : pts) g_pts.push_back(m.Apply(paper ? S().paper_inv.Apply(p) : p));
+    return g_pts;
+}
+
+}  // namespace
+
 int WriteArc3(const ARC& a) {
     const ARC3 t(a);
     return WriteArc(t.s, t.m, t.e);
@@ -73,7 +90,7 @@ int WriteEdges(const std::vector<PT>& p, bool closed) {
 
 int WritePlt101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     if (!WriteAttr101(e, with_layer)) return 0;
-    const std::vector<PT> p = MapPts(blk, e.pts, m);
+    const std::vector<PT>& p = MappedPts(blk, e.pts, m);
     if (p.empty() || !PointInRect101(p[0])) return 1;
     const PT c = p[0];
     return WriteLine(PT(c.x + 0.01, c.y), PT(c.x - 0.01, c.y)) &&
@@ -82,7 +99,7 @@ int WritePlt101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
 
 int WriteLn101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     if (!WriteAttr101(e, with_layer)) return 0;
-    const std::vector<PT> p = MapPts(blk, e.pts, m);
+    const std::vector<PT>& p = MappedPts(blk, e.pts, m);
     if (p.size() < 2) return 1;
     LN ln(p[0], p[1]);
     if (!ClipLine101(ln)) return 1;
@@ -92,7 +109,7 @@ int WriteLn101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
 int WriteArw101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     const State& s = S();
     if (!WriteAttr101(e, with_layer)) return 0;
-    const std::vector<PT> p = MapPts(blk, e.pts, m);
+    const std::vector<PT>& p = MappedPts(blk, e.pts, m);
     if (p.size() < 2) return 1;
     LN ln(p[0], p[1]);
     if (!ClipLine101(ln)) return 1;
@@ -133,10 +150,10 @@ int WriteRectang101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer
 
 int WriteCrcl101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer, bool filled) {
     if (!WriteAttr101(e, with_layer)) return 0;
-    const std::vector<PT> p = MapPts(blk, e.pts, m);
+    const std::vector<PT>& p = MappedPts(blk, e.pts, m);
     if (p.empty()) return 1;
     const CRCL c(p[0], e.r * MapLen(blk, m));
-    std::vector<ARC> pieces;
+    std::vector<ARC>& pieces = g_pieces;
     const int r = ClipCircle101(c, pieces);
     if (r >= CLIP_INSIDE && r < CLIP_PIECES) return filled ? WritePCir(c.c, c.r) : WriteCir(c.c, c.r);
     if (r >= CLIP_PIECES && r < CLIP_PIECES + CLIP_INSIDE)
@@ -147,11 +164,11 @@ int WriteCrcl101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer, b
 
 int WriteArc101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     if (!WriteAttr101(e, with_layer)) return 0;
-    const std::vector<PT> p = MapPts(blk, e.pts, m);
+    const std::vector<PT>& p = MappedPts(blk, e.pts, m);
     if (p.size() < 3) return 1;
     const ARC arc = ARC::From3(p[0], p[1], p[2]);
     if (!arc.IsOK()) return 1;
-    std::vector<ARC> pieces;
+    std::vector<ARC>& pieces = g_pieces;
     const int n = ClipArc101(arc, pieces);
     // An arc left whole keeps its own three points.
     if (n == 1 && pieces[0].sa == arc.sa && pieces[0].ea == arc.ea && pieces[0].r == arc.r)
@@ -163,7 +180,7 @@ int WriteArc101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
 
 int WritePiArc101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     if (!WriteAttr101(e, with_layer)) return 0;
-    const std::vector<PT> p = MapPts(blk, e.pts, m);
+    const std::vector<PT>& p = MappedPts(blk, e.pts, m);
     if (p.size() < 3 || !PointInRect101(p[0])) return 1;
     const ARC arc = ARC::From3(p[0], p[1], p[2]);
     if (!arc.IsOK()) return 1;
@@ -172,7 +189,7 @@ int WritePiArc101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) 
 
 int WritePoly101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer, bool closed) {
     if (!WriteAttr101(e, with_layer)) return 0;
-    const std::vector<PT> p = MapPts(blk, e.pts, m);
+    const std::vector<PT>& p = MappedPts(blk, e.pts, m);
     if (p.size() < 2) return 1;
     if (std::all_of(p.begin(), p.end(), [](const PT& q) { return PointInRect101(q) != 0; }))
         return WritePolyGroup(p, closed);
@@ -184,7 +201,7 @@ constexpr int kSplineDivisions = 8;
 
 int WriteSpline101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     if (!WriteAttr101(e, with_layer)) return 0;
-    const std::vector<PT> p = MapPts(blk, e.pts, m);
+    const std::vector<PT>& p = MappedPts(blk, e.pts, m);
     if (p.size() < 2) return 1;
     std::vector<PT> curve;
     // The curve is made before POLYS is written; a spline without a curve is

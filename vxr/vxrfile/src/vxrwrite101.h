@@ -36,8 +36,11 @@ struct State {
     std::string cur_name;   // current output name
     std::string prev_name;  // the volume just closed
     std::unique_ptr<win::AtomicFileWriter> out;
-    std::string buf;      // bytes not yet handed to the file
-    std::string line;     // the record line being built (its memory kept for the run)
+    // Bytes not yet handed to the file: the first `fill` bytes of `buf`,
+    // whose memory is kept for the run; record lines are built in place
+    // past them.
+    std::vector<char> buf;
+    size_t fill = 0;
     uint64_t count = 0;   // bytes of the current volume, each line with its CR LF
     uint32_t budget = 0;  // free bytes of the output drive less 1000
     int volume = 0;       // 0: the first volume
