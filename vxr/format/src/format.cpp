@@ -237,17 +237,30 @@ char* FixedTo(char* out, double v, int decimals) {
         char digits[48] = {};
         char* const end = digits + 32;
         char* p = end;
-        int i = 0;
-        for (; i + 2 <= decimals; i += 2) {
-            p -= 2;
-            std::memcpy(p, kDigitPairs + units % 100 * 2, 2);
-            units /= 100;
+        if (decimals == 5) {
+            // Five decimals (most numbers of a VXR file) by 32-bit parts.
+            const uint64_t whole = units / 100000;
+            const auto f = static_cast<uint32_t>(units - whole * 100000);
+            const uint32_t hi = f / 1000, lo = f % 1000;
+            p -= 6;
+            p[0] = '.';
+            std::memcpy(p + 1, kDigitPairs + hi * 2, 2);
+            std::memcpy(p + 3, kDigitPairs + lo / 10 * 2, 2);
+            p[5] = static_cast<char>('0' + lo % 10);
+            units = whole;
+        } else {
+            int i = 0;
+            for (; i + 2 <= decimals; i += 2) {
+                p -= 2;
+                std::memcpy(p, kDigitPairs + units % 100 * 2, 2);
+                units /= 100;
+            }
+            if (i < decimals) {
+                *--p = static_cast<char>('0' + units % 10);
+                units /= 10;
+            }
+            if (decimals > 0) *--p = '.';
         }
-        if (i < decimals) {
-            *--p = static_cast<char>('0' + units % 10);
-            units /= 10;
-        }
-        if (decimals > 0) *--p = '.';
         while (units >= 100) {
             p -= 2;
             std::memcpy(p, kDigitPairs + units % 100 * 2, 2);

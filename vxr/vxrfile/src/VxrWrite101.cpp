@@ -18,9 +18,10 @@
 
 namespace vxrfile101 {
 
+State g_state;
+
 namespace {
 
-State g_state;
 long long g_budget_override = -1;
 
 constexpr size_t kMaxLineText = 252;  // a record line without P prefix and line end
@@ -115,6 +116,14 @@ void AddI(Line& l, long long v) {
 
 int WriteUnprefixed(std::string_view line);
 
+// A line that does not fit in place (too long, or past the volume's
+// budget): a copy of it goes the way of WriteLineVol. Kept out of Commit,
+// whose common case then needs no frame of its own.
+[[gnu::noinline]] int CommitCopy(const Line& l) {
+    const std::string text(l.text, l.p);
+    return l.unprefixed ? WriteUnprefixed(text) : WriteLineVol(text);
+}
+
 // Writes the line Rec began: in place when it fits the line limit and the
 // volume, else as WriteLineVol writes a line.
 int Commit(Line& l) {
@@ -129,8 +138,7 @@ int Commit(Line& l) {
         s.fill += size + 2;
         return s.fill >= kFlushBytes ? Flush() : 1;
     }
-    const std::string text(l.text, l.p);
-    return l.unprefixed ? WriteUnprefixed(text) : WriteLineVol(text);
+    return CommitCopy(l);
 }
 
 std::string Stripped(std::string line) {
@@ -165,8 +173,6 @@ int WriteUnprefixed(std::string_view line) {
 }
 
 }  // namespace
-
-State& S() { return g_state; }
 
 void ResetRemembered() {
     State& s = S();

@@ -81,7 +81,9 @@ struct State {
     int depth = 0;             // symbol expansions in progress
 };
 
-State& S();
+// The state of the run (one write at a time).
+extern State g_state;
+inline State& S() { return g_state; }
 // Start values of a run (after the output file was made).
 void ResetState();
 // The remembered values of the state records back to their start values.
