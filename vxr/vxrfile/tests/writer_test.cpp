@@ -328,3 +328,20 @@ TEST_F(WriterTest, RoundTripThroughTheReaderIsStable) {
 }
 
 }  // namespace
+
+TEST_F(WriterTest, FigureLinePassingTheBudgetOpensTheNextVolume) {
+    const uint16_t b = Block();
+    z->GetDEM()->Append(b, LN(1, 1, 2, 2));
+    z->GetDEM()->Append(b, LN(3, 3, 4, 4));
+    ASSERT_EQ(Write(), 1);
+    const std::string whole = Bytes(kOut);
+    const size_t at = whole.find("LINE,3.00000");
+    ASSERT_NE(at, std::string::npos);
+    // Every byte before the second LINE fits; that line, built in place,
+    // passes the budget and goes whole to the next volume.
+    VxrSetByteBudget(static_cast<long long>(at));
+    owl::ScriptedUser().AnswerMessageBox(IDOK, "VXR出力", "継続ＦＤ (1)");
+    ASSERT_EQ(Write(), 1);
+    EXPECT_EQ(Bytes(kOut), whole.substr(0, at) + "EOV,DATA\\DRAW.T01\n");
+    EXPECT_EQ(Bytes("C:\\DATA\\DRAW.T01"), whole.substr(at));
+}
