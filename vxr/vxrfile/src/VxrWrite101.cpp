@@ -85,7 +85,7 @@ Line& Rec(std::string_view key, bool unprefixed = false) {
     l.p = l.start;
     if (s.pattern && !unprefixed) *l.p++ = 'P';
     l.text = l.p;
-    std::memcpy(l.p, key.data(), key.size());
+    if (!key.empty()) std::memcpy(l.p, key.data(), key.size());
     l.p += key.size();
     return l;
 }
