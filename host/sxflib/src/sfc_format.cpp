@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -37,7 +38,50 @@ constexpr uint64_t kPow10Int[] = {1ull,
                                   1000000000000ull,
                                   10000000000000ull,
                                   100000000000000ull,
-                                  1000000000000000ull};
+                                  1000000000000000ull,
+                                  10000000000000000ull,
+                                  100000000000000000ull,
+                                  1000000000000000000ull,
+                                  10000000000000000000ull};
+
+// Digits two at a time from a table: the same text as std::to_chars, in
+// fewer steps for the short numbers (ids, whole parts) that make up most of
+// a file.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Exactly `count` digits of n, zeros in front (32-bit steps where n fits).
+template <typename T>
+void PaddedDigits(char* out, T n, int count) {
+    int i = count;
+    while (i >= 2) {
+        const size_t pair = static_cast<size_t>(n % 100) * 2;
+        n /= 100;
+        out[--i] = kDigitPairs[pair + 1];
+        out[--i] = kDigitPairs[pair];
+    }
+    if (i == 1) out[0] = static_cast<char>('0' + n % 10);
+}
+
+void PaddedDigits(char* out, uint64_t n, int count) {
+    if (n <= UINT32_MAX) {
+        PaddedDigits<uint32_t>(out, static_cast<uint32_t>(n), count);
+    } else {
+        PaddedDigits<uint64_t>(out, n, count);
+    }
+}
+
+// The digits of n, most significant first; returns the end.
+char* UnsignedChars(char* out, uint64_t n) {
+    // bits * log10(2) gives the count or one more; the table settles it.
+    const int bits = 64 - std::countl_zero(n | 1);
+    const int guess = (bits * 1233) >> 12;
+    const int count = std::max(1, guess + (n >= kPow10Int[guess] ? 1 : 0));
+    PaddedDigits(out, n, count);
+    return out + count;
+}
 
 // "%.*f" through the C++ library (which formats exactly as printf does in the
 // C locale), the sign of a zero result dropped.
@@ -73,11 +117,7 @@ char* FixedChars(char* out, double v, int decimals) {
     const uint64_t unit = kPow10Int[decimals];
     out = std::to_chars(out, out + 24, n / unit).ptr;
     *out++ = '.';
-    uint64_t fraction = n % unit;
-    for (int i = decimals - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
+    PaddedDigits(out, n % unit, decimals);
     return out + decimals;
 }
 
@@ -449,11 +489,6 @@ void Sink::Drain(size_t need) {
         buf_ = new char[need];
         size_ = need;
     }
-}
-
-void Sink::Put(std::string_view s) {
-    std::memcpy(Space(s.size()), s.data(), s.size());
-    used_ += s.size();
 }
 
 void Sink::Int(long long v) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -130,6 +131,8 @@ class RecordView {
 public:
     explicit RecordView(const char* record);
     Keyword GetKeyword() const { return keyword_; }
+    // The keyword of a packed record, without reading its arguments.
+    static Keyword KeywordOf(const char* record) { return static_cast<Keyword>(record[0]); }
     size_t Count() const { return count_; }
     char Kind(size_t i) const {
         if (i >= count_) return '\0';
@@ -176,7 +179,10 @@ public:
         return buf_ + used_;
     }
     void Commit(const char* end) { used_ = static_cast<size_t>(end - buf_); }
-    void Put(std::string_view s);
+    void Put(std::string_view s) {
+        std::memcpy(Space(s.size()), s.data(), s.size());
+        used_ += s.size();
+    }
     void Put(char c) { *Space(1) = c, ++used_; }
     void Int(long long v);
     void Fixed(double v, int decimals) { Commit(FixedChars(Space(kNumberChars), v, decimals)); }
