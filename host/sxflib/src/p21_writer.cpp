@@ -87,8 +87,22 @@ private:
     }
     void Put(const Quoted& q) {
         out_.Put('\'');
-        out_.Put(HeaderString(q.cp932));
+        if (PlainHeaderString(q.cp932)) {
+            out_.Put(q.cp932);
+        } else {
+            out_.Put(HeaderString(q.cp932));
+        }
         out_.Put('\'');
+    }
+    // A piece of an instance. The text pieces given as arrays are the
+    // literals of this file, whose length is known without counting.
+    template <size_t N>
+    void Piece(const char (&literal)[N]) {
+        out_.Put(std::string_view(literal, N - 1));
+    }
+    template <typename T>
+    void Piece(const T& piece) {
+        Put(piece);
     }
     // One instance "#id=pieces;" with the next id.
     template <typename... Pieces>
@@ -98,7 +112,7 @@ private:
         std::memcpy(at, id_text_, sizeof id_text_);
         out_.Commit(at + id_size_);
         out_.Put('=');
-        (Put(pieces), ...);
+        (Piece(pieces), ...);
         out_.Put(";\r\n");
         return id_;
     }

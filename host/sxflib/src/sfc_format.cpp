@@ -6,10 +6,8 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -38,15 +36,9 @@ constexpr uint64_t kPow10Int[] = {1ull,
                                   1000000000000ull,
                                   10000000000000ull,
                                   100000000000000ull,
-                                  1000000000000000ull,
-                                  10000000000000000ull,
-                                  100000000000000000ull,
-                                  1000000000000000000ull,
-                                  10000000000000000000ull};
+                                  1000000000000000ull};
 
-// Digits two at a time from a table: the same text as std::to_chars, in
-// fewer steps for the short numbers (ids, whole parts) that make up most of
-// a file.
+// Decimal digits two at a time.
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -71,16 +63,6 @@ void PaddedDigits(char* out, uint64_t n, int count) {
     } else {
         PaddedDigits<uint64_t>(out, n, count);
     }
-}
-
-// The digits of n, most significant first; returns the end.
-char* UnsignedChars(char* out, uint64_t n) {
-    // bits * log10(2) gives the count or one more; the table settles it.
-    const int bits = 64 - std::countl_zero(n | 1);
-    const int guess = (bits * 1233) >> 12;
-    const int count = std::max(1, guess + (n >= kPow10Int[guess] ? 1 : 0));
-    PaddedDigits(out, n, count);
-    return out + count;
 }
 
 // "%.*f" through the C++ library (which formats exactly as printf does in the
@@ -170,10 +152,13 @@ std::u16string Ucs2(std::string_view utf8) {
 
 }  // namespace
 
+bool PlainHeaderString(std::string_view cp932) {
+    return std::all_of(cp932.begin(), cp932.end(),
+                       [](char c) { return c >= 0x20 && c < 0x7F && c != '\'' && c != '\\'; });
+}
+
 std::string HeaderString(std::string_view cp932) {
-    // Printable ASCII without quote or backslash stays as it is.
-    if (std::all_of(cp932.begin(), cp932.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '\'' && c != '\\'; }))
-        return std::string(cp932);
+    if (PlainHeaderString(cp932)) return std::string(cp932);
     std::u16string u = Ucs2(sjis::ToUtf8(cp932));
     std::string out;
     bool in_run = false;
@@ -187,9 +172,9 @@ std::string HeaderString(std::string_view cp932) {
         }
         if (!in_run) out += "\\X2\\";
         in_run = true;
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(c));
-        out += hex;
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        const char hex[4] = {kHex[(c >> 12) & 0xF], kHex[(c >> 8) & 0xF], kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
+        out.append(hex, sizeof hex);
     }
     if (in_run) out += "\\X0\\";
     return out;

@@ -36,6 +36,9 @@ std::string Angle(double v);
 // A header string: quotes and backslashes doubled, each run of non-ASCII
 // characters (CP932 in) as one \X2\ run of UCS-2 hex digits.
 std::string HeaderString(std::string_view cp932);
+// True when HeaderString gives the string back as it is (printable ASCII
+// without quote or backslash).
+bool PlainHeaderString(std::string_view cp932);
 // True when a CP932 string holds a backslash (not a trail byte) followed by an
 // apostrophe, the sequence that bounds SFC strings.
 bool HasStringBound(std::string_view cp932);
