@@ -5,7 +5,9 @@
 // reached from the sheet, its usage, its size, a layer or an invisibility set.
 // What each feature becomes is described in host/sxflib/FORMAT.md. Each
 // instance goes straight into the output as its pieces are known.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -85,18 +87,54 @@ private:
     }
     void Put(const Quoted& q) {
         out_.Put('\'');
-        out_.Put(HeaderString(q.cp932));
+        if (PlainHeaderString(q.cp932)) {
+            out_.Put(q.cp932);
+        } else {
+            out_.Put(HeaderString(q.cp932));
+        }
         out_.Put('\'');
+    }
+    // A piece of an instance. The text pieces given as arrays are the
+    // literals of this file, whose length is known without counting.
+    template <size_t N>
+    void Piece(const char (&literal)[N]) {
+        out_.Put(std::string_view(literal, N - 1));
+    }
+    template <typename T>
+    void Piece(const T& piece) {
+        Put(piece);
     }
     // One instance "#id=pieces;" with the next id.
     template <typename... Pieces>
     int Add(const Pieces&... pieces) {
-        id_ += 10;
-        Put(Ref{id_});
+        NextId();
+        char* at = out_.Space(sizeof id_text_);  // a fixed-size copy: the bytes past the digits are overwritten
+        std::memcpy(at, id_text_, sizeof id_text_);
+        out_.Commit(at + id_size_);
         out_.Put('=');
-        (Put(pieces), ...);
+        (Piece(pieces), ...);
         out_.Put(";\r\n");
         return id_;
+    }
+    // The next id, and its text "#id" from the last one's: one digit
+    // changes in most steps, so the numbers of the instances themselves are
+    // not formatted anew.
+    void NextId() {
+        id_ += 10;
+        size_t i = id_size_ - 2;  // the tens digit; the last digit stays '0'
+        for (;;) {
+            if (i == 0) {  // carried past the first digit: one digit more
+                std::memmove(id_text_ + 2, id_text_ + 1, id_size_ - 1);
+                id_text_[1] = '1';
+                ++id_size_;
+                return;
+            }
+            if (id_text_[i] != '9') {
+                ++id_text_[i];
+                return;
+            }
+            id_text_[i--] = '0';
+        }
     }
     int Point(double x, double y) { return Add("CARTESIAN_POINT(' ',(", Len{x}, ',', Len{y}, "))"); }
     int Direction(double degrees) {
@@ -121,10 +159,14 @@ private:
     }
     // The polyline of the points of two length lists of a record.
     int Polyline(const RecordView& r, size_t xs, size_t ys) {
-        std::vector<int> pts;
-        for (size_t i = 0; i < r.ListSize(xs) && i < r.ListSize(ys); ++i)
-            pts.push_back(Point(r.Real(xs, i), r.Real(ys, i)));
-        return Add("POLYLINE(' ',", Refs{pts}, ')');
+        Points(r, xs, ys);
+        return Add("POLYLINE(' ',", Refs{points_}, ')');
+    }
+    // The points of two length lists into points_.
+    void Points(const RecordView& r, size_t xs, size_t ys) {
+        points_.clear();
+        const size_t n = std::min(r.ListSize(xs), r.ListSize(ys));
+        for (size_t i = 0; i < n; ++i) points_.push_back(Point(r.Real(xs, i), r.Real(ys, i)));
     }
     int Segment(double x1, double y1, double x2, double y2) {
         const int p1 = Point(x1, y1);
@@ -154,12 +196,16 @@ private:
     int Terminator(const RecordView& r, size_t at, int colour, int curve, const char* role, bool leader);
     int Projection(const RecordView& r, size_t at, int style, int k);
     int Fill(const RecordView& r);
-    int Feature(const Member& m);  // an occurrence or callout, 0 when nothing is written
+    // An occurrence or callout, 0 when nothing is written; *layer is the
+    // record's layer code (its first argument, 0 when it has none).
+    int Feature(const Member& m, int* layer);
     void Tables();
 
     const Drawing& d_;
     Sink& out_;
     int id_ = 0;
+    char id_text_[16] = "#0";  // "#" and the digits of id_ (at most 10)
+    size_t id_size_ = 2;
     int length_unit_ = 0, context_ = 0, origin_ = 0, source_ = 0;
     std::map<int, std::string_view> layer_names_;
     std::map<int, int> layer_flags_;
@@ -171,6 +217,7 @@ private:
     std::map<int, int> curve_ids_;     // composite curve call code -> COMPOSITE_CURVE
     std::vector<int> figure_maps_;    // figure -> SYMBOL_REPRESENTATION_MAP
     std::vector<int> figure_kinds_;   // figure -> its kind, once written
+    std::vector<int> points_;         // the points of the polyline or spline being written
 };
 
 void Writer::Tables() {
@@ -306,9 +353,8 @@ int Writer::Geometry(const RecordView& r) {
         case Keyword::EllipseArc:
             return Trimmed(Ellipse(r.D(4), r.D(5), r.D(6), r.D(7), r.D(9)), r.D(10), r.D(11), r.I(8) == 0);
         case Keyword::Spline: {
-            std::vector<int> pts;
-            for (size_t i = 0; i < r.ListSize(6) && i < r.ListSize(7); ++i) pts.push_back(Point(r.Real(6, i), r.Real(7, i)));
-            return Add("BEZIER_CURVE(' ',3,", Refs{pts}, ",.UNSPECIFIED.,", r.I(4) == 0 ? ".T." : ".F.", ",.F.)");
+            Points(r, 6, 7);
+            return Add("BEZIER_CURVE(' ',3,", Refs{points_}, ",.UNSPECIFIED.,", r.I(4) == 0 ? ".T." : ".F.", ",.F.)");
         }
         default:
             return 0;
@@ -411,8 +457,9 @@ int Writer::Fill(const RecordView& r) {
                Ref{psa}, "),", Ref{area}, "))");
 }
 
-int Writer::Feature(const Member& m) {
+int Writer::Feature(const Member& m, int* layer) {
     const RecordView r(m.rec);
+    *layer = r.Count() == 0 ? 0 : r.I(0);
     const Keyword k = r.GetKeyword();
     if (k == Keyword::PointMarker) {
         int code = r.I(4);
@@ -513,14 +560,12 @@ void Writer::Run(std::map<std::string, int>* kinds, int* instances) {
     origin_ = Axis(0, 0, 0);
     Tables();
     std::vector<int> by_keyword(kKeywords, 0);
-    auto count = [&](const char* rec) { ++by_keyword[static_cast<size_t>(RecordView(rec).GetKeyword())]; };
+    auto count = [&](const char* rec) { ++by_keyword[static_cast<size_t>(RecordView::KeywordOf(rec))]; };
     for (const char* t : d_.tables) count(t);
     // Which layer an occurrence goes on; placements without a layer go on
     // the reserved layer of sub-figures.
-    auto place = [&](const Member& m, int id, std::vector<int>* items) {
+    auto place = [&](int layer, int id, std::vector<int>* items) {
         items->push_back(id);
-        const RecordView r(m.rec);
-        int layer = r.Count() == 0 ? 0 : r.I(0);
         layer_items_[layer].push_back(id);
         if (layer > 0 && layer_flags_[layer] == 0) hidden_.push_back(id);
     };
@@ -550,7 +595,8 @@ void Writer::Run(std::map<std::string, int>* kinds, int* instances) {
             const Member& m = d_.members[i];
             if (m.dropped) continue;
             count(m.rec);
-            if (int id = Feature(m)) place(m, id, &items);
+            int layer = 0;
+            if (int id = Feature(m, &layer)) place(layer, id, &items);
         }
         count(g.rec);
         items.push_back(origin_);
@@ -566,7 +612,8 @@ void Writer::Run(std::map<std::string, int>* kinds, int* instances) {
             const Member& m = d_.members[i];
             if (m.dropped) continue;
             count(m.rec);
-            if (int id = Feature(m)) place(m, id, &sheet_items);
+            int layer = 0;
+            if (int id = Feature(m, &layer)) place(layer, id, &sheet_items);
         }
         count(s.rec);
         const RecordView head(s.rec);

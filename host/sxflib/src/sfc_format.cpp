@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -38,6 +37,33 @@ constexpr uint64_t kPow10Int[] = {1ull,
                                   10000000000000ull,
                                   100000000000000ull,
                                   1000000000000000ull};
+
+// Decimal digits two at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Exactly `count` digits of n, zeros in front (32-bit steps where n fits).
+template <typename T>
+void PaddedDigits(char* out, T n, int count) {
+    int i = count;
+    while (i >= 2) {
+        const size_t pair = static_cast<size_t>(n % 100) * 2;
+        n /= 100;
+        out[--i] = kDigitPairs[pair + 1];
+        out[--i] = kDigitPairs[pair];
+    }
+    if (i == 1) out[0] = static_cast<char>('0' + n % 10);
+}
+
+void PaddedDigits(char* out, uint64_t n, int count) {
+    if (n <= UINT32_MAX) {
+        PaddedDigits<uint32_t>(out, static_cast<uint32_t>(n), count);
+    } else {
+        PaddedDigits<uint64_t>(out, n, count);
+    }
+}
 
 // "%.*f" through the C++ library (which formats exactly as printf does in the
 // C locale), the sign of a zero result dropped.
@@ -73,11 +99,7 @@ char* FixedChars(char* out, double v, int decimals) {
     const uint64_t unit = kPow10Int[decimals];
     out = std::to_chars(out, out + 24, n / unit).ptr;
     *out++ = '.';
-    uint64_t fraction = n % unit;
-    for (int i = decimals - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
+    PaddedDigits(out, n % unit, decimals);
     return out + decimals;
 }
 
@@ -130,10 +152,13 @@ std::u16string Ucs2(std::string_view utf8) {
 
 }  // namespace
 
+bool PlainHeaderString(std::string_view cp932) {
+    return std::all_of(cp932.begin(), cp932.end(),
+                       [](char c) { return c >= 0x20 && c < 0x7F && c != '\'' && c != '\\'; });
+}
+
 std::string HeaderString(std::string_view cp932) {
-    // Printable ASCII without quote or backslash stays as it is.
-    if (std::all_of(cp932.begin(), cp932.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '\'' && c != '\\'; }))
-        return std::string(cp932);
+    if (PlainHeaderString(cp932)) return std::string(cp932);
     std::u16string u = Ucs2(sjis::ToUtf8(cp932));
     std::string out;
     bool in_run = false;
@@ -147,9 +172,9 @@ std::string HeaderString(std::string_view cp932) {
         }
         if (!in_run) out += "\\X2\\";
         in_run = true;
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(c));
-        out += hex;
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        const char hex[4] = {kHex[(c >> 12) & 0xF], kHex[(c >> 8) & 0xF], kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
+        out.append(hex, sizeof hex);
     }
     if (in_run) out += "\\X0\\";
     return out;
@@ -449,11 +474,6 @@ void Sink::Drain(size_t need) {
         buf_ = new char[need];
         size_ = need;
     }
-}
-
-void Sink::Put(std::string_view s) {
-    std::memcpy(Space(s.size()), s.data(), s.size());
-    used_ += s.size();
 }
 
 void Sink::Int(long long v) {

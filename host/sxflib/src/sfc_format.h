@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ std::string Angle(double v);
 // A header string: quotes and backslashes doubled, each run of non-ASCII
 // characters (CP932 in) as one \X2\ run of UCS-2 hex digits.
 std::string HeaderString(std::string_view cp932);
+// True when HeaderString gives the string back as it is (printable ASCII
+// without quote or backslash).
+bool PlainHeaderString(std::string_view cp932);
 // True when a CP932 string holds a backslash (not a trail byte) followed by an
 // apostrophe, the sequence that bounds SFC strings.
 bool HasStringBound(std::string_view cp932);
@@ -130,6 +134,8 @@ class RecordView {
 public:
     explicit RecordView(const char* record);
     Keyword GetKeyword() const { return keyword_; }
+    // The keyword of a packed record, without reading its arguments.
+    static Keyword KeywordOf(const char* record) { return static_cast<Keyword>(record[0]); }
     size_t Count() const { return count_; }
     char Kind(size_t i) const {
         if (i >= count_) return '\0';
@@ -176,7 +182,10 @@ public:
         return buf_ + used_;
     }
     void Commit(const char* end) { used_ = static_cast<size_t>(end - buf_); }
-    void Put(std::string_view s);
+    void Put(std::string_view s) {
+        std::memcpy(Space(s.size()), s.data(), s.size());
+        used_ += s.size();
+    }
     void Put(char c) { *Space(1) = c, ++used_; }
     void Int(long long v);
     void Fixed(double v, int decimals) { Commit(FixedChars(Space(kNumberChars), v, decimals)); }
