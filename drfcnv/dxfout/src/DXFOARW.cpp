@@ -3,6 +3,7 @@
 // out, the definition points) is made as DXF text and appended to the work
 // file "DIMBLOCK.WFP" while the entities are written; the assembly reads the
 // file back through the reader here. It writes no DIMENSION entity itself.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -167,25 +168,54 @@ void ShortenedArcEnds(const shape_ameasure& rec, double x0, double y0, int32_t o
 // ---- block work files --------------------------------------------------------------------
 void block_file_reader::Init(const std::string& path) {
     *this = block_file_reader{};
-    if (!L_FSTAT(path) || !DXFOUT_READLINES(path, lines)) {
-        lines.clear();
+    if (!L_FSTAT(path) || !DXFOUT_READFILE(path, bytes)) {
+        bytes.clear();
         return;
     }
     started = true;
-    count = static_cast<int32_t>(lines.size());
+    // Lines end at LF; a last line without one still counts.
+    size_t n = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    if (!bytes.empty() && bytes.back() != '\n') ++n;
+    count = static_cast<int32_t>(n);
+}
+
+namespace {
+
+// The line at `next` without its CR LF, cut to 80 bytes on a character
+// boundary; moves `next` past it. False at the end of the bytes.
+bool NextLine(const std::string& bytes, size_t& next, std::string_view& line) {
+    if (next >= bytes.size()) return false;
+    const char* start = bytes.data() + next;
+    const size_t rest = bytes.size() - next;
+    const void* lf = std::memchr(start, '\n', rest);
+    size_t len = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : rest;
+    next += lf ? len + 1 : len;
+    if (len > 0 && start[len - 1] == '\r') --len;
+    line = std::string_view(start, len);
+    if (line.size() > 80) line = line.substr(0, sjis::CutPoint(line, 80));
+    return true;
+}
+
+}  // namespace
+
+bool block_file_reader::Get(std::string_view& groupe, std::string_view& data) {
+    if (!started || !NextLine(bytes, next, groupe)) return false;
+    if (!NextLine(bytes, next, data)) data = std::string_view();
+    return true;
 }
 
 bool block_file_reader::Get(std::string& groupe, std::string& data) {
-    if (!started || next >= lines.size()) return false;
-    auto cut = [](const std::string& line) { return line.substr(0, sjis::CutPoint(line, 80)); };
-    groupe = cut(lines[next++]);
-    data = next < lines.size() ? cut(lines[next++]) : std::string();
+    std::string_view g, d;
+    if (!Get(g, d)) return false;
+    groupe.assign(g);
+    data.assign(d);
     return true;
 }
 
 void block_file_reader::Finish() {
     started = false;
-    lines.clear();
+    bytes.clear();
+    bytes.shrink_to_fit();
     next = 0;
 }
 
@@ -213,6 +243,7 @@ void DIMENSIONBLOCKFINISH() {
 
 void DIMENSIONBLOCKGETINIT() { STATE.reader.Init(STATE.DIMBLOCKFILE); }
 bool DIMENSIONBLOCKGET(std::string& groupe, std::string& data) { return STATE.reader.Get(groupe, data); }
+bool DIMENSIONBLOCKGET(std::string_view& groupe, std::string_view& data) { return STATE.reader.Get(groupe, data); }
 int32_t DIMENSIONBLOCKGETLINECOUNT() { return STATE.reader.count; }
 void DIMENSIONBLOCKGETFINISH() { STATE.reader.Finish(); }
 

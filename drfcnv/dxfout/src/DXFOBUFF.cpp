@@ -89,19 +89,30 @@ void DirectWrite(win::File& f, const std::string& name, std::string_view text, i
     if (!f.Write(text)) rtn = Fail(name);
 }
 
-// The (code line, value line) pairs of the dimension blocks, then of the
-// composite-string blocks, read back through their units' readers.
-std::vector<std::pair<std::string, std::string>> BlockFilePairs() {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    std::string code, value;
+// Calls f(code line, value line) for each pair of the dimension blocks, then
+// of the composite-string blocks, read back through their units' readers
+// (views into the work files' bytes, valid during the call).
+template <class F>
+void ForEachBlockFilePair(F&& f) {
+    std::string_view code, value;
     DIMENSIONBLOCKGETINIT();
-    pairs.reserve(static_cast<size_t>(DIMENSIONBLOCKGETLINECOUNT() / 2));
-    while (DIMENSIONBLOCKGET(code, value)) pairs.emplace_back(code, value);
+    while (DIMENSIONBLOCKGET(code, value)) f(code, value);
     DIMENSIONBLOCKGETFINISH();
     CSTRINGBLOCKGETINIT();
-    while (CSTRINGBLOCKGET(code, value)) pairs.emplace_back(code, value);
+    while (CSTRINGBLOCKGET(code, value)) f(code, value);
     CSTRINGBLOCKGETFINISH();
-    return pairs;
+}
+
+// The pairs ForEachBlockFilePair gives: half the lines of each work file,
+// a last odd line making a pair of its own.
+size_t BlockFilePairCount() {
+    DIMENSIONBLOCKGETINIT();
+    const size_t dim = static_cast<size_t>(DIMENSIONBLOCKGETLINECOUNT() + 1) / 2;
+    DIMENSIONBLOCKGETFINISH();
+    CSTRINGBLOCKGETINIT();
+    const size_t cstr = static_cast<size_t>(CSTRINGBLOCKGETLINECOUNT() + 1) / 2;
+    CSTRINGBLOCKGETFINISH();
+    return dim + cstr;
 }
 
 std::string Trimmed(std::string s) {
@@ -245,13 +256,6 @@ void BlockRecordWrite(const std::string& name, int16_t& rtn) {
     Group(2, name, rtn);
 }
 
-// Names of the code-2 groups of the block work files.
-std::vector<std::string> BlockFileNames() {
-    std::vector<std::string> names;
-    for (auto& [code, value] : BlockFilePairs())
-        if (Trimmed(code) == "2") names.push_back(value);
-    return names;
-}
 
 void BlockRecordTable(int16_t& rtn) {
     Group(0, "TABLE", rtn);
@@ -261,7 +265,15 @@ void BlockRecordTable(int16_t& rtn) {
     Int6(70, static_cast<int32_t>(BLOCK_DAT.size()), rtn);
     BlockRecordWrite("*MODEL_SPACE", rtn);
     BlockRecordWrite("*PAPER_SPACE", rtn);
-    for (auto& n : BlockFileNames()) BlockRecordWrite(n, rtn);
+    // A record for each block of the work files (their code-2 groups).
+    std::string code_text, name;
+    ForEachBlockFilePair([&](std::string_view code, std::string_view value) {
+        code_text.assign(code);
+        SPACE_DEL(code_text);
+        if (code_text != "2") return;
+        name.assign(value);
+        BlockRecordWrite(name, rtn);
+    });
     for (auto& b : BLOCK_DAT) BlockRecordWrite(b.block_name, rtn);
     Group(0, "ENDTAB", rtn);
 }
@@ -648,19 +660,18 @@ void BLOCK_BUFF_PUT(int8_t kind, int16_t no, std::string& blknam) {
 }
 
 void BLOCK_ADD_PUT(DBCB& cb, int16_t& rtn) {
-    const auto blocks = BlockFilePairs();
-    const size_t n = blocks.size() * 2 + BLOCK_DAT.size();
+    const size_t n = BlockFilePairCount() * 2 + BLOCK_DAT.size();
     const double step = n == 0 ? 0.0 : 50.0 / static_cast<double>(n);
     if (V13()) {
         SpaceBlock("*MODEL_SPACE", false, rtn);
         SpaceBlock("*PAPER_SPACE", true, rtn);
     }
-    for (const auto& [code, value] : blocks) {
+    ForEachBlockFilePair([&](std::string_view code, std::string_view value) {
         // Two line writes, so a value line may use all its 80 characters.
         DXF_FILE_WRITE(code, rtn);
         DXF_FILE_WRITE(value, rtn);
         DXFOBUFF_PROCESSDISPLAY(step);
-    }
+    });
     // Symbol and mark blocks: every registered name gets a definition, an
     // empty one when the seat or the mark shapes give nothing (marks beyond
     // 15 have no shape).
@@ -767,26 +778,41 @@ void FileSectionCleanup() {
 
 void LTYPE_BUFF_SEED(const ltype_dat& entry) { LTYPE_DAT.push_back(entry); }
 
-bool DXFOUT_READLINES(const std::string& path, std::vector<std::string>& lines) {
+bool DXFOUT_READFILE(const std::string& path, std::string& bytes) {
+    bytes.clear();
     win::File in;
     if (!in.Open(path, win::File::Mode::Read)) return false;  // no such file
-    std::string bytes;
-    std::vector<char> block(BUF_MAX);
+    // Read straight into the string, sized by the file and one byte more so
+    // that the end is seen without growing it; a file that grew meanwhile is
+    // read on to its end.
+    const int64_t size = FILESIZELONG(path);
+    bytes.resize(size > 0 ? static_cast<size_t>(size) + 1 : static_cast<size_t>(BUF_MAX));
+    size_t used = 0;
     for (;;) {
+        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
         size_t n = 0;
-        if (!in.Read(block.data(), block.size(), n)) {
+        if (!in.Read(bytes.data() + used, bytes.size() - used, n)) {
             // A file that is there but cannot be read is a failure, not an
             // absent file.
+            bytes.clear();
             Fail(path);
             return false;
         }
-        bytes.append(block.data(), n);
-        if (n < block.size()) break;
+        if (n == 0) break;
+        used += n;
     }
+    bytes.resize(used);
     if (!in.Close()) {
+        bytes.clear();
         Fail(path);
         return false;
     }
+    return true;
+}
+
+bool DXFOUT_READLINES(const std::string& path, std::vector<std::string>& lines) {
+    std::string bytes;
+    if (!DXFOUT_READFILE(path, bytes)) return false;
     size_t pos = 0;
     while (pos < bytes.size()) {
         size_t end = bytes.find('\n', pos);

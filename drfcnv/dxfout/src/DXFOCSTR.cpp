@@ -123,6 +123,7 @@ void CSTRINGBLOCKFINISH() {
 
 void CSTRINGBLOCKGETINIT() { STATE.reader.Init(STATE.CSTRBLOCKFILE); }
 bool CSTRINGBLOCKGET(std::string& groupe, std::string& data) { return STATE.reader.Get(groupe, data); }
+bool CSTRINGBLOCKGET(std::string_view& groupe, std::string_view& data) { return STATE.reader.Get(groupe, data); }
 int32_t CSTRINGBLOCKGETLINECOUNT() { return STATE.reader.count; }
 void CSTRINGBLOCKGETFINISH() { STATE.reader.Finish(); }
 

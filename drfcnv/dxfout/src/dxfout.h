@@ -260,20 +260,26 @@ const std::vector<block_dat>& BLOCK_TABLE();
 void LTYPE_BUFF_SEED(const ltype_dat& entry);
 // Reads a text file as lines without their line ends; false when missing.
 bool DXFOUT_READLINES(const std::string& path, std::vector<std::string>& lines);
+// The whole file's bytes; false when it is missing or cannot be read (the
+// latter is the conversion's file error).
+bool DXFOUT_READFILE(const std::string& path, std::string& bytes);
 // Deletes the section, line-type and block work files of the writer.
 void FileSectionCleanup();
 
 // ---- block work files (dimension and composite-string blocks) -----------------------
 // Reads a block work file back as (group line, value line) pairs, each line
 // kept to 80 bytes (cut on a character boundary). Init finds no lines when
-// the file does not exist.
+// the file does not exist. The file is held as its bytes and the lines are
+// found as they are asked for; the views of the second Get stay valid until
+// Finish or the next Init.
 struct block_file_reader {
     bool started = false;
-    std::vector<std::string> lines;
-    size_t next = 0;
-    int32_t count = 0;
+    std::string bytes;
+    size_t next = 0;     // offset of the next line in bytes
+    int32_t count = 0;   // lines in the file
     void Init(const std::string& path);
     bool Get(std::string& groupe, std::string& data);
+    bool Get(std::string_view& groupe, std::string_view& data);
     void Finish();
 };
 // Appends a finished block's text to its work file (created when missing);
@@ -290,6 +296,7 @@ void DIM_BLOCK_PUT(DBCB& cb, shape_measure rec, std::string& BlockName);
 void DIMARC_BLOCK_PUT(DBCB& cb, shape_ameasure rec, std::string& BlockName, double& x0, double& y0);
 void DIMENSIONBLOCKGETINIT();
 bool DIMENSIONBLOCKGET(std::string& groupe, std::string& data);
+bool DIMENSIONBLOCKGET(std::string_view& groupe, std::string_view& data);
 int32_t DIMENSIONBLOCKGETLINECOUNT();
 void DIMENSIONBLOCKGETFINISH();
 // The block entity writers (the block's text first).
@@ -311,6 +318,7 @@ void CSTRINGBLOCKFINISH();
 void CSTRING_BLOCK_PUT(DBCB& cb, shape_cstring rec, std::string_view text, std::string& BlockName);
 void CSTRINGBLOCKGETINIT();
 bool CSTRINGBLOCKGET(std::string& groupe, std::string& data);
+bool CSTRINGBLOCKGET(std::string_view& groupe, std::string_view& data);
 int32_t CSTRINGBLOCKGETLINECOUNT();
 void CSTRINGBLOCKGETFINISH();
 

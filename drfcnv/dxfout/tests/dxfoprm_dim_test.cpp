@@ -329,6 +329,25 @@ TEST(DxfDimensions, ReaderCutsLongLinesToEightyCharacters) {
     EXPECT_FALSE(std::filesystem::exists(win::MapPath(dir + "DIMBLOCK.WFP")));
 }
 
+TEST(DxfDimensions, ReaderSplitsLinesAtLfAndPairsAnOddLastLineWithAnEmptyValue) {
+    Fixture f;
+    f.Start(14);
+    DIMENSIONBLOCKINIT();
+    std::string dir;
+    TEMPDIRECTORYGET(dir);
+    // LF alone and CR LF end lines alike; an empty line is a line; the last
+    // line has no LF.
+    BLOCKFILE_APPEND(dir + "DIMBLOCK.WFP", "  8\nA\r\n\r\n  1\r\nlast");
+    DIMENSIONBLOCKGETINIT();
+    EXPECT_EQ(DIMENSIONBLOCKGETLINECOUNT(), 5);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::string code, value;
+    while (DIMENSIONBLOCKGET(code, value)) pairs.emplace_back(code, value);
+    DIMENSIONBLOCKGETFINISH();
+    EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{{"  8", "A"}, {"", "  1"}, {"last", ""}}));
+    DIMENSIONBLOCKFINISH();
+}
+
 // ---- composite-string blocks ---------------------------------------------------------------
 Groups CstrBlocks() {
     Groups g;
