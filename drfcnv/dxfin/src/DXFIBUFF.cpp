@@ -393,38 +393,40 @@ const char* FirstOddByte(const char* c, const char* end) {
 // printable ASCII without blanks and backslashes). The views point into the
 // bytes held, until the next read. False, with nothing taken, for any other
 // pair.
-bool QuickPair(std::string_view& code, std::string_view& val, int16_t& code_no) {
+[[gnu::always_inline]] inline bool QuickPair(std::string_view& code, std::string_view& val, int16_t& code_no) {
     dxf_lines& in = R.in;
     if (in.error != 0) return false;
     const char* b = in.src->data();
     const char* const end = b + in.src->size();
     const char* line = b + in.pos;
+    // Near the end of the bytes held the rules take the pair: here the code
+    // line's bytes looked at below are all held.
+    if (end - line < 24) return false;
     // At most 16 blanks, then one to three digits (a fourth refuses the
-    // pair), within the first 16 bytes of the line and not at its end.
-    const char* const blanks_end = end - line > 16 ? line + 16 : end;
+    // pair), within the first 16 bytes of the line.
     const char* at = line;
-    while (at < blanks_end && *at == ' ') ++at;
-    const auto digit = [end](const char* c) {
-        return c < end ? static_cast<unsigned>(static_cast<unsigned char>(*c)) - unsigned{'0'} : 10u;
+    while (*at == ' ' && at - line < 16) ++at;
+    const auto digit = [](const char* c) {
+        return static_cast<unsigned>(static_cast<unsigned char>(*c)) - unsigned{'0'};
     };
     const char* const digits = at;
     unsigned no = digit(at);
     if (no > 9) return false;
-    ++at;
-    if (const unsigned d1 = digit(at); d1 <= 9) {
+    size_t ndigits = 1;
+    if (const unsigned d1 = digit(at + 1); d1 <= 9) {
         no = no * 10 + d1;
-        ++at;
-        if (const unsigned d2 = digit(at); d2 <= 9) {
+        ndigits = 2;
+        if (const unsigned d2 = digit(at + 2); d2 <= 9) {
             no = no * 10 + d2;
-            ++at;
-            if (digit(at) <= 9) return false;
+            ndigits = 3;
+            if (digit(at + 3) <= 9) return false;
         }
     }
-    const auto ndigits = static_cast<size_t>(at - digits);
-    if (at - line > 16 || at == end) return false;
+    at += ndigits;
+    if (at - line > 16) return false;
     const bool cr = *at == '\r';
     if (cr) ++at;
-    if (at == end || *at != '\n') return false;
+    if (*at != '\n') return false;
     const char* lf = at;
     const char* value = lf + 1;
     const char* const limit = value + std::min(static_cast<size_t>(end - value), DXF_LINE_LIMIT);
