@@ -706,10 +706,7 @@ bool block_file_in::Line(std::string& out) {
 
 bool block_file_in::Pair(dxf_pair& p, std::string* code_line, std::string* value_line) {
     // The pairs alone of a kept file, read from its start: from its kept pairs.
-    if (!kept_pairs_ && kept_ && lines_.pos == 0 && code_line == nullptr && value_line == nullptr) {
-        ReadKeptPairs(*kept_);
-        kept_pairs_ = kept_->pairs_state == dxf_kept_file::read;
-    }
+    if (!kept_pairs_ && kept_ && lines_.pos == 0 && code_line == nullptr && value_line == nullptr) UseKeptPairs();
     if (kept_pairs_ && code_line == nullptr && value_line == nullptr) {
         if (next_pair_ >= kept_->pairs.size()) return false;
         p = kept_->pairs[next_pair_++];
@@ -729,11 +726,16 @@ bool block_file_in::Pair(dxf_pair& p, std::string* code_line, std::string* value
                     value_line ? *value_line : v);
 }
 
-bool block_file_in::Pair(const dxf_pair*& p, const dxf_pair_note*& note, dxf_pair& held) {
-    if (!kept_pairs_ && kept_ && lines_.pos == 0) {
-        ReadKeptPairs(*kept_);
-        kept_pairs_ = kept_->pairs_state == dxf_kept_file::read;
-    }
+void block_file_in::UseKeptPairs() {
+    ReadKeptPairs(*kept_);
+    kept_pairs_ = kept_->pairs_state == dxf_kept_file::read;
+    kept_list_ = kept_pairs_ ? kept_->pairs.data() : nullptr;
+    kept_notes_ = kept_pairs_ ? kept_->notes.data() : nullptr;
+    kept_count_ = kept_pairs_ ? kept_->pairs.size() : 0;
+}
+
+bool block_file_in::PairSlow(const dxf_pair*& p, const dxf_pair_note*& note, dxf_pair& held) {
+    if (!kept_pairs_ && kept_ && lines_.pos == 0) UseKeptPairs();
     if (kept_pairs_) {
         if (next_pair_ >= kept_->pairs.size()) return false;
         note = &kept_->notes[next_pair_];
@@ -751,6 +753,9 @@ void block_file_in::Close() {
     kept_.reset();
     next_pair_ = 0;
     kept_pairs_ = false;
+    kept_list_ = nullptr;
+    kept_notes_ = nullptr;
+    kept_count_ = 0;
 }
 
 bool block_file_out::Open(const std::string& path) {

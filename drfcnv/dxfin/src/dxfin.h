@@ -625,8 +625,15 @@ public:
     bool Line(std::string& out);
     bool Pair(dxf_pair& p, std::string* code_line = nullptr, std::string* value_line = nullptr);
     // The next pair in place: one of the kept pairs with its note, or `held`
-    // read into (note null).
-    bool Pair(const dxf_pair*& p, const dxf_pair_note*& note, dxf_pair& held);
+    // read into (note null). The next kept pair is taken here.
+    bool Pair(const dxf_pair*& p, const dxf_pair_note*& note, dxf_pair& held) {
+        if (kept_pairs_ && next_pair_ < kept_count_) {
+            note = kept_notes_ + next_pair_;
+            p = kept_list_ + next_pair_++;
+            return true;
+        }
+        return PairSlow(p, note, held);
+    }
     void Close();
     // True when the lines come from the bytes kept in memory.
     bool FromMemory() const { return kept_ != nullptr; }
@@ -634,9 +641,15 @@ public:
 private:
     dxf_lines lines_;
     std::shared_ptr<dxf_kept_file> kept_;
+    bool PairSlow(const dxf_pair*& p, const dxf_pair_note*& note, dxf_pair& held);
+    // Pairs from the kept pairs from now on.
+    void UseKeptPairs();
     // The next of the kept pairs, when the pairs are read from them.
     size_t next_pair_ = 0;
     bool kept_pairs_ = false;
+    const dxf_pair* kept_list_ = nullptr;
+    const dxf_pair_note* kept_notes_ = nullptr;
+    size_t kept_count_ = 0;
     std::string path_;
 };
 constexpr int64_t BLOCK_KEEP_MAX = int64_t{64} * 1024 * 1024;
