@@ -44,9 +44,6 @@ void StartCollector(entity_kind kind, bool insflg = false, bool arcchg = false) 
     }
 }
 
-// Opens the work file of a registered block, kept in memory after its first
-// read; an unknown block is logged and draws nothing, a file that cannot be
-// opened gives -1 and stops the conversion.
 // The block found last while the ENTITIES section is read (its table no
 // longer changes then): the INSERTs of one block follow each other.
 struct last_block {
@@ -56,30 +53,25 @@ struct last_block {
 };
 last_block LAST_BLOCK;
 
+// Opens the work file of a registered block, kept in memory after its first
+// read; an unknown block is logged and draws nothing, a file that cannot be
+// opened gives -1 and stops the conversion.
 bool OpenBlock(const std::string& name, block_file_in& in, double& x0, double& y0, double& z0, int16_t& RTN) {
-    last_block& last = LAST_BLOCK;
-    if (!last.on || last.file.empty() || last.name != name) {
-        std::string file;
-        BLOCKS_FILE_GET(name, file, x0, y0, z0);
-        if (file.empty()) {
+    last_block found;
+    last_block& b = LAST_BLOCK.on ? LAST_BLOCK : found;
+    if (b.file.empty() || b.name != name) {
+        BLOCKS_FILE_GET(name, b.file, b.x0, b.y0, b.z0);
+        if (b.file.empty()) {
             DOUT("DXF: INSERT of the unknown block [" + name + "] is not drawn");
             return false;
         }
-        TEMPFILENAMEMAKE(file);
-        if (last.on) {
-            last.name = name;
-            last.file = file;
-            last.x0 = x0;
-            last.y0 = y0;
-            last.z0 = z0;
-        }
-        if (in.Open(file, true)) return true;
-    } else {
-        x0 = last.x0;
-        y0 = last.y0;
-        z0 = last.z0;
-        if (in.Open(last.file, true)) return true;
+        TEMPFILENAMEMAKE(b.file);
+        b.name = name;
     }
+    x0 = b.x0;
+    y0 = b.y0;
+    z0 = b.z0;
+    if (in.Open(b.file, true)) return true;
     DXFIN_RESULT(RTN, DXFIN_IO_ERROR());
     return false;
 }
@@ -183,8 +175,14 @@ entity_kind GET_ENTITY_KIND(std::string_view name) {
 }
 
 void GET_ENTITIES_SECTION(DBCB& cb, int16_t& RTN) {
-    LAST_BLOCK = last_block{};
-    LAST_BLOCK.on = true;
+    // The block found last is kept for this section only.
+    struct section_blocks {
+        section_blocks() {
+            LAST_BLOCK = last_block{};
+            LAST_BLOCK.on = true;
+        }
+        ~section_blocks() { LAST_BLOCK = last_block{}; }
+    } const section;
     PARAM_BUFF_INIT();
     entity_kind cur = ENTITY_OTHER;
     DB_BLOCK_START(cb);
@@ -218,7 +216,6 @@ void GET_ENTITIES_SECTION(DBCB& cb, int16_t& RTN) {
         StartCollector(cur);
     }
     if (!ended) DOUT("DXF: the file ends inside the ENTITIES section");
-    LAST_BLOCK = last_block{};
     DB_BLOCK_END(cb);
 }
 
