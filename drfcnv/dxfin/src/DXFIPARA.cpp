@@ -455,8 +455,36 @@ constexpr auto SLOT_OF = [] {
     return t;
 }();
 
+slot_kind SlotOf(int16_t code) {
+    return code >= 0 && code < SLOT_CODES ? SLOT_OF[static_cast<size_t>(code)] : NO_SLOT;
+}
+
+// The number of a real slot of kind k.
+[[gnu::always_inline]] inline void PutReal(slot_kind k, int16_t code, double number) {
+    switch (k) {
+        case REAL_10_59:
+            P.PARA10_59[code - 10] = number;
+            P.DIRTY |= SLOT_10_59;
+            break;
+        case REAL_140_147:
+            P.PARA140_147[code - 140] = number;
+            P.DIRTY |= SLOT_140_147;
+            break;
+        case REAL_210_239:
+            P.PARA210_239[code - 210] = number;
+            P.DIRTY |= SLOT_210_239;
+            break;
+        case REAL_1010_1059:
+            P.PARA1010_1059[code - 1010] = number;
+            P.DIRTY |= SLOT_1010_1059;
+            break;
+        default:
+            break;
+    }
+}
+
 [[gnu::always_inline]] inline void StoreSlot(int16_t code, std::string_view value) {
-    const slot_kind k = code >= 0 && code < SLOT_CODES ? SLOT_OF[static_cast<size_t>(code)] : NO_SLOT;
+    const slot_kind k = SlotOf(code);
     switch (k) {
         case NO_SLOT:
             break;
@@ -476,8 +504,10 @@ constexpr auto SLOT_OF = [] {
             P.DIRTY |= SLOT_0_9;
             break;
         case REAL_10_59:
-            P.PARA10_59[code - 10] = DXF_REAL(value);
-            P.DIRTY |= SLOT_10_59;
+        case REAL_140_147:
+        case REAL_210_239:
+        case REAL_1010_1059:
+            PutReal(k, code, DXF_REAL(value));
             break;
         case INT_60_79:
             P.PARA60_79[code - 60] = VALINT(value);
@@ -487,55 +517,17 @@ constexpr auto SLOT_OF = [] {
             P.PARA90_99[code - 90] = VALINT32(value);
             P.DIRTY |= SLOT_90_99;
             break;
-        case REAL_140_147:
-            P.PARA140_147[code - 140] = DXF_REAL(value);
-            P.DIRTY |= SLOT_140_147;
-            break;
         case INT_170_175:
             P.PARA170_175[code - 170] = VALINT(value);
             P.DIRTY |= SLOT_170_175;
-            break;
-        case REAL_210_239:
-            P.PARA210_239[code - 210] = DXF_REAL(value);
-            P.DIRTY |= SLOT_210_239;
             break;
         case STR_1000_1009:
             P.PARA1000_1009[code - 1000] = value;
             P.DIRTY |= SLOT_1000_1009;
             break;
-        case REAL_1010_1059:
-            P.PARA1010_1059[code - 1010] = DXF_REAL(value);
-            P.DIRTY |= SLOT_1010_1059;
-            break;
         case INT_1060_1079:
             P.PARA1060_1079[code - 1060] = VALINT(value);
             P.DIRTY |= SLOT_1060_1079;
-            break;
-    }
-}
-
-// A real slot's number read before: as StoreSlot(code, value) with no
-// collector on.
-void StoreReal(int16_t code, double number) {
-    const slot_kind k = code >= 0 && code < SLOT_CODES ? SLOT_OF[static_cast<size_t>(code)] : NO_SLOT;
-    switch (k) {
-        case REAL_10_59:
-            P.PARA10_59[code - 10] = number;
-            P.DIRTY |= SLOT_10_59;
-            break;
-        case REAL_140_147:
-            P.PARA140_147[code - 140] = number;
-            P.DIRTY |= SLOT_140_147;
-            break;
-        case REAL_210_239:
-            P.PARA210_239[code - 210] = number;
-            P.DIRTY |= SLOT_210_239;
-            break;
-        case REAL_1010_1059:
-            P.PARA1010_1059[code - 1010] = number;
-            P.DIRTY |= SLOT_1010_1059;
-            break;
-        default:
             break;
     }
 }
@@ -591,8 +583,7 @@ void PARAM_BUFF_PUT(int16_t code, std::string_view value) {
 }
 
 bool PARAM_REAL_GROUP(int16_t code) {
-    if (code < 0 || code >= SLOT_CODES) return false;
-    const slot_kind k = SLOT_OF[static_cast<size_t>(code)];
+    const slot_kind k = SlotOf(code);
     return k == REAL_10_59 || k == REAL_140_147 || k == REAL_210_239 || k == REAL_1010_1059;
 }
 
@@ -600,7 +591,7 @@ void PARAM_BUFF_PUT_REAL(int16_t code, std::string_view value, double number) {
     if (Collecting())
         PARAM_BUFF_PUT(code, value);
     else
-        StoreReal(code, number);
+        PutReal(SlotOf(code), code, number);
 }
 
 void PARAM_BUFF_PUT_END() {
