@@ -393,22 +393,40 @@ const char* FirstOddByte(const char* c, const char* end) {
 // printable ASCII without blanks and backslashes). The views point into the
 // bytes held, until the next read. False, with nothing taken, for any other
 // pair.
-bool QuickPair(std::string_view& code, std::string_view& val, int16_t& code_no) {
+[[gnu::always_inline]] inline bool QuickPair(std::string_view& code, std::string_view& val, int16_t& code_no) {
     dxf_lines& in = R.in;
     if (in.error != 0) return false;
     const char* b = in.src->data();
     const char* const end = b + in.src->size();
     const char* line = b + in.pos;
+    // Near the end of the bytes held the rules take the pair: here the code
+    // line's bytes looked at below are all held.
+    if (end - line < 24) return false;
+    // At most 16 blanks, then one to three digits (a fourth refuses the
+    // pair), within the first 16 bytes of the line.
     const char* at = line;
-    while (at < end && *at == ' ' && at - line < 16) ++at;
-    const char* digits = at;
-    int no = 0;
-    while (at < end && *at >= '0' && *at <= '9' && at - digits < 4) no = no * 10 + (*at++ - '0');
-    const auto ndigits = static_cast<size_t>(at - digits);
-    if (ndigits == 0 || ndigits > 3 || at - line > 16 || at == end) return false;
+    while (*at == ' ' && at - line < 16) ++at;
+    const auto digit = [](const char* c) {
+        return static_cast<unsigned>(static_cast<unsigned char>(*c)) - unsigned{'0'};
+    };
+    const char* const digits = at;
+    unsigned no = digit(at);
+    if (no > 9) return false;
+    size_t ndigits = 1;
+    if (const unsigned d1 = digit(at + 1); d1 <= 9) {
+        no = no * 10 + d1;
+        ndigits = 2;
+        if (const unsigned d2 = digit(at + 2); d2 <= 9) {
+            no = no * 10 + d2;
+            ndigits = 3;
+            if (digit(at + 3) <= 9) return false;
+        }
+    }
+    at += ndigits;
+    if (at - line > 16) return false;
     const bool cr = *at == '\r';
     if (cr) ++at;
-    if (at == end || *at != '\n') return false;
+    if (*at != '\n') return false;
     const char* lf = at;
     const char* value = lf + 1;
     const char* const limit = value + std::min(static_cast<size_t>(end - value), DXF_LINE_LIMIT);
@@ -516,11 +534,28 @@ int64_t BLOCK_FILES_BUDGET() {
 }
 int64_t BLOCK_ENTITIES_BUDGET() { return LIMITS.block_entities; }
 
-namespace {}  // namespace
+dxf_pair_note DXF_PAIR_NOTE(const dxf_pair& p) {
+    dxf_pair_note n;
+    if (p.code == "0") {
+        if (p.value == "ENDBLK" || p.value == "ENDSEC") {
+            n.what = dxf_pair_note::end;
+        } else {
+            n.what = dxf_pair_note::entity;
+            n.kind = GET_ENTITY_KIND(p.value);
+        }
+        return n;
+    }
+    if (PARAM_REAL_GROUP(p.no)) {
+        n.what = dxf_pair_note::real;
+        n.number = DXF_REAL(p.value);
+    }
+    return n;
+}
 
 struct dxf_kept_file {
     std::string bytes;
     std::vector<dxf_pair> pairs;
+    std::vector<dxf_pair_note> notes;  // one a pair
     enum { unread, read, unreadable } pairs_state = unread;
     // What the pairs take in memory, counted against BLOCK_KEEP_MAX.
     int64_t pairs_bytes = 0;
@@ -562,17 +597,22 @@ void ReadKeptPairs(dxf_kept_file& k) {
     int64_t cost = 0;
     const int64_t room = BLOCK_KEEP_MAX - KEPT.bytes;
     while (ReadPair([&lines](std::string& line) { return lines.Line(line); }, p, code_line, value_line)) {
-        cost += static_cast<int64_t>(sizeof(dxf_pair)) + HeapBytes(p.code) + HeapBytes(p.value);
+        cost += static_cast<int64_t>(sizeof(dxf_pair) + sizeof(dxf_pair_note)) + HeapBytes(p.code) +
+                HeapBytes(p.value);
         if (cost > room) break;
         k.pairs.push_back(p);
+        k.notes.push_back(DXF_PAIR_NOTE(p));
     }
     if (cost > room || lines.error != 0) {
         std::vector<dxf_pair>().swap(k.pairs);
+        std::vector<dxf_pair_note>().swap(k.notes);
         return;
     }
     k.pairs.shrink_to_fit();
-    k.pairs_bytes = static_cast<int64_t>(k.pairs.capacity() * sizeof(dxf_pair)) + cost -
-                    static_cast<int64_t>(k.pairs.size() * sizeof(dxf_pair));
+    k.notes.shrink_to_fit();
+    k.pairs_bytes = static_cast<int64_t>(k.pairs.capacity() * sizeof(dxf_pair) +
+                                         k.notes.capacity() * sizeof(dxf_pair_note)) +
+                    cost - static_cast<int64_t>(k.pairs.size() * (sizeof(dxf_pair) + sizeof(dxf_pair_note)));
     KEPT.bytes += k.pairs_bytes;
     k.pairs_state = dxf_kept_file::read;
 }
@@ -666,10 +706,7 @@ bool block_file_in::Line(std::string& out) {
 
 bool block_file_in::Pair(dxf_pair& p, std::string* code_line, std::string* value_line) {
     // The pairs alone of a kept file, read from its start: from its kept pairs.
-    if (!kept_pairs_ && kept_ && lines_.pos == 0 && code_line == nullptr && value_line == nullptr) {
-        ReadKeptPairs(*kept_);
-        kept_pairs_ = kept_->pairs_state == dxf_kept_file::read;
-    }
+    if (!kept_pairs_ && kept_ && lines_.pos == 0 && code_line == nullptr && value_line == nullptr) UseKeptPairs();
     if (kept_pairs_ && code_line == nullptr && value_line == nullptr) {
         if (next_pair_ >= kept_->pairs.size()) return false;
         p = kept_->pairs[next_pair_++];
@@ -689,17 +726,24 @@ bool block_file_in::Pair(dxf_pair& p, std::string* code_line, std::string* value
                     value_line ? *value_line : v);
 }
 
-bool block_file_in::Pair(const dxf_pair*& p, dxf_pair& held) {
-    if (!kept_pairs_ && kept_ && lines_.pos == 0) {
-        ReadKeptPairs(*kept_);
-        kept_pairs_ = kept_->pairs_state == dxf_kept_file::read;
-    }
+void block_file_in::UseKeptPairs() {
+    ReadKeptPairs(*kept_);
+    kept_pairs_ = kept_->pairs_state == dxf_kept_file::read;
+    kept_list_ = kept_pairs_ ? kept_->pairs.data() : nullptr;
+    kept_notes_ = kept_pairs_ ? kept_->notes.data() : nullptr;
+    kept_count_ = kept_pairs_ ? kept_->pairs.size() : 0;
+}
+
+bool block_file_in::PairSlow(const dxf_pair*& p, const dxf_pair_note*& note, dxf_pair& held) {
+    if (!kept_pairs_ && kept_ && lines_.pos == 0) UseKeptPairs();
     if (kept_pairs_) {
         if (next_pair_ >= kept_->pairs.size()) return false;
+        note = &kept_->notes[next_pair_];
         p = &kept_->pairs[next_pair_++];
         return true;
     }
     p = &held;
+    note = nullptr;
     return Pair(held);
 }
 
@@ -709,6 +753,9 @@ void block_file_in::Close() {
     kept_.reset();
     next_pair_ = 0;
     kept_pairs_ = false;
+    kept_list_ = nullptr;
+    kept_notes_ = nullptr;
+    kept_count_ = 0;
 }
 
 bool block_file_out::Open(const std::string& path) {

@@ -200,8 +200,11 @@ bool DXFIN_OUTPUT_CHECK(DBCB& cb, int16_t& RTN) {
 }
 
 void DXFIN_NOT_READ_COUNT(entity_kind kind, std::string_view name) {
-    // The end of a polyline's vertices and of a block are no entities.
-    if (kind == dxfent::ENTITY_OTHER && (name == "SEQEND" || name == "ENDBLK" || name == "ENDSEC")) return;
+    // The end of a polyline's vertices and the head and end of a block (the
+    // head begins each block work file an INSERT reads) are no entities.
+    if (kind == dxfent::ENTITY_OTHER &&
+        (name == "SEQEND" || name == "BLOCK" || name == "ENDBLK" || name == "ENDSEC"))
+        return;
     // A file of countless made-up names is counted under one.
     std::string key(name);
     if (NOT_READ.size() >= 100 && NOT_READ.count(key) == 0) key = "(others)";

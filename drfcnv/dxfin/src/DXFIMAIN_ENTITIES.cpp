@@ -44,18 +44,34 @@ void StartCollector(entity_kind kind, bool insflg = false, bool arcchg = false) 
     }
 }
 
+// The block found last while the ENTITIES section is read (its table no
+// longer changes then): the INSERTs of one block follow each other.
+struct last_block {
+    bool on = false;
+    std::string name, file;
+    double x0 = 0, y0 = 0, z0 = 0;
+};
+last_block LAST_BLOCK;
+
 // Opens the work file of a registered block, kept in memory after its first
 // read; an unknown block is logged and draws nothing, a file that cannot be
 // opened gives -1 and stops the conversion.
 bool OpenBlock(const std::string& name, block_file_in& in, double& x0, double& y0, double& z0, int16_t& RTN) {
-    std::string file;
-    BLOCKS_FILE_GET(name, file, x0, y0, z0);
-    if (file.empty()) {
-        DOUT("DXF: INSERT of the unknown block [" + name + "] is not drawn");
-        return false;
+    last_block found;
+    last_block& b = LAST_BLOCK.on ? LAST_BLOCK : found;
+    if (b.file.empty() || b.name != name) {
+        BLOCKS_FILE_GET(name, b.file, b.x0, b.y0, b.z0);
+        if (b.file.empty()) {
+            DOUT("DXF: INSERT of the unknown block [" + name + "] is not drawn");
+            return false;
+        }
+        TEMPFILENAMEMAKE(b.file);
+        b.name = name;
     }
-    TEMPFILENAMEMAKE(file);
-    if (in.Open(file, true)) return true;
+    x0 = b.x0;
+    y0 = b.y0;
+    z0 = b.z0;
+    if (in.Open(b.file, true)) return true;
     DXFIN_RESULT(RTN, DXFIN_IO_ERROR());
     return false;
 }
@@ -159,6 +175,14 @@ entity_kind GET_ENTITY_KIND(std::string_view name) {
 }
 
 void GET_ENTITIES_SECTION(DBCB& cb, int16_t& RTN) {
+    // The block found last is kept for this section only.
+    struct section_blocks {
+        section_blocks() {
+            LAST_BLOCK = last_block{};
+            LAST_BLOCK.on = true;
+        }
+        ~section_blocks() { LAST_BLOCK = last_block{}; }
+    } const section;
     PARAM_BUFF_INIT();
     entity_kind cur = ENTITY_OTHER;
     DB_BLOCK_START(cb);
@@ -212,25 +236,33 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
         INSERT_OBJ_Z_VECTOR_PUT(p210, p220, p230);
         ENTITY_SHAPE_PUT(cb, cur, true, mirrored, RTN);
     };
+    // The pairs of a kept block come with their notes: what each code "0"
+    // begins and the numbers of the real groups, read once for all INSERTs.
     dxf_pair held;
     const dxf_pair* pp = nullptr;
-    while (!DXFIN_STOPPED() && in.Pair(pp, held)) {
+    const dxf_pair_note* note = nullptr;
+    while (!DXFIN_STOPPED() && in.Pair(pp, note, held)) {
         const dxf_pair& p = *pp;
         if (XCAD_PRCCANCEL()) DXFIN_STOP();
-        if (p.code != "0") {
+        const dxf_pair_note n = note != nullptr ? *note : DXF_PAIR_NOTE(p);
+        if (n.what == dxf_pair_note::real) {
+            PARAM_BUFF_PUT_REAL(p.no, p.value, n.number);
+            continue;
+        }
+        if (n.what == dxf_pair_note::other) {
             PARAM_BUFF_PUT(p.no, p.value);
             continue;
         }
-        if (p.value == "ENDBLK" || p.value == "ENDSEC") {
+        if (n.what == dxf_pair_note::end) {
             convert();
             break;
         }
-        if (p.value == "VERTEX") {
+        if (n.kind == VERTEX) {
             PARAM_VERTEX_START();
             continue;
         }
         convert();
-        cur = GET_ENTITY_KIND(p.value);
+        cur = static_cast<entity_kind>(n.kind);
         DXFIN_NOT_READ(cur, p.value);
         PARAM_BUFF_INIT();
         StartCollector(cur, true, mirrored);

@@ -5,6 +5,7 @@
 // coordinate table of at most 4,000,000 points and the three HEADER values the
 // reader keeps. Caps met are logged once per conversion; one that loses
 // content fails it.
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -420,50 +421,120 @@ bool HatchCollector(int16_t code, std::string_view value) {
     }
 }
 
-void StoreSlot(int16_t code, std::string_view value) {
-    if (code == 3) {
-        if (P.TEXT3.size() + value.size() <= STR_TEXT_MAX)
-            P.TEXT3 += value;
-        else
-            P.TEXT3_CUT = true;
+// The slots by group code, looked up in one step: most groups of an entity
+// (handles, owners, subclass markers) have none.
+enum slot_kind : uint8_t {
+    NO_SLOT,
+    STR_0_9,
+    REAL_10_59,
+    INT_60_79,
+    INT_90_99,
+    REAL_140_147,
+    INT_170_175,
+    REAL_210_239,
+    STR_1000_1009,
+    REAL_1010_1059,
+    INT_1060_1079
+};
+constexpr int16_t SLOT_CODES = 1080;
+constexpr auto SLOT_OF = [] {
+    std::array<slot_kind, SLOT_CODES> t{};
+    const auto set = [&t](int from, int to, slot_kind k) {
+        for (int c = from; c <= to; ++c) t[static_cast<size_t>(c)] = k;
+    };
+    set(0, 9, STR_0_9);
+    set(10, 59, REAL_10_59);
+    set(60, 79, INT_60_79);
+    set(90, 99, INT_90_99);
+    set(140, 147, REAL_140_147);
+    set(170, 175, INT_170_175);
+    set(210, 239, REAL_210_239);
+    set(1000, 1009, STR_1000_1009);
+    set(1010, 1059, REAL_1010_1059);
+    set(1060, 1079, INT_1060_1079);
+    return t;
+}();
+
+slot_kind SlotOf(int16_t code) {
+    return code >= 0 && code < SLOT_CODES ? SLOT_OF[static_cast<size_t>(code)] : NO_SLOT;
+}
+
+// The number of a real slot of kind k.
+[[gnu::always_inline]] inline void PutReal(slot_kind k, int16_t code, double number) {
+    switch (k) {
+        case REAL_10_59:
+            P.PARA10_59[code - 10] = number;
+            P.DIRTY |= SLOT_10_59;
+            break;
+        case REAL_140_147:
+            P.PARA140_147[code - 140] = number;
+            P.DIRTY |= SLOT_140_147;
+            break;
+        case REAL_210_239:
+            P.PARA210_239[code - 210] = number;
+            P.DIRTY |= SLOT_210_239;
+            break;
+        case REAL_1010_1059:
+            P.PARA1010_1059[code - 1010] = number;
+            P.DIRTY |= SLOT_1010_1059;
+            break;
+        default:
+            break;
     }
-    if (code == 3) {
-        // A chunk of a long text keeps its blanks; group 3 as a name (a
-        // style's font file) loses them, as every other name does.
-        P.PARA0_9[3] = value;
-        LONGSTRINGSPACEDEL(P.PARA0_9[3]);
-        P.DIRTY |= SLOT_0_9;
-    } else if (code >= 0 && code <= 9) {
-        P.PARA0_9[code] = value;
-        P.DIRTY |= SLOT_0_9;
-    } else if (code >= 10 && code <= 59) {
-        P.PARA10_59[code - 10] = DXF_REAL(value);
-        P.DIRTY |= SLOT_10_59;
-    } else if (code >= 60 && code <= 79) {
-        P.PARA60_79[code - 60] = VALINT(value);
-        P.DIRTY |= SLOT_60_79;
-    } else if (code >= 90 && code <= 99) {
-        P.PARA90_99[code - 90] = VALINT32(value);
-        P.DIRTY |= SLOT_90_99;
-    } else if (code >= 140 && code <= 147) {
-        P.PARA140_147[code - 140] = DXF_REAL(value);
-        P.DIRTY |= SLOT_140_147;
-    } else if (code >= 170 && code <= 175) {
-        P.PARA170_175[code - 170] = VALINT(value);
-        P.DIRTY |= SLOT_170_175;
-    } else if (code >= 210 && code <= 239) {
-        P.PARA210_239[code - 210] = DXF_REAL(value);
-        P.DIRTY |= SLOT_210_239;
-    } else if (code >= 1000 && code <= 1009) {
-        P.PARA1000_1009[code - 1000] = value;
-        P.DIRTY |= SLOT_1000_1009;
-    } else if (code >= 1010 && code <= 1059) {
-        P.PARA1010_1059[code - 1010] = DXF_REAL(value);
-        P.DIRTY |= SLOT_1010_1059;
-    } else if (code >= 1060 && code <= 1079) {
-        P.PARA1060_1079[code - 1060] = VALINT(value);
-        P.DIRTY |= SLOT_1060_1079;
+}
+
+[[gnu::always_inline]] inline void StoreSlot(int16_t code, std::string_view value) {
+    const slot_kind k = SlotOf(code);
+    switch (k) {
+        case NO_SLOT:
+            break;
+        case STR_0_9:
+            if (code == 3) {
+                if (P.TEXT3.size() + value.size() <= STR_TEXT_MAX)
+                    P.TEXT3 += value;
+                else
+                    P.TEXT3_CUT = true;
+                // A chunk of a long text keeps its blanks; group 3 as a name
+                // (a style's font file) loses them, as every other name does.
+                P.PARA0_9[3] = value;
+                LONGSTRINGSPACEDEL(P.PARA0_9[3]);
+            } else {
+                P.PARA0_9[code] = value;
+            }
+            P.DIRTY |= SLOT_0_9;
+            break;
+        case REAL_10_59:
+        case REAL_140_147:
+        case REAL_210_239:
+        case REAL_1010_1059:
+            PutReal(k, code, DXF_REAL(value));
+            break;
+        case INT_60_79:
+            P.PARA60_79[code - 60] = VALINT(value);
+            P.DIRTY |= SLOT_60_79;
+            break;
+        case INT_90_99:
+            P.PARA90_99[code - 90] = VALINT32(value);
+            P.DIRTY |= SLOT_90_99;
+            break;
+        case INT_170_175:
+            P.PARA170_175[code - 170] = VALINT(value);
+            P.DIRTY |= SLOT_170_175;
+            break;
+        case STR_1000_1009:
+            P.PARA1000_1009[code - 1000] = value;
+            P.DIRTY |= SLOT_1000_1009;
+            break;
+        case INT_1060_1079:
+            P.PARA1060_1079[code - 1060] = VALINT(value);
+            P.DIRTY |= SLOT_1060_1079;
+            break;
     }
+}
+
+// Whether a collector of repeated groups is on: each group goes to it first.
+bool Collecting() {
+    return P.VERTEX_ON || P.LWPOLY_ON || P.MLINE_ON || P.LEADER_ON || P.LTYPE_ON || P.HATCH_ON || P.SPLINE_ON;
 }
 
 }  // namespace
@@ -497,6 +568,10 @@ void PARAM_BUFF_INIT() {
 }
 
 void PARAM_BUFF_PUT(int16_t code, std::string_view value) {
+    if (!Collecting()) {
+        StoreSlot(code, value);
+        return;
+    }
     if (P.VERTEX_ON && VertexCollector(code, value)) return;
     if (P.LWPOLY_ON && LwpolyCollector(code, value)) return;
     if (P.MLINE_ON && MlineCollector(code, value)) return;
@@ -505,6 +580,18 @@ void PARAM_BUFF_PUT(int16_t code, std::string_view value) {
     if (P.HATCH_ON && HatchCollector(code, value)) return;
     if (P.SPLINE_ON && SplineCollector(code, value)) return;
     StoreSlot(code, value);
+}
+
+bool PARAM_REAL_GROUP(int16_t code) {
+    const slot_kind k = SlotOf(code);
+    return k == REAL_10_59 || k == REAL_140_147 || k == REAL_210_239 || k == REAL_1010_1059;
+}
+
+void PARAM_BUFF_PUT_REAL(int16_t code, std::string_view value, double number) {
+    if (Collecting())
+        PARAM_BUFF_PUT(code, value);
+    else
+        PutReal(SlotOf(code), code, number);
 }
 
 void PARAM_BUFF_PUT_END() {

@@ -284,12 +284,13 @@ void LAYPEN_GET(bool paint, int16_t& Lay, int16_t& Pen) {
 
 void LKIND_GET(int16_t pkd, int16_t layno, ltype& lt) {
     const std::string& p6 = GET_PARA_STR(6);
-    std::string name = TB.BYBLOCK_ON && (p6 == "BYBLOCK" || p6.empty()) ? TB.BYBLOCK_LKD : p6;
-    if (name.empty()) {
+    // The name is looked at where it is held, without a copy.
+    const std::string* name = TB.BYBLOCK_ON && (p6 == "BYBLOCK" || p6.empty()) ? &TB.BYBLOCK_LKD : &p6;
+    if (name->empty()) {
         const int16_t at = SARCHLAYERNOTBLNO(layno);
-        if (at > 0) name = TB.LAY_DAT[at - 1].lnam;
+        if (at > 0) name = &TB.LAY_DAT[at - 1].lnam;
     }
-    LTYPE_GET(name, lt);
+    LTYPE_GET(*name, lt);
     if (lt.lno < 0 && pkd != PKD_Line) JISSEN_SET(lt);
 }
 

@@ -106,7 +106,11 @@ void INSERT_TRAN_POINT(double& x, double& y, double& z) {
     x = T.INS_PNT[0] + (x - T.INS_BASE[0]) * T.INS_SCALE[0];
     y = T.INS_PNT[1] + (y - T.INS_BASE[1]) * T.INS_SCALE[1];
     z = T.INS_PNT[2] + (z - T.INS_BASE[2]) * T.INS_SCALE[2];
-    GM_PLOT(T.INS_PNT[0], T.INS_PNT[1], x, y, T.INS_ROT);
+    // GM_PLOT about the insertion point, with the rotation's cosine and sine
+    // taken once per insert: the same operations in the same order.
+    const double dx = x - T.INS_PNT[0], dy = y - T.INS_PNT[1];
+    x = T.INS_PNT[0] + T.INS_COS * dx - T.INS_SIN * dy;
+    y = T.INS_PNT[1] + T.INS_SIN * dx + T.INS_COS * dy;
 }
 
 void INSERT_TRAN_XY(double& x, double& y) {

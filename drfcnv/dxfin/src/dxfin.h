@@ -115,6 +115,12 @@ constexpr int32_t PNT_BUFF_MAX = 4000000;
 
 void PARAM_BUFF_INIT();
 void PARAM_BUFF_PUT(int16_t code, std::string_view value);
+// Whether group `code` has a real slot (groups 10..59, 140..147, 210..239,
+// 1010..1059).
+bool PARAM_REAL_GROUP(int16_t code);
+// A group of a real slot whose number was read before (a dxf_pair_note):
+// as PARAM_BUFF_PUT(code, value), without reading the number again.
+void PARAM_BUFF_PUT_REAL(int16_t code, std::string_view value, double number);
 void PARAM_BUFF_PUT_END();
 void PARAM_VERTEX_START();
 void PARAM_LWPOLY_START();
@@ -591,8 +597,17 @@ private:
     bool LineSlow(std::string& out);
 };
 // A work file kept in memory: its bytes and, once its pairs are first read
-// alone, those pairs as the reader's rules give them.
+// alone, those pairs as the reader's rules give them, each with its note.
 struct dxf_kept_file;
+// What a kept pair reads as, worked out once for every INSERT of its block:
+// a code "0" pair's entity (ENDBLK and ENDSEC apart), or the number of a
+// group of a real slot (PARAM_REAL_GROUP) as DXF_REAL reads it.
+struct dxf_pair_note {
+    enum : uint8_t { other, real, entity, end } what = other;
+    int16_t kind = 0;  // the entity_kind of an entity
+    double number = 0;
+};
+dxf_pair_note DXF_PAIR_NOTE(const dxf_pair& p);
 // A work file read as lines and group pairs by the reader's rules, with the
 // lines as read. Opened with `keep`, the file's bytes are kept in memory
 // after the first read, and its pairs once they are first read without their
@@ -609,8 +624,16 @@ public:
     bool Open(const std::string& path, bool keep = false);
     bool Line(std::string& out);
     bool Pair(dxf_pair& p, std::string* code_line = nullptr, std::string* value_line = nullptr);
-    // The next pair in place: one of the kept pairs, or `held` read into.
-    bool Pair(const dxf_pair*& p, dxf_pair& held);
+    // The next pair in place: one of the kept pairs with its note, or `held`
+    // read into (note null). The next kept pair is taken here.
+    bool Pair(const dxf_pair*& p, const dxf_pair_note*& note, dxf_pair& held) {
+        if (kept_pairs_ && next_pair_ < kept_count_) {
+            note = kept_notes_ + next_pair_;
+            p = kept_list_ + next_pair_++;
+            return true;
+        }
+        return PairSlow(p, note, held);
+    }
     void Close();
     // True when the lines come from the bytes kept in memory.
     bool FromMemory() const { return kept_ != nullptr; }
@@ -618,9 +641,15 @@ public:
 private:
     dxf_lines lines_;
     std::shared_ptr<dxf_kept_file> kept_;
+    bool PairSlow(const dxf_pair*& p, const dxf_pair_note*& note, dxf_pair& held);
+    // Pairs from the kept pairs from now on.
+    void UseKeptPairs();
     // The next of the kept pairs, when the pairs are read from them.
     size_t next_pair_ = 0;
     bool kept_pairs_ = false;
+    const dxf_pair* kept_list_ = nullptr;
+    const dxf_pair_note* kept_notes_ = nullptr;
+    size_t kept_count_ = 0;
     std::string path_;
 };
 constexpr int64_t BLOCK_KEEP_MAX = int64_t{64} * 1024 * 1024;

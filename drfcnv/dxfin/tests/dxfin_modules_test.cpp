@@ -829,6 +829,58 @@ TEST_F(Reader, AKeptBlockFileReadsAsTheFileDoes) {
     EXPECT_EQ(PairsOf(path, true), std::vector<std::string>{"(cannot open)"});
 }
 
+// The pairs of a kept block come with their notes, worked out once: what a
+// code "0" begins or ends, and the number of a real group as DXF_REAL reads
+// it; a file read as a stream gives its pairs without notes. Both give the
+// pairs the rules give.
+TEST_F(Reader, KeptBlockPairsCarryTheirNotes) {
+    std::string path = "KEPT0002.WFP";
+    TEMPFILENAMEMAKE(path);
+    std::ofstream(win::MapPath(path), std::ios::binary)
+        << "  0\r\nARC\r\n  8\r\nL1\r\n 10\r\n-1.25\r\n 40\r\n1e2\r\n 62\r\n3\r\n210\r\n0.5\r\n"
+           "  0\r\nVERTEX\r\n  0\r\nENDSEC\r\n  0\r\nENDBLK\r\n";
+    using N = dxf_pair_note;
+    struct Want {
+        const char* value;
+        uint8_t what;
+        int16_t kind;
+        double number;
+    };
+    const Want want[] = {{"ARC", N::entity, dxfent::arc, 0},     {"L1", N::other, 0, 0},
+                         {"-1.25", N::real, 0, -1.25},           {"1e2", N::real, 0, 100},
+                         {"3", N::other, 0, 0},                  {"0.5", N::real, 0, 0.5},
+                         {"VERTEX", N::entity, dxfent::VERTEX, 0}, {"ENDSEC", N::end, 0, 0},
+                         {"ENDBLK", N::end, 0, 0}};
+    BLOCK_FILES_FORGET();
+    for (const bool keep : {true, true, false}) {
+        block_file_in in;
+        ASSERT_TRUE(in.Open(path, keep));
+        dxf_pair held;
+        const dxf_pair* p = nullptr;
+        const dxf_pair_note* note = nullptr;
+        size_t i = 0;
+        for (; in.Pair(p, note, held); ++i) {
+            ASSERT_LT(i, std::size(want));
+            EXPECT_EQ(p->value, want[i].value);
+            const dxf_pair_note n = DXF_PAIR_NOTE(*p);
+            EXPECT_EQ(n.what, want[i].what) << i;
+            EXPECT_EQ(n.kind, want[i].kind) << i;
+            EXPECT_EQ(n.number, want[i].number) << i;
+            if (!keep) {
+                EXPECT_EQ(note, nullptr) << i;
+                continue;
+            }
+            ASSERT_NE(note, nullptr) << i;
+            EXPECT_EQ(note->what, n.what) << i;
+            EXPECT_EQ(note->kind, n.kind) << i;
+            EXPECT_EQ(note->number, n.number) << i;
+        }
+        EXPECT_EQ(i, std::size(want)) << keep;
+    }
+    fs::remove(win::MapPath(path));
+    BLOCK_FILES_FORGET();
+}
+
 }  // namespace
 
 // ---- text placement and bulge arcs ---------------------------------------------------

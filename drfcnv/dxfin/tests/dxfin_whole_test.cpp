@@ -337,7 +337,8 @@ TEST_F(Whole, AnMtextOfSeveralChunksArrivesWhole) {
 }
 
 // Entities of kinds the reader does not draw are counted per kind in the log
-// (the ends of vertices and blocks are no entities).
+// (the ends of vertices and blocks are no entities, nor is the head of a
+// block's work file that each INSERT reads).
 TEST_F(Whole, KindsNotReadAreCountedInTheLog) {
     const G face = {{0, "3DFACE"}, {8, "0"},  {10, "0"}, {20, "0"},
                     {11, "1"},     {21, "0"}, {12, "1"}, {22, "1"}};
@@ -356,6 +357,7 @@ TEST_F(Whole, KindsNotReadAreCountedInTheLog) {
     EXPECT_NE(log.find("DXF: entity 3DFACE not read: 4\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("DXF: entity HELIX not read: 1\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("SEQEND"), std::string::npos) << log;
+    EXPECT_EQ(log.find("entity BLOCK"), std::string::npos) << log;
     EXPECT_EQ(OfKind(PKD_Line).size(), 2u);
 }
 
