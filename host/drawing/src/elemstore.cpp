@@ -16,6 +16,9 @@
 
 uint16_t DEM::AppendBlk(uint8_t kind) {
     if (blocks_.size() >= block_limit_) return DEM_NO_BLOCK;
+    // Room for every 16-bit block number at once: the table is not moved as
+    // it fills, and the pages of the numbers not used are never touched.
+    if (blocks_.capacity() == 0) blocks_.reserve(std::min<size_t>(block_limit_, 0xFFFE));
     DEMBLOCK b;
     b.kind = kind;
     b.mtrx = cur_.mtrx;
