@@ -93,6 +93,7 @@ public:
 
     void* Take(size_t size) {
         const size_t bytes = Bytes(size);
+        if (kPlain) return ::operator new(bytes);
         if (bytes > kRegionBytes / 4) return MapHuge(bytes);
         std::lock_guard<std::mutex> lock(mu_);
         std::vector<void*>& kept = kept_[bytes];
@@ -114,6 +115,10 @@ public:
     void Give(void* p, size_t size) {
         if (!p) return;
         const size_t bytes = Bytes(size);
+        if (kPlain) {
+            ::operator delete(p);
+            return;
+        }
         if (bytes > kRegionBytes / 4) {
             ::munmap(p, RoundUp(bytes));
             return;
@@ -123,6 +128,19 @@ public:
     }
 
 private:
+    // Under the sanitizers every piece is a plain allocation of its own, so
+    // that they check its bounds and find what it points to.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    static constexpr bool kPlain = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+    static constexpr bool kPlain = true;
+#else
+    static constexpr bool kPlain = false;
+#endif
+#else
+    static constexpr bool kPlain = false;
+#endif
     static constexpr size_t kHugePage = size_t{2} << 20;
     static constexpr size_t kRegionBytes = size_t{16} << 20;
     static size_t Bytes(size_t size) { return (size + 15) & ~size_t{15}; }
@@ -168,7 +186,13 @@ struct ContourPart {
 
 template <typename T, typename... A>
 T* NewPart(A&&... a) {
-    return new (ElmPool::Get().Take(sizeof(T))) T(std::forward<A>(a)...);
+    void* p = ElmPool::Get().Take(sizeof(T));
+    try {
+        return new (p) T(std::forward<A>(a)...);
+    } catch (...) {
+        ElmPool::Get().Give(p, sizeof(T));
+        throw;
+    }
 }
 template <typename T>
 void DeletePart(void* p) {

@@ -84,8 +84,8 @@ struct GDBIMAGE {
 
 // The points of an element: up to two held in the element itself (a line,
 // a circle, a text or a reference needs no memory of its own), more in the
-// store's memory of elements. A vector's ways for the callers: size, indexing, iteration, assign,
-// push_back, and a copy as a std::vector.
+// store's memory of elements. A vector's ways for the callers: size,
+// indexing, iteration, assign, push_back, and a copy as a std::vector.
 class ElmPoints {
 public:
     using value_type = PT;
@@ -299,7 +299,6 @@ struct DEMELM {
     uint64_t HeldBytes() const;
 
 private:
-    friend class DEM;
     static const DEMELMX& Defaults();
     const DEMELMX::Rare& RareOr() const;
     DEMELMX& All();
