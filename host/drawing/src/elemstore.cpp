@@ -9,10 +9,16 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <map>
+#include <mutex>
+#include <new>
 #include <stdexcept>
 
 uint16_t DEM::AppendBlk(uint8_t kind) {
     if (blocks_.size() >= block_limit_) return DEM_NO_BLOCK;
+    // Room for every 16-bit block number at once: the table is not moved as
+    // it fills, and the pages of the numbers not used are never touched.
+    if (blocks_.capacity() == 0) blocks_.reserve(std::min<size_t>(block_limit_, 0xFFFE));
     DEMBLOCK b;
     b.kind = kind;
     b.mtrx = cur_.mtrx;
@@ -68,13 +74,141 @@ MTRX DEM::GetMtrx(uint8_t n) const {
     return mtrx_[n - 1];
 }
 
+namespace {
+
+// The memory of the elements of every store in the process: the blocks'
+// slots, points past the two an element holds in itself, and the extra parts.
+// Filling fresh memory a page at a time costs more than the reading that
+// fills it (a read of a large file makes hundreds of megabytes of elements),
+// so the pieces are cut from regions of 2 MB-aligned memory advised for huge
+// pages, some five hundred times fewer pages. Pieces given back are kept for
+// the next of their size; a piece larger than a quarter of a region is mapped
+// on its own and unmapped when given back. Every piece is 16-byte aligned.
+class ElmPool {
+public:
+    static ElmPool& Get() {
+        static ElmPool* pool = new ElmPool;  // never destroyed: stores may outlive other statics
+        return *pool;
+    }
+
+    void* Take(size_t size) {
+        const size_t bytes = Bytes(size);
+        if (kPlain) return ::operator new(bytes);
+        if (bytes > kRegionBytes / 4) return MapHuge(bytes);
+        std::lock_guard<std::mutex> lock(mu_);
+        std::vector<void*>& kept = kept_[bytes];
+        if (!kept.empty()) {
+            void* p = kept.back();
+            kept.pop_back();
+            return p;
+        }
+        if (left_ < bytes) {
+            next_ = static_cast<char*>(MapHuge(kRegionBytes));
+            left_ = kRegionBytes;
+        }
+        void* p = next_;
+        next_ += bytes;
+        left_ -= bytes;
+        return p;
+    }
+
+    void Give(void* p, size_t size) {
+        if (!p) return;
+        const size_t bytes = Bytes(size);
+        if (kPlain) {
+            ::operator delete(p);
+            return;
+        }
+        if (bytes > kRegionBytes / 4) {
+            ::munmap(p, RoundUp(bytes));
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mu_);
+        kept_[bytes].push_back(p);
+    }
+
+private:
+    // Under the sanitizers every piece is a plain allocation of its own, so
+    // that they check its bounds and find what it points to.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    static constexpr bool kPlain = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+    static constexpr bool kPlain = true;
+#else
+    static constexpr bool kPlain = false;
+#endif
+#else
+    static constexpr bool kPlain = false;
+#endif
+    static constexpr size_t kHugePage = size_t{2} << 20;
+    static constexpr size_t kRegionBytes = size_t{16} << 20;
+    static size_t Bytes(size_t size) { return (size + 15) & ~size_t{15}; }
+    static size_t RoundUp(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+    // `bytes` (rounded up to huge pages) of fresh memory on a huge-page
+    // boundary, advised for huge pages.
+    static void* MapHuge(size_t bytes) {
+        const size_t want = RoundUp(bytes);
+        void* p = ::mmap(nullptr, want + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+        const uintptr_t from = (at + kHugePage - 1) & ~(kHugePage - 1);
+        if (from > at) ::munmap(p, from - at);
+        const uintptr_t end = at + want + kHugePage;
+        if (end > from + want) ::munmap(reinterpret_cast<void*>(from + want), end - (from + want));
+        ::madvise(reinterpret_cast<void*>(from), want, MADV_HUGEPAGE);  // advice only
+        return reinterpret_cast<void*>(from);
+    }
+
+    std::mutex mu_;
+    std::map<size_t, std::vector<void*>> kept_;
+    char* next_ = nullptr;
+    size_t left_ = 0;
+};
+
+DEMELM* TakeSlots(size_t n) { return static_cast<DEMELM*>(ElmPool::Get().Take(n * sizeof(DEMELM))); }
+void GiveSlots(DEMELM* run, size_t n) { ElmPool::Get().Give(run, n * sizeof(DEMELM)); }
+
+// The extra parts of the kinds that have one.
+struct TextPart {
+    std::string text;
+    GENESTR str;
+};
+struct MeasPart {
+    std::string text;
+    MEASSTR meas;
+};
+struct ContourPart {
+    double dirs[4] = {};
+    int split = 0;
+};
+
+template <typename T, typename... A>
+T* NewPart(A&&... a) {
+    void* p = ElmPool::Get().Take(sizeof(T));
+    try {
+        return new (p) T(std::forward<A>(a)...);
+    } catch (...) {
+        ElmPool::Get().Give(p, sizeof(T));
+        throw;
+    }
+}
+template <typename T>
+void DeletePart(void* p) {
+    static_cast<T*>(p)->~T();
+    ElmPool::Get().Give(p, sizeof(T));
+}
+
+}  // namespace
+
 // ---- elements ---------------------------------------------------------------------------
 
 void ElmPoints::reserve(size_t n) {
     if (n <= cap_) return;
     // Sizes are held in 32 bits: past them, as a vector past its own maximum.
     if (n > UINT32_MAX) throw std::length_error("ElmPoints: too many points");
-    PT* heap = new PT[n];
+    PT* heap = static_cast<PT*>(ElmPool::Get().Take(n * sizeof(PT)));
     std::copy(begin(), end(), heap);
     const uint32_t size = size_;
     Free();
@@ -93,13 +227,55 @@ DEMELMX& DEMELMX::operator=(const DEMELMX& o) {
     return *this;
 }
 
+void ElmPoints::FreeHeap(PT* heap, size_t cap) { ElmPool::Get().Give(heap, cap * sizeof(PT)); }
+
+DEMELMXREF::DEMELMXREF(const DEMELMXREF& o) { *this = o; }
+
+DEMELMXREF& DEMELMXREF::operator=(const DEMELMXREF& o) {
+    if (this == &o) return *this;
+    void* p = nullptr;
+    switch (o.kind()) {
+    case kText: p = NewPart<TextPart>(*static_cast<const TextPart*>(o.get())); break;
+    case kMeas: p = NewPart<MeasPart>(*static_cast<const MeasPart*>(o.get())); break;
+    case kContour: p = NewPart<ContourPart>(*static_cast<const ContourPart*>(o.get())); break;
+    case kAll: p = NewPart<DEMELMX>(*static_cast<const DEMELMX*>(o.get())); break;
+    case kNone: break;
+    }
+    Free();
+    v_ = reinterpret_cast<uintptr_t>(p) | o.kind();
+    return *this;
+}
+
+void* DEMELMXREF::Make(Kind kind) {
+    void* p = nullptr;
+    switch (kind) {
+    case kText: p = NewPart<TextPart>(); break;
+    case kMeas: p = NewPart<MeasPart>(); break;
+    case kContour: p = NewPart<ContourPart>(); break;
+    case kAll: p = NewPart<DEMELMX>(); break;
+    case kNone: break;
+    }
+    Free();
+    v_ = reinterpret_cast<uintptr_t>(p) | kind;
+    return p;
+}
+
+void DEMELMXREF::Free() {
+    switch (kind()) {
+    case kText: DeletePart<TextPart>(get()); break;
+    case kMeas: DeletePart<MeasPart>(get()); break;
+    case kContour: DeletePart<ContourPart>(get()); break;
+    case kAll: DeletePart<DEMELMX>(get()); break;
+    case kNone: break;
+    }
+    v_ = 0;
+}
+
 DEMELM& DEMELM::operator=(const DEMELM& o) {
     if (this == &o) return *this;
     code = o.code;
     refcode = o.refcode;
     attr = o.attr;
-    flag1 = o.flag1;
-    flag2 = o.flag2;
     deleted = o.deleted;
     undo_deleted = o.undo_deleted;
     displayable = o.displayable;
@@ -107,10 +283,9 @@ DEMELM& DEMELM::operator=(const DEMELM& o) {
     chosen = o.chosen;
     undo_recorded = o.undo_recorded;
     pts = o.pts;
-    r = o.r;
-    size = o.size;
-    angle = o.angle;
-    x_ = o.x_ ? std::make_unique<DEMELMX>(*o.x_) : nullptr;
+    r = o.r;          // and the size, which shares its place
+    angle = o.angle;  // and the arrow's end flags
+    x_ = o.x_;
     return *this;
 }
 
@@ -119,67 +294,209 @@ const DEMELMX& DEMELM::Defaults() {
     return none;
 }
 
-const DEMELMX::Rare& DEMELM::RareDefaults() {
+namespace {
+template <typename T>
+T* PartOf(const DEMELMXREF& x) {
+    return static_cast<T*>(x.get());
+}
+}  // namespace
+
+const std::string& DEMELM::Text() const {
+    switch (x_.kind()) {
+    case DEMELMXREF::kText: return PartOf<TextPart>(x_)->text;
+    case DEMELMXREF::kMeas: return PartOf<MeasPart>(x_)->text;
+    case DEMELMXREF::kAll: return PartOf<DEMELMX>(x_)->text;
+    default: return Defaults().text;
+    }
+}
+
+const GENESTR& DEMELM::Str() const {
+    switch (x_.kind()) {
+    case DEMELMXREF::kText: return PartOf<TextPart>(x_)->str;
+    case DEMELMXREF::kAll: return PartOf<DEMELMX>(x_)->str;
+    default: return Defaults().str;
+    }
+}
+
+const MEASSTR& DEMELM::Meas() const {
+    switch (x_.kind()) {
+    case DEMELMXREF::kMeas: return PartOf<MeasPart>(x_)->meas;
+    case DEMELMXREF::kAll: return PartOf<DEMELMX>(x_)->meas;
+    default: return Defaults().meas;
+    }
+}
+
+const double* DEMELM::Dirs() const {
+    switch (x_.kind()) {
+    case DEMELMXREF::kContour: return PartOf<ContourPart>(x_)->dirs;
+    case DEMELMXREF::kAll: return PartOf<DEMELMX>(x_)->dirs;
+    default: return Defaults().dirs;
+    }
+}
+
+int DEMELM::Split() const {
+    switch (x_.kind()) {
+    case DEMELMXREF::kContour: return PartOf<ContourPart>(x_)->split;
+    case DEMELMXREF::kAll: return PartOf<DEMELMX>(x_)->split;
+    default: return 0;
+    }
+}
+
+const DEMELMX::Rare& DEMELM::RareOr() const {
     static const DEMELMX::Rare none;
+    if (x_.kind() == DEMELMXREF::kAll && PartOf<DEMELMX>(x_)->rare) return *PartOf<DEMELMX>(x_)->rare;
     return none;
 }
 
-DEMELMX& DEMELM::Extra() {
-    if (!x_) x_ = std::make_unique<DEMELMX>();
-    return *x_;
+// Every part in one, with what the element held so far.
+DEMELMX& DEMELM::All() {
+    if (x_.kind() == DEMELMXREF::kAll) return *PartOf<DEMELMX>(x_);
+    DEMELMXREF held(std::move(x_));
+    DEMELMX& all = *static_cast<DEMELMX*>(x_.Make(DEMELMXREF::kAll));
+    switch (held.kind()) {
+    case DEMELMXREF::kText:
+        all.text = std::move(PartOf<TextPart>(held)->text);
+        all.str = PartOf<TextPart>(held)->str;
+        break;
+    case DEMELMXREF::kMeas:
+        all.text = std::move(PartOf<MeasPart>(held)->text);
+        all.meas = PartOf<MeasPart>(held)->meas;
+        break;
+    case DEMELMXREF::kContour:
+        std::copy(std::begin(PartOf<ContourPart>(held)->dirs), std::end(PartOf<ContourPart>(held)->dirs), all.dirs);
+        all.split = PartOf<ContourPart>(held)->split;
+        break;
+    default: break;
+    }
+    return all;
+}
+
+std::string& DEMELM::EditText() {
+    switch (x_.kind()) {
+    case DEMELMXREF::kNone: return static_cast<TextPart*>(x_.Make(DEMELMXREF::kText))->text;
+    case DEMELMXREF::kText: return PartOf<TextPart>(x_)->text;
+    case DEMELMXREF::kMeas: return PartOf<MeasPart>(x_)->text;
+    default: return All().text;
+    }
+}
+
+GENESTR& DEMELM::EditStr() {
+    switch (x_.kind()) {
+    case DEMELMXREF::kNone: return static_cast<TextPart*>(x_.Make(DEMELMXREF::kText))->str;
+    case DEMELMXREF::kText: return PartOf<TextPart>(x_)->str;
+    default: return All().str;
+    }
+}
+
+MEASSTR& DEMELM::EditMeas() {
+    switch (x_.kind()) {
+    case DEMELMXREF::kNone: return static_cast<MeasPart*>(x_.Make(DEMELMXREF::kMeas))->meas;
+    case DEMELMXREF::kMeas: return PartOf<MeasPart>(x_)->meas;
+    default: return All().meas;
+    }
+}
+
+double* DEMELM::EditDirs() {
+    switch (x_.kind()) {
+    case DEMELMXREF::kNone: return static_cast<ContourPart*>(x_.Make(DEMELMXREF::kContour))->dirs;
+    case DEMELMXREF::kContour: return PartOf<ContourPart>(x_)->dirs;
+    default: return All().dirs;
+    }
+}
+
+void DEMELM::SetSplit(int n) {
+    EditDirs();
+    if (x_.kind() == DEMELMXREF::kContour)
+        PartOf<ContourPart>(x_)->split = n;
+    else
+        All().split = n;
 }
 
 DEMELMX::Rare& DEMELM::Rare() {
-    DEMELMX& x = Extra();
+    DEMELMX& x = All();
     if (!x.rare) x.rare = std::make_unique<DEMELMX::Rare>();
     return *x.rare;
 }
 
 uint64_t DEMELM::HeldBytes() const {
     uint64_t n = pts.HeapBytes();
-    if (x_) {
-        n += sizeof(DEMELMX) + x_->text.capacity();
-        if (x_->rare) n += sizeof(DEMELMX::Rare) + x_->rare->data.capacity();
+    switch (x_.kind()) {
+    case DEMELMXREF::kText: n += sizeof(TextPart) + PartOf<TextPart>(x_)->text.capacity(); break;
+    case DEMELMXREF::kMeas: n += sizeof(MeasPart) + PartOf<MeasPart>(x_)->text.capacity(); break;
+    case DEMELMXREF::kContour: n += sizeof(ContourPart); break;
+    case DEMELMXREF::kAll: {
+        const DEMELMX& x = *PartOf<DEMELMX>(x_);
+        n += sizeof(DEMELMX) + x.text.capacity();
+        if (x.rare) n += sizeof(DEMELMX::Rare) + x.rare->data.capacity();
+        break;
+    }
+    case DEMELMXREF::kNone: break;
     }
     return n;
 }
 
 // ---- the store ---------------------------------------------------------------------------
 
-namespace {
-
-// A block's elements past this many bytes grow into memory advised for huge
-// pages: filling fresh memory a page at a time costs more than the reading
-// that fills it (a read of a large file makes blocks of hundreds of
-// megabytes), in huge pages some five hundred times fewer.
-constexpr size_t kHugeGrowthBytes = size_t{4} << 20;
-constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-
-void GrowFull(std::vector<DEMELM>& elems) {
-    const size_t cap = elems.capacity();
-    if (elems.size() < cap || cap * sizeof(DEMELM) < kHugeGrowthBytes) return;
-    std::vector<DEMELM> next;
-    next.reserve(cap * 2);
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(next.data()) + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(next.data() + next.capacity())) & ~(kHugePage - 1);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // advice only
-    next.insert(next.end(), std::make_move_iterator(elems.begin()), std::make_move_iterator(elems.end()));
-    elems.swap(next);
+DEMELM* DEMELMS::Slot() {
+    const size_t i = size_;
+    if (i < kFirst) {
+        if (i == first_cap_) {
+            // 1, 2, 4, 8, 12, 16: a block of ten figures takes twelve slots.
+            const size_t cap = i == 0 ? 1 : i < 8 ? i * 2 : i + 4;
+            DEMELM* next = TakeSlots(cap);
+            for (size_t j = 0; j < i; ++j) {
+                new (next + j) DEMELM(std::move(first_[j]));
+                first_[j].~DEMELM();
+            }
+            GiveSlots(first_, first_cap_);
+            first_ = next;
+            first_cap_ = static_cast<uint8_t>(cap);
+        }
+        return first_ + i;
+    }
+    // Past the element numbers of 32 bits, as a vector past its own maximum.
+    if (i >= UINT32_MAX) throw std::length_error("DEMELMS: too many elements");
+    const size_t k = Run(i);
+    if (k > runs_n_) {
+        if (!runs_) runs_ = new DEMELM*[kMaxRuns + 1]();
+        runs_[k] = TakeSlots(RunStart(k));
+        runs_n_ = static_cast<uint8_t>(k);
+    }
+    return runs_[k] + (i - RunStart(k));
 }
 
-}  // namespace
+void DEMELMS::clear() {
+    for (size_t i = size_; i > 0; --i) (*this)[i - 1].~DEMELM();
+    size_ = 0;
+}
+
+void DEMELMS::Release() {
+    clear();
+    GiveSlots(first_, first_cap_);
+    for (size_t k = 1; k <= runs_n_; ++k) GiveSlots(runs_[k], RunStart(k));
+    delete[] runs_;
+    first_ = nullptr;
+    runs_ = nullptr;
+    first_cap_ = 0;
+    runs_n_ = 0;
+}
+
+DEMELMS& DEMELMS::operator=(const DEMELMS& o) {
+    if (this == &o) return *this;
+    clear();
+    for (const DEMELM& e : o) push_back(e);
+    return *this;
+}
 
 uint32_t DEM::Push(uint16_t blk, DEMELM&& e) {
     DEMBLOCK* b = Block(blk);
     if (!b) return DEM_NO_ELEMENT;
     e.attr = cur_;
     e.undo_recorded = undo_on_;
-    const size_t slots = b->elems.capacity();
-    GrowFull(b->elems);
     const uint64_t held = e.HeldBytes();
     b->elems.push_back(std::move(e));
     ++appended_;
-    appended_bytes_ += (b->elems.capacity() - slots) * sizeof(DEMELM) + held;
+    appended_bytes_ += sizeof(DEMELM) + held;
     return static_cast<uint32_t>(b->elems.size() - 1);
 }
 

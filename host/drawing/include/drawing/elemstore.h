@@ -3,11 +3,16 @@
 // and group cursors DEMBLK / DEMGRP. In memory only; no painting, no undo log.
 #pragma once
 #include <algorithm>
+#include <bit>
+#include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -78,9 +83,9 @@ struct GDBIMAGE {
 };
 
 // The points of an element: up to two held in the element itself (a line,
-// a circle, a text or a reference needs no memory of its own), more on the
-// heap. A vector's ways for the callers: size, indexing, iteration, assign,
-// push_back, and a copy as a std::vector.
+// a circle, a text or a reference needs no memory of its own), more in the
+// store's memory of elements. A vector's ways for the callers: size,
+// indexing, iteration, assign, push_back, and a copy as a std::vector.
 class ElmPoints {
 public:
     using value_type = PT;
@@ -159,8 +164,9 @@ public:
 private:
     static constexpr uint32_t kInPlace = 2;
     bool OnHeap() const { return cap_ > kInPlace; }
+    static void FreeHeap(PT* heap, size_t cap);
     void Free() {
-        if (OnHeap()) delete[] store_.heap;
+        if (OnHeap()) FreeHeap(store_.heap, cap_);
         cap_ = kInPlace;
         size_ = 0;
     }
@@ -186,8 +192,9 @@ private:
 
 // What few elements carry beyond their points and sizes: texts their string
 // and text defaults, contours their directions, images, variable data and
-// routes their values. Held apart so that an element of the other kinds
-// stays small.
+// routes their values. Held apart, each kind with only its own part, so that
+// an element of the other kinds stays small; an element given a part its
+// kind does not hold gets all of them (DEMELMX).
 struct DEMELMX {
     std::string text;  // text elements (CP932)
     GENESTR str;       // text defaults captured by AppendStr
@@ -207,22 +214,60 @@ struct DEMELMX {
     DEMELMX& operator=(const DEMELMX& o);
 };
 
+// The extra part an element holds, if any: one pointer whose low bits tell
+// which kind of part it points to.
+class DEMELMXREF {
+public:
+    enum Kind : uintptr_t { kNone = 0, kText = 1, kMeas = 2, kContour = 3, kAll = 4 };
+    DEMELMXREF() = default;
+    DEMELMXREF(const DEMELMXREF& o);
+    DEMELMXREF(DEMELMXREF&& o) noexcept : v_(o.v_) { o.v_ = 0; }
+    DEMELMXREF& operator=(const DEMELMXREF& o);
+    DEMELMXREF& operator=(DEMELMXREF&& o) noexcept {
+        if (this != &o) {
+            Free();
+            v_ = o.v_;
+            o.v_ = 0;
+        }
+        return *this;
+    }
+    ~DEMELMXREF() { Free(); }
+
+    Kind kind() const { return static_cast<Kind>(v_ & 7); }
+    void* get() const { return reinterpret_cast<void*>(v_ & ~uintptr_t{7}); }
+    // Makes an empty part of `kind` in place of what is held.
+    void* Make(Kind kind);
+    void Free();
+
+private:
+    uintptr_t v_ = 0;
+};
+
+// 80 bytes: what each kind needs and no more. The radius (circles) and the
+// size (rectangles, references, contours) share their place, as do the
+// angle (references) and the end flags (arrows): no kind has both.
 struct DEMELM {
     uint16_t code = 0;
     uint16_t refcode = 0;  // reference: symbol code (n + 255) or mark code
     DEMATTR attr;
-    uint8_t flag1 = 0;  // arrow: flags of the start and the end
-    uint8_t flag2 = 0;
-    bool deleted = false;
-    bool undo_deleted = false;
-    bool displayable = true;
-    bool closed = false;         // spline, contour: closed
-    bool chosen = false;         // highlighted (choose state)
-    bool undo_recorded = true;   // appended while undo recording was on
+    bool deleted : 1 = false;
+    bool undo_deleted : 1 = false;
+    bool displayable : 1 = true;
+    bool closed : 1 = false;         // spline, contour: closed
+    bool chosen : 1 = false;         // highlighted (choose state)
+    bool undo_recorded : 1 = true;   // appended while undo recording was on
     ElmPoints pts;     // line 2, arc 3 (start, middle, end), circle 1, polyline n, text/ref 1
-    double r = 0.0;     // circle radius
-    double size = 0.0;  // reference size
-    double angle = 0.0;  // reference angle
+    union {
+        double r = 0.0;  // circle radius
+        double size;     // rectangle height, reference size, contour height
+    };
+    union {
+        double angle = 0.0;  // reference angle
+        struct {
+            uint8_t flag1;  // arrow: flags of the start and the end
+            uint8_t flag2;
+        };
+    };
 
     DEMELM() = default;
     DEMELM(const DEMELM& o) { *this = o; }
@@ -234,19 +279,19 @@ struct DEMELM {
     // without it gives the defaults: an empty text, default text styles,
     // zero directions) and written (Edit* makes it when the element has
     // none yet).
-    const std::string& Text() const { return x_ ? x_->text : Defaults().text; }
-    const GENESTR& Str() const { return x_ ? x_->str : Defaults().str; }
-    const MEASSTR& Meas() const { return x_ ? x_->meas : Defaults().meas; }
-    const double* Dirs() const { return x_ ? x_->dirs : Defaults().dirs; }
-    int Split() const { return x_ ? x_->split : 0; }
-    const GDBIMAGE& Image() const { return x_ && x_->rare ? x_->rare->image : RareDefaults().image; }
-    const std::vector<uint8_t>& Data() const { return x_ && x_->rare ? x_->rare->data : RareDefaults().data; }
-    const TRoute& Route() const { return x_ && x_->rare ? x_->rare->route : RareDefaults().route; }
-    std::string& EditText() { return Extra().text; }
-    GENESTR& EditStr() { return Extra().str; }
-    MEASSTR& EditMeas() { return Extra().meas; }
-    double* EditDirs() { return Extra().dirs; }
-    void SetSplit(int n) { Extra().split = n; }
+    const std::string& Text() const;
+    const GENESTR& Str() const;
+    const MEASSTR& Meas() const;
+    const double* Dirs() const;
+    int Split() const;
+    const GDBIMAGE& Image() const { return RareOr().image; }
+    const std::vector<uint8_t>& Data() const { return RareOr().data; }
+    const TRoute& Route() const { return RareOr().route; }
+    std::string& EditText();
+    GENESTR& EditStr();
+    MEASSTR& EditMeas();
+    double* EditDirs();
+    void SetSplit(int n);
     GDBIMAGE& EditImage() { return Rare().image; }
     std::vector<uint8_t>& EditData() { return Rare().data; }
     TRoute& EditRoute() { return Rare().route; }
@@ -255,11 +300,12 @@ struct DEMELM {
 
 private:
     static const DEMELMX& Defaults();
-    static const DEMELMX::Rare& RareDefaults();
-    DEMELMX& Extra();
+    const DEMELMX::Rare& RareOr() const;
+    DEMELMX& All();
     DEMELMX::Rare& Rare();
-    std::unique_ptr<DEMELMX> x_;
+    DEMELMXREF x_;
 };
+static_assert(sizeof(void*) != 8 || sizeof(DEMELM) == 80, "an element is 80 bytes");
 
 // The contour line a contour element (code 76) holds: its points, closed
 // flag, height and directions.
@@ -272,6 +318,122 @@ inline uint32_t DEMELMNO(uint16_t blk, uint32_t index) { return (uint32_t(blk) <
 inline uint16_t DEMELM_BLOCK(uint32_t element) { return static_cast<uint16_t>(element >> 16); }
 inline uint32_t DEMELM_INDEX(uint32_t element) { return element & 0xFFFFu; }
 
+// The elements of one block, with a vector's ways for the callers (size,
+// indexing, iteration, push_back, back, clear, a copy as a std::vector). The
+// first up to 16 elements sit in one small run that grows as a vector does;
+// past them the elements go into runs of 16, 32, 64 ... that are never moved,
+// so a large block grows without copying what it holds and without the
+// spare half a doubled vector leaves.
+class DEMELMS {
+public:
+    using value_type = DEMELM;
+    using size_type = size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = DEMELM&;
+    using const_reference = const DEMELM&;
+
+    template <bool Const>
+    class Iter {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = DEMELM;
+        using difference_type = std::ptrdiff_t;
+        using pointer = std::conditional_t<Const, const DEMELM*, DEMELM*>;
+        using reference = std::conditional_t<Const, const DEMELM&, DEMELM&>;
+        using Owner = std::conditional_t<Const, const DEMELMS*, DEMELMS*>;
+
+        Iter() = default;
+        Iter(Owner o, size_t i) : o_(o), i_(i) {}
+        operator Iter<true>() const { return Iter<true>(o_, i_); }
+        reference operator*() const { return (*o_)[i_]; }
+        pointer operator->() const { return &(*o_)[i_]; }
+        reference operator[](difference_type n) const { return (*o_)[i_ + n]; }
+        Iter& operator++() { ++i_; return *this; }
+        Iter operator++(int) { Iter t = *this; ++i_; return t; }
+        Iter& operator--() { --i_; return *this; }
+        Iter operator--(int) { Iter t = *this; --i_; return t; }
+        Iter& operator+=(difference_type n) { i_ += n; return *this; }
+        Iter& operator-=(difference_type n) { i_ -= n; return *this; }
+        Iter operator+(difference_type n) const { return Iter(o_, i_ + n); }
+        friend Iter operator+(difference_type n, const Iter& it) { return it + n; }
+        Iter operator-(difference_type n) const { return Iter(o_, i_ - n); }
+        difference_type operator-(const Iter& o) const {
+            return static_cast<difference_type>(i_) - static_cast<difference_type>(o.i_);
+        }
+        bool operator==(const Iter& o) const { return i_ == o.i_; }
+        auto operator<=>(const Iter& o) const { return i_ <=> o.i_; }
+
+    private:
+        Owner o_ = nullptr;
+        size_t i_ = 0;
+    };
+    using iterator = Iter<false>;
+    using const_iterator = Iter<true>;
+
+    DEMELMS() = default;
+    DEMELMS(const DEMELMS& o) { *this = o; }
+    DEMELMS(DEMELMS&& o) noexcept { Swap(o); }
+    DEMELMS& operator=(const DEMELMS& o);
+    DEMELMS& operator=(DEMELMS&& o) noexcept {
+        if (this != &o) {
+            DEMELMS gone;
+            gone.Swap(o);
+            Swap(gone);
+        }
+        return *this;
+    }
+    ~DEMELMS() { Release(); }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // Slots taken so far (held, whether used or not).
+    size_t capacity() const { return runs_n_ ? kFirst << runs_n_ : first_cap_; }
+    DEMELM& operator[](size_t i) { return i < kFirst ? first_[i] : runs_[Run(i)][i - RunStart(Run(i))]; }
+    const DEMELM& operator[](size_t i) const {
+        return i < kFirst ? first_[i] : runs_[Run(i)][i - RunStart(Run(i))];
+    }
+    DEMELM& front() { return (*this)[0]; }
+    const DEMELM& front() const { return (*this)[0]; }
+    DEMELM& back() { return (*this)[size_ - 1]; }
+    const DEMELM& back() const { return (*this)[size_ - 1]; }
+    iterator begin() { return iterator(this, 0); }
+    iterator end() { return iterator(this, size_); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size_); }
+
+    void push_back(DEMELM&& e) { new (Slot()) DEMELM(std::move(e)); ++size_; }
+    void push_back(const DEMELM& e) {
+        DEMELM copy(e);  // e may be one of these elements, which growing moves
+        push_back(std::move(copy));
+    }
+    // Removes every element; the slots stay for what comes next.
+    void clear();
+
+    operator std::vector<DEMELM>() const { return std::vector<DEMELM>(begin(), end()); }
+
+private:
+    static constexpr size_t kFirst = 16;
+    // The run of element i (i >= kFirst): run k (from 1) holds [8 << k, 16 << k).
+    static size_t Run(size_t i) { return static_cast<size_t>(std::bit_width(i)) - 4; }
+    static size_t RunStart(size_t k) { return size_t{8} << k; }
+    DEMELM* Slot();
+    void Release();
+    void Swap(DEMELMS& o) noexcept {
+        std::swap(first_, o.first_);
+        std::swap(runs_, o.runs_);
+        std::swap(size_, o.size_);
+        std::swap(first_cap_, o.first_cap_);
+        std::swap(runs_n_, o.runs_n_);
+    }
+
+    static constexpr size_t kMaxRuns = 28;
+    DEMELM* first_ = nullptr;  // elements 0 to 15
+    DEMELM** runs_ = nullptr;  // runs_[k] for 1 <= k <= runs_n_, made with the first run
+    uint32_t size_ = 0;
+    uint8_t first_cap_ = 0;
+    uint8_t runs_n_ = 0;
+};
+
 struct DEMBLOCK {
     uint8_t kind = 0;
     uint8_t flags = 0;
@@ -282,7 +444,7 @@ struct DEMBLOCK {
     bool undo_deleted = false;
     bool referee = false;  // a symbol definition, referred to by references
     uint16_t sln = 0;      // special-line number of the block (0 = none)
-    std::vector<DEMELM> elems;
+    DEMELMS elems;
 };
 
 // A host object the element store may be linked to; commands switch it off
@@ -401,9 +563,9 @@ public:
     // Total live elements.
     size_t ElementCount() const;
     // Elements appended since the store was made, and the memory they took:
-    // their slots in the blocks (as the blocks grew) and what each holds
-    // (points, text, data). Deleting changes neither; a reader bounds a whole
-    // read by how far they grew.
+    // each one's slot in its block and what it holds (points, text, data).
+    // Deleting changes neither; a reader bounds a whole read by how far they
+    // grew.
     uint64_t AppendedCount() const { return appended_; }
     uint64_t AppendedBytes() const { return appended_bytes_; }
 

@@ -1,0 +1,129 @@
+// The element store's memory: blocks that grow without moving what they hold,
+// elements that keep each kind's extra part, copies that keep everything.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "drawing/elemstore.h"
+
+namespace {
+
+// Elements past the first sixteen of a block stay where they were put while
+// the block grows on (a large read grows blocks by tens of thousands).
+TEST(ElemStore, ABlockGrowsWithoutMovingItsLaterElements) {
+    DEM dem;
+    const uint16_t b = dem.AppendBlk(0);
+    for (int i = 0; i < 16; ++i) dem.Append(b, LN(i, 0, i, 1));
+    const uint32_t n = dem.Append(b, LN(16, 0, 16, 1));
+    const DEMELM* at = &dem.Block(b)->elems[n];
+    for (int i = 17; i < 70000; ++i) dem.Append(b, LN(i, 0, i, 1));
+    const DEMELMS& e = dem.Block(b)->elems;
+    EXPECT_EQ(&e[n], at);
+    ASSERT_EQ(e.size(), 70000u);
+    EXPECT_GE(e.capacity(), e.size());
+    size_t i = 0;
+    for (const DEMELM& x : e) {
+        ASSERT_EQ(x.pts[0], PT(static_cast<double>(i), 0)) << i;
+        ++i;
+    }
+    EXPECT_EQ(i, e.size());
+    EXPECT_EQ(e.end() - e.begin(), 70000);
+    EXPECT_EQ(e.back().pts[1], PT(69999, 1));
+    // A copy as a vector, a copy of the block, clearing and filling again.
+    const std::vector<DEMELM> v = e;
+    EXPECT_EQ(v[40000].pts[0], PT(40000, 0));
+    DEMELMS copy = e;
+    copy.clear();
+    EXPECT_TRUE(copy.empty());
+    copy.push_back(e[5]);
+    copy.push_back(copy[0]);  // an element of its own, while it grows
+    ASSERT_EQ(copy.size(), 2u);
+    EXPECT_EQ(copy[1].pts[0], PT(5, 0));
+    EXPECT_EQ(e.size(), 70000u);
+}
+
+// Each kind keeps only its own extra part; an element given a part its kind
+// does not hold keeps what it held besides, and copies keep every part.
+TEST(ElemStore, ExtraPartsKeepWhatTheyHeldAndCopyWhole) {
+    DEM dem;
+    const uint16_t b = dem.AppendBlk(0);
+    dem.CurStr().Hight(4.5);
+    dem.CurMeas().Size(3.25);
+    const uint32_t t = dem.AppendStr(b, PT(1, 2), "AB");
+    const uint32_t m = dem.AppendVStr(b, PT(3, 4), "CD");
+    CONTLINE line(4);
+    line.Add(PT(0, 0));
+    line.Add(PT(1, 1));
+    line.Add(PT(2, 0));
+    line.sdir = 0.5;
+    line.edir = 1.5;
+    const uint32_t c = dem.Append(b, line);
+    const uint32_t l = dem.Append(b, LN(0, 0, 1, 1));
+    DEMELMS& e = dem.Block(b)->elems;
+
+    EXPECT_EQ(e[t].Text(), "AB");
+    EXPECT_EQ(e[t].Str().Hight(), 4.5);
+    EXPECT_EQ(e[t].Meas().Size(), MEASSTR().Size());
+    EXPECT_EQ(e[m].Text(), "CD");
+    EXPECT_EQ(e[m].Meas().Size(), 3.25);
+    EXPECT_EQ(e[m].Str().Hight(), GENESTR().Hight());
+    EXPECT_EQ(e[c].Dirs()[0], 0.5);
+    EXPECT_EQ(e[c].Dirs()[3], 1.5);
+    EXPECT_EQ(e[c].Text(), "");
+    EXPECT_EQ(e[l].Text(), "");
+    EXPECT_EQ(e[l].Dirs()[0], 0.0);
+    EXPECT_EQ(e[l].Split(), 0);
+
+    // Parts of other kinds added to each.
+    e[t].EditMeas().Size(7);
+    e[m].EditDirs()[1] = 2.5;
+    e[c].EditText() = "EF";
+    e[c].SetSplit(9);
+    e[l].EditData() = {1, 2, 3};
+    EXPECT_EQ(e[t].Text(), "AB");
+    EXPECT_EQ(e[t].Str().Hight(), 4.5);
+    EXPECT_EQ(e[t].Meas().Size(), 7);
+    EXPECT_EQ(e[m].Text(), "CD");
+    EXPECT_EQ(e[m].Meas().Size(), 3.25);
+    EXPECT_EQ(e[m].Dirs()[1], 2.5);
+    EXPECT_EQ(e[c].Dirs()[0], 0.5);
+    EXPECT_EQ(e[c].Text(), "EF");
+    EXPECT_EQ(e[c].Split(), 9);
+    EXPECT_EQ(e[l].Data(), (std::vector<uint8_t>{1, 2, 3}));
+
+    const DEMELM copy = e[t];
+    DEMELM moved = e[c];
+    DEMELM other;
+    other = std::move(moved);
+    EXPECT_EQ(copy.Text(), "AB");
+    EXPECT_EQ(copy.Str().Hight(), 4.5);
+    EXPECT_EQ(copy.Meas().Size(), 7);
+    EXPECT_EQ(other.Text(), "EF");
+    EXPECT_EQ(other.Dirs()[3], 1.5);
+    EXPECT_EQ(other.pts.size(), 3u);
+    EXPECT_GT(copy.HeldBytes(), 0u);
+}
+
+// The radius and the size share their place, as do the angle and the arrow's
+// end flags: each kind reads back what it was given.
+TEST(ElemStore, KindsReadBackTheirSizesAnglesAndFlags) {
+    DEM dem;
+    const uint16_t b = dem.AppendBlk(0);
+    const uint32_t c = dem.AppendCrcl(b, CRCL(PT(1, 1), 2.5));
+    const uint32_t r = dem.Append(b, 300, PT(2, 2), 1.5, 0.75);
+    const uint32_t a = dem.AppendArrow(b, LN(0, 0, 5, 5), 0x21, 0x06);
+    const uint32_t q = dem.AppendRect(b, RECTX(0, 0, 4, 3));
+    const DEMELMS& e = dem.Block(b)->elems;
+    EXPECT_EQ(e[c].r, 2.5);
+    EXPECT_EQ(e[r].size, 1.5);
+    EXPECT_EQ(e[r].angle, 0.75);
+    EXPECT_EQ(e[a].flag1, 0x21);
+    EXPECT_EQ(e[a].flag2, 0x06);
+    EXPECT_EQ(e[q].size, 3.0);
+    const DEMELM arrow = e[a];
+    EXPECT_EQ(arrow.flag1, 0x21);
+    EXPECT_EQ(arrow.flag2, 0x06);
+}
+
+}  // namespace
