@@ -10,6 +10,7 @@
 
 #include "dbcstext/dbcstext.h"
 #include "drfcnv/str_srv.h"
+#include "win/digits.h"
 
 namespace strsrv {
 
@@ -303,11 +304,7 @@ inline double TruncatedDecimals(double Object, int64_t i, double x, int16_t syou
     return d;
 }
 
-// "00" to "99", for writing two digits at a time.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+using win::kDigitPairs;
 
 // The n digits of v (below 10^n, n at most 9), zeros in front, from out on.
 inline void FixedDigits(char* out, uint32_t v, int n) {
