@@ -68,13 +68,12 @@ namespace strsrv {
 // Cuts s to at most n bytes (the services' silent entry/exit cut).
 std::string_view Fit(std::string_view s, size_t n);
 // REAL_TO_STR's text written from out on (at most kRealChars bytes, never
-// cut); returns its end.
+// cut; bytes past its end within them may be written too); returns its end.
 constexpr size_t kRealChars = 32;
 char* RealChars(int16_t Marume, int16_t Syou, double Object, char* out);
 // RealChars(1, S, Object, out) for S of 1 to 5, in line: the text of a
-// coordinate, the number a writer of coordinates formats most. Like
-// RealChars it writes its text within kRealChars bytes from out on; bytes
-// after the text's end there may be overwritten too.
+// coordinate, the number a writer of coordinates formats most; out as for
+// RealChars.
 template <int S>
 char* TruncatedChars(double Object, char* out);
 // Byte length of the character at s[i] under the converter's lead-byte set.
@@ -90,8 +89,8 @@ static_assert(std::endian::native == std::endian::little);
 constexpr double kTruncScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5};
 constexpr uint64_t kTruncUnit[] = {1, 10, 100, 1000, 10000, 100000};
 
-// The digits of v (below 10^4) from out on, none in front of the first
-// other than 0; their end. Four bytes from out on are written.
+// The digits of v (below 10^4) from out on, without zeros in front (0
+// itself is one digit); their end. Four bytes from out on are written.
 inline char* QuadDigits(char* out, uint32_t v) {
     const uint32_t quad = win::kDigitQuads[v];
     // The lowest byte that is not '0' (the last one at most) tells how many
