@@ -17,6 +17,7 @@
 #include "drfcnv/str_srv.h"
 #include "drivecheck/drivecheck.h"
 #include "dxfout.h"
+#include "win/digits.h"
 #include "win/sjis.h"
 
 std::string CRLF = "\r\n";
@@ -95,11 +96,7 @@ constexpr double kPow10[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9}
 constexpr uint64_t kPow10Int[10] = {1,      10,      100,      1000,      10000,
                                     100000, 1000000, 10000000, 100000000, 1000000000};
 
-// "00" to "99", for writing two digits at a time.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+using win::kDigitPairs;
 
 // The n decimal digits of v (v < 10^n), leading zeros kept, into out.
 void FixedDigits(char* out, uint32_t v, int n) {

@@ -10,6 +10,7 @@
 
 #include "dbcstext/dbcstext.h"
 #include "drfcnv/str_srv.h"
+#include "win/digits.h"
 
 namespace strsrv {
 
@@ -303,11 +304,7 @@ inline double TruncatedDecimals(double Object, int64_t i, double x, int16_t syou
     return d;
 }
 
-// "00" to "99", for writing two digits at a time.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+using win::kDigitPairs;
 
 // The n digits of v (below 10^n, n at most 9), zeros in front, from out on.
 inline void FixedDigits(char* out, uint32_t v, int n) {
@@ -353,44 +350,11 @@ inline char* WholeDigits(char* out, uint64_t v) {
     return std::to_chars(out, out + 20, v).ptr;
 }
 
-// RealChars of rounding mode 1 with S (1 to 5) decimals and a value below
-// 2^31 in magnitude, from whole numbers: the whole part and the truncated
-// decimals as MARUME_LONGREAL makes them, written as they are. The general
-// path reads them back from the real decimals / 10^S + whole; below 2^31
-// that real lies within 0.2 units of the sixth decimal of whole.decimals, so
-// it reads back as the same two numbers and the text is the same.
-template <int S>
-char* TruncatedChars(double Object, char* out) {
-    constexpr double scale = kPow10[S];
-    constexpr uint32_t unit = kPow10Int[S];
-    const auto i = static_cast<int64_t>(Object);
-    const double x = (Object - static_cast<double>(i)) * scale;
-    auto d = static_cast<int64_t>(x);
-    // Only decimals whose cut-off part lies within NearUnit of the next unit
-    // may be those of a value read from the next decimal (TruncatedDecimals
-    // tells). NearUnit stays under 0.1 below 2^31 and under 0.0001 below 2^20
-    // (every coordinate of a drawing sheet): with the bound of the value's
-    // size few decimals are looked at, and the branch is one the processor
-    // foresees.
-    const double near = std::fabs(Object) < 1048576.0 ? 0.0001 : 0.1;
-    if (1 - std::fabs(x - static_cast<double>(d)) <= near) [[unlikely]]
-        d = static_cast<int64_t>(TruncatedDecimals(Object, i, x, S, scale));
-    // Whole part and decimals have the sign of the value (or are 0).
-    auto whole = static_cast<uint32_t>(i < 0 ? -i : i);
-    auto frac = static_cast<uint32_t>(d < 0 ? -d : d);
-    char* p = out;
-    if (Object < 0 && (whole != 0 || frac != 0)) *p++ = '-';
-    if (frac >= unit) {
-        ++whole;
-        frac -= unit;
-    }
-    p = WholeDigits(p, whole);
-    *p++ = '.';
-    FixedDigits(p, frac, S);
-    return p + S;
-}
-
 }  // namespace
+
+int64_t strsrv::detail::NearDecimals(double Object, int64_t whole, double x, int S) {
+    return static_cast<int64_t>(TruncatedDecimals(Object, whole, x, static_cast<int16_t>(S), kPow10[S]));
+}
 
 void MARUME_LONGREAL(int16_t Marume, int16_t Syou, double& Object) {
     Object = Sane(Object);
@@ -450,11 +414,11 @@ char* strsrv::RealChars(int16_t Marume, int16_t Syou, double Object, char* out) 
     const int16_t syou = ClampDecimals(Syou);
     if (Marume == 1 && std::fabs(Object) < 2147483648.0) {
         switch (syou) {
-            case 1: return TruncatedChars<1>(Object, out);
-            case 2: return TruncatedChars<2>(Object, out);
-            case 3: return TruncatedChars<3>(Object, out);
-            case 4: return TruncatedChars<4>(Object, out);
-            case 5: return TruncatedChars<5>(Object, out);
+            case 1: return detail::TruncatedCore<1>(Object, out);
+            case 2: return detail::TruncatedCore<2>(Object, out);
+            case 3: return detail::TruncatedCore<3>(Object, out);
+            case 4: return detail::TruncatedCore<4>(Object, out);
+            case 5: return detail::TruncatedCore<5>(Object, out);
             default: break;
         }
     }

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <tuple>
+#include <type_traits>
+#include <vector>
 
 #include "drfcnv/str_srv.h"
 #include "win/sjis.h"
@@ -286,6 +288,44 @@ TEST(StrSrv, TruncatedTextsAtTheEdgesOfTheWholeNumberPath) {
         std::string s;
         REAL_TO_STR(1, c.syou, c.value, s);
         EXPECT_EQ(s, c.text) << c.value;
+    }
+}
+
+// The in-line texts of coordinates (TruncatedChars, from whole numbers) are
+// those of the general path: the value truncated by MARUME_LONGREAL, then
+// written with its digits rounded (which keeps them), at the edges (signs and zeros, decimals of nines,
+// values read from decimal texts and the reals next to them, whole parts of
+// one to ten digits, 2^31 and beyond, values that are no number) and over a
+// sweep of values of every size; nothing is written past kRealChars bytes.
+TEST(StrSrv, InLineTruncatedTextsAreThoseOfRealToStr) {
+    std::vector<double> values = {0.0, -0.0, 1e-300, -1e-5, 0.99999999, 9.999995, -99999.999999, 123456789.0,
+                                  2147483647.999999, -2147483647.5, 2147483648.0, -2147483648.0, 1e15, -9.5e18, 1e300,
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min()};
+    for (const char* text : {"12.99999", "-999.99999", "0.30000", "1189.00000", "-10000.00001", "99999999.99999", "7.5"})
+        for (double v = VALREAL(text), k = 0; k < 3; ++k, v = std::nextafter(v, 0.0)) values.push_back(v);
+    for (int k = 0; k < 200000; ++k) {
+        const uint64_t r = static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ull;
+        values.push_back(std::ldexp(static_cast<double>(r >> 11), -53 + static_cast<int>(r % 36)) * (k % 2 ? -1 : 1));
+    }
+    const auto check = [](auto syou, double v) {
+        constexpr int S = decltype(syou)::value;
+        char text[strsrv::kRealChars + 1];
+        text[strsrv::kRealChars] = 'Z';
+        char* end = strsrv::TruncatedChars<S>(v, text);
+        double cut = v;
+        MARUME_LONGREAL(1, S, cut);
+        std::string want;
+        REAL_TO_STR(0, S, cut, want);
+        if (want.starts_with("-") && want.find_first_not_of("-0.") == std::string::npos) want.erase(0, 1);
+        EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)), want) << S << " decimals of " << v;
+        EXPECT_EQ(text[strsrv::kRealChars], 'Z');
+    };
+    for (const double v : values) {
+        check(std::integral_constant<int, 1>{}, v);
+        check(std::integral_constant<int, 2>{}, v);
+        check(std::integral_constant<int, 5>{}, v);
+        if (HasFailure()) return;
     }
 }
 

@@ -557,14 +557,17 @@ void VXR_WRITE_LINE(std::string_view text, size_t limit) {
 }
 
 void VXR_WRITE_ZAHYOU_LINE(double x, double y) {
-    if (OUT.over || IS_SETPRM_WRITING() || OUT.capture != nullptr) {
+    if (OUT.over || OUT.capture != nullptr || IS_SETPRM_WRITING()) {
         ZAHYOU_WRITE(VXR_LINE_BEGIN(), x, y);
         VXR_LINE_END();
         return;
     }
     // Far shorter than any line limit, and counted against no bound: made
     // in the buffer itself.
-    char* const start = Room(ZAHYOU_CHARS_MAX + 2);
+    constexpr size_t kLineMax = ZAHYOU_CHARS_MAX + 2;
+    if (!OUT.data || kBufferSize - OUT.used < kLineMax) [[unlikely]]
+        Room(kLineMax);
+    char* const start = OUT.data.get() + OUT.used;
     char* end = ZAHYOU_CHARS(start, x, y);
     *end++ = '\r';
     *end++ = '\n';

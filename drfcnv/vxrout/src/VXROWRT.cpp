@@ -6,12 +6,6 @@
 #include "drfcnv/str_srv.h"
 #include "vxrout.h"
 
-char* ZAHYOU_CHARS(char* out, double x, double y) {
-    char* p = strsrv::RealChars(1, 5, x, out);
-    *p++ = ',';
-    return strsrv::RealChars(1, 5, y, p);
-}
-
 void ZAHYOU_WRITE(std::string& out, double x, double y) {
     char text[ZAHYOU_CHARS_MAX];
     out.append(text, ZAHYOU_CHARS(text, x, y));

@@ -62,9 +62,14 @@ std::string ARCH_WRITE(double x1, double y1, double x2, double y2, double x3, do
 std::string CIRCLE_WRITE(double x, double y, double r);
 // The same field texts appended to out.
 void ZAHYOU_WRITE(std::string& out, double x, double y);
-// ZAHYOU_WRITE's text written from out on (at most ZAHYOU_CHARS_MAX bytes); its end.
+// ZAHYOU_WRITE's text written from out on (within ZAHYOU_CHARS_MAX bytes,
+// which it may use whole); its end.
 constexpr size_t ZAHYOU_CHARS_MAX = 2 * strsrv::kRealChars + 1;
-char* ZAHYOU_CHARS(char* out, double x, double y);
+inline char* ZAHYOU_CHARS(char* out, double x, double y) {
+    char* p = strsrv::TruncatedChars<5>(x, out);
+    *p++ = ',';
+    return strsrv::TruncatedChars<5>(y, p);
+}
 void LINE_WRITE(std::string& out, double x1, double y1, double x2, double y2);
 void ARCH_WRITE(std::string& out, double x1, double y1, double x2, double y2, double x3, double y3);
 void CIRCLE_WRITE(std::string& out, double x, double y, double r);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 
+#include "win/digits.h"
 #include "win/files.h"
 #include "win/sjis.h"
 
@@ -38,11 +39,7 @@ constexpr uint64_t kPow10Int[] = {1ull,
                                   100000000000000ull,
                                   1000000000000000ull};
 
-// Decimal digits two at a time.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+using win::kDigitPairs;
 
 // Exactly `count` digits of n, zeros in front (32-bit steps where n fits).
 template <typename T>

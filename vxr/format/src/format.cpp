@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "win/digits.h"
 #include "win/sjis.h"
 
 namespace vxr {
@@ -201,10 +202,7 @@ int FindStr(const char* pattern, const char* text) {
 namespace {
 
 constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
-// "00" to "99", two digits at a time.
-constexpr char kDigitPairs[] =
-    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+using win::kDigitPairs;
 
 // The value scaled to `decimals` places, rounded, when that rounding is sure
 // to be the rounding of the exact value: the scaled value is below 2^40, so

@@ -8,9 +8,14 @@
 // converter's own set, one byte wider on each side than Shift-JIS proper).
 // Numbers are formatted and read independently of the locale.
 #pragma once
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "win/digits.h"
 
 bool STRSRV_ISSHIFTJIS_FIRSTCHAR(uint8_t code);
 int16_t BAILENGTHLONG(std::string_view st);              // st: 255
@@ -63,12 +68,104 @@ namespace strsrv {
 // Cuts s to at most n bytes (the services' silent entry/exit cut).
 std::string_view Fit(std::string_view s, size_t n);
 // REAL_TO_STR's text written from out on (at most kRealChars bytes, never
-// cut); returns its end.
+// cut; bytes past its end within them may be written too); returns its end.
 constexpr size_t kRealChars = 32;
 char* RealChars(int16_t Marume, int16_t Syou, double Object, char* out);
+// RealChars(1, S, Object, out) for S of 1 to 5, in line: the text of a
+// coordinate, the number a writer of coordinates formats most; out as for
+// RealChars.
+template <int S>
+char* TruncatedChars(double Object, char* out);
 // Byte length of the character at s[i] under the converter's lead-byte set.
 size_t CharLen(std::string_view s, size_t i);
 // First occurrence of pat in s starting at a character start, from byte
 // `from` (0-based), or npos.
 size_t FindAtStart(std::string_view s, std::string_view pat, size_t from = 0);
+
+namespace detail {
+// The digits below are taken from the bytes of words in the order of a
+// little-endian machine.
+static_assert(std::endian::native == std::endian::little);
+constexpr double kTruncScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5};
+constexpr uint64_t kTruncUnit[] = {1, 10, 100, 1000, 10000, 100000};
+
+// The digits of v (below 10^4) from out on, without zeros in front (0
+// itself is one digit); their end. Four bytes from out on are written.
+inline char* QuadDigits(char* out, uint32_t v) {
+    const uint32_t quad = win::kDigitQuads[v];
+    // The lowest byte that is not '0' (the last one at most) tells how many
+    // zeros stand in front: 8 bits each.
+    const int zero_bits = std::countr_zero((quad ^ 0x30303030u) | 0x01000000u) & ~7;
+    const uint32_t text = quad >> zero_bits;
+    std::memcpy(out, &text, 4);
+    return out + 4 - zero_bits / 8;
+}
+
+// The decimals (times 10^S) of a value whose cut-off part lies so near the
+// next unit that it may be the value read from that next decimal.
+int64_t NearDecimals(double Object, int64_t whole, double x, int S);
+
+// TruncatedChars of a value below 2^31 in magnitude: the whole part and the
+// truncated decimals as MARUME_LONGREAL makes them (the general path reads
+// them back from the real decimals / 10^S + whole, which below 2^31 lies
+// within 0.2 units of the sixth decimal of whole.decimals, so it reads back
+// as the same two numbers and the text is the same), written as they are,
+// four digits at a time.
+template <int S>
+inline char* TruncatedCore(double Object, char* out) {
+    static_assert(S >= 1 && S <= 5);
+    const auto i = static_cast<int64_t>(Object);
+    const double x = (Object - static_cast<double>(i)) * kTruncScale[S];
+    auto d = static_cast<int64_t>(x);
+    // Only decimals whose cut-off part lies within NearUnit of the next unit
+    // may be those of a value read from the next decimal (NearDecimals
+    // tells): below 2^31 that nearness stays under 0.1, below 2^20 (every
+    // coordinate of a drawing sheet) under 0.0001, so few values are looked
+    // at and the branch is one the processor foresees.
+    const double near = std::fabs(Object) < 1048576.0 ? 0.0001 : 0.1;
+    if (1 - std::fabs(x - static_cast<double>(d)) <= near) [[unlikely]]
+        d = NearDecimals(Object, i, x, S);
+    // Whole part and decimals have the sign of the value (or are 0);
+    // decimals of a whole unit carry into the whole part.
+    auto whole = static_cast<uint32_t>(i < 0 ? -i : i);
+    auto frac = static_cast<uint32_t>(d < 0 ? -d : d);
+    char* p = out;
+    *p = '-';
+    p += Object < 0 && (whole != 0 || frac != 0);
+    if (frac >= kTruncUnit[S]) [[unlikely]] {
+        ++whole;
+        frac -= static_cast<uint32_t>(kTruncUnit[S]);
+    }
+    if (whole < 10000) {
+        p = QuadDigits(p, whole);
+    } else {
+        // Up to 2^31: the first digits, then groups of four.
+        const uint32_t low = whole % 10000, high = whole / 10000;
+        if (high < 10000) {
+            p = QuadDigits(p, high);
+        } else {
+            p = QuadDigits(p, high / 10000);
+            std::memcpy(p, &win::kDigitQuads[high % 10000], 4);
+            p += 4;
+        }
+        std::memcpy(p, &win::kDigitQuads[low], 4);
+        p += 4;
+    }
+    *p++ = '.';
+    if constexpr (S == 5) {
+        *p++ = static_cast<char>('0' + frac / 10000);
+        std::memcpy(p, &win::kDigitQuads[frac % 10000], 4);
+    } else {
+        const uint32_t text = win::kDigitQuads[frac] >> (8 * (4 - S));
+        std::memcpy(p, &text, 4);
+    }
+    return p + (S == 5 ? 4 : S);
+}
+}  // namespace detail
+
+template <int S>
+inline char* TruncatedChars(double Object, char* out) {
+    if (std::fabs(Object) < 2147483648.0) return detail::TruncatedCore<S>(Object, out);
+    return RealChars(1, S, Object, out);
+}
 }  // namespace strsrv

@@ -1,0 +1,32 @@
+// Tables for writing decimal numbers a few digits at a time, shared by the
+// number formatters of the text formats (one table for every writer).
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace win {
+
+// Each shared object keeps its own copy: a table exported as one object
+// shared by all would be bound across them when loaded, and the system then
+// never unloads a module that took it (a module found wanting, or replaced
+// by a newer one, would stay). Hence hidden.
+
+// "00" to "99": the two digits of n at kDigitPairs + 2 * n.
+[[gnu::visibility("hidden")]] inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The four digits of n below 10^4, zeros in front, as the bytes of a
+// little-endian word: its first digit in its lowest byte, so that the word
+// stored as it is writes them in order, and shifted right by 8 * k it holds
+// the last 4 - k of them.
+[[gnu::visibility("hidden")]] inline constexpr std::array<uint32_t, 10000> kDigitQuads = [] {
+    std::array<uint32_t, 10000> t{};
+    for (uint32_t n = 0; n < 10000; ++n)
+        t[n] = (uint32_t{'0'} + n / 1000) | (uint32_t{'0'} + n / 100 % 10) << 8 | (uint32_t{'0'} + n / 10 % 10) << 16 |
+               (uint32_t{'0'} + n % 10) << 24;
+    return t;
+}();
+
+}  // namespace win
