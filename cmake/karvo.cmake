@@ -422,8 +422,8 @@ endfunction()
 # KARVO_TEST_SHARD_SIZE (0 by default: one process per test, found by
 # GoogleTest's discovery) registers each test program instead as shards of
 # about that many tests, each shard one process (GoogleTest's own sharding:
-# every test runs in exactly one shard). scripts/check sets it for the
-# sanitizer stage: a process of that build starts in over half a second of
+# every test runs in exactly one shard). scripts/check sets it (12) for both
+# test stages. In the sanitizer stage a process starts in over half a second of
 # processor time (the dynamic loader relocates the sanitizer's record of every
 # global of every library, and the leak check scans the heap at exit), far
 # more than most tests take, so one process per test made that stage mostly
