@@ -58,6 +58,8 @@ TEST(DxfInserts, MarkRotationIsZeroInPaperModeAndTheLayersRotationInEntityMode) 
 TEST(DxfInserts, SymbolScaleAndCompositeTextScaleRotationAndGroupOrder) {
     Fixture f;
     f.Start(14);
+    // Block names count from the unit's start, whatever ran before.
+    CSTRINGBLOCKINIT();
     PKD_USYMB_PUT(f.cb, shape_usymbol{Head(PKD_USymbol), 2.5, 12, 5, 6, 0}, f.rtn);
     PKD_CSTRING_PUT(f.cb, shape_cstring{Head(PKD_CSTRING), 0, 10.0, 40, 20, 0.3}, "境界", f.rtn);
     const Groups g = f.Written();
@@ -76,6 +78,7 @@ TEST(DxfInserts, SymbolScaleAndCompositeTextScaleRotationAndGroupOrder) {
     EXPECT_LT(IndexOf(cs, 62), IndexOf(cs, 6));
     ASSERT_EQ(ValuesOf(cs, 100).size(), 2u);
     EXPECT_EQ(cs[IndexOf(cs, 6) + 1], (std::pair<int, std::string>{100, "AcDbBlockReference"}));
+    CSTRINGBLOCKFINISH();
 }
 
 class DxfSeatBlocks : public ::testing::Test {
