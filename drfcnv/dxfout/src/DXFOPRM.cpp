@@ -96,17 +96,7 @@ constexpr double kPow10[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9}
 constexpr uint64_t kPow10Int[10] = {1,      10,      100,      1000,      10000,
                                     100000, 1000000, 10000000, 100000000, 1000000000};
 
-using win::kDigitPairs;
-
-// The n decimal digits of v (v < 10^n), leading zeros kept, into out.
-void FixedDigits(char* out, uint32_t v, int n) {
-    while (n >= 2) {
-        n -= 2;
-        std::memcpy(out + n, kDigitPairs + 2 * (v % 100), 2);
-        v /= 100;
-    }
-    if (n == 1) out[0] = static_cast<char>('0' + v);
-}
+using win::FixedDigits;
 
 // Fixed point with keta decimals (0 to 9), half away from zero, for values
 // whose integer part fits 64 bits, into out (at least 32 bytes); the end.

@@ -304,17 +304,8 @@ inline double TruncatedDecimals(double Object, int64_t i, double x, int16_t syou
     return d;
 }
 
+using win::FixedDigits;
 using win::kDigitPairs;
-
-// The n digits of v (below 10^n, n at most 9), zeros in front, from out on.
-inline void FixedDigits(char* out, uint32_t v, int n) {
-    while (n >= 2) {
-        n -= 2;
-        std::memcpy(out + n, kDigitPairs + 2 * (v % 100), 2);
-        v /= 100;
-    }
-    if (n == 1) out[0] = static_cast<char>('0' + v);
-}
 
 // The digits of v (below 10^4) from out on; their end, two at a time
 // without a count.

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace win {
 
@@ -28,5 +29,16 @@ namespace win {
                (uint32_t{'0'} + n % 10) << 24;
     return t;
 }();
+
+// The n decimal digits of v (v below 10^n, n at most 9), zeros in front,
+// from out on, two at a time.
+inline void FixedDigits(char* out, uint32_t v, int n) {
+    while (n >= 2) {
+        n -= 2;
+        std::memcpy(out + n, kDigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (n == 1) out[0] = static_cast<char>('0' + v);
+}
 
 }  // namespace win
