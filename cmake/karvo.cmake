@@ -9,10 +9,24 @@ add_compile_options(-fno-fast-math -ffp-contract=off)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-finput-charset=UTF-8 -fexec-charset=CP932)
 endif()
+# The sanitizer build: every library, module and program is instrumented, and
+# every process it starts runs with the sanitizers' run-time checks. The test
+# sources of the test programs (the GoogleTest cases themselves, like
+# GoogleTest's own library) are not instrumented unless
+# KARVO_SANITIZE_TEST_SOURCES is on: they are compiled with exactly the normal
+# build's flags, so that a compiler cache serves them from the normal build of
+# the same tree (see karvo_add_test). Instrumented, they took almost three
+# times as long to compile as in the normal build, most of the sanitizer
+# build's time; what they test is instrumented either way.
+option(KARVO_SANITIZE_TEST_SOURCES "With KARVO_SANITIZE, instrument the test sources too" OFF)
+set(KARVO_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 if(KARVO_SANITIZE)
   # -O1 as the sanitizers' own guidance recommends: the checks stay the same and
-  # the tests run several times faster than unoptimised code.
-  add_compile_options(-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # the tests run several times faster than unoptimised code. A test program
+  # (target property KARVO_TEST_SOURCES_PLAIN) gets them per source instead.
+  foreach(flag IN ITEMS -O1 ${KARVO_SANITIZE_FLAGS})
+    add_compile_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:KARVO_TEST_SOURCES_PLAIN>>>:${flag}>")
+  endforeach()
   add_link_options(-fsanitize=address,undefined)
 endif()
 # Debug information: "lines" (the default) keeps function names and line
@@ -350,14 +364,39 @@ extern \"C\" const char* karvo_test_dir() { return \"@CMAKE_CURRENT_SOURCE_DIR@\
   # they spend their time in the code under test, which keeps its level. A
   # source of the code under test listed here keeps that level.
   target_compile_options(${name} PRIVATE -O0)
+  # In the sanitizer build the test sources keep the normal build's flags (see
+  # KARVO_SANITIZE_TEST_SOURCES) and the code under test listed here gets the
+  # sanitizers. A test source that asks whether it is built with a sanitizer
+  # (__SANITIZE_ADDRESS__, __has_feature) is compiled alone in every build, and
+  # instrumented in the sanitizer build, so that it sees the build it is in.
+  set(code_options ${KARVO_CODE_OPTIMIZATION})
+  set(plain OFF)
+  if(KARVO_SANITIZE AND NOT KARVO_SANITIZE_TEST_SOURCES)
+    set(plain ON)
+    set_target_properties(${name} PROPERTIES KARVO_TEST_SOURCES_PLAIN ON)
+    list(APPEND code_options ${KARVO_SANITIZE_FLAGS})
+  endif()
   set(test_sources "")
   foreach(source IN LISTS A_SOURCES)
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${path})
-    if(path MATCHES "(^|/)tests/")
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+    if(NOT relative MATCHES "(^|/)tests/")
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "${code_options}")
+      continue()
+    endif()
+    set(asks FALSE)
+    if(EXISTS ${path})
+      file(STRINGS ${path} asking REGEX "__SANITIZE_ADDRESS__|__has_feature")
+      if(asking)
+        set(asks TRUE)
+      endif()
+    endif()
+    if(NOT asks)
       list(APPEND test_sources ${source})
+    elseif(plain)
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "${KARVO_SANITIZE_FLAGS}")
     else()
-      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "${KARVO_CODE_OPTIMIZATION}")
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
   # The test sources are compiled in batches (see KARVO_UNITY_BATCH).
