@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "hostenv/hostenv.h"
@@ -71,12 +72,14 @@ int CopyToWorkFile(const std::string& source, std::string& work) {
     ::close(fd);
     win::File out;
     bool ok = out.Open(name, win::File::Mode::Create);
-    char chunk[2048];
+    // Large pieces: a file call for every few kilobytes costs more than the copy.
+    constexpr size_t kChunk = size_t{64} << 10;
+    const auto chunk = std::make_unique<char[]>(kChunk);
     while (ok) {
         size_t got = 0;
-        if (!in.Read(chunk, sizeof chunk, got)) ok = false;
+        if (!in.Read(chunk.get(), kChunk, got)) ok = false;
         if (!ok || got == 0) break;
-        ok = out.Write(chunk, got);
+        ok = out.Write(chunk.get(), got);
     }
     ok = out.Close() && ok;
     if (!ok) {
