@@ -81,16 +81,6 @@ std::string EnglishLineTypeName(std::string_view name) {
 
 namespace {
 
-constexpr uint64_t kEveryByte = 0x0101010101010101u;
-constexpr uint64_t kHighBits = 0x8080808080808080u;
-
-// The high bit of each byte of w that equals c; the lowest one set is
-// exact (bits above it may be set falsely).
-inline uint64_t ByteHits(uint64_t w, unsigned char c) {
-    const uint64_t x = w ^ (kEveryByte * c);
-    return (x - kEveryByte) & ~x & kHighBits;
-}
-
 // The fields of a line without quotes (most lines), the pieces between
 // commas, taken eight bytes at a time; 0 when the line holds a quote.
 size_t SplitPlain(std::string_view line, char (*fields)[kFieldBufBytes]) {

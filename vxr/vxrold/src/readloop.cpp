@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -149,10 +150,21 @@ size_t DivFields(const char* line, char (*fields)[kFieldBufBytes]) {
         fields[count][n] = '\0';
     };
     // Character by character (a single byte below 0x80 is always a whole
-    // character); the quoted text, always the last field, keeps the rest of
-    // the line.
+    // character; eight of them that are neither a comma nor a quote are
+    // passed at once); the quoted text, always the last field, keeps the rest
+    // of the line.
     bool quoted = false;
     for (size_t i = 0; i < text.size() && count < kMaxFields;) {
+        if (text.size() - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            const uint64_t hits = vxr::ByteHits(word, ',') | vxr::ByteHits(word, '"') | (word & 0x8080808080808080u);
+            if (!hits) {
+                i += 8;
+                continue;
+            }
+            i += static_cast<size_t>(std::countr_zero(hits) / 8);
+        }
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == '"') {
             quoted = true;

@@ -80,6 +80,15 @@ std::string EnglishLineTypeName(std::string_view name);
 // count (at least 1).
 size_t DivLine(std::string_view line, char (*fields)[kFieldBufBytes]);
 
+// For splitting eight bytes at a time: the high bit of each byte of `word`
+// (bytes in memory order) that equals `c`. The lowest bit set is exact;
+// bits above it may be set falsely.
+inline uint64_t ByteHits(uint64_t word, unsigned char c) {
+    constexpr uint64_t kEveryByte = 0x0101010101010101u;
+    const uint64_t x = word ^ (kEveryByte * c);
+    return (x - kEveryByte) & ~x & (kEveryByte << 7);
+}
+
 // Real and integer fields, independent of the locale. The longest prefix of
 // the form [blanks][sign]digits[.digits] is read; anything else (empty, "abc",
 // "inf", "0x10", "1e5" past its "1") gives what that prefix gives, or 0.
