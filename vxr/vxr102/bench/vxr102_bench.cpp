@@ -33,23 +33,10 @@ using karvo_bench::Now;
 constexpr double kGoalCopies = 10;  // a read at most this many times the copy
 constexpr double kGoalMemory = 2;   // its peak memory at most this many times the file
 
-// A read's processor time in user space and in the kernel (on this kind of
-// machine mostly handing out the new memory the drawing fills).
-struct Split {
-    double user = 0, system = 0;
-    void Start() { karvo_bench::CpuSeconds(user, system); }
-    void Stop() {
-        double u = 0, s = 0;
-        karvo_bench::CpuSeconds(u, s);
-        user = u - user;
-        system = s - system;
-    }
-};
-
-void PrintRead(const karvo_bench::Phase& read, const Split& split, double cp_s, double file_bytes) {
+void PrintRead(const karvo_bench::Phase& read, double cp_s, double file_bytes) {
     if (cp_s > 0) karvo_bench::PrintAgainst("read / cp:", read.Seconds() / cp_s, kGoalCopies);
-    std::printf("  processor time of the read: %.2f s (%.2f s user, %.2f s kernel)\n", read.CpuSeconds(), split.user,
-                split.system);
+    std::printf("  processor time of the read: %.2f s (%.2f s user, %.2f s kernel)\n", read.CpuSeconds(),
+                read.UserSeconds(), read.SystemSeconds());
     std::printf("  peak memory of the read: %.1f MB,", read.PeakBytes() / 1e6);
     karvo_bench::PrintAgainst("times the file:", read.PeakBytes() / file_bytes, kGoalMemory);
 }
@@ -87,11 +74,8 @@ int EveryRecordKind(size_t elements) {
     auto z = ZUMEN::Make(1);
     PAPERSET set{"A3"};
     karvo_bench::Phase read;
-    Split read_split;
-    read_split.Start();
     const int rc = VXR102READFILE(z.get(), 1, &set, nullptr, 0, nullptr);
     read.Stop();
-    read_split.Stop();
     const double read_s = read.Seconds();
     const double cp_s = CopySeconds(win::MapPath(file).string());
     const size_t made = z->GetDEM()->ElementCount();
@@ -106,7 +90,7 @@ int EveryRecordKind(size_t elements) {
                 rc, read_s, static_cast<double>(elements) / read_s, static_cast<double>(records) / read_s, made,
                 cp_s > 0 ? read_s / cp_s : 0.0);
     std::printf("  cp:    %.3f s\n", cp_s);
-    PrintRead(read, read_split, cp_s, static_cast<double>(bytes.size()));
+    PrintRead(read, cp_s, static_cast<double>(bytes.size()));
     return rc == 0 ? 0 : 1;
 }
 
@@ -147,11 +131,8 @@ int main(int argc, char** argv) {
     auto back = ZUMEN::Make(1);
     PAPERSET set{"A3"};
     karvo_bench::Phase read;
-    Split read_split;
-    read_split.Start();
     const int rrc = VXR102READFILE(back.get(), 1, &set, nullptr, 2, nullptr);
     read.Stop();
-    read_split.Stop();
     const double read_s = read.Seconds();
 
     const std::string copy = linux_path + ".copy";
@@ -168,7 +149,7 @@ int main(int argc, char** argv) {
                 rrc, read_s, static_cast<double>(count) / read_s, back->GetDEM()->ElementCount(),
                 cp_s > 0 ? read_s / cp_s : 0.0);
     std::printf("  cp:    result %d, %.3f s\n", cprc, cp_s);
-    PrintRead(read, read_split, cp_s, static_cast<double>(bytes));
+    PrintRead(read, cp_s, static_cast<double>(bytes));
     const int every = EveryRecordKind(argc > 1 ? count : 1000000);
     // Every figure read back is stored (a figure left out would make the
     // result 3): texts and replayed symbols take a block each until the

@@ -30,23 +30,10 @@ namespace {
 constexpr double kGoalCopies = 10;
 constexpr double kGoalMemory = 2;
 
-// A read's processor time in user space and in the kernel (on this kind of
-// machine mostly handing out the new memory the drawing fills).
-struct Split {
-    double user = 0, system = 0;
-    void Start() { karvo_bench::CpuSeconds(user, system); }
-    void Stop() {
-        double u = 0, s = 0;
-        karvo_bench::CpuSeconds(u, s);
-        user = u - user;
-        system = s - system;
-    }
-};
-
-void PrintRead(const karvo_bench::Phase& read, const Split& split, double cp_s, double file_bytes) {
+void PrintRead(const karvo_bench::Phase& read, double cp_s, double file_bytes) {
     if (cp_s > 0) karvo_bench::PrintAgainst("read / cp:", read.Seconds() / cp_s, kGoalCopies);
-    std::printf("  processor time of the read: %.2f s (%.2f s user, %.2f s kernel)\n", read.CpuSeconds(), split.user,
-                split.system);
+    std::printf("  processor time of the read: %.2f s (%.2f s user, %.2f s kernel)\n", read.CpuSeconds(),
+                read.UserSeconds(), read.SystemSeconds());
     std::printf("  peak memory of the read: %.1f MB,", read.PeakBytes() / 1e6);
     karvo_bench::PrintAgainst("times the file:", read.PeakBytes() / file_bytes, kGoalMemory);
 }
@@ -91,21 +78,15 @@ int main(int argc, char** argv) {
     PAPERSET set{"A3"};
     auto a = ZUMEN::Make(1);
     karvo_bench::Phase r101;
-    Split r101_split;
-    r101_split.Start();
     const int rc101 = VxrReadFile(a.get(), 1, &set);
     r101.Stop();
-    r101_split.Stop();
     const double s101 = r101.Seconds();
 
     auto b = ZUMEN::Make(1);
     std::string path = file;
     karvo_bench::Phase rold;
-    Split rold_split;
-    rold_split.Start();
     const int rcold = VxrRead(*b->GetXPSW(), *b->GetDEM(), *b->GetDEMDRW(), path.data(), 1, &set);
     rold.Stop();
-    rold_split.Stop();
     const double sold = rold.Seconds();
 
     std::printf(
@@ -115,12 +96,12 @@ int main(int argc, char** argv) {
         "  VxrReadFile: result %d, %.2f s, %.0f figures/s (%zu elements stored), %.1f x the time of cp\n",
         rc101, s101, static_cast<double>(count) / s101, a->GetDEM()->ElementCount(),
         cp_s > 0 ? s101 / cp_s : 0.0);
-    PrintRead(r101, r101_split, cp_s, static_cast<double>(bytes));
+    PrintRead(r101, cp_s, static_cast<double>(bytes));
     std::printf(
         "  VxrRead:     result %d, %.2f s, %.0f figures/s (%zu elements stored), %.1f x the time of cp\n",
         rcold, sold, static_cast<double>(count) / sold, b->GetDEM()->ElementCount(),
         cp_s > 0 ? sold / cp_s : 0.0);
-    PrintRead(rold, rold_split, cp_s, static_cast<double>(bytes));
+    PrintRead(rold, cp_s, static_cast<double>(bytes));
     std::printf("  cp:          result %d, %.3f s\n", cprc, cp_s);
     return wrc == 0 && rc101 != 0 && rcold != 0 ? 0 : 1;
 }
