@@ -6,10 +6,8 @@
 // database or replayed from the file's own definitions), contours, filled
 // areas, leaders, dimensions, texts, plot marks and pasted images.
 #pragma once
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -424,31 +422,11 @@ protected:
     void TermLine(const PT& a, const PT& b);
     void TermCircle(const PT& c, double r);
     bool DashMode() const;
-    // A line type's pattern (dash, gap, ...): two, four or six lengths, held
-    // in place (it is asked for on every line read).
-    class LinePattern {
-    public:
-        LinePattern(std::initializer_list<double> v) : n_(v.size() < 6 ? v.size() : 6) {
-            std::copy(v.begin(), v.begin() + n_, v_);
-        }
-        size_t size() const { return n_; }
-        double& operator[](size_t i) { return v_[i]; }
-        double operator[](size_t i) const { return v_[i]; }
-        double* begin() { return v_; }
-        double* end() { return v_ + n_; }
-        const double* begin() const { return v_; }
-        const double* end() const { return v_ + n_; }
-        double back() const { return v_[n_ - 1]; }
-
-    private:
-        double v_[6] = {};
-        size_t n_;
-    };
-    // Pattern of the reader's line type divided by `unit`.
-    LinePattern Pattern(double unit) const;
+    // Pattern of the reader's line type (dash, gap, ...) divided by `unit`.
+    vxr::LinePattern Pattern(double unit) const;
     // The dash pieces a line would make with the pattern; 1 when it is kept
     // whole, 0 when it has no length to dash.
-    double LinePieces(const LN& line, const LinePattern& pat) const;
+    double LinePieces(const LN& line, const vxr::LinePattern& pat) const;
     // Counts one element about to be made; false once the read's element
     // budget is spent (the figure is then counted as truncated).
     bool TakeElement();
