@@ -85,7 +85,8 @@ bool VxrLines::Open(const std::string& path) {
     failed_ = false;
     read_size = 0;
     if (!file_.Open(path, win::File::Mode::Read)) return false;
-    if (!buf_) buf_ = std::make_unique<char[]>(kReadChunk);
+    // One byte more for the stop byte after what is read.
+    if (!buf_) buf_ = std::make_unique<char[]>(kReadChunk + 1);
     return true;
 }
 void VxrLines::Close() {
@@ -109,6 +110,9 @@ bool VxrLines::Fill() {
         return false;
     }
     end_ = got;
+    // A byte no number takes ends the bytes read: the pair reader's digit
+    // loops stop at it without checking for the end.
+    buf_[got] = '\0';
     return got > 0;
 }
 bool VxrLines::AtEnd() { return pos_ == end_ && !Fill(); }
@@ -255,18 +259,22 @@ namespace {
 // The plain decimal number from p on (a minus sign, up to 15 digits with at
 // most one point), as VXRI_PLAIN_REAL takes it: its end, or nullptr when the
 // bytes from p on start no such number.
+// Stopped: the byte at e is one no number takes (neither a digit, a point
+// nor a minus sign), so that the loops need not look for the end.
+template <bool Stopped = false>
 const char* PlainNumber(const char* p, const char* const e, double& v) {
     static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const bool negative = p != e && *p == '-';
+    const auto more = [e](const char* q) { return Stopped || q != e; };
+    const bool negative = more(p) && *p == '-';
     if (negative) ++p;
     uint64_t n = 0;
     const char* const whole = p;
-    while (p != e && static_cast<unsigned char>(*p - '0') < 10) n = n * 10 + static_cast<unsigned char>(*p++ - '0');
+    while (more(p) && static_cast<unsigned char>(*p - '0') < 10) n = n * 10 + static_cast<unsigned char>(*p++ - '0');
     size_t digits = static_cast<size_t>(p - whole), decimals = 0;
-    if (p != e && *p == '.') {
+    if (more(p) && *p == '.') {
         const char* const fraction = ++p;
-        while (p != e && static_cast<unsigned char>(*p - '0') < 10)
+        while (more(p) && static_cast<unsigned char>(*p - '0') < 10)
             n = n * 10 + static_cast<unsigned char>(*p++ - '0');
         decimals = static_cast<size_t>(p - fraction);
         digits += decimals;
@@ -280,9 +288,10 @@ const char* PlainNumber(const char* p, const char* const e, double& v) {
 
 // Two plain numbers with a comma between from p on: the end of the second,
 // or nullptr.
+template <bool Stopped = false>
 const char* PlainPair(const char* p, const char* const e, double& x, double& y) {
-    p = PlainNumber(p, e, x);
-    return p != nullptr && p != e && *p == ',' ? PlainNumber(p + 1, e, y) : nullptr;
+    p = PlainNumber<Stopped>(p, e, x);
+    return p != nullptr && p != e && *p == ',' ? PlainNumber<Stopped>(p + 1, e, y) : nullptr;
 }
 }  // namespace
 
@@ -296,7 +305,7 @@ bool VxrLines::NextPlainPair(double& x, double& y) {
         // stop at the end of the line Peek gives.
         const bool pair = p != e && *p != '\r' && *p != '\n';
         if (pair) {
-            p = PlainPair(p, e, x, y);
+            p = PlainPair<true>(p, e, x, y);
             if (p == nullptr) return false;
             while (p != e && *p == ' ') ++p;
         }

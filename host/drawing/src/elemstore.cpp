@@ -82,8 +82,10 @@ namespace {
 // fills it (a read of a large file makes hundreds of megabytes of elements),
 // so the pieces are cut from regions of 2 MB-aligned memory advised for huge
 // pages, some five hundred times fewer pages. Pieces given back are kept for
-// the next of their size; a piece larger than a quarter of a region is mapped
-// on its own and unmapped when given back. Every piece is 16-byte aligned.
+// the next of their size (the small ones in a list threaded through the
+// pieces themselves, one list a size); a piece larger than a quarter of a
+// region is mapped on its own and unmapped when given back. Every piece is
+// 16-byte aligned.
 class ElmPool {
 public:
     static ElmPool& Get() {
@@ -96,10 +98,16 @@ public:
         if (kPlain) return ::operator new(bytes);
         if (bytes > kRegionBytes / 4) return MapHuge(bytes);
         std::lock_guard<std::mutex> lock(mu_);
-        std::vector<void*>& kept = kept_[bytes];
-        if (!kept.empty()) {
-            void* p = kept.back();
-            kept.pop_back();
+        if (bytes <= kSmallBytes) {
+            void*& head = small_[bytes / 16 - 1];
+            if (head) {
+                void* p = head;
+                head = *static_cast<void**>(p);
+                return p;
+            }
+        } else if (auto kept = kept_.find(bytes); kept != kept_.end() && !kept->second.empty()) {
+            void* p = kept->second.back();
+            kept->second.pop_back();
             return p;
         }
         if (left_ < bytes) {
@@ -124,6 +132,12 @@ public:
             return;
         }
         std::lock_guard<std::mutex> lock(mu_);
+        if (bytes <= kSmallBytes) {
+            void*& head = small_[bytes / 16 - 1];
+            *static_cast<void**>(p) = head;
+            head = p;
+            return;
+        }
         kept_[bytes].push_back(p);
     }
 
@@ -143,7 +157,9 @@ private:
 #endif
     static constexpr size_t kHugePage = size_t{2} << 20;
     static constexpr size_t kRegionBytes = size_t{16} << 20;
-    static size_t Bytes(size_t size) { return (size + 15) & ~size_t{15}; }
+    // Pieces up to this size are kept in the lists of small_.
+    static constexpr size_t kSmallBytes = size_t{64} << 10;
+    static size_t Bytes(size_t size) { return size == 0 ? 16 : (size + 15) & ~size_t{15}; }
     static size_t RoundUp(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
 
     // `bytes` (rounded up to huge pages) of fresh memory on a huge-page
@@ -162,6 +178,7 @@ private:
     }
 
     std::mutex mu_;
+    void* small_[kSmallBytes / 16] = {};  // the first kept piece of 16, 32, ... bytes
     std::map<size_t, std::vector<void*>> kept_;
     char* next_ = nullptr;
     size_t left_ = 0;
@@ -441,8 +458,10 @@ DEMELM* DEMELMS::Slot() {
     const size_t i = size_;
     if (i < kFirst) {
         if (i == first_cap_) {
-            // 1, 2, 4, 8, 12, 16: a block of ten figures takes twelve slots.
-            const size_t cap = i == 0 ? 1 : i < 8 ? i * 2 : i + 4;
+            // One more at a time up to 8, then 12 and 16: a block of five
+            // figures (a symbol drawn in lines) takes five slots, one of ten
+            // twelve. The runs given back serve the next small blocks.
+            const size_t cap = i < 8 ? i + 1 : i + 4;
             DEMELM* next = TakeSlots(cap);
             for (size_t j = 0; j < i; ++j) {
                 new (next + j) DEMELM(std::move(first_[j]));

@@ -57,6 +57,26 @@ TEST(ContLine, DirectionsAndLengths) {
     EXPECT_FALSE(line.CalcDirLeng(3, &dir, &len));
 }
 
+TEST(ContLine, ResetIsANewLineOfItsCapacity) {
+    CONTLINE line(1000);
+    for (int i = 0; i < 70; ++i) line.Add(PT(i, i));
+    line.sdir = line.sdir2 = line.pdir = line.edir = 0.5;
+    line.closed = true;
+    line.height = 12;
+    line.CurveSplitAuto(20);
+    line.Reset(2);
+    EXPECT_EQ(line.Count(), 0u);
+    EXPECT_EQ(line.Capacity(), 2u);
+    EXPECT_EQ(line.sdir + line.sdir2 + line.pdir + line.edir, 0.0);
+    EXPECT_FALSE(line.closed);
+    EXPECT_EQ(line.height, 0.0);
+    EXPECT_EQ(line.Split(), 0);
+    EXPECT_TRUE(line.Add(PT(1, 2)));
+    EXPECT_TRUE(line.Add(PT(3, 4)));
+    EXPECT_FALSE(line.Add(PT(5, 6)));  // full at its new capacity
+    EXPECT_EQ(line.Points(), (std::vector<PT>{PT(1, 2), PT(3, 4)}));
+}
+
 ROUTEPT Main(uint16_t kind, double x, double y) {
     ROUTEPT p;
     p.kind = kind;

@@ -3,11 +3,13 @@
 // writer. It reads and writes no files.
 #include "vxr/format.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "win/digits.h"
@@ -77,6 +79,51 @@ std::string EnglishLineTypeName(std::string_view name) {
     return std::string(name);
 }
 
+namespace {
+
+// The fields of a line without quotes (most lines), the pieces between
+// commas, taken eight bytes at a time; 0 when the line holds a quote.
+size_t SplitPlain(std::string_view line, char (*fields)[kFieldBufBytes]) {
+    const char* p = line.data();
+    const char* const e = p + line.size();
+    for (size_t count = 0;;) {
+        char* const out = fields[count];
+        const char* const start = p;
+        size_t len = 0;
+        for (;;) {
+            // Whole words while the field buffer has room for one more.
+            if (e - p >= 8 && len + 8 <= kFieldBufBytes) {
+                uint64_t w;
+                std::memcpy(&w, p, 8);
+                std::memcpy(out + len, &w, 8);
+                const uint64_t hits = ByteHits(w, ',') | ByteHits(w, '"');
+                if (hits) {
+                    const auto at = static_cast<size_t>(std::countr_zero(hits) / 8);
+                    p += at;
+                    len += at;
+                    break;
+                }
+                p += 8;
+                len += 8;
+                continue;
+            }
+            if (p == e || *p == ',' || *p == '"') break;
+            if (len < kMaxFieldBytes) out[len] = *p;
+            ++len;
+            ++p;
+        }
+        if (p != e && *p == '"') return 0;
+        // Bytes past the limit are cut at a character boundary.
+        out[len <= kMaxFieldBytes ? len : sjis::CutPoint(std::string_view(start, len), kMaxFieldBytes)] = '\0';
+        ++count;
+        if (p == e) return count;
+        ++p;  // the comma
+        if (count == kMaxFields) return std::memchr(p, '"', static_cast<size_t>(e - p)) ? 0 : kMaxFields;
+    }
+}
+
+}  // namespace
+
 size_t DivLine(std::string_view line, char (*fields)[kFieldBufBytes]) {
     if (line.size() > kMaxLineBytes) line = line.substr(0, kMaxLineBytes);
     size_t count = 0;
@@ -84,19 +131,7 @@ size_t DivLine(std::string_view line, char (*fields)[kFieldBufBytes]) {
         fields[0][0] = '\0';
         return 1;
     }
-    if (!std::memchr(line.data(), '"', line.size())) {
-        // No quote (most lines): the fields are the pieces between commas.
-        for (size_t start = 0; count < kMaxFields; ++count) {
-            const void* comma = std::memchr(line.data() + start, ',', line.size() - start);
-            const size_t end = comma ? static_cast<size_t>(static_cast<const char*>(comma) - line.data()) : line.size();
-            const size_t n = sjis::CutPoint(line.substr(start, end - start), kMaxFieldBytes);
-            std::memcpy(fields[count], line.data() + start, n);
-            fields[count][n] = '\0';
-            if (!comma) return count + 1;
-            start = end + 1;
-        }
-        return kMaxFields;
-    }
+    if (const size_t plain = SplitPlain(line, fields)) return plain;
     // A field never grows past the line, so a line-sized buffer holds it.
     char work[kMaxLineBytes + 1];
     size_t pos = 0;
@@ -338,17 +373,23 @@ int SrchKeyword(const char* word) {
     // lines of a file) is told at its first byte, and only the keywords that
     // share the first byte are compared.
     struct ByLetter {
-        // The keywords of each first letter, in table order.
-        std::vector<const vxr::Keyword*> words[26];
+        // The keywords of each first letter with their lengths, in table
+        // order: a word is compared only with those of its own length.
+        struct Word {
+            std::string_view text;
+            int code;
+        };
+        std::vector<Word> words[26];
         ByLetter() {
-            for (const vxr::Keyword& k : vxr::kKeywords) words[k.word[0] - 'A'].push_back(&k);
+            for (const vxr::Keyword& k : vxr::kKeywords) words[k.word[0] - 'A'].push_back({k.word, k.code});
         }
     };
     static const ByLetter table;
     auto find = [](const char* w) {
         if (w[0] < 'A' || w[0] > 'Z') return static_cast<int>(vxr::VXR_NONE);
-        for (const vxr::Keyword* k : table.words[w[0] - 'A'])
-            if (std::strcmp(w, k->word) == 0) return k->code;
+        const std::string_view word(w);
+        for (const ByLetter::Word& k : table.words[w[0] - 'A'])
+            if (k.text == word) return k.code;
         return static_cast<int>(vxr::VXR_NONE);
     };
     if (word[0] < 'A' || word[0] > 'Z') return vxr::VXR_NONE;

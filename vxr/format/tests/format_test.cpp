@@ -6,10 +6,13 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vxr/format.h"
+#include "win/sjis.h"
 
 namespace {
 
@@ -74,6 +77,64 @@ TEST(VxrFormat, FieldLimitsAreEnforced) {
     std::string longline = "LINE," + std::string(300, '1');
     f = Split(longline);
     EXPECT_EQ(f[1].size(), vxr::kMaxFieldBytes);
+}
+
+// The splitting rules byte by byte: a comma outside quotes ends a field, an
+// opening quote restarts it, text after a closing quote is dropped up to the
+// next comma outside quotes; at most
+// 32 fields of at most 127 bytes (cut at a character boundary) from the
+// first 255 bytes.
+std::vector<std::string> ByTheRules(std::string_view line) {
+    line = line.substr(0, vxr::kMaxLineBytes);
+    std::vector<std::string> out;
+    std::string field;
+    bool quoted = false, closed = false;
+    auto finish = [&] {
+        if (out.size() < vxr::kMaxFields) out.push_back(field.substr(0, sjis::CutPoint(field, vxr::kMaxFieldBytes)));
+        field.clear();
+    };
+    for (char c : line) {
+        if (c == '"' && !quoted) {
+            field.clear();
+            quoted = true;
+        } else if (c == '"') {
+            quoted = false;
+            closed = true;
+        } else if (c == ',' && !quoted) {
+            finish();
+            closed = false;
+        } else if (!closed) {
+            field += c;
+        }
+    }
+    finish();
+    return out;
+}
+
+TEST(VxrFormat, FieldSplittingOfManyLinesFollowsTheRules) {
+    // Lines of commas, quotes, digits, blanks and two-byte characters (a
+    // lead byte may stand last or before a comma), up to 300 bytes, with
+    // fields around the 127-byte cut and more than 32 fields.
+    std::mt19937 random(74);
+    const std::string bytes = "0123456789.-, ,,\"AZ\x81\x82\xE0\x40\x9F";
+    char fields[vxr::kMaxFields][vxr::kFieldBufBytes];
+    for (int n = 0; n < 200000; ++n) {
+        std::string line;
+        const size_t size = random() % 301;
+        const bool quotes = random() % 4 == 0;
+        const size_t run = random() % 8 == 0 ? 140 : 12;  // bytes between commas
+        while (line.size() < size) {
+            char c = bytes[random() % bytes.size()];
+            if (c == '"' && !quotes) c = 'Q';
+            if (c == ',' && random() % run != 0) c = '7';
+            line += c;
+        }
+        if (random() % 16 == 0) line = std::string(random() % 200, ',') + line;
+        const size_t count = vxr::DivLine(line, fields);
+        const std::vector<std::string> want = ByTheRules(line);
+        ASSERT_EQ(count, want.size()) << line;
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(std::string(fields[i]), want[i]) << line << " field " << i;
+    }
 }
 
 TEST(VxrFormat, NumbersIgnoreTheLocaleAndRejectJunk) {

@@ -60,7 +60,8 @@ int VxrRead102Base::readinit(FILE* stream) {
     readfinish();
     path_ = keep;
     nfield_ = 0;
-    line_ = std::make_unique<char[]>(vxr::kMaxLineBytes + 1);
+    // Up to one byte past the limit and the line's end.
+    line_ = std::make_unique<char[]>(vxr::kMaxLineBytes + 2);
     fields_ = std::make_unique<char[][vxr::kFieldBufBytes]>(vxr::kMaxFields);
     code_ = -1;
     initdefault();
@@ -195,7 +196,8 @@ void VxrRead102Base::PinRange(int64_t start, int64_t end) {
 int VxrRead102Base::GetLine() {
     if (!fp_ || !line_ || !window_) return 0;
     // Up to one byte past the limit is kept, to tell a full line from a long one.
-    char buf[vxr::kMaxLineBytes + 2];
+    char* const buf = line_.get();
+    constexpr size_t kKeep = vxr::kMaxLineBytes + 1;
     size_t kept = 0, total = 0;
     for (;;) {
         const char* data;
@@ -215,8 +217,8 @@ int VxrRead102Base::GetLine() {
         }
         const char* lf = static_cast<const char*>(std::memchr(data, '\n', avail));
         const size_t n = lf ? static_cast<size_t>(lf - data) : avail;
-        if (kept < sizeof buf) {
-            const size_t take = std::min(n, sizeof buf - kept);
+        if (kept < kKeep) {
+            const size_t take = std::min(n, kKeep - kept);
             std::memcpy(buf + kept, data, take);
             kept += take;
         }
@@ -229,9 +231,8 @@ int VxrRead102Base::GetLine() {
         if (lf) break;
     }
     if (total > 0 && total == kept && buf[kept - 1] == '\r') --kept;
-    size_t n = kept > vxr::kMaxLineBytes ? sjis::CutPoint(std::string_view(buf, kept), vxr::kMaxLineBytes) : kept;
-    std::memcpy(line_.get(), buf, n);
-    line_[n] = '\0';
+    const size_t n = kept > vxr::kMaxLineBytes ? sjis::CutPoint(std::string_view(buf, kept), vxr::kMaxLineBytes) : kept;
+    buf[n] = '\0';
     return kept > 0 ? 1 : 0;
 }
 
@@ -248,7 +249,7 @@ const char* VxrRead102Base::Field(size_t i) const {
 
 int VxrRead102Base::GetParam() {
     if (!GetLine()) return 0;
-    for (size_t i = 0; i < vxr::kMaxFields; ++i) fields_[i][0] = '\0';
+    // Field() gives "" past the fields DivLine filled.
     DivLine();
     code_ = SrchKeyword(Field(0));
     return 1;

@@ -100,7 +100,7 @@ bool VxrRead102::DashMode() const {
     return !map_ || map_->get_ltypereal();
 }
 
-std::vector<double> VxrRead102::Pattern(double unit) const {
+vxr::LinePattern VxrRead102::Pattern(double unit) const {
     uint8_t t = attr_.Get_lntype();
     double d0 = attr_.Get_pit(t, 0) / unit, d1 = attr_.Get_pit(t, 1) / unit, d2 = attr_.Get_pit(t, 2) / unit;
     if (t == 0) return {0.0, 0.0};
@@ -111,14 +111,14 @@ std::vector<double> VxrRead102::Pattern(double unit) const {
 
 namespace {
 
-double Sum(const std::vector<double>& p) {
+double Sum(const vxr::LinePattern& p) {
     double s = 0;
     for (double v : p) s += v;
     return s;
 }
 
 // Dash pieces `patterns` repetitions of the pattern would make.
-double Pieces(double patterns, const std::vector<double>& p) { return patterns * (p.size() / 2.0) + 1; }
+double Pieces(double patterns, const vxr::LinePattern& p) { return patterns * (p.size() / 2.0) + 1; }
 
 // Saves the element store's line type, clears it for the pieces of a dashed
 // figure and puts it back on every way out.
@@ -172,7 +172,7 @@ void VxrRead102::AppendArcPiece(const PT& c, double r, double a0, double a1) {
         dem_->AppendArc(static_cast<uint16_t>(blk), ARC3(rmtrx_.Apply(a3.s), rmtrx_.Apply(a3.m), rmtrx_.Apply(a3.e)));
 }
 
-double VxrRead102::LinePieces(const LN& line, const std::vector<double>& pat) const {
+double VxrRead102::LinePieces(const LN& line, const vxr::LinePattern& pat) const {
     double T = Sum(pat);
     double L = line.Length();
     if (T < 1e-16 || !std::isfinite(L)) return 1;
@@ -187,7 +187,7 @@ double VxrRead102::LinePieces(const LN& line, const std::vector<double>& pat) co
 
 int VxrRead102::ReadLineX(const LN& line) {
     SolidPieces solid(dem_);
-    std::vector<double> pat = Pattern(1.0);
+    vxr::LinePattern pat = Pattern(1.0);
     double T = Sum(pat);
     double L = line.Length();
     if (T < 1e-16 || !std::isfinite(L)) {
@@ -233,7 +233,7 @@ int VxrRead102::RreadArcX(const ARC& arc) {
     if (b - a == 0) return ReadCrclX(CRCL(arc.c, arc.r));
     double r = arc.r;
     if (!(r >= 1e-16)) return 1;
-    std::vector<double> pat = Pattern(r);
+    vxr::LinePattern pat = Pattern(r);
     double T = Sum(pat);
     if (!(T >= 1e-16)) return 1;
     double A = F_C_ANGLE(b - a);
@@ -275,7 +275,7 @@ int VxrRead102::ReadCrclX(const CRCL& circle) {
     SolidPieces solid(dem_);
     double r = circle.r;
     if (!(r >= 1e-16)) return 1;
-    std::vector<double> pat = Pattern(r);
+    vxr::LinePattern pat = Pattern(r);
     double T = Sum(pat);
     if (!(T >= 1e-16)) return 1;
     double k = F_ROUND(2 * F_PI / T);
@@ -383,7 +383,7 @@ int VxrRead102::ReadPoly(POLY* points) {
     }
     // The piece cap holds for the polyline as one figure: when all its
     // segments together would pass it, every segment is kept whole.
-    const std::vector<double> pat = Pattern(1.0);
+    const vxr::LinePattern pat = Pattern(1.0);
     double pieces = 0;
     for (size_t i = 1; i < points->Count() && pieces <= kMaxDashPieces; ++i)
         pieces += LinePieces(LN((*points)[i - 1], (*points)[i]), pat);

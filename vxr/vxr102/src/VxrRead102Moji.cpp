@@ -1,6 +1,7 @@
 // Texts ("MOJI" between two points, "CMOJI" centred on a point) with the
 // half-width rule, and plot marks ("MARK") from the symbol database or drawn
 // from their shapes.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,14 +81,21 @@ int VxrRead102::ReadMoji() {
 
     const PT p1 = SymPt({FieldD(1), FieldD(2)}), p2 = SymPt({FieldD(3), FieldD(4)});
     char text[vxr::kFieldBufBytes];
-    std::snprintf(text, sizeof text, "%s", Field(5));
+    const char* field = Field(5);
+    const size_t field_bytes = std::min(std::strlen(field), sizeof text - 1);
+    std::memcpy(text, field, field_bytes);
+    text[field_bytes] = '\0';
     ChgMojiGaiji(text, vxr::kMaxFieldBytes);
 
     double a = LN(p1, p2).GetAng();
-    // MOJIANG only marks vertical text: the value that rounds to 1.571.
-    char rounded[64];
-    std::snprintf(rounded, sizeof rounded, "%.3f", attr_.Get_mojiangle());
-    const bool vertical = std::strtod(rounded, nullptr) == 1.571;
+    // MOJIANG only marks vertical text: the value that rounds to 1.571 (only
+    // an angle within a thousandth of it can).
+    bool vertical = false;
+    if (std::fabs(attr_.Get_mojiangle() - 1.571) < 1e-3) {
+        char rounded[64];
+        std::snprintf(rounded, sizeof rounded, "%.3f", attr_.Get_mojiangle());
+        vertical = std::strtod(rounded, nullptr) == 1.571;
+    }
     // Any other angle but 0 is what the writer gives a rotated text (the
     // full turn less its angle): the text comes back rotated, so that it
     // writes the same angle again. Its direction comes from the points; when

@@ -206,12 +206,12 @@ int VxrRead102::ReadCoordLine() {
 // ---- contour lines ---------------------------------------------------------------------
 
 void VxrRead102::ContClear() {
-    cont_ = CONTLINE(1000);
+    cont_.Reset(1000);
     cont_on_ = false;
 }
 
 int VxrRead102::ContStart() {
-    cont_ = CONTLINE(1000);
+    cont_.Reset(1000);
     cont_on_ = true;
     return 1;
 }

@@ -32,7 +32,8 @@ constexpr double kGoalMemory = 2;
 
 void PrintRead(const karvo_bench::Phase& read, double cp_s, double file_bytes) {
     if (cp_s > 0) karvo_bench::PrintAgainst("read / cp:", read.Seconds() / cp_s, kGoalCopies);
-    std::printf("  processor time of the read: %.2f s\n", read.CpuSeconds());
+    std::printf("  processor time of the read: %.2f s (%.2f s user, %.2f s kernel)\n", read.CpuSeconds(),
+                read.UserSeconds(), read.SystemSeconds());
     std::printf("  peak memory of the read: %.1f MB,", read.PeakBytes() / 1e6);
     karvo_bench::PrintAgainst("times the file:", read.PeakBytes() / file_bytes, kGoalMemory);
 }

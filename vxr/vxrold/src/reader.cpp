@@ -582,9 +582,9 @@ void Reader::ReadLine(const Line& l) {
 }
 
 void Reader::StorePoly(const POLY& pts) {
-    POLY p(pts.Capacity());
-    for (const PT& q : pts.Points()) p.Add(T(q));
-    dem_->AppendPolyline(AppendPolyBlk(), p);
+    stored_.Reset(pts.Capacity());
+    for (const PT& q : pts.Points()) stored_.Add(T(q));
+    dem_->AppendPolyline(AppendPolyBlk(), stored_);
 }
 
 void Reader::ReadArc(const Line& l) {
@@ -626,7 +626,7 @@ void Reader::ReadPoly(const POLY& pts) {
     // together would pass it, each is stored whole.
     double pieces = 0;
     if (lntype_ != 0) {
-        const std::vector<double> pat = Pattern();
+        const vxr::LinePattern pat = Pattern();
         for (size_t i = 1; i < pts.Count() && pieces <= kMaxDashPieces; ++i)
             pieces += LinePieces(pts[i - 1], pts[i], pat);
     }
@@ -660,7 +660,7 @@ void Reader::PolyAdd(const PT& p) {
 
 void Reader::ContStart() {
     collect_ = Collect::Contour;
-    cont_ = CONTLINE(1000);
+    cont_.Reset(1000);
     cont_n_ = 0;
     dir_start_ = dir_second_ = dir_pend_ = dir_end_ = -99999.9;
 }
@@ -672,7 +672,7 @@ void Reader::ContAdd(const Line& l) {
     if (n >= kContourPoints) {
         if (gen_ == Generation::Oldest) return;  // the oldest reader keeps the first 60 points
         ContFinish();
-        cont_ = CONTLINE(1000);
+        cont_.Reset(1000);
         dir_start_ = dir_second_ = dir_pend_ = dir_end_ = -99999.9;
         cont_.Add(cont_last_);
         cont_first_ = cont_last_;
@@ -994,7 +994,7 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
 
 // ---- line types ------------------------------------------------------------------------
 
-std::vector<double> Reader::Pattern() const {
+vxr::LinePattern Reader::Pattern() const {
     const int t = lntype_;
     const double p0 = pit_.Get(t, 0), p1 = pit_.Get(t, 1);
     if (t > 5) {
@@ -1012,13 +1012,13 @@ namespace {
 
 // A pattern with a pitch that is not positive (a negative pitch of SEN) has
 // no dashes to draw: its figures are drawn solid.
-bool NoDashes(const std::vector<double>& pat) {
+bool NoDashes(const vxr::LinePattern& pat) {
     return std::any_of(pat.begin(), pat.end(), [](double v) { return !(v > 0); });
 }
 
 }  // namespace
 
-double Reader::LinePieces(const PT& a, const PT& b, const std::vector<double>& pat, double* rest) const {
+double Reader::LinePieces(const PT& a, const PT& b, const vxr::LinePattern& pat, double* rest) const {
     double d = 0;
     for (double v : pat) d += v;
     const double len = F_LENGTH(a, b);
@@ -1036,7 +1036,7 @@ double Reader::LinePieces(const PT& a, const PT& b, const std::vector<double>& p
 }
 
 void Reader::ReadLineX(const PT& a, const PT& b) {
-    const std::vector<double> pat = Pattern();
+    const vxr::LinePattern pat = Pattern();
     const double len = F_LENGTH(a, b);
     Solid([&] {
         double r = 0;
@@ -1076,7 +1076,7 @@ void Reader::StoreArcPiece(const PT& c, double r, double u, double v) {
 
 void Reader::ReadCrclX(const PT& c, double r) {
     if (!(r >= 1e-16)) return;
-    std::vector<double> pat = Pattern();
+    vxr::LinePattern pat = Pattern();
     if (NoDashes(pat)) {
         Solid([&] { StoreCircle(c, r); });
         return;
@@ -1112,7 +1112,7 @@ void Reader::RreadArcX(const ARC& arc) {
     }
     const double r = arc.r;
     if (!(r >= 1e-16)) return;
-    std::vector<double> pat = Pattern();
+    vxr::LinePattern pat = Pattern();
     double w = F_C_ANGLE(arc.ea - arc.sa);
     if (w == 0) w = kTwoPi;
     if (NoDashes(pat)) {

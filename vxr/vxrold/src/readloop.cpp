@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "hostenv/hostenv.h"
@@ -71,12 +73,14 @@ int CopyToWorkFile(const std::string& source, std::string& work) {
     ::close(fd);
     win::File out;
     bool ok = out.Open(name, win::File::Mode::Create);
-    char chunk[2048];
+    // Large pieces: a file call for every few kilobytes costs more than the copy.
+    constexpr size_t kChunk = size_t{64} << 10;
+    const auto chunk = std::make_unique<char[]>(kChunk);
     while (ok) {
         size_t got = 0;
-        if (!in.Read(chunk, sizeof chunk, got)) ok = false;
+        if (!in.Read(chunk.get(), kChunk, got)) ok = false;
         if (!ok || got == 0) break;
-        ok = out.Write(chunk, got);
+        ok = out.Write(chunk.get(), got);
     }
     ok = out.Close() && ok;
     if (!ok) {
@@ -146,10 +150,21 @@ size_t DivFields(const char* line, char (*fields)[kFieldBufBytes]) {
         fields[count][n] = '\0';
     };
     // Character by character (a single byte below 0x80 is always a whole
-    // character); the quoted text, always the last field, keeps the rest of
-    // the line.
+    // character; eight of them that are neither a comma nor a quote are
+    // passed at once); the quoted text, always the last field, keeps the rest
+    // of the line.
     bool quoted = false;
     for (size_t i = 0; i < text.size() && count < kMaxFields;) {
+        if (text.size() - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            const uint64_t hits = vxr::ByteHits(word, ',') | vxr::ByteHits(word, '"') | (word & 0x8080808080808080u);
+            if (!hits) {
+                i += 8;
+                continue;
+            }
+            i += static_cast<size_t>(std::countr_zero(hits) / 8);
+        }
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == '"') {
             quoted = true;

@@ -6,10 +6,12 @@
 
 #include <cstring>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "vxr/vxrold.h"
+#include "win/sjis.h"
 
 namespace {
 
@@ -46,6 +48,57 @@ TEST(ReadLoop, FieldsSplitUntilTheQuote) {
     const std::vector<std::string> f = Fields(many);
     ASSERT_EQ(f.size(), vxrold::kMaxFields);
     EXPECT_EQ(f.back(), "31");
+}
+
+// The same rules a character at a time: a lead byte with a byte after it
+// takes that byte; commas split until the first quote, from which the rest
+// is one field (cut at 255 bytes, an unquoted field at 79).
+std::vector<std::string> ByTheRules(const std::string& line) {
+    std::vector<std::string> out;
+    size_t start = 0, i = 0;
+    auto put = [&](size_t to, size_t limit) {
+        if (out.size() < vxrold::kMaxFields) {
+            const std::string f = line.substr(start, to - start);
+            out.push_back(f.substr(0, sjis::CutPoint(f, limit)));
+        }
+    };
+    bool quoted = false;
+    while (i < line.size() && out.size() < vxrold::kMaxFields) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c == '"') {
+            quoted = true;
+            break;
+        }
+        if (c == ',') {
+            put(i, vxrold::kFieldBytes);
+            start = i + 1;
+        }
+        i += sjis::IsLead(c) && i + 1 < line.size() ? 2 : 1;
+    }
+    put(line.size(), quoted ? vxrold::kFieldBufBytes - 1 : vxrold::kFieldBytes);
+    return out;
+}
+
+TEST(ReadLoop, FieldsOfManyLinesFollowTheRules) {
+    // Lines of digits, commas, quotes and two-byte characters (lead bytes
+    // before commas, quotes and at the end), fields around the 79-byte cut,
+    // more than 32 fields.
+    std::mt19937 random(74);
+    const std::string bytes = "0123456789.-, ,,\"AZ\x81\x82\xE0\x40\x9F\xA0";
+    for (int n = 0; n < 100000; ++n) {
+        std::string line;
+        const size_t size = random() % 256;
+        const bool quotes = random() % 4 == 0;
+        const size_t run = random() % 8 == 0 ? 90 : 10;  // bytes between commas
+        while (line.size() < size) {
+            char c = bytes[random() % bytes.size()];
+            if (c == '"' && !quotes) c = 'Q';
+            if (c == ',' && random() % run != 0) c = '7';
+            line += c;
+        }
+        if (random() % 16 == 0) line = std::string(random() % 60, ',') + line;
+        ASSERT_EQ(Fields(line), ByTheRules(line)) << line;
+    }
 }
 
 TEST(ReadLoop, BlockLines) {

@@ -6,6 +6,7 @@
 // asked for.
 #pragma once
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "drawing/planegeom.h"
@@ -13,6 +14,15 @@
 class CONTLINE {
 public:
     explicit CONTLINE(size_t capacity = 1000) : cap_(capacity) {}
+
+    // As a new line of `capacity` points, keeping the memory its points
+    // took (a reader that makes one line after another allocates once).
+    void Reset(size_t capacity) {
+        std::vector<PT> pts = std::move(pts_);
+        pts.clear();
+        *this = CONTLINE(capacity);
+        pts_ = std::move(pts);
+    }
 
     // False (nothing added) when full.
     bool Add(const PT& p);

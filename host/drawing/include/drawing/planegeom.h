@@ -170,6 +170,11 @@ public:
     // False (nothing added) when full.
     bool Add(const PT& p);
     void Clear() { pts_.clear(); }
+    // Empty with a new capacity, keeping the memory its points took.
+    void Reset(size_t capacity) {
+        pts_.clear();
+        cap_ = capacity;
+    }
     void DelLast() { if (!pts_.empty()) pts_.pop_back(); }
     size_t Count() const { return pts_.size(); }
     size_t Capacity() const { return cap_; }

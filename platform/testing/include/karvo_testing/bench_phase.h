@@ -35,24 +35,33 @@ public:
             std::fclose(f);
         }
         held_ = StatusKb("VmRSS") * 1024.0;
-        cpu_ = karvo_bench::CpuSeconds();
+        karvo_bench::CpuSeconds(user_, system_);
+        cpu_ = user_ + system_;
         start_ = Now();
     }
     // Stops the clock and reads the high-water mark.
     void Stop() {
         seconds_ = Now() - start_;
-        cpu_ = karvo_bench::CpuSeconds() - cpu_;
+        double user = 0, system = 0;
+        karvo_bench::CpuSeconds(user, system);
+        user_ = user - user_;
+        system_ = system - system_;
+        cpu_ = user + system - cpu_;
         peak_ = StatusKb("VmHWM") * 1024.0;
     }
     double Seconds() const { return seconds_; }
     // Processor seconds of the process during the phase: on a busy machine
     // they show the work better than the elapsed time.
     double CpuSeconds() const { return cpu_; }
+    // The same in user space and in the kernel (on a virtual machine mostly
+    // handing out new memory).
+    double UserSeconds() const { return user_; }
+    double SystemSeconds() const { return system_; }
     // Bytes the phase took at its peak beyond what the process held before.
     double PeakBytes() const { return peak_ > held_ ? peak_ - held_ : 0.0; }
 
 private:
-    double start_ = 0, seconds_ = 0, cpu_ = 0, held_ = 0, peak_ = 0;
+    double start_ = 0, seconds_ = 0, cpu_ = 0, user_ = 0, system_ = 0, held_ = 0, peak_ = 0;
 };
 
 // "12.3 x the copy (goal at most 10: met)"

@@ -3,8 +3,10 @@
 // splitting rule, locale-free number parsing and formatting, versions, the
 // SXF line-type names and the reader's result texts. No file I/O here.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -79,6 +81,36 @@ std::string EnglishLineTypeName(std::string_view name);
 // is dropped, an unclosed quote runs to the end of the line. Returns the field
 // count (at least 1).
 size_t DivLine(std::string_view line, char (*fields)[kFieldBufBytes]);
+
+// For splitting eight bytes at a time: the high bit of each byte of `word`
+// (bytes in memory order) that equals `c`. The lowest bit set is exact;
+// bits above it may be set falsely.
+inline uint64_t ByteHits(uint64_t word, unsigned char c) {
+    constexpr uint64_t kEveryByte = 0x0101010101010101u;
+    const uint64_t x = word ^ (kEveryByte * c);
+    return (x - kEveryByte) & ~x & (kEveryByte << 7);
+}
+
+// A line type's pattern (dash, gap, ...): two, four or six lengths, held in
+// place (a reader asks for it on every line it dashes).
+class LinePattern {
+public:
+    LinePattern(std::initializer_list<double> v) : n_(v.size() < 6 ? v.size() : 6) {
+        std::copy(v.begin(), v.begin() + n_, v_);
+    }
+    size_t size() const { return n_; }
+    double& operator[](size_t i) { return v_[i]; }
+    double operator[](size_t i) const { return v_[i]; }
+    double* begin() { return v_; }
+    double* end() { return v_ + n_; }
+    const double* begin() const { return v_; }
+    const double* end() const { return v_ + n_; }
+    double back() const { return v_[n_ - 1]; }
+
+private:
+    double v_[6] = {};
+    size_t n_;
+};
 
 // Real and integer fields, independent of the locale. The longest prefix of
 // the form [blanks][sign]digits[.digits] is read; anything else (empty, "abc",

@@ -423,10 +423,10 @@ protected:
     void TermCircle(const PT& c, double r);
     bool DashMode() const;
     // Pattern of the reader's line type (dash, gap, ...) divided by `unit`.
-    std::vector<double> Pattern(double unit) const;
+    vxr::LinePattern Pattern(double unit) const;
     // The dash pieces a line would make with the pattern; 1 when it is kept
     // whole, 0 when it has no length to dash.
-    double LinePieces(const LN& line, const std::vector<double>& pat) const;
+    double LinePieces(const LN& line, const vxr::LinePattern& pat) const;
     // Counts one element about to be made; false once the read's element
     // budget is spent (the figure is then counted as truncated).
     bool TakeElement();

@@ -180,11 +180,11 @@ private:
     void ReadSymbDef(const PT& ins, int16_t number);
 
     // line types, end marks, dimensions
-    std::vector<double> Pattern() const;
+    vxr::LinePattern Pattern() const;
     // Pieces the line a-b makes in the pattern: 1 when it is kept whole,
     // above kMaxDashPieces when it has too many to be dashed; `rest`, when
     // dashed, the length the dashes leave to share between both ends.
-    double LinePieces(const PT& a, const PT& b, const std::vector<double>& pat, double* rest = nullptr) const;
+    double LinePieces(const PT& a, const PT& b, const vxr::LinePattern& pat, double* rest = nullptr) const;
     void StoreLine(const PT& a, const PT& b);
     void StoreArc3(const PT& s, const PT& m, const PT& e);
     void StoreArcPiece(const PT& c, double r, double u, double v);
@@ -235,6 +235,7 @@ private:
 
     enum class Collect { None, Poly, Contour } collect_ = Collect::None;
     POLY poly_{kPolyPoints};
+    POLY stored_;  // a polyline as StorePoly stores it (its memory kept from one to the next)
     CONTLINE cont_{1000};
     size_t cont_n_ = 0;
     PT cont_first_, cont_last_, cont_cur_;
