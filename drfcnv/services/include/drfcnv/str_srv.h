@@ -89,18 +89,6 @@ static_assert(std::endian::native == std::endian::little);
 constexpr double kTruncScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5};
 constexpr uint64_t kTruncUnit[] = {1, 10, 100, 1000, 10000, 100000};
 
-// The digits of v (below 10^4) from out on, without zeros in front (0
-// itself is one digit); their end. Four bytes from out on are written.
-inline char* QuadDigits(char* out, uint32_t v) {
-    const uint32_t quad = win::kDigitQuads[v];
-    // The lowest byte that is not '0' (the last one at most) tells how many
-    // zeros stand in front: 8 bits each.
-    const int zero_bits = std::countr_zero((quad ^ 0x30303030u) | 0x01000000u) & ~7;
-    const uint32_t text = quad >> zero_bits;
-    std::memcpy(out, &text, 4);
-    return out + 4 - zero_bits / 8;
-}
-
 // The decimals (times 10^S) of a value whose cut-off part lies so near the
 // next unit that it may be the value read from that next decimal.
 int64_t NearDecimals(double Object, int64_t whole, double x, int S);
@@ -136,21 +124,7 @@ inline char* TruncatedCore(double Object, char* out) {
         ++whole;
         frac -= static_cast<uint32_t>(kTruncUnit[S]);
     }
-    if (whole < 10000) {
-        p = QuadDigits(p, whole);
-    } else {
-        // Up to 2^31: the first digits, then groups of four.
-        const uint32_t low = whole % 10000, high = whole / 10000;
-        if (high < 10000) {
-            p = QuadDigits(p, high);
-        } else {
-            p = QuadDigits(p, high / 10000);
-            std::memcpy(p, &win::kDigitQuads[high % 10000], 4);
-            p += 4;
-        }
-        std::memcpy(p, &win::kDigitQuads[low], 4);
-        p += 4;
-    }
+    p = win::WholeDigits(p, whole);
     *p++ = '.';
     if constexpr (S == 5) {
         *p++ = static_cast<char>('0' + frac / 10000);
