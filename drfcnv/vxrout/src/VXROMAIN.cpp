@@ -678,6 +678,10 @@ void DATA_WRITE_POLY_POINTS() {
     constexpr size_t kLineMax = ZAHYOU_CHARS_MAX + 2;
     bool set = GCOMPZAHYOSET;
     double px = GCOMPZAHYO_X, py = GCOMPZAHYO_Y;
+    // The buffer and its fill held here while the lines are made (the bytes
+    // written could be the output's own for all the compiler knows).
+    char* data = OUT.data.get();
+    size_t used = OUT.used;
     for (int i = 0; i < count; ++i) {
         const double x = points[i].x, y = points[i].y;
         // COMPZAHYO: a point within 1e-5 of the one before is not written.
@@ -686,14 +690,19 @@ void DATA_WRITE_POLY_POINTS() {
         px = x;
         py = y;
         if (same) continue;
-        if (!OUT.data || kBufferSize - OUT.used < kLineMax) [[unlikely]]
+        if (data == nullptr || kBufferSize - used < kLineMax) [[unlikely]] {
+            OUT.used = used;
             Room(kLineMax);
-        char* const start = OUT.data.get() + OUT.used;
+            data = OUT.data.get();
+            used = OUT.used;
+        }
+        char* const start = data + used;
         char* end = ZAHYOU_CHARS(start, x, y);
         *end++ = '\r';
         *end++ = '\n';
-        OUT.used += static_cast<size_t>(end - start);
+        used += static_cast<size_t>(end - start);
     }
+    OUT.used = used;
     GCOMPZAHYOSET = set;
     GCOMPZAHYO_X = px;
     GCOMPZAHYO_Y = py;

@@ -98,28 +98,33 @@ int64_t NearDecimals(double Object, int64_t whole, double x, int S);
 // them back from the real decimals / 10^S + whole, which below 2^31 lies
 // within 0.2 units of the sixth decimal of whole.decimals, so it reads back
 // as the same two numbers and the text is the same), written as they are,
-// four digits at a time.
-template <int S>
+// four digits at a time. Worked out from the magnitude: truncation and the
+// subtraction of the whole part are the same for a value and its negative
+// but for the sign, so the numbers are those of the value without theirs.
+// Only decimals whose cut-off part lies within kNear of the next unit may be
+// those of a value read from the next decimal (NearDecimals tells): below
+// 2^31 that nearness stays under 0.1, below 2^20 (every coordinate of a
+// drawing sheet; kSmall) under 0.0001, so few values are looked at and the
+// branch is one the processor foresees.
+template <int S, bool kSmall = false>
 inline char* TruncatedCore(double Object, char* out) {
     static_assert(S >= 1 && S <= 5);
-    const auto i = static_cast<int64_t>(Object);
-    const double x = (Object - static_cast<double>(i)) * kTruncScale[S];
+    constexpr double kNear = kSmall ? 0.0001 : 0.1;
+    const bool negative = Object < 0;
+    const double magnitude = std::fabs(Object);
+    const auto i = static_cast<int64_t>(magnitude);
+    const double x = (magnitude - static_cast<double>(i)) * kTruncScale[S];
     auto d = static_cast<int64_t>(x);
-    // Only decimals whose cut-off part lies within NearUnit of the next unit
-    // may be those of a value read from the next decimal (NearDecimals
-    // tells): below 2^31 that nearness stays under 0.1, below 2^20 (every
-    // coordinate of a drawing sheet) under 0.0001, so few values are looked
-    // at and the branch is one the processor foresees.
-    const double near = std::fabs(Object) < 1048576.0 ? 0.0001 : 0.1;
-    if (1 - std::fabs(x - static_cast<double>(d)) <= near) [[unlikely]]
-        d = NearDecimals(Object, i, x, S);
-    // Whole part and decimals have the sign of the value (or are 0);
-    // decimals of a whole unit carry into the whole part.
-    auto whole = static_cast<uint32_t>(i < 0 ? -i : i);
-    auto frac = static_cast<uint32_t>(d < 0 ? -d : d);
+    if (1 - (x - static_cast<double>(d)) <= kNear) [[unlikely]] {
+        d = NearDecimals(Object, negative ? -i : i, negative ? -x : x, S);
+        d = d < 0 ? -d : d;
+    }
+    auto whole = static_cast<uint32_t>(i);
+    auto frac = static_cast<uint32_t>(d);
     char* p = out;
     *p = '-';
-    p += Object < 0 && (whole != 0 || frac != 0);
+    p += negative && (whole | frac) != 0;
+    // Decimals of a whole unit carry into the whole part.
     if (frac >= kTruncUnit[S]) [[unlikely]] {
         ++whole;
         frac -= static_cast<uint32_t>(kTruncUnit[S]);
@@ -139,7 +144,9 @@ inline char* TruncatedCore(double Object, char* out) {
 
 template <int S>
 inline char* TruncatedChars(double Object, char* out) {
-    if (std::fabs(Object) < 2147483648.0) return detail::TruncatedCore<S>(Object, out);
+    const double magnitude = std::fabs(Object);
+    if (magnitude < 1048576.0) return detail::TruncatedCore<S, true>(Object, out);
+    if (magnitude < 2147483648.0) return detail::TruncatedCore<S>(Object, out);
     return RealChars(1, S, Object, out);
 }
 }  // namespace strsrv
