@@ -50,10 +50,18 @@ int Flush();
 // line of this writer has at most eight numbers.
 constexpr size_t kLineRoom = 8 * vxr::kFixedChars + 64;
 
-// Makes room for `n` more bytes in the output buffer; returns where they go.
-char* BufRoom(size_t n) {
+[[gnu::noinline]] void BufGrow(size_t n) {
     State& s = S();
-    if (s.buf.size() < s.fill + n) s.buf.resize(std::max(s.fill + n, kFlushBytes + kLineRoom));
+    s.buf.resize(std::max(s.fill + n, kFlushBytes + kLineRoom));
+}
+
+// Makes room for `n` more bytes in the output buffer; returns where they go.
+// Lines are short and the buffer is flushed at kFlushBytes: it grows only
+// until it has its working size.
+[[gnu::always_inline]] inline char* BufRoom(size_t n) {
+    State& s = S();
+    if (s.buf.size() < s.fill + n) [[unlikely]]
+        BufGrow(n);
     return s.buf.data() + s.fill;
 }
 void Put(std::string_view text) {
