@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -68,15 +68,16 @@ double Cubic(const double k[4], double t) { return ((k[0] * t + k[1]) * t + k[2]
 
 // The point of the ellipse whose rotation has cosine c and sine s at the
 // angle whose cosine is ct and sine st.
-void EllipsePoint(double cx, double cy, double rx, double ry, double c, double s, double ct, double st, double& x,
-                  double& y) {
+void EllipsePoint(double cx, double cy, double rx, double ry, double c, double s, double ct, double st,
+                  double& x, double& y) {
     const double u = rx * ct, v = ry * st;
     x = cx + c * u - s * v;
     y = cy + s * u + c * v;
 }
 
 // The point at t of the ellipse whose rotation has cosine c and sine s.
-void EllipsePoint(double cx, double cy, double rx, double ry, double c, double s, double t, double& x, double& y) {
+void EllipsePoint(double cx, double cy, double rx, double ry, double c, double s, double t, double& x,
+                  double& y) {
     EllipsePoint(cx, cy, rx, ry, c, s, std::cos(t), std::sin(t), x, y);
 }
 
@@ -270,7 +271,8 @@ void SGM_ANALYZE_ELLIPSE(double cx, double cy, double rx, double ry, double rot,
         a.n = n;
     }
     g_points.resize(static_cast<size_t>(n) + 1);
-    for (int i = 0; i <= n; ++i) EllipsePoint(cx, cy, rx, ry, c, s, a.cos[i], a.sin[i], g_points[i].x, g_points[i].y);
+    for (int i = 0; i <= n; ++i)
+        EllipsePoint(cx, cy, rx, ry, c, s, a.cos[i], a.sin[i], g_points[i].x, g_points[i].y);
     count = static_cast<int>(g_points.size());
 }
 
@@ -280,7 +282,8 @@ void SGM_ANALYZE_BEZIER(double x1, double y1, double x2, double y2, double x3, d
     n = ClampDivisions(n);
     const double p[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
     g_points.resize(static_cast<size_t>(n) + 1);
-    for (int i = 0; i <= n; ++i) BezierAt(p, i == n ? t1 : t0 + (t1 - t0) * i / n, g_points[i].x, g_points[i].y);
+    for (int i = 0; i <= n; ++i)
+        BezierAt(p, i == n ? t1 : t0 + (t1 - t0) * i / n, g_points[i].x, g_points[i].y);
     count = static_cast<int>(g_points.size());
 }
 
