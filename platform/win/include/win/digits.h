@@ -38,10 +38,10 @@ inline char* ShortDigits(char* out, uint32_t v) {
     const uint32_t quad = kDigitQuads[v];
     // The lowest byte that is not '0' (the last one at most) tells how many
     // zeros stand in front: 8 bits each.
-    const int zero_bits = std::countr_zero((quad ^ 0x30303030u) | 0x01000000u) & ~7;
-    const uint32_t text = quad >> zero_bits;
+    const auto zeros = static_cast<unsigned>(std::countr_zero((quad ^ 0x30303030u) | 0x01000000u)) / 8;
+    const uint32_t text = quad >> (8 * zeros);
     std::memcpy(out, &text, 4);
-    return out + 4 - zero_bits / 8;
+    return out + 4 - zeros;
 }
 
 // The digits of v from out on, without zeros in front, four at a time; their
