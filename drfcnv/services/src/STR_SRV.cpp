@@ -405,11 +405,11 @@ char* strsrv::RealChars(int16_t Marume, int16_t Syou, double Object, char* out) 
     const int16_t syou = ClampDecimals(Syou);
     if (Marume == 1 && std::fabs(Object) < 2147483648.0) {
         switch (syou) {
-            case 1: return detail::TruncatedCore<1>(Object, out);
-            case 2: return detail::TruncatedCore<2>(Object, out);
-            case 3: return detail::TruncatedCore<3>(Object, out);
-            case 4: return detail::TruncatedCore<4>(Object, out);
-            case 5: return detail::TruncatedCore<5>(Object, out);
+            case 1: return TruncatedChars<1>(Object, out);
+            case 2: return TruncatedChars<2>(Object, out);
+            case 3: return TruncatedChars<3>(Object, out);
+            case 4: return TruncatedChars<4>(Object, out);
+            case 5: return TruncatedChars<5>(Object, out);
             default: break;
         }
     }

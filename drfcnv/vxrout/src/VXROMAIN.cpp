@@ -661,6 +661,55 @@ void DATA_WRITE_POLY_MIDDLE(double x, double y) {
 
 void DATA_WRITE_POLY_END() { VXR_WRITE_LINE("POLYE"); }
 
+namespace {
+
+// DATA_WRITE_POLY_MIDDLE of every point of the current curve analysis, in
+// order. Nothing a coordinate line does changes what decides how it is
+// written (a capture, the bound, a line symbol's group), so that is looked
+// at once for the whole list; on the common path each line is made in the
+// output buffer as VXR_WRITE_ZAHYOU_LINE makes it.
+void DATA_WRITE_POLY_POINTS() {
+    int count = 0;
+    const SGM_XY* const points = SGM_POINTS(count);
+    if (OUT.over || OUT.capture != nullptr || IS_SETPRM_WRITING()) {
+        for (int i = 0; i < count; ++i) DATA_WRITE_POLY_MIDDLE(points[i].x, points[i].y);
+        return;
+    }
+    constexpr size_t kLineMax = ZAHYOU_CHARS_MAX + 2;
+    bool set = GCOMPZAHYOSET;
+    double px = GCOMPZAHYO_X, py = GCOMPZAHYO_Y;
+    // The buffer and its fill held here while the lines are made (the bytes
+    // written could be the output's own for all the compiler knows).
+    char* data = OUT.data.get();
+    size_t used = OUT.used;
+    for (int i = 0; i < count; ++i) {
+        const double x = points[i].x, y = points[i].y;
+        // COMPZAHYO: a point within 1e-5 of the one before is not written.
+        const bool same = set && std::fabs(x - px) <= 1e-5 && std::fabs(y - py) <= 1e-5;
+        set = true;
+        px = x;
+        py = y;
+        if (same) continue;
+        if (data == nullptr || kBufferSize - used < kLineMax) [[unlikely]] {
+            OUT.used = used;
+            Room(kLineMax);
+            data = OUT.data.get();
+            used = OUT.used;
+        }
+        char* const start = data + used;
+        char* end = ZAHYOU_CHARS(start, x, y);
+        *end++ = '\r';
+        *end++ = '\n';
+        used += static_cast<size_t>(end - start);
+    }
+    OUT.used = used;
+    GCOMPZAHYOSET = set;
+    GCOMPZAHYO_X = px;
+    GCOMPZAHYO_Y = py;
+}
+
+}  // namespace
+
 // ---- curves and filled areas -------------------------------------------------------------
 double GET_DELTA_ANG(double sa, double ea, bool dir) {
     if (!dir) std::swap(sa, ea);
@@ -684,10 +733,7 @@ void DATA_WRITE_ELLIPSE(DBCB& cb, const ellipse_rec& e) {
     SGM_ANALYZE_ELLIPSE(e.X, e.y, e.rx, e.ry, e.ang, e.angs, e.ange, e.dir != 0, n, count);
     if (count > 1) {
         DATA_WRITE_POLY_START(cb, e.laid);
-        for (int i = 1; i <= count; ++i) {
-            double x = 0, y = 0;
-            if (SGM_GET_POINT(i, x, y)) DATA_WRITE_POLY_MIDDLE(x, y);
-        }
+        DATA_WRITE_POLY_POINTS();
         DATA_WRITE_POLY_END();
     }
     SGM_ANALYZE_END();
@@ -710,10 +756,7 @@ void DATA_WRITE_BEZIER(DBCB& cb, const bezier_rec& b) {
         int count = 0;
         SGM_ANALYZE_START();
         SGM_ANALYZE_BEZIER(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], 0.0, 1.0, n, count);
-        for (int i = 1; i <= count; ++i) {
-            double x = 0, y = 0;
-            if (SGM_GET_POINT(i, x, y)) DATA_WRITE_POLY_MIDDLE(x, y);
-        }
+        DATA_WRITE_POLY_POINTS();
         SGM_ANALYZE_END();
         s[0] = s[6];
         s[1] = s[7];

@@ -148,6 +148,36 @@ TEST_F(VxrOutConvert, EveryFailedWriteOfALargeFileGives1501) {
     }
 }
 
+// A file's curve points are made in its output buffer, a list at a time:
+// the lines are those a capture gets line by line, a point within 1e-5 of
+// the one before left out (a Bezier curve's joints, curves of no extent),
+// ellipses that share their angles each in its own place.
+TEST_F(VxrOutConvert, CurvePointsOfTheFileAreTheLinesOfTheCapture) {
+    const int16_t laid = Line(1, 0);
+    std::vector<int32_t> records;
+    for (int i = 0; i < 3; ++i)
+        records.push_back(Put(
+            ellipse_rec{PKD_ELLIPSE, 1, 1, laid, 100.0 * i, -50.0 * i, 20 + 7.5 * i, 10, 0.3, 0, 3.0, 1}));
+    records.push_back(Put(ellipse_rec{PKD_ELLIPSE, 1, 1, laid, 4, 4, 0, 0, 0, 0, 3.0, 1}));
+    records.push_back(Put(ellipse_rec{PKD_ELLIPSE, 1, 1, laid, -12345.678, 0.001, 5, 2, -1, 1, 5, 0}));
+    const coord_rec two[] = {{0, 0}, {5, 10}, {15, 10}, {20, 0}, {25, -10}, {35, -10}, {40, 0}};
+    records.push_back(Put(bezier_rec{PKD_BEZIER, 1, 1, laid, 7, 1, 0}, two, sizeof two));
+    const coord_rec none[] = {{3, 3}, {3, 3}, {3, 3}, {3, 3}};
+    records.push_back(Put(bezier_rec{PKD_BEZIER, 1, 1, laid, 4, 1, 0}, none, sizeof none));
+    ASSERT_EQ(Convert(), 0);
+    const Lines file = Output();
+    const Lines captured = Groups(records);
+    ASSERT_GT(captured.size(), 1000u);
+    ASSERT_GE(file.size(), captured.size());
+    EXPECT_TRUE(
+        std::equal(captured.begin(), captured.end(), file.end() - static_cast<ptrdiff_t>(captured.size())));
+    // The ellipse and the Bezier curve of no extent: one vertex each.
+    EXPECT_EQ(std::count(file.begin(), file.end(), "4.00000,4.00000"), 1);
+    EXPECT_EQ(std::count(file.begin(), file.end(), "3.00000,3.00000"), 1);
+    // The Bezier curve's joint (20, 0) once.
+    EXPECT_EQ(std::count(file.begin(), file.end(), "20.00000,0.00000"), 1);
+}
+
 // The converter log ("" before anything was logged in this process).
 std::string Log() {
     std::string bytes;

@@ -4,8 +4,9 @@
 #include "curvegeom/curvegeom.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <utility>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -14,7 +15,22 @@ constexpr double kTwoPi = 6.283185307179587;
 // Two crossing points closer than this are one contact point.
 constexpr double kTouch = 1e-5;
 
-std::vector<std::pair<double, double>> g_points;
+std::vector<SGM_XY> g_points;
+
+// The cosines and sines of the parameter angles of the last elliptic
+// analysis, with what fixes those angles (first angle, step, count, last
+// angle, compared bit for bit): an ellipse whose angles are the same (arcs
+// of one sweep, whole ellipses of one division count) takes them from here.
+// The same angles give the same values, so the points are those computed
+// afresh to the last bit.
+struct AngleTable {
+    double first = 0, step = 0, last = 0;
+    int n = -1;
+    std::vector<double> cos, sin;
+};
+AngleTable g_angles;
+
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
 double Normalised(double a) {
     if (!std::isfinite(a)) return 0;
@@ -50,11 +66,19 @@ void BezierAt(const double p[8], double t, double& x, double& y) {
 // f(t) = a t^3 + b t^2 + c t + d
 double Cubic(const double k[4], double t) { return ((k[0] * t + k[1]) * t + k[2]) * t + k[3]; }
 
-// The point at t of the ellipse whose rotation has cosine c and sine s.
-void EllipsePoint(double cx, double cy, double rx, double ry, double c, double s, double t, double& x, double& y) {
-    const double u = rx * std::cos(t), v = ry * std::sin(t);
+// The point of the ellipse whose rotation has cosine c and sine s at the
+// angle whose cosine is ct and sine st.
+void EllipsePoint(double cx, double cy, double rx, double ry, double c, double s, double ct, double st,
+                  double& x, double& y) {
+    const double u = rx * ct, v = ry * st;
     x = cx + c * u - s * v;
     y = cy + s * u + c * v;
+}
+
+// The point at t of the ellipse whose rotation has cosine c and sine s.
+void EllipsePoint(double cx, double cy, double rx, double ry, double c, double s, double t, double& x,
+                  double& y) {
+    EllipsePoint(cx, cy, rx, ry, c, s, std::cos(t), std::sin(t), x, y);
 }
 
 }  // namespace
@@ -230,11 +254,25 @@ void SGM_ANALYZE_ELLIPSE(double cx, double cy, double rx, double ry, double rot,
     const double step = (dir ? sweep : -sweep) / n;
     // The rotation is the same for every point.
     const double c = std::cos(rot), s = std::sin(rot);
-    for (int i = 0; i <= n; ++i) {
-        double x, y;
-        EllipsePoint(cx, cy, rx, ry, c, s, i == n ? angs + (dir ? sweep : -sweep) : angs + i * step, x, y);
-        g_points.emplace_back(x, y);
+    const double last = angs + (dir ? sweep : -sweep);
+    AngleTable& a = g_angles;
+    if (a.n != n || !SameBits(a.first, angs) || !SameBits(a.step, step) || !SameBits(a.last, last)) {
+        a.n = -1;
+        a.cos.resize(static_cast<size_t>(n) + 1);
+        a.sin.resize(static_cast<size_t>(n) + 1);
+        for (int i = 0; i <= n; ++i) {
+            const double t = i == n ? last : angs + i * step;
+            a.cos[i] = std::cos(t);
+            a.sin[i] = std::sin(t);
+        }
+        a.first = angs;
+        a.step = step;
+        a.last = last;
+        a.n = n;
     }
+    g_points.resize(static_cast<size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i)
+        EllipsePoint(cx, cy, rx, ry, c, s, a.cos[i], a.sin[i], g_points[i].x, g_points[i].y);
     count = static_cast<int>(g_points.size());
 }
 
@@ -243,19 +281,22 @@ void SGM_ANALYZE_BEZIER(double x1, double y1, double x2, double y2, double x3, d
     g_points.clear();
     n = ClampDivisions(n);
     const double p[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
-    for (int i = 0; i <= n; ++i) {
-        double x, y;
-        BezierAt(p, i == n ? t1 : t0 + (t1 - t0) * i / n, x, y);
-        g_points.emplace_back(x, y);
-    }
+    g_points.resize(static_cast<size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i)
+        BezierAt(p, i == n ? t1 : t0 + (t1 - t0) * i / n, g_points[i].x, g_points[i].y);
     count = static_cast<int>(g_points.size());
 }
 
 bool SGM_GET_POINT(int i, double& x, double& y) {
     if (i < 1 || static_cast<size_t>(i) > g_points.size()) return false;
-    x = g_points[i - 1].first;
-    y = g_points[i - 1].second;
+    x = g_points[i - 1].x;
+    y = g_points[i - 1].y;
     return true;
+}
+
+const SGM_XY* SGM_POINTS(int& count) {
+    count = static_cast<int>(g_points.size());
+    return g_points.data();
 }
 
 void SGM_ANALYZE_END() { g_points.clear(); }

@@ -165,6 +165,56 @@ TEST(CurveGeom, AnalysisGivesDivisionsPlusOnePoints) {
     EXPECT_NEAR(y, 0.75, 1e-12);
 }
 
+// Every point of an elliptic analysis is the point of its own angle, to the
+// last bit, whatever was analysed before: ellipses that share their angles
+// (the same first angle, sweep and count, in either sense), and ones that
+// change the count, the first angle or the sense, one after another.
+TEST(CurveGeom, EllipsePointsAreThoseOfTheirAnglesWhateverCameBefore) {
+    struct Case {
+        double cx, cy, rx, ry, rot, angs;
+        bool dir;
+        int n;
+    } cases[] = {
+        {0, 0, 2, 1, 0, 0.5, true, 7},
+        {10, -3, 20.5, 10, 0.3, 0.5, true, 7},
+        {1e5, 2e5, 0.25, 3, -1, 0.5, true, 7},
+        {0, 0, 2, 1, 0, 0.5, true, 900},
+        {0, 0, 2, 1, 0, 0.25, true, 900},
+        {0, 0, 2, 1, 0, 2.0, false, 900},
+        {5, 5, 1, 1, 2, 2.0, false, 900},
+        {0, 0, 2, 1, 0, 0.5, true, 7},
+        {0, 0, 2, 1, 0, std::nextafter(0.5, 1.0), true, 7},  // the same last angle
+        {0, 0, 0, 0, 0, 0.5, true, 7},
+    };
+    for (const Case& c : cases) {
+        // A sweep of about 1.5 either way, within one turn: the angles are
+        // first + i * (sweep / n), the last one first + sweep.
+        const double ange = c.dir ? c.angs + 1.5 : c.angs - 1.5;
+        const double sweep = c.dir ? ange - c.angs : -(c.angs - ange);
+        const double step = sweep / c.n;
+        int count = 0;
+        SGM_ANALYZE_START();
+        SGM_ANALYZE_ELLIPSE(c.cx, c.cy, c.rx, c.ry, c.rot, c.angs, ange, c.dir, c.n, count);
+        ASSERT_EQ(count, c.n + 1);
+        int listed = 0;
+        const SGM_XY* points = SGM_POINTS(listed);
+        ASSERT_EQ(listed, count);
+        for (int i = 0; i <= c.n; ++i) {
+            const double t = i == c.n ? c.angs + sweep : c.angs + i * step;
+            double x, y, gx, gy;
+            SGM_ELLIPSE_POINT(c.cx, c.cy, c.rx, c.ry, c.rot, t, x, y);
+            ASSERT_TRUE(SGM_GET_POINT(i + 1, gx, gy));
+            ASSERT_EQ(gx, x) << c.rx << " point " << i;
+            ASSERT_EQ(gy, y) << c.rx << " point " << i;
+            ASSERT_EQ(points[i].x, x);
+            ASSERT_EQ(points[i].y, y);
+        }
+        SGM_ANALYZE_END();
+        SGM_POINTS(listed);
+        EXPECT_EQ(listed, 0);
+    }
+}
+
 }  // namespace
 
 // A damaged draft can hold an end angle of astronomically many turns: the

@@ -255,13 +255,11 @@ bool ScaledExactly(double v, int decimals, uint64_t& units) {
     return true;
 }
 
-}  // namespace
-
-char* FixedTo(char* out, double v, int decimals) {
-    if (!std::isfinite(v)) v = 0.0;
-    // The common case by integers: the same text as the exact conversion
-    // below (a negative value, a negative zero too, keeps its sign).
+// FixedTo of the other decimals, and of the values of five decimals that are
+// not scaled exactly: out of line, so that the common case needs no frame.
+[[gnu::noinline]] char* FixedOther(char* out, double v, int decimals) {
     uint64_t units = 0;
+    if (!std::isfinite(v)) v = 0.0;
     if (ScaledExactly(v, decimals, units)) {
         // The digits from the last one backwards, the decimals, the point,
         // then the whole part (at least one digit), into a scratch buffer:
@@ -270,30 +268,17 @@ char* FixedTo(char* out, double v, int decimals) {
         char digits[48] = {};
         char* const end = digits + 32;
         char* p = end;
-        if (decimals == 5) {
-            // Five decimals (most numbers of a VXR file) by 32-bit parts.
-            const uint64_t whole = units / 100000;
-            const auto f = static_cast<uint32_t>(units - whole * 100000);
-            const uint32_t hi = f / 1000, lo = f % 1000;
-            p -= 6;
-            p[0] = '.';
-            std::memcpy(p + 1, kDigitPairs + hi * 2, 2);
-            std::memcpy(p + 3, kDigitPairs + lo / 10 * 2, 2);
-            p[5] = static_cast<char>('0' + lo % 10);
-            units = whole;
-        } else {
-            int i = 0;
-            for (; i + 2 <= decimals; i += 2) {
-                p -= 2;
-                std::memcpy(p, kDigitPairs + units % 100 * 2, 2);
-                units /= 100;
-            }
-            if (i < decimals) {
-                *--p = static_cast<char>('0' + units % 10);
-                units /= 10;
-            }
-            if (decimals > 0) *--p = '.';
+        int i = 0;
+        for (; i + 2 <= decimals; i += 2) {
+            p -= 2;
+            std::memcpy(p, kDigitPairs + units % 100 * 2, 2);
+            units /= 100;
         }
+        if (i < decimals) {
+            *--p = static_cast<char>('0' + units % 10);
+            units /= 10;
+        }
+        if (decimals > 0) *--p = '.';
         while (units >= 100) {
             p -= 2;
             std::memcpy(p, kDigitPairs + units % 100 * 2, 2);
@@ -315,6 +300,31 @@ char* FixedTo(char* out, double v, int decimals) {
         return out + 1;
     }
     return r.ptr;
+}
+
+}  // namespace
+
+char* FixedTo(char* out, double v, int decimals) {
+    // The common case by integers: the same text as the exact conversion
+    // (a negative value, a negative zero too, keeps its sign). A value that
+    // is not finite is never scaled exactly.
+    uint64_t units = 0;
+    if (decimals == 5 && ScaledExactly(v, 5, units)) {
+        // Five decimals (most numbers of a VXR file), written forwards: the
+        // whole part (below 2^40 / 10^5, so 32 bits) four digits at a time,
+        // then the point and the five decimals.
+        const auto whole = static_cast<uint32_t>(units / 100000);
+        const auto f = static_cast<uint32_t>(units - uint64_t{whole} * 100000);
+        char* p = out;
+        *p = '-';
+        p += std::signbit(v);
+        p = win::WholeDigits(p, whole);
+        p[0] = '.';
+        p[1] = static_cast<char>('0' + f / 10000);
+        std::memcpy(p + 2, &win::kDigitQuads[f % 10000], 4);
+        return p + 6;
+    }
+    return FixedOther(out, v, decimals);
 }
 
 std::string Fixed(double v, int decimals) {

@@ -50,10 +50,18 @@ int Flush();
 // line of this writer has at most eight numbers.
 constexpr size_t kLineRoom = 8 * vxr::kFixedChars + 64;
 
-// Makes room for `n` more bytes in the output buffer; returns where they go.
-char* BufRoom(size_t n) {
+[[gnu::noinline]] void BufGrow(size_t n) {
     State& s = S();
-    if (s.buf.size() < s.fill + n) s.buf.resize(std::max(s.fill + n, kFlushBytes + kLineRoom));
+    s.buf.resize(std::max(s.fill + n, kFlushBytes + kLineRoom));
+}
+
+// Makes room for `n` more bytes in the output buffer; returns where they go.
+// Lines are short and the buffer is flushed at kFlushBytes: it grows only
+// until it has its working size.
+[[gnu::always_inline]] inline char* BufRoom(size_t n) {
+    State& s = S();
+    if (s.buf.size() < s.fill + n) [[unlikely]]
+        BufGrow(n);
     return s.buf.data() + s.fill;
 }
 void Put(std::string_view text) {
@@ -75,8 +83,10 @@ struct Line {
 };
 Line g_line;
 
-// A line that never takes the pattern prefix when `unprefixed`.
-Line& Rec(std::string_view key, bool unprefixed = false) {
+// A line that never takes the pattern prefix when `unprefixed`. In line,
+// as are the helpers below: a keyword of known length is then copied as
+// the few bytes it is, and a line is made without calls of its own.
+[[gnu::always_inline]] inline Line& Rec(std::string_view key, bool unprefixed = false) {
     State& s = S();
     Line& l = g_line;
     l.start = BufRoom(kLineRoom);
@@ -89,10 +99,10 @@ Line& Rec(std::string_view key, bool unprefixed = false) {
     l.p += key.size();
     return l;
 }
-void Add(Line& l, char c) {
+[[gnu::always_inline]] inline void Add(Line& l, char c) {
     if (l.p < l.end) *l.p++ = c;
 }
-void AddN(Line& l, double v, int decimals = 5) {
+[[gnu::always_inline]] inline void AddN(Line& l, double v, int decimals = 5) {
     // A number that may not fit ends the line here; it is refused as too
     // long when written.
     if (static_cast<size_t>(l.end - l.p) < vxr::kFixedChars) {
@@ -101,7 +111,7 @@ void AddN(Line& l, double v, int decimals = 5) {
     }
     l.p = vxr::FixedTo(l.p, v, decimals);
 }
-void AddP(Line& l, const PT& p) {
+[[gnu::always_inline]] inline void AddP(Line& l, const PT& p) {
     AddN(l, p.x);
     Add(l, ',');
     AddN(l, p.y);
@@ -126,7 +136,7 @@ int WriteUnprefixed(std::string_view line);
 
 // Writes the line Rec began: in place when it fits the line limit and the
 // volume, else as WriteLineVol writes a line.
-int Commit(Line& l) {
+[[gnu::always_inline]] inline int Commit(Line& l) {
     State& s = S();
     const size_t size = static_cast<size_t>(l.p - l.start);
     if (l.p == l.text) return 1;

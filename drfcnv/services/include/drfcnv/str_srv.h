@@ -89,18 +89,6 @@ static_assert(std::endian::native == std::endian::little);
 constexpr double kTruncScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5};
 constexpr uint64_t kTruncUnit[] = {1, 10, 100, 1000, 10000, 100000};
 
-// The digits of v (below 10^4) from out on, without zeros in front (0
-// itself is one digit); their end. Four bytes from out on are written.
-inline char* QuadDigits(char* out, uint32_t v) {
-    const uint32_t quad = win::kDigitQuads[v];
-    // The lowest byte that is not '0' (the last one at most) tells how many
-    // zeros stand in front: 8 bits each.
-    const int zero_bits = std::countr_zero((quad ^ 0x30303030u) | 0x01000000u) & ~7;
-    const uint32_t text = quad >> zero_bits;
-    std::memcpy(out, &text, 4);
-    return out + 4 - zero_bits / 8;
-}
-
 // The decimals (times 10^S) of a value whose cut-off part lies so near the
 // next unit that it may be the value read from that next decimal.
 int64_t NearDecimals(double Object, int64_t whole, double x, int S);
@@ -110,47 +98,38 @@ int64_t NearDecimals(double Object, int64_t whole, double x, int S);
 // them back from the real decimals / 10^S + whole, which below 2^31 lies
 // within 0.2 units of the sixth decimal of whole.decimals, so it reads back
 // as the same two numbers and the text is the same), written as they are,
-// four digits at a time.
-template <int S>
+// four digits at a time. Worked out from the magnitude: truncation and the
+// subtraction of the whole part are the same for a value and its negative
+// but for the sign, so the numbers are those of the value without theirs.
+// Only decimals whose cut-off part lies within kNear of the next unit may be
+// those of a value read from the next decimal (NearDecimals tells): below
+// 2^31 that nearness stays under 0.1, below 2^20 (every coordinate of a
+// drawing sheet; kSmall) under 0.0001, so few values are looked at and the
+// branch is one the processor foresees.
+template <int S, bool kSmall = false>
 inline char* TruncatedCore(double Object, char* out) {
     static_assert(S >= 1 && S <= 5);
-    const auto i = static_cast<int64_t>(Object);
-    const double x = (Object - static_cast<double>(i)) * kTruncScale[S];
+    constexpr double kNear = kSmall ? 0.0001 : 0.1;
+    const bool negative = Object < 0;
+    const double magnitude = std::fabs(Object);
+    const auto i = static_cast<int64_t>(magnitude);
+    const double x = (magnitude - static_cast<double>(i)) * kTruncScale[S];
     auto d = static_cast<int64_t>(x);
-    // Only decimals whose cut-off part lies within NearUnit of the next unit
-    // may be those of a value read from the next decimal (NearDecimals
-    // tells): below 2^31 that nearness stays under 0.1, below 2^20 (every
-    // coordinate of a drawing sheet) under 0.0001, so few values are looked
-    // at and the branch is one the processor foresees.
-    const double near = std::fabs(Object) < 1048576.0 ? 0.0001 : 0.1;
-    if (1 - std::fabs(x - static_cast<double>(d)) <= near) [[unlikely]]
-        d = NearDecimals(Object, i, x, S);
-    // Whole part and decimals have the sign of the value (or are 0);
-    // decimals of a whole unit carry into the whole part.
-    auto whole = static_cast<uint32_t>(i < 0 ? -i : i);
-    auto frac = static_cast<uint32_t>(d < 0 ? -d : d);
+    if (1 - (x - static_cast<double>(d)) <= kNear) [[unlikely]] {
+        d = NearDecimals(Object, negative ? -i : i, negative ? -x : x, S);
+        d = d < 0 ? -d : d;
+    }
+    auto whole = static_cast<uint32_t>(i);
+    auto frac = static_cast<uint32_t>(d);
     char* p = out;
     *p = '-';
-    p += Object < 0 && (whole != 0 || frac != 0);
+    p += negative && (whole | frac) != 0;
+    // Decimals of a whole unit carry into the whole part.
     if (frac >= kTruncUnit[S]) [[unlikely]] {
         ++whole;
         frac -= static_cast<uint32_t>(kTruncUnit[S]);
     }
-    if (whole < 10000) {
-        p = QuadDigits(p, whole);
-    } else {
-        // Up to 2^31: the first digits, then groups of four.
-        const uint32_t low = whole % 10000, high = whole / 10000;
-        if (high < 10000) {
-            p = QuadDigits(p, high);
-        } else {
-            p = QuadDigits(p, high / 10000);
-            std::memcpy(p, &win::kDigitQuads[high % 10000], 4);
-            p += 4;
-        }
-        std::memcpy(p, &win::kDigitQuads[low], 4);
-        p += 4;
-    }
+    p = win::WholeDigits(p, whole);
     *p++ = '.';
     if constexpr (S == 5) {
         *p++ = static_cast<char>('0' + frac / 10000);
@@ -165,7 +144,9 @@ inline char* TruncatedCore(double Object, char* out) {
 
 template <int S>
 inline char* TruncatedChars(double Object, char* out) {
-    if (std::fabs(Object) < 2147483648.0) return detail::TruncatedCore<S>(Object, out);
+    const double magnitude = std::fabs(Object);
+    if (magnitude < 1048576.0) return detail::TruncatedCore<S, true>(Object, out);
+    if (magnitude < 2147483648.0) return detail::TruncatedCore<S>(Object, out);
     return RealChars(1, S, Object, out);
 }
 }  // namespace strsrv

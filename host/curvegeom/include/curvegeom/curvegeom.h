@@ -65,4 +65,11 @@ void SGM_ANALYZE_BEZIER(double x1, double y1, double x2, double y2, double x3, d
                         double y4, double t0, double t1, int n, int& count);
 // Point i (1 to count) of the current analysis; false otherwise.
 bool SGM_GET_POINT(int i, double& x, double& y);
+// The points of the current analysis in order, count of them: for a caller
+// that takes them all (what SGM_GET_POINT gives for 1 to count). Valid
+// until the next call that changes the analysis.
+struct SGM_XY {
+    double x, y;
+};
+const SGM_XY* SGM_POINTS(int& count);
 void SGM_ANALYZE_END();

@@ -2,6 +2,7 @@
 // number formatters of the text formats (one table for every writer).
 #pragma once
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -29,6 +30,36 @@ namespace win {
                (uint32_t{'0'} + n % 10) << 24;
     return t;
 }();
+
+// The digits of v (below 10^4) from out on, without zeros in front (0
+// itself is one digit); their end. Four bytes from out on are written.
+inline char* ShortDigits(char* out, uint32_t v) {
+    static_assert(std::endian::native == std::endian::little);
+    const uint32_t quad = kDigitQuads[v];
+    // The lowest byte that is not '0' (the last one at most) tells how many
+    // zeros stand in front: 8 bits each.
+    const auto zeros = static_cast<unsigned>(std::countr_zero((quad ^ 0x30303030u) | 0x01000000u)) / 8;
+    const uint32_t text = quad >> (8 * zeros);
+    std::memcpy(out, &text, 4);
+    return out + 4 - zeros;
+}
+
+// The digits of v from out on, without zeros in front, four at a time; their
+// end. Up to twelve bytes from out on are written.
+inline char* WholeDigits(char* out, uint32_t v) {
+    if (v < 10000) return ShortDigits(out, v);
+    const uint32_t low = v % 10000, high = v / 10000;
+    char* p;
+    if (high < 10000) {
+        p = ShortDigits(out, high);
+    } else {
+        p = ShortDigits(out, high / 10000);
+        std::memcpy(p, &kDigitQuads[high % 10000], 4);
+        p += 4;
+    }
+    std::memcpy(p, &kDigitQuads[low], 4);
+    return p + 4;
+}
 
 // The n decimal digits of v (v below 10^n, n at most 9), zeros in front,
 // from out on, two at a time.
