@@ -405,7 +405,7 @@ void DXFINCONVERTMAIN(DBCB& cb, std::string_view name, bool dwg, bool auto_size,
     std::string dwg_copy;
     if (L_FSTAT(temp)) FILEDEL(temp);
     int32_t copy = 0;
-    FILECOPYLONG(DXFFILE, temp, copy);
+    FILECOPYWORK(DXFFILE, temp, copy);
     auto RTN = static_cast<int16_t>(copy);
     if (copy != 0 && RTN == 0) RTN = -1;
     if (RTN != 0) {
