@@ -260,7 +260,10 @@ bool dxf_lines::LineSlow(std::string& out) {
     for (;;) {
         const char* b = src.data();
         const size_t avail = src.size() - pos;
-        const void* lf = std::memchr(b + pos, '\n', avail < DXF_LINE_LIMIT + 2 ? avail : DXF_LINE_LIMIT + 2);
+        // With no bytes held (nothing read yet) there is no line end to look for.
+        const void* lf =
+            avail == 0 ? nullptr
+                       : std::memchr(b + pos, '\n', avail < DXF_LINE_LIMIT + 2 ? avail : DXF_LINE_LIMIT + 2);
         if (lf != nullptr) {
             const auto end = static_cast<size_t>(static_cast<const char*>(lf) - b);
             out.assign(b + pos, end - pos);

@@ -590,8 +590,9 @@ struct dxf_lines {
     bool Line(std::string& out) {
         const char* b = src.data();
         const size_t avail = src.size() - pos;
-        const void* lf =
-            error == 0 ? std::memchr(b + pos, '\n', avail < DXF_LINE_LIMIT ? avail : DXF_LINE_LIMIT) : nullptr;
+        const void* lf = error == 0 && avail != 0
+                             ? std::memchr(b + pos, '\n', avail < DXF_LINE_LIMIT ? avail : DXF_LINE_LIMIT)
+                             : nullptr;
         if (lf == nullptr) return LineSlow(out);
         const auto end = static_cast<size_t>(static_cast<const char*>(lf) - b);
         const size_t n = end > pos && b[end - 1] == '\r' ? end - 1 - pos : end - pos;
