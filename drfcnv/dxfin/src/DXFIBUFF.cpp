@@ -66,6 +66,7 @@ void DISPLAYREADRITU() {
     }
 }
 
+// Shows the percentage read, and when to look at it next.
 [[gnu::noinline]] void ShowRead() {
     R.SHOW_AT = R.READSIZE + std::max<int64_t>(R.FSIZE / 400, 1);
     if (PROCESSDISPLAY()) DISPLAYREADRITU();

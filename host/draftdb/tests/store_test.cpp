@@ -282,7 +282,8 @@ TEST_F(StoreTest, DraftOpenedAfterALargerOneClosedReadsAsWritten) {
 TEST_F(StoreTest, RoomReservedChangesNothingWrittenOrSaved) {
     // The same records without and with room reserved: before anything is
     // written, past the first block's doubling steps, beyond a whole block,
-    // and between records; the files must be the same bytes.
+    // more than the system gives, and between records; the files must be the
+    // same bytes.
     const auto make = [](bool reserve, int32_t records, int64_t bytes) {
         DBCB w{};
         EXPECT_EQ(DB_OPEN_LONG_LENGTH(w, "C:\\ROOM.DRF", 32000), 0);
@@ -300,7 +301,7 @@ TEST_F(StoreTest, RoomReservedChangesNothingWrittenOrSaved) {
     const struct {
         int32_t records;
         int64_t bytes;
-    } cases[] = {{100, 1000}, {3000, int64_t{4} << 20}, {200000, 64}, {0, 0}, {-5, -5}};
+    } cases[] = {{100, 1000}, {3000, int64_t{4} << 20}, {200000, 64}, {0, 0}, {-5, -5}, {10, INT64_MAX}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.records);
         EXPECT_EQ(make(true, c.records, c.bytes), plain);
