@@ -66,13 +66,17 @@ void DISPLAYREADRITU() {
     }
 }
 
-// Counts bytes read of the DXF file (a line without its CR, and CR LF) and
-// shows the percentage read when it may have changed.
-void Read(int64_t bytes) {
-    R.READSIZE += bytes;
-    if (R.READSIZE < R.SHOW_AT) return;
+// Shows the percentage read, and when to look at it next.
+[[gnu::noinline]] void ShowRead() {
     R.SHOW_AT = R.READSIZE + std::max<int64_t>(R.FSIZE / 400, 1);
     if (PROCESSDISPLAY()) DISPLAYREADRITU();
+}
+
+// Counts bytes read of the DXF file (a line without its CR, and CR LF) and
+// shows the percentage read when it may have changed.
+[[gnu::always_inline]] inline void Read(int64_t bytes) {
+    R.READSIZE += bytes;
+    if (R.READSIZE >= R.SHOW_AT) ShowRead();
 }
 
 // Reports why the lines of a file ended early.
@@ -209,28 +213,44 @@ bool ReadPair(Next&& next, dxf_pair& pair, std::string& code_line, std::string& 
 
 void dxf_lines::Reset() {
     if (file.IsOpen()) file.Close();
-    buf.clear();
-    src = &buf;
+    held = 0;
+    src = {};
     pos = 0;
     at_end = false;
     error = 0;
 }
 
+void dxf_lines::Release() {
+    buf.reset();
+    buf_room = held = 0;
+    src = {};
+    pos = 0;
+}
+
 void dxf_lines::Use(const std::string* bytes) {
-    src = bytes;
+    src = *bytes;
     pos = 0;
     at_end = true;
 }
 
 bool dxf_lines::Fill() {
     if (at_end) return false;
-    buf.erase(0, pos);
+    // What is left moves to the front, and a chunk is read after it.
+    const size_t have = held - pos;
+    if (have + CHUNK > buf_room) {
+        auto grown = std::make_unique_for_overwrite<char[]>(have + CHUNK);
+        if (have != 0) std::memcpy(grown.get(), buf.get() + pos, have);
+        buf = std::move(grown);
+        buf_room = have + CHUNK;
+    } else if (have != 0 && pos != 0) {
+        std::memmove(buf.get(), buf.get() + pos, have);
+    }
     pos = 0;
-    const size_t have = buf.size();
-    buf.resize(have + CHUNK);
+    held = have;
     size_t got = 0;
-    const bool ok = file.Read(buf.data() + have, CHUNK, got);
-    buf.resize(have + (ok ? got : 0));
+    const bool ok = file.Read(buf.get() + have, CHUNK, got);
+    if (ok) held += got;
+    src = std::string_view(buf.get(), held);
     if (!ok) error = LayerCode(ERROR_READ_FAULT);
     if (!ok || got == 0) at_end = true;
     return ok && got > 0;
@@ -239,9 +259,12 @@ bool dxf_lines::Fill() {
 bool dxf_lines::LineSlow(std::string& out) {
     if (error != 0) return false;
     for (;;) {
-        const char* b = src->data();
-        const size_t avail = src->size() - pos;
-        const void* lf = std::memchr(b + pos, '\n', avail < DXF_LINE_LIMIT + 2 ? avail : DXF_LINE_LIMIT + 2);
+        const char* b = src.data();
+        const size_t avail = src.size() - pos;
+        // With no bytes held (nothing read yet) there is no line end to look for.
+        const void* lf =
+            avail == 0 ? nullptr
+                       : std::memchr(b + pos, '\n', avail < DXF_LINE_LIMIT + 2 ? avail : DXF_LINE_LIMIT + 2);
         if (lf != nullptr) {
             const auto end = static_cast<size_t>(static_cast<const char*>(lf) - b);
             out.assign(b + pos, end - pos);
@@ -260,7 +283,7 @@ bool dxf_lines::LineSlow(std::string& out) {
         // The last line, without a line end.
         if (avail == 0) return false;
         out.assign(b + pos, avail);
-        pos = src->size();
+        pos = src.size();
         break;
     }
     if (!out.empty() && out.back() == '\r') out.pop_back();
@@ -355,8 +378,7 @@ bool DXF_FILE_READ(std::string& data) {
 void DXF_FILE_READ_END(int16_t&) {
     if (R.DXF_OPN) R.in.file.Close();
     R.DXF_OPN = false;
-    R.in.buf.clear();
-    R.in.buf.shrink_to_fit();
+    R.in.Release();
 }
 
 namespace {
@@ -396,8 +418,8 @@ const char* FirstOddByte(const char* c, const char* end) {
 [[gnu::always_inline]] inline bool QuickPair(std::string_view& code, std::string_view& val, int16_t& code_no) {
     dxf_lines& in = R.in;
     if (in.error != 0) return false;
-    const char* b = in.src->data();
-    const char* const end = b + in.src->size();
+    const char* b = in.src.data();
+    const char* const end = b + in.src.size();
     const char* line = b + in.pos;
     // Near the end of the bytes held the rules take the pair: here the code
     // line's bytes looked at below are all held.
@@ -749,7 +771,7 @@ bool block_file_in::PairSlow(const dxf_pair*& p, const dxf_pair_note*& note, dxf
 
 void block_file_in::Close() {
     lines_.Reset();
-    lines_.buf.shrink_to_fit();
+    lines_.Release();
     kept_.reset();
     next_pair_ = 0;
     kept_pairs_ = false;

@@ -8,6 +8,8 @@
 // first non-zero code. A file that cannot be read, holds no section, or makes
 // the draft grow past its limit fails; the entity kinds that were not read
 // are counted and logged per kind.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -79,6 +81,19 @@ std::string Stem(const std::string& path) {
         }
     }
     return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+// Room in the draft for what a DXF file of `bytes` bytes is likely to give:
+// about one record per hundred bytes of the file and half its size in
+// record bytes (lines, arcs, circles and polylines of an ordinary drawing),
+// within the output limits. Taken at once, the draft's memory comes in large
+// pages instead of a run of small steps, each new memory the system must
+// clear.
+void ReserveDraft(DBCB& cb, int64_t bytes) {
+    const dxfin_limits limits = DXFIN_LIMITS_GET();
+    const int64_t records = std::min(bytes / 100, limits.draft_records);
+    DB_RESERVE(cb, static_cast<int32_t>(std::min<int64_t>(records, INT32_MAX)),
+               std::min(bytes / 2, limits.draft_bytes));
 }
 
 void EndedInside(const char* section) {
@@ -320,6 +335,7 @@ void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t C
     if (RTN != 0) return;
     NOT_READ.clear();
     DXFIN_OUTPUT_START(cb);
+    ReserveDraft(cb, DXF_FSIZE());
     PARA_BUFF_HEAP_INIT(cb);
     XCAD_PRCCANCELRESET();
     S.STOP_KEY_ON = false;
@@ -389,7 +405,7 @@ void DXFINCONVERTMAIN(DBCB& cb, std::string_view name, bool dwg, bool auto_size,
     std::string dwg_copy;
     if (L_FSTAT(temp)) FILEDEL(temp);
     int32_t copy = 0;
-    FILECOPYLONG(DXFFILE, temp, copy);
+    FILECOPYWORK(DXFFILE, temp, copy);
     auto RTN = static_cast<int16_t>(copy);
     if (copy != 0 && RTN == 0) RTN = -1;
     if (RTN != 0) {

@@ -69,6 +69,8 @@ struct para_state {
     uint16_t DIRTY = 0;
 
     bool VERTEX_ON = false, LWPOLY_ON = false, MLINE_ON = false, LEADER_ON = false, LTYPE_ON = false;
+    // Any collector of repeated groups on (set with each, cleared with all).
+    bool COLLECTING = false;
     vertex_rec VERTEX_PNT;
     bool VERTEX_FLG[4] = {};  // 1..3
     bool POLYMESH_ON = false;
@@ -533,9 +535,7 @@ slot_kind SlotOf(int16_t code) {
 }
 
 // Whether a collector of repeated groups is on: each group goes to it first.
-bool Collecting() {
-    return P.VERTEX_ON || P.LWPOLY_ON || P.MLINE_ON || P.LEADER_ON || P.LTYPE_ON || P.HATCH_ON || P.SPLINE_ON;
-}
+bool Collecting() { return P.COLLECTING; }
 
 }  // namespace
 
@@ -556,6 +556,7 @@ void PARAM_BUFF_INIT() {
     P.HATCH_PKD = 0;
     P.SPLINE_ON = P.SPLINE_AF = false;
     P.VERTEX_ON = P.LWPOLY_ON = P.MLINE_ON = P.LEADER_ON = P.LTYPE_ON = P.POLYMESH_ON = false;
+    P.COLLECTING = false;
     ClearVertexFlags();
     ClearMeshFace();
     POINTBUFFERMESHINIT();
@@ -567,11 +568,10 @@ void PARAM_BUFF_INIT() {
     P.LTYPE_LEN[1] = P.LTYPE_LEN[2] = P.LTYPE_LEN[3] = 0;
 }
 
-void PARAM_BUFF_PUT(int16_t code, std::string_view value) {
-    if (!Collecting()) {
-        StoreSlot(code, value);
-        return;
-    }
+namespace {
+
+// A group while a collector is on: each collector on takes it or passes it.
+[[gnu::noinline]] void PutCollected(int16_t code, std::string_view value) {
     if (P.VERTEX_ON && VertexCollector(code, value)) return;
     if (P.LWPOLY_ON && LwpolyCollector(code, value)) return;
     if (P.MLINE_ON && MlineCollector(code, value)) return;
@@ -580,6 +580,15 @@ void PARAM_BUFF_PUT(int16_t code, std::string_view value) {
     if (P.HATCH_ON && HatchCollector(code, value)) return;
     if (P.SPLINE_ON && SplineCollector(code, value)) return;
     StoreSlot(code, value);
+}
+
+}  // namespace
+
+void PARAM_BUFF_PUT(int16_t code, std::string_view value) {
+    if (Collecting())
+        PutCollected(code, value);
+    else
+        StoreSlot(code, value);
 }
 
 bool PARAM_REAL_GROUP(int16_t code) {
@@ -603,6 +612,7 @@ void PARAM_SPLINE_START() {
     NURBS_INIT();
     NURBS_INIT_FOR_PARA();
     P.SPLINE_ON = true;
+    P.COLLECTING = true;
     P.SPLINE_AF = false;
     P.SPLINE_SVEC[0] = P.SPLINE_SVEC[1] = P.SPLINE_EVEC[0] = P.SPLINE_EVEC[1] = 0;
     ClearVertexFlags();
@@ -617,6 +627,7 @@ void PARAM_SPLINE_GET(bool& SpFlg, double& Sang, double& Eang) {
 
 void PARAM_HATCH_START(bool insflg, bool arcchg) {
     P.HATCH_ON = true;
+    P.COLLECTING = true;
     P.HATCH_ARC = arcchg ? -1 : 1;
     P.HATCH_PKD = 0;
     ClearVertexFlags();
@@ -627,6 +638,7 @@ void PARAM_HATCH_START(bool insflg, bool arcchg) {
 void PARAM_VERTEX_START() {
     MeshFaceFlush();
     P.VERTEX_ON = true;
+    P.COLLECTING = true;
     ClearMeshFace();
     P.POLYMESH_ON = false;
     ClearVertexFlags();
@@ -635,6 +647,7 @@ void PARAM_VERTEX_START() {
 
 void PARAM_LWPOLY_START() {
     P.LWPOLY_ON = true;
+    P.COLLECTING = true;
     P.POLYMESH_ON = false;
     ClearVertexFlags();
     P.VERTEX_PNT = vertex_rec{};
@@ -642,12 +655,14 @@ void PARAM_LWPOLY_START() {
 
 void PARAM_MLINE_START() {
     P.MLINE_ON = true;
+    P.COLLECTING = true;
     ClearVertexFlags();
     P.VERTEX_PNT = vertex_rec{};
 }
 
 void PARAM_LEADER_START() {
     P.LEADER_ON = true;
+    P.COLLECTING = true;
     P.LEADER_HOOKDIR = P.LEADER_HOOKLINE = false;
     P.LEADER_HOOKWIDE = 0;
     ClearVertexFlags();
@@ -656,6 +671,7 @@ void PARAM_LEADER_START() {
 
 void PARAM_LTYPE_START() {
     P.LTYPE_ON = true;
+    P.COLLECTING = true;
     P.LTYPE_CNT = 0;
     P.LTYPE_NAM.clear();
     P.LTYPE_LEN[1] = P.LTYPE_LEN[2] = P.LTYPE_LEN[3] = 0;

@@ -568,12 +568,19 @@ void DIMENSIONPRIMITIVEPUT(DBCB& cb, int16_t vfno, int16_t layno, int16_t penno,
 // code, or -1).
 struct dxf_lines {
     win::File file;
-    std::string buf;
-    const std::string* src = &buf;
+    // The bytes read of the file and not yet taken (from `pos` on), in a
+    // buffer that is never cleared before a read overwrites it.
+    std::unique_ptr<char[]> buf;
+    size_t buf_room = 0, held = 0;
+    // The bytes lines are taken from: the buffer's, or a whole file's held
+    // elsewhere.
+    std::string_view src;
     size_t pos = 0;
     bool at_end = false;
     int16_t error = 0;
     void Reset();
+    // Gives the buffer's memory back (after Reset or a last read).
+    void Release();
     // Lines from bytes held elsewhere (the whole of a file).
     void Use(const std::string* bytes);
     bool Fill();
@@ -581,10 +588,11 @@ struct dxf_lines {
     // the bytes held, is taken here; every other one (more bytes to read, the
     // last line, a failure) by LineSlow.
     bool Line(std::string& out) {
-        const char* b = src->data();
-        const size_t avail = src->size() - pos;
-        const void* lf =
-            error == 0 ? std::memchr(b + pos, '\n', avail < DXF_LINE_LIMIT ? avail : DXF_LINE_LIMIT) : nullptr;
+        const char* b = src.data();
+        const size_t avail = src.size() - pos;
+        const void* lf = error == 0 && avail != 0
+                             ? std::memchr(b + pos, '\n', avail < DXF_LINE_LIMIT ? avail : DXF_LINE_LIMIT)
+                             : nullptr;
         if (lf == nullptr) return LineSlow(out);
         const auto end = static_cast<size_t>(static_cast<const char*>(lf) - b);
         const size_t n = end > pos && b[end - 1] == '\r' ? end - 1 - pos : end - pos;

@@ -315,3 +315,15 @@ int16_t DB_PUT_PRIM_EXDATA(DBCB& cb, int32_t n, int16_t kind, const void* buf, i
 
 void DB_BLOCK_START(DBCB&) {}
 void DB_BLOCK_END(DBCB&) {}
+
+void DB_RESERVE(DBCB& cb, int32_t records, int64_t bytes) {
+    Draft* d = DraftOf(cb);
+    if (!d) return;
+    // Room the system will not give is no failure: the draft grows as it
+    // would have.
+    try {
+        if (records > 0) d->records.reserve(d->records.size() + static_cast<size_t>(records));
+        if (bytes > 0) d->store.Reserve(static_cast<size_t>(bytes));
+    } catch (const std::bad_alloc&) {
+    }
+}

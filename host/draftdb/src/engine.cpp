@@ -210,22 +210,35 @@ Record& RecordTable::emplace_back() {
     if (i < kBlock && i == first_capacity_) {
         // The first block doubles (from 64 records) until it holds a whole
         // block, so a small draft takes little memory.
-        size_t cap = first_capacity_ ? first_capacity_ * 2 : 64;
-        auto* grown = static_cast<Record*>(BlockAlloc(cap * sizeof(Record)));
-        if (first_capacity_) {
-            std::memcpy(static_cast<void*>(grown), blocks_[0], size_ * sizeof(Record));
-            BlockFree(blocks_[0], first_capacity_ * sizeof(Record));
-            blocks_[0] = grown;
-        } else {
-            blocks_.push_back(grown);
-        }
-        first_capacity_ = cap;
+        GrowFirst(first_capacity_ ? first_capacity_ * 2 : 64);
     } else if (i >= kBlock && (i & kMask) == 0) {
         blocks_.reserve(blocks_.size() + 1);
         blocks_.push_back(static_cast<Record*>(BlockAlloc(kBlock * sizeof(Record))));
     }
     ++size_;
     return *new (&(*this)[i]) Record{};
+}
+
+void RecordTable::GrowFirst(size_t cap) {
+    auto* grown = static_cast<Record*>(BlockAlloc(cap * sizeof(Record)));
+    if (first_capacity_) {
+        std::memcpy(static_cast<void*>(grown), blocks_[0], size_ * sizeof(Record));
+        BlockFree(blocks_[0], first_capacity_ * sizeof(Record));
+        blocks_[0] = grown;
+    } else {
+        blocks_.push_back(grown);
+    }
+    first_capacity_ = cap;
+}
+
+void RecordTable::reserve(size_t n) {
+    n = std::min(n, kBlock);
+    if (n <= first_capacity_) return;
+    // A power of two, as the doubling steps give, so the first block still
+    // ends up holding exactly a whole block.
+    size_t cap = 64;
+    while (cap < n) cap *= 2;
+    GrowFirst(cap);
 }
 
 void RecordTable::resize(size_t n) {
@@ -268,6 +281,10 @@ char* ByteStore::Alloc(size_t n) {
     next_ += n;
     left_ -= n;
     return last_;
+}
+
+void ByteStore::Reserve(size_t n) {
+    if (n > left_) NewChunk(n);
 }
 
 bool ByteStore::ExtendLast(const char* p, size_t size, size_t n) {

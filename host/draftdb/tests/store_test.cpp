@@ -279,4 +279,33 @@ TEST_F(StoreTest, DraftOpenedAfterALargerOneClosedReadsAsWritten) {
     EXPECT_GT(before.str().size(), 30000u);
 }
 
+TEST_F(StoreTest, RoomReservedChangesNothingWrittenOrSaved) {
+    // The same records without and with room reserved: before anything is
+    // written, past the first block's doubling steps, beyond a whole block,
+    // more than the system gives, and between records; the files must be the
+    // same bytes.
+    const auto make = [](bool reserve, int32_t records, int64_t bytes) {
+        DBCB w{};
+        EXPECT_EQ(DB_OPEN_LONG_LENGTH(w, "C:\\ROOM.DRF", 32000), 0);
+        if (reserve) DB_RESERVE(w, records, bytes);
+        EXPECT_EQ(draftdb::BuildSample(w, 1000), 1000);
+        if (reserve) DB_RESERVE(w, records, bytes);  // while the draft holds records
+        EXPECT_EQ(draftdb::BuildSample(w, 2000), 2000);
+        EXPECT_EQ(DB_CLOSE(w), 0);
+        std::string out;
+        EXPECT_TRUE(win::ReadWholeFile("C:\\ROOM.DRF", out));
+        return out;
+    };
+    const std::string plain = make(false, 0, 0);
+    ASSERT_GT(plain.size(), 3000u);
+    const struct {
+        int32_t records;
+        int64_t bytes;
+    } cases[] = {{100, 1000}, {3000, int64_t{4} << 20}, {200000, 64}, {0, 0}, {-5, -5}, {10, INT64_MAX}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.records);
+        EXPECT_EQ(make(true, c.records, c.bytes), plain);
+    }
+}
+
 }  // namespace

@@ -80,9 +80,11 @@ int32_t FILESIZE(std::string_view path) {
 
 namespace {
 
-// The checks and results shared by the copy and the move; `move` takes the
+enum class Transfer { copy, work_copy, move };
+
+// The checks and results shared by the copies and the move; a move takes the
 // source away (a rename where both are on one file system).
-void CopyOrMove(std::string_view from, std::string_view to, bool move, int32_t& rtn) {
+void CopyOrMove(std::string_view from, std::string_view to, Transfer how, int32_t& rtn) {
     rtn = filesvc::COPY_SOURCE_MISSING;
     if (from.empty() || to.empty() || !L_FSTAT(from)) return;
     std::error_code ec;
@@ -98,8 +100,13 @@ void CopyOrMove(std::string_view from, std::string_view to, bool move, int32_t& 
     // or across file systems such a copy and the source deleted. Either way a
     // failure leaves the target as it was.
     const std::string src(from), dst(to);
-    const bool done = move ? ::MoveFileEx(src.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)
-                           : ::CopyFile(src.c_str(), dst.c_str(), FALSE);
+    bool done = false;
+    if (how == Transfer::move)
+        done = ::MoveFileEx(src.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+    else if (how == Transfer::work_copy)
+        done = win::CopyWorkFile(src.c_str(), dst.c_str());
+    else
+        done = ::CopyFile(src.c_str(), dst.c_str(), FALSE);
     if (done) {
         rtn = filesvc::COPY_OK;
         return;
@@ -113,9 +120,17 @@ void CopyOrMove(std::string_view from, std::string_view to, bool move, int32_t& 
 
 }  // namespace
 
-void FILECOPYLONG(std::string_view from, std::string_view to, int32_t& rtn) { CopyOrMove(from, to, false, rtn); }
+void FILECOPYLONG(std::string_view from, std::string_view to, int32_t& rtn) {
+    CopyOrMove(from, to, Transfer::copy, rtn);
+}
 
-void FILEMOVELONG(std::string_view from, std::string_view to, int32_t& rtn) { CopyOrMove(from, to, true, rtn); }
+void FILECOPYWORK(std::string_view from, std::string_view to, int32_t& rtn) {
+    CopyOrMove(from, to, Transfer::work_copy, rtn);
+}
+
+void FILEMOVELONG(std::string_view from, std::string_view to, int32_t& rtn) {
+    CopyOrMove(from, to, Transfer::move, rtn);
+}
 
 int32_t FILECOPY(std::string_view from, std::string_view to) {
     int32_t rtn = 0;

@@ -56,35 +56,51 @@ TEST_F(FileSvc, DriveStateFollowsTheOverrides) {
 }
 
 TEST_F(FileSvc, CopyReplacesTheTargetOnlyWhenComplete) {
-    int32_t rtn = -1;
-    FILECOPYLONG("C:\\D\\A.WF", "C:\\D\\B.WF", rtn);
-    EXPECT_EQ(rtn, 0);
-    EXPECT_EQ(Read("C:\\D\\B.WF"), "aaa");
-    EXPECT_EQ(FILESIZELONG("C:\\D\\B.WF"), 3);
-    EXPECT_EQ(FILESIZE("C:\\D\\NONE"), 0);
+    // The copy, and the copy of a work file (left to the system's cache),
+    // alike.
+    using Copy = void (*)(std::string_view, std::string_view, int32_t&);
+    for (const Copy copy : {Copy{FILECOPYLONG}, Copy{FILECOPYWORK}}) {
+        SCOPED_TRACE(copy == FILECOPYLONG ? "FILECOPYLONG" : "FILECOPYWORK");
+        int32_t rtn = -1;
+        copy("C:\\D\\A.WF", "C:\\D\\B.WF", rtn);
+        EXPECT_EQ(rtn, 0);
+        EXPECT_EQ(Read("C:\\D\\B.WF"), "aaa");
+        EXPECT_EQ(FILESIZELONG("C:\\D\\B.WF"), 3);
+        EXPECT_EQ(FILESIZE("C:\\D\\NONE"), 0);
 
-    Write("C:\\D\\B.WF", "old");
-    win::FaultPlan full;
-    full.disk_full = true;
-    win::SetFaultPlan(full);
-    FILECOPYLONG("C:\\D\\A.WF", "C:\\D\\B.WF", rtn);
-    win::ClearFaultPlan();
-    EXPECT_EQ(rtn, filesvc::COPY_TARGET_UNWRITABLE);
-    EXPECT_EQ(Read("C:\\D\\B.WF"), "old");
-    EXPECT_EQ(Names(root_.DriveC() / "D"), (std::vector<std::string>{"A.WF", "B.WF"})) << "no temporary file left";
+        Write("C:\\D\\B.WF", "old");
+        win::FaultPlan full;
+        full.disk_full = true;
+        win::SetFaultPlan(full);
+        copy("C:\\D\\A.WF", "C:\\D\\B.WF", rtn);
+        win::ClearFaultPlan();
+        EXPECT_EQ(rtn, filesvc::COPY_TARGET_UNWRITABLE);
+        EXPECT_EQ(Read("C:\\D\\B.WF"), "old");
+        EXPECT_EQ(Names(root_.DriveC() / "D"), (std::vector<std::string>{"A.WF", "B.WF"}))
+            << "no temporary file left";
 
-    struct { const char* from; const char* to; const char* override_value; int32_t expected; } cases[] = {
-        {"C:\\D\\NONE", "C:\\D\\C.WF", nullptr, filesvc::COPY_SOURCE_MISSING},
-        {"C:\\D", "C:\\D\\C.WF", nullptr, filesvc::COPY_SOURCE_MISSING},
-        {"C:\\D\\A.WF", "C:\\NOFOLDER\\C.WF", nullptr, filesvc::COPY_TARGET_UNWRITABLE},
-        {"C:\\D\\A.WF", "C:\\D\\C.WF", "protected", filesvc::COPY_TARGET_UNWRITABLE},
-    };
-    for (const auto& c : cases) {
+        struct {
+            const char* from;
+            const char* to;
+            const char* override_value;
+            int32_t expected;
+        } cases[] = {
+            {"C:\\D\\NONE", "C:\\D\\C.WF", nullptr, filesvc::COPY_SOURCE_MISSING},
+            {"C:\\D", "C:\\D\\C.WF", nullptr, filesvc::COPY_SOURCE_MISSING},
+            {"C:\\D\\A.WF", "C:\\NOFOLDER\\C.WF", nullptr, filesvc::COPY_TARGET_UNWRITABLE},
+            {"C:\\D\\A.WF", "C:\\D\\C.WF", "protected", filesvc::COPY_TARGET_UNWRITABLE},
+            {"C:\\D\\A.WF", "C:\\D\\C.WF", "notready", filesvc::COPY_SOURCE_MISSING},
+        };
+        for (const auto& c : cases) {
+            win::ClearDriveOverrides();
+            if (c.override_value) win::SetDriveOverride("C:\\D", c.override_value);
+            copy(c.from, c.to, rtn);
+            EXPECT_EQ(rtn, c.expected) << c.from << " -> " << c.to;
+            EXPECT_EQ(FILECOPY(c.from, c.to), c.expected) << c.from << " -> " << c.to;
+        }
         win::ClearDriveOverrides();
-        if (c.override_value) win::SetDriveOverride("C:\\D", c.override_value);
-        EXPECT_EQ(FILECOPY(c.from, c.to), c.expected) << c.from << " -> " << c.to;
+        EXPECT_FALSE(fs::exists(root_.DriveC() / "D" / "C.WF"));
     }
-    EXPECT_FALSE(fs::exists(root_.DriveC() / "D" / "C.WF"));
 }
 
 TEST_F(FileSvc, MoveReplacesTheTargetAndTakesTheSourceAway) {

@@ -89,6 +89,8 @@ bool SyncToDisk(int fd);
 
 // Copies a file's bytes to a new temporary file next to `to` and renames it
 // over `to`, so that a failed copy leaves `to` as it was. errno on failure.
-bool CopyReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+// `sync` false leaves the bytes to the system's cache (a work file that lives
+// only for the run that makes it).
+bool CopyReplacing(const std::filesystem::path& from, const std::filesystem::path& to, bool sync = true);
 
 }  // namespace win

@@ -73,7 +73,9 @@ BOOL DeleteFile(LPCSTR path) {
     return TRUE;
 }
 
-BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL fail_if_exists) {
+namespace {
+
+BOOL CopyChecked(LPCSTR from, LPCSTR to, BOOL fail_if_exists, bool sync) {
     if (!from || !to || !*from || !*to) return Fail(ERROR_PATH_NOT_FOUND);
     fs::path src = win::MapPath(from);
     fs::path dst = win::MapPath(to);
@@ -85,9 +87,19 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL fail_if_exists) {
         if (S_ISDIR(dst_st.st_mode) || (dst_st.st_mode & 0222) == 0) return Fail(ERROR_ACCESS_DENIED);
         if (dst_st.st_dev == sst.st_dev && dst_st.st_ino == sst.st_ino) return Fail(ERROR_ACCESS_DENIED);
     }
-    if (!win::CopyReplacing(src, dst))
+    if (!win::CopyReplacing(src, dst, sync))
         return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : win::ErrorFromErrno(errno));
     return TRUE;
+}
+
+}  // namespace
+
+BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL fail_if_exists) {
+    return CopyChecked(from, to, fail_if_exists, true);
+}
+
+bool win::CopyWorkFile(const char* from, const char* to) {
+    return CopyChecked(from, to, FALSE, false) != FALSE;
 }
 
 BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {

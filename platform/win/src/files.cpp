@@ -130,9 +130,11 @@ int MakeSiblingTemp(const fs::path& target, std::string& name) {
     return ::mkstemp(name.data());
 }
 
-// Finishes a sibling temporary file: flush to disk, then rename over target.
-bool CommitSiblingTemp(int fd, const std::string& temp, const fs::path& target, mode_t mode) {
-    bool ok = ::fchmod(fd, mode) == 0 && SyncToDisk(fd);
+// Finishes a sibling temporary file: flush to disk (unless `sync` is false),
+// then rename over target.
+bool CommitSiblingTemp(int fd, const std::string& temp, const fs::path& target, mode_t mode,
+                       bool sync = true) {
+    bool ok = ::fchmod(fd, mode) == 0 && (!sync || SyncToDisk(fd));
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -328,7 +330,7 @@ bool SyncToDisk(int fd) {
     return off || ::fsync(fd) == 0;
 }
 
-bool CopyReplacing(const fs::path& from, const fs::path& to) {
+bool CopyReplacing(const fs::path& from, const fs::path& to, bool sync) {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     struct stat st;
@@ -397,7 +399,7 @@ bool CopyReplacing(const fs::path& from, const fs::path& to) {
     // Windows copies the last-write time and the read-only attribute.
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out, times);
-    return CommitSiblingTemp(out, temp, to, st.st_mode & 07777);
+    return CommitSiblingTemp(out, temp, to, st.st_mode & 07777, sync);
 }
 
 // ---- whole files ---------------------------------------------------------------

@@ -131,6 +131,12 @@ int32_t DB_GET_PRIM_EXDATA(DBCB& cb, int32_t n, int16_t kind, void* buf, int32_t
 int16_t DB_PUT_PRIM_EXDATA(DBCB& cb, int32_t n, int16_t kind, const void* buf, int32_t size);
 void DB_BLOCK_START(DBCB& cb);
 void DB_BLOCK_END(DBCB& cb);
+// Room for about `records` more records of `bytes` bytes in all, taken now
+// in large blocks: a writer that knows roughly what it will append spares
+// the draft its many small growing steps. Nothing else changes (the draft,
+// its cursor and its file stay as they are); more written than reserved
+// grows as usual.
+void DB_RESERVE(DBCB& cb, int32_t records, int64_t bytes);
 
 // ---- attributes ------------------------------------------------------------------------
 // Each registering call returns the id of its value set (equal sets share an

@@ -110,6 +110,9 @@ public:
     std::string_view FileRead(size_t n);
     // Room for n bytes.
     char* Alloc(size_t n);
+    // Room for n more bytes in the current chunk, a new chunk of at least n
+    // bytes taken now when the current one has less left.
+    void Reserve(size_t n);
     // Grows the block [p, p + size) by n bytes in place when it is the block
     // placed last and its chunk has room; false when it cannot.
     bool ExtendLast(const char* p, size_t size, size_t n);
@@ -163,9 +166,14 @@ public:
     Record& emplace_back();
     // Grows to n records, the new ones empty.
     void resize(size_t n);
+    // Room for n records in all without growing step by step (the first
+    // block only: later blocks are whole from the start).
+    void reserve(size_t n);
     void clear();
 
 private:
+    // Moves the first block into one of cap records.
+    void GrowFirst(size_t cap);
     static constexpr size_t kShift = 17;  // 2 MB of records a block
     static constexpr size_t kBlock = size_t{1} << kShift;
     static constexpr size_t kMask = kBlock - 1;

@@ -38,6 +38,9 @@ int32_t FILESIZE(std::string_view path);  // capped at INT32_MAX
 // not ready counts as missing; a target on a drive that is not ready or is
 // write-protected is not written. rtn := a filesvc::CopyResult.
 void FILECOPYLONG(std::string_view from, std::string_view to, int32_t& rtn);
+// FILECOPYLONG's copy (same checks and results) into a work file that lives
+// only for the run that makes it: the copy is not forced to disk.
+void FILECOPYWORK(std::string_view from, std::string_view to, int32_t& rtn);
 int32_t FILECOPY(std::string_view from, std::string_view to);
 // Moves a file onto the destination, replacing it: a rename where both are on
 // one file system, else a copy as FILECOPYLONG makes it and the source

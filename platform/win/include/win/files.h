@@ -90,6 +90,10 @@ bool WriteBytes(FILE* f, const void* data, size_t n);
 // folder and renames it over the target; on failure errno and the last error
 // (GetLastError) tell why.
 bool ReadWholeFile(std::string_view windows_path, std::string& out);
+// CopyFile's copy, replacing the target (the same checks and last errors),
+// of a work file that lives only for the run that makes it: its bytes are
+// left to the system's cache, not forced to disk.
+bool CopyWorkFile(const char* from_windows_path, const char* to_windows_path);
 bool WriteFileAtomic(std::string_view windows_path, std::string_view bytes);
 
 // A file written in pieces with WriteFileAtomic's guarantees: the pieces go to
