@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,12 +22,50 @@ struct Seen {
     int width = 0, height = 0, bits = 0, xdpi = 0, ydpi = 0;
 };
 
-// Runs the fixture script into `folder`; returns PIL's reading by file name.
+// The temporary folder of the process as it started: a test's host root
+// gives each test a temporary folder of its own, removed with it.
+inline const std::filesystem::path kOuterTemp = std::filesystem::temp_directory_path();
+
+// The fixture script's folder of this process: written once, on first use,
+// into a folder of its own that no test writes into, removed at exit.
+class ImageMaster {
+public:
+    static const ImageMaster& Get() {
+        static const ImageMaster master;
+        return master;
+    }
+    ~ImageMaster() {
+        std::error_code ec;
+        if (!top_.empty()) std::filesystem::remove_all(top_, ec);
+    }
+    const std::filesystem::path& folder() const { return folder_; }
+    bool made() const { return made_; }
+
+private:
+    ImageMaster() {
+        std::string name = (kOuterTemp / "karvo-images-XXXXXX").string();
+        if (!mkdtemp(name.data())) return;
+        top_ = name;
+        folder_ = top_ / "images";
+        win::ProgramRun run;
+        run.argv = {"/usr/bin/python3", IMAGEKIT_FIXTURE_SCRIPT, folder_.string()};
+        run.stderr_file = top_ / "make_images.err";
+        made_ = win::RunProgram(run) == 0;
+    }
+    std::filesystem::path top_, folder_;
+    bool made_ = false;
+};
+
+// Writes the fixtures into `folder`; returns PIL's reading by file name. The
+// script runs once in a process and each call copies what it wrote, since
+// starting python3 with PIL takes about half a second.
 inline std::map<std::string, Seen> MakeImages(const std::filesystem::path& folder) {
-    win::ProgramRun run;
-    run.argv = {"/usr/bin/python3", IMAGEKIT_FIXTURE_SCRIPT, folder.string()};
-    run.stderr_file = folder.parent_path() / "make_images.err";
-    EXPECT_EQ(win::RunProgram(run), 0) << "python3-pil is needed to make the image fixtures";
+    const ImageMaster& master = ImageMaster::Get();
+    EXPECT_TRUE(master.made()) << "python3-pil is needed to make the image fixtures";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::copy(master.folder(), folder, std::filesystem::copy_options::recursive, ec);
+    EXPECT_FALSE(master.made() && ec) << "copying the image fixtures: " << ec.message();
     std::map<std::string, Seen> seen;
     std::ifstream in(folder / "manifest.txt");
     std::string name;
