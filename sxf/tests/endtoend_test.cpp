@@ -42,7 +42,7 @@ TEST(EndToEnd, BothSamplesToSfcAndP21AreCheckedAndRepeatable) {
     if (raster) {
         fs::create_directories(root.DriveC() / "IMAGES");
         win::ProgramRun pil;
-        pil.argv = {"/usr/bin/python3", "-c",
+        pil.argv = {karvo_testing::Python3(), "-c",
                     "import sys\nfrom PIL import Image\n"
                     "Image.new('1', (300, 200), 1).save(sys.argv[1], dpi=(200, 200))\n",
                     (root.DriveC() / "IMAGES" / "PHOTO.TIF").string()};

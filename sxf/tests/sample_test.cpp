@@ -301,7 +301,7 @@ TEST(SxfAgainstDxf, ShapesAgreeWithTheDraftConvertersDxf) {
     dxf.stdout_file = dir / "karvo.txt";
     ASSERT_EQ(win::RunProgram(dxf), 0) << sxf_test::ReadText(dir / "karvo.txt");
     win::ProgramRun compare;
-    compare.argv = {"/usr/bin/python3", std::string(KARVO_SOURCE_DIR) + "/sxf/tests/tools/sfc_dxf_compare.py",
+    compare.argv = {karvo_testing::Python3(), std::string(KARVO_SOURCE_DIR) + "/sxf/tests/tools/sfc_dxf_compare.py",
                     (dir / "SHAPES.SFC").string(), (dir / "SHAPES.DXF").string()};
     compare.stdout_file = dir / "compare.txt";
     EXPECT_EQ(win::RunProgram(compare), 0) << sxf_test::ReadText(dir / "compare.txt");

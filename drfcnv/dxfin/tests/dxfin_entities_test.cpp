@@ -14,6 +14,7 @@
 
 #include "drfcnv/str_srv.h"
 #include "dxfin_test_entities.h"
+#include "karvo_testing/python.h"
 
 namespace {
 
@@ -1128,7 +1129,7 @@ TEST_F(Entities, OgrGeoJsonOfADrawingHasOurCoordinates) {
     const std::string dxf = Text(Groups(Cat({Section("HEADER", {}), File(blocks, ents)})), "\n");
     std::ofstream(dir / "G.DXF", std::ios::binary) << dxf;
     const std::string cmd = std::string(ogr2ogr) + " -f GeoJSON " + (dir / "G.JSON").string() + " " +
-                             (dir / "G.DXF").string() + " 2>/dev/null && " + python + " " DXFIN_ORACLE_DIR
+                             (dir / "G.DXF").string() + " 2>/dev/null && '" + karvo_testing::Python3() + "' " DXFIN_ORACLE_DIR
                             "/geojson_rows.py " + (dir / "G.JSON").string() + " " + (dir / "G.TXT").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::vector<Row> want;
@@ -1188,7 +1189,7 @@ TEST_F(Entities, EzdxfCurvesConvertAsEzdxfEvaluatesThem) {
     if (!fs::exists(python)) GTEST_SKIP() << "no python3";
     const fs::path dir = root_.DriveC() / "ORACLE";
     fs::create_directories(dir);
-    const std::string cmd = std::string(python) + " " DXFIN_ORACLE_DIR "/ezdxf_curves.py R2000 " +
+    const std::string cmd = "'" + karvo_testing::Python3() + "' " DXFIN_ORACLE_DIR "/ezdxf_curves.py R2000 " +
                             (dir / "E.DXF").string() + " " + (dir / "E.TXT").string();
     const int status = std::system(cmd.c_str());
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
@@ -1256,7 +1257,7 @@ TEST_F(Entities, EzdxfDrawingsConvertAsEzdxfReadsThem) {
     fs::create_directories(dir);
     for (const char* ver : {"R12", "R2000"}) {
         SCOPED_TRACE(ver);
-        const std::string cmd = std::string(python) + " " DXFIN_ORACLE_DIR "/ezdxf_drawing.py " + ver + " " +
+        const std::string cmd = "'" + karvo_testing::Python3() + "' " DXFIN_ORACLE_DIR "/ezdxf_drawing.py " + ver + " " +
                                 (dir / "E.DXF").string() + " " + (dir / "E.TXT").string();
         const int status = std::system(cmd.c_str());
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;

@@ -14,6 +14,7 @@
 #include "drfcnv/str_srv.h"
 #include "dxfin_test_support.h"
 #include "win/sjis.h"
+#include "karvo_testing/python.h"
 
 namespace {
 
@@ -347,7 +348,7 @@ TEST(Transform, ObjectTransformEqualsEzdxfForRandomExtrusions) {
                "    w = OCS(v[0:3]).to_wcs(v[3:6])\n"
                "    print(repr(w.x), repr(w.y))\n";
     }
-    const std::string cmd = std::string(python) + " " + (dir / "ocs.py").string() + " " +
+    const std::string cmd = "'" + karvo_testing::Python3() + "' " + (dir / "ocs.py").string() + " " +
                             (dir / "in.txt").string() + " > " + (dir / "out.txt").string();
     const int status = std::system(cmd.c_str());
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "dxfin_test_entities.h"
+#include "karvo_testing/python.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
     static int Oracle(const std::string& args, std::string& out) {
         const fs::path tmp =
             fs::temp_directory_path() / ("dxfin_oracle_" + std::to_string(::getpid()) + ".txt");
-        const std::string cmd = "/usr/bin/python3 " DXFIN_ORACLE_DIR "/" + args + " > '" + tmp.string() + "'";
+        const std::string cmd = "'" + karvo_testing::Python3() + "' " DXFIN_ORACLE_DIR "/" + args + " > '" + tmp.string() + "'";
         const int status = std::system(cmd.c_str());
         out = Bytes(tmp);
         fs::remove(tmp);

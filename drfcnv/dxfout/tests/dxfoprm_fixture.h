@@ -178,7 +178,7 @@ struct ReadEntity {
 // fails or its audit finds errors; `out` holds its whole output.
 inline bool EzdxfRead(const std::filesystem::path& dxf, std::vector<ReadEntity>& read, std::string& out) {
     const std::filesystem::path script = std::filesystem::path(KARVO_TEST_DIR) / "tests" / "dxfoprm_readback.py";
-    if (RunTool({"/usr/bin/python3", script.string(), dxf.string()}, out) != 0) return false;
+    if (RunTool({karvo_testing::Python3(), script.string(), dxf.string()}, out) != 0) return false;
     std::istringstream in(out);
     std::string line;
     std::getline(in, line);

@@ -20,6 +20,7 @@
 #include "dxfout.h"
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
+#include "karvo_testing/python.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ protected:
                                  "with open(sys.argv[2], 'w') as f:\n"
                                  "    for k in sorted(counts):\n"
                                  "        f.write(f'{k} {counts[k]}\\n')\n";
-        const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + Out().string() + "' '" +
+        const std::string command = "'" + karvo_testing::Python3() + "' '" + script.string() + "' '" + Out().string() + "' '" +
                                     result.string() + "' " + (entities ? "entities" : "tags");
         const int status = std::system(command.c_str());
         if (!WIFEXITED(status) || WEXITSTATUS(status) == 77) return out;

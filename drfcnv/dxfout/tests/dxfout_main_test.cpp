@@ -22,6 +22,7 @@
 #include "dxfout.h"
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
+#include "karvo_testing/python.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST_F(MainFlow, EmptyDraftGivesABracketedFileInEachVersion) {
                "for e in a.errors: print(e.message)\n"
                "sys.exit(4 if a.has_errors else 0)\n";
         const int ezdxf = RunTool("/usr/bin/python3",
-                                  "/usr/bin/python3 '" + script.string() + "' '" + file + "' " + c.acadver);
+                                  "'" + karvo_testing::Python3() + "' '" + script.string() + "' '" + file + "' " + c.acadver);
         if (ezdxf != -1 && ezdxf != 77) {
             EXPECT_EQ(ezdxf, 0) << "ezdxf";
         }

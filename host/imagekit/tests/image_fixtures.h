@@ -14,6 +14,7 @@
 #include <string>
 
 #include "win/runtime.h"
+#include "karvo_testing/python.h"
 
 namespace imagekit_testing {
 
@@ -48,7 +49,7 @@ private:
         top_ = name;
         folder_ = top_ / "images";
         win::ProgramRun run;
-        run.argv = {"/usr/bin/python3", IMAGEKIT_FIXTURE_SCRIPT, folder_.string()};
+        run.argv = {karvo_testing::Python3(), IMAGEKIT_FIXTURE_SCRIPT, folder_.string()};
         run.stderr_file = top_ / "make_images.err";
         made_ = win::RunProgram(run) == 0;
     }

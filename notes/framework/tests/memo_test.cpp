@@ -484,7 +484,6 @@ TEST_F(MemoTest, LineBarAcceptsClicksFromXTwoAndColourBarPicksOnlyItsCells) {
 
 // ---- an independent reader --------------------------------------------------
 
-const char* kPython = karvo_testing::kPython3;
 
 bool HavePillow() { return karvo_testing::PythonHasModule("PIL.Image"); }
 
@@ -503,7 +502,7 @@ TEST_F(MemoTest, PillowReadsTheStoredMemoWithItsSizeDepthPaletteAndPixels) {
 
     const fs::path out = root_.path() / "pil.txt";
     win::ProgramRun run;
-    run.argv = {kPython, "-c",
+    run.argv = {karvo_testing::Python3(), "-c",
                 "import sys\n"
                 "from PIL import Image\n"
                 "im = Image.open(sys.argv[1])\n"

@@ -16,13 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* kPython = karvo_testing::kPython3;
 
 bool HavePillow() { return karvo_testing::PythonHasModule("PIL.Image"); }
 
 int RunPython(const std::string& code, const std::vector<std::string>& args) {
     win::ProgramRun run;
-    run.argv = {kPython, "-c", code};
+    run.argv = {karvo_testing::Python3(), "-c", code};
     run.argv.insert(run.argv.end(), args.begin(), args.end());
     return win::RunProgram(run);
 }

@@ -31,7 +31,7 @@ constexpr lay_trans kPaper{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
 bool MakeTiff(const fs::path& file, const char* mode, int w, int h, int dpi) {
     fs::create_directories(file.parent_path());
     win::ProgramRun run;
-    run.argv = {"/usr/bin/python3", "-c",
+    run.argv = {karvo_testing::Python3(), "-c",
                 "import sys\nfrom PIL import Image\n"
                 "im = Image.new(sys.argv[1], (int(sys.argv[2]), int(sys.argv[3])), 1)\n"
                 "im.save(sys.argv[5], dpi=(int(sys.argv[4]), int(sys.argv[4])))\n",

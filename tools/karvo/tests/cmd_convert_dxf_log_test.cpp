@@ -17,6 +17,7 @@
 #include "draftdb/draftdb.h"
 #include "karvo_run.h"
 #include "win/sjis.h"
+#include "karvo_testing/python.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ TEST_F(KarvoDxfLog, AGdalLabelWithEscapesComesBackAsItsText) {
         ASSERT_EQ(Run({"convert", "draft2dxf", drf.string(), back.string(), "--dxf-version", version}), 0)
             << out_;
         const fs::path read = root_.path() / "read.txt";
-        const int ezdxf = Tool("/usr/bin/python3 '" + script.string() + "' '" + back.string() + "' > '" +
+        const int ezdxf = Tool("'" + karvo_testing::Python3() + "' '" + script.string() + "' '" + back.string() + "' > '" +
                                read.string() + "'");
         if (ezdxf != 77) {
             ASSERT_EQ(ezdxf, 0);

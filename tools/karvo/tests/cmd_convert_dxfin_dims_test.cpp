@@ -19,6 +19,7 @@
 
 #include "draftdb/draftdb.h"
 #include "karvo_run.h"
+#include "karvo_testing/python.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST_F(KarvoDxfInDimensions, EveryDimensionKindConvertsWithEitherDimensionOption
         {"R12", "ordinate-y", {{1, 3}, {2, 3}, {6, 1}, {7, 1}}, frame},
         {"R2000", "ordinate-y", {{1, 3}, {2, 3}, {6, 1}, {7, 1}}, frame},
     };
-    std::string make = "/usr/bin/python3 '" + script.string() + "'";
+    std::string make = "'" + karvo_testing::Python3() + "' '" + script.string() + "'";
     for (const auto& c : cases) {
         const std::string stem = std::string(c.version) + "-" + c.kind;
         make += std::string(" ") + c.version + " " + c.kind + " '" + (root_.path() / (stem + ".dxf")).string() +

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "karvo_run.h"
+#include "karvo_testing/python.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST_F(KarvoDxfIn, EzdxfFilesOfR12AndR2000Convert) {
         SCOPED_TRACE(version);
         const fs::path dxf = root_.path() / (std::string(version) + ".dxf");
         const int made =
-            Tool("/usr/bin/python3 '" + script.string() + "' " + version + " '" + dxf.string() + "'");
+            Tool("'" + karvo_testing::Python3() + "' '" + script.string() + "' " + version + " '" + dxf.string() + "'");
         if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
         ASSERT_EQ(made, 0);
         const fs::path drf = root_.path() / (std::string(version) + ".drf");
@@ -72,7 +73,7 @@ TEST_F(KarvoDxfIn, EzdxfFilesOfR12AndR2000Convert) {
     // A new drawing's extents (ezdxf's 1e20 markers) leave the default paper.
     std::ofstream(script) << "import ezdxf, sys\nezdxf.new('R2000').saveas(sys.argv[1])\n";
     const fs::path empty = root_.path() / "empty.dxf";
-    ASSERT_EQ(Tool("/usr/bin/python3 '" + script.string() + "' '" + empty.string() + "'"), 0);
+    ASSERT_EQ(Tool("'" + karvo_testing::Python3() + "' '" + script.string() + "' '" + empty.string() + "'"), 0);
     EXPECT_EQ(Run({"convert", "dxf2draft", empty.string(), (root_.path() / "empty.drf").string()}), 0)
         << out_;
     EXPECT_TRUE(Shows("  paper 1189 x 841\n")) << out_;

@@ -18,6 +18,7 @@
 #include "karvo_run.h"
 #include "karvo_testing/host_root.h"
 #include "win/runtime.h"
+#include "karvo_testing/python.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST_F(KarvoConvert, DxfRoundTripSettles) {
             EXPECT_TRUE(Shows("result 0 OK\n")) << out_;
             from = back;
         }
-        const std::string cmd = std::string("/usr/bin/python3 ") + karvo_test_source_dir() +
+        const std::string cmd = "'" + karvo_testing::Python3() + "' " + karvo_test_source_dir() +
                                 "/tools/karvo/tests/dxf_round_compare.py '" + dxf[1].string() + "' '" +
                                 dxf[2].string() + "'";
         const int status = std::system(cmd.c_str());
