@@ -329,6 +329,43 @@ TEST(StrSrv, InLineTruncatedTextsAreThoseOfRealToStr) {
     }
 }
 
+// The text of a coordinate pair, whose two values are cut side by side, is
+// that of each value cut on its own with a comma between: for pairs of the
+// edge values above (nearness to the next unit, larger magnitudes and values
+// that are no number taking each value its own way) and of a sweep of
+// coordinates of a drawing sheet, both signs; nothing is written past
+// 2 * kRealChars + 1 bytes.
+TEST(StrSrv, PairTextIsTheTextOfEachValue) {
+    std::vector<double> values = {0.0, -0.0, 1e-300, -1e-5, 0.99999999, 9.999995, -99999.999999, 1048575.999999,
+                                  -1048576.0, 1048576.5, 123456789.0, 2147483648.0, -1e15, 1e300,
+                                  std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::denorm_min()};
+    for (const char* text : {"12.99999", "-999.99999", "0.30000", "1189.00000", "-10000.00001", "7.5"})
+        for (double v = VALREAL(text), k = 0; k < 3; ++k, v = std::nextafter(v, 0.0)) values.push_back(v);
+    const size_t edges = values.size();
+    for (int k = 0; k < 100000; ++k) {
+        const uint64_t r = static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ull;
+        values.push_back(std::ldexp(static_cast<double>(r >> 11), -53 + static_cast<int>(r % 22)) * (k % 3 ? 1 : -1));
+    }
+    const auto check = [](double x, double y) {
+        char want[2 * strsrv::kRealChars + 1];
+        char* w = strsrv::TruncatedChars<5>(x, want);
+        *w++ = ',';
+        w = strsrv::TruncatedChars<5>(y, w);
+        char text[2 * strsrv::kRealChars + 2];
+        text[2 * strsrv::kRealChars + 1] = 'Z';
+        char* end = strsrv::TruncatedPairChars(x, y, text);
+        EXPECT_EQ(std::string(text, end), std::string(want, w)) << x << ", " << y;
+        EXPECT_EQ(text[2 * strsrv::kRealChars + 1], 'Z');
+    };
+    for (size_t i = 0; i < edges; ++i)
+        for (size_t j = 0; j < edges; ++j) check(values[i], values[j]);
+    for (size_t i = 0; i < values.size(); ++i) {
+        check(values[i], values[(i * 7919) % values.size()]);
+        if (HasFailure()) return;
+    }
+}
+
 TEST(StrSrv, NumbersFromText) {
     EXPECT_EQ(VALINT(" 1 2 "), 12);
     EXPECT_EQ(VALINT("70000"), 4464);

@@ -552,6 +552,18 @@ void VXR_LINE_END(size_t limit) {
 }
 
 void VXR_WRITE_LINE(std::string_view text, size_t limit) {
+    // A line within its limit, outside a line symbol's group and a capture
+    // (nearly every line): what VXR_LINE_END does with it, made straight in
+    // the buffer.
+    if (text.size() <= limit && text.size() + 2 <= kBufferSize && OUT.capture == nullptr && !OUT.over &&
+        !IS_SETPRM_WRITING()) {
+        char* const at = Room(text.size() + 2);
+        std::memcpy(at, text.data(), text.size());
+        at[text.size()] = '\r';
+        at[text.size() + 1] = '\n';
+        OUT.used += text.size() + 2;
+        return;
+    }
     VXR_LINE_BEGIN().append(text);
     VXR_LINE_END(limit);
 }
@@ -682,25 +694,31 @@ void DATA_WRITE_POLY_POINTS() {
     // written could be the output's own for all the compiler knows).
     char* data = OUT.data.get();
     size_t used = OUT.used;
-    for (int i = 0; i < count; ++i) {
-        const double x = points[i].x, y = points[i].y;
-        // COMPZAHYO: a point within 1e-5 of the one before is not written.
-        const bool same = set && std::fabs(x - px) <= 1e-5 && std::fabs(y - py) <= 1e-5;
-        set = true;
-        px = x;
-        py = y;
-        if (same) continue;
+    for (int i = 0; i < count;) {
         if (data == nullptr || kBufferSize - used < kLineMax) [[unlikely]] {
             OUT.used = used;
             Room(kLineMax);
             data = OUT.data.get();
             used = OUT.used;
         }
-        char* const start = data + used;
-        char* end = ZAHYOU_CHARS(start, x, y);
-        *end++ = '\r';
-        *end++ = '\n';
-        used += static_cast<size_t>(end - start);
+        // The points whose lines surely fit in the room left, without a
+        // look at the room for each.
+        const size_t fit = (kBufferSize - used) / kLineMax;
+        const int stop = static_cast<size_t>(count - i) < fit ? count : i + static_cast<int>(fit);
+        for (; i < stop; ++i) {
+            const double x = points[i].x, y = points[i].y;
+            // COMPZAHYO: a point within 1e-5 of the one before is not written.
+            const bool same = set && std::fabs(x - px) <= 1e-5 && std::fabs(y - py) <= 1e-5;
+            set = true;
+            px = x;
+            py = y;
+            if (same) continue;
+            char* const start = data + used;
+            char* end = ZAHYOU_CHARS(start, x, y);
+            *end++ = '\r';
+            *end++ = '\n';
+            used += static_cast<size_t>(end - start);
+        }
     }
     OUT.used = used;
     GCOMPZAHYOSET = set;

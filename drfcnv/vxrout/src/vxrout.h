@@ -65,11 +65,7 @@ void ZAHYOU_WRITE(std::string& out, double x, double y);
 // ZAHYOU_WRITE's text written from out on (within ZAHYOU_CHARS_MAX bytes,
 // which it may use whole); its end.
 constexpr size_t ZAHYOU_CHARS_MAX = 2 * strsrv::kRealChars + 1;
-inline char* ZAHYOU_CHARS(char* out, double x, double y) {
-    char* p = strsrv::TruncatedChars<5>(x, out);
-    *p++ = ',';
-    return strsrv::TruncatedChars<5>(y, p);
-}
+inline char* ZAHYOU_CHARS(char* out, double x, double y) { return strsrv::TruncatedPairChars(x, y, out); }
 void LINE_WRITE(std::string& out, double x1, double y1, double x2, double y2);
 void ARCH_WRITE(std::string& out, double x1, double y1, double x2, double y2, double x3, double y3);
 void CIRCLE_WRITE(std::string& out, double x, double y, double r);

@@ -151,7 +151,9 @@ TEST_F(VxrOutConvert, EveryFailedWriteOfALargeFileGives1501) {
 // A file's curve points are made in its output buffer, a list at a time:
 // the lines are those a capture gets line by line, a point within 1e-5 of
 // the one before left out (a Bezier curve's joints, curves of no extent),
-// ellipses that share their angles each in its own place.
+// ellipses that share their angles each in its own place, and the lines
+// of curves that fill the buffer several times over (whole ellipses of 900
+// points, some of them far out, where the numbers are written one by one).
 TEST_F(VxrOutConvert, CurvePointsOfTheFileAreTheLinesOfTheCapture) {
     const int16_t laid = Line(1, 0);
     std::vector<int32_t> records;
@@ -164,10 +166,15 @@ TEST_F(VxrOutConvert, CurvePointsOfTheFileAreTheLinesOfTheCapture) {
     records.push_back(Put(bezier_rec{PKD_BEZIER, 1, 1, laid, 7, 1, 0}, two, sizeof two));
     const coord_rec none[] = {{3, 3}, {3, 3}, {3, 3}, {3, 3}};
     records.push_back(Put(bezier_rec{PKD_BEZIER, 1, 1, laid, 4, 1, 0}, none, sizeof none));
+    for (int i = 0; i < 160; ++i) {
+        const double far = i % 40 == 0 ? 2.5e6 : 1.0;
+        records.push_back(Put(ellipse_rec{PKD_ELLIPSE, 1, 1, laid, -3.7 * i * far, 1.3 * i, 100.0 + i, 50, 0.01 * i,
+                                          0, 6.283, 1}));
+    }
     ASSERT_EQ(Convert(), 0);
     const Lines file = Output();
     const Lines captured = Groups(records);
-    ASSERT_GT(captured.size(), 1000u);
+    ASSERT_GT(captured.size(), 140000u);
     ASSERT_GE(file.size(), captured.size());
     EXPECT_TRUE(
         std::equal(captured.begin(), captured.end(), file.end() - static_cast<ptrdiff_t>(captured.size())));

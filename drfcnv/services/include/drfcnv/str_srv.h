@@ -93,6 +93,33 @@ constexpr uint64_t kTruncUnit[] = {1, 10, 100, 1000, 10000, 100000};
 // next unit that it may be the value read from that next decimal.
 int64_t NearDecimals(double Object, int64_t whole, double x, int S);
 
+// The text of a value cut to S decimals from its parts: "-" when it is
+// negative and does not cut to zero, the whole part, the point and the
+// decimals (decimals of a whole unit carry into the whole part). Up to 20
+// bytes from p on are written.
+template <int S>
+inline char* TruncatedText(char* p, bool negative, uint32_t whole, uint32_t frac) {
+    *p = '-';
+    p += negative && (whole | frac) != 0;
+    if (frac >= kTruncUnit[S]) [[unlikely]] {
+        ++whole;
+        frac -= static_cast<uint32_t>(kTruncUnit[S]);
+    }
+    p = win::WholeDigits(p, whole);
+    if constexpr (S == 5) {
+        // The point and the five decimals stored as one word.
+        const uint64_t text = uint64_t{'.'} | uint64_t{'0' + frac / 10000} << 8 |
+                              uint64_t{win::kDigitQuads[frac % 10000]} << 16;
+        std::memcpy(p, &text, 8);
+        return p + 6;
+    } else {
+        *p++ = '.';
+        const uint32_t text = win::kDigitQuads[frac] >> (8 * (4 - S));
+        std::memcpy(p, &text, 4);
+        return p + S;
+    }
+}
+
 // TruncatedChars of a value below 2^31 in magnitude: the whole part and the
 // truncated decimals as MARUME_LONGREAL makes them (the general path reads
 // them back from the real decimals / 10^S + whole, which below 2^31 lies
@@ -119,26 +146,7 @@ inline char* TruncatedCore(double Object, char* out) {
         d = NearDecimals(Object, negative ? -i : i, negative ? -x : x, S);
         d = d < 0 ? -d : d;
     }
-    auto whole = static_cast<uint32_t>(i);
-    auto frac = static_cast<uint32_t>(d);
-    char* p = out;
-    *p = '-';
-    p += negative && (whole | frac) != 0;
-    // Decimals of a whole unit carry into the whole part.
-    if (frac >= kTruncUnit[S]) [[unlikely]] {
-        ++whole;
-        frac -= static_cast<uint32_t>(kTruncUnit[S]);
-    }
-    p = win::WholeDigits(p, whole);
-    *p++ = '.';
-    if constexpr (S == 5) {
-        *p++ = static_cast<char>('0' + frac / 10000);
-        std::memcpy(p, &win::kDigitQuads[frac % 10000], 4);
-    } else {
-        const uint32_t text = win::kDigitQuads[frac] >> (8 * (4 - S));
-        std::memcpy(p, &text, 4);
-    }
-    return p + (S == 5 ? 4 : S);
+    return TruncatedText<S>(out, negative, static_cast<uint32_t>(i), static_cast<uint32_t>(d));
 }
 }  // namespace detail
 
@@ -148,5 +156,33 @@ inline char* TruncatedChars(double Object, char* out) {
     if (magnitude < 1048576.0) return detail::TruncatedCore<S, true>(Object, out);
     if (magnitude < 2147483648.0) return detail::TruncatedCore<S>(Object, out);
     return RealChars(1, S, Object, out);
+}
+
+// TruncatedChars<5>(x), a comma and TruncatedChars<5>(y) from out on (at most
+// 2 * kRealChars + 1 bytes, bytes past the end within them may be written
+// too): the text of a coordinate pair, the line a writer of coordinates
+// writes most. When both lie below 2^20 in magnitude the two
+// are cut side by side, in the two lanes of one vector, by the operations
+// TruncatedCore does on each (the same conversions, subtraction and product,
+// so the same numbers); a pair with a decimal near the next unit, or a
+// larger value, takes TruncatedChars for each.
+inline char* TruncatedPairChars(double x, double y, char* out) {
+    if (std::fabs(x) < 1048576.0 && std::fabs(y) < 1048576.0) {
+        using Reals = double __attribute__((vector_size(16)));
+        using Wholes = int32_t __attribute__((vector_size(8)));
+        const Reals magnitude = {std::fabs(x), std::fabs(y)};
+        const auto i = __builtin_convertvector(magnitude, Wholes);
+        const Reals t = (magnitude - __builtin_convertvector(i, Reals)) * detail::kTruncScale[5];
+        const auto d = __builtin_convertvector(t, Wholes);
+        const auto far = 1.0 - (t - __builtin_convertvector(d, Reals)) > 0.0001;
+        if (far[0] & far[1]) [[likely]] {
+            char* p = detail::TruncatedText<5>(out, x < 0, static_cast<uint32_t>(i[0]), static_cast<uint32_t>(d[0]));
+            *p++ = ',';
+            return detail::TruncatedText<5>(p, y < 0, static_cast<uint32_t>(i[1]), static_cast<uint32_t>(d[1]));
+        }
+    }
+    char* p = TruncatedChars<5>(x, out);
+    *p++ = ',';
+    return TruncatedChars<5>(y, p);
 }
 }  // namespace strsrv
