@@ -186,18 +186,14 @@ void GET_ENTITIES_SECTION(DBCB& cb, int16_t& RTN) {
     PARAM_BUFF_INIT();
     entity_kind cur = ENTITY_OTHER;
     DB_BLOCK_START(cb);
-    // The pairs are taken as views of the file's bytes: each is used before
-    // the next read.
+    // The groups of each entity go into the buffer as they are read; the
+    // pair of code "0" that ends them is taken as a view of the file's
+    // bytes, used before the next read.
     dxf_pair held;
     dxf_pair_view p;
     bool ended = false;
     while (!DXFIN_STOPPED()) {
-        if (!DXF_PAIR_VIEW(p, held)) break;
-        if (XCAD_PRCCANCEL()) DXFIN_STOP();
-        if (p.code != "0") {
-            PARAM_BUFF_PUT(p.no, p.value);
-            continue;
-        }
+        if (!DXF_GROUPS_READ(p, held)) break;
         if (p.value == "VERTEX") {
             PARAM_VERTEX_START();
             continue;

@@ -16,8 +16,6 @@
 #include "win/sjis.h"
 
 double DXF_REAL(std::string_view text) {
-    static constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* at = text.data();
     const char* const end = at + text.size();
     const bool neg = at != end && *at == '-';
@@ -44,10 +42,9 @@ double DXF_REAL(std::string_view text) {
     }
     // The whole text read; the integer holds the digits exactly and the power
     // of ten is exact.
-    if (at != end || before == 0 || before + after > 19 || digits > (uint64_t{1} << 53) || after > 22)
-        return VALREAL(text);
-    const double v = static_cast<double>(digits) / POW10[after];
-    return neg ? -v : v;
+    double v = 0;
+    if (at != end || !DXF_DIGITS_VALUE(digits, before, after, neg, v)) return VALREAL(text);
+    return v;
 }
 
 namespace {
@@ -423,43 +420,9 @@ bool HatchCollector(int16_t code, std::string_view value) {
     }
 }
 
-// The slots by group code, looked up in one step: most groups of an entity
-// (handles, owners, subclass markers) have none.
-enum slot_kind : uint8_t {
-    NO_SLOT,
-    STR_0_9,
-    REAL_10_59,
-    INT_60_79,
-    INT_90_99,
-    REAL_140_147,
-    INT_170_175,
-    REAL_210_239,
-    STR_1000_1009,
-    REAL_1010_1059,
-    INT_1060_1079
-};
-constexpr int16_t SLOT_CODES = 1080;
-constexpr auto SLOT_OF = [] {
-    std::array<slot_kind, SLOT_CODES> t{};
-    const auto set = [&t](int from, int to, slot_kind k) {
-        for (int c = from; c <= to; ++c) t[static_cast<size_t>(c)] = k;
-    };
-    set(0, 9, STR_0_9);
-    set(10, 59, REAL_10_59);
-    set(60, 79, INT_60_79);
-    set(90, 99, INT_90_99);
-    set(140, 147, REAL_140_147);
-    set(170, 175, INT_170_175);
-    set(210, 239, REAL_210_239);
-    set(1000, 1009, STR_1000_1009);
-    set(1010, 1059, REAL_1010_1059);
-    set(1060, 1079, INT_1060_1079);
-    return t;
-}();
+using slot_kind = param_slot_kind;
 
-slot_kind SlotOf(int16_t code) {
-    return code >= 0 && code < SLOT_CODES ? SLOT_OF[static_cast<size_t>(code)] : NO_SLOT;
-}
+slot_kind SlotOf(int16_t code) { return PARAM_SLOT_OF(code); }
 
 // The number of a real slot of kind k.
 [[gnu::always_inline]] inline void PutReal(slot_kind k, int16_t code, double number) {
@@ -591,10 +554,29 @@ void PARAM_BUFF_PUT(int16_t code, std::string_view value) {
         StoreSlot(code, value);
 }
 
-bool PARAM_REAL_GROUP(int16_t code) {
-    const slot_kind k = SlotOf(code);
-    return k == REAL_10_59 || k == REAL_140_147 || k == REAL_210_239 || k == REAL_1010_1059;
+bool PARAM_COLLECTING() { return P.COLLECTING; }
+
+double* PARAM_REAL_SLOT(int16_t code) {
+    if (Collecting()) return nullptr;
+    switch (SlotOf(code)) {
+        case REAL_10_59:
+            P.DIRTY |= SLOT_10_59;
+            return &P.PARA10_59[code - 10];
+        case REAL_140_147:
+            P.DIRTY |= SLOT_140_147;
+            return &P.PARA140_147[code - 140];
+        case REAL_210_239:
+            P.DIRTY |= SLOT_210_239;
+            return &P.PARA210_239[code - 210];
+        case REAL_1010_1059:
+            P.DIRTY |= SLOT_1010_1059;
+            return &P.PARA1010_1059[code - 1010];
+        default:
+            return nullptr;
+    }
 }
+
+bool PARAM_REAL_GROUP(int16_t code) { return PARAM_SLOT_IS_REAL(SlotOf(code)); }
 
 void PARAM_BUFF_PUT_REAL(int16_t code, std::string_view value, double number) {
     if (Collecting())
