@@ -589,12 +589,16 @@ bool DXF_GROUPS_READ(dxf_pair_view& pair, dxf_pair& held) {
                     if (XCAD_PRCCANCEL()) DXFIN_STOP();
                     continue;
                 }
-            } else if (slots && PARAM_SLOT_IS_REAL(kind)) {
+            } else if (PARAM_SLOT_IS_REAL(kind)) {
                 double number = 0;
                 if (PlainNumber(value, end, number, vend, vlf)) {
                     TakeQuick(c, line, vend, vlf);
                     if (XCAD_PRCCANCEL()) DXFIN_STOP();
-                    *PARAM_REAL_SLOT(static_cast<int16_t>(c.no)) = number;
+                    const auto no = static_cast<int16_t>(c.no);
+                    if (slots)
+                        *PARAM_REAL_SLOT(no) = number;
+                    else
+                        PARAM_BUFF_PUT_REAL(no, std::string_view(value, static_cast<size_t>(vend - value)), number);
                     continue;
                 }
             }

@@ -237,6 +237,9 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
     dxf_pair held;
     const dxf_pair* pp = nullptr;
     const dxf_pair_note* note = nullptr;
+    // Whether groups go to their slots (no collector on): a group without a
+    // slot is then passed over.
+    bool slots = true;
     while (!DXFIN_STOPPED() && in.Pair(pp, note, held)) {
         const dxf_pair& p = *pp;
         if (XCAD_PRCCANCEL()) DXFIN_STOP();
@@ -246,7 +249,7 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
             continue;
         }
         if (n.what == dxf_pair_note::other) {
-            PARAM_BUFF_PUT(p.no, p.value);
+            if (!slots || PARAM_SLOT_OF(p.no) != NO_SLOT) PARAM_BUFF_PUT(p.no, p.value);
             continue;
         }
         if (n.what == dxf_pair_note::end) {
@@ -255,6 +258,7 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
         }
         if (n.kind == VERTEX) {
             PARAM_VERTEX_START();
+            slots = false;
             continue;
         }
         convert();
@@ -262,6 +266,7 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
         DXFIN_NOT_READ(cur, p.value);
         PARAM_BUFF_INIT();
         StartCollector(cur, true, mirrored);
+        slots = !PARAM_COLLECTING();
     }
     in.Close();
 }

@@ -135,6 +135,13 @@ void ClearSlots() {
     P.DIRTY = 0;
 }
 
+// The number of the group being put when it was read before (the group's
+// text read by DXF_REAL), else null.
+const double* GIVEN_NUMBER = nullptr;
+
+// The number of a group's text, as DXF_REAL reads it.
+double Real(std::string_view value) { return GIVEN_NUMBER != nullptr ? *GIVEN_NUMBER : DXF_REAL(value); }
+
 void ClearVertexFlags() {
     for (bool& f : P.VERTEX_FLG) f = false;
 }
@@ -182,10 +189,10 @@ bool VertexCollector(int16_t code, std::string_view value) {
         case 10:
         case 20:
         case 30:
-            PointRule(code, DXF_REAL(value));
+            PointRule(code, Real(value));
             return true;
         case 42:
-            if (LastPointExists()) P.COORD_TBL.back().bulige = DXF_REAL(value);
+            if (LastPointExists()) P.COORD_TBL.back().bulige = Real(value);
             return true;
         case 70: {
             const int16_t v = VALINT(value);
@@ -218,7 +225,7 @@ bool VertexCollector(int16_t code, std::string_view value) {
 
 bool LwpolyCollector(int16_t code, std::string_view value) {
     if (code == 10 || code == 20) {
-        (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = DXF_REAL(value);
+        (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = Real(value);
         P.VERTEX_FLG[code / 10] = true;
         if (P.VERTEX_FLG[1] && P.VERTEX_FLG[2]) {
             const double elev = P.PARA10_59[38 - 10];
@@ -230,7 +237,7 @@ bool LwpolyCollector(int16_t code, std::string_view value) {
     }
     if (code == 42) {
         if (LastPointExists() && GETENTITIEDXFINJOKEN(_CPOLY) == 0)
-            P.COORD_TBL.back().bulige = DXF_REAL(value);
+            P.COORD_TBL.back().bulige = Real(value);
         return true;
     }
     return false;
@@ -238,7 +245,7 @@ bool LwpolyCollector(int16_t code, std::string_view value) {
 
 bool MlineCollector(int16_t code, std::string_view value) {
     if (code != 11 && code != 21 && code != 31) return false;
-    PointRule(code, DXF_REAL(value));
+    PointRule(code, Real(value));
     return true;
 }
 
@@ -247,10 +254,10 @@ bool LeaderCollector(int16_t code, std::string_view value) {
         case 10:
         case 20:
         case 30:
-            PointRule(code, DXF_REAL(value));
+            PointRule(code, Real(value));
             return true;
         case 41:
-            P.LEADER_HOOKWIDE = DXF_REAL(value);
+            P.LEADER_HOOKWIDE = Real(value);
             return true;
         case 74:
             P.LEADER_HOOKDIR = VALINT(value) == 1;
@@ -270,7 +277,7 @@ bool LtypeCollector(int16_t code, std::string_view value) {
     }
     if (code == 49) {
         if (P.LTYPE_CNT < INT16_MAX) ++P.LTYPE_CNT;
-        if (P.LTYPE_CNT <= 10) P.LTYPE_LEN[P.LTYPE_CNT] = DXF_REAL(value);
+        if (P.LTYPE_CNT <= 10) P.LTYPE_LEN[P.LTYPE_CNT] = Real(value);
         return true;
     }
     return false;
@@ -348,16 +355,16 @@ bool SplineCollector(int16_t code, std::string_view value) {
         case 11:
         case 21:
         case 31:
-            PointRule(static_cast<int16_t>(code - 1), DXF_REAL(value));
+            PointRule(static_cast<int16_t>(code - 1), Real(value));
             return true;
         case 12:
         case 22:
-            P.SPLINE_SVEC[code == 12 ? 0 : 1] = DXF_REAL(value);
+            P.SPLINE_SVEC[code == 12 ? 0 : 1] = Real(value);
             P.SPLINE_AF = true;
             return true;
         case 13:
         case 23:
-            P.SPLINE_EVEC[code == 13 ? 0 : 1] = DXF_REAL(value);
+            P.SPLINE_EVEC[code == 13 ? 0 : 1] = Real(value);
             P.SPLINE_AF = true;
             return true;
         case 10:
@@ -396,7 +403,7 @@ bool HatchCollector(int16_t code, std::string_view value) {
         case 10:
         case 20:
             if (static_cast<int64_t>(P.COORD_TBL.size()) < P.PARA90_99[3]) {
-                (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = DXF_REAL(value);
+                (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = Real(value);
                 P.VERTEX_FLG[code / 10] = true;
                 if (P.VERTEX_FLG[1] && P.VERTEX_FLG[2]) {
                     P.VERTEX_PNT.z = 0;
@@ -407,7 +414,7 @@ bool HatchCollector(int16_t code, std::string_view value) {
             }
             return true;
         case 42:
-            if (LastPointExists()) P.COORD_TBL.back().bulige = DXF_REAL(value);
+            if (LastPointExists()) P.COORD_TBL.back().bulige = Real(value);
             return true;
         case 93:
             HatchFlush();
@@ -472,7 +479,7 @@ slot_kind SlotOf(int16_t code) { return PARAM_SLOT_OF(code); }
         case REAL_140_147:
         case REAL_210_239:
         case REAL_1010_1059:
-            PutReal(k, code, DXF_REAL(value));
+            PutReal(k, code, Real(value));
             break;
         case INT_60_79:
             P.PARA60_79[code - 60] = VALINT(value);
@@ -579,10 +586,13 @@ double* PARAM_REAL_SLOT(int16_t code) {
 bool PARAM_REAL_GROUP(int16_t code) { return PARAM_SLOT_IS_REAL(SlotOf(code)); }
 
 void PARAM_BUFF_PUT_REAL(int16_t code, std::string_view value, double number) {
-    if (Collecting())
-        PARAM_BUFF_PUT(code, value);
-    else
+    if (!Collecting()) {
         PutReal(SlotOf(code), code, number);
+        return;
+    }
+    GIVEN_NUMBER = &number;
+    PutCollected(code, value);
+    GIVEN_NUMBER = nullptr;
 }
 
 void PARAM_BUFF_PUT_END() {

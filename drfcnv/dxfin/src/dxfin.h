@@ -86,9 +86,10 @@ bool DXF_PAIR_VIEW(dxf_pair_view& pair, dxf_pair& held);
 // up to the next pair of code "0", which is given as DXF_PAIR_VIEW gives it;
 // each pair is read as DXF_PAIR_VIEW reads it and XCAD_PRCCANCEL looked at
 // after it. A common pair is used as it is found in the file's bytes: a
-// plain number of a real slot goes straight into its slot, and a group
-// without a slot is passed over, while no collector is on. False at the end
-// of the file or once the reading is stopped.
+// plain number of a real slot is read once (straight into its slot while no
+// collector is on, else with PARAM_BUFF_PUT_REAL), and a group without a slot
+// is passed over while no collector is on. False at the end of the file or
+// once the reading is stopped.
 bool DXF_GROUPS_READ(dxf_pair_view& pair, dxf_pair& held);
 // The value of a number group, as VALREAL reads it. The common form of a
 // DXF number, [-]digits[.digits] with at most 19 digits, a value below 2^53
