@@ -238,8 +238,7 @@ bool dxf_lines::Fill() {
     // What is left moves to the front, and a chunk is read after it.
     const size_t have = held - pos;
     if (have + CHUNK > buf_room) {
-        // One byte more for the stop byte after the bytes held.
-        auto grown = std::make_unique_for_overwrite<char[]>(have + CHUNK + 1);
+        auto grown = std::make_unique_for_overwrite<char[]>(have + CHUNK);
         if (have != 0) std::memcpy(grown.get(), buf.get() + pos, have);
         buf = std::move(grown);
         buf_room = have + CHUNK;
@@ -251,7 +250,6 @@ bool dxf_lines::Fill() {
     size_t got = 0;
     const bool ok = file.Read(buf.get() + have, CHUNK, got);
     if (ok) held += got;
-    buf[held] = '\0';
     src = std::string_view(buf.get(), held);
     if (!ok) error = LayerCode(ERROR_READ_FAULT);
     if (!ok || got == 0) at_end = true;
@@ -453,6 +451,20 @@ struct quick_code {
     return true;
 }
 
+// Whether a line ends at `at` (before `end`): LF, or CR LF within the bytes
+// held; its LF.
+[[gnu::always_inline]] inline bool LineEndAt(const char* at, const char* end, const char*& lf) {
+    if (*at == '\n') {
+        lf = at;
+        return true;
+    }
+    if (*at == '\r' && at + 1 < end && at[1] == '\n') {
+        lf = at + 1;
+        return true;
+    }
+    return false;
+}
+
 // The value line after a common code line, within the bytes held, that the
 // pair rules leave as it is (a text of group 1 or 3 without CR and
 // backslash; any other value of printable ASCII without blanks and
@@ -474,15 +486,7 @@ struct quick_code {
     // Any other value ends at its first byte outside printable ASCII, which
     // must be its line end.
     vend = FirstOddByte(value, limit);
-    if (vend == limit) return false;
-    if (*vend == '\n') {
-        vlf = vend;
-    } else if (*vend == '\r' && vend + 1 < end && vend[1] == '\n') {
-        vlf = vend + 1;
-    } else {
-        return false;
-    }
-    return true;
+    return vend != limit && LineEndAt(vend, end, vlf);
 }
 
 // Takes the pair of a code line and a value line ending at `vend` (its LF at
@@ -514,42 +518,17 @@ struct quick_code {
 }
 
 // A plain number, [-]digits[.digits] with at most 19 digits, ending its line
-// (LF, or CR LF) at `value`, within the bytes held up to `end` (a byte that is
-// no digit follows them): its value as DXF_REAL reads it, its end and its LF.
+// (LF, or CR LF) at `value`, within the bytes held up to `end`: its value as
+// DXF_REAL reads it, its end and its LF.
 [[gnu::always_inline]] inline bool PlainNumber(const char* value, const char* end, double& number,
                                                const char*& vend, const char*& vlf) {
-    const char* at = value;
-    const bool neg = *at == '-';
-    if (neg) ++at;
-    uint64_t digits = 0;
-    const auto take = [&] {
-        for (;; ++at) {
-            const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*at)) - unsigned{'0'};
-            if (d > 9) break;
-            digits = digits * 10 + d;
-        }
-    };
-    const char* const whole = at;
-    take();
-    const ptrdiff_t before = at - whole;
-    ptrdiff_t after = 0;
-    if (before == 0) return false;
-    if (*at == '.') {
-        const char* const frac = ++at;
-        take();
-        after = at - frac;
-        if (after == 0) return false;
-    }
-    if (before + after > 19) return false;
-    if (*at == '\n') {
-        vlf = at;
-    } else if (*at == '\r' && at + 1 < end && at[1] == '\n') {
-        vlf = at + 1;
-    } else {
+    dxf_digits d;
+    const char* const at = DXF_SCAN_DIGITS(value, end, d);
+    if (d.before == 0 || (d.point && d.after == 0) || d.before + d.after > 19 || at == end ||
+        !LineEndAt(at, end, vlf))
         return false;
-    }
     vend = at;
-    if (!DXF_DIGITS_VALUE(digits, before, after, neg, number))
+    if (!DXF_DIGITS_VALUE(d.digits, d.before, d.after, d.neg, number))
         number = DXF_REAL(std::string_view(value, static_cast<size_t>(at - value)));
     return true;
 }

@@ -16,34 +16,14 @@
 #include "win/sjis.h"
 
 double DXF_REAL(std::string_view text) {
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    const bool neg = at != end && *at == '-';
-    if (neg) ++at;
-    uint64_t digits = 0;
-    // Takes the digits from `at` on into `digits`.
-    const auto take = [&] {
-        for (; at != end; ++at) {
-            const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*at)) - unsigned{'0'};
-            if (d > 9) break;
-            digits = digits * 10 + d;
-        }
-    };
-    const char* const whole = at;
-    take();
-    const auto before = at - whole;
-    ptrdiff_t after = 0;
-    if (before > 0 && at != end && *at == '.') {
-        const char* const frac = ++at;
-        take();
-        after = at - frac;
-        // A point needs digits after it.
-        if (after == 0) return VALREAL(text);
-    }
-    // The whole text read; the integer holds the digits exactly and the power
-    // of ten is exact.
+    const char* const end = text.data() + text.size();
+    dxf_digits d;
+    const char* const at = DXF_SCAN_DIGITS(text.data(), end, d);
+    // The whole text read (a point needs digits after it); the integer holds
+    // the digits exactly and the power of ten is exact.
     double v = 0;
-    if (at != end || !DXF_DIGITS_VALUE(digits, before, after, neg, v)) return VALREAL(text);
+    if (at != end || (d.point && d.after == 0) || !DXF_DIGITS_VALUE(d.digits, d.before, d.after, d.neg, v))
+        return VALREAL(text);
     return v;
 }
 
@@ -431,28 +411,30 @@ using slot_kind = param_slot_kind;
 
 slot_kind SlotOf(int16_t code) { return PARAM_SLOT_OF(code); }
 
-// The number of a real slot of kind k.
-[[gnu::always_inline]] inline void PutReal(slot_kind k, int16_t code, double number) {
+// The real slot of kind k of group `code`, marked as written (null for a
+// kind of no real slot).
+[[gnu::always_inline]] inline double* RealSlot(slot_kind k, int16_t code) {
     switch (k) {
         case REAL_10_59:
-            P.PARA10_59[code - 10] = number;
             P.DIRTY |= SLOT_10_59;
-            break;
+            return &P.PARA10_59[code - 10];
         case REAL_140_147:
-            P.PARA140_147[code - 140] = number;
             P.DIRTY |= SLOT_140_147;
-            break;
+            return &P.PARA140_147[code - 140];
         case REAL_210_239:
-            P.PARA210_239[code - 210] = number;
             P.DIRTY |= SLOT_210_239;
-            break;
+            return &P.PARA210_239[code - 210];
         case REAL_1010_1059:
-            P.PARA1010_1059[code - 1010] = number;
             P.DIRTY |= SLOT_1010_1059;
-            break;
+            return &P.PARA1010_1059[code - 1010];
         default:
-            break;
+            return nullptr;
     }
+}
+
+// The number of a real slot of kind k.
+[[gnu::always_inline]] inline void PutReal(slot_kind k, int16_t code, double number) {
+    if (double* slot = RealSlot(k, code)) *slot = number;
 }
 
 [[gnu::always_inline]] inline void StoreSlot(int16_t code, std::string_view value) {
@@ -563,25 +545,7 @@ void PARAM_BUFF_PUT(int16_t code, std::string_view value) {
 
 bool PARAM_COLLECTING() { return P.COLLECTING; }
 
-double* PARAM_REAL_SLOT(int16_t code) {
-    if (Collecting()) return nullptr;
-    switch (SlotOf(code)) {
-        case REAL_10_59:
-            P.DIRTY |= SLOT_10_59;
-            return &P.PARA10_59[code - 10];
-        case REAL_140_147:
-            P.DIRTY |= SLOT_140_147;
-            return &P.PARA140_147[code - 140];
-        case REAL_210_239:
-            P.DIRTY |= SLOT_210_239;
-            return &P.PARA210_239[code - 210];
-        case REAL_1010_1059:
-            P.DIRTY |= SLOT_1010_1059;
-            return &P.PARA1010_1059[code - 1010];
-        default:
-            return nullptr;
-    }
-}
+double* PARAM_REAL_SLOT(int16_t code) { return Collecting() ? nullptr : RealSlot(SlotOf(code), code); }
 
 bool PARAM_REAL_GROUP(int16_t code) { return PARAM_SLOT_IS_REAL(SlotOf(code)); }
 

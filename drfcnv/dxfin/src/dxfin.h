@@ -97,6 +97,36 @@ bool DXF_GROUPS_READ(dxf_pair_view& pair, dxf_pair& held);
 // integer divided by an exact power of ten is the correctly rounded value
 // VALREAL gives. Every other text is read by VALREAL.
 double DXF_REAL(std::string_view text);
+// The digits of a number's common form, [-]digits[.digits], as read from
+// its text: the digits as a whole number (wrapping past 19 of them), how
+// many stand before and after the point, and whether a point follows digits.
+struct dxf_digits {
+    uint64_t digits = 0;
+    ptrdiff_t before = 0, after = 0;
+    bool neg = false, point = false;
+};
+// Reads the common form from `at` up to `end`; where the reading stopped.
+inline const char* DXF_SCAN_DIGITS(const char* at, const char* end, dxf_digits& d) {
+    d.neg = at != end && *at == '-';
+    if (d.neg) ++at;
+    const auto take = [&] {
+        for (; at != end; ++at) {
+            const unsigned v = static_cast<unsigned>(static_cast<unsigned char>(*at)) - unsigned{'0'};
+            if (v > 9) break;
+            d.digits = d.digits * 10 + v;
+        }
+    };
+    const char* const whole = at;
+    take();
+    d.before = at - whole;
+    if (d.before > 0 && at != end && *at == '.') {
+        d.point = true;
+        const char* const frac = ++at;
+        take();
+        d.after = at - frac;
+    }
+    return at;
+}
 // The common form's value: `digits` read as a whole number, `after` of them
 // after the point (`before` before it); false for a form DXF_REAL leaves to
 // VALREAL (no digit before the point, more than 19 digits, a value of 2^53
