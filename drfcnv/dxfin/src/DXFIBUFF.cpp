@@ -408,30 +408,26 @@ const char* FirstOddByte(const char* c, const char* end) {
     return end;
 }
 
-// The common pair of the file taken straight from the bytes held, as
-// ReadPair would take it: a code line of blanks and one to three digits, and
-// a value line within the bytes held that the pair rules leave as it is (a
-// text of group 1 or 3 without CR and backslash; any other value of
-// printable ASCII without blanks and backslashes). The views point into the
-// bytes held, until the next read. False, with nothing taken, for any other
-// pair.
-[[gnu::always_inline]] inline bool QuickPair(std::string_view& code, std::string_view& val, int16_t& code_no) {
-    dxf_lines& in = R.in;
-    if (in.error != 0) return false;
-    const char* b = in.src.data();
-    const char* const end = b + in.src.size();
-    const char* line = b + in.pos;
-    // Near the end of the bytes held the rules take the pair: here the code
-    // line's bytes looked at below are all held.
+// The code line of a common pair at `line`, within the bytes held up to
+// `end`: at most 16 blanks, then one to three digits (a fourth refuses the
+// pair) within the first 16 bytes of the line, and its line end. False for
+// any other line, and near the end of the bytes held (the rules take the
+// pair there: here the code line's bytes looked at below are all held).
+struct quick_code {
+    const char* digits;
+    size_t ndigits;
+    unsigned no;
+    const char* lf;  // the code line's LF
+    bool cr;         // a CR before it
+};
+[[gnu::always_inline]] inline bool QuickCode(const char* line, const char* end, quick_code& c) {
     if (end - line < 24) return false;
-    // At most 16 blanks, then one to three digits (a fourth refuses the
-    // pair), within the first 16 bytes of the line.
     const char* at = line;
     while (*at == ' ' && at - line < 16) ++at;
-    const auto digit = [](const char* c) {
-        return static_cast<unsigned>(static_cast<unsigned char>(*c)) - unsigned{'0'};
+    const auto digit = [](const char* ch) {
+        return static_cast<unsigned>(static_cast<unsigned char>(*ch)) - unsigned{'0'};
     };
-    const char* const digits = at;
+    c.digits = at;
     unsigned no = digit(at);
     if (no > 9) return false;
     size_t ndigits = 1;
@@ -446,40 +442,94 @@ const char* FirstOddByte(const char* c, const char* end) {
     }
     at += ndigits;
     if (at - line > 16) return false;
-    const bool cr = *at == '\r';
-    if (cr) ++at;
+    c.cr = *at == '\r';
+    if (c.cr) ++at;
     if (*at != '\n') return false;
-    const char* lf = at;
-    const char* value = lf + 1;
+    c.lf = at;
+    c.ndigits = ndigits;
+    c.no = no;
+    return true;
+}
+
+// Whether a line ends at `at` (before `end`): LF, or CR LF within the bytes
+// held; its LF.
+[[gnu::always_inline]] inline bool LineEndAt(const char* at, const char* end, const char*& lf) {
+    if (*at == '\n') {
+        lf = at;
+        return true;
+    }
+    if (*at == '\r' && at + 1 < end && at[1] == '\n') {
+        lf = at + 1;
+        return true;
+    }
+    return false;
+}
+
+// The value line after a common code line, within the bytes held, that the
+// pair rules leave as it is (a text of group 1 or 3 without CR and
+// backslash; any other value of printable ASCII without blanks and
+// backslashes): its end (without CR) and its LF. False for any other.
+[[gnu::always_inline]] inline bool QuickValue(const quick_code& c, const char* end, const char*& vend,
+                                              const char*& vlf) {
+    const char* value = c.lf + 1;
     const char* const limit = value + std::min(static_cast<size_t>(end - value), DXF_LINE_LIMIT);
-    const char* vend = nullptr;
-    const char* vlf = nullptr;
-    if (ndigits == 1 && (no == 1 || no == 3)) {
+    if (c.ndigits == 1 && (c.no == 1 || c.no == 3)) {
         // A text: blanks kept; a CR other than the line end's or a
         // backslash leaves it to the rules.
         vlf = static_cast<const char*>(std::memchr(value, '\n', static_cast<size_t>(limit - value)));
         if (vlf == nullptr) return false;
         vend = vlf > value && vlf[-1] == '\r' ? vlf - 1 : vlf;
-        for (const char* c = value; c < vend; ++c)
-            if (*c == '\r' || *c == '\\') return false;
-    } else {
-        // Any other value ends at its first byte outside printable ASCII,
-        // which must be its line end.
-        vend = FirstOddByte(value, limit);
-        if (vend == limit) return false;
-        if (*vend == '\n') {
-            vlf = vend;
-        } else if (*vend == '\r' && vend + 1 < end && vend[1] == '\n') {
-            vlf = vend + 1;
-        } else {
-            return false;
-        }
+        for (const char* ch = value; ch < vend; ++ch)
+            if (*ch == '\r' || *ch == '\\') return false;
+        return true;
     }
-    code = std::string_view(digits, ndigits);
-    val = std::string_view(value, static_cast<size_t>(vend - value));
-    code_no = static_cast<int16_t>(no);
-    in.pos = static_cast<size_t>(vlf + 1 - b);
-    Read((lf - line) - (cr ? 1 : 0) + 2 + (vend - value) + 2);
+    // Any other value ends at its first byte outside printable ASCII, which
+    // must be its line end.
+    vend = FirstOddByte(value, limit);
+    return vend != limit && LineEndAt(vend, end, vlf);
+}
+
+// Takes the pair of a code line and a value line ending at `vend` (its LF at
+// `vlf`): the bytes read move on, counted as the lines read count them.
+[[gnu::always_inline]] inline void TakeQuick(const quick_code& c, const char* line, const char* vend,
+                                             const char* vlf) {
+    const char* value = c.lf + 1;
+    R.in.pos = static_cast<size_t>(vlf + 1 - R.in.src.data());
+    Read((c.lf - line) - (c.cr ? 1 : 0) + 2 + (vend - value) + 2);
+}
+
+// The common pair of the file taken straight from the bytes held, as
+// ReadPair would take it: a code line QuickCode takes and a value line
+// QuickValue takes. The views point into the bytes held, until the next
+// read. False, with nothing taken, for any other pair.
+[[gnu::always_inline]] inline bool QuickPair(std::string_view& code, std::string_view& val, int16_t& code_no) {
+    dxf_lines& in = R.in;
+    if (in.error != 0) return false;
+    const char* const end = in.src.data() + in.src.size();
+    const char* line = in.src.data() + in.pos;
+    quick_code c;
+    const char *vend = nullptr, *vlf = nullptr;
+    if (!QuickCode(line, end, c) || !QuickValue(c, end, vend, vlf)) return false;
+    code = std::string_view(c.digits, c.ndigits);
+    val = std::string_view(c.lf + 1, static_cast<size_t>(vend - (c.lf + 1)));
+    code_no = static_cast<int16_t>(c.no);
+    TakeQuick(c, line, vend, vlf);
+    return true;
+}
+
+// A plain number, [-]digits[.digits] with at most 19 digits, ending its line
+// (LF, or CR LF) at `value`, within the bytes held up to `end`: its value as
+// DXF_REAL reads it, its end and its LF.
+[[gnu::always_inline]] inline bool PlainNumber(const char* value, const char* end, double& number,
+                                               const char*& vend, const char*& vlf) {
+    dxf_digits d;
+    const char* const at = DXF_SCAN_DIGITS(value, end, d);
+    if (d.before == 0 || (d.point && d.after == 0) || d.before + d.after > 19 || at == end ||
+        !LineEndAt(at, end, vlf))
+        return false;
+    vend = at;
+    if (!DXF_DIGITS_VALUE(d.digits, d.before, d.after, d.neg, number))
+        number = DXF_REAL(std::string_view(value, static_cast<size_t>(at - value)));
     return true;
 }
 
@@ -493,6 +543,61 @@ bool DXF_PAIR_READ(dxf_pair& pair) {
         return true;
     }
     return ReadPair(DXF_FILE_READ, pair, pair.code, pair.value);
+}
+
+bool DXF_GROUPS_READ(dxf_pair_view& pair, dxf_pair& held) {
+    // Whether groups go to their slots (no collector on): putting a group
+    // into a slot starts no collector.
+    const bool slots = !PARAM_COLLECTING();
+    while (!DXFIN_STOPPED()) {
+        dxf_lines& in = R.in;
+        quick_code c;
+        const char* const line = in.src.data() + in.pos;
+        const char* const end = in.src.data() + in.src.size();
+        if (R.DXF_OPN && !R.DXF_EOF && in.error == 0 && QuickCode(line, end, c)) {
+            const char* const value = c.lf + 1;
+            const char *vend = nullptr, *vlf = nullptr;
+            const param_slot_kind kind = PARAM_SLOT_OF(static_cast<int16_t>(c.no));
+            if (slots && kind == NO_SLOT) {
+                // A group of no slot: only its line end is looked for.
+                vlf = static_cast<const char*>(
+                    std::memchr(value, '\n', std::min(static_cast<size_t>(end - value), DXF_LINE_LIMIT)));
+                if (vlf != nullptr) {
+                    vend = vlf > value && vlf[-1] == '\r' ? vlf - 1 : vlf;
+                    TakeQuick(c, line, vend, vlf);
+                    if (XCAD_PRCCANCEL()) DXFIN_STOP();
+                    continue;
+                }
+            } else if (PARAM_SLOT_IS_REAL(kind)) {
+                double number = 0;
+                if (PlainNumber(value, end, number, vend, vlf)) {
+                    TakeQuick(c, line, vend, vlf);
+                    if (XCAD_PRCCANCEL()) DXFIN_STOP();
+                    const auto no = static_cast<int16_t>(c.no);
+                    if (slots)
+                        *PARAM_REAL_SLOT(no) = number;
+                    else
+                        PARAM_BUFF_PUT_REAL(no, std::string_view(value, static_cast<size_t>(vend - value)), number);
+                    continue;
+                }
+            }
+            if (QuickValue(c, end, vend, vlf)) {
+                pair.code = std::string_view(c.digits, c.ndigits);
+                pair.value = std::string_view(value, static_cast<size_t>(vend - value));
+                pair.no = static_cast<int16_t>(c.no);
+                TakeQuick(c, line, vend, vlf);
+                if (XCAD_PRCCANCEL()) DXFIN_STOP();
+                if (pair.code == "0") return true;
+                PARAM_BUFF_PUT(pair.no, pair.value);
+                continue;
+            }
+        }
+        if (!DXF_PAIR_VIEW(pair, held)) return false;
+        if (XCAD_PRCCANCEL()) DXFIN_STOP();
+        if (pair.code == "0") return true;
+        PARAM_BUFF_PUT(pair.no, pair.value);
+    }
+    return false;
 }
 
 bool DXF_PAIR_VIEW(dxf_pair_view& pair, dxf_pair& held) {

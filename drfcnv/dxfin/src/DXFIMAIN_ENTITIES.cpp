@@ -186,18 +186,14 @@ void GET_ENTITIES_SECTION(DBCB& cb, int16_t& RTN) {
     PARAM_BUFF_INIT();
     entity_kind cur = ENTITY_OTHER;
     DB_BLOCK_START(cb);
-    // The pairs are taken as views of the file's bytes: each is used before
-    // the next read.
+    // The groups of each entity go into the buffer as they are read; the
+    // pair of code "0" that ends them is taken as a view of the file's
+    // bytes, used before the next read.
     dxf_pair held;
     dxf_pair_view p;
     bool ended = false;
     while (!DXFIN_STOPPED()) {
-        if (!DXF_PAIR_VIEW(p, held)) break;
-        if (XCAD_PRCCANCEL()) DXFIN_STOP();
-        if (p.code != "0") {
-            PARAM_BUFF_PUT(p.no, p.value);
-            continue;
-        }
+        if (!DXF_GROUPS_READ(p, held)) break;
         if (p.value == "VERTEX") {
             PARAM_VERTEX_START();
             continue;
@@ -241,6 +237,9 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
     dxf_pair held;
     const dxf_pair* pp = nullptr;
     const dxf_pair_note* note = nullptr;
+    // Whether groups go to their slots (no collector on): a group without a
+    // slot is then passed over.
+    bool slots = true;
     while (!DXFIN_STOPPED() && in.Pair(pp, note, held)) {
         const dxf_pair& p = *pp;
         if (XCAD_PRCCANCEL()) DXFIN_STOP();
@@ -250,7 +249,7 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
             continue;
         }
         if (n.what == dxf_pair_note::other) {
-            PARAM_BUFF_PUT(p.no, p.value);
+            if (!slots || PARAM_SLOT_OF(p.no) != NO_SLOT) PARAM_BUFF_PUT(p.no, p.value);
             continue;
         }
         if (n.what == dxf_pair_note::end) {
@@ -259,6 +258,7 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
         }
         if (n.kind == VERTEX) {
             PARAM_VERTEX_START();
+            slots = false;
             continue;
         }
         convert();
@@ -266,6 +266,7 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
         DXFIN_NOT_READ(cur, p.value);
         PARAM_BUFF_INIT();
         StartCollector(cur, true, mirrored);
+        slots = !PARAM_COLLECTING();
     }
     in.Close();
 }

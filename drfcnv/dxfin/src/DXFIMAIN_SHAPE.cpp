@@ -601,6 +601,8 @@ namespace {
 // points a primitive; a new primitive starts with the last point of the one
 // before.
 struct point_stream {
+    // The chunk is not cleared first: only the bytes put into it are written.
+    point_stream(DBCB& c, const shape_rec& r) : cb(c), rec(r) {}
     DBCB& cb;
     const shape_rec& rec;
     char chunk[PUT_REST_SIZE];
@@ -664,7 +666,7 @@ void PolylinePut(DBCB& cb, shape_rec& rec, bool arcchg) {
             vertex_rec p;
             if (n > 2) {
                 DB_WRITE_EX(cb, rec);
-                point_stream ps{cb, rec, {}};
+                point_stream ps(cb, rec);
                 double fx = 0, fy = 0;
                 for (int32_t i = 1; i <= n; ++i) {
                     POLY_POINT_BUFFER_GET(i, p);
@@ -713,7 +715,7 @@ void LeaderPut(DBCB& cb, shape_rec& rec) {
         const int32_t n = POLY_POINT_BUFFER_MAX();
         vertex_rec p;
         DB_WRITE_EX(cb, rec);
-        point_stream ps{cb, rec, {}};
+        point_stream ps(cb, rec);
         for (int32_t i = 1; i <= std::min<int32_t>(n, 3); ++i) {
             POLY_POINT_BUFFER_GET(i, p);
             TRAN_POINT(cb, p.X, p.y);
@@ -729,7 +731,7 @@ void LeaderPut(DBCB& cb, shape_rec& rec) {
             poly.poly.inkno = 1;
             poly.poly.ppat = 1;
             DB_WRITE_EX(cb, poly);
-            point_stream pp{cb, poly, {}};
+            point_stream pp(cb, poly);
             for (int32_t i = 3; i <= n; ++i) {
                 POLY_POINT_BUFFER_GET(i, p);
                 TRAN_POINT(cb, p.X, p.y);

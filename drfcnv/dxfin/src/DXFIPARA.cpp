@@ -16,38 +16,15 @@
 #include "win/sjis.h"
 
 double DXF_REAL(std::string_view text) {
-    static constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    const bool neg = at != end && *at == '-';
-    if (neg) ++at;
-    uint64_t digits = 0;
-    // Takes the digits from `at` on into `digits`.
-    const auto take = [&] {
-        for (; at != end; ++at) {
-            const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*at)) - unsigned{'0'};
-            if (d > 9) break;
-            digits = digits * 10 + d;
-        }
-    };
-    const char* const whole = at;
-    take();
-    const auto before = at - whole;
-    ptrdiff_t after = 0;
-    if (before > 0 && at != end && *at == '.') {
-        const char* const frac = ++at;
-        take();
-        after = at - frac;
-        // A point needs digits after it.
-        if (after == 0) return VALREAL(text);
-    }
-    // The whole text read; the integer holds the digits exactly and the power
-    // of ten is exact.
-    if (at != end || before == 0 || before + after > 19 || digits > (uint64_t{1} << 53) || after > 22)
+    const char* const end = text.data() + text.size();
+    dxf_digits d;
+    const char* const at = DXF_SCAN_DIGITS(text.data(), end, d);
+    // The whole text read (a point needs digits after it); the integer holds
+    // the digits exactly and the power of ten is exact.
+    double v = 0;
+    if (at != end || (d.point && d.after == 0) || !DXF_DIGITS_VALUE(d.digits, d.before, d.after, d.neg, v))
         return VALREAL(text);
-    const double v = static_cast<double>(digits) / POW10[after];
-    return neg ? -v : v;
+    return v;
 }
 
 namespace {
@@ -138,6 +115,13 @@ void ClearSlots() {
     P.DIRTY = 0;
 }
 
+// The number of the group being put when it was read before (the group's
+// text read by DXF_REAL), else null.
+const double* GIVEN_NUMBER = nullptr;
+
+// The number of a group's text, as DXF_REAL reads it.
+double Real(std::string_view value) { return GIVEN_NUMBER != nullptr ? *GIVEN_NUMBER : DXF_REAL(value); }
+
 void ClearVertexFlags() {
     for (bool& f : P.VERTEX_FLG) f = false;
 }
@@ -185,10 +169,10 @@ bool VertexCollector(int16_t code, std::string_view value) {
         case 10:
         case 20:
         case 30:
-            PointRule(code, DXF_REAL(value));
+            PointRule(code, Real(value));
             return true;
         case 42:
-            if (LastPointExists()) P.COORD_TBL.back().bulige = DXF_REAL(value);
+            if (LastPointExists()) P.COORD_TBL.back().bulige = Real(value);
             return true;
         case 70: {
             const int16_t v = VALINT(value);
@@ -221,7 +205,7 @@ bool VertexCollector(int16_t code, std::string_view value) {
 
 bool LwpolyCollector(int16_t code, std::string_view value) {
     if (code == 10 || code == 20) {
-        (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = DXF_REAL(value);
+        (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = Real(value);
         P.VERTEX_FLG[code / 10] = true;
         if (P.VERTEX_FLG[1] && P.VERTEX_FLG[2]) {
             const double elev = P.PARA10_59[38 - 10];
@@ -233,7 +217,7 @@ bool LwpolyCollector(int16_t code, std::string_view value) {
     }
     if (code == 42) {
         if (LastPointExists() && GETENTITIEDXFINJOKEN(_CPOLY) == 0)
-            P.COORD_TBL.back().bulige = DXF_REAL(value);
+            P.COORD_TBL.back().bulige = Real(value);
         return true;
     }
     return false;
@@ -241,7 +225,7 @@ bool LwpolyCollector(int16_t code, std::string_view value) {
 
 bool MlineCollector(int16_t code, std::string_view value) {
     if (code != 11 && code != 21 && code != 31) return false;
-    PointRule(code, DXF_REAL(value));
+    PointRule(code, Real(value));
     return true;
 }
 
@@ -250,10 +234,10 @@ bool LeaderCollector(int16_t code, std::string_view value) {
         case 10:
         case 20:
         case 30:
-            PointRule(code, DXF_REAL(value));
+            PointRule(code, Real(value));
             return true;
         case 41:
-            P.LEADER_HOOKWIDE = DXF_REAL(value);
+            P.LEADER_HOOKWIDE = Real(value);
             return true;
         case 74:
             P.LEADER_HOOKDIR = VALINT(value) == 1;
@@ -273,7 +257,7 @@ bool LtypeCollector(int16_t code, std::string_view value) {
     }
     if (code == 49) {
         if (P.LTYPE_CNT < INT16_MAX) ++P.LTYPE_CNT;
-        if (P.LTYPE_CNT <= 10) P.LTYPE_LEN[P.LTYPE_CNT] = DXF_REAL(value);
+        if (P.LTYPE_CNT <= 10) P.LTYPE_LEN[P.LTYPE_CNT] = Real(value);
         return true;
     }
     return false;
@@ -351,16 +335,16 @@ bool SplineCollector(int16_t code, std::string_view value) {
         case 11:
         case 21:
         case 31:
-            PointRule(static_cast<int16_t>(code - 1), DXF_REAL(value));
+            PointRule(static_cast<int16_t>(code - 1), Real(value));
             return true;
         case 12:
         case 22:
-            P.SPLINE_SVEC[code == 12 ? 0 : 1] = DXF_REAL(value);
+            P.SPLINE_SVEC[code == 12 ? 0 : 1] = Real(value);
             P.SPLINE_AF = true;
             return true;
         case 13:
         case 23:
-            P.SPLINE_EVEC[code == 13 ? 0 : 1] = DXF_REAL(value);
+            P.SPLINE_EVEC[code == 13 ? 0 : 1] = Real(value);
             P.SPLINE_AF = true;
             return true;
         case 10:
@@ -399,7 +383,7 @@ bool HatchCollector(int16_t code, std::string_view value) {
         case 10:
         case 20:
             if (static_cast<int64_t>(P.COORD_TBL.size()) < P.PARA90_99[3]) {
-                (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = DXF_REAL(value);
+                (code == 10 ? P.VERTEX_PNT.X : P.VERTEX_PNT.y) = Real(value);
                 P.VERTEX_FLG[code / 10] = true;
                 if (P.VERTEX_FLG[1] && P.VERTEX_FLG[2]) {
                     P.VERTEX_PNT.z = 0;
@@ -410,7 +394,7 @@ bool HatchCollector(int16_t code, std::string_view value) {
             }
             return true;
         case 42:
-            if (LastPointExists()) P.COORD_TBL.back().bulige = DXF_REAL(value);
+            if (LastPointExists()) P.COORD_TBL.back().bulige = Real(value);
             return true;
         case 93:
             HatchFlush();
@@ -423,66 +407,34 @@ bool HatchCollector(int16_t code, std::string_view value) {
     }
 }
 
-// The slots by group code, looked up in one step: most groups of an entity
-// (handles, owners, subclass markers) have none.
-enum slot_kind : uint8_t {
-    NO_SLOT,
-    STR_0_9,
-    REAL_10_59,
-    INT_60_79,
-    INT_90_99,
-    REAL_140_147,
-    INT_170_175,
-    REAL_210_239,
-    STR_1000_1009,
-    REAL_1010_1059,
-    INT_1060_1079
-};
-constexpr int16_t SLOT_CODES = 1080;
-constexpr auto SLOT_OF = [] {
-    std::array<slot_kind, SLOT_CODES> t{};
-    const auto set = [&t](int from, int to, slot_kind k) {
-        for (int c = from; c <= to; ++c) t[static_cast<size_t>(c)] = k;
-    };
-    set(0, 9, STR_0_9);
-    set(10, 59, REAL_10_59);
-    set(60, 79, INT_60_79);
-    set(90, 99, INT_90_99);
-    set(140, 147, REAL_140_147);
-    set(170, 175, INT_170_175);
-    set(210, 239, REAL_210_239);
-    set(1000, 1009, STR_1000_1009);
-    set(1010, 1059, REAL_1010_1059);
-    set(1060, 1079, INT_1060_1079);
-    return t;
-}();
+using slot_kind = param_slot_kind;
 
-slot_kind SlotOf(int16_t code) {
-    return code >= 0 && code < SLOT_CODES ? SLOT_OF[static_cast<size_t>(code)] : NO_SLOT;
+slot_kind SlotOf(int16_t code) { return PARAM_SLOT_OF(code); }
+
+// The real slot of kind k of group `code`, marked as written (null for a
+// kind of no real slot).
+[[gnu::always_inline]] inline double* RealSlot(slot_kind k, int16_t code) {
+    switch (k) {
+        case REAL_10_59:
+            P.DIRTY |= SLOT_10_59;
+            return &P.PARA10_59[code - 10];
+        case REAL_140_147:
+            P.DIRTY |= SLOT_140_147;
+            return &P.PARA140_147[code - 140];
+        case REAL_210_239:
+            P.DIRTY |= SLOT_210_239;
+            return &P.PARA210_239[code - 210];
+        case REAL_1010_1059:
+            P.DIRTY |= SLOT_1010_1059;
+            return &P.PARA1010_1059[code - 1010];
+        default:
+            return nullptr;
+    }
 }
 
 // The number of a real slot of kind k.
 [[gnu::always_inline]] inline void PutReal(slot_kind k, int16_t code, double number) {
-    switch (k) {
-        case REAL_10_59:
-            P.PARA10_59[code - 10] = number;
-            P.DIRTY |= SLOT_10_59;
-            break;
-        case REAL_140_147:
-            P.PARA140_147[code - 140] = number;
-            P.DIRTY |= SLOT_140_147;
-            break;
-        case REAL_210_239:
-            P.PARA210_239[code - 210] = number;
-            P.DIRTY |= SLOT_210_239;
-            break;
-        case REAL_1010_1059:
-            P.PARA1010_1059[code - 1010] = number;
-            P.DIRTY |= SLOT_1010_1059;
-            break;
-        default:
-            break;
-    }
+    if (double* slot = RealSlot(k, code)) *slot = number;
 }
 
 [[gnu::always_inline]] inline void StoreSlot(int16_t code, std::string_view value) {
@@ -509,7 +461,7 @@ slot_kind SlotOf(int16_t code) {
         case REAL_140_147:
         case REAL_210_239:
         case REAL_1010_1059:
-            PutReal(k, code, DXF_REAL(value));
+            PutReal(k, code, Real(value));
             break;
         case INT_60_79:
             P.PARA60_79[code - 60] = VALINT(value);
@@ -591,16 +543,20 @@ void PARAM_BUFF_PUT(int16_t code, std::string_view value) {
         StoreSlot(code, value);
 }
 
-bool PARAM_REAL_GROUP(int16_t code) {
-    const slot_kind k = SlotOf(code);
-    return k == REAL_10_59 || k == REAL_140_147 || k == REAL_210_239 || k == REAL_1010_1059;
-}
+bool PARAM_COLLECTING() { return P.COLLECTING; }
+
+double* PARAM_REAL_SLOT(int16_t code) { return Collecting() ? nullptr : RealSlot(SlotOf(code), code); }
+
+bool PARAM_REAL_GROUP(int16_t code) { return PARAM_SLOT_IS_REAL(SlotOf(code)); }
 
 void PARAM_BUFF_PUT_REAL(int16_t code, std::string_view value, double number) {
-    if (Collecting())
-        PARAM_BUFF_PUT(code, value);
-    else
+    if (!Collecting()) {
         PutReal(SlotOf(code), code, number);
+        return;
+    }
+    GIVEN_NUMBER = &number;
+    PutCollected(code, value);
+    GIVEN_NUMBER = nullptr;
 }
 
 void PARAM_BUFF_PUT_END() {

@@ -5,6 +5,8 @@
 // (DXFITRAN), size checks (DXFICAL), text chains (DXFISTR) and mesh outlines
 // (DXFIMESH). Paths are never cut; results are codes.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -80,12 +82,63 @@ struct dxf_pair_view {
     int16_t no = 0;
 };
 bool DXF_PAIR_VIEW(dxf_pair_view& pair, dxf_pair& held);
+// The groups of an entity put into the group-value buffer (PARAM_BUFF_PUT)
+// up to the next pair of code "0", which is given as DXF_PAIR_VIEW gives it;
+// each pair is read as DXF_PAIR_VIEW reads it and XCAD_PRCCANCEL looked at
+// after it. A common pair is used as it is found in the file's bytes: a
+// plain number of a real slot is read once (straight into its slot while no
+// collector is on, else with PARAM_BUFF_PUT_REAL), and a group without a slot
+// is passed over while no collector is on. False at the end of the file or
+// once the reading is stopped.
+bool DXF_GROUPS_READ(dxf_pair_view& pair, dxf_pair& held);
 // The value of a number group, as VALREAL reads it. The common form of a
 // DXF number, [-]digits[.digits] with at most 19 digits, a value below 2^53
 // and at most 22 digits after the point, is read here: the digits as an
 // integer divided by an exact power of ten is the correctly rounded value
 // VALREAL gives. Every other text is read by VALREAL.
 double DXF_REAL(std::string_view text);
+// The digits of a number's common form, [-]digits[.digits], as read from
+// its text: the digits as a whole number (wrapping past 19 of them), how
+// many stand before and after the point, and whether a point follows digits.
+struct dxf_digits {
+    uint64_t digits = 0;
+    ptrdiff_t before = 0, after = 0;
+    bool neg = false, point = false;
+};
+// Reads the common form from `at` up to `end`; where the reading stopped.
+inline const char* DXF_SCAN_DIGITS(const char* at, const char* end, dxf_digits& d) {
+    d.neg = at != end && *at == '-';
+    if (d.neg) ++at;
+    const auto take = [&] {
+        for (; at != end; ++at) {
+            const unsigned v = static_cast<unsigned>(static_cast<unsigned char>(*at)) - unsigned{'0'};
+            if (v > 9) break;
+            d.digits = d.digits * 10 + v;
+        }
+    };
+    const char* const whole = at;
+    take();
+    d.before = at - whole;
+    if (d.before > 0 && at != end && *at == '.') {
+        d.point = true;
+        const char* const frac = ++at;
+        take();
+        d.after = at - frac;
+    }
+    return at;
+}
+// The common form's value: `digits` read as a whole number, `after` of them
+// after the point (`before` before it); false for a form DXF_REAL leaves to
+// VALREAL (no digit before the point, more than 19 digits, a value of 2^53
+// and above, more than 22 digits after the point).
+inline bool DXF_DIGITS_VALUE(uint64_t digits, ptrdiff_t before, ptrdiff_t after, bool neg, double& v) {
+    static constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (before == 0 || before + after > 19 || digits > (uint64_t{1} << 53) || after > 22) return false;
+    v = static_cast<double>(digits) / POW10[after];
+    if (neg) v = -v;
+    return true;
+}
 // Bytes consumed so far and the file's size (64 bits), and the last
 // percentage shown.
 int64_t DXF_READSIZE();
@@ -115,6 +168,51 @@ constexpr int32_t PNT_BUFF_MAX = 4000000;
 
 void PARAM_BUFF_INIT();
 void PARAM_BUFF_PUT(int16_t code, std::string_view value);
+// The slots by group code, looked up in one step: most groups of an entity
+// (handles, owners, subclass markers) have none.
+enum param_slot_kind : uint8_t {
+    NO_SLOT,
+    STR_0_9,
+    REAL_10_59,
+    INT_60_79,
+    INT_90_99,
+    REAL_140_147,
+    INT_170_175,
+    REAL_210_239,
+    STR_1000_1009,
+    REAL_1010_1059,
+    INT_1060_1079
+};
+inline param_slot_kind PARAM_SLOT_OF(int16_t code) {
+    constexpr int16_t CODES = 1080;
+    static constexpr auto table = [] {
+        std::array<param_slot_kind, CODES> t{};
+        const auto set = [&t](int from, int to, param_slot_kind k) {
+            for (int c = from; c <= to; ++c) t[static_cast<size_t>(c)] = k;
+        };
+        set(0, 9, STR_0_9);
+        set(10, 59, REAL_10_59);
+        set(60, 79, INT_60_79);
+        set(90, 99, INT_90_99);
+        set(140, 147, REAL_140_147);
+        set(170, 175, INT_170_175);
+        set(210, 239, REAL_210_239);
+        set(1000, 1009, STR_1000_1009);
+        set(1010, 1059, REAL_1010_1059);
+        set(1060, 1079, INT_1060_1079);
+        return t;
+    }();
+    return code >= 0 && code < CODES ? table[static_cast<size_t>(code)] : NO_SLOT;
+}
+inline bool PARAM_SLOT_IS_REAL(param_slot_kind k) {
+    return k == REAL_10_59 || k == REAL_140_147 || k == REAL_210_239 || k == REAL_1010_1059;
+}
+// Whether a collector of repeated groups is on (each group goes to it first).
+bool PARAM_COLLECTING();
+// The real slot of group `code`, marked as written, for a number read
+// straight into it while no collector is on (null for a group of no real
+// slot): as PARAM_BUFF_PUT of the number's text.
+double* PARAM_REAL_SLOT(int16_t code);
 // Whether group `code` has a real slot (groups 10..59, 140..147, 210..239,
 // 1010..1059).
 bool PARAM_REAL_GROUP(int16_t code);

@@ -3,6 +3,8 @@
 // folder and its failure, the DWG converter programs and their argument
 // vectors, the HEADER's paper, scale and frame polyline, and the TABLES'
 // layers and line types. Every test checks that no work file is left.
+#include <array>
+#include <bit>
 #include <cmath>
 
 #include "drfcnv/str_srv.h"
@@ -71,6 +73,100 @@ TEST_F(Reader, PairsTakenFromTheBytesFollowThePairRules) {
     ASSERT_EQ(rules.size(), 4u * 16 * 255 + 3 * 16 + 1);
     EXPECT_EQ(ReadPairs("C:\\IN\\T.DXF", PairReader::copies), rules);
     EXPECT_EQ(ReadPairs("C:\\IN\\T.DXF", PairReader::views), rules);
+}
+
+// What the group-value buffer holds after each entity of a file: every
+// slot, the points collected and the bytes counted as read.
+struct Slots {
+    std::vector<uint64_t> reals;  // bit for bit
+    std::vector<std::string> texts;
+    std::vector<int32_t> ints;
+    std::vector<std::array<double, 3>> points;
+    int64_t read = 0;
+    bool operator==(const Slots&) const = default;
+};
+
+Slots Held() {
+    Slots s;
+    const auto real = [&s](int from, int to) {
+        for (int c = from; c <= to; ++c) s.reals.push_back(std::bit_cast<uint64_t>(GET_PARA_REAL(c)));
+    };
+    real(10, 59);
+    real(140, 147);
+    real(210, 239);
+    for (int c = 0; c <= 9; ++c) s.texts.push_back(GET_PARA_STR(c));
+    for (int c = 60; c <= 79; ++c) s.ints.push_back(GET_PARA_INT(c));
+    for (int c = 90; c <= 99; ++c) s.ints.push_back(GET_PARA90_99(c));
+    for (int32_t i = 1; i <= POLY_POINT_BUFFER_MAX(); ++i) {
+        vertex_rec p;
+        POLY_POINT_BUFFER_GET(i, p);
+        s.points.push_back({p.X, p.y, p.z});
+    }
+    s.read = DXF_READSIZE();
+    return s;
+}
+
+// The buffer after each entity, its groups put as DXF_GROUPS_READ puts them
+// or pair by pair by the plain rules.
+std::vector<Slots> ReadEntities(bool groups) {
+    std::vector<Slots> out;
+    int16_t rtn = -5;
+    DXF_FILE_READ_START("C:\\IN\\T.DXF", rtn);
+    EXPECT_EQ(rtn, 0);
+    PARAM_BUFF_INIT();
+    dxf_pair p, held;
+    dxf_pair_view v;
+    std::string code_line, value_line;
+    for (;;) {
+        if (groups) {
+            if (!DXF_GROUPS_READ(v, held)) break;
+        } else {
+            if (!DXF_PAIR_READ_RAW(p, code_line, value_line)) break;
+            if (p.code != "0") {
+                PARAM_BUFF_PUT(p.no, p.value);
+                continue;
+            }
+            v.value = p.value;
+        }
+        out.push_back(Held());
+        const bool lwpoly = v.value == "LWPOLYLINE";
+        PARAM_BUFF_INIT();
+        if (lwpoly) PARAM_LWPOLY_START();
+    }
+    DXF_FILE_READ_END(rtn);
+    return out;
+}
+
+// Every byte but LF at every place of a number of a real slot (read once and
+// put straight into its slot, or into a collector), and of a group without
+// a slot and a name; numbers of other forms and sizes: the buffer holds what
+// the pair rules put there, on LF and CR LF files.
+TEST_F(Reader, GroupsPutAsTheyAreReadFillTheSlotsAsThePairRulesDo) {
+    std::vector<std::string> lines;
+    const auto entity = [&lines](const char* kind, std::initializer_list<std::pair<const char*, std::string>> g) {
+        lines.insert(lines.end(), {"  0", kind});
+        for (const auto& [code, value] : g) lines.insert(lines.end(), {code, value});
+    };
+    for (const char* code : {" 10", " 40", "230", "330", "  8"})
+        for (size_t at = 0; at <= 6; ++at)
+            for (int b = 0; b < 256; ++b) {
+                if (b == '\n') continue;
+                std::string value = "-123.25";
+                value.insert(at, 1, static_cast<char>(b));
+                entity("LINE", {{code, value}, {" 20", "7.5"}});
+                entity("LWPOLYLINE", {{" 90", "1"}, {code, value}, {" 20", value}});
+            }
+    for (const char* n : {"1234567890123456789", "12345678901234567890", "9007199254740993", "1.0000000000000000001",
+                          "0.0000000000000000000000001", "5.", ".5", "-", "", "-0.0", "007", "1e5", "+1", "0x10"})
+        entity("CIRCLE", {{" 10", n}, {" 11", n}, {"  10", n}, {"010", n}, {" 50", std::string(n) + " "}});
+    lines.insert(lines.end(), {"  0", "EOF"});
+    for (const char* eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(eol[0] == '\r' ? "CR LF" : "LF");
+        Write(Text(lines, eol));
+        const std::vector<Slots> rules = ReadEntities(false);
+        ASSERT_EQ(rules.size(), 5u * 7 * 255 * 2 + 14 + 1);
+        EXPECT_TRUE(ReadEntities(true) == rules);
+    }
 }
 
 TEST_F(Reader, PairRulesHoldOnLfAndCrLfCopies) {

@@ -59,6 +59,13 @@ int16_t AttrTable::Intern(const void* value, size_t size) {
     return id;
 }
 
+int16_t AttrTable::InternKeyed(std::string_view key, const void* value, size_t size) {
+    const int16_t id = Intern(value, size);
+    keyed_.assign(key);
+    keyed_id_ = id;
+    return id;
+}
+
 const std::string* AttrTable::Get(int16_t id) const {
     if (id < 1 || static_cast<size_t>(id) > values_.size()) return nullptr;
     return &values_[id - 1];
@@ -68,6 +75,8 @@ void AttrTable::Clear() {
     values_.clear();
     index_.clear();
     recent_.fill(0);
+    keyed_.clear();
+    keyed_id_ = 0;
 }
 
 namespace {

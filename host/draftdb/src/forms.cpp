@@ -129,6 +129,13 @@ int16_t Intern(Draft& d, AttrKind k, const void* value, size_t size) {
     return id;
 }
 
+int16_t InternKeyed(Draft& d, AttrKind k, std::string_view key, const LineAttr& l) {
+    size_t before = d.attrs[k].size();
+    int16_t id = d.attrs[k].InternKeyed(key, &l, sizeof l);
+    if (d.attrs[k].size() != before) d.dirty = true;
+    return id;
+}
+
 size_t StoredToForm(Draft& d, std::string_view stored, Form form, shape_rec& out) {
     std::memset(&out, 0, sizeof out);
     Reader in(reinterpret_cast<const uint8_t*>(stored.data()), stored.size());
@@ -256,22 +263,33 @@ size_t FormToStored(Draft& d, const shape_rec& rec, Form form, uint8_t (&buf)[kM
         switch (a) {
         case aPnt: id = Intern(d, kPnt, PntAttr{pen}); break;
         case aLine: {
-            LineAttr l{};
-            l.pen = pen;
             if (form == Form::Plain) {
+                LineAttr l{};
+                l.pen = pen;
                 auto lt = in.get<ltype_plain>();
                 l.kind = lt.lno;
                 l.r[0] = lt.L1;
                 l.r[1] = lt.L2;
                 l.r[2] = lt.L3;
-            } else {
-                auto lt = in.get<ltype>();
-                l.kind = lt.lno;
-                l.segcnt = lt.segcnt > 10 ? 10 : lt.segcnt;
-                std::memcpy(l.segs, lt.segs, sizeof l.segs);
-                l.namNo = lt.namNo;
+                id = Intern(d, kLine, l);
+                break;
             }
-            id = Intern(d, kLine, l);
+            // The value is made of the pen and the line type alone: records
+            // written together mostly share them, and then the value (with
+            // its 256-byte name) is neither made nor compared.
+            const auto lt = in.get<ltype>();
+            char key[sizeof pen + sizeof lt];
+            std::memcpy(key, &pen, sizeof pen);
+            std::memcpy(key + sizeof pen, &lt, sizeof lt);
+            id = d.attrs[kLine].Keyed(std::string_view(key, sizeof key));
+            if (id != 0) break;
+            LineAttr l{};
+            l.pen = pen;
+            l.kind = lt.lno;
+            l.segcnt = lt.segcnt > 10 ? 10 : lt.segcnt;
+            std::memcpy(l.segs, lt.segs, sizeof l.segs);
+            l.namNo = lt.namNo;
+            id = InternKeyed(d, kLine, std::string_view(key, sizeof key), l);
             break;
         }
         case aFace: {

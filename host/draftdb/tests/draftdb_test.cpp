@@ -363,6 +363,65 @@ TEST_F(DraftTest, EqualAttributeValuesShareAnId) {
     EXPECT_EQ(size, 1.0);
 }
 
+TEST_F(DraftTest, ShapesWrittenInTurnGetTheLineValueOfTheirOwnPenAndLineType) {
+    // Runs of equal and different pens and line types, a plain-form record of
+    // the same pen and kind between them, and a segment count past ten.
+    struct Case {
+        bool plain;
+        int16_t pen, kind;
+        uint8_t segcnt;
+        float seg0;
+    };
+    const Case cases[] = {{false, 7, 2, 2, 3.0f}, {false, 7, 2, 2, 3.0f}, {false, 7, 2, 2, 4.0f},
+                          {false, 8, 2, 2, 4.0f}, {true, 8, 2, 0, 0.0f},  {false, 8, 2, 2, 4.0f},
+                          {false, 7, 2, 2, 3.0f}, {false, 7, 5, 12, 1.5f}, {false, 7, 5, 12, 1.5f}};
+    Create();
+    for (const Case& c : cases) {
+        shape_rec r{};
+        DB_EOF(cb);
+        if (c.plain) {
+            r.pline = {{PKD_Line, 1, 1, c.pen}, {c.kind, 1.0, 2.0, 3.0}, 0, 0, 5, 5};
+            DB_WRITE(cb, r);
+        } else {
+            r.line = {{PKD_Line, 1, 1, c.pen}, {}, 0, 0, 5, 5};
+            r.line.lt.lno = c.kind;
+            r.line.lt.segcnt = c.segcnt;
+            r.line.lt.segs[0] = c.seg0;
+            DB_WRITE_EX(cb, r);
+        }
+        DB_SKP(cb);
+    }
+    Reopen();
+    std::vector<int16_t> ids;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        DB_SEEK(cb, static_cast<int32_t>(i + 1));
+        line_rec stored{};
+        DB_GET(cb, &stored, sizeof stored);
+        ids.push_back(V(stored.laid));
+        int16_t pen = 0, kind = 0;
+        double v1 = 0, v2 = 0, v3 = 0;
+        GET_ATT_LINE(cb, V(stored.laid), pen, kind, v1, v2, v3);
+        EXPECT_EQ(pen, c.pen);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(v3, c.plain ? 3.0 : 0.0);
+        uint8_t segcnt = 0;
+        float segs[10] = {};
+        ASSERT_EQ(GET_ATT_LINE_EX(cb, V(stored.laid), pen, kind, segcnt, segs), 0);
+        EXPECT_EQ(segcnt, std::min<uint8_t>(c.segcnt, 10));
+        EXPECT_EQ(segs[0], c.seg0);
+    }
+    // Equal values share an id, and only they do.
+    for (size_t i = 0; i < ids.size(); ++i)
+        for (size_t j = 0; j < ids.size(); ++j) {
+            const Case &a = cases[i], &b = cases[j];
+            const bool same = a.plain == b.plain && a.pen == b.pen && a.kind == b.kind && a.segcnt == b.segcnt &&
+                              a.seg0 == b.seg0;
+            EXPECT_EQ(ids[i] == ids[j], same) << i << " " << j;
+        }
+}
+
 TEST_F(DraftTest, PlainFormCarriesLineKindAndPitches) {
     Create();
     shape_rec r{};

@@ -62,6 +62,11 @@ struct FaceAttr { int16_t colour, pattern; };
 class AttrTable {
 public:
     int16_t Intern(const void* value, size_t size);
+    // Interns a value that `key` alone determines (the caller makes it so),
+    // and keeps the key with its id; Keyed gives that id for an equal key
+    // (0 for another), so the value need not be made again.
+    int16_t InternKeyed(std::string_view key, const void* value, size_t size);
+    int16_t Keyed(std::string_view key) const { return keyed_id_ > 0 && key == keyed_ ? keyed_id_ : 0; }
     // The value of an id, or nullptr.
     const std::string* Get(int16_t id) const;
     size_t size() const { return values_.size(); }
@@ -80,6 +85,9 @@ private:
     // sets, and comparing with them is cheaper than hashing the value.
     std::array<int16_t, 8> recent_{};
     uint8_t next_recent_ = 0;
+    // The key and id of the last InternKeyed.
+    std::string keyed_;
+    int16_t keyed_id_ = 0;
 };
 
 // Memory for large blocks (the draft file, the record bytes, the record
