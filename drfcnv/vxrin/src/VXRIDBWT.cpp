@@ -344,15 +344,21 @@ void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit)
             if (v.capacity() > kKeptPoints) v = std::vector<coord_rec>();
         }
     } give_back{pts};
-    auto add = [&](const coord_rec& p) {
-        if (!(limit && !pts.empty() && std::fabs(p.X - pts.back().X) <= 0.00001 &&
-              std::fabs(p.y - pts.back().y) <= 0.00001))
-            pts.push_back(p);
+    // The point is stored field by field: a copy of a whole point just
+    // stored field by field (as the number readers give it) would wait for
+    // those stores to reach memory before it could be read back as one.
+    auto add = [&](double x, double y) {
+        if (limit && !pts.empty() && std::fabs(x - pts.back().X) <= 0.00001 &&
+            std::fabs(y - pts.back().y) <= 0.00001)
+            return;
+        coord_rec& point = pts.emplace_back();
+        point.X = x;
+        point.y = y;
     };
     VxrLines* const source = VXRI_SOURCE();
     while (!s.empty() && !Contains(s, end)) {
-        coord_rec p{};
-        if (Reals(s, {&p.X, &p.y})) add(p);
+        double x = 0, y = 0;
+        if (Reals(s, {&x, &y})) add(x, y);
         // What is left of the line, else the lines that follow, as
         // LINESTRING_SET gives them; while the source holds them whole they
         // are looked at in place: blank lines passed, a pair of plain numbers
@@ -361,9 +367,8 @@ void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit)
         STRING_TOPSPACE_DEL(s);
         STRING_TAILSPACE_DEL(s);
         while (s.empty()) {
-            double x = 0, y = 0;
             if (source != nullptr && source->NextPlainPair(x, y)) {
-                add(coord_rec{x, y});
+                add(x, y);
                 continue;
             }
             std::string_view line;
@@ -374,7 +379,7 @@ void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit)
             source->Skip();
             line = Trimmed(line);
             if (VXRI_PLAIN_PAIR(line, x, y)) {
-                add(coord_rec{x, y});
+                add(x, y);
             } else if (!line.empty()) {
                 s.assign(line);
             }

@@ -12,6 +12,7 @@
 #include "drfcnv/str_srv.h"
 #include "drfcnv/xdrfcnv.h"
 #include "filesvc/filesvc.h"
+#include "vxr/format.h"
 #include "vxrin.h"
 #include "win/files.h"
 
@@ -256,33 +257,20 @@ bool FindField(std::string& strg, std::string_view& field, size_t& rest) {
 }  // namespace
 
 namespace {
-// The plain decimal number from p on (a minus sign, up to 15 digits with at
-// most one point), as VXRI_PLAIN_REAL takes it: its end, or nullptr when the
-// bytes from p on start no such number.
-// Stopped: the byte at e is one no number takes (neither a digit, a point
-// nor a minus sign), so that the loops need not look for the end.
+// The plain decimal number from p on (a minus sign, then the VXR format's
+// plain decimal: up to 15 digits with at most one point), as VXRI_PLAIN_REAL
+// takes it: its end, or nullptr when the bytes from p on start no such
+// number. Stopped: the byte at e is one no number takes (neither a digit, a
+// point nor a minus sign), so that the loops need not look for the end.
+// Inlined into the pair reader: called there, each number would go through
+// memory on its way back.
 template <bool Stopped = false>
-const char* PlainNumber(const char* p, const char* const e, double& v) {
-    static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const auto more = [e](const char* q) { return Stopped || q != e; };
-    const bool negative = more(p) && *p == '-';
+[[gnu::always_inline]] inline const char* PlainNumber(const char* p, const char* const e, double& v) {
+    const bool negative = (Stopped || p != e) && *p == '-';
     if (negative) ++p;
-    uint64_t n = 0;
-    const char* const whole = p;
-    while (more(p) && static_cast<unsigned char>(*p - '0') < 10) n = n * 10 + static_cast<unsigned char>(*p++ - '0');
-    size_t digits = static_cast<size_t>(p - whole), decimals = 0;
-    if (more(p) && *p == '.') {
-        const char* const fraction = ++p;
-        while (more(p) && static_cast<unsigned char>(*p - '0') < 10)
-            n = n * 10 + static_cast<unsigned char>(*p++ - '0');
-        decimals = static_cast<size_t>(p - fraction);
-        digits += decimals;
-    }
-    // Up to 15 digits: N is below 2^53. (More digits may have wrapped N.)
-    if (digits == 0 || digits > 15) return nullptr;
-    const double q = static_cast<double>(n) / kPow10[decimals];
-    v = negative ? -q : q;
+    double q = 0;
+    p = vxr::ReadPlainDecimal<Stopped>(p, e, q);
+    if (p != nullptr) v = negative ? -q : q;
     return p;
 }
 
