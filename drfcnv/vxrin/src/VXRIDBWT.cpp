@@ -30,16 +30,8 @@ bool Begin(std::string& st, std::string_view key) {
     STRING_TOPSPACE_DEL(st);
     return !st.empty();
 }
-// Reads reals into fields of packed records (copied, never bound by
-// reference, since such fields need not be aligned).
-bool Reals(std::string& st, std::initializer_list<void*> out) {
-    for (void* p : out) {
-        double v = 0;
-        if (!LONGREAL_VALUE_RTN(st, v)) return false;
-        std::memcpy(p, &v, sizeof v);
-    }
-    return true;
-}
+// Reads reals into fields of packed records.
+bool Reals(std::string& st, std::initializer_list<void*> out) { return LONGREAL_VALUES_RTN(st, out); }
 template <typename T>
 bool Int(std::string& st, void* p) {
     T v{};

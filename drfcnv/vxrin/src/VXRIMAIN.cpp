@@ -236,20 +236,17 @@ void STRING_KEY_DEL(std::string_view key, std::string& st) {
 }
 
 namespace {
-// The next field of the line: blanks in front skipped, then one comma, then
-// the bytes up to the next comma (at most FIELD_MAX of them are the field);
-// rest := where the line goes on, past that comma. False (the line emptied)
-// when only blanks are left.
-bool FindField(std::string& strg, std::string_view& field, size_t& rest) {
+// The next field of the line (what is left of it): blanks in front skipped,
+// then one comma, then the bytes up to the next comma (at most FIELD_MAX of
+// them are the field); rest := where the line goes on, past that comma.
+// False when only blanks are left.
+bool FindField(std::string_view strg, std::string_view& field, size_t& rest) {
     const size_t p = strg.find_first_not_of(' ');
-    if (p == std::string::npos) {
-        strg.clear();
-        return false;
-    }
+    if (p == std::string_view::npos) return false;
     const size_t q = strg[p] == ',' ? p + 1 : p;
     const size_t comma = strg.find(',', q);
-    const size_t end = comma == std::string::npos ? strg.size() : comma;
-    field = std::string_view(strg).substr(q, std::min(end - q, FIELD_MAX));
+    const size_t end = comma == std::string_view::npos ? strg.size() : comma;
+    field = strg.substr(q, std::min(end - q, FIELD_MAX));
     rest = end < strg.size() ? end + 1 : end;
     return true;
 }
@@ -321,14 +318,43 @@ bool VXRI_PLAIN_PAIR(std::string_view line, double& x, double& y) {
     return end != nullptr && end == e;
 }
 
-bool LONGREAL_VALUE_RTN(std::string& strg, double& re) {
+namespace {
+// The real of the next field of the line from `at` on, as
+// LONGREAL_VALUE_RTN reads it of what is left of the line; `at` moves past
+// the field's comma. False when only blanks are left.
+bool RealAt(std::string_view strg, size_t& at, double& re) {
     re = 0;
     std::string_view field;
     size_t rest = 0;
-    if (!FindField(strg, field, rest)) return false;
+    if (!FindField(strg.substr(at), field, rest)) return false;
     if (!VXRI_PLAIN_REAL(field, re)) re = VALREAL(field);
     if (!std::isfinite(re)) re = 0;
-    strg.erase(0, rest);
+    at += rest;
+    return true;
+}
+}  // namespace
+
+bool LONGREAL_VALUE_RTN(std::string& strg, double& re) {
+    size_t at = 0;
+    if (!RealAt(strg, at, re)) {
+        strg.clear();
+        return false;
+    }
+    strg.erase(0, at);
+    return true;
+}
+
+bool LONGREAL_VALUES_RTN(std::string& strg, std::initializer_list<void*> out) {
+    size_t at = 0;
+    for (void* p : out) {
+        double v = 0;
+        if (!RealAt(strg, at, v)) {
+            strg.clear();
+            return false;
+        }
+        std::memcpy(p, &v, sizeof v);
+    }
+    strg.erase(0, at);
     return true;
 }
 bool SHORTREAL_VALUE_RTN(std::string& strg, float& re) {
@@ -585,15 +611,17 @@ Code GIVE_VAL(std::string_view title) {
         title = compact;
     }
     Code code = K_OTHER;
+    // Only the keywords of the same length and first byte are compared.
     for (const auto& k : kKeywords)
-        if (title == k.text) {
+        if (k.text.size() == title.size() && k.text[0] == title[0] && title == k.text) {
             code = k.code;
             break;
         }
-    if (VXRI_EXTENDED()) {
-        if (code == K_PEN || code == K_FONT || code == K_PCOL) code = K_OTHER;
+    // The version decides only for the records that one generation lacks.
+    if (code == K_PEN || code == K_FONT || code == K_PCOL) {
+        if (VXRI_EXTENDED()) code = K_OTHER;
     } else if (code >= K_SENEX && code <= K_PPATEX) {
-        code = K_OTHER;
+        if (!VXRI_EXTENDED()) code = K_OTHER;
     }
     return code;
 }

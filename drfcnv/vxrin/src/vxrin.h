@@ -5,6 +5,7 @@
 // Process-wide state, one conversion at a time.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,6 +82,12 @@ bool VXRI_PLAIN_REAL(std::string_view field, double& v);
 // readers read of it, which leave nothing of the line. False otherwise (x
 // and y then hold nothing of use).
 bool VXRI_PLAIN_PAIR(std::string_view line, double& x, double& y);
+// The reals of the next fields, each as LONGREAL_VALUE_RTN reads it, into
+// out[0], out[1], ... (copied: fields of packed records need not be
+// aligned); the line is erased from its front once, past the last field.
+// False at the first field missing: the line is then emptied, and the reals
+// before it are given.
+bool LONGREAL_VALUES_RTN(std::string& strg, std::initializer_list<void*> out);
 bool SHORTREAL_VALUE_RTN(std::string& strg, float& re);
 bool HALF_INT_VALUE_RTN(std::string& strg, int16_t& sei);
 bool INT_VALUE_RTN(std::string& strg, int32_t& sei);
