@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -105,6 +106,38 @@ TEST(VxrInNumbers, FieldReaderReadsAsVALREALReads) {
         if (!std::isfinite(want)) want = 0;
         ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want)) << field;
         ASSERT_EQ(line, "7") << field;
+    }
+}
+
+// The reals of several fields read at once are those the field reader gives
+// one field at a time, and what is left of the line is the same: lines of
+// fewer fields than asked, empty and blank fields, fields of text.
+TEST(VxrInNumbers, FieldsReadAtOnceAsOneByOne) {
+    std::mt19937_64 random(74);
+    const char* const fields[] = {"1.5", "-2", "", " ", "  7.25 ", "abc", "1e3", "-.5", "\"x\"", "12345.12345"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string line;
+        const int n = static_cast<int>(random() % 7);
+        for (int k = 0; k < n; ++k) {
+            if (k > 0 || random() % 4 == 0) line += ',';
+            line += fields[random() % std::size(fields)];
+        }
+        if (random() % 3 == 0) line += "   ";
+        double a[4] = {-1, -1, -1, -1}, b[4] = {-1, -1, -1, -1};
+        std::string one = line, all = line;
+        bool ok_one = true;
+        for (double& v : a) {
+            double r = 0;
+            if (!LONGREAL_VALUE_RTN(one, r)) {
+                ok_one = false;
+                break;
+            }
+            v = r;
+        }
+        const bool ok_all = LONGREAL_VALUES_RTN(all, {&b[0], &b[1], &b[2], &b[3]});
+        ASSERT_EQ(ok_all, ok_one) << line;
+        ASSERT_EQ(all, one) << line;
+        for (int k = 0; k < 4; ++k) ASSERT_EQ(std::bit_cast<uint64_t>(b[k]), std::bit_cast<uint64_t>(a[k])) << line;
     }
 }
 
