@@ -20,6 +20,8 @@ int32_t GSTARTPID = -1;
 constexpr int32_t POLY_MAX = 999, FILL_MAX_COUNT = 999;
 // The points of a block kept from one block to the next: up to a megabyte.
 constexpr size_t kKeptPoints = 65536;
+// Pairs taken from the line source in one call.
+constexpr size_t kPairsAtOnce = 64;
 const std::string kContour = "等高線";
 
 bool Contains(const std::string& s, std::string_view w) { return s.find(w) != std::string::npos; }
@@ -359,9 +361,11 @@ void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit)
         STRING_TOPSPACE_DEL(s);
         STRING_TAILSPACE_DEL(s);
         while (s.empty()) {
-            if (source != nullptr && source->NextPlainPair(x, y)) {
-                add(x, y);
-                continue;
+            if (source != nullptr) {
+                coord_rec read[kPairsAtOnce];
+                const size_t got = source->NextPlainPairs(read, kPairsAtOnce);
+                for (size_t i = 0; i < got; ++i) add(read[i].X, read[i].y);
+                if (got == kPairsAtOnce) continue;
             }
             std::string_view line;
             if (source == nullptr || !source->Peek(line)) {

@@ -280,28 +280,35 @@ const char* PlainPair(const char* p, const char* const e, double& x, double& y) 
 }
 }  // namespace
 
-bool VxrLines::NextPlainPair(double& x, double& y) {
+size_t VxrLines::NextPlainPairs(coord_rec* out, size_t room) {
     const char* const e = buf_.get() + end_;
-    for (;;) {
+    size_t got = 0;
+    while (got < room) {
         const char* const line = buf_.get() + pos_;
         const char* p = line;
         while (p != e && *p == ' ') ++p;
         // Digits stop at the blank, CR or LF that ends the field, as they
         // stop at the end of the line Peek gives.
         const bool pair = p != e && *p != '\r' && *p != '\n';
+        double x = 0, y = 0;
         if (pair) {
             p = PlainPair<true>(p, e, x, y);
-            if (p == nullptr) return false;
+            if (p == nullptr) break;
             while (p != e && *p == ' ') ++p;
         }
         if (p != e && *p == '\r') ++p;
         // A longer line is cut by the reader, and only its cut part read.
-        if (p == e || *p != '\n' || static_cast<size_t>(p - line) > VXR_LINE_MAX) return false;
+        if (p == e || *p != '\n' || static_cast<size_t>(p - line) > VXR_LINE_MAX) break;
         const auto n = static_cast<size_t>(p - line) + 1;
         pos_ += n;
         read_size += static_cast<int64_t>(n) + 1;
-        if (pair) return true;
+        if (pair) {
+            out[got].X = x;
+            out[got].y = y;
+            ++got;
+        }
     }
+    return got;
 }
 
 bool VXRI_PLAIN_REAL(std::string_view f, double& v) {

@@ -39,12 +39,14 @@ public:
     // reads the line. Skip passes the line Peek gave.
     bool Peek(std::string_view& line);
     void Skip();
-    // The next line, while the buffer holds it whole, when it is one pair of
-    // plain numbers as VXRI_PLAIN_PAIR takes the line Peek gives (blanks at
-    // either end, a CR before its LF): x and y read straight from the
-    // buffer, the line passed, true. Lines of blanks before it are passed.
-    // False at any other line, which is left for Peek or Next.
-    bool NextPlainPair(double& x, double& y);
+    // The next lines, while the buffer holds them whole, that are each one
+    // pair of plain numbers as VXRI_PLAIN_PAIR takes the line Peek gives
+    // (blanks at either end, a CR before its LF): their x and y read
+    // straight from the buffer into out, at most `room` of them, the lines
+    // passed; lines of blanks among them are passed. Their count: less than
+    // `room` only at a line of any other kind, which is left for Peek or
+    // Next.
+    size_t NextPlainPairs(coord_rec* out, size_t room);
     // True once opening the file again or reading it failed.
     bool Failed() const { return failed_; }
     int64_t read_size = 0;
