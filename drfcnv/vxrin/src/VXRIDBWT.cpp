@@ -20,6 +20,8 @@ int32_t GSTARTPID = -1;
 constexpr int32_t POLY_MAX = 999, FILL_MAX_COUNT = 999;
 // The points of a block kept from one block to the next: up to a megabyte.
 constexpr size_t kKeptPoints = 65536;
+// Pairs taken from the line source in one call.
+constexpr size_t kPairsAtOnce = 64;
 const std::string kContour = "等高線";
 
 bool Contains(const std::string& s, std::string_view w) { return s.find(w) != std::string::npos; }
@@ -30,16 +32,8 @@ bool Begin(std::string& st, std::string_view key) {
     STRING_TOPSPACE_DEL(st);
     return !st.empty();
 }
-// Reads reals into fields of packed records (copied, never bound by
-// reference, since such fields need not be aligned).
-bool Reals(std::string& st, std::initializer_list<void*> out) {
-    for (void* p : out) {
-        double v = 0;
-        if (!LONGREAL_VALUE_RTN(st, v)) return false;
-        std::memcpy(p, &v, sizeof v);
-    }
-    return true;
-}
+// Reads reals into fields of packed records.
+bool Reals(std::string& st, std::initializer_list<void*> out) { return LONGREAL_VALUES_RTN(st, out); }
 template <typename T>
 bool Int(std::string& st, void* p) {
     T v{};
@@ -344,15 +338,21 @@ void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit)
             if (v.capacity() > kKeptPoints) v = std::vector<coord_rec>();
         }
     } give_back{pts};
-    auto add = [&](const coord_rec& p) {
-        if (!(limit && !pts.empty() && std::fabs(p.X - pts.back().X) <= 0.00001 &&
-              std::fabs(p.y - pts.back().y) <= 0.00001))
-            pts.push_back(p);
+    // The point is stored field by field: a copy of a whole point just
+    // stored field by field (as the number readers give it) would wait for
+    // those stores to reach memory before it could be read back as one.
+    auto add = [&](double x, double y) {
+        if (limit && !pts.empty() && std::fabs(x - pts.back().X) <= 0.00001 &&
+            std::fabs(y - pts.back().y) <= 0.00001)
+            return;
+        coord_rec& point = pts.emplace_back();
+        point.X = x;
+        point.y = y;
     };
     VxrLines* const source = VXRI_SOURCE();
     while (!s.empty() && !Contains(s, end)) {
-        coord_rec p{};
-        if (Reals(s, {&p.X, &p.y})) add(p);
+        double x = 0, y = 0;
+        if (Reals(s, {&x, &y})) add(x, y);
         // What is left of the line, else the lines that follow, as
         // LINESTRING_SET gives them; while the source holds them whole they
         // are looked at in place: blank lines passed, a pair of plain numbers
@@ -361,10 +361,11 @@ void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit)
         STRING_TOPSPACE_DEL(s);
         STRING_TAILSPACE_DEL(s);
         while (s.empty()) {
-            double x = 0, y = 0;
-            if (source != nullptr && source->NextPlainPair(x, y)) {
-                add(coord_rec{x, y});
-                continue;
+            if (source != nullptr) {
+                coord_rec read[kPairsAtOnce];
+                const size_t got = source->NextPlainPairs(read, kPairsAtOnce);
+                for (size_t i = 0; i < got; ++i) add(read[i].X, read[i].y);
+                if (got == kPairsAtOnce) continue;
             }
             std::string_view line;
             if (source == nullptr || !source->Peek(line)) {
@@ -374,7 +375,7 @@ void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit)
             source->Skip();
             line = Trimmed(line);
             if (VXRI_PLAIN_PAIR(line, x, y)) {
-                add(coord_rec{x, y});
+                add(x, y);
             } else if (!line.empty()) {
                 s.assign(line);
             }

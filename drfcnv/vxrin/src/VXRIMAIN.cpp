@@ -12,6 +12,7 @@
 #include "drfcnv/str_srv.h"
 #include "drfcnv/xdrfcnv.h"
 #include "filesvc/filesvc.h"
+#include "vxr/format.h"
 #include "vxrin.h"
 #include "win/files.h"
 
@@ -235,20 +236,17 @@ void STRING_KEY_DEL(std::string_view key, std::string& st) {
 }
 
 namespace {
-// The next field of the line: blanks in front skipped, then one comma, then
-// the bytes up to the next comma (at most FIELD_MAX of them are the field);
-// rest := where the line goes on, past that comma. False (the line emptied)
-// when only blanks are left.
-bool FindField(std::string& strg, std::string_view& field, size_t& rest) {
+// The next field of the line (what is left of it): blanks in front skipped,
+// then one comma, then the bytes up to the next comma (at most FIELD_MAX of
+// them are the field); rest := where the line goes on, past that comma.
+// False when only blanks are left.
+bool FindField(std::string_view strg, std::string_view& field, size_t& rest) {
     const size_t p = strg.find_first_not_of(' ');
-    if (p == std::string::npos) {
-        strg.clear();
-        return false;
-    }
+    if (p == std::string_view::npos) return false;
     const size_t q = strg[p] == ',' ? p + 1 : p;
     const size_t comma = strg.find(',', q);
-    const size_t end = comma == std::string::npos ? strg.size() : comma;
-    field = std::string_view(strg).substr(q, std::min(end - q, FIELD_MAX));
+    const size_t end = comma == std::string_view::npos ? strg.size() : comma;
+    field = strg.substr(q, std::min(end - q, FIELD_MAX));
     rest = end < strg.size() ? end + 1 : end;
     return true;
 }
@@ -256,33 +254,20 @@ bool FindField(std::string& strg, std::string_view& field, size_t& rest) {
 }  // namespace
 
 namespace {
-// The plain decimal number from p on (a minus sign, up to 15 digits with at
-// most one point), as VXRI_PLAIN_REAL takes it: its end, or nullptr when the
-// bytes from p on start no such number.
-// Stopped: the byte at e is one no number takes (neither a digit, a point
-// nor a minus sign), so that the loops need not look for the end.
+// The plain decimal number from p on (a minus sign, then the VXR format's
+// plain decimal: up to 15 digits with at most one point), as VXRI_PLAIN_REAL
+// takes it: its end, or nullptr when the bytes from p on start no such
+// number. Stopped: the byte at e is one no number takes (neither a digit, a
+// point nor a minus sign), so that the loops need not look for the end.
+// Inlined into the pair reader: called there, each number would go through
+// memory on its way back.
 template <bool Stopped = false>
-const char* PlainNumber(const char* p, const char* const e, double& v) {
-    static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const auto more = [e](const char* q) { return Stopped || q != e; };
-    const bool negative = more(p) && *p == '-';
+[[gnu::always_inline]] inline const char* PlainNumber(const char* p, const char* const e, double& v) {
+    const bool negative = (Stopped || p != e) && *p == '-';
     if (negative) ++p;
-    uint64_t n = 0;
-    const char* const whole = p;
-    while (more(p) && static_cast<unsigned char>(*p - '0') < 10) n = n * 10 + static_cast<unsigned char>(*p++ - '0');
-    size_t digits = static_cast<size_t>(p - whole), decimals = 0;
-    if (more(p) && *p == '.') {
-        const char* const fraction = ++p;
-        while (more(p) && static_cast<unsigned char>(*p - '0') < 10)
-            n = n * 10 + static_cast<unsigned char>(*p++ - '0');
-        decimals = static_cast<size_t>(p - fraction);
-        digits += decimals;
-    }
-    // Up to 15 digits: N is below 2^53. (More digits may have wrapped N.)
-    if (digits == 0 || digits > 15) return nullptr;
-    const double q = static_cast<double>(n) / kPow10[decimals];
-    v = negative ? -q : q;
+    double q = 0;
+    p = vxr::ReadPlainDecimal<Stopped>(p, e, q);
+    if (p != nullptr) v = negative ? -q : q;
     return p;
 }
 
@@ -295,28 +280,35 @@ const char* PlainPair(const char* p, const char* const e, double& x, double& y) 
 }
 }  // namespace
 
-bool VxrLines::NextPlainPair(double& x, double& y) {
+size_t VxrLines::NextPlainPairs(coord_rec* out, size_t room) {
     const char* const e = buf_.get() + end_;
-    for (;;) {
+    size_t got = 0;
+    while (got < room) {
         const char* const line = buf_.get() + pos_;
         const char* p = line;
         while (p != e && *p == ' ') ++p;
         // Digits stop at the blank, CR or LF that ends the field, as they
         // stop at the end of the line Peek gives.
         const bool pair = p != e && *p != '\r' && *p != '\n';
+        double x = 0, y = 0;
         if (pair) {
             p = PlainPair<true>(p, e, x, y);
-            if (p == nullptr) return false;
+            if (p == nullptr) break;
             while (p != e && *p == ' ') ++p;
         }
         if (p != e && *p == '\r') ++p;
         // A longer line is cut by the reader, and only its cut part read.
-        if (p == e || *p != '\n' || static_cast<size_t>(p - line) > VXR_LINE_MAX) return false;
+        if (p == e || *p != '\n' || static_cast<size_t>(p - line) > VXR_LINE_MAX) break;
         const auto n = static_cast<size_t>(p - line) + 1;
         pos_ += n;
         read_size += static_cast<int64_t>(n) + 1;
-        if (pair) return true;
+        if (pair) {
+            out[got].X = x;
+            out[got].y = y;
+            ++got;
+        }
     }
+    return got;
 }
 
 bool VXRI_PLAIN_REAL(std::string_view f, double& v) {
@@ -333,14 +325,43 @@ bool VXRI_PLAIN_PAIR(std::string_view line, double& x, double& y) {
     return end != nullptr && end == e;
 }
 
-bool LONGREAL_VALUE_RTN(std::string& strg, double& re) {
+namespace {
+// The real of the next field of the line from `at` on, as
+// LONGREAL_VALUE_RTN reads it of what is left of the line; `at` moves past
+// the field's comma. False when only blanks are left.
+bool RealAt(std::string_view strg, size_t& at, double& re) {
     re = 0;
     std::string_view field;
     size_t rest = 0;
-    if (!FindField(strg, field, rest)) return false;
+    if (!FindField(strg.substr(at), field, rest)) return false;
     if (!VXRI_PLAIN_REAL(field, re)) re = VALREAL(field);
     if (!std::isfinite(re)) re = 0;
-    strg.erase(0, rest);
+    at += rest;
+    return true;
+}
+}  // namespace
+
+bool LONGREAL_VALUE_RTN(std::string& strg, double& re) {
+    size_t at = 0;
+    if (!RealAt(strg, at, re)) {
+        strg.clear();
+        return false;
+    }
+    strg.erase(0, at);
+    return true;
+}
+
+bool LONGREAL_VALUES_RTN(std::string& strg, std::initializer_list<void*> out) {
+    size_t at = 0;
+    for (void* p : out) {
+        double v = 0;
+        if (!RealAt(strg, at, v)) {
+            strg.clear();
+            return false;
+        }
+        std::memcpy(p, &v, sizeof v);
+    }
+    strg.erase(0, at);
     return true;
 }
 bool SHORTREAL_VALUE_RTN(std::string& strg, float& re) {
@@ -597,15 +618,17 @@ Code GIVE_VAL(std::string_view title) {
         title = compact;
     }
     Code code = K_OTHER;
+    // Only the keywords of the same length and first byte are compared.
     for (const auto& k : kKeywords)
-        if (title == k.text) {
+        if (k.text.size() == title.size() && k.text[0] == title[0] && title == k.text) {
             code = k.code;
             break;
         }
-    if (VXRI_EXTENDED()) {
-        if (code == K_PEN || code == K_FONT || code == K_PCOL) code = K_OTHER;
+    // The version decides only for the records that one generation lacks.
+    if (code == K_PEN || code == K_FONT || code == K_PCOL) {
+        if (VXRI_EXTENDED()) code = K_OTHER;
     } else if (code >= K_SENEX && code <= K_PPATEX) {
-        code = K_OTHER;
+        if (!VXRI_EXTENDED()) code = K_OTHER;
     }
     return code;
 }

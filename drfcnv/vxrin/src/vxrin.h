@@ -5,6 +5,7 @@
 // Process-wide state, one conversion at a time.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,12 +39,14 @@ public:
     // reads the line. Skip passes the line Peek gave.
     bool Peek(std::string_view& line);
     void Skip();
-    // The next line, while the buffer holds it whole, when it is one pair of
-    // plain numbers as VXRI_PLAIN_PAIR takes the line Peek gives (blanks at
-    // either end, a CR before its LF): x and y read straight from the
-    // buffer, the line passed, true. Lines of blanks before it are passed.
-    // False at any other line, which is left for Peek or Next.
-    bool NextPlainPair(double& x, double& y);
+    // The next lines, while the buffer holds them whole, that are each one
+    // pair of plain numbers as VXRI_PLAIN_PAIR takes the line Peek gives
+    // (blanks at either end, a CR before its LF): their x and y read
+    // straight from the buffer into out, at most `room` of them, the lines
+    // passed; lines of blanks among them are passed. Their count: less than
+    // `room` only at a line of any other kind, which is left for Peek or
+    // Next.
+    size_t NextPlainPairs(coord_rec* out, size_t room);
     // True once opening the file again or reading it failed.
     bool Failed() const { return failed_; }
     int64_t read_size = 0;
@@ -81,6 +84,12 @@ bool VXRI_PLAIN_REAL(std::string_view field, double& v);
 // readers read of it, which leave nothing of the line. False otherwise (x
 // and y then hold nothing of use).
 bool VXRI_PLAIN_PAIR(std::string_view line, double& x, double& y);
+// The reals of the next fields, each as LONGREAL_VALUE_RTN reads it, into
+// out[0], out[1], ... (copied: fields of packed records need not be
+// aligned); the line is erased from its front once, past the last field.
+// False at the first field missing: the line is then emptied, and the reals
+// before it are given.
+bool LONGREAL_VALUES_RTN(std::string& strg, std::initializer_list<void*> out);
 bool SHORTREAL_VALUE_RTN(std::string& strg, float& re);
 bool HALF_INT_VALUE_RTN(std::string& strg, int16_t& sei);
 bool INT_VALUE_RTN(std::string& strg, int32_t& sei);

@@ -180,10 +180,6 @@ size_t NumberPrefix(const char* s, bool allow_point) {
 
 }  // namespace
 
-// Exact powers of ten: a decimal of at most 15 digits divided by one of them
-// is the correctly rounded value, as std::from_chars gives it.
-constexpr double kExactPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
 double AtoD(const char* text) {
     if (!text) return 0.0;
     while (*text == ' ' || *text == '\t') ++text;
@@ -191,17 +187,9 @@ double AtoD(const char* text) {
         const char* p = text;
         const bool neg = *p == '-';
         if (*p == '+' || *p == '-') ++p;
-        uint64_t units = 0;
-        int digits = 0, decimals = 0;
-        for (; *p >= '0' && *p <= '9' && digits < 16; ++p, ++digits) units = units * 10 + static_cast<uint64_t>(*p - '0');
-        if (*p == '.' && digits < 16)
-            for (++p; *p >= '0' && *p <= '9' && digits < 16; ++p, ++digits, ++decimals)
-                units = units * 10 + static_cast<uint64_t>(*p - '0');
-        if (digits == 0) return 0.0;
-        if (digits <= 15 && !(*p >= '0' && *p <= '9')) {
-            const double v = static_cast<double>(units) / kExactPow10[decimals];
-            return neg ? -v : v;
-        }
+        // The text's NUL ends it.
+        double v = 0.0;
+        if (ReadPlainDecimal<true>(p, nullptr, v)) return neg ? -v : v;
     }
     size_t n = NumberPrefix(text, true);
     if (n == 0) return 0.0;

@@ -2,6 +2,7 @@
 // splitting with quotes and limits, locale-free numbers and names.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -188,6 +189,97 @@ TEST(VxrFormat, AtoDIsTheExactConversion) {
         const double got = vxr::AtoD(t.c_str()), want = exact(t);
         EXPECT_EQ(std::signbit(got), std::signbit(want)) << t;
         EXPECT_EQ(got, want) << t;
+    }
+}
+
+// The plain decimal reader against the exact conversion: what it takes is
+// the longest prefix digits[.digits] of 1 to 15 digits, read as
+// std::from_chars reads it, bit for bit; anything else it refuses. Both
+// ways of ending the text: at e, and at a byte no number takes (the NUL
+// after the text); and an e that cuts into the number.
+TEST(VxrFormat, PlainDecimalIsTheExactConversionOfItsPrefix) {
+    struct Want {
+        bool taken = false;
+        size_t length = 0;
+        double v = 0;
+    };
+    auto expected = [](std::string_view t) {
+        size_t i = 0, digits = 0;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+        if (i < t.size() && t[i] == '.') {
+            ++i;
+            while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+        }
+        Want w;
+        if (digits == 0 || digits > 15) return w;
+        w.taken = true;
+        w.length = i;
+        const auto r = std::from_chars(t.data(), t.data() + i, w.v, std::chars_format::fixed);
+        EXPECT_EQ(r.ptr, t.data() + i) << t;
+        return w;
+    };
+    auto check = [&](const std::string& t) {
+        // Every cut of the text, the whole text ended by its NUL.
+        for (size_t cut = 0; cut <= t.size(); ++cut) {
+            const Want w = expected(std::string_view(t).substr(0, cut));
+            double v = -7;
+            const char* end = vxr::ReadPlainDecimal(t.data(), t.data() + cut, v);
+            ASSERT_EQ(end != nullptr, w.taken) << t << " cut at " << cut;
+            if (!w.taken) {
+                EXPECT_EQ(v, -7) << t;
+                continue;
+            }
+            EXPECT_EQ(static_cast<size_t>(end - t.data()), w.length) << t << " cut at " << cut;
+            EXPECT_EQ(std::bit_cast<uint64_t>(v), std::bit_cast<uint64_t>(w.v)) << t << " cut at " << cut;
+        }
+        const Want w = expected(t);
+        double v = -7;
+        const char* end = vxr::ReadPlainDecimal<true>(t.c_str(), nullptr, v);
+        ASSERT_EQ(end != nullptr, w.taken) << t;
+        if (w.taken) {
+            EXPECT_EQ(static_cast<size_t>(end - t.c_str()), w.length) << t;
+            EXPECT_EQ(std::bit_cast<uint64_t>(v), std::bit_cast<uint64_t>(w.v)) << t;
+        }
+    };
+    const char* const table[] = {
+        "", ".", "..", "0", "00", "000.000", "0.", ".0", "5.", ".5", "12.5", "12.5.3", "1e5", "1.5e-3", "e5",
+        "-1", "+1", " 1", "1 ", "1,2", "12345.12345,6", "0000000000000001", "000000000000001",
+        "999999999999999", "9999999999999999", "99999999999999.9", "9999999999999.99", "99999999999999.99",
+        "0.000000000000001", "0.00000000000001", ".000000000000001", "123456789012345.", "1234567890123456.",
+        "18446744073709551616", "184467440737095516160000.5", "9007199254740993", "900719925474099.3",
+        "0.1", "0.2", "0.3", "1189.00000", "-200.89601", "307.87783", "0.2500000000", "1.5707963267",
+        "1:", "1/", "9\xff", "/", ":",
+    };
+    for (const char* t : table) check(t);
+    check(std::string(400, '9'));
+    check(std::string(300, '0') + "1.5");
+    // Texts of the forms a VXR field takes and some it should not: digit
+    // runs of every length with leading zeros, points with and without
+    // digits about them, signs, exponent letters and blanks in between.
+    std::mt19937_64 random(82);
+    const std::string alphabet = "0123456789.-+e ,";
+    for (int i = 0; i < 20000; ++i) {
+        std::string t;
+        const int shape = static_cast<int>(random() % 3);
+        if (shape == 0) {
+            // A decimal of up to 18 digits, the point anywhere or missing.
+            const int digits = static_cast<int>(random() % 19);
+            const int point = static_cast<int>(random() % (digits + 2)) - 1;
+            for (int d = 0; d < digits; ++d) {
+                if (d == point) t += '.';
+                t += static_cast<char>('0' + (random() % 4 == 0 ? 0 : random() % 10));
+            }
+            if (point == digits) t += '.';
+        } else if (shape == 1) {
+            // A decimal with something after it.
+            t = std::to_string(random() % 100000) + "." + std::to_string(random() % 100000);
+            t += alphabet[random() % alphabet.size()];
+            t += std::to_string(random() % 1000);
+        } else {
+            const int n = static_cast<int>(random() % 20);
+            for (int k = 0; k < n; ++k) t += alphabet[random() % alphabet.size()];
+        }
+        check(t);
     }
 }
 

@@ -91,6 +91,40 @@ inline uint64_t ByteHits(uint64_t word, unsigned char c) {
     return (x - kEveryByte) & ~x & (kEveryByte << 7);
 }
 
+// ---- plain decimals -----------------------------------------------------------------
+// A decimal of at most 15 digits is a whole number below 2^53 divided by an
+// exact power of ten, so the quotient is the correctly rounded value, the
+// one std::from_chars gives.
+inline constexpr double kExactPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The unsigned plain decimal from p on: digits with at most one point among
+// them ("12", "12.5", "12.", ".5"), ending at e or at the first byte that
+// belongs to no such number, of at most 15 digits. Its end, v its correctly
+// rounded value; nullptr (v untouched) when it holds no digit or more than
+// 15. The digits are gathered into one whole number in one pass and divided
+// once. Stopped: a byte that is neither a digit nor a point ends the text
+// before e (a NUL, a stop byte after a buffer), so that the loops need not
+// look for e, and e is not read.
+template <bool Stopped = false>
+inline const char* ReadPlainDecimal(const char* p, const char* const e, double& v) {
+    const auto more = [e](const char* q) { return Stopped || q != e; };
+    const auto digit = [](char c) { return static_cast<unsigned char>(c - '0'); };
+    uint64_t n = 0;  // wraps past 19 digits, when it is of no use
+    const char* const whole = p;
+    while (more(p) && digit(*p) < 10) n = n * 10 + digit(*p++);
+    size_t digits = static_cast<size_t>(p - whole), decimals = 0;
+    if (more(p) && *p == '.') {
+        const char* const fraction = ++p;
+        while (more(p) && digit(*p) < 10) n = n * 10 + digit(*p++);
+        decimals = static_cast<size_t>(p - fraction);
+        digits += decimals;
+    }
+    if (digits == 0 || digits > 15) return nullptr;
+    v = static_cast<double>(n) / kExactPow10[decimals];
+    return p;
+}
+
 // A line type's pattern (dash, gap, ...): two, four or six lengths, held in
 // place (a reader asks for it on every line it dashes).
 class LinePattern {
