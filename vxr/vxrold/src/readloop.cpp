@@ -140,12 +140,17 @@ bool GetBlockLine(const char* block, size_t length, size_t& pos, char* line) {
 
 size_t DivFields(const char* line, char (*fields)[kFieldBufBytes]) {
     for (size_t i = 0; i < kMaxFields; ++i) fields[i][0] = '\0';
+    return SplitFields(line, fields);
+}
+
+size_t SplitFields(const char* line, char (*fields)[kFieldBufBytes]) {
     const std::string_view text(line);
     size_t count = 0, start = 0;
     auto put = [&](size_t from, size_t to, bool quoted) {
         if (count >= kMaxFields) return;
         const std::string_view f = text.substr(from, to - from);
-        const size_t n = sjis::CutPoint(f, quoted ? kFieldBufBytes - 1 : kFieldBytes);
+        const size_t limit = quoted ? kFieldBufBytes - 1 : kFieldBytes;
+        const size_t n = f.size() <= limit ? f.size() : sjis::CutPoint(f, limit);
         std::memcpy(fields[count], f.data(), n);
         fields[count][n] = '\0';
     };
