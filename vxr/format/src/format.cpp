@@ -107,6 +107,18 @@ size_t SplitPlain(std::string_view line, char (*fields)[kFieldBufBytes]) {
                 len += 8;
                 continue;
             }
+            // The last bytes of the line, fewer than eight, as one word.
+            if (p != e && e - p < 8 && len + 8 <= kFieldBufBytes) {
+                const auto rest = static_cast<size_t>(e - p);
+                uint64_t w = 0;
+                std::memcpy(&w, p, rest);
+                std::memcpy(out + len, &w, 8);
+                const uint64_t hits = (ByteHits(w, ',') | ByteHits(w, '"')) & ((uint64_t{1} << (rest * 8)) - 1);
+                const size_t at = hits ? static_cast<size_t>(std::countr_zero(hits) / 8) : rest;
+                p += at;
+                len += at;
+                break;
+            }
             if (p == e || *p == ',' || *p == '"') break;
             if (len < kMaxFieldBytes) out[len] = *p;
             ++len;

@@ -101,6 +101,12 @@ enum ReplayWordCode : uint8_t {
     kWordParc, kWordPcirc, kWordPmoji, kWordPcmoji, kWordPfont, kWordPcmojisize, kWordPmojisize, kWordPmojiang,
 };
 
+// A pattern with a pitch that is not positive (a negative pitch of SEN) has
+// no dashes to draw: its figures are drawn solid.
+bool NoDashes(const vxr::LinePattern& pat) {
+    return std::any_of(pat.begin(), pat.end(), [](double v) { return !(v > 0); });
+}
+
 void SetVertical(GENESTR& s, bool vertical) {
     const uint8_t keep = s.Ctrl() & 0xC0;
     s.Ctrl(vertical ? static_cast<uint8_t>(keep | 0x10 | 0x08) : keep);
@@ -650,15 +656,20 @@ void Reader::ReadPoly(const POLY& pts) {
     if (pts.Count() < 2) return;
     // The piece cap holds for the polyline as one figure: when its segments
     // together would pass it, each is stored whole.
+    const vxr::LinePattern pat = Pattern();
     double pieces = 0;
     if (lntype_ != 0) {
-        const vxr::LinePattern pat = Pattern();
         for (size_t i = 1; i < pts.Count() && pieces <= kMaxDashPieces; ++i)
             pieces += LinePieces(pts[i - 1], pts[i], pat);
     }
+    // A pattern with nothing to dash (the solid line type) keeps every
+    // segment whole, without measuring it.
+    double period = 0;
+    for (double v : pat) period += v;
+    const bool plain = NoDashes(pat) || !(period >= 1e-16);
     auto draw = [&] {
         for (size_t i = 1; i < pts.Count(); ++i) {
-            if (pieces <= kMaxDashPieces)
+            if (pieces <= kMaxDashPieces && !plain)
                 ReadLineX(pts[i - 1], pts[i]);
             else
                 Solid([&] { StoreLine(pts[i - 1], pts[i]); });
@@ -1056,16 +1067,6 @@ vxr::LinePattern Reader::Pattern() const {
     }
     return {p0, p1};
 }
-
-namespace {
-
-// A pattern with a pitch that is not positive (a negative pitch of SEN) has
-// no dashes to draw: its figures are drawn solid.
-bool NoDashes(const vxr::LinePattern& pat) {
-    return std::any_of(pat.begin(), pat.end(), [](double v) { return !(v > 0); });
-}
-
-}  // namespace
 
 double Reader::LinePieces(const PT& a, const PT& b, const vxr::LinePattern& pat, double* rest) const {
     double d = 0;

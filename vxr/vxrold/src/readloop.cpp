@@ -169,6 +169,15 @@ size_t SplitFields(const char* line, char (*fields)[kFieldBufBytes]) {
                 continue;
             }
             i += static_cast<size_t>(std::countr_zero(hits) / 8);
+        } else {
+            // The last bytes of the line, fewer than eight, as one word.
+            const size_t rest = text.size() - i;
+            uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, rest);
+            const uint64_t hits = (vxr::ByteHits(word, ',') | vxr::ByteHits(word, '"') | (word & 0x8080808080808080u)) &
+                                  ((uint64_t{1} << (rest * 8)) - 1);
+            if (!hits) break;
+            i += static_cast<size_t>(std::countr_zero(hits) / 8);
         }
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == '"') {
