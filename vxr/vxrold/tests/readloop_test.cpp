@@ -101,6 +101,19 @@ TEST(ReadLoop, FieldsOfManyLinesFollowTheRules) {
     }
 }
 
+// SplitFields gives DivFields' fields and leaves those past the count as a
+// line before left them (the reader never reads past the count).
+TEST(ReadLoop, SplitFieldsLeavesTheFieldsPastTheCount) {
+    for (const std::string line : {"LINE,1.00000,2.00000,3.00000,4.00000", "0.00000,1.00000", "A,,", "",
+                                   "MOJI,1,2,\"a,b\"c,d", "K,\x81,A,\x81\"B", "1234567,", "12345678,1"}) {
+        static char split[vxrold::kMaxFields][vxrold::kFieldBufBytes];
+        std::memset(split, 'z', sizeof split);
+        const size_t n = vxrold::SplitFields(line.c_str(), split);
+        EXPECT_EQ(std::vector<std::string>(split, split + n), Fields(line)) << line;
+        for (size_t i = n; i < vxrold::kMaxFields; ++i) EXPECT_EQ(split[i][0], 'z') << line;
+    }
+}
+
 TEST(ReadLoop, BlockLines) {
     const std::string block = "A\r\nB\r\r\n\nC" + std::string(300, 'c') + "\nD";
     std::vector<std::string> lines;
