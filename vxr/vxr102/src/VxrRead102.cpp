@@ -170,6 +170,7 @@ void VxrRead102::finish() {
     ContClear();
     line_.reset();
     fields_.reset();
+    split_.reset();
     map_.reset();
     laynames_.clear();
 }

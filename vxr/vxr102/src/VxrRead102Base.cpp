@@ -21,6 +21,7 @@ int VxrRead102Base::initmaster() {
     fp_ = nullptr;
     line_.reset();
     fields_.reset();
+    split_.reset();
     nfield_ = 0;
     code_ = -1;
     return 1;
@@ -63,6 +64,7 @@ int VxrRead102Base::readinit(FILE* stream) {
     // Up to one byte past the limit and the line's end.
     line_ = std::make_unique<char[]>(vxr::kMaxLineBytes + 2);
     fields_ = std::make_unique<char[][vxr::kFieldBufBytes]>(vxr::kMaxFields);
+    split_ = std::make_unique<char[]>(vxr::kMaxLineBytes + 1);
     code_ = -1;
     initdefault();
     fp_ = stream;
@@ -88,6 +90,7 @@ int VxrRead102Base::readfinish() {
     fp_ = nullptr;
     line_.reset();
     fields_.reset();
+    split_.reset();
     nfield_ = 0;
     window_.reset();
     window_len_ = window_pos_ = 0;
@@ -237,14 +240,33 @@ int VxrRead102Base::GetLine() {
 }
 
 int VxrRead102Base::DivLine() {
-    if (!line_ || !fields_) return 0;
-    nfield_ = static_cast<uint16_t>(vxr::DivLine(std::string_view(line_.get()), fields_.get()));
+    if (!line_ || !fields_ || !split_) return 0;
+    const char* const line = line_.get();
+    const size_t n = std::min(std::strlen(line), vxr::kMaxLineBytes);
+    if (std::memchr(line, '"', n)) {
+        nfield_ = static_cast<uint16_t>(vxr::DivLine(std::string_view(line, n), fields_.get()));
+        for (size_t i = 0; i < nfield_; ++i) field_at_[i] = fields_[i];
+        return 1;
+    }
+    // Without quotes the fields are the pieces between commas, as vxr::DivLine
+    // makes them: each cut to kMaxFieldBytes at a character boundary, at most
+    // kMaxFields of them.
+    char* const s = split_.get();
+    std::memcpy(s, line, n);
+    s[n] = '\0';
+    size_t count = 0, start = 0;
+    for (;;) {
+        const void* comma = std::memchr(s + start, ',', n - start);
+        const size_t end = comma ? static_cast<size_t>(static_cast<const char*>(comma) - s) : n;
+        size_t len = end - start;
+        if (len > vxr::kMaxFieldBytes) len = sjis::CutPoint(std::string_view(s + start, len), vxr::kMaxFieldBytes);
+        s[start + len] = '\0';
+        field_at_[count++] = s + start;
+        if (!comma || count == vxr::kMaxFields) break;
+        start = end + 1;
+    }
+    nfield_ = static_cast<uint16_t>(count);
     return 1;
-}
-
-const char* VxrRead102Base::Field(size_t i) const {
-    if (!fields_ || i >= nfield_ || i >= vxr::kMaxFields) return "";
-    return fields_[i];
 }
 
 int VxrRead102Base::GetParam() {

@@ -159,7 +159,10 @@ public:
     // The current line, its fields (empty past the count) and keyword code.
     const char* Line() const { return line_.get() ? line_.get() : ""; }
     uint16_t FieldCount() const { return nfield_; }
-    const char* Field(size_t i) const;
+    const char* Field(size_t i) const {
+        if (!fields_ || i >= nfield_ || i >= vxr::kMaxFields) return "";
+        return field_at_[i];
+    }
     int KeyCode() const { return code_; }
     VxrRead102BaseAttr& Attr() { return attr_; }
 
@@ -186,6 +189,11 @@ protected:
     std::unique_ptr<char[]> line_;
     uint16_t nfield_ = 0;
     std::unique_ptr<char[][vxr::kFieldBufBytes]> fields_;
+    // The current line's fields: a line without quotes is split where it
+    // stands in `split_` (a copy of it, each comma and each field's cut
+    // turned into a NUL); a line with quotes into fields_.
+    std::unique_ptr<char[]> split_;
+    const char* field_at_[vxr::kMaxFields] = {};
     int code_ = -1;
     std::string path_;
     int64_t saved_pos_ = 0;
