@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -393,25 +394,31 @@ int SrchKeyword(const char* word) {
     if (!word) return vxr::VXR_NONE;
     // Every keyword begins with a capital letter: a coordinate line (most
     // lines of a file) is told at its first byte, and only the keywords that
-    // share the first byte are compared.
+    // share the first byte and the length are compared.
+    constexpr size_t kLongest = 10;  // the longest keyword
     struct ByLetter {
-        // The keywords of each first letter with their lengths, in table
-        // order: a word is compared only with those of its own length.
+        // The keywords of each first letter and length, in table order: a
+        // word is compared only with those of its own letter and length.
         struct Word {
-            std::string_view text;
+            const char* text;
             int code;
         };
-        std::vector<Word> words[26];
+        std::vector<Word> words[26][kLongest + 1];
         ByLetter() {
-            for (const vxr::Keyword& k : vxr::kKeywords) words[k.word[0] - 'A'].push_back({k.word, k.code});
+            for (const vxr::Keyword& k : vxr::kKeywords) {
+                const size_t n = std::strlen(k.word);
+                if (n > kLongest) std::abort();  // the table outgrew kLongest
+                words[k.word[0] - 'A'][n].push_back({k.word, k.code});
+            }
         }
     };
     static const ByLetter table;
     auto find = [](const char* w) {
         if (w[0] < 'A' || w[0] > 'Z') return static_cast<int>(vxr::VXR_NONE);
-        const std::string_view word(w);
-        for (const ByLetter::Word& k : table.words[w[0] - 'A'])
-            if (k.text == word) return k.code;
+        const size_t n = strnlen(w, kLongest + 1);
+        if (n > kLongest) return static_cast<int>(vxr::VXR_NONE);
+        for (const ByLetter::Word& k : table.words[w[0] - 'A'][n])
+            if (std::memcmp(k.text, w, n) == 0) return k.code;
         return static_cast<int>(vxr::VXR_NONE);
     };
     if (word[0] < 'A' || word[0] > 'Z') return vxr::VXR_NONE;

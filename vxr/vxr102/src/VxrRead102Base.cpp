@@ -2,6 +2,8 @@
 // within the format's limits, splitting fields, classifying the keyword, the
 // error state and the saved file position. It knows no record's meaning.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -64,7 +66,7 @@ int VxrRead102Base::readinit(FILE* stream) {
     // Up to one byte past the limit and the line's end.
     line_ = std::make_unique<char[]>(vxr::kMaxLineBytes + 2);
     fields_ = std::make_unique<char[][vxr::kFieldBufBytes]>(vxr::kMaxFields);
-    split_ = std::make_unique<char[]>(vxr::kMaxLineBytes + 1);
+    split_ = std::make_unique<char[]>(vxr::kMaxLineBytes + 1 + 8);
     code_ = -1;
     initdefault();
     fp_ = stream;
@@ -254,15 +256,26 @@ int VxrRead102Base::DivLine() {
     char* const s = split_.get();
     std::memcpy(s, line, n);
     s[n] = '\0';
+    // The next comma from `from`, or n: eight bytes at a time (the copy has
+    // room for a word past its end; bytes past n are not looked at).
+    auto comma = [s, n](size_t from) {
+        for (size_t i = from; i < n; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, s + i, 8);
+            uint64_t hits = vxr::ByteHits(w, ',');
+            if (n - i < 8) hits &= (uint64_t{1} << ((n - i) * 8)) - 1;
+            if (hits) return i + static_cast<size_t>(std::countr_zero(hits) / 8);
+        }
+        return n;
+    };
     size_t count = 0, start = 0;
     for (;;) {
-        const void* comma = std::memchr(s + start, ',', n - start);
-        const size_t end = comma ? static_cast<size_t>(static_cast<const char*>(comma) - s) : n;
+        const size_t end = comma(start);
         size_t len = end - start;
         if (len > vxr::kMaxFieldBytes) len = sjis::CutPoint(std::string_view(s + start, len), vxr::kMaxFieldBytes);
         s[start + len] = '\0';
         field_at_[count++] = s + start;
-        if (!comma || count == vxr::kMaxFields) break;
+        if (end == n || count == vxr::kMaxFields) break;
         start = end + 1;
     }
     nfield_ = static_cast<uint16_t>(count);
