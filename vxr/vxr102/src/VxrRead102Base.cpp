@@ -2,8 +2,6 @@
 // within the format's limits, splitting fields, classifying the keyword, the
 // error state and the saved file position. It knows no record's meaning.
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -22,7 +20,6 @@ int VxrRead102Base::initmaster() {
     error_ = 1;
     fp_ = nullptr;
     line_.reset();
-    fields_.reset();
     split_.reset();
     nfield_ = 0;
     code_ = -1;
@@ -65,8 +62,7 @@ int VxrRead102Base::readinit(FILE* stream) {
     nfield_ = 0;
     // Up to one byte past the limit and the line's end.
     line_ = std::make_unique<char[]>(vxr::kMaxLineBytes + 2);
-    fields_ = std::make_unique<char[][vxr::kFieldBufBytes]>(vxr::kMaxFields);
-    split_ = std::make_unique<char[]>(vxr::kMaxLineBytes + 1 + 8);
+    split_ = std::make_unique<char[]>(vxr::kMaxLineBytes + 1);
     code_ = -1;
     initdefault();
     fp_ = stream;
@@ -91,7 +87,6 @@ int VxrRead102Base::readfinish() {
     if (fp_) std::fclose(fp_);
     fp_ = nullptr;
     line_.reset();
-    fields_.reset();
     split_.reset();
     nfield_ = 0;
     window_.reset();
@@ -242,43 +237,11 @@ int VxrRead102Base::GetLine() {
 }
 
 int VxrRead102Base::DivLine() {
-    if (!line_ || !fields_ || !split_) return 0;
+    if (!line_ || !split_) return 0;
     const char* const line = line_.get();
     const size_t n = std::min(std::strlen(line), vxr::kMaxLineBytes);
-    if (std::memchr(line, '"', n)) {
-        nfield_ = static_cast<uint16_t>(vxr::DivLine(std::string_view(line, n), fields_.get()));
-        for (size_t i = 0; i < nfield_; ++i) field_at_[i] = fields_[i];
-        return 1;
-    }
-    // Without quotes the fields are the pieces between commas, as vxr::DivLine
-    // makes them: each cut to kMaxFieldBytes at a character boundary, at most
-    // kMaxFields of them.
-    char* const s = split_.get();
-    std::memcpy(s, line, n);
-    s[n] = '\0';
-    // The next comma from `from`, or n: eight bytes at a time (the copy has
-    // room for a word past its end; bytes past n are not looked at).
-    auto comma = [s, n](size_t from) {
-        for (size_t i = from; i < n; i += 8) {
-            uint64_t w;
-            std::memcpy(&w, s + i, 8);
-            uint64_t hits = vxr::ByteHits(w, ',');
-            if (n - i < 8) hits &= (uint64_t{1} << ((n - i) * 8)) - 1;
-            if (hits) return i + static_cast<size_t>(std::countr_zero(hits) / 8);
-        }
-        return n;
-    };
-    size_t count = 0, start = 0;
-    for (;;) {
-        const size_t end = comma(start);
-        size_t len = end - start;
-        if (len > vxr::kMaxFieldBytes) len = sjis::CutPoint(std::string_view(s + start, len), vxr::kMaxFieldBytes);
-        s[start + len] = '\0';
-        field_at_[count++] = s + start;
-        if (end == n || count == vxr::kMaxFields) break;
-        start = end + 1;
-    }
-    nfield_ = static_cast<uint16_t>(count);
+    std::memcpy(split_.get(), line, n);
+    nfield_ = static_cast<uint16_t>(vxr::SplitInPlace(split_.get(), n, field_at_));
     return 1;
 }
 

@@ -160,7 +160,7 @@ public:
     const char* Line() const { return line_.get() ? line_.get() : ""; }
     uint16_t FieldCount() const { return nfield_; }
     const char* Field(size_t i) const {
-        if (!fields_ || i >= nfield_ || i >= vxr::kMaxFields) return "";
+        if (!split_ || i >= nfield_ || i >= vxr::kMaxFields) return "";
         return field_at_[i];
     }
     int KeyCode() const { return code_; }
@@ -188,10 +188,8 @@ protected:
     size_t pin_pos_ = 0;
     std::unique_ptr<char[]> line_;
     uint16_t nfield_ = 0;
-    std::unique_ptr<char[][vxr::kFieldBufBytes]> fields_;
-    // The current line's fields: a line without quotes is split where it
-    // stands in `split_` (a copy of it, each comma and each field's cut
-    // turned into a NUL); a line with quotes into fields_.
+    // The current line's fields, split where they stand in a copy of it
+    // (vxr::SplitInPlace).
     std::unique_ptr<char[]> split_;
     const char* field_at_[vxr::kMaxFields] = {};
     int code_ = -1;
