@@ -245,7 +245,7 @@ int Reader::Run(const std::string& work_path) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(f, std::fclose);
     std::unique_ptr<char[]> buf(new char[kReadBufBytes]);
     char line[kLineBufBytes];
-    std::unique_ptr<char[][kFieldBufBytes]> fields(new char[kMaxFields][kFieldBufBytes]);
+    const char* at[kMaxFields];
 
     // Defaults of every run and the element store's current attributes.
     for (int t = 1; t <= 3; ++t) pit_.Set(t, 0, 2.0), pit_.Set(t, 1, 1.0);
@@ -292,8 +292,8 @@ int Reader::Run(const std::string& work_path) {
         while (pos < n) {
             if (!GetBlockLine(buf.get(), n, pos, line)) continue;  // empty lines are skipped
             ++lines;
-            nfields_ = SplitFields(line, fields.get());
-            if (Dispatch(Line{fields.get(), nfields_}) == 0 || bound_.Reached(*dem_)) {
+            nfields_ = SplitFieldsInPlace(line, at);
+            if (Dispatch(Line{nullptr, nfields_, at}) == 0 || bound_.Reached(*dem_)) {
                 stop = true;
                 break;
             }

@@ -71,9 +71,10 @@ bool GetBlockLine(const char* block, size_t length, size_t& pos, char* line);
 // cut after kFieldBytes bytes at a character boundary; fields beyond the
 // count are empty. Returns the count.
 size_t DivFields(const char* line, char (*fields)[kFieldBufBytes]);
-// As DivFields, leaving the fields past the count as they were (for a caller
-// that never reads past the count).
-size_t SplitFields(const char* line, char (*fields)[kFieldBufBytes]);
+// As DivFields, splitting the line where it stands: each field is ended by a
+// NUL within it and `fields` points at the fields (for a caller that splits
+// its own copy of each line and never reads past the count).
+size_t SplitFieldsInPlace(char* line, const char** fields);
 
 // ---- the oldest reader's symbol code table ------------------------------------
 struct SymCode {
@@ -127,9 +128,10 @@ public:
 
 private:
     using Fields = char (*)[kFieldBufBytes];
-    // One line's fields: `count` of them in `f`, or, for a kept line of a
-    // symbol definition, at `text` with the numbers they read as at `num`;
-    // a field past the count is empty.
+    // One line's fields: `count` of them in `f`, or where `text` points
+    // (a line split where it stands, a kept line of a symbol definition),
+    // with the numbers they read as at `num` when known; a field past the
+    // count is empty.
     struct Line {
         Fields f;
         size_t count;
