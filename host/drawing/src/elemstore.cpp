@@ -19,12 +19,11 @@ uint16_t DEM::AppendBlk(uint8_t kind) {
     // Room for every 16-bit block number at once: the table is not moved as
     // it fills, and the pages of the numbers not used are never touched.
     if (blocks_.capacity() == 0) blocks_.reserve(std::min<size_t>(block_limit_, 0xFFFE));
-    DEMBLOCK b;
+    DEMBLOCK& b = blocks_.emplace_back();
     b.kind = kind;
     b.mtrx = cur_.mtrx;
     b.page = cur_.page;
     b.group = cur_.group;
-    blocks_.push_back(std::move(b));
     return static_cast<uint16_t>(blocks_.size());
 }
 

@@ -3,11 +3,11 @@
 // writer. It reads and writes no files.
 #include "vxr/format.h"
 
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -79,88 +79,62 @@ std::string EnglishLineTypeName(std::string_view name) {
     return std::string(name);
 }
 
-namespace {
-
-// The fields of a line without quotes (most lines), the pieces between
-// commas, taken eight bytes at a time; 0 when the line holds a quote.
-size_t SplitPlain(std::string_view line, char (*fields)[kFieldBufBytes]) {
-    const char* p = line.data();
-    const char* const e = p + line.size();
-    for (size_t count = 0;;) {
-        char* const out = fields[count];
-        const char* const start = p;
-        size_t len = 0;
-        for (;;) {
-            // Whole words while the field buffer has room for one more.
-            if (e - p >= 8 && len + 8 <= kFieldBufBytes) {
-                uint64_t w;
-                std::memcpy(&w, p, 8);
-                std::memcpy(out + len, &w, 8);
-                const uint64_t hits = ByteHits(w, ',') | ByteHits(w, '"');
-                if (hits) {
-                    const auto at = static_cast<size_t>(std::countr_zero(hits) / 8);
-                    p += at;
-                    len += at;
-                    break;
-                }
-                p += 8;
-                len += 8;
-                continue;
-            }
-            if (p == e || *p == ',' || *p == '"') break;
-            if (len < kMaxFieldBytes) out[len] = *p;
-            ++len;
-            ++p;
-        }
-        if (p != e && *p == '"') return 0;
-        // Bytes past the limit are cut at a character boundary.
-        out[len <= kMaxFieldBytes ? len : sjis::CutPoint(std::string_view(start, len), kMaxFieldBytes)] = '\0';
-        ++count;
-        if (p == e) return count;
-        ++p;  // the comma
-        if (count == kMaxFields) return std::memchr(p, '"', static_cast<size_t>(e - p)) ? 0 : kMaxFields;
-    }
-}
-
-}  // namespace
-
-size_t DivLine(std::string_view line, char (*fields)[kFieldBufBytes]) {
-    if (line.size() > kMaxLineBytes) line = line.substr(0, kMaxLineBytes);
-    size_t count = 0;
-    if (line.empty()) {
-        fields[0][0] = '\0';
-        return 1;
-    }
-    if (const size_t plain = SplitPlain(line, fields)) return plain;
-    // A field never grows past the line, so a line-sized buffer holds it.
-    char work[kMaxLineBytes + 1];
-    size_t pos = 0;
-    bool quoted = false, closed = false;
-    auto finish = [&] {
+size_t SplitInPlace(char* line, size_t n, const char** fields) {
+    if (n > kMaxLineBytes) n = kMaxLineBytes;
+    line[n] = '\0';
+    size_t count = 0, start = 0;
+    // The field from `start`, `len` bytes of it kept, cut at a character
+    // boundary and ended where it stands.
+    auto finish = [&](size_t len) {
         if (count < kMaxFields) {
-            size_t n = sjis::CutPoint(std::string_view(work, pos), kMaxFieldBytes);
-            std::memcpy(fields[count], work, n);
-            fields[count][n] = '\0';
+            if (len > kMaxFieldBytes) len = sjis::CutPoint(std::string_view(line + start, len), kMaxFieldBytes);
+            line[start + len] = '\0';
+            fields[count] = line + start;
         }
         ++count;
-        pos = 0;
     };
-    for (char ch : line) {
+    if (!std::memchr(line, '"', n)) {
+        // Without quotes (most lines) the fields are the pieces between commas.
+        for (;;) {
+            const void* comma = std::memchr(line + start, ',', n - start);
+            const size_t end = comma ? static_cast<size_t>(static_cast<const char*>(comma) - line) : n;
+            finish(end - start);
+            if (!comma || count == kMaxFields) return count;
+            start = end + 1;
+        }
+    }
+    // With quotes a field's text moves towards its start as quotes drop out;
+    // it never passes the byte being read, so the line is read as it was.
+    size_t out = 0;
+    bool quoted = false, closed = false;
+    for (size_t i = 0; i < n; ++i) {
+        const char ch = line[i];
         if (ch == '"' && !quoted) {
-            pos = 0;
+            out = start;
             quoted = true;
         } else if (ch == '"') {
             quoted = false;
             closed = true;
         } else if (ch == ',' && !quoted) {
-            finish();
+            finish(out - start);
+            start = out = i + 1;
             closed = false;
         } else if (!closed) {
-            work[pos++] = ch;
+            line[out++] = ch;
         }
     }
-    finish();
+    finish(out - start);
     return count < kMaxFields ? count : kMaxFields;
+}
+
+size_t DivLine(std::string_view line, char (*fields)[kFieldBufBytes]) {
+    if (line.size() > kMaxLineBytes) line = line.substr(0, kMaxLineBytes);
+    char work[kMaxLineBytes + 1];
+    std::memcpy(work, line.data(), line.size());
+    const char* at[kMaxFields];
+    const size_t count = SplitInPlace(work, line.size(), at);
+    for (size_t i = 0; i < count; ++i) std::memcpy(fields[i], at[i], std::strlen(at[i]) + 1);
+    return count;
 }
 
 namespace {
@@ -369,25 +343,31 @@ int SrchKeyword(const char* word) {
     if (!word) return vxr::VXR_NONE;
     // Every keyword begins with a capital letter: a coordinate line (most
     // lines of a file) is told at its first byte, and only the keywords that
-    // share the first byte are compared.
+    // share the first byte and the length are compared.
+    constexpr size_t kLongest = 10;  // the longest keyword
     struct ByLetter {
-        // The keywords of each first letter with their lengths, in table
-        // order: a word is compared only with those of its own length.
+        // The keywords of each first letter and length, in table order: a
+        // word is compared only with those of its own letter and length.
         struct Word {
-            std::string_view text;
+            const char* text;
             int code;
         };
-        std::vector<Word> words[26];
+        std::vector<Word> words[26][kLongest + 1];
         ByLetter() {
-            for (const vxr::Keyword& k : vxr::kKeywords) words[k.word[0] - 'A'].push_back({k.word, k.code});
+            for (const vxr::Keyword& k : vxr::kKeywords) {
+                const size_t n = std::strlen(k.word);
+                if (n > kLongest) std::abort();  // the table outgrew kLongest
+                words[k.word[0] - 'A'][n].push_back({k.word, k.code});
+            }
         }
     };
     static const ByLetter table;
     auto find = [](const char* w) {
         if (w[0] < 'A' || w[0] > 'Z') return static_cast<int>(vxr::VXR_NONE);
-        const std::string_view word(w);
-        for (const ByLetter::Word& k : table.words[w[0] - 'A'])
-            if (k.text == word) return k.code;
+        const size_t n = strnlen(w, kLongest + 1);
+        if (n > kLongest) return static_cast<int>(vxr::VXR_NONE);
+        for (const ByLetter::Word& k : table.words[w[0] - 'A'][n])
+            if (std::memcmp(k.text, w, n) == 0) return k.code;
         return static_cast<int>(vxr::VXR_NONE);
     };
     if (word[0] < 'A' || word[0] > 'Z') return vxr::VXR_NONE;

@@ -34,6 +34,22 @@ TEST(VxrFormat, KeywordSearchWithPrefix) {
     };
     for (const Case& c : cases) EXPECT_EQ(SrchKeyword(c.word), c.code) << c.word;
     EXPECT_EQ(SrchKeyword(nullptr), -1);
+    // Every keyword of the table as itself and prefixed (unless that is a
+    // keyword of its own), and with a letter more (none is a keyword).
+    auto exact = [](const std::string& w) {
+        for (const vxr::Keyword& k : vxr::kKeywords)
+            if (w == k.word) return k.code;
+        return -1;
+    };
+    for (const vxr::Keyword& k : vxr::kKeywords) {
+        const std::string w = k.word;
+        EXPECT_EQ(SrchKeyword(w.c_str()), k.code) << w;
+        const int own = exact("P" + w);
+        EXPECT_EQ(SrchKeyword(("P" + w).c_str()), own != -1 ? own : k.code + vxr::VXR_PREFIX) << w;
+        if (exact(w + "X") == -1) {
+            EXPECT_EQ(SrchKeyword((w + "X").c_str()), -1) << w;
+        }
+    }
     EXPECT_STREQ(vxr::KeywordText(1209), "CONTAH");
 }
 

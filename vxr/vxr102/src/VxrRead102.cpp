@@ -169,7 +169,7 @@ void VxrRead102::finish() {
     fill_start_ = false;
     ContClear();
     line_.reset();
-    fields_.reset();
+    split_.reset();
     map_.reset();
     laynames_.clear();
 }

@@ -20,7 +20,7 @@ int VxrRead102Base::initmaster() {
     error_ = 1;
     fp_ = nullptr;
     line_.reset();
-    fields_.reset();
+    split_.reset();
     nfield_ = 0;
     code_ = -1;
     return 1;
@@ -62,7 +62,7 @@ int VxrRead102Base::readinit(FILE* stream) {
     nfield_ = 0;
     // Up to one byte past the limit and the line's end.
     line_ = std::make_unique<char[]>(vxr::kMaxLineBytes + 2);
-    fields_ = std::make_unique<char[][vxr::kFieldBufBytes]>(vxr::kMaxFields);
+    split_ = std::make_unique<char[]>(vxr::kMaxLineBytes + 1);
     code_ = -1;
     initdefault();
     fp_ = stream;
@@ -87,7 +87,7 @@ int VxrRead102Base::readfinish() {
     if (fp_) std::fclose(fp_);
     fp_ = nullptr;
     line_.reset();
-    fields_.reset();
+    split_.reset();
     nfield_ = 0;
     window_.reset();
     window_len_ = window_pos_ = 0;
@@ -237,14 +237,12 @@ int VxrRead102Base::GetLine() {
 }
 
 int VxrRead102Base::DivLine() {
-    if (!line_ || !fields_) return 0;
-    nfield_ = static_cast<uint16_t>(vxr::DivLine(std::string_view(line_.get()), fields_.get()));
+    if (!line_ || !split_) return 0;
+    const char* const line = line_.get();
+    const size_t n = std::min(std::strlen(line), vxr::kMaxLineBytes);
+    std::memcpy(split_.get(), line, n);
+    nfield_ = static_cast<uint16_t>(vxr::SplitInPlace(split_.get(), n, field_at_));
     return 1;
-}
-
-const char* VxrRead102Base::Field(size_t i) const {
-    if (!fields_ || i >= nfield_ || i >= vxr::kMaxFields) return "";
-    return fields_[i];
 }
 
 int VxrRead102Base::GetParam() {

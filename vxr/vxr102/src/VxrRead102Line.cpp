@@ -384,16 +384,22 @@ int VxrRead102::ReadPoly(POLY* points) {
     // The piece cap holds for the polyline as one figure: when all its
     // segments together would pass it, every segment is kept whole.
     const vxr::LinePattern pat = Pattern(1.0);
+    // A pattern without length (the solid line type) dashes nothing: every
+    // segment is one piece, and is stored as it is without measuring it.
+    const bool solid_pattern = Sum(pat) < 1e-16;
     double pieces = 0;
-    for (size_t i = 1; i < points->Count() && pieces <= kMaxDashPieces; ++i)
-        pieces += LinePieces(LN((*points)[i - 1], (*points)[i]), pat);
+    if (solid_pattern)
+        pieces = static_cast<double>(points->Count() - 1);
+    else
+        for (size_t i = 1; i < points->Count() && pieces <= kMaxDashPieces; ++i)
+            pieces += LinePieces(LN((*points)[i - 1], (*points)[i]), pat);
     const bool dashed = pieces <= kMaxDashPieces;
     if (!dashed) Truncated();
     auto segments = [&] {
         SolidPieces solid(dem_);
         for (size_t i = 1; i < points->Count(); ++i) {
             const LN segment((*points)[i - 1], (*points)[i]);
-            if (dashed)
+            if (dashed && !solid_pattern)
                 ReadLineX(segment);
             else
                 AppendLnPiece(segment.p1, segment.p2);

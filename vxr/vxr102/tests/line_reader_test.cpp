@@ -2,8 +2,10 @@
 // the empty line that ends a file, and hostile bytes; and the result codes and
 // messages of VXR102READFILE.
 #include <cstring>
+#include <random>
 
 #include "reader_test_util.h"
+#include "win/sjis.h"
 
 namespace {
 
@@ -89,6 +91,45 @@ TEST(LineReader, FieldsAndKeywords) {
     ASSERT_EQ(base.GetParam(), 1);
     EXPECT_EQ(base.KeyCode(), -1);
     EXPECT_EQ(base.GetParam(), 0);
+}
+
+// A line without quotes is split where it stands, one with quotes by
+// vxr::DivLine: either way the fields are vxr::DivLine's, on lines of commas,
+// quotes, digits and two-byte characters, fields around the 127-byte cut and
+// more than 32 fields.
+TEST(LineReader, FieldsAreTheFormatsFields) {
+    std::mt19937 random(82);
+    const std::string bytes = "0123456789.-, ,,\"AZ\x81\x82\xE0\x40\x9F";
+    std::string file;
+    std::vector<std::string> lines;
+    for (int n = 0; n < 20000; ++n) {
+        std::string line = "L";  // never empty, never a line end
+        const size_t size = random() % 256;
+        const bool quotes = random() % 4 == 0;
+        const size_t run = random() % 8 == 0 ? 140 : 12;
+        while (line.size() < size) {
+            char c = bytes[random() % bytes.size()];
+            if (c == '"' && !quotes) c = 'Q';
+            if (c == ',' && random() % run != 0) c = '7';
+            line += c;
+        }
+        if (random() % 16 == 0) line += std::string(random() % 60, ',');
+        lines.push_back(line.substr(0, sjis::CutPoint(line, 255)));  // as GetLine keeps it
+        file += line + "\r\n";
+    }
+    VxrRead102Base base;
+    base.Clear_Error();
+    FILE* f = fmemopen(file.data(), file.size(), "rb");
+    ASSERT_EQ(base.readinit(f), 1);
+    char fields[vxr::kMaxFields][vxr::kFieldBufBytes];
+    for (const std::string& line : lines) {
+        ASSERT_EQ(base.GetParam(), 1);
+        const size_t count = vxr::DivLine(line, fields);
+        ASSERT_EQ(base.FieldCount(), count) << line;
+        for (size_t i = 0; i < count; ++i) ASSERT_STREQ(base.Field(i), fields[i]) << line << " field " << i;
+        EXPECT_STREQ(base.Field(count), "");
+    }
+    base.readfinish();
 }
 
 TEST(LineReader, SavedPositionAndErrorState) {

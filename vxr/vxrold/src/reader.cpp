@@ -95,6 +95,18 @@ uint16_t Trunc16(double v) {
 // position and for negative pitches; a loop that would go on is cut there.
 constexpr double kMaxDashSteps = kMaxDashPieces * 12;
 
+// What the first field of a line of a symbol definition says to a replay.
+enum ReplayWordCode : uint8_t {
+    kWordOther, kWordSymbs, kWordSymbe, kWordBpoint, kWordBrect, kWordPpolye, kWordPpolys, kWordPline,
+    kWordParc, kWordPcirc, kWordPmoji, kWordPcmoji, kWordPfont, kWordPcmojisize, kWordPmojisize, kWordPmojiang,
+};
+
+// A pattern with a pitch that is not positive (a negative pitch of SEN) has
+// no dashes to draw: its figures are drawn solid.
+bool NoDashes(const vxr::LinePattern& pat) {
+    return std::any_of(pat.begin(), pat.end(), [](double v) { return !(v > 0); });
+}
+
 void SetVertical(GENESTR& s, bool vertical) {
     const uint8_t keep = s.Ctrl() & 0xC0;
     s.Ctrl(vertical ? static_cast<uint8_t>(keep | 0x10 | 0x08) : keep);
@@ -104,7 +116,27 @@ void SetVertical(GENESTR& s, bool vertical) {
 
 Reader::Reader(Generation gen, const Target& target) : gen_(gen), target_(target), dem_(target.dem) {}
 
-double Reader::D(const Line& l, size_t i) const { return i < kMaxFields ? vxr::AtoD(l[i]) : 0.0; }
+uint8_t Reader::ReplayWord(const char* field) {
+    static constexpr struct {
+        std::string_view word;
+        ReplayWordCode code;
+    } kWords[] = {
+        {"SYMBS", kWordSymbs}, {"SYMBE", kWordSymbe}, {"BPOINT", kWordBpoint}, {"BRECT", kWordBrect},
+        {"PPOLYE", kWordPpolye}, {"PPOLYS", kWordPpolys}, {"PLINE", kWordPline}, {"PARC", kWordParc},
+        {"PCIRC", kWordPcirc}, {"PMOJI", kWordPmoji}, {"PCMOJI", kWordPcmoji}, {"PFONT", kWordPfont},
+        {"PCMOJISIZE", kWordPcmojisize}, {"PMOJISIZE", kWordPmojisize}, {"PMOJIANG", kWordPmojiang},
+    };
+    const std::string_view k = field;
+    for (const auto& w : kWords)
+        if (k == w.word) return w.code;
+    return kWordOther;
+}
+
+double Reader::D(const Line& l, size_t i) const {
+    if (i >= kMaxFields) return 0.0;
+    if (l.num) return i < l.count ? l.num[i] : 0.0;
+    return vxr::AtoD(l[i]);
+}
 long Reader::L(const Line& l, size_t i) const {
     if (i >= kMaxFields) return 0;
     const int64_t v = vxr::AtoL(l[i]);
@@ -213,7 +245,7 @@ int Reader::Run(const std::string& work_path) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(f, std::fclose);
     std::unique_ptr<char[]> buf(new char[kReadBufBytes]);
     char line[kLineBufBytes];
-    std::unique_ptr<char[][kFieldBufBytes]> fields(new char[kMaxFields][kFieldBufBytes]);
+    const char* at[kMaxFields];
 
     // Defaults of every run and the element store's current attributes.
     for (int t = 1; t <= 3; ++t) pit_.Set(t, 0, 2.0), pit_.Set(t, 1, 1.0);
@@ -260,8 +292,8 @@ int Reader::Run(const std::string& work_path) {
         while (pos < n) {
             if (!GetBlockLine(buf.get(), n, pos, line)) continue;  // empty lines are skipped
             ++lines;
-            nfields_ = DivFields(line, fields.get());
-            if (Dispatch(Line{fields.get(), nfields_}) == 0 || bound_.Reached(*dem_)) {
+            nfields_ = SplitFieldsInPlace(line, at);
+            if (Dispatch(Line{nullptr, nfields_, at}) == 0 || bound_.Reached(*dem_)) {
                 stop = true;
                 break;
             }
@@ -624,15 +656,20 @@ void Reader::ReadPoly(const POLY& pts) {
     if (pts.Count() < 2) return;
     // The piece cap holds for the polyline as one figure: when its segments
     // together would pass it, each is stored whole.
+    const vxr::LinePattern pat = Pattern();
     double pieces = 0;
     if (lntype_ != 0) {
-        const vxr::LinePattern pat = Pattern();
         for (size_t i = 1; i < pts.Count() && pieces <= kMaxDashPieces; ++i)
             pieces += LinePieces(pts[i - 1], pts[i], pat);
     }
+    // A pattern with nothing to dash (the solid line type) keeps every
+    // segment whole, without measuring it.
+    double period = 0;
+    for (double v : pat) period += v;
+    const bool plain = NoDashes(pat) || !(period >= 1e-16);
     auto draw = [&] {
         for (size_t i = 1; i < pts.Count(); ++i) {
-            if (pieces <= kMaxDashPieces)
+            if (pieces <= kMaxDashPieces && !plain)
                 ReadLineX(pts[i - 1], pts[i]);
             else
                 Solid([&] { StoreLine(pts[i - 1], pts[i]); });
@@ -838,6 +875,10 @@ bool Reader::IndexSymbDefs() {
         if (open && open->kept) open->last = def_lines_.size();
         open = nullptr;
     };
+    // A line that begins with the word, whole ("SYMBS", "SYMBS,...").
+    auto begins = [](const char* p, size_t n, const char* word) {
+        return n >= 5 && std::memcmp(p, word, 5) == 0 && (n == 5 || p[5] == ',' || p[5] == '\0');
+    };
     int64_t offset = 0;
     bool skip = false;
     for (;;) {
@@ -846,17 +887,37 @@ bool Reader::IndexSymbDefs() {
         if (n == 0) break;
         size_t pos = 0;
         while (pos < n) {
+            // Lines outside the definitions are only looked at where they
+            // lie in the block; the others are taken as a replay takes them.
+            const char* const text = buf.get() + pos;
+            const void* lf = std::memchr(text, '\n', n - pos);
+            size_t len = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text) : n - pos;
+            const size_t next = pos + len + (lf ? 1 : 0);
+            if (len > 0 && text[len - 1] == '\r') --len;
+            const bool symbs = begins(text, len, "SYMBS");
+            const bool symbe = !symbs && begins(text, len, "SYMBE");
+            if (!symbs && !symbe && !(open && open->kept)) {
+                pos = next;
+                continue;
+            }
             if (!GetBlockLine(buf.get(), n, pos, line)) continue;
-            const bool symbs = std::strncmp(line, "SYMBS,", 6) == 0 || std::strcmp(line, "SYMBS") == 0;
-            if (symbs || std::strncmp(line, "SYMBE,", 6) == 0 || std::strcmp(line, "SYMBE") == 0) close();
+            if (symbs || symbe) close();
             if (!symbs) {
                 if (open && open->kept) {
-                    // The line kept split: its field count, then each field with its NUL.
+                    // The line kept split, with the numbers its fields read as.
                     const size_t count = DivFields(line, fields.get());
-                    def_lines_ += static_cast<char>(count);
-                    for (size_t i = 0; i < count; ++i) def_lines_.append(fields[i], std::strlen(fields[i]) + 1);
-                    if (def_lines_.size() > kDefLineBytes) {
+                    DefLine kept{ReplayWord(fields[0]), static_cast<uint8_t>(count),
+                                 static_cast<uint32_t>(def_text_.size()), static_cast<uint32_t>(def_num_.size())};
+                    for (size_t i = 0; i < count; ++i) {
+                        def_text_.append(fields[i], std::strlen(fields[i]) + 1);
+                        def_num_.push_back(vxr::AtoD(fields[i]));
+                    }
+                    def_lines_.push_back(kept);
+                    if (DefBytes() > kDefLineBytes) {
                         // Too much to keep: this definition is read from the work copy.
+                        const DefLine& first = def_lines_[open->first];
+                        def_text_.resize(first.text);
+                        def_num_.resize(first.num);
                         def_lines_.resize(open->first);
                         open->kept = false;
                     }
@@ -882,46 +943,44 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
     }
     const auto def = defs_.find(number);
     if (def == defs_.end()) return;
-    std::unique_ptr<char[][kFieldBufBytes]> fields(new char[kMaxFields][kFieldBufBytes]);
     double o = 1.0, pcmojisize = 4.0, pmojisize = 1.2, pmojiang = 0;
     bool pvertical = Vertical(pmojiang);  // the text angle read as "%16.3f" stands vertical
     PT base;
     bool poly_open = false;
-    POLY poly(kPolyPoints);
+    POLY& poly = replay_poly_;  // a replay never starts another one
+    poly.Clear();
     auto pt = [&](const PT& p) { return PT(o * p.x - base.x + ins.x, o * p.y - base.y + ins.y); };
     GENESTR& s = dem_->CurStr();
-    // One line of the definition, split into `fields`; false where the
-    // replay ends.
-    const Line l{fields.get(), kMaxFields};
-    auto replay = [&]() -> bool {
+    // One line of the definition, what its first field says (ReplayWord)
+    // and its fields; false where the replay ends.
+    auto replay = [&](uint8_t w, const Line& l) -> bool {
         // A replay ends with the read at its bound (the read stops then).
         if (bound_.Reached(*dem_)) return false;
-        const std::string_view k = l[0];
-        if (k == "SYMBS" || k == "SYMBE") return false;
-        if (k == "BPOINT") {
+        if (w == kWordSymbs || w == kWordSymbe) return false;
+        if (w == kWordBpoint) {
             base = P(l, 1);
-        } else if (k == "BRECT") {
+        } else if (w == kWordBrect) {
             o = D(l, 2);
             if (D(l, 2) != 0) o = symbsize_ / D(l, 2);
         } else if (poly_open) {
-            if (k == "PPOLYE") {
+            if (w == kWordPpolye) {
                 StorePoly(poly);
                 poly.Clear();
                 poly_open = false;
             } else if (poly.Count() < kPolyPoints) {
                 poly.Add(pt(P(l, 0)));
             }
-        } else if (k == "PPOLYS") {
+        } else if (w == kWordPpolys) {
             poly_open = true;
             poly.Clear();
-        } else if (k == "PLINE") {
+        } else if (w == kWordPline) {
             StoreLine(pt(P(l, 1)), pt(P(l, 3)));
-        } else if (k == "PARC") {
+        } else if (w == kWordParc) {
             const PT a = pt(P(l, 1)), b = pt(P(l, 3)), c = pt(P(l, 5));
             if (ArcPointsOk(T(a), T(b), T(c))) StoreArc3(a, b, c);
-        } else if (k == "PCIRC") {
+        } else if (w == kWordPcirc) {
             StoreCircle(pt(P(l, 1)), o * D(l, 3));
-        } else if (k == "PMOJI") {
+        } else if (w == kWordPmoji) {
             const std::string text = QuotedText(l[5], true);
             const double h = pmojisize * o;
             if (text.empty()) return true;
@@ -936,7 +995,7 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
             if (Spacing(text, F_LENGTH(p1, p2), h, half_rule_, space)) s.Space(space);
             s.Angle(F_C_ANGLE(ang));
             if (h > 0.1) dem_->AppendStr(AppendStrBlk(), T(p1 + ins), text);
-        } else if (k == "PCMOJI") {
+        } else if (w == kWordPcmoji) {
             const std::string text = QuotedText(l[3], false);
             const double h = pcmojisize * o;
             if (text.empty()) return true;
@@ -945,28 +1004,28 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
             s.Ctrl(static_cast<uint8_t>((s.Ctrl() & 0xF0) | 5));
             s.Angle(F_C_ANGLE(cmojiang_));
             if (h > 0.1) dem_->AppendStr(AppendStrBlk(), T(pt(P(l, 1))), text);
-        } else if (k == "PFONT") {
+        } else if (w == kWordPfont) {
             ReadFont(l);
-        } else if (k == "PCMOJISIZE") {
+        } else if (w == kWordPcmojisize) {
             pcmojisize = D(l, 1) * 2.0 / 3.0;
-        } else if (k == "PMOJISIZE") {
+        } else if (w == kWordPmojisize) {
             pmojisize = D(l, 1);
-        } else if (k == "PMOJIANG") {
+        } else if (w == kWordPmojiang) {
             pmojiang = D(l, 1);
             pvertical = Vertical(pmojiang);
         }
         return true;
     };
     if (def->second.kept) {
-        for (size_t at = def->second.first; at < def->second.last;) {
-            const size_t count = static_cast<unsigned char>(def_lines_[at++]);
-            for (size_t i = 0; i < kMaxFields; ++i) fields[i][0] = '\0';
-            for (size_t i = 0; i < count; ++i) {
-                const size_t n = std::strlen(&def_lines_[at]) + 1;
-                std::memcpy(fields[i], &def_lines_[at], n);
-                at += n;
+        const char* text[kMaxFields];
+        for (size_t at = def->second.first; at < def->second.last; ++at) {
+            const DefLine& kept = def_lines_[at];
+            const char* t = def_text_.data() + kept.text;
+            for (size_t i = 0; i < kept.count; ++i) {
+                text[i] = t;
+                t += std::strlen(t) + 1;
             }
-            if (!replay()) return;
+            if (!replay(kept.word, Line{nullptr, kept.count, text, def_num_.data() + kept.num})) return;
         }
         return;
     }
@@ -978,6 +1037,7 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(f, std::fclose);
     std::unique_ptr<char[]> buf(new char[kReadBufBytes]);
     char line[kLineBufBytes];
+    std::unique_ptr<char[][kFieldBufBytes]> fields(new char[kMaxFields][kFieldBufBytes]);
     int64_t offset = def->second.offset;
     bool skip = def->second.skip;
     for (;;) {
@@ -987,7 +1047,7 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
         while (pos < n) {
             if (!GetBlockLine(buf.get(), n, pos, line)) continue;
             DivFields(line, fields.get());
-            if (!replay()) return;
+            if (!replay(ReplayWord(fields[0]), Line{fields.get(), kMaxFields})) return;
         }
     }
 }
@@ -1007,16 +1067,6 @@ vxr::LinePattern Reader::Pattern() const {
     }
     return {p0, p1};
 }
-
-namespace {
-
-// A pattern with a pitch that is not positive (a negative pitch of SEN) has
-// no dashes to draw: its figures are drawn solid.
-bool NoDashes(const vxr::LinePattern& pat) {
-    return std::any_of(pat.begin(), pat.end(), [](double v) { return !(v > 0); });
-}
-
-}  // namespace
 
 double Reader::LinePieces(const PT& a, const PT& b, const vxr::LinePattern& pat, double* rest) const {
     double d = 0;

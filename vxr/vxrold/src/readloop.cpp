@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "hostenv/hostenv.h"
@@ -140,14 +141,25 @@ bool GetBlockLine(const char* block, size_t length, size_t& pos, char* line) {
 
 size_t DivFields(const char* line, char (*fields)[kFieldBufBytes]) {
     for (size_t i = 0; i < kMaxFields; ++i) fields[i][0] = '\0';
+    std::string work(line);
+    const char* at[kMaxFields];
+    const size_t count = SplitFieldsInPlace(work.data(), at);
+    for (size_t i = 0; i < count; ++i) std::memcpy(fields[i], at[i], std::strlen(at[i]) + 1);
+    return count;
+}
+
+size_t SplitFieldsInPlace(char* line, const char** fields) {
     const std::string_view text(line);
     size_t count = 0, start = 0;
-    auto put = [&](size_t from, size_t to, bool quoted) {
+    // The field from `start` to `to`, cut and ended where it stands (never
+    // past `to`, a byte already read).
+    auto put = [&](size_t to, bool quoted) {
         if (count >= kMaxFields) return;
-        const std::string_view f = text.substr(from, to - from);
-        const size_t n = sjis::CutPoint(f, quoted ? kFieldBufBytes - 1 : kFieldBytes);
-        std::memcpy(fields[count], f.data(), n);
-        fields[count][n] = '\0';
+        const std::string_view f = text.substr(start, to - start);
+        const size_t limit = quoted ? kFieldBufBytes - 1 : kFieldBytes;
+        const size_t n = f.size() <= limit ? f.size() : sjis::CutPoint(f, limit);
+        line[start + n] = '\0';
+        fields[count] = line + start;
     };
     // Character by character (a single byte below 0x80 is always a whole
     // character; eight of them that are neither a comma nor a quote are
@@ -164,6 +176,15 @@ size_t DivFields(const char* line, char (*fields)[kFieldBufBytes]) {
                 continue;
             }
             i += static_cast<size_t>(std::countr_zero(hits) / 8);
+        } else {
+            // The last bytes of the line, fewer than eight, as one word.
+            const size_t rest = text.size() - i;
+            uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, rest);
+            const uint64_t hits = (vxr::ByteHits(word, ',') | vxr::ByteHits(word, '"') | (word & 0x8080808080808080u)) &
+                                  ((uint64_t{1} << (rest * 8)) - 1);
+            if (!hits) break;
+            i += static_cast<size_t>(std::countr_zero(hits) / 8);
         }
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == '"') {
@@ -171,13 +192,13 @@ size_t DivFields(const char* line, char (*fields)[kFieldBufBytes]) {
             break;
         }
         if (c == ',') {
-            put(start, i, false);
+            put(i, false);
             ++count;
             start = i + 1;
         }
         i += c < 0x80 ? 1 : sjis::CharLen(text, i);
     }
-    put(start, text.size(), quoted);
+    put(text.size(), quoted);
     ++count;
     return count < kMaxFields ? count : kMaxFields;
 }

@@ -101,6 +101,20 @@ TEST(ReadLoop, FieldsOfManyLinesFollowTheRules) {
     }
 }
 
+// SplitFieldsInPlace gives DivFields' fields, each a piece of the line.
+TEST(ReadLoop, FieldsSplitWhereTheyStand) {
+    const std::vector<std::string> lines = {"LINE,1.00000,2.00000,3.00000,4.00000", "0.00000,1.00000", "A,,", "",
+                                            "MOJI,1,2,\"a,b\"c,d", "K,\x81,A,\x81\"B", "1234567,", "12345678,1",
+                                            "K," + std::string(78, 'x') + "\x82\xa0yy,z"};
+    for (const std::string& line : lines) {
+        std::string copy = line;
+        const char* at[vxrold::kMaxFields];
+        const size_t n = vxrold::SplitFieldsInPlace(copy.data(), at);
+        EXPECT_EQ(std::vector<std::string>(at, at + n), Fields(line)) << line;
+        for (size_t i = 0; i < n; ++i) EXPECT_TRUE(at[i] >= copy.data() && at[i] <= copy.data() + copy.size()) << line;
+    }
+}
+
 TEST(ReadLoop, BlockLines) {
     const std::string block = "A\r\nB\r\r\n\nC" + std::string(300, 'c') + "\nD";
     std::vector<std::string> lines;

@@ -81,6 +81,11 @@ std::string EnglishLineTypeName(std::string_view name);
 // is dropped, an unclosed quote runs to the end of the line. Returns the field
 // count (at least 1).
 size_t DivLine(std::string_view line, char (*fields)[kFieldBufBytes]);
+// As DivLine, splitting the `n` bytes at `line` where they stand (`line` has
+// room for n + 1 bytes): each field is ended by a NUL within them and
+// `fields` points at the fields. For a reader that splits its own copy of
+// each line.
+size_t SplitInPlace(char* line, size_t n, const char** fields);
 
 // For splitting eight bytes at a time: the high bit of each byte of `word`
 // (bytes in memory order) that equals `c`. The lowest bit set is exact;

@@ -159,7 +159,10 @@ public:
     // The current line, its fields (empty past the count) and keyword code.
     const char* Line() const { return line_.get() ? line_.get() : ""; }
     uint16_t FieldCount() const { return nfield_; }
-    const char* Field(size_t i) const;
+    const char* Field(size_t i) const {
+        if (!split_ || i >= nfield_ || i >= vxr::kMaxFields) return "";
+        return field_at_[i];
+    }
     int KeyCode() const { return code_; }
     VxrRead102BaseAttr& Attr() { return attr_; }
 
@@ -185,7 +188,10 @@ protected:
     size_t pin_pos_ = 0;
     std::unique_ptr<char[]> line_;
     uint16_t nfield_ = 0;
-    std::unique_ptr<char[][vxr::kFieldBufBytes]> fields_;
+    // The current line's fields, split where they stand in a copy of it
+    // (vxr::SplitInPlace).
+    std::unique_ptr<char[]> split_;
+    const char* field_at_[vxr::kMaxFields] = {};
     int code_ = -1;
     std::string path_;
     int64_t saved_pos_ = 0;

@@ -71,6 +71,10 @@ bool GetBlockLine(const char* block, size_t length, size_t& pos, char* line);
 // cut after kFieldBytes bytes at a character boundary; fields beyond the
 // count are empty. Returns the count.
 size_t DivFields(const char* line, char (*fields)[kFieldBufBytes]);
+// As DivFields, splitting the line where it stands: each field is ended by a
+// NUL within it and `fields` points at the fields (for a caller that splits
+// its own copy of each line and never reads past the count).
+size_t SplitFieldsInPlace(char* line, const char** fields);
 
 // ---- the oldest reader's symbol code table ------------------------------------
 struct SymCode {
@@ -124,10 +128,16 @@ public:
 
 private:
     using Fields = char (*)[kFieldBufBytes];
+    // One line's fields: `count` of them in `f`, or where `text` points
+    // (a line split where it stands, a kept line of a symbol definition),
+    // with the numbers they read as at `num` when known; a field past the
+    // count is empty.
     struct Line {
         Fields f;
         size_t count;
-        const char* operator[](size_t i) const { return f[i]; }
+        const char* const* text = nullptr;
+        const double* num = nullptr;
+        const char* operator[](size_t i) const { return i < count ? (text ? text[i] : f[i]) : ""; }
     };
 
     // dispatch
@@ -236,6 +246,7 @@ private:
     enum class Collect { None, Poly, Contour } collect_ = Collect::None;
     POLY poly_{kPolyPoints};
     POLY stored_;  // a polyline as StorePoly stores it (its memory kept from one to the next)
+    POLY replay_poly_{kPolyPoints};  // a polyline of a symbol definition being replayed
     CONTLINE cont_{1000};
     size_t cont_n_ = 0;
     PT cont_first_, cont_last_, cont_cur_;
@@ -244,21 +255,35 @@ private:
     // Where each number's first definition in the work copy goes on: the
     // offset of the line after its SYMBS (and whether that falls inside an
     // over-long line), and its lines as a replay takes them, kept split in
-    // def_lines_ (from `first` to `last`: for each line its field count,
-    // then each field ended by a NUL) unless they would take that store past
-    // kDefLineBytes (then `kept` is false and a replay reads them from the
-    // work copy).
+    // def_lines_ (from `first` to `last`) unless they would take the kept
+    // lines past kDefLineBytes (then `kept` is false and a replay reads them
+    // from the work copy).
     struct DefStart {
         int64_t offset;
         bool skip;
         bool kept;
         size_t first, last;
     };
+    // A kept line: what its first field says to a replay (ReplayWord), its
+    // field count, its fields (each ended by a NUL) from `text` in
+    // def_text_, and the numbers they read as from `num` in def_num_.
+    struct DefLine {
+        uint8_t word;
+        uint8_t count;
+        uint32_t text;
+        uint32_t num;
+    };
     static constexpr size_t kDefLineBytes = size_t{4} << 20;
     std::map<int16_t, DefStart> defs_;
-    std::string def_lines_;
+    std::vector<DefLine> def_lines_;
+    std::string def_text_;
+    std::vector<double> def_num_;
+    size_t DefBytes() const {
+        return def_lines_.size() * sizeof(DefLine) + def_text_.size() + def_num_.size() * sizeof(double);
+    }
     bool indexed_ = false;
     bool IndexSymbDefs();
+    static uint8_t ReplayWord(const char* field);
 
     SymCodeTable symcode_{};
     long pltno_ = 0;
