@@ -104,6 +104,9 @@ def exit_code(e):
 
 
 def serve_one(conn):
+    # The server leaves its children to the system; a script's own children
+    # are waited for as under python3 itself.
+    signal.signal(signal.SIGCHLD, signal.SIG_DFL)
     code = 1
     try:
         fds, folder, args, env = receive(conn)

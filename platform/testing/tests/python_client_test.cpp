@@ -27,6 +27,8 @@ struct Case {
     bool direct;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class PythonClient : public ::testing::TestWithParam<Case> {
 protected:
     // Runs karvo_python with `args` in the root's folder; its exit status.
@@ -71,6 +73,15 @@ TEST_P(PythonClient, ScriptSeesItsPathAndFolderAndAnExceptionIsStatusOne) {
     EXPECT_EQ(Run({script.string(), "x"}), 1);
     EXPECT_EQ(Out(), "True from the script folder\n");
     EXPECT_NE(Err().find("ValueError: the script failed"), std::string::npos) << Err();
+}
+
+TEST_P(PythonClient, AScriptWaitsForItsOwnChildren) {
+    if (!fs::exists(karvo_testing::kPython3)) GTEST_SKIP() << "python3 is not installed";
+    EXPECT_EQ(Run({"-c",
+                   "import subprocess, sys\n"
+                   "sys.exit(subprocess.run(['/bin/sh', '-c', 'exit 7']).returncode)\n"}),
+              7)
+        << Err();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PythonClient, ::testing::Values(Case{"Server", false}, Case{"Direct", true}),
