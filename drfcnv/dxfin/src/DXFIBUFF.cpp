@@ -27,6 +27,9 @@
 namespace {
 
 constexpr size_t CHUNK = 65536;
+// The groups of an entity read between two looks at the cancel key: a look
+// at every pair cost more than the pair's own reading.
+constexpr int CANCEL_EVERY = 64;
 constexpr const char* MSG_WORK_WRITE = "ブロック作業ファイルの書き込みに失敗しました。";
 
 // The conversion's first failing read or write of a file.
@@ -52,6 +55,9 @@ struct reader {
     // The read size at which the shown percentage is looked at next (every
     // quarter of a percent of the file, not at every line).
     int64_t SHOW_AT = 0;
+    // Pairs of an entity's groups left to read before the cancel key is
+    // looked at again.
+    int CANCEL_IN = 0;
 };
 
 reader R;
@@ -355,6 +361,7 @@ void DXF_FILE_READ_START(const std::string& FNAM, int16_t& rtn) {
     R.READSIZE = 0;
     R.READRITU = 0;
     R.SHOW_AT = 0;
+    R.CANCEL_IN = 0;
     rtn = 0;
     R.DXF_OPN = true;
     R.DXF_EOF = !R.in.Fill();
@@ -422,11 +429,41 @@ struct quick_code {
 };
 [[gnu::always_inline]] inline bool QuickCode(const char* line, const char* end, quick_code& c) {
     if (end - line < 24) return false;
-    const char* at = line;
-    while (*at == ' ' && at - line < 16) ++at;
     const auto digit = [](const char* ch) {
         return static_cast<unsigned>(static_cast<unsigned char>(*ch)) - unsigned{'0'};
     };
+    // The form nearly every writer gives: the code right-aligned in three
+    // columns ("  0", " 10", "100"), then its line end. Any other line is
+    // read by the general rule below.
+    if (const bool cr3 = line[3] == '\r'; line[3 + cr3] == '\n') {
+        const unsigned d2 = digit(line + 2);
+        if (d2 <= 9) {
+            c.cr = cr3;
+            c.lf = line + 3 + cr3;
+            if (line[1] == ' ' && line[0] == ' ') {
+                c.digits = line + 2;
+                c.ndigits = 1;
+                c.no = d2;
+                return true;
+            }
+            if (const unsigned d1 = digit(line + 1); d1 <= 9) {
+                if (line[0] == ' ') {
+                    c.digits = line + 1;
+                    c.ndigits = 2;
+                    c.no = d1 * 10 + d2;
+                    return true;
+                }
+                if (const unsigned d0 = digit(line); d0 <= 9) {
+                    c.digits = line;
+                    c.ndigits = 3;
+                    c.no = d0 * 100 + d1 * 10 + d2;
+                    return true;
+                }
+            }
+        }
+    }
+    const char* at = line;
+    while (*at == ' ' && at - line < 16) ++at;
     c.digits = at;
     unsigned no = digit(at);
     if (no > 9) return false;
@@ -449,6 +486,22 @@ struct quick_code {
     c.ndigits = ndigits;
     c.no = no;
     return true;
+}
+
+// The first LF among the 16 bytes from `at` (all held), or null: most
+// values of a group without a slot (handles, subclass markers) are shorter,
+// and two words looked at cost less than a call of the library's search.
+[[gnu::always_inline]] inline const char* ShortLineEnd(const char* at) {
+    constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
+    for (int k = 0; k < 16; k += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, at + k, 8);
+        // A byte of 0 in w ^ LF...: the lowest one marked is a true one.
+        const uint64_t x = w ^ (ONES * '\n');
+        const uint64_t marked = (x - ONES) & ~x & HIGH;
+        if (marked != 0) return at + k + (std::countr_zero(marked) >> 3);
+    }
+    return nullptr;
 }
 
 // Whether a line ends at `at` (before `end`): LF, or CR LF within the bytes
@@ -545,59 +598,118 @@ bool DXF_PAIR_READ(dxf_pair& pair) {
     return ReadPair(DXF_FILE_READ, pair, pair.code, pair.value);
 }
 
+namespace {
+
+// What the quick reading of an entity's groups ended with.
+enum class quick_end { pair0, stopped, other };
+
+// The groups of an entity read straight from the bytes held, as
+// DXF_GROUPS_READ reads them, up to a pair of code "0" (given in `pair`),
+// the stop, or a pair the quick paths do not take (nothing of it taken).
+// The place in the bytes, the bytes counted as read and the pairs left
+// before the cancel key is looked at are kept here and handed back to the
+// reader at each look and at the end.
+[[gnu::always_inline]] inline quick_end QuickGroups(dxf_pair_view& pair, bool slots) {
+    dxf_lines& in = R.in;
+    const char* const base = in.src.data();
+    const char* const end = base + in.src.size();
+    const char* line = base + in.pos;
+    int64_t counted = 0;
+    int cancel_in = R.CANCEL_IN;
+    const auto hand_back = [&] {
+        in.pos = static_cast<size_t>(line - base);
+        R.CANCEL_IN = cancel_in;
+        Read(counted);
+        counted = 0;
+    };
+    // Takes the pair whose value line ends at `vend` (its LF at `vlf`),
+    // counted as the lines read count them.
+    const auto take = [&](const quick_code& c, const char* vend, const char* vlf) {
+        counted += (c.lf - line) - (c.cr ? 1 : 0) + 2 + (vend - (c.lf + 1)) + 2;
+        line = vlf + 1;
+    };
+    for (;;) {
+        // The cancel key once every CANCEL_EVERY pairs; the stop flag after
+        // it, and after every pair that is put into the buffer by a call
+        // (only those may set it).
+        if (--cancel_in < 0) [[unlikely]] {
+            cancel_in = CANCEL_EVERY - 1;
+            hand_back();
+            if (XCAD_PRCCANCEL()) DXFIN_STOP();
+            if (DXFIN_STOPPED()) return quick_end::stopped;
+        }
+        quick_code c;
+        if (!QuickCode(line, end, c)) break;
+        const char* const value = c.lf + 1;
+        const char *vend = nullptr, *vlf = nullptr;
+        const param_slot_kind kind = PARAM_SLOT_OF(static_cast<int16_t>(c.no));
+        if (slots && kind == NO_SLOT) {
+            // A group of no slot: only its line end is looked for.
+            vlf = end - value >= 16 ? ShortLineEnd(value) : nullptr;
+            if (vlf == nullptr)
+                vlf = static_cast<const char*>(
+                    std::memchr(value, '\n', std::min(static_cast<size_t>(end - value), DXF_LINE_LIMIT)));
+            if (vlf != nullptr) {
+                vend = vlf > value && vlf[-1] == '\r' ? vlf - 1 : vlf;
+                take(c, vend, vlf);
+                continue;
+            }
+        } else if (PARAM_SLOT_IS_REAL(kind)) {
+            double number = 0;
+            if (PlainNumber(value, end, number, vend, vlf)) {
+                take(c, vend, vlf);
+                const auto no = static_cast<int16_t>(c.no);
+                if (slots) {
+                    *PARAM_REAL_SLOT(no) = number;
+                    continue;
+                }
+                PARAM_BUFF_PUT_REAL(no, std::string_view(value, static_cast<size_t>(vend - value)), number);
+                if (DXFIN_STOPPED()) {
+                    hand_back();
+                    return quick_end::stopped;
+                }
+                continue;
+            }
+        }
+        if (!QuickValue(c, end, vend, vlf)) break;
+        pair.code = std::string_view(c.digits, c.ndigits);
+        pair.value = std::string_view(value, static_cast<size_t>(vend - value));
+        pair.no = static_cast<int16_t>(c.no);
+        take(c, vend, vlf);
+        if (pair.no == 0 && c.ndigits == 1) {
+            hand_back();
+            return quick_end::pair0;
+        }
+        PARAM_BUFF_PUT(pair.no, pair.value);
+        if (DXFIN_STOPPED()) {
+            hand_back();
+            return quick_end::stopped;
+        }
+    }
+    hand_back();
+    return quick_end::other;
+}
+
+}  // namespace
+
 bool DXF_GROUPS_READ(dxf_pair_view& pair, dxf_pair& held) {
     // Whether groups go to their slots (no collector on): putting a group
     // into a slot starts no collector.
     const bool slots = !PARAM_COLLECTING();
-    while (!DXFIN_STOPPED()) {
-        dxf_lines& in = R.in;
-        quick_code c;
-        const char* const line = in.src.data() + in.pos;
-        const char* const end = in.src.data() + in.src.size();
-        if (R.DXF_OPN && !R.DXF_EOF && in.error == 0 && QuickCode(line, end, c)) {
-            const char* const value = c.lf + 1;
-            const char *vend = nullptr, *vlf = nullptr;
-            const param_slot_kind kind = PARAM_SLOT_OF(static_cast<int16_t>(c.no));
-            if (slots && kind == NO_SLOT) {
-                // A group of no slot: only its line end is looked for.
-                vlf = static_cast<const char*>(
-                    std::memchr(value, '\n', std::min(static_cast<size_t>(end - value), DXF_LINE_LIMIT)));
-                if (vlf != nullptr) {
-                    vend = vlf > value && vlf[-1] == '\r' ? vlf - 1 : vlf;
-                    TakeQuick(c, line, vend, vlf);
-                    if (XCAD_PRCCANCEL()) DXFIN_STOP();
-                    continue;
-                }
-            } else if (PARAM_SLOT_IS_REAL(kind)) {
-                double number = 0;
-                if (PlainNumber(value, end, number, vend, vlf)) {
-                    TakeQuick(c, line, vend, vlf);
-                    if (XCAD_PRCCANCEL()) DXFIN_STOP();
-                    const auto no = static_cast<int16_t>(c.no);
-                    if (slots)
-                        *PARAM_REAL_SLOT(no) = number;
-                    else
-                        PARAM_BUFF_PUT_REAL(no, std::string_view(value, static_cast<size_t>(vend - value)), number);
-                    continue;
-                }
-            }
-            if (QuickValue(c, end, vend, vlf)) {
-                pair.code = std::string_view(c.digits, c.ndigits);
-                pair.value = std::string_view(value, static_cast<size_t>(vend - value));
-                pair.no = static_cast<int16_t>(c.no);
-                TakeQuick(c, line, vend, vlf);
-                if (XCAD_PRCCANCEL()) DXFIN_STOP();
-                if (pair.code == "0") return true;
-                PARAM_BUFF_PUT(pair.no, pair.value);
-                continue;
-            }
+    if (DXFIN_STOPPED()) return false;
+    for (;;) {
+        if (R.DXF_OPN && !R.DXF_EOF && R.in.error == 0) {
+            const quick_end e = QuickGroups(pair, slots);
+            if (e == quick_end::pair0) return true;
+            if (e == quick_end::stopped) return false;
         }
+        // A pair the quick paths leave: read by the pair rules.
         if (!DXF_PAIR_VIEW(pair, held)) return false;
         if (XCAD_PRCCANCEL()) DXFIN_STOP();
         if (pair.code == "0") return true;
         PARAM_BUFF_PUT(pair.no, pair.value);
+        if (DXFIN_STOPPED()) return false;
     }
-    return false;
 }
 
 bool DXF_PAIR_VIEW(dxf_pair_view& pair, dxf_pair& held) {

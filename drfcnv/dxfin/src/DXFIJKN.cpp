@@ -170,6 +170,24 @@ void DXFINJOKENFROMBYTES(std::string_view b, dxfin_joken_rec& r) {
     }
 }
 
+namespace {
+
+// The layer entries into the condition work file made for this run (empty,
+// by COMMON_GET_WFNM). The file lives only in the converter's private work
+// folder and only for this run: its bytes are left to the system's cache,
+// not forced to disk. A write that fails leaves the file empty, as it was made.
+bool WriteWorkRecords(const std::string& name, std::string_view records) {
+    win::File out;
+    if (!out.Open(name, win::File::Mode::Create)) return false;
+    const bool written = out.Write(records);
+    if (out.Close() && written) return true;
+    win::File emptied;
+    if (emptied.Open(name, win::File::Mode::Create)) emptied.Close();
+    return false;
+}
+
+}  // namespace
+
 void DXFINJOKENALLOC() { LAYER_ALLOCATED = true; }
 
 void DXFINJOKENFREE() {
@@ -218,7 +236,7 @@ void DXFINJOKENREAD(DBCB& cb) {
         PutI16(records, i * LAYER_ENTRY + 33, JOKEN.layer[i].layno);
         PutStr(records, i * LAYER_ENTRY + 35, JOKEN.layer[i].laynam, LAYNAM_LEN);
     }
-    if (!win::WriteFileAtomic(WORK_NAME, records)) DOUT("DXF: the condition work file could not be written");
+    if (!WriteWorkRecords(WORK_NAME, records)) DOUT("DXF: the condition work file could not be written");
     const int16_t zero = 0, one = 1;
     if (KEPT_FONT >= 0 && KEPT_FONT <= 2) {
         PUT_MODE_INF(cb, 688, &zero, 2);

@@ -6,6 +6,7 @@
 // reader keeps. Caps met are logged once per conversion; one that loses
 // content fails it.
 #include <array>
+#include <bit>
 #include <cmath>
 #include <set>
 
@@ -44,6 +45,10 @@ struct para_state {
     // SLOT_...): an entity sets a few of the 250 slots, and only the groups
     // written are cleared for the next one.
     uint16_t DIRTY = 0;
+    // Within the groups 0..9 and 10..59, the slots written since they were
+    // last cleared (bit code, bit code - 10): only those are cleared.
+    uint16_t WRITTEN_0_9 = 0;
+    uint64_t WRITTEN_10_59 = 0;
 
     bool VERTEX_ON = false, LWPOLY_ON = false, MLINE_ON = false, LEADER_ON = false, LTYPE_ON = false;
     // Any collector of repeated groups on (set with each, cleared with all).
@@ -76,8 +81,6 @@ struct para_state {
 para_state P;
 
 enum : uint16_t {
-    SLOT_0_9 = 1,
-    SLOT_10_59 = 2,
     SLOT_60_79 = 4,
     SLOT_90_99 = 8,
     SLOT_140_147 = 16,
@@ -100,11 +103,12 @@ bool CONTENT_LOST = false;   // a cap met in this conversion lost content
 
 void ClearSlots() {
     const uint16_t d = P.DIRTY;
-    if (d & SLOT_0_9)
-        for (auto& s : P.PARA0_9) s.clear();
+    for (unsigned m = P.WRITTEN_0_9; m != 0; m &= m - 1) P.PARA0_9[std::countr_zero(m)].clear();
+    P.WRITTEN_0_9 = 0;
     if (d & SLOT_1000_1009)
         for (auto& s : P.PARA1000_1009) s.clear();
-    if (d & SLOT_10_59) std::fill(std::begin(P.PARA10_59), std::end(P.PARA10_59), 0.0);
+    for (uint64_t m = P.WRITTEN_10_59; m != 0; m &= m - 1) P.PARA10_59[std::countr_zero(m)] = 0.0;
+    P.WRITTEN_10_59 = 0;
     if (d & SLOT_60_79) std::fill(std::begin(P.PARA60_79), std::end(P.PARA60_79), int16_t{0});
     if (d & SLOT_90_99) std::fill(std::begin(P.PARA90_99), std::end(P.PARA90_99), 0);
     if (d & SLOT_140_147) std::fill(std::begin(P.PARA140_147), std::end(P.PARA140_147), 0.0);
@@ -416,7 +420,7 @@ slot_kind SlotOf(int16_t code) { return PARAM_SLOT_OF(code); }
 [[gnu::always_inline]] inline double* RealSlot(slot_kind k, int16_t code) {
     switch (k) {
         case REAL_10_59:
-            P.DIRTY |= SLOT_10_59;
+            P.WRITTEN_10_59 |= uint64_t{1} << (code - 10);
             return &P.PARA10_59[code - 10];
         case REAL_140_147:
             P.DIRTY |= SLOT_140_147;
@@ -455,7 +459,7 @@ slot_kind SlotOf(int16_t code) { return PARAM_SLOT_OF(code); }
             } else {
                 P.PARA0_9[code] = value;
             }
-            P.DIRTY |= SLOT_0_9;
+            P.WRITTEN_0_9 = static_cast<uint16_t>(P.WRITTEN_0_9 | 1u << code);
             break;
         case REAL_10_59:
         case REAL_140_147:

@@ -84,8 +84,8 @@ struct dxf_pair_view {
 bool DXF_PAIR_VIEW(dxf_pair_view& pair, dxf_pair& held);
 // The groups of an entity put into the group-value buffer (PARAM_BUFF_PUT)
 // up to the next pair of code "0", which is given as DXF_PAIR_VIEW gives it;
-// each pair is read as DXF_PAIR_VIEW reads it and XCAD_PRCCANCEL looked at
-// after it. A common pair is used as it is found in the file's bytes: a
+// each pair is read as DXF_PAIR_VIEW reads it, and XCAD_PRCCANCEL is looked
+// at once every few pairs. A common pair is used as it is found in the file's bytes: a
 // plain number of a real slot is read once (straight into its slot while no
 // collector is on, else with PARAM_BUFF_PUT_REAL), and a group without a slot
 // is passed over while no collector is on. False at the end of the file or
