@@ -25,6 +25,13 @@ bool LINE_OK_LENG(double xs, double ys, double xe, double ye, double& len) {
 }
 
 bool LINE_OK(double xs, double ys, double xe, double ye) {
+    // The square of the length decides away from the limit (and for any
+    // length past it, however large); near it, and for a value that is no
+    // number, the length itself does, as LINE_OK_LENG measures it.
+    const double dx = xe - xs, dy = ye - ys;
+    const double square = dx * dx + dy * dy;
+    if (square > 1.000001e-8) return true;
+    if (square < 0.999999e-8) return false;
     double len = 0;
     return LINE_OK_LENG(xs, ys, xe, ye, len);
 }

@@ -262,14 +262,49 @@ void LTYPE_GET(const std::string& lnam, ltype& lt) {
 
 }  // namespace
 
+namespace {
+
+// The layer and pen found last outside a block expansion, by what they were
+// found from: entities name the same layer and colour over and over. A
+// change of the tables, pens or current layer and pen counts in
+// TABLES_CHANGED.
+struct last_laypen {
+    uint64_t at = UINT64_MAX;
+    bool paint = false;
+    int16_t p62 = 0;
+    std::string p8;
+    int16_t Lay = 0, Pen = 0;
+};
+last_laypen LAST_LAYPEN;
+
+// The line type found last outside a block expansion, by what it was found
+// from.
+struct last_lkind {
+    uint64_t at = UINT64_MAX;
+    bool line = false;
+    int16_t layno = 0;
+    std::string p6;
+    ltype lt{};
+};
+last_lkind LAST_LKIND;
+
+}  // namespace
+
 void LAYPEN_GET(bool paint, int16_t& Lay, int16_t& Pen) {
     const std::string& p8 = GET_PARA_STR(8);
+    const int16_t p62 = GET_PARA60_79(62);
+    last_laypen& last = LAST_LAYPEN;
+    const bool kept = !TB.BYBLOCK_ON;
+    if (kept && last.at == TABLES_CHANGED && last.paint == paint && last.p62 == p62 && last.p8 == p8) {
+        Lay = last.Lay;
+        Pen = last.Pen;
+        return;
+    }
     if (TB.BYBLOCK_ON && (p8 == "BYBLOCK" || p8 == "0" || p8.empty())) {
         Lay = LAYNO_GET(TB.BYBLOCK_LAY);
     } else {
         Lay = LAYNO_GET(p8);
     }
-    const int16_t p62 = GET_PARA60_79(62);
     int16_t colour = TB.BYBLOCK_ON && p62 == 0 ? TB.BYBLOCK_PEN : p62;
     if (colour == 0) {
         const int16_t at = SARCHLAYERNOTBLNO(Lay);
@@ -280,10 +315,25 @@ void LAYPEN_GET(bool paint, int16_t& Lay, int16_t& Pen) {
     Pen = paint ? TB.PEN_DAT[colour - 1].Pnt : TB.PEN_DAT[colour - 1].Pen;
     if (Lay < 0 || Lay > 999) Lay = TB.CUR_LAY;
     if (Pen < 1 || Pen > 9999) Pen = TB.CUR_PEN;
+    if (kept) {
+        last.at = TABLES_CHANGED;
+        last.paint = paint;
+        last.p62 = p62;
+        last.p8 = p8;
+        last.Lay = Lay;
+        last.Pen = Pen;
+    }
 }
 
 void LKIND_GET(int16_t pkd, int16_t layno, ltype& lt) {
     const std::string& p6 = GET_PARA_STR(6);
+    last_lkind& last = LAST_LKIND;
+    const bool kept = !TB.BYBLOCK_ON;
+    const bool line = pkd == PKD_Line;
+    if (kept && last.at == TABLES_CHANGED && last.line == line && last.layno == layno && last.p6 == p6) {
+        lt = last.lt;
+        return;
+    }
     // The name is looked at where it is held, without a copy.
     const std::string* name = TB.BYBLOCK_ON && (p6 == "BYBLOCK" || p6.empty()) ? &TB.BYBLOCK_LKD : &p6;
     if (name->empty()) {
@@ -291,7 +341,14 @@ void LKIND_GET(int16_t pkd, int16_t layno, ltype& lt) {
         if (at > 0) name = &TB.LAY_DAT[at - 1].lnam;
     }
     LTYPE_GET(*name, lt);
-    if (lt.lno < 0 && pkd != PKD_Line) JISSEN_SET(lt);
+    if (lt.lno < 0 && !line) JISSEN_SET(lt);
+    if (kept) {
+        last.at = TABLES_CHANGED;
+        last.line = line;
+        last.layno = layno;
+        last.p6 = p6;
+        last.lt = lt;
+    }
 }
 
 void FONT_GET(std::string_view nam, int16_t& font, double& hscl, double& ascl, bool& tate, bool& isTateFnt) {
@@ -397,6 +454,9 @@ void DXFINJOKENSET(DBCB& cb) {
         e.AScl = f.AScl;
         TB.FON_DAT.push_back(e);
     }
+    // The pens and the current layer and pen are new: what was looked up
+    // before no longer holds.
+    ++TABLES_CHANGED;
     DXFINJOKENFINISH();
 }
 

@@ -624,6 +624,52 @@ TEST_F(Reader, AFileWithoutTablesRunsOnFreshTables) {
     EXPECT_EQ(PEN_TABLE(7, false), 7);
 }
 
+// Entities name the same layer, colour and line type over and over, and what
+// they were found to be is kept from one to the next: never beyond the pens
+// and tables it was found with. Two conversions in a row with other pens and
+// another line type of the same name give each its own.
+TEST_F(Reader, KeptLayerPenAndLineTypeFollowEachConversionsConditionsAndTables) {
+    std::vector<int> segcnts;
+    for (const int16_t base : {100, 300}) {
+        SCOPED_TRACE(base);
+        dxfin_joken_rec rec;
+        for (int i = 0; i < 256; ++i)
+            rec.pen[i] = {static_cast<int16_t>(base + i + 1), static_cast<int16_t>(base + 500 + i + 1)};
+        std::ofstream(cond_dir_ / "DXFIN.XXX", std::ios::binary) << DXFINJOKENBYTES(rec);
+        const std::string dashes = base == 100 ? "2" : "4";
+        std::vector<std::pair<int, std::string>> tables{
+            {0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "DASH"}, {73, dashes}};
+        for (int i = 0; i < (base == 100 ? 2 : 4); ++i) tables.push_back({49, i % 2 ? "-1.25" : "5"});
+        tables.insert(tables.end(), {{0, "ENDTAB"}});
+        std::vector<std::pair<int, std::string>> entities;
+        for (int i = 0; i < 3; ++i)
+            entities.insert(entities.end(), {{0, "ARC"}, {8, "0"}, {6, "DASH"}, {62, "5"}, {10, "1"}, {20, "1"},
+                                             {40, "1"}, {50, "0"}, {51, "90"}});
+        auto pairs = Section("TABLES", tables);
+        const auto e = Section("ENTITIES", entities);
+        pairs.insert(pairs.end(), e.begin(), e.end());
+        pairs.push_back({0, "EOF"});
+        NewDraft();
+        Write(Text(Groups(pairs)));
+        ASSERT_EQ(Convert(), 0);
+        const auto dash = std::find_if(LNO_TABLE().begin(), LNO_TABLE().end(),
+                                       [](const lno_dat& l) { return l.lnam == "DASH"; });
+        ASSERT_NE(dash, LNO_TABLE().end());
+        segcnts.push_back(dash->segcnt);
+        ASSERT_EQ(Records(), 3);
+        for (int32_t i = 1; i <= 3; ++i) {
+            DB_SEEK(cb_, i);
+            shape_rec r{};
+            ASSERT_EQ(DB_READ_EX(cb_, r), 0);
+            ASSERT_EQ(r.head.pkd, PKD_Arch);
+            EXPECT_EQ(r.head.penno, base + 5) << i;
+            EXPECT_EQ(r.arc.lt.lno, dash->lno) << i;
+            EXPECT_EQ(r.arc.lt.segcnt, dash->segcnt) << i;
+        }
+    }
+    EXPECT_NE(segcnts[0], segcnts[1]) << "the two line types differ";
+}
+
 TEST_F(Reader, EntitiesFindTheirLayerPenLineTypeAndFont) {
     dxfin_joken_rec rec;
     for (int i = 0; i < 256; ++i)
