@@ -27,9 +27,6 @@
 namespace {
 
 constexpr size_t CHUNK = 65536;
-// The groups of an entity read between two looks at the cancel key: a look
-// at every pair cost more than the pair's own reading.
-constexpr int CANCEL_EVERY = 64;
 constexpr const char* MSG_WORK_WRITE = "ブロック作業ファイルの書き込みに失敗しました。";
 
 // The conversion's first failing read or write of a file.
@@ -616,6 +613,7 @@ enum class quick_end { pair0, stopped, other };
     const char* line = base + in.pos;
     int64_t counted = 0;
     int cancel_in = R.CANCEL_IN;
+    const param_reals_10_59 reals = PARAM_REALS_10_59();
     const auto hand_back = [&] {
         in.pos = static_cast<size_t>(line - base);
         R.CANCEL_IN = cancel_in;
@@ -629,11 +627,11 @@ enum class quick_end { pair0, stopped, other };
         line = vlf + 1;
     };
     for (;;) {
-        // The cancel key once every CANCEL_EVERY pairs; the stop flag after
+        // The cancel key once every DXF_CANCEL_EVERY pairs; the stop flag after
         // it, and after every pair that is put into the buffer by a call
         // (only those may set it).
         if (--cancel_in < 0) [[unlikely]] {
-            cancel_in = CANCEL_EVERY - 1;
+            cancel_in = DXF_CANCEL_EVERY - 1;
             hand_back();
             if (XCAD_PRCCANCEL()) DXFIN_STOP();
             if (DXFIN_STOPPED()) return quick_end::stopped;
@@ -660,7 +658,12 @@ enum class quick_end { pair0, stopped, other };
                 take(c, vend, vlf);
                 const auto no = static_cast<int16_t>(c.no);
                 if (slots) {
-                    *PARAM_REAL_SLOT(no) = number;
+                    if (kind == REAL_10_59) {
+                        reals.slot[no - 10] = number;
+                        *reals.written |= uint64_t{1} << (no - 10);
+                    } else {
+                        *PARAM_REAL_SLOT(no) = number;
+                    }
                     continue;
                 }
                 PARAM_BUFF_PUT_REAL(no, std::string_view(value, static_cast<size_t>(vend - value)), number);

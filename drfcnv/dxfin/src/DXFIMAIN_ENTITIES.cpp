@@ -240,9 +240,17 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
     // Whether groups go to their slots (no collector on): a group without a
     // slot is then passed over.
     bool slots = true;
-    while (!DXFIN_STOPPED() && in.Pair(pp, note, held)) {
+    // The cancel key and the stop flag once every DXF_CANCEL_EVERY pairs, and
+    // the stop flag after each entity drawn (putting a group into the buffer
+    // never stops the conversion).
+    int cancel_in = 0;
+    while (in.Pair(pp, note, held)) {
+        if (--cancel_in < 0) {
+            cancel_in = DXF_CANCEL_EVERY - 1;
+            if (XCAD_PRCCANCEL()) DXFIN_STOP();
+            if (DXFIN_STOPPED()) break;
+        }
         const dxf_pair& p = *pp;
-        if (XCAD_PRCCANCEL()) DXFIN_STOP();
         const dxf_pair_note n = note != nullptr ? *note : DXF_PAIR_NOTE(p);
         if (n.what == dxf_pair_note::real) {
             PARAM_BUFF_PUT_REAL(p.no, p.value, n.number);
@@ -262,6 +270,7 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
             continue;
         }
         convert();
+        if (DXFIN_STOPPED()) break;
         cur = static_cast<entity_kind>(n.kind);
         DXFIN_NOT_READ(cur, p.value);
         PARAM_BUFF_INIT();

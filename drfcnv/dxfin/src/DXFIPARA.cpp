@@ -551,6 +551,8 @@ bool PARAM_COLLECTING() { return P.COLLECTING; }
 
 double* PARAM_REAL_SLOT(int16_t code) { return Collecting() ? nullptr : RealSlot(SlotOf(code), code); }
 
+param_reals_10_59 PARAM_REALS_10_59() { return {P.PARA10_59, &P.WRITTEN_10_59}; }
+
 bool PARAM_REAL_GROUP(int16_t code) { return PARAM_SLOT_IS_REAL(SlotOf(code)); }
 
 void PARAM_BUFF_PUT_REAL(int16_t code, std::string_view value, double number) {

@@ -91,6 +91,9 @@ bool DXF_PAIR_VIEW(dxf_pair_view& pair, dxf_pair& held);
 // is passed over while no collector is on. False at the end of the file or
 // once the reading is stopped.
 bool DXF_GROUPS_READ(dxf_pair_view& pair, dxf_pair& held);
+// The pairs read between two looks at the cancel key where many are read in
+// a row: a look at every pair cost more than the pair's own reading.
+constexpr int DXF_CANCEL_EVERY = 64;
 // The value of a number group, as VALREAL reads it. The common form of a
 // DXF number, [-]digits[.digits] with at most 19 digits, a value below 2^53
 // and at most 22 digits after the point, is read here: the digits as an
@@ -213,6 +216,15 @@ bool PARAM_COLLECTING();
 // straight into it while no collector is on (null for a group of no real
 // slot): as PARAM_BUFF_PUT of the number's text.
 double* PARAM_REAL_SLOT(int16_t code);
+// The slots of groups 10..59 and the marks of those written (bit code - 10),
+// for a reader that puts many numbers straight into their slots while no
+// collector is on: writing slot[code - 10] and its mark is PARAM_REAL_SLOT's
+// write for such a group. Valid for the whole conversion.
+struct param_reals_10_59 {
+    double* slot;
+    uint64_t* written;
+};
+param_reals_10_59 PARAM_REALS_10_59();
 // Whether group `code` has a real slot (groups 10..59, 140..147, 210..239,
 // 1010..1059).
 bool PARAM_REAL_GROUP(int16_t code);
