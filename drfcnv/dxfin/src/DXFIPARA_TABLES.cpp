@@ -260,10 +260,6 @@ void LTYPE_GET(const std::string& lnam, ltype& lt) {
     lt = last.lt;
 }
 
-}  // namespace
-
-namespace {
-
 // The layer and pen found last outside a block expansion, by what they were
 // found from: entities name the same layer and colour over and over. A
 // change of the tables, pens or current layer and pen counts in
@@ -315,14 +311,7 @@ void LAYPEN_GET(bool paint, int16_t& Lay, int16_t& Pen) {
     Pen = paint ? TB.PEN_DAT[colour - 1].Pnt : TB.PEN_DAT[colour - 1].Pen;
     if (Lay < 0 || Lay > 999) Lay = TB.CUR_LAY;
     if (Pen < 1 || Pen > 9999) Pen = TB.CUR_PEN;
-    if (kept) {
-        last.at = TABLES_CHANGED;
-        last.paint = paint;
-        last.p62 = p62;
-        last.p8 = p8;
-        last.Lay = Lay;
-        last.Pen = Pen;
-    }
+    if (kept) last = {TABLES_CHANGED, paint, p62, p8, Lay, Pen};
 }
 
 void LKIND_GET(int16_t pkd, int16_t layno, ltype& lt) {
@@ -342,13 +331,7 @@ void LKIND_GET(int16_t pkd, int16_t layno, ltype& lt) {
     }
     LTYPE_GET(*name, lt);
     if (lt.lno < 0 && !line) JISSEN_SET(lt);
-    if (kept) {
-        last.at = TABLES_CHANGED;
-        last.line = line;
-        last.layno = layno;
-        last.p6 = p6;
-        last.lt = lt;
-    }
+    if (kept) last = {TABLES_CHANGED, line, layno, p6, lt};
 }
 
 void FONT_GET(std::string_view nam, int16_t& font, double& hscl, double& ascl, bool& tate, bool& isTateFnt) {
