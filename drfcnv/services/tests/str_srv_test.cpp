@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -362,6 +365,73 @@ TEST(StrSrv, PairTextIsTheTextOfEachValue) {
         for (size_t j = 0; j < edges; ++j) check(values[i], values[j]);
     for (size_t i = 0; i < values.size(); ++i) {
         check(values[i], values[(i * 7919) % values.size()]);
+        if (HasFailure()) return;
+    }
+}
+
+// The text of a coordinate pair at every place where its text changes: for
+// whole parts of every length (the table of short whole parts and the long
+// path, up to 2^20 and past it) and decimals of every kind (zeros, nines,
+// a first or last decimal 1, random), the value read from the text, the
+// reals next to it and those whose cut-off part lies at the edge of the
+// nearness to the next unit (0.0001 of a unit below it), each with both
+// signs, and -0, values that are no number and large magnitudes. Each pair's
+// text is that of each value cut on its own and that of the value truncated
+// by MARUME_LONGREAL and written with its digits kept.
+TEST(StrSrv, PairTextAtEveryCutIsTheTextOfTruncation) {
+    std::vector<double> values = {0.0, -0.0, 5e-6, -9.9999e-6, 1e-5, -1e-5, 1048575.99999, -1048575.999999,
+                                  1048576.0, -1048576.00001, 2147483648.5, -1e300,
+                                  std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::denorm_min()};
+    std::vector<uint32_t> wholes = {0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 10001, 99999, 100000, 999999,
+                                    1000000, 1048575};
+    std::vector<uint32_t> decimals = {0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 50000, 90000, 99990, 99999};
+    for (uint32_t k = 1; k <= 40; ++k) {
+        const uint64_t r = k * 0x9E3779B97F4A7C15ull;
+        wholes.push_back(static_cast<uint32_t>(r >> 44));  // below 2^20
+        decimals.push_back(static_cast<uint32_t>((r >> 7) % 100000));
+    }
+    for (const uint32_t w : wholes) {
+        for (const uint32_t d : decimals) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%u.%05u", w, d);
+            const double v = VALREAL(text);
+            const double unit = 1e-5;
+            for (const double near : {v, std::nextafter(v, 0.0), std::nextafter(std::nextafter(v, 0.0), 0.0),
+                                      std::nextafter(v, 2e6), v - 0.0001 * unit, v - 0.00009 * unit, v - 0.00011 * unit,
+                                      v + 0.99989 * unit, v + 0.9999 * unit, v + 0.99991 * unit}) {
+                values.push_back(near);
+                values.push_back(-near);
+            }
+        }
+    }
+    const auto reference = [](double v) {
+        double cut = v;
+        MARUME_LONGREAL(1, 5, cut);
+        std::string want;
+        REAL_TO_STR(0, 5, cut, want);
+        if (want.starts_with("-") && want.find_first_not_of("-0.") == std::string::npos) want.erase(0, 1);
+        return want;
+    };
+    const auto check = [&](double x, double y) {
+        char want[2 * strsrv::kRealChars + 1];
+        char* w = strsrv::TruncatedChars<5>(x, want);
+        *w++ = ',';
+        w = strsrv::TruncatedChars<5>(y, w);
+        char text[2 * strsrv::kRealChars + 2];
+        text[2 * strsrv::kRealChars + 1] = 'Z';
+        char* end = strsrv::TruncatedPairChars(x, y, text);
+        const std::string got(text, end);
+        EXPECT_EQ(got, std::string(want, w)) << x << ", " << y;
+        if (std::isfinite(x) && std::isfinite(y)) EXPECT_EQ(got, reference(x) + "," + reference(y)) << x << ", " << y;
+        EXPECT_EQ(text[2 * strsrv::kRealChars + 1], 'Z');
+    };
+    // Each value as x and as y, beside a neighbour and beside a value far off.
+    for (size_t i = 0; i < values.size(); ++i) {
+        const size_t j = (i * 7919 + 1) % values.size();
+        check(values[i], values[j]);
+        check(values[j], values[i]);
+        check(values[i], values[i ^ 1]);
         if (HasFailure()) return;
     }
 }
