@@ -3,9 +3,12 @@
 // written; CURRENT_INIT gives the start values of every conversion. The
 // colour of the last CLRV is shared by pens and paint colours.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "draftdb/draftdb.h"
 #include "drfcnv/geom.h"
@@ -18,6 +21,19 @@ vxr_attr_state STATE;
 
 void Line(const std::string& text) { VXR_WRITE_LINE(text, 80); }
 
+// The line of a keyword and whole numbers ("CLRV,255,0,0"): the text of
+// Line(key + INT_TO_STR(v1) + "," + ...), made without a string per number.
+void IntsLine(std::string_view key, std::initializer_list<int64_t> values) {
+    char text[80];
+    std::memcpy(text, key.data(), key.size());
+    char* p = text + key.size();
+    for (const int64_t v : values) {
+        if (p != text + key.size()) *p++ = ',';
+        p = std::to_chars(p, text + sizeof text, v).ptr;
+    }
+    VXR_WRITE_LINE(std::string_view(text, static_cast<size_t>(p - text)), 80);
+}
+
 bool SameColour(const DB_RGBX& a, const DB_RGBX& b) { return a.R == b.R && a.G == b.G && a.B == b.B; }
 
 // Writes a CLRV when the colour differs from the last one written.
@@ -25,7 +41,7 @@ bool WriteColour(const DB_RGBX& c) {
     if (STATE.CUR_RGB_SET && SameColour(c, STATE.CUR_RGB)) return false;
     STATE.CUR_RGB = c;
     STATE.CUR_RGB_SET = true;
-    Line("CLRV," + INT_TO_STR(c.R) + "," + INT_TO_STR(c.G) + "," + INT_TO_STR(c.B));
+    IntsLine("CLRV,", {c.R, c.G, c.B});
     return true;
 }
 
@@ -251,7 +267,7 @@ void CURRENT_INIT() {
 }
 
 void WRITE_ATTRIBUTE_PEN(DBCB& cb, int16_t pen) {
-    Line("PEN," + INT_TO_STR(pen));
+    IntsLine("PEN,", {pen});
     int16_t width_no = 0, colour_no = 0;
     if (DB_GET_PENINFO(cb, pen, width_no, colour_no)) {
         WRITE_ATTRIBUTE_WIDTH(cb, width_no);
