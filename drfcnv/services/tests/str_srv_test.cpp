@@ -294,6 +294,36 @@ TEST(StrSrv, TruncatedTextsAtTheEdgesOfTheWholeNumberPath) {
     }
 }
 
+namespace {
+
+// The text of v truncated to `syou` decimals by MARUME_LONGREAL and written
+// with its digits kept (rounding them keeps them), without a sign when it
+// cuts to zero: the text a truncating formatter must give.
+std::string CutText(double v, int16_t syou) {
+    MARUME_LONGREAL(1, syou, v);
+    std::string text;
+    REAL_TO_STR(0, syou, v, text);
+    if (text.starts_with("-") && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
+// TruncatedPairChars(x, y), checked to be TruncatedChars<5> of each value
+// with a comma between and to write nothing past 2 * kRealChars + 1 bytes.
+std::string CheckedPairText(double x, double y) {
+    char want[2 * strsrv::kRealChars + 1];
+    char* w = strsrv::TruncatedChars<5>(x, want);
+    *w++ = ',';
+    w = strsrv::TruncatedChars<5>(y, w);
+    char text[2 * strsrv::kRealChars + 2];
+    text[2 * strsrv::kRealChars + 1] = 'Z';
+    const std::string got(text, strsrv::TruncatedPairChars(x, y, text));
+    EXPECT_EQ(got, std::string(want, w)) << x << ", " << y;
+    EXPECT_EQ(text[2 * strsrv::kRealChars + 1], 'Z');
+    return got;
+}
+
+}  // namespace
+
 // The in-line texts of coordinates (TruncatedChars, from whole numbers) are
 // those of the general path: the value truncated by MARUME_LONGREAL, then
 // written with its digits rounded (which keeps them), at the edges (signs and zeros, decimals of nines,
@@ -316,12 +346,7 @@ TEST(StrSrv, InLineTruncatedTextsAreThoseOfRealToStr) {
         char text[strsrv::kRealChars + 1];
         text[strsrv::kRealChars] = 'Z';
         char* end = strsrv::TruncatedChars<S>(v, text);
-        double cut = v;
-        MARUME_LONGREAL(1, S, cut);
-        std::string want;
-        REAL_TO_STR(0, S, cut, want);
-        if (want.starts_with("-") && want.find_first_not_of("-0.") == std::string::npos) want.erase(0, 1);
-        EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)), want) << S << " decimals of " << v;
+        EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)), CutText(v, S)) << S << " decimals of " << v;
         EXPECT_EQ(text[strsrv::kRealChars], 'Z');
     };
     for (const double v : values) {
@@ -350,17 +375,7 @@ TEST(StrSrv, PairTextIsTheTextOfEachValue) {
         const uint64_t r = static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ull;
         values.push_back(std::ldexp(static_cast<double>(r >> 11), -53 + static_cast<int>(r % 22)) * (k % 3 ? 1 : -1));
     }
-    const auto check = [](double x, double y) {
-        char want[2 * strsrv::kRealChars + 1];
-        char* w = strsrv::TruncatedChars<5>(x, want);
-        *w++ = ',';
-        w = strsrv::TruncatedChars<5>(y, w);
-        char text[2 * strsrv::kRealChars + 2];
-        text[2 * strsrv::kRealChars + 1] = 'Z';
-        char* end = strsrv::TruncatedPairChars(x, y, text);
-        EXPECT_EQ(std::string(text, end), std::string(want, w)) << x << ", " << y;
-        EXPECT_EQ(text[2 * strsrv::kRealChars + 1], 'Z');
-    };
+    const auto check = [](double x, double y) { CheckedPairText(x, y); };
     for (size_t i = 0; i < edges; ++i)
         for (size_t j = 0; j < edges; ++j) check(values[i], values[j]);
     for (size_t i = 0; i < values.size(); ++i) {
@@ -405,26 +420,9 @@ TEST(StrSrv, PairTextAtEveryCutIsTheTextOfTruncation) {
             }
         }
     }
-    const auto reference = [](double v) {
-        double cut = v;
-        MARUME_LONGREAL(1, 5, cut);
-        std::string want;
-        REAL_TO_STR(0, 5, cut, want);
-        if (want.starts_with("-") && want.find_first_not_of("-0.") == std::string::npos) want.erase(0, 1);
-        return want;
-    };
-    const auto check = [&](double x, double y) {
-        char want[2 * strsrv::kRealChars + 1];
-        char* w = strsrv::TruncatedChars<5>(x, want);
-        *w++ = ',';
-        w = strsrv::TruncatedChars<5>(y, w);
-        char text[2 * strsrv::kRealChars + 2];
-        text[2 * strsrv::kRealChars + 1] = 'Z';
-        char* end = strsrv::TruncatedPairChars(x, y, text);
-        const std::string got(text, end);
-        EXPECT_EQ(got, std::string(want, w)) << x << ", " << y;
-        if (std::isfinite(x) && std::isfinite(y)) EXPECT_EQ(got, reference(x) + "," + reference(y)) << x << ", " << y;
-        EXPECT_EQ(text[2 * strsrv::kRealChars + 1], 'Z');
+    const auto check = [](double x, double y) {
+        const std::string text = CheckedPairText(x, y);
+        if (std::isfinite(x) && std::isfinite(y)) EXPECT_EQ(text, CutText(x, 5) + "," + CutText(y, 5)) << x << ", " << y;
     };
     // Each value as x and as y, beside a neighbour and beside a value far off.
     for (size_t i = 0; i < values.size(); ++i) {
