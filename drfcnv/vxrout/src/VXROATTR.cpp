@@ -73,7 +73,7 @@ bool IsKnownFont(int32_t f) {
 }
 
 void WRITE_ATTRIBUTE_FONT(DBCB& cb, int16_t f) {
-    Line("FONT," + INT_TO_STR(IsKnownFont(f) ? f : 101));
+    IntsLine("FONT,", {IsKnownFont(f) ? f : 101});
     int16_t hankaku = 0, err = 1;
     std::string name1, name2;
     DB_GETQOBFONTINFOMATION(cb, f, hankaku, name1, name2, err);
@@ -162,7 +162,7 @@ void GET_STRING_ATTRIBUTE(DBCB& cb, int16_t id) {
     }
     if (bpnt != STATE.CUR_MOJIPNT) {
         STATE.CUR_MOJIPNT = bpnt;
-        Line("MOJIPNT," + INT_TO_STR(BASEPOINT_TO_NUMBER(bpnt)));
+        IntsLine("MOJIPNT,", {BASEPOINT_TO_NUMBER(bpnt)});
     }
 }
 
@@ -180,7 +180,7 @@ void GET_MARK_ATTRIBUTE(DBCB& cb, int16_t id) {
     double size = 0;
     GET_ATT_MARK(cb, id, pen, mark, size);
     PenGroup(cb, pen);
-    if (Changed(STATE.CUR_PLOT, mark)) Line("PMK," + INT_TO_STR(mark));
+    if (Changed(STATE.CUR_PLOT, mark)) IntsLine("PMK,", {mark});
     if (Changed(STATE.CPM_SIZ, size)) Line("PMSIZE," + ATTR_TO_STR(size));
 }
 
@@ -197,8 +197,8 @@ void GET_ARROW_ATTRIBUTE(DBCB& cb, int16_t id) {
     double size = 0;
     GET_ATT_ARROW(cb, id, kind, position, size);
     if (kind < 0 || kind > 9) kind = 3;
-    if (Changed(STATE.CUR_YKIND, kind)) Line("YKIND," + INT_TO_STR(kind));
-    if (Changed(STATE.CUR_YPOS, position)) Line("YPOS," + INT_TO_STR(position));
+    if (Changed(STATE.CUR_YKIND, kind)) IntsLine("YKIND,", {kind});
+    if (Changed(STATE.CUR_YPOS, position)) IntsLine("YPOS,", {position});
     if (Changed(STATE.CUR_YSIZ, size)) Line("YSIZE," + ATTR_TO_STR(size));
 }
 
@@ -206,7 +206,7 @@ void GET_FILL_ATTRIBUTE(DBCB& cb, int16_t id) {
     int16_t colour = 0, pattern = 0;
     GET_ATT_FACE(cb, id, colour, pattern);
     if (Changed(STATE.CUR_CLR, colour)) {
-        Line("PCOL," + INT_TO_STR(colour));
+        IntsLine("PCOL,", {colour});
         DB_RGBX c{};
         if (DB_GET_FILLCLRINFO(cb, colour, c)) {
             RGBX pre{c.R, c.G, c.B, c.X};
@@ -214,7 +214,7 @@ void GET_FILL_ATTRIBUTE(DBCB& cb, int16_t id) {
             if (WriteColour(c)) STATE.CUR_PEN = -1;
         }
     }
-    if (Changed(STATE.CUR_PAT, pattern)) Line("PPAT," + INT_TO_STR(pattern));
+    if (Changed(STATE.CUR_PAT, pattern)) IntsLine("PPAT,", {pattern});
 }
 
 const struct {
