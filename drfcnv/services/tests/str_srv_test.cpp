@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -291,6 +294,36 @@ TEST(StrSrv, TruncatedTextsAtTheEdgesOfTheWholeNumberPath) {
     }
 }
 
+namespace {
+
+// The text of v truncated to `syou` decimals by MARUME_LONGREAL and written
+// with its digits kept (rounding them keeps them), without a sign when it
+// cuts to zero: the text a truncating formatter must give.
+std::string CutText(double v, int16_t syou) {
+    MARUME_LONGREAL(1, syou, v);
+    std::string text;
+    REAL_TO_STR(0, syou, v, text);
+    if (text.starts_with("-") && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
+// TruncatedPairChars(x, y), checked to be TruncatedChars<5> of each value
+// with a comma between and to write nothing past 2 * kRealChars + 1 bytes.
+std::string CheckedPairText(double x, double y) {
+    char want[2 * strsrv::kRealChars + 1];
+    char* w = strsrv::TruncatedChars<5>(x, want);
+    *w++ = ',';
+    w = strsrv::TruncatedChars<5>(y, w);
+    char text[2 * strsrv::kRealChars + 2];
+    text[2 * strsrv::kRealChars + 1] = 'Z';
+    const std::string got(text, strsrv::TruncatedPairChars(x, y, text));
+    EXPECT_EQ(got, std::string(want, w)) << x << ", " << y;
+    EXPECT_EQ(text[2 * strsrv::kRealChars + 1], 'Z');
+    return got;
+}
+
+}  // namespace
+
 // The in-line texts of coordinates (TruncatedChars, from whole numbers) are
 // those of the general path: the value truncated by MARUME_LONGREAL, then
 // written with its digits rounded (which keeps them), at the edges (signs and zeros, decimals of nines,
@@ -313,12 +346,7 @@ TEST(StrSrv, InLineTruncatedTextsAreThoseOfRealToStr) {
         char text[strsrv::kRealChars + 1];
         text[strsrv::kRealChars] = 'Z';
         char* end = strsrv::TruncatedChars<S>(v, text);
-        double cut = v;
-        MARUME_LONGREAL(1, S, cut);
-        std::string want;
-        REAL_TO_STR(0, S, cut, want);
-        if (want.starts_with("-") && want.find_first_not_of("-0.") == std::string::npos) want.erase(0, 1);
-        EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)), want) << S << " decimals of " << v;
+        EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)), CutText(v, S)) << S << " decimals of " << v;
         EXPECT_EQ(text[strsrv::kRealChars], 'Z');
     };
     for (const double v : values) {
@@ -347,21 +375,61 @@ TEST(StrSrv, PairTextIsTheTextOfEachValue) {
         const uint64_t r = static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ull;
         values.push_back(std::ldexp(static_cast<double>(r >> 11), -53 + static_cast<int>(r % 22)) * (k % 3 ? 1 : -1));
     }
-    const auto check = [](double x, double y) {
-        char want[2 * strsrv::kRealChars + 1];
-        char* w = strsrv::TruncatedChars<5>(x, want);
-        *w++ = ',';
-        w = strsrv::TruncatedChars<5>(y, w);
-        char text[2 * strsrv::kRealChars + 2];
-        text[2 * strsrv::kRealChars + 1] = 'Z';
-        char* end = strsrv::TruncatedPairChars(x, y, text);
-        EXPECT_EQ(std::string(text, end), std::string(want, w)) << x << ", " << y;
-        EXPECT_EQ(text[2 * strsrv::kRealChars + 1], 'Z');
-    };
+    const auto check = [](double x, double y) { CheckedPairText(x, y); };
     for (size_t i = 0; i < edges; ++i)
         for (size_t j = 0; j < edges; ++j) check(values[i], values[j]);
     for (size_t i = 0; i < values.size(); ++i) {
         check(values[i], values[(i * 7919) % values.size()]);
+        if (HasFailure()) return;
+    }
+}
+
+// The text of a coordinate pair at every place where its text changes: for
+// whole parts of every length (the table of short whole parts and the long
+// path, up to 2^20 and past it) and decimals of every kind (zeros, nines,
+// a first or last decimal 1, random), the value read from the text, the
+// reals next to it and those whose cut-off part lies at the edge of the
+// nearness to the next unit (0.0001 of a unit below it), each with both
+// signs, and -0, values that are no number and large magnitudes. Each pair's
+// text is that of each value cut on its own and that of the value truncated
+// by MARUME_LONGREAL and written with its digits kept.
+TEST(StrSrv, PairTextAtEveryCutIsTheTextOfTruncation) {
+    std::vector<double> values = {0.0, -0.0, 5e-6, -9.9999e-6, 1e-5, -1e-5, 1048575.99999, -1048575.999999,
+                                  1048576.0, -1048576.00001, 2147483648.5, -1e300,
+                                  std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::denorm_min()};
+    std::vector<uint32_t> wholes = {0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 10001, 99999, 100000, 999999,
+                                    1000000, 1048575};
+    std::vector<uint32_t> decimals = {0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 50000, 90000, 99990, 99999};
+    for (uint32_t k = 1; k <= 40; ++k) {
+        const uint64_t r = k * 0x9E3779B97F4A7C15ull;
+        wholes.push_back(static_cast<uint32_t>(r >> 44));  // below 2^20
+        decimals.push_back(static_cast<uint32_t>((r >> 7) % 100000));
+    }
+    for (const uint32_t w : wholes) {
+        for (const uint32_t d : decimals) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%u.%05u", w, d);
+            const double v = VALREAL(text);
+            const double unit = 1e-5;
+            for (const double near : {v, std::nextafter(v, 0.0), std::nextafter(std::nextafter(v, 0.0), 0.0),
+                                      std::nextafter(v, 2e6), v - 0.0001 * unit, v - 0.00009 * unit, v - 0.00011 * unit,
+                                      v + 0.99989 * unit, v + 0.9999 * unit, v + 0.99991 * unit}) {
+                values.push_back(near);
+                values.push_back(-near);
+            }
+        }
+    }
+    const auto check = [](double x, double y) {
+        const std::string text = CheckedPairText(x, y);
+        if (std::isfinite(x) && std::isfinite(y)) EXPECT_EQ(text, CutText(x, 5) + "," + CutText(y, 5)) << x << ", " << y;
+    };
+    // Each value as x and as y, beside a neighbour and beside a value far off.
+    for (size_t i = 0; i < values.size(); ++i) {
+        const size_t j = (i * 7919 + 1) % values.size();
+        check(values[i], values[j]);
+        check(values[j], values[i]);
+        check(values[i], values[i ^ 1]);
         if (HasFailure()) return;
     }
 }

@@ -3,9 +3,12 @@
 // written; CURRENT_INIT gives the start values of every conversion. The
 // colour of the last CLRV is shared by pens and paint colours.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "draftdb/draftdb.h"
 #include "drfcnv/geom.h"
@@ -18,6 +21,19 @@ vxr_attr_state STATE;
 
 void Line(const std::string& text) { VXR_WRITE_LINE(text, 80); }
 
+// The line of a keyword and whole numbers ("CLRV,255,0,0"): the text of
+// Line(key + INT_TO_STR(v1) + "," + ...), made without a string per number.
+void IntsLine(std::string_view key, std::initializer_list<int64_t> values) {
+    char text[80];
+    std::memcpy(text, key.data(), key.size());
+    char* p = text + key.size();
+    for (const int64_t v : values) {
+        if (p != text + key.size()) *p++ = ',';
+        p = std::to_chars(p, text + sizeof text, v).ptr;
+    }
+    VXR_WRITE_LINE(std::string_view(text, static_cast<size_t>(p - text)), 80);
+}
+
 bool SameColour(const DB_RGBX& a, const DB_RGBX& b) { return a.R == b.R && a.G == b.G && a.B == b.B; }
 
 // Writes a CLRV when the colour differs from the last one written.
@@ -25,7 +41,7 @@ bool WriteColour(const DB_RGBX& c) {
     if (STATE.CUR_RGB_SET && SameColour(c, STATE.CUR_RGB)) return false;
     STATE.CUR_RGB = c;
     STATE.CUR_RGB_SET = true;
-    Line("CLRV," + INT_TO_STR(c.R) + "," + INT_TO_STR(c.G) + "," + INT_TO_STR(c.B));
+    IntsLine("CLRV,", {c.R, c.G, c.B});
     return true;
 }
 
@@ -57,7 +73,7 @@ bool IsKnownFont(int32_t f) {
 }
 
 void WRITE_ATTRIBUTE_FONT(DBCB& cb, int16_t f) {
-    Line("FONT," + INT_TO_STR(IsKnownFont(f) ? f : 101));
+    IntsLine("FONT,", {IsKnownFont(f) ? f : 101});
     int16_t hankaku = 0, err = 1;
     std::string name1, name2;
     DB_GETQOBFONTINFOMATION(cb, f, hankaku, name1, name2, err);
@@ -146,7 +162,7 @@ void GET_STRING_ATTRIBUTE(DBCB& cb, int16_t id) {
     }
     if (bpnt != STATE.CUR_MOJIPNT) {
         STATE.CUR_MOJIPNT = bpnt;
-        Line("MOJIPNT," + INT_TO_STR(BASEPOINT_TO_NUMBER(bpnt)));
+        IntsLine("MOJIPNT,", {BASEPOINT_TO_NUMBER(bpnt)});
     }
 }
 
@@ -164,7 +180,7 @@ void GET_MARK_ATTRIBUTE(DBCB& cb, int16_t id) {
     double size = 0;
     GET_ATT_MARK(cb, id, pen, mark, size);
     PenGroup(cb, pen);
-    if (Changed(STATE.CUR_PLOT, mark)) Line("PMK," + INT_TO_STR(mark));
+    if (Changed(STATE.CUR_PLOT, mark)) IntsLine("PMK,", {mark});
     if (Changed(STATE.CPM_SIZ, size)) Line("PMSIZE," + ATTR_TO_STR(size));
 }
 
@@ -181,8 +197,8 @@ void GET_ARROW_ATTRIBUTE(DBCB& cb, int16_t id) {
     double size = 0;
     GET_ATT_ARROW(cb, id, kind, position, size);
     if (kind < 0 || kind > 9) kind = 3;
-    if (Changed(STATE.CUR_YKIND, kind)) Line("YKIND," + INT_TO_STR(kind));
-    if (Changed(STATE.CUR_YPOS, position)) Line("YPOS," + INT_TO_STR(position));
+    if (Changed(STATE.CUR_YKIND, kind)) IntsLine("YKIND,", {kind});
+    if (Changed(STATE.CUR_YPOS, position)) IntsLine("YPOS,", {position});
     if (Changed(STATE.CUR_YSIZ, size)) Line("YSIZE," + ATTR_TO_STR(size));
 }
 
@@ -190,7 +206,7 @@ void GET_FILL_ATTRIBUTE(DBCB& cb, int16_t id) {
     int16_t colour = 0, pattern = 0;
     GET_ATT_FACE(cb, id, colour, pattern);
     if (Changed(STATE.CUR_CLR, colour)) {
-        Line("PCOL," + INT_TO_STR(colour));
+        IntsLine("PCOL,", {colour});
         DB_RGBX c{};
         if (DB_GET_FILLCLRINFO(cb, colour, c)) {
             RGBX pre{c.R, c.G, c.B, c.X};
@@ -198,7 +214,7 @@ void GET_FILL_ATTRIBUTE(DBCB& cb, int16_t id) {
             if (WriteColour(c)) STATE.CUR_PEN = -1;
         }
     }
-    if (Changed(STATE.CUR_PAT, pattern)) Line("PPAT," + INT_TO_STR(pattern));
+    if (Changed(STATE.CUR_PAT, pattern)) IntsLine("PPAT,", {pattern});
 }
 
 const struct {
@@ -251,7 +267,7 @@ void CURRENT_INIT() {
 }
 
 void WRITE_ATTRIBUTE_PEN(DBCB& cb, int16_t pen) {
-    Line("PEN," + INT_TO_STR(pen));
+    IntsLine("PEN,", {pen});
     int16_t width_no = 0, colour_no = 0;
     if (DB_GET_PENINFO(cb, pen, width_no, colour_no)) {
         WRITE_ATTRIBUTE_WIDTH(cb, width_no);

@@ -8,6 +8,7 @@
 // converter's own set, one byte wider on each side than Shift-JIS proper).
 // Numbers are formatted and read independently of the locale.
 #pragma once
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,10 @@
 #include <string_view>
 
 #include "win/digits.h"
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 bool STRSRV_ISSHIFTJIS_FIRSTCHAR(uint8_t code);
 int16_t BAILENGTHLONG(std::string_view st);              // st: 255
@@ -158,29 +163,96 @@ inline char* TruncatedChars(double Object, char* out) {
     return RealChars(1, S, Object, out);
 }
 
+namespace detail {
+// The digits of n below 10^4 without zeros in front (0 itself one digit),
+// first digit in the lowest byte, and their count in bits 32 on: a whole
+// part of a coordinate written by one store.
+[[gnu::visibility("hidden")]] inline constexpr std::array<uint64_t, 10000> kShortTexts = [] {
+    std::array<uint64_t, 10000> t{};
+    for (uint32_t n = 0; n < 10000; ++n) {
+        uint64_t text = 0, count = 0;
+        for (uint32_t rest = n; count == 0 || rest != 0; rest /= 10) text = text << 8 | ('0' + rest % 10), ++count;
+        t[n] = text | count << 32;
+    }
+    return t;
+}();
+
+// A point and the three digits of n below 10^3 as the bytes of a
+// little-endian word: the first five bytes of a coordinate's decimals.
+[[gnu::visibility("hidden")]] inline constexpr std::array<uint32_t, 1000> kPointTriples = [] {
+    std::array<uint32_t, 1000> t{};
+    for (uint32_t n = 0; n < 1000; ++n)
+        t[n] = uint32_t{'.'} | (uint32_t{'0'} + n / 100) << 8 | (uint32_t{'0'} + n / 10 % 10) << 16 |
+               (uint32_t{'0'} + n % 10) << 24;
+    return t;
+}();
+
+// TruncatedText<5> of a value below 2^20 in magnitude whose decimals do not
+// reach the next unit: parts holds the whole part in its low 32 bits and
+// the decimals (below 10^5, so nothing carries) in its high ones. The sign
+// is written when the value is negative (1) and the parts are not both zero.
+inline char* SmallTruncatedText(char* p, uint32_t negative, uint64_t parts) {
+    const auto whole = static_cast<uint32_t>(parts), frac = static_cast<uint32_t>(parts >> 32);
+    *p = '-';
+    p += negative & (parts != 0);
+    if (whole < 10000) [[likely]] {
+        const uint64_t text = kShortTexts[whole];
+        const auto digits = static_cast<uint32_t>(text);
+        std::memcpy(p, &digits, 4);
+        p += text >> 32;
+    } else {
+        p = win::WholeDigits(p, whole);
+    }
+    const uint32_t high = frac / 100, low = frac - high * 100;
+    uint16_t pair;
+    std::memcpy(&pair, win::kDigitPairs + 2 * low, 2);
+    const uint64_t text = uint64_t{kPointTriples[high]} | uint64_t{pair} << 32;
+    std::memcpy(p, &text, 8);
+    return p + 6;
+}
+}  // namespace detail
+
 // TruncatedChars<5>(x), a comma and TruncatedChars<5>(y) from out on (at most
 // 2 * kRealChars + 1 bytes, bytes past the end within them may be written
 // too): the text of a coordinate pair, the line a writer of coordinates
-// writes most. When both lie below 2^20 in magnitude the two
-// are cut side by side, in the two lanes of one vector, by the operations
-// TruncatedCore does on each (the same conversions, subtraction and product,
-// so the same numbers); a pair with a decimal near the next unit, or a
-// larger value, takes TruncatedChars for each.
+// writes most. When both lie below 2^20 in magnitude the two are cut side
+// by side, in the two lanes of one vector, by the operations TruncatedCore
+// does on each (the same conversions, subtraction and product, so the same
+// numbers), and their signs read at once; a pair with a decimal near the
+// next unit, or a larger value, takes TruncatedChars for each.
 inline char* TruncatedPairChars(double x, double y, char* out) {
-    if (std::fabs(x) < 1048576.0 && std::fabs(y) < 1048576.0) {
-        using Reals = double __attribute__((vector_size(16)));
-        using Wholes = int32_t __attribute__((vector_size(8)));
-        const Reals magnitude = {std::fabs(x), std::fabs(y)};
-        const auto i = __builtin_convertvector(magnitude, Wholes);
-        const Reals t = (magnitude - __builtin_convertvector(i, Reals)) * detail::kTruncScale[5];
-        const auto d = __builtin_convertvector(t, Wholes);
-        const auto far = 1.0 - (t - __builtin_convertvector(d, Reals)) > 0.0001;
-        if (far[0] & far[1]) [[likely]] {
-            char* p = detail::TruncatedText<5>(out, x < 0, static_cast<uint32_t>(i[0]), static_cast<uint32_t>(d[0]));
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Each constant in both lanes, read from memory by the operations
+    // themselves: the compiler would otherwise make each again from one
+    // lane's value for every pair.
+    alignas(16) static constexpr double kConstants[5][2] = {
+        {-0.0, -0.0}, {1048576.0, 1048576.0}, {detail::kTruncScale[5], detail::kTruncScale[5]}, {1.0, 1.0},
+        {0.0001, 0.0001}};
+    const double(*k)[2] = kConstants;
+    asm("" : "+r"(k));
+    const __m128d kSign = _mm_load_pd(k[0]), kSmall = _mm_load_pd(k[1]), kScale = _mm_load_pd(k[2]),
+                  kOne = _mm_load_pd(k[3]), kNear = _mm_load_pd(k[4]);
+    const __m128d v = _mm_set_pd(y, x);
+    const __m128d magnitude = _mm_andnot_pd(kSign, v);
+    if (_mm_movemask_pd(_mm_cmplt_pd(magnitude, kSmall)) == 3) [[likely]] {
+        const __m128i i = _mm_cvttpd_epi32(magnitude);
+        const __m128d t = _mm_mul_pd(_mm_sub_pd(magnitude, _mm_cvtepi32_pd(i)), kScale);
+        const __m128i d = _mm_cvttpd_epi32(t);
+        const __m128d rest = _mm_sub_pd(kOne, _mm_sub_pd(t, _mm_cvtepi32_pd(d)));
+        // Below 2^20 the cut-off part is at most 1 - 2^-33, which times 10^5
+        // lies within 0.0001 of 10^5: decimals taken here are below 10^5.
+        if (_mm_movemask_pd(_mm_cmpgt_pd(rest, kNear)) == 3) [[likely]] {
+            // Each value's whole part and decimals side by side: x's in the
+            // low word, y's in the high one.
+            const __m128i parts = _mm_unpacklo_epi32(i, d);
+            const auto negative = static_cast<uint32_t>(_mm_movemask_pd(v));
+            char* p = detail::SmallTruncatedText(out, negative & 1, static_cast<uint64_t>(_mm_cvtsi128_si64(parts)));
             *p++ = ',';
-            return detail::TruncatedText<5>(p, y < 0, static_cast<uint32_t>(i[1]), static_cast<uint32_t>(d[1]));
+            return detail::SmallTruncatedText(p, negative >> 1,
+                                              static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(parts, parts))));
         }
     }
+#endif
     char* p = TruncatedChars<5>(x, out);
     *p++ = ',';
     return TruncatedChars<5>(y, p);
