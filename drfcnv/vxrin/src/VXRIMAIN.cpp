@@ -281,33 +281,38 @@ const char* PlainPair(const char* p, const char* const e, double& x, double& y) 
 }  // namespace
 
 size_t VxrLines::NextPlainPairs(coord_rec* out, size_t room) {
-    const char* const e = buf_.get() + end_;
-    size_t got = 0;
-    while (got < room) {
-        const char* const line = buf_.get() + pos_;
+    // The stop byte at the end of the bytes read ends every scan here: it is
+    // no blank, CR, LF, comma, nor any byte of a number.
+    const char* const b = buf_.get();
+    const char* const e = b + end_;
+    size_t at = pos_, lines = 0, got = 0;
+    while (got < room && at != end_) {
+        const char* const line = b + at;
         const char* p = line;
-        while (p != e && *p == ' ') ++p;
+        while (*p == ' ') ++p;
         // Digits stop at the blank, CR or LF that ends the field, as they
         // stop at the end of the line Peek gives.
-        const bool pair = p != e && *p != '\r' && *p != '\n';
+        const bool pair = *p != '\r' && *p != '\n';
         double x = 0, y = 0;
         if (pair) {
             p = PlainPair<true>(p, e, x, y);
             if (p == nullptr) break;
-            while (p != e && *p == ' ') ++p;
+            while (*p == ' ') ++p;
         }
-        if (p != e && *p == '\r') ++p;
+        if (*p == '\r') ++p;
         // A longer line is cut by the reader, and only its cut part read.
-        if (p == e || *p != '\n' || static_cast<size_t>(p - line) > VXR_LINE_MAX) break;
-        const auto n = static_cast<size_t>(p - line) + 1;
-        pos_ += n;
-        read_size += static_cast<int64_t>(n) + 1;
+        if (*p != '\n' || static_cast<size_t>(p - line) > VXR_LINE_MAX) break;
+        at = static_cast<size_t>(p - b) + 1;
+        ++lines;
         if (pair) {
             out[got].X = x;
             out[got].y = y;
             ++got;
         }
     }
+    // What Next counts of a line: its bytes, its LF and one more.
+    read_size += static_cast<int64_t>(at - pos_ + lines);
+    pos_ = at;
     return got;
 }
 

@@ -143,4 +143,35 @@ TEST_F(VxrInDraft, EveryPointOfALargeBlockIsReadWhole) {
     }
 }
 
+// Pair lines of 20 to 39 bytes, blanks about the pair, blank lines as long,
+// CR LF and LF ends, in a block of more than one block of the read: the
+// lines the pair reader walks in the buffer end where it stops, and the
+// bytes left past the end of the shorter last read (line ends among them)
+// are not read as a line.
+TEST_F(VxrInDraft, PairLinesOfEveryLengthAreReadWhole) {
+    const int count = 60000;  // about 1.8 MB
+    std::string text = "VER,1.03\r\nBPOLYS\r\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string pair = std::to_string(i) + ".5,-" + std::to_string(i % 1000);
+        const size_t length = 20 + static_cast<size_t>(i % 20);  // bytes before the LF
+        std::string line = pair;
+        if (line.size() + 1 < length) {
+            const size_t blanks = length - 1 - line.size();
+            line = std::string(blanks / 2, ' ') + line + std::string(blanks - blanks / 2, ' ');
+        }
+        text += line + (i % 3 == 0 ? "\n" : "\r\n");
+        if (i % 101 == 0) text += std::string(length, ' ') + "\r\n";
+    }
+    text += "BPOLYE\r\n";
+    ASSERT_GT(text.size(), 1u << 20);
+    ASSERT_EQ(ReadBytes(text), 0);
+    const auto records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].bytes.size(), 10u + 16u * count);
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(records[0].At<double>(10 + 16 * static_cast<size_t>(i)), i + 0.5) << i;
+        ASSERT_EQ(records[0].At<double>(18 + 16 * static_cast<size_t>(i)), -(i % 1000)) << i;
+    }
+}
+
 }  // namespace
