@@ -476,9 +476,14 @@ DEMELM* DEMELMS::Slot() {
     if (i >= UINT32_MAX) throw std::length_error("DEMELMS: too many elements");
     const size_t k = Run(i);
     if (k > runs_n_) {
-        if (!runs_) runs_ = new DEMELM*[kMaxRuns + 1]();
-        runs_[k] = TakeSlots(RunStart(k));
-        runs_n_ = static_cast<uint8_t>(k);
+        if (!runs_ || RunTable(k) > RunTable(runs_n_)) {
+            DEMELM** table = new DEMELM*[RunTable(k)]();
+            if (runs_) std::copy(runs_, runs_ + runs_n_ + 1, table);
+            delete[] runs_;
+            runs_ = table;
+        }
+        runs_[k] = TakeSlots(RunSize(k));
+        runs_n_ = static_cast<uint32_t>(k);
     }
     return runs_[k] + (i - RunStart(k));
 }
@@ -491,7 +496,7 @@ void DEMELMS::clear() {
 void DEMELMS::Release() {
     clear();
     GiveSlots(first_, first_cap_);
-    for (size_t k = 1; k <= runs_n_; ++k) GiveSlots(runs_[k], RunStart(k));
+    for (size_t k = 1; k <= runs_n_; ++k) GiveSlots(runs_[k], RunSize(k));
     delete[] runs_;
     first_ = nullptr;
     runs_ = nullptr;

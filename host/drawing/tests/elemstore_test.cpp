@@ -43,6 +43,32 @@ TEST(ElemStore, ABlockGrowsWithoutMovingItsLaterElements) {
     EXPECT_EQ(e.size(), 70000u);
 }
 
+// A large block holds unused at most one run of slots past its last element,
+// not the spare half a doubling store keeps, at every size it grows through;
+// elements keep their places and values across the runs' edges.
+TEST(ElemStore, ALargeBlockKeepsAtMostOneRunUnused) {
+    DEM dem;
+    const uint16_t b = dem.AppendBlk(0);
+    const DEMELMS& e = dem.Block(b)->elems;
+    std::vector<const DEMELM*> at;
+    for (int i = 0; i < 140000; ++i) {
+        dem.Append(b, LN(i, 0, i, 1));
+        at.push_back(&e[static_cast<size_t>(i)]);
+        ASSERT_GE(e.capacity(), e.size());
+        ASSERT_LE(e.capacity() - e.size(), 512u) << i;
+    }
+    for (size_t i = 0; i < e.size(); ++i) {
+        if (i >= 16) {
+            ASSERT_EQ(&e[i], at[i]) << i;
+        }
+        ASSERT_EQ(e[i].pts[1], PT(static_cast<double>(i), 1)) << i;
+    }
+    DEMELMS copy = e;
+    ASSERT_EQ(copy.size(), e.size());
+    EXPECT_EQ(copy[139999].pts[0], PT(139999, 0));
+    EXPECT_EQ(copy.end() - copy.begin(), 140000);
+}
+
 // Each kind keeps only its own extra part; an element given a part its kind
 // does not hold keeps what it held besides, and copies keep every part.
 TEST(ElemStore, ExtraPartsKeepWhatTheyHeldAndCopyWhole) {

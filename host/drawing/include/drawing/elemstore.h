@@ -321,9 +321,11 @@ inline uint32_t DEMELM_INDEX(uint32_t element) { return element & 0xFFFFu; }
 // The elements of one block, with a vector's ways for the callers (size,
 // indexing, iteration, push_back, back, clear, a copy as a std::vector). The
 // first up to 16 elements sit in one small run that grows as a vector does;
-// past them the elements go into runs of 16, 32, 64 ... that are never moved,
-// so a large block grows without copying what it holds and without the
-// spare half a doubled vector leaves.
+// past them the elements go into runs of 16, 32, 64 ... 512 and then of 512
+// each, that are never moved: a large block grows without copying what it
+// holds, and what it holds unused is at most one run (40 KB), not the spare
+// half a doubling leaves (a read that fills blocks of tens of thousands of
+// elements would otherwise keep megabytes of them unused, and touched).
 class DEMELMS {
 public:
     using value_type = DEMELM;
@@ -387,7 +389,7 @@ public:
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     // Slots taken so far (held, whether used or not).
-    size_t capacity() const { return runs_n_ ? kFirst << runs_n_ : first_cap_; }
+    size_t capacity() const { return runs_n_ ? RunStart(runs_n_) + RunSize(runs_n_) : first_cap_; }
     DEMELM& operator[](size_t i) { return i < kFirst ? first_[i] : runs_[Run(i)][i - RunStart(Run(i))]; }
     const DEMELM& operator[](size_t i) const {
         return i < kFirst ? first_[i] : runs_[Run(i)][i - RunStart(Run(i))];
@@ -413,25 +415,39 @@ public:
 
 private:
     static constexpr size_t kFirst = 16;
-    // The run of element i (i >= kFirst): run k (from 1) holds [8 << k, 16 << k).
-    static size_t Run(size_t i) { return static_cast<size_t>(std::bit_width(i)) - 4; }
-    static size_t RunStart(size_t k) { return size_t{8} << k; }
+    // Runs 1 to kDoubling double: run k holds [8 << k, 16 << k). Past them
+    // every run holds kRunSize elements (as many as the last doubling one).
+    static constexpr size_t kDoubling = 6;
+    static constexpr size_t kRunShift = kDoubling + 3;
+    static constexpr size_t kRunSize = size_t{1} << kRunShift;
+    // The run of element i (i >= kFirst), where run k starts, its elements.
+    static size_t Run(size_t i) {
+        return i < 2 * kRunSize ? static_cast<size_t>(std::bit_width(i)) - 4 : (i >> kRunShift) + kDoubling - 1;
+    }
+    static size_t RunStart(size_t k) {
+        return k <= kDoubling ? size_t{8} << k : (k - kDoubling + 1) << kRunShift;
+    }
+    static size_t RunSize(size_t k) { return k <= kDoubling ? size_t{8} << k : kRunSize; }
+    // Entries the run table holds while runs 1 to n are made.
+    static size_t RunTable(size_t n) { return std::max<size_t>(16, std::bit_ceil(n + 1)); }
     DEMELM* Slot();
     void Release();
     void Swap(DEMELMS& o) noexcept {
         std::swap(first_, o.first_);
         std::swap(runs_, o.runs_);
         std::swap(size_, o.size_);
-        std::swap(first_cap_, o.first_cap_);
-        std::swap(runs_n_, o.runs_n_);
+        const uint32_t first_cap = first_cap_, runs_n = runs_n_;
+        first_cap_ = o.first_cap_;
+        runs_n_ = o.runs_n_;
+        o.first_cap_ = first_cap;
+        o.runs_n_ = runs_n;
     }
 
-    static constexpr size_t kMaxRuns = 28;
     DEMELM* first_ = nullptr;  // elements 0 to 15
-    DEMELM** runs_ = nullptr;  // runs_[k] for 1 <= k <= runs_n_, made with the first run
+    DEMELM** runs_ = nullptr;  // runs_[k] for 1 <= k <= runs_n_, RunTable(runs_n_) entries
     uint32_t size_ = 0;
-    uint8_t first_cap_ = 0;
-    uint8_t runs_n_ = 0;
+    uint32_t first_cap_ : 5 = 0;
+    uint32_t runs_n_ : 27 = 0;
 };
 
 struct DEMBLOCK {
