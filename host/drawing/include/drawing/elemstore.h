@@ -191,8 +191,8 @@ private:
 };
 
 // What few elements carry beyond their points and sizes: texts their string
-// and text defaults, contours their directions, images, variable data and
-// routes their values. Held apart, each kind with only its own part, so that
+// and text defaults, contours their directions, turned references their
+// angle, images, variable data and routes their values. Held apart, each kind with only its own part, so that
 // an element of the other kinds stays small; an element given a part its
 // kind does not hold gets all of them (DEMELMX).
 struct DEMELMX {
@@ -201,6 +201,7 @@ struct DEMELMX {
     MEASSTR meas;      // captured by AppendVStr
     double dirs[4] = {};  // contour: start, second, before-end and end directions
     int split = 0;        // contour: points per span of its curve
+    double angle = 0.0;   // reference: its angle
     // The rarest: an image, variable data (code 32), a road alignment (code 77).
     struct Rare {
         GDBIMAGE image;
@@ -218,7 +219,7 @@ struct DEMELMX {
 // which kind of part it points to.
 class DEMELMXREF {
 public:
-    enum Kind : uintptr_t { kNone = 0, kText = 1, kMeas = 2, kContour = 3, kAll = 4 };
+    enum Kind : uintptr_t { kNone = 0, kText = 1, kMeas = 2, kContour = 3, kAll = 4, kAngle = 5 };
     DEMELMXREF() = default;
     DEMELMXREF(const DEMELMXREF& o);
     DEMELMXREF(DEMELMXREF&& o) noexcept : v_(o.v_) { o.v_ = 0; }
@@ -243,12 +244,20 @@ private:
     uintptr_t v_ = 0;
 };
 
-// 80 bytes: what each kind needs and no more. The radius (circles) and the
+// 72 bytes: what each kind needs and no more. The radius (circles) and the
 // size (rectangles, references, contours) share their place, as do the
-// angle (references) and the end flags (arrows): no kind has both.
+// symbol code (references) and the end flags (arrows): no kind has both. A
+// reference's angle, when not 0, is held apart (Angle, SetAngle): a drawing
+// holds many more lines than references.
 struct DEMELM {
     uint16_t code = 0;
-    uint16_t refcode = 0;  // reference: symbol code (n + 255) or mark code
+    union {
+        uint16_t refcode = 0;  // reference: symbol code (n + 255) or mark code
+        struct {
+            uint8_t flag1;  // arrow: flags of the start and the end
+            uint8_t flag2;
+        };
+    };
     DEMATTR attr;
     bool deleted : 1 = false;
     bool undo_deleted : 1 = false;
@@ -260,13 +269,6 @@ struct DEMELM {
     union {
         double r = 0.0;  // circle radius
         double size;     // rectangle height, reference size, contour height
-    };
-    union {
-        double angle = 0.0;  // reference angle
-        struct {
-            uint8_t flag1;  // arrow: flags of the start and the end
-            uint8_t flag2;
-        };
     };
 
     DEMELM() = default;
@@ -284,6 +286,9 @@ struct DEMELM {
     const MEASSTR& Meas() const;
     const double* Dirs() const;
     int Split() const;
+    // A reference's angle (0 unless set).
+    double Angle() const;
+    void SetAngle(double v);
     const GDBIMAGE& Image() const { return RareOr().image; }
     const std::vector<uint8_t>& Data() const { return RareOr().data; }
     const TRoute& Route() const { return RareOr().route; }
@@ -305,7 +310,7 @@ private:
     DEMELMX::Rare& Rare();
     DEMELMXREF x_;
 };
-static_assert(sizeof(void*) != 8 || sizeof(DEMELM) == 80, "an element is 80 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(DEMELM) == 72, "an element is 72 bytes");
 
 // The contour line a contour element (code 76) holds: its points, closed
 // flag, height and directions.
