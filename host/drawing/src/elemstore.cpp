@@ -199,6 +199,9 @@ struct ContourPart {
     double dirs[4] = {};
     int split = 0;
 };
+struct AnglePart {
+    double angle = 0.0;
+};
 
 template <typename T, typename... A>
 T* NewPart(A&&... a) {
@@ -234,7 +237,12 @@ void ElmPoints::reserve(size_t n) {
 }
 
 DEMELMX::DEMELMX(const DEMELMX& o)
-    : text(o.text), str(o.str), meas(o.meas), split(o.split), rare(o.rare ? std::make_unique<Rare>(*o.rare) : nullptr) {
+    : text(o.text),
+      str(o.str),
+      meas(o.meas),
+      split(o.split),
+      angle(o.angle),
+      rare(o.rare ? std::make_unique<Rare>(*o.rare) : nullptr) {
     std::copy(std::begin(o.dirs), std::end(o.dirs), dirs);
 }
 
@@ -254,6 +262,7 @@ DEMELMXREF& DEMELMXREF::operator=(const DEMELMXREF& o) {
     case kText: p = NewPart<TextPart>(*static_cast<const TextPart*>(o.get())); break;
     case kMeas: p = NewPart<MeasPart>(*static_cast<const MeasPart*>(o.get())); break;
     case kContour: p = NewPart<ContourPart>(*static_cast<const ContourPart*>(o.get())); break;
+    case kAngle: p = NewPart<AnglePart>(*static_cast<const AnglePart*>(o.get())); break;
     case kAll: p = NewPart<DEMELMX>(*static_cast<const DEMELMX*>(o.get())); break;
     case kNone: break;
     }
@@ -268,6 +277,7 @@ void* DEMELMXREF::Make(Kind kind) {
     case kText: p = NewPart<TextPart>(); break;
     case kMeas: p = NewPart<MeasPart>(); break;
     case kContour: p = NewPart<ContourPart>(); break;
+    case kAngle: p = NewPart<AnglePart>(); break;
     case kAll: p = NewPart<DEMELMX>(); break;
     case kNone: break;
     }
@@ -281,6 +291,7 @@ void DEMELMXREF::Free() {
     case kText: DeletePart<TextPart>(get()); break;
     case kMeas: DeletePart<MeasPart>(get()); break;
     case kContour: DeletePart<ContourPart>(get()); break;
+    case kAngle: DeletePart<AnglePart>(get()); break;
     case kAll: DeletePart<DEMELMX>(get()); break;
     case kNone: break;
     }
@@ -299,8 +310,7 @@ DEMELM& DEMELM::operator=(const DEMELM& o) {
     chosen = o.chosen;
     undo_recorded = o.undo_recorded;
     pts = o.pts;
-    r = o.r;          // and the size, which shares its place
-    angle = o.angle;  // and the arrow's end flags
+    r = o.r;  // and the size, which shares its place
     x_ = o.x_;
     return *this;
 }
@@ -358,6 +368,29 @@ int DEMELM::Split() const {
     }
 }
 
+double DEMELM::Angle() const {
+    switch (x_.kind()) {
+    case DEMELMXREF::kAngle: return PartOf<AnglePart>(x_)->angle;
+    case DEMELMXREF::kAll: return PartOf<DEMELMX>(x_)->angle;
+    default: return 0.0;
+    }
+}
+
+void DEMELM::SetAngle(double v) {
+    switch (x_.kind()) {
+    case DEMELMXREF::kAngle: PartOf<AnglePart>(x_)->angle = v; return;
+    case DEMELMXREF::kAll: PartOf<DEMELMX>(x_)->angle = v; return;
+    default: break;
+    }
+    // An angle of 0 (not -0, which writers print as it is) is what every
+    // element without one reads.
+    if (std::bit_cast<uint64_t>(v) == 0) return;
+    if (x_.kind() == DEMELMXREF::kNone)
+        static_cast<AnglePart*>(x_.Make(DEMELMXREF::kAngle))->angle = v;
+    else
+        All().angle = v;
+}
+
 const DEMELMX::Rare& DEMELM::RareOr() const {
     static const DEMELMX::Rare none;
     if (x_.kind() == DEMELMXREF::kAll && PartOf<DEMELMX>(x_)->rare) return *PartOf<DEMELMX>(x_)->rare;
@@ -382,6 +415,7 @@ DEMELMX& DEMELM::All() {
         std::copy(std::begin(PartOf<ContourPart>(held)->dirs), std::end(PartOf<ContourPart>(held)->dirs), all.dirs);
         all.split = PartOf<ContourPart>(held)->split;
         break;
+    case DEMELMXREF::kAngle: all.angle = PartOf<AnglePart>(held)->angle; break;
     default: break;
     }
     return all;
@@ -440,6 +474,7 @@ uint64_t DEMELM::HeldBytes() const {
     case DEMELMXREF::kText: n += sizeof(TextPart) + PartOf<TextPart>(x_)->text.capacity(); break;
     case DEMELMXREF::kMeas: n += sizeof(MeasPart) + PartOf<MeasPart>(x_)->text.capacity(); break;
     case DEMELMXREF::kContour: n += sizeof(ContourPart); break;
+    case DEMELMXREF::kAngle: n += sizeof(AnglePart); break;
     case DEMELMXREF::kAll: {
         const DEMELMX& x = *PartOf<DEMELMX>(x_);
         n += sizeof(DEMELMX) + x.text.capacity();
@@ -476,9 +511,14 @@ DEMELM* DEMELMS::Slot() {
     if (i >= UINT32_MAX) throw std::length_error("DEMELMS: too many elements");
     const size_t k = Run(i);
     if (k > runs_n_) {
-        if (!runs_) runs_ = new DEMELM*[kMaxRuns + 1]();
-        runs_[k] = TakeSlots(RunStart(k));
-        runs_n_ = static_cast<uint8_t>(k);
+        if (!runs_ || RunTable(k) > RunTable(runs_n_)) {
+            DEMELM** table = new DEMELM*[RunTable(k)]();
+            if (runs_) std::copy(runs_, runs_ + runs_n_ + 1, table);
+            delete[] runs_;
+            runs_ = table;
+        }
+        runs_[k] = TakeSlots(RunSize(k));
+        runs_n_ = static_cast<uint32_t>(k);
     }
     return runs_[k] + (i - RunStart(k));
 }
@@ -491,7 +531,7 @@ void DEMELMS::clear() {
 void DEMELMS::Release() {
     clear();
     GiveSlots(first_, first_cap_);
-    for (size_t k = 1; k <= runs_n_; ++k) GiveSlots(runs_[k], RunStart(k));
+    for (size_t k = 1; k <= runs_n_; ++k) GiveSlots(runs_[k], RunSize(k));
     delete[] runs_;
     first_ = nullptr;
     runs_ = nullptr;
@@ -618,7 +658,7 @@ uint32_t DEM::Append(uint16_t blk, uint16_t code, const PT& p, double size, doub
     DEMELM e = MakeElm(ELM_REF, {p});
     e.refcode = code;
     e.size = size;
-    e.angle = angle;
+    e.SetAngle(angle);
     return Push(blk, std::move(e));
 }
 

@@ -64,7 +64,7 @@ void DumpElement(std::string& out, const DEMELM& e) {
     out += head;
     for (const PT& p : e.pts) out += " " + Pt(p);
     if (e.code == ELM_CIRCLE || e.code == ELM_FCIRCLE) out += " r=" + Num(e.r);
-    if (e.code == ELM_REF) out += " ref=" + std::to_string(e.refcode) + " size=" + Num(e.size) + " ang=" + Num(e.angle);
+    if (e.code == ELM_REF) out += " ref=" + std::to_string(e.refcode) + " size=" + Num(e.size) + " ang=" + Num(e.Angle());
     if (e.code == ELM_STR) {
         out += " font=" + std::to_string(e.Str().Font()) + " ctrl=" + std::to_string(e.Str().Ctrl()) + " h=" +
                Num(e.Str().Hight()) + " w=" + Num(e.Str().Width()) + " sp=" + Num(e.Str().Space()) + " ang=" +

@@ -2,6 +2,7 @@
 // elements that keep each kind's extra part, copies that keep everything.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,32 @@ TEST(ElemStore, ABlockGrowsWithoutMovingItsLaterElements) {
     ASSERT_EQ(copy.size(), 2u);
     EXPECT_EQ(copy[1].pts[0], PT(5, 0));
     EXPECT_EQ(e.size(), 70000u);
+}
+
+// A large block holds unused at most one run of slots past its last element,
+// not the spare half a doubling store keeps, at every size it grows through;
+// elements keep their places and values across the runs' edges.
+TEST(ElemStore, ALargeBlockKeepsAtMostOneRunUnused) {
+    DEM dem;
+    const uint16_t b = dem.AppendBlk(0);
+    const DEMELMS& e = dem.Block(b)->elems;
+    std::vector<const DEMELM*> at;
+    for (int i = 0; i < 140000; ++i) {
+        dem.Append(b, LN(i, 0, i, 1));
+        at.push_back(&e[static_cast<size_t>(i)]);
+        ASSERT_GE(e.capacity(), e.size());
+        ASSERT_LE(e.capacity() - e.size(), 512u) << i;
+    }
+    for (size_t i = 0; i < e.size(); ++i) {
+        if (i >= 16) {
+            ASSERT_EQ(&e[i], at[i]) << i;
+        }
+        ASSERT_EQ(e[i].pts[1], PT(static_cast<double>(i), 1)) << i;
+    }
+    DEMELMS copy = e;
+    ASSERT_EQ(copy.size(), e.size());
+    EXPECT_EQ(copy[139999].pts[0], PT(139999, 0));
+    EXPECT_EQ(copy.end() - copy.begin(), 140000);
 }
 
 // Each kind keeps only its own extra part; an element given a part its kind
@@ -105,8 +132,8 @@ TEST(ElemStore, ExtraPartsKeepWhatTheyHeldAndCopyWhole) {
     EXPECT_GT(copy.HeldBytes(), 0u);
 }
 
-// The radius and the size share their place, as do the angle and the arrow's
-// end flags: each kind reads back what it was given.
+// The radius and the size share their place, as do the symbol code and the
+// arrow's end flags: each kind reads back what it was given.
 TEST(ElemStore, KindsReadBackTheirSizesAnglesAndFlags) {
     DEM dem;
     const uint16_t b = dem.AppendBlk(0);
@@ -117,13 +144,52 @@ TEST(ElemStore, KindsReadBackTheirSizesAnglesAndFlags) {
     const DEMELMS& e = dem.Block(b)->elems;
     EXPECT_EQ(e[c].r, 2.5);
     EXPECT_EQ(e[r].size, 1.5);
-    EXPECT_EQ(e[r].angle, 0.75);
+    EXPECT_EQ(e[r].Angle(), 0.75);
     EXPECT_EQ(e[a].flag1, 0x21);
     EXPECT_EQ(e[a].flag2, 0x06);
     EXPECT_EQ(e[q].size, 3.0);
     const DEMELM arrow = e[a];
     EXPECT_EQ(arrow.flag1, 0x21);
     EXPECT_EQ(arrow.flag2, 0x06);
+}
+
+// A line, the most common element, takes 72 bytes; a reference's angle is
+// held apart when it is not 0, read back to the bit (-0 stays -0) through
+// copies and beside the other parts an element may be given.
+TEST(ElemStore, AReferenceKeepsItsAngleApartAndWhole) {
+    EXPECT_LE(sizeof(DEMELM), 72u);
+    DEM dem;
+    const uint16_t b = dem.AppendBlk(0);
+    const uint32_t flat = dem.Append(b, 300, PT(1, 1), 1.5, 0.0);
+    const uint32_t neg = dem.Append(b, 301, PT(2, 2), 1.5, -0.0);
+    const uint32_t turned = dem.Append(b, 302, PT(3, 3), 2.5, 0.75);
+    const uint32_t text = dem.AppendStr(b, PT(4, 4), "AB");
+    DEMELMS& e = dem.Block(b)->elems;
+    EXPECT_EQ(e[flat].Angle(), 0.0);
+    EXPECT_EQ(e[flat].HeldBytes(), 0u);
+    EXPECT_TRUE(std::signbit(e[neg].Angle()));
+    EXPECT_EQ(e[neg].refcode, 301);
+    EXPECT_EQ(e[turned].Angle(), 0.75);
+    EXPECT_EQ(e[turned].size, 2.5);
+    EXPECT_EQ(e[turned].refcode, 302);
+    EXPECT_GT(e[turned].HeldBytes(), 0u);
+
+    const DEMELM copy = e[turned];
+    EXPECT_EQ(copy.Angle(), 0.75);
+    e[turned].EditText() = "CD";
+    EXPECT_EQ(e[turned].Angle(), 0.75);
+    EXPECT_EQ(e[turned].Text(), "CD");
+    e[text].SetAngle(0.25);
+    EXPECT_EQ(e[text].Angle(), 0.25);
+    EXPECT_EQ(e[text].Text(), "AB");
+    EXPECT_EQ(e[text].Str().Hight(), GENESTR().Hight());
+    const DEMELM text_copy = e[text];
+    EXPECT_EQ(text_copy.Angle(), 0.25);
+    e[turned].SetAngle(0.0);
+    EXPECT_EQ(e[turned].Angle(), 0.0);
+    e[flat].SetAngle(-1.5);
+    EXPECT_EQ(e[flat].Angle(), -1.5);
+    EXPECT_EQ(copy.Angle(), 0.75);
 }
 
 }  // namespace

@@ -266,7 +266,7 @@ int VxrWrite102::WriteSymSet(uint16_t blk, const DEMELM& e, const MTRX& m, int w
             Set_Error(5);
             ok = 0;
         } else if (b) {
-            double angle = e.angle;
+            double angle = e.Angle();
             if (rot_offset_) angle -= rot_angle_;
             MTRX em;
             em.Turn(angle);
@@ -306,7 +306,7 @@ int VxrWrite102::WriteSymBolNo(uint16_t blk, const DEMELM& e, const PT& p, int w
     double h = 0;
     SymGetSize(e.refcode & 0xFF, e.size, nullptr, &h);
     if (!BaseWriteSymbSize(h)) return 0;
-    double angle = e.angle;
+    double angle = e.Angle();
     if (rot_offset_ && !expand_) angle -= rot_angle_;
     if (!BaseWriteSymbAng(angle)) return 0;
     return BaseWriteSymb(no, p);

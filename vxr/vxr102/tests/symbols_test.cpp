@@ -119,7 +119,7 @@ TEST_F(ReaderTest, DatabaseSymbolTakesItsScaleFromItsHeight) {
     EXPECT_EQ(e[0]->code, ELM_REF);
     EXPECT_EQ(e[0]->refcode, 260);
     EXPECT_DOUBLE_EQ(e[0]->size, 2);
-    EXPECT_DOUBLE_EQ(e[0]->angle, 0.5);
+    EXPECT_DOUBLE_EQ(e[0]->Angle(), 0.5);
     EXPECT_EQ(e[1]->refcode, 261);
     EXPECT_DOUBLE_EQ(e[1]->size, 0.5);
     EXPECT_EQ(z->GetDEM()->Block(1)->kind, 152);

@@ -242,7 +242,7 @@ int WriteSymSet101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer)
     if (ok) {
         s.sym_pen = PenOf(e);
         s.symbol = true;
-        double angle = e.angle;
+        double angle = e.Angle();
         if (s.rot) angle -= s.rot_angle;
         MTRX sm;
         sm.Turn(angle);
@@ -276,7 +276,7 @@ int WriteSymBolNo101(const DEMELM& e, const PT& p, int with_layer) {
     const int l = e.attr.layer % 17;
     if (with_layer && !WriteSou(static_cast<uint16_t>(l == 0 ? 1 : l))) return 0;
     if (!WritePen(PenOf(e)) || !WriteSenKind(0)) return 0;
-    double angle = e.angle;
+    double angle = e.Angle();
     if (!s.symbol && s.rot) angle -= s.rot_angle;
     return WriteSymbSize(height) && WriteSymbAng(angle) && WriteSymb(ChgSymNo(entry + 1), p);
 }

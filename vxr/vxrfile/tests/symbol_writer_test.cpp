@@ -78,7 +78,7 @@ std::vector<std::string> Dump(const DEM& dem) {
         for (const DEMELM& e : b->elems) {
             std::string d = std::to_string(e.code);
             if (e.code == ELM_REF)
-                d += " #" + std::to_string(e.refcode) + " s" + r(e.size) + " a" + r(e.angle);
+                d += " #" + std::to_string(e.refcode) + " s" + r(e.size) + " a" + r(e.Angle());
             if (e.code == ELM_CIRCLE) d += " r" + r(e.r);
             for (const PT& p : e.pts) d += " " + r(p.x) + "," + r(p.y);
             out.push_back(d);

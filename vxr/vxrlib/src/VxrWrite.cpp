@@ -142,7 +142,7 @@ int ExpandSymbol(const DEMELM& ref, uint16_t s_no, const PT& p, int with_layer) 
     int ok = vxrfile101::WriteAttr101(ref, with_layer);
     s.sym_pen = static_cast<uint16_t>((g_set.form ? ref.attr.color : ref.attr.width) + 1u);
     s.symbol = true;
-    double angle = ref.angle;
+    double angle = ref.Angle();
     if (g_set.eangle) angle -= g_set.upt_ang;
     MTRX sm;
     sm.Turn(angle).Zoom(ref.size).Move(p.x, p.y);

@@ -191,8 +191,8 @@ private:
 };
 
 // What few elements carry beyond their points and sizes: texts their string
-// and text defaults, contours their directions, images, variable data and
-// routes their values. Held apart, each kind with only its own part, so that
+// and text defaults, contours their directions, turned references their
+// angle, images, variable data and routes their values. Held apart, each kind with only its own part, so that
 // an element of the other kinds stays small; an element given a part its
 // kind does not hold gets all of them (DEMELMX).
 struct DEMELMX {
@@ -201,6 +201,7 @@ struct DEMELMX {
     MEASSTR meas;      // captured by AppendVStr
     double dirs[4] = {};  // contour: start, second, before-end and end directions
     int split = 0;        // contour: points per span of its curve
+    double angle = 0.0;   // reference: its angle
     // The rarest: an image, variable data (code 32), a road alignment (code 77).
     struct Rare {
         GDBIMAGE image;
@@ -218,7 +219,7 @@ struct DEMELMX {
 // which kind of part it points to.
 class DEMELMXREF {
 public:
-    enum Kind : uintptr_t { kNone = 0, kText = 1, kMeas = 2, kContour = 3, kAll = 4 };
+    enum Kind : uintptr_t { kNone = 0, kText = 1, kMeas = 2, kContour = 3, kAll = 4, kAngle = 5 };
     DEMELMXREF() = default;
     DEMELMXREF(const DEMELMXREF& o);
     DEMELMXREF(DEMELMXREF&& o) noexcept : v_(o.v_) { o.v_ = 0; }
@@ -243,12 +244,20 @@ private:
     uintptr_t v_ = 0;
 };
 
-// 80 bytes: what each kind needs and no more. The radius (circles) and the
+// 72 bytes: what each kind needs and no more. The radius (circles) and the
 // size (rectangles, references, contours) share their place, as do the
-// angle (references) and the end flags (arrows): no kind has both.
+// symbol code (references) and the end flags (arrows): no kind has both. A
+// reference's angle, when not 0, is held apart (Angle, SetAngle): a drawing
+// holds many more lines than references.
 struct DEMELM {
     uint16_t code = 0;
-    uint16_t refcode = 0;  // reference: symbol code (n + 255) or mark code
+    union {
+        uint16_t refcode = 0;  // reference: symbol code (n + 255) or mark code
+        struct {
+            uint8_t flag1;  // arrow: flags of the start and the end
+            uint8_t flag2;
+        };
+    };
     DEMATTR attr;
     bool deleted : 1 = false;
     bool undo_deleted : 1 = false;
@@ -260,13 +269,6 @@ struct DEMELM {
     union {
         double r = 0.0;  // circle radius
         double size;     // rectangle height, reference size, contour height
-    };
-    union {
-        double angle = 0.0;  // reference angle
-        struct {
-            uint8_t flag1;  // arrow: flags of the start and the end
-            uint8_t flag2;
-        };
     };
 
     DEMELM() = default;
@@ -284,6 +286,9 @@ struct DEMELM {
     const MEASSTR& Meas() const;
     const double* Dirs() const;
     int Split() const;
+    // A reference's angle (0 unless set).
+    double Angle() const;
+    void SetAngle(double v);
     const GDBIMAGE& Image() const { return RareOr().image; }
     const std::vector<uint8_t>& Data() const { return RareOr().data; }
     const TRoute& Route() const { return RareOr().route; }
@@ -305,7 +310,7 @@ private:
     DEMELMX::Rare& Rare();
     DEMELMXREF x_;
 };
-static_assert(sizeof(void*) != 8 || sizeof(DEMELM) == 80, "an element is 80 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(DEMELM) == 72, "an element is 72 bytes");
 
 // The contour line a contour element (code 76) holds: its points, closed
 // flag, height and directions.
@@ -321,9 +326,11 @@ inline uint32_t DEMELM_INDEX(uint32_t element) { return element & 0xFFFFu; }
 // The elements of one block, with a vector's ways for the callers (size,
 // indexing, iteration, push_back, back, clear, a copy as a std::vector). The
 // first up to 16 elements sit in one small run that grows as a vector does;
-// past them the elements go into runs of 16, 32, 64 ... that are never moved,
-// so a large block grows without copying what it holds and without the
-// spare half a doubled vector leaves.
+// past them the elements go into runs of 16, 32, 64 ... 512 and then of 512
+// each, that are never moved: a large block grows without copying what it
+// holds, and what it holds unused is at most one run (40 KB), not the spare
+// half a doubling leaves (a read that fills blocks of tens of thousands of
+// elements would otherwise keep megabytes of them unused, and touched).
 class DEMELMS {
 public:
     using value_type = DEMELM;
@@ -387,7 +394,7 @@ public:
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     // Slots taken so far (held, whether used or not).
-    size_t capacity() const { return runs_n_ ? kFirst << runs_n_ : first_cap_; }
+    size_t capacity() const { return runs_n_ ? RunStart(runs_n_) + RunSize(runs_n_) : first_cap_; }
     DEMELM& operator[](size_t i) { return i < kFirst ? first_[i] : runs_[Run(i)][i - RunStart(Run(i))]; }
     const DEMELM& operator[](size_t i) const {
         return i < kFirst ? first_[i] : runs_[Run(i)][i - RunStart(Run(i))];
@@ -413,25 +420,39 @@ public:
 
 private:
     static constexpr size_t kFirst = 16;
-    // The run of element i (i >= kFirst): run k (from 1) holds [8 << k, 16 << k).
-    static size_t Run(size_t i) { return static_cast<size_t>(std::bit_width(i)) - 4; }
-    static size_t RunStart(size_t k) { return size_t{8} << k; }
+    // Runs 1 to kDoubling double: run k holds [8 << k, 16 << k). Past them
+    // every run holds kRunSize elements (as many as the last doubling one).
+    static constexpr size_t kDoubling = 6;
+    static constexpr size_t kRunShift = kDoubling + 3;
+    static constexpr size_t kRunSize = size_t{1} << kRunShift;
+    // The run of element i (i >= kFirst), where run k starts, its elements.
+    static size_t Run(size_t i) {
+        return i < 2 * kRunSize ? static_cast<size_t>(std::bit_width(i)) - 4 : (i >> kRunShift) + kDoubling - 1;
+    }
+    static size_t RunStart(size_t k) {
+        return k <= kDoubling ? size_t{8} << k : (k - kDoubling + 1) << kRunShift;
+    }
+    static size_t RunSize(size_t k) { return k <= kDoubling ? size_t{8} << k : kRunSize; }
+    // Entries the run table holds while runs 1 to n are made.
+    static size_t RunTable(size_t n) { return std::max<size_t>(16, std::bit_ceil(n + 1)); }
     DEMELM* Slot();
     void Release();
     void Swap(DEMELMS& o) noexcept {
         std::swap(first_, o.first_);
         std::swap(runs_, o.runs_);
         std::swap(size_, o.size_);
-        std::swap(first_cap_, o.first_cap_);
-        std::swap(runs_n_, o.runs_n_);
+        const uint32_t first_cap = first_cap_, runs_n = runs_n_;
+        first_cap_ = o.first_cap_;
+        runs_n_ = o.runs_n_;
+        o.first_cap_ = first_cap;
+        o.runs_n_ = runs_n;
     }
 
-    static constexpr size_t kMaxRuns = 28;
     DEMELM* first_ = nullptr;  // elements 0 to 15
-    DEMELM** runs_ = nullptr;  // runs_[k] for 1 <= k <= runs_n_, made with the first run
+    DEMELM** runs_ = nullptr;  // runs_[k] for 1 <= k <= runs_n_, RunTable(runs_n_) entries
     uint32_t size_ = 0;
-    uint8_t first_cap_ = 0;
-    uint8_t runs_n_ = 0;
+    uint32_t first_cap_ : 5 = 0;
+    uint32_t runs_n_ : 27 = 0;
 };
 
 struct DEMBLOCK {
