@@ -27,8 +27,16 @@ if(KARVO_SANITIZE)
   foreach(flag IN ITEMS -O1 ${KARVO_SANITIZE_FLAGS})
     add_compile_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:KARVO_TEST_SOURCES_PLAIN>>>:${flag}>")
   endforeach()
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:KARVO_PLAIN_PROGRAM>>>:-fsanitize=address,undefined>")
 endif()
+# karvo_plain_test_program(target): a helper program of the tests that links
+# none of the tree's libraries (a client that hands its work to a test server)
+# is compiled and linked as in the normal build, sanitizer build or not, like
+# the test sources. Instrumented, each of its many short runs took the
+# sanitizers' start and leak scan, several times its own work.
+function(karvo_plain_test_program target)
+  set_target_properties(${target} PROPERTIES KARVO_TEST_SOURCES_PLAIN ON KARVO_PLAIN_PROGRAM ON)
+endfunction()
 # Debug information: "lines" (the default) keeps function names and line
 # tables (-g1), which is what backtraces in gdb and the sanitizers' and
 # fuzzers' reports read; "full" keeps the build type's own -g, which adds
