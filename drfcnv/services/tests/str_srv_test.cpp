@@ -422,7 +422,9 @@ TEST(StrSrv, PairTextAtEveryCutIsTheTextOfTruncation) {
     }
     const auto check = [](double x, double y) {
         const std::string text = CheckedPairText(x, y);
-        if (std::isfinite(x) && std::isfinite(y)) EXPECT_EQ(text, CutText(x, 5) + "," + CutText(y, 5)) << x << ", " << y;
+        if (std::isfinite(x) && std::isfinite(y)) {
+            EXPECT_EQ(text, CutText(x, 5) + "," + CutText(y, 5)) << x << ", " << y;
+        }
     };
     // Each value as x and as y, beside a neighbour and beside a value far off.
     for (size_t i = 0; i < values.size(); ++i) {

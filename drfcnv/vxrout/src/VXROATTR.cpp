@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -23,13 +22,17 @@ void Line(const std::string& text) { VXR_WRITE_LINE(text, 80); }
 
 // The line of a keyword and whole numbers ("CLRV,255,0,0"): the text of
 // Line(key + INT_TO_STR(v1) + "," + ...), made without a string per number.
-void IntsLine(std::string_view key, std::initializer_list<int64_t> values) {
-    char text[80];
-    std::memcpy(text, key.data(), key.size());
-    char* p = text + key.size();
-    for (const int64_t v : values) {
-        if (p != text + key.size()) *p++ = ',';
-        p = std::to_chars(p, text + sizeof text, v).ptr;
+// A keyword of up to 16 bytes and up to three numbers of up to 20
+// characters each fit in the buffer.
+template <size_t K, size_t N>
+void IntsLine(const char (&key)[K], const int64_t (&values)[N]) {
+    static_assert(K - 1 <= 16 && N <= 3, "the line's buffer holds a short keyword and up to three numbers");
+    char text[16 + 3 * 21];
+    std::memcpy(text, key, K - 1);
+    char* p = text + (K - 1);
+    for (size_t i = 0; i < N; ++i) {
+        if (i > 0) *p++ = ',';
+        p = std::to_chars(p, text + sizeof text, values[i]).ptr;
     }
     VXR_WRITE_LINE(std::string_view(text, static_cast<size_t>(p - text)), 80);
 }

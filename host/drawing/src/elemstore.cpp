@@ -16,11 +16,11 @@
 
 uint16_t DEM::AppendBlk(uint8_t kind) {
     if (blocks_.size() >= block_limit_) return DEM_NO_BLOCK;
-    // The table grows with the drawing. It once took room for every 16-bit
-    // block number at once (2.6 MB): each new drawing then got a fresh mapping
-    // of that size, which a drawing of a few hundred blocks never needs, and
-    // under AddressSanitizer the shadow of all of it was written on every
-    // allocation and free.
+    // The table grows with the drawing. Room for every 16-bit block number
+    // at once (2.6 MB) would give each new drawing a fresh mapping of that
+    // size, which a drawing of a few hundred blocks never needs, and under
+    // AddressSanitizer the shadow of all of it is written at each allocation
+    // and free.
     DEMBLOCK& b = blocks_.emplace_back();
     b.kind = kind;
     b.mtrx = cur_.mtrx;

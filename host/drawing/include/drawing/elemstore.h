@@ -192,9 +192,10 @@ private:
 
 // What few elements carry beyond their points and sizes: texts their string
 // and text defaults, contours their directions, turned references their
-// angle, images, variable data and routes their values. Held apart, each kind with only its own part, so that
-// an element of the other kinds stays small; an element given a part its
-// kind does not hold gets all of them (DEMELMX).
+// angle, images, variable data and routes their values. Held apart, each
+// kind with only its own part, so that an element of the other kinds stays
+// small; an element given a part its kind does not hold gets all of them
+// (DEMELMX).
 struct DEMELMX {
     std::string text;  // text elements (CP932)
     GENESTR str;       // text defaults captured by AppendStr
