@@ -479,6 +479,24 @@ endfunction()
 # A shard's output names the test that failed; run it alone with the program
 # and --gtest_filter.
 set(KARVO_TEST_SHARD_SIZE 0 CACHE STRING "Tests per process (0: one process per test)")
+
+# The scheduler's first costs. With the times of earlier runs (its
+# Testing/Temporary/CTestCostData.txt, which it updates after every run) ctest
+# starts the longest tests first; without them it starts them in the order
+# they were added, and a fresh two-core run of the check ended with the host
+# program's long shards, one core idle for a quarter of a minute. A new build
+# folder starts from the times of one run of this tree (cmake/test-costs);
+# they decide only the order in which tests start.
+if(NOT KARVO_FUZZ)
+  if(KARVO_SANITIZE)
+    set(costs ${CMAKE_SOURCE_DIR}/cmake/test-costs/sanitize.txt)
+  else()
+    set(costs ${CMAKE_SOURCE_DIR}/cmake/test-costs/normal.txt)
+  endif()
+  if(NOT EXISTS ${CMAKE_BINARY_DIR}/Testing/Temporary/CTestCostData.txt)
+    configure_file(${costs} ${CMAKE_BINARY_DIR}/Testing/Temporary/CTestCostData.txt COPYONLY)
+  endif()
+endif()
 function(karvo_add_test_shards name filter)
   set(count 0)
   foreach(source IN LISTS ARGN)
