@@ -6,6 +6,7 @@
 #include "internal.h"
 #include "owl/framewin.h"
 #include "owl/module.h"
+#include "win/paths.h"
 #include "win/runtime.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
@@ -85,12 +86,7 @@ TResources& TResources::Cursor(const TResId& id) {
 }
 
 std::string TModule::Key(const std::string& name) {
-    std::string base = name;
-    const size_t slash = base.find_last_of("/");
-    if (slash != std::string::npos) base = base.substr(slash + 1);
-    const size_t bs = sjis::ReverseFind(base, '\\');
-    if (bs != std::string::npos) base = base.substr(bs + 1);
-    std::string up = sjis::UpperAscii(base);
+    std::string up = sjis::UpperAscii(win::FileNamePart(name));
     for (const char* ext : {".DLL", ".SO", ".EXE"}) {
         const size_t n = std::strlen(ext);
         if (up.size() > n && up.compare(up.size() - n, n, ext) == 0) up.resize(up.size() - n);

@@ -15,6 +15,7 @@
 
 #include "file_layer.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using win::Fail;
+using win::EndsWithSeparator;
 using win::FailErrno;
 
 bool Exists(const fs::path& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0; }
@@ -34,13 +36,6 @@ DWORD CopyOut(const std::string& s, LPSTR buf, DWORD size) {
     std::memcpy(buf, s.data(), s.size());
     buf[s.size()] = '\0';
     return static_cast<DWORD>(s.size());
-}
-
-bool EndsWithSeparator(std::string_view s) {
-    if (s.empty()) return false;
-    size_t last = 0;
-    for (size_t i = 0; i < s.size(); i += sjis::CharLen(s, i)) last = i;
-    return s.size() - last == 1 && (s[last] == '\\' || s[last] == '/');
 }
 
 }  // namespace
@@ -162,7 +157,7 @@ BOOL SetFileAttributes(LPCSTR path, DWORD attributes) {
 
 DWORD GetTempPath(DWORD size, LPSTR buf) {
     std::string path = win::UnmapPath(win::TempFolder());
-    if (!EndsWithSeparator(path)) path += path.find('\\') != std::string::npos ? '\\' : '/';
+    if (!EndsWithSeparator(path)) path += sjis::Find(path, '\\') != std::string::npos ? '\\' : '/';
     return CopyOut(path, buf, size);
 }
 
@@ -173,7 +168,7 @@ UINT GetTempFileName(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR out) {
     }
     std::string dir = path;
     if (!dir.empty() && !EndsWithSeparator(dir)) {
-        dir += (dir[0] == '/' && dir.find('\\') == std::string::npos) ? '/' : '\\';
+        dir += (dir[0] == '/' && sjis::Find(dir, '\\') == std::string::npos) ? '/' : '\\';
     }
     std::error_code ec;
     if (!fs::is_directory(win::MapPath(dir.empty() ? "." : dir), ec)) {

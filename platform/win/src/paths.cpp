@@ -17,6 +17,7 @@
 #include "file_layer.h"
 #include "win/files.h"
 #include "win/hostroot.h"
+#include "win/paths.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
@@ -247,7 +248,7 @@ fs::path DriveFolder(char letter) {
 
 fs::path MapPath(std::string_view windows_path) {
     if (windows_path.empty()) return {};
-    if (windows_path[0] == '/' && windows_path.find('\\') == std::string_view::npos) {
+    if (windows_path[0] == '/' && sjis::Find(windows_path, '\\') == std::string_view::npos) {
         fs::path p = fs::path(std::string(windows_path)).lexically_normal();
         if (PassesThrough(p)) return p;
     }
@@ -292,7 +293,7 @@ std::string UnmapPath(const fs::path& linux_path) {
 // The Windows form of a path given in any accepted form: "X:\A\B" for paths on
 // a drive, the Linux path for one outside every drive.
 std::string AbsoluteWindowsForm(std::string_view path) {
-    if (!path.empty() && path[0] == '/' && path.find('\\') == std::string_view::npos) {
+    if (!path.empty() && path[0] == '/' && sjis::Find(path, '\\') == std::string_view::npos) {
         return UnmapPath(fs::path(std::string(path)));
     }
     WindowsForm w = Parse(path);
@@ -311,6 +312,33 @@ bool PathReachable(std::string_view windows_path) {
 std::string LastComponent(std::string_view path) {
     std::vector<std::string> parts = SplitComponents(HasDrive(path) ? path.substr(2) : path);
     return parts.empty() ? std::string() : parts.back();
+}
+
+size_t LastSeparator(std::string_view path) {
+    size_t last = std::string_view::npos;
+    for (size_t i = 0; i < path.size(); i += sjis::CharLen(path, i))
+        if (IsSep(path[i])) last = i;
+    return last;
+}
+
+bool EndsWithSeparator(std::string_view path) {
+    const size_t last = LastSeparator(path);
+    return last != std::string_view::npos && last + 1 == path.size();
+}
+
+std::string_view FolderPart(std::string_view path) {
+    const size_t last = LastSeparator(path);
+    if (last != std::string_view::npos) return path.substr(0, last + 1);
+    return HasDrive(path) ? path.substr(0, 2) : std::string_view();
+}
+
+std::string_view FileNamePart(std::string_view path) { return path.substr(FolderPart(path).size()); }
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string out(folder);
+    if (!out.empty() && !EndsWithSeparator(out)) out += '\\';
+    out += name;
+    return out;
 }
 
 }  // namespace win

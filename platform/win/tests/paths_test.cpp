@@ -1,6 +1,7 @@
 // Path mapping: drives, root-relative and relative paths, case-insensitive
 // matching of existing components, backslash trail bytes of Shift-JIS
-// characters, the way back (UnmapPath), the current folder and the temporary path.
+// characters, the way back (UnmapPath), the current folder and the temporary
+// path; the parts of a path (folder, file name, join) around those trail bytes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
 #include "win/hostroot.h"
+#include "win/paths.h"
 #include "win/winapi.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +99,54 @@ TEST_F(Paths, BackslashTrailBytesStayInsideTheirCharacters) {
     EXPECT_EQ(win::MapPath("C:\\表\\ソ"), C("表") / "ソ");
     EXPECT_EQ(win::MapPath("C:\\ソ"), C("ソ"));
     EXPECT_EQ(win::UnmapPath(C(folder) / file), "C:\\" + folder + "\\" + file);
+}
+
+// Every character here ends in the byte 0x5C, a backslash; each stands at the
+// start, in the middle and at the end of a folder name and of a file name.
+TEST(PathParts, ASeparatorIsNeverTheSecondByteOfACharacter) {
+    for (const char* ch : {"表", "ソ", "申", "能", "十", "予", "構"}) {
+        ASSERT_EQ(std::string(ch).size(), 2u);
+        ASSERT_EQ(std::string(ch)[1], '\\') << ch;
+        const std::string c = ch;
+        for (const std::string& folder : {c + "AB", "A" + c + "B", "AB" + c}) {
+            for (const std::string& name : {c + "CD", "C" + c + "D", "CD" + c}) {
+                const std::string dir = "C:\\" + folder;
+                const std::string path = dir + "\\" + name + ".txt";
+                SCOPED_TRACE(path);
+                EXPECT_EQ(win::LastSeparator(path), dir.size());
+                EXPECT_EQ(win::FolderPart(path), dir + "\\");
+                EXPECT_EQ(win::FileNamePart(path), name + ".txt");
+                EXPECT_FALSE(win::EndsWithSeparator(dir));
+                EXPECT_TRUE(win::EndsWithSeparator(dir + "\\"));
+                EXPECT_EQ(win::JoinPath(dir, name), dir + "\\" + name);
+                EXPECT_EQ(win::JoinPath(dir + "\\", name), dir + "\\" + name);
+                char drive[_MAX_DRIVE], folder_part[_MAX_DIR], file[_MAX_FNAME], ext[_MAX_EXT];
+                _splitpath(path.c_str(), drive, folder_part, file, ext);
+                EXPECT_EQ(std::string(folder_part), "\\" + folder + "\\");
+                EXPECT_EQ(std::string(file), name);
+                EXPECT_EQ(std::string(ext), ".txt");
+            }
+        }
+    }
+}
+
+TEST(PathParts, DrivesSlashesAndPathsWithoutAFolder) {
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {"", "", ""},           {"表", "", "表"},          {"C:表.txt", "C:", "表.txt"},
+        {"C:\\", "C:\\", ""}, {"\\ソ", "\\", "ソ"},      {"A/申/B", "A/申/", "B"},
+        {"D:\\構\\", "D:\\構\\", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(win::FolderPart(c.path), c.folder) << c.path;
+        EXPECT_EQ(win::FileNamePart(c.path), c.name) << c.path;
+    }
+    EXPECT_EQ(win::LastSeparator("表ソ"), std::string::npos);
+    EXPECT_EQ(win::JoinPath("", "表"), "表");
+    EXPECT_EQ(win::JoinPath("A/", "表"), "A/表");
 }
 
 TEST_F(Paths, DoubleByteTrailBytesAreNotFoldedAsLetters) {
