@@ -16,6 +16,7 @@
 #include "owl/module.h"
 #include "win/commdlg.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/user.h"
 
 namespace {
@@ -74,9 +75,7 @@ std::string AppName() {
 
 // The name without folder and extension.
 std::string FileTitle(const std::string& path) {
-    size_t start = path.find_last_of("\\/");
-    start = start == std::string::npos ? 0 : start + 1;
-    std::string name = path.substr(start);
+    std::string name(win::FileNamePart(path));
     const size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
 }

@@ -13,6 +13,7 @@
 #include "owl/control.h"
 #include "owl/module.h"
 #include "pointindex.h"
+#include "win/paths.h"
 #include "win/winapi.h"
 
 namespace {
@@ -216,16 +217,14 @@ std::string FudosanDetailText(TBCooNs* bd, const std::vector<FudosanReference>& 
 }
 
 std::string FudosanTextPath(const std::string& iniPath) {
-    const size_t slash = iniPath.find_last_of("\\/:");
+    const size_t folder = win::FolderPart(iniPath).size();
     const size_t dot = iniPath.rfind('.');
-    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const bool hasExt = dot != std::string::npos && dot >= folder;
     return (hasExt ? iniPath.substr(0, dot) : iniPath) + ".txt";
 }
 
 std::string FudosanTextName(const std::string& iniPath) {
-    const std::string path = FudosanTextPath(iniPath);
-    const size_t slash = path.find_last_of("\\/:");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return std::string(win::FileNamePart(FudosanTextPath(iniPath)));
 }
 
 // ---- SelectPointDlg ----

@@ -12,6 +12,8 @@
 #include "hostenv/hostenv.h"
 #include "notefw/launch.h"
 #include "win/files.h"
+#include "win/paths.h"
+#include "win/sjis.h"
 #include "win/winapi.h"
 
 namespace {
@@ -41,8 +43,7 @@ void HeibanList::Refresh() {
 
 void HeibanList::AddFile(const char* path) {
     const std::string p = path ? path : "";
-    const size_t slash = p.find_last_of("\\/");
-    std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+    std::string name(win::FileNamePart(p));
     if (const size_t dot = name.find_last_of('.'); dot != std::string::npos) name.resize(dot);
     if (name.empty()) return;
 
@@ -54,7 +55,7 @@ void HeibanList::AddFile(const char* path) {
     }
     char record[RecordSize] = {};
     bool fits = Put(record, NameSize, "%s", name.c_str());
-    if (name.find("自動退避") != std::string::npos)
+    if (sjis::Find(name, "自動退避") != std::string::npos)
         fits = fits && Put(record + kShownOffset, ShownSize, "%s [%02d時%02d分%02d秒]", name.c_str(),
                            t.tm_hour, t.tm_min, t.tm_sec);
     else

@@ -265,6 +265,10 @@ TEST_F(FudosanTest, TextNameAndPathFollowTheIni) {
     EXPECT_EQ(FudosanTextName("C:\\OUT\\report.ini"), "report.txt");
     EXPECT_EQ(FudosanTextPath("C:\\A.B\\report"), "C:\\A.B\\report.txt");
     EXPECT_EQ(FudosanTextName("C:\\A.B\\x.y.ini"), "x.y.txt");
+    // "ソ", "表", "申" and "十" end in the byte 0x5C: the names stay whole.
+    EXPECT_EQ(FudosanTextPath("C:\\OUT\\ソ表\\表.ini"), "C:\\OUT\\ソ表\\表.txt");
+    EXPECT_EQ(FudosanTextName("C:\\OUT\\ソ表\\表.ini"), "表.txt");
+    EXPECT_EQ(FudosanTextName("C:\\OUT\\申.B\\十"), "十.txt");
 }
 
 TEST_F(FudosanTest, AnExistingTextIsAskedAboutAndCancelWritesNothing) {
