@@ -15,6 +15,7 @@
 #include "bindervault.h"
 #include "recstore/recstore.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
@@ -29,10 +30,7 @@ bool IsFile(const std::string& path) {
     return std::filesystem::exists(p, ec) && !std::filesystem::is_directory(p, ec);
 }
 
-std::string In(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '\\') return folder + name;
-    return folder + "\\" + name;
-}
+std::string In(const std::string& folder, const std::string& name) { return win::JoinPath(folder, name); }
 
 std::string Fmt(const char* fmt, unsigned a, unsigned b, unsigned c, unsigned d) {
     char buf[256];
@@ -103,7 +101,7 @@ bool TRepair::LoadPath(const std::string& path, bool main) {
     DWORD n = GetTempPath(sizeof temp, temp);
     if (n == 0 || n >= sizeof temp) return false;
     std::string base = temp;
-    if (base.back() != '\\' && base.back() != '/') base += '\\';
+    if (!win::EndsWithSeparator(base)) base += '\\';
     std::string root;
     for (unsigned k = 0; k < 1000 && root.empty(); ++k) {
         std::string candidate = base + "KarvoTmp." + std::to_string(getpid()) + "." + std::to_string(k);

@@ -9,6 +9,7 @@
 
 #include "hostenv/control.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/sjis.h"
 #include "win/user.h"
 
@@ -125,7 +126,7 @@ I_FileList::I_FileList(const char* folder, int mode, const char* mask)
 int I_FileList::Run() {
     if (folder_.empty()) return 0;
     std::string base = folder_;
-    if (base.back() != '\\' && base.back() != '/') base += '\\';
+    if (!win::EndsWithSeparator(base)) base += '\\';
     int reported = 0;
     for (const win::DirEntry& e : win::ListDirectory(base + mask_)) {
         if (e.name == "." || e.name == "..") continue;

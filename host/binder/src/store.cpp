@@ -9,6 +9,7 @@
 #include "binder/model.h"
 #include "condset.h"
 #include "win/files.h"
+#include "win/paths.h"
 
 namespace binder {
 namespace {
@@ -92,9 +93,7 @@ std::string Join(const std::vector<std::string>& fields) {
 }
 
 std::string PathIn(const std::string& folder, const char* name) {
-    std::string p = folder;
-    if (!p.empty() && p.back() != '\\' && p.back() != '/') p += '\\';
-    return p + name;
+    return win::JoinPath(folder, name);
 }
 
 // Reads the lines of a binder file. A missing file is an empty file; a file

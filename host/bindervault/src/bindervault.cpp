@@ -8,16 +8,14 @@
 #include "bindervault/bindervault_mgmt.h"
 #include "recstore/recstore.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/sjis.h"
 
 bool TreeCLB::fail_deletes = false;
 
 namespace {
 
-std::string Join(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '\\') return folder + name;
-    return folder + "\\" + name;
-}
+std::string Join(const std::string& folder, const std::string& name) { return win::JoinPath(folder, name); }
 
 std::string ClbName(unsigned c, unsigned r) {
     char buf[32];
