@@ -32,6 +32,7 @@
 #include "sfc_format.h"
 #include "sxflib/sxf_records.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/runtime.h"
 #include "win/sjis.h"
 
@@ -925,10 +926,7 @@ std::string Stamp(const SYSTEMTIME& t) {
     return buf;
 }
 
-std::string BareName(const std::string& path) {
-    size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
+std::string BareName(const std::string& path) { return std::string(win::FileNamePart(path)); }
 
 #ifndef SXFLIB_AP202
 // The whole SFC file: header, tables, curves, figures, the sheet.
