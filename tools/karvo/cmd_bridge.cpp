@@ -20,6 +20,7 @@
 #include "owl/except.h"
 #include "owl/window.h"
 #include "siblings/siblings.h"
+#include "win/paths.h"
 #include "win/sjis.h"
 #include "win/user.h"
 
@@ -121,8 +122,7 @@ int RunOne(Context& ctx, const std::string& name, const Args& ints, const std::s
         ctx.out << "\n";
     }
     for (const std::string& program : siblings::Names()) {
-        const std::string base = program.substr(program.rfind('\\') + 1);
-        for (const auto& run : siblings::Runs(base)) {
+        for (const auto& run : siblings::Runs(std::string(win::FileNamePart(program)))) {
             ctx.out << "  ran";
             for (const auto& a : run.argv) ctx.out << " " << sjis::ToUtf8(a);
             ctx.out << " (in " << run.cwd << ")\n";

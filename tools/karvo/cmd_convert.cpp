@@ -32,6 +32,7 @@
 #include "drivecheck/drivecheck.h"
 #include "win/files.h"
 #include "win/hostroot.h"
+#include "win/paths.h"
 #include "win/runtime.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
@@ -90,7 +91,7 @@ const char* CodeName(int32_t code) {
 }
 
 bool IsWindowsPath(const std::string& p) {
-    return p.find('\\') != std::string::npos || (p.size() >= 2 && p[1] == ':');
+    return sjis::Find(p, '\\') != std::string::npos || (p.size() >= 2 && p[1] == ':');
 }
 
 struct Options {
@@ -209,12 +210,12 @@ std::vector<std::string> SplitLines(const std::string& text) {
 // Windows path gets the folder in front, a root-relative one its drive.
 std::string Anchored(const std::string& path, const std::string& folder) {
     const bool drive = path.size() >= 2 && path[1] == ':';
-    const bool linux = !path.empty() && path[0] == '/' && path.find('\\') == std::string::npos;
+    const bool linux = !path.empty() && path[0] == '/' && sjis::Find(path, '\\') == std::string::npos;
     if (drive || linux || folder.empty()) return path;
     if (path[0] == '\\' || path[0] == '/') {
         return folder.size() >= 2 && folder[1] == ':' ? folder.substr(0, 2) + path : path;
     }
-    return folder + (folder.back() == '\\' || folder.back() == '/' ? "" : "\\") + path;
+    return win::JoinPath(folder, path);
 }
 
 std::string CurrentFolder() {

@@ -14,6 +14,7 @@
 #include "command.h"
 #include "win/files.h"
 #include "win/hostroot.h"
+#include "win/sjis.h"
 
 namespace karvo {
 namespace {
@@ -170,7 +171,7 @@ int ShowRoot(Context& ctx) {
 }  // namespace
 
 std::string WindowsForm(const std::string& arg) {
-    const bool windows = (arg.size() >= 2 && arg[1] == ':') || arg.find('\\') != std::string::npos;
+    const bool windows = (arg.size() >= 2 && arg[1] == ':') || sjis::Find(arg, '\\') != std::string::npos;
     return windows ? arg : win::UnmapPath(std::filesystem::absolute(arg));
 }
 

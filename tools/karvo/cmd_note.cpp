@@ -37,6 +37,7 @@
 #include "owl/scripted_user.h"
 #include "siblings/siblings.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/shellapi.h"
 #include "win/sjis.h"
 #include "win/user.h"
@@ -139,6 +140,7 @@ private:
 // Finds a tab by name; "A/B" is the first tab named B after the tab named A.
 int FindTab(const TMenuControl& strip, const std::string& wanted) {
     std::string first = wanted, second;
+    // "/" (0x2F) is never a byte inside a character, in UTF-8 as in CP932.
     if (const size_t slash = wanted.find('/'); slash != std::string::npos) {
         first = wanted.substr(0, slash);
         second = wanted.substr(slash + 1);
@@ -461,7 +463,7 @@ int RunNote(Context& ctx, const Options& o, bool fresh) {
     }
     ctx.out << "  (" << routine << " painting, path and colour calls)\n";
     for (const std::string& program : siblings::Names())
-        for (const auto& run : siblings::Runs(program.substr(program.find_last_of('\\') + 1))) {
+        for (const auto& run : siblings::Runs(std::string(win::FileNamePart(program)))) {
             ctx.out << "  started";
             for (const std::string& a : run.argv) ctx.out << " " << U(a);
             ctx.out << "\n";

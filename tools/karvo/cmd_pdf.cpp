@@ -175,7 +175,8 @@ void DrawSample(HDC h, int w, int hgt) {
 int Print(Context& ctx, const Options& o) {
     if (o.out.empty()) return 2;
     win::AdoptStartFolder();
-    const bool windowsForm = o.out.find('\\') != std::string::npos || (o.out.size() > 1 && o.out[1] == ':');
+    const bool windowsForm =
+        sjis::Find(o.out, '\\') != std::string::npos || (o.out.size() > 1 && o.out[1] == ':');
     const std::string out = windowsForm ? o.out : fs::absolute(o.out).lexically_normal().string();
     win::Module pdf("PdfOut");
     auto start =

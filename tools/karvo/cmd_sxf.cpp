@@ -265,7 +265,7 @@ int Symbols(Context& ctx, const std::vector<std::string>& args) {
     // A terminal path (Linux) goes through its Windows form, whose names
     // match without regard to case as the converter's do.
     std::string base = args[0];
-    const bool windows = base.find('\\') != std::string::npos || (base.size() >= 2 && base[1] == ':');
+    const bool windows = sjis::Find(base, '\\') != std::string::npos || (base.size() >= 2 && base[1] == ':');
     if (!windows) base = win::UnmapPath(fs::absolute(base, ec));
     SymbolSheet cursor;
     if (!OpenSymbolSheet(cursor, base, 0)) {

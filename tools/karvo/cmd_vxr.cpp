@@ -31,6 +31,7 @@
 #include "hostenv/control.h"
 #include "win/files.h"
 #include "win/hostroot.h"
+#include "win/paths.h"
 #include "win/runtime.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
@@ -145,8 +146,7 @@ void CopyImagesBeside(const fs::path& original, const fs::path& work) {
         if (line.compare(0, 5, "PIMG,") != 0) continue;
         const size_t end = line.find(',', 5);
         std::string path = line.substr(5, end == std::string::npos ? std::string::npos : end - 5);
-        const size_t cut = path.find_last_of("\\/");
-        const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+        const std::string name(win::FileNamePart(path));
         if (name.empty() || name == "." || name == "..") continue;
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(original.parent_path().empty() ? "." : original.parent_path(), ec)) {

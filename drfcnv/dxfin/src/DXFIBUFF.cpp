@@ -20,6 +20,7 @@
 #include "dxfin.h"
 #include "filesvc/filesvc.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/sjis.h"
 #include "win/types.h"
 #include "win/winapi.h"
@@ -749,7 +750,7 @@ dxfin_limits LIMITS;
 // time. Work-file names are the reader's own upper-case names.
 std::string NativePath(const std::string& windows_path) {
     static std::string dir, mapped;
-    const size_t cut = windows_path.find_last_of('\\');
+    const size_t cut = win::LastSeparator(windows_path);
     if (cut == std::string::npos) return win::MapPath(windows_path).string();
     const std::string d = windows_path.substr(0, cut);
     if (d != dir) {

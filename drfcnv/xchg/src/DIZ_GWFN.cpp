@@ -12,6 +12,8 @@
 
 #include "drfcnv/file_srv.h"
 #include "win/files.h"
+#include "win/paths.h"
+#include "win/sjis.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +32,7 @@ std::string ConditionFolder() {
         if (!winnt.empty()) folder = std::string(1, winnt[0]) + ":\\TEMP";
     }
     if (folder.empty()) folder = win::UnmapPath(win::TempFolder());
-    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    while (folder.size() > 1 && win::EndsWithSeparator(folder)) folder.pop_back();
     return folder;
 }
 
@@ -38,7 +40,8 @@ std::string ConditionFolder() {
 
 void DIZ_GWFN(std::string& name) {
     std::string folder = ConditionFolder();
-    const char* sep = folder.find('\\') != std::string::npos || (folder.size() >= 2 && folder[1] == ':') ? "\\" : "/";
+    const char* sep =
+        sjis::Find(folder, '\\') != std::string::npos || (folder.size() >= 2 && folder[1] == ':') ? "\\" : "/";
     std::error_code ec;
     fs::create_directories(win::MapPath(folder), ec);
     for (int counter = 0;; ++counter) {

@@ -17,7 +17,9 @@
 #include "drivecheck/drivecheck.h"
 #include "filesvc/filesvc.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/runtime.h"
+#include "win/sjis.h"
 #include "win/winapi.h"
 
 namespace fs = std::filesystem;
@@ -32,8 +34,6 @@ std::string GLOGNAM;  // the log file, fixed by the first LOGOUTINIT
 std::string PENDING;
 bool COLLECTING = false;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // Makes a fresh private work directory. The Windows form keeps the temporary
 // drive ("T:\DCNVTEMPxxxxxx\"), as the host's other paths do.
 void MakeWorkDirectory() {
@@ -46,7 +46,7 @@ void MakeWorkDirectory() {
         return;
     }
     std::string w = win::UnmapPath(dir);
-    TEMPDIR = w + (w.find('\\') != std::string::npos ? "\\" : "/");
+    TEMPDIR = w + (sjis::Find(w, '\\') != std::string::npos ? "\\" : "/");
 }
 
 std::string WorkFileName(int counter) {
@@ -101,7 +101,7 @@ void DELWORKDIRECTORY() {
     // files, the DXF writer's section files and its "########.DXF"), and all
     // of it goes, also after a conversion that ended by an exception.
     std::string dir = TEMPDIR;
-    while (!dir.empty() && IsSeparator(dir.back())) dir.pop_back();
+    while (win::EndsWithSeparator(dir)) dir.pop_back();
     if (dir.size() > 2) {
         std::error_code ec;
         fs::remove_all(win::MapPath(dir), ec);

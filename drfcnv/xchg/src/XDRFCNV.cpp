@@ -14,6 +14,7 @@
 #include "drfcnv/pnt_buf.h"
 #include "drfcnv/xdrfcnv.h"
 #include "filesvc/filesvc.h"
+#include "win/paths.h"
 #include "win/winapi.h"
 
 namespace {
@@ -97,8 +98,7 @@ void DebugStdRule() {
     char cwd[4096] = {};
     DWORD n = GetCurrentDirectory(sizeof cwd, cwd);
     std::string marker = (n > 0 && n < sizeof cwd) ? std::string(cwd) : std::string();
-    if (!marker.empty() && marker.back() != '\\' && marker.back() != '/') marker += '\\';
-    marker += "DEBUG.STD";
+    marker = win::JoinPath(marker, "DEBUG.STD");
     if (!L_FSTAT(marker)) LOGOUTINIT();
 }
 
@@ -192,7 +192,7 @@ void WRAP_LAYDISP(DBCB&, int16_t, int16_t) {}
 void DELETEWF() {
     std::string name;
     COMMON_GET_WFNM(name);
-    while (!name.empty() && name.back() != '\\' && name.back() != '/') name.pop_back();
+    name.resize(win::FolderPart(name).size());
     FILEDEL(name + "*.WF");
 }
 

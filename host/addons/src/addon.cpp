@@ -24,6 +24,7 @@ std::string ModuleName() {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&ModuleName), &info) || !info.dli_fname) return "?";
     // The file name without folder and extension: the name it was loaded by.
+    // A Linux path: "/" (0x2F) is never a byte inside a CP932 character.
     const char* slash = std::strrchr(info.dli_fname, '/');
     std::string name = slash ? slash + 1 : info.dli_fname;
     return name.substr(0, name.rfind('.'));

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/winapi.h"
 
 namespace {
@@ -49,11 +50,7 @@ std::vector<std::string> Split(const std::string& line) {
     return f;
 }
 
-std::string FilePath(const std::string& folder) {
-    std::string p = folder;
-    if (!p.empty() && p.back() != '\\') p += '\\';
-    return p + "zrdb.txt";
-}
+std::string FilePath(const std::string& folder) { return win::JoinPath(folder, "zrdb.txt"); }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
@@ -28,11 +29,7 @@ std::mutex g_lock;
 std::map<long, std::unique_ptr<Search>> g_searches;
 long g_next = 1;
 
-std::string EstatePath(const std::string& folder) {
-    std::string p = folder;
-    if (!p.empty() && p.back() != '\\') p += '\\';
-    return p + "estate.txt";
-}
+std::string EstatePath(const std::string& folder) { return win::JoinPath(folder, "estate.txt"); }
 
 bool ParseInt(const std::string& s, int& out) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);

@@ -24,6 +24,7 @@
 #include "owl/foreign.h"
 #include "owl/window.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/runtime.h"
 #include "win/user.h"
 
@@ -58,10 +59,9 @@ std::string Converter() {
 
 // The path with its extension replaced (a dot in a folder name is no extension).
 std::string WithExtension(const std::string& path, const std::string& ext) {
-    const size_t sep = path.find_last_of("\\/");
+    const size_t folder = win::FolderPart(path).size();
     const size_t dot = path.rfind('.');
-    const std::string stem =
-        dot != std::string::npos && (sep == std::string::npos || dot > sep) ? path.substr(0, dot) : path;
+    const std::string stem = dot != std::string::npos && dot >= folder ? path.substr(0, dot) : path;
     return stem + "." + ext;
 }
 

@@ -9,17 +9,14 @@
 #include "hostenv/control.h"
 
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/sjis.h"
 
 namespace {
 
 std::string g_last_error;
 
-std::string Joined(const std::string& folder, const std::string& name) {
-    std::string p = folder;
-    if (!p.empty() && p.back() != '\\') p += '\\';
-    return p + name;
-}
+std::string Joined(const std::string& folder, const std::string& name) { return win::JoinPath(folder, name); }
 
 // A file name that stays inside the list's folder.
 bool PlainName(const std::string& name) {

@@ -15,6 +15,7 @@
 
 #include "win/files.h"
 #include "win/hostroot.h"
+#include "win/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,7 @@ std::string g_private;  // Windows form of this process's private folder
 pid_t g_private_pid = 0;
 
 std::string WithBackslash(std::string s) {
-    if (s.empty() || (s.back() != '\\' && s.back() != '/')) s += '\\';
+    if (!win::EndsWithSeparator(s)) s += '\\';
     return s;
 }
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "win/hostroot.h"
+#include "win/paths.h"
 #include "win/sjis.h"
 
 namespace fs = std::filesystem;
@@ -21,10 +22,7 @@ namespace {
 constexpr const char* kStandInName = "karvo-sibling";
 
 std::string Key(const std::string& name) {
-    std::string base = name;
-    size_t sep = base.find_last_of("\\/");
-    if (sep != std::string::npos) base = base.substr(sep + 1);
-    return sjis::UpperAscii(base);
+    return sjis::UpperAscii(win::FileNamePart(name));
 }
 
 void WriteLine(const fs::path& file, const std::string& line) {
@@ -89,6 +87,7 @@ bool Install(const fs::path& program_folder, std::string* error, bool keep_exist
     }
     for (const std::string& name : Names()) {
         std::string relative = name;
+        // The names above are ASCII: every backslash in them is a separator.
         for (char& c : relative)
             if (c == '\\') c = '/';
         fs::path target = program_folder / relative;

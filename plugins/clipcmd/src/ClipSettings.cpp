@@ -8,6 +8,7 @@
 #include "clipcmd/ClipCmd.h"
 #include "hostenv/hostenv.h"
 #include "win/files.h"
+#include "win/paths.h"
 
 bool ClipSearchSettings::Valid() const {
     return (A == 0 || A == 1) && (B == 0 || B == 16 || B == 32 || B == 64) && (C == 0 || C == 256);
@@ -60,5 +61,6 @@ void TakeOverSwitches(ClipSearchSettings& s, const uint16_t sw[4]) {
 bool IsBareImageName(const char* name) {
     if (!name || !*name) return false;
     const std::string n(name);
-    return n.find_first_of("\\/:") == std::string::npos && n.find("..") == std::string::npos;
+    return win::LastSeparator(n) == std::string::npos && n.find(':') == std::string::npos &&
+           n.find("..") == std::string::npos;
 }

@@ -49,7 +49,7 @@ std::string DrivePart(const std::string& p) {
 // Whether any component of the path is "..".
 bool HasParentStep(const std::string& p) {
     size_t start = 0;
-    for (size_t i = 0; i <= p.size(); ++i) {
+    for (size_t i = 0; i <= p.size(); i += i < p.size() ? sjis::CharLen(p, i) : 1) {
         if (i == p.size() || p[i] == '\\' || p[i] == '/') {
             if (p.compare(start, i - start, "..") == 0 && i - start == 2) return true;
             start = i + 1;

@@ -12,6 +12,7 @@
 #include "vxr/routewalk.h"
 #include "vxr/vxr102.h"
 #include "vxr/vxrwrite102.h"
+#include "win/sjis.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ bool SafeImageName(const std::string& name) {
         return false;
     if (name.find(',') != std::string::npos) return false;
     size_t start = 0;
-    for (size_t i = 0; i <= name.size(); ++i) {
+    for (size_t i = 0; i <= name.size(); i += i < name.size() ? sjis::CharLen(name, i) : 1) {
         if (i == name.size() || name[i] == '\\' || name[i] == '/') {
             if (i - start == 2 && name.compare(start, 2, "..") == 0) return false;
             start = i + 1;

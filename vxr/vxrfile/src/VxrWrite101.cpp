@@ -12,6 +12,7 @@
 #include "vxr/format.h"
 #include "vxr/text.h"
 #include "vxr/vxrfile.h"
+#include "win/paths.h"
 #include "win/sjis.h"
 #include "win/user.h"
 #include "win/winapi.h"
@@ -212,9 +213,7 @@ void ResetState() {
 void SetByteBudget(long long bytes) { g_budget_override = bytes; }
 
 std::string NextVolumeName(const std::string& name, int counter) {
-    size_t base = 0;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (name[i] == '\\' || name[i] == '/') base = i + 1;
+    const size_t base = win::FolderPart(name).size();
     const size_t dot = name.find_last_of('.');
     std::string stem = dot != std::string::npos && dot >= base ? name.substr(0, dot) : name;
     return stem + ".T0" + std::to_string(counter);
