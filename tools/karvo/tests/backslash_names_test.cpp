@@ -1,0 +1,135 @@
+// Names holding characters whose second byte is 0x5C, the code of "\" (表, ソ,
+// 申, 構 and the like), end to end through karvo: a binder made in a folder so
+// named keeps its files inside it, its plane-table files are listed, opened
+// and deleted under their whole names, binder management data under such
+// folders check and repair without losing a healthy binder, sxfexport names
+// its file whole in the SXF header, and a DXF file in such a folder converts
+// to a draft and back.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bindervault/bindervault_mgmt.h"
+#include "bindervault/mgmt_fixture.h"
+#include "karvo_run.h"
+#include "karvo_testing/python.h"
+#include "win/files.h"
+#include "win/sjis.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class KarvoBackslashNames : public KarvoRun {
+protected:
+    // Literals here are CP932; the terminal output is UTF-8.
+    static std::string U(const std::string& cp932) { return sjis::ToUtf8(cp932); }
+    bool Shows(const std::string& cp932) const { return out_.find(U(cp932)) != std::string::npos; }
+    std::string WorkFile(const std::string& name, const std::string& utf8_text) {
+        const fs::path p = root_.path() / "work" / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << utf8_text;
+        return p.string();
+    }
+    static std::set<std::string> Entries(const fs::path& folder) {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+        return names;
+    }
+    static std::string Read(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+// The binder stand-in writes inside 測量表; the land note lists 表示.HEI and
+// 申請用.HEI whole, starts the plane-table CAD on each by its whole name, and
+// deleting the row of 表示 deletes that file only (示.HEI stays).
+TEST_F(KarvoBackslashNames, ABinderAndItsPlaneTableFilesKeepTheirWholeNames) {
+    ASSERT_EQ(Run({"binder", "new", "C:\\BINDERS\\測量表"}), 0) << out_;
+    const fs::path binder = root_.DriveC() / "BINDERS" / "測量表";
+    EXPECT_TRUE(fs::is_regular_file(binder / "info" / "binder.inf"));
+    EXPECT_EQ(Entries(root_.DriveC() / "BINDERS"), std::set<std::string>{"測量表"});
+    ASSERT_EQ(Run({"binder", "show", "C:\\BINDERS\\測量表"}), 0) << out_;
+
+    for (const char* name : {"表示.HEI", "示.HEI", "申請用.HEI"}) std::ofstream(binder / name) << "x";
+    // Rows in name order: 示, 自動退避1 (the sample's), 申請用, 表示.
+    std::string steps = "tab 数値平板CAD/既存\n";
+    for (int row = 0; row < 4; ++row) steps += "cursor " + std::to_string(row) + " 0\nopen\n";
+    ASSERT_EQ(Run({"note", "16", "--binder", "C:\\BINDERS\\測量表", "--steps", WorkFile("open.txt", U(steps))}), 0)
+        << out_;
+    for (const char* name : {"示", "自動退避1", "申請用", "表示"})
+        EXPECT_TRUE(Shows(std::string("KESLO.EXE ") + name + "\n")) << name << "\n" << out_;
+
+    const std::string script = WorkFile("yes.txt", "msgbox | answer=YES\n");
+    const std::string del = WorkFile("delete.txt", U("tab 数値平板CAD/既存\ncursor 3 0\nkey 46\n"));
+    ASSERT_EQ(Run({"note", "16", "--binder", "C:\\BINDERS\\測量表", "--steps", del, "--script", script}), 0)
+        << out_;
+    EXPECT_TRUE(Shows("] 表示 [")) << out_;
+    EXPECT_FALSE(fs::exists(binder / "表示.HEI"));
+    for (const char* kept : {"示.HEI", "申請用.HEI", "自動退避1.HEI"}) EXPECT_TRUE(fs::exists(binder / kept)) << kept;
+}
+
+// Main data under 測量表 with a healthy binder in 成果表 and an unmanaged one in
+// ソフト表: the check finds only the unmanaged folder, the repair registers it
+// and removes nothing, and the check after it is clean.
+TEST_F(KarvoBackslashNames, ManagementDataAndBinderFoldersSoNamedCheckAndRepairWhole) {
+    const std::string data = "C:\\BINDERS\\測量表";
+    ASSERT_TRUE(bindervault::BuildTree(data, bindervault::DataKind::Main, bindervault::Fault::None));
+    fs::rename(win::MapPath(data + "\\BND003"), win::MapPath(data) / "成果表");
+    {
+        TBinderBank bank(bindervault::ManagementFolder(data, bindervault::DataKind::Main).c_str());
+        ASSERT_TRUE(bank.SetPath(3, 0, (data + "\\成果表").c_str()));
+    }
+    ASSERT_TRUE(bindervault::WriteBinderFolder(data + "\\ソフト表", "測量10", "本社", "棚A"));
+
+    EXPECT_EQ(Run({"bindfix", "check", "--repair", data}), 0) << out_;
+    EXPECT_TRUE(Shows("check (categories 5):\n  実体ﾊﾞｲﾝﾀﾞｰの存在 | 管理番号：[無] | システムで管理されていないバインダー\n"
+                      "repair on the working copy done:\n"))
+        << out_;
+    EXPECT_TRUE(Shows("管理番号[4]に追加登録")) << out_;
+    EXPECT_FALSE(Shows("新規バインダーに変更")) << out_;
+    EXPECT_TRUE(Shows("check again:\n  異常なし\n")) << out_;
+}
+
+// The header's FILE_NAME holds the whole file name (表 is U+8868).
+TEST_F(KarvoBackslashNames, SxfExportNamesItsFileWholeInTheHeader) {
+    const std::string draft = (root_.path() / "work" / "s.drf").string();
+    ASSERT_EQ(Run({"draft", "sample", draft}), 0) << out_;
+    fs::create_directories(root_.path() / "work" / "表ソ");
+    ASSERT_EQ(Run({"sxf", draft, "表ソ/A表B.p21", "-FP21", "-NT"}), 0) << out_;
+    const std::string p21 = Read(root_.path() / "work" / "表ソ" / "A表B.p21");
+    EXPECT_NE(p21.find("FILE_NAME('A\\X2\\8868\\X0\\B.p21'"), std::string::npos) << p21.substr(0, 400);
+}
+
+// 図表 ends in 表 and 申請 starts with 申: the DXF becomes a draft and the draft a
+// DXF again, each beside the other in that folder.
+TEST_F(KarvoBackslashNames, ADxfFileSoNamedConvertsToADraftAndBack) {
+    const std::string draft = (root_.path() / "work" / "s.drf").string();
+    ASSERT_EQ(Run({"draft", "sample", draft}), 0) << out_;
+    fs::create_directories(root_.DriveC() / "図表");
+    ASSERT_EQ(Run({"convert", "draft2dxf", draft, "C:\\図表\\申請.DXF"}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "dxf2draft", "C:\\図表\\申請.DXF", "C:\\図表\\申請.DRF"}), 0) << out_;
+    EXPECT_NE(out_.find("result 0 OK\n"), std::string::npos) << out_;
+    ASSERT_EQ(Run({"convert", "draft2dxf", "C:\\図表\\申請.DRF", "C:\\図表\\申請構.DXF"}), 0) << out_;
+    EXPECT_EQ(Entries(root_.DriveC() / "図表"), (std::set<std::string>{"申請.DXF", "申請.DRF", "申請構.DXF"}));
+    // Debian's python3-ezdxf reads the DXF written back, lines and all.
+    if (!karvo_testing::PythonHasModule("ezdxf")) GTEST_SKIP() << "python3-ezdxf is not installed";
+    const fs::path copy = root_.path() / "back.dxf";
+    fs::copy_file(root_.DriveC() / "図表" / "申請構.DXF", copy);
+    const std::string cmd = "'" + karvo_testing::Python3() +
+                            "' -c 'import ezdxf, sys; lines = ezdxf.readfile(sys.argv[1]).modelspace().query(\"LINE\"); "
+                            "sys.exit(0 if len(lines) else 1)' '" +
+                            copy.string() + "'";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace
