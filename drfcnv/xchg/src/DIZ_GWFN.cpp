@@ -40,8 +40,9 @@ std::string ConditionFolder() {
 
 void DIZ_GWFN(std::string& name) {
     std::string folder = ConditionFolder();
-    const char* sep =
-        sjis::Find(folder, '\\') != std::string::npos || (folder.size() >= 2 && folder[1] == ':') ? "\\" : "/";
+    const bool windows =
+        sjis::Find(folder, '\\') != std::string::npos || (folder.size() >= 2 && folder[1] == ':');
+    const char* sep = windows ? "\\" : "/";
     std::error_code ec;
     fs::create_directories(win::MapPath(folder), ec);
     for (int counter = 0;; ++counter) {

@@ -92,9 +92,7 @@ std::string Join(const std::vector<std::string>& fields) {
     return line + '\n';
 }
 
-std::string PathIn(const std::string& folder, const char* name) {
-    return win::JoinPath(folder, name);
-}
+std::string PathIn(const std::string& folder, const char* name) { return win::JoinPath(folder, name); }
 
 // Reads the lines of a binder file. A missing file is an empty file; a file
 // without our header is broken.

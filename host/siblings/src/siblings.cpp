@@ -21,9 +21,7 @@ namespace {
 
 constexpr const char* kStandInName = "karvo-sibling";
 
-std::string Key(const std::string& name) {
-    return sjis::UpperAscii(win::FileNamePart(name));
-}
+std::string Key(const std::string& name) { return sjis::UpperAscii(win::FileNamePart(name)); }
 
 void WriteLine(const fs::path& file, const std::string& line) {
     std::error_code ec;

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using win::Fail;
 using win::EndsWithSeparator;
+using win::Fail;
 using win::FailErrno;
 
 bool Exists(const fs::path& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0; }

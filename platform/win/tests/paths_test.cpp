@@ -136,9 +136,8 @@ TEST(PathParts, DrivesSlashesAndPathsWithoutAFolder) {
         const char* folder;
         const char* name;
     } cases[] = {
-        {"", "", ""},           {"表", "", "表"},          {"C:表.txt", "C:", "表.txt"},
-        {"C:\\", "C:\\", ""}, {"\\ソ", "\\", "ソ"},      {"A/申/B", "A/申/", "B"},
-        {"D:\\構\\", "D:\\構\\", ""},
+        {"", "", ""},         {"表", "", "表"},         {"C:表.txt", "C:", "表.txt"}, {"C:\\", "C:\\", ""},
+        {"\\ソ", "\\", "ソ"}, {"A/申/B", "A/申/", "B"}, {"D:\\構\\", "D:\\構\\", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(win::FolderPart(c.path), c.folder) << c.path;

@@ -63,7 +63,8 @@ TEST_F(KarvoBackslashNames, ABinderAndItsPlaneTableFilesKeepTheirWholeNames) {
     // Rows in name order: 示, 自動退避1 (the sample's), 申請用, 表示.
     std::string steps = "tab 数値平板CAD/既存\n";
     for (int row = 0; row < 4; ++row) steps += "cursor " + std::to_string(row) + " 0\nopen\n";
-    ASSERT_EQ(Run({"note", "16", "--binder", "C:\\BINDERS\\測量表", "--steps", WorkFile("open.txt", U(steps))}), 0)
+    ASSERT_EQ(
+        Run({"note", "16", "--binder", "C:\\BINDERS\\測量表", "--steps", WorkFile("open.txt", U(steps))}), 0)
         << out_;
     for (const char* name : {"示", "自動退避1", "申請用", "表示"})
         EXPECT_TRUE(Shows(std::string("KESLO.EXE ") + name + "\n")) << name << "\n" << out_;
@@ -74,7 +75,8 @@ TEST_F(KarvoBackslashNames, ABinderAndItsPlaneTableFilesKeepTheirWholeNames) {
         << out_;
     EXPECT_TRUE(Shows("] 表示 [")) << out_;
     EXPECT_FALSE(fs::exists(binder / "表示.HEI"));
-    for (const char* kept : {"示.HEI", "申請用.HEI", "自動退避1.HEI"}) EXPECT_TRUE(fs::exists(binder / kept)) << kept;
+    for (const char* kept : {"示.HEI", "申請用.HEI", "自動退避1.HEI"})
+        EXPECT_TRUE(fs::exists(binder / kept)) << kept;
 }
 
 // Main data under 測量表 with a healthy binder in 成果表 and an unmanaged one in
@@ -91,8 +93,9 @@ TEST_F(KarvoBackslashNames, ManagementDataAndBinderFoldersSoNamedCheckAndRepairW
     ASSERT_TRUE(bindervault::WriteBinderFolder(data + "\\ソフト表", "測量10", "本社", "棚A"));
 
     EXPECT_EQ(Run({"bindfix", "check", "--repair", data}), 0) << out_;
-    EXPECT_TRUE(Shows("check (categories 5):\n  実体ﾊﾞｲﾝﾀﾞｰの存在 | 管理番号：[無] | システムで管理されていないバインダー\n"
-                      "repair on the working copy done:\n"))
+    EXPECT_TRUE(Shows(
+        "check (categories 5):\n  実体ﾊﾞｲﾝﾀﾞｰの存在 | 管理番号：[無] | システムで管理されていないバインダー\n"
+        "repair on the working copy done:\n"))
         << out_;
     EXPECT_TRUE(Shows("管理番号[4]に追加登録")) << out_;
     EXPECT_FALSE(Shows("新規バインダーに変更")) << out_;
@@ -119,15 +122,17 @@ TEST_F(KarvoBackslashNames, ADxfFileSoNamedConvertsToADraftAndBack) {
     ASSERT_EQ(Run({"convert", "dxf2draft", "C:\\図表\\申請.DXF", "C:\\図表\\申請.DRF"}), 0) << out_;
     EXPECT_NE(out_.find("result 0 OK\n"), std::string::npos) << out_;
     ASSERT_EQ(Run({"convert", "draft2dxf", "C:\\図表\\申請.DRF", "C:\\図表\\申請構.DXF"}), 0) << out_;
-    EXPECT_EQ(Entries(root_.DriveC() / "図表"), (std::set<std::string>{"申請.DXF", "申請.DRF", "申請構.DXF"}));
+    EXPECT_EQ(Entries(root_.DriveC() / "図表"),
+              (std::set<std::string>{"申請.DXF", "申請.DRF", "申請構.DXF"}));
     // Debian's python3-ezdxf reads the DXF written back, lines and all.
     if (!karvo_testing::PythonHasModule("ezdxf")) GTEST_SKIP() << "python3-ezdxf is not installed";
     const fs::path copy = root_.path() / "back.dxf";
     fs::copy_file(root_.DriveC() / "図表" / "申請構.DXF", copy);
-    const std::string cmd = "'" + karvo_testing::Python3() +
-                            "' -c 'import ezdxf, sys; lines = ezdxf.readfile(sys.argv[1]).modelspace().query(\"LINE\"); "
-                            "sys.exit(0 if len(lines) else 1)' '" +
-                            copy.string() + "'";
+    const std::string cmd =
+        "'" + karvo_testing::Python3() +
+        "' -c 'import ezdxf, sys; lines = ezdxf.readfile(sys.argv[1]).modelspace().query(\"LINE\"); "
+        "sys.exit(0 if len(lines) else 1)' '" +
+        copy.string() + "'";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
