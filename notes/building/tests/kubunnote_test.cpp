@@ -600,6 +600,45 @@ TEST_F(KubunNoteTest, RealEstateNumbersAreEditedSavedAndWritten) {
     EXPECT_NE(zmd.find("不動産番号】,4600000012345"), std::string::npos);
 }
 
+// A number file that cannot be written: the confirmed edits are said lost
+// and both stored files stay; one that cannot be removed is said too.
+TEST_F(KubunNoteTest, RealEstateNumbersThatCannotBeSavedOrRemovedAreSaid) {
+    OpenNote();
+    TTestNote& n = *note_;
+    const FUDOREC old{7, "中央町三丁目5番の101", "4600000012345"};
+    ASSERT_EQ(FUDOFILESAVE(1, &old, 2), 1);
+    const std::filesystem::path records = win::MapPath(estatefile::RecordFilePath(2));
+    std::filesystem::permissions(records,
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    std::string recordsBefore, numbersBefore;
+    ASSERT_TRUE(win::ReadWholeFile(estatefile::RecordFilePath(2), recordsBefore));
+    ASSERT_TRUE(win::ReadWholeFile("C:\\BINDERS\\MAISON\\estate.txt", numbersBefore));
+    owl::ScriptedUser().AnswerDialog("FUDOMNG", {owl::Select(100, 1), owl::SetText(101, "4600000099992"),
+                                                 owl::Press(102), owl::Press(IDOK)});
+    ::SendMessage(n.GetHandle(), WM_COMMAND, 1164, 0);
+    EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+    std::string after;
+    ASSERT_TRUE(win::ReadWholeFile(estatefile::RecordFilePath(2), after));
+    EXPECT_EQ(after, recordsBefore);
+    ASSERT_TRUE(win::ReadWholeFile("C:\\BINDERS\\MAISON\\estate.txt", after));
+    EXPECT_EQ(after, numbersBefore);
+    Texts boxes;
+    for (const auto& b : owl::ScriptedUser().MessageBoxes()) boxes.push_back(b.caption + ": " + b.text);
+    EXPECT_EQ(
+        boxes,
+        Texts{"不動産番号の編集: 不動産番号を保存できませんでした。\n編集した内容は保存されていません。"});
+
+    std::erase_if(db_.houses, [](const ZR_HOUSE& h) { return h.Type == ZR_KIND_UNIT && h.SubType == 0; });
+    EXPECT_EQ(n.EditRealEstateNumbers(), 0);
+    boxes.clear();
+    for (const auto& b : owl::ScriptedUser().MessageBoxes()) boxes.push_back(b.text);
+    EXPECT_EQ(boxes, (Texts{"不動産番号を保存できませんでした。\n編集した内容は保存されていません。",
+                            "専有建物が存在しません", "保存されている不動産番号を削除できませんでした。"}));
+    EXPECT_TRUE(std::filesystem::exists(records));
+}
+
 TEST_F(KubunNoteTest, WithoutMainUnitsTheNumberFileGoes) {
     OpenNote();
     TTestNote& n = *note_;
