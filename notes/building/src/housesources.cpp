@@ -126,8 +126,13 @@ bool TSheetData_PartData::DeleteItem(int id, char* errorText, int size) {
             }
         }
     }
-    // A refused deletion keeps the building's number with the building.
-    if (ZRDELETE(row, KIND_BUILDING, unitnote::BuildingDatabase()) && mainBuilding) FUDODELETE(1, &record, 1);
+    // A refused deletion keeps the building's number with the building; a
+    // number entry that stays behind its deleted building is told.
+    if (ZRDELETE(row, KIND_BUILDING, unitnote::BuildingDatabase()) && mainBuilding &&
+        !FUDODELETE(1, &record, 1)) {
+        unitnote::Copy(unitnote::kNumberNotDeleted, errorText, size);
+        return false;
+    }
     return true;
 }
 

@@ -241,7 +241,11 @@ bool TSheetData_PartData::DeleteItem(int id, char* errorText, int size) {
             }
         }
     }
-    if (ZRDELETE(row, kUnit, g_db) && mainUnit) FUDODELETE(2, &record, 1);
+    // A number entry that stays behind its deleted unit is told.
+    if (ZRDELETE(row, kUnit, g_db) && mainUnit && !FUDODELETE(2, &record, 1)) {
+        Copy(kNumberNotDeleted, errorText, size);
+        return false;
+    }
     return true;
 }
 

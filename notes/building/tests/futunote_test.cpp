@@ -489,4 +489,22 @@ TEST_F(HouseNoteTest, DeletingABuildingTakesItsNumberAfterIt) {
               (Texts{"WINSHELPPUSH 54279", "ZRDELETE 0 0 db", "FUDODELETE 1 1", "WINSHELPPOP"}));
 }
 
+// The building went, its number entry could not go: told.
+TEST_F(HouseNoteTest, ABuildingWhoseNumberCannotGoIsTold) {
+    OpenNote();
+    TTestNote& n = *note_;
+    int record = -1;
+    for (const ZR_HOUSE& h : unitnote::BuildingDatabase()->houses)
+        if (record < 0 && h.Type == ZR_KIND_BUILDING) record = h.No;
+    ASSERT_GE(record, 0);
+    ASSERT_TRUE(estatefile::Write(kBinder, {{{1, record}, "0100000000001"}}));
+    std::filesystem::permissions(win::MapPath(std::string(kBinder) + "\\estate.txt"),
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    char error[SHEETDATA_QUESTIONSIZE] = "";
+    EXPECT_FALSE(n.Parts->DeleteItem(0, error, sizeof error));
+    EXPECT_STREQ(error, unitnote::kNumberNotDeleted);
+}
+
 }  // namespace
