@@ -93,7 +93,7 @@ int TSheetData_StdProgram::OpenItem(const CELL* cell, owl::TWindow* note) {
 // ---- buildings ----
 
 short TSheetData_PartData::GetRowCount() {
-    return static_cast<short>(unitnote::GetBuildingListCount(2, kBuildingList));
+    return SheetRowCount(unitnote::GetBuildingListCount(2, kBuildingList));
 }
 
 void TSheetData_PartData::GetCellText(const CELL* cell, char* out, int size) {
@@ -143,7 +143,7 @@ int TSheetData_PartData::OpenItem(const CELL* cell, owl::TWindow* note) {
 // ---- site lands ----
 
 short TSheetData_LandData::GetRowCount() {
-    return static_cast<short>(unitnote::GetBuildingListCount(2, kSiteList));
+    return SheetRowCount(unitnote::GetBuildingListCount(2, kSiteList));
 }
 
 void TSheetData_LandData::GetCellText(const CELL* cell, char* out, int size) {
