@@ -186,6 +186,32 @@ void OfferLog(const std::string& log) {
                      MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
 }
 
+// A file as it stands: whether it is there, its size and last write time.
+// The log a job wrote is one that was not there before the hand-over or has
+// changed since; any other file of that name is the user's and stays.
+struct FileMark {
+    bool exists = false;
+    DWORD sizeLow = 0, sizeHigh = 0;
+    FILETIME written{};
+    bool operator==(const FileMark& o) const {
+        return exists == o.exists && sizeLow == o.sizeLow && sizeHigh == o.sizeHigh &&
+               written.dwLowDateTime == o.written.dwLowDateTime &&
+               written.dwHighDateTime == o.written.dwHighDateTime;
+    }
+};
+
+FileMark MarkOf(const std::string& path) {
+    FileMark m;
+    m.exists = ::GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const HANDLE h = ::CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return m;
+    m.sizeLow = ::GetFileSize(h, &m.sizeHigh);
+    ::GetFileTime(h, nullptr, nullptr, &m.written);
+    ::CloseHandle(h);
+    return m;
+}
+
 }  // namespace
 
 bool ReadDistillerPath(std::string& path) {
@@ -303,6 +329,8 @@ bool MakeDistillerJob(int version, const std::string& ps, const std::string& pdf
 
 int SendDistillerJob(const std::string& ps, const std::string& pdf, int& answer) {
     answer = kNoAnswer;
+    const std::string log = WithExtension(pdf.empty() ? ps : pdf, "LOG");
+    FileMark before;
     uint32_t id = 0;
     std::vector<unsigned char> data;
     int code = 0;
@@ -314,6 +342,7 @@ int SendDistillerJob(const std::string& ps, const std::string& pdf, int& answer)
     } else if (HWND answerWindow = MakeAnswerWindow(); !answerWindow) {
         code = -6;
     } else {
+        before = MarkOf(log);
         COPYDATASTRUCT cds{id, static_cast<DWORD>(data.size()), data.data()};
         ::SendMessage(g_run.distiller, WM_COPYDATA, reinterpret_cast<WPARAM>(answerWindow),
                       reinterpret_cast<LPARAM>(&cds));
@@ -347,9 +376,11 @@ int SendDistillerJob(const std::string& ps, const std::string& pdf, int& answer)
         ::MessageBox(g_run.distiller, text, "Distiller", MB_OK | MB_ICONSTOP);
         return code;
     }
-    const std::string log = WithExtension(pdf.empty() ? ps : pdf, "LOG");
-    if (answer != 0 && ::GetFileAttributes(log.c_str()) != INVALID_FILE_ATTRIBUTES) OfferLog(log);
-    ::DeleteFile(log.c_str());
+    const FileMark after = MarkOf(log);
+    if (after.exists && !(after == before)) {
+        if (answer != 0) OfferLog(log);
+        ::DeleteFile(log.c_str());
+    }
     return 0;
 }
 

@@ -4,17 +4,16 @@
 // to the settings file until every check of the input has passed.
 #include "PdfInfoDlg.h"
 
-#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "PdfOut.h"
 #include "notefw/online.h"
 #include "owl/control.h"
 #include "owl/module.h"
 #include "panelbase.h"
+#include "win/profile.h"
 #include "win/sjis.h"
 #include "win/user.h"
 #include "win/winapi.h"
@@ -83,51 +82,21 @@ bool EndsWithSeparator(const std::string& s) {
     return !s.empty() && s.back() == '\\' && sjis::IsCharStart(s, s.size() - 1);
 }
 
-// The entries of a section ("key=value" as stored); false when they cannot
-// all be read.
-bool SectionEntries(const char* section, const char* file, std::vector<std::string>& out) {
-    for (DWORD size = 4096; size <= (1u << 24); size *= 2) {
-        std::string buf(size, '\0');
-        const DWORD n = ::GetPrivateProfileSection(section, buf.data(), size, file);
-        if (n + 2 >= size) continue;  // the list did not fit
-        out.clear();
-        for (size_t at = 0; at < n && buf[at] != '\0'; at += out.back().size() + 1)
-            out.emplace_back(buf.c_str() + at);
-        return true;
-    }
-    return false;
-}
-
-// The entry's key is `key` (ASCII letters in any case, blanks around it ignored).
-bool HasKey(const std::string& entry, const char* key) {
-    std::string name = entry.substr(0, sjis::Find(entry, '='));
-    const size_t first = name.find_first_not_of(" \t"), last = name.find_last_not_of(" \t");
-    name = first == std::string::npos ? "" : name.substr(first, last - first + 1);
-    return ::_stricmp(name.c_str(), key) == 0;
-}
-
-// Writes the settings' three keys in one write of their section, so that a
-// write that fails leaves the old settings whole; the section's other
-// entries are kept.
+// Writes the settings' three keys in one write of the settings file, so that
+// a write that fails leaves the old settings whole; every other line of the
+// file, comments included, is kept as it was.
 bool WriteMakeName(const std::string& ini, const std::string& chek, const std::string& head,
                    const std::string& hold) {
-    std::vector<std::string> entries;
-    if (!SectionEntries("MAKENAME", ini.c_str(), entries)) return false;
-    for (const auto& kv :
-         {std::pair<const char*, const std::string&>{"CHEK", chek}, {"HEAD", head}, {"HOLD", hold}}) {
-        const char* key = kv.first;
-        const std::string entry = std::string(key) + "=" + kv.second;
-        auto it = std::find_if(entries.begin(), entries.end(),
-                               [&](const std::string& e) { return HasKey(e, key); });
-        if (it != entries.end())
-            *it = entry;
-        else
-            entries.push_back(entry);
-    }
-    std::string pairs;
-    for (const std::string& e : entries) pairs += e + '\0';
-    pairs += '\0';
-    return ::WritePrivateProfileSection("MAKENAME", pairs.c_str(), ini.c_str()) != FALSE;
+    for (const std::string* value : {&chek, &head, &hold})
+        if (!win::Profile::IsStorableText(*value)) return false;
+    const std::filesystem::path file = win::ProfilePath(ini);
+    win::Profile settings;
+    DWORD error = 0;
+    if (!settings.Load(file, &error) && error != ERROR_FILE_NOT_FOUND) return false;
+    settings.Set("MAKENAME", "CHEK", chek);
+    settings.Set("MAKENAME", "HEAD", head);
+    settings.Set("MAKENAME", "HOLD", hold);
+    return settings.Save(file);
 }
 
 }  // namespace

@@ -359,6 +359,24 @@ TEST_F(DistillerTest, TheLogIsOfferedAndDeleted) {
     }
 }
 
+// A log of the PDF's name that the job did not write is the user's: it is
+// neither offered nor deleted, whether the job succeeded or failed.
+TEST_F(DistillerTest, AUsersLogBesideThePdfStays) {
+    fs::create_directories(win::MapPath("C:\\OUT\\mine"));
+    const fs::path log = win::MapPath("C:\\OUT\\mine\\report.log");
+    for (const char* mode : {"answer=0", "answer=7"}) {
+        SCOPED_TRACE(mode);
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(false);
+        std::ofstream(log, std::ios::binary) << "my field notes, do not delete\n";
+        EXPECT_EQ(Distill(mode, "C:\\OUT\\mine\\report.pdf"), std::string(mode) == "answer=0" ? 0 : 4);
+        ASSERT_TRUE(fs::exists(log));
+        std::ifstream in(log, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "my field notes, do not delete\n");
+        EXPECT_TRUE(owl::ScriptedUser().MessageBoxes().empty());
+    }
+}
+
 TEST_F(DistillerTest, APagePrintedIntoAPdf) {
     for (const char* tool : {"gs", "pdfinfo", "pdftotext", "pdftoppm"})
         if (!Have(tool)) GTEST_SKIP() << tool << " is not installed (packages ghostscript, poppler-utils)";

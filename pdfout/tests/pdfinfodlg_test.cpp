@@ -144,12 +144,13 @@ TEST_F(PdfInfoDlgTest, TheFourChecksInOrderThenTheSettingsAreWritten) {
 
 // OK when the settings file cannot be written (read only, or every write
 // refused): a message, the dialog stays open and the old settings stay whole.
-// When the one write goes through, all three keys are new and the section's
-// other entries are kept.
+// When the one write goes through, all three keys are new and every other
+// line of the file, the section's comment and entries too, is kept.
 TEST_F(PdfInfoDlgTest, AFailedWriteIsToldAndKeepsTheOldSettingsWhole) {
     const std::string ini = GetPdfIniPath(3);
     const std::string old =
-        "[MAKENAME]\r\nCHEK=1\r\nHEAD=$N$\r\nNOTE=残す\r\nHOLD=C:\\OLD\\\r\n[OTHER]\r\nA=1\r\n";
+        "[MAKENAME]\r\n; "
+        "事務所の雛形\r\nCHEK=1\r\nHEAD=$N$\r\nNOTE=残す\r\nHOLD=C:\\OLD\\\r\n[OTHER]\r\nA=1\r\n";
     const struct {
         const char* name;
         bool readOnly;
@@ -191,6 +192,12 @@ TEST_F(PdfInfoDlgTest, AFailedWriteIsToldAndKeepsTheOldSettingsWhole) {
             char other[8] = "";
             ::GetPrivateProfileString("OTHER", "A", "", other, sizeof other, ini.c_str());
             EXPECT_STREQ(other, "1");
+            std::string now;
+            ASSERT_TRUE(win::ReadWholeFile(ini, now));
+            EXPECT_EQ(
+                now,
+                "[MAKENAME]\r\n; 事務所の雛形\r\nCHEK=2\r\nHEAD=$N$-$C$\r\nNOTE=残す\r\nHOLD=C:\\OLD\\\r\n"
+                "[OTHER]\r\nA=1\r\n");
         } else {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].caption, "ダイレクトPDF設定");

@@ -1,19 +1,19 @@
 // The real-estate number editor's record files: "FUDO<kind>.DAT" in the open
 // binder's folder, the magic "FUDO", a little-endian 32-bit count and the
 // 60-byte records. Every size read from the file is checked against the
-// file's length before anything is copied. Reads and writes go through the
-// platform file layer, so its fault plan reaches them.
+// file's length before anything is copied. Reads, writes and the deletion go
+// through the platform file layer, so its fault plan reaches them.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <string>
-#include <system_error>
 
 #include "buildingdb/estatefile.h"
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "win/files.h"
+#include "win/winapi.h"
 
 namespace estatefile {
 namespace {
@@ -73,23 +73,42 @@ int FUDOFILELOAD(FUDOREC* records, int kind) {
 }
 
 int FUDOFILEDELETE(int kind) {
-    std::error_code ec;
-    std::filesystem::remove(win::MapPath(estatefile::RecordFilePath(kind)), ec);
+    const std::string path = estatefile::RecordFilePath(kind);
+    const bool gone = ::DeleteFile(path.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND ||
+                      ::GetLastError() == ERROR_PATH_NOT_FOUND;
     hostenv::RecordCall("FUDOFILEDELETE", {std::to_string(kind)});
-    return ec ? 0 : 1;
+    return gone ? 1 : 0;
 }
 
 void FUDOMARGE(int storedCount, const FUDOREC* stored, int count, FUDOREC* records) {
     hostenv::RecordCall("FUDOMARGE", {std::to_string(storedCount), std::to_string(count)});
-    if (!stored || !records) return;
+    if (!stored || !records || storedCount <= 0 || count <= 0) return;
+    const auto sameName = [](const FUDOREC& a, const FUDOREC& b) {
+        return std::strncmp(a.name, b.name, sizeof a.name) == 0;
+    };
+    // How many records of a list carry a name: a name cut to its field may
+    // stand for several parcels, and then it names none of them.
+    const auto named = [&](const FUDOREC* list, int n, const FUDOREC& r) {
+        return std::count_if(list, list + n, [&](const FUDOREC& o) { return sameName(o, r); });
+    };
+    const auto take = [](FUDOREC& to, const FUDOREC& from) {
+        std::memcpy(to.number, from.number, sizeof to.number);
+        to.number[sizeof to.number - 1] = '\0';
+    };
     for (int i = 0; i < count; ++i) {
-        if (records[i].name[0] == '\0') continue;
-        for (int k = 0; k < storedCount; ++k) {
-            if (std::strncmp(stored[k].name, records[i].name, sizeof records[i].name) != 0) continue;
-            std::memcpy(records[i].number, stored[k].number, sizeof records[i].number);
-            records[i].number[sizeof records[i].number - 1] = '\0';
-            break;
-        }
+        FUDOREC& r = records[i];
+        if (r.name[0] == '\0') continue;
+        // The stored record of the same parcel: the same group number under
+        // the same name; failing that (groups renumbered), the one stored
+        // record of a name that only this new record carries.
+        const FUDOREC* from = std::find_if(stored, stored + storedCount, [&](const FUDOREC& s) {
+            return s.group == r.group && sameName(s, r);
+        });
+        if (from == stored + storedCount && named(records, count, r) == 1 &&
+            named(stored, storedCount, r) == 1)
+            from =
+                std::find_if(stored, stored + storedCount, [&](const FUDOREC& s) { return sameName(s, r); });
+        if (from != stored + storedCount) take(r, *from);
     }
 }
 
@@ -114,10 +133,15 @@ int FUDOFILESAVE(int count, const FUDOREC* records, int kind) {
                 if (b.group == r.group && b.number[0] != '\0') drop.push_back(r.group);
         }
     }
-    if (!estatefile::UpdateNumbers(kind, set, drop)) return 0;
+    // The record file is made whole beside its target before the numbers
+    // change, so a record file that cannot be written leaves both files as
+    // they were.
     std::string bytes = "FUDO";
     const uint32_t n = static_cast<uint32_t>(count);
     for (int s = 0; s < 32; s += 8) bytes += static_cast<char>((n >> s) & 0xFF);
     bytes.append(reinterpret_cast<const char*>(records), n * sizeof(FUDOREC));
-    return win::WriteFileAtomic(estatefile::RecordFilePath(kind), bytes) ? 1 : 0;
+    win::AtomicFileWriter file(estatefile::RecordFilePath(kind));
+    if (!file.Write(bytes.data(), bytes.size())) return 0;
+    if (!estatefile::UpdateNumbers(kind, set, drop)) return 0;
+    return file.Commit() ? 1 : 0;
 }

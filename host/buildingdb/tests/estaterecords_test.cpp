@@ -143,6 +143,59 @@ TEST_F(EstateRecordFiles, SaveLoadMergeAndDelete) {
     EXPECT_EQ(FUDOFILESAVE(-1, nullptr, 0), 0);
 }
 
+// A stored number goes back only to the record of its own parcel. The two
+// long names agree in their first 41 bytes, all the record's field keeps.
+TEST(EstateRecords, AStoredNumberGoesOnlyToTheRecordOfItsParcel) {
+    const char* const p5 = "北海道見本郡見本町大字見本字見本沢一丁目1234番5";
+    const char* const p6 = "北海道見本郡見本町大字見本字見本沢一丁目1234番6";
+    ASSERT_EQ(std::strncmp(Rec(1, p5, "").name, Rec(1, p6, "").name, sizeof(FUDOREC::name)), 0);
+    struct Case {
+        const char* what;
+        std::vector<FUDOREC> stored, fresh;
+        std::vector<std::string> numbers;  // of the fresh records after the merge
+    } cases[] = {
+        {"cut names, one numbered",
+         {Rec(1, p5, "1111111111111"), Rec(2, p6, "")},
+         {Rec(1, p5, ""), Rec(2, p6, "")},
+         {"1111111111111", ""}},
+        {"cut names, both numbered",
+         {Rec(1, p5, "1111111111111"), Rec(2, p6, "2222222222222")},
+         {Rec(1, p5, ""), Rec(2, p6, "")},
+         {"1111111111111", "2222222222222"}},
+        {"cut names renumbered", {Rec(5, p5, "1111111111111")}, {Rec(4, p5, ""), Rec(6, p6, "")}, {"", ""}},
+        {"name renumbered",
+         {Rec(5, "見本町5番", "5555")},
+         {Rec(4, "見本町5番", ""), Rec(5, "見本町6番", "")},
+         {"5555", ""}},
+        {"group of a gone parcel", {Rec(2, "消えた地番", "9999")}, {Rec(2, "見本町2番", "")}, {""}},
+        {"name stored twice",
+         {Rec(1, "見本町1番", "1111"), Rec(2, "見本町1番", "2222")},
+         {Rec(3, "見本町1番", "")},
+         {""}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FUDOMARGE(static_cast<int>(c.stored.size()), c.stored.data(), static_cast<int>(c.fresh.size()),
+                  c.fresh.data());
+        std::vector<std::string> numbers;
+        for (const FUDOREC& r : c.fresh) numbers.emplace_back(r.number);
+        EXPECT_EQ(numbers, c.numbers);
+    }
+}
+
+// A record file that cannot be removed (read-only) is answered 0 and stays.
+TEST_F(EstateRecordFiles, ARecordFileThatCannotBeRemovedIsAnsweredAndStays) {
+    const std::vector<FUDOREC> saved = {Rec(3, "見本町3番", "")};
+    ASSERT_EQ(FUDOFILESAVE(1, saved.data(), 0), 1);
+    const auto file = win::MapPath(estatefile::RecordFilePath(0));
+    std::filesystem::permissions(file,
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_EQ(FUDOFILEDELETE(0), 0);
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 // The numbers a save carries are the ones the registration writers look up;
 // a number cleared in the editor goes, numbers the save does not name stay.
 TEST_F(EstateRecordFiles, SavedNumbersAreTheWritersNumbers) {

@@ -1,7 +1,8 @@
 // The CSV field writer: builds a row in memory and writes it whole, through the
 // file layer's WriteBytes so that the fault plan can make a row fail. Fields are
 // scanned character by character, so a Shift-JIS trail byte is never taken for
-// the separator. Reading CSV is not part of this writer.
+// the separator, and a field's broken last character (a lead byte alone) is
+// left out. Reading CSV is not part of this writer.
 #include "fieldwriter/csvclass.h"
 
 #include <fcntl.h>
@@ -22,6 +23,17 @@ bool NeedsQuotes(std::string_view field, char separator) {
         }
     }
     return false;
+}
+
+// A field without a last lead byte that has no trail byte: a Shift-JIS
+// reader would take the separator or line end after it for its trail, and
+// readers would disagree on the row's fields.
+std::string_view WithoutLoneLead(std::string_view field) {
+    size_t last = 0;  // where the last character starts
+    for (size_t i = 0; i < field.size(); i += sjis::CharLen(field, i)) last = i;
+    if (!field.empty() && last == field.size() - 1 && sjis::IsLead(static_cast<unsigned char>(field[last])))
+        field.remove_suffix(1);
+    return field;
 }
 
 void AppendQuoted(std::string& row, std::string_view field) {
@@ -67,7 +79,8 @@ BOOL CSVCLASS::WriteField(const char* text) {
     if (!IsOK()) return FALSE;
     if (row_has_field_) row_ += separator_;
     row_has_field_ = true;
-    std::string_view field = text != nullptr ? std::string_view(text) : std::string_view();
+    const std::string_view field =
+        WithoutLoneLead(text != nullptr ? std::string_view(text) : std::string_view());
     if (NeedsQuotes(field, separator_)) {
         AppendQuoted(row_, field);
     } else {

@@ -1,6 +1,6 @@
-// Tests of the CSV field writer: quoting and row ends byte for byte, the file it
-// creates (owner only, no symlink followed) and a failed write leaving the rows
-// before it in place.
+// Tests of the CSV field writer: quoting, row ends and a field's broken last
+// character byte for byte, the file it creates (owner only, no symlink
+// followed) and a failed write leaving the rows before it in place.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +48,12 @@ TEST_F(CsvClassTest, RowsAreQuotedOnlyWhereNeededAndEndInCrLf) {
         {"carriage return", {"a\rb"}, "\"a\rb\"\r\n"},
         {"shift-jis", {"ソ表", "【土地〈1〉・地番】"}, "ソ表,【土地〈1〉・地番】\r\n"},
         {"leading blank kept", {" a ", "b"}, " a ,b\r\n"},
+        // A lead byte without its trail at a field's end is left out: a
+        // Shift-JIS reader would take the separator after it for its trail.
+        {"lone lead byte at the end", {"ビル\x82", "x"}, "ビル,x\r\n"},
+        {"only a lead byte", {"\x82", "x", "\x82"}, ",x,\r\n"},
+        {"lone lead byte after a quote", {"a\"\x82", "x"}, "\"a\"\"\",x\r\n"},
+        {"whole double-byte character of two lead bytes", {"\x82\x82", "x"}, "\x82\x82,x\r\n"},
     };
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.what);

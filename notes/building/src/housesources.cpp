@@ -93,7 +93,7 @@ int TSheetData_StdProgram::OpenItem(const CELL* cell, owl::TWindow* note) {
 // ---- buildings ----
 
 short TSheetData_PartData::GetRowCount() {
-    return static_cast<short>(unitnote::GetBuildingListCount(2, kBuildingList));
+    return SheetRowCount(unitnote::GetBuildingListCount(2, kBuildingList));
 }
 
 void TSheetData_PartData::GetCellText(const CELL* cell, char* out, int size) {
@@ -126,8 +126,13 @@ bool TSheetData_PartData::DeleteItem(int id, char* errorText, int size) {
             }
         }
     }
-    // A refused deletion keeps the building's number with the building.
-    if (ZRDELETE(row, KIND_BUILDING, unitnote::BuildingDatabase()) && mainBuilding) FUDODELETE(1, &record, 1);
+    // A refused deletion keeps the building's number with the building; a
+    // number entry that stays behind its deleted building is told.
+    if (ZRDELETE(row, KIND_BUILDING, unitnote::BuildingDatabase()) && mainBuilding &&
+        !FUDODELETE(1, &record, 1)) {
+        unitnote::Copy(unitnote::kNumberNotDeleted, errorText, size);
+        return false;
+    }
     return true;
 }
 
@@ -138,7 +143,7 @@ int TSheetData_PartData::OpenItem(const CELL* cell, owl::TWindow* note) {
 // ---- site lands ----
 
 short TSheetData_LandData::GetRowCount() {
-    return static_cast<short>(unitnote::GetBuildingListCount(2, kSiteList));
+    return SheetRowCount(unitnote::GetBuildingListCount(2, kSiteList));
 }
 
 void TSheetData_LandData::GetCellText(const CELL* cell, char* out, int size) {

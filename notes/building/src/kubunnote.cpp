@@ -23,6 +23,7 @@
 #include "notefw/notesetup.h"
 #include "notefw/online.h"
 #include "notefw/printsheet.h"
+#include "notefw/settings.h"
 #include "owl/module.h"
 #include "panelbase.h"
 #include "win/files.h"
@@ -58,13 +59,28 @@ enum Colour { kBuilding = 27, kDrawing = 30, kPane = 32, kDocument = 33 };
 
 using buildingnote::SourceOf;
 
-// Restores [PDF] ACTIVE to 0 when the run ends, also by an exception.
+// [PDF] ACTIVE = 1 for the length of a run: On() tells whether the host INI
+// took it (a refusal is said); End() sets it back to 0 and says a refusal;
+// an exception sets it back without a word.
 class PdfActive {
 public:
-    PdfActive() { XWRITEPRIVATEPROFILEINT("PDF", "ACTIVE", 1); }
-    ~PdfActive() { XWRITEPRIVATEPROFILEINT("PDF", "ACTIVE", 0); }
+    explicit PdfActive(owl::TWindow* note)
+        : note_(note),
+          on_(SettingStored(note, XWRITEPRIVATEPROFILEINT("PDF", "ACTIVE", 1) != FALSE, "PDF", "ACTIVE")) {}
+    ~PdfActive() {
+        if (on_) XWRITEPRIVATEPROFILEINT("PDF", "ACTIVE", 0);
+    }
     PdfActive(const PdfActive&) = delete;
     PdfActive& operator=(const PdfActive&) = delete;
+    bool On() const { return on_; }
+    void End() {
+        on_ = false;
+        SettingStored(note_, XWRITEPRIVATEPROFILEINT("PDF", "ACTIVE", 0) != FALSE, "PDF", "ACTIVE");
+    }
+
+private:
+    owl::TWindow* note_;
+    bool on_;
 };
 
 using buildingnote::Message;
@@ -677,12 +693,18 @@ void KubunNote::DirectPdfOutput(unsigned id) {
     char out[MAX_PATH] = {};
     const int result = GetPdfName(3, name.c_str(), out);
     if (result == -1 || result == 0) {
-        XWRITEPRIVATEPROFILESTRING("PDF", "PATH", result == 0 ? out : "");
-        PdfActive active;
+        // The programs started read the path and the switch back: a refused
+        // write stops the command before a program starts on old values.
+        if (!SettingStored(this, XWRITEPRIVATEPROFILESTRING("PDF", "PATH", result == 0 ? out : "") != FALSE,
+                           "PDF", "PATH"))
+            return;
+        PdfActive active(this);
+        if (!active.On()) return;
         if (drawings)
             RunDrawingOutput(true, false, true);
         else
             RunDocumentOutput(true, false, 1);
+        active.End();
         return;
     }
     if (const char* text = PdfNameMessage(result)) Message(this, text, out, "ダイレクトPDF出力", MB_OK | MB_ICONSTOP);

@@ -48,6 +48,7 @@ void Message(owl::TWindow* owner, const char* format, const char* arg, const cha
 namespace {
 constexpr const char* kOnlineCaption = "申請情報作成";
 constexpr const char* kAdjustCaption = "添付ファイル調整";
+constexpr const char* kNumbersCaption = "不動産番号の編集";
 }  // namespace
 
 void OnlineApplicationData(owl::TWindow* note, int folderKind, int row, int col, int mode,
@@ -125,16 +126,24 @@ int EditRealEstateNumbers(owl::TWindow* note, int fileKind, unsigned char record
             records.push_back(r);
         }
     }
+    const HWND owner = note ? note->GetHandle() : nullptr;
     if (records.empty()) {
-        DLGX_MESSAGEBOX(note ? note->GetHandle() : nullptr, noneText, "不動産番号の編集",
-                        MB_OK | MB_ICONSTOP);
-        FUDOFILEDELETE(fileKind);
+        DLGX_MESSAGEBOX(owner, noneText, kNumbersCaption, MB_OK | MB_ICONSTOP);
+        if (!FUDOFILEDELETE(fileKind))
+            DLGX_MESSAGEBOX(owner, "保存されている不動産番号を削除できませんでした。", kNumbersCaption,
+                            MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     const int count = static_cast<int>(records.size());
     FUDOMARGE(read, read > 0 ? stored.data() : nullptr, count, records.data());
     const int result = FUDOMNG_DLGOPEN(0, "家屋番号", count, records.data(), note);
-    if (result) FUDOFILESAVE(count, records.data(), fileKind);
+    if (!result) return 0;
+    if (!FUDOFILESAVE(count, records.data(), fileKind)) {
+        // The stored numbers stay as they were; the edits are not kept.
+        DLGX_MESSAGEBOX(owner, "不動産番号を保存できませんでした。\n編集した内容は保存されていません。",
+                        kNumbersCaption, MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
     return result;
 }
 

@@ -198,7 +198,7 @@ int PartListKind(WORD menu) { return menu == MENU_TYPES ? 3 : menu == MENU_UNITS
 
 short TSheetData_PartData::GetRowCount() {
     const int kind = PartListKind(MenuIndex);
-    return static_cast<short>(kind ? GetBuildingListCount(3, kind) : 0);
+    return SheetRowCount(kind ? GetBuildingListCount(3, kind) : 0);
 }
 
 void TSheetData_PartData::GetCellText(const CELL* cell, char* out, int size) {
@@ -241,7 +241,11 @@ bool TSheetData_PartData::DeleteItem(int id, char* errorText, int size) {
             }
         }
     }
-    if (ZRDELETE(row, kUnit, g_db) && mainUnit) FUDODELETE(2, &record, 1);
+    // A number entry that stays behind its deleted unit is told.
+    if (ZRDELETE(row, kUnit, g_db) && mainUnit && !FUDODELETE(2, &record, 1)) {
+        Copy(kNumberNotDeleted, errorText, size);
+        return false;
+    }
     return true;
 }
 
@@ -258,7 +262,7 @@ int TSheetData_PartData::OpenItem(const CELL* cell, owl::TWindow* note) {
 
 // ---- site lands ----
 
-short TSheetData_LandData::GetRowCount() { return static_cast<short>(GetBuildingListCount(3, 1)); }
+short TSheetData_LandData::GetRowCount() { return SheetRowCount(GetBuildingListCount(3, 1)); }
 
 void TSheetData_LandData::GetCellText(const CELL* cell, char* out, int size) {
     if (!cell) return Copy("", out, size);
@@ -298,7 +302,7 @@ int TSheetData_LandData::OpenItem(const CELL* cell, owl::TWindow* note) {
 
 // ---- one-buildings ----
 
-short TSheetData_TowData::GetRowCount() { return static_cast<short>(GetBuildingListCount(3, 2)); }
+short TSheetData_TowData::GetRowCount() { return SheetRowCount(GetBuildingListCount(3, 2)); }
 
 void TSheetData_TowData::GetCellText(const CELL* cell, char* out, int size) {
     if (!cell) return Copy("", out, size);
@@ -381,7 +385,7 @@ void TSheetData_Flman::GetColSpan(int, short span[2]) {
     span[1] = 1;
 }
 
-short TSheetData_Flman::GetRowCount() { return static_cast<short>(Current ? Current->cnt : 0); }
+short TSheetData_Flman::GetRowCount() { return SheetRowCount(Current ? Current->cnt : 0); }
 
 bool TSheetData_Flman::IsItemCell(const CELL* cell) {
     return Current && cell && cell->row >= 0 && cell->row < Current->cnt;

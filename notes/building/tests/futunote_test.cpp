@@ -365,6 +365,32 @@ TEST_F(HouseNoteTest, RealEstateNumbersOfTheMainBuildings) {
     EXPECT_FALSE(std::filesystem::exists(win::MapPath(estatefile::RecordFilePath(1))));
 }
 
+// Command 1163 on a number file that cannot be written says so and keeps it.
+TEST_F(HouseNoteTest, RealEstateNumbersThatCannotBeSavedAreSaid) {
+    OpenNote();
+    const FUDOREC none{};
+    ASSERT_EQ(FUDOFILESAVE(1, &none, 1), 1);
+    const std::filesystem::path records = win::MapPath(estatefile::RecordFilePath(1));
+    std::filesystem::permissions(records,
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    std::string before, after;
+    ASSERT_TRUE(win::ReadWholeFile(estatefile::RecordFilePath(1), before));
+    owl::ScriptedUser().AnswerDialog("FUDOMNG",
+                                     {owl::SetText(101, "0100000000001"), owl::Press(102), owl::Press(IDOK)});
+    ::SendMessage(note_->GetHandle(), WM_COMMAND, 1163, 0);
+    ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].text,
+              "不動産番号を保存できませんでした。\n編集した内容は保存されていません。");
+    ASSERT_TRUE(win::ReadWholeFile(estatefile::RecordFilePath(1), after));
+    EXPECT_EQ(after, before);
+    const long search = FUDOFINDSTART(1);
+    char number[256] = {};
+    for (const ZR_HOUSE& h : db_.houses) EXPECT_EQ(FUDOFINDID(search, h.No, number), 0) << h.No;
+    FUDOFINDEND(search);
+}
+
 // The legal cell: the file chooser, the case dialog, the building dialog and
 // the outside writer, which saw the output path, the case, the date and the
 // hand-over the dialogs wrote.
@@ -461,6 +487,24 @@ TEST_F(HouseNoteTest, DeletingABuildingTakesItsNumberAfterIt) {
     EXPECT_EQ(deletions(1), (Texts{"WINSHELPPUSH 54279", "ZRDELETE 1 0 db", "WINSHELPPOP"}));  // the annex
     EXPECT_EQ(deletions(0),
               (Texts{"WINSHELPPUSH 54279", "ZRDELETE 0 0 db", "FUDODELETE 1 1", "WINSHELPPOP"}));
+}
+
+// The building went, its number entry could not go: told.
+TEST_F(HouseNoteTest, ABuildingWhoseNumberCannotGoIsTold) {
+    OpenNote();
+    TTestNote& n = *note_;
+    int record = -1;
+    for (const ZR_HOUSE& h : unitnote::BuildingDatabase()->houses)
+        if (record < 0 && h.Type == ZR_KIND_BUILDING) record = h.No;
+    ASSERT_GE(record, 0);
+    ASSERT_TRUE(estatefile::Write(kBinder, {{{1, record}, "0100000000001"}}));
+    std::filesystem::permissions(win::MapPath(std::string(kBinder) + "\\estate.txt"),
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    char error[SHEETDATA_QUESTIONSIZE] = "";
+    EXPECT_FALSE(n.Parts->DeleteItem(0, error, sizeof error));
+    EXPECT_STREQ(error, unitnote::kNumberNotDeleted);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -414,15 +415,18 @@ public:
     void RunDrawingOutput(bool batch, bool plotter, bool negative) override {
         Seen.push_back(XGETPRIVATEPROFILEINT("PDF", "ACTIVE", -9));
         if (Throw) throw std::runtime_error("run failed");
+        if (During) During();
         TTestNote::RunDrawingOutput(batch, plotter, negative);
     }
     void RunDocumentOutput(bool batch, bool listFlag, int code) override {
         Seen.push_back(XGETPRIVATEPROFILEINT("PDF", "ACTIVE", -9));
         if (Throw) throw std::runtime_error("run failed");
+        if (During) During();
         TTestNote::RunDocumentOutput(batch, listFlag, code);
     }
     std::vector<int> Seen;
     bool Throw = false;
+    std::function<void()> During;  // runs inside the output run
 };
 
 int Enabled(TTestNote& n, UINT id) {
@@ -598,6 +602,45 @@ TEST_F(KubunNoteTest, RealEstateNumbersAreEditedSavedAndWritten) {
     ASSERT_TRUE(win::ReadWholeFile("C:\\OUT\\numbers.zmd", zmd));
     EXPECT_NE(zmd.find("不動産番号】,4600000099992"), std::string::npos);
     EXPECT_NE(zmd.find("不動産番号】,4600000012345"), std::string::npos);
+}
+
+// A number file that cannot be written: the confirmed edits are said lost
+// and both stored files stay; one that cannot be removed is said too.
+TEST_F(KubunNoteTest, RealEstateNumbersThatCannotBeSavedOrRemovedAreSaid) {
+    OpenNote();
+    TTestNote& n = *note_;
+    const FUDOREC old{7, "中央町三丁目5番の101", "4600000012345"};
+    ASSERT_EQ(FUDOFILESAVE(1, &old, 2), 1);
+    const std::filesystem::path records = win::MapPath(estatefile::RecordFilePath(2));
+    std::filesystem::permissions(records,
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    std::string recordsBefore, numbersBefore;
+    ASSERT_TRUE(win::ReadWholeFile(estatefile::RecordFilePath(2), recordsBefore));
+    ASSERT_TRUE(win::ReadWholeFile("C:\\BINDERS\\MAISON\\estate.txt", numbersBefore));
+    owl::ScriptedUser().AnswerDialog("FUDOMNG", {owl::Select(100, 1), owl::SetText(101, "4600000099992"),
+                                                 owl::Press(102), owl::Press(IDOK)});
+    ::SendMessage(n.GetHandle(), WM_COMMAND, 1164, 0);
+    EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+    std::string after;
+    ASSERT_TRUE(win::ReadWholeFile(estatefile::RecordFilePath(2), after));
+    EXPECT_EQ(after, recordsBefore);
+    ASSERT_TRUE(win::ReadWholeFile("C:\\BINDERS\\MAISON\\estate.txt", after));
+    EXPECT_EQ(after, numbersBefore);
+    Texts boxes;
+    for (const auto& b : owl::ScriptedUser().MessageBoxes()) boxes.push_back(b.caption + ": " + b.text);
+    EXPECT_EQ(
+        boxes,
+        Texts{"不動産番号の編集: 不動産番号を保存できませんでした。\n編集した内容は保存されていません。"});
+
+    std::erase_if(db_.houses, [](const ZR_HOUSE& h) { return h.Type == ZR_KIND_UNIT && h.SubType == 0; });
+    EXPECT_EQ(n.EditRealEstateNumbers(), 0);
+    boxes.clear();
+    for (const auto& b : owl::ScriptedUser().MessageBoxes()) boxes.push_back(b.text);
+    EXPECT_EQ(boxes, (Texts{"不動産番号を保存できませんでした。\n編集した内容は保存されていません。",
+                            "専有建物が存在しません", "保存されている不動産番号を削除できませんでした。"}));
+    EXPECT_TRUE(std::filesystem::exists(records));
 }
 
 TEST_F(KubunNoteTest, WithoutMainUnitsTheNumberFileGoes) {
@@ -845,6 +888,47 @@ TEST_F(KubunPdfTest, TheDocumentNameIsTheFirstMarkedTitle) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].args, (Texts{"", "3"}));
     EXPECT_EQ(asked[1].args, (Texts{"各階平面図", "3"}));
+}
+
+// The started programs read [PDF] PATH and ACTIVE back: a write the host INI
+// refuses is said, and before the run it stops the command.
+TEST_F(KubunPdfTest, RefusedPdfSettingsAreSaidAndStopTheRunBeforeItStarts) {
+    const struct {
+        const char* name;
+        const char* refusedBefore;  // a host INI write refused from the start
+        bool refusedInRun;          // integer writes refused once the run started
+        bool runs;
+        const char* setting;  // named in the message
+        const char* active;   // [PDF] ACTIVE afterwards
+    } cases[] = {
+        {"path", "XWRITEPRIVATEPROFILESTRING", false, false, "[PDF] PATH", "unset"},
+        {"switch on", "XWRITEPRIVATEPROFILEINT", false, false, "[PDF] ACTIVE", "unset"},
+        {"switch off", nullptr, true, true, "[PDF] ACTIVE", "1"},
+    };
+    pdf_->SelectTab(UNITTAB_RUNFILES, 1005, 1, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(false);
+        hostenv::ClearScriptResults();
+        siblings::ClearRuns();
+        pdf_->Seen.clear();
+        ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("PDF", "ACTIVE", "unset"));
+        hostenv::ScriptResult("PDFTEST:GETPDFNAME", 0);
+        if (c.refusedBefore) hostenv::ScriptResult(c.refusedBefore, 0);
+        pdf_->During = [&] {
+            if (c.refusedInRun) hostenv::ScriptResult("XWRITEPRIVATEPROFILEINT", 0);
+        };
+        pdf_->CmCommand(1165);
+        hostenv::ClearScriptResults();
+        EXPECT_EQ(pdf_->Seen.size(), c.runs ? 1u : 0u);
+        EXPECT_EQ(siblings::Runs("DORNEK.EXE").size(), c.runs ? 1u : 0u);
+        EXPECT_EQ(Ini("ACTIVE"), c.active);
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "設定の保存");
+        EXPECT_EQ(boxes[0].text, std::string("設定を保存できませんでした。\n\n") + c.setting);
+    }
 }
 
 TEST_F(KubunPdfTest, ActiveIsResetWhenTheRunThrows) {

@@ -212,16 +212,27 @@ TEST_F(SourcesTest, AUnitsNumberGoesOnlyAfterTheUnit) {
         const char* name;
         int row;
         bool refused;
+        bool numbersLocked;  // the number file cannot be written
         Texts calls;
         std::string estate;
         int unitsLeft;
+        const char* error;  // "" when the deletion succeeds
     } cases[] = {
         // Row 2 is an attached building: no number to delete.
-        {"annex", 2, false, {"ZRDELETE 2,5,db"}, numbers, 4},
-        {"main unit", 0, false, {"ZRDELETE 0,5,db", "FUDODELETE 2,1"}, "2\t5\t4600000012347\n", 4},
+        {"annex", 2, false, false, {"ZRDELETE 2,5,db"}, numbers, 4, ""},
+        {"main unit", 0, false, false, {"ZRDELETE 0,5,db", "FUDODELETE 2,1"}, "2\t5\t4600000012347\n", 4, ""},
         // The unit stays: so does its number.
-        {"refused", 0, true, {"ZRDELETE 0,5,db"}, numbers, 5},
-        {"past the end", 5, false, {}, numbers, 5},
+        {"refused", 0, true, false, {"ZRDELETE 0,5,db"}, numbers, 5, ""},
+        {"past the end", 5, false, false, {}, numbers, 5, ""},
+        // The unit went, its number could not: told.
+        {"number stays",
+         0,
+         false,
+         true,
+         {"ZRDELETE 0,5,db", "FUDODELETE 2,1"},
+         numbers,
+         4,
+         unitnote::kNumberNotDeleted},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,11 +241,17 @@ TEST_F(SourcesTest, AUnitsNumberGoesOnlyAfterTheUnit) {
         hostenv::Reset();
         hostenv::SetOpenBinder(kBinder, nullptr);
         if (c.refused) hostenv::ScriptResult("ZRDELETE", 0);
+        const std::filesystem::path estate = win::MapPath(std::string(kBinder) + "\\estate.txt");
+        constexpr auto kWrite = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                std::filesystem::perms::others_write;
+        std::filesystem::permissions(
+            estate, c.numbersLocked ? kWrite : std::filesystem::perms::owner_write,
+            c.numbersLocked ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add);
         unitnote::TSheetData_PartData units;
         units.MenuIndex = unitnote::MENU_UNITS;
         char error[SHEETDATA_QUESTIONSIZE] = "x";
-        EXPECT_TRUE(units.DeleteItem(c.row, error, sizeof error));
-        EXPECT_STREQ(error, "");
+        EXPECT_EQ(units.DeleteItem(c.row, error, sizeof error), c.error[0] == '\0');
+        EXPECT_STREQ(error, c.error);
         EXPECT_EQ(BuildingCalls(), c.calls);
         EXPECT_EQ(Estate(), c.estate);
         EXPECT_EQ(units.GetRowCount(), c.unitsLeft);

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "gdi/dib.h"
@@ -18,6 +16,7 @@
 #include "win/files.h"
 #include "win/paths.h"
 #include "win/user.h"
+#include "win/winapi.h"
 
 namespace {
 
@@ -473,10 +472,14 @@ void TAttrMemo::CmDelete() {
     if (::MessageBox(GetHandle(), "メモの内容を削除しますか？", "メモファイル登録",
                      MB_OKCANCEL | MB_TASKMODAL) != IDOK)
         return;
+    // A memo that cannot be removed stays, in the binder and on the pane, and
+    // the user is told; a memo never stored is nothing to remove.
     const std::string path = MemoPath(NoteKind);
-    if (!path.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(win::MapPath(path), ec);
+    if (path.empty() || (!::DeleteFile(path.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND &&
+                         ::GetLastError() != ERROR_PATH_NOT_FOUND)) {
+        const std::string text = "メモの内容を削除できませんでした。\n\n" + path;
+        ::MessageBox(GetHandle(), text.c_str(), "メモファイル登録", MB_OK | MB_ICONEXCLAMATION);
+        return;
     }
     State.BrushColor = 1;
     State.PenColor = 0;

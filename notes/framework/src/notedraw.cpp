@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "fontscope.h"
+#include "notefw/sheetdata.h"
 #include "notefw/sheetinfo.h"
 #include "win/runtime.h"
 #include "win/user.h"
@@ -157,11 +158,13 @@ void TNoteDraw::DrawStatus(owl::TDC& dc, const char* text) {
 
 void TNoteDraw::DrawPartCount(owl::TDC& dc, int count) {
     char text[64];
-    std::snprintf(text, sizeof text, "パート数:%05u", static_cast<unsigned>(count));
+    // A list held at the sheets' most rows has more parts than it shows.
+    std::snprintf(text, sizeof text, count >= SHEETDATA_MAXROWS ? "パート数:%05d以上" : "パート数:%05d",
+                  std::clamp(count, 0, SHEETDATA_MAXROWS));
     const owl::TSize ext = Extent(dc, text);
     const int right = X + Width - MarginX;
     const int top = Y + (MarginY - ext.cy) / 2;
     const owl::TRect r(right - ext.cx, top, right, top + ext.cy);
     dc.FillRect(r, *Brush(kCountBack));
-    if (count != 0) DrawHeadingText(dc, text, r, kCountText);
+    if (count > 0) DrawHeadingText(dc, text, r, kCountText);
 }

@@ -150,8 +150,7 @@ void TSheetData_PartData::GetColSpan(int, short span[2]) {
 }
 
 short TSheetData_PartData::GetRowCount() {
-    return static_cast<short>(MenuIndex == AllPartsMenu ? Parts->parts->GetCnt()
-                                                              : Parts->GetElmCnt(MenuIndex));
+    return SheetRowCount(MenuIndex == AllPartsMenu ? Parts->parts->GetCnt() : Parts->GetElmCnt(MenuIndex));
 }
 
 DWORD TSheetData_PartData::GetPartNo(const CELL* cell) {
@@ -222,7 +221,7 @@ void TSheetData_KaData::GetColSpan(int col, short span[2]) {
     span[1] = static_cast<short>(col == 0 ? 1 : col + 1);
 }
 
-short TSheetData_KaData::GetRowCount() { return static_cast<short>(Parts->GetBGrpRecCnt()); }
+short TSheetData_KaData::GetRowCount() { return SheetRowCount(Parts->GetBGrpRecCnt()); }
 
 bool TSheetData_KaData::IsItemCell(const CELL* cell) {
     if (cell->row >= GetRowCount()) return false;
@@ -316,7 +315,7 @@ void TSheetData_FileList::GetColSpan(int, short span[2]) {
     span[1] = 1;
 }
 
-short TSheetData_FileList::GetRowCount() { return static_cast<short>(Current ? Current->cnt : 0); }
+short TSheetData_FileList::GetRowCount() { return SheetRowCount(Current ? Current->cnt : 0); }
 
 bool TSheetData_FileList::IsItemCell(const CELL* cell) {
     return Current && cell && cell->row >= 0 && cell->row < Current->cnt;

@@ -4,6 +4,7 @@
 // dialog, or the cursor item with a plain question).
 #include "notefw/sheets.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,9 @@ void TMarkSheet::DeleteItems() {
         }
         Focus(note);
         bool ask = true;
+        // After すべて消去 the run asks no more, but a failure is still told:
+        // each different error text once.
+        std::set<std::string> told;
         Source->BeginDelete();
         for (const int id : ids) {
             bool remove = true;
@@ -239,7 +243,8 @@ void TMarkSheet::DeleteItems() {
             }
             if (!remove) continue;
             char error[SHEETDATA_QUESTIONSIZE] = "";
-            if (!Source->DeleteItem(id, error, sizeof error) && ask) ShowError(Handle(note), error);
+            if (!Source->DeleteItem(id, error, sizeof error) && (ask || told.insert(error).second))
+                ShowError(Handle(note), error);
         }
         // A source that deletes the collected items at the end reports here.
         if (!Source->EndDelete(true)) ShowError(Handle(note), "");

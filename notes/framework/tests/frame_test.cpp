@@ -13,6 +13,7 @@
 #include "karvo_testing/host_root.h"
 #include "notefw/note.h"
 #include "notefw/notedraw.h"
+#include "notefw/sheetdata.h"
 #include "notefw/sheetinfo.h"
 #include "owl/module.h"
 #include "owl/render.h"
@@ -156,6 +157,8 @@ TEST_F(FrameTest, NoteTabColoursComeFromTheColourLibraryOrAreBuiltIn) {
     EXPECT_TRUE(std::equal(colours, colours + NOTETAB_COLOURS, builtIn));
 }
 
+// A list held at the sheets' most rows says that more parts exist; a count
+// below 1 leaves the box empty.
 TEST_F(FrameTest, PartCountIsFiveDigitsAndZeroLeavesAnEmptyBox) {
     win::SetScreenMetrics({1024, 768});
     ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("TabColors", "NoteTab", 0));
@@ -167,17 +170,24 @@ TEST_F(FrameTest, PartCountIsFiveDigitsAndZeroLeavesAnEmptyBox) {
     dc.SelectObject(bitmap);
     struct Case {
         int count;
-        bool text;
-    } cases[] = {{123, true}, {0, false}};
+        const char* text;  // null: no text drawn
+    } cases[] = {{123, "パート数:00123"},
+                 {0, nullptr},
+                 {32766, "パート数:32766"},
+                 {SHEETDATA_MAXROWS, "パート数:32767以上"},
+                 {-1, nullptr}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
         const int before = static_cast<int>(gdi::RecordedCalls(dc).size());
         draw.DrawPartCount(dc, c.count);
         std::string drawn;
         const auto& calls = gdi::RecordedCalls(dc);
         for (size_t i = static_cast<size_t>(before); i < calls.size(); ++i) drawn += calls[i].ToString() + "\n";
         EXPECT_NE(drawn.find("FillRect"), std::string::npos) << drawn;
-        EXPECT_EQ(drawn.find("00123") != std::string::npos, c.text) << drawn;
-        EXPECT_EQ(drawn.find("DrawText") != std::string::npos, c.text) << drawn;
+        EXPECT_EQ(drawn.find("DrawText") != std::string::npos, c.text != nullptr) << drawn;
+        if (c.text) {
+            EXPECT_NE(drawn.find("\"" + std::string(c.text) + "\""), std::string::npos) << drawn;
+        }
     }
 }
 

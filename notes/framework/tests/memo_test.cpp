@@ -236,6 +236,31 @@ TEST_F(MemoTest, DeleteRemovesTheMemoAndStartsAWhiteImageWithTheFirstColours) {
     EXPECT_EQ(m.Title, "(無題)");
 }
 
+// A stored memo that cannot be removed (read-only) is told; the file and the
+// pane keep the memo. A memo never stored deletes without a word.
+TEST_F(MemoTest, AMemoThatCannotBeRemovedIsToldAndStays) {
+    TAttrMemo& m = Open();
+    Answer(IDOK, "メモの内容を削除しますか？");
+    m.SendMessage(WM_COMMAND, MEMO_DELETE);
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);  // the question only
+
+    Drag(2, 20, 40, 120, 90);
+    Answer(IDOK, "メモの内容を保存しますか？");
+    m.SendMessage(WM_COMMAND, MEMO_STORE);
+    ASSERT_TRUE(MemoExists());
+    const std::filesystem::path file = win::MapPath(MemoFile());
+    std::filesystem::permissions(file,
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    Answer(IDOK, "メモの内容を削除しますか？");
+    m.SendMessage(WM_COMMAND, MEMO_DELETE);
+    EXPECT_EQ(Boxes("メモの内容を削除できませんでした。\n\n" + MemoFile()), 1u);
+    EXPECT_TRUE(MemoExists());
+    EXPECT_EQ(At(20, 40), kBlack);
+    EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+}
+
 TEST_F(MemoTest, RightClicksCycleTheToolsAndSixReturnToThePen) {
     TAttrMemo& m = Open();
     const char* names[] = {"Fill", "Rect", "FillRect", "Ellipse", "FillEllipse", "Pen"};

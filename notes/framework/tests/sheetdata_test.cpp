@@ -16,6 +16,7 @@
 #include "doclist.h"
 #include "formtemplates.h"
 #include "hostenv/control.h"
+#include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
 #include "owl/except.h"
 #include "owl/scripted_user.h"
@@ -252,6 +253,22 @@ TEST_F(SheetDataTest, ParcelListShowsEachParcelsPartsAndNames) {
     char title[SHEETDATA_QUESTIONSIZE];
     s.GetItemTitle(s.GetItemId(&split), title, sizeof title);
     EXPECT_STREQ(title, "1番1分筆 (分筆) [2026/01/11]");
+}
+
+// A list longer than a sheet's 16-bit row count is held at its most rows,
+// never wrapped to a negative count.
+TEST_F(SheetDataTest, AListLongerThanASheetShowsIsHeldAtItsMostRows) {
+    const struct {
+        long long count;
+        short rows;
+    } counts[] = {{-1, 0},        {0, 0},         {32766, 32766},    {32767, 32767},
+                  {32768, 32767}, {65535, 32767}, {1LL << 40, 32767}};
+    for (const auto& c : counts) EXPECT_EQ(SheetRowCount(c.count), c.rows) << c.count;
+    auto& groups = XS_KarvoData().GetBCooNs()->model().groups;
+    groups.resize(33000, groups.front());
+    TSheetData_KaData s;
+    EXPECT_EQ(s.GetRowCount(), SHEETDATA_MAXROWS);
+    EXPECT_EQ(Text(s, SHEETDATA_MAXROWS - 1, 0), "見本町1番1");
 }
 
 TEST_F(SheetDataTest, OpeningAParcelCellOpensItsPartOrTheParcel) {

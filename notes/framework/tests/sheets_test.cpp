@@ -304,10 +304,12 @@ TEST_F(SheetsTest, ALongTitleIsCutSoThatTheQuestionFitsWithoutSplittingACharacte
     EXPECT_EQ(q.substr(q.size() - tail.size() - 4, 4), "地画");
 }
 
-TEST_F(SheetsTest, MarkSheetAsksPerItemAndDeleteAllStopsTheQuestions) {
+TEST_F(SheetsTest, MarkSheetAsksPerItemAndDeleteAllStopsTheQuestionsNotTheFailures) {
     TMarkSheet& k = *note_->marks;
     TItems items(8);
-    items.failing = {4};
+    // After すべて消去 every different failure is still told once.
+    items.failing = {4, 5, 6};
+    items.errors = {{4, "不動産番号を削除できませんでした。"}, {5, "不動産番号を削除できませんでした。"}};
     k.SetSheetData(&items);
     Mark({Cell(0, 0), Cell(1, 1), Cell(2, 0), Cell(3, 0), Cell(4, 0), Cell(5, 0)});  // (1,1) holds no item
     std::vector<std::string> titles;
@@ -323,7 +325,8 @@ TEST_F(SheetsTest, MarkSheetAsksPerItemAndDeleteAllStopsTheQuestions) {
     EXPECT_EQ(titles, (std::vector<std::string>{"パート1", "パート3"}));
     EXPECT_EQ(items.log, (std::vector<std::string>{"begin", "delete 1", "delete 3", "delete 4", "delete 5",
                                                    "delete 6", "end true"}));
-    EXPECT_TRUE(owl::ScriptedUser().MessageBoxes().empty());  // the failure after すべて消去 is not shown
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"エラー|不動産番号を削除できませんでした。|16",
+                                                 "エラー|このパートは削除できません。|16"}));
     EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
     EXPECT_EQ(k.GetMarkCnt(), 0);
     EXPECT_EQ(note_->refreshes, 1);

@@ -526,7 +526,8 @@ int TochiNote::EditRealEstateNumbers() {
     const int n = bd ? TUGrpM(bd).SortCnt() : 0;
     if (n == 0) {
         Box("画地が存在しません", "不動産番号の編集", 0x10);
-        FUDOFILEDELETE(0);
+        if (!FUDOFILEDELETE(0))
+            Box("保存されている不動産番号を削除できませんでした。", "不動産番号の編集", 0x30);
         return 0;
     }
     std::vector<FUDOREC> records(static_cast<size_t>(n));

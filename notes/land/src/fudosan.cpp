@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "binderdata.h"
 #include "landnote/tochinote.h"
 #include "owl/control.h"
 #include "owl/module.h"
 #include "pointindex.h"
+#include "win/files.h"
 #include "win/paths.h"
+#include "win/profile.h"
 #include "win/winapi.h"
 
 namespace {
@@ -453,13 +456,8 @@ LRESULT Out_Fudosan_Dlg::EvCommand(UINT id, HWND hwndCtl, UINT notifyCode) {
 }
 
 bool Out_Fudosan_Dlg::WriteFiles(const std::string& text) {
-    const HANDLE h = ::CreateFile(TextPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = ::WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                    written == text.size();
-    if (!::CloseHandle(h) || !ok) return false;
-    // Every key is written and checked: an INI that took no key is no output.
+    // The exchange INI keeps its other content: the keys are set in what it
+    // holds now (a missing file is a new one).
     struct Key {
         const char *section, *key, *value;
     } const keys[] = {{"交換情報", "詳細データ", TextName.c_str()},
@@ -467,9 +465,20 @@ bool Out_Fudosan_Dlg::WriteFiles(const std::string& text) {
                       {"交換情報", "素図データ", ""},
                       {"画像情報", "画像フォルダ", ""},
                       {"素図情報", "素図フォルダ", ""}};
-    for (const Key& k : keys)
-        if (!::WritePrivateProfileString(k.section, k.key, k.value, IniPath.c_str())) return false;
-    return true;
+    if (!win::Profile::IsStorableText(TextName)) return false;
+    const std::filesystem::path iniFile = win::ProfilePath(IniPath);
+    win::Profile ini;
+    DWORD error = 0;
+    if (!ini.Load(iniFile, &error) && error != ERROR_FILE_NOT_FOUND) return false;
+    for (const Key& k : keys) ini.Set(k.section, k.key, k.value);
+    const std::string iniBytes = ini.Bytes();
+    // Both files are written whole beside their targets before either takes
+    // the place of the previous report, so a write that fails leaves the
+    // previous text and INI as they were.
+    win::AtomicFileWriter textOut(TextPath);
+    win::AtomicFileWriter iniOut(iniFile.string());
+    return textOut.Write(text.data(), text.size()) && iniOut.Write(iniBytes.data(), iniBytes.size()) &&
+           textOut.Commit() && iniOut.Commit();
 }
 
 void Out_Fudosan_Dlg::CmOk() {

@@ -112,7 +112,7 @@ void TSheetData_Heiban::GetColSpan(int, short span[2]) {
     span[1] = 1;
 }
 
-short TSheetData_Heiban::GetRowCount() { return static_cast<short>(List->GetCount()); }
+short TSheetData_Heiban::GetRowCount() { return SheetRowCount(List->GetCount()); }
 
 void TSheetData_Heiban::GetCellText(const CELL* cell, char* out, int size) {
     if (!out || size <= 0) return;

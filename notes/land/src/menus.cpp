@@ -1,31 +1,24 @@
 // The land note's menus LANDNOTE and LANDNOTE_PEN, registered as resources of
-// the module. Both carry the same commands; the pen menu has no document
-// search (1106) and its popup titles carry no keyboard accelerators, except
-// the online application's.
-#include <string>
+// the module. Both carry the same commands and the host's items (the system
+// popup's, and the CAD basic settings 1009 under the conditions); the pen
+// menu has no document search (1106) and its popup titles carry no keyboard
+// accelerators, except the online application's.
 #include <vector>
 
+#include "notefw/notemenu.h"
 #include "owl/module.h"
 
 namespace {
 
-using Item = owl::TMenuItemTemplate;
-
-struct Popup {
-    const char* title;
-    const char* penTitle;
-    std::vector<std::pair<int, const char*>> items;
-};
-
-const std::vector<Popup>& Popups() {
-    static const std::vector<Popup> popups = {
-        {"ｼｽﾃﾑ(&S)",
-         "ｼｽﾃﾑ",
-         {{1001, "ﾛｹｰｼｮﾝ(&I)..."},
-          {1002, "容量(&S)..."},
-          {1003, "ﾊﾞｲﾝﾀﾞｰ書き込み(&W)"},
-          {1004, "ﾊﾞｲﾝﾀﾞｰ自動書き込み(&A)"},
-          {1005, "メンテナンス(&N)..."}}},
+const std::vector<NotePopup>& Popups() {
+    static const std::vector<NotePopup> popups = {
+        {"ｼｽﾃﾑ(&S)", "ｼｽﾃﾑ",
+         Joined({{1001, "ﾛｹｰｼｮﾝ(&I)..."},
+                 {1002, "容量(&S)..."},
+                 {1003, "ﾊﾞｲﾝﾀﾞｰ書き込み(&W)"},
+                 {1004, "ﾊﾞｲﾝﾀﾞｰ自動書き込み(&A)"},
+                 {1005, "メンテナンス(&N)..."}},
+                HostSystemItems(HOSTCMD_LANDNOTE))},
         {"編集(&E)",
          "編集",
          {{1010, "土地データ管理情報の変更(&A)..."},
@@ -75,7 +68,8 @@ const std::vector<Popup>& Popups() {
           {1061, "計算書の設定(&K)..."},
           {1062, "申請書の設定(&B)..."},
           {1063, "定型文書の設定(&U)..."},
-          {1064, "計算書出力時に設定を行う(&C)"}}},
+          {1064, "計算書出力時に設定を行う(&C)"},
+          {1009, "CAD基本設定(&X)..."}}},
         {"図面(&Z)", "図面", {{1070, "図面作成(&W)..."}}},
         {"文書(&B)", "文書", {{1080, "文書作成(&S)..."}}},
         {"ｵﾝﾗｲﾝ申請(&O)",
@@ -95,25 +89,9 @@ const std::vector<Popup>& Popups() {
     return popups;
 }
 
-owl::TMenuTemplate MakeMenu(bool pen) {
-    owl::TMenuTemplate menu;
-    menu.name = pen ? "LANDNOTE_PEN" : "LANDNOTE";
-    for (const Popup& p : Popups()) {
-        Item popup;
-        popup.text = pen ? p.penTitle : p.title;
-        for (const auto& [id, text] : p.items) {
-            if (pen && id == 1106) continue;
-            Item item;
-            item.id = id;
-            item.text = text;
-            popup.popup.push_back(item);
-        }
-        menu.items.push_back(popup);
-    }
-    return menu;
-}
-
-const owl::TResources kResources("landnote",
-                                 [](owl::TResources& r) { r.Menu(MakeMenu(false)).Menu(MakeMenu(true)); });
+const owl::TResources kResources("landnote", [](owl::TResources& r) {
+    r.Menu(MakeNoteMenu("LANDNOTE", Popups(), false))
+        .Menu(MakeNoteMenu("LANDNOTE_PEN", Popups(), true, {1106}));
+});
 
 }  // namespace

@@ -657,6 +657,19 @@ TEST_F(DispatchTest, RealEstateNumbersWithoutGroupsDeleteTheStoredFile) {
     EXPECT_EQ(boxes[0].flags, 0x10u);
     EXPECT_FALSE(std::filesystem::exists(win::MapPath(estatefile::RecordFilePath(0))));
     EXPECT_TRUE(hostenv::CallsNamed("FUDOMNG_DLGOPEN").empty());
+
+    // A stored file that cannot be removed is said, and stays.
+    ASSERT_EQ(FUDOFILESAVE(1, &old, 0), 1);
+    const std::filesystem::path file = win::MapPath(estatefile::RecordFilePath(0));
+    std::filesystem::permissions(file,
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_EQ(note_->EditRealEstateNumbers(), 0);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].text, "保存されている不動産番号を削除できませんでした。");
+    EXPECT_EQ(boxes[2].caption, "不動産番号の編集");
+    EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 TEST_F(DispatchTest, RealEstateNumbersCarryStoredNumbersOverAndCutLongNamesAtACharacter) {
@@ -693,6 +706,30 @@ TEST_F(DispatchTest, RealEstateNumbersCarryStoredNumbersOverAndCutLongNamesAtACh
     hostenv::ClearCalls();
     EXPECT_EQ(note_->EditRealEstateNumbers(), 0);
     EXPECT_TRUE(hostenv::CallsNamed("FUDOFILESAVE").empty());
+}
+
+// Two parcels whose names agree in the 41 bytes the record keeps: the number
+// typed for the first, confirmed once more unchanged, stays with the first.
+TEST_F(DispatchTest, ANumberTypedForOneOfTwoParcelsOfTheSameCutNameStaysWithIt) {
+    auto& groups = XS_KarvoData().GetBCooNs()->model().groups;
+    groups[0].full_name = "北海道見本郡見本町大字見本字見本沢一丁目1234番5";
+    groups[1].full_name = "北海道見本郡見本町大字見本字見本沢一丁目1234番6";
+    owl::ScriptedUser().AnswerDialog("FUDOMNG", {owl::Select(100, 0), owl::SetText(101, "1111111111111"),
+                                                 owl::Press(102), owl::Press(IDOK)});
+    EXPECT_EQ(note_->EditRealEstateNumbers(), 1);
+    owl::ScriptedUser().AnswerDialog("FUDOMNG", {owl::Press(IDOK)});
+    EXPECT_EQ(note_->EditRealEstateNumbers(), 1);
+    EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+    ASSERT_EQ(FUDOFILELOAD_CNT(0), 3);
+    std::vector<FUDOREC> stored(3);
+    ASSERT_EQ(FUDOFILELOAD(stored.data(), 0), 3);
+    EXPECT_STREQ(stored[0].number, "1111111111111");
+    EXPECT_STREQ(stored[1].number, "");
+    const long search = FUDOFINDSTART(0);
+    char number[256] = {};
+    EXPECT_EQ(FUDOFINDID(search, 1, number), 1);
+    EXPECT_EQ(FUDOFINDID(search, 2, number), 0);
+    FUDOFINDEND(search);
 }
 
 // Confirmed edits the number file refuses: said, and the stored records stay.

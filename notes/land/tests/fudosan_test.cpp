@@ -302,55 +302,86 @@ TEST_F(FudosanTest, AnExistingTextIsAskedAboutAndCancelWritesNothing) {
 // A read-only target, an INI that is its own text, and an INI that cannot be
 // written: a message, nothing reported as done, and the dialog stays open
 // (it is cancelled in the end).
+// A refused or failing write keeps the dialog open and leaves the previous
+// report whole: the INI and its detail text as they were (or absent).
 TEST_F(FudosanTest, RefusedAndFailingWritesKeepTheDialogOpen) {
     const char* const cannot = "出力先に指定したファイルへ出力が行えません";
+    const auto previousReport = [] {
+        std::ofstream(win::MapPath(kIni), std::ios::binary) << "[交換情報]\r\n詳細データ=report.txt\r\n";
+        std::ofstream(win::MapPath(kTxt), std::ios::binary) << "@I1A:土地,V2\r\n";
+        owl::ScriptedUser().AnswerMessageBox(IDOK, "名前を付けて保存");
+    };
     struct Case {
         const char* name;
         const char* ini;
         std::function<void()> prepare;
         bool dialog;  // the dialog is run
         const char* message;
+        win::FaultPlan plan;
     } const cases[] = {
-        {"read-only INI", kIni,
+        {"read-only INI",
+         kIni,
          [] {
              std::ofstream(win::MapPath(kIni), std::ios::binary) << "[x]\r\ny=1\r\n";
              fs::permissions(win::MapPath(kIni), fs::perms::owner_write, fs::perm_options::remove);
          },
-         true, cannot},
-        {"read-only text", kIni,
+         true,
+         cannot,
+         {}},
+        {"read-only text",
+         kIni,
          [] {
              std::ofstream(win::MapPath(kTxt), std::ios::binary) << "old";
              fs::permissions(win::MapPath(kTxt), fs::perms::owner_write, fs::perm_options::remove);
              owl::ScriptedUser().AnswerMessageBox(IDOK, "名前を付けて保存");
          },
-         true, cannot},
-        {"INI named .txt", "C:\\OUT\\report.TXT", [] {}, false,
-         "出力先のファイルが詳細データのファイル（.txt）と同じです。"},
-        {"INI that is a folder", "C:\\OUT\\folder.ini",
-         [] { fs::create_directories(win::MapPath("C:\\OUT\\folder.ini")); }, true, cannot},
+         true,
+         cannot,
+         {}},
+        {"INI named .txt",
+         "C:\\OUT\\report.TXT",
+         [] {},
+         false,
+         "出力先のファイルが詳細データのファイル（.txt）と同じです。",
+         {}},
+        {"INI that is a folder",
+         "C:\\OUT\\folder.ini",
+         [] { fs::create_directories(win::MapPath("C:\\OUT\\folder.ini")); },
+         true,
+         cannot,
+         {}},
+        {"rewrite on a full disk", kIni, previousReport, true, cannot, {.disk_full = true}},
+        {"rewrite whose INI fails", kIni, previousReport, true, cannot, {.fail_write_after = 1}},
+    };
+    // What a path holds: its bytes, or that it is absent or a folder.
+    const auto state = [](const std::string& path) {
+        const fs::path p = win::MapPath(path);
+        return fs::is_directory(p) ? std::string("folder")
+               : fs::exists(p)     ? ReadBytes(p)
+                                   : std::string("absent");
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         owl::ScriptedUser().Reset();
         c.prepare();
-        const std::string iniBefore = ReadBytes(win::MapPath(kIni));
-        const std::string txtBefore = ReadBytes(win::MapPath(kTxt));
+        const std::string txt = FudosanTextPath(c.ini);
+        const std::string iniBefore = state(c.ini), txtBefore = state(txt);
         bool stayedOpen = false;
         if (c.dialog)
             owl::ScriptedUser().AnswerDialog(
                 "OUTDLG_FUDOSAN",
                 {Press(1), Do([&](owl::TDialog& d) { stayedOpen = !d.Ended(); }), Press(2)});
+        win::SetFaultPlan(c.plan);
         EXPECT_FALSE(ExecOutFudosanDlg(frame_, c.ini, bd_));
+        win::ClearFaultPlan();
         EXPECT_EQ(stayedOpen, c.dialog);
         EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
         bool shown = false;
         for (const owl::MessageBoxRecord& b : owl::ScriptedUser().MessageBoxes())
             if (b.text.find(c.message) == 0) shown = b.caption == "不動産報告書観測情報出力";
         EXPECT_TRUE(shown);
-        if (std::string(c.name) != "INI that is a folder") {
-            EXPECT_EQ(ReadBytes(win::MapPath(kIni)), iniBefore);
-            EXPECT_EQ(ReadBytes(win::MapPath(kTxt)), txtBefore);
-        }
+        EXPECT_EQ(state(c.ini), iniBefore);
+        EXPECT_EQ(state(txt), txtBefore);
         for (const char* p : {kIni, kTxt}) {
             std::error_code ec;
             fs::permissions(win::MapPath(p), fs::perms::owner_write, fs::perm_options::add, ec);

@@ -20,6 +20,7 @@
 #include "hostenv/control.h"
 #include "hostenv/hostenv.h"
 #include "karvo_testing/host_root.h"
+#include "karvo_testing/menus.h"
 #include "landnote/heiban.h"
 #include "landnote/tochinote.h"
 #include "owl/framewin.h"
@@ -355,6 +356,79 @@ TEST_F(LandNoteTest, MenusCarryTheLandCommandsAndThePenMenuHasNoDocumentSearch) 
     EXPECT_TRUE(GetMenuState(normal, 1004, MF_BYCOMMAND) & MF_CHECKED);
     DestroyMenu(normal);
     DestroyMenu(pen);
+}
+
+// Both menus popup by popup: the land commands, the host's items of the
+// system popup (the other notes' switches, not the land note's own) and the
+// CAD basic settings at the end of the conditions.
+TEST_F(LandNoteTest, MenusHoldTheLandAndHostItemsPerPopup) {
+    owl::TModule module("landnote", false, false);
+    const karvo_testing::MenuPopups full = {
+        {"ｼｽﾃﾑ(&S)",
+         {1001, 1002, 1003, 1004, 1005, 9002, 9000, 9018, 9019, 9057, 9005, 9006, 9007, 9008, 9003, 9021}},
+        {"編集(&E)", {1010, 1024, 1011, 1023, 1123, 1012, 1013, 1014, 1105, 1106, 1016, 1017, 1022}},
+        {"計算(&C)", {1030, 1032, 1033, 1251, 1250}},
+        {"自動生成(&A)", {1040, 1041, 1042, 1043, 1044}},
+        {"ﾊﾟｰﾄ(&R)", {1110, 1111}},
+        {"条件(&J)",
+         {1050, 1051, 1052, 1060, 1053, 1222, 1227, 1228, 1054, 1055, 1056, 1057, 1058, 1059, 1061, 1062,
+          1063, 1064, 1009}},
+        {"図面(&Z)", {1070}},
+        {"文書(&B)", {1080}},
+        {"ｵﾝﾗｲﾝ申請(&O)", {1120, 1124, 1121, 1122}},
+        {"印刷(&P)", {1090, 1091}},
+        {"ﾍﾙﾌﾟ(&H)", {1100, 1101, 1102, 1103}},
+    };
+    EXPECT_EQ(karvo_testing::PopupIds(module.FindMenu("LANDNOTE")), full);
+    karvo_testing::MenuPopups pen = full;
+    const char* penTitles[] = {"ｼｽﾃﾑ", "編集", "計算",          "自動生成", "ﾊﾟｰﾄ", "条件",
+                               "図面", "文書", "ｵﾝﾗｲﾝ申請(&O)", "印刷",     "ﾍﾙﾌﾟ"};
+    ASSERT_EQ(pen.size(), std::size(penTitles));
+    for (size_t i = 0; i < pen.size(); ++i) pen[i].first = penTitles[i];
+    std::erase(pen[1].second, 1106);
+    EXPECT_EQ(karvo_testing::PopupIds(module.FindMenu("LANDNOTE_PEN")), pen);
+    const owl::TMenuTemplate* menu = module.FindMenu("LANDNOTE");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->items[0].popup[5].text, "受託台帳へ(&D)");
+    EXPECT_EQ(menu->items[0].popup[15].text, "ｼｽﾃﾑ終了(&X)");
+    EXPECT_EQ(menu->items[5].popup.back().text, "CAD基本設定(&X)...");
+}
+
+// The menu set on the host frame leaves out the host items this host cannot
+// serve, as every note's does; 1009 from it opens the CAD basic settings.
+TEST_F(LandNoteTest, TheFrameMenuLeavesOutTheHostItemsTheHostCannotServe) {
+    OpenBinder();
+    const struct {
+        const char* off;  // host INI [Karvo] switch set to 0, or null
+        std::vector<int> system;
+    } cases[] = {
+        {nullptr,
+         {1001, 1002, 1003, 1004, 1005, 9002, 9000, 9018, 9019, 9057, 9005, 9006, 9007, 9008, 9003, 9021}},
+        {"Cabinet", {1001, 1002, 1003, 1004, 1005, 9002, 9019, 9057, 9005, 9006, 9007, 9008, 9003, 9021}},
+        {"Luck", {1001, 1002, 1003, 1004, 1005, 9002, 9000, 9018, 9057, 9005, 9006, 9007, 9008, 9003, 9021}},
+        {"JtSystem",
+         {1001, 1002, 1003, 1004, 1005, 9000, 9018, 9019, 9057, 9005, 9006, 9007, 9008, 9003, 9021}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.off ? c.off : "all served");
+        for (const char* key : {"JtSystem", "Cabinet", "Luck"})
+            ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("Karvo", key, c.off && std::string(c.off) == key ? 0 : 1));
+        OpenNote();
+        const HMENU menu = frame_->GetMenu();
+        ASSERT_NE(menu, nullptr);
+        std::vector<int> system;
+        const HMENU first = GetSubMenu(menu, 0);
+        for (int i = 0; first && i < GetMenuItemCount(first); ++i)
+            system.push_back(static_cast<int>(GetMenuItemID(first, i)));
+        EXPECT_EQ(system, c.system);
+        EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 5), GetMenuItemCount(GetSubMenu(menu, 5)) - 1), 1009u);
+        hostenv::ClearCalls();
+        note_->SendMessage(WM_COMMAND, 1009, 0);
+        EXPECT_EQ(hostenv::CallsNamed("MC_DIZ").size(), 1u);
+        delete note_;
+        note_ = nullptr;
+        app_.reset();
+    }
 }
 
 TEST_F(LandNoteTest, NewBinderOpensTheAttributeDialogOnceUnlessTheAttributeIsFilled) {

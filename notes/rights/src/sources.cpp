@@ -133,7 +133,7 @@ void TSheetData_ToukiboData::GetColSpan(int col, short span[2]) {
     span[1] = static_cast<short>(col == 0 ? 1 : col + 1);
 }
 
-short TSheetData_ToukiboData::GetRowCount() { return static_cast<short>(Parts->GetBGrpRecCnt()); }
+short TSheetData_ToukiboData::GetRowCount() { return SheetRowCount(Parts->GetBGrpRecCnt()); }
 
 DWORD TSheetData_ToukiboData::GetPartNo(const CELL* cell) {
     if (cell->row < 0 || cell->row >= GetRowCount()) return 0;

@@ -41,7 +41,7 @@ std::string DrawingFolder(const char* name) {
 
 // ---- programs ----
 
-short TSheetData_StdProgram::GetRowCount() { return static_cast<short>(Juodan->ProRowCnt()); }
+short TSheetData_StdProgram::GetRowCount() { return SheetRowCount(Juodan->ProRowCnt()); }
 
 void TSheetData_StdProgram::GetCellText(const CELL* cell, char* out, int size) {
     Copy(cell ? Juodan->ProName(cell->row, cell->col) : "", out, size);
@@ -58,7 +58,7 @@ void TSheetData_PartData::GetColSpan(int, short span[2]) {
     span[1] = 2;
 }
 
-short TSheetData_PartData::GetRowCount() { return static_cast<short>(Juodan->DataCnt()); }
+short TSheetData_PartData::GetRowCount() { return SheetRowCount(Juodan->DataCnt()); }
 
 bool TSheetData_PartData::IsItemCell(const CELL* cell) {
     return cell && Juodan->DataName(cell->row)[0] != '\0';

@@ -1,8 +1,9 @@
 // The .zmd and .ini file choosers on the host's I_OpenFile: the key of the
 // host INI gives the starting file and folder, and takes the chosen path only
 // when the user confirms. The dialog itself is the host's (scripted here).
-// A chosen path the host INI refuses is said and answered as a cancel: the
-// writers read the path from the key, and would write the previous file.
+// A chosen path the host INI refuses, or one too long for the dialog's
+// buffer, is said and answered as a cancel: the writers read the path from
+// the key, and would write the previous file.
 #include "FileChoosers.h"
 
 #include <cstring>
@@ -39,12 +40,21 @@ int Choose(owl::TWindow* parent, bool save, bool zmd, const char* section, const
     const int ok = save ? chooser->GetSaveName(parent, path, sizeof path)
                         : chooser->GetOpenName(parent, path, sizeof path);
     chooser.reset();
-    if (!ok) return 0;
+    const HWND owner = parent ? parent->GetHandle() : nullptr;
+    if (!ok) {
+        // The dialog refuses a path too long for its buffer (it is never
+        // cut): the user pressed OK, so the command says why it ends.
+        if (::CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+            DLGX_MESSAGEBOX(
+                owner,
+                "選択したファイルのフルパスが長すぎます。\n\n259バイト以内のフルパスを指定してください。",
+                "ファイルの選択", MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
     if (!XWRITEPRIVATEPROFILESTRING(section, key, path)) {
         const std::string text = std::string("選択したファイル名を保存できませんでした。\n\n") + path +
                                  "\n\n設定ファイルに書き込めないため処理を中止します。";
-        DLGX_MESSAGEBOX(parent ? parent->GetHandle() : nullptr, text.c_str(), "ファイルの選択",
-                        MB_OK | MB_ICONEXCLAMATION);
+        DLGX_MESSAGEBOX(owner, text.c_str(), "ファイルの選択", MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     return ok;

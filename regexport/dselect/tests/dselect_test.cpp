@@ -258,6 +258,37 @@ TEST_F(DSelectTest, AChosenPathTheHostIniRefusesIsShownAndAnsweredAsCancel) {
     }
 }
 
+// A chosen path longer than the dialog's 259 bytes is refused by the dialog
+// and said; a cancel says nothing; 259 bytes are taken.
+TEST_F(DSelectTest, AChosenPathTooLongIsSaidAndACancelIsNot) {
+    const std::string head = "C:\\OUT\\";
+    const struct {
+        std::string path;  // the dialog's answer ("" cancels)
+        int result;
+        bool told;
+    } rows[] = {
+        {head + std::string(260 - head.size() - 4, 'A') + ".ZMD", 0, true},
+        {"", 0, false},
+        {head + std::string(259 - head.size() - 4, 'A') + ".ZMD", 1, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.path.size());
+        owl::ScriptedUser().Reset();
+        ASSERT_TRUE(XWRITEPRIVATEPROFILESTRING("LEGALFILE", "T", "C:\\OUT\\OLD.ZMD"));
+        owl::ScriptedUser().AnswerFileDialog(r.path);
+        owl::ScriptedUser().AnswerMessageBox(IDOK, "ファイルの選択");
+        EXPECT_EQ(GetZmdSaveName(nullptr, 1), r.result);
+        EXPECT_EQ(dselect::ReadHostValue("LEGALFILE", "T", ""), r.result ? r.path : "C:\\OUT\\OLD.ZMD");
+        const auto& boxes = owl::ScriptedUser().MessageBoxes();
+        ASSERT_EQ(boxes.size(), r.told ? 1u : 0u);
+        if (r.told) {
+            EXPECT_EQ(
+                boxes[0].text,
+                "選択したファイルのフルパスが長すぎます。\n\n259バイト以内のフルパスを指定してください。");
+        }
+    }
+}
+
 TEST_F(DSelectTest, FiltersAreNulSeparatedPairs) {
     TOpenZMDFile zmd("");
     const char* f = zmd.Filter();

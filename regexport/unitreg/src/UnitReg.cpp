@@ -1,12 +1,13 @@
 // UNITREGOUT and its job TLoop: thirteen steps from the case header through the
 // one-building, site lands, units and attached buildings, applicants, registry
 // office, date and client to the sealed ZMD file, driven by the progress meter.
-// Refused runs (no path, no or wrong building, no units, a failed write) are
-// told to the user and leave no ZMD file.
+// Refused runs (no path, no or wrong building, no units, an area that cannot
+// be written, a failed write) are told to the user and leave no ZMD file.
 #include "UnitReg.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -37,11 +38,26 @@ const char* const kCategories[35] = {
 
 const char* SiteRight(int code) { return code == 0 ? "所有権" : code == 1 ? "貸借権" : "地上権"; }
 
-// The value as text with two decimals, independent of the locale.
-std::string DtoA2(double v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
+// A floor text, its terminator included: the most an area text may take.
+constexpr size_t kFieldSize = 256;
+
+// An area as text with two decimals, independent of the locale; a value
+// that rounds to zero has no sign. False for a value that is not finite or
+// whose text does not fit its field: such an area is never written.
+bool AreaText(double v, std::string& out) {
+    if (!std::isfinite(v)) return false;
+    char buf[kFieldSize];
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::fixed, 2);
+    if (r.ec != std::errc()) return false;
+    out.assign(buf, r.ptr);
+    if (out[0] == '-' && out.find_first_not_of("0.", 1) == std::string::npos) out.erase(0, 1);
+    return true;
+}
+
+// The message of an area that cannot be written, naming where it is.
+std::string AreaProblem(const std::string& where) {
+    return "面積を出力できません（数値でないか、桁数が大きすぎます）。\n\n" + where +
+           "\n\n登記情報の出力を中止しました。";
 }
 
 std::string Attr(int no) {
@@ -63,6 +79,7 @@ bool IsAnnex(const ZR_HOUSE& h) { return h.Type == 2 && h.SubType == 1; }
 struct RecordTexts {
     std::string estateNo, location, houseNo, name, kind, structure;
     std::vector<std::string> floors;
+    std::string badArea;  // where an area cannot be written ("" when all can)
     std::vector<const char*> FloorPointers() const {
         std::vector<const char*> p;
         for (const std::string& f : floors) p.push_back(f.c_str());
@@ -95,9 +112,16 @@ private:
             if (match(h)) list.Add(static_cast<uint32_t>(h.No));
     }
     RecordTexts ReadRecord(int record, int fill);
-    std::vector<std::string> FloorList(const ZR_HOUSE& floorsOf);
+    // The floor texts; false with the floor (as "2F", "B1F") whose area
+    // cannot be written.
+    bool FloorList(const ZR_HOUSE& floorsOf, std::vector<std::string>& list, std::string& badFloor);
     int WriteSite(int position);
     int WriteApplicants();
+    // Ends the run with a message: 0.
+    int Refuse(std::string problem) {
+        problem_ = std::move(problem);
+        return 0;
+    }
 
     ZRDB* db_;
     std::string handOverPath_;
@@ -156,12 +180,13 @@ TLoop::TLoop(ZRDB* db, const std::string& outputPath) : db_(db), handOverPath_(d
     siteCount_ = sites_.GetSize();
 }
 
-std::vector<std::string> TLoop::FloorList(const ZR_HOUSE& floorsOf) {
+bool TLoop::FloorList(const ZR_HOUSE& floorsOf, std::vector<std::string>& list, std::string& badFloor) {
     std::vector<short> ordinals;
     for (short o = -10; o <= 60; ++o)
         if (o != 0 && floorsOf.OrdToNo(o) != -1) ordinals.push_back(o);
-    std::vector<std::string> list;
+    list.clear();
     for (short o : ordinals) {
+        const std::string name = (o < 0 ? "B" + std::to_string(-o) : std::to_string(o)) + "F";
         ZR_FLOOR floor;
         floorsOf.GetFloorAt(floor, floorsOf.OrdToNo(o));
         std::string area;
@@ -171,14 +196,18 @@ std::vector<std::string> TLoop::FloorList(const ZR_HOUSE& floorsOf) {
             double sum = 0.0;
             ZR_EXPR e;
             for (int i = 0; i < n && floor.GetExprs(e); ++i) sum += ZrCalcExprs(db_, e, calc_);
-            area = DtoA2(__Round(sum, 2));
+            if (!AreaText(__Round(sum, 2), area)) {
+                badFloor = name;
+                return false;
+            }
         }
-        if (ordinals.size() < 2)
-            list.push_back(area);
-        else
-            list.push_back((o < 0 ? "B" + std::to_string(-o) : std::to_string(o)) + "F " + area);
+        list.push_back(ordinals.size() < 2 ? area : name + " " + area);
+        if (list.back().size() >= kFieldSize) {
+            badFloor = name;
+            return false;
+        }
     }
-    return list;
+    return true;
 }
 
 RecordTexts TLoop::ReadRecord(int record, int fill) {
@@ -204,7 +233,17 @@ RecordTexts TLoop::ReadRecord(int record, int fill) {
         floorsOf = house;
     else
         db_->GetMan()->GetHouseAt(floorsOf, house.FloorRef);
-    t.floors = FloorList(floorsOf);
+    std::string badFloor;
+    if (!FloorList(floorsOf, t.floors, badFloor)) {
+        // The record as the user knows it: its house number, name or kind.
+        const ZR_ATTR* a = house.GetAttr();
+        std::string label = a ? (!a->houseNo.empty() ? a->houseNo
+                                 : !a->name.empty()  ? a->name
+                                                     : a->kind)
+                              : "";
+        if (label.empty()) label = "レコード番号 " + std::to_string(record);
+        t.badArea = "建物：" + label + "\n階：" + badFloor;
+    }
     return t;
 }
 
@@ -212,7 +251,8 @@ int TLoop::WriteSite(int position) {
     ZrLndDat d;
     db_->GetLndDB()->GetDat(static_cast<int>(sites_[position]), d);
     const char* category = d.Chimok() >= 0 && d.Chimok() < 35 ? kCategories[d.Chimok()] : "";
-    const std::string area = DtoA2(d.Chiseki());
+    std::string area;
+    if (!AreaText(d.Chiseki(), area)) return Refuse(AreaProblem(std::string("敷地：") + d.Address()));
     return writer_->Save_KBuild_S(d.Address(), category, area.c_str(), SiteRight(d.Right()));
 }
 
@@ -263,7 +303,7 @@ int TLoop::Step(short* percent, char* text, int textSize) {
     if (textSize > 0) std::memcpy(text, shown.c_str(), shown.size() + 1);
     const unsigned char state = state_;
     const int result = Perform();
-    if (result == 0 && state != 12) problem_ = "登記情報の出力に失敗しました。";
+    if (result == 0 && state != 12 && problem_.empty()) problem_ = "登記情報の出力に失敗しました。";
     return result;
 }
 
@@ -275,6 +315,7 @@ int TLoop::Perform() {
         case 1: {
             state_ = 2;
             const RecordTexts t = ReadRecord(oneBuilding_, kLocation | kName | kStructure);
+            if (!t.badArea.empty()) return Refuse(AreaProblem(t.badArea));
             const auto floors = t.FloorPointers();
             return writer_->Save_KBuild_T(t.location.c_str(), t.name.c_str(), t.structure.c_str(),
                                           static_cast<int>(floors.size()), floors.data());
@@ -299,6 +340,7 @@ int TLoop::Perform() {
             }
             const int unit = static_cast<int>(units_[unitCursor_]);
             const RecordTexts t = ReadRecord(unit, kEstate | kHouseNo | kName | kKind | kStructure);
+            if (!t.badArea.empty()) return Refuse(AreaProblem(t.badArea));
             const auto floors = t.FloorPointers();
             const int r = writer_->Save_KBuild_K(t.estateNo.c_str(), t.houseNo.c_str(), t.name.c_str(),
                                                  t.kind.c_str(), t.structure.c_str(),
@@ -319,6 +361,7 @@ int TLoop::Perform() {
                 return 1;
             }
             const RecordTexts t = ReadRecord(static_cast<int>(annexes_[annexCursor_]), kKind | kStructure);
+            if (!t.badArea.empty()) return Refuse(AreaProblem(t.badArea));
             const auto floors = t.FloorPointers();
             const std::string mark = std::to_string(annexCursor_ + 1);
             ++annexCursor_;

@@ -1,8 +1,8 @@
 // Tests of UNITREGOUT end to end: the sample building through the progress
 // meter, RegCsv and the cipher stand-in into a ZMD file checked row for row
 // against a golden file; the chosen-unit case; abort; refused runs with their
-// messages and no ZMD; a run broken off by an error; floors taken from a
-// referenced record; applicant name splitting.
+// messages and no ZMD; areas that cannot be written; a run broken off by an
+// error; floors taken from a referenced record; applicant name splitting.
 #include "UnitReg.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <map>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 
 #include "DSelect.h"
 #include "buildingdb/buildingdb.h"
@@ -286,6 +289,62 @@ TEST_F(UnitRegTest, FloorsComeFromTheReferencedRecord) {
                     "【区分建物〈2〉・附属〈1〉・床面積〈数〉】,1,,\n"
                     "【区分建物〈2〉・附属〈1〉・床面積〈1〉】,72.45,,\n"));
     EXPECT_FALSE(Has(csv, "3.20"));
+}
+
+// An area that is not a number, or whose text does not fit its field, stops
+// the run with a message naming the record: nothing is sealed. An area that
+// rounds to zero from below is written without its sign.
+TEST_F(UnitRegTest, AreasThatCannotBeWrittenStopTheRunAndNameTheirRecord) {
+    const auto floors = [](ZRDB& db, const char* name, int type, size_t floor) -> std::vector<double>& {
+        for (ZR_HOUSE& h : db.houses)
+            if (h.Name == name && h.Type == type) return h.floors.at(floor).exprs;
+        throw std::runtime_error(name);
+    };
+    const std::string stop = "面積を出力できません（数値でないか、桁数が大きすぎます）。\n\n";
+    const std::string end = "\n\n登記情報の出力を中止しました。";
+    struct Case {
+        const char* what;
+        std::function<void(ZRDB&)> arrange;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"one-building floor infinite",
+         [&](ZRDB& db) {
+             floors(db, "メゾン中央", ZR_KIND_ONEBUILDING, 1) = {std::numeric_limits<double>::infinity()};
+         },
+         stop + "建物：メゾン中央\n階：1F" + end},
+        {"unit floor not a number",
+         [&](ZRDB& db) { floors(db, "101", ZR_KIND_UNIT, 0) = {std::numeric_limits<double>::quiet_NaN()}; },
+         stop + "建物：中央町三丁目5番の101\n階：1F" + end},
+        {"attached building floor too long",
+         [&](ZRDB& db) {
+             floors(db, "物置", ZR_KIND_UNIT, 0) = {1e300, 1e300};
+         },
+         stop + "建物：物置\n階：1F" + end},
+        {"site area not a number",
+         [](ZRDB& db) { db.lands.entries[0].chiseki = std::numeric_limits<double>::quiet_NaN(); },
+         stop + "敷地：北見市中央町三丁目5番" + end},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ZRDB db = db_;
+        c.arrange(db);
+        EXPECT_EQ(UNITREGOUT(&db, nullptr), 1);
+        EXPECT_FALSE(ZmdExists());
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(TemporaryCsvFiles(), 0);
+    }
+
+    SetUp();
+    floors(db_, "101", ZR_KIND_UNIT, 0) = {-0.004};
+    db_.lands.entries[0].chiseki = -0.001;
+    EXPECT_EQ(UNITREGOUT(&db_, nullptr), 1);
+    EXPECT_TRUE(BoxTexts().empty());
+    const std::string csv = CsvUtf8();
+    EXPECT_TRUE(Has(csv, "【区分建物〈1〉・床面積〈1〉】,0.00,,\n")) << csv;
+    EXPECT_TRUE(Has(csv, "【敷地〈1〉・地積】,0.00,,\n")) << csv;
+    EXPECT_EQ(csv.find("-0.00"), std::string::npos);
 }
 
 // The host program's road: `karvo unitregout` on the sample binder, then

@@ -55,11 +55,14 @@ int FUDOFILELOAD_CNT(int kind);
 // gave last for the kind; returns the count read. A file that changed size
 // since that count reads nothing (0), so the buffer is never overrun.
 int FUDOFILELOAD(FUDOREC* records, int kind);
-// Removes the file of a kind; 1 when it is gone (or was never there).
+// Removes the file of a kind through the file layer; 1 when it is gone (or
+// was never there), 0 when it could not be removed (a read-only file ...).
 int FUDOFILEDELETE(int kind);
-// Carries the stored numbers over to the new records: a new record takes the
-// number of the stored record of the same full name (names, not numbers,
-// name a parcel: group numbers move when groups are deleted).
+// Carries the stored numbers over to the new records of the same parcel: a
+// new record takes the number of the stored record with its group number
+// and name; when there is none (groups renumbered), of the one stored record
+// of its name, if no other new record carries that name. Names are cut to
+// their field, so two parcels may share one: a shared name carries nothing.
 void FUDOMARGE(int storedCount, const FUDOREC* stored, int count, FUDOREC* records);
 // Writes the records of a kind whole (a temporary file, then a rename); 1 on
 // success, 0 when nothing was written. The numbers saved are also the ones

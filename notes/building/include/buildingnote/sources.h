@@ -46,6 +46,8 @@ void SetBuildingDatabase(ZRDB* db);
 // position, 4 the attributes), 1 when a column opened something.
 void Copy(const std::string& text, char* out, int size);
 int PackedId(const CELL* cell, int rows);
+// The deletion error of a building whose real-estate number entry stays.
+constexpr const char* kNumberNotDeleted = "建物データは削除しましたが、不動産番号を削除できませんでした。";
 int OpenRecord(const CELL* cell, int kind, owl::TWindow* note);
 
 // The building-list service. List type 2 (ordinary building) kinds 1 and 2,

@@ -56,6 +56,8 @@ public:
 
     void DrawFrame(owl::TDC& dc);
     void DrawStatus(owl::TDC& dc, const char* text);
+    // "パート数:%05d", with "以上" for a list held at SHEETDATA_MAXROWS; the
+    // box is left empty for a count below 1.
     void DrawPartCount(owl::TDC& dc, int count);
     // The heading font: the given height, bold, Mincho.
     static LOGFONT MakeFont(int height);

@@ -29,6 +29,16 @@ constexpr int SHEETMENU_DRAWINGS = 1004;
 constexpr int SHEETMENU_APPLICATIONS = 1005;
 constexpr int SHEETMENU_STANDARDDOCS = 1006;
 
+// The most rows a sheet shows: a row count is 16-bit signed. A longer list
+// shows its first SHEETDATA_MAXROWS rows, and the note frame's part count
+// says that more exist.
+constexpr int SHEETDATA_MAXROWS = 32767;
+// A list's count as a row count: held at SHEETDATA_MAXROWS, never wrapped;
+// 0 for a negative count.
+constexpr short SheetRowCount(long long count) {
+    return static_cast<short>(count < 0 ? 0 : count > SHEETDATA_MAXROWS ? SHEETDATA_MAXROWS : count);
+}
+
 class TSheetData;
 // The row count of a source of fixed cells: rows 30 down to 1, the first row
 // with a non-empty cell decides; at least 1.
