@@ -64,8 +64,9 @@ TEST_F(KarvoVxr, Sample103ReadsToItsGoldenDump) {
     EXPECT_TRUE(fs::exists(root_.DriveC() / "VXR" / "BINDER" / "SAMPL~1.BMP"));
 }
 
-// Points a filled area drops past the polyline limit are reported; the read
-// itself succeeds.
+// A filled area of more points than a polyline holds reads whole, with
+// nothing to report; a figure kept whole over the dash cap is reported, and
+// the read says figures were cut short (result 3).
 TEST_F(KarvoVxr, ReadReportsWhatItLeftOut) {
     const fs::path file = root_.path() / "fill.vxr";
     {
@@ -76,7 +77,15 @@ TEST_F(KarvoVxr, ReadReportsWhatItLeftOut) {
     }
     ASSERT_EQ(Run({"vxr", "read", file.string(), "--mode", "0"}), 0);
     EXPECT_NE(out_.find("result 0"), std::string::npos);
-    EXPECT_NE(out_.find("left out: 5 points of filled areas"), std::string::npos) << out_;
+    EXPECT_EQ(out_.find("left out"), std::string::npos) << out_;
+    const fs::path fine = root_.path() / "fine.vxr";
+    std::ofstream(fine, std::ios::binary) << "SEN,1,0.000001,0.000001\r\nLINE,0,0,1000,0\r\nEND\r\n";
+    EXPECT_EQ(Run({"vxr", "read", fine.string()}), 1);
+    EXPECT_NE(out_.find("result 3"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("left out: 0 points of filled areas past the read's bound, 0 symbol references, 0 images, "
+                        "1 figures cut short"),
+              std::string::npos)
+        << out_;
 }
 
 TEST_F(KarvoVxr, BadArgumentsAndMissingInput) {

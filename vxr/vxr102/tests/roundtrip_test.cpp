@@ -315,6 +315,35 @@ TEST_F(RoundTripTest, FilledAreaReadsBack) {
     EXPECT_EQ(WriteOf(*d1, 0), first);
 }
 
+// A filled polygon of more points than a polyline element holds is written
+// edge by edge and read back whole, point for point; written again it gives
+// the same file.
+TEST_F(RoundTripTest, LargeFilledAreaReadsBackWhole) {
+    DEM* dem = z->GetDEM();
+    const uint16_t blk = dem->AppendBlk(7);
+    constexpr int kPoints = 4500;
+    POLY p(kPoints);
+    for (int i = 0; i < kPoints; ++i) p.Add(PT(10 + i * 0.05, 10 + (i % 2) * 0.25 + (i == 0 ? 0 : 1)));
+    dem->AppendFPolygon(blk, p);
+    const std::string first = WriteOf(*z, 0);
+    std::unique_ptr<ZUMEN> d1 = ReadOf(first, 0);
+    std::vector<const DEMELM*> fills;
+    for (uint16_t b = 1; b <= d1->GetDEM()->BlockCount(); ++b)
+        for (const DEMELM& x : d1->GetDEM()->Block(b)->elems)
+            if (x.code == ELM_FPOLYGON) fills.push_back(&x);
+    ASSERT_EQ(fills.size(), 1u);
+    const ElmPoints& got = fills[0]->pts;
+    ASSERT_EQ(got.size(), static_cast<size_t>(kPoints) + 1);  // closed back to its first point
+    // The matrix the reader builds from the layer records swaps the axes,
+    // as for every figure it reads.
+    for (int i = 0; i < kPoints; ++i) {
+        ASSERT_NEAR(got[static_cast<size_t>(i)].x, p[static_cast<size_t>(i)].y, 1e-9) << i;
+        ASSERT_NEAR(got[static_cast<size_t>(i)].y, p[static_cast<size_t>(i)].x, 1e-9) << i;
+    }
+    EXPECT_EQ(got.back(), got.front());
+    EXPECT_EQ(WriteOf(*d1, 0), first);
+}
+
 using SampleTest = vxrtest::WriterTest;
 
 TEST_F(SampleTest, EverySampleFigureWritesACompleteFile) {

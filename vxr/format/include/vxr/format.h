@@ -151,6 +151,13 @@ private:
     size_t n_;
 };
 
+// A pattern with a length that is not positive (a negative pitch of SEN, as
+// only a damaged or hand-made file has) has no dashes to draw: the readers
+// draw its figures solid.
+inline bool NoDashes(const LinePattern& pat) {
+    return std::any_of(pat.begin(), pat.end(), [](double v) { return !(v > 0); });
+}
+
 // Real and integer fields, independent of the locale. The longest prefix of
 // the form [blanks][sign]digits[.digits] is read; anything else (empty, "abc",
 // "inf", "0x10", "1e5" past its "1") gives what that prefix gives, or 0.
