@@ -59,6 +59,11 @@ struct ReadCounts {
     size_t truncated_figures = 0;
 };
 using LastReadFn = void (*)(ReadCounts*);
+// The counts VXR102LASTWRITE reports (the library's own record, same layout).
+struct WriteCounts {
+    size_t left_out_figures = 0;
+};
+using LastWriteFn = void (*)(WriteCounts*);
 
 constexpr const char* kUsage =
     "usage: karvo vxr read FILE [--dump] [--mode N] [--binder DIR] [--lib VxrFile|vxrlib] [--type N]\n"
@@ -183,6 +188,12 @@ int WriteThroughExport(Context& ctx, ZUMEN& z, const std::string& windows_path, 
     int rc = write(&z, 1, rect, out, paper, image_folder, mode, msg);
     message = msg;
     previous.Save();
+    if (auto last = lib.function<LastWriteFn>("VXR102LASTWRITE")) {
+        WriteCounts c;
+        last(&c);
+        if (c.left_out_figures)
+            ctx.out << "vxr: left out: " << c.left_out_figures << " figures whose numbers are not finite\n";
+    }
     return rc;
 }
 
