@@ -376,7 +376,10 @@ int VxrRead102::ReadPoly(POLY* points) {
     if (!points || points->Count() == 0) return 1;
     if (fill_on_ || (map_ && !map_->get_ltypereal())) {
         if (!TakeElement()) return 1;
-        POLY p = *points;
+        // The points the reader collected end here: they are mapped where
+        // they stand (a filled area may hold very many), others on a copy.
+        POLY copy;
+        POLY& p = points == &poly_ ? poly_ : (copy = *points);
         p *= rmtrx_;
         int blk = fill_on_ ? AppendSrfBlk() : AppendPolyBlk();
         if (blk < 0) return 1;

@@ -185,6 +185,9 @@ int VxrRead102::PolyAdd(const char* x, const char* y) {
 int VxrRead102::PolyEnd() {
     if (poly_on_) {
         if (poly_.Count() >= 2) ReadPoly(&poly_);
+        // The memory of a large filled area is not kept past it: the
+        // read's bound no longer counts it.
+        if (poly_.Count() > kPolyPoints) poly_ = POLY(kPolyPoints);
         PolyClear();
     }
     fill_on_ = false;

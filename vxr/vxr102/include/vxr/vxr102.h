@@ -528,7 +528,7 @@ bool SameFile(const std::string& a, const std::string& b);
 bool VxrHankakuRule();
 
 // What the last VXR102READFILE of the process left out: points of filled
-// areas past the polyline capacity, symbol references refused (nested too
+// areas dropped at the read's bound, symbol references refused (nested too
 // deep, self-referencing, past the replay budget), images skipped, and
 // figures kept simpler or cut short.
 struct VXR102READCOUNTS {
