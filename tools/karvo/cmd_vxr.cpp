@@ -109,9 +109,10 @@ int ReadThroughExport(Context& ctx, const std::string& windows_path, int mode, Z
         ReadCounts c;
         last(&c);
         if (c.dropped_points || c.refused_symbols || c.skipped_images || c.truncated_figures)
-            ctx.out << "vxr: left out: " << c.dropped_points << " points of filled areas past the read's bound, "
-                    << c.refused_symbols << " symbol references, " << c.skipped_images << " images, "
-                    << c.truncated_figures << " figures cut short\n";
+            ctx.out << "vxr: left out: " << c.dropped_points
+                    << " points of filled areas past the read's bound, " << c.refused_symbols
+                    << " symbol references, " << c.skipped_images << " images, " << c.truncated_figures
+                    << " figures cut short\n";
     }
     return rc;
 }

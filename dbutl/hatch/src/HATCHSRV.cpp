@@ -101,7 +101,8 @@ void GrpDrawHatching(int32_t v1, int32_t v2) {
         g_draw_paint(v1, v2);
 }
 
-bool GrpClipHatchArea(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
+bool GrpClipHatchArea(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                      double y4) {
     return CLIP_AREA(x1, y1, x2, y2, x3, y3, x4, y4);
 }
 

@@ -248,14 +248,17 @@ public:
     bool Known() const { return p_.kind == 2 || p_.kind == 30 || p_.kind == 26 || p_.kind == 27; }
     Point At(double t) const {
         switch (p_.kind) {
-            case 2: return {p_.Value(0) + t * (p_.Value(2) - p_.Value(0)), p_.Value(1) + t * (p_.Value(3) - p_.Value(1))};
+            case 2:
+                return {p_.Value(0) + t * (p_.Value(2) - p_.Value(0)),
+                        p_.Value(1) + t * (p_.Value(3) - p_.Value(1))};
             case 30: {
                 const double a = Angle(t);
                 return {p_.Value(0) + p_.Value(2) * std::cos(a), p_.Value(1) + p_.Value(2) * std::sin(a)};
             }
             case 26: {
                 Point q{0, 0};
-                SGM_ELLIPSE_POINT(p_.Value(0), p_.Value(1), p_.Value(2), p_.Value(3), p_.Value(4), Angle(t), q.x, q.y);
+                SGM_ELLIPSE_POINT(p_.Value(0), p_.Value(1), p_.Value(2), p_.Value(3), p_.Value(4), Angle(t),
+                                  q.x, q.y);
                 return q;
             }
             default: {
@@ -277,7 +280,9 @@ public:
         switch (p_.kind) {
             case 2: {
                 double x, y;
-                if (!CRS4TEN_NEW(p_.Value(0), p_.Value(1), p_.Value(2), p_.Value(3), a.x, a.y, b.x, b.y, x, y)) return;
+                if (!CRS4TEN_NEW(p_.Value(0), p_.Value(1), p_.Value(2), p_.Value(3), a.x, a.y, b.x, b.y, x,
+                                 y))
+                    return;
                 const double t = LinePar(p_.Value(0), p_.Value(1), p_.Value(2), p_.Value(3)).At(x, y);
                 if (on_edge(x, y)) out.push_back(t);
                 return;
@@ -294,8 +299,8 @@ public:
             case 26: {
                 int count = 0;
                 double x1, y1, x2, y2, u1, u2, a1, a2;
-                SGM_CROSS_ELLIPSE_LINE(p_.Value(0), p_.Value(1), p_.Value(2), p_.Value(3), p_.Value(4), a.x, a.y,
-                                       b.x, b.y, count, x1, y1, x2, y2, u1, u2, a1, a2);
+                SGM_CROSS_ELLIPSE_LINE(p_.Value(0), p_.Value(1), p_.Value(2), p_.Value(3), p_.Value(4), a.x,
+                                       a.y, b.x, b.y, count, x1, y1, x2, y2, u1, u2, a1, a2);
                 if (count <= 1) return;  // none, or a touch
                 if (on_edge(x1, y1)) AddAngle(a1, out);
                 if (on_edge(x2, y2)) AddAngle(a2, out);
@@ -304,8 +309,8 @@ public:
             case 27: {
                 int count = 0;
                 double t[3];
-                SGM_CROSS_BEZIER_LINE(p_.Value(0), p_.Value(1), p_.Value(2), p_.Value(3), p_.Value(4), p_.Value(5),
-                                      p_.Value(6), p_.Value(7), a.x, a.y, b.x, b.y, count, t);
+                SGM_CROSS_BEZIER_LINE(p_.Value(0), p_.Value(1), p_.Value(2), p_.Value(3), p_.Value(4),
+                                      p_.Value(5), p_.Value(6), p_.Value(7), a.x, a.y, b.x, b.y, count, t);
                 for (int i = 0; i < count; ++i) {
                     const Point q = At(t[i]);
                     if (on_edge(q.x, q.y)) out.push_back(t[i]);
@@ -368,7 +373,8 @@ bool InWindow(const Point (&w)[4], const Point& q) {
         const LinePar edge(w[j].x, w[j].y, w[i].x, w[i].y);
         const double len2 = edge.dx * edge.dx + edge.dy * edge.dy;
         if (len2 > 0) {
-            const double u = std::clamp(((q.x - edge.sx) * edge.dx + (q.y - edge.sy) * edge.dy) / len2, 0.0, 1.0);
+            const double u =
+                std::clamp(((q.x - edge.sx) * edge.dx + (q.y - edge.sy) * edge.dy) / len2, 0.0, 1.0);
             if (Near(q.x, q.y, edge.sx + u * edge.dx, edge.sy + u * edge.dy)) return true;
         }
         if ((w[i].y > q.y) != (w[j].y > q.y) &&

@@ -129,12 +129,16 @@ TEST(HatchServices, DrawingCallbackFollowsThePaintMode) {
     calls.clear();
     GrpStartHatching(0, 0, 0, -1);
     GrpDrawHatching(1, 2);  // nothing set: nothing happens
-    GrpSetHatchDrawing([](int32_t a, int32_t b) { calls.push_back("lines " + std::to_string(a) + " " + std::to_string(b)); },
-                       [](int32_t a, int32_t b) { calls.push_back("paint " + std::to_string(a) + " " + std::to_string(b)); });
+    GrpSetHatchDrawing(
+        [](int32_t a, int32_t b) { calls.push_back("lines " + std::to_string(a) + " " + std::to_string(b)); },
+        [](int32_t a, int32_t b) {
+            calls.push_back("paint " + std::to_string(a) + " " + std::to_string(b));
+        });
     struct Case {
         int32_t paint_mode;
         const char* call;
-    } cases[] = {{-1, "lines 3 4"}, {0, "paint 3 4"}, {200, "paint 3 4"}, {201, "paint 3 4"}, {-50, "lines 3 4"}};
+    } cases[] = {
+        {-1, "lines 3 4"}, {0, "paint 3 4"}, {200, "paint 3 4"}, {201, "paint 3 4"}, {-50, "lines 3 4"}};
     for (const Case& c : cases) {
         GrpStartHatching(0, 0, 0, c.paint_mode);
         GrpDrawHatching(3, 4);
@@ -214,7 +218,10 @@ TEST(HatchServices, WindowClippingKeepsThePartsInside) {
          {Prim(26, {0, 0, 10, 5, 0, 0, 2 * kPi}, 7)},
          {0, -20, 20, -20, 20, 20, 0, 20},
          true,
-         {{26, {0, 0, 10, 5, 0, 0, kPi / 2}}, {1, {0, 5, 2}}, {1, {0, -5, 1}}, {26, {0, 0, 10, 5, 0, 3 * kPi / 2, 2 * kPi}}}},
+         {{26, {0, 0, 10, 5, 0, 0, kPi / 2}},
+          {1, {0, 5, 2}},
+          {1, {0, -5, 1}},
+          {26, {0, 0, 10, 5, 0, 3 * kPi / 2, 2 * kPi}}}},
         {"a Bezier curve, its first half",
          {Prim(27, {0, 0, 0, 10, 10, 10, 10, 0})},
          {-5, -5, 5, -5, 5, 15, -5, 15},
@@ -233,7 +240,8 @@ TEST(HatchServices, WindowClippingKeepsThePartsInside) {
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].kind, c.want[i].kind) << i;
             ASSERT_EQ(got[i].v.size(), c.want[i].v.size()) << i;
-            for (size_t k = 0; k < got[i].v.size(); ++k) EXPECT_NEAR(got[i].v[k], c.want[i].v[k], 1e-9) << i << " " << k;
+            for (size_t k = 0; k < got[i].v.size(); ++k)
+                EXPECT_NEAR(got[i].v[k], c.want[i].v[k], 1e-9) << i << " " << k;
         }
     }
 }

@@ -82,9 +82,10 @@ TEST_F(KarvoVxr, ReadReportsWhatItLeftOut) {
     std::ofstream(fine, std::ios::binary) << "SEN,1,0.000001,0.000001\r\nLINE,0,0,1000,0\r\nEND\r\n";
     EXPECT_EQ(Run({"vxr", "read", fine.string()}), 1);
     EXPECT_NE(out_.find("result 3"), std::string::npos) << out_;
-    EXPECT_NE(out_.find("left out: 0 points of filled areas past the read's bound, 0 symbol references, 0 images, "
-                        "1 figures cut short"),
-              std::string::npos)
+    EXPECT_NE(
+        out_.find("left out: 0 points of filled areas past the read's bound, 0 symbol references, 0 images, "
+                  "1 figures cut short"),
+        std::string::npos)
         << out_;
 }
 
@@ -95,10 +96,10 @@ TEST_F(KarvoVxr, CopyReportsFiguresItCouldNotWrite) {
     const fs::path file = root_.path() / "huge.vxr", copy = root_.path() / "copy.vxr";
     const std::string e100 = "1" + std::string(100, '0');
     const std::string e120 = "1" + std::string(120, '0');
-    std::ofstream(file, std::ios::binary) << "VER,1.01\r\nZUMEN,,0,0,400,280\r\nLAY,1,L1,0,0,0,1000,1000,0,0\r\n"
-                                          << "SYMBS,5,\"s\"\r\nBPOINT,0,0\r\nBRECT,1,0." << std::string(99, '0')
-                                          << "1\r\nPLINE,0,0," << e120 << ",0\r\nSYMBE\r\nSYMBSIZE," << e100
-                                          << "\r\nSYMB,5,0,0\r\nLINE,1,1,2,2\r\nEND\r\n";
+    std::ofstream(file, std::ios::binary)
+        << "VER,1.01\r\nZUMEN,,0,0,400,280\r\nLAY,1,L1,0,0,0,1000,1000,0,0\r\n"
+        << "SYMBS,5,\"s\"\r\nBPOINT,0,0\r\nBRECT,1,0." << std::string(99, '0') << "1\r\nPLINE,0,0," << e120
+        << ",0\r\nSYMBE\r\nSYMBSIZE," << e100 << "\r\nSYMB,5,0,0\r\nLINE,1,1,2,2\r\nEND\r\n";
     ASSERT_EQ(Run({"vxr", "copy", file.string(), copy.string()}), 0) << out_;
     EXPECT_NE(out_.find("vxr: left out: 1 figures whose numbers are not finite"), std::string::npos) << out_;
     const std::string written = Slurp(copy);

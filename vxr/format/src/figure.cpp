@@ -20,7 +20,8 @@ bool FiniteFigure(const DEMELM& e, const MTRX& m, const MTRX* first) {
     const double scale = m.D() * (first ? first->D() : 1.0);
     if (!Finite(e.r) || !Finite(e.r * scale)) return false;
     switch (e.code) {
-        case ELM_REF: return Finite(e.Angle());
+        case ELM_REF:
+            return Finite(e.Angle());
         case ELM_CONTOUR:
             for (int i = 0; i < 4; ++i)
                 if (!Finite(e.Dirs()[i])) return false;
@@ -29,12 +30,14 @@ bool FiniteFigure(const DEMELM& e, const MTRX& m, const MTRX* first) {
             const GENESTR& s = e.Str();
             return Finite(s.Hight()) && Finite(s.Width()) && Finite(s.Space()) && Finite(s.Angle());
         }
-        case ELM_MEASSTR: return Finite(e.Meas().Size()) && Finite(e.Meas().Angle());
+        case ELM_MEASSTR:
+            return Finite(e.Meas().Size()) && Finite(e.Meas().Angle());
         case ELM_IMAGE: {
             const RECTX& r = e.Image().rect;
             return Finite(r.x1) && Finite(r.y1) && Finite(r.x2) && Finite(r.y2);
         }
-        default: return true;
+        default:
+            return true;
     }
 }
 

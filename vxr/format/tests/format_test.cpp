@@ -335,6 +335,7 @@ TEST(VxrFormat, FixedIsTheExactConversion) {
 // are left out, a double quote (which would open a quoted field) becomes the
 // full-width quotation mark; either is reported as a change.
 TEST(VxrFormat, PlainNamesLoseWhatAReaderTakesAsSyntax) {
+    const std::string q = vxr::kFullWidthQuote;
     struct Case {
         std::string name;
         size_t room;
@@ -342,10 +343,10 @@ TEST(VxrFormat, PlainNamesLoseWhatAReaderTakesAsSyntax) {
         bool cut, changed;
     } cases[] = {
         {"S-TXT", 127, "S-TXT", false, false},
-        {"L\"01", 127, "L\x81\x68" "01", false, true},
+        {"L\"01", 127, "L" + q + "01", false, true},
         {"a,b\r\nc", 127, "abc", false, true},
         {"ab\"", 3, "ab", true, false},  // the mark's two bytes do not fit
-        {"\"\"", 127, "\x81\x68\x81\x68", false, true},
+        {"\"\"", 127, q + q, false, true},
     };
     for (const Case& c : cases) {
         bool cut = true, changed = false;

@@ -180,7 +180,8 @@ int VxrWrite102Base::WriteText(const std::string& text) {
                                                         : std::string("no figure (a header line)");
         const size_t cut = line.find(',');
         vxr::LogEntry("VXR102WRITEFILE: the " + line.substr(0, cut) + " record of " + what + " takes " +
-                      std::to_string(line.size()) + " bytes, more than the " + std::to_string(vxr::kMaxLineBytes) +
+                      std::to_string(line.size()) + " bytes, more than the " +
+                      std::to_string(vxr::kMaxLineBytes) +
                       " of a line: a number of it is too wide for the format; the file is not written");
         Set_Error(long_line_code_);
         return 0;

@@ -363,13 +363,14 @@ TEST_F(RoundTripTest, AQuoteInALayerNameKeepsTheLayerRecord) {
     ::testing::internal::CaptureStderr();
     const std::string bytes = WriteOf(*z, 0);
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("LAY: the name L\"01 is written as L\x81\x68" "01"), std::string::npos) << log;
+    const std::string name = "L" + std::string(vxr::kFullWidthQuote) + "01";
+    EXPECT_NE(log.find("LAY: the name L\"01 is written as " + name), std::string::npos) << log;
     std::string lay;
     for (const std::string& l : vxrtest::Lines(bytes))
         if (l.rfind("LAY,", 0) == 0) lay = l;
     char fields[vxr::kMaxFields][vxr::kFieldBufBytes];
     ASSERT_EQ(vxr::DivLine(lay, fields), 10u) << lay;
-    EXPECT_STREQ(fields[2], "L\x81\x68" "01");
+    EXPECT_EQ(fields[2], name);
     EXPECT_STREQ(fields[3], "-20.00000");
     EXPECT_STREQ(fields[4], "-10.00000");
     std::unique_ptr<ZUMEN> d = ReadOf(bytes, 0);

@@ -320,7 +320,8 @@ TEST_F(ReaderTest, LongPolylineGoesOnInANewElement) {
 TEST_F(ReaderTest, FilledAreaKeepsEveryPoint) {
     std::vector<std::string> big = {"VER,1.03", "FILLS", "FILL_CIR,0,0,1"};
     for (int i = 0; i < 4004; ++i)
-        big.push_back("FILL_LINE," + std::to_string(i) + ",0," + std::to_string(i + 1) + "," + std::to_string(i % 3));
+        big.push_back("FILL_LINE," + std::to_string(i) + ",0," + std::to_string(i + 1) + "," +
+                      std::to_string(i % 3));
     big.push_back("FILLE");
     VxrRead102& r = RunReader(Vxr(big), 1, 0);
     std::vector<const DEMELM*> e = Elements();

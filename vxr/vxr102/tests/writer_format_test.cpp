@@ -220,12 +220,14 @@ TEST_F(FormatTest, NamesKeepTheirFieldsAndPathsAreNotChanged) {
     ASSERT_EQ(w->BaseWriteFontex("F\"1"), 1);
     const std::string log = testing::internal::GetCapturedStderr();
     const std::vector<std::string> lines = Done();
+    const std::string q = vxr::kFullWidthQuote;
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "ZUMEN,A\x81\x68" "3,0.00000,0.00000,1.00000,1.00000",
-                         "LAY,1,L\x81\x68" "01,-20.00000,-10.00000,0.0000000000,2000.00000,2000.00000,0.00000,0.00000",
-                         "FONTEX,F\x81\x68" "1"}));
+                         "ZUMEN,A" + q + "3,0.00000,0.00000,1.00000,1.00000",
+                         "LAY,1,L" + q + "01,-20.00000,-10.00000,0.0000000000,2000.00000,2000.00000,0.00000,0.00000",
+                         "FONTEX,F" + q + "1"}));
     for (const char* record : {"ZUMEN", "LAY", "FONTEX"})
-        EXPECT_NE(log.find(std::string("VXR102WRITEFILE: ") + record + ": the name "), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("VXR102WRITEFILE: ") + record + ": the name "), std::string::npos)
+            << log;
 
     w = std::make_unique<VxrWrite102Base>();
     w->Clear_Error();

@@ -240,12 +240,14 @@ TEST_F(RunTest, FiguresWithNumbersThatAreNotFiniteAreLeftOut) {
     } cases[] = {
         {"line", 0, 1, [&](DEM& d, uint16_t b) { d.Append(b, LN(nan, 1, 2, inf)); }},
         {"circle", 2, 1, [&](DEM& d, uint16_t b) { d.AppendCrcl(b, CRCL(PT(1, 1), inf)); }},
-        {"polyline", 4, 1, [&](DEM& d, uint16_t b) {
+        {"polyline", 4, 1,
+         [&](DEM& d, uint16_t b) {
              POLY p(3);
              p.Add(PT(1, 1)), p.Add(PT(2, -inf)), p.Add(PT(3, 1));
              d.AppendPolyline(b, p);
          }},
-        {"text", 5, 1, [&](DEM& d, uint16_t b) {
+        {"text", 5, 1,
+         [&](DEM& d, uint16_t b) {
              const uint32_t n = d.AppendStr(b, PT(1, 1), "AB");
              d.Block(b)->elems[n].EditStr().Hight(nan);
          }},
@@ -264,7 +266,8 @@ TEST_F(RunTest, FiguresWithNumbersThatAreNotFiniteAreLeftOut) {
         testing::internal::CaptureStderr();
         ASSERT_EQ(Write(2), 0);
         const std::string log = testing::internal::GetCapturedStderr();
-        const std::string line = c.zoom == 1 ? "LINE,0.50000,0.50000,0.60000,0.60000" : "LINE,5.00000,5.00000,6.00000,6.00000";
+        const std::string line =
+            c.zoom == 1 ? "LINE,0.50000,0.50000,0.60000,0.60000" : "LINE,5.00000,5.00000,6.00000,6.00000";
         EXPECT_EQ(vxrtest::Figures(Lines(Bytes())),
                   (std::vector<std::string>{"SOU,1", "PEN,1", "PCOL,1", "SEN,0", line}));
         VXR102WRITECOUNTS counts;

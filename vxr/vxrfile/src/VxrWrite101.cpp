@@ -286,10 +286,10 @@ int WriteLineVol(std::string_view text) {
         const std::string what = s.figure && s.drawing
                                      ? vxr::FigureName(*s.drawing->GetDEM(), s.figure_blk, *s.figure)
                                      : std::string("no figure (a header line)");
-        vxr::LogEntry("VXR writer: the " + std::string(text.substr(0, text.find(','))) + " record of " + what +
-                      " takes " + std::to_string(size) + " bytes, more than the " +
-                      std::to_string(kMaxLineText + 1) +
-                      " of a line: a number of it is too wide for the format; the file is not written (error 3)");
+        vxr::LogEntry(
+            "VXR writer: the " + std::string(text.substr(0, text.find(','))) + " record of " + what +
+            " takes " + std::to_string(size) + " bytes, more than the " + std::to_string(kMaxLineText + 1) +
+            " of a line: a number of it is too wide for the format; the file is not written (error 3)");
         if (s.error == 0) s.error = 3;
         return 0;
     }

@@ -142,9 +142,10 @@ TEST_F(VxrFileTest, FiguresOverTheDashCapAreToldAsDrawnSolid) {
             EXPECT_EQ(x->code, c.code);
             EXPECT_EQ(x->attr.lntype, 0);
         }
-        EXPECT_NE(log.find("VxrReadFile: 1 figures would be more than 10000 dash pieces each and are drawn solid "
-                           "(error 2)"),
-                  std::string::npos)
+        EXPECT_NE(
+            log.find("VxrReadFile: 1 figures would be more than 10000 dash pieces each and are drawn solid "
+                     "(error 2)"),
+            std::string::npos)
             << log;
     }
     // Under the cap nothing is told.
@@ -169,7 +170,8 @@ TEST_F(VxrFileTest, SpecialLinesPastTheBlockNumbersFailTheRead) {
     auto e = ElementsOf(ELM_LINE);
     ASSERT_EQ(e.size(), 3u);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(e[i]->pts[0], PT(0, static_cast<double>(i)));
-    EXPECT_NE(log.find("VxrReadFile: 2 figures found no block and are left out (error 2)"), std::string::npos) << log;
+    EXPECT_NE(log.find("VxrReadFile: 2 figures found no block and are left out (error 2)"), std::string::npos)
+        << log;
 }
 
 // A small file of finely dashed lines, each under the cap of one figure,

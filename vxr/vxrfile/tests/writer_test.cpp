@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "writer101_fixture.h"
 #include "drawing/transferopts.h"
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
@@ -19,6 +18,7 @@
 #include "win/files.h"
 #include "win/user.h"
 #include "win/winapi.h"
+#include "writer101_fixture.h"
 
 namespace {
 
@@ -356,7 +356,8 @@ using namespace vxrwritertest;
 // others, the log counts it and the error code tells figures were left out.
 TEST_F(WriterTest, FiguresWithNumbersThatAreNotFiniteAreLeftOut) {
     DEM& dem = *z->GetDEM();
-    dem.Append(Block(), LN(std::numeric_limits<double>::quiet_NaN(), 1, 2, std::numeric_limits<double>::infinity()));
+    dem.Append(Block(),
+               LN(std::numeric_limits<double>::quiet_NaN(), 1, 2, std::numeric_limits<double>::infinity()));
     dem.Append(Block(), LN(5, 5, 6, 6));
     testing::internal::CaptureStderr();
     EXPECT_EQ(Write(), 1);
