@@ -60,6 +60,11 @@ struct ReadCounts {
     size_t truncated_figures = 0;
 };
 using LastReadFn = void (*)(ReadCounts*);
+// The counts VXR102LASTWRITE reports (the library's own record, same layout).
+struct WriteCounts {
+    size_t left_out_figures = 0;
+};
+using LastWriteFn = void (*)(WriteCounts*);
 
 constexpr const char* kUsage =
     "usage: karvo vxr read FILE [--dump] [--mode N] [--binder DIR] [--lib VxrFile|vxrlib] [--type N]\n"
@@ -105,9 +110,10 @@ int ReadThroughExport(Context& ctx, const std::string& windows_path, int mode, Z
         ReadCounts c;
         last(&c);
         if (c.dropped_points || c.refused_symbols || c.skipped_images || c.truncated_figures)
-            ctx.out << "vxr: left out: " << c.dropped_points << " points of filled areas past the polyline limit, "
-                    << c.refused_symbols << " symbol references, " << c.skipped_images << " images, "
-                    << c.truncated_figures << " figures cut short\n";
+            ctx.out << "vxr: left out: " << c.dropped_points
+                    << " points of filled areas past the read's bound, " << c.refused_symbols
+                    << " symbol references, " << c.skipped_images << " images, " << c.truncated_figures
+                    << " figures cut short\n";
     }
     return rc;
 }
@@ -183,6 +189,12 @@ int WriteThroughExport(Context& ctx, ZUMEN& z, const std::string& windows_path, 
     int rc = write(&z, 1, rect, out, paper, image_folder, mode, msg);
     message = msg;
     previous.Save();
+    if (auto last = lib.function<LastWriteFn>("VXR102LASTWRITE")) {
+        WriteCounts c;
+        last(&c);
+        if (c.left_out_figures)
+            ctx.out << "vxr: left out: " << c.left_out_figures << " figures whose numbers are not finite\n";
+    }
     return rc;
 }
 

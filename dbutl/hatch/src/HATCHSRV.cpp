@@ -1,7 +1,8 @@
 // Module HATCHSRV: the hatching services of one hatched area. It keeps the
 // area's transform and the piece iteration, asks the pattern layer for hatch
-// lines, has NEWOSGEX cut each one and maps the lines through the transform.
-// The drawing and window-clipping services are not built: nothing calls them.
+// lines, has NEWOSGEX cut each one and maps the lines through the transform;
+// and the services the breakdown does not call: the drawing callbacks and the
+// window clipping of the loop being built.
 #include <array>
 
 #include "primsplit/hatchdiv.h"
@@ -12,13 +13,17 @@ struct State {
     std::array<int32_t, 4> start{};  // the values of GrpStartHatching
     bool transform = false;
     double m[6] = {1, 0, 0, 1, 0, 0};
-    OSG_LINEATT lineatt{};  // kept for the drawing services
+    OSG_LINEATT lineatt{};  // kept, as the services have it; not read
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int32_t family = 0;
     int pieces = 0;  // 0: fetch a new line; 1: pieces of the current line pending
 };
 
 State g;
+
+void DrawNothing(int32_t, int32_t) {}
+HatchDrawFn g_draw_lines = DrawNothing;
+HatchDrawFn g_draw_paint = DrawNothing;
 
 void Map(double& x, double& y) {
     const double nx = g.m[0] * x + g.m[1] * y + g.m[4];
@@ -83,3 +88,22 @@ void GrpEndHatching() {
 }
 
 bool GrpPaintModeHatching() { return g.start[3] >= 0 && g.start[3] <= 200; }
+
+void GrpSetHatchDrawing(HatchDrawFn lines, HatchDrawFn paint) {
+    g_draw_lines = lines ? lines : DrawNothing;
+    g_draw_paint = paint ? paint : DrawNothing;
+}
+
+void GrpDrawHatching(int32_t v1, int32_t v2) {
+    if (g.start[3] < 0)
+        g_draw_lines(v1, v2);
+    else
+        g_draw_paint(v1, v2);
+}
+
+bool GrpClipHatchArea(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                      double y4) {
+    return CLIP_AREA(x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+bool GrpRepClipHatchArea(BND_PRIM& prim) { return CLIP_AREA_PRIM_GET(prim); }

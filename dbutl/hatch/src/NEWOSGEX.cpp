@@ -1,7 +1,9 @@
 // Module NEWOSGEX: the clip area of a hatched area and the cutting of hatch
 // lines into the pieces inside it (even-odd over all loops, so inner loops are
 // holes). A line through a boundary vertex is moved 0.001 to its left and cut
-// again. Window clipping of outlines is not here: nothing calls it.
+// again. Also the window clipping of the loop being built against a
+// quadrilateral, read back a primitive at a time; the splitting of single
+// curves by a rectangle is not here (nothing calls it).
 #include "primsplit/newosgex.h"
 
 #include <algorithm>
@@ -37,6 +39,7 @@ struct State {
     std::vector<double> crossings;  // grows as needed
     std::vector<double> kept;
     size_t read = 0;
+    size_t get = 0;  // the next primitive of the open loop CLIP_AREA_PRIM_GET gives
 };
 
 State g;
@@ -224,6 +227,174 @@ void Pair(double ts, double te) {
     }
 }
 
+// ---- window clipping ---------------------------------------------------------
+
+// A boundary primitive as a curve of t in [0, 1]: its point at t, and its
+// part from t0 to t1 as a primitive of its kind.
+class Curve {
+public:
+    explicit Curve(const BND_PRIM& p) : p_(p) {
+        if (p.kind == 30 || p.kind == 26) {
+            const int at = p.kind == 30 ? 3 : 5;  // start angle; end and direction follow
+            double s = p_.Value(at), e = p_.Value(at + 1);
+            ccw_ = p_.Flag(at + 2);
+            ADJUST_ANG(s);
+            ADJUST_ANG(e);
+            start_ = s;
+            sweep_ = ccw_ ? e : s;
+            ADJUST_ANG_UNIT(ccw_ ? s : e, sweep_);
+        }
+    }
+    bool Known() const { return p_.kind == 2 || p_.kind == 30 || p_.kind == 26 || p_.kind == 27; }
+    Point At(double t) const {
+        switch (p_.kind) {
+            case 2:
+                return {p_.Value(0) + t * (p_.Value(2) - p_.Value(0)),
+                        p_.Value(1) + t * (p_.Value(3) - p_.Value(1))};
+            case 30: {
+                const double a = Angle(t);
+                return {p_.Value(0) + p_.Value(2) * std::cos(a), p_.Value(1) + p_.Value(2) * std::sin(a)};
+            }
+            case 26: {
+                Point q{0, 0};
+                SGM_ELLIPSE_POINT(p_.Value(0), p_.Value(1), p_.Value(2), p_.Value(3), p_.Value(4), Angle(t),
+                                  q.x, q.y);
+                return q;
+            }
+            default: {
+                Point q{p_.Value(0), p_.Value(1)};
+                bool ok = false;
+                SGM_BEZIER_POINT(p_.Value(0), p_.Value(1), p_.Value(2), p_.Value(3), p_.Value(4), p_.Value(5),
+                                 p_.Value(6), p_.Value(7), t, q.x, q.y, ok);
+                return q;
+            }
+        }
+    }
+    // Where the curve meets the segment a-b (as values of t).
+    void Cross(const Point& a, const Point& b, std::vector<double>& out) const {
+        auto on_edge = [&](double x, double y) {
+            const LinePar edge(a.x, a.y, b.x, b.y);
+            const double u = edge.At(x, y);
+            return u >= -kTol && u <= 1 + kTol;
+        };
+        switch (p_.kind) {
+            case 2: {
+                double x, y;
+                if (!CRS4TEN_NEW(p_.Value(0), p_.Value(1), p_.Value(2), p_.Value(3), a.x, a.y, b.x, b.y, x,
+                                 y))
+                    return;
+                const double t = LinePar(p_.Value(0), p_.Value(1), p_.Value(2), p_.Value(3)).At(x, y);
+                if (on_edge(x, y)) out.push_back(t);
+                return;
+            }
+            case 30: {
+                BND_PRIM circle{};
+                std::vector<Crossing> found;
+                MakeArc(circle, p_.Value(0), p_.Value(1), p_.Value(2), 0, kTwoPi, true);
+                CrossPrimitive(LinePar(a.x, a.y, b.x, b.y), circle, found);
+                for (const Crossing& c : found)
+                    if (on_edge(c.x, c.y)) AddAngle(ATAN0(c.x - p_.Value(0), c.y - p_.Value(1)), out);
+                return;
+            }
+            case 26: {
+                int count = 0;
+                double x1, y1, x2, y2, u1, u2, a1, a2;
+                SGM_CROSS_ELLIPSE_LINE(p_.Value(0), p_.Value(1), p_.Value(2), p_.Value(3), p_.Value(4), a.x,
+                                       a.y, b.x, b.y, count, x1, y1, x2, y2, u1, u2, a1, a2);
+                if (count <= 1) return;  // none, or a touch
+                if (on_edge(x1, y1)) AddAngle(a1, out);
+                if (on_edge(x2, y2)) AddAngle(a2, out);
+                return;
+            }
+            case 27: {
+                int count = 0;
+                double t[3];
+                SGM_CROSS_BEZIER_LINE(p_.Value(0), p_.Value(1), p_.Value(2), p_.Value(3), p_.Value(4),
+                                      p_.Value(5), p_.Value(6), p_.Value(7), a.x, a.y, b.x, b.y, count, t);
+                for (int i = 0; i < count; ++i) {
+                    const Point q = At(t[i]);
+                    if (on_edge(q.x, q.y)) out.push_back(t[i]);
+                }
+                return;
+            }
+            default:
+                return;
+        }
+    }
+    BND_PRIM Part(double t0, double t1) const {
+        if (t0 <= 0 && t1 >= 1) return p_;  // the whole (a full circle keeps its angles)
+        BND_PRIM q = p_;
+        switch (p_.kind) {
+            case 2: {
+                const Point a = At(t0), b = At(t1);
+                return MakeLine(a.x, a.y, b.x, b.y);
+            }
+            case 30:
+            case 26: {
+                double s = Angle(t0), e = Angle(t1);
+                ADJUST_ANG(s);
+                ADJUST_ANG(e);
+                const int at = p_.kind == 30 ? 3 : 5;
+                q.SetValue(at, s);
+                q.SetValue(at + 1, e);
+                return q;
+            }
+            default: {
+                double c[8], part[8];
+                for (int i = 0; i < 8; ++i) c[i] = p_.Value(i);
+                SGM_GET_BEZIER_SUBSET(c, t0, t1, part);
+                for (int i = 0; i < 8; ++i) q.SetValue(i, part[i]);
+                return q;
+            }
+        }
+    }
+
+private:
+    double Angle(double t) const { return ccw_ ? start_ + t * sweep_ : start_ - t * sweep_; }
+    // The t of the point at angle `a` when it lies on the arc.
+    void AddAngle(double a, std::vector<double>& out) const {
+        if (!(sweep_ > 0)) return;
+        double from = ccw_ ? start_ : a;
+        double d = ccw_ ? a : start_;
+        ADJUST_ANG_UNIT(from, d);
+        if (d > sweep_ + kTol && d < kTwoPi - kTol) return;
+        out.push_back(d >= kTwoPi - kTol ? 0.0 : d / sweep_);
+    }
+
+    BND_PRIM p_;
+    double start_ = 0, sweep_ = 0;
+    bool ccw_ = true;
+};
+
+// Whether a point lies in the window or on its edge (even-odd for the inside).
+bool InWindow(const Point (&w)[4], const Point& q) {
+    bool in = false;
+    for (int i = 0, j = 3; i < 4; j = i++) {
+        const LinePar edge(w[j].x, w[j].y, w[i].x, w[i].y);
+        const double len2 = edge.dx * edge.dx + edge.dy * edge.dy;
+        if (len2 > 0) {
+            const double u =
+                std::clamp(((q.x - edge.sx) * edge.dx + (q.y - edge.sy) * edge.dy) / len2, 0.0, 1.0);
+            if (Near(q.x, q.y, edge.sx + u * edge.dx, edge.sy + u * edge.dy)) return true;
+        }
+        if ((w[i].y > q.y) != (w[j].y > q.y) &&
+            q.x < (w[j].x - w[i].x) * (q.y - w[i].y) / (w[j].y - w[i].y) + w[i].x)
+            in = !in;
+    }
+    return in;
+}
+
+// A crossing point record: where the outline enters (1) or leaves (2) the
+// window.
+BND_PRIM CrossingPoint(const Point& q, uint8_t kind) {
+    BND_PRIM p{};
+    p.kind = 1;
+    p.SetValue(0, q.x);
+    p.SetValue(1, q.y);
+    p.data[16] = kind;
+    return p;
+}
+
 }  // namespace
 
 void CLIP_AREA_START() {
@@ -233,11 +404,13 @@ void CLIP_AREA_START() {
     g.crossings.clear();
     g.kept.clear();
     g.read = 0;
+    g.get = 0;
 }
 
 void CLIP_AREA_BLOCK_START() {
     g.open.clear();
     g.chain = false;
+    g.get = 0;
 }
 
 void CLIP_AREA_PRIM_SET(BND_PRIM& prim) {
@@ -368,6 +541,43 @@ bool CROSS_LINE_CLIP_AREA_REP(double& t1, double& t2) {
     g.read = g.kept.size();
     t1 = t2 = 0;
     return false;
+}
+
+bool CLIP_AREA(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
+    const Point w[4] = {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}};
+    double area = 0;
+    for (int i = 0, j = 3; i < 4; j = i++) area += w[j].x * w[i].y - w[i].x * w[j].y;
+    if (!(std::fabs(area) / 2 > kTol)) return false;  // no window (or not a number)
+    std::vector<BND_PRIM> out;
+    std::vector<double> ts;
+    for (const BND_PRIM& p : g.open) {
+        if (p.kind == 1) {
+            // A crossing point of an earlier clipping stays while it is in the window.
+            if (InWindow(w, {p.Value(0), p.Value(1)})) out.push_back(p);
+            continue;
+        }
+        const Curve c(p);
+        if (!c.Known()) continue;
+        ts.assign({0.0, 1.0});
+        for (int i = 0, j = 3; i < 4; j = i++) c.Cross(w[j], w[i], ts);
+        std::sort(ts.begin(), ts.end());
+        for (size_t k = 0; k + 1 < ts.size(); ++k) {
+            const double t0 = std::max(ts[k], 0.0), t1 = std::min(ts[k + 1], 1.0);
+            if (!(t1 - t0 > 1e-9) || !InWindow(w, c.At((t0 + t1) / 2))) continue;
+            if (t0 > 0) out.push_back(CrossingPoint(c.At(t0), 1));
+            out.push_back(c.Part(t0, t1));
+            if (t1 < 1) out.push_back(CrossingPoint(c.At(t1), 2));
+        }
+    }
+    g.open = std::move(out);
+    g.get = 0;
+    return std::any_of(g.open.begin(), g.open.end(), [](const BND_PRIM& p) { return p.kind != 1; });
+}
+
+bool CLIP_AREA_PRIM_GET(BND_PRIM& prim) {
+    if (g.get >= g.open.size()) return false;
+    prim = g.open[g.get++];
+    return true;
 }
 
 void CLIP_AREA_END() {

@@ -1,11 +1,15 @@
 // Tests of the hatch divider as the hatched-area hand-off calls it: two line
 // families over a square with a hole (pieces per family, in order, two per
 // line through the hole), the transform applied to every piece, a symbol
-// pattern, and an area without loops.
+// pattern, and an area without loops; and the services the breakdown does
+// not call: the drawing callbacks and the window clipping of a loop.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "primsplit/hatchdiv.h"
@@ -115,6 +119,131 @@ TEST(HatchDivider, SymbolPatternAndEmptyArea) {
     EXPECT_NEAR(got[0].y1, 0.25, 1e-12);
     EXPECT_EQ(got[0].family, 1);
     EXPECT_TRUE(Divide(TwoFamilies(), false, kIdentity, false).empty());
+}
+
+// The drawing callback is chosen by the sign of the paint mode: the hatch
+// lines' for a negative one (as the breakdown starts an area), the paint's
+// otherwise; each gets the two values. Until set, both do nothing.
+TEST(HatchServices, DrawingCallbackFollowsThePaintMode) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    GrpStartHatching(0, 0, 0, -1);
+    GrpDrawHatching(1, 2);  // nothing set: nothing happens
+    GrpSetHatchDrawing(
+        [](int32_t a, int32_t b) { calls.push_back("lines " + std::to_string(a) + " " + std::to_string(b)); },
+        [](int32_t a, int32_t b) {
+            calls.push_back("paint " + std::to_string(a) + " " + std::to_string(b));
+        });
+    struct Case {
+        int32_t paint_mode;
+        const char* call;
+    } cases[] = {
+        {-1, "lines 3 4"}, {0, "paint 3 4"}, {200, "paint 3 4"}, {201, "paint 3 4"}, {-50, "lines 3 4"}};
+    for (const Case& c : cases) {
+        GrpStartHatching(0, 0, 0, c.paint_mode);
+        GrpDrawHatching(3, 4);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), c.call) << c.paint_mode;
+    }
+    EXPECT_EQ(calls.size(), std::size(cases));
+    GrpSetHatchDrawing(nullptr, nullptr);
+    GrpDrawHatching(3, 4);
+    EXPECT_EQ(calls.size(), std::size(cases));
+    GrpEndHatching();
+}
+
+// One record read back from the window clipping: its kind and values (a
+// crossing point's third value is its byte: 1 enters, 2 leaves).
+struct Rec {
+    int kind;
+    std::vector<double> v;
+};
+
+std::vector<Rec> ClipLoop(const std::vector<BND_PRIM>& loop, const double (&w)[8], bool& inside) {
+    GrpStartHatching(0, 0, 0, -1);
+    GrpSetHatchAreaStart();
+    for (const BND_PRIM& p : loop) GrpSetHatchArea(p);
+    inside = GrpClipHatchArea(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
+    std::vector<Rec> out;
+    BND_PRIM p{};
+    while (GrpRepClipHatchArea(p)) {
+        Rec r{p.kind, {}};
+        const int n = p.kind == 1 ? 2 : p.kind == 2 ? 4 : p.kind == 30 ? 5 : p.kind == 26 ? 7 : 8;
+        for (int i = 0; i < n; ++i) r.v.push_back(p.Value(i));
+        if (p.kind == 1) r.v.push_back(p.data[16]);
+        out.push_back(r);
+    }
+    GrpEndHatching();
+    return out;
+}
+
+BND_PRIM Prim(int16_t kind, std::initializer_list<double> v, int flag_at = -1) {
+    BND_PRIM p{};
+    p.kind = kind;
+    int i = 0;
+    for (double x : v) p.SetValue(i++, x);
+    if (flag_at >= 0) p.SetFlag(flag_at, true);
+    return p;
+}
+
+// Each primitive of the loop keeps its parts inside the window (or along
+// its edge), with a crossing point where the loop enters the window before
+// a part and where it leaves after one; lines, arcs, ellipses and Bezier
+// curves alike.
+TEST(HatchServices, WindowClippingKeepsThePartsInside) {
+    const double kPi = 3.1415926535897936;
+    struct Case {
+        const char* what;
+        std::vector<BND_PRIM> loop;
+        double window[8];
+        bool inside;  // what the clipping answers
+        std::vector<Rec> want;
+    } cases[] = {
+        {"square, right half",
+         {Line(0, 0, 10, 0), Line(10, 0, 10, 10), Line(10, 10, 0, 10), Line(0, 10, 0, 0)},
+         {5, -5, 15, -5, 15, 15, 5, 15},
+         true,
+         {{1, {5, 0, 1}}, {2, {5, 0, 10, 0}}, {2, {10, 0, 10, 10}}, {2, {10, 10, 5, 10}}, {1, {5, 10, 2}}}},
+        {"a line in and out",
+         {Line(-10, 5, 20, 5)},
+         {0, 0, 10, 0, 10, 10, 0, 10},
+         true,
+         {{1, {0, 5, 1}}, {2, {0, 5, 10, 5}}, {1, {10, 5, 2}}}},
+        {"a circle, its first quarter",
+         {Prim(4, {0, 0, 10})},
+         {0, 0, 20, 0, 20, 20, 0, 20},
+         true,
+         {{30, {0, 0, 10, 0, kPi / 2}}, {1, {0, 10, 2}}}},
+        {"an ellipse, its right half",
+         {Prim(26, {0, 0, 10, 5, 0, 0, 2 * kPi}, 7)},
+         {0, -20, 20, -20, 20, 20, 0, 20},
+         true,
+         {{26, {0, 0, 10, 5, 0, 0, kPi / 2}},
+          {1, {0, 5, 2}},
+          {1, {0, -5, 1}},
+          {26, {0, 0, 10, 5, 0, 3 * kPi / 2, 2 * kPi}}}},
+        {"a Bezier curve, its first half",
+         {Prim(27, {0, 0, 0, 10, 10, 10, 10, 0})},
+         {-5, -5, 5, -5, 5, 15, -5, 15},
+         true,
+         {{27, {0, 0, 0, 5, 2.5, 7.5, 5, 7.5}}, {1, {5, 7.5, 2}}}},
+        // Corners that make no window leave the loop as it was.
+        {"a window in no place", {Line(0, 0, 10, 0)}, {0, 0, 1, 1, 2, 2, 3, 3}, false, {{2, {0, 0, 10, 0}}}},
+        {"a loop outside", {Line(0, 0, 10, 0)}, {20, 20, 30, 20, 30, 30, 20, 30}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool inside = false;
+        const std::vector<Rec> got = ClipLoop(c.loop, c.window, inside);
+        EXPECT_EQ(inside, c.inside);
+        ASSERT_EQ(got.size(), c.want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].kind, c.want[i].kind) << i;
+            ASSERT_EQ(got[i].v.size(), c.want[i].v.size()) << i;
+            for (size_t k = 0; k < got[i].v.size(); ++k)
+                EXPECT_NEAR(got[i].v[k], c.want[i].v[k], 1e-9) << i << " " << k;
+        }
+    }
 }
 
 }  // namespace

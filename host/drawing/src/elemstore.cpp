@@ -554,9 +554,12 @@ uint32_t DEM::Push(uint16_t blk, DEMELM&& e) {
     e.attr = cur_;
     e.undo_recorded = undo_on_;
     const uint64_t held = e.HeldBytes();
+    // The slots the block takes as it grows, used or not (a block of 513
+    // elements holds 1,024), and what the element holds.
+    const size_t slots = b->elems.capacity();
     b->elems.push_back(std::move(e));
     ++appended_;
-    appended_bytes_ += sizeof(DEMELM) + held;
+    appended_bytes_ += (b->elems.capacity() - slots) * sizeof(DEMELM) + held;
     return static_cast<uint32_t>(b->elems.size() - 1);
 }
 

@@ -64,8 +64,9 @@ TEST_F(KarvoVxr, Sample103ReadsToItsGoldenDump) {
     EXPECT_TRUE(fs::exists(root_.DriveC() / "VXR" / "BINDER" / "SAMPL~1.BMP"));
 }
 
-// Points a filled area drops past the polyline limit are reported; the read
-// itself succeeds.
+// A filled area of more points than a polyline holds reads whole, with
+// nothing to report; a figure kept whole over the dash cap is reported, and
+// the read says figures were cut short (result 3).
 TEST_F(KarvoVxr, ReadReportsWhatItLeftOut) {
     const fs::path file = root_.path() / "fill.vxr";
     {
@@ -76,7 +77,34 @@ TEST_F(KarvoVxr, ReadReportsWhatItLeftOut) {
     }
     ASSERT_EQ(Run({"vxr", "read", file.string(), "--mode", "0"}), 0);
     EXPECT_NE(out_.find("result 0"), std::string::npos);
-    EXPECT_NE(out_.find("left out: 5 points of filled areas"), std::string::npos) << out_;
+    EXPECT_EQ(out_.find("left out"), std::string::npos) << out_;
+    const fs::path fine = root_.path() / "fine.vxr";
+    std::ofstream(fine, std::ios::binary) << "SEN,1,0.000001,0.000001\r\nLINE,0,0,1000,0\r\nEND\r\n";
+    EXPECT_EQ(Run({"vxr", "read", fine.string()}), 1);
+    EXPECT_NE(out_.find("result 3"), std::string::npos) << out_;
+    EXPECT_NE(
+        out_.find("left out: 0 points of filled areas past the read's bound, 0 symbol references, 0 images, "
+                  "1 figures cut short"),
+        std::string::npos)
+        << out_;
+}
+
+// A copy tells what its write left out: a symbol placed at a scale that takes
+// its figure past the range of numbers reads as a figure without a decimal
+// form, which the writer leaves out and counts.
+TEST_F(KarvoVxr, CopyReportsFiguresItCouldNotWrite) {
+    const fs::path file = root_.path() / "huge.vxr", copy = root_.path() / "copy.vxr";
+    const std::string e100 = "1" + std::string(100, '0');
+    const std::string e120 = "1" + std::string(120, '0');
+    std::ofstream(file, std::ios::binary)
+        << "VER,1.01\r\nZUMEN,,0,0,400,280\r\nLAY,1,L1,0,0,0,1000,1000,0,0\r\n"
+        << "SYMBS,5,\"s\"\r\nBPOINT,0,0\r\nBRECT,1,0." << std::string(99, '0') << "1\r\nPLINE,0,0," << e120
+        << ",0\r\nSYMBE\r\nSYMBSIZE," << e100 << "\r\nSYMB,5,0,0\r\nLINE,1,1,2,2\r\nEND\r\n";
+    ASSERT_EQ(Run({"vxr", "copy", file.string(), copy.string()}), 0) << out_;
+    EXPECT_NE(out_.find("vxr: left out: 1 figures whose numbers are not finite"), std::string::npos) << out_;
+    const std::string written = Slurp(copy);
+    EXPECT_NE(written.find("\r\nLINE,1.00000,1.00000,2.00000,2.00000\r\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("LINE,0.00000,0.00000"), std::string::npos) << written;
 }
 
 TEST_F(KarvoVxr, BadArgumentsAndMissingInput) {

@@ -315,19 +315,26 @@ std::string QuotedFieldText(std::string_view text, size_t max_bytes, bool* cut, 
     return out;
 }
 
-std::string PlainFieldName(std::string_view text, size_t max_bytes, bool* cut) {
+std::string PlainFieldName(std::string_view text, size_t max_bytes, bool* cut, bool* changed) {
     std::string out;
     if (cut) *cut = false;
+    if (changed) *changed = false;
     for (size_t i = 0; i < text.size();) {
         const size_t l = sjis::CharLen(text, i);
         const std::string_view ch = text.substr(i, l);
         i += l;
-        if (ch == "\r" || ch == "\n" || ch == ",") continue;
-        if (out.size() + ch.size() > max_bytes) {
+        if (ch == "\r" || ch == "\n" || ch == ",") {
+            if (changed) *changed = true;
+            continue;
+        }
+        const bool mark = ch == "\"";
+        const std::string_view put = mark ? std::string_view(kFullWidthQuote, 2) : ch;
+        if (out.size() + put.size() > max_bytes) {
             if (cut) *cut = true;
             break;
         }
-        out.append(ch);
+        if (mark && changed) *changed = true;
+        out.append(put);
     }
     return out;
 }

@@ -36,6 +36,8 @@ uint64_t ReadBound::Made(const DEM& dem) const { return dem.AppendedCount() - co
 
 bool ReadBound::Reached(const DEM& dem) const { return Made(dem) >= limit_ || BytesReached(dem); }
 
-bool ReadBound::BytesReached(const DEM& dem) const { return dem.AppendedBytes() - bytes0_ >= ReadByteLimit(); }
+bool ReadBound::BytesReached(const DEM& dem, uint64_t pending) const {
+    return dem.AppendedBytes() - bytes0_ + pending >= ReadByteLimit();
+}
 
 }  // namespace vxr

@@ -331,6 +331,32 @@ TEST(VxrFormat, FixedIsTheExactConversion) {
     }
 }
 
+// A name in an unquoted field keeps the record's fields: commas and line ends
+// are left out, a double quote (which would open a quoted field) becomes the
+// full-width quotation mark; either is reported as a change.
+TEST(VxrFormat, PlainNamesLoseWhatAReaderTakesAsSyntax) {
+    const std::string q = vxr::kFullWidthQuote;
+    struct Case {
+        std::string name;
+        size_t room;
+        std::string want;
+        bool cut, changed;
+    } cases[] = {
+        {"S-TXT", 127, "S-TXT", false, false},
+        {"L\"01", 127, "L" + q + "01", false, true},
+        {"a,b\r\nc", 127, "abc", false, true},
+        {"ab\"", 3, "ab", true, false},  // the mark's two bytes do not fit
+        {"\"\"", 127, q + q, false, true},
+    };
+    for (const Case& c : cases) {
+        bool cut = true, changed = false;
+        EXPECT_EQ(vxr::PlainFieldName(c.name, c.room, &cut, &changed), c.want) << c.name;
+        EXPECT_EQ(cut, c.cut) << c.name;
+        EXPECT_EQ(changed, c.changed) << c.name;
+        EXPECT_EQ(Split("LAY,1," + c.want + ",2,3").size(), 5u) << c.name;
+    }
+}
+
 TEST(VxrFormat, VersionsNamesAndFindStr) {
     EXPECT_EQ(vxr::VersionCode(1.03), 103);
     EXPECT_EQ(vxr::VersionCode(1.02), 102);

@@ -76,21 +76,24 @@ TEST(ReadBound, StoreCountsTheMemoryOfWhatIsAppended) {
     for (int i = 0; i < 100; ++i) dem.Append(b, LN(0, 0, 1, 1));
     EXPECT_EQ(dem.AppendedCount(), 101u);
     EXPECT_GE(dem.AppendedBytes() - one, 100 * sizeof(DEMELM));
-    // A text holds its string and styles besides.
+    // A text holds its string and styles besides (in a block of its own, so
+    // that it takes a slot of its own).
     const uint64_t lines = dem.AppendedBytes();
     const std::string text(500, 'A');
-    dem.AppendStr(b, PT(0, 0), text);
+    dem.AppendStr(dem.AppendBlk(5), PT(0, 0), text);
     EXPECT_GE(dem.AppendedBytes() - lines, sizeof(DEMELM) + sizeof(GENESTR) + text.size());
 }
 
 // A block grown past several megabytes (into memory advised for huge pages)
-// keeps every element in order, and the store counts the slots it grew by.
+// keeps every element in order, and the store counts every slot the block
+// took as it grew: lines hold nothing beyond their slots, so the bytes
+// counted are the block's slots, used or not, exactly.
 TEST(ReadBound, ALargeBlockKeepsItsElementsAndCountsItsGrowth) {
     DEM dem;
     const uint16_t b = dem.AppendBlk(0);
     const int n = 150000;  // past the 4 MB of slots at which growth is advised
     for (int i = 0; i < n; ++i) dem.Append(b, LN(i, 0, i, 1));
-    const std::vector<DEMELM>& e = dem.Block(b)->elems;
+    const DEMELMS& e = dem.Block(b)->elems;  // the store's own, not a copy
     ASSERT_EQ(e.size(), static_cast<size_t>(n));
     ASSERT_GE(e.capacity() * sizeof(DEMELM), size_t{8} << 20);
     for (int i = 0; i < n; i += 997) {
@@ -99,7 +102,26 @@ TEST(ReadBound, ALargeBlockKeepsItsElementsAndCountsItsGrowth) {
         EXPECT_EQ(e[static_cast<size_t>(i)].pts[1], PT(i, 1));
     }
     EXPECT_EQ(e.back().pts[1], PT(n - 1, 1));
-    EXPECT_GE(dem.AppendedBytes(), e.capacity() * sizeof(DEMELM));
+    EXPECT_GT(e.capacity(), e.size());
+    EXPECT_EQ(dem.AppendedBytes(), e.capacity() * sizeof(DEMELM));
+}
+
+// Blocks just past a run take the whole next run: 100 blocks of 513 lines
+// take 1,024 slots each, and the store counts all of them, so a read of such
+// groups reaches its bound of memory, not twice it.
+TEST(ReadBound, BlocksCountTheSlotsTheyTake) {
+    struct Case {
+        size_t blocks, per_block, slots;
+    } cases[] = {{1, 1, 1}, {3, 16, 16}, {2, 17, 32}, {100, 513, 1024}, {1, 1025, 1536}};
+    for (const Case& c : cases) {
+        DEM dem;
+        for (size_t k = 0; k < c.blocks; ++k) {
+            const uint16_t b = dem.AppendBlk(16);
+            for (size_t i = 0; i < c.per_block; ++i) dem.Append(b, LN(0, 0, 1, 1));
+            ASSERT_EQ(dem.Block(b)->elems.capacity(), c.slots) << c.per_block;
+        }
+        EXPECT_EQ(dem.AppendedBytes(), c.blocks * c.slots * sizeof(DEMELM)) << c.per_block;
+    }
 }
 
 }  // namespace

@@ -136,16 +136,19 @@ private:
 
 }  // namespace
 
-bool VxrRead102::TakeElement() {
-    if (elements_ >= element_budget_ || bound_.BytesReached(*dem_)) {
-        if (!bound_logged_) {
-            bound_logged_ = true;
-            vxr::LogEntry("VXR102READFILE: the read reached its bound after " + std::to_string(elements_) +
-                          " elements; reading stops there and the figures after them are left out (result 3)");
-        }
-        Truncated();
-        return false;
+bool VxrRead102::WithinBound(uint64_t pending) {
+    if (elements_ < element_budget_ && !bound_.BytesReached(*dem_, pending)) return true;
+    if (!bound_logged_) {
+        bound_logged_ = true;
+        vxr::LogEntry("VXR102READFILE: the read reached its bound after " + std::to_string(elements_) +
+                      " elements; reading stops there and the figures after them are left out (result 3)");
     }
+    Truncated();
+    return false;
+}
+
+bool VxrRead102::TakeElement() {
+    if (!WithinBound(0)) return false;
     ++elements_;
     return true;
 }
@@ -175,7 +178,7 @@ void VxrRead102::AppendArcPiece(const PT& c, double r, double a0, double a1) {
 double VxrRead102::LinePieces(const LN& line, const vxr::LinePattern& pat) const {
     double T = Sum(pat);
     double L = line.Length();
-    if (T < 1e-16 || !std::isfinite(L)) return 1;
+    if (T < 1e-16 || vxr::NoDashes(pat) || !std::isfinite(L)) return 1;
     double d0 = pat[0], d1 = pat[1];
     double k = F_ROUND((L - d0) / T);
     double m = k + 1;
@@ -190,7 +193,7 @@ int VxrRead102::ReadLineX(const LN& line) {
     vxr::LinePattern pat = Pattern(1.0);
     double T = Sum(pat);
     double L = line.Length();
-    if (T < 1e-16 || !std::isfinite(L)) {
+    if (T < 1e-16 || vxr::NoDashes(pat) || !std::isfinite(L)) {
         AppendLnPiece(line.p1, line.p2);
         return 1;
     }
@@ -235,19 +238,20 @@ int VxrRead102::RreadArcX(const ARC& arc) {
     if (!(r >= 1e-16)) return 1;
     vxr::LinePattern pat = Pattern(r);
     double T = Sum(pat);
-    if (!(T >= 1e-16)) return 1;
+    const bool no_dashes = vxr::NoDashes(pat);
+    if (!(T >= 1e-16) && !no_dashes) return 1;
     double A = F_C_ANGLE(b - a);
     if (A == 0) A = 2 * F_PI;
     double d0 = pat[0];
-    double k = F_ROUND((A - d0) / T);
+    double k = no_dashes ? 0 : F_ROUND((A - d0) / T);
     double m = k + 1;
     double s = A - m * T + d0;
     if (s < d0) {
         s += T;
         m = k;
     }
-    if (m == 0 || Pieces(m, pat) > kMaxDashPieces) {
-        if (m != 0) Truncated();  // kept whole, undashed
+    if (m == 0 || no_dashes || Pieces(m, pat) > kMaxDashPieces) {
+        if (m != 0 && !no_dashes) Truncated();  // kept whole, undashed
         if (!TakeElement()) return 1;
         ARC3 whole(arc);
         int blk = AppendArcBlk();
@@ -277,8 +281,9 @@ int VxrRead102::ReadCrclX(const CRCL& circle) {
     if (!(r >= 1e-16)) return 1;
     vxr::LinePattern pat = Pattern(r);
     double T = Sum(pat);
-    if (!(T >= 1e-16)) return 1;
-    double k = F_ROUND(2 * F_PI / T);
+    const bool no_dashes = vxr::NoDashes(pat);
+    if (!(T >= 1e-16) && !no_dashes) return 1;
+    double k = no_dashes ? 0 : F_ROUND(2 * F_PI / T);
     if (k < 2 || Pieces(k, pat) > kMaxDashPieces) {
         if (k >= 2) Truncated();  // kept whole, undashed
         if (!TakeElement()) return 1;
@@ -371,7 +376,10 @@ int VxrRead102::ReadPoly(POLY* points) {
     if (!points || points->Count() == 0) return 1;
     if (fill_on_ || (map_ && !map_->get_ltypereal())) {
         if (!TakeElement()) return 1;
-        POLY p = *points;
+        // The points the reader collected end here: they are mapped where
+        // they stand (a filled area may hold very many), others on a copy.
+        POLY copy;
+        POLY& p = points == &poly_ ? poly_ : (copy = *points);
         p *= rmtrx_;
         int blk = fill_on_ ? AppendSrfBlk() : AppendPolyBlk();
         if (blk < 0) return 1;
@@ -386,7 +394,7 @@ int VxrRead102::ReadPoly(POLY* points) {
     const vxr::LinePattern pat = Pattern(1.0);
     // A pattern without length (the solid line type) dashes nothing: every
     // segment is one piece, and is stored as it is without measuring it.
-    const bool solid_pattern = Sum(pat) < 1e-16;
+    const bool solid_pattern = Sum(pat) < 1e-16 || vxr::NoDashes(pat);
     double pieces = 0;
     if (solid_pattern)
         pieces = static_cast<double>(points->Count() - 1);
@@ -422,12 +430,16 @@ int VxrRead102::ReadSpclLine(const LN& line) {
     if (mapped == 0 || m < 0) return 1;
     RECTX ext;
     if (!maker.Find(m, ext) || F_ISZERO(ext.Width()) || F_ISZERO(ext.Height())) return 1;
+    if (!TakeElement()) return 1;
     maker.Select(m, ext);
     maker.SetColor(dem_->Cur().color);
     maker.SetWidth(dem_->Cur().width);
     maker.SetLayer(dem_->Cur().layer);
     PT pts[2] = {rmtrx_.Apply(line.p1), rmtrx_.Apply(line.p2)};
-    maker.Create(pts, 2, 0);
+    // The maker draws each special line into a block of its own, which
+    // holds the line's number: past the last block number it can draw no
+    // more, and the line is counted as left out, as a figure no block takes.
+    if (maker.Create(pts, 2, 0) == 0) ++truncated_;
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 
 #include "vxr/pichcal.h"
 #include "vxr/vxr102.h"
@@ -149,19 +150,25 @@ void VxrRead102::PolyClear() {
 }
 
 int VxrRead102::PolyStart() {
-    poly_.Clear();
+    // A filled area cannot be split into elements: it holds every point its
+    // edges give (the writers write every one).
+    poly_.Reset(fill_on_ ? std::numeric_limits<size_t>::max() : kPolyPoints);
     poly_on_ = true;
     return 1;
 }
 
 void VxrRead102::PolyPush(const PT& p) {
-    if (poly_.Add(p)) return;
     if (fill_on_) {
-        // A filled area cannot be split: its points past the capacity are
-        // counted and reported.
-        ++dropped_points_;
+        // Points past a polyline's count are memory the bound of the read
+        // has not seen yet: they count against it as they come.
+        if (poly_.Count() >= kPolyPoints && !WithinBound(poly_.Count() * sizeof(PT))) {
+            ++dropped_points_;
+            return;
+        }
+        poly_.Add(p);
         return;
     }
+    if (poly_.Add(p)) return;
     // An open polyline goes on in a new element from its last stored point.
     const PT last = poly_[poly_.Count() - 1];
     ReadPoly(&poly_);
@@ -178,6 +185,9 @@ int VxrRead102::PolyAdd(const char* x, const char* y) {
 int VxrRead102::PolyEnd() {
     if (poly_on_) {
         if (poly_.Count() >= 2) ReadPoly(&poly_);
+        // The memory of a large filled area is not kept past it: the
+        // read's bound no longer counts it.
+        if (poly_.Count() > kPolyPoints) poly_ = POLY(kPolyPoints);
         PolyClear();
     }
     fill_on_ = false;

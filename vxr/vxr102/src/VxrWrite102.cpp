@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "hostenv/hostenv.h"
+#include "vxr/format.h"
 #include "vxr/imagekit.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
@@ -110,6 +111,9 @@ void VxrWrite102::initparam() {
     expand_ = false;
     expanding_.clear();
     refused_symbols_ = 0;
+    left_out_ = 0;
+    figure_dem_ = dem_;
+    figure_ = nullptr;
     rot_offset_ = false;
     rot_angle_ = 0;
     kept_pen_ = 1;
@@ -143,13 +147,20 @@ int VxrWrite102::Run() {
     DiskFree();
     GetInfLoop();
     int ok = 1;
+    // A line too long for the format fails the run with the code of its
+    // section.
+    auto section = [&](int code) {
+        long_line_code_ = code;
+        figure_ = nullptr;
+    };
+    section(3);
     if (!WriteHeader("")) {
         Set_Error(3);
         ok = 0;
-    } else if (!WriteSymTbl()) {
+    } else if (section(4), !WriteSymTbl()) {
         Set_Error(4);
         ok = 0;
-    } else if (!WriteZukei()) {
+    } else if (section(5), !WriteZukei()) {
         Set_Error(5);
         ok = 0;
     } else {
@@ -160,6 +171,10 @@ int VxrWrite102::Run() {
     }
     writefinish(false);
     finish();
+    figure_ = nullptr;
+    if (left_out_ > 0)
+        vxr::LogEntry("VXR102WRITEFILE: " + std::to_string(left_out_) +
+                      " figures are left out: a coordinate or size of theirs is not a finite number");
     return ok;
 }
 
@@ -271,8 +286,21 @@ uint16_t VxrWrite102::GetBunrui(uint16_t block) const {
     return 0;
 }
 
+namespace {
+
+// What the last write of this process left out, for the host's report
+// (writes do not overlap: the imaging kit is process-wide).
+VXR102WRITECOUNTS g_write_counts;
+
+}  // namespace
+
+extern "C" void VXR102LASTWRITE(VXR102WRITECOUNTS* out) {
+    if (out) *out = g_write_counts;
+}
+
 extern "C" int VXR102WRITEFILE(ZUMEN* drawing, unsigned short type, RECTX& rect, MTRX& out, MTRX& paper,
                                const char* image_folder, int mode, char* message) {
+    g_write_counts = VXR102WRITECOUNTS{};
     std::unique_ptr<VxrWrite102> writer;
     try {
         writer = std::make_unique<VxrWrite102>(drawing, type, rect, out, paper, image_folder, mode);
@@ -283,6 +311,7 @@ extern "C" int VXR102WRITEFILE(ZUMEN* drawing, unsigned short type, RECTX& rect,
         LoadImageKit();
         writer->Run();
         FreeImageKit();
+        g_write_counts.left_out_figures = writer->LeftOutFigures();
         return writer->Get_Error(message);
     } catch (...) {
         FreeImageKit();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "vxr/figure.h"
 #include "vxr/format.h"
 #include "vxr/vxrwrite102.h"
 #include "win/files.h"
@@ -61,11 +62,16 @@ std::string VxrPlainName(const char* text, size_t max_bytes, bool* cut) {
 }
 
 std::string VxrWrite102Base::FieldText(const char* record, const char* text, size_t around, bool quoted) {
-    bool cut = false, quote = false;
+    bool cut = false, quote = false, changed = false;
     const std::string_view given(text ? text : "");
     const size_t room = TextRoom(around);
-    std::string out =
-        quoted ? vxr::QuotedFieldText(given, room, &cut, &quote) : vxr::PlainFieldName(given, room, &cut);
+    std::string out = quoted ? vxr::QuotedFieldText(given, room, &cut, &quote)
+                             : vxr::PlainFieldName(given, room, &cut, &changed);
+    if (changed)
+        vxr::LogEntry(std::string("VXR102WRITEFILE: ") + record + ": the name " + std::string(given) +
+                      " is written as " + out +
+                      ": a comma or a line end in it is left out and a double quote written as the "
+                      "full-width quotation mark, since a reader takes them as the record's syntax");
     if (cut)
         vxr::LogEntry(std::string("VXR102WRITEFILE: ") + record + ": a text of " +
                       std::to_string(given.size()) + " bytes is cut to " + std::to_string(out.size()) +
@@ -167,9 +173,17 @@ int VxrWrite102Base::WriteText(const std::string& text) {
     std::string line = attr_.Get_symtbl_flg() ? "P" + text : text;
     if (text.empty()) return 1;
     if (line.size() > vxr::kMaxLineBytes) {
-        // Every formatter keeps its record within the line limit; a line
-        // longer still is never written half-way.
-        Set_Error(9);
+        // Every formatter keeps its texts within the line limit: a line
+        // longer still holds a number too wide for the format. It is never
+        // written half-way, and the log says which figure holds it.
+        const std::string what = figure_ && figure_dem_ ? vxr::FigureName(*figure_dem_, figure_blk_, *figure_)
+                                                        : std::string("no figure (a header line)");
+        const size_t cut = line.find(',');
+        vxr::LogEntry("VXR102WRITEFILE: the " + line.substr(0, cut) + " record of " + what + " takes " +
+                      std::to_string(line.size()) + " bytes, more than the " +
+                      std::to_string(vxr::kMaxLineBytes) +
+                      " of a line: a number of it is too wide for the format; the file is not written");
+        Set_Error(long_line_code_);
         return 0;
     }
     written_ += line.size() + 2;
@@ -631,10 +645,11 @@ int VxrWrite102Base::BaseWriteImage(const char* path, int x, int y, double sx, d
     const std::string tail = "," + I(x) + "," + I(y) + ",0,0,0,0," + F3_2(sx) + "," + F3_2(sy) + ",0.0," +
                              I(crop == 0 ? -1 : 0) + "," + I(c1) + "," + I(c2) + "," + I(c3) + "," + I(c4) +
                              ",0.0";
-    // A path that would not read back whole as one field (a comma, a line
-    // end, more than a field holds) is not written: a path is never cut.
+    // A path that would not read back whole as one field (a comma, a double
+    // quote, a line end, more than a field holds) is not written: a path is
+    // never cut or changed.
     const std::string p = VxrPlainName(path, vxr::kMaxFieldBytes);
-    if (p.size() != std::strlen(path ? path : "") || 5 + p.size() + tail.size() + 1 > vxr::kMaxLineBytes) {
+    if (p != (path ? path : "") || 5 + p.size() + tail.size() + 1 > vxr::kMaxLineBytes) {
         Set_Error(5);
         return 0;
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vxr/figure.h"
 #include "vxr/format.h"
 #include "vxr/vxrwrite102.h"
 
@@ -65,6 +66,15 @@ bool VxrWrite102::Visible(const DEMELM& e) const {
 int VxrWrite102::WriteElm(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
     if (!Visible(e)) return 1;
     if (type_ == 2 && (e.attr.layer == 0 || e.attr.layer > 16)) return 1;
+    // A number that is not finite has no decimal form: the figure is left
+    // out and counted rather than written with zeros (at the origin).
+    const bool paper = !expand_ && (dem_->GetBlkFlag(blk) & BLKFLAG_PAPER);
+    if (!vxr::FiniteFigure(e, m, paper ? &paper_inv_ : nullptr)) {
+        ++left_out_;
+        return 1;
+    }
+    figure_blk_ = blk;
+    figure_ = &e;
     int rc = 1;
     switch (e.code) {
         case ELM_POINT:

@@ -3,6 +3,7 @@
 // number (SYMB, MARK) or as groups of their figures, and special lines by
 // number (SEN with a negative kind) or as groups.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -369,6 +370,12 @@ int VxrWrite102::WriteSlnNo(uint16_t blk, const MTRX& m) {
             DEMELM at = e;
             at.pts.assign(1, q);
             const PT t = MapPts(blk, at, m)[0];
+            if (!std::isfinite(t.x) || !std::isfinite(t.y)) {
+                // No decimal form: the lines to and from the point are left out.
+                ++left_out_;
+                have = false;
+                continue;
+            }
             if (have) {
                 LN ln(prev, t);
                 if (VxrClip(ln) && !BaseWriteLine(ln)) return 0;
@@ -395,7 +402,11 @@ int VxrWrite102::WriteSlnSet(uint16_t blk, const MTRX& m) {
         } else if (SlnPoint(e, &q)) {
             DEMELM at = e;
             at.pts.assign(1, q);
-            BaseWriteSet_LnPt(MapPts(blk, at, m)[0]);
+            const PT t = MapPts(blk, at, m)[0];
+            if (std::isfinite(t.x) && std::isfinite(t.y))
+                BaseWriteSet_LnPt(t);
+            else
+                ++left_out_;
         }
     }
     if (opened) BaseWriteSet_LnE();

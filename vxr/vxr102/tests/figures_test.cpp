@@ -161,6 +161,58 @@ TEST_F(ReaderTest, SpecialLinesThroughTheMaker) {
     EXPECT_TRUE(Elements().empty());  // no symbol database: nothing drawn
 }
 
+// Each special line takes a block of its own: past the last block number
+// the maker can draw no more, and those lines are counted as left out
+// (result 3), never dropped with success.
+TEST_F(ReaderTest, SpecialLinesPastTheBlockNumbersAreCounted) {
+    z->GetSDB()->SlnTable()[2] = RECTX(0, 0, 2, 1);
+    z->GetDEM()->SetBlockLimit(3);
+    std::vector<std::string> lines = {"SEN,-3"};
+    for (int i = 0; i < 5; ++i) lines.push_back("LINE,0," + std::to_string(i) + ",5," + std::to_string(i));
+    VxrRead102& r = RunReader(Vxr(lines));
+    EXPECT_EQ(z->GetDEM()->BlockCount(), 3u);
+    std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 6u);  // three lines, each with its data
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(e[2 * i]->pts[0], PT(0, static_cast<double>(i)));
+    EXPECT_EQ(r.TruncatedFigures(), 2u);
+    EXPECT_EQ(r.Get_Error(nullptr), 3);
+}
+
+// A pitch that is not positive (only a damaged or hand-made file has one)
+// leaves nothing to dash: the figure is drawn whole and solid, as the
+// earlier readers draw it, never in pieces running backwards past its ends.
+TEST_F(ReaderTest, NonPositivePitchesDrawFiguresSolid) {
+    struct Case {
+        const char* sen;
+        const char* figure;
+        uint16_t code;
+    } cases[] = {
+        {"SEN,1,-5,10", "LINE,0,0,100,0", ELM_LINE},
+        {"SEN,1,10,-5", "LINE,0,0,100,0", ELM_LINE},
+        {"SEN,3,7,-1.5,2", "LINE,0,0,100,0", ELM_LINE},
+        {"SEN,1,-5,5", "ARC,10,0,0,10,-10,0", ELM_ARC},  // a pattern of no length
+        {"SEN,2,-2,1", "CIR,0,0,10", ELM_CIRCLE},
+    };
+    for (const Case& c : cases) {
+        z = ZUMEN::Make(1);
+        VxrRead102& r = RunReader(Vxr({c.sen, c.figure}));
+        std::vector<const DEMELM*> e = Elements();
+        ASSERT_EQ(e.size(), 1u) << c.sen << " " << c.figure;
+        EXPECT_EQ(e[0]->code, c.code) << c.sen;
+        EXPECT_EQ(e[0]->attr.lntype, 0) << c.sen;
+        if (c.code == ELM_LINE) {
+            EXPECT_EQ(e[0]->pts[0], PT(0, 0));
+            EXPECT_EQ(e[0]->pts[1], PT(100, 0));
+        } else if (c.code == ELM_ARC) {
+            EXPECT_NEAR(e[0]->pts[0].x, 10, 1e-9);
+            EXPECT_NEAR(e[0]->pts[2].x, -10, 1e-9);
+        } else {
+            EXPECT_EQ(e[0]->r, 10);
+        }
+        EXPECT_EQ(r.Get_Error(nullptr), 0) << c.sen;  // nothing was cut short
+    }
+}
+
 TEST_F(ReaderTest, PatternSectionsDrawNothingAndPrefixesReadPlain) {
     RunReader(Vxr({"SYMBS,1,\"s\"", "BPOINT,0,0", "BRECT,1,1", "PLINE,0,0,1,0", "PCIRC,0,0,1", "SYMBE",
                    "PLINE,0,0,3,0"}));

@@ -11,6 +11,7 @@
 #include "drawing/sample.h"
 #include "hostenv/control.h"
 #include "image_fixture.h"
+#include "vxr/format.h"
 #include "writer_test_util.h"
 
 namespace {
@@ -313,6 +314,74 @@ TEST_F(RoundTripTest, FilledAreaReadsBack) {
     ASSERT_EQ(e->pts.size(), 5u);
     EXPECT_EQ(e->pts.front(), e->pts.back());
     EXPECT_EQ(WriteOf(*d1, 0), first);
+}
+
+// A filled polygon of more points than a polyline element holds is written
+// edge by edge and read back whole, point for point; written again it gives
+// the same file.
+TEST_F(RoundTripTest, LargeFilledAreaReadsBackWhole) {
+    DEM* dem = z->GetDEM();
+    const uint16_t blk = dem->AppendBlk(7);
+    constexpr int kPoints = 4500;
+    POLY p(kPoints);
+    for (int i = 0; i < kPoints; ++i) p.Add(PT(10 + i * 0.05, 10 + (i % 2) * 0.25 + (i == 0 ? 0 : 1)));
+    dem->AppendFPolygon(blk, p);
+    const std::string first = WriteOf(*z, 0);
+    std::unique_ptr<ZUMEN> d1 = ReadOf(first, 0);
+    std::vector<const DEMELM*> fills;
+    for (uint16_t b = 1; b <= d1->GetDEM()->BlockCount(); ++b)
+        for (const DEMELM& x : d1->GetDEM()->Block(b)->elems)
+            if (x.code == ELM_FPOLYGON) fills.push_back(&x);
+    ASSERT_EQ(fills.size(), 1u);
+    const ElmPoints& got = fills[0]->pts;
+    ASSERT_EQ(got.size(), static_cast<size_t>(kPoints) + 1);  // closed back to its first point
+    // The matrix the reader builds from the layer records swaps the axes,
+    // as for every figure it reads.
+    for (int i = 0; i < kPoints; ++i) {
+        ASSERT_NEAR(got[static_cast<size_t>(i)].x, p[static_cast<size_t>(i)].y, 1e-9) << i;
+        ASSERT_NEAR(got[static_cast<size_t>(i)].y, p[static_cast<size_t>(i)].x, 1e-9) << i;
+    }
+    EXPECT_EQ(got.back(), got.front());
+    EXPECT_EQ(WriteOf(*d1, 0), first);
+}
+
+// A double quote in a layer name of the mapping (an unquoted field) would
+// open a quoted field running to the line's end, taking the transform with
+// it: it is written as the full-width quotation mark, and logged, so the
+// record keeps its fields and the drawing lands where it did.
+TEST_F(RoundTripTest, AQuoteInALayerNameKeepsTheLayerRecord) {
+    std::string table = SxfCadInfo::DefaultWriterText();
+    const size_t at = table.find("LAYER,1,L02\r\n");
+    ASSERT_NE(at, std::string::npos);
+    table.replace(at, 11, "LAYER,1,L\"01");
+    for (const char* name : {"CADOUT.DIZ", "CADIN.DIZ"})
+        root.WriteFile(std::string("drives/c/KARVO/SYSTEM/CADDATA/") + name, table);
+    out.Zoom(0.5).Move(10, 5);
+    DEM* dem = z->GetDEM();
+    dem->Cur().layer = 2;
+    dem->Append(dem->AppendBlk(0), LN(10, 10, 20, 20));
+    ::testing::internal::CaptureStderr();
+    const std::string bytes = WriteOf(*z, 0);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string name = "L" + std::string(vxr::kFullWidthQuote) + "01";
+    EXPECT_NE(log.find("LAY: the name L\"01 is written as " + name), std::string::npos) << log;
+    std::string lay;
+    for (const std::string& l : vxrtest::Lines(bytes))
+        if (l.rfind("LAY,", 0) == 0) lay = l;
+    char fields[vxr::kMaxFields][vxr::kFieldBufBytes];
+    ASSERT_EQ(vxr::DivLine(lay, fields), 10u) << lay;
+    EXPECT_EQ(fields[2], name);
+    EXPECT_STREQ(fields[3], "-20.00000");
+    EXPECT_STREQ(fields[4], "-10.00000");
+    std::unique_ptr<ZUMEN> d = ReadOf(bytes, 0);
+    std::vector<const DEMELM*> lines;
+    for (uint16_t b = 1; b <= d->GetDEM()->BlockCount(); ++b)
+        for (const DEMELM& x : d->GetDEM()->Block(b)->elems) lines.push_back(&x);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(lines[0]->pts[0].x, 10, 1e-9);
+    EXPECT_NEAR(lines[0]->pts[0].y, 10, 1e-9);
+    EXPECT_NEAR(lines[0]->pts[1].x, 20, 1e-9);
+    EXPECT_NEAR(lines[0]->pts[1].y, 20, 1e-9);
 }
 
 using SampleTest = vxrtest::WriterTest;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "reader_test_util.h"
+#include "vxr/readbound.h"
 
 namespace {
 
@@ -314,17 +315,42 @@ TEST_F(ReaderTest, LongPolylineGoesOnInANewElement) {
     EXPECT_EQ(r.Get_Error(nullptr), 0);
 }
 
-TEST_F(ReaderTest, FilledAreaCountsThePointsItDrops) {
+// A filled area is one element of every point its edges give, however many
+// (the writers write them all): 4,004 edges make a polygon of 4,005 points.
+TEST_F(ReaderTest, FilledAreaKeepsEveryPoint) {
     std::vector<std::string> big = {"VER,1.03", "FILLS", "FILL_CIR,0,0,1"};
     for (int i = 0; i < 4004; ++i)
-        big.push_back("FILL_LINE," + std::to_string(i) + ",0," + std::to_string(i + 1) + ",1");
+        big.push_back("FILL_LINE," + std::to_string(i) + ",0," + std::to_string(i + 1) + "," +
+                      std::to_string(i % 3));
     big.push_back("FILLE");
     VxrRead102& r = RunReader(Vxr(big), 1, 0);
     std::vector<const DEMELM*> e = Elements();
     ASSERT_EQ(e.size(), 1u);
-    EXPECT_EQ(e[0]->pts.size(), 4000u);
-    EXPECT_EQ(r.DroppedPoints(), 5u);
-    EXPECT_EQ(r.Get_Error(nullptr), 0);  // reported by count, the result stays 0
+    EXPECT_EQ(e[0]->code, ELM_FPOLYGON);
+    ASSERT_EQ(e[0]->pts.size(), 4005u);
+    EXPECT_EQ(e[0]->pts[0], PT(0, 0));  // the first edge's start, then every edge's end
+    for (int i = 0; i < 4004; ++i) ASSERT_EQ(e[0]->pts[static_cast<size_t>(i) + 1], PT(i + 1, i % 3)) << i;
+    EXPECT_EQ(r.DroppedPoints(), 0u);
+    EXPECT_EQ(r.Get_Error(nullptr), 0);
+}
+
+// The points of a filled area count against the read's bound while they are
+// collected: past it they are dropped and counted, the read stops there and
+// reports figures left out, and the area is not stored.
+TEST_F(ReaderTest, FilledAreaPointsCountAgainstTheReadBound) {
+    struct Restore {
+        ~Restore() { vxr::CapReadBound(0, 0); }
+    } restore;
+    vxr::CapReadBound(0, 100000);  // some 6,250 points of 16 bytes
+    std::vector<std::string> big = {"VER,1.03", "FILLS", "FILL_CIR,0,0,1"};
+    for (int i = 0; i < 8000; ++i)
+        big.push_back("FILL_LINE," + std::to_string(i) + ",0," + std::to_string(i + 1) + ",1");
+    big.push_back("FILLE");
+    big.push_back("LINE,0,0,1,1");
+    VxrRead102& r = RunReader(Vxr(big), 1, 0);
+    EXPECT_TRUE(Elements().empty());
+    EXPECT_EQ(r.DroppedPoints(), 1u);  // the point that reached the bound; reading stopped after its line
+    EXPECT_EQ(r.Get_Error(nullptr), 3);
 }
 
 }  // namespace

@@ -210,6 +210,33 @@ TEST_F(FormatTest, TextsStayWithinTheLineAndTheirField) {
     }
 }
 
+// A name with a double quote keeps its record's fields, and the change is
+// logged; an image path is never changed: one that holds a quote is not
+// written at all (code 5).
+TEST_F(FormatTest, NamesKeepTheirFieldsAndPathsAreNotChanged) {
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(w->BaseWriteZumen("A\"3", RECTX(0, 0, 1, 1)), 1);
+    ASSERT_EQ(w->BaseWriteLay(false, 1, "L\"01", PT(-20, -10), 0, 2000, 2000, PT()), 1);
+    ASSERT_EQ(w->BaseWriteFontex("F\"1"), 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::vector<std::string> lines = Done();
+    const std::string q = vxr::kFullWidthQuote;
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "ZUMEN,A" + q + "3,0.00000,0.00000,1.00000,1.00000",
+                         "LAY,1,L" + q + "01,-20.00000,-10.00000,0.0000000000,2000.00000,2000.00000,0.00000,0.00000",
+                         "FONTEX,F" + q + "1"}));
+    for (const char* record : {"ZUMEN", "LAY", "FONTEX"})
+        EXPECT_NE(log.find(std::string("VXR102WRITEFILE: ") + record + ": the name "), std::string::npos)
+            << log;
+
+    w = std::make_unique<VxrWrite102Base>();
+    w->Clear_Error();
+    ASSERT_EQ(w->writeinit(vxrtest::kOutFile), 1);
+    w->SetBudget(1 << 30);
+    EXPECT_EQ(w->BaseWriteImage("C:\\IMG\\A\"B.BMP", 0, 0, 1, 1, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(w->Get_Error(nullptr), 5);
+}
+
 TEST_F(FormatTest, BudgetAndFirstErrorWins) {
     w->SetBudget(12);                  // "LINE..." does not fit
     EXPECT_EQ(w->BaseWriteSou(1), 1);  // "SOU,1" + CR LF = 7 bytes

@@ -1,6 +1,9 @@
 // The writer's run through VXR102WRITEFILE: the header in each mode, the
 // output layers, the result codes with their texts, and the old file kept
 // whenever a run fails.
+#include <functional>
+#include <limits>
+
 #include "drawing/attrmng.h"
 #include "writer_test_util.h"
 
@@ -217,6 +220,87 @@ TEST_F(RunTest, NumberTablesGiveZeroBeyondTheirEnd) {
     EXPECT_EQ(w.ChgPltNo(65535), 0);
     EXPECT_EQ(w.ChgSymNo(300), 0);
     EXPECT_EQ(w.ChgSlnNo(1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A figure with a number that is not finite has no decimal form: it is left
+// out and counted (the log and VXR102LASTWRITE say how many), never written
+// as a figure at the origin; the figures around it are written as ever.
+TEST_F(RunTest, FiguresWithNumbersThatAreNotFiniteAreLeftOut) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        uint8_t kind;  // of the figure's block
+        double zoom;   // of the output matrix
+        std::function<void(DEM&, uint16_t)> add;
+    } cases[] = {
+        {"line", 0, 1, [&](DEM& d, uint16_t b) { d.Append(b, LN(nan, 1, 2, inf)); }},
+        {"circle", 2, 1, [&](DEM& d, uint16_t b) { d.AppendCrcl(b, CRCL(PT(1, 1), inf)); }},
+        {"polyline", 4, 1,
+         [&](DEM& d, uint16_t b) {
+             POLY p(3);
+             p.Add(PT(1, 1)), p.Add(PT(2, -inf)), p.Add(PT(3, 1));
+             d.AppendPolyline(b, p);
+         }},
+        {"text", 5, 1,
+         [&](DEM& d, uint16_t b) {
+             const uint32_t n = d.AppendStr(b, PT(1, 1), "AB");
+             d.Block(b)->elems[n].EditStr().Hight(nan);
+         }},
+        // Finite as stored, past the range of a double on its way out.
+        {"mapped", 0, 10, [&](DEM& d, uint16_t b) { d.Append(b, LN(1e308, 1, 2, 2)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        z = ZUMEN::Make(1);
+        DEM& dem = *z->GetDEM();
+        dem.Cur().page = 1;
+        c.add(dem, Block(c.kind));
+        dem.Append(Block(), LN(0.5, 0.5, 0.6, 0.6));
+        out = MTRX();
+        out.Zoom(c.zoom);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(Write(2), 0);
+        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string line =
+            c.zoom == 1 ? "LINE,0.50000,0.50000,0.60000,0.60000" : "LINE,5.00000,5.00000,6.00000,6.00000";
+        EXPECT_EQ(vxrtest::Figures(Lines(Bytes())),
+                  (std::vector<std::string>{"SOU,1", "PEN,1", "PCOL,1", "SEN,0", line}));
+        VXR102WRITECOUNTS counts;
+        VXR102LASTWRITE(&counts);
+        EXPECT_EQ(counts.left_out_figures, 1u);
+        EXPECT_NE(log.find("VXR102WRITEFILE: 1 figures are left out: a coordinate or size of theirs is not a "
+                           "finite number"),
+                  std::string::npos)
+            << log;
+    }
+}
+
+// A finite number too wide for its line (1e300 takes 306 digits) fails the
+// run with the figure code, the log names the figure, and the file that was
+// there stays.
+TEST_F(RunTest, ANumberTooWideForItsLineFailsNamingTheFigure) {
+    SetClip(false);
+    OldFile();
+    DEM& dem = *z->GetDEM();
+    dem.Append(Block(), LN(5, 5, 6, 6));
+    const uint16_t b = Block();
+    dem.Append(b, LN(1, 1, 2, 2));
+    dem.Append(b, LN(1e300, 1, 2, 2));
+    char msg[128] = {};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Write(2, msg), 5);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(msg, "図形情報の書き込みに失敗しました。");
+    EXPECT_NE(log.find("VXR102WRITEFILE: the LINE record of element 1 of block 2 (code 10) takes"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(Bytes(), "OLD\r\n");
+    EXPECT_EQ(Leftovers(), 0u);
 }
 
 }  // namespace

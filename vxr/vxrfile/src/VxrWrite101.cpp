@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "drawing/symbolbank.h"
+#include "vxr/figure.h"
 #include "vxr/format.h"
 #include "vxr/text.h"
 #include "vxr/vxrfile.h"
@@ -208,6 +209,16 @@ void ResetState() {
     s.rot_angle = 0.0;
     s.quote_logged = false;
     s.fill = 0;
+    s.left_out = 0;
+    s.figure = nullptr;
+}
+
+void ReportLeftOut(const char* writer) {
+    State& s = S();
+    if (s.left_out == 0) return;
+    vxr::LogEntry(std::string(writer) + ": " + std::to_string(s.left_out) +
+                  " figures are left out: a coordinate or size of theirs is not a finite number (error 2)");
+    if (s.error == 0) s.error = 2;
 }
 
 void SetByteBudget(long long bytes) { g_budget_override = bytes; }
@@ -268,7 +279,20 @@ int WriteLineVol(std::string_view text) {
     State& s = S();
     if (text.empty()) return 1;
     const size_t size = text.size() + (s.pattern ? 1 : 0);
-    if (size > kMaxLineText + 1 || !s.out) return 0;
+    if (size > kMaxLineText + 1) {
+        // Texts and names are cut to fit: a line longer still holds a number
+        // too wide for the format. The run fails, and the log says where.
+        const std::string what = s.figure && s.drawing
+                                     ? vxr::FigureName(*s.drawing->GetDEM(), s.figure_blk, *s.figure)
+                                     : std::string("no figure (a header line)");
+        vxr::LogEntry(
+            "VXR writer: the " + std::string(text.substr(0, text.find(','))) + " record of " + what +
+            " takes " + std::to_string(size) + " bytes, more than the " + std::to_string(kMaxLineText + 1) +
+            " of a line: a number of it is too wide for the format; the file is not written (error 3)");
+        if (s.error == 0) s.error = 3;
+        return 0;
+    }
+    if (!s.out) return 0;
     s.count += size + 2;
     if (s.count <= s.budget) {
         // Straight into the output buffer (the common case: no copy).
@@ -652,6 +676,7 @@ extern "C" unsigned short VxrWriteFile(ZUMEN* drawing, unsigned short type, RECT
                 s.error = 3;
                 ok = 0;
             }
+            if (ok) ReportLeftOut("VxrWriteFile");
         }
     } catch (...) {
         ok = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "drawing/elempaint.h"
+#include "vxr/figure.h"
 #include "vxr/text.h"
 #include "vxrwrite101.h"
 
@@ -281,9 +282,17 @@ bool ShownElm101(const DEMELM& e) {
 }
 
 int WriteElm101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer) {
-    const State& s = S();
+    State& s = S();
     if (!ShownElm101(e)) return 1;
     if (s.type == 2 && (e.attr.layer == 0 || e.attr.layer > 16)) return 1;
+    // A number that is not finite has no decimal form: the figure is left
+    // out and counted rather than written with zeros (at the origin).
+    if (!vxr::FiniteFigure(e, m, PaperBlock(blk) ? &s.paper_inv : nullptr)) {
+        ++s.left_out;
+        return 1;
+    }
+    s.figure_blk = blk;
+    s.figure = &e;
     if (s.other_elm && (e.code == ELM_STR || e.code == ELM_MEASSTR || e.code == ELM_REF))
         return s.other_elm(blk, e, m, with_layer);
     return WriteElmKind101(blk, e, m, with_layer);

@@ -5,6 +5,7 @@
 // the special lines of group 149 as a negative SEN with LINE pieces or as a
 // SETS group with a BPOLYS outline, and the name tables of both.
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string>
 
@@ -333,6 +334,12 @@ int WriteSlnNo101(uint16_t blk, const MTRX& m) {
             if (!WriteSenKind(-static_cast<int32_t>(ChgSlnNo(k + 1u)))) return 0;
         } else if (SlnPointDatum(e.Data(), &q)) {
             const PT t = MapPt(blk, q, m);
+            if (!std::isfinite(t.x) || !std::isfinite(t.y)) {
+                // No decimal form: the lines to and from the point are left out.
+                ++S().left_out;
+                have = false;
+                continue;
+            }
             if (have) {
                 LN ln(prev, t);
                 if (ClipLine101(ln) && !WriteLine(ln.p1, ln.p2)) return 0;
@@ -356,7 +363,11 @@ int WriteSlnSet101(uint16_t blk, const MTRX& m) {
             opened = WriteSets(ChgSlnNo(k + 1u), SlnName(k + 1u)) && WriteBPolyS();
         } else if (opened && SlnPointDatum(e.Data(), &q)) {
             // Outline points belong inside BPOLYS..BPOLYE only.
-            if (!WriteCoord(MapPt(blk, q, m))) return 0;
+            const PT t = MapPt(blk, q, m);
+            if (!std::isfinite(t.x) || !std::isfinite(t.y))
+                ++S().left_out;
+            else if (!WriteCoord(t))
+                return 0;
         }
     }
     if (opened && !WriteBPolyE()) return 0;

@@ -79,6 +79,11 @@ struct State {
     std::unique_ptr<MakeTblc101> sym_names, sln_names;
     std::vector<uint8_t> use;  // symbol entries placed on the page (pattern section)
     int depth = 0;             // symbol expansions in progress
+    // Figures left out because a number of theirs is not finite, and the
+    // figure being written (a line too long for the format names it).
+    size_t left_out = 0;
+    uint16_t figure_blk = 0;
+    const DEMELM* figure = nullptr;
 };
 
 // The state of the run (one write at a time).
@@ -154,6 +159,9 @@ int WriteBRect(double w, double h);
 int WriteSymbE();
 
 int WriteHeader101(const RECTX& r, const MTRX& page, const char* paper);
+// After a run that wrote its file: when figures were left out (their numbers
+// are not finite), the log says how many and the error code becomes 2.
+void ReportLeftOut(const char* writer);
 // 1 when END was written; 0 (error code 3) when it could not be.
 int WriteEnd101();
 

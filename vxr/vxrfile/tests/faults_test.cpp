@@ -96,12 +96,14 @@ TEST_F(VxrFileTest, NegativePitchDrawsTheFigureSolid) {
 }
 
 // The dash pieces of a polyline are capped for the whole figure: 40
-// segments of 10 units in dashes of 0.001 would make 200,000 pieces.
+// segments of 10 units in dashes of 0.001 would make 200,000 pieces. The
+// read says the figure was drawn solid (error 2).
 TEST_F(VxrFileTest, DashedPolylineIsCappedAsOneFigure) {
     std::vector<std::string> lines = {"SEN,1,0.001,0.001", "POLYS"};
     for (int i = 0; i <= 40; ++i) lines.push_back(std::to_string(i % 2 * 10) + "," + std::to_string(i));
     lines.push_back("POLYE");
-    EXPECT_EQ(ReadLines(lines), 1);
+    EXPECT_EQ(ReadLines(lines), 0);
+    EXPECT_EQ(VxrError(), 2);
     auto e = ElementsOf(ELM_LINE);
     ASSERT_EQ(e.size(), 40u);  // every segment whole
     EXPECT_EQ(e[39]->pts[1].y, 40);
@@ -109,6 +111,67 @@ TEST_F(VxrFileTest, DashedPolylineIsCappedAsOneFigure) {
     z = ZUMEN::Make(1);
     EXPECT_EQ(ReadLines({"SEN,1,2,1", "POLYS", "0,0", "10,0", "10,10", "POLYE"}), 1);
     EXPECT_EQ(ElementsOf(ELM_LINE).size(), 8u);
+}
+
+// A figure that would pass the cap of dash pieces is drawn whole and solid,
+// and the read says so as the current reader does: a log entry, and the
+// read's result 0 with error 2 (the drawing keeps what was read).
+TEST_F(VxrFileTest, FiguresOverTheDashCapAreToldAsDrawnSolid) {
+    struct Case {
+        std::vector<std::string> figure;
+        uint16_t code;
+        size_t elements;
+    } cases[] = {
+        {{"LINE,0,0,1000,0"}, ELM_LINE, 1},
+        {{"CIR,0,0,10"}, ELM_CIRCLE, 1},
+        {{"ARC,10,0,0,10,-10,0"}, ELM_ARC, 1},
+        {{"POLYS", "0,0", "1000,0", "1000,1000", "POLYE"}, ELM_LINE, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.figure[0]);
+        z = ZUMEN::Make(1);
+        std::vector<std::string> lines = {"SEN,1,0.0001,0.0001"};
+        lines.insert(lines.end(), c.figure.begin(), c.figure.end());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadLines(lines), 0);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(VxrError(), 2);
+        auto e = Elements();
+        ASSERT_EQ(e.size(), c.elements);
+        for (const DEMELM* x : e) {
+            EXPECT_EQ(x->code, c.code);
+            EXPECT_EQ(x->attr.lntype, 0);
+        }
+        EXPECT_NE(
+            log.find("VxrReadFile: 1 figures would be more than 10000 dash pieces each and are drawn solid "
+                     "(error 2)"),
+            std::string::npos)
+            << log;
+    }
+    // Under the cap nothing is told.
+    z = ZUMEN::Make(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadLines({"SEN,1,2,1", "LINE,0,0,10,0"}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Each special line takes a block of its own: one the maker finds no block
+// number for is left out and fails the read (error 2), never vanishing with
+// success.
+TEST_F(VxrFileTest, SpecialLinesPastTheBlockNumbersFailTheRead) {
+    z->GetSDB()->SlnTable()[2] = RECTX(0, 0, 2, 1);
+    z->GetDEM()->SetBlockLimit(3);
+    std::vector<std::string> lines = {"SEN,-3"};
+    for (int i = 0; i < 5; ++i) lines.push_back("LINE,0," + std::to_string(i) + ",5," + std::to_string(i));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadLines(lines), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(VxrError(), 2);
+    auto e = ElementsOf(ELM_LINE);
+    ASSERT_EQ(e.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(e[i]->pts[0], PT(0, static_cast<double>(i)));
+    EXPECT_NE(log.find("VxrReadFile: 2 figures found no block and are left out (error 2)"), std::string::npos)
+        << log;
 }
 
 // A small file of finely dashed lines, each under the cap of one figure,

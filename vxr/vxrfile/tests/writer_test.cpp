@@ -6,10 +6,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
-#include "writer101_fixture.h"
 #include "drawing/transferopts.h"
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
@@ -18,6 +18,7 @@
 #include "win/files.h"
 #include "win/user.h"
 #include "win/winapi.h"
+#include "writer101_fixture.h"
 
 namespace {
 
@@ -345,3 +346,50 @@ TEST_F(WriterTest, FigureLinePassingTheBudgetOpensTheNextVolume) {
     EXPECT_EQ(Bytes(kOut), whole.substr(0, at) + "EOV,DATA\\DRAW.T01\n");
     EXPECT_EQ(Bytes("C:\\DATA\\DRAW.T01"), whole.substr(at));
 }
+
+namespace {
+
+using namespace vxrwritertest;
+
+// A figure with a number that is not finite has no decimal form: it is left
+// out, never written as a line at the origin; the file is written with the
+// others, the log counts it and the error code tells figures were left out.
+TEST_F(WriterTest, FiguresWithNumbersThatAreNotFiniteAreLeftOut) {
+    DEM& dem = *z->GetDEM();
+    dem.Append(Block(),
+               LN(std::numeric_limits<double>::quiet_NaN(), 1, 2, std::numeric_limits<double>::infinity()));
+    dem.Append(Block(), LN(5, 5, 6, 6));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Write(), 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(VxrError(), 2);
+    std::vector<std::string> lines;
+    for (const std::string& l : Lines(Bytes(kOut)))
+        if (l.rfind("LINE,", 0) == 0) lines.push_back(l);
+    EXPECT_EQ(lines, std::vector<std::string>{"LINE,5.00000,5.00000,6.00000,6.00000"});
+    EXPECT_NE(log.find("VxrWriteFile: 1 figures are left out: a coordinate or size of theirs is not a finite "
+                       "number (error 2)"),
+              std::string::npos)
+        << log;
+}
+
+// A finite number too wide for its line fails the write (error 3), the log
+// names the figure, and the file that was there stays.
+TEST_F(WriterTest, ANumberTooWideForItsLineFailsNamingTheFigure) {
+    DEM& dem = *z->GetDEM();
+    dem.Append(Block(), LN(5, 5, 6, 6));
+    ASSERT_EQ(Write(), 1);
+    const std::string before = Bytes(kOut);
+    const uint16_t b = Block();
+    dem.Append(b, LN(1e300, 1, 2, 2));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Write(), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(VxrError(), 3);
+    EXPECT_NE(log.find("the LINE record of element 0 of block " + std::to_string(b) + " (code 10) takes"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(Bytes(kOut), before);
+}
+
+}  // namespace

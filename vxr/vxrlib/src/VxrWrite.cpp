@@ -383,6 +383,7 @@ int Run(RECTX& out_rect, MTRX& paper_m, MTRX& page_m, DEM& dem, DEMDRW& painter,
                  vxrfile101::WriteZukei101() && vxrfile101::WriteEnd101();
             if (ok && !vxrfile101::FinishOutput()) ok = 0;
             if (!ok && s.error == 0) s.error = 3;
+            if (ok) vxrfile101::ReportLeftOut("VxrWrite");
         }
     } catch (...) {
         ok = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -541,6 +542,35 @@ TEST_F(VxrLibWriterTest, RoundTripThroughTheReaderIsStable) {
             EXPECT_EQ(Bytes(kOut), second);
         }
     }
+}
+
+// A figure with a number that is not finite is left out, never written as a
+// line at the origin (error 2 after a written file); a number too wide for
+// its line fails the write (error 3) naming the figure.
+TEST_F(VxrLibWriterTest, OddNumbersAreLeftOutOrFailNamingTheFigure) {
+    dem.Append(Block(), LN(std::numeric_limits<double>::quiet_NaN(), 1, 2, 2));
+    dem.Append(Block(), LN(5, 5, 6, 6));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Write2(), 1);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(VxrError(), 2);
+    std::vector<std::string> lines;
+    for (const std::string& l : Figures(Lines(Bytes(kOut))))
+        if (l.rfind("LINE,", 0) == 0) lines.push_back(l);
+    EXPECT_EQ(lines, std::vector<std::string>{"LINE,5.00000,5.00000,6.00000,6.00000"});
+    EXPECT_NE(log.find("VxrWrite: 1 figures are left out"), std::string::npos) << log;
+
+    const std::string before = Bytes(kOut);
+    const uint16_t b = Block();
+    dem.Append(b, LN(1e300, 1, 2, 2));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Write2(), 0);
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(VxrError(), 3);
+    EXPECT_NE(log.find("the LINE record of element 0 of block " + std::to_string(b) + " (code 10) takes"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(Bytes(kOut), before);
 }
 
 }  // namespace

@@ -101,12 +101,6 @@ enum ReplayWordCode : uint8_t {
     kWordParc, kWordPcirc, kWordPmoji, kWordPcmoji, kWordPfont, kWordPcmojisize, kWordPmojisize, kWordPmojiang,
 };
 
-// A pattern with a pitch that is not positive (a negative pitch of SEN) has
-// no dashes to draw: its figures are drawn solid.
-bool NoDashes(const vxr::LinePattern& pat) {
-    return std::any_of(pat.begin(), pat.end(), [](double v) { return !(v > 0); });
-}
-
 void SetVertical(GENESTR& s, bool vertical) {
     const uint8_t keep = s.Ctrl() & 0xC0;
     s.Ctrl(vertical ? static_cast<uint8_t>(keep | 0x10 | 0x08) : keep);
@@ -312,8 +306,18 @@ int Reader::Run(const std::string& work_path) {
             std::to_string(vxr::ReadByteLimit() >> 20) + " MiB; the drawing keeps what was read (error 2)");
         return 0;
     }
-    if (left_out_ > 0) {
+    if (left_out_ > 0 || undashed_ > 0) {
+        // Figures this read left out or drew other than the file says: the
+        // drawing keeps what was read, the caller is told it is not whole.
         error_ = 2;
+        std::string what;
+        if (left_out_ > 0) what = std::to_string(left_out_) + " figures found no block and are left out";
+        if (undashed_ > 0)
+            what += std::string(what.empty() ? "" : "; ") + std::to_string(undashed_) +
+                    " figures would be more than " + std::to_string(static_cast<long>(kMaxDashPieces)) +
+                    " dash pieces each and are drawn solid";
+        vxr::LogEntry(std::string(gen_ == Generation::V101 ? "VxrReadFile" : "VxrRead") + ": " + what +
+                      " (error 2)");
         return 0;
     }
     return mtrx_no_ != 0 ? mtrx_no_ : 1;
@@ -666,7 +670,8 @@ void Reader::ReadPoly(const POLY& pts) {
     // segment whole, without measuring it.
     double period = 0;
     for (double v : pat) period += v;
-    const bool plain = NoDashes(pat) || !(period >= 1e-16);
+    const bool plain = vxr::NoDashes(pat) || !(period >= 1e-16);
+    if (lntype_ != 0 && !plain && pieces > kMaxDashPieces) ++undashed_;
     auto draw = [&] {
         for (size_t i = 1; i < pts.Count(); ++i) {
             if (pieces <= kMaxDashPieces && !plain)
@@ -1073,7 +1078,7 @@ double Reader::LinePieces(const PT& a, const PT& b, const vxr::LinePattern& pat,
     for (double v : pat) d += v;
     const double len = F_LENGTH(a, b);
     const double p0 = pat[0], p1 = pat[1];
-    if (NoDashes(pat) || !(d >= 1e-16)) return 1;
+    if (vxr::NoDashes(pat) || !(d >= 1e-16)) return 1;
     double k = F_ROUND((len - p0) / d) + 1;
     double r = len - k * d + p0;
     if (r < p0 && len > d) r += d, k -= 1;
@@ -1092,6 +1097,7 @@ void Reader::ReadLineX(const PT& a, const PT& b) {
         double r = 0;
         const double pieces = LinePieces(a, b, pat, &r);
         if (pieces == 1 || pieces > kMaxDashPieces) {
+            if (pieces > kMaxDashPieces) ++undashed_;
             StoreLine(a, b);
             return;
         }
@@ -1127,7 +1133,7 @@ void Reader::StoreArcPiece(const PT& c, double r, double u, double v) {
 void Reader::ReadCrclX(const PT& c, double r) {
     if (!(r >= 1e-16)) return;
     vxr::LinePattern pat = Pattern();
-    if (NoDashes(pat)) {
+    if (vxr::NoDashes(pat)) {
         Solid([&] { StoreCircle(c, r); });
         return;
     }
@@ -1137,6 +1143,7 @@ void Reader::ReadCrclX(const PT& c, double r) {
     Solid([&] {
         const double m = F_ROUND(kTwoPi / d);
         if (m <= 1 || !(m * pat.size() / 2 <= kMaxDashPieces)) {
+            if (m > 1) ++undashed_;
             StoreCircle(c, r);
             return;
         }
@@ -1165,7 +1172,7 @@ void Reader::RreadArcX(const ARC& arc) {
     vxr::LinePattern pat = Pattern();
     double w = F_C_ANGLE(arc.ea - arc.sa);
     if (w == 0) w = kTwoPi;
-    if (NoDashes(pat)) {
+    if (vxr::NoDashes(pat)) {
         Solid([&] { StoreArcPiece(arc.c, r, arc.sa, arc.sa + w); });
         return;
     }
@@ -1178,6 +1185,7 @@ void Reader::RreadArcX(const ARC& arc) {
         double rest = w - k * d + p0;
         if (rest < p0) rest += d, k -= 1;
         if (k == 0 || !(k * pat.size() / 2 <= kMaxDashPieces)) {
+            if (k != 0) ++undashed_;
             StoreArcPiece(arc.c, r, arc.sa, arc.sa + w);
             return;
         }
@@ -1210,7 +1218,9 @@ void Reader::ReadSpclLine(const PT& a, const PT& b) {
     maker.SetWidth(dem_->Cur().width);
     maker.SetLayer(dem_->Cur().layer);
     const PT pts[2] = {a, b};
-    maker.Create(pts, 2, 0);
+    // Each special line takes a block of its own (which holds its number):
+    // one the maker could not make is left out and counted (error 2).
+    if (maker.Create(pts, 2, 0) == 0) ++left_out_;
 }
 
 // ---- end marks and dimensions ----------------------------------------------------------

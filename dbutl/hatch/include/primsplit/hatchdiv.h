@@ -1,8 +1,7 @@
 // The hatch divider of the primitive breakdown: module NEWOSGRP (the calls the
 // hatched-area hand-off makes), HATCHSRV (the hatching services behind them)
 // and HATCHPAT (the pattern layer over the host's hatch-line generator). It
-// turns one hatched area at a time into visible hatch-line pieces; the drawing
-// services that nothing in the breakdown calls are not built.
+// turns one hatched area at a time into visible hatch-line pieces.
 #pragma once
 #include <cstdint>
 
@@ -71,6 +70,19 @@ bool GrpRepDevideHatch(double& px, double& py, double& qx, double& qy, int32_t& 
                        double& t2);
 void GrpEndHatching();
 bool GrpPaintModeHatching();
+// The services the breakdown does not call. GrpDrawHatching hands its two
+// values to one of two drawing callbacks: `lines` while the paint mode of
+// GrpStartHatching is negative (the area is hatched, as the breakdown starts
+// it), `paint` otherwise. Both do nothing until a caller sets its own
+// (GrpSetHatchDrawing; null puts the one that does nothing back).
+using HatchDrawFn = void (*)(int32_t, int32_t);
+void GrpSetHatchDrawing(HatchDrawFn lines, HatchDrawFn paint);
+void GrpDrawHatching(int32_t v1, int32_t v2);
+// Window clipping of the loop being built (after GrpSetHatchAreaStart and its
+// GrpSetHatchArea calls) against a quadrilateral, and its primitives read
+// back one at a time (CLIP_AREA, CLIP_AREA_PRIM_GET).
+bool GrpClipHatchArea(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
+bool GrpRepClipHatchArea(BND_PRIM& prim);
 
 // ---- HATCHPAT ------------------------------------------------------------------
 // Creates the generator for the bound and hands it the pattern.

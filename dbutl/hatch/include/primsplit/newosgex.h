@@ -1,7 +1,8 @@
 // Module NEWOSGEX of the primitive breakdown: the clip area of the hatched
 // area being broken down (closed boundary loops of lines, arcs, ellipses and
 // Bezier curves) and the cutting of hatch lines into their inside pieces by the
-// even-odd rule. Window clipping of outlines is not built (nothing calls it).
+// even-odd rule; and the window clipping of the loop being built. The
+// splitting of single curves by a rectangle is not built (nothing calls it).
 // One clip area at a time, in module state; not thread-safe.
 #pragma once
 #include <cstdint>
@@ -17,6 +18,8 @@
 //      a direction byte (1 counter-clockwise)
 //   27 cubic Bezier: x1, y1, ... x4, y4
 //   30 arc by centre: cx, cy, r, start, end, then a counter-clockwise byte
+//   1 crossing point (made only by window clipping): x, y, then a byte: 1
+//      where the outline enters the window, 2 where it leaves it
 struct BND_PRIM {
     int16_t kind;
     uint8_t data[64];
@@ -60,3 +63,13 @@ int32_t CROSS_LINE_CLIP_AREA(double& x1, double& y1, double& x2, double& y2);
 bool CROSS_LINE_CLIP_AREA_REP(double& t1, double& t2);
 // Releases the blocks and the crossing buffer.
 void CLIP_AREA_END();
+// Window clipping of the open loop against the quadrilateral of the four
+// corners (in order; any simple quadrilateral): each primitive is cut where it
+// crosses the window's edges and only its parts inside (or along an edge)
+// stay, each with a crossing point record (kind 1) where the loop enters the
+// window before it and where it leaves after it. False when the corners make
+// no window (no area) or nothing of the loop is inside; the loop is read back
+// from its start by CLIP_AREA_PRIM_GET.
+bool CLIP_AREA(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
+// The next primitive of the open loop; false past its last.
+bool CLIP_AREA_PRIM_GET(BND_PRIM& prim);

@@ -585,9 +585,9 @@ public:
     // Total live elements.
     size_t ElementCount() const;
     // Elements appended since the store was made, and the memory they took:
-    // each one's slot in its block and what it holds (points, text, data).
-    // Deleting changes neither; a reader bounds a whole read by how far they
-    // grew.
+    // the slots their blocks took as they grew (used or not) and what each
+    // holds (points, text, data). Deleting changes neither; a reader bounds a
+    // whole read by how far they grew.
     uint64_t AppendedCount() const { return appended_; }
     uint64_t AppendedBytes() const { return appended_bytes_; }
 

@@ -151,6 +151,13 @@ private:
     size_t n_;
 };
 
+// A pattern with a length that is not positive (a negative pitch of SEN, as
+// only a damaged or hand-made file has) has no dashes to draw: the readers
+// draw its figures solid.
+inline bool NoDashes(const LinePattern& pat) {
+    return std::any_of(pat.begin(), pat.end(), [](double v) { return !(v > 0); });
+}
+
 // Real and integer fields, independent of the locale. The longest prefix of
 // the form [blanks][sign]digits[.digits] is read; anything else (empty, "abc",
 // "inf", "0x10", "1e5" past its "1") gives what that prefix gives, or 0.
@@ -182,9 +189,13 @@ constexpr const char* kFullWidthQuote = "\x81\x68";
 // double quote was turned.
 std::string QuotedFieldText(std::string_view text, size_t max_bytes, bool* cut = nullptr,
                             bool* quote = nullptr);
-// A name made fit for an unquoted field: CR, LF and commas dropped, cut at a
-// character boundary to at most `max_bytes`.
-std::string PlainFieldName(std::string_view text, size_t max_bytes, bool* cut = nullptr);
+// A name made fit for an unquoted field: CR, LF and commas dropped, a double
+// quote turned into the full-width quotation mark (a reader takes it as the
+// start of a quoted field, which runs to the line's end), cut at a character
+// boundary to at most `max_bytes`. `cut` tells whether it was cut, `changed`
+// whether a character was dropped or turned.
+std::string PlainFieldName(std::string_view text, size_t max_bytes, bool* cut = nullptr,
+                           bool* changed = nullptr);
 
 // ---- the log -----------------------------------------------------------------------
 // One entry in the log of the VXR libraries (standard error), a line of its

@@ -41,8 +41,10 @@ public:
     uint64_t Made(const DEM& dem) const;
     // Whether the elements made, or the memory they took, reached the bound.
     bool Reached(const DEM& dem) const;
-    // The memory part alone, for a reader that counts its elements itself.
-    bool BytesReached(const DEM& dem) const;
+    // The memory part alone, for a reader that counts its elements itself;
+    // `pending`, the bytes it holds for an element not yet appended (the
+    // points of a filled area it is collecting).
+    bool BytesReached(const DEM& dem, uint64_t pending = 0) const;
 
 private:
     uint64_t limit_ = 0;

@@ -323,6 +323,9 @@ public:
     static constexpr size_t kMaxReplayDepth = 8;
     // Blocks in the element store from which figures share blocks (NewBlk).
     static constexpr size_t kShareBlocksFrom = 0xFFFE - 4096;
+    // Points of one polyline element; a longer polyline goes on in the next
+    // element. A filled area is one element of all its points.
+    static constexpr size_t kPolyPoints = 4000;
     int ReadSymb();
     int ReadSymbTbl(PT point, unsigned short number);
     // The first definition of that number; nullptr when there is none.
@@ -385,8 +388,8 @@ public:
     bool HasMapping() const { return map_ != nullptr; }
     bool AuxLayer() const { return aux_layer_; }
     uint8_t MtrxNo() const { return mtrx_no_; }
-    // Points of filled areas dropped beyond the polyline capacity in this run
-    // (an open polyline goes on in a new element instead).
+    // Points of a filled area dropped in this run because collecting them
+    // reached the read's bound (reading stops there).
     size_t DroppedPoints() const { return dropped_points_; }
     // Symbol references that drew nothing because their replay would nest
     // too deep, refer to a definition being replayed, or pass the read's
@@ -418,7 +421,9 @@ protected:
         PT Apply(const PT& p) const { return {scale * p.x + offset.x, scale * p.y + offset.y}; }
     };
     // Appends one polyline point; an open polyline that is full is stored and
-    // goes on in a new one from its last point; a filled area counts the drop.
+    // goes on in a new one from its last point; a filled area takes every
+    // point while the read's bound allows (past it the point is dropped and
+    // counted).
     void PolyPush(const PT& p);
     // Copies an image file into the binder folder under a name that fits the
     // image element (the same file, or one of the same bytes, is reused);
@@ -436,6 +441,11 @@ protected:
     // Counts one element about to be made; false once the read's element
     // budget is spent (the figure is then counted as truncated).
     bool TakeElement();
+    // Whether the read is within its bound with `pending` bytes more held
+    // for an element not yet made; the first time it is not, the log says so
+    // and reading stops after the current line (the figure is counted as
+    // truncated).
+    bool WithinBound(uint64_t pending);
     // Counts the current figure as truncated (once per figure).
     void Truncated();
     void AppendLnPiece(const PT& a, const PT& b);
@@ -473,7 +483,7 @@ protected:
     bool sln_ = false;
     bool skip_ = false;
 
-    POLY poly_{4000};
+    POLY poly_{kPolyPoints};
     bool poly_on_ = false;
     bool cont_on_ = false;
     bool fill_on_ = false;
@@ -518,7 +528,7 @@ bool SameFile(const std::string& a, const std::string& b);
 bool VxrHankakuRule();
 
 // What the last VXR102READFILE of the process left out: points of filled
-// areas past the polyline capacity, symbol references refused (nested too
+// areas dropped at the read's bound, symbol references refused (nested too
 // deep, self-referencing, past the replay budget), images skipped, and
 // figures kept simpler or cut short.
 struct VXR102READCOUNTS {

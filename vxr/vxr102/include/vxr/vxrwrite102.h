@@ -222,9 +222,17 @@ protected:
     int FlushBuffer();
     // The text or name of a field of `record`, with `around` bytes of the
     // line taken by the rest of the record: a cut (a text longer than its
-    // room) is logged, and the first double quote of a run turned into the
-    // full-width mark too.
+    // room) is logged, the first double quote of a run turned into the
+    // full-width mark in a text too, and every name changed to fit its
+    // unquoted field.
     std::string FieldText(const char* record, const char* text, size_t around, bool quoted);
+
+    // A line too long for the format (a number too wide for it) fails the
+    // run with this code, and the log names the figure being written, if any.
+    int long_line_code_ = 9;
+    const DEM* figure_dem_ = nullptr;
+    uint16_t figure_blk_ = 0;
+    const DEMELM* figure_ = nullptr;
 
     int error_ = 1;
     std::unique_ptr<win::AtomicFileWriter> out_;
@@ -240,8 +248,9 @@ protected:
 // turned into the full-width quotation mark, cut at a character boundary to
 // at most `max_bytes` (`cut`, when given, tells whether it was).
 std::string VxrQuotedText(const char* text, size_t max_bytes, bool* cut = nullptr);
-// A name made fit for an unquoted field: CR, LF and commas dropped, cut at a
-// character boundary.
+// A name made fit for an unquoted field: CR, LF and commas dropped, a double
+// quote turned into the full-width quotation mark, cut at a character
+// boundary.
 std::string VxrPlainName(const char* text, size_t max_bytes, bool* cut = nullptr);
 
 // ---- the writer --------------------------------------------------------------------
@@ -346,6 +355,9 @@ public:
     // References not expanded because their definition was already being
     // expanded (or the nesting went past the limit) during the last run.
     size_t RefusedSymbols() const { return refused_symbols_; }
+    // Figures the last run left out because a number of theirs is not
+    // finite (it has no decimal form to write).
+    size_t LeftOutFigures() const { return left_out_; }
 
     // Clipping to the output rectangle (everything inside while clipping is
     // off).
@@ -407,7 +419,15 @@ protected:
     std::vector<uint8_t> usesym_;
     std::vector<uint16_t> expanding_;  // definition blocks being expanded
     size_t refused_symbols_ = 0;
+    size_t left_out_ = 0;
 };
+
+// What the last VXR102WRITEFILE of the process left out: figures with a
+// number that is not finite.
+struct VXR102WRITECOUNTS {
+    size_t left_out_figures = 0;
+};
+extern "C" void VXR102LASTWRITE(VXR102WRITECOUNTS* out);
 
 extern "C" int VXR102WRITEFILE(ZUMEN* drawing, unsigned short type, RECTX& rect, MTRX& out, MTRX& paper,
                                const char* image_folder, int mode, char* message);

@@ -5,8 +5,10 @@
 // copy could not be made or opened, or the output file or a continuation
 // volume could not be created; 2: a read left figures out, since no block
 // was left for them or the read reached its bound of elements (reading then
-// stops, the drawing keeps what was read and the log says so); 3: a header,
-// figure or END line could not be written).
+// stops, the drawing keeps what was read and the log says so), or a write
+// that was written left out figures whose numbers are not finite; 3: a
+// header, figure or END line could not be written, a figure's line for a
+// number too wide for the format among them (the log names the figure)).
 #pragma once
 #include "drawing/elempaint.h"
 #include "drawing/elemstore.h"

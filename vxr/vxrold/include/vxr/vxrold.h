@@ -109,9 +109,11 @@ public:
     // Reads the work copy (Windows form). Returns the result of the export:
     // 0 when the copy cannot be opened (`error` becomes 1) or the user
     // cancelled at the version prompt; 0 with `error` 2 when a figure found
-    // no block to take it (no block number left) or the read reached its
-    // bound (vxr::ReadBound: reading stops there, what was read stays in the
-    // drawing and one log entry says so); else the matrix number, or 1.
+    // no block to take it (no block number left), a dashed figure would pass
+    // the piece cap and was drawn solid, or the read reached its bound
+    // (vxr::ReadBound: reading stops there); what was read stays in the
+    // drawing and one log entry says what was not whole; else the matrix
+    // number, or 1.
     int Run(const std::string& work_path);
     int Error() const { return error_; }
     bool Cancelled() const { return cancelled_; }
@@ -226,6 +228,7 @@ private:
     uint16_t mark_blk_ = DEM_NO_BLOCK, symb_blk_ = DEM_NO_BLOCK;
     uint16_t group_blk_ = DEM_NO_BLOCK;
     size_t left_out_ = 0;  // figures no block could take
+    size_t undashed_ = 0;  // figures over the dash-piece cap, drawn solid
     bool group_ = false;
     bool blkflag_ = false;
     bool lay_seen_ = false;
