@@ -2,7 +2,8 @@
 // member past any record number written once), a draft without live records,
 // quotes in texts, and the failures that leave the target as it was (too
 // little free space, a work file that cannot be written, a part or hatched
-// area the breakdown left whole).
+// area the breakdown left whole, an image path no line holds, a contour set
+// writing its members again past the bound).
 #include <algorithm>
 #include <cstring>
 
@@ -293,10 +294,6 @@ TEST_F(VxrOutConvert, AContourMemberPastTheOldCeilingIsWrittenOnce) {
     ASSERT_NE(sets, lines.end());
     EXPECT_EQ(std::count(sets, lines.end(), std::string("CONTAS")), 1);
 }
-
-}  // namespace
-
-namespace {
 
 // An image whose path no line holds whole (more bytes than a quoted field's
 // 127, a double quote, or the image's numbers taking the line past 255

@@ -1,5 +1,6 @@
 // The VXR writer's record groups: layers, leaders, the attribute records and
-// their state, images, layers of the header.
+// their state, images, layers of the header, names, image paths and texts
+// kept within what their fields hold.
 #include <cmath>
 #include <cstring>
 

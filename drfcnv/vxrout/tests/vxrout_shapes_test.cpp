@@ -1,5 +1,6 @@
 // The VXR writer's curves, filled and hatched areas, symbol patterns and line
-// symbols with the bound on what they expand to.
+// symbols with the bound on what they expand to, and the lines of line
+// symbols the seat lacks, left out and counted.
 #include <algorithm>
 #include <cmath>
 

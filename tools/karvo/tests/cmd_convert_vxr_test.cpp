@@ -4,7 +4,9 @@
 // of the current-generation library reads into the primitives its records
 // stand for; a file that unfolds a symbol past the bound and a draft whose
 // part inserts itself fail with 1203 and leave the target as it was; a text
-// with a quote and a layer of scale 0 come back whole.
+// with a quote, a layer of scale 0, names and image paths with commas and
+// blanks, clips and long texts come back whole (or as said); an image path
+// no line holds fails the conversion; lines left out are counted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
