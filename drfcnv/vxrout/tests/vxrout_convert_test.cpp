@@ -393,9 +393,9 @@ TEST_F(VxrOutConvert, MembersAContourSetListsAgainCountAgainstTheBound) {
     }
 }
 
-// The review's draft in small: a polyline of 20,000 points that one set
-// lists 4,000 times would make 80 million lines (1.6 GB); the conversion's
-// own bound stops it.
+// A draft of 341 KB: a polyline of 20,000 points that one set lists 4,000
+// times would make 80 million lines (1.6 GB); the conversion's own bound
+// stops it.
 TEST_F(VxrOutConvert, ASetListingALargeMemberThousandsOfTimesStopsAtTheBound) {
     std::vector<coord_rec> points;
     for (int i = 0; i < 20000; ++i) points.push_back({static_cast<double>(i), static_cast<double>(i % 7)});

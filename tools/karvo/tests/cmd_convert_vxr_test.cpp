@@ -573,8 +573,8 @@ TEST_F(KarvoConvertVxrFields, AnImagePathTooLongForItsLineFailsTheConversion) {
               std::string::npos);
 }
 
-// The review's file: a line of a line symbol the seat lacks and a plain
-// line. The first is left out as ever, and the user is told how many.
+// A file of a line of a line symbol the seat lacks and a plain line: the
+// first is left out of the file written back, and the user is told how many.
 TEST_F(KarvoConvertVxr, ALineWhoseLineSymbolTheSeatLacksIsLeftOutAndCounted) {
     const fs::path vxr = root_.path() / "lsym99.vxr", drf = root_.path() / "lsym99.drf",
                    again = root_.path() / "again.vxr";
