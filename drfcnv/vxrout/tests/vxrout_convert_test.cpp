@@ -393,7 +393,7 @@ TEST_F(VxrOutConvert, MembersAContourSetListsAgainCountAgainstTheBound) {
     }
 }
 
-// A draft of 341 KB: a polyline of 20,000 points that one set lists 4,000
+// A draft of some 340 KB: a polyline of 20,000 points that one set lists 4,000
 // times would make 80 million lines (1.6 GB); the conversion's own bound
 // stops it.
 TEST_F(VxrOutConvert, ASetListingALargeMemberThousandsOfTimesStopsAtTheBound) {
