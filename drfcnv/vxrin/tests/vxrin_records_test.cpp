@@ -382,7 +382,7 @@ TEST_F(VxrInDraft, HostileBytesEndCleanly) {
             kinds.push_back(rec.kind);
             bytes += rec.bytes.size();
         }
-        EXPECT_EQ(kinds, c.kinds) << c.bytes.substr(0, 10);
+        ASSERT_EQ(kinds, c.kinds) << c.bytes.substr(0, 10);
         EXPECT_LE(bytes, c.bytes.size());
         if (c.points.empty()) continue;
         ASSERT_EQ(r[0].bytes.size(), sizeof(poly_rec) + c.points.size() * sizeof(coord_rec));
