@@ -2,7 +2,6 @@
 // inside, image paths with blanks and (quoted) commas, images clipped by a
 // circle, texts up to what a quoted field holds; and a font name the draft
 // cannot register stops the read instead of giving texts another font.
-
 #include "drfcnv/file_srv.h"
 #include "vxrin_fixture.h"
 
