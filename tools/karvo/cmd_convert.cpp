@@ -10,7 +10,8 @@
 // its demo step prints the new draft's paper, layers and record count.
 // draft2dxf takes --layer-coords too (entity coordinates). The DXF roads keep
 // the converter's log for the run and print, per kind, how many elements
-// were not written or not read, and the log's messages of a failed run.
+// were not written or not read, and the log's messages of a failed run; the
+// VXR roads print the same of what their run added to the log.
 // Terminal paths are staged through a private work folder; Windows-style
 // paths ("C:\...") are handed to the export as they are.
 #include <charconv>
@@ -272,7 +273,8 @@ std::vector<std::string> LogFindings(const std::vector<std::string>& lines) {
         // "DXF: kind K not written: N", "DXF: entity NAME not read: N"
         const size_t written = line.find(" not written: "), read = line.find(" not read: ");
         const std::string count = line.substr(line.rfind(' ') + 1);
-        if (line.rfind("DXF: kind ", 0) == 0 && written != std::string::npos) {
+        if ((line.rfind("DXF: kind ", 0) == 0 || line.rfind("VXR: kind ", 0) == 0) &&
+            written != std::string::npos) {
             found.push_back("not written: kind " + line.substr(10, written - 10) + ": " + count);
         } else if (line.rfind("DXF: entity ", 0) == 0 && read != std::string::npos) {
             found.push_back("not read: " + sjis::ToUtf8(line.substr(12, read - 12)) + ": " + count);
@@ -294,6 +296,17 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
         KeptLog log;
         const int32_t rtn = RunExport(ctx, road, log.Path(in), log.Path(out), o);
         *findings = LogFindings(log.Lines());
+        return rtn;
+    }
+    if (findings != nullptr) {
+        // A VXR conversion adds its entries to the end of the log.
+        std::string folder, before, after;
+        DRIVETESTDIRECTORY(44, folder);
+        win::ReadWholeFile(folder + "DRFCNV.LOG", before);
+        const int32_t rtn = RunExport(ctx, road, in, out, o);
+        win::ReadWholeFile(folder + "DRFCNV.LOG", after);
+        if (after.size() > before.size() && after.compare(0, before.size(), before) == 0)
+            *findings = LogFindings(SplitLines(after.substr(before.size())));
         return rtn;
     }
     win::Module xchg("DraftXchg");

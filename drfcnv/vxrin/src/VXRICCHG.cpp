@@ -378,6 +378,12 @@ void FONTEX_CHANGE(DBCB& cb, std::string& st) {
     const std::string name1 = name2.substr(0, 12);
     int16_t no = 0;
     if (!IS_QOB_FONT(name2, no)) no = DB_PUTQOBFONTINFOMATION(cb, 1, name1, name2);
+    // A draft whose font table is full refuses the name: the texts that
+    // follow would lose their font, so the read stops there.
+    if (no < 0) {
+        VXRI_FONT_REFUSED(name2);
+        return;
+    }
     CUR.CUR_FONT = no;
 }
 void PLOT_NO_CHANGE(std::string& st) {

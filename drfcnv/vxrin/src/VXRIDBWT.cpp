@@ -96,11 +96,15 @@ bool VER_PUT(DBCB&, std::string& st) {
 }
 
 void ZUMEN_JOHO_PUT(DBCB& cb, std::string& st) {
-    st.erase(std::remove(st.begin(), st.end(), ' '), st.end());
-    STRING_KEY_DEL("ZUMEN", st);
-    STRING_KEY_DEL(",", st);
+    // The keyword (its blanks too) and its comma; then the name, which keeps
+    // the blanks inside it (a drawing named "Plan A1" stays so); the blanks
+    // of the frame's numbers are removed.
+    const size_t comma = st.find(',');
+    st.erase(0, comma == std::string::npos ? st.size() : comma + 1);
     std::string name;
     NAME_RTN(st, name);
+    STRING_TAILSPACE_DEL(name);
+    st.erase(std::remove(st.begin(), st.end(), ' '), st.end());
     if (name.empty()) name.assign(16, ' ');
     SET_GNAME_EX(cb, 0, name);
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -307,6 +311,14 @@ void HOJOTEN_KEIJO(DBCB& cb, std::string& st) {
 
 namespace {
 
+// The frame rule. A ZUMEN record gives the new draft its frame polyline (on
+// layer 0, from the frame's height and width). A draft read from VXR and
+// written back out carries that polyline among its records, so the file
+// holds it after its ZUMEN record too; read again, the draft would hold the
+// frame twice, and one more each round. So the first polyline of the file
+// on layer 0 whose five points are the frame's (each within 0.00001) is
+// left out: once per ZUMEN record, only after one, and only a POLYS block
+// (an auxiliary BPOLYS line is always kept).
 bool IsFrame(const std::vector<coord_rec>& pts) {
     if (!g_frame_set || DATAHEAD.cur_sou != 0 || pts.size() != 5) return false;
     for (size_t i = 0; i < 5; ++i)
@@ -381,8 +393,7 @@ void PairBlock(DBCB& cb, const poly_rec& head, std::string_view end, bool limit)
             }
         }
     }
-    // A file written from a draft read earlier carries the frame polyline
-    // that its ZUMEN record already gave this draft: it is kept once.
+    // The frame polyline that the ZUMEN record already drew (IsFrame).
     if (limit && IsFrame(pts)) {
         g_frame_set = false;
         return;
@@ -482,16 +493,29 @@ void FILL_KEIJO(DBCB& cb) {
 }
 
 namespace {
-// The image path: the text before the first comma (double-byte aware).
+// The image path: the text before the first comma (double-byte aware), or
+// the text between double quotes (a path that holds a comma is written so).
+// The path keeps the blanks inside it (folders such as "My Pictures"); the
+// blanks around it and those of the numbers after it are removed.
 bool ImagePath(std::string& st, std::string_view key, std::string& path) {
     STRING_KEY_DEL(key, st);
-    st.erase(std::remove(st.begin(), st.end(), ' '), st.end());
+    STRING_TOPSPACE_DEL(st);
     if (!st.empty() && st[0] == ',') st.erase(0, 1);
+    STRING_TOPSPACE_DEL(st);
     if (st.empty()) return false;
-    const int16_t p = POSCHARLONGSTRING(",", st);
-    if (p <= 0) return false;
-    path = st.substr(0, static_cast<size_t>(p - 1));
-    st.erase(0, static_cast<size_t>(p));
+    if (st[0] == '"') {
+        if (!LONGSTRING_RTN(st, path)) return false;
+        STRING_TOPSPACE_DEL(st);
+        if (st.empty() || st[0] != ',') return false;
+        st.erase(0, 1);
+    } else {
+        const int16_t p = POSCHARLONGSTRING(",", st);
+        if (p <= 0) return false;
+        path = st.substr(0, static_cast<size_t>(p - 1));
+        st.erase(0, static_cast<size_t>(p));
+    }
+    STRING_TAILSPACE_DEL(path);
+    st.erase(std::remove(st.begin(), st.end(), ' '), st.end());
     return true;
 }
 }  // namespace
@@ -525,6 +549,11 @@ void PASTIMG_KEIJO(DBCB& cb, std::string& st) {
         if (!Int<int32_t>(st, &r.clip.rect.x0) || !Int<int32_t>(st, &r.clip.rect.y0) ||
             !Int<int32_t>(st, &r.clip.rect.w) || !Int<int32_t>(st, &r.clip.rect.h) ||
             !Reals(st, {&r.clip.rect.ang}))
+            return;
+    } else if (clip == CIRC_Clip) {
+        // The circle the writer writes for an image clipped by one.
+        if (!Int<int32_t>(st, &r.clip.circ.x0) || !Int<int32_t>(st, &r.clip.circ.y0) ||
+            !Int<int32_t>(st, &r.clip.circ.r0))
             return;
     } else if (clip != NON_Clip) {
         return;

@@ -22,6 +22,10 @@ double CMNVXRVER = 0;
 namespace {
 constexpr int32_t ERROR_OUTOFSUPPORT_VER = 1300;
 constexpr size_t FIELD_MAX = 80;
+// What a text field holds: the bytes every reader takes of a quoted field,
+// which writers of the format fill (texts of one point are not split to 80
+// bytes as texts along a line are).
+constexpr size_t TEXT_MAX = 127;
 VxrLines* g_source = nullptr;
 
 bool IsLead(uint8_t c) { return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFD); }
@@ -45,6 +49,7 @@ namespace {
 struct Bound {
     int64_t records = 0, bytes = 0;
     bool passed = false;
+    bool fonts_full = false;  // a font name the draft refused
 };
 Bound BOUND;
 int32_t LIMIT_RECORDS = XDRFCNV::CONVERT_MAX_RECORDS;
@@ -54,6 +59,14 @@ int64_t LIMIT_BYTES = XDRFCNV::CONVERT_MAX_BYTES;
 void VXRI_BOUND_START() { BOUND = Bound{}; }
 
 bool VXRI_BOUND_PASSED() { return BOUND.passed; }
+
+void VXRI_FONT_REFUSED(std::string_view name) {
+    if (BOUND.fonts_full) return;
+    BOUND.fonts_full = true;
+    DOUT("VXR: the draft's font table is full at FONTEX," + std::string(name));
+}
+
+bool VXRI_FONT_TABLE_FULL() { return BOUND.fonts_full; }
 
 bool VXRI_BOUND_COUNT(DBCB& cb, int32_t& from) {
     DBCB probe = cb;  // the caller's cursor stays where it is
@@ -428,12 +441,12 @@ bool LONGSTRING_RTN(std::string& strg, std::string& mojiretu) {
 }
 bool STRING_RTN(std::string& strg, std::string& mojiretu) {
     if (!LONGSTRING_RTN(strg, mojiretu)) return false;
-    // Cut at 80 bytes, never inside a two-byte character.
-    if (mojiretu.size() > FIELD_MAX) {
+    // Cut at what a text field holds, never inside a two-byte character.
+    if (mojiretu.size() > TEXT_MAX) {
         size_t i = 0;
         while (i < mojiretu.size()) {
             const size_t w = IsLead(static_cast<uint8_t>(mojiretu[i])) ? 2 : 1;
-            if (i + w > FIELD_MAX) break;
+            if (i + w > TEXT_MAX) break;
             i += w;
         }
         mojiretu.resize(i);
@@ -884,7 +897,7 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
         const Code code = GIVE_VAL(Title(strg));
         if (!Handle(cb, code, strg, fp)) VERCHK = false;
         if (!VERCHK) break;
-        if (VXRI_BOUND_PASSED()) {
+        if (VXRI_BOUND_PASSED() || VXRI_FONT_TABLE_FULL()) {
             bounded = true;
             break;
         }
@@ -907,7 +920,8 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
         // Nothing of the read reaches the target: the shell copies only a
         // draft read whole.
         LOGOUT(static_cast<int16_t>(XDRFCNV::DXFOUT_ERROR_BREAKDOWN),
-               "記号の展開が多すぎるためVXR変換を中止しました。");
+               VXRI_FONT_TABLE_FULL() ? "フォントが多すぎるためVXR変換を中止しました。"
+                                      : "記号の展開が多すぎるためVXR変換を中止しました。");
         RtnCode = XDRFCNV::DXFOUT_ERROR_BREAKDOWN;
     }
     if (pre_read_failed || fp.Failed()) {

@@ -96,6 +96,9 @@ bool INT_VALUE_RTN(std::string& strg, int32_t& sei);
 bool UNSGN_QUAT_VALUE_RTN(std::string& strg, uint8_t& sei);
 void NAME_RTN(std::string& strg, std::string& meisyo);
 bool LONGSTRING_RTN(std::string& strg, std::string& mojiretu);
+// The quoted text as LONGSTRING_RTN gives it, cut at 127 bytes (what every
+// reader takes of a quoted field) at a character start; the rest of the
+// line is discarded.
 bool STRING_RTN(std::string& strg, std::string& mojiretu);
 void STRING_KEY_DEL(std::string_view key, std::string& st);
 void STRING_TOPSPACE_DEL(std::string& st);
@@ -114,6 +117,10 @@ void VXRI_BOUND_START();
 // of the draft) as unfolded; true once the read has passed the bound.
 bool VXRI_BOUND_COUNT(DBCB& cb, int32_t& from);
 bool VXRI_BOUND_PASSED();
+// A font name the draft refused (its table of fonts is full): the read stops
+// there, as at the bound, and the conversion fails.
+void VXRI_FONT_REFUSED(std::string_view name);
+bool VXRI_FONT_TABLE_FULL();
 // Lowers the bound (tests, fuzzing); 0 gives back the conversion's bound.
 void VXRIN_LIMITS_SET(int32_t records, int64_t bytes);
 

@@ -69,7 +69,7 @@ TEST_F(VxrInDraft, DraftsOfThreeFilesAreAsRecorded) {
          0x2f3cbd4a4ac7e417},
         {"current-generation sample", FileBytes(std::string(KARVO_SOURCE_DIR) + "/vxr/samples/sample.vxr"),
          0x13a78e72e040bb7a},
-        {"odd forms", OddForms(), 0x416b8c98128aac22},
+        {"odd forms", OddForms(), 0x64bc4f85325a173a},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

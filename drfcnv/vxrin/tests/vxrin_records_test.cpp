@@ -354,14 +354,43 @@ TEST_F(VxrInDraft, PreReadByteLayout) {
     EXPECT_FALSE(std::filesystem::exists(win::MapPath(PREREAD_FILE(true, false))));
 }
 
+// Bytes no writer makes end the read cleanly, and what they leave in the
+// draft stays within what they hold: junk leaves nothing, a block of empty
+// fields one polyline of the points its fields give, a line whose number
+// runs past 255 bytes (and with it its other fields) nothing.
 TEST_F(VxrInDraft, HostileBytesEndCleanly) {
     std::string junk;
     for (int i = 0; i < 4000; ++i) junk.push_back(static_cast<char>((i * 37 + 11) % 256));
-    EXPECT_EQ(ReadBytes(junk), 0);
-    EXPECT_EQ(ReadBytes("POLYS\r\n" + std::string(1000, ',') + "\r\nFILLS\r\nFILL_CIR,0,0,1\r\n" +
-                        std::string(600, 'x')),
-              0);
-    EXPECT_EQ(ReadBytes("LINE," + std::string(400, '9') + ",1,1,1\r\n"), 0);
+    const struct {
+        std::string bytes;
+        std::vector<int16_t> kinds;
+        std::vector<coord_rec> points;  // of the polyline
+    } cases[] = {
+        {junk, {}, {}},
+        {"POLYS\r\n" + std::string(1000, ',') + "\r\nFILLS\r\nFILL_CIR,0,0,1\r\n" + std::string(600, 'x'),
+         {PKD_POLY},
+         {{0, 0}, {0, 1}}},
+        {"LINE," + std::string(400, '9') + ",1,1,1\r\n", {}, {}},
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        EXPECT_EQ(ReadBytes(c.bytes), 0) << c.bytes.substr(0, 10);
+        const auto r = Records();
+        std::vector<int16_t> kinds;
+        size_t bytes = 0;
+        for (const auto& rec : r) {
+            kinds.push_back(rec.kind);
+            bytes += rec.bytes.size();
+        }
+        ASSERT_EQ(kinds, c.kinds) << c.bytes.substr(0, 10);
+        EXPECT_LE(bytes, c.bytes.size());
+        if (c.points.empty()) continue;
+        ASSERT_EQ(r[0].bytes.size(), sizeof(poly_rec) + c.points.size() * sizeof(coord_rec));
+        for (size_t i = 0; i < c.points.size(); ++i) {
+            EXPECT_EQ(r[0].At<double>(sizeof(poly_rec) + 16 * i), c.points[i].X) << i;
+            EXPECT_EQ(r[0].At<double>(sizeof(poly_rec) + 16 * i + 8), c.points[i].y) << i;
+        }
+    }
 }
 }  // namespace
 

@@ -327,7 +327,14 @@ void ENHEXCHANGELSYMBOLSETWRITE(DBCB& cb, const line_rec& line) {
     int16_t pen = 0, k = 0;
     double v1 = 0, v2 = 0, v3 = 0;
     GET_ATT_LINE(cb, line.laid, pen, k, v1, v2, v3);
-    const LinePattern& pat = Pattern(static_cast<int16_t>(k == INT16_MIN ? INT16_MAX : std::abs(k)));
+    const int16_t number = static_cast<int16_t>(k == INT16_MIN ? INT16_MAX : std::abs(k));
+    const LinePattern& pat = Pattern(number);
+    if (!pat.found) {
+        // Without its pattern the line is left out, and the log says so.
+        VXROUT_LEFT_OUT(PKD_Line, "VXR: line symbol " + std::to_string(number) +
+                                      " is not in the line-symbol seat: its lines are left out");
+        return;
+    }
     const double W = pat.W;
     const Placer pl{line.xs, line.ys, P_ATAN(line.xe - line.xs, line.ye - line.ys),
                     std::hypot(line.xe - line.xs, line.ye - line.ys)};
@@ -335,7 +342,7 @@ void ENHEXCHANGELSYMBOLSETWRITE(DBCB& cb, const line_rec& line) {
     // line that needs more copies than a conversion may write lines passes
     // the bound, and the conversion fails rather than write it in part.
     const double needed = !pat.prims.empty() && W > 0 && pl.L > 0 ? std::ceil(pl.L / W) : 1;
-    if (!pat.found || !VXROUT_BOUND_ALLOWS(needed)) return;
+    if (!VXROUT_BOUND_ALLOWS(needed)) return;
     if (!IS_SETPRM_WRITING()) {
         SETPRM_WRITE_START();
         WRITE_OUT("SETS,2,\"" + QUOTED_TEXT(pat.name) + "\"");

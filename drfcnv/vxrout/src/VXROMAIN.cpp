@@ -4,12 +4,15 @@
 // remaining record in draft order, into a work file; checks the free space
 // and moves the work file onto the target. A work file that cannot be made,
 // written or closed gives 1501; a part or hatched area the breakdown left
-// whole, or line symbols expanding past the bound of one conversion, give
-// 1203; either way the target is left as it was.
+// whole, line symbols or contour sets writing past the bound of one
+// conversion, or an image path no line holds whole give 1203; either way the
+// target is left as it was. Records left out are counted in the log.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,15 +48,25 @@ struct Output {
     int32_t error = 0;
     bool cut_logged = false;
     bool quote_logged = false;
-    // The bound of one conversion on what line symbols expand to (the one
-    // output that does not grow with the draft): their lines and bytes so
-    // far. Once it is passed nothing more is written and the conversion fails.
+    bool text_cut_logged = false;
+    // The bound of one conversion on what does not grow with the draft: the
+    // lines and bytes so far of what line symbols expand to, and of the
+    // records a contour set writes again (repeating: such a record is being
+    // written). Once it is passed nothing more is written and the conversion
+    // fails.
     int64_t lines = 0, bytes = 0;
     bool over = false;
+    bool repeating = false;
+    bool over_repeating = false;  // the bound passed on a record written again
     // The first record the breakdown left whole (an insert or a hatched area
     // it could not explode), 0 when none; the conversion then fails.
     int32_t refused = 0;
     int16_t refused_kind = 0;
+    // An image whose path no line holds whole: the conversion fails.
+    bool path_refused = false;
+    // The records left out of the file, by kind, and the reasons logged.
+    std::map<int16_t, int64_t> left_out;
+    std::set<std::string> reasons;
 };
 Output OUT;
 int64_t LIMIT_LINES = XDRFCNV::CONVERT_MAX_RECORDS;
@@ -63,7 +76,21 @@ int64_t LIMIT_BYTES = XDRFCNV::CONVERT_MAX_BYTES;
 int32_t BREAKDOWN_LAST = 0;
 
 // The conversion goes on while nothing has failed or stopped it.
-bool Writing() { return OUT.error == 0 && !OUT.over && OUT.refused == 0; }
+bool Writing() { return OUT.error == 0 && !OUT.over && OUT.refused == 0 && !OUT.path_refused; }
+
+// The lines being written count against the bound.
+bool Counted() { return IS_SETPRM_WRITING() || OUT.repeating; }
+
+// Starts what a conversion counts (against the bound, what was left out) and
+// logs once.
+void CountsStart() {
+    OUT.cut_logged = OUT.quote_logged = OUT.text_cut_logged = false;
+    OUT.lines = OUT.bytes = 0;
+    OUT.over = false;
+    OUT.repeating = OUT.over_repeating = false;
+    OUT.left_out.clear();
+    OUT.reasons.clear();
+}
 
 // A record the breakdown left whole: the conversion stops at the first.
 void Refused(DBCB& cb, int16_t kind) {
@@ -76,7 +103,9 @@ void Refused(DBCB& cb, int16_t kind) {
 
 // The log message of a conversion that was stopped.
 const char* StopMessage() {
+    if (OUT.over && OUT.over_repeating) return "等高線の出力が多すぎるためVXR変換を中止しました。";
     if (OUT.over) return "線種記号の展開が多すぎるためVXR変換を中止しました。";
+    if (OUT.path_refused) return "画像ファイルのパスがVXRの行に収まらないためVXR変換を中止しました。";
     return OUT.refused_kind == PKD_INSERT ? "分解できない部品があるためVXR変換を中止しました。"
                                           : "分解できないハッチングがあるためVXR変換を中止しました。";
 }
@@ -510,6 +539,78 @@ std::string Text(std::string s) {
 // 1000 divided by a layer scale; a scale of 0 (or not a number) is no scaling.
 double Quotient(double scale) { return scale != 0 && std::isfinite(scale) ? 1000.0 / scale : 1.0; }
 
+// What every reader of the format takes of a line, of an unquoted field (the
+// oldest readers) and of a quoted field.
+constexpr size_t kLineMax = 255;
+constexpr size_t kPlainFieldMax = 79;
+constexpr size_t kQuotedFieldMax = 127;
+
+// The length of s's longest front of at most n bytes that ends at a
+// character start.
+size_t CutPoint(std::string_view s, size_t n) {
+    size_t cut = 0;
+    while (cut < s.size()) {
+        const size_t len = strsrv::CharLen(s, cut);
+        if (cut + len > n) break;
+        cut += len;
+    }
+    return cut;
+}
+
+// A name (the drawing's, a layer's) made fit for an unquoted field of at
+// most `room` bytes: a comma or a double quote, which readers take as the
+// field's end or a quoted field's start, becomes its full-width form, a line
+// end is dropped, and a longer name is cut at a character start. A change
+// is logged.
+std::string PlainName(std::string_view name, const char* record, size_t room) {
+    std::string out;
+    out.reserve(name.size());
+    bool changed = false;
+    for (size_t i = 0; i < name.size();) {
+        const size_t len = strsrv::CharLen(name, i);
+        const std::string_view ch = name.substr(i, len);
+        i += len;
+        if (ch == "," || ch == "\"" || ch == "\r" || ch == "\n") {
+            changed = true;
+            if (ch == ",") out += "，";  // the full-width comma
+            if (ch == "\"") out += "”";  // the full-width quotation mark
+        } else {
+            out += ch;
+        }
+    }
+    if (changed)
+        DOUT(std::string("VXR: ") + record + ": a name's comma, quote or line end was replaced: " + out);
+    if (out.size() > room) {
+        out.resize(CutPoint(out, room));
+        DOUT(std::string("VXR: ") + record + ": a name was cut to " + std::to_string(out.size()) +
+             " bytes: " + out);
+    }
+    return out;
+}
+
+// Writes the line of an image, key + "," + the path + "," + rest, or fails
+// the conversion: a path is never cut, and it must come back whole. A path
+// that holds a comma is quoted, as every reader of image records reads it; a
+// path of more bytes than a quoted field takes, one holding a double quote
+// or a line end (no file name does), or a line longer than a reader takes
+// is refused.
+void WriteImageLine(const char* key, std::string_view path, const std::string& rest) {
+    const bool quoted = path.find(',') != std::string_view::npos;
+    std::string line = std::string(key) + ",";
+    if (quoted) line += '"';
+    line += path;
+    if (quoted) line += '"';
+    line += "," + rest;
+    if (path.size() <= kQuotedFieldMax && path.find_first_of("\"\r\n") == std::string_view::npos &&
+        line.size() <= kLineMax) {
+        VXR_WRITE_LINE(line);
+        return;
+    }
+    DOUT(std::string("VXR: ") + key + ": an image path of " + std::to_string(path.size()) +
+         " bytes does not fit its line: " + std::string(path.substr(0, CutPoint(path, 40))));
+    OUT.path_refused = true;
+}
+
 }  // namespace
 
 // ---- output --------------------------------------------------------------------------
@@ -526,24 +627,18 @@ void VXR_LINE_END(size_t limit) {
     if (OUT.over) return;
     std::string& text = OUT.line;
     if (text.size() > limit) {
-        size_t cut = 0;
-        for (size_t i = 0; i < limit;) {
-            const size_t len = strsrv::CharLen(text, i);
-            if (i + len > limit) break;
-            i += len;
-            cut = i;
-        }
         if (!OUT.cut_logged) {
             OUT.cut_logged = true;
             DOUT("VXR: a line longer than " + std::to_string(limit) + " bytes was cut: " + text.substr(0, 40));
         }
-        text.resize(cut);
+        text.resize(CutPoint(text, limit));
     }
-    if (IS_SETPRM_WRITING()) {
+    if (Counted()) {
         ++OUT.lines;
         OUT.bytes += static_cast<int64_t>(text.size()) + 2;
         if (OUT.lines > LIMIT_LINES || OUT.bytes > LIMIT_BYTES) {
             OUT.over = true;
+            OUT.over_repeating = OUT.repeating;
             return;
         }
     }
@@ -556,7 +651,7 @@ void VXR_WRITE_LINE(std::string_view text, size_t limit) {
     // (nearly every line): what VXR_LINE_END does with it, made straight in
     // the buffer.
     if (text.size() <= limit && text.size() + 2 <= kBufferSize && OUT.capture == nullptr && !OUT.over &&
-        !IS_SETPRM_WRITING()) {
+        !Counted()) {
         char* const at = Room(text.size() + 2);
         std::memcpy(at, text.data(), text.size());
         at[text.size()] = '\r';
@@ -569,13 +664,13 @@ void VXR_WRITE_LINE(std::string_view text, size_t limit) {
 }
 
 void VXR_WRITE_ZAHYOU_LINE(double x, double y) {
-    if (OUT.over || OUT.capture != nullptr || IS_SETPRM_WRITING()) {
+    if (OUT.over || OUT.capture != nullptr || Counted()) {
         ZAHYOU_WRITE(VXR_LINE_BEGIN(), x, y);
         VXR_LINE_END();
         return;
     }
-    // Far shorter than any line limit, and counted against no bound: made
-    // in the buffer itself.
+    // Far shorter than any line limit, and not counted against the bound:
+    // made in the buffer itself.
     constexpr size_t kLineMax = ZAHYOU_CHARS_MAX + 2;
     if (!OUT.data || kBufferSize - OUT.used < kLineMax) [[unlikely]]
         Room(kLineMax);
@@ -596,8 +691,12 @@ bool VXROUT_BOUND_ALLOWS(double lines) {
 void VXROUT_LIMITS_SET(int64_t lines, int64_t bytes) {
     LIMIT_LINES = lines > 0 ? lines : XDRFCNV::CONVERT_MAX_RECORDS;
     LIMIT_BYTES = bytes > 0 ? bytes : XDRFCNV::CONVERT_MAX_BYTES;
-    OUT.lines = OUT.bytes = 0;
-    OUT.over = false;
+    CountsStart();
+}
+
+void VXROUT_LEFT_OUT(int16_t kind, const std::string& reason) {
+    ++OUT.left_out[kind];
+    if (!reason.empty() && OUT.reasons.insert(reason).second) DOUT(reason);
 }
 
 std::string QUOTED_TEXT(std::string_view text) {
@@ -619,6 +718,15 @@ std::string QUOTED_TEXT(std::string_view text) {
     if (changed && !OUT.quote_logged) {
         OUT.quote_logged = true;
         DOUT("VXR: a text's \" became ” and its line ends were dropped: " + out);
+    }
+    // What every reader takes of a quoted field; the text is cut rather than
+    // its line, which would lose the closing quote and with it the record.
+    if (out.size() > kQuotedFieldMax) {
+        out.resize(CutPoint(out, kQuotedFieldMax));
+        if (!OUT.text_cut_logged) {
+            OUT.text_cut_logged = true;
+            DOUT("VXR: a text longer than " + std::to_string(kQuotedFieldMax) + " bytes was cut: " + out);
+        }
     }
     return out;
 }
@@ -677,13 +785,13 @@ namespace {
 
 // DATA_WRITE_POLY_MIDDLE of every point of the current curve analysis, in
 // order. Nothing a coordinate line does changes what decides how it is
-// written (a capture, the bound, a line symbol's group), so that is looked
+// written (a capture, the bound, a counted group or record), so that is looked
 // at once for the whole list; on the common path each line is made in the
 // output buffer as VXR_WRITE_ZAHYOU_LINE makes it.
 void DATA_WRITE_POLY_POINTS() {
     int count = 0;
     const SGM_XY* const points = SGM_POINTS(count);
-    if (OUT.over || OUT.capture != nullptr || IS_SETPRM_WRITING()) {
+    if (OUT.over || OUT.capture != nullptr || Counted()) {
         for (int i = 0; i < count; ++i) DATA_WRITE_POLY_MIDDLE(points[i].x, points[i].y);
         return;
     }
@@ -803,8 +911,8 @@ void DATA_WRITE_FILL2(DBCB& cb, const fill2_rec& f) {
     GET_ATTRIBUTE(cb, 16, f.faid);
     SEG_INF inf;
     if (!GET_SEGMENT_INFO(cb, f.areaid, inf)) {
-        DOUT("VXR: hatched area " + std::to_string(GREADPID) +
-             " has no boundary block or more than 999 boundary elements");
+        VXROUT_LEFT_OUT(PKD_FILL2, "VXR: hatched area " + std::to_string(GREADPID) +
+                                       " has no boundary block or more than 999 boundary elements");
         return;
     }
     VXR_WRITE_LINE("FILLS");
@@ -831,7 +939,9 @@ void ZUMEN_JOHO_GET_WRITE(DBCB& cb) {
     if (!GET_GNAME_EX(cb, 0, name)) name.clear();
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     GET_PFRAME(cb, x0, y0, x1, y1);
-    VXR_WRITE_LINE("ZUMEN," + Text(name) + "," + ZAHYOU_WRITE(x0, y0) + "," + ZAHYOU_WRITE(x1, y1), 80);
+    // The frame always fits the line: the name is made to fit beside it.
+    const std::string frame = ZAHYOU_WRITE(x0, y0) + "," + ZAHYOU_WRITE(x1, y1);
+    VXR_WRITE_LINE("ZUMEN," + PlainName(Text(name), "ZUMEN", kPlainFieldMax) + "," + frame);
     std::string kind;
     GET_SELNAM(cb, kind);
     kind = Text(kind);
@@ -850,9 +960,14 @@ void LAY_GET_WRITE(DBCB& cb) {
         lay_trans t{};
         REP_LAYER_EX(cb, n, name, colour, group, kei, t, rtn);
         if (rtn != 0) continue;
-        VXR_WRITE_LINE("LAY," + INT_TO_STR(n) + "," + Text(name) + "," + ZAHYOU_WRITE(t.x0, t.y0) + "," +
-                       ANGLE_TO_STR(t.A) + "," + LONGREAL_TO_STR(Quotient(t.SXF)) + "," +
-                       LONGREAL_TO_STR(Quotient(t.SYF)) + "," + ZAHYOU_WRITE(t.dx, t.dy));
+        const std::string number = "LAY," + INT_TO_STR(n) + ",";
+        const std::string transform = "," + ZAHYOU_WRITE(t.x0, t.y0) + "," + ANGLE_TO_STR(t.A) + "," +
+                                      LONGREAL_TO_STR(Quotient(t.SXF)) + "," +
+                                      LONGREAL_TO_STR(Quotient(t.SYF)) + "," + ZAHYOU_WRITE(t.dx, t.dy);
+        // The name gives way to the transform within the line.
+        const size_t around = number.size() + transform.size();
+        const size_t room = around < kLineMax ? std::min(kPlainFieldMax, kLineMax - around) : 0;
+        VXR_WRITE_LINE(number + PlainName(Text(name), "LAY", room) + transform);
     }
 }
 
@@ -861,10 +976,9 @@ void BACKIMAGEGETWRITE(DBCB& cb) {
     int32_t dx = 0, dy = 0;
     uint8_t mono = 0, R = 0, G = 0, B = 0;
     if (!DB_BACKIMG_GET(cb, path, dx, dy, mono, R, G, B)) return;
-    VXR_WRITE_LINE("BIMG," + Text(path) + "," + INT_TO_STR(dx) + "," + INT_TO_STR(dy) + "," +
-                       BOOLEAN_TO_STR(mono != 0) + "," + INT_TO_STR(R) + "," + INT_TO_STR(G) + "," +
-                       INT_TO_STR(B),
-                   std::string::npos);
+    WriteImageLine("BIMG", Text(path),
+                   INT_TO_STR(dx) + "," + INT_TO_STR(dy) + "," + BOOLEAN_TO_STR(mono != 0) + "," +
+                       INT_TO_STR(R) + "," + INT_TO_STR(G) + "," + INT_TO_STR(B));
 }
 
 void PASTIMAGEGETWRITE(const image_rec& img) {
@@ -889,7 +1003,7 @@ void PASTIMAGEGETWRITE(const image_rec& img) {
             clip = "-1,0,0,0,0,0.0";
             break;
     }
-    VXR_WRITE_LINE("PIMG," + path + "," + values + clip, std::string::npos);
+    WriteImageLine("PIMG", path, values + clip);
 }
 
 // ---- record groups ---------------------------------------------------------------------------
@@ -1034,12 +1148,20 @@ void DATA_WRITE_CONTA_SET(DBCB& cb, int32_t p, int16_t leaf) {
         if (Live(member)) {
             int16_t k = 0;
             DB_GET(member, &k, sizeof k);
+            // A member written already (listed twice, or by an earlier set)
+            // is written again where this set lists it, its lines counted
+            // against the bound: a set that lists one large record many times
+            // makes a file that grows with the listings, not with the draft.
+            OUT.repeating = IsWritten(m);
             if (WrittenByPass(k)) DATA_WRITE_BY_CASE(member, leaf, k);
+            OUT.repeating = false;
             MarkWritten(m);
         }
     }
     VXR_WRITE_LINE("SETE");
     MarkWritten(p);
+    if (OUT.over_repeating)
+        DOUT("VXR: contour set " + std::to_string(p) + " wrote its members past the bound");
 }
 
 // ---- the conversion ---------------------------------------------------------------------------
@@ -1068,11 +1190,9 @@ void VXROUTCONVERTMAIN(DBCB& cb, std::string_view name, int32_t& rtn) {
     OUT.used = 0;
     OUT.data = std::make_unique<char[]>(kBufferSize);
     OUT.error = 0;
-    OUT.cut_logged = false;
-    OUT.quote_logged = false;
-    OUT.lines = OUT.bytes = 0;
-    OUT.over = false;
+    CountsStart();
     OUT.refused = 0;
+    OUT.path_refused = false;
     if (!OUT.file.Open(TEMPVXR, win::File::Mode::Create)) FailOutput();
     LSYMBOL_PATTERNS_KEEP(true);
     ENHVERSIONWRITE();
@@ -1112,6 +1232,8 @@ void VXROUTCONVERTMAIN(DBCB& cb, std::string_view name, int32_t& rtn) {
     }
     BREAKDOWN_LAST = 0;
     LSYMBOL_PATTERNS_KEEP(false);
+    for (const auto& [kind, n] : OUT.left_out)
+        DOUT("VXR: kind " + std::to_string(kind) + " not written: " + std::to_string(n));
     Flush();
     OUT.data.reset();
     if (OUT.file.IsOpen() && !OUT.file.Close()) FailOutput();
@@ -1120,9 +1242,9 @@ void VXROUTCONVERTMAIN(DBCB& cb, std::string_view name, int32_t& rtn) {
         LOGOUT(static_cast<int16_t>(XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED),
                "VXRファイルを作成できませんでした。");
         rtn = XDRFCNV::ERROR_DST_WORKFILE_COPY_DENIED;
-    } else if (OUT.refused != 0 || OUT.over) {
-        // A file without what the breakdown left whole, or cut at the bound,
-        // would lose content: nothing is copied.
+    } else if (OUT.refused != 0 || OUT.over || OUT.path_refused) {
+        // A file without what the breakdown left whole, cut at the bound or
+        // without an image would lose content: nothing is copied.
         LOGOUT(static_cast<int16_t>(XDRFCNV::DXFOUT_ERROR_BREAKDOWN), StopMessage());
         if (OUT.refused != 0) {
             DOUT("VXR: record " + std::to_string(OUT.refused) + " of kind " +

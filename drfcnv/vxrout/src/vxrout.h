@@ -28,19 +28,27 @@ void VXR_LINE_END(size_t limit = 255);
 void VXR_WRITE_ZAHYOU_LINE(double x, double y);
 // The first failure of the output file (0 when none).
 int32_t VXROUT_FILE_ERROR();
-// The bound of one conversion on what line symbols expand to (the lines of
-// their groups): true once their lines or bytes passed it; from then on no
-// line is written and the conversion fails.
+// The bound of one conversion on what does not grow with the draft (the lines
+// of line symbols' groups, the records a contour set writes again): true
+// once their lines or bytes passed it; from then on no line is written and
+// the conversion fails.
 bool VXROUT_BOUND_PASSED();
 // True when `lines` more expanded lines stay within the bound; otherwise the
 // bound counts as passed.
 bool VXROUT_BOUND_ALLOWS(double lines);
-// Lowers the bound (tests); 0 gives back the conversion's bound. The count
+// Lowers the bound (tests); 0 gives back the conversion's bound. What a
+// conversion counts (against the bound, what was left out) and logs once
 // starts again.
 void VXROUT_LIMITS_SET(int64_t lines, int64_t bytes);
+// A record of the given kind left out of the file, counted; the counts are
+// logged when the conversion ends ("VXR: kind K not written: N"). A reason
+// that is not empty is logged once per conversion.
+void VXROUT_LEFT_OUT(int16_t kind, const std::string& reason);
 // A text as a quoted field takes it: a double quote becomes the full-width
 // quotation mark and CR and LF are dropped, so every reader reads the whole
-// text back; the first change of a conversion is logged.
+// text back, and a text of more than 127 bytes (what readers take of a
+// quoted field) is cut at a character start; the first change and the first
+// cut of a conversion are logged.
 std::string QUOTED_TEXT(std::string_view text);
 
 // ---- number texts (VXROCHG): all truncate toward zero ----------------------------------

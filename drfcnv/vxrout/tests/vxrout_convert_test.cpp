@@ -2,7 +2,8 @@
 // member past any record number written once), a draft without live records,
 // quotes in texts, and the failures that leave the target as it was (too
 // little free space, a work file that cannot be written, a part or hatched
-// area the breakdown left whole).
+// area the breakdown left whole, an image path no line holds, a contour set
+// writing its members again past the bound).
 #include <algorithm>
 #include <cstring>
 
@@ -31,6 +32,9 @@ protected:
         return Split(bytes);
     }
     int32_t ContourSet(int32_t version, int32_t member) {
+        return ContourSet(version, std::vector<int32_t>{member});
+    }
+    int32_t ContourSet(int32_t version, const std::vector<int32_t>& members) {
         set_rec s{};
         s.pkd = PKD_SETPRM;
         const std::string name = std::string("等高線") + std::string(10, ' ');
@@ -38,7 +42,19 @@ protected:
         const float interval = 2.5f;
         std::memcpy(s.set_msg, &interval, 4);
         std::memcpy(s.set_msg + 4, &version, 4);
-        return Put(s, &member, sizeof member);
+        return Put(s, members.data(), members.size() * sizeof(int32_t));
+    }
+    // Starts again from an empty draft with the fixture's layer 1.
+    void Fresh() {
+        DB_CLOSE(cb_);
+        std::filesystem::remove(root_.DriveC() / "T.DRF");
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb_, "C:\\T.DRF", 32000), 0);
+        DEF_LAYER(cb_, 1, "LAYER001", 1, 0, lay_trans{0, 0, 1000, 1000, 0, 1, 1, 0, 0});
+    }
+    std::string Target() {
+        std::string bytes;
+        win::ReadWholeFile("C:\\OUT\\X.VXR", bytes);
+        return bytes;
     }
 };
 
@@ -185,13 +201,6 @@ TEST_F(VxrOutConvert, CurvePointsOfTheFileAreTheLinesOfTheCapture) {
     EXPECT_EQ(std::count(file.begin(), file.end(), "20.00000,0.00000"), 1);
 }
 
-// The converter log ("" before anything was logged in this process).
-std::string Log() {
-    std::string bytes;
-    win::ReadWholeFile(LOG_FILE_NAME(), bytes);
-    return bytes;
-}
-
 TEST_F(VxrOutConvert, QuotesAndLineEndsOfTextsNeverEndTheirField) {
     const int16_t said = ATT_SYMB_DETAIL(cb_, 1, 5, 3.5, 1.0, 0.0, BPNT_LB, 0);
     const std::string text = "ab\"cd,EF", composite = "x\r\n\"y";
@@ -284,6 +293,118 @@ TEST_F(VxrOutConvert, AContourMemberPastTheOldCeilingIsWrittenOnce) {
     const auto sets = std::find(lines.begin(), lines.end(), "SETS, 0, \"等高線\"");
     ASSERT_NE(sets, lines.end());
     EXPECT_EQ(std::count(sets, lines.end(), std::string("CONTAS")), 1);
+}
+
+// An image whose path no line holds whole (more bytes than a quoted field's
+// 127, a double quote, or the image's numbers taking the line past 255
+// bytes) is never cut: the conversion fails with 1203, the target stays as
+// it was, and the log names the path.
+TEST_F(VxrOutConvert, AnImagePathNoLineHoldsFailsTheConversion) {
+    auto path = [](size_t n) { return "C:\\" + std::string(n - 7, 'P') + ".BMP"; };
+    const struct {
+        std::string path;
+        bool background;
+        double wide;  // scales and clip angle
+        const char* logged;
+    } cases[] = {
+        {path(128), false, 1, "VXR: PIMG: an image path of 128 bytes does not fit its line"},
+        {path(200), false, 1, "VXR: PIMG: an image path of 200 bytes does not fit its line"},
+        {path(127), false, 1e18, "VXR: PIMG: an image path of 127 bytes does not fit its line"},
+        {"C:\\A\"B.BMP", false, 1, "VXR: PIMG: an image path of 10 bytes does not fit its line"},
+        {path(240), true, 1, "VXR: BIMG: an image path of 240 bytes does not fit its line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        Fresh();
+        PutLine(Line(1, 0), 0, 0, 1, 1);
+        if (c.background) {
+            DB_BACKIMG_PUT(cb_, c.path, 100, 200, 0, 1, 2, 3);
+        } else {
+            image_rec img{PKD_BITMAP, 1, 1, 0, 640, 480};
+            img.clip.clip_kind = RECT_Clip;
+            img.clip.rect = {1, 2, 30, 40, c.wide};
+            img.sclh = img.sclw = img.ang = c.wide;
+            std::memcpy(img.path, c.path.data(), c.path.size());
+            Put(img);
+        }
+        ASSERT_TRUE(win::WriteFileAtomic("C:\\OUT\\X.VXR", "old"));
+        const size_t logged = Log().size();
+        EXPECT_EQ(Convert(), XDRFCNV::DXFOUT_ERROR_BREAKDOWN);
+        EXPECT_EQ(Target(), "old");
+        const std::string log = Log().substr(logged);
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_NE(log.find("CODE,Q915,1203\r\n"), std::string::npos) << log;
+    }
+    // The longest path that fits, with a comma, is written whole.
+    Fresh();
+    image_rec img{PKD_BITMAP, 1, 1, 0, 640, 480};
+    img.clip.clip_kind = NON_Clip;
+    const std::string fits = "C:\\" + std::string(118, 'P') + ",1.BMP";
+    std::memcpy(img.path, fits.data(), fits.size());
+    Put(img);
+    ASSERT_EQ(Convert(), 0);
+    EXPECT_EQ(Starting(Output(), "PIMG,"),
+              Lines{"PIMG,\"" + fits + "\",640,480,0,0,0,0,0.00000,0.00000,0.00000,-1,0,0,0,0,0.0"});
+}
+
+// A contour set that lists a member again writes it again where it lists it,
+// and what it writes again counts against the conversion's bound, as what
+// line symbols expand to does: within the bound the file is whole, past it
+// the conversion fails and the target stays as it was.
+TEST_F(VxrOutConvert, MembersAContourSetListsAgainCountAgainstTheBound) {
+    std::vector<coord_rec> points;
+    for (int i = 0; i < 50; ++i) points.push_back({static_cast<double>(i), 0});
+    const int32_t poly =
+        Put(poly_rec{PKD_POLY, 1, 1, Line(1, 0), 0}, points.data(), points.size() * sizeof(coord_rec));
+    ContourSet(1, std::vector<int32_t>(10, poly));
+    ContourSet(1, poly);  // an earlier set wrote it: written again too
+    ASSERT_TRUE(win::WriteFileAtomic("C:\\OUT\\X.VXR", "old"));
+    ASSERT_EQ(Convert(), 0);
+    const std::string whole = Target();
+    const Lines lines = Split(whole);
+    EXPECT_EQ(Starting(lines, "POLYS").size(), 11u);
+    EXPECT_EQ(Starting(lines, "SETS").size(), 2u);
+    // Each write again: POLYS, the 50 points, POLYE.
+    const auto polys = std::find(lines.begin(), lines.end(), "POLYS");
+    const auto polye = std::find(polys, lines.end(), "POLYE");
+    int64_t block = 0;
+    for (auto l = polys; l <= polye; ++l) block += static_cast<int64_t>(l->size()) + 2;
+    ASSERT_EQ(polye - polys, 51);
+    const struct {
+        int64_t lines, bytes;
+        int32_t code;
+    } cases[] = {
+        {10 * 52, 0, 0},
+        {10 * 52 - 1, 0, XDRFCNV::DXFOUT_ERROR_BREAKDOWN},
+        {0, 10 * block, 0},
+        {0, 10 * block - 1, XDRFCNV::DXFOUT_ERROR_BREAKDOWN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lines) + " lines, " + std::to_string(c.bytes) + " bytes");
+        ASSERT_TRUE(win::WriteFileAtomic("C:\\OUT\\X.VXR", "old"));
+        const size_t logged = Log().size();
+        VXROUT_LIMITS_SET(c.lines, c.bytes);
+        EXPECT_EQ(Convert(), c.code);
+        VXROUT_LIMITS_SET(0, 0);
+        EXPECT_EQ(Target(), c.code == 0 ? whole : "old");
+        if (c.code != 0) {
+            EXPECT_NE(Log().find("wrote its members past the bound", logged), std::string::npos);
+        }
+    }
+}
+
+// A draft of some 340 KB: a polyline of 20,000 points that one set lists 4,000
+// times would make 80 million lines (1.6 GB); the conversion's own bound
+// stops it.
+TEST_F(VxrOutConvert, ASetListingALargeMemberThousandsOfTimesStopsAtTheBound) {
+    std::vector<coord_rec> points;
+    for (int i = 0; i < 20000; ++i) points.push_back({static_cast<double>(i), static_cast<double>(i % 7)});
+    const int32_t poly =
+        Put(poly_rec{PKD_POLY, 1, 1, Line(1, 0), 0}, points.data(), points.size() * sizeof(coord_rec));
+    ContourSet(1, std::vector<int32_t>(4000, poly));
+    ASSERT_TRUE(win::WriteFileAtomic("C:\\OUT\\X.VXR", "old"));
+    EXPECT_EQ(Convert(), XDRFCNV::DXFOUT_ERROR_BREAKDOWN);
+    EXPECT_EQ(Target(), "old");
 }
 
 }  // namespace

@@ -82,6 +82,12 @@ protected:
         return Split(out);
     }
     static std::vector<std::string> Split(const std::string& out) { return karvo_testing::CrlfLines(out); }
+    // The converter log ("" before anything was logged in this process).
+    static std::string Log() {
+        std::string bytes;
+        win::ReadWholeFile(LOG_FILE_NAME(), bytes);
+        return bytes;
+    }
     static std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& key) {
         std::vector<std::string> found;
         for (const auto& l : lines)

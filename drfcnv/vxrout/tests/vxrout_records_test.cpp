@@ -1,5 +1,6 @@
 // The VXR writer's record groups: layers, leaders, the attribute records and
-// their state, images, layers of the header.
+// their state, images, layers of the header, names, image paths and texts
+// kept within what their fields hold.
 #include <cmath>
 #include <cstring>
 
@@ -173,6 +174,113 @@ TEST_F(VxrOutDraft, ImagesWithEachClipKind) {
         EXPECT_EQ(out, std::string("PIMG,C:\\IMG\\写真.TIF,100,80,1,0,0,0,1.50000,2.00000,0.25000,") +
                            c.clip + "\r\n");
     }
+}
+
+// A name stands unquoted before the numbers of its record: a comma or a
+// quote in it would move them, so each becomes its full-width form and a
+// line end is dropped (logged); blanks stay; a name longer than the oldest
+// readers' field (79 bytes) is cut at a character start (logged), and the
+// numbers are always whole.
+TEST_F(VxrOutDraft, NamesNeverMoveTheNumbersOfTheirRecord) {
+    const std::string long_name = std::string(78, 'N') + "表X";  // the cut falls inside 表
+    const struct {
+        std::string name;
+        std::string written;
+        const char* logged;
+    } cases[] = {
+        {"Plan A 1", "Plan A 1", nullptr},
+        {"Plan,A 1", "Plan，A 1", "a name's comma, quote or line end was replaced"},
+        {"a\"b\r\nc", "a”bc", "a name's comma, quote or line end was replaced"},
+        {long_name, std::string(78, 'N'), "a name was cut to 78 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        SET_GNAME_EX(cb_, 0, c.name);
+        SET_PFRAME(cb_, 0, 0, 1189, 841);
+        DEF_LAYER_EX(cb_, 2, c.name, 1, 0, 0, lay_trans{10, 20, 500, 500, 0.5, 1, 1, 3, 4});
+        const size_t logged = Log().size();
+        std::string out;
+        VXROUT_CAPTURE(&out);
+        ZUMEN_JOHO_GET_WRITE(cb_);
+        LAY_GET_WRITE(cb_);
+        VXROUT_CAPTURE(nullptr);
+        const Lines lines = Split(out);
+        EXPECT_EQ(Starting(lines, "ZUMEN,"),
+                  Lines{"ZUMEN," + c.written + ",0.00000,0.00000,1189.00000,841.00000"});
+        EXPECT_EQ(
+            Starting(lines, "LAY,2,"),
+            Lines{"LAY,2," + c.written + ",10.00000,20.00000,0.5000000000,2.00000,2.00000,3.00000,4.00000"});
+        const std::string log = Log().substr(logged);
+        if (c.logged) {
+            EXPECT_NE(log.find(std::string("VXR: ZUMEN: ") + c.logged), std::string::npos) << log;
+            EXPECT_NE(log.find(std::string("VXR: LAY: ") + c.logged), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log, "");
+        }
+    }
+}
+
+// A path stays as it is: a path with a comma is quoted (every reader of
+// image records reads a quoted field), blanks stay, and the clip's values
+// come whole.
+TEST_F(VxrOutDraft, ImagePathsAreWrittenWholeAndQuotedWhenTheyHoldAComma) {
+    const std::string longest = "C:\\" + std::string(118, 'P') + ",1.BMP";  // 127 bytes
+    ASSERT_EQ(longest.size(), 127u);
+    const struct {
+        std::string path, field;
+    } cases[] = {
+        {"C:\\IMG\\A.TIF", "C:\\IMG\\A.TIF"},
+        {"C:\\My Pictures\\back 1.bmp", "C:\\My Pictures\\back 1.bmp"},
+        {"C:\\My Pictures\\paste,2.bmp", "\"C:\\My Pictures\\paste,2.bmp\""},
+        {longest, "\"" + longest + "\""},
+    };
+    for (const auto& c : cases) {
+        image_rec img{};
+        img.pkd = PKD_BITMAP;
+        img.dx = 640;
+        img.dy = 480;
+        img.sclh = img.sclw = 1;
+        img.clip.clip_kind = RECT_Clip;
+        img.clip.rect = {1, 2, 30, 40, 0.125};
+        std::memcpy(img.path, c.path.data(), c.path.size());
+        std::string out;
+        VXROUT_CAPTURE(&out);
+        PASTIMAGEGETWRITE(img);
+        VXROUT_CAPTURE(nullptr);
+        EXPECT_EQ(out,
+                  "PIMG," + c.field + ",640,480,0,0,0,0,1.00000,1.00000,0.00000,0,1,2,30,40,0.12500\r\n");
+        DB_BACKIMG_PUT(cb_, c.path, 100, 200, 0, 1, 2, 3);
+        out.clear();
+        VXROUT_CAPTURE(&out);
+        BACKIMAGEGETWRITE(cb_);
+        VXROUT_CAPTURE(nullptr);
+        EXPECT_EQ(out, "BIMG," + c.field + ",100,200,0,1,2,3\r\n");
+    }
+}
+
+// A text longer than a quoted field (127 bytes) is cut at a character start,
+// not its line: the closing quote, and with it the record, stays.
+TEST_F(VxrOutDraft, TextsAreCutAtWhatAQuotedFieldHolds) {
+    const int16_t said = ATT_SYMB_DETAIL(cb_, 1, 5, 3.5, 1.0, 0.0, BPNT_LB, 0);
+    std::string a200;
+    for (int i = 0; i < 100; ++i) a200 += "あ";
+    const struct {
+        std::string text, written;
+    } cases[] = {
+        {std::string(81, 'x'), std::string(81, 'x')},
+        {std::string(127, 'x'), std::string(127, 'x')},
+        {std::string(300, 'x'), std::string(127, 'x')},
+        {a200, a200.substr(0, 126)},
+    };
+    const size_t logged = Log().size();
+    for (const auto& c : cases) {
+        const int32_t p =
+            Put(cSymbol_rec{PKD_CSTRING, 1, 1, said, 1, 2, 0, static_cast<int16_t>(c.text.size())},
+                c.text.data(), c.text.size());
+        EXPECT_EQ(Starting(Groups({p}), "CMOJI,"), Lines{"CMOJI,1.00000,2.00000,\"" + c.written + "\""})
+            << c.text.size();
+    }
+    EXPECT_NE(Log().find("VXR: a text longer than 127 bytes was cut: ", logged), std::string::npos) << Log();
 }
 
 TEST_F(VxrOutDraft, LayersOfScaleZeroAreNotScaled) {

@@ -1,5 +1,6 @@
 // The VXR writer's curves, filled and hatched areas, symbol patterns and line
-// symbols with the bound on what they expand to.
+// symbols with the bound on what they expand to, and the lines of line
+// symbols the seat lacks, left out and counted.
 #include <algorithm>
 #include <cmath>
 
@@ -215,7 +216,37 @@ TEST_F(VxrOutSeats, LineSymbolsRepeatTheirPatternAndCutItAtTheEnd) {
 TEST_F(VxrOutSeats, LineSymbolsOfWidthZeroOrUnknownNumbers) {
     const Lines zero = Groups({PutLine(Line(1, -2), 0, 0, 12, 0)});
     EXPECT_EQ(Starting(zero, "LINE"), Lines{"LINE,1.00000,0.00000,4.00000,0.00000"}) << "written once";
+    const size_t logged = Log().size();
     EXPECT_EQ(Groups({PutLine(Line(1, -8), 0, 0, 12, 0)}), Lines{"SOU,1"}) << "not in the seat: left out";
+    EXPECT_NE(Log().find("VXR: line symbol 8 is not in the line-symbol seat: its lines are left out", logged),
+              std::string::npos)
+        << Log();
+}
+
+// The lines of line symbols the seat lacks are left out of the file: each
+// symbol's reason is logged once, and the conversion's count of what it left
+// out at its end; the rest of the file is whole and the conversion succeeds.
+TEST_F(VxrOutSeats, LinesWhoseLineSymbolTheSeatLacksAreCounted) {
+    PutLine(Line(1, -8), 0, 0, 12, 0);
+    PutLine(Line(1, 0), 0, 10, 100, 10);
+    PutLine(Line(1, -8), 0, 20, 12, 20);
+    PutLine(Line(1, -9), 0, 30, 12, 30);
+    const size_t logged = Log().size();
+    int32_t rtn = -1;
+    VXROUTCONVERTMAIN(cb_, "C:\\OUT\\L.VXR", rtn);
+    ASSERT_EQ(rtn, 0);
+    std::string bytes;
+    win::ReadWholeFile("C:\\OUT\\L.VXR", bytes);
+    EXPECT_EQ(Starting(Split(bytes), "LINE"), Lines{"LINE,0.00000,10.00000,100.00000,10.00000"});
+    const std::string log = Log().substr(logged);
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("VXR: line symbol 8 is not in the line-symbol seat"), 1u) << log;
+    EXPECT_EQ(count("VXR: line symbol 9 is not in the line-symbol seat"), 1u) << log;
+    EXPECT_EQ(count("VXR: kind 2 not written: 3\r\n"), 1u) << log;
 }
 
 // The lines of the line-symbol groups of a file, and their bytes with

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "dbcstext/dbcstext.h"
@@ -21,6 +22,10 @@ Draft* Dirty(DBCB& cb) {
     if (d) d->dirty = true;
     return d;
 }
+
+// The number of the first font a draft registers (the maker fonts' numbers
+// lie below it).
+constexpr int32_t kFirstFont = 102;
 
 void CopyName(char* dst, size_t n, std::string_view src) {
     std::memset(dst, 0, n);
@@ -480,13 +485,19 @@ void DB_GETQOBFONTINFOMATION(DBCB& cb, int16_t font, int16_t& hankaku, std::stri
 }
 int16_t DB_PUTQOBFONTINFOMATION(DBCB& cb, int16_t hankaku, std::string_view name1, std::string_view name2) {
     Draft* d = DraftOf(cb);
-    if (!d) return -1;
-    for (const auto& [n, f] : d->fonts)
-        if (f.hankaku == hankaku && f.name1 == name1 && f.name2 == name2) return n;
-    int16_t n = d->fonts.empty() ? 102 : static_cast<int16_t>(d->fonts.rbegin()->first + 1);
-    d->fonts[n] = {hankaku, std::string(name1), std::string(name2)};
+    if (!d) return DB_FONT_NO_DRAFT;
+    draftdb::FontKey key{hankaku, std::string(name1), std::string(name2)};
+    const auto known = d->font_numbers.find(key);
+    if (known != d->font_numbers.end()) return known->second;
+    // The next number after the highest; a font number never wraps.
+    const int32_t n =
+        d->fonts.empty() ? kFirstFont : std::max<int32_t>(kFirstFont, d->fonts.rbegin()->first + 1);
+    if (n > INT16_MAX) return DB_FONT_TABLE_FULL;
+    const auto number = static_cast<int16_t>(n);
+    d->fonts[number] = {hankaku, std::get<1>(key), std::get<2>(key)};
+    d->font_numbers.emplace(std::move(key), number);
     d->dirty = true;
-    return n;
+    return number;
 }
 void DB_GETQOBFONTTABLE(DBCB& cb, int16_t, int16_t& count, QOBFONT_REC table[100]) {
     count = 0;

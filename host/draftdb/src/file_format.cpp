@@ -262,6 +262,9 @@ bool ReadTables(std::string_view b, Draft& d) {
         if (!i.pod(key) || !i.pod(f.hankaku) || !i.str(f.name1) || !i.str(f.name2)) return false;
         d.fonts[key] = std::move(f);
     }
+    // Each font by its names, at its lowest number (a file may list a font twice).
+    for (const auto& [key, f] : d.fonts)
+        d.font_numbers.emplace(draftdb::FontKey{f.hankaku, f.name1, f.name2}, key);
     return i.done();
 }
 

@@ -520,6 +520,40 @@ TEST_F(DraftTest, HeaderLayersTablesAndModePersist) {
     EXPECT_FALSE(DB_STRINGARRANGERTN(cb, full, ch, h, w8, x, y));
 }
 
+// Font numbers run from 102 to 32767: the 32,667th distinct font is refused
+// with a code, never given a wrapped number, and every font registered keeps
+// its number and names, also after the draft is saved and opened again.
+TEST_F(DraftTest, AFullFontTableRefusesTheNextFontAndKeepsItsFonts) {
+    Create();
+    auto name = [](int i) { return "F" + std::to_string(i); };
+    constexpr int kFonts = 32767 - 102 + 1;
+    for (int i = 0; i < kFonts; ++i)
+        ASSERT_EQ(DB_PUTQOBFONTINFOMATION(cb, 1, name(i), name(i)), 102 + i) << i;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "open" : "reopened");
+        EXPECT_EQ(DB_PUTQOBFONTINFOMATION(cb, 1, "ONE MORE", "ONE MORE"), DB_FONT_TABLE_FULL);
+        // A font already there is found whatever the table holds; the same
+        // names with another half-width flag are another font.
+        EXPECT_EQ(DB_PUTQOBFONTINFOMATION(cb, 1, name(7), name(7)), 109);
+        EXPECT_EQ(DB_PUTQOBFONTINFOMATION(cb, 0, name(7), name(7)), DB_FONT_TABLE_FULL);
+        for (const int16_t font : {int16_t{102}, int16_t{20000}, int16_t{32767}}) {
+            int16_t hankaku = 0, err = 1;
+            std::string n1, n2;
+            DB_GETQOBFONTINFOMATION(cb, font, hankaku, n1, n2, err);
+            EXPECT_EQ(err, 0) << font;
+            EXPECT_EQ(n2, name(font - 102)) << font;
+        }
+        // Where a wrapped number would land: nothing.
+        int16_t hankaku = 0, err = 0;
+        std::string n1, n2;
+        DB_GETQOBFONTINFOMATION(cb, INT16_MIN, hankaku, n1, n2, err);
+        EXPECT_NE(err, 0);
+        Reopen();
+    }
+    DBCB none{};
+    EXPECT_EQ(DB_PUTQOBFONTINFOMATION(none, 1, "A", "A"), DB_FONT_NO_DRAFT);
+}
+
 TEST_F(DraftTest, BrokenOrMissingFilesAreRefusedAndAFailedSaveKeepsTheOldDraft) {
     EXPECT_EQ(DB_OPEN_LONG(cb, "C:\\NONE.DRF"), draftdb::kNotFound);
     root.WriteFile("drives/c/JUNK.DRF", "not a draft at all");

@@ -4,7 +4,9 @@
 // of the current-generation library reads into the primitives its records
 // stand for; a file that unfolds a symbol past the bound and a draft whose
 // part inserts itself fail with 1203 and leave the target as it was; a text
-// with a quote and a layer of scale 0 come back whole.
+// with a quote, a layer of scale 0, names and image paths with commas and
+// blanks, clips and long texts come back whole (or as said); an image path
+// no line holds fails the conversion; lines left out are counted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "draftdb/draftdb.h"
@@ -128,7 +132,7 @@ TEST_F(KarvoConvertVxr, RoundTripSettlesAfterOneRound) {
     // The first round: what comes back in another form.
     VxrFigures first = Figures(files[0]), second = Figures(files[1]);
     // 1. The drawing name of ZUMEN without its padding blanks (the reader
-    //    removes every blank of that record).
+    //    removes the blanks at the end of the name).
     ASSERT_FALSE(first.header.empty());
     std::string& zumen = first.header[2];
     ASSERT_EQ(Keyword(zumen), "ZUMEN");
@@ -384,6 +388,207 @@ TEST_F(KarvoConvertVxr, ALayerOfScaleZeroComesBackUnscaled) {
     EXPECT_NE(written.find("LAY,7,One,0.00000,0.00000,0.0000000000,1.00000,1.00000,0.00000,0.00000\r\n"),
               std::string::npos)
         << written;
+}
+
+// The bytes of a record of the draft from its kind on, and its following
+// bytes; the records of one kind in draft order.
+std::vector<std::string> RecordsOf(DBCB& cb, int16_t kind) {
+    std::vector<std::string> out;
+    DB_HEAD(cb);
+    int32_t id = 0;
+    for (int16_t st = DB_RTN(cb, id); st != 1; DB_SKP(cb), st = DB_RTN(cb, id)) {
+        int32_t n = 0;
+        DB_REST_RECORD(cb, n);
+        std::string bytes(static_cast<size_t>(n), '\0');
+        DB_GET(cb, bytes.data(), n);
+        int16_t k = 0;
+        if (n >= 2) std::memcpy(&k, bytes.data(), 2);
+        if (st == 0 && k == kind) out.push_back(bytes);
+    }
+    return out;
+}
+
+template <typename T>
+T As(const std::string& bytes) {
+    T t{};
+    std::memcpy(&t, bytes.data(), std::min(sizeof t, bytes.size()));
+    return t;
+}
+
+// An image record's values after its head (layer, leaf and attribute id are
+// the reader's), the clip's by its kind, as a text.
+std::string Image(const std::string& bytes) {
+    const auto r = As<image_rec>(bytes);
+    std::ostringstream out;
+    out << r.dx << " " << r.dy << " clip " << r.clip.clip_kind;
+    if (r.clip.clip_kind == RECT_Clip)
+        out << " " << r.clip.rect.x0 << " " << r.clip.rect.y0 << " " << r.clip.rect.w << " " << r.clip.rect.h
+            << " " << r.clip.rect.ang;
+    if (r.clip.clip_kind == CIRC_Clip)
+        out << " " << r.clip.circ.x0 << " " << r.clip.circ.y0 << " " << r.clip.circ.r0;
+    out << " mono " << +r.mono << " rgb " << +r.R << " " << +r.G << " " << +r.B << " scale " << r.sclh << " "
+        << r.sclw << " ang " << r.ang << " path " << r.path;
+    return out.str();
+}
+
+// A draft of what names, paths and texts hold that a line or a field could
+// take for syntax: a drawing name and a layer name with a comma and blanks,
+// a layer with blanks only, a background image and pasted images whose paths
+// hold blanks and a comma, each clip kind (the rectangle turned by 0.125),
+// and composite texts of 81 to 300 bytes.
+class KarvoConvertVxrFields : public KarvoConvertVxr {
+protected:
+    void MakeDraft(const fs::path& draft) {
+        DBCB cb{};
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, draft.string(), 0), 0);
+        SET_GNAME_EX(cb, 0, "Plan,A 1");
+        SET_PFRAME(cb, 0, 0, 1189, 841);
+        DEF_LAYER(cb, 1, "LAYER001", 1, 0, lay_trans{0, 0, 1000, 1000, 0, 1, 1, 0, 0});
+        DEF_LAYER_EX(cb, 2, "Road,West", 1, 0, 0, lay_trans{10, 20, 500, 250, 0.5, 1, 1, 3, 4});
+        DEF_LAYER_EX(cb, 3, "Road East", 1, 0, 0, lay_trans{1, 2, 1000, 1000, 0, 1, 1, 0, 0});
+        DB_BACKIMG_PUT(cb, "C:\\My Pictures\\back,1.bmp", 100, 200, 0, 1, 2, 3);
+        const struct {
+            const char* path;
+            int16_t clip;
+        } images[] = {{"C:\\My Pictures\\paste,2.bmp", NON_Clip},
+                      {"C:\\My Pictures\\clip 3.bmp", RECT_Clip},
+                      {"C:\\写真\\表,4.bmp", CIRC_Clip}};
+        for (const auto& i : images) {
+            image_rec img{PKD_BITMAP, 1, 1, 0, 640, 480};
+            img.clip.clip_kind = i.clip;
+            if (i.clip == RECT_Clip) img.clip.rect = {1, 2, 30, 40, 0.125};
+            if (i.clip == CIRC_Clip) img.clip.circ = {5, 6, 7};
+            img.mono = 1;
+            img.R = 9;
+            img.sclh = 1.5;
+            img.sclw = 2;
+            img.ang = 0.25;
+            std::memcpy(img.path, i.path, std::strlen(i.path));
+            Put(cb, &img, sizeof img);
+        }
+        std::string a100;
+        for (int i = 0; i < 100; ++i) a100 += "あ";
+        const int16_t said = ATT_SYMB_DETAIL(cb, 1, 0, 3.5, 1.0, 0.0, BPNT_LB, 0);
+        for (const std::string& text :
+             {std::string(81, 'x'), std::string(127, 'y'), a100, std::string(300, 'z')}) {
+            const cSymbol_rec head{PKD_CSTRING, 1, 1, said, 10, 20, 0, static_cast<int16_t>(text.size())};
+            Put(cb, &head, sizeof head, text.data(), text.size());
+        }
+        ASSERT_EQ(DB_CLOSE(cb), 0);
+    }
+    static void Put(DBCB& cb, const void* rec, size_t n, const void* more = nullptr, size_t m = 0) {
+        DB_EOF(cb);
+        DB_PUT(cb, rec, static_cast<int32_t>(n));
+        if (m > 0) DB_PUT(cb, more, static_cast<int32_t>(m));
+        DB_SKP(cb);
+    }
+};
+
+TEST_F(KarvoConvertVxrFields, NamesPathsClipsAndLongTextsComeBackElementByElement) {
+    const fs::path draft = root_.path() / "misc.drf", vxr = root_.path() / "misc.vxr",
+                   back = root_.path() / "misc2.drf";
+    MakeDraft(draft);
+    ASSERT_EQ(Run({"convert", "draft2vxr", draft.string(), vxr.string()}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "vxr2draft", vxr.string(), back.string()}), 0) << out_;
+    DBCB a{}, b{};
+    ASSERT_EQ(DB_OPEN_LONG(a, draft.string()), 0);
+    ASSERT_EQ(DB_OPEN_LONG(b, back.string()), 0);
+
+    // The drawing: its name, each comma its full-width form, and its frame.
+    std::string name;
+    ASSERT_TRUE(GET_GNAME_EX(b, 0, name));
+    EXPECT_EQ(name, "Plan，A 1");
+    double fa[4], fb[4];
+    GET_PFRAME(a, fa[0], fa[1], fa[2], fa[3]);
+    GET_PFRAME(b, fb[0], fb[1], fb[2], fb[3]);
+    EXPECT_TRUE(std::equal(fa, fa + 4, fb));
+    // The layers: their names so, their transforms whole.
+    for (const auto& [layer, expected] :
+         {std::pair<int16_t, std::string>{2, "Road，West"}, {3, "Road East"}}) {
+        std::string na, nb;
+        int16_t colour, group, kei, ra = 1, rb = 1;
+        lay_trans ta{}, tb{};
+        REP_LAYER_EX(a, layer, na, colour, group, kei, ta, ra);
+        REP_LAYER_EX(b, layer, nb, colour, group, kei, tb, rb);
+        ASSERT_EQ(ra, 0);
+        ASSERT_EQ(rb, 0) << layer;
+        EXPECT_EQ(nb, expected);
+        const double va[] = {ta.x0, ta.y0, ta.SXF, ta.SYF, ta.A, ta.dx, ta.dy};
+        const double vb[] = {tb.x0, tb.y0, tb.SXF, tb.SYF, tb.A, tb.dx, tb.dy};
+        for (size_t i = 0; i < std::size(va); ++i) EXPECT_EQ(va[i], vb[i]) << layer << " value " << i;
+    }
+    // The background image.
+    std::string pa, pb;
+    int32_t dxa = 0, dya = 0, dxb = 0, dyb = 0;
+    uint8_t ma = 0, Ra = 0, Ga = 0, Ba = 0, mb = 0, Rb = 0, Gb = 0, Bb = 0;
+    ASSERT_TRUE(DB_BACKIMG_GET(a, pa, dxa, dya, ma, Ra, Ga, Ba));
+    ASSERT_TRUE(DB_BACKIMG_GET(b, pb, dxb, dyb, mb, Rb, Gb, Bb));
+    EXPECT_EQ(std::tie(pa, dxa, dya, ma, Ra, Ga, Ba), std::tie(pb, dxb, dyb, mb, Rb, Gb, Bb));
+    EXPECT_EQ(pb, "C:\\My Pictures\\back,1.bmp");
+    // The pasted images: every byte of each record after its head (layer,
+    // leaf and attribute id are the reader's).
+    const auto ia = RecordsOf(a, PKD_BITMAP), ib = RecordsOf(b, PKD_BITMAP);
+    ASSERT_EQ(ia.size(), 3u);
+    ASSERT_EQ(ib.size(), ia.size());
+    for (size_t i = 0; i < ia.size(); ++i) EXPECT_EQ(Image(ia[i]), Image(ib[i]));
+    // The composite texts, whole to 127 bytes, cut there at a character start.
+    const auto ta = RecordsOf(a, PKD_CSTRING), tb = RecordsOf(b, PKD_CSTRING);
+    ASSERT_EQ(ta.size(), 4u);
+    ASSERT_EQ(tb.size(), ta.size());
+    for (size_t i = 0; i < ta.size(); ++i) {
+        const std::string text = ta[i].substr(sizeof(cSymbol_rec));
+        const size_t kept = text.size() <= 127 ? text.size() : text[0] == 'z' ? 127 : 126;
+        EXPECT_EQ(tb[i].substr(sizeof(cSymbol_rec)), text.substr(0, kept)) << i;
+        EXPECT_EQ(+As<cSymbol_rec>(tb[i]).X, 10) << i;
+    }
+    DB_CLOSE(a);
+    DB_CLOSE(b);
+}
+
+// A path no line holds whole is never cut: the conversion fails with 1203
+// and says why, and the target stays as it was.
+TEST_F(KarvoConvertVxrFields, AnImagePathTooLongForItsLineFailsTheConversion) {
+    const fs::path draft = root_.path() / "long.drf", vxr = root_.path() / "long.vxr";
+    {
+        DBCB cb{};
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, draft.string(), 0), 0);
+        DEF_LAYER(cb, 1, "LAYER001", 1, 0, lay_trans{0, 0, 1000, 1000, 0, 1, 1, 0, 0});
+        image_rec img{PKD_BITMAP, 1, 1, 0, 640, 480};
+        img.clip.clip_kind = RECT_Clip;
+        img.clip.rect = {1, 2, 30, 40, 0.125};
+        const std::string path = "C:\\" + std::string(193, 'P') + ".BMP";  // 200 bytes
+        std::memcpy(img.path, path.data(), path.size());
+        Put(cb, &img, sizeof img);
+        ASSERT_EQ(DB_CLOSE(cb), 0);
+    }
+    std::ofstream(vxr, std::ios::binary) << "old";
+    EXPECT_EQ(Run({"convert", "draft2vxr", draft.string(), vxr.string()}), 1) << out_;
+    EXPECT_NE(out_.find("result 1203 DXFOUT_ERROR_BREAKDOWN\n"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("message: " +
+                        sjis::ToUtf8("画像ファイルのパスがVXRの行に収まらないためVXR変換を中止しました。")),
+              std::string::npos)
+        << out_;
+    EXPECT_EQ(ReadAll(vxr), "old");
+    EXPECT_NE(ReadAll(LogFile(root_)).find("VXR: PIMG: an image path of 200 bytes does not fit its line"),
+              std::string::npos);
+}
+
+// A file of a line of a line symbol the seat lacks and a plain line: the
+// first is left out of the file written back, and the user is told how many.
+TEST_F(KarvoConvertVxr, ALineWhoseLineSymbolTheSeatLacksIsLeftOutAndCounted) {
+    const fs::path vxr = root_.path() / "lsym99.vxr", drf = root_.path() / "lsym99.drf",
+                   again = root_.path() / "again.vxr";
+    std::ofstream(vxr, std::ios::binary)
+        << "VER,1.03\r\nSEN,-99\r\nLINE,0,0,100,0\r\nSEN,0\r\nLINE,0,10,100,10\r\n";
+    ASSERT_EQ(Run({"convert", "vxr2draft", vxr.string(), drf.string()}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "draft2vxr", drf.string(), again.string()}), 0) << out_;
+    EXPECT_NE(out_.find("result 0 OK\nnot written: kind 2: 1\n"), std::string::npos) << out_;
+    const auto lines = Lines(ReadAll(again));
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return Keyword(l) == "LINE"; }),
+        1);
+    EXPECT_NE(ReadAll(LogFile(root_)).find("VXR: line symbol 99 is not in the line-symbol seat"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -197,8 +197,12 @@ int16_t DB_REP_LWIDTHMAX(DBCB& cb);
 // err := 0 when the font is known.
 void DB_GETQOBFONTINFOMATION(DBCB& cb, int16_t font, int16_t& hankaku, std::string& name1, std::string& name2,
                              int16_t& err);
-// Registers a font (numbers from 102 on); an equal registration gives the
-// same number.
+// Registers a font (numbers from 102 on, up to 32767: 32,666 fonts); an
+// equal registration gives the same number. A font the draft cannot take is
+// refused with a negative code: DB_FONT_TABLE_FULL once the numbers are
+// used up, DB_FONT_NO_DRAFT without an open draft.
+constexpr int16_t DB_FONT_NO_DRAFT = -1;
+constexpr int16_t DB_FONT_TABLE_FULL = -2;
 int16_t DB_PUTQOBFONTINFOMATION(DBCB& cb, int16_t hankaku, std::string_view name1, std::string_view name2);
 // The fonts known to the draft (maker fonts, then registered ones), at most
 // 100 entries.

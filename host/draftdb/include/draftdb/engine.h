@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -201,6 +202,8 @@ struct Font {
     int16_t hankaku = 1;
     std::string name1, name2;
 };
+// What tells registered fonts apart: the half-width flag and both names.
+using FontKey = std::tuple<int16_t, std::string, std::string>;
 
 struct BackImage {
     std::string path;
@@ -241,6 +244,7 @@ struct Draft {
     std::array<bool, EX_MAX_COLOR> fill_set{};
     std::vector<std::pair<float, uint8_t>> widths;  // width numbers 1..16
     std::map<int16_t, Font> fonts;                  // fonts the draft registered
+    std::map<FontKey, int16_t> font_numbers;        // the lowest number of each font
     BackImage back;
     int16_t past_images = 0;
     TransformMemo transform_memo;  // the transform the point conversions used last

@@ -1,0 +1,136 @@
+// The VXR reader takes back what writers write: a drawing name with blanks
+// inside, image paths with blanks and (quoted) commas, images clipped by a
+// circle, texts up to what a quoted field holds; and a font name the draft
+// cannot register stops the read instead of giving texts another font.
+#include "drfcnv/file_srv.h"
+#include "vxrin_fixture.h"
+
+namespace {
+using Lines = std::vector<std::string>;
+
+TEST_F(VxrInDraft, NamesAndImagePathsKeepTheirBlanksAndCommas) {
+    const struct {
+        std::string zumen, name;
+    } names[] = {
+        {"ZUMEN,Plan A 1,0,0,420,297", "Plan A 1"},
+        {"ZUMEN , Plan，A 1 , 0 , 0 , 420 , 297", "Plan，A 1"},
+        {"ZUMEN,,0,0,420,297", std::string(16, ' ')},
+    };
+    for (const auto& c : names) {
+        Fresh();
+        ASSERT_EQ(Read({c.zumen}), 0) << c.zumen;
+        std::string name;
+        ASSERT_TRUE(GET_GNAME_EX(cb_, 0, name));
+        EXPECT_EQ(name, c.name) << c.zumen;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        GET_PFRAME(cb_, x0, y0, x1, y1);
+        EXPECT_EQ(x1, 420) << c.zumen;
+        EXPECT_EQ(y1, 297) << c.zumen;
+    }
+
+    const struct {
+        std::string field, path;  // as written; as read (empty: no image)
+    } paths[] = {
+        {"C:\\My Pictures\\a 1.bmp", "C:\\My Pictures\\a 1.bmp"},
+        {"\"C:\\My Pictures\\paste,2.bmp\"", "C:\\My Pictures\\paste,2.bmp"},
+        {" \"C:\\A,B.BMP\" ", "C:\\A,B.BMP"},
+        {"\"C:\\A,B.BMP\"X", ""},  // text after the closing quote
+        {"\"C:\\A,B.BMP", ""},     // no closing quote
+    };
+    for (const auto& c : paths) {
+        SCOPED_TRACE(c.field);
+        Fresh();
+        ASSERT_EQ(Read({"BIMG," + c.field + ",100,200,1,1,2,3",
+                        "PIMG," + c.field + ",640,480,0,0,0,0,1.5,2,0.25,0,1,2,30,40,0.125"}),
+                  0);
+        std::string back;
+        int32_t dx = 0, dy = 0;
+        uint8_t mono = 0, R = 0, G = 0, B = 0;
+        const auto images = Records();
+        if (c.path.empty()) {
+            EXPECT_FALSE(DB_BACKIMG_GET(cb_, back, dx, dy, mono, R, G, B));
+            EXPECT_TRUE(images.empty());
+            continue;
+        }
+        ASSERT_TRUE(DB_BACKIMG_GET(cb_, back, dx, dy, mono, R, G, B));
+        EXPECT_EQ(back, c.path);
+        EXPECT_EQ(dy, 200);
+        ASSERT_EQ(images.size(), 1u);
+        const auto img = images[0].As<image_rec>();
+        EXPECT_STREQ(img.path, c.path.c_str());
+        EXPECT_EQ(img.dx, 640);
+        EXPECT_EQ(img.clip.clip_kind, RECT_Clip);
+        EXPECT_EQ(img.clip.rect.h, 40);
+        EXPECT_EQ(img.clip.rect.ang, 0.125);
+        EXPECT_EQ(img.sclh, 1.5);
+    }
+}
+
+TEST_F(VxrInDraft, AnImageClippedByACircleIsRead) {
+    ASSERT_EQ(Read({"PIMG,C:\\IMG\\A.BMP,640,480,1,4,5,6,1.00000,1.00000,0.50000,1,5,6,7",
+                    "PIMG,C:\\IMG\\A.BMP,640,480,1,4,5,6,1.00000,1.00000,0.50000,1,5,6"}),
+              0);
+    const auto r = Records();
+    ASSERT_EQ(r.size(), 1u);  // the second lacks its radius
+    const auto img = r[0].As<image_rec>();
+    EXPECT_EQ(img.clip.clip_kind, CIRC_Clip);
+    EXPECT_EQ(img.clip.circ.x0, 5);
+    EXPECT_EQ(img.clip.circ.y0, 6);
+    EXPECT_EQ(img.clip.circ.r0, 7);
+    EXPECT_EQ(img.ang, 0.5);
+    EXPECT_EQ(img.B, 6);
+}
+
+// A text is read to what a quoted field holds (127 bytes), cut at a
+// character start past it; one-point texts too, which are not split.
+TEST_F(VxrInDraft, TextsAreReadToWhatAQuotedFieldHolds) {
+    std::string a64;
+    for (int i = 0; i < 64; ++i) a64 += "あ";  // 128 bytes
+    const struct {
+        std::string text, read;
+    } cases[] = {
+        {std::string(81, 'x'), std::string(81, 'x')},
+        {std::string(127, 'x'), std::string(127, 'x')},
+        {std::string(128, 'x'), std::string(127, 'x')},
+        {a64, a64.substr(0, 126)},
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        ASSERT_EQ(Read({"CMOJI,1,2,\"" + c.text + "\"", "MOJI,0,0,1,0,\"" + c.text + "\""}), 0);
+        const auto r = Records();
+        ASSERT_EQ(r.size(), 2u) << c.text.size();
+        EXPECT_EQ(r[0].bytes.substr(sizeof(cSymbol_rec)), c.read) << c.text.size();
+        EXPECT_EQ(r[1].bytes.substr(sizeof(Symbol_rec)), c.read) << c.text.size();
+    }
+}
+
+// The draft numbers its fonts up to 32767. A font name past them is refused:
+// the texts after it would take a font that is not theirs, so the read stops
+// there with 1203 and the log says why; the texts before keep their fonts.
+TEST_F(VxrInDraft, AFontNameTheDraftCannotRegisterStopsTheRead) {
+    for (int i = 102; i < 32767; ++i) {
+        const std::string name = "Held" + std::to_string(i);
+        ASSERT_EQ(DB_PUTQOBFONTINFOMATION(cb_, 1, name, name), i);
+    }
+    std::string before;
+    win::ReadWholeFile(LOG_FILE_NAME(), before);
+    ASSERT_EQ(Read({"VER,1.03", "FONTEX,Last", "MOJI,0,0,1,0,\"last\"", "FONTEX,Held200",
+                    "MOJI,0,0,1,0,\"held\"", "FONTEX,OneTooMany", "MOJI,0,0,1,0,\"lost\"", "LINE,0,0,1,1"}),
+              1203);
+    const auto r = Records();
+    ASSERT_EQ(r.size(), 2u);
+    const int16_t expected[] = {32767, 200};
+    for (size_t i = 0; i < r.size(); ++i) {
+        int16_t pen = 0, font = 0;
+        double height = 0;
+        GET_ATT_SYMB(cb_, r[i].As<Symbol_rec>().said, pen, font, height);
+        EXPECT_EQ(font, expected[i]) << i;
+    }
+    std::string bytes;
+    win::ReadWholeFile(LOG_FILE_NAME(), bytes);
+    bytes.erase(0, before.size());
+    EXPECT_NE(bytes.find("VXR: the draft's font table is full at FONTEX,OneTooMany"), std::string::npos)
+        << bytes;
+    EXPECT_NE(bytes.find("CODE,Q915,1203\r\n"), std::string::npos) << bytes;
+}
+}  // namespace
