@@ -400,6 +400,12 @@ void SxfConverter::Report(ReportText id, ...) {
     WriteReport(row.section, std::string(row.family) + "_" + std::to_string(counters_.Next(family)), text);
 }
 
+void SxfConverter::ReportTextCut(int32_t record, const std::string& text) {
+    if (!counters_.FirstTime("TEXTCUT" + std::to_string(record))) return;
+    ReportMessage("USER", "TEXT",
+                  FormatText("文字列｢%s｣は256バイトを超える為、256バイト以内に切り詰めて出力しました。", text.c_str()));
+}
+
 void SxfConverter::ReportArrowReplaced(int draft_arrow, int code) {
     if (draft_arrow < 1 || draft_arrow > 17) return;
     if (!counters_.FirstTime("ARROW" + std::to_string(draft_arrow))) return;
