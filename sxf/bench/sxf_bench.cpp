@@ -137,8 +137,8 @@ int WriteBoundDraft(const std::string& kind) {
             leaf.line.h = {static_cast<int16_t>(PKD_Line + PKD_MEMBER_OFFSET), 1, 1, 1};
             leaf.line.xe = 1;
         } else {
-            leaf.string = {{static_cast<int16_t>(PKD_STRING + PKD_MEMBER_OFFSET), 1, 1, 1}, 5, 3, 1, 0, 0, 0, 0, 10,
-                           0, 0};
+            leaf.string.h = {static_cast<int16_t>(PKD_STRING + PKD_MEMBER_OFFSET), 1, 1, 1};  // an empty text
+            leaf.string.font = 5, leaf.string.size = 3, leaf.string.ratio = 1, leaf.string.ex = 10;
         }
         NestedParts(kind == "parts" ? "異縮尺部分図上仮部品" : "E", 8, Append(leaf));
     }
@@ -169,7 +169,8 @@ BoundRun ConvertPastTheBound(const char* destination, int format) {
         cl.format = format;
         const double t0 = Now();
         c.result = RunConversion(cl, [](const CommandLine& line) {
-            auto converter = std::make_unique<SxfConverter>(nullptr, line.source, line.destination, line.format, "", "");
+            auto converter =
+                std::make_unique<SxfConverter>(nullptr, line.source, line.destination, line.format, "", "");
             converter->MutableSettings().diff_scale_mode = 2;
             return converter;
         });
@@ -201,9 +202,11 @@ int BoundRuns() {
         std::printf("%s: a draft of %.1f KB\n", kind,
                     static_cast<double>(std::filesystem::file_size(win::MapPath(kDraft))) / 1e3);
         for (int format : {1, 2}) {
-            const BoundRun r = ConvertPastTheBound(format == 1 ? "C:\\BENCH\\B.SFC" : "C:\\BENCH\\B.P21", format);
-            std::printf("  to %s: result %d after %.2f s, peak memory %.1f MB, %s\n", format == 1 ? "SFC" : "P21",
-                        r.result, r.seconds, r.peak / 1e6, r.left ? "a file LEFT" : "no file left");
+            const BoundRun r =
+                ConvertPastTheBound(format == 1 ? "C:\\BENCH\\B.SFC" : "C:\\BENCH\\B.P21", format);
+            std::printf("  to %s: result %d after %.2f s, peak memory %.1f MB, %s\n",
+                        format == 1 ? "SFC" : "P21", r.result, r.seconds, r.peak / 1e6,
+                        r.left ? "a file LEFT" : "no file left");
         }
     }
     return 0;

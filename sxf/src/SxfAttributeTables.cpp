@@ -38,6 +38,16 @@ std::string LineTypeDescription(const LineTypeEntry& e, const char* pitch_format
     return label;
 }
 
+// Writes a stand-in record once (`code` is -1 until then); its code, 0 when
+// the library refuses it.
+int StandInCode(int& code, const std::function<int()>& write) {
+    if (code < 0) {
+        int r = write();
+        code = r > 0 ? r : 0;
+    }
+    return code;
+}
+
 const char* DraftFaceName(int32_t font, const std::string& written) {
     switch (font) {
         case 0:
@@ -77,26 +87,15 @@ int SxfConverter::WriteTableRecord(int type, void* record) {
 // feature: a record the table holds stands in, with a line for the maker.
 // The stand-in is one that was written, so that no feature names a code the
 // file does not define.
-int SxfConverter::TableCode(int result, const std::function<int()>& fallback, const char* table) {
+int SxfConverter::TableCode(int result, int (SxfConverter::*fallback)(), const char* table) {
     result = CheckLibraryResult(result);
     if (result >= 0) return result;
-    int code = fallback();
-    ReportMessage("DEVELOPER", "TABLE",
-                  FormatText("SXFライブラリが%sの登録を拒否しました(%d)。コード%dで出力します。", table,
-                             result, code));
+    int code = (this->*fallback)();
+    ReportMessage(
+        "DEVELOPER", "TABLE",
+        FormatText("SXFライブラリが%sの登録を拒否しました(%d)。コード%dで出力します。", table, result, code));
     return code;
 }
-
-// Writes a stand-in record once; its code, 0 when the library refuses it.
-namespace {
-int StandInCode(int& code, const std::function<int()>& write) {
-    if (code < 0) {
-        int r = write();
-        code = r > 0 ? r : 0;
-    }
-    return code;
-}
-}  // namespace
 
 void SxfConverter::ShowGaiji(const char* format, const E_UseGaiji& e) {
     ShowMessage(FormatText(format, e.text().c_str()), kGaijiCaption, kGaijiBoxStyle);
@@ -124,7 +123,7 @@ int SxfConverter::WriteLayerRecord(LayerEntry& e) {
                                      rec.name));
         }
     }
-    return TableCode(result, [this] { return FallbackLayerCode(); }, "レイヤ");
+    return TableCode(result, &SxfConverter::FallbackLayerCode, "レイヤ");
 }
 
 // The first layer written; before any, a generated one.
@@ -208,7 +207,7 @@ int SxfConverter::WriteLayerTable() {
                     first_layer_name_ = rec.name;
                     first_layer_code_ = result;
                 }
-                raster_layer_code_ = TableCode(result, [this] { return FallbackLayerCode(); }, "レイヤ");
+                raster_layer_code_ = TableCode(result, &SxfConverter::FallbackLayerCode, "レイヤ");
             }
         }
         return 0;
@@ -249,7 +248,7 @@ int SxfConverter::WriteColourTable() {
                 CopyName(rec.name, PaletteName(p));
                 CheckPredefColourRecord(rec);
                 e.code = TableCode(WriteTableRecord(SXF_TABLE_PREDEF_COLOUR, &rec),
-                                   [this] { return BlackColourCode(); }, "既定義色");
+                                   &SxfConverter::BlackColourCode, "既定義色");
                 if (p == 1 && black_code_ < 0 && e.code > 0) black_code_ = e.code;
             } else if (user_written < kMaxUserColours) {
                 SxfUserColourRecord rec;
@@ -258,7 +257,7 @@ int SxfConverter::WriteColourTable() {
                 CheckNoText(&rec);
                 int result = CheckLibraryResult(WriteTableRecord(SXF_TABLE_USER_COLOUR, &rec));
                 if (result >= 0) ++user_written;
-                e.code = TableCode(result, [this] { return BlackColourCode(); }, "ユーザ定義色");
+                e.code = TableCode(result, &SxfConverter::BlackColourCode, "ユーザ定義色");
             } else {
                 ReportMessage("USER", "COLOR",
                               FormatText("ユーザ定義色の最大登録件数を超える為、ユーザ定義色を登録できません"
@@ -276,14 +275,15 @@ int SxfConverter::WriteColourTable() {
             InitPredefColourRecord(rec);
             CopyName(rec.name, "blue");
             CheckPredefColourRecord(rec);
-            TableCode(WriteTableRecord(SXF_TABLE_PREDEF_COLOUR, &rec), [this] { return BlackColourCode(); },
+            TableCode(WriteTableRecord(SXF_TABLE_PREDEF_COLOUR, &rec), &SxfConverter::BlackColourCode,
                       "既定義色");
         }
         if (black_needed_) BlackColourCode();
         if (!unknown_pens_.empty()) {
-            ReportMessage("USER", "COLOR",
-                          FormatText("ペンが定義されていない図形は、層の色(層が無い時は｢%d.%s｣)で出力します。", 1,
-                                     "black"));
+            ReportMessage(
+                "USER", "COLOR",
+                FormatText("ペンが定義されていない図形は、層の色(層が無い時は｢%d.%s｣)で出力します。", 1,
+                           "black"));
         }
         return 0;
     } catch (...) {
@@ -330,7 +330,7 @@ int SxfConverter::WriteLineWidthTable() {
             } else {
                 int result = WriteWidthRecord(e.width);
                 if (result >= 0 && e.user) ++user_written;
-                e.code = TableCode(result, [this] { return ThinnestWidthCode(); }, "線幅");
+                e.code = TableCode(result, &SxfConverter::ThinnestWidthCode, "線幅");
                 if (result > 0 && thinnest_code_ < 0 && std::fabs(e.width - kThinnestWidth) <= 0.0000001)
                     thinnest_code_ = result;
             }
@@ -340,8 +340,9 @@ int SxfConverter::WriteLineWidthTable() {
         }
         if (RasterAccepted() || thinnest_needed_) ThinnestWidthCode();
         if (stand_in) {
-            ReportMessage("USER", "LINEWIDTH",
-                          FormatText("線幅が定義されていないペンの線幅は｢%d.%s｣の線幅で出力します。", 1, "0.13"));
+            ReportMessage(
+                "USER", "LINEWIDTH",
+                FormatText("線幅が定義されていないペンの線幅は｢%d.%s｣の線幅で出力します。", 1, "0.13"));
         }
         return 0;
     } catch (...) {
@@ -373,9 +374,8 @@ void SxfConverter::WritePredefinedLineType(int index, const std::string& name) {
     CheckPredefLineTypeRecord(rec);
     predefined_line_written_[index] = true;
     // "continuous" stands in for a refused type; when it is refused itself, no type.
-    predefined_line_codes_[index] = TableCode(
-        WriteTableRecord(SXF_TABLE_PREDEF_LINETYPE, &rec), [this] { return ContinuousLineTypeCode(); },
-        "既定義線種");
+    predefined_line_codes_[index] = TableCode(WriteTableRecord(SXF_TABLE_PREDEF_LINETYPE, &rec),
+                                              &SxfConverter::ContinuousLineTypeCode, "既定義線種");
 }
 
 int SxfConverter::WriteUserLineType(LineTypeEntry& e) {
@@ -393,7 +393,7 @@ int SxfConverter::WriteUserLineType(LineTypeEntry& e) {
     CheckUserLineTypeRecord(rec);
     int result = CheckLibraryResult(WriteTableRecord(SXF_TABLE_USER_LINETYPE, &rec));
     if (result >= 0) ++user_line_types_;
-    return TableCode(result, [this] { return ContinuousLineTypeCode(); }, "ユーザ定義線種");
+    return TableCode(result, &SxfConverter::ContinuousLineTypeCode, "ユーザ定義線種");
 }
 
 int SxfConverter::ContinuousLineTypeCode() {
@@ -471,7 +471,7 @@ int SxfConverter::WriteLineTypeTable() {
 int SxfConverter::WriteFontTable() {
     try {
         font_codes_.clear();
-        int written = 0;
+        fonts_written_ = 0;
         for (size_t i = 0; i < fonts_.size(); ++i) {
             FontEntry& e = fonts_[i];
             if (!e.used) continue;
@@ -481,17 +481,17 @@ int SxfConverter::WriteFontTable() {
             }
             if (same) {
                 e.code = same->code;
-            } else if (written < kMaxFonts) {
+            } else if (fonts_written_ < kMaxFonts) {
                 SxfTextFontRecord rec;
                 InitTextFontRecord(rec);
                 CopyName(rec.name, e.face);
                 CheckTextFontRecord(rec);
                 int result = CheckLibraryResult(WriteTableRecord(SXF_TABLE_TEXT_FONT, &rec));
-                if (result >= 0 && written++ == 0) {
+                if (result >= 0 && fonts_written_++ == 0) {
                     first_font_name_ = rec.name;
                     first_font_code_ = result;
                 }
-                e.code = TableCode(result, [&] { return FallbackFontCode(written); }, "フォント");
+                e.code = TableCode(result, &SxfConverter::FallbackFontCode, "フォント");
             } else {
                 e.code = 1;
                 ReportMessage("USER", "FONT",
@@ -519,15 +519,15 @@ int SxfConverter::WriteFontTable() {
 }
 
 // The first font written; before any, "ＭＳ 明朝".
-int SxfConverter::FallbackFontCode(int& written) {
-    if (written > 0) return first_font_code_;
+int SxfConverter::FallbackFontCode() {
+    if (fonts_written_ > 0) return first_font_code_;
     SxfTextFontRecord rec;
     InitTextFontRecord(rec);
     CopyName(rec.name, "ＭＳ 明朝");
     CheckTextFontRecord(rec);
     int result = CheckLibraryResult(WriteTableRecord(SXF_TABLE_TEXT_FONT, &rec));
     if (result <= 0) return 0;
-    ++written;
+    ++fonts_written_;
     first_font_name_ = rec.name;
     first_font_code_ = result;
     return result;
@@ -555,7 +555,8 @@ int SxfConverter::GetColourCode(int16_t pen, int32_t layer) const {
     if (layer_override_ != 0) layer = layer_override_;
     if (pen_override_ != 0) pen = pen_override_;
     const LayerEntry* l = FindLayer(layer);
-    if (unknown_pens_.count(pen) != 0) return l ? Lookup(colour_by_number_, l->colour) : std::max(black_code_, 0);
+    if (unknown_pens_.count(pen) != 0)
+        return l ? Lookup(colour_by_number_, l->colour) : std::max(black_code_, 0);
     if (l && l->by_layer != 0) return Lookup(colour_by_number_, l->colour);
     return Lookup(colour_by_key_, pen);
 }

@@ -181,11 +181,12 @@ int SxfConverter::WriteSxf() {
     result = CloseSxf(result);
     ReportLibraryRefusals();
     if (output_.passed) {
-        ReportMessage("USER", "LIMIT",
-                      FormatText("SXFファイルへの出力が上限(図形%lld件、%lldバイト、図形の書き込み%lld回)を超える為、"
-                                 "変換を中止しました。",
-                                 static_cast<long long>(bound_.records), static_cast<long long>(bound_.bytes),
-                                 static_cast<long long>(bound_.visits)));
+        ReportMessage(
+            "USER", "LIMIT",
+            FormatText("SXFファイルへの出力が上限(図形%lld件、%lldバイト、図形の書き込み%lld回)を超える為、"
+                       "変換を中止しました。",
+                       static_cast<long long>(bound_.records), static_cast<long long>(bound_.bytes),
+                       static_cast<long long>(bound_.visits)));
     } else if (result == 0 && features_written_ == 0) {
         // The sheet is written all the same; a reader may reject it empty.
         ReportMessage("USER", "SHEET", "出力できる図形が無い為、図形の無い用紙を出力しました。");
@@ -414,8 +415,9 @@ void SxfConverter::Report(ReportText id, ...) {
 
 void SxfConverter::ReportTextCut(int32_t record, const std::string& text) {
     if (!counters_.FirstTime("TEXTCUT" + std::to_string(record))) return;
-    ReportMessage("USER", "TEXT",
-                  FormatText("文字列｢%s｣は256バイトを超える為、256バイト以内に切り詰めて出力しました。", text.c_str()));
+    ReportMessage(
+        "USER", "TEXT",
+        FormatText("文字列｢%s｣は256バイトを超える為、256バイト以内に切り詰めて出力しました。", text.c_str()));
 }
 
 void SxfConverter::ReportArrowReplaced(int draft_arrow, int code) {

@@ -34,12 +34,14 @@ int64_t ListBytes(int n, const double* v) {
     return bytes;
 }
 
-int64_t TextBytes(const char (&s)[kSxfTextSize]) { return kValueBytes + static_cast<int64_t>(strnlen(s, kSxfTextSize)); }
+int64_t TextBytes(const char (&s)[kSxfTextSize]) {
+    return kValueBytes + static_cast<int64_t>(strnlen(s, kSxfTextSize));
+}
 
 int64_t IdBytes(int n) { return kValueBytes + 4 * static_cast<int64_t>(n > 0 ? n : 0); }
 
 template <typename T>
-const T& As(const void* record) {
+const T& FeatureOf(const void* record) {
     return *static_cast<const T*>(record);
 }
 
@@ -57,33 +59,40 @@ int64_t SfcBytes(std::string_view n, const void* record) {
         if (n == f.name) return f.values * kValueBytes;
     }
     if (n == "POLYLINE") {
-        const auto& r = As<SxfPolylineFeature>(record);
+        const auto& r = FeatureOf<SxfPolylineFeature>(record);
         return 5 * kValueBytes + ListBytes(r.number, r.x) + ListBytes(r.number, r.y);
     }
     if (n == "SPLINE") {
-        const auto& r = As<SxfSplineFeature>(record);
+        const auto& r = FeatureOf<SxfSplineFeature>(record);
         return 6 * kValueBytes + ListBytes(r.number, r.x) + ListBytes(r.number, r.y);
     }
-    if (n == "TEXT") return 12 * kValueBytes + TextBytes(As<SxfTextFeature>(record).str);
-    if (n == "SFIG_LOCATE") return 6 * kValueBytes + TextBytes(As<SxfFigureLocateFeature>(record).name);
-    if (n == "LINEAR_DIMENSION") return 44 * kValueBytes + TextBytes(As<SxfLinearDimFeature>(record).text.str);
-    if (n == "ANGULAR_DIMENSION") return 45 * kValueBytes + TextBytes(As<SxfAngularDimFeature>(record).text.str);
-    if (n == "RADIUS_DIMENSION") return 25 * kValueBytes + TextBytes(As<SxfRadiusDimFeature>(record).text.str);
-    if (n == "DIAMETER_DIMENSION") return 30 * kValueBytes + TextBytes(As<SxfDiameterDimFeature>(record).text.str);
+    if (n == "TEXT") return 12 * kValueBytes + TextBytes(FeatureOf<SxfTextFeature>(record).str);
+    if (n == "SFIG_LOCATE")
+        return 6 * kValueBytes + TextBytes(FeatureOf<SxfFigureLocateFeature>(record).name);
+    if (n == "LINEAR_DIMENSION")
+        return 44 * kValueBytes + TextBytes(FeatureOf<SxfLinearDimFeature>(record).text.str);
+    if (n == "ANGULAR_DIMENSION")
+        return 45 * kValueBytes + TextBytes(FeatureOf<SxfAngularDimFeature>(record).text.str);
+    if (n == "RADIUS_DIMENSION")
+        return 25 * kValueBytes + TextBytes(FeatureOf<SxfRadiusDimFeature>(record).text.str);
+    if (n == "DIAMETER_DIMENSION")
+        return 30 * kValueBytes + TextBytes(FeatureOf<SxfDiameterDimFeature>(record).text.str);
     if (n == "LABEL") {
-        const auto& r = As<SxfLabelFeature>(record);
+        const auto& r = FeatureOf<SxfLabelFeature>(record);
         return 19 * kValueBytes + TextBytes(r.text.str) + ListBytes(r.vertex_number, r.vertex_x) +
                ListBytes(r.vertex_number, r.vertex_y);
     }
     if (n == "BALLOON") {
-        const auto& r = As<SxfBalloonFeature>(record);
+        const auto& r = FeatureOf<SxfBalloonFeature>(record);
         return 22 * kValueBytes + TextBytes(r.text.str) + ListBytes(r.vertex_number, r.vertex_x) +
                ListBytes(r.vertex_number, r.vertex_y);
     }
-    if (n == "FILL_AREA_STYLE_COLOUR") return 4 * kValueBytes + IdBytes(As<SxfCompositeCurveFeature>(record).d);
-    if (n == "FILL_AREA_STYLE_HATCHING") return 32 * kValueBytes + IdBytes(As<SxfFillHatchFeature>(record).number_in);
+    if (n == "FILL_AREA_STYLE_COLOUR")
+        return 4 * kValueBytes + IdBytes(FeatureOf<SxfCompositeCurveFeature>(record).d);
+    if (n == "FILL_AREA_STYLE_HATCHING")
+        return 32 * kValueBytes + IdBytes(FeatureOf<SxfFillHatchFeature>(record).number_in);
     if (n == "FILL_AREA_STYLE_TILES") {
-        const auto& r = As<SxfFillTilesFeature>(record);
+        const auto& r = FeatureOf<SxfFillTilesFeature>(record);
         return 13 * kValueBytes + TextBytes(r.name) + IdBytes(r.number_in);
     }
     return 8 * kValueBytes;

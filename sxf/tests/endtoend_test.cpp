@@ -72,7 +72,8 @@ TEST(EndToEnd, BothSamplesToSfcAndP21AreCheckedAndRepeatable) {
                 ASSERT_TRUE(ini.Load(run / report));
                 for (const std::string& key : ini.Keys("USER")) {
                     for (const char* family : {"REFUSED_", "SHEET_", "LIMIT_", "TEXT_"})
-                        EXPECT_NE(key.rfind(family, 0), 0u) << key << "=" << ini.Get("USER", key).value_or("");
+                        EXPECT_NE(key.rfind(family, 0), 0u)
+                            << key << "=" << ini.Get("USER", key).value_or("");
                 }
                 EXPECT_TRUE(ini.Keys("ERROR").empty());
                 EXPECT_EQ(sxflib_test::SfcCheckerFaults(run / out, run / "check.txt"), "");

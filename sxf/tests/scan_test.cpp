@@ -295,8 +295,11 @@ TEST_F(ScanTest, ElementsOfPensTheDraftDoesNotKnowTakeTheirLayersColour) {
         const char* colour;  // predefined name of the code the element gets
         const char* width;
     };
-    const Case cases[] = {{1, "blue", "0.250000"}, {0, "red", "0.130000"},   {-3, "red", "0.130000"},
-                          {999, "red", "0.130000"}, {256, "red", "0.130000"}};
+    const Case cases[] = {{1, "blue", "0.250000"},
+                          {0, "red", "0.130000"},
+                          {-3, "red", "0.130000"},
+                          {999, "red", "0.130000"},
+                          {256, "red", "0.130000"}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         shape_rec r{};
         r.line.h = {PKD_Line, 1, 1, cases[i].pen};
@@ -357,7 +360,8 @@ TEST_F(ScanTest, RefusedTableRecordsLeaveCodesTheFileDefines) {
     const Case cases[] = {
         {"layer", "A\\'B", 0.25f, "", "レイヤ", "TABLE layer code=1 name=\"Layer001\" lflag=1",
          "layer=1 color=1 type=1 width=3 "},
-        {"width", "A", 1e20f, "", "線幅", "TABLE width code=1 width=0.130000", "layer=1 color=1 type=1 width=1 "},
+        {"width", "A", 1e20f, "", "線幅", "TABLE width code=1 width=0.130000",
+         "layer=1 color=1 type=1 width=1 "},
         {"font", "A", 0.25f, "A\\'B", "フォント", "TABLE text_font code=1 name=\"ＭＳ 明朝\"",
          "layer=1 color=1 type=1 width=3 "},
     };
@@ -417,7 +421,8 @@ TEST_F(ScanTest, SubFigureNames) {
     // The sub-figures that received a feature are placed on the sheet; the
     // one that received none is not.
     for (const char* name : {"A", "A001", "Part1"})
-        EXPECT_NE(trace.find(std::string("FEATURE SFIG_LOCATE layer=0 name=\"") + name + "\""), std::string::npos)
+        EXPECT_NE(trace.find(std::string("FEATURE SFIG_LOCATE layer=0 name=\"") + name + "\""),
+                  std::string::npos)
             << name << trace;
     EXPECT_EQ(trace.find("SFIG_LOCATE layer=0 name=\"Part1001\""), std::string::npos) << trace;
 }

@@ -262,8 +262,8 @@ protected:
         int32_t definition = Block(name, {leaf});
         for (int level = 1; level < depth; ++level) {
             std::vector<int32_t> members;
-            for (int k = 0; k < fan; ++k) members.push_back(Insert(definition, Placing{k * 2.0, 0, 0, 1, 1, 0, 1, 1,
-                                                                                       true, true}));
+            for (int k = 0; k < fan; ++k)
+                members.push_back(Insert(definition, Placing{k * 2.0, 0, 0, 1, 1, 0, 1, 1, true, true}));
             definition = Block(name, members);
         }
         Insert(definition, Placing{10, 10});
@@ -280,7 +280,8 @@ protected:
         cl.report = report;
         cl.format = 1;
         const int result = RunConversion(cl, [&](const CommandLine& c) {
-            auto converter = std::make_unique<SxfConverter>(nullptr, c.source, c.destination, c.format, "", c.report);
+            auto converter =
+                std::make_unique<SxfConverter>(nullptr, c.source, c.destination, c.format, "", c.report);
             converter->MutableSettings().diff_scale_mode = mode;
             converter->SetOutputBound(bound);
             return converter;
@@ -299,7 +300,8 @@ protected:
                       std::to_string(bound.bytes) + "バイト、図形の書き込み" + std::to_string(bound.visits) +
                       "回)を超える為、変換を中止しました。");
         EXPECT_FALSE(fs::exists(root.DriveC() / "T.SFC"));
-        EXPECT_LE(static_cast<int64_t>(Count(trace, "\nFEATURE ") + Count(trace, "\nASSEMBLY ")), bound.records);
+        EXPECT_LE(static_cast<int64_t>(Count(trace, "\nFEATURE ") + Count(trace, "\nASSEMBLY ")),
+                  bound.records);
     }
     std::optional<std::string> Report(const std::string& section, const std::string& key) {
         return sxf_test::ReportValue(report, section, key);
@@ -759,7 +761,8 @@ TEST_F(CompositeTest, NestedTemporaryPartsStopAtTheRunsBound) {
 // writing nothing: the bound on element writes stops them too.
 TEST_F(CompositeTest, NestedPartsThatWriteNothingStopAtTheRunsBound) {
     shape_rec empty_text{};
-    empty_text.string = {{static_cast<int16_t>(PKD_STRING + PKD_MEMBER_OFFSET), 1, 1, 1}, 5, 3, 1, 0, 0, 0, 0, 10, 0, 0};
+    empty_text.string = {
+        {static_cast<int16_t>(PKD_STRING + PKD_MEMBER_OFFSET), 1, 1, 1}, 5, 3, 1, 0, 0, 0, 0, 10, 0, 0};
     NestedParts("E", 5, 10, Append(empty_text));
     std::string trace;
     const OutputBound few{1000, 1 << 20, 1000};

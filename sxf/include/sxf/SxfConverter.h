@@ -325,7 +325,7 @@ private:
     // A non-fatal negative table result: the code of a record the table
     // holds instead (written by `fallback` when needed; 0 when even that is
     // refused), with a line for the maker.
-    int TableCode(int result, const std::function<int()>& fallback, const char* table);
+    int TableCode(int result, int (SxfConverter::*fallback)(), const char* table);
     // Records written once when something needs them: the first layer (a
     // generated one when none is written yet), predefined "black", the 0.13 mm
     // width, predefined "continuous", the first font ("ＭＳ 明朝" when none is
@@ -335,7 +335,7 @@ private:
     int ThinnestWidthCode();
     int WriteWidthRecord(double width);
     int ContinuousLineTypeCode();
-    int FallbackFontCode(int& fonts_written);
+    int FallbackFontCode();
     // A pen the draft does not know: its elements take the colour of their
     // layer (black without one) and the 0.13 mm width.
     void RegisterUnknownPen(int16_t pen, int32_t layer, bool without_width);
@@ -389,7 +389,7 @@ private:
     int32_t next_width_key_ = -1;
     std::string first_layer_name_, first_font_name_;
     int first_layer_code_ = 0, first_font_code_ = 0;
-    int layers_written_ = 0;
+    int layers_written_ = 0, fonts_written_ = 0;
     // Pens the draft does not know, and what their elements need written.
     std::set<int16_t> unknown_pens_;
     bool black_needed_ = false, thinnest_needed_ = false;

@@ -29,8 +29,11 @@ std::string ReadText(const fs::path& file) {
 
 // The draft kinds the SXF file must hold one feature for each of, by the
 // keyword of that feature.
-const std::map<int, std::string> kFeatureOfKind = {
-    {2, "line_feature"}, {3, "arc_feature"}, {4, "circle_feature"}, {6, "polyline_feature"}, {7, "text_string_feature"}};
+const std::map<int, std::string> kFeatureOfKind = {{2, "line_feature"},
+                                                   {3, "arc_feature"},
+                                                   {4, "circle_feature"},
+                                                   {6, "polyline_feature"},
+                                                   {7, "text_string_feature"}};
 
 // What the dump says of a draft: its records by kind (of the kinds above) and its texts.
 struct DraftContent {
@@ -82,8 +85,8 @@ protected:
         for (const char* format : {"SFC", "P21"}) {
             SCOPED_TRACE(format);
             const std::string report = draft + format + ".ini";
-            ASSERT_EQ(Run({"sxf", draft + ".drf", draft + "." + format, std::string("-F") + format, "-L" + report,
-                           "-NT"}),
+            ASSERT_EQ(Run({"sxf", draft + ".drf", draft + "." + format, std::string("-F") + format,
+                           "-L" + report, "-NT"}),
                       0)
                 << out_;
             win::Profile ini;
@@ -139,13 +142,16 @@ TEST_F(KarvoSxfChain, LinesOfEveryColourOfADxfReachTheSfc) {
     ASSERT_EQ(Run({"convert", "dxf2draft", "c.dxf", "c.drf"}), 0) << out_;
     ToSxf("c");
     const DraftContent sfc = FromSxf(Work() / "c.SFC", Work() / "content.txt");
-    EXPECT_EQ(sfc.counts, (std::map<std::string, int>{
-                              {"drawing_sheet_feature", 1}, {"line_feature", 3}, {"text_string_feature", 1}}));
+    EXPECT_EQ(sfc.counts,
+              (std::map<std::string, int>{
+                  {"drawing_sheet_feature", 1}, {"line_feature", 3}, {"text_string_feature", 1}}));
     EXPECT_EQ(sfc.texts, std::vector<std::string>{"ABC"});
     win::Profile ini;
     ASSERT_TRUE(ini.Load(Work() / "cSFC.ini"));
-    EXPECT_EQ(ini.Get("USER", "COLOR_1"), "ペンが定義されていない図形は、層の色(層が無い時は｢1.black｣)で出力します。");
-    EXPECT_EQ(ini.Get("USER", "LINEWIDTH_1"), "線幅が定義されていないペンの線幅は｢1.0.13｣の線幅で出力します。");
+    EXPECT_EQ(ini.Get("USER", "COLOR_1"),
+              "ペンが定義されていない図形は、層の色(層が無い時は｢1.black｣)で出力します。");
+    EXPECT_EQ(ini.Get("USER", "LINEWIDTH_1"),
+              "線幅が定義されていないペンの線幅は｢1.0.13｣の線幅で出力します。");
 }
 
 }  // namespace
