@@ -798,6 +798,18 @@ TEST_F(CompositeTest, TemporaryPartsAreKeptUnderOtherModes) {
     EXPECT_FALSE(Report("DEVELOPER", "DIFSCALE_1"));
 }
 
+// A member whose pen the draft does not know takes the colour of the layer
+// its parts gives it; a parts on a layer the draft does not define gives
+// none, and predefined black stands in.
+TEST_F(CompositeTest, UnknownPenUnderAPartsOfNoLayerIsDrawnInBlack) {
+    int32_t m = Line(0, 0, 1, 0, 1, 0, true);
+    Insert(Block("P", {m}), Placing{10, 10, 0, 1, 1, 0, 9});
+    std::string trace = Convert();
+    const std::string definition = Definition(trace, "P");
+    EXPECT_NE(trace.find("TABLE pre_defined_colour code=1 name=\"black\""), std::string::npos) << trace;
+    EXPECT_NE(definition.find("FEATURE LINE layer=1 color=1 "), std::string::npos) << definition;
+}
+
 TEST_F(CompositeTest, PartsThatHoldThemselvesFinish) {
     // The member placement (record n) places the definition (record n + 1)
     // that holds it.
