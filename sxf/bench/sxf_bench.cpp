@@ -9,6 +9,12 @@
 // it checks nothing.
 //
 //   sxf_bench [RECORDS] [sfc|p21|dxf|all]   (all unless named; one for perf)
+//   sxf_bench bound   drafts of a few kilobytes that expand past the bound
+//                     of a run's output (300 long clothoids; temporary parts
+//                     8 deep, each placing the one below 10 times, under
+//                     [CAD_DIFFSCALE] MODE=2; the same with definitions that
+//                     write nothing): the seconds and memory each run takes
+//                     to stop with its failure code, to SFC and to P21
 //   KARVO_BENCH_RUNS=N      runs of each conversion (3); the median is printed
 //   KARVO_BENCH_KEEP=DIR    keeps SAMPLE.SFC, SAMPLE.P21 and SAMPLE.DXF in DIR
 //
@@ -60,6 +66,148 @@ double StatusBytes(const char* key) {
     std::string line;
     while (std::getline(in, line)) {
         if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + std::strlen(key), nullptr) * 1024.0;
+    }
+    return 0;
+}
+
+// ---- drafts that pass the bound of a run's output ----------------------------------------
+
+DBCB g_cb{};
+int16_t g_next_name = 1;
+
+int32_t LastRecord() {
+    DB_EOF(g_cb);
+    int32_t n = 0;
+    DB_RTN(g_cb, n);
+    return n - 1;
+}
+
+int32_t Append(const shape_rec& r) {
+    DB_EOF(g_cb);
+    DB_WRITE_EX(g_cb, r);
+    return LastRecord();
+}
+
+// Parts `depth` deep, each definition placing the one below 10 times, the
+// lowest holding `leaf`; one placement of the top.
+void NestedParts(const char* name, int depth, int32_t leaf) {
+    std::vector<int32_t> members{leaf};
+    for (int level = 0; level < depth; ++level) {
+        const int16_t number = g_next_name++;
+        DB_PUT_NAME_EX(g_cb, number, name);
+        block_rec b{PKD_BLOCK, number, static_cast<int32_t>(members.size()), 0, 0, 1, 1};
+        DB_EOF(g_cb);
+        DB_PUT(g_cb, &b, sizeof b);
+        DB_PUT(g_cb, members.data(), static_cast<int32_t>(4 * members.size()));
+        const int32_t definition = LastRecord();
+        members.clear();
+        for (int k = 0; k < 10; ++k) {
+            shape_rec r{};
+            const bool top = level == depth - 1;
+            r.insert.h = {static_cast<int16_t>(PKD_INSERT + (top ? 0 : PKD_MEMBER_OFFSET)), 1, 1, 1};
+            r.insert.isDefClr = 1;
+            r.insert.defid = definition;
+            r.insert.X = k;
+            r.insert.sclx = r.insert.scly = 1;
+            members.push_back(Append(r));
+            if (top) break;
+        }
+    }
+}
+
+// Writes one of the drafts: "clothoids", "parts" or "empty parts".
+int WriteBoundDraft(const std::string& kind) {
+    if (DB_OPEN_LONG_LENGTH(g_cb, kDraft, 0) != 0) return 1;
+    SET_PFRAME(g_cb, 0, 0, 420, 297);
+    DEF_LAYER_EX(g_cb, 1, "A", 1, 0, 0, lay_trans{0, 0, 1000, 1000, 0, 1, 1, 0, 0});
+    DB_ADD_LWIDTHINFO(g_cb, 0.25f, 1);
+    if (kind == "clothoids") {
+        for (int i = 0; i < 300; ++i) {
+            shape_rec r{};
+            r.clothoid.h = {PKD_CLOTHOID, 1, 1, 1};
+            r.clothoid.param = 1e6;
+            r.clothoid.sy = i;
+            r.clothoid.er = 1e6;
+            r.clothoid.ex = 1e6, r.clothoid.ey = i + 1e5;
+            Append(r);
+        }
+    } else {
+        shape_rec leaf{};
+        if (kind == "parts") {
+            leaf.line.h = {static_cast<int16_t>(PKD_Line + PKD_MEMBER_OFFSET), 1, 1, 1};
+            leaf.line.xe = 1;
+        } else {
+            leaf.string.h = {static_cast<int16_t>(PKD_STRING + PKD_MEMBER_OFFSET), 1, 1, 1};  // an empty text
+            leaf.string.font = 5, leaf.string.size = 3, leaf.string.ratio = 1, leaf.string.ex = 10;
+        }
+        NestedParts(kind == "parts" ? "異縮尺部分図上仮部品" : "E", 8, Append(leaf));
+    }
+    const int16_t saved = DB_SAVE_LONG(g_cb);
+    DB_CLOSE(g_cb);
+    return saved;
+}
+
+// One run of the program's conversion (MODE 2) in a process of its own: the
+// result, the seconds, the peak memory and whether a destination was left.
+struct BoundRun {
+    int result = -1;
+    double seconds = 0, peak = 0;
+    bool left = false;
+};
+
+BoundRun ConvertPastTheBound(const char* destination, int format) {
+    BoundRun r;
+    int fds[2];
+    if (::pipe(fds) != 0) return r;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        BoundRun c;
+        CommandLine cl;
+        cl.source = kDraft;
+        cl.destination = destination;
+        cl.format = format;
+        const double t0 = Now();
+        c.result = RunConversion(cl, [](const CommandLine& line) {
+            auto converter =
+                std::make_unique<SxfConverter>(nullptr, line.source, line.destination, line.format, "", "");
+            converter->MutableSettings().diff_scale_mode = 2;
+            return converter;
+        });
+        c.seconds = Now() - t0;
+        c.peak = StatusBytes("VmHWM:");
+        c.left = std::filesystem::exists(win::MapPath(destination));
+        ssize_t n = ::write(fds[1], &c, sizeof c);
+        ::_exit(n == static_cast<ssize_t>(sizeof c) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    if (pid > 0) {
+        BoundRun c;
+        if (::read(fds[0], &c, sizeof c) == static_cast<ssize_t>(sizeof c)) r = c;
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(fds[0]);
+    return r;
+}
+
+int BoundRuns() {
+    karvo_testing::TempHostRoot root;
+    std::filesystem::create_directories(root.DriveC() / "BENCH");
+    for (const char* kind : {"clothoids", "parts", "empty parts"}) {
+        if (WriteBoundDraft(kind) != 0) {
+            std::fprintf(stderr, "cannot write the draft of %s\n", kind);
+            return 1;
+        }
+        std::printf("%s: a draft of %.1f KB\n", kind,
+                    static_cast<double>(std::filesystem::file_size(win::MapPath(kDraft))) / 1e3);
+        for (int format : {1, 2}) {
+            const BoundRun r =
+                ConvertPastTheBound(format == 1 ? "C:\\BENCH\\B.SFC" : "C:\\BENCH\\B.P21", format);
+            std::printf("  to %s: result %d after %.2f s, peak memory %.1f MB, %s\n",
+                        format == 1 ? "SFC" : "P21", r.result, r.seconds, r.peak / 1e6,
+                        r.left ? "a file LEFT" : "no file left");
+        }
     }
     return 0;
 }
@@ -199,6 +347,7 @@ double Rate(int32_t records, const Run& r) { return records / r.Seconds(); }
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc > 1 && std::string(argv[1]) == "bound") return BoundRuns();
     const int32_t records = argc > 1 ? std::atoi(argv[1]) : 100000;
     const std::string only = argc > 2 ? argv[2] : "all";
     const char* runs_env = std::getenv("KARVO_BENCH_RUNS");

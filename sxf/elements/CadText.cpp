@@ -97,6 +97,12 @@ std::string ReadCountedText(DBCB& h, PointSource source, size_t keep) {
     return sjis::Cut(text, keep);
 }
 
+void CopyTextString(const CadElement& element, char (&field)[kSxfTextSize], const std::string& text) {
+    CopyFieldText(field, text);
+    if (text.size() >= kSxfTextSize && element.converter())
+        element.converter()->ReportTextCut(element.record(), text);
+}
+
 // ---- counting ------------------------------------------------------------------------------
 
 TextBox::Counts TextBox::CountChars(const std::string& text) {
@@ -291,7 +297,7 @@ void CadText::Layout(const AffineTransform& figure, const AffineTransform&, cons
     double slant = rec.slant * sxfgeom::kRadToDeg;
     sxfgeom::ClampDegrees85(slant);
 
-    CopyFieldText(out.str, text);
+    CopyTextString(*this, out.str, text);
     out.text_x = p1.x + off.x;
     out.text_y = p1.y + off.y;
     out.height = vertical ? w : h;
@@ -422,7 +428,7 @@ void CadCircledText::WriteFeatures(const AffineTransform& figure, const AffineTr
         t.layer = converter_->GetLayerCode(layer_);
         t.color = converter_->GetColourCode(pen_, layer_);
         t.font = converter_->GetFontCode(font);
-        CopyFieldText(t.str, data.text);
+        CopyTextString(*this, t.str, data.text);
         t.b_pnt = 1;
         t.direction = 1;
         t.slant = 0;

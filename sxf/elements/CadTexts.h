@@ -26,6 +26,10 @@ void CopyFieldText(char (&field)[N], const std::string& text) {
     std::memcpy(field, cut.data(), cut.size());
 }
 
+// The string of a TEXT feature: a text longer than the field is cut as
+// above, and the cut is told in the report (once per record).
+void CopyTextString(const CadElement& element, char (&field)[kSxfTextSize], const std::string& text);
+
 // ---- texts ----------------------------------------------------------------------------
 // The fields of a draft text record that the text box reads.
 struct TextRecord {

@@ -102,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out << draft;
     }
     SxfConverter c(nullptr, "C:\\F.DRF", "C:\\F.SFC", 1, "", "C:\\F.INI");
+    // A lower bound on the run's output, so that a draft that expands (nested
+    // parts written member by member) reaches it within the target's time.
+    c.SetOutputBound({100000, int64_t{16} << 20, 400000});
     if (c.ReadDraft() == 0) c.WriteSxf();
     return 0;
 }

@@ -38,6 +38,16 @@ std::string LineTypeDescription(const LineTypeEntry& e, const char* pitch_format
     return label;
 }
 
+// Writes a stand-in record once (`code` is -1 until then); its code, 0 when
+// the library refuses it.
+int StandInCode(int& code, const std::function<int()>& write) {
+    if (code < 0) {
+        int r = write();
+        code = r > 0 ? r : 0;
+    }
+    return code;
+}
+
 const char* DraftFaceName(int32_t font, const std::string& written) {
     switch (font) {
         case 0:
@@ -74,14 +84,17 @@ int SxfConverter::WriteTableRecord(int type, void* record) {
 }
 
 // A negative result that is not fatal would put a negative code into every
-// feature: the table's fallback code is used instead, with a line for the maker.
-int SxfConverter::TableCode(int result, int fallback, const char* table) {
+// feature: a record the table holds stands in, with a line for the maker.
+// The stand-in is one that was written, so that no feature names a code the
+// file does not define.
+int SxfConverter::TableCode(int result, int (SxfConverter::*fallback)(), const char* table) {
     result = CheckLibraryResult(result);
     if (result >= 0) return result;
-    ReportMessage("DEVELOPER", "TABLE",
-                  FormatText("SXFライブラリが%sの登録を拒否しました(%d)。コード%dで出力します。", table,
-                             result, fallback));
-    return fallback;
+    int code = (this->*fallback)();
+    ReportMessage(
+        "DEVELOPER", "TABLE",
+        FormatText("SXFライブラリが%sの登録を拒否しました(%d)。コード%dで出力します。", table, result, code));
+    return code;
 }
 
 void SxfConverter::ShowGaiji(const char* format, const E_UseGaiji& e) {
@@ -100,14 +113,33 @@ int SxfConverter::WriteLayerRecord(LayerEntry& e) {
     int result = CheckLibraryResult(WriteTableRecord(SXF_TABLE_LAYER, &rec));
     e.written = true;
     if (result >= 0) {
-        if (layers_written_++ == 0) first_layer_name_ = rec.name;
+        if (layers_written_++ == 0) {
+            first_layer_name_ = rec.name;
+            first_layer_code_ = result;
+        }
         if (e.name.empty()) {
             ReportMessage("USER", "LAYER",
                           FormatText("名称無し層｢%d｣を｢%s｣の名称で追加しました。", static_cast<int>(e.number),
                                      rec.name));
         }
     }
-    return TableCode(result, 1, "レイヤ");
+    return TableCode(result, &SxfConverter::FallbackLayerCode, "レイヤ");
+}
+
+// The first layer written; before any, a generated one.
+int SxfConverter::FallbackLayerCode() {
+    if (layers_written_ > 0) return first_layer_code_;
+    SxfLayerRecord rec;
+    InitLayerRecord(rec);
+    CopyName(rec.name, layer_names_.MakeUnique("Layer001"));
+    rec.lflag = 1;
+    CheckLayerRecord(rec);
+    int result = CheckLibraryResult(WriteTableRecord(SXF_TABLE_LAYER, &rec));
+    if (result <= 0) return 0;
+    ++layers_written_;
+    first_layer_name_ = rec.name;
+    first_layer_code_ = result;
+    return result;
 }
 
 int SxfConverter::WriteLayerTable() {
@@ -171,8 +203,11 @@ int SxfConverter::WriteLayerTable() {
                 rec.lflag = 1;
                 CheckLayerRecord(rec);
                 int result = CheckLibraryResult(WriteTableRecord(SXF_TABLE_LAYER, &rec));
-                if (result >= 0 && layers_written_++ == 0) first_layer_name_ = rec.name;
-                raster_layer_code_ = TableCode(result, 1, "レイヤ");
+                if (result >= 0 && layers_written_++ == 0) {
+                    first_layer_name_ = rec.name;
+                    first_layer_code_ = result;
+                }
+                raster_layer_code_ = TableCode(result, &SxfConverter::FallbackLayerCode, "レイヤ");
             }
         }
         return 0;
@@ -190,6 +225,7 @@ int SxfConverter::WriteColourTable() {
     try {
         colour_by_key_.clear();
         colour_by_number_.clear();
+        black_code_ = -1;
         int user_written = 0;
         bool blue = false;
         for (size_t i = 0; i < colours_.size(); ++i) {
@@ -211,7 +247,9 @@ int SxfConverter::WriteColourTable() {
                 InitPredefColourRecord(rec);
                 CopyName(rec.name, PaletteName(p));
                 CheckPredefColourRecord(rec);
-                e.code = TableCode(WriteTableRecord(SXF_TABLE_PREDEF_COLOUR, &rec), 1, "既定義色");
+                e.code = TableCode(WriteTableRecord(SXF_TABLE_PREDEF_COLOUR, &rec),
+                                   &SxfConverter::BlackColourCode, "既定義色");
+                if (p == 1 && black_code_ < 0 && e.code > 0) black_code_ = e.code;
             } else if (user_written < kMaxUserColours) {
                 SxfUserColourRecord rec;
                 InitUserColourRecord(rec);
@@ -219,17 +257,13 @@ int SxfConverter::WriteColourTable() {
                 CheckNoText(&rec);
                 int result = CheckLibraryResult(WriteTableRecord(SXF_TABLE_USER_COLOUR, &rec));
                 if (result >= 0) ++user_written;
-                e.code = TableCode(result, 1, "ユーザ定義色");
+                e.code = TableCode(result, &SxfConverter::BlackColourCode, "ユーザ定義色");
             } else {
                 ReportMessage("USER", "COLOR",
                               FormatText("ユーザ定義色の最大登録件数を超える為、ユーザ定義色を登録できません"
                                          "。｢%d｣｢%d｣｢%d｣の色は｢%d.%s｣の色で出力します。",
                                          e.red, e.green, e.blue, 1, "black"));
-                SxfPredefColourRecord rec;
-                InitPredefColourRecord(rec);
-                CopyName(rec.name, "black");
-                CheckPredefColourRecord(rec);
-                e.code = TableCode(WriteTableRecord(SXF_TABLE_PREDEF_COLOUR, &rec), 1, "既定義色");
+                e.code = BlackColourCode();
             }
             if (e.code == 4) blue = true;
             if (e.key != 0) colour_by_key_[e.key] = e.code;
@@ -241,12 +275,32 @@ int SxfConverter::WriteColourTable() {
             InitPredefColourRecord(rec);
             CopyName(rec.name, "blue");
             CheckPredefColourRecord(rec);
-            TableCode(WriteTableRecord(SXF_TABLE_PREDEF_COLOUR, &rec), 1, "既定義色");
+            TableCode(WriteTableRecord(SXF_TABLE_PREDEF_COLOUR, &rec), &SxfConverter::BlackColourCode,
+                      "既定義色");
+        }
+        if (black_needed_) BlackColourCode();
+        if (!unknown_pens_.empty()) {
+            ReportMessage(
+                "USER", "COLOR",
+                FormatText("ペンが定義されていない図形は、層の色(層が無い時は｢%d.%s｣)で出力します。", 1,
+                           "black"));
         }
         return 0;
     } catch (...) {
         return SXF_WRITE_COLOURS;
     }
+}
+
+// Predefined black: the colour of elements whose pen and layer give none,
+// and of colours the table cannot hold.
+int SxfConverter::BlackColourCode() {
+    return StandInCode(black_code_, [this] {
+        SxfPredefColourRecord rec;
+        InitPredefColourRecord(rec);
+        CopyName(rec.name, "black");
+        CheckPredefColourRecord(rec);
+        return CheckLibraryResult(WriteTableRecord(SXF_TABLE_PREDEF_COLOUR, &rec));
+    });
 }
 
 // ---- line widths ---------------------------------------------------------------------------------------
@@ -255,15 +309,9 @@ int SxfConverter::WriteLineWidthTable() {
     try {
         width_by_pen_.clear();
         width_by_index_.clear();
+        thinnest_code_ = -1;
         int user_written = 0;
-        bool thinnest = false;
-        auto write = [&](double width) {
-            SxfLineWidthRecord rec;
-            InitLineWidthRecord(rec);
-            rec.width = width;
-            CheckNoText(&rec);
-            return CheckLibraryResult(WriteTableRecord(SXF_TABLE_LINE_WIDTH, &rec));
-        };
+        bool stand_in = thinnest_needed_;
         for (size_t i = 0; i < widths_.size(); ++i) {
             WidthEntry& e = widths_[i];
             if (!e.used) continue;
@@ -278,22 +326,42 @@ int SxfConverter::WriteLineWidthTable() {
                               FormatText("ユーザ定義線幅の最大登録件数を超える為、ユーザ定義線幅を登録できま"
                                          "せん。｢%.6lf｣の線幅は｢%d.%s｣の線幅で出力します。",
                                          e.width, 1, "0.13"));
-                TableCode(write(0.13), 1, "線幅");
-                e.code = 1;
+                e.code = ThinnestWidthCode();
             } else {
-                int result = write(e.width);
+                int result = WriteWidthRecord(e.width);
                 if (result >= 0 && e.user) ++user_written;
-                e.code = TableCode(result, 1, "線幅");
+                e.code = TableCode(result, &SxfConverter::ThinnestWidthCode, "線幅");
+                if (result > 0 && thinnest_code_ < 0 && std::fabs(e.width - kThinnestWidth) <= 0.0000001)
+                    thinnest_code_ = result;
             }
-            if (e.code == 1) thinnest = true;
+            stand_in = stand_in || e.stand_in;
             width_by_pen_[e.pen_key] = e.code;
             width_by_index_[e.index] = e.code;
         }
-        if (RasterAccepted() && !thinnest) TableCode(write(0.13), 1, "線幅");
+        if (RasterAccepted() || thinnest_needed_) ThinnestWidthCode();
+        if (stand_in) {
+            ReportMessage(
+                "USER", "LINEWIDTH",
+                FormatText("線幅が定義されていないペンの線幅は｢%d.%s｣の線幅で出力します。", 1, "0.13"));
+        }
         return 0;
     } catch (...) {
         return SXF_WRITE_WIDTHS;
     }
+}
+
+int SxfConverter::WriteWidthRecord(double width) {
+    SxfLineWidthRecord rec;
+    InitLineWidthRecord(rec);
+    rec.width = width;
+    CheckNoText(&rec);
+    return CheckLibraryResult(WriteTableRecord(SXF_TABLE_LINE_WIDTH, &rec));
+}
+
+// The 0.13 mm width: for widths the table cannot hold or the draft cannot
+// give, written once.
+int SxfConverter::ThinnestWidthCode() {
+    return StandInCode(thinnest_code_, [this] { return WriteWidthRecord(kThinnestWidth); });
 }
 
 // ---- line types ------------------------------------------------------------------------------------------
@@ -304,9 +372,10 @@ void SxfConverter::WritePredefinedLineType(int index, const std::string& name) {
     InitPredefLineTypeRecord(rec);
     CopyName(rec.name, name);
     CheckPredefLineTypeRecord(rec);
-    predefined_line_codes_[index] =
-        TableCode(WriteTableRecord(SXF_TABLE_PREDEF_LINETYPE, &rec), 1, "既定義線種");
     predefined_line_written_[index] = true;
+    // "continuous" stands in for a refused type; when it is refused itself, no type.
+    predefined_line_codes_[index] = TableCode(WriteTableRecord(SXF_TABLE_PREDEF_LINETYPE, &rec),
+                                              &SxfConverter::ContinuousLineTypeCode, "既定義線種");
 }
 
 int SxfConverter::WriteUserLineType(LineTypeEntry& e) {
@@ -324,7 +393,12 @@ int SxfConverter::WriteUserLineType(LineTypeEntry& e) {
     CheckUserLineTypeRecord(rec);
     int result = CheckLibraryResult(WriteTableRecord(SXF_TABLE_USER_LINETYPE, &rec));
     if (result >= 0) ++user_line_types_;
-    return TableCode(result, 1, "ユーザ定義線種");
+    return TableCode(result, &SxfConverter::ContinuousLineTypeCode, "ユーザ定義線種");
+}
+
+int SxfConverter::ContinuousLineTypeCode() {
+    WritePredefinedLineType(0, kPredefinedLineTypeNames[0]);
+    return predefined_line_codes_[0];
 }
 
 int SxfConverter::WriteLineTypeTable() {
@@ -381,17 +455,7 @@ int SxfConverter::WriteLineTypeTable() {
                 overflow(e, LineTypeDescription(e, "(%.2f)"));
             }
         }
-        if (RasterAccepted()) {
-            bool continuous = std::any_of(line_types_.begin(), line_types_.end(),
-                                          [](const LineTypeEntry& e) { return e.used && e.code == 1; });
-            if (!continuous) {
-                SxfPredefLineTypeRecord rec;
-                InitPredefLineTypeRecord(rec);
-                CopyName(rec.name, "continuous");
-                CheckPredefLineTypeRecord(rec);
-                TableCode(WriteTableRecord(SXF_TABLE_PREDEF_LINETYPE, &rec), 1, "既定義線種");
-            }
-        }
+        if (RasterAccepted()) ContinuousLineTypeCode();
         return 0;
     } catch (const E_UseGaiji& e) {
         ShowGaiji("線種名称に外字が使用されています「%s」。線種を変更してください。", e);
@@ -407,7 +471,7 @@ int SxfConverter::WriteLineTypeTable() {
 int SxfConverter::WriteFontTable() {
     try {
         font_codes_.clear();
-        int written = 0;
+        fonts_written_ = 0;
         for (size_t i = 0; i < fonts_.size(); ++i) {
             FontEntry& e = fonts_[i];
             if (!e.used) continue;
@@ -417,14 +481,17 @@ int SxfConverter::WriteFontTable() {
             }
             if (same) {
                 e.code = same->code;
-            } else if (written < kMaxFonts) {
+            } else if (fonts_written_ < kMaxFonts) {
                 SxfTextFontRecord rec;
                 InitTextFontRecord(rec);
                 CopyName(rec.name, e.face);
                 CheckTextFontRecord(rec);
                 int result = CheckLibraryResult(WriteTableRecord(SXF_TABLE_TEXT_FONT, &rec));
-                if (result >= 0 && written++ == 0) first_font_name_ = rec.name;
-                e.code = TableCode(result, 1, "フォント");
+                if (result >= 0 && fonts_written_++ == 0) {
+                    first_font_name_ = rec.name;
+                    first_font_code_ = result;
+                }
+                e.code = TableCode(result, &SxfConverter::FallbackFontCode, "フォント");
             } else {
                 e.code = 1;
                 ReportMessage("USER", "FONT",
@@ -451,6 +518,21 @@ int SxfConverter::WriteFontTable() {
     }
 }
 
+// The first font written; before any, "ＭＳ 明朝".
+int SxfConverter::FallbackFontCode() {
+    if (fonts_written_ > 0) return first_font_code_;
+    SxfTextFontRecord rec;
+    InitTextFontRecord(rec);
+    CopyName(rec.name, "ＭＳ 明朝");
+    CheckTextFontRecord(rec);
+    int result = CheckLibraryResult(WriteTableRecord(SXF_TABLE_TEXT_FONT, &rec));
+    if (result <= 0) return 0;
+    ++fonts_written_;
+    first_font_name_ = rec.name;
+    first_font_code_ = result;
+    return result;
+}
+
 // ---- lookups
 // -------------------------------------------------------------------------------------------------
 
@@ -466,12 +548,15 @@ int SxfConverter::GetLayerCode(int32_t layer) const {
     return Lookup(layer_codes_, layer);
 }
 
+// The overrides apply as in RegisterPen, so that a pen is looked up as it
+// was registered; a pen the draft does not know takes its layer's colour.
 int SxfConverter::GetColourCode(int16_t pen, int32_t layer) const {
     if (composite_curve_) return 0;
-    if (pen <= 0) return Lookup(colour_by_key_, pen);
     if (layer_override_ != 0) layer = layer_override_;
     if (pen_override_ != 0) pen = pen_override_;
     const LayerEntry* l = FindLayer(layer);
+    if (unknown_pens_.count(pen) != 0)
+        return l ? Lookup(colour_by_number_, l->colour) : std::max(black_code_, 0);
     if (l && l->by_layer != 0) return Lookup(colour_by_number_, l->colour);
     return Lookup(colour_by_key_, pen);
 }
@@ -483,6 +568,7 @@ int SxfConverter::GetColourCodeByNumber(int32_t key) const {
 int SxfConverter::GetLineWidthCode(int16_t pen) const {
     if (composite_curve_) return 0;
     if (pen_override_ != 0) pen = pen_override_;
+    if (unknown_pens_.count(pen) != 0) return std::max(thinnest_code_, 0);
     return Lookup(width_by_pen_, pen);
 }
 

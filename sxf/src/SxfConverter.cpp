@@ -166,6 +166,8 @@ int SxfConverter::WriteSxf() {
     // The settings switch the user-defined-character check off for SFC only.
     SetGaijiCheck(settings_.gaiji_check || settings_.format != 1);
     library_refusals_ = 0;
+    features_written_ = 0;
+    output_ = {};
     running_step_ = SXF_SXF_OPEN;
     if (int r = OpenSxf(); r != 0) return r;
     int result;
@@ -178,6 +180,17 @@ int SxfConverter::WriteSxf() {
     }
     result = CloseSxf(result);
     ReportLibraryRefusals();
+    if (output_.passed) {
+        ReportMessage(
+            "USER", "LIMIT",
+            FormatText("SXFファイルへの出力が上限(図形%lld件、%lldバイト、図形の書き込み%lld回)を超える為、"
+                       "変換を中止しました。",
+                       static_cast<long long>(bound_.records), static_cast<long long>(bound_.bytes),
+                       static_cast<long long>(bound_.visits)));
+    } else if (result == 0 && features_written_ == 0) {
+        // The sheet is written all the same; a reader may reject it empty.
+        ReportMessage("USER", "SHEET", "出力できる図形が無い為、図形の無い用紙を出力しました。");
+    }
     return result;
 }
 
@@ -398,6 +411,13 @@ void SxfConverter::Report(ReportText id, ...) {
                              ? std::string("DEVELOPER_DIFSCALE")
                              : std::string(row.family);
     WriteReport(row.section, std::string(row.family) + "_" + std::to_string(counters_.Next(family)), text);
+}
+
+void SxfConverter::ReportTextCut(int32_t record, const std::string& text) {
+    if (!counters_.FirstTime("TEXTCUT" + std::to_string(record))) return;
+    ReportMessage(
+        "USER", "TEXT",
+        FormatText("文字列｢%s｣は256バイトを超える為、256バイト以内に切り詰めて出力しました。", text.c_str()));
 }
 
 void SxfConverter::ReportArrowReplaced(int draft_arrow, int code) {

@@ -27,6 +27,8 @@ void Trace(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str())
 }  // namespace
 
 int SxfConverter::WriteAssembly(int type, void* record) {
+    // An assembly's record: its block, a name and a few values.
+    TakeRecord(kSxfTextSize);
     int r = CountRefusal(assembly_sink_ ? assembly_sink_(type, record) : library_.WriteAssemblyName(type, record));
     if (r >= 0) ++assemblies_;
     features_in_assembly_ = 0;
@@ -34,10 +36,12 @@ int SxfConverter::WriteAssembly(int type, void* record) {
 }
 
 int SxfConverter::WriteFeature(const char* name, void* record) {
+    TakeRecord(FeatureBytes(name, record, settings_.format));
     int r = CountRefusal(feature_sink_ ? feature_sink_(name, record) : library_.WriteNextFeature(name, record));
     if (r >= 0) {
         ++features_in_assembly_;
         ++features_in_subfigure_;
+        ++features_written_;
     }
     return r;
 }
@@ -151,6 +155,7 @@ int SxfConverter::WriteSfigOrgs() {
 
 void SxfConverter::WriteElementSfigOrg(int32_t record, const AffineTransform& figure,
                                        const AffineTransform& uniform) {
+    TakeVisit();
     const ElementIndexEntry* e = index_.Entry(record);
     shape_rec rec{};
     if (record == 0 || !e || !ReadRecord(record, rec)) return;
@@ -305,6 +310,7 @@ int SxfConverter::WriteSheet() {
 void SxfConverter::WriteOneElement(int32_t record, const AffineTransform& figure,
                                    const AffineTransform& uniform, int32_t layer, int flag) {
     if (settings_.debug) Trace(FormatText("WriteOneElement Start [%d]", static_cast<int>(record)));
+    TakeVisit();
     shape_rec rec{};
     if (record == 0 || !ReadRecord(record, rec)) return;
     int16_t kind = static_cast<int16_t>(rec.prm_kind % 50);

@@ -532,27 +532,13 @@ void SxfConverter::RegisterPen(int16_t pen, int32_t layer, bool without_width) {
     if (layer_override_ != 0) layer = layer_override_;
     if (pen_override_ != 0) pen = pen_override_;
     int16_t width_index = 0, colour = 0;
-    // A pen the draft does not know (0 and below among them) has neither a
-    // colour nor a width: registering one would write a table entry no
-    // feature can name, or a width of 0 mm the library refuses.
-    if (!db_get_peninfo(draft_, pen, width_index, colour)) return;
+    if (!db_get_peninfo(draft_, pen, width_index, colour)) {
+        RegisterUnknownPen(pen, layer, without_width);
+        return;
+    }
     const LayerEntry* l = FindLayer(layer);
     if (l && l->by_layer != 0) {
-        auto it = std::find_if(colours_.begin(), colours_.end(),
-                               [&](const ColourEntry& c) { return c.key == 0 && c.number == l->colour; });
-        if (it != colours_.end()) {
-            it->used = true;
-        } else {
-            uint8_t rgb[3] = {};
-            db_get_colorinfo(draft_, l->colour, rgb);
-            ColourEntry c;
-            c.red = rgb[0], c.green = rgb[1], c.blue = rgb[2];
-            c.number = l->colour;
-            c.key = 0;
-            c.used = true;
-            c.user = l->colour > 16;
-            colours_.push_back(c);
-        }
+        RegisterLayerColour(*l);
     } else {
         auto it = std::find_if(colours_.begin(), colours_.end(),
                                [&](const ColourEntry& c) { return c.key == pen && c.key > 0; });
@@ -577,15 +563,53 @@ void SxfConverter::RegisterPen(int16_t pen, int32_t layer, bool without_width) {
         it->used = true;
         return;
     }
+    // A width the draft cannot give (a draft without a width table, as one
+    // made from a DXF file is) would be refused by the library and lose every
+    // line of the pen: the thinnest width stands in, and the report says so.
     float mm = 0;
-    db_get_lwidthinfo(draft_, width_index, mm);
+    const bool known = db_get_lwidthinfo(draft_, width_index, mm) && std::isfinite(mm) && mm > 0;
     WidthEntry w;
-    w.width = std::isfinite(mm) ? mm : 0;
+    w.width = known ? mm : kThinnestWidth;
+    w.stand_in = !known;
     w.index = width_index;
     w.pen_key = pen;
     w.used = true;
     w.user = !IsPredefinedWidth(w.width);
     widths_.push_back(w);
+}
+
+// The pen's own colour and width are unknown (0 and below, past the draft's
+// table, the 256 of a DXF file's BYLAYER): rather than lose the element, it is
+// drawn in its layer's colour, as under colour by layer, and in the thinnest
+// width. GetColourCode and GetLineWidthCode give it the same codes.
+void SxfConverter::RegisterUnknownPen(int16_t pen, int32_t layer, bool without_width) {
+    unknown_pens_.insert(pen);
+    if (const LayerEntry* l = FindLayer(layer)) {
+        RegisterLayerColour(*l);
+    } else {
+        black_needed_ = true;
+    }
+    if (!without_width) thinnest_needed_ = true;
+}
+
+// The colour of a layer, keyed by its colour number (a colour the draft does
+// not know is black).
+void SxfConverter::RegisterLayerColour(const LayerEntry& l) {
+    auto it = std::find_if(colours_.begin(), colours_.end(),
+                           [&](const ColourEntry& c) { return c.key == 0 && c.number == l.colour; });
+    if (it != colours_.end()) {
+        it->used = true;
+        return;
+    }
+    uint8_t rgb[3] = {};
+    db_get_colorinfo(draft_, l.colour, rgb);
+    ColourEntry c;
+    c.red = rgb[0], c.green = rgb[1], c.blue = rgb[2];
+    c.number = l.colour;
+    c.key = 0;
+    c.used = true;
+    c.user = l.colour > 16;
+    colours_.push_back(c);
 }
 
 void SxfConverter::RegisterPaintColour(int32_t key) {

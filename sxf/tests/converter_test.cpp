@@ -22,18 +22,47 @@ protected:
     std::string report = (root.DriveC() / "report.ini").string();
 };
 
-TEST_F(ConverterTest, EmptyDraftGivesAnEmptySheet) {
-    DBCB cb{};
-    ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\EMPTY.DRF", 0), 0);
-    ASSERT_EQ(DB_SAVE_LONG(cb), 0);
-    DB_CLOSE(cb);
-    SxfConverter c(nullptr, "C:\\EMPTY.DRF", "C:\\EMPTY.SFC", 1, "", report);
-    ASSERT_EQ(c.CheckFiles(), 0);
-    ASSERT_EQ(c.ReadDraft(), 0);
-    ASSERT_EQ(c.WriteSxf(), 0);
-    std::string trace = sxf_test::ReadTrace();
-    EXPECT_NE(trace.find("ASSEMBLY sheet name=\"Sheet\""), std::string::npos);
-    EXPECT_EQ(trace.find("FEATURE"), std::string::npos);
+// An empty draft gives an empty sheet; so does one whose every element the
+// library refuses (here a layer whose name gives layer code 0). The report
+// says that nothing was written, and says nothing of it when something was.
+TEST_F(ConverterTest, EmptySheetOfARunThatWritesNothingIsTold) {
+    struct Case {
+        const char* what;
+        const char* layer;  // of the one line; nullptr for no line
+        bool written;
+    };
+    const Case cases[] = {{"empty draft", nullptr, false},
+                          {"every element refused", "SXF_ZERO_LAYER", false},
+                          {"a line written", "A", true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove(report);
+        DBCB cb{};
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\EMPTY.DRF", 0), 0);
+        if (k.layer) {
+            DEF_LAYER_EX(cb, 1, k.layer, 1, 0, 0, lay_trans{0, 0, 1000, 1000, 0, 1, 1, 0, 0});
+            shape_rec r{};
+            r.line.h = {PKD_Line, 1, 1, 1};
+            r.line.xe = 10;
+            DB_EOF(cb);
+            DB_WRITE_EX(cb, r);
+        }
+        ASSERT_EQ(DB_SAVE_LONG(cb), 0);
+        DB_CLOSE(cb);
+        SxfConverter c(nullptr, "C:\\EMPTY.DRF", "C:\\EMPTY.SFC", 1, "", report);
+        ASSERT_EQ(c.CheckFiles(), 0);
+        ASSERT_EQ(c.ReadDraft(), 0);
+        ASSERT_EQ(c.WriteSxf(), 0);
+        std::string trace = sxf_test::ReadTrace();
+        EXPECT_NE(trace.find("ASSEMBLY sheet name=\"Sheet\""), std::string::npos);
+        EXPECT_EQ(trace.find("FEATURE") != std::string::npos, k.written) << trace;
+        if (k.written) {
+            EXPECT_FALSE(sxf_test::ReportValue(report, "USER", "SHEET_1"));
+        } else {
+            EXPECT_EQ(sxf_test::ReportValue(report, "USER", "SHEET_1"),
+                      "出力できる図形が無い為、図形の無い用紙を出力しました。");
+        }
+    }
 }
 
 TEST_F(ConverterTest, LibraryLogNumberingGoesOn) {

@@ -2,7 +2,8 @@
 // sample draft (what `karvo draft sample OUT` and `karvo draft sample OUT
 // --sxf` write), each to SFC and to P21, with the symbol folder's pattern file
 // and a monochrome TIFF (drawn with Debian's PIL) at the samples' raster path.
-// Every run exits 0 with no not-converted line, the independent checker
+// Every run exits 0 with nothing refused by the library, left out or cut
+// short, the independent checker
 // accepts every file and finds each SFC and P21 pair alike, and a second run
 // at the same clock writes the same bytes.
 #include <gtest/gtest.h>
@@ -69,8 +70,11 @@ TEST(EndToEnd, BothSamplesToSfcAndP21AreCheckedAndRepeatable) {
                     << ReadText(run / "stderr.txt");
                 win::Profile ini;
                 ASSERT_TRUE(ini.Load(run / report));
-                for (const std::string& key : ini.Keys("USER"))
-                    EXPECT_NE(key.rfind("NOTCONVERTED_", 0), 0u) << key;
+                for (const std::string& key : ini.Keys("USER")) {
+                    for (const char* family : {"REFUSED_", "SHEET_", "LIMIT_", "TEXT_"})
+                        EXPECT_NE(key.rfind(family, 0), 0u)
+                            << key << "=" << ini.Get("USER", key).value_or("");
+                }
                 EXPECT_TRUE(ini.Keys("ERROR").empty());
                 EXPECT_EQ(sxflib_test::SfcCheckerFaults(run / out, run / "check.txt"), "");
                 const std::string text = ReadText(run / out);

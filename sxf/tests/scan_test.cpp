@@ -281,24 +281,118 @@ TEST_F(ScanTest, UserLimitsOfWidthsColoursLineTypesAndFonts) {
 
 // Pens the draft does not know (0 and below) register neither a colour nor a
 // width: a colour no feature can name, or a width of 0 mm the library refuses.
-TEST_F(ScanTest, PensTheDraftRefusesRegisterNothing) {
+// A pen the draft does not know (0 and below, past its table, the 256 that a
+// DXF file's BYLAYER and BYBLOCK become) neither loses its element nor
+// registers a colour of its own: the element is drawn in its layer's colour
+// and the thinnest width, and the report says so once.
+TEST_F(ScanTest, ElementsOfPensTheDraftDoesNotKnowTakeTheirLayersColour) {
     DB_ADD_LWIDTHINFO(cb, 0.25f, 1);
-    for (int16_t pen : {0, 1, -3}) {
+    DB_PUT_COLORINFO(cb, 1, {0, 0, 255, 0});
+    DB_PUT_COLORINFO(cb, 5, {255, 0, 0, 0});
+    DEF_LAYER_EX(cb, 1, "A", 5, 0, 0, kPaper);
+    struct Case {
+        int16_t pen;
+        const char* colour;  // predefined name of the code the element gets
+        const char* width;
+    };
+    const Case cases[] = {{1, "blue", "0.250000"},
+                          {0, "red", "0.130000"},
+                          {-3, "red", "0.130000"},
+                          {999, "red", "0.130000"},
+                          {256, "red", "0.130000"}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
         shape_rec r{};
-        r.line.h = {PKD_Line, 1, 1, pen};
-        r.line.xs = 1, r.line.ys = 2, r.line.xe = 3, r.line.ye = 4;
+        r.line.h = {PKD_Line, 1, 1, cases[i].pen};
+        r.line.xs = 1, r.line.ys = static_cast<double>(i), r.line.xe = 3, r.line.ye = static_cast<double>(i);
         DB_EOF(cb);
         DB_WRITE_EX(cb, r);
     }
-    DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
+    shape_rec t{};
+    t.string = {{PKD_STRING, 1, 1, 0}, 5, 3, 1, 0, 0, 0, 0, 10, 0, 0};
+    DB_EOF(cb);
+    DB_WRITE_EX(cb, t);
+    DB_STR_WRITE(cb, "T");
     SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
     std::string trace = Convert(c);
-    ASSERT_EQ(c.Colours().size(), 1u);
-    EXPECT_EQ(c.Colours()[0].key, 1);
-    ASSERT_EQ(c.Widths().size(), 1u);
-    EXPECT_EQ(c.Widths()[0].pen_key, 1);
-    EXPECT_EQ(Count(trace, "TABLE width"), 1u) << trace;
+    // The code a table record was given, by what the trace says of it.
+    auto code_of = [&](const std::string& table) {
+        size_t at = trace.find(table);
+        if (at == std::string::npos) return std::string("(none)");
+        size_t code = trace.rfind("code=", at);
+        return trace.substr(code + 5, trace.find(' ', code) - code - 5);
+    };
+    const std::string red = code_of("name=\"red\"");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].pen);
+        char at[80];
+        std::snprintf(at, sizeof at, " start=1.000000,%.6f end=3.000000", static_cast<double>(i));
+        const size_t end = trace.find(at);
+        ASSERT_NE(end, std::string::npos) << trace;
+        const size_t start = trace.rfind("FEATURE LINE", end);
+        EXPECT_EQ(trace.substr(start, end - start),
+                  "FEATURE LINE layer=1 color=" + code_of("name=\"" + std::string(cases[i].colour) + "\"") +
+                      " type=1 width=" + code_of(std::string("width=") + cases[i].width));
+    }
+    EXPECT_NE(trace.find("FEATURE TEXT layer=1 color=" + red + " "), std::string::npos) << trace;
+    EXPECT_EQ(Count(trace, "TABLE width"), 2u) << trace;
+    EXPECT_EQ(User("COLOR_1"), "ペンが定義されていない図形は、層の色(層が無い時は｢1.black｣)で出力します。");
+    EXPECT_FALSE(User("COLOR_2"));
+    EXPECT_EQ(User("LINEWIDTH_1"), "線幅が定義されていないペンの線幅は｢1.0.13｣の線幅で出力します。");
+    EXPECT_FALSE(User("REFUSED_1"));
     EXPECT_FALSE(sxf_test::ReportValue(report, "DEVELOPER", "TABLE_1"));
+}
+
+// A table record the library refuses (here a name holding the string bound
+// of the SFC form, or a width past what it takes) leaves its elements the
+// code of a record the file holds: the first layer written (a generated one
+// before any), the 0.13 mm width, the first font ("ＭＳ 明朝" before any).
+TEST_F(ScanTest, RefusedTableRecordsLeaveCodesTheFileDefines) {
+    DB_CLOSE(cb);  // each case has a draft of its own
+    struct Case {
+        const char* what;
+        const char* layer;
+        float width;
+        const char* face;  // of the text's font, through the settings; "" keeps the draft's
+        const char* table;
+        const char* stand_in;
+        const char* line;  // the line's codes
+    };
+    const Case cases[] = {
+        {"layer", "A\\'B", 0.25f, "", "レイヤ", "TABLE layer code=1 name=\"Layer001\" lflag=1",
+         "layer=1 color=1 type=1 width=3 "},
+        {"width", "A", 1e20f, "", "線幅", "TABLE width code=1 width=0.130000",
+         "layer=1 color=1 type=1 width=1 "},
+        {"font", "A", 0.25f, "A\\'B", "フォント", "TABLE text_font code=1 name=\"ＭＳ 明朝\"",
+         "layer=1 color=1 type=1 width=3 "},
+    };
+    const std::string settings = (root.DriveC() / "S.INI").string();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove(report);
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << "[CAD_FONT]\r\n5=" << k.face << "\r\n";
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\T.DRF", 0), 0);
+        SET_PFRAME(cb, 0, 0, 420, 297);
+        DB_ADD_LWIDTHINFO(cb, k.width, 1);
+        DEF_LAYER_EX(cb, 1, k.layer, 1, 0, 0, kPaper);
+        Line(1);
+        shape_rec t{};
+        t.string = {{PKD_STRING, 1, 1, 1}, 5, 3, 1, 0, 0, 0, 0, 10, 0, 0};
+        DB_EOF(cb);
+        DB_WRITE_EX(cb, t);
+        DB_STR_WRITE(cb, "T");
+        SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "C:\\S.INI", report);
+        std::string trace = Convert(c);
+        EXPECT_NE(trace.find(k.stand_in), std::string::npos) << trace;
+        EXPECT_NE(trace.find(std::string("FEATURE LINE ") + k.line), std::string::npos) << trace;
+        EXPECT_NE(trace.find("FEATURE TEXT layer=1 color=1 font=1 "), std::string::npos) << trace;
+        const std::string developer = sxf_test::ReportValue(report, "DEVELOPER", "TABLE_1").value_or("");
+        EXPECT_EQ(developer.rfind(std::string("SXFライブラリが") + k.table + "の登録を拒否しました(", 0), 0u)
+            << developer;
+        EXPECT_NE(developer.find("。コード1で出力します。"), std::string::npos) << developer;
+        // The refused record is the only refusal.
+        EXPECT_EQ(User("REFUSED_1"),
+                  "SXFライブラリが1件のデータの書き込みを拒否しました。詳細は[LIBRARY]を参照してください。");
+    }
 }
 
 TEST_F(ScanTest, SubFigureNames) {
@@ -311,7 +405,11 @@ TEST_F(ScanTest, SubFigureNames) {
     SET_GNAME_EX(cb, 2, "A");
     SET_GNAME_EX(cb, 3, "");
     SET_GNAME_EX(cb, 4, "");
-    for (int16_t l = 1; l <= 4; ++l) Line(l);
+    for (int16_t l = 1; l <= 3; ++l) Line(l);
+    shape_rec t{};  // an empty text: group 4's only element writes nothing
+    t.string = {{PKD_STRING, 4, 1, 1}, 5, 3, 1, 0, 0, 0, 0, 10, 0, 0};
+    DB_EOF(cb);
+    DB_WRITE_EX(cb, t);
     SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
     std::string trace = Convert(c);
     EXPECT_NE(trace.find("ASSEMBLY sfig_org name=\"A\" flag=1"), std::string::npos);
@@ -320,8 +418,13 @@ TEST_F(ScanTest, SubFigureNames) {
     EXPECT_NE(trace.find("ASSEMBLY sfig_org name=\"Part1001\""), std::string::npos);
     EXPECT_EQ(User("LAYGROUP_1"), "層グループ｢2:A｣を部分図｢A001｣へ名称を変更しました。");
     EXPECT_EQ(User("LAYGROUP_2"), "名称無し層グループ｢3｣を部分図｢Part1｣の名称で追加しました。");
-    // No element wrote a feature: no sub-figure is placed on the sheet.
-    EXPECT_EQ(trace.find("SFIG_LOCATE"), std::string::npos);
+    // The sub-figures that received a feature are placed on the sheet; the
+    // one that received none is not.
+    for (const char* name : {"A", "A001", "Part1"})
+        EXPECT_NE(trace.find(std::string("FEATURE SFIG_LOCATE layer=0 name=\"") + name + "\""),
+                  std::string::npos)
+            << name << trace;
+    EXPECT_EQ(trace.find("SFIG_LOCATE layer=0 name=\"Part1001\""), std::string::npos) << trace;
 }
 
 }  // namespace

@@ -8,6 +8,10 @@ Usage: sxf_check.py FILE...          each file by its header's mode word:
                                      feature_mode (SFC) or AP202_mode (P21)
        sxf_check.py --pair SFC P21   both files, then whether they describe
                                      the same layers, fonts, texts and features
+       sxf_check.py --content FILE   what the pair mode compares, one line
+                                     each: "count KEYWORD N" per kind of
+                                     feature and assembly (by its SFC
+                                     keyword), then "text TEXT" per text
 Exit status 1 when any fault is found."""
 import re
 import sys
@@ -786,6 +790,13 @@ def check_pair(sfc_data, p21_data):
     return faults
 
 
+def content_lines(data):
+    """The feature counts and texts of an SFC or P21 file, as --content prints them."""
+    content = p21_content(data) if b"AP202_mode" in data[:400] else sfc_content(data)
+    counts, texts = content[3], content[2]
+    return ["count %s %d" % (k, counts[k]) for k in sorted(counts)] + ["text " + t for t in texts]
+
+
 def check_file(data):
     head = data[:400]
     if b"AP202_mode" in head:
@@ -796,6 +807,19 @@ def check_file(data):
 def main(argv):
     bad = 0
     args = argv[1:]
+    if args[:1] == ["--content"]:
+        if len(args) != 2:
+            print("usage: sxf_check.py --content FILE")
+            return 2
+        with open(args[1], "rb") as f:
+            data = f.read()
+        try:
+            lines = content_lines(data)
+        except (ValueError, IndexError, KeyError, TypeError, UnicodeDecodeError) as e:
+            print("%s: cannot read (%s)" % (args[1], e))
+            return 1
+        sys.stdout.buffer.write("".join(line + "\n" for line in lines).encode("utf-8"))
+        return 0
     if args[:1] == ["--pair"]:
         if len(args) != 3:
             print("usage: sxf_check.py --pair SFC P21")

@@ -217,6 +217,16 @@ class P21Test(unittest.TestCase):
                 faults = sxf_check.check_pair(data, p21(P21_DATA))
                 self.assertTrue(any(fault in f for f in faults), faults)
 
+    def test_content_mode(self):
+        # What the pair mode compares, read alike from both forms.
+        self.assertEqual(sxf_check.content_lines(sfc(PAIR_SFC)),
+                         ["count drawing_sheet_feature 1", "count line_feature 1"])
+        self.assertEqual(sxf_check.content_lines(p21(P21_DATA)), sxf_check.content_lines(sfc(PAIR_SFC)))
+        lines = sxf_check.content_lines(sfc(BODIES))
+        self.assertIn("count text_string_feature 1", lines)
+        self.assertIn("count composite_curve_org_feature 1", lines)
+        self.assertEqual(lines[-1], "text 基準点ソA")
+
     def test_more_sfc_features(self):
         self.assertEqual(sxf_check.check_sfc(sfc(MORE_SFC)), [])
         cases = [

@@ -256,6 +256,53 @@ protected:
     std::string CheckerFaults() {
         return sxflib_test::SfcCheckerFaults(root.DriveC() / "T.SFC", root.DriveC() / "check.txt");
     }
+    // Parts `depth` levels deep, each definition placing the one below `fan`
+    // times, the lowest holding `leaf`; one placement of the top on layer 1.
+    void NestedParts(const std::string& name, int depth, int fan, int32_t leaf) {
+        int32_t definition = Block(name, {leaf});
+        for (int level = 1; level < depth; ++level) {
+            std::vector<int32_t> members;
+            for (int k = 0; k < fan; ++k)
+                members.push_back(Insert(definition, Placing{k * 2.0, 0, 0, 1, 1, 0, 1, 1, true, true}));
+            definition = Block(name, members);
+        }
+        Insert(definition, Placing{10, 10});
+    }
+    // The program's run of the draft (settings as `mode` gives) with a lower
+    // bound on its output; its result, with the trace in `trace`.
+    int RunBounded(const OutputBound& bound, int mode, std::string& trace) {
+        EXPECT_EQ(DB_SAVE_LONG(cb), 0);
+        DB_CLOSE(cb);
+        fs::remove(report);
+        CommandLine cl;
+        cl.source = "C:\\T.DRF";
+        cl.destination = "C:\\T.SFC";
+        cl.report = report;
+        cl.format = 1;
+        const int result = RunConversion(cl, [&](const CommandLine& c) {
+            auto converter =
+                std::make_unique<SxfConverter>(nullptr, c.source, c.destination, c.format, "", c.report);
+            converter->MutableSettings().diff_scale_mode = mode;
+            converter->SetOutputBound(bound);
+            return converter;
+        });
+        DB_OPEN_LONG(cb, "C:\\T.DRF");
+        trace = sxf_test::ReadTrace();
+        return result;
+    }
+    // A run stopped at its bound: its code, the report's line, no file, and
+    // never more records handed to the library than the bound allows.
+    void ExpectStoppedAtTheBound(const OutputBound& bound, int result, int code, const std::string& trace) {
+        EXPECT_EQ(result, code);
+        EXPECT_EQ(Report("ERROR", "CODE"), std::to_string(code));
+        EXPECT_EQ(Report("USER", "LIMIT_1"),
+                  "SXFファイルへの出力が上限(図形" + std::to_string(bound.records) + "件、" +
+                      std::to_string(bound.bytes) + "バイト、図形の書き込み" + std::to_string(bound.visits) +
+                      "回)を超える為、変換を中止しました。");
+        EXPECT_FALSE(fs::exists(root.DriveC() / "T.SFC"));
+        EXPECT_LE(static_cast<int64_t>(Count(trace, "\nFEATURE ") + Count(trace, "\nASSEMBLY ")),
+                  bound.records);
+    }
     std::optional<std::string> Report(const std::string& section, const std::string& key) {
         return sxf_test::ReportValue(report, section, key);
     }
@@ -677,6 +724,71 @@ TEST_F(CompositeTest, TemporaryPartsAreDissolvedOnlyUnderModeTwoWhenRegular) {
     EXPECT_EQ(CheckerFaults(), "");
 }
 
+// Temporary parts dissolved under MODE 2 write their members once for every
+// placement of every level: 4 levels of 10 give 1,000 lines. A bound below
+// what they write stops the run in its step (the sheet), one above lets it
+// convert whole.
+TEST_F(CompositeTest, NestedTemporaryPartsStopAtTheRunsBound) {
+    NestedParts(kTempPartsName, 4, 10, Line(0, 0, 1, 0, 1, 1, true));
+    struct Case {
+        const char* what;
+        OutputBound bound;
+        int result;
+    };
+    const Case cases[] = {
+        {"within every bound", {2000, 1 << 20, 10000}, 0},
+        {"records", {500, 1 << 20, 10000}, SXF_WRITE_SHEET},
+        {"bytes", {2000, 50000, 10000}, SXF_WRITE_SHEET},
+        {"element writes", {2000, 1 << 20, 2500}, SXF_WRITE_SHEET},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string trace;
+        const int result = RunBounded(c.bound, 2, trace);
+        if (c.result != 0) {
+            ExpectStoppedAtTheBound(c.bound, result, c.result, trace);
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Count(trace, "FEATURE LINE "), 1000u);
+        EXPECT_FALSE(Report("USER", "LIMIT_1"));
+        EXPECT_EQ(CheckerFaults(), "");
+    }
+}
+
+// Parts whose definitions come out empty are written member by member at
+// each placement, so that nested ones multiply the element writes while
+// writing nothing: the bound on element writes stops them too.
+TEST_F(CompositeTest, NestedPartsThatWriteNothingStopAtTheRunsBound) {
+    shape_rec empty_text{};
+    empty_text.string = {
+        {static_cast<int16_t>(PKD_STRING + PKD_MEMBER_OFFSET), 1, 1, 1}, 5, 3, 1, 0, 0, 0, 0, 10, 0, 0};
+    NestedParts("E", 5, 10, Append(empty_text));
+    std::string trace;
+    const OutputBound few{1000, 1 << 20, 1000};
+    ExpectStoppedAtTheBound(few, RunBounded(few, 0, trace), SXF_WRITE_FIGURES, trace);
+    EXPECT_EQ(RunBounded({1000, 1 << 20, 100000}, 0, trace), 0);
+    EXPECT_EQ(Report("USER", "SHEET_1"), "出力できる図形が無い為、図形の無い用紙を出力しました。");
+}
+
+// Clothoids of a large parameter are sampled 100,000 times each: a few of
+// them pass a bound of bytes that one of them stays within.
+TEST_F(CompositeTest, LongClothoidsStopAtTheRunsBoundOfBytes) {
+    for (int i = 0; i < 3; ++i) {
+        shape_rec r{};
+        r.clothoid.h = {PKD_CLOTHOID, 1, 1, 1};
+        r.clothoid.param = 1e6;
+        r.clothoid.sy = i;
+        r.clothoid.er = 1e6;
+        r.clothoid.ex = 1e6, r.clothoid.ey = i + 1e5;
+        Append(r);
+    }
+    std::string trace;
+    const OutputBound bytes{1000, 4 << 20, 1000};
+    ExpectStoppedAtTheBound(bytes, RunBounded(bytes, 0, trace), SXF_WRITE_SHEET, trace);
+    EXPECT_EQ(Count(trace, "FEATURE POLYLINE "), 1u) << trace.substr(0, 2000);
+}
+
 TEST_F(CompositeTest, TemporaryPartsAreKeptUnderOtherModes) {
     int32_t m = Line(0, 0, 1, 0, 1, 1, true);
     int32_t block = Block(kTempPartsName, {m});
@@ -684,6 +796,18 @@ TEST_F(CompositeTest, TemporaryPartsAreKeptUnderOtherModes) {
     std::string trace = Convert(0);
     EXPECT_EQ(Count(trace, "ASSEMBLY sfig_org name=\"" + std::string(kTempPartsName) + "\" flag=4"), 1u);
     EXPECT_FALSE(Report("DEVELOPER", "DIFSCALE_1"));
+}
+
+// A member whose pen the draft does not know takes the colour of the layer
+// its parts gives it; a parts on a layer the draft does not define gives
+// none, and predefined black stands in.
+TEST_F(CompositeTest, UnknownPenUnderAPartsOfNoLayerIsDrawnInBlack) {
+    int32_t m = Line(0, 0, 1, 0, 1, 0, true);
+    Insert(Block("P", {m}), Placing{10, 10, 0, 1, 1, 0, 9});
+    std::string trace = Convert();
+    const std::string definition = Definition(trace, "P");
+    EXPECT_NE(trace.find("TABLE pre_defined_colour code=1 name=\"black\""), std::string::npos) << trace;
+    EXPECT_NE(definition.find("FEATURE LINE layer=1 color=1 "), std::string::npos) << definition;
 }
 
 TEST_F(CompositeTest, PartsThatHoldThemselvesFinish) {

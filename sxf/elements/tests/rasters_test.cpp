@@ -136,7 +136,7 @@ TEST_F(RastersTest, FrameInMillimetresFromPixelsAndResolution) {
         EXPECT_NE(trace.find("FEATURE SFIG_LOCATE layer=0 name=\"$$RASTER$$A.TIF\" at=0.000000,0.000000 angle=0.000000 "
                              "ratio=1.000000,1.000000"),
                   std::string::npos);
-        EXPECT_FALSE(User("NOTCONVERTED_1"));
+        EXPECT_FALSE(User("REFUSED_1"));
         EXPECT_FALSE(User("RASTER_1"));
         DB_CLOSE(cb);
     }
@@ -171,7 +171,8 @@ TEST_F(RastersTest, EachRejectionIsReportedAndWritesNothing) {
         EXPECT_EQ(User("RASTER_1"), c.text);
         EXPECT_FALSE(User("RASTER_2"));
         EXPECT_EQ(trace.find("$$RASTER$$"), std::string::npos);
-        EXPECT_FALSE(User("NOTCONVERTED_1"));
+        // The raster was the draft's only element: the sheet stays empty, and the report says so.
+        EXPECT_EQ(User("SHEET_1"), "出力できる図形が無い為、図形の無い用紙を出力しました。");
         DB_CLOSE(cb);
     }
 }
@@ -313,7 +314,7 @@ TEST_F(RastersTest, BackgroundRasterAtItsOffset) {
         << trace;
     EXPECT_EQ(User("RASTER_1"), "ラスタファイル｢C:\\IMG\\BACK.TIF｣を｢C:\\OUT\\BACK.TIF｣にコピーしました。");
     EXPECT_TRUE(fs::exists(Host("OUT/BACK.TIF")));
-    EXPECT_FALSE(User("NOTCONVERTED_1"));
+    EXPECT_FALSE(User("REFUSED_1"));
 }
 
 }  // namespace

@@ -326,16 +326,36 @@ TEST_F(TextsTest, LongTextTakenFrom79BytesWhenItContinuesTheRecord) {
     }
 }
 
-// A text over 256 bytes fits the TEXT string cut on a character boundary.
-TEST_F(TextsTest, OverlongTextCutOnACharacterBoundary) {
-    std::string text = "A";
-    for (int i = 0; i < 149; ++i) text += "測";
-    ASSERT_EQ(text.size(), 299u);
-    int32_t n = AddText(text, {0, 0}, {400, 0});
-    Convert(n);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].text.size(), 255u);
-    EXPECT_EQ(out[0].text, text.substr(0, 255));
+// A text over 256 bytes fits the TEXT string cut on a character boundary,
+// and the report names the text that was cut, once.
+TEST_F(TextsTest, OverlongTextCutOnACharacterBoundaryAndTold) {
+    std::string kanji = "A";
+    for (int i = 0; i < 149; ++i) kanji += "測";
+    struct Case {
+        std::string text;
+        size_t kept;
+        bool told;
+    };
+    const Case cases[] = {
+        {std::string(256, 'a'), 256, false},
+        {std::string(256, 'b') + "W", 256, true},  // the long text's 257 bytes
+        {kanji, 255, true},                        // 299 bytes: the last whole character ends at 255
+    };
+    int told = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        int32_t n = AddText(c.text, {0, 0}, {400, 0});
+        out.clear();
+        Convert(n);
+        Convert(n);  // the same record again is not told again
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0].text, c.text.substr(0, c.kept));
+        if (c.told) {
+            EXPECT_EQ(Report("USER", "TEXT_" + std::to_string(++told)),
+                      "文字列｢" + c.text + "｣は256バイトを超える為、256バイト以内に切り詰めて出力しました。");
+        }
+        EXPECT_FALSE(Report("USER", "TEXT_" + std::to_string(told + 1)));
+    }
 }
 
 TEST_F(TextsTest, EmptyTextWritesNothing) {

@@ -83,6 +83,24 @@ enum class ReportText {
 
 // The first 56 bytes of a parts placement record.
 using PartsParams = std::array<unsigned char, 56>;
+
+// The bound of one run on what it hands the SXF library, counted over the
+// whole write phase: features and assemblies, the bytes they make in the
+// file, and element writes (a nested parts written member by member
+// multiplies these even where they write nothing; a drawing writes each
+// element once or twice). Past any of them the run stops: the write step
+// fails with its code and nothing is kept.
+struct OutputBound {
+    int64_t records = 4000000;
+    int64_t bytes = int64_t{256} << 20;
+    int64_t visits = 8000000;
+};
+// Thrown by the write that would pass the bound; the write step ends with its code.
+struct OutputBoundPassed {};
+// The bytes a feature record makes in the SXF file of the format (1 SFC, 2
+// P21), estimated from the values it holds as the library prints them.
+int64_t FeatureBytes(const char* name, const void* record, int format);
+
 class SxfConverter {
 public:
     SxfConverter(void* owner, std::string source, std::string destination, int format, std::string settings_path,
@@ -257,6 +275,8 @@ public:
     int WriteTableRecord(int type, void* record);
     int MakeUniqueAssemblyName(const std::string& base, std::string& out);
     int MakeNumberedAssemblyName(const std::string& base, std::string& out);
+    // The bound of this run (tests lower it).
+    void SetOutputBound(const OutputBound& bound) { bound_ = bound; }
     int FeaturesInAssembly() const { return features_in_assembly_; }
     void SetFeaturesInAssembly(int n) { features_in_assembly_ = n; }
     DBCB& Draft() { return draft_; }
@@ -281,6 +301,8 @@ public:
     }
     // Once-per-run messages outside the message table.
     bool FirstTime(const std::string& id) { return counters_.FirstTime(id); }
+    // A text longer than the SXF text field, cut to fit: told once per record.
+    void ReportTextCut(int32_t record, const std::string& text);
     // Parts definitions whose definition came out empty: later placements
     // write their members directly.
     void SetPartsEmpty(int32_t id) { empty_parts_.insert(id); }
@@ -300,8 +322,28 @@ private:
     // so in [USER].
     int CountRefusal(int result);
     void ReportLibraryRefusals();
-    // A non-fatal negative table result: the fallback code with a line for the maker.
-    int TableCode(int result, int fallback, const char* table);
+    // A non-fatal negative table result: the code of a record the table
+    // holds instead (written by `fallback` when needed; 0 when even that is
+    // refused), with a line for the maker.
+    int TableCode(int result, int (SxfConverter::*fallback)(), const char* table);
+    // Records written once when something needs them: the first layer (a
+    // generated one when none is written yet), predefined "black", the 0.13 mm
+    // width, predefined "continuous", the first font ("ＭＳ 明朝" when none is
+    // written yet). Each gives its code, 0 when the library refuses it.
+    int FallbackLayerCode();
+    int BlackColourCode();
+    int ThinnestWidthCode();
+    int WriteWidthRecord(double width);
+    int ContinuousLineTypeCode();
+    int FallbackFontCode();
+    // A pen the draft does not know: its elements take the colour of their
+    // layer (black without one) and the 0.13 mm width.
+    void RegisterUnknownPen(int16_t pen, int32_t layer, bool without_width);
+    void RegisterLayerColour(const LayerEntry& layer);
+    // Counts one element write against the run's bound, and one record of
+    // `bytes`; both throw OutputBoundPassed past the bound.
+    void TakeVisit();
+    void TakeRecord(int64_t bytes);
     bool ReadRecord(int32_t record, shape_rec& rec);
     void GetGroupTransforms(int32_t layer, AffineTransform& figure, AffineTransform& uniform) const;
     LayerEntry* FindLayer(int32_t number);
@@ -346,7 +388,12 @@ private:
         font_codes_;
     int32_t next_width_key_ = -1;
     std::string first_layer_name_, first_font_name_;
-    int layers_written_ = 0;
+    int first_layer_code_ = 0, first_font_code_ = 0;
+    int layers_written_ = 0, fonts_written_ = 0;
+    // Pens the draft does not know, and what their elements need written.
+    std::set<int16_t> unknown_pens_;
+    bool black_needed_ = false, thinnest_needed_ = false;
+    int black_code_ = -1, thinnest_code_ = -1;  // -1 not written yet
     int predefined_line_codes_[15] = {};
     bool predefined_line_written_[15] = {};
     int user_line_types_ = 0, unnamed_line_types_ = 0;
@@ -382,6 +429,12 @@ private:
     NameList assembly_names_, layer_names_, line_type_names_;
     int circled_texts_ = 0;
     int library_refusals_ = 0;
+    int64_t features_written_ = 0;
+    OutputBound bound_;
+    struct {
+        int64_t records = 0, bytes = 0, visits = 0;
+        bool passed = false;
+    } output_;
     std::set<std::pair<int, int32_t>> composites_;
     std::set<int32_t> empty_parts_;
     std::map<int32_t, int> contour_numbers_;

@@ -173,6 +173,7 @@ struct WidthEntry {
     int32_t pen_key = 0;  // pen, or -1, -2, ... for widths registered by value
     int16_t index = 0;
     bool used = false, user = false;
+    bool stand_in = false;  // the draft gives the pen no width: 0.13 mm stands in
 };
 
 struct FontEntry {
@@ -195,6 +196,9 @@ struct LineTypeEntry {
 int PredefinedColourCode(int red, int green, int blue);
 const char* PaletteName(int code);
 bool IsPredefinedWidth(double width);
+// The thinnest predefined width (millimetres), which stands in for widths
+// that cannot be written.
+constexpr double kThinnestWidth = 0.13;
 extern const char* const kPredefinedLineTypeNames[15];
 // Index 0..14 of a predefined line type the entry matches (count, number and
 // pitches in hundredths).

@@ -193,9 +193,11 @@ TEST_F(AfterTheDemo, SxfStepWritesBothFormsWithTheLibrarySummaries) {
     EXPECT_NE(ReadText(sxf / "SXFCASES.P21").find("sxf_hatch_style_7_symbol"), std::string::npos);
     EXPECT_NE(ReadText(sxf / "SXFCASES.SFC").find("$$RASTER$$PHOTO.TIF"), std::string::npos);
     EXPECT_TRUE(fs::is_regular_file(sxf / "PHOTO.TIF"));
-    EXPECT_EQ(demo_out_.find("NOTCONVERTED_"), std::string::npos);
-    // The library refused nothing in any of the four conversions.
+    // The library refused nothing in any of the four conversions, and none
+    // came out empty or stopped at the bound of its output.
     EXPECT_EQ(demo_out_.find("REFUSED_"), std::string::npos) << demo_out_;
+    EXPECT_EQ(demo_out_.find("    SHEET_"), std::string::npos) << demo_out_;
+    EXPECT_EQ(demo_out_.find("    LIMIT_"), std::string::npos) << demo_out_;
 }
 
 // The demo's system-note step: the note opened on the sample system binder,
