@@ -12,6 +12,7 @@
 
 #include "emfconv/EmfConv.h"
 #include "karvo_testing/host_root.h"
+#include "owl/scripted_user.h"
 #include "win/winapi.h"
 
 namespace {
@@ -424,6 +425,47 @@ TEST(EmfConvToDemExport, ConvertsAFileAndRefusesAMissingOne) {
     EXPECT_EQ(fn(&dem, &page, "C:\\NONE.EMF", 5, kArea), 0xFFFF);
     dem.SetBlockLimit(dem.BlockCount());
     EXPECT_EQ(fn(&dem, &page, "C:\\PIC.EMF", 5, kArea), 0xFFFF);
+    FreeLibrary(mod);
+}
+
+// A block holds no more elements than its element numbers can tell apart (the
+// store's limit, lowered here to 3): the first elements are kept in order,
+// the rest are left out and the user is told how many.
+TEST(EmfConvToDemExport, ElementsPastWhatABlockCanNumberAreLeftOutAndTold) {
+    karvo_testing::TempHostRoot root;
+    owl::ScriptedUser().Reset();
+    owl::ScriptedUser().SetEcho(false);
+    gdi::EmfWriter w = Writer();
+    w.Record(EMR_MOVETOEX, {0, 0});
+    for (int32_t x = 10; x <= 50; x += 10) w.Record(EMR_LINETO, {x, 0});
+    root.WriteFile("drives/c/lines.emf", w.Record(EMR_CHORD, {0, 0, 100, 100, 100, 50, 0, 50}).Finish());
+    root.WriteFile("drives/c/three.emf", Writer().Record(EMR_MOVETOEX, {0, 0}).Record(EMR_LINETO, {10, 0}).Record(EMR_LINETO, {20, 0}).Record(EMR_LINETO, {30, 0}).Finish());
+    HMODULE mod = LoadLibrary("EmfConv");
+    ASSERT_NE(mod, nullptr);
+    auto fn = reinterpret_cast<int (*)(DEM*, XPSW*, const char*, unsigned char, const RECTX&)>(
+        GetProcAddress(mod, "EmfConvToDem"));
+    ASSERT_NE(fn, nullptr);
+    DEM dem;
+    dem.SetBlockElementLimit(3);
+    XPSW page;
+    const int blk = fn(&dem, &page, "C:\\LINES.EMF", 16, RECTX(0, 75, 100, 0));
+    ASSERT_NE(blk, 0xFFFF);
+    const DEMBLOCK* b = dem.Block(static_cast<uint16_t>(blk));
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->elems.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(b->elems[i].code, ELM_LINE) << i;
+        EXPECT_NEAR(b->elems[i].pts[1].x, 10.0 * static_cast<double>(i + 1) * kUnit, 1e-9) << i;
+    }
+    // Two lines, the chord's arc and its line.
+    ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].text,
+              "変換した要素が1つのブロックに入りきらないため、4個の要素は変換できませんでした。");
+    // What fits is converted whole without a word.
+    const int whole = fn(&dem, &page, "C:\\THREE.EMF", 16, RECTX(0, 75, 100, 0));
+    ASSERT_NE(whole, 0xFFFF);
+    EXPECT_EQ(dem.Block(static_cast<uint16_t>(whole))->elems.size(), 3u);
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
     FreeLibrary(mod);
 }
 

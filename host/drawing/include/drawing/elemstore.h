@@ -532,7 +532,7 @@ public:
     MTRX GetMtrx(uint8_t n) const;
 
     // ---- appends (each returns the element number in its block, or
-    //      DEM_NO_ELEMENT when the block does not exist) -------------------
+    //      DEM_NO_ELEMENT when the block does not exist or is full) -------
     uint32_t Append(uint16_t blk, const LN& ln);
     uint32_t AppendArc(uint16_t blk, const ARC3& arc);
     uint32_t AppendCrcl(uint16_t blk, const CRCL& c);
