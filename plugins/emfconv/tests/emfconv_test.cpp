@@ -97,6 +97,39 @@ TEST(RecordPlayer, WideTextArrivesAsShiftJis) {
     EXPECT_EQ(spy->length, 3);
 }
 
+// A narrow text that ends in the first byte of a double-byte character has
+// lost its second half: it is kept up to its last whole character, never with
+// a byte that would take whatever follows as that half.
+TEST(RecordPlayer, NarrowTextEndingInALoneLeadByteKeepsItsWholeCharacters) {
+    struct Case {
+        const char* name;
+        const char* bytes;
+        std::string text;  // what reaches OnText; empty: no call
+        int length;
+    };
+    const std::vector<Case> cases = {
+        {"kanji then a lone lead byte", "測量\x91", "測量", 2},
+        {"ascii then a lone lead byte", "ab\x91", "ab", 2},
+        {"0x5C second byte then a lone lead byte", "表\x91", "表", 1},
+        {"a lead byte as second byte, then a lone one", "\x91\x91\x91", "\x91\x91", 1},
+        {"a whole character of two lead-range bytes", "\x91\x91", "\x91\x91", 1},
+        {"only a lone lead byte", "\x91", "", 0},
+        {"whole text", "測量", "測量", 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Spy* spy = nullptr;
+        const auto calls = Walk(Writer().Text({0, 0}, k.bytes, false).Finish(), &spy);
+        if (k.text.empty()) {
+            EXPECT_TRUE(calls.empty());
+            continue;
+        }
+        EXPECT_EQ(calls, std::vector<std::string>{"Text"});
+        EXPECT_EQ(spy->text, k.text);
+        EXPECT_EQ(spy->length, k.length);
+    }
+}
+
 TEST(RecordPlayer, UnmeasurableTextGetsTheDefaultExtent) {
     Spy* spy = nullptr;
     Walk(Writer().Text({0, 0}, "ab日", false).Finish(), &spy, /*with_dc=*/false);
@@ -345,6 +378,13 @@ TEST(EmfToDem, TextAlignmentCodes) {
         EXPECT_EQ(c.elems[0].Str().Ctrl() & 0x0F, k.code) << k.align;
         EXPECT_EQ(c.elems[0].Text(), "AB");
     }
+}
+
+TEST(EmfToDem, ATextEndingInALoneLeadByteIsStoredUpToItsLastWholeCharacter) {
+    Converted c;
+    Convert(Writer().Text({0, 0}, "測量\x91", false).Finish(), c);
+    ASSERT_EQ(c.elems.size(), 1u);
+    EXPECT_EQ(c.elems[0].Text(), "測量");
 }
 
 TEST(EmfToDem, TextFontFlags) {
