@@ -1,7 +1,10 @@
 // Checks and repairs on fixture trees: every seeded fault gives exactly its
 // rows and bits, a repair on the working copy makes the next check clean, and
 // the user's data folder stays byte for byte as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -598,6 +601,45 @@ TEST_F(RepairTest, AFolderTheFileSystemCannotReachRefusesTheLoad) {
     }
     EXPECT_TRUE(LoadRepairData(&data, "C:\\M"));
     EXPECT_EQ(data.refusal, "");
+}
+
+// Main data whose own folder the file system reaches, holding a copy of a
+// binder under a name that takes its whole path past the system's limit: the
+// file system cannot look at that folder, so the load is refused with its
+// length rather than the folder being left out of every pass.
+TEST_F(RepairTest, AnUnmanagedFolderPastThePathLimitRefusesTheLoad) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\S", DataKind::Main, Fault::None));
+    // The data folder's Linux path is 3,870 bytes; the copy's name adds 231.
+    const size_t linux_extra = win::MapPath("C:\\X").native().size() - 4;
+    const std::string path = LongPath(3870 - linux_extra, 'D', 'Y');
+    CopyTree("C:\\S", path);
+    ASSERT_EQ(win::MapPath(path).native().size(), 3870u);
+    const std::string name(230, 'F');
+    std::string inf;
+    ASSERT_TRUE(win::ReadWholeFile(path + "\\BND001\\info\\binder.inf", inf));
+    const int top = ::open(win::MapPath(path).c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(top, 0);
+    ASSERT_EQ(::mkdirat(top, name.c_str(), 0755), 0);
+    const int copy = ::openat(top, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(copy, 0);
+    ASSERT_EQ(::mkdirat(copy, "info", 0755), 0);
+    const int file = ::openat(copy, "info/binder.inf", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, inf.data(), inf.size()), static_cast<ssize_t>(inf.size()));
+    ::close(file);
+
+    TRepairMainData data;
+    EXPECT_FALSE(LoadRepairData(&data, path));
+    const std::string folder = path + "\\" + name;
+    EXPECT_EQ(data.refusal, "バインダーのフォルダのパスが長すぎるため、管理データを読み込めません。\n" + folder +
+                                "\n(" + std::to_string(folder.size()) + "バイト)");
+    EXPECT_TRUE(data.workFolder.empty());
+
+    ::unlinkat(copy, "info/binder.inf", 0);
+    ::unlinkat(copy, "info", AT_REMOVEDIR);
+    ::close(copy);
+    ::unlinkat(top, name.c_str(), AT_REMOVEDIR);
+    ::close(top);
 }
 
 TEST_F(RepairTest, RowTexts) {
