@@ -278,6 +278,46 @@ TEST_F(RepairTest, ClbCrossLinkKeepsTheOwnSlotAndFailedDeletionsStopTheRepair) {
     EXPECT_EQ(l.rows[1][1], "クロスリンクしていたため新規バインダーに変更(失敗)");
 }
 
+// Two numbers each held by extra slots that lie between each other's: the
+// rows come number by number, each number's slots in tree order, and the
+// repair removes each number's extra slots without touching the other's.
+TEST_F(RepairTest, InterleavedCrossLinksOfTwoNumbersAreToldAndRepairedNumberByNumber) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\CAB", DataKind::Cabinet, Fault::None));
+    {
+        TreeCLB user(nullptr, "C:\\CAB\\subdata");
+        for (unsigned slot : {4u, 5u, 6u, 7u}) {
+            INFO_B b{};
+            b.number = slot % 2 == 0 ? 2 : 1;
+            std::snprintf(b.name, sizeof b.name, "測量%u", b.number);
+            user.SetInfo(TCLB{1, 1, slot}, b);
+        }
+        ASSERT_TRUE(user.UpdateInfoEx(0));
+    }
+    TRepairOutCabinet data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\CAB"));
+    TRowRecorder l;
+    data.Check(l);
+    auto cross = [](const char* slot, unsigned n, bool five) {
+        return Row{kCross, std::string("CLB：[") + slot + "]",
+                   Fmt(five ? "管理番号：[%05u]" : "管理番号：[%u]", n) + " の参照がクロスリンクしている"};
+    };
+    EXPECT_EQ(Rows(l), (std::vector<Row>{cross("01-01-01", 1, true), cross("01-01-05", 1, false),
+                                         cross("01-01-07", 1, false), cross("01-01-02", 2, true),
+                                         cross("01-01-04", 2, false), cross("01-01-06", 2, false)}));
+    ASSERT_TRUE(data.Repair(l));
+    std::vector<std::string> removed;
+    for (const auto& row : l.rows)
+        if (row[1] == "クロスリンクしていたため新規バインダーに変更") removed.push_back(row[0]);
+    EXPECT_EQ(removed, (std::vector<std::string>{"CLB：[01-01-05]", "CLB：[01-01-07]", "CLB：[01-01-04]",
+                                                 "CLB：[01-01-06]"}));
+    for (unsigned slot = 1; slot <= 7; ++slot) {
+        INFO_B b{};
+        EXPECT_EQ(data.tree->GetInfo(TCLB{1, 1, slot}, &b) != 0, slot <= 3) << slot;
+    }
+    data.Check(l);
+    EXPECT_TRUE(l.rows.empty());
+}
+
 TEST_F(RepairTest, RepairWithoutCheckIsRefused) {
     ASSERT_TRUE(bindervault::BuildTree("C:\\CAB", DataKind::Cabinet, Fault::NameDiffers));
     TRepairOutCabinet data;
