@@ -500,7 +500,9 @@ public:
     bool DelBlk(uint16_t blk);
     // Block count limit for tests that need AppendBlk to fail.
     void SetBlockLimit(size_t n) { block_limit_ = n; }
-    // Elements one block can number (their index is 16 bits); tests lower it.
+    // Elements one block can number (their index is 16 bits); appends past
+    // it are refused. Tests lower it, or raise it to look at the memory of
+    // one large block.
     void SetBlockElementLimit(size_t n) { block_element_limit_ = n; }
     // Whether the block exists, is not deleted and can number `n` more
     // elements.
