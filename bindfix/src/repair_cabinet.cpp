@@ -3,6 +3,7 @@
 // management list). Binder folders are only read; all writes go to the copy.
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "repair_kinds.h"
 #include "win/files.h"
@@ -87,40 +88,44 @@ void CheckClbEntries(TRepair& data, TRepairListView& list, int mode, bool main) 
 void CheckClbCrossLinks(TRepair& data, TRepairListView& list, const std::vector<unsigned>& numbers, int mode,
                         bool main) {
     if (numbers.empty()) return;
+    // One walk of the tree gives every number its slots in walking order; a
+    // walk per number would make the pass grow with the square of the
+    // binders. Deleting a slot of one number leaves the others' slots as
+    // they were, so the lists hold through the repair.
+    std::unordered_map<unsigned, std::vector<TCLB>> slots_of;
+    for (const auto& w : WalkTree(data)) slots_of[w.binder.number & 0xFFFF].push_back(w.slot);
     for (unsigned n : numbers) {
         std::string folder;
         if (!data.GetBinderDir(n, folder)) folder.clear();
         list.ShowStatus(folder);
-        int count = 0;
-        TCLB first{}, own{};
-        for (const auto& w : WalkTree(data)) {
-            if ((w.binder.number & 0xFFFF) != n) continue;
-            ++count;
-            if (count == 1) {
-                first = w.slot;
-                continue;
-            }
+        const auto found = slots_of.find(n);
+        if (found == slots_of.end() || found->second.size() < 2) continue;
+        const std::vector<TCLB>& slots = found->second;
+        const TCLB first = slots[0];
+        TCLB own{};
+        for (size_t count = 2; count <= slots.size(); ++count) {
+            const TCLB slot = slots[count - 1];
             if (mode == 0) {
-                auto add = [&](TCLB slot, bool five) {
+                auto add = [&](TCLB at, bool five) {
                     TErrorData row;
                     row.kind = KindCross;
                     FillFromFolder(row, folder);
-                    SetClbTarget(row, slot);
+                    SetClbTarget(row, at);
                     row.content = Fmt(five ? "管理番号：[%05u]" : "管理番号：[%u]", n) +
                                   " の参照がクロスリンクしている";
                     data.AddErrorRow(list, row);
                     data.errorCategories |= ErrClb | ErrClbCrossLink;
                 };
                 if (count == 2) add(first, !main);
-                add(w.slot, false);
+                add(slot, false);
             } else if (mode == 1) {
-                auto remove = [&](TCLB slot, const char* failed, bool write) {
-                    if (SameSlot(slot, own)) return;
+                auto remove = [&](TCLB at, const char* failed, bool write) {
+                    if (SameSlot(at, own)) return;
                     TRepairData row;
-                    SetRepairClbTarget(row, slot);
+                    SetRepairClbTarget(row, at);
                     row.content = "クロスリンクしていたため新規バインダーに変更";
-                    if (data.tree->Delete(slot)) {
-                        if (write) data.tree->UpdateInfoEx(slot.cabinet, 0);
+                    if (data.tree->Delete(at)) {
+                        if (write) data.tree->UpdateInfoEx(at.cabinet, 0);
                     } else {
                         row.content += failed;
                     }
@@ -130,7 +135,7 @@ void CheckClbCrossLinks(TRepair& data, TRepairListView& list, const std::vector<
                     own = FindOwnSlot(data, n);
                     remove(first, main ? "(失敗)" : "(失敗しました)", true);
                 }
-                remove(w.slot, "(失敗)", main);
+                remove(slot, "(失敗)", main);
             }
         }
     }
@@ -246,17 +251,10 @@ bool TRepairOutCabinet::WriteManagementFile() {
     return WriteRecordFile(managementFile, workFolder + "\\Binder.DFF");
 }
 
-unsigned TRepairOutCabinet::FolderNumber(const std::string& folder) {
-    for (unsigned n : Numbers()) {
-        std::string dir;
-        if (GetBinderDir(n, dir) && sjis::EqualsNoCase(dir, folder)) return n;
-    }
-    return 0;
-}
+namespace {
 
-// A cabinet names a binder's folder after its number, so a folder can only be
-// registered under the number its name carries, and only when that is free.
-unsigned TRepairOutCabinet::RegisterFolderNumber(const std::string& folder) {
+// The number a cabinet's folder name "B_nnnnn" carries; 0 for another name.
+unsigned NumberOfFolderName(const std::string& folder) {
     size_t slash = sjis::ReverseFind(folder, '\\');
     std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
     if (name.size() != 7 || (name[0] != 'B' && name[0] != 'b') || name[1] != '_') return 0;
@@ -265,6 +263,25 @@ unsigned TRepairOutCabinet::RegisterFolderNumber(const std::string& folder) {
         if (name[i] < '0' || name[i] > '9') return 0;
         n = n * 10 + static_cast<unsigned>(name[i] - '0');
     }
+    return n;
+}
+
+}  // namespace
+
+// A cabinet names a binder's folder after its number, so the folder's name
+// gives the only number whose folder it can be: looked up, not searched for
+// among all numbers (a search per folder grows with the square of the
+// binders).
+unsigned TRepairOutCabinet::FolderNumber(const std::string& folder) {
+    const unsigned n = NumberOfFolderName(folder);
+    std::string dir;
+    return InUse(n) && GetBinderDir(n, dir) && sjis::EqualsNoCase(dir, folder) ? n : 0;
+}
+
+// A folder can only be registered under the number its name carries, and only
+// when that is free.
+unsigned TRepairOutCabinet::RegisterFolderNumber(const std::string& folder) {
+    const unsigned n = NumberOfFolderName(folder);
     if (n == 0 || n >= DB_RFAF::append_limit || InUse(n)) return 0;
     uint32_t zero = 0;
     return managementFile.put(static_cast<unsigned short>(n), &zero, sizeof zero) ? n : 0;

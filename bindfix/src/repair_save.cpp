@@ -189,14 +189,30 @@ bool SaveData(TRepair& data, const std::string& logs, TRepairListView& ui) {
     return false;
 }
 
+// The bytes of a saved log; true and none when there is no saved log yet.
+bool ReadSavedLog(const std::string& saved, std::string& out) {
+    out.clear();
+    win::File f;
+    if (!f.Open(saved, win::File::Mode::Read)) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    char buf[1 << 16];
+    size_t got = 0;
+    do {
+        if (!f.Read(buf, sizeof buf, got)) return false;
+        out.append(buf, got);
+    } while (got > 0);
+    return true;
+}
+
 // Appends a temporary log, then `extra` (a text with "\n" breaks), to the
 // saved one as raw bytes, in one replacing write, and removes the temporary
 // log. The saved log is made even when there is nothing to add; on failure
-// both files stay as they were.
+// both files stay as they were. A saved log that is there but cannot be read
+// stops the move: replaced by the new blocks alone it would lose its earlier
+// ones.
 bool MoveLog(const TRepair& data, const std::string& logs, const char* name, const std::string& extra = {}) {
     const std::string temp = In(data.tempLogFolder, name), saved = In(logs, name);
     std::string old_bytes, new_bytes;
-    win::ReadWholeFile(saved, old_bytes);
+    if (!ReadSavedLog(saved, old_bytes)) return false;
     if (IsFile(temp) && !win::ReadWholeFile(temp, new_bytes)) return false;
     if (!win::WriteFileAtomic(saved, old_bytes + new_bytes + repairlog::CrLf(extra))) return false;
     if (IsFile(temp)) DeleteFile(temp.c_str());

@@ -1,7 +1,10 @@
 // Checks and repairs on fixture trees: every seeded fault gives exactly its
 // rows and bits, a repair on the working copy makes the next check clean, and
 // the user's data folder stays byte for byte as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -273,6 +276,46 @@ TEST_F(RepairTest, ClbCrossLinkKeepsTheOwnSlotAndFailedDeletionsStopTheRepair) {
     EXPECT_EQ(l.rows[0][0], "CLB：[01-01-01]");
     EXPECT_EQ(l.rows[1][0], "CLB：[01-01-05]");
     EXPECT_EQ(l.rows[1][1], "クロスリンクしていたため新規バインダーに変更(失敗)");
+}
+
+// Two numbers each held by extra slots that lie between each other's: the
+// rows come number by number, each number's slots in tree order, and the
+// repair removes each number's extra slots without touching the other's.
+TEST_F(RepairTest, InterleavedCrossLinksOfTwoNumbersAreToldAndRepairedNumberByNumber) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\CAB", DataKind::Cabinet, Fault::None));
+    {
+        TreeCLB user(nullptr, "C:\\CAB\\subdata");
+        for (unsigned slot : {4u, 5u, 6u, 7u}) {
+            INFO_B b{};
+            b.number = slot % 2 == 0 ? 2 : 1;
+            std::snprintf(b.name, sizeof b.name, "測量%u", b.number);
+            user.SetInfo(TCLB{1, 1, slot}, b);
+        }
+        ASSERT_TRUE(user.UpdateInfoEx(0));
+    }
+    TRepairOutCabinet data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\CAB"));
+    TRowRecorder l;
+    data.Check(l);
+    auto cross = [](const char* slot, unsigned n, bool five) {
+        return Row{kCross, std::string("CLB：[") + slot + "]",
+                   Fmt(five ? "管理番号：[%05u]" : "管理番号：[%u]", n) + " の参照がクロスリンクしている"};
+    };
+    EXPECT_EQ(Rows(l), (std::vector<Row>{cross("01-01-01", 1, true), cross("01-01-05", 1, false),
+                                         cross("01-01-07", 1, false), cross("01-01-02", 2, true),
+                                         cross("01-01-04", 2, false), cross("01-01-06", 2, false)}));
+    ASSERT_TRUE(data.Repair(l));
+    std::vector<std::string> removed;
+    for (const auto& row : l.rows)
+        if (row[1] == "クロスリンクしていたため新規バインダーに変更") removed.push_back(row[0]);
+    EXPECT_EQ(removed, (std::vector<std::string>{"CLB：[01-01-05]", "CLB：[01-01-07]", "CLB：[01-01-04]",
+                                                 "CLB：[01-01-06]"}));
+    for (unsigned slot = 1; slot <= 7; ++slot) {
+        INFO_B b{};
+        EXPECT_EQ(data.tree->GetInfo(TCLB{1, 1, slot}, &b) != 0, slot <= 3) << slot;
+    }
+    data.Check(l);
+    EXPECT_TRUE(l.rows.empty());
 }
 
 TEST_F(RepairTest, RepairWithoutCheckIsRefused) {
@@ -598,6 +641,45 @@ TEST_F(RepairTest, AFolderTheFileSystemCannotReachRefusesTheLoad) {
     }
     EXPECT_TRUE(LoadRepairData(&data, "C:\\M"));
     EXPECT_EQ(data.refusal, "");
+}
+
+// Main data whose own folder the file system reaches, holding a copy of a
+// binder under a name that takes its whole path past the system's limit: the
+// file system cannot look at that folder, so the load is refused with its
+// length rather than the folder being left out of every pass.
+TEST_F(RepairTest, AnUnmanagedFolderPastThePathLimitRefusesTheLoad) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\S", DataKind::Main, Fault::None));
+    // The data folder's Linux path is 3,870 bytes; the copy's name adds 231.
+    const size_t linux_extra = win::MapPath("C:\\X").native().size() - 4;
+    const std::string path = LongPath(3870 - linux_extra, 'D', 'Y');
+    CopyTree("C:\\S", path);
+    ASSERT_EQ(win::MapPath(path).native().size(), 3870u);
+    const std::string name(230, 'F');
+    std::string inf;
+    ASSERT_TRUE(win::ReadWholeFile(path + "\\BND001\\info\\binder.inf", inf));
+    const int top = ::open(win::MapPath(path).c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(top, 0);
+    ASSERT_EQ(::mkdirat(top, name.c_str(), 0755), 0);
+    const int copy = ::openat(top, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(copy, 0);
+    ASSERT_EQ(::mkdirat(copy, "info", 0755), 0);
+    const int file = ::openat(copy, "info/binder.inf", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, inf.data(), inf.size()), static_cast<ssize_t>(inf.size()));
+    ::close(file);
+
+    TRepairMainData data;
+    EXPECT_FALSE(LoadRepairData(&data, path));
+    const std::string folder = path + "\\" + name;
+    EXPECT_EQ(data.refusal, "バインダーのフォルダのパスが長すぎるため、管理データを読み込めません。\n" + folder +
+                                "\n(" + std::to_string(folder.size()) + "バイト)");
+    EXPECT_TRUE(data.workFolder.empty());
+
+    ::unlinkat(copy, "info/binder.inf", 0);
+    ::unlinkat(copy, "info", AT_REMOVEDIR);
+    ::close(copy);
+    ::unlinkat(top, name.c_str(), AT_REMOVEDIR);
+    ::close(top);
 }
 
 TEST_F(RepairTest, RowTexts) {

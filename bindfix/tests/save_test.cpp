@@ -141,6 +141,32 @@ TEST_F(SaveTest, LogsOnlyWriteNoBackupAndLongLinesStayWhole) {
     EXPECT_EQ(ReadAll(kLogs + "\\LOG.TXT"), "check and repair\r\n" + line + "表\r\n");
 }
 
+// A saved LOG.TXT that is there but cannot be read (as a log the user may no
+// longer read) is never replaced by the new blocks alone: the move stops and
+// says so, both logs stay, and a later save appends to the earlier blocks.
+TEST_F(SaveTest, ASavedLogThatCannotBeReadStopsTheMoveAndLosesNoBlock) {
+    ASSERT_TRUE(repairsave::SaveAll(data, true, ui));
+    const std::string saved = kLogs + "\\LOG.TXT", temp = data.tempLogFolder + "\\LOG.TXT";
+    ASSERT_EQ(ReadAll(saved), "check and repair\r\n");
+    ASSERT_TRUE(repairlog::AppendLog(temp, "second check\n"));
+
+    win::FaultPlan unreadable;
+    unreadable.fail_read_after = 0;
+    unreadable.scope = saved;
+    win::SetFaultPlan(unreadable);
+    EXPECT_FALSE(repairsave::SaveAll(data, false, ui));
+    win::ClearFaultPlan();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"エラー|ログの保存に失敗しました。"});
+    EXPECT_EQ(ReadAll(saved), "check and repair\r\n");
+    EXPECT_EQ(ReadAll(temp), "second check\r\n");
+
+    ui.boxes.clear();
+    ASSERT_TRUE(repairsave::SaveAll(data, false, ui));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(ReadAll(saved), "check and repair\r\nsecond check\r\n");
+    EXPECT_FALSE(IsFile(temp));
+}
+
 TEST_F(SaveTest, EachStopGivesItsMessageAndLeavesTheData) {
     struct Case {
         const char* name;

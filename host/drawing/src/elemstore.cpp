@@ -551,6 +551,10 @@ DEMELMS& DEMELMS::operator=(const DEMELMS& o) {
 uint32_t DEM::Push(uint16_t blk, DEMELM&& e) {
     DEMBLOCK* b = Block(blk);
     if (!b) return DEM_NO_ELEMENT;
+    // An element's number keeps 16 bits of its index: past them two
+    // elements would share a number, and a deletion by number would hit
+    // the other one.
+    if (b->elems.size() >= block_element_limit_) return DEM_NO_ELEMENT;
     e.attr = cur_;
     e.undo_recorded = undo_on_;
     const uint64_t held = e.HeldBytes();

@@ -34,13 +34,17 @@ int RMVELMRECT(XPSW&, DEM& dem, DEMDRW&, uint8_t pageNo, uint8_t firstGroup, uin
             if (!e.deleted && WhollyInside(e, r)) copies.push_back(e);
     }
     DEMBLOCK* target = dem.Block(block);
+    size_t copied = 0;
     for (DEMELM& e : copies) {
+        // No more than the block's element numbers can tell apart.
+        if (!dem.BlockHasRoom(block)) break;
         if (m)
             for (PT& p : e.pts) p = m->Apply(p);
         e.chosen = false;
         target->elems.push_back(std::move(e));
+        ++copied;
     }
-    return static_cast<int>(copies.size());
+    return static_cast<int>(copied);
 }
 
 int& RmvClipMetaBlkCalls() {

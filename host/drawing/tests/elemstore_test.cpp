@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace {
 // the block grows on (a large read grows blocks by tens of thousands).
 TEST(ElemStore, ABlockGrowsWithoutMovingItsLaterElements) {
     DEM dem;
+    dem.SetBlockElementLimit(70000);  // the runs' memory, past what element numbers name
     const uint16_t b = dem.AppendBlk(0);
     for (int i = 0; i < 16; ++i) dem.Append(b, LN(i, 0, i, 1));
     const uint32_t n = dem.Append(b, LN(16, 0, 16, 1));
@@ -49,6 +51,7 @@ TEST(ElemStore, ABlockGrowsWithoutMovingItsLaterElements) {
 // elements keep their places and values across the runs' edges.
 TEST(ElemStore, ALargeBlockKeepsAtMostOneRunUnused) {
     DEM dem;
+    dem.SetBlockElementLimit(140000);  // the runs' memory, past what element numbers name
     const uint16_t b = dem.AppendBlk(0);
     const DEMELMS& e = dem.Block(b)->elems;
     std::vector<const DEMELM*> at;
@@ -68,6 +71,40 @@ TEST(ElemStore, ALargeBlockKeepsAtMostOneRunUnused) {
     ASSERT_EQ(copy.size(), e.size());
     EXPECT_EQ(copy[139999].pts[0], PT(139999, 0));
     EXPECT_EQ(copy.end() - copy.begin(), 140000);
+}
+
+// An element's number keeps 16 bits of its index: a block refuses the
+// 65,536th element (as the store refuses the 65,535th block), so every number
+// names its own element and a deletion by number hits that element.
+TEST(ElemStore, ABlockRefusesAnElementItsNumberCouldNotName) {
+    DEM dem;
+    const uint16_t b = dem.AppendBlk(0);
+    for (uint32_t i = 0; i < 0xFFFF; ++i) ASSERT_EQ(dem.AppendPoint(b, PT(i, 0)), i);
+    EXPECT_FALSE(dem.BlockHasRoom(b));
+    struct Case {
+        const char* name;
+        std::function<uint32_t()> append;
+    };
+    const std::vector<Case> cases = {
+        {"line", [&] { return dem.Append(b, LN(0, 0, 1, 1)); }},
+        {"text", [&] { return dem.AppendStr(b, PT(0, 0), "測量"); }},
+        {"pie arc", [&] { return dem.AppendPieArc(b, ARC3(PT(0, 0), PT(1, 1), PT(2, 0))); }},
+        {"rectangle through a cursor",
+         [&] { return DEMBLK(dem, b).AppendRectang(RECTANG{PT(0, 0), PT(1, 0), 1}) ? 0u : DEM_NO_ELEMENT; }},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.append(), DEM_NO_ELEMENT) << c.name;
+    EXPECT_EQ(dem.Block(b)->elems.size(), 0xFFFFu);
+
+    const uint32_t last = DEMELMNO(b, 0xFFFE);
+    ASSERT_NE(dem.Elm(last), nullptr);
+    EXPECT_EQ(dem.Elm(last)->pts[0], PT(0xFFFE, 0));
+    ASSERT_TRUE(dem.DelElm(last));
+    EXPECT_EQ(dem.Elm(last), nullptr);
+    EXPECT_EQ(dem.ElementCount(), 0xFFFEu);
+
+    // Blocks: the 65,535th would be numbered 0xFFFF, the mark of no block.
+    while (dem.BlockCount() < 0xFFFE) ASSERT_NE(dem.AppendBlk(0), DEM_NO_BLOCK);
+    EXPECT_EQ(dem.AppendBlk(0), DEM_NO_BLOCK);
 }
 
 // Each kind keeps only its own extra part; an element given a part its kind

@@ -2,6 +2,7 @@
 // listings of a FindFirstFile-style pattern, and FindFirstFile/FindNextFile/
 // FindClose over them. "." and ".." are not listed; callers skip them anyway.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -95,9 +96,13 @@ Listing List(std::string_view windows_pattern) {
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == ".." || !WildcardMatch(name_pattern, name)) continue;
+        // Looked up from the open folder, not by the whole path: an entry
+        // whose whole path is past the system's limit is still listed, so a
+        // caller can tell it is there and that it cannot be reached.
         struct stat st;
-        fs::path full = folder / name;
-        if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;
+        if (::fstatat(::dirfd(d), e->d_name, &st, 0) != 0 &&
+            ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
         DirEntry entry;
         entry.name = name;
         entry.is_dir = S_ISDIR(st.st_mode);

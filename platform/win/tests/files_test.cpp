@@ -3,10 +3,12 @@
 // unique temporary names, drive state with overrides, and the fault plan.
 #include "win/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -107,6 +109,40 @@ TEST_F(Files, ListingsAreSortedWithoutCaseAndFiltered) {
 
     ASSERT_TRUE(SetCurrentDirectory("C:\\LIST"));
     EXPECT_EQ(Names("z*"), (List{"Zeta.txt"}));  // relative to the current folder
+}
+
+// A folder within the system's path limit may hold entries whose whole path
+// is past it: the listing still shows them, so that a caller can tell "there,
+// but out of reach" from "not there".
+TEST_F(Files, EntriesWhoseWholePathIsPastTheLimitAreListed) {
+    std::string deep = "C:";
+    while (win::MapPath(deep).native().size() + 201 < 3900) deep += "\\" + std::string(200, 'd');
+    deep += "\\" + std::string(3900 - win::MapPath(deep).native().size() - 1, 'e');
+    ASSERT_EQ(win::MapPath(deep).native().size(), 3900u);
+    fs::create_directories(win::MapPath(deep));
+    const std::string folder(240, 'F'), file(240, 'g');
+    const int dir = ::open(win::MapPath(deep).c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dir, 0);
+    ASSERT_EQ(::mkdirat(dir, folder.c_str(), 0755), 0);
+    const int f = ::openat(dir, file.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(f, 0);
+    ASSERT_EQ(::write(f, "abc", 3), 3);
+    ::close(f);
+    struct stat st;
+    ASSERT_NE(::stat((win::MapPath(deep) / folder).c_str(), &st), 0);  // past the limit by its whole path
+
+    const auto entries = win::ListDirectory(deep + "\\*");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, folder);
+    EXPECT_TRUE(entries[0].is_dir);
+    EXPECT_EQ(entries[1].name, file);
+    EXPECT_FALSE(entries[1].is_dir);
+    EXPECT_EQ(entries[1].size, 3u);
+    EXPECT_FALSE(win::PathReachable(deep + "\\" + folder));
+
+    ::unlinkat(dir, folder.c_str(), AT_REMOVEDIR);
+    ::unlinkat(dir, file.c_str(), 0);
+    ::close(dir);
 }
 
 TEST_F(Files, FindFirstFileWalksTheSortedListing) {

@@ -281,8 +281,10 @@ void Paste() {
         const long xres = hres ? GetDeviceCaps(dc, HORZSIZE) * 100L / hres : 0;
         const long yres = vres ? GetDeviceCaps(dc, VERTSIZE) * 100L / vres : 0;
         if (xres <= 0 || yres <= 0) return;
-        size = PT(0.2 * (h.rclFrame.right - h.rclFrame.left) / xres,
-                  0.2 * (h.rclFrame.bottom - h.rclFrame.top) / yres);
+        // In doubles: the difference of two frame values from the clipboard
+        // may not fit their 32-bit type.
+        size = PT(0.2 * (static_cast<double>(h.rclFrame.right) - h.rclFrame.left) / xres,
+                  0.2 * (static_cast<double>(h.rclFrame.bottom) - h.rclFrame.top) / yres);
     }
     auto* bar = new TEditBar(R().page->MBWindow(), R().page, R().cursor, &size);
     if (bar->Create()) {

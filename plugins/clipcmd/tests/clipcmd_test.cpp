@@ -28,6 +28,7 @@
 #include "owl/render.h"
 #include "owl/scripted_user.h"
 #include "win/clipboard.h"
+#include "win/emf.h"
 #include "win/files.h"
 #include "win/winapi.h"
 
@@ -700,6 +701,43 @@ TEST_F(ClipSession, TheEditBarSizesThePastedPicture) {
                  c.args[1] == std::lround(corner.y);
     EXPECT_TRUE(frame);
     z->GetXPSW()->SetParent(nullptr);
+}
+
+// The frame comes from the clipboard: its extent, the difference of two 32-bit
+// values, may not fit 32 bits. The pasted picture has the size the frame asks
+// for, the same per frame unit for a small frame and for the widest one.
+TEST_F(ClipSession, TheWidestFrameOnTheClipboardPastesAtItsFullSize) {
+    struct Case {
+        const char* name;
+        RECTL frame;
+    };
+    const std::vector<Case> cases = {
+        {"small frame", {0, 0, 1000, 500}},
+        {"widest frame", {-2147483647, -2147483647, 2147483647, 2147483647}},
+    };
+    std::vector<PT> per_unit;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = gdi::EmfWriter({0, 0, 100, 50}, c.frame, {1000, 1000}, {100, 100})
+                                      .Record(EMR_ELLIPSE, {0, 0, 100, 50})
+                                      .Finish();
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        SetClipboardData(CF_ENHMETAFILE, SetEnhMetaFileBits(static_cast<UINT>(bytes.size()),
+                                                            reinterpret_cast<const BYTE*>(bytes.data())));
+        CloseClipboard();
+        const DEMELM* img = dem().Elm(PasteAt(PT(200, 150)));
+        ASSERT_NE(img, nullptr);
+        const RECTX& r = img->Image().rect;
+        EXPECT_GT(r.x2, r.x1);
+        EXPECT_GT(r.y2, r.y1);
+        EXPECT_NEAR((r.x1 + r.x2) / 2, 200, 1e-6 * r.Width());
+        per_unit.push_back(PT(r.Width() / (static_cast<double>(c.frame.right) - c.frame.left),
+                              r.Height() / (static_cast<double>(c.frame.bottom) - c.frame.top)));
+    }
+    ASSERT_EQ(per_unit.size(), 2u);
+    EXPECT_NEAR(per_unit[1].x / per_unit[0].x, 1, 1e-9);
+    EXPECT_NEAR(per_unit[1].y / per_unit[0].y, 1, 1e-9);
 }
 
 TEST_F(ClipSession, PasteWithoutAMetafileFails) {

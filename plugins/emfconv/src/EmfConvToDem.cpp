@@ -11,7 +11,9 @@
 #include <string>
 
 #include "drawing/pagedevice.h"
+#include "owl/window.h"
 #include "win/sjis.h"
+#include "win/user.h"
 #include "win/winapi.h"
 
 namespace {
@@ -156,7 +158,7 @@ void TEnhMetaRecordDem::OnMoveTo(const POINTL* p) { currentPoint = Map(p->x, p->
 
 void TEnhMetaRecordDem::OnLineTo(const POINTL* p) {
     const PT to = Map(p->x, p->y);
-    dem->Append(Block(), LN(currentPoint, to));
+    CountRefused(dem->Append(Block(), LN(currentPoint, to)));
     currentPoint = to;
 }
 
@@ -168,10 +170,10 @@ void TEnhMetaRecordDem::AddPoly(const P* pts, size_t count, Kind kind) {
     for (size_t i = 0; i < count; ++i) poly.Add(Map(pts[i].x, pts[i].y));
     if (kind == Kind::PolylineTo) currentPoint = poly[poly.Count() - 1];
     if (kind == Kind::Polygon) {
-        if (SolidBrush()) dem->AppendFPolygon(Block(), poly);
-        else dem->AppendPolygon(Block(), poly);
+        if (SolidBrush()) CountRefused(dem->AppendFPolygon(Block(), poly));
+        else CountRefused(dem->AppendPolygon(Block(), poly));
     } else {
-        dem->AppendPolyline(Block(), poly);
+        CountRefused(dem->AppendPolyline(Block(), poly));
     }
 }
 
@@ -220,8 +222,8 @@ void TEnhMetaRecordDem::OnEllipse(const EMRELLIPSE* r) {
     const CRCL c(Map((static_cast<double>(b.left) + b.right) / 2, (static_cast<double>(b.top) + b.bottom) / 2),
                  radius);
     if (!c.IsOK()) return;
-    if (SolidBrush()) dem->AppendFCrcl(Block(), c);
-    else dem->AppendCrcl(Block(), c);
+    if (SolidBrush()) CountRefused(dem->AppendFCrcl(Block(), c));
+    else CountRefused(dem->AppendCrcl(Block(), c));
 }
 
 void TEnhMetaRecordDem::AddArc(const EMRARC* r) {
@@ -235,20 +237,20 @@ void TEnhMetaRecordDem::AddArc(const EMRARC* r) {
     PT s = LN(c, Map(r->ptlStart.x, r->ptlStart.y)).GetPtByOfs(radius);
     PT e = LN(c, Map(r->ptlEnd.x, r->ptlEnd.y)).GetPtByOfs(radius);
     if (r->emr.iType == EMR_ARCTO) {
-        dem->Append(Block(), LN(currentPoint, s));
+        CountRefused(dem->Append(Block(), LN(currentPoint, s)));
         currentPoint = e;
     }
     if (r->ptlStart.x == r->ptlEnd.x && r->ptlStart.y == r->ptlEnd.y) {
         const CRCL full(c, radius);
-        if (full.IsOK()) dem->AppendCrcl(Block(), full);
+        if (full.IsOK()) CountRefused(dem->AppendCrcl(Block(), full));
         return;
     }
     if (arcDirection != AD_COUNTERCLOCKWISE) std::swap(s, e);
     const ARC3 arc(ARC(c, radius, LN(c, s).GetAng(), LN(c, e).GetAng()));
     if (!arc.IsOK()) return;
-    if (r->emr.iType == EMR_PIE) dem->AppendPieArc(Block(), arc);
-    else dem->AppendArc(Block(), arc);
-    if (r->emr.iType == EMR_CHORD) dem->Append(Block(), LN(s, e));
+    if (r->emr.iType == EMR_PIE) CountRefused(dem->AppendPieArc(Block(), arc));
+    else CountRefused(dem->AppendArc(Block(), arc));
+    if (r->emr.iType == EMR_CHORD) CountRefused(dem->Append(Block(), LN(s, e)));
 }
 
 void TEnhMetaRecordDem::OnArc(const EMRARC* r) { AddArc(r); }
@@ -300,7 +302,11 @@ void TEnhMetaRecordDem::OnText(const POINTL* ref, UINT align, const SIZE* extent
     g.Hight(hd);
     g.Width(wd / hd);
     g.Space(space / hd);
-    dem->AppendStr(Block(), p, text);
+    CountRefused(dem->AppendStr(Block(), p, text));
+}
+
+void TEnhMetaRecordDem::CountRefused(uint32_t element) {
+    if (element == DEM_NO_ELEMENT) ++leftOut;
 }
 
 extern "C" int EmfConvToDem(DEM* dem, XPSW* page, const char* path, unsigned char kind, const RECTX& area) {
@@ -321,6 +327,14 @@ extern "C" int EmfConvToDem(DEM* dem, XPSW* page, const char* path, unsigned cha
                 HDC mem = CreateCompatibleDC(nullptr);
                 conv.Enumerate(mem, &bounds);
                 DeleteDC(mem);
+            }
+            // The block keeps what its element numbers can tell apart; the
+            // user learns that the picture came over in part.
+            if (conv.leftOut > 0) {
+                const std::string text = "変換した要素が1つのブロックに入りきらないため、" +
+                                         std::to_string(conv.leftOut) + "個の要素は変換できませんでした。";
+                MessageBox(page->Parent() ? page->Parent()->GetHandle() : nullptr, text.c_str(), nullptr,
+                           MB_ICONEXCLAMATION);
             }
         }
         DeleteEnhMetaFile(emf);

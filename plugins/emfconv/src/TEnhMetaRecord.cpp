@@ -20,19 +20,11 @@ const T* As(const ENHMETARECORD* r) {
     return reinterpret_cast<const T*>(r);
 }
 
-// Characters of a CP932 text; a lead byte at the very end ends the count.
-int CharacterCount(const std::string& s) {
-    int n = 0;
-    for (size_t i = 0; i < s.size();) {
-        if (sjis::IsLead(static_cast<unsigned char>(s[i]))) {
-            if (i + 1 >= s.size()) break;
-            i += 2;
-        } else {
-            ++i;
-        }
-        ++n;
-    }
-    return n;
+// A lead byte at the very end has lost its second half: stored, it would take
+// whatever byte follows the text as that half. The text ends before it.
+void DropBrokenLastCharacter(std::string& s) {
+    if (!s.empty() && sjis::IsLead(static_cast<unsigned char>(s.back())) && sjis::IsCharStart(s, s.size() - 1))
+        s.pop_back();
 }
 
 }  // namespace
@@ -137,10 +129,11 @@ void TEnhMetaRecord::DecodeText(HDC hdc, const ENHMETARECORD* r) {
         text.assign(s, t.nChars);
     }
     text.resize(std::strlen(text.c_str()));  // the text ends at its first NUL, as a C string does
+    DropBrokenLastCharacter(text);
 
     UINT align = GetTextAlign(hdc);
     if (align == static_cast<UINT>(-1)) align = 0;
-    const int length = CharacterCount(text);
+    const int length = static_cast<int>(sjis::CharCount(text));
     SIZE extent{0, 0};
     GetTextExtentPoint32(hdc, text.c_str(), static_cast<int>(text.size()), &extent);
     if (extent.cx <= 0 && extent.cy <= 0) extent = SIZE{8 * length, 16};

@@ -12,6 +12,7 @@
 
 #include "emfconv/EmfConv.h"
 #include "karvo_testing/host_root.h"
+#include "owl/scripted_user.h"
 #include "win/winapi.h"
 
 namespace {
@@ -94,6 +95,39 @@ TEST(RecordPlayer, WideTextArrivesAsShiftJis) {
     EXPECT_EQ(spy->text, "測量図");
     EXPECT_EQ(spy->text.size(), 6u);
     EXPECT_EQ(spy->length, 3);
+}
+
+// A narrow text that ends in the first byte of a double-byte character has
+// lost its second half: it is kept up to its last whole character, never with
+// a byte that would take whatever follows as that half.
+TEST(RecordPlayer, NarrowTextEndingInALoneLeadByteKeepsItsWholeCharacters) {
+    struct Case {
+        const char* name;
+        const char* bytes;
+        std::string text;  // what reaches OnText; empty: no call
+        int length;
+    };
+    const std::vector<Case> cases = {
+        {"kanji then a lone lead byte", "測量\x91", "測量", 2},
+        {"ascii then a lone lead byte", "ab\x91", "ab", 2},
+        {"0x5C second byte then a lone lead byte", "表\x91", "表", 1},
+        {"a lead byte as second byte, then a lone one", "\x91\x91\x91", "\x91\x91", 1},
+        {"a whole character of two lead-range bytes", "\x91\x91", "\x91\x91", 1},
+        {"only a lone lead byte", "\x91", "", 0},
+        {"whole text", "測量", "測量", 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Spy* spy = nullptr;
+        const auto calls = Walk(Writer().Text({0, 0}, k.bytes, false).Finish(), &spy);
+        if (k.text.empty()) {
+            EXPECT_TRUE(calls.empty());
+            continue;
+        }
+        EXPECT_EQ(calls, std::vector<std::string>{"Text"});
+        EXPECT_EQ(spy->text, k.text);
+        EXPECT_EQ(spy->length, k.length);
+    }
 }
 
 TEST(RecordPlayer, UnmeasurableTextGetsTheDefaultExtent) {
@@ -346,6 +380,13 @@ TEST(EmfToDem, TextAlignmentCodes) {
     }
 }
 
+TEST(EmfToDem, ATextEndingInALoneLeadByteIsStoredUpToItsLastWholeCharacter) {
+    Converted c;
+    Convert(Writer().Text({0, 0}, "測量\x91", false).Finish(), c);
+    ASSERT_EQ(c.elems.size(), 1u);
+    EXPECT_EQ(c.elems[0].Text(), "測量");
+}
+
 TEST(EmfToDem, TextFontFlags) {
     struct Case {
         const char* face;
@@ -424,6 +465,47 @@ TEST(EmfConvToDemExport, ConvertsAFileAndRefusesAMissingOne) {
     EXPECT_EQ(fn(&dem, &page, "C:\\NONE.EMF", 5, kArea), 0xFFFF);
     dem.SetBlockLimit(dem.BlockCount());
     EXPECT_EQ(fn(&dem, &page, "C:\\PIC.EMF", 5, kArea), 0xFFFF);
+    FreeLibrary(mod);
+}
+
+// A block holds no more elements than its element numbers can tell apart (the
+// store's limit, lowered here to 3): the first elements are kept in order,
+// the rest are left out and the user is told how many.
+TEST(EmfConvToDemExport, ElementsPastWhatABlockCanNumberAreLeftOutAndTold) {
+    karvo_testing::TempHostRoot root;
+    owl::ScriptedUser().Reset();
+    owl::ScriptedUser().SetEcho(false);
+    gdi::EmfWriter w = Writer();
+    w.Record(EMR_MOVETOEX, {0, 0});
+    for (int32_t x = 10; x <= 50; x += 10) w.Record(EMR_LINETO, {x, 0});
+    root.WriteFile("drives/c/lines.emf", w.Record(EMR_CHORD, {0, 0, 100, 100, 100, 50, 0, 50}).Finish());
+    root.WriteFile("drives/c/three.emf", Writer().Record(EMR_MOVETOEX, {0, 0}).Record(EMR_LINETO, {10, 0}).Record(EMR_LINETO, {20, 0}).Record(EMR_LINETO, {30, 0}).Finish());
+    HMODULE mod = LoadLibrary("EmfConv");
+    ASSERT_NE(mod, nullptr);
+    auto fn = reinterpret_cast<int (*)(DEM*, XPSW*, const char*, unsigned char, const RECTX&)>(
+        GetProcAddress(mod, "EmfConvToDem"));
+    ASSERT_NE(fn, nullptr);
+    DEM dem;
+    dem.SetBlockElementLimit(3);
+    XPSW page;
+    const int blk = fn(&dem, &page, "C:\\LINES.EMF", 16, RECTX(0, 75, 100, 0));
+    ASSERT_NE(blk, 0xFFFF);
+    const DEMBLOCK* b = dem.Block(static_cast<uint16_t>(blk));
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->elems.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(b->elems[i].code, ELM_LINE) << i;
+        EXPECT_NEAR(b->elems[i].pts[1].x, 10.0 * static_cast<double>(i + 1) * kUnit, 1e-9) << i;
+    }
+    // Two lines, the chord's arc and its line.
+    ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes()[0].text,
+              "変換した要素が1つのブロックに入りきらないため、4個の要素は変換できませんでした。");
+    // What fits is converted whole without a word.
+    const int whole = fn(&dem, &page, "C:\\THREE.EMF", 16, RECTX(0, 75, 100, 0));
+    ASSERT_NE(whole, 0xFFFF);
+    EXPECT_EQ(dem.Block(static_cast<uint16_t>(whole))->elems.size(), 3u);
+    EXPECT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
     FreeLibrary(mod);
 }
 

@@ -92,6 +92,7 @@ TEST(ReadBound, ALargeBlockKeepsItsElementsAndCountsItsGrowth) {
     DEM dem;
     const uint16_t b = dem.AppendBlk(0);
     const int n = 150000;  // past the 4 MB of slots at which growth is advised
+    dem.SetBlockElementLimit(n);  // the block's memory, past what element numbers name
     for (int i = 0; i < n; ++i) dem.Append(b, LN(i, 0, i, 1));
     const DEMELMS& e = dem.Block(b)->elems;  // the store's own, not a copy
     ASSERT_EQ(e.size(), static_cast<size_t>(n));

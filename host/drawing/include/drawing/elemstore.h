@@ -500,7 +500,9 @@ public:
     bool DelBlk(uint16_t blk);
     // Block count limit for tests that need AppendBlk to fail.
     void SetBlockLimit(size_t n) { block_limit_ = n; }
-    // Elements one block can number (their index is 16 bits); tests lower it.
+    // Elements one block can number (their index is 16 bits); appends past
+    // it are refused. Tests lower it, or raise it to look at the memory of
+    // one large block.
     void SetBlockElementLimit(size_t n) { block_element_limit_ = n; }
     // Whether the block exists, is not deleted and can number `n` more
     // elements.
@@ -532,7 +534,7 @@ public:
     MTRX GetMtrx(uint8_t n) const;
 
     // ---- appends (each returns the element number in its block, or
-    //      DEM_NO_ELEMENT when the block does not exist) -------------------
+    //      DEM_NO_ELEMENT when the block does not exist or is full) -------
     uint32_t Append(uint16_t blk, const LN& ln);
     uint32_t AppendArc(uint16_t blk, const ARC3& arc);
     uint32_t AppendCrcl(uint16_t blk, const CRCL& c);

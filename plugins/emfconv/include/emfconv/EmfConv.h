@@ -12,6 +12,8 @@
 
 // Converts the metafile at `path` into elements of one new block of `kind`,
 // fitted into `area` (drawing coordinates); the block number, or 0xFFFF.
+// Elements past what one block can number are left out, and the user is told
+// how many.
 extern "C" EMFCONV_EXPORT int EmfConvToDem(DEM* dem, XPSW* page, const char* path, unsigned char kind,
                                            const RECTX& area);
 
@@ -63,6 +65,9 @@ public:
     POINTL windowOrg{}, viewportOrg{};
     SIZEL windowExt{}, viewportExt{};
     int arcDirection = AD_COUNTERCLOCKWISE;
+    // Elements the block refused (it holds no more than its element numbers
+    // can tell apart): left out of the conversion.
+    uint64_t leftOut = 0;
 
 private:
     enum class Kind { Polyline, PolylineTo, Polygon };
@@ -77,4 +82,6 @@ private:
     void AddArc(const EMRARC* record);
     bool SolidBrush() const { return brush.lbStyle == BS_SOLID; }
     uint16_t Block() const { return *blockOut; }
+    // Counts an element the store refused.
+    void CountRefused(uint32_t element);
 };
