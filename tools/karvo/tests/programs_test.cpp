@@ -311,8 +311,20 @@ TEST_F(AfterTheDemo, TheReadmeSaysWhichDeliverablesAreNotBuiltYet) {
             absent.insert(name);
         }
     }
-    // The README's sentence: "Not built yet: `a`, `b`, ... ."
+    // The table's last line: "  P of N deliverables present".
+    const size_t count_at = demo_out_.find(" deliverables present\n");
+    ASSERT_NE(count_at, std::string::npos) << demo_out_;
+    const size_t of_at = demo_out_.rfind(" of ", count_at);
+    ASSERT_NE(of_at, std::string::npos);
+    const std::string total = demo_out_.substr(of_at + 4, count_at - of_at - 4);
     const std::string readme = ReadText(fs::path(KARVO_SOURCE_DIR) / "README.md");
+    // With every deliverable built the README says so in one plain sentence;
+    // otherwise it names those missing: "Not built yet: `a`, `b`, ... ."
+    if (absent.empty()) {
+        EXPECT_NE(readme.find("All " + total + " deliverables are built."), std::string::npos) << total;
+        EXPECT_EQ(readme.find("Not built yet"), std::string::npos);
+        return;
+    }
     const size_t at = readme.find("Not built yet");
     ASSERT_NE(at, std::string::npos);
     const std::string sentence = readme.substr(at, readme.find(".\n", at) - at);
