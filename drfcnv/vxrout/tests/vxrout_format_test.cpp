@@ -65,6 +65,7 @@ TEST(VxrOutFormat, BoundaryElementTexts) {
 }
 
 TEST(VxrOutFormat, LongLinesAreCutAtACharacterStart) {
+    VXROUT_LIMITS_SET(0, 0);  // counts afresh: a conversion stopped at the bound writes nothing more
     std::string out;
     VXROUT_CAPTURE(&out);
     VXR_WRITE_LINE(std::string(78, 'a') + "測", 80);  // the character would end at byte 80
