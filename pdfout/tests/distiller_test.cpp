@@ -432,3 +432,43 @@ TEST_F(DistillerTest, APagePrintedIntoAPdf) {
 }
 
 }  // namespace
+
+// The converter takes file names as UTF-8: a PDF of a Shift-JIS name in a
+// Shift-JIS folder is written under that very name, replacing the previous
+// one, and a job that fails keeps the previous PDF whole.
+TEST_F(DistillerTest, APdfOfAJapaneseNameIsWrittenUnderThatName) {
+    if (!Have("gs")) GTEST_SKIP() << "ghostscript (gs) is not installed: the distiller cannot convert";
+    owl::ScriptedUser().SetEcho(false);
+    const std::string folder = "C:\\測量表\\";
+    const std::string pdfName = folder + "地積測量図-01.PDF";
+    fs::create_directories(win::MapPath(folder));
+    const fs::path pdf = win::MapPath(pdfName);
+    std::ofstream(pdf, std::ios::binary) << "previous";
+    struct Case {
+        const char* what;
+        const char* ps;
+        int result;
+    } cases[] = {
+        {"a job that fails keeps the previous PDF", "%!PS\nnosuchop\n", 3},
+        {"a job that succeeds replaces it", "%!PS\n/Times-Roman findfont 12 scalefont setfont 72 72 moveto "
+                                           "(KARVO) show showpage\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().AnswerMessageBox(IDNO, "Distiller", "ログファイル");
+        const std::string ps = folder + "申請.PS";
+        std::ofstream(win::MapPath(ps), std::ios::binary) << c.ps;
+        DEVMODE* dm = DISTILLER_CREATEDEVMODE();
+        EXPECT_EQ(DISTILLER_END(1, 0, pdfName.c_str(), ps.c_str(), dm, nullptr), c.result);
+        std::ifstream in(pdf, std::ios::binary);
+        const std::string body(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(body.rfind("%PDF", 0) == 0, c.result == 0) << body.substr(0, 8);
+        EXPECT_EQ(body == "previous", c.result != 0);
+        // Nothing else is left in the folder: no PDF under a mangled name, no log.
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(pdf.parent_path())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{win::MapPath(ps).filename().string(), pdf.filename().string()}));
+    }
+}

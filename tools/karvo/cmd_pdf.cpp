@@ -207,7 +207,7 @@ int Print(Context& ctx, const Options& o) {
     std::error_code ec;
     const fs::path file = win::MapPath(out);
     if (ended == 0 && fs::is_regular_file(file, ec)) {
-        ctx.out << "  PDF: " << file.string() << " (" << fs::file_size(file, ec) << " bytes)\n";
+        ctx.out << "  PDF: " << sjis::ToUtf8(file.string()) << " (" << fs::file_size(file, ec) << " bytes)\n";
         return 0;
     }
     return 3;
@@ -244,7 +244,7 @@ int DemoPdf(Context& ctx) {
     Options p;
     p.out = name;
     if (Print(ctx, p) != 0) {
-        ctx.out << "  no PDF: the distiller needs ghostscript (gs)\n";
+        ctx.out << "  no PDF: the distiller job failed (it needs ghostscript, gs; the messages above say more)\n";
         return 0;
     }
     ctx.out << "  printed the sample page into the next PDF name of the divided-building settings\n";

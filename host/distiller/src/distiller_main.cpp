@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "distiller/job.h"
 #include "owl/foreign.h"
@@ -65,35 +66,57 @@ std::string WithExtension(const std::string& path, const std::string& ext) {
     return stem + "." + ext;
 }
 
+// Copies a finished PDF over the job's target through a temporary file in
+// the target's folder and a rename: a failed copy keeps the previous PDF.
+bool PlaceResult(const fs::path& made, const std::string& pdf) {
+    std::ifstream in(made, std::ios::binary);
+    win::AtomicFileWriter out(pdf);
+    if (!in || !out.ok()) return false;
+    std::vector<char> chunk(1 << 16);
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto n = static_cast<size_t>(in.gcount());
+        if (n > 0 && !out.Write(chunk.data(), n)) return false;
+    }
+    return in.eof() && out.Commit();
+}
+
 // Runs the converter; 0 when the PDF was written, -1 (with the .LOG) when not.
+// The converter reads and writes names of its own in a private work folder:
+// it takes file names as UTF-8 and drops the bytes of a Shift-JIS name that
+// are not, so it would write "地積測量図-01.PDF" under another name.
 int Convert(const distiller::Job& job) {
     const std::string pdf = job.pdf.empty() ? WithExtension(job.ps, "pdf") : job.pdf;
-    const fs::path psFile = win::MapPath(job.ps), pdfFile = win::MapPath(pdf);
+    const fs::path psFile = win::MapPath(job.ps);
     const fs::path logFile = win::MapPath(WithExtension(pdf, "LOG"));
     std::error_code ec;
-    const fs::path messages =
-        fs::temp_directory_path(ec) / ("karvo-distiller-" + std::to_string(::getpid()) + ".txt");
-    // "%" in an output name is a page-number pattern to the converter: doubled, it stays a "%".
-    std::string out;
-    for (char c : pdfFile.string()) out += c == '%' ? std::string("%%") : std::string(1, c);
+    const fs::path work = win::MakeWorkFolder("karvo-distiller-");
+    const fs::path messages = work / "messages.txt";
     int code = -1;
-    if (!psFile.empty() && fs::is_regular_file(psFile, ec)) {
-        fs::remove(pdfFile, ec);
-        win::ProgramRun run{{Converter(), "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
-                             "-sOutputFile=" + out, "-f", psFile.string()}};
-        run.stdout_file = messages;
-        run.stderr_file = messages;
-        const int exit = win::RunProgram(run);
-        code = exit == 0 && fs::is_regular_file(pdfFile, ec) && fs::file_size(pdfFile, ec) > 0 ? 0 : -1;
+    if (!work.empty() && !psFile.empty() && fs::is_regular_file(psFile, ec)) {
+        const fs::path input = work / "job.ps", made = work / "job.pdf";
+        fs::create_symlink(fs::absolute(psFile, ec), input, ec);
+        if (!ec) {
+            // "%" in an output name is a page-number pattern to the converter: doubled, it stays a "%".
+            std::string out;
+            for (char c : made.string()) out += c == '%' ? std::string("%%") : std::string(1, c);
+            win::ProgramRun run{{Converter(), "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                                 "-sOutputFile=" + out, "-f", input.string()}};
+            run.stdout_file = messages;
+            run.stderr_file = messages;
+            const int exit = win::RunProgram(run);
+            if (exit == 0 && fs::is_regular_file(made, ec) && fs::file_size(made, ec) > 0)
+                code = PlaceResult(made, pdf) ? 0 : -1;
+        }
     }
     if (code != 0) {
         std::ofstream log(logFile, std::ios::binary | std::ios::trunc);
         log << "%%[ Error: the PostScript file could not be distilled ]%%\n";
         log << "PostScript: " << job.ps << "\nPDF: " << pdf << "\n";
         std::ifstream in(messages, std::ios::binary);
-        log << in.rdbuf();
+        if (in) log << in.rdbuf();
     }
-    fs::remove(messages, ec);
+    if (!work.empty()) fs::remove_all(work, ec);
     return code;
 }
 
