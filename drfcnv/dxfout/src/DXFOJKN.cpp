@@ -4,6 +4,7 @@
 // the draft and answers the writers' getters. It writes no DXF text.
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "dbcstext/dbcstext.h"
 #include "draftdb/draftdb.h"
@@ -227,6 +228,38 @@ int32_t DXFOUTJOKENWRITE(DXFOUTJOKEN& joken) {
 
 bool DXFOUTLAYERNAMEGENERATED() { return LAYER_NAME_GENERATED; }
 
+namespace {
+
+// The name by which a reader tells layers apart: readers drop blanks and
+// tabs from names and do not tell cases apart.
+std::string LayerKey(std::string_view name) {
+    std::string key;
+    for (size_t i = 0; i < name.size(); i += sjis::CharLen(name, i))
+        if (name[i] != ' ' && name[i] != '\t') key.append(name.substr(i, sjis::CharLen(name, i)));
+    return sjis::UpperAscii(key);
+}
+
+// Two draft layers never share one DXF name, which a reader would take for
+// one layer: a name met again (a draft layer named like another's generated
+// name, or two named alike) gets "_2", "_3", ..., the name cut on a character
+// boundary to make room. The first layer keeps its name.
+void UniqueLayerNames(std::vector<jkn_layr>& layr) {
+    std::set<std::string> used;
+    for (jkn_layr& l : layr) {
+        if (used.insert(LayerKey(l.Gasou)).second) continue;
+        for (int n = 2;; ++n) {
+            const std::string suffix = "_" + std::to_string(n);
+            std::string name = sjis::Cut(l.Gasou, GASOU_LEN - suffix.size()) + suffix;
+            if (used.insert(LayerKey(name)).second) {
+                l.Gasou = std::move(name);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void JOKENLAYERTABLESET(DBCB& cb, std::vector<jkn_layr>& layr) {
     layr.clear();
     auto name_of = [&](int16_t layno) {
@@ -259,6 +292,7 @@ void JOKENLAYERTABLESET(DBCB& cb, std::vector<jkn_layr>& layr) {
         REP_LAYER(cb, n, name, group, kei, t, rtn);
         if (rtn == 0) layr.push_back({n, name_of(n)});
     }
+    UniqueLayerNames(layr);
 }
 
 void DXFOUTJOKENREAD(DBCB& cb) {
