@@ -240,28 +240,33 @@ std::string LayerKey(std::string_view name) {
 }
 
 // Two draft layers never share one DXF name, which a reader would take for
-// one layer: a name met again (a draft layer named like another's generated
-// name, or two named alike) gets "_2", "_3", ..., the name cut on a character
-// boundary to make room. The first layer keeps its name.
-void UniqueLayerNames(std::vector<jkn_layr>& layr) {
+// one layer: a name met again gets "_2", "_3", ..., the name cut on a
+// character boundary to make room. Names the draft gives keep theirs first
+// (the first of two alike keeps it), then the names generated for layers
+// without one, so a name carried through a round trip stays as it is.
+void UniqueLayerNames(std::vector<jkn_layr>& layr, const std::vector<bool>& own) {
     std::set<std::string> used;
-    for (jkn_layr& l : layr) {
-        if (used.insert(LayerKey(l.Gasou)).second) continue;
-        for (int n = 2;; ++n) {
-            const std::string suffix = "_" + std::to_string(n);
-            std::string name = sjis::Cut(l.Gasou, GASOU_LEN - suffix.size()) + suffix;
-            if (used.insert(LayerKey(name)).second) {
-                l.Gasou = std::move(name);
-                break;
+    for (const bool first : {true, false})
+        for (size_t i = 0; i < layr.size(); ++i) {
+            if (own[i] != first) continue;
+            jkn_layr& l = layr[i];
+            if (used.insert(LayerKey(l.Gasou)).second) continue;
+            for (int n = 2;; ++n) {
+                const std::string suffix = "_" + std::to_string(n);
+                std::string name = sjis::Cut(l.Gasou, GASOU_LEN - suffix.size()) + suffix;
+                if (used.insert(LayerKey(name)).second) {
+                    l.Gasou = std::move(name);
+                    break;
+                }
             }
         }
-    }
 }
 
 }  // namespace
 
 void JOKENLAYERTABLESET(DBCB& cb, std::vector<jkn_layr>& layr) {
     layr.clear();
+    std::vector<bool> own;  // the name is the draft's own, not generated
     auto name_of = [&](int16_t layno) {
         std::string generated;
         if (layno == 0) {
@@ -269,6 +274,7 @@ void JOKENLAYERTABLESET(DBCB& cb, std::vector<jkn_layr>& layr) {
         } else {
             MAKELAYERGASOUNAME(layno, generated);
         }
+        own.push_back(false);
         if (LAYER_NAME_GENERATED) return generated;
         std::string name;
         int16_t group = 0, kei = 0, rtn = 1;
@@ -277,6 +283,7 @@ void JOKENLAYERTABLESET(DBCB& cb, std::vector<jkn_layr>& layr) {
         // The draft keeps names padded with blanks in their 16-byte field.
         while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
         if (rtn != 0 || name.empty()) return generated;
+        own.back() = true;
         // A CR or LF would end the name's line in the file: a blank instead.
         std::string clean;
         return sjis::Cut(DXFVALUE(name, clean), GASOU_LEN);
@@ -292,7 +299,7 @@ void JOKENLAYERTABLESET(DBCB& cb, std::vector<jkn_layr>& layr) {
         REP_LAYER(cb, n, name, group, kei, t, rtn);
         if (rtn == 0) layr.push_back({n, name_of(n)});
     }
-    UniqueLayerNames(layr);
+    UniqueLayerNames(layr, own);
 }
 
 void DXFOUTJOKENREAD(DBCB& cb) {

@@ -227,7 +227,8 @@ TEST_F(Conditions, LayerTableFromTheDraftWithGeneratedOrOwnNames) {
 
 // With the draft's own layer names, two layers never share a DXF name that a
 // reader would take for one layer (alike without blanks, tabs or case): the
-// later one gets "_2", "_3", ..., cut on a character boundary to 16 bytes.
+// later of two own names, or a generated name meeting an own one, gets "_2",
+// "_3", ..., cut on a character boundary to 16 bytes.
 TEST_F(Conditions, DraftLayerNamesThatWouldMergeAreToldApart) {
     const lay_trans t{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
     const struct {
@@ -242,14 +243,14 @@ TEST_F(Conditions, DraftLayerNamesThatWouldMergeAreToldApart) {
                   {6, "R O A D", "R O A D_3"},
                   {7, "地番地番地番地番", "地番地番地番地番"},
                   {8, "地番地番地番地番", "地番地番地番地_2"},
-                  {9, "HOJOSO", "HOJOSO_2"}};
+                  {9, "HOJOSO", "HOJOSO"}};
     for (const auto& l : layers) DEF_LAYER(cb_, l.layno, l.draft, 1, 0, t);
     DXFOUTJOKEN j{12, 1, 0, 0, 0, 0};
     ASSERT_EQ(DXFOUTJOKENWRITE(j), 0);
     Load();
     std::string name;
     GETLAYERGASOUNAME(0, name);
-    EXPECT_EQ(name, "HOJOSO");
+    EXPECT_EQ(name, "HOJOSO_2") << "the generated name of layer 0 yields";
     for (const auto& l : layers) {
         GETLAYERGASOUNAME(l.layno, name);
         EXPECT_EQ(name, l.dxf) << "layer " << l.layno;
