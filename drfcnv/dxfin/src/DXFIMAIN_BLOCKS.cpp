@@ -1,14 +1,15 @@
 // Module DXFIMAIN, BLOCKS section: every BLOCK is copied as DXF text into a
 // work file of its own ("BLK" + a number counted once per conversion +
 // ".WFP", CR LF lines) and registered in the block table. An INSERT inside a
-// block is flattened at once from the inserted block's file through the
-// insert transform; one whose block is not ready yet is kept as a placeholder
-// INSERT and resolved after the section, leaves first, each block resolved
-// again written to a work file of a new number (the work folder is the
-// run's own: no file is copied or replaced). A block reaching
-// itself through inserts stops the conversion with 1201; block files growing
-// past their limit (256 MiB, or 50 times the DXF's size when that is more,
-// and 4,000,000 copied entities) stop it with 1202.
+// block (each copy of one of rows and columns) is flattened at once from the
+// inserted block's file through the insert transform; one whose block is not
+// ready yet is kept as a placeholder INSERT and resolved after the section,
+// leaves first, each block resolved again written to a work file of a new
+// number (the work folder is the run's own: no file is copied or replaced).
+// A block reaching itself through inserts stops the conversion with 1201;
+// block files growing past their limit (256 MiB, or 50 times the DXF's size
+// when that is more, and 4,000,000 copied entities and inserts) stop it with
+// 1202.
 #include <cmath>
 #include <cstdio>
 #include <functional>

@@ -4,8 +4,9 @@
 // user symbols, plot marks, composite strings and arc dimensions; every other
 // INSERT is drawn from its block's work file through the insert transform,
 // taking the INSERT's layer, pen and line type where its entities say
-// BYBLOCK. A DIMENSION is drawn from its block unless the conditions ask for
-// dimension primitives.
+// BYBLOCK; an INSERT of rows and columns is drawn once for every copy. A
+// DIMENSION is drawn from its block unless the conditions ask for dimension
+// primitives. The entities INSERTs visit count against a limit (1202 past it).
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -3,6 +3,7 @@
 // character counts and the font's width factors, and writes the text chain
 // as draft texts with their over- and underlines.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -59,13 +60,9 @@ void STRING_LINE_CALC(int16_t kind, std::string_view Moji, double size, int16_t 
 // most 80 bytes, as the text service deletes it), or 0 for any other.
 size_t ParamCodeLength(const std::string& text, size_t i) {
     if (i + 1 >= text.size() || text[i] != '\\') return 0;
-    switch (text[i + 1]) {
-        case 'C': case 'c': case 'F': case 'f': case 'H': case 'h': case 'T': case 't':
-        case 'Q': case 'q': case 'W': case 'w': case 'A': case 'a':
-            break;
-        default:
-            return 0;
-    }
+    constexpr std::string_view CODES = "CFHTQWA";
+    if (CODES.find(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])))) == CODES.npos)
+        return 0;
     const size_t param = i + 2;
     size_t j = param;
     while (j < text.size()) {
