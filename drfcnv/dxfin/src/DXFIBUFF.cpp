@@ -249,8 +249,8 @@ void AppendCp932(char32_t cp, std::string& out) {
         if (sjis::FromCodePoint(cp, ch)) {
             state = static_cast<uint8_t>(ch.size() + 1);
             table.bytes[cp] = static_cast<uint16_t>(ch.size() == 1 ? static_cast<unsigned char>(ch[0])
-                                                                    : static_cast<unsigned char>(ch[0]) << 8 |
-                                                                          static_cast<unsigned char>(ch[1]));
+                                                                   : static_cast<unsigned char>(ch[0]) << 8 |
+                                                                         static_cast<unsigned char>(ch[1]));
         }
     }
     if (state == 1) {

@@ -98,7 +98,8 @@ size_t PieceEnd(const std::string& text, size_t pos, bool paragraphs) {
             continue;
         }
         if ((paragraphs && i + ParamCodeLength(text, i) > end) ||
-            (i + 8 > end && (text[i] == '\\' || (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%')))) {
+            (i + 8 > end &&
+             (text[i] == '\\' || (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%')))) {
             code = i;
             break;
         }

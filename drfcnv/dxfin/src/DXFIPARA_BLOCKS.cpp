@@ -86,7 +86,8 @@ insert_array INSERT_ARRAY_GET() {
     return a;
 }
 
-void INSERT_ARRAY_POINT(const insert_array& a, int32_t col, int32_t row, double rotate, double& x, double& y) {
+void INSERT_ARRAY_POINT(const insert_array& a, int32_t col, int32_t row, double rotate, double& x,
+                        double& y) {
     const double ox = col * a.dx, oy = row * a.dy;
     x += ox * std::cos(rotate) - oy * std::sin(rotate);
     y += ox * std::sin(rotate) + oy * std::cos(rotate);

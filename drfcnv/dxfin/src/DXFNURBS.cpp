@@ -119,8 +119,7 @@ void PARAM_BUFF_PUT_NURBS(int16_t code, std::string_view data, bool& rtn) {
             (code == 10 ? N.fx : N.fy) = true;
             if (N.fx && N.fy) {
                 if (N.ctl.size() >= static_cast<size_t>(NURBS_CTL_MAX)) {
-                    DXFIN_CAP_REACHED(
-                        "control points of a SPLINE past 2500 dropped (the last kept)");
+                    DXFIN_CAP_REACHED("control points of a SPLINE past 2500 dropped (the last kept)");
                     N.ctl.back() = {N.tmp[0], N.tmp[1], 0, 1.0};
                 } else {
                     N.ctl.push_back({N.tmp[0], N.tmp[1], 0, 1.0});

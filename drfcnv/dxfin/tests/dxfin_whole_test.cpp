@@ -392,7 +392,8 @@ using namespace dxfin_test;
 // The bytes of a text of hexadecimal digits, one line of an oracle's output.
 std::string Unhex(const std::string& hex) {
     std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
 
@@ -504,10 +505,11 @@ TEST_F(Today, TheVersionDecidesHowTextsAreRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        const G g = Cat({Section("HEADER", {{9, "$ACADVER"}, {1, c.version}}),
-                         Section("TABLES", {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, c.layer}, {62, "3"},
-                                            {0, "ENDTAB"}}),
-                         File({}, {{0, "TEXT"}, {8, c.layer}, {1, c.text}, {10, "0"}, {20, "0"}, {40, "2"}})});
+        const G g =
+            Cat({Section("HEADER", {{9, "$ACADVER"}, {1, c.version}}),
+                 Section("TABLES",
+                         {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, c.layer}, {62, "3"}, {0, "ENDTAB"}}),
+                 File({}, {{0, "TEXT"}, {8, c.layer}, {1, c.text}, {10, "0"}, {20, "0"}, {40, "2"}})});
         ASSERT_EQ(Run(g), 0) << Log();
         EXPECT_EQ(TextList(), std::vector<std::string>{c.want_text});
         const auto strings = OfKind(PKD_STRING);
@@ -537,7 +539,8 @@ TEST_F(Today, ArraysOfInsertsGiveEveryCopyAsEzdxfDoes) {
     ASSERT_EQ(want.size(), 14u) << out;
     NewDraft();
     ASSERT_EQ(Convert(), 0) << Log();
-    for (const auto& r : OfKind(PKD_Line)) got.push_back({r.r.line.xs, r.r.line.ys, r.r.line.xe, r.r.line.ye});
+    for (const auto& r : OfKind(PKD_Line))
+        got.push_back({r.r.line.xs, r.r.line.ys, r.r.line.xe, r.r.line.ye});
     const auto rounded = [](std::vector<Seg> v) {
         for (auto& s : v)
             for (double& d : s) d = std::round(d * 1e4) / 1e4 + 0.0;
@@ -582,8 +585,9 @@ TEST_F(Today, MtextCodesAcrossThePieceCutAreRemovedWhole) {
 // wherever the cut falls: inside an entity, inside a section of any kind, or
 // after the last section without the "EOF" that ends a DXF file.
 TEST_F(Today, AFileCutShortFails) {
-    const G whole = Cat({Section("HEADER", Extents(0, 0, 100, 100)), Section("CLASSES", {{0, "CLASS"}}),
-                         File(Block("B", 0, 0, Line(0, 0, 1, 1)), Cat({Line(0, 0, 5, 5), Insert("B", 1, 1)}))});
+    const G whole =
+        Cat({Section("HEADER", Extents(0, 0, 100, 100)), Section("CLASSES", {{0, "CLASS"}}),
+             File(Block("B", 0, 0, Line(0, 0, 1, 1)), Cat({Line(0, 0, 5, 5), Insert("B", 1, 1)}))});
     const std::string text = Text(Groups(whole));
     const auto before = [&text](const char* mark) { return text.substr(0, text.find(mark)); };
     struct Case {
@@ -645,15 +649,17 @@ TEST_F(Today, TwoThousandNestedBlocksInEitherOrder) {
 TEST_F(Today, WhatIsCutOrLeftOutIsCountedInTheLog) {
     std::string long_text;
     for (int i = 0; i < 4100; ++i) long_text += "地";
-    const G hatch = {{0, "HATCH"}, {8, "0"},   {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"},
-                     {92, "1"},    {93, "4"},  {72, "1"},    {10, "0"}, {20, "0"}, {11, "10"},
-                     {21, "0"},    {72, "4"},  {94, "3"},    {73, "0"}, {74, "0"}, {95, "0"},
-                     {96, "0"},    {72, "1"},  {10, "10"},   {20, "10"}, {11, "0"}, {21, "10"},
-                     {72, "1"},    {10, "0"},  {20, "10"},   {11, "0"}, {21, "0"}, {97, "0"},
-                     {75, "0"},    {76, "1"},  {98, "0"}};
+    const G hatch = {{0, "HATCH"}, {8, "0"},  {2, "SOLID"}, {70, "1"}, {71, "0"},  {91, "1"},  {92, "1"},
+                     {93, "4"},    {72, "1"}, {10, "0"},    {20, "0"}, {11, "10"}, {21, "0"},  {72, "4"},
+                     {94, "3"},    {73, "0"}, {74, "0"},    {95, "0"}, {96, "0"},  {72, "1"},  {10, "10"},
+                     {20, "10"},   {11, "0"}, {21, "10"},   {72, "1"}, {10, "0"},  {20, "10"}, {11, "0"},
+                     {21, "0"},    {97, "0"}, {75, "0"},    {76, "1"}, {98, "0"}};
     const G g = File(Block("HOLDS", 0, 0, Cat({Line(0, 0, 1, 0), Insert("NONE", 0, 0)})),
                      Cat({{{0, "TEXT"}, {8, "0"}, {1, long_text}, {10, "0"}, {20, "0"}, {40, "2"}},
-                          Insert("NONE", 0, 0), Insert("NONE", 5, 5), Insert("HOLDS", 0, 0), hatch}));
+                          Insert("NONE", 0, 0),
+                          Insert("NONE", 5, 5),
+                          Insert("HOLDS", 0, 0),
+                          hatch}));
     ASSERT_EQ(Run(g), 0) << Log();
     std::string drawn;
     for (const auto& r : OfKind(PKD_STRING)) drawn += r.text;

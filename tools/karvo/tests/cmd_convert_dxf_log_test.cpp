@@ -187,7 +187,8 @@ doc.saveas(sys.argv[1])
 TEST_F(KarvoDxfLog, WhatTheReaderCutsOrLeavesOutIsPrinted) {
     const fs::path script = root_.path() / "losses.py", dxf = root_.path() / "losses.dxf";
     std::ofstream(script) << kLosses;
-    const int made = Tool("'" + karvo_testing::Python3() + "' '" + script.string() + "' '" + dxf.string() + "'");
+    const int made =
+        Tool("'" + karvo_testing::Python3() + "' '" + script.string() + "' '" + dxf.string() + "'");
     if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
     ASSERT_EQ(made, 0);
     ASSERT_EQ(Run({"convert", "dxf2draft", dxf.string(), (root_.path() / "losses.drf").string()}), 0) << out_;
@@ -204,12 +205,13 @@ TEST_F(KarvoDxfLog, WhatTheReaderCutsOrLeavesOutIsPrinted) {
 // draft is written.
 TEST_F(KarvoDxfLog, AFileCutShortFailsAndIsNamed) {
     const fs::path dxf = root_.path() / "cut.dxf";
-    std::ofstream(dxf, std::ios::binary)
-        << "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n8\r\n0\r\n10\r\n0\r\n20\r\n0\r\n11\r\n5\r\n21\r\n5\r\n"
-           "0\r\nLINE\r\n8\r\n0\r\n10\r\n0\r\n";
+    std::ofstream(dxf, std::ios::binary) << "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n8\r\n0\r\n10\r\n0"
+                                            "\r\n20\r\n0\r\n11\r\n5\r\n21\r\n5\r\n"
+                                            "0\r\nLINE\r\n8\r\n0\r\n10\r\n0\r\n";
     EXPECT_EQ(Run({"convert", "dxf2draft", dxf.string(), (root_.path() / "cut.drf").string()}), 1);
     EXPECT_TRUE(Shows("result -1 file service code\n")) << out_;
-    EXPECT_TRUE(Shows("message: " + sjis::ToUtf8("ＤＸＦファイルが途中で切れているため読み込めません。") + "\n"))
+    EXPECT_TRUE(
+        Shows("message: " + sjis::ToUtf8("ＤＸＦファイルが途中で切れているため読み込めません。") + "\n"))
         << out_;
     EXPECT_TRUE(Shows("file: " + dxf.string() + "\n")) << out_;
     EXPECT_FALSE(fs::exists(root_.path() / "cut.drf"));
