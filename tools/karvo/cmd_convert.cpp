@@ -264,13 +264,24 @@ private:
     bool keep_ = false, switched_ = false, restored_ = false;
 };
 
+// A line "DXF: N x WHAT" of what the reader cut or left out: N and WHAT.
+bool LossLine(const std::string& line, std::string& n, std::string& what) {
+    if (line.rfind("DXF: ", 0) != 0) return false;
+    const size_t end = line.find_first_not_of("0123456789", 5);
+    if (end == 5 || end == std::string::npos || line.compare(end, 3, " x ") != 0) return false;
+    n = line.substr(5, end - 5);
+    what = line.substr(end + 3);
+    return true;
+}
+
 // What the log of a DXF conversion tells the user: per kind, how many
-// elements were not written (or not read), and the messages and files of a
-// failure.
+// elements were not written (or not read), what the reader cut or left out,
+// and the messages and files of a failure.
 std::vector<std::string> LogFindings(const std::vector<std::string>& lines) {
     std::vector<std::string> found;
     for (const std::string& line : lines) {
-        // "DXF: kind K not written: N", "DXF: entity NAME not read: N"
+        // "DXF: kind K not written: N", "DXF: entity NAME not read: N",
+        // "DXF: N x WHAT" (what the reader cut or left out)
         const size_t written = line.find(" not written: "), read = line.find(" not read: ");
         const std::string count = line.substr(line.rfind(' ') + 1);
         if ((line.rfind("DXF: kind ", 0) == 0 || line.rfind("VXR: kind ", 0) == 0) &&
@@ -278,6 +289,8 @@ std::vector<std::string> LogFindings(const std::vector<std::string>& lines) {
             found.push_back("not written: kind " + line.substr(10, written - 10) + ": " + count);
         } else if (line.rfind("DXF: entity ", 0) == 0 && read != std::string::npos) {
             found.push_back("not read: " + sjis::ToUtf8(line.substr(12, read - 12)) + ": " + count);
+        } else if (std::string n, what; LossLine(line, n, what)) {
+            found.push_back("cut or left out (" + n + "): " + sjis::ToUtf8(what));
         } else if (line.rfind("MSGS,Q915,", 0) == 0) {
             found.push_back("message: " + sjis::ToUtf8(line.substr(10)));
         } else if (line.rfind("DXFN,Q915,", 0) == 0) {
@@ -379,7 +392,7 @@ void DescribeDraft(Context& ctx, const std::string& path) {
         lay_trans t{};
         REP_LAYER(cb, n, name, group, kei, t, rtn);
         while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
-        if (rtn == 0) ctx.out << "  layer " << n << " \"" << name << "\"\n";
+        if (rtn == 0) ctx.out << "  layer " << n << " \"" << sjis::ToUtf8(name) << "\"\n";
     }
     DB_EOF(cb);
     int32_t end = 1;

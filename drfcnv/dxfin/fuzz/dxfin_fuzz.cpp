@@ -4,7 +4,8 @@
 // in the process's own temporary host root. Nothing may crash, hang or grow
 // without bound; the draft is not checked. The limits of one conversion are
 // lowered (flattened blocks 1 MiB and 10,000 entities, the draft 10,000
-// records and 1 MiB), so that an input reaches them within an iteration.
+// records and 1 MiB, the entities inserts visit 40,000), so that an input
+// reaches them within an iteration.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         l.block_entities = 10000;
         l.draft_records = 10000;
         l.draft_bytes = int64_t{1} << 20;
+        l.insert_visits = 40000;
         DXFIN_LIMITS_SET(l);
         return true;
     }();

@@ -3,11 +3,13 @@
 // line longer than DXF_LINE_LIMIT bytes is refused, never cut) and shows the
 // progress; DXF_PAIR_READ applies the reader's group-pair rules for every
 // reading loop, dropping a lone CR of a name or text and decoding their
-// \U+XXXX escapes. The block work files are written here too. A read or
-// write that fails stops the conversion with the file layer's code and a log
-// entry.
+// \U+XXXX escapes. The lines of a file of version 2007 and later are UTF-8
+// and are read as code page 932. The block work files are written here too.
+// A read or write that fails stops the conversion with the file layer's code
+// and a log entry.
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -56,6 +58,10 @@ struct reader {
     // Pairs of an entity's groups left to read before the cancel key is
     // looked at again.
     int CANCEL_IN = 0;
+    // The file's lines are UTF-8 (version 2007 and later), and whether a
+    // line that is not was met.
+    bool UTF8 = false;
+    bool NOT_UTF8_TOLD = false;
 };
 
 reader R;
@@ -213,7 +219,99 @@ bool ReadPair(Next&& next, dxf_pair& pair, std::string& code_line, std::string& 
     return true;
 }
 
+// The code page 932 bytes of the characters below U+10000, looked up once
+// each (the mapping never changes): state 0 not looked up yet, 1 none, 2 one
+// byte, 3 two bytes.
+struct cp932_table {
+    uint8_t state[0x10000];
+    uint16_t bytes[0x10000];
+};
+
+// A character as code page 932 bytes, or as the \U+XXXX escape the reader
+// keeps for a character the code page lacks (one above U+FFFF as the two
+// escapes of its UTF-16 halves).
+void AppendCp932(char32_t cp, std::string& out) {
+    static cp932_table table{};
+    const auto escape = [&out](uint32_t unit) {
+        static constexpr char HEX[] = "0123456789ABCDEF";
+        out += "\\U+";
+        for (int shift = 12; shift >= 0; shift -= 4) out += HEX[(unit >> shift) & 0xF];
+    };
+    if (cp >= 0x10000) {
+        const uint32_t v = static_cast<uint32_t>(cp) - 0x10000;
+        escape(0xD800 + (v >> 10));
+        escape(0xDC00 + (v & 0x3FF));
+        return;
+    }
+    uint8_t& state = table.state[cp];
+    if (state == 0) {
+        std::string ch;
+        state = 1;
+        if (sjis::FromCodePoint(cp, ch)) {
+            state = static_cast<uint8_t>(ch.size() + 1);
+            table.bytes[cp] = static_cast<uint16_t>(ch.size() == 1 ? static_cast<unsigned char>(ch[0])
+                                                                   : static_cast<unsigned char>(ch[0]) << 8 |
+                                                                         static_cast<unsigned char>(ch[1]));
+        }
+    }
+    if (state == 1) {
+        escape(cp);
+    } else if (state == 2) {
+        out += static_cast<char>(table.bytes[cp]);
+    } else {
+        out += static_cast<char>(table.bytes[cp] >> 8);
+        out += static_cast<char>(table.bytes[cp] & 0xFF);
+    }
+}
+
 }  // namespace
+
+bool DXF_UTF8_TO_CP932(std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    if (i == s.size()) return true;
+    std::string out(s, 0, i);
+    out.reserve(s.size());
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        size_t n = 0;
+        char32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if ((b & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (b & 0x3F);
+        }
+        // Overlong forms, the UTF-16 halves and values past U+10FFFF are no
+        // characters.
+        if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        AppendCp932(cp, out);
+        i += n;
+    }
+    s.swap(out);
+    return true;
+}
+
+void DXF_TEXT_UTF8(bool on) { R.UTF8 = on; }
 
 void dxf_lines::Reset() {
     if (file.IsOpen()) file.Close();
@@ -337,6 +435,15 @@ void DXF_UNICODE_DECODE(std::string& s) {
                 i += 7;
                 continue;
             }
+            // An escape kept is written in one form, "\U+" and upper-case
+            // digits, whichever form the writer chose.
+            if (hex) {
+                out += "\\U+";
+                for (size_t k = 3; k < 7; ++k)
+                    out += static_cast<char>(std::toupper(static_cast<unsigned char>(s[i + k])));
+                i += 7;
+                continue;
+            }
         }
         out.append(s, i, n);
         i += n;
@@ -360,6 +467,8 @@ void DXF_FILE_READ_START(const std::string& FNAM, int16_t& rtn) {
     R.READRITU = 0;
     R.SHOW_AT = 0;
     R.CANCEL_IN = 0;
+    R.UTF8 = false;
+    R.NOT_UTF8_TOLD = false;
     rtn = 0;
     R.DXF_OPN = true;
     R.DXF_EOF = !R.in.Fill();
@@ -377,6 +486,12 @@ bool DXF_FILE_READ(std::string& data) {
         return false;
     }
     Read(static_cast<int64_t>(data.size()) + 2);
+    if (R.UTF8 && !DXF_UTF8_TO_CP932(data) && !R.NOT_UTF8_TOLD) {
+        // A writer that wrote code page 932 in spite of the version: the
+        // line is read as it is.
+        R.NOT_UTF8_TOLD = true;
+        DOUT("DXF: a line that is not UTF-8 is read as code page 932");
+    }
     return true;
 }
 
@@ -518,8 +633,9 @@ struct quick_code {
 
 // The value line after a common code line, within the bytes held, that the
 // pair rules leave as it is (a text of group 1 or 3 without CR and
-// backslash; any other value of printable ASCII without blanks and
-// backslashes): its end (without CR) and its LF. False for any other.
+// backslash, and of ASCII only when the file is UTF-8; any other value of
+// printable ASCII without blanks and backslashes): its end (without CR) and
+// its LF. False for any other.
 [[gnu::always_inline]] inline bool QuickValue(const quick_code& c, const char* end, const char*& vend,
                                               const char*& vlf) {
     const char* value = c.lf + 1;
@@ -532,6 +648,10 @@ struct quick_code {
         vend = vlf > value && vlf[-1] == '\r' ? vlf - 1 : vlf;
         for (const char* ch = value; ch < vend; ++ch)
             if (*ch == '\r' || *ch == '\\') return false;
+        // A UTF-8 text beyond ASCII is read as code page 932 by the rules.
+        if (R.UTF8)
+            for (const char* ch = value; ch < vend; ++ch)
+                if (static_cast<unsigned char>(*ch) >= 0x80) return false;
         return true;
     }
     // Any other value ends at its first byte outside printable ASCII, which
@@ -741,6 +861,7 @@ namespace {
 struct block_budget {
     int64_t bytes = 0;
     int64_t entities = 0;
+    int64_t visits = 0;
 };
 block_budget BUDGET;
 dxfin_limits LIMITS;
@@ -769,6 +890,9 @@ void BLOCK_BUDGET_INIT() { BUDGET = block_budget{}; }
 int64_t BLOCK_FILES_WRITTEN() { return BUDGET.bytes; }
 int64_t BLOCK_ENTITIES_WRITTEN() { return BUDGET.entities; }
 void BLOCK_ENTITY_COPIED() { ++BUDGET.entities; }
+bool INSERT_ENTITY_VISITED() { return ++BUDGET.visits > LIMITS.insert_visits; }
+int64_t INSERT_VISITS() { return BUDGET.visits; }
+int64_t INSERT_VISITS_BUDGET() { return LIMITS.insert_visits; }
 int64_t BLOCK_FILES_BUDGET() {
     // A large file's share is held below the work folder's 2 GiB ceiling.
     constexpr int64_t CEILING = int64_t{2} << 30;

@@ -34,8 +34,7 @@ void FILL_BUFF_INIT() {
 
 void FILL_BUFF_PUT_START() {
     if (F.loops.size() >= FILL_LOOP_MAX || F.edges.size() >= FILL_EDGE_MAX) {
-        DXFIN_CONTENT_LOST(
-            "a fill of more than 1024 loops or 5120 edges: its last edges join one loop or are dropped");
+        DXFIN_CONTENT_LOST("a fill of more than 1024 loops or 5120 edges is not whole");
         return;
     }
     F.loops.push_back({static_cast<int16_t>(F.edges.size() + 1), 0});
@@ -44,8 +43,7 @@ void FILL_BUFF_PUT_START() {
 bool FILL_BUFF_PUT(const fill3d_rec& rec) {
     if (F.loops.empty()) return false;
     if (F.edges.size() >= FILL_EDGE_MAX) {
-        DXFIN_CONTENT_LOST(
-            "a fill of more than 1024 loops or 5120 edges: its last edges join one loop or are dropped");
+        DXFIN_CONTENT_LOST("a fill of more than 1024 loops or 5120 edges is not whole");
         return false;
     }
     F.edges.push_back(rec);

@@ -5,9 +5,10 @@
 // frame polyline, TABLES maps line types, layers, styles and pens onto the
 // draft's layers, BLOCKS keeps each block in a work file, ENTITIES writes the
 // drawing into the draft; other sections are skipped. The result keeps its
-// first non-zero code. A file that cannot be read, holds no section, or makes
-// the draft grow past its limit fails; the entity kinds that were not read
-// are counted and logged per kind.
+// first non-zero code. A file that cannot be read, holds no section, ends
+// before its "EOF" or inside a section, or makes the draft grow past its
+// limit fails; the entity kinds that were not read and what was cut or left
+// out are counted and logged per kind.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -33,6 +34,8 @@ struct main_state {
     int16_t CURLAY = 0;
     bool STOP_KEY_ON = false;
     bool G_PDM_PRTOUT_FLG = false;
+    // The file ended inside a section.
+    bool ENDED_INSIDE = false;
 };
 main_state S;
 
@@ -96,8 +99,16 @@ void ReserveDraft(DBCB& cb, int64_t bytes) {
                std::min(bytes / 2, limits.draft_bytes));
 }
 
-void EndedInside(const char* section) {
-    DOUT(std::string("DXF: the file ends inside the ") + section + " section");
+// Whether a $ACADVER value names version 2007 or later (AC1021 on), whose
+// texts and names are UTF-8.
+bool Utf8Version(std::string_view v) {
+    if (v.size() < 3 || v.size() > 8 || v.substr(0, 2) != "AC") return false;
+    int n = 0;
+    for (const char c : v.substr(2)) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    return n >= 1021;
 }
 
 void HEADER_TRANS_PUT(DBCB& cb, bool AutoSize, int16_t CoordMode, bool AutoScale) {
@@ -189,6 +200,11 @@ void DXFIN_RESULT(int16_t& RTN, int16_t code) {
 }
 bool DXFIN_PDM_PRTOUT() { return S.G_PDM_PRTOUT_FLG; }
 
+void DXFIN_ENDED_INSIDE(std::string_view section) {
+    S.ENDED_INSIDE = true;
+    DOUT("DXF: the file ends inside the " + std::string(section) + " section");
+}
+
 void DXFIN_OUTPUT_START(const DBCB& cb) {
     OUT = output_state{};
     OUT.first = OUT.measured = DraftEnd(cb);
@@ -250,7 +266,7 @@ void GET_HEADER_SECTION(DBCB& cb, bool AutoSize, int16_t CoordMode, bool AutoSca
     dxf_pair pr;
     while (!S.STOP_KEY_ON) {
         if (!DXF_PAIR_READ(pr)) {
-            EndedInside("HEADER");
+            DXFIN_ENDED_INSIDE("HEADER");
             return;
         }
         S.STOP_KEY_ON = XCAD_PRCCANCEL();
@@ -266,6 +282,8 @@ void GET_HEADER_SECTION(DBCB& cb, bool AutoSize, int16_t CoordMode, bool AutoSca
             }
             current = GET_HEADER_KIND(pr.value);
         } else {
+            // The lines after the version are read by its rule for texts.
+            if (current == ACADVER && pr.code == "1") DXF_TEXT_UTF8(Utf8Version(pr.value));
             PARAM_BUFF_PUT(pr.no, pr.value);
         }
     }
@@ -279,7 +297,7 @@ void GET_TABLES_SECTION(DBCB& cb, int16_t CoordMode, int16_t&) {
     dxf_pair pr;
     while (!S.STOP_KEY_ON) {
         if (!DXF_PAIR_READ(pr)) {
-            EndedInside("TABLES");
+            DXFIN_ENDED_INSIDE("TABLES");
             return;
         }
         S.STOP_KEY_ON = XCAD_PRCCANCEL();
@@ -339,6 +357,7 @@ void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t C
     PARA_BUFF_HEAP_INIT(cb);
     XCAD_PRCCANCELRESET();
     S.STOP_KEY_ON = false;
+    S.ENDED_INSIDE = false;
     DB_ZUBAN_GET(cb, S.zuban);
     int32_t layer = 0;
     XCAD_GETMODELAYER(cb, layer);
@@ -354,25 +373,36 @@ void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t C
         XCAD_PRCPERCENT(100);
         XCAD_PRCMSG("図形情報変換中");
     }
-    bool SECTION_START = false, any_section = false;
+    // A section of another kind is open until its ENDSEC; the file's end is
+    // its "0"/"EOF" pair.
+    bool SECTION_START = false, any_section = false, open_section = false, eof = false;
     dxf_pair pr;
     while (!S.STOP_KEY_ON) {
         OCS_MATRIX_INIT();
         if (!DXF_PAIR_READ(pr)) break;
         if (XCAD_PRCCANCEL()) S.STOP_KEY_ON = true;
-        if (pr.code == "0" && pr.value == "SECTION") {
-            SECTION_START = any_section = true;
-            continue;
+        if (pr.code == "0") {
+            if (pr.value == "SECTION") {
+                SECTION_START = any_section = open_section = true;
+                continue;
+            }
+            if (pr.value == "ENDSEC") open_section = false;
+            if (pr.value == "EOF") eof = true;
         }
         if (SECTION_START && pr.code == "2") {
+            // Each of these reads its section through its ENDSEC.
             if (pr.value == "HEADER") {
                 GET_HEADER_SECTION(cb, AutoSize, CoordMode, AutoScale, Scale, RTN);
+                open_section = false;
             } else if (pr.value == "TABLES") {
                 GET_TABLES_SECTION(cb, CoordMode, RTN);
+                open_section = false;
             } else if (pr.value == "BLOCKS") {
                 GET_BLOCKS_SECTION(cb, RTN);
+                open_section = false;
             } else if (pr.value == "ENTITIES") {
                 GET_ENTITIES_SECTION(cb, RTN);
+                open_section = false;
             }
             SECTION_START = false;
         }
@@ -384,8 +414,15 @@ void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t C
         DXFIN_RESULT(RTN, -1);
         LOGOUT(-1, "ＤＸＦファイルのセクションがないため読み込めません。");
         DOUT("####,Q915,DxfFile[" + FNAM + "]");
+    } else if (!S.STOP_KEY_ON && (S.ENDED_INSIDE || open_section || !eof)) {
+        // A file cut short (a download or copy broken off) would give a
+        // drawing that looks whole: it is refused, as other readers refuse it.
+        DXFIN_RESULT(RTN, -1);
+        LOGOUT(-1, "ＤＸＦファイルが途中で切れているため読み込めません。");
+        DOUT("####,Q915,DxfFile[" + FNAM + "]");
     }
     for (const auto& [name, n] : NOT_READ) DOUT("DXF: entity " + name + " not read: " + std::to_string(n));
+    DXFIN_LOSSES_LOG();
     int16_t end = 0;
     DXF_FILE_READ_END(end);
     BLOCKS_BUFF_FINISH();

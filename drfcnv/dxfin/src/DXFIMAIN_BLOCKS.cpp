@@ -1,12 +1,15 @@
 // Module DXFIMAIN, BLOCKS section: every BLOCK is copied as DXF text into a
 // work file of its own ("BLK" + a number counted once per conversion +
 // ".WFP", CR LF lines) and registered in the block table. An INSERT inside a
-// block is flattened at once from the inserted block's file through the
-// insert transform; one whose block is not ready yet is kept as a placeholder
-// INSERT and resolved after the section, leaves first. A block reaching
-// itself through inserts stops the conversion with 1201; block files growing
-// past their limit (256 MiB, or 50 times the DXF's size when that is more,
-// and 4,000,000 copied entities) stop it with 1202.
+// block (each copy of one of rows and columns) is flattened at once from the
+// inserted block's file through the insert transform; one whose block is not
+// ready yet is kept as a placeholder INSERT and resolved after the section,
+// leaves first, each block resolved again written to a work file of a new
+// number (the work folder is the run's own: no file is copied or replaced).
+// A block reaching itself through inserts stops the conversion with 1201;
+// block files growing past their limit (256 MiB, or 50 times the DXF's size
+// when that is more, and 4,000,000 copied entities and inserts) stop it with
+// 1202.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -50,18 +53,27 @@ void Fatal(int16_t& RTN, int16_t code, const char* msg) {
     LOGOUT(code, msg);
 }
 
-// 1202 once the flattened blocks have grown past their limit: the bytes of
-// the block files or the entities copied into them.
-bool BudgetOver(int16_t& RTN) {
+}  // namespace
+
+// 1202 once the flattened blocks have grown past their limit (the bytes of
+// the block files or the entities copied into them), or the INSERTs of the
+// drawing have visited too many entities of their blocks.
+bool DXFIN_EXPANSION_OVER(int16_t& RTN) {
     if (BS.over) return true;
     const bool bytes = BLOCK_FILES_WRITTEN() > BLOCK_FILES_BUDGET();
-    if (!bytes && BLOCK_ENTITIES_WRITTEN() <= BLOCK_ENTITIES_BUDGET()) return false;
+    const bool visits = INSERT_VISITS() > INSERT_VISITS_BUDGET();
+    if (!bytes && !visits && BLOCK_ENTITIES_WRITTEN() <= BLOCK_ENTITIES_BUDGET()) return false;
     BS.over = true;
     Fatal(RTN, DXFIN_ERROR_BLOCK_OVER, MSG_EXPANSION);
-    DOUT(bytes ? "####,Q915,BLOCK FILES OVER " + std::to_string(BLOCK_FILES_BUDGET()) + " BYTES"
-               : "####,Q915,BLOCK ENTITIES OVER " + std::to_string(BLOCK_ENTITIES_BUDGET()));
+    DOUT(bytes    ? "####,Q915,BLOCK FILES OVER " + std::to_string(BLOCK_FILES_BUDGET()) + " BYTES"
+         : visits ? "####,Q915,INSERT ENTITIES OVER " + std::to_string(INSERT_VISITS_BUDGET())
+                  : "####,Q915,BLOCK ENTITIES OVER " + std::to_string(BLOCK_ENTITIES_BUDGET()));
     return true;
 }
+
+bool DXFIN_EXPANSION_WAS_OVER() { return BS.over; }
+
+namespace {
 
 // A real as the converter writes it (REAL_TO_STR, half away from zero,
 // without blanks), blank-padded on the left to `width` characters.
@@ -231,7 +243,7 @@ void INSERT_ENTITY_PUT(block_file_out& out, const std::string& name, double ins_
             if (cur == ENTITY_OTHER) continue;
             if (cur == insert) ins_ari = true;
             put.ENTITY_BLOCK_PUT(cur, p.no, cl, vl);
-            if (BudgetOver(RTN)) break;
+            if (DXFIN_EXPANSION_OVER(RTN)) break;
         }
         in.Close();
     }
@@ -290,7 +302,7 @@ struct block_loop {
             out.Line(vl);
         }
         PARAM_BUFF_PUT(p.no, p.value);
-        return !BudgetOver(RTN);
+        return !DXFIN_EXPANSION_OVER(RTN);
     }
 
     void Boundary(const dxf_pair& p, const std::string& cl, const std::string& vl, bool end) {
@@ -315,9 +327,19 @@ struct block_loop {
                 out.Close();
                 return;
             }
-            bool left = false;
-            INSERT_ENTITY_PUT(out, name, x, y, z, sx, sy, sz, rot, left, RTN);
-            if (left) flag = true;
+            // Every copy of an array of rows and columns, each counted as an
+            // entity copied.
+            const insert_array a = INSERT_ARRAY_GET();
+            for (int32_t row = 0; row < a.rows && !DXFIN_STOPPED(); ++row)
+                for (int32_t col = 0; col < a.cols && !DXFIN_STOPPED(); ++col) {
+                    BLOCK_ENTITY_COPIED();
+                    if (DXFIN_EXPANSION_OVER(RTN)) break;
+                    double cx = x, cy = y;
+                    INSERT_ARRAY_POINT(a, col, row, rot, cx, cy);
+                    bool left = false;
+                    INSERT_ENTITY_PUT(out, name, cx, cy, z, sx, sy, sz, rot, left, RTN);
+                    if (left) flag = true;
+                }
         }
         if (end) {
             out.Line("  0");
@@ -380,8 +402,10 @@ void ReputOne(const std::string& name, int16_t& RTN) {
     }
     block_loop loop{RTN, true};
     loop.reg_name = name;
-    loop.path = "BLCKWORK.WFP";
+    const std::string fresh = MAKE_FILE_NAME(++BS.seq);
+    loop.path = fresh;
     TEMPFILENAMEMAKE(loop.path);
+    BLOCK_FILE_MADE(loop.path);
     dxf_pair p;
     std::string cl, vl;
     while (!DXFIN_STOPPED() && in.Pair(p, &cl, &vl)) {
@@ -391,9 +415,7 @@ void ReputOne(const std::string& name, int16_t& RTN) {
     in.Close();
     loop.EndBlock();
     if (DXFIN_STOPPED()) return;
-    BLOCK_FILE_FORGET(file);
-    if (const int32_t code = FILECOPY(loop.path, file); code != 0)
-        DXFIN_IO_FAILED(static_cast<int16_t>(code), "ブロック作業ファイルの複写に失敗しました。", file);
+    BLOCKS_FILE_SET(name, fresh);
 }
 
 }  // namespace
@@ -433,7 +455,7 @@ void GET_BLOCKS_SECTION(DBCB&, int16_t& RTN) {
             break;
         }
     }
-    if (!ended) DOUT("DXF: the file ends inside the BLOCKS section");
+    if (!ended) DXFIN_ENDED_INSIDE("BLOCKS");
     // A block left open by the end of the file keeps no closing lines.
     loop.EndBlock();
     if (!DXFIN_STOPPED()) {

@@ -4,8 +4,9 @@
 // user symbols, plot marks, composite strings and arc dimensions; every other
 // INSERT is drawn from its block's work file through the insert transform,
 // taking the INSERT's layer, pen and line type where its entities say
-// BYBLOCK. A DIMENSION is drawn from its block unless the conditions ask for
-// dimension primitives.
+// BYBLOCK; an INSERT of rows and columns is drawn once for every copy. A
+// DIMENSION is drawn from its block unless the conditions ask for dimension
+// primitives. The entities INSERTs visit count against a limit (1202 past it).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "drfcnv/file_srv.h"
 #include "drfcnv/str_srv.h"
 #include "dxfin.h"
+#include "win/sjis.h"
 
 using namespace dxfent;
 
@@ -62,7 +64,7 @@ bool OpenBlock(const std::string& name, block_file_in& in, double& x0, double& y
     if (b.file.empty() || b.name != name) {
         BLOCKS_FILE_GET(name, b.file, b.x0, b.y0, b.z0);
         if (b.file.empty()) {
-            DOUT("DXF: INSERT of the unknown block [" + name + "] is not drawn");
+            DXFIN_CAP_REACHED("unknown block [" + sjis::Cut(name, 32) + "] is not drawn");
             return false;
         }
         TEMPFILENAMEMAKE(b.file);
@@ -84,24 +86,47 @@ int16_t NO_GET(std::string name) {
     return VALINT(name);
 }
 
+// One copy of the INSERT in the buffer, at (x, y).
+void INSERT_COPY_PUT(DBCB& cb, const std::string& name, double x, double y, double z, double sx, double sy,
+                     double sz, double rot, int16_t& RTN) {
+    BEGIN_INSERT_SHAPE();
+    if (StartsWith(name, "QOB-SYMBOL") || StartsWith(name, "QOB-PLOTMK")) {
+        INSERT_SYMMARK_PUT(cb, name, x, y, sx, sy, rot, RTN);
+    } else if (StartsWith(name, "QOB-DIMARC") && GETENTITIEDXFINJOKEN(_DIMEN) == 0) {
+        INSERT_AMEASURE_PUT(cb, name, x, y, sx, sy, rot, RTN);
+    } else if (StartsWith(name, "QOB-CSTRNG")) {
+        // The composite string is built from the INSERT's groups: the copy's
+        // point is put into them (nothing else in the buffer changes).
+        *PARAM_REAL_SLOT(10) = x;
+        *PARAM_REAL_SLOT(20) = y;
+        ENTITY_SHAPE_PUT(cb, insert, false, false, RTN);
+    } else {
+        INSERT_BLOCK_PUT(cb, name, x, y, z, sx, sy, sz, rot, RTN);
+    }
+    END_INSERT_SHAPE();
+}
+
 void ENTITY_PUT(DBCB& cb, entity_kind entity, int16_t& RTN) {
     if (entity == insert) {
         INS_DIM_LAYINF_SET();
         std::string name;
         double x = 0, y = 0, z = 0, sx = 1, sy = 1, sz = 1, rot = 0;
         INSERT_PARAM_GET2(name, x, y, z, sx, sy, sz, rot);
-        BEGIN_INSERT_SHAPE();
-        if (StartsWith(name, "QOB-SYMBOL") || StartsWith(name, "QOB-PLOTMK")) {
-            INSERT_SYMMARK_PUT(cb, name, x, y, sx, sy, rot, RTN);
-        } else if (StartsWith(name, "QOB-DIMARC") && GETENTITIEDXFINJOKEN(_DIMEN) == 0) {
-            INSERT_AMEASURE_PUT(cb, name, x, y, sx, sy, rot, RTN);
-        } else if (StartsWith(name, "QOB-CSTRNG")) {
-            ENTITY_SHAPE_PUT(cb, insert, false, false, RTN);
-        } else {
-            INSERT_BLOCK_PUT(cb, name, x, y, z, sx, sy, sz, rot, RTN);
-        }
+        double p210 = 0, p220 = 0, p230 = 0;
+        INSERT_OBJ_Z_VECTOR_GET(p210, p220, p230);
+        // Every copy of an array of rows and columns, each counted against
+        // the limit of what INSERTs visit.
+        const insert_array a = INSERT_ARRAY_GET();
+        for (int32_t row = 0; row < a.rows && !DXFIN_STOPPED(); ++row)
+            for (int32_t col = 0; col < a.cols && !DXFIN_STOPPED(); ++col) {
+                if (INSERT_ENTITY_VISITED() && DXFIN_EXPANSION_OVER(RTN)) break;
+                double cx = x, cy = y;
+                INSERT_ARRAY_POINT(a, col, row, rot, cx, cy);
+                // A block drawn before has left its own groups in the buffer.
+                INSERT_OBJ_Z_VECTOR_PUT(p210, p220, p230);
+                INSERT_COPY_PUT(cb, name, cx, cy, z, sx, sy, sz, rot, RTN);
+            }
         INS_DIM_LAYINF_CLEAR();
-        END_INSERT_SHAPE();
         return;
     }
     if (entity == DIMENSION && GETENTITIEDXFINJOKEN(_DIMEN) != 0) {
@@ -211,7 +236,8 @@ void GET_ENTITIES_SECTION(DBCB& cb, int16_t& RTN) {
         PARAM_BUFF_INIT();
         StartCollector(cur);
     }
-    if (!ended) DOUT("DXF: the file ends inside the ENTITIES section");
+    if (!ended) DXFIN_ENDED_INSIDE("ENTITIES");
+    if (DXFIN_EXPANSION_WAS_OVER()) RTN = DXFIN_ERROR_BLOCK_OVER;
     DB_BLOCK_END(cb);
 }
 
@@ -228,6 +254,16 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
     entity_kind cur = ENTITY_OTHER;
     auto convert = [&] {
         if (cur == ENTITY_OTHER) return;
+        if (cur == insert) {
+            // An INSERT left in a block's work file names a block never
+            // defined.
+            std::string file;
+            double bx = 0, by = 0, bz = 0;
+            const std::string& inserted = GET_PARA_STR(2);
+            BLOCKS_FILE_GET(inserted, file, bx, by, bz);
+            if (file.empty())
+                DXFIN_CAP_REACHED("unknown block [" + sjis::Cut(inserted, 32) + "] is not drawn");
+        }
         PARAM_BUFF_PUT_END();
         INSERT_OBJ_Z_VECTOR_PUT(p210, p220, p230);
         ENTITY_SHAPE_PUT(cb, cur, true, mirrored, RTN);
@@ -264,6 +300,7 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
             convert();
             break;
         }
+        if (INSERT_ENTITY_VISITED() && DXFIN_EXPANSION_OVER(RTN)) break;
         if (n.kind == VERTEX) {
             PARAM_VERTEX_START();
             slots = false;
@@ -337,6 +374,7 @@ void INSERT_AMEASURE_PUT(DBCB& cb, const std::string& name, double ins_x, double
             PARAM_BUFF_PUT(p.no, p.value);
             continue;
         }
+        if (INSERT_ENTITY_VISITED() && DXFIN_EXPANSION_OVER(RTN)) break;
         if (cur == arc) {
             PARAM_BUFF_PUT_END();
             ARCTODIMCHANGE_SET(true);

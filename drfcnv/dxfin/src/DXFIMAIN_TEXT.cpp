@@ -3,6 +3,7 @@
 // character counts and the font's width factors, and writes the text chain
 // as draft texts with their over- and underlines.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -54,9 +55,29 @@ void STRING_LINE_CALC(int16_t kind, std::string_view Moji, double size, int16_t 
     GM_LMOV(xs, ys, xe, ye, offset);
 }
 
+// The bytes of the MTEXT code at `i` that has a parameter (a backslash and
+// C, F, H, T, Q, W or A in either case, the parameter up to its ";" and at
+// most 80 bytes, as the text service deletes it), or 0 for any other.
+size_t ParamCodeLength(const std::string& text, size_t i) {
+    if (i + 1 >= text.size() || text[i] != '\\') return 0;
+    constexpr std::string_view CODES = "CFHTQWA";
+    if (CODES.find(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])))) == CODES.npos)
+        return 0;
+    const size_t param = i + 2;
+    size_t j = param;
+    while (j < text.size()) {
+        const size_t n = strsrv::CharLen(text, j);
+        if (j + n - param > 80) break;
+        j += n;
+        if (n == 1 && text[j - 1] == ';') break;
+    }
+    return j - i;
+}
+
 // The text services take at most 255 bytes: a longer text goes through them
 // in pieces cut on character boundaries, never inside a "%%" code or a
-// backslash code (an MTEXT piece also ends after a paragraph break).
+// backslash code, nor (in an MTEXT) inside a code's parameter, so that each
+// code is removed whole; an MTEXT piece also ends after a paragraph break.
 size_t PieceEnd(const std::string& text, size_t pos, bool paragraphs) {
     size_t end = pos;
     while (end < text.size() && end + strsrv::CharLen(text, end) - pos <= 255) {
@@ -67,13 +88,23 @@ size_t PieceEnd(const std::string& text, size_t pos, bool paragraphs) {
             return end;
     }
     if (end >= text.size()) return end;
-    // A code begun within the last bytes of the piece starts the next one.
+    // A code begun within the last bytes of the piece, or whose parameter
+    // runs past its end, starts the next one.
     size_t code = end;
-    for (size_t i = pos; i < end; i += strsrv::CharLen(text, i))
-        if (i + 8 > end && (text[i] == '\\' || (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%'))) {
+    for (size_t i = pos; i < end;) {
+        const size_t n = strsrv::CharLen(text, i);
+        if (paragraphs && n == 1 && text[i] == '\\' && i + 1 < end && text[i + 1] == '\\') {
+            i += 2;  // an escaped backslash
+            continue;
+        }
+        if ((paragraphs && i + ParamCodeLength(text, i) > end) ||
+            (i + 8 > end &&
+             (text[i] == '\\' || (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%')))) {
             code = i;
             break;
         }
+        i += n;
+    }
     return code > pos ? code : end;
 }
 
@@ -245,6 +276,13 @@ bool TEXT_SHAPE_BUILD(DBCB& dbcb, bool in_insert, shape_rec& shap) {
     if (BlankText(P1)) return false;
     TextCodes(P1, TL);
     if (BlankText(P1)) return false;
+    if (P1.size() > STR_TEXT_MAX) {
+        // The text chain holds 8,000 bytes, as an MTEXT's text does.
+        size_t end = 0;
+        while (end + strsrv::CharLen(P1, end) <= STR_TEXT_MAX) end += strsrv::CharLen(P1, end);
+        P1.resize(end);
+        DXFIN_CAP_REACHED("a TEXT of more than 8000 bytes is cut there");
+    }
     shap.prm_kind = PKD_STRING;
     double hscl = 1, ascl = 1;
     bool tate = false, tfnt = false;

@@ -8,7 +8,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <set>
+#include <map>
 
 #include "drfcnv/file_srv.h"
 #include "drfcnv/geom.h"
@@ -98,7 +98,9 @@ struct header_state {
 };
 header_state H;
 
-std::set<std::string> CAPS;  // caps met in this conversion
+// Caps met in this conversion (what was cut or left out), each with the
+// times it was met.
+std::map<std::string, int64_t, std::less<>> CAPS;
 bool CONTENT_LOST = false;   // a cap met in this conversion lost content
 
 void ClearSlots() {
@@ -322,7 +324,7 @@ void HatchFlush() {
                 e.ar = std::hypot(R(11), R(21));
                 DXFFILLBUUFERPUT(e);
             } else {
-                DXFIN_CAP_REACHED("elliptic hatch edges that are no circle are left out of their loop");
+                DXFIN_CAP_REACHED("elliptic hatch edges that are no circle are left out");
             }
             break;
         case 4:
@@ -496,7 +498,24 @@ bool Collecting() { return P.COLLECTING; }
 }  // namespace
 
 void DXFIN_CAP_REACHED(std::string_view what) {
-    if (CAPS.insert(std::string(what)).second) DOUT(std::string("DXF: ") + std::string(what));
+    auto it = CAPS.find(what);
+    if (it == CAPS.end()) {
+        // A file of countless different losses (names of blocks never
+        // defined) is counted under one.
+        constexpr size_t KINDS = 100;
+        if (CAPS.size() >= KINDS) what = "(other losses)";
+        it = CAPS.find(what);
+        if (it == CAPS.end()) {
+            it = CAPS.emplace(std::string(what), 0).first;
+            DOUT(std::string("DXF: ") + std::string(what));
+        }
+    }
+    ++it->second;
+}
+
+void DXFIN_LOSSES_LOG() {
+    // Short enough for a log line of 80 bytes.
+    for (const auto& [what, n] : CAPS) DOUT("DXF: " + std::to_string(n) + " x " + what);
 }
 
 void DXFIN_CONTENT_LOST(std::string_view what) {

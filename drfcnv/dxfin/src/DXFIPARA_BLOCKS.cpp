@@ -48,6 +48,16 @@ void Append80(std::string& Moji, const std::string& text) {
     if (Moji.size() > 80) Moji.resize(sjis::CutPoint(Moji, 80));
 }
 
+// One entity of a block read for the INSERT or DIMENSION being drawn; true
+// once the INSERTs have visited too many (the conversion then stops with
+// 1202, set into the section's result when it ends).
+bool VisitOver() {
+    if (!INSERT_ENTITY_VISITED()) return false;
+    int16_t rtn = 0;
+    DXFIN_EXPANSION_OVER(rtn);
+    return true;
+}
+
 }  // namespace
 
 void INSERT_PARAM_GET2(std::string& block_name, double& ins_x, double& ins_y, double& ins_z, double& scl_x,
@@ -62,6 +72,25 @@ void INSERT_PARAM_GET2(std::string& block_name, double& ins_x, double& ins_y, do
     if (std::fabs(scl_y) <= 1e-5) scl_y = 1.0;
     scl_z = GET_PARA_REAL(43);
     rotate = GET_PARA_REAL(50) / 180.0 * M_PI;
+}
+
+insert_array INSERT_ARRAY_GET() {
+    insert_array a;
+    a.cols = std::max<int16_t>(GET_PARA_INT(70), 1);
+    a.rows = std::max<int16_t>(GET_PARA_INT(71), 1);
+    a.dx = GET_PARA_REAL(44);
+    a.dy = GET_PARA_REAL(45);
+    // Copies without spacing between them lie in one place: one is drawn.
+    if (a.dx == 0) a.cols = 1;
+    if (a.dy == 0) a.rows = 1;
+    return a;
+}
+
+void INSERT_ARRAY_POINT(const insert_array& a, int32_t col, int32_t row, double rotate, double& x,
+                        double& y) {
+    const double ox = col * a.dx, oy = row * a.dy;
+    x += ox * std::cos(rotate) - oy * std::sin(rotate);
+    y += ox * std::sin(rotate) + oy * std::cos(rotate);
 }
 
 void DIMENS_PARAM_GET(std::string& block_name, double (&dim_xy)[7][3]) {
@@ -113,6 +142,10 @@ void BLOCKS_FILE_GET(std::string_view name, std::string& fnam, double& x0, doubl
     z0 = e->z0;
 }
 
+void BLOCKS_FILE_SET(std::string_view name, const std::string& fnam) {
+    if (blk_dat* e = Find(name)) e->file_name = fnam;
+}
+
 void BLOCKS_INSERT_SET(std::string_view name, bool flg) {
     if (blk_dat* e = Find(name)) e->ins_ari = flg;
 }
@@ -142,9 +175,6 @@ void BLOCKS_BUFF_FINISH() {
     BLOCK_FILES_FORGET();
     for (const auto& f : B.files) FILEDEL(f);
     B.files.clear();
-    std::string work = "BLCKWORK.WFP";
-    TEMPFILENAMEMAKE(work);
-    if (L_FSTAT(work)) FILEDEL(work);
     B.BLK_DAT.clear();
     B.BY_NAME.clear();
     B.BLK_SORT = true;
@@ -166,6 +196,7 @@ void DIMENSTEXTINFOGET(std::string& font, double& size, std::string& Moji) {
     dxf_pair p;
     bool in_text = false;
     while (in.Pair(p)) {
+        if (p.code == "0" && VisitOver()) break;
         if (!in_text) {
             in_text = p.code == "0" && (p.value == "TEXT" || p.value == "MTEXT");
             continue;
@@ -199,6 +230,7 @@ void CSTRINGINFOGET(double& X, double& y, double& size, double& ang, std::string
             dxf_pair p;
             while (in.Pair(p)) {
                 if (p.code == "0") {
+                    if (VisitOver()) break;
                     cur = p.value == "TEXT" ? TEXT : p.value == "CIRCLE" ? CIRCLE : NONE;
                 } else if (cur == TEXT) {
                     if (p.code == "1")

@@ -119,8 +119,7 @@ void PARAM_BUFF_PUT_NURBS(int16_t code, std::string_view data, bool& rtn) {
             (code == 10 ? N.fx : N.fy) = true;
             if (N.fx && N.fy) {
                 if (N.ctl.size() >= static_cast<size_t>(NURBS_CTL_MAX)) {
-                    DXFIN_CAP_REACHED(
-                        "a SPLINE of more than 2500 control points: its last point is overwritten");
+                    DXFIN_CAP_REACHED("control points of a SPLINE past 2500 dropped (the last kept)");
                     N.ctl.back() = {N.tmp[0], N.tmp[1], 0, 1.0};
                 } else {
                     N.ctl.push_back({N.tmp[0], N.tmp[1], 0, 1.0});
@@ -139,7 +138,7 @@ void PARAM_BUFF_PUT_NURBS(int16_t code, std::string_view data, bool& rtn) {
             break;
         case 40:
             if (N.knots.size() >= static_cast<size_t>(NURBS_KNOT_MAX)) {
-                DXFIN_CAP_REACHED("a SPLINE of more than 2650 knots: its last knot is overwritten");
+                DXFIN_CAP_REACHED("knots of a SPLINE past 2650 dropped (the last kept)");
                 N.knots.back() = DXF_REAL(data);
             } else {
                 N.knots.push_back(DXF_REAL(data));

@@ -151,8 +151,18 @@ int16_t DXF_READRITU();
 // 932 holds becomes that character; escapes of control characters, of the
 // backslash and of the three characters the text services turn into the
 // system's own symbols (U+2205, U+00B0, U+00B1) stay, as do those of
-// characters the code page lacks. An escaped backslash ("\\") is no escape.
+// characters the code page lacks, each written "\U+" with upper-case digits.
+// An escaped backslash ("\\") is no escape.
 void DXF_UNICODE_DECODE(std::string& s);
+// A UTF-8 text as code page 932: each character the code page holds becomes
+// its bytes, every other one the \U+XXXX escape that DXF_UNICODE_DECODE
+// keeps (one beyond U+FFFF as the escapes of its two UTF-16 halves). False,
+// with s untouched, when s is not UTF-8.
+bool DXF_UTF8_TO_CP932(std::string& s);
+// Whether the lines of the DXF file being read are UTF-8 (version 2007 and
+// later); set when the HEADER gives $ACADVER, cleared at every file opened.
+// Each line is read as code page 932 from then on.
+void DXF_TEXT_UTF8(bool on);
 // The conversion's failed file step: the first one sets the result code (the
 // file layer's code, or -1 for a line too long) with a log entry naming the
 // file, and every failure stops the reading.
@@ -297,7 +307,11 @@ bool HEADER_EXTENTS_OK();
 // caps met logged once each.
 void PARA_BUFF_HEAP_INIT(DBCB& cb);
 void PARA_BUFF_HEAP_FINISH();
+// A limit met or content left out (what: at most 61 bytes): logged the first
+// time, and counted; the counts are logged per kind at the conversion's end
+// (DXFIN_LOSSES_LOG), as "DXF: N x " and what.
 void DXFIN_CAP_REACHED(std::string_view what);
+void DXFIN_LOSSES_LOG();
 // A limit met that loses content (edges dropped, loops joined): logged as a
 // cap, and the conversion ends with result -1 instead of 0, so a drawing that
 // did not convert whole is never reported as converted.
@@ -489,6 +503,9 @@ entity_kind GET_ENTITY_KIND(std::string_view name);
 // The draft number, and the stop flag set by a fatal block error.
 int16_t DXFIN_ZUBAN();
 void DXFIN_STOP();
+// The file ended inside the named section: logged, and the conversion fails
+// when the reading ends.
+void DXFIN_ENDED_INSIDE(std::string_view section);
 // The conversion's result keeps its first non-zero code.
 void DXFIN_RESULT(int16_t& RTN, int16_t code);
 constexpr int16_t DXFIN_ERROR_BLOCK_FORMAT = 1201, DXFIN_ERROR_BLOCK_OVER = 1202;
@@ -799,14 +816,19 @@ private:
 // The limits of one conversion. The block work files hold the flattened
 // blocks: their bytes may reach the larger of block_bytes and
 // block_bytes_per_byte times the DXF's size (that share at most 2 GiB), their
-// copied entities block_entities. The draft may receive at most draft_records records and
-// draft_bytes bytes. Tests and fuzz targets lower them.
+// copied entities and expanded INSERTs block_entities. The draft may receive
+// at most draft_records records and draft_bytes bytes. The INSERTs of the
+// drawing may visit at most insert_visits entities of their blocks (each
+// copy of an insert counted too), drawn or not: a block of entities that
+// draw nothing, inserted many times, takes time without writing anything.
+// Tests and fuzz targets lower them.
 struct dxfin_limits {
     int64_t block_bytes = int64_t{256} << 20;
     int64_t block_bytes_per_byte = 50;
     int64_t block_entities = 4000000;
     int64_t draft_records = 4000000;
     int64_t draft_bytes = int64_t{256} << 20;
+    int64_t insert_visits = 16000000;
 };
 void DXFIN_LIMITS_SET(const dxfin_limits& limits);
 dxfin_limits DXFIN_LIMITS_GET();
@@ -817,6 +839,16 @@ int64_t BLOCK_ENTITIES_WRITTEN();
 int64_t BLOCK_ENTITIES_BUDGET();
 // One entity of an inserted block copied into a work file.
 void BLOCK_ENTITY_COPIED();
+// One entity of a block visited, or one copy of an insert made, while an
+// INSERT of the drawing is drawn: true once past insert_visits.
+bool INSERT_ENTITY_VISITED();
+int64_t INSERT_VISITS();
+int64_t INSERT_VISITS_BUDGET();
+// True once the flattened blocks or the entities visited by INSERTs are past
+// their limits: the first time with RTN 1202, a log entry and the reading
+// stopped.
+bool DXFIN_EXPANSION_OVER(int16_t& RTN);
+bool DXFIN_EXPANSION_WAS_OVER();
 // The main file's next pair with its two lines as read.
 bool DXF_PAIR_READ_RAW(dxf_pair& pair, std::string& code_line, std::string& value_line);
 
@@ -825,11 +857,25 @@ constexpr int32_t BLK_TABLE_MAX = 25000;
 void INSERT_PARAM_GET2(std::string& block_name, double& ins_x, double& ins_y, double& ins_z,
                        double& scl_x, double& scl_y, double& scl_z, double& rotate);
 void DIMENS_PARAM_GET(std::string& block_name, double (&dim_xy)[7][3]);
+// The copies of the INSERT in the buffer, an array of rows and columns: the
+// column and row counts (groups 70 and 71, below 1 read as 1) and their
+// spacings (44 and 45). Copies of a direction without spacing lie in one
+// place, so that direction counts one copy.
+struct insert_array {
+    int32_t cols = 1, rows = 1;
+    double dx = 0, dy = 0;
+};
+insert_array INSERT_ARRAY_GET();
+// Moves (x, y), the insertion point, to copy (col, row): the spacings turned
+// by the insert's rotation (radians), never scaled.
+void INSERT_ARRAY_POINT(const insert_array& a, int32_t col, int32_t row, double rotate, double& x, double& y);
 void BLOCKS_BUFF_INIT();
 void BLOCKS_BUFF_PUT(const std::string& fname, std::string& blknm, int16_t& rtn);
 void BLOCKS_QUICK_SORT(bool asending);
 void BLOCKS_FILE_GET(std::string_view name, std::string& fnam, double& x0, double& y0, double& z0);
 void BLOCKS_INSERT_SET(std::string_view name, bool flg);
+// The block's work file becomes fnam (a block resolved again).
+void BLOCKS_FILE_SET(std::string_view name, const std::string& fnam);
 void GET_BLOCKS_INSERT_INF(std::string& blockfile, std::string& blockname);
 int32_t BLOCKS_INSERT_COUNT();
 int32_t BLOCKS_COUNT();

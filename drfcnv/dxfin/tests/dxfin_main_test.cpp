@@ -272,17 +272,20 @@ TEST_F(Reader, AFailedCopyGivesItsCodeAndLogLinesAndReadsNothing) {
     EXPECT_EQ(Records(), 0);
 }
 
-TEST_F(Reader, AFileEndingInsideASectionLosesItsClosingWorkAndSaysSo) {
+// A file cut short inside a section loses the section's closing work, says
+// so, and fails: the drawing is not whole.
+TEST_F(Reader, AFileEndingInsideASectionLosesItsClosingWorkAndFails) {
     auto g = Groups({{0, "SECTION"}, {2, "HEADER"}});
     auto ext = Groups(Extents(0, 0, 400, 100));
     g.insert(g.end(), ext.begin(), ext.end());
     Write(Text(g));
-    EXPECT_EQ(Convert(true, 0, true), 0);
+    EXPECT_EQ(Convert(true, 0, true), -1);
     double x0, y0, x1, y1;
     GET_PSIZE(cb_, x0, y0, x1, y1);
     EXPECT_EQ(x1, 420.0);
     EXPECT_EQ(Records(), 0) << "no frame polyline";
     EXPECT_NE(Log().find("DXF: the file ends inside the HEADER section"), std::string::npos);
+    EXPECT_NE(Log().find("ＤＸＦファイルが途中で切れているため読み込めません。"), std::string::npos);
 }
 
 // ---- DWG input -----------------------------------------------------------------------
@@ -415,6 +418,8 @@ TEST_F(Reader, HeaderSetsPaperAndScaleOnlyFromSoundExtents) {
     // The offset carries the extents' corner to the frame's.
     NewDraft();
     auto g = Groups(Section("HEADER", Extents(10, 20, 14, 21)));
+    g.push_back("  0");
+    g.push_back("EOF");
     Write(Text(g));
     ASSERT_EQ(Convert(false, 0, true), 0);
     double x = 10, y = 20;
@@ -430,6 +435,8 @@ TEST_F(Reader, HeaderSetsPaperAndScaleOnlyFromSoundExtents) {
 
 TEST_F(Reader, FramePolylineGoesOnlyIntoAnEmptyDraft) {
     auto g = Groups(Section("HEADER", Extents(0, 0, 400, 100)));
+    g.push_back("  0");
+    g.push_back("EOF");
     Write(Text(g));
     ASSERT_EQ(Convert(true, 0, false), 0);
     ASSERT_EQ(Records(), 1);
@@ -692,6 +699,8 @@ TEST_F(Reader, EntitiesFindTheirLayerPenLineTypeAndFont) {
         body.end(),
         {{0, "ENDTAB"}, {0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "Gothic"}, {70, "0"}, {0, "ENDTAB"}});
     auto g = Groups(Section("TABLES", body));
+    g.push_back("  0");
+    g.push_back("EOF");
     Write(Text(g));
     ASSERT_EQ(Convert(), 0);
     struct Case {

@@ -1,13 +1,20 @@
 // The DXF reader reads a drawing whole or fails: texts as real writers write
-// them (long chunks, \U+XXXX escapes, lone CRs), nested blocks of ordinary
-// drawings counted against ezdxf, the limits of flattened blocks and of the
-// draft, a long polyline carried whole, failed reads of the DXF file and of
-// the block work files, a file that is no DXF, and the entity kinds not read
-// counted in the log.
+// them (long chunks, \U+XXXX escapes, lone CRs, UTF-8 from version 2007 on,
+// MTEXT codes at the 255-byte cut), nested blocks of ordinary drawings
+// counted against ezdxf in either order of definition, arrays of inserts as
+// ezdxf expands them, the limits of flattened blocks, of what inserts visit
+// and of the draft, a long polyline carried whole, failed reads of the DXF
+// file and of the block work files, a file that is no DXF or is cut short,
+// and the entity kinds not read and what was cut or left out counted in the
+// log.
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 
 #include "dxfin_test_entities.h"
 #include "karvo_testing/python.h"
@@ -127,14 +134,28 @@ TEST_F(Whole, FlattenedBlocksAndTheDraftHaveLimits) {
         int32_t rtn;
         const char* log;
     };
-    dxfin_limits entities, records, bytes;
+    dxfin_limits entities, records, bytes, visits;
     entities.block_entities = 5000;
     records.draft_records = 250;
     bytes.draft_bytes = 250 * 40;
+    visits.insert_visits = 5000;
     const G nested = File(Cat({Block("A", 0, 0, leaf), Block("B", 0, 0, hundred)}), Insert("B", 0, 0));
     const G inserts = File(Block("A", 0, 0, leaf), three);
+    // Entities that draw nothing (lines of no length), inserted 100 times;
+    // arrays of a million copies, in the drawing and inside a block.
+    G nothing, zs;
+    for (int i = 0; i < 100; ++i) nothing = Cat({nothing, Line(i, 0, i, 0)});
+    for (int i = 0; i < 100; ++i) zs = Cat({zs, Insert("Z", 0, i)});
+    const G million = Cat({Insert("A", 0, 0), {{70, "1000"}, {71, "1000"}, {44, "1"}, {45, "1"}}});
     const Case cases[] = {
         {"10,000 entities copied into block files", entities, nested, 1202,
+         "ﾌﾞﾛｯｸの展開量が許容範囲を超えています。"},
+        {"10,000 entities that draw nothing visited by inserts", visits, File(Block("Z", 0, 0, nothing), zs),
+         1202, "INSERT ENTITIES OVER 5000"},
+        {"an array of a million copies in the drawing", visits, File(Block("A", 0, 0, leaf), million), 1202,
+         "ﾌﾞﾛｯｸの展開量が許容範囲を超えています。"},
+        {"an array of a million copies in a block", entities,
+         File(Cat({Block("A", 0, 0, leaf), Block("B", 0, 0, million)}), Insert("B", 0, 0)), 1202,
          "ﾌﾞﾛｯｸの展開量が許容範囲を超えています。"},
         {"300 records into the draft", records, inserts, 1203,
          "図形数が許容範囲を超えたため変換を中止しました。"},
@@ -360,6 +381,295 @@ TEST_F(Whole, KindsNotReadAreCountedInTheLog) {
     EXPECT_EQ(log.find("SEQEND"), std::string::npos) << log;
     EXPECT_EQ(log.find("entity BLOCK"), std::string::npos) << log;
     EXPECT_EQ(OfKind(PKD_Line).size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace dxfin_test;
+
+// The bytes of a text of hexadecimal digits, one line of an oracle's output.
+std::string Unhex(const std::string& hex) {
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+// The bytes of a UTF-8 literal.
+std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+class Today : public Whole {
+protected:
+    std::string LayerName(int16_t layno) {
+        std::string name;
+        int16_t group = 0, kei = 0, code = 1;
+        lay_trans t{};
+        REP_LAYER(cb_, layno, name, group, kei, t, code);
+        return code == 0 ? name.substr(0, name.find(' ')) : "";
+    }
+    // The draft's texts in record order.
+    std::vector<std::string> TextList() {
+        std::vector<std::string> out;
+        for (const auto& r : OfKind(PKD_STRING)) out.push_back(r.text);
+        return out;
+    }
+};
+
+// ezdxf writes one drawing of Japanese texts and names in versions R12 and
+// R2000 (code page 932) and R2007, R2013 and R2018 (UTF-8, as the format
+// requires from version 2007 on): every version gives the draft the same
+// texts, as ezdxf reads them, on the same layer, and the block of the
+// Japanese name is found; a character code page 932 lacks stays as its
+// escape, in one form whichever way the file held it.
+TEST_F(Today, EveryVersionGivesTheSameTextsAndNames) {
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    const std::vector<std::string> texts{"測量図 45° \\U+D55C", "境界杭の位置 45°", "杭", "点名１"};
+    for (const char* version : {"R12", "R2000", "R2007", "R2013", "R2018"}) {
+        SCOPED_TRACE(version);
+        const fs::path dxf = root_.DriveC() / "IN" / "T.DXF";
+        std::string out;
+        const int made = Oracle("ezdxf_versions.py " + std::string(version) + " '" + dxf.string() + "'", out);
+        if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+        ASSERT_EQ(made, 0) << out;
+        std::vector<std::string> ezdxf;
+        for (const auto& l : Lines(out)) ezdxf.push_back(Unhex(l));
+        NewDraft();
+        ASSERT_EQ(Convert(), 0) << Log();
+        EXPECT_EQ(TextList(), ezdxf);
+        std::vector<std::string> want = texts;
+        if (std::string(version) == "R12") want.erase(want.begin() + 1);  // R12 has no MTEXT
+        EXPECT_EQ(TextList(), want);
+        const auto strings = OfKind(PKD_STRING);
+        ASSERT_FALSE(strings.empty());
+        EXPECT_EQ(LayerName(strings.front().r.head.layno), "測量");
+        EXPECT_EQ(OfKind(PKD_Line).size(), 1u) << "the block's LINE";
+        EXPECT_EQ(Log().find("unknown block"), std::string::npos) << Log();
+    }
+}
+
+// Each UTF-8 character becomes its code page 932 bytes, or the escape the
+// reader keeps for one the code page lacks; a text that is no UTF-8 is left.
+TEST_F(Today, Utf8TextsBecomeCodePage932) {
+    struct Case {
+        std::string in;
+        bool utf8;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"Plain 12-3", true, "Plain 12-3"},
+        {U8(u8"境界杭 45°"), true, "境界杭 45°"},
+        {U8(u8"ｶﾅ表ソ"), true, "ｶﾅ表ソ"},
+        {U8(u8"A한B"), true, "A\\U+D55CB"},
+        {U8(u8"𠮷"), true, "\\U+D842\\U+DFB7"},
+        {U8(u8"¥"), true, "\\U+00A5"},
+        {"\xE5\xA2", false, "\xE5\xA2"},          // cut inside a character
+        {"\xC0\xAF", false, "\xC0\xAF"},          // an overlong form
+        {"\xED\xA0\x80", false, "\xED\xA0\x80"},  // a UTF-16 half
+        {"測量", false, "測量"},                  // code page 932 already
+    };
+    for (const Case& c : cases) {
+        std::string s = c.in;
+        EXPECT_EQ(DXF_UTF8_TO_CP932(s), c.utf8) << c.out;
+        EXPECT_EQ(s, c.out);
+    }
+    // The escapes the reader keeps, in one form.
+    std::string e = "\\u+d55c \\U+d55C";
+    DXF_UNICODE_DECODE(e);
+    EXPECT_EQ(e, "\\U+D55C \\U+D55C");
+}
+
+// $ACADVER decides: the texts and names of version 2007 and later are UTF-8,
+// those of earlier versions are read as code page 932 as ever; a line of a
+// later version that is no UTF-8 is read as it is, and the log says so.
+TEST_F(Today, TheVersionDecidesHowTextsAreRead) {
+    struct Case {
+        const char* version;
+        std::string text, layer, want_text, want_layer;
+        bool told;
+    };
+    const std::string utf8 = U8(u8"地番 12-3"), layer = U8(u8"道路");
+    const Case cases[] = {
+        {"AC1021", utf8, layer, "地番 12-3", "道路", false},
+        {"AC1032", utf8, layer, "地番 12-3", "道路", false},
+        {"AC1018", "地番 12-3", "道路", "地番 12-3", "道路", false},
+        {"AC1021", "地番 12-3", layer, "地番 12-3", "道路", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        const G g =
+            Cat({Section("HEADER", {{9, "$ACADVER"}, {1, c.version}}),
+                 Section("TABLES",
+                         {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, c.layer}, {62, "3"}, {0, "ENDTAB"}}),
+                 File({}, {{0, "TEXT"}, {8, c.layer}, {1, c.text}, {10, "0"}, {20, "0"}, {40, "2"}})});
+        ASSERT_EQ(Run(g), 0) << Log();
+        EXPECT_EQ(TextList(), std::vector<std::string>{c.want_text});
+        const auto strings = OfKind(PKD_STRING);
+        ASSERT_EQ(strings.size(), 1u);
+        EXPECT_EQ(LayerName(strings[0].r.head.layno), c.want_layer);
+        EXPECT_EQ(Log().find("is not UTF-8") != std::string::npos, c.told) << Log();
+    }
+}
+
+// Arrays of inserts (column and row counts, spacings) give every copy, as
+// ezdxf expands them: turned by the insert's rotation, not scaled, inside a
+// block as in the drawing, and one copy where a direction has no spacing.
+TEST_F(Today, ArraysOfInsertsGiveEveryCopyAsEzdxfDoes) {
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    const fs::path dxf = root_.DriveC() / "IN" / "T.DXF";
+    std::string out;
+    const int made = Oracle("ezdxf_array.py '" + dxf.string() + "'", out);
+    if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(made, 0) << out;
+    using Seg = std::array<double, 4>;
+    std::vector<Seg> want, got;
+    for (const auto& l : Lines(out)) {
+        Seg s{};
+        std::istringstream(l) >> s[0] >> s[1] >> s[2] >> s[3];
+        want.push_back(s);
+    }
+    ASSERT_EQ(want.size(), 14u) << out;
+    NewDraft();
+    ASSERT_EQ(Convert(), 0) << Log();
+    for (const auto& r : OfKind(PKD_Line))
+        got.push_back({r.r.line.xs, r.r.line.ys, r.r.line.xe, r.r.line.ye});
+    const auto rounded = [](std::vector<Seg> v) {
+        for (auto& s : v)
+            for (double& d : s) d = std::round(d * 1e4) / 1e4 + 0.0;
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    ASSERT_EQ(got.size(), want.size());
+    want = rounded(want);
+    got = rounded(got);
+    for (size_t i = 0; i < want.size(); ++i)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[i][k], want[i][k], 2e-4) << i;
+}
+
+// An MTEXT longer than 255 bytes whose inline code (a font in a group, a
+// height, a colour, an alignment, a tracking) begins at any byte around the
+// first and second 255-byte cut loses the code whole: the draft's text is
+// ezdxf's plain text of it.
+TEST_F(Today, MtextCodesAcrossThePieceCutAreRemovedWhole) {
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    const fs::path dxf = root_.DriveC() / "IN" / "T.DXF";
+    std::string out;
+    const int made = Oracle("ezdxf_mtext_codes.py '" + dxf.string() + "'", out);
+    if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(made, 0) << out;
+    const auto want = Lines(out);
+    ASSERT_EQ(want.size(), 744u);
+    NewDraft();
+    ASSERT_EQ(Convert(), 0) << Log();
+    // MTEXT k stands at y = -10 k: its pieces share their base line.
+    std::map<long, std::string> by_line;
+    for (const auto& r : OfKind(PKD_STRING)) by_line[-std::lround(r.r.string.sy)] += r.text;
+    ASSERT_EQ(by_line.size(), want.size());
+    size_t k = 0;
+    for (const auto& [y, text] : by_line) {
+        EXPECT_EQ(text, Unhex(want[k])) << "MTEXT " << k;
+        EXPECT_EQ(text.find(';'), std::string::npos) << "MTEXT " << k;
+        ++k;
+    }
+}
+
+// A file cut short fails with the reader's input error and names the file,
+// wherever the cut falls: inside an entity, inside a section of any kind, or
+// after the last section without the "EOF" that ends a DXF file.
+TEST_F(Today, AFileCutShortFails) {
+    const G whole =
+        Cat({Section("HEADER", Extents(0, 0, 100, 100)), Section("CLASSES", {{0, "CLASS"}}),
+             File(Block("B", 0, 0, Line(0, 0, 1, 1)), Cat({Line(0, 0, 5, 5), Insert("B", 1, 1)}))});
+    const std::string text = Text(Groups(whole));
+    const auto before = [&text](const char* mark) { return text.substr(0, text.find(mark)); };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int32_t rtn;
+    };
+    const Case cases[] = {
+        {"the whole file", text, 0},
+        {"cut inside an entity", text.substr(0, text.rfind(" 10\r\n")), -1},
+        {"without its EOF", before("  0\r\nEOF"), -1},
+        {"cut inside the HEADER", before("  9\r\n$EXTMAX"), -1},
+        {"cut inside a section read past", before("  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\nBLOCKS"), -1},
+        {"cut inside the BLOCKS", before("  0\r\nENDBLK"), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewDraft();
+        Write(c.bytes);
+        EXPECT_EQ(Convert(), c.rtn);
+        EXPECT_EQ(Log().find("ＤＸＦファイルが途中で切れているため読み込めません。") != std::string::npos,
+                  c.rtn != 0)
+            << Log();
+        if (c.rtn != 0) {
+            EXPECT_NE(Log().find("####,Q915,DxfFile["), std::string::npos) << "the file is named";
+        } else {
+            EXPECT_EQ(OfKind(PKD_Line).size(), 2u);
+        }
+    }
+}
+
+// A chain of 2,000 blocks, each inserting the next one unit along and the
+// last holding a LINE, gives the same drawing whether the blocks are defined
+// leaves first or top first (each block then resolved again after the
+// section): the LINE, 1,999 units along.
+TEST_F(Today, TwoThousandNestedBlocksInEitherOrder) {
+    constexpr int N = 2000;
+    for (const bool top_first : {false, true}) {
+        SCOPED_TRACE(top_first ? "top first" : "leaves first");
+        G blocks;
+        for (int k = 0; k < N; ++k) {
+            const int i = top_first ? N - 1 - k : k;
+            const G b = Block("C" + std::to_string(i), 0, 0,
+                              i == 0 ? Line(0, 0, 0, 1) : Insert("C" + std::to_string(i - 1), 1, 0));
+            blocks.insert(blocks.end(), b.begin(), b.end());
+        }
+        ASSERT_EQ(Run(File(blocks, Insert("C" + std::to_string(N - 1), 0, 0))), 0) << Log();
+        const auto lines = OfKind(PKD_Line);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NEAR(lines[0].r.line.xs, N - 1, 1e-9);
+        EXPECT_NEAR(lines[0].r.line.ye, 1, 1e-9);
+    }
+}
+
+// What the reader cuts or leaves out is logged once when met and counted
+// per kind at the end: a TEXT past 8,000 bytes (cut on a character
+// boundary), INSERTs of a block never defined (in the drawing and inside a
+// block), a spline edge of a hatch.
+TEST_F(Today, WhatIsCutOrLeftOutIsCountedInTheLog) {
+    std::string long_text;
+    for (int i = 0; i < 4100; ++i) long_text += "地";
+    const G hatch = {{0, "HATCH"}, {8, "0"},  {2, "SOLID"}, {70, "1"}, {71, "0"},  {91, "1"},  {92, "1"},
+                     {93, "4"},    {72, "1"}, {10, "0"},    {20, "0"}, {11, "10"}, {21, "0"},  {72, "4"},
+                     {94, "3"},    {73, "0"}, {74, "0"},    {95, "0"}, {96, "0"},  {72, "1"},  {10, "10"},
+                     {20, "10"},   {11, "0"}, {21, "10"},   {72, "1"}, {10, "0"},  {20, "10"}, {11, "0"},
+                     {21, "0"},    {97, "0"}, {75, "0"},    {76, "1"}, {98, "0"}};
+    const G g = File(Block("HOLDS", 0, 0, Cat({Line(0, 0, 1, 0), Insert("NONE", 0, 0)})),
+                     Cat({{{0, "TEXT"}, {8, "0"}, {1, long_text}, {10, "0"}, {20, "0"}, {40, "2"}},
+                          Insert("NONE", 0, 0),
+                          Insert("NONE", 5, 5),
+                          Insert("HOLDS", 0, 0),
+                          hatch}));
+    ASSERT_EQ(Run(g), 0) << Log();
+    std::string drawn;
+    for (const auto& r : OfKind(PKD_STRING)) drawn += r.text;
+    EXPECT_EQ(drawn, long_text.substr(0, 8000));
+    const std::string log = Log();
+    for (const char* line : {"DXF: a TEXT of more than 8000 bytes is cut there\r\n",
+                             "DXF: 1 x a TEXT of more than 8000 bytes is cut there\r\n",
+                             "DXF: 3 x unknown block [NONE] is not drawn\r\n",
+                             "DXF: 1 x spline hatch edges are left out of their loop\r\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
 }
 
 }  // namespace

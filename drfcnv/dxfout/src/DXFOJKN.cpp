@@ -4,6 +4,7 @@
 // the draft and answers the writers' getters. It writes no DXF text.
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "dbcstext/dbcstext.h"
 #include "draftdb/draftdb.h"
@@ -227,8 +228,45 @@ int32_t DXFOUTJOKENWRITE(DXFOUTJOKEN& joken) {
 
 bool DXFOUTLAYERNAMEGENERATED() { return LAYER_NAME_GENERATED; }
 
+namespace {
+
+// The name by which a reader tells layers apart: readers drop blanks and
+// tabs from names and do not tell cases apart.
+std::string LayerKey(std::string_view name) {
+    std::string key;
+    for (size_t i = 0; i < name.size(); i += sjis::CharLen(name, i))
+        if (name[i] != ' ' && name[i] != '\t') key.append(name.substr(i, sjis::CharLen(name, i)));
+    return sjis::UpperAscii(key);
+}
+
+// Two draft layers never share one DXF name, which a reader would take for
+// one layer: a name met again gets "_2", "_3", ..., the name cut on a
+// character boundary to make room. Names the draft gives keep theirs first
+// (the first of two alike keeps it), then the names generated for layers
+// without one, so a name carried through a round trip stays as it is.
+void UniqueLayerNames(std::vector<jkn_layr>& layr, const std::vector<bool>& own) {
+    std::set<std::string> used;
+    for (const bool first : {true, false})
+        for (size_t i = 0; i < layr.size(); ++i) {
+            if (own[i] != first) continue;
+            jkn_layr& l = layr[i];
+            if (used.insert(LayerKey(l.Gasou)).second) continue;
+            for (int n = 2;; ++n) {
+                const std::string suffix = "_" + std::to_string(n);
+                std::string name = sjis::Cut(l.Gasou, GASOU_LEN - suffix.size()) + suffix;
+                if (used.insert(LayerKey(name)).second) {
+                    l.Gasou = std::move(name);
+                    break;
+                }
+            }
+        }
+}
+
+}  // namespace
+
 void JOKENLAYERTABLESET(DBCB& cb, std::vector<jkn_layr>& layr) {
     layr.clear();
+    std::vector<bool> own;  // the name is the draft's own, not generated
     auto name_of = [&](int16_t layno) {
         std::string generated;
         if (layno == 0) {
@@ -236,6 +274,7 @@ void JOKENLAYERTABLESET(DBCB& cb, std::vector<jkn_layr>& layr) {
         } else {
             MAKELAYERGASOUNAME(layno, generated);
         }
+        own.push_back(false);
         if (LAYER_NAME_GENERATED) return generated;
         std::string name;
         int16_t group = 0, kei = 0, rtn = 1;
@@ -244,6 +283,7 @@ void JOKENLAYERTABLESET(DBCB& cb, std::vector<jkn_layr>& layr) {
         // The draft keeps names padded with blanks in their 16-byte field.
         while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
         if (rtn != 0 || name.empty()) return generated;
+        own.back() = true;
         // A CR or LF would end the name's line in the file: a blank instead.
         std::string clean;
         return sjis::Cut(DXFVALUE(name, clean), GASOU_LEN);
@@ -259,6 +299,7 @@ void JOKENLAYERTABLESET(DBCB& cb, std::vector<jkn_layr>& layr) {
         REP_LAYER(cb, n, name, group, kei, t, rtn);
         if (rtn == 0) layr.push_back({n, name_of(n)});
     }
+    UniqueLayerNames(layr, own);
 }
 
 void DXFOUTJOKENREAD(DBCB& cb) {

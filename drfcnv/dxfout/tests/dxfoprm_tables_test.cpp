@@ -89,12 +89,13 @@ TEST(DxfTables, LayerRecordsAndCount) {
         {"only layer 0 named 0", {{0, "0"}}, 1, "     2", {"0"}},
         {"generated names", {{1, "ROAD"}, {3, "RIVER"}}, 0, "     4", {"0", "HOJOSO", "LAYER001", "LAYER003"}},
         // Names that meet again without case, or meet a generated name, are
-        // written once; the first layer keeps the record.
+        // made apart: the draft's own names keep theirs (the first of two),
+        // a generated name yields; every layer has its record.
         {"duplicates",
          {{1, "ROAD"}, {2, "road"}, {3, "LAYER005"}, {5, ""}, {6, "hojoso"}},
          1,
          "     7",
-         {"0", "HOJOSO", "ROAD", "LAYER005"}},
+         {"0", "HOJOSO_2", "ROAD", "road_2", "LAYER005", "LAYER005_2", "hojoso"}},
     };
     for (const auto& c : cases) {
         Fixture f;

@@ -225,6 +225,40 @@ TEST_F(Conditions, LayerTableFromTheDraftWithGeneratedOrOwnNames) {
     DXFOUTJOKENWRITE(reset);
 }
 
+// With the draft's own layer names, two layers never share a DXF name that a
+// reader would take for one layer (alike without blanks, tabs or case): the
+// later of two own names, or a generated name meeting an own one, gets "_2",
+// "_3", ..., cut on a character boundary to 16 bytes.
+TEST_F(Conditions, DraftLayerNamesThatWouldMergeAreToldApart) {
+    const lay_trans t{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
+    const struct {
+        int16_t layno;
+        const char* draft;
+        const char* dxf;
+    } layers[] = {{1, "LAYER005", "LAYER005"},
+                  {2, "road", "road"},
+                  {3, "", "LAYER003"},
+                  {4, "ROAD", "ROAD_2"},
+                  {5, "", "LAYER005_2"},
+                  {6, "R O A D", "R O A D_3"},
+                  {7, "地番地番地番地番", "地番地番地番地番"},
+                  {8, "地番地番地番地番", "地番地番地番地_2"},
+                  {9, "HOJOSO", "HOJOSO"}};
+    for (const auto& l : layers) DEF_LAYER(cb_, l.layno, l.draft, 1, 0, t);
+    DXFOUTJOKEN j{12, 1, 0, 0, 0, 0};
+    ASSERT_EQ(DXFOUTJOKENWRITE(j), 0);
+    Load();
+    std::string name;
+    GETLAYERGASOUNAME(0, name);
+    EXPECT_EQ(name, "HOJOSO_2") << "the generated name of layer 0 yields";
+    for (const auto& l : layers) {
+        GETLAYERGASOUNAME(l.layno, name);
+        EXPECT_EQ(name, l.dxf) << "layer " << l.layno;
+    }
+    DXFOUTJOKEN reset{12, 0, 0, 0, 0, 0};
+    DXFOUTJOKENWRITE(reset);
+}
+
 TEST_F(Conditions, PenCountFromTheDraftAndPenColours) {
     dxfout_joken_rec r;
     r.Pcnt = -1;

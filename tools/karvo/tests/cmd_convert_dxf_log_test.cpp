@@ -1,6 +1,8 @@
 // `karvo convert` on the DXF roads: per kind, how many elements the writer
-// left out and the reader did not read, the message and file of a reader
-// failure, draft2dxf in entity coordinates (--layer-coords), and a label GDAL
+// left out and the reader did not read or cut or left out, the message and
+// file of a reader failure (a file that is no DXF, or is cut short), draft
+// layer names kept apart through a round trip, draft2dxf in entity
+// coordinates (--layer-coords), and a label GDAL
 // writes with \U+XXXX escapes, read into the draft as code page 932 text and
 // written back in versions 12, 13 and 14 to files that python3-ezdxf and
 // GDAL's ogrinfo read with the same text (GDAL told the code page of versions
@@ -155,6 +157,106 @@ TEST_F(KarvoDxfLog, LayerCoordinatesForDraftToDxf) {
         EXPECT_NEAR(std::stod(y1[0]), c.y1, 1e-6);
     }
     EXPECT_EQ(Run({"convert", "draft2vxr", drf.string(), "x.vxr", "--layer-coords"}), 2);
+}
+
+// A drawing of version 2018 (UTF-8) that ezdxf writes with what the reader
+// cuts or leaves out: a hatch with a spline and an elliptic edge, a TEXT of
+// 4,100 double-byte characters (8,200 bytes in code page 932) on a layer
+// "測量", and two INSERTs of a block that is never defined.
+constexpr const char* kLosses = R"(import sys
+try:
+    import ezdxf
+except ImportError:
+    sys.exit(77)
+doc = ezdxf.new("R2018")
+doc.layers.add("\u6e2c\u91cf")
+msp = doc.modelspace()
+path = msp.add_hatch(color=1).paths.add_edge_path()
+path.add_line((0, 0), (10, 0))
+path.add_spline(control_points=[(10, 0), (12, 5), (10, 10)], knot_values=[0, 0, 0, 1, 1, 1], degree=2)
+path.add_ellipse((5, 10), major_axis=(5, 0), ratio=0.5, start_angle=0, end_angle=180)
+msp.add_text("\u5730" * 4100, dxfattribs={"height": 1, "layer": "\u6e2c\u91cf"})
+msp.add_blockref("NOWHERE", (0, 0))
+msp.add_blockref("NOWHERE", (5, 0))
+doc.saveas(sys.argv[1])
+)";
+
+// What the reader cuts or leaves out of a drawing is printed with its count
+// per kind; the conversion itself succeeds, and the new draft's Japanese
+// layer name is shown as such.
+TEST_F(KarvoDxfLog, WhatTheReaderCutsOrLeavesOutIsPrinted) {
+    const fs::path script = root_.path() / "losses.py", dxf = root_.path() / "losses.dxf";
+    std::ofstream(script) << kLosses;
+    const int made =
+        Tool("'" + karvo_testing::Python3() + "' '" + script.string() + "' '" + dxf.string() + "'");
+    if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(made, 0);
+    ASSERT_EQ(Run({"convert", "dxf2draft", dxf.string(), (root_.path() / "losses.drf").string()}), 0) << out_;
+    EXPECT_TRUE(Shows("result 0 OK\n")) << out_;
+    for (const char* line : {"cut or left out (1): a TEXT of more than 8000 bytes is cut there\n",
+                             "cut or left out (1): elliptic hatch edges that are no circle are left out\n",
+                             "cut or left out (1): spline hatch edges are left out of their loop\n",
+                             "cut or left out (2): unknown block [NOWHERE] is not drawn\n"})
+        EXPECT_TRUE(Shows(line)) << line << out_;
+    EXPECT_TRUE(Shows(" \"" + sjis::ToUtf8("測量") + "\"\n")) << out_;
+}
+
+// A file cut short fails with the reader's message and the file named; no
+// draft is written.
+TEST_F(KarvoDxfLog, AFileCutShortFailsAndIsNamed) {
+    const fs::path dxf = root_.path() / "cut.dxf";
+    std::ofstream(dxf, std::ios::binary) << "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n8\r\n0\r\n10\r\n0"
+                                            "\r\n20\r\n0\r\n11\r\n5\r\n21\r\n5\r\n"
+                                            "0\r\nLINE\r\n8\r\n0\r\n10\r\n0\r\n";
+    EXPECT_EQ(Run({"convert", "dxf2draft", dxf.string(), (root_.path() / "cut.drf").string()}), 1);
+    EXPECT_TRUE(Shows("result -1 file service code\n")) << out_;
+    EXPECT_TRUE(
+        Shows("message: " + sjis::ToUtf8("ＤＸＦファイルが途中で切れているため読み込めません。") + "\n"))
+        << out_;
+    EXPECT_TRUE(Shows("file: " + dxf.string() + "\n")) << out_;
+    EXPECT_FALSE(fs::exists(root_.path() / "cut.drf"));
+}
+
+// Draft layers whose names a reader would take for one (a layer named like
+// another's generated name) stay two layers through --draft-layer-names and
+// back: the later name gets a suffix.
+TEST_F(KarvoDxfLog, DraftLayerNamesStayApartThroughARoundTrip) {
+    const fs::path drf = root_.path() / "names.drf", dxf = root_.path() / "names.dxf";
+    MakeDraft(drf, [](DBCB& cb) {
+        lay_trans t{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
+        DEF_LAYER(cb, 1, "LAYER002", 1, 0, t);
+        DEF_LAYER(cb, 2, "", 1, 0, t);
+        shape_rec r{};
+        r.line = {{PKD_Line, 1, 1, 1}, {}, 0, 0, 10, 0};
+        Add(cb, r);
+        r.line = {{PKD_Line, 2, 1, 1}, {}, 0, 5, 10, 5};
+        Add(cb, r);
+    });
+    ASSERT_EQ(Run({"convert", "draft2dxf", drf.string(), dxf.string(), "--dxf-version", "14",
+                   "--draft-layer-names"}),
+              0)
+        << out_;
+    EXPECT_EQ(EntityValues(Bytes(dxf), "8"), (std::vector<std::string>{"LAYER002", "LAYER002_2"}));
+    const fs::path back = root_.path() / "back.drf";
+    ASSERT_EQ(Run({"convert", "dxf2draft", dxf.string(), back.string()}), 0) << out_;
+    DBCB cb{};
+    ASSERT_EQ(DB_OPEN_LONG(cb, back.string()), 0);
+    DB_EOF(cb);
+    int32_t end = 1;
+    DB_RTN(cb, end);
+    std::vector<std::string> names;
+    for (int32_t i = 1; i < end; ++i) {
+        DB_SEEK(cb, i);
+        shape_rec r{};
+        if (DB_READ_EX(cb, r) != 0 || r.head.pkd != PKD_Line) continue;
+        std::string name;
+        int16_t group = 0, kei = 0, code = 1;
+        lay_trans t{};
+        REP_LAYER(cb, r.head.layno, name, group, kei, t, code);
+        names.push_back(name.substr(0, name.find(' ')));
+    }
+    DB_CLOSE(cb);
+    EXPECT_EQ(names, (std::vector<std::string>{"LAYER002", "LAYER002_2"}));
 }
 
 constexpr const char* kReadTexts = R"(import sys

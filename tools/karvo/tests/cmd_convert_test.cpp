@@ -47,9 +47,10 @@ TEST_F(KarvoConvert, ChecksPrintTheirCodes) {
 // every reading gives result 0, and the last two DXF files hold the same
 // layers and the same entities (type, layer, colour, coordinates to 4
 // decimals, texts and block names) but for the one frame polyline each new
-// draft adds. (Layers named by their numbers cannot settle: each reading
-// numbers the file's layers anew.) Compared by python3-ezdxf; skipped
-// without it.
+// draft adds, on a layer of its own (the new draft's unnamed layers are kept
+// apart from the layers carried from before, never merged with them).
+// (Layers named by their numbers cannot settle: each reading numbers the
+// file's layers anew.) Compared by python3-ezdxf; skipped without it.
 TEST_F(KarvoConvert, DxfRoundTripSettles) {
     if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
     const fs::path draft = root_.path() / "s.drf";
