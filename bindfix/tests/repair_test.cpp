@@ -237,6 +237,59 @@ TEST_F(RepairTest, PathCrossLinkRemovesTheHigherNumber) {
     EXPECT_TRUE(data.bank->IsBinder(1));
 }
 
+// Numbers 4 and 6 name binder 1's folder (6 in other case), 5 names binder
+// 2's: each number is reported against every higher number of its folder,
+// numbers in ascending order, and the repair removes the higher numbers in
+// that order, each once.
+TEST_F(RepairTest, PathCrossLinksOfSeveralFoldersAreToldAndRepairedInNumberOrder) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\M", DataKind::Main, Fault::None));
+    {
+        TBinderBank bank(bindervault::ManagementFolder("C:\\M", DataKind::Main).c_str());
+        for (const char* path : {"C:\\M\\BND001", "C:\\M\\BND002", "C:\\M\\bnd001"})
+            ASSERT_NE(bank.Append(0, path), 0u);
+    }
+    TRepairMainData data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\M"));
+    TRowRecorder l;
+    data.Check(l);
+    auto cross = [](const char* target, unsigned j) {
+        return Row{kCross, target, Fmt("管理番号：[%u]とクロスリンクしている", j)};
+    };
+    EXPECT_EQ(Rows(l), (std::vector<Row>{cross("管理番号：[00001]", 4), cross("管理番号：[00001]", 6),
+                                         cross("管理番号：[00002]", 5), cross("管理番号：[00004]", 6)}));
+    EXPECT_EQ(data.errorCategories, 0x009u);
+    ASSERT_TRUE(data.Repair(l));
+    const std::string removed = "クロスリンクしていたため新規バインダーに変更";
+    EXPECT_EQ(l.rows, (std::vector<std::vector<std::string>>{{"管理番号：[00004] \"測量1\"", removed},
+                                                             {"管理番号：[00006] \"測量1\"", removed},
+                                                             {"管理番号：[00005] \"測量2\"", removed}}));
+    for (unsigned n = 1; n <= 6; ++n) EXPECT_EQ(data.bank->IsBinder(n) != 0, n <= 3) << n;
+    data.Check(l);
+    EXPECT_TRUE(l.rows.empty());
+}
+
+// Two unmanaged folders whose names differ only in case: the repair
+// registers the first and takes the second for the number just given, as
+// folders are compared ignoring case; no second number names the same folder.
+TEST_F(RepairTest, AFolderDifferingInCaseFromOneJustRegisteredGetsNoNumberOfItsOwn) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\M", DataKind::Main, Fault::UnmanagedFolder));
+    std::filesystem::copy(win::MapPath("C:\\M\\BND010"), win::MapPath("C:\\M") / "bnd010",
+                          std::filesystem::copy_options::recursive);
+    TRepairMainData data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\M"));
+    TRowRecorder l;
+    data.Check(l);
+    const Row unmanaged{kFolder, "管理番号：[無]", "システムで管理されていないバインダー"};
+    ASSERT_EQ(Rows(l), (std::vector<Row>{unmanaged, unmanaged}));
+    ASSERT_TRUE(data.Repair(l));
+    EXPECT_EQ(l.rows, (std::vector<std::vector<std::string>>{
+                          {"管理番号：[無] \"測量10\"", "管理番号[4]に追加登録"},
+                          {"管理番号：[無] \"測量10\"", "追加登録した管理番号[4]をｷｬﾋﾞﾈｯﾄ[01-01-04]に登録"}}));
+    EXPECT_FALSE(data.bank->IsBinder(5));
+    data.Check(l);
+    EXPECT_TRUE(l.rows.empty());
+}
+
 TEST_F(RepairTest, ClbCrossLinkKeepsTheOwnSlotAndFailedDeletionsStopTheRepair) {
     ASSERT_TRUE(bindervault::BuildTree("C:\\CAB", DataKind::Cabinet, Fault::ClbCrossLink));
     {
@@ -695,7 +748,8 @@ public:
         parent_fd_ = ::open(win::MapPath(parent).c_str(), O_RDONLY | O_DIRECTORY);
         name_ = std::string(200, 'F');
         path_ = parent + "\\" + name_;
-        moved_ = parent_fd_ >= 0 && ::renameat(AT_FDCWD, win::MapPath(from).c_str(), parent_fd_, name_.c_str()) == 0;
+        moved_ = parent_fd_ >= 0 &&
+                 ::renameat(AT_FDCWD, win::MapPath(from).c_str(), parent_fd_, name_.c_str()) == 0;
     }
     ~FarTree() {
         if (moved_) ::renameat(parent_fd_, name_.c_str(), AT_FDCWD, win::MapPath(from_).c_str());
