@@ -82,8 +82,7 @@ namespace {
 // there.
 bool ThereButUnreachable(const std::string& path) {
     if (win::PathReachable(path)) return false;
-    std::string folder(win::FolderPart(path));
-    const std::string name(win::FileNamePart(path));
+    const std::string folder(win::FolderPart(path)), name(win::FileNamePart(path));
     if (name.empty() || folder.empty()) return true;
     if (!win::PathReachable(folder)) return ThereButUnreachable(folder.substr(0, win::LastSeparator(folder)));
     return !win::ListDirectory(path).empty();
@@ -131,10 +130,11 @@ bool TRepair::LoadPath(const std::string& path, bool main) {
     managementUnreadable = false;
     loadedFiles.clear();
     savedFiles.clear();
+    if (path.empty()) return false;
     // A folder the kind test cannot look at may hold data of either kind:
     // it must read neither as "no data" nor as the other kind.
     for (const std::string* p : {&path, &sub, &sys}) {
-        if (path.empty() || !ThereButUnreachable(*p)) continue;
+        if (!ThereButUnreachable(*p)) continue;
         refusal = TooLong("管理データ", *p);
         return false;
     }
