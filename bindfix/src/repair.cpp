@@ -73,15 +73,52 @@ void TRepair::ClearPaths() {
     tempLogFolder.clear();
 }
 
+namespace {
+
+// Whether something is at `path` that the file system cannot reach by that
+// path (the whole path or one of its names is past the system's limit). The
+// folder above it is asked for the name; when that folder cannot be listed
+// either and is there, nothing tells that the name is not, so it counts as
+// there.
+bool ThereButUnreachable(const std::string& path) {
+    if (win::PathReachable(path)) return false;
+    const std::string folder(win::FolderPart(path)), name(win::FileNamePart(path));
+    if (name.empty() || folder.empty()) return true;
+    if (!win::PathReachable(folder)) return ThereButUnreachable(folder.substr(0, win::LastSeparator(folder)));
+    return !win::ListDirectory(path).empty();
+}
+
+// The first file or folder below `folder`, in listing order, that the file
+// system cannot reach by its whole path; empty when it reaches them all.
+std::string FirstUnreachableBelow(const std::string& folder) {
+    for (const auto& e : win::ListDirectory(In(folder, "*.*"))) {
+        const std::string path = In(folder, e.name);
+        if (!win::PathReachable(path)) return path;
+        if (!e.is_dir) continue;
+        std::string below = FirstUnreachableBelow(path);
+        if (!below.empty()) return below;
+    }
+    return {};
+}
+
+// The refusal of data that cannot be loaded because `path` is too long:
+// `what` names what the path is of, the message names the path's length.
+std::string TooLong(const std::string& what, const std::string& path) {
+    return what + "のパスが長すぎるため、管理データを読み込めません。\n" + path + "\n(" +
+           std::to_string(path.size()) + "バイト)";
+}
+
+}  // namespace
+
 bool TRepair::LoadPath(const std::string& path, bool main) {
-    const std::string sys = In(In(path, "subdata"), "karvosys");
+    const std::string sub = In(path, "subdata"), sys = In(sub, "karvosys");
     std::string data;
     if (path.empty()) {
         data.clear();
     } else if (main) {
         if (IsDirectory(sys)) data = sys;
-    } else if (!IsDirectory(sys) && IsDirectory(In(path, "subdata"))) {
-        data = In(path, "subdata");
+    } else if (!IsDirectory(sys) && IsDirectory(sub)) {
+        data = sub;
     }
     // The previous working copy belongs to this object alone.
     delete tree;
@@ -93,7 +130,22 @@ bool TRepair::LoadPath(const std::string& path, bool main) {
     managementUnreadable = false;
     loadedFiles.clear();
     savedFiles.clear();
+    if (path.empty()) return false;
+    // A folder the kind test cannot look at may hold data of either kind:
+    // it must read neither as "no data" nor as the other kind.
+    for (const std::string* p : {&path, &sub, &sys}) {
+        if (!ThereButUnreachable(*p)) continue;
+        refusal = TooLong("管理データ", *p);
+        return false;
+    }
     if (data.empty()) return false;
+    // A management file the copy cannot reach would be left out of it, or
+    // fail it, and the data would read as missing.
+    const std::string far = FirstUnreachableBelow(data);
+    if (!far.empty()) {
+        refusal = TooLong("管理データ", far);
+        return false;
+    }
 
     // A root of its own per object, so no stale copy and no other instance's
     // copy can mix into this one.
@@ -116,6 +168,8 @@ bool TRepair::LoadPath(const std::string& path, bool main) {
     if (!CopyFolder(*this, dataFolder, workFolder)) {
         RemoveTempRoot();
         ClearPaths();
+        // Data that are there but cannot be copied are not "no data".
+        refusal = "管理データを作業用フォルダにコピーできないため、読み込めません。\n" + data;
         return false;
     }
     // What was loaded is what the copy holds before anything reads it.
@@ -135,8 +189,7 @@ bool TRepair::AllFoldersReachable(const std::vector<unsigned>& numbers) {
         if (e.is_dir && e.name != "." && e.name != "..") folders.push_back(In(chosenPath, e.name));
     for (const auto& folder : folders) {
         if (win::PathReachable(In(In(folder, "info"), "binder.inf"))) continue;
-        refusal = "バインダーのフォルダのパスが長すぎるため、管理データを読み込めません。\n" + folder + "\n(" +
-                  std::to_string(folder.size()) + "バイト)";
+        refusal = TooLong("バインダーのフォルダ", folder);
         RemoveTempRoot();
         ClearPaths();
         return false;

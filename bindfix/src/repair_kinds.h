@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "netlock/netlock.h"
@@ -66,7 +67,11 @@ public:
 private:
     std::vector<unsigned> Numbers() const;
     bool IsNumber(unsigned n) const;
-    unsigned FolderNumber(const std::string& folder);
+    // Each binder folder's first management number, keyed by the folder in
+    // upper case; a pass builds it once and looks every folder up in it.
+    using FolderIndex = std::unordered_map<std::string, unsigned>;
+    FolderIndex FolderNumbers();
+    static unsigned FolderNumber(const FolderIndex& index, const std::string& folder);
     void CheckManagementFiles(TRepairListView& list, int mode);
     void CheckManagedBinders(TRepairListView& list, int mode);
     void CheckBinderFolders(TRepairListView& list);

@@ -1,6 +1,7 @@
 // TRepairMainData: the checks and repairs of an installation's main data (the
 // binder bank, its path list, the CLB tree) and, for the host's own data, the
 // network table. Binder folders are only read; all writes go to the copy.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -153,12 +154,22 @@ std::string TRepairMainData::RepairNetwork(TRepairListView* parent) {
     return text;
 }
 
-unsigned TRepairMainData::FolderNumber(const std::string& folder) {
+// Folders compare ignoring the case of their single-byte letters, which is
+// equality of their UpperAscii forms. One walk of the numbers per pass: a
+// search among all numbers for each folder would grow with the square of the
+// binders.
+TRepairMainData::FolderIndex TRepairMainData::FolderNumbers() {
+    FolderIndex index;
     for (unsigned n : Numbers()) {
         std::string dir;
-        if (GetBinderDir(n, dir) && sjis::EqualsNoCase(dir, folder)) return n;
+        if (GetBinderDir(n, dir)) index.emplace(sjis::UpperAscii(dir), n);  // the first number stays
     }
-    return 0;
+    return index;
+}
+
+unsigned TRepairMainData::FolderNumber(const FolderIndex& index, const std::string& folder) {
+    const auto found = index.find(sjis::UpperAscii(folder));
+    return found == index.end() ? 0 : found->second;
 }
 
 void TRepairMainData::ShowInfo(TRepairListView& list) {
@@ -235,9 +246,10 @@ void TRepairMainData::CheckManagedBinders(TRepairListView& list, int mode) {
 }
 
 void TRepairMainData::CheckBinderFolders(TRepairListView& list) {
+    const FolderIndex numbers = FolderNumbers();
     for (const auto& folder : BinderFolders(chosenPath)) {
         list.ShowStatus(folder);
-        unsigned n = FolderNumber(folder);
+        unsigned n = FolderNumber(numbers, folder);
         TErrorData row;
         row.kind = KindFolder;
         if (n != 0) {
@@ -260,14 +272,23 @@ void TRepairMainData::CheckBinderFolders(TRepairListView& list) {
 }
 
 void TRepairMainData::CheckPathCrossLinks(TRepairListView& list, int mode) {
-    std::vector<unsigned> numbers = Numbers();
-    for (size_t a = 0; a < numbers.size(); ++a) {
-        unsigned i = numbers[a];
+    // The numbers of each folder in ascending order, from one walk: a number
+    // is compared with the higher numbers of its own folder only, not with
+    // every other number. The repair removes numbers as it goes; those are
+    // skipped as they come, as the bank then says.
+    const std::vector<unsigned> numbers = Numbers();
+    std::unordered_map<std::string, std::vector<unsigned>> of_folder;
+    for (unsigned n : numbers) {
+        std::string dir;
+        if (GetBinderDir(n, dir)) of_folder[sjis::UpperAscii(dir)].push_back(n);
+    }
+    for (unsigned i : numbers) {
         std::string folder_i;
         if (!IsNumber(i) || !GetBinderDir(i, folder_i)) continue;
         list.ShowStatus(folder_i);
-        for (size_t b = a + 1; b < numbers.size(); ++b) {
-            unsigned j = numbers[b];
+        const std::vector<unsigned>& same = of_folder[sjis::UpperAscii(folder_i)];
+        for (auto b = std::upper_bound(same.begin(), same.end(), i); b != same.end(); ++b) {
+            unsigned j = *b;
             std::string folder_j;
             if (!IsNumber(j) || !GetBinderDir(j, folder_j) || !sjis::EqualsNoCase(folder_i, folder_j))
                 continue;
@@ -373,9 +394,10 @@ void TRepairMainData::CheckNetwork(TRepairListView& list, int mode) {
 }
 
 void TRepairMainData::ReregisterFolders(TRepairListView& list) {
+    FolderIndex numbers = FolderNumbers();
     for (const auto& folder : BinderFolders(chosenPath)) {
         list.ShowStatus(folder);
-        unsigned n = FolderNumber(folder);
+        unsigned n = FolderNumber(numbers, folder);
         std::string own = BinderItem(folder, 1, 80);
         auto place = [&](unsigned number, bool retry) {
             INFO_C ci{};
@@ -406,6 +428,9 @@ void TRepairMainData::ReregisterFolders(TRepairListView& list) {
             AddRepairRow(list, row);
             continue;
         }
+        // A later folder of the same name but for case is this number's.
+        std::string dir;
+        if (GetBinderDir(n, dir)) numbers.emplace(sjis::UpperAscii(dir), n);
         row.content = Fmt("管理番号[%hu]に追加登録", n);
         AddRepairRow(list, row);
         TCLB slot = place(n, false);

@@ -237,6 +237,59 @@ TEST_F(RepairTest, PathCrossLinkRemovesTheHigherNumber) {
     EXPECT_TRUE(data.bank->IsBinder(1));
 }
 
+// Numbers 4 and 6 name binder 1's folder (6 in other case), 5 names binder
+// 2's: each number is reported against every higher number of its folder,
+// numbers in ascending order, and the repair removes the higher numbers in
+// that order, each once.
+TEST_F(RepairTest, PathCrossLinksOfSeveralFoldersAreToldAndRepairedInNumberOrder) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\M", DataKind::Main, Fault::None));
+    {
+        TBinderBank bank(bindervault::ManagementFolder("C:\\M", DataKind::Main).c_str());
+        for (const char* path : {"C:\\M\\BND001", "C:\\M\\BND002", "C:\\M\\bnd001"})
+            ASSERT_NE(bank.Append(0, path), 0u);
+    }
+    TRepairMainData data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\M"));
+    TRowRecorder l;
+    data.Check(l);
+    auto cross = [](const char* target, unsigned j) {
+        return Row{kCross, target, Fmt("管理番号：[%u]とクロスリンクしている", j)};
+    };
+    EXPECT_EQ(Rows(l), (std::vector<Row>{cross("管理番号：[00001]", 4), cross("管理番号：[00001]", 6),
+                                         cross("管理番号：[00002]", 5), cross("管理番号：[00004]", 6)}));
+    EXPECT_EQ(data.errorCategories, 0x009u);
+    ASSERT_TRUE(data.Repair(l));
+    const std::string removed = "クロスリンクしていたため新規バインダーに変更";
+    EXPECT_EQ(l.rows, (std::vector<std::vector<std::string>>{{"管理番号：[00004] \"測量1\"", removed},
+                                                             {"管理番号：[00006] \"測量1\"", removed},
+                                                             {"管理番号：[00005] \"測量2\"", removed}}));
+    for (unsigned n = 1; n <= 6; ++n) EXPECT_EQ(data.bank->IsBinder(n) != 0, n <= 3) << n;
+    data.Check(l);
+    EXPECT_TRUE(l.rows.empty());
+}
+
+// Two unmanaged folders whose names differ only in case: the repair
+// registers the first and takes the second for the number just given, as
+// folders are compared ignoring case; no second number names the same folder.
+TEST_F(RepairTest, AFolderDifferingInCaseFromOneJustRegisteredGetsNoNumberOfItsOwn) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\M", DataKind::Main, Fault::UnmanagedFolder));
+    std::filesystem::copy(win::MapPath("C:\\M\\BND010"), win::MapPath("C:\\M") / "bnd010",
+                          std::filesystem::copy_options::recursive);
+    TRepairMainData data;
+    ASSERT_TRUE(LoadRepairData(&data, "C:\\M"));
+    TRowRecorder l;
+    data.Check(l);
+    const Row unmanaged{kFolder, "管理番号：[無]", "システムで管理されていないバインダー"};
+    ASSERT_EQ(Rows(l), (std::vector<Row>{unmanaged, unmanaged}));
+    ASSERT_TRUE(data.Repair(l));
+    EXPECT_EQ(l.rows, (std::vector<std::vector<std::string>>{
+                          {"管理番号：[無] \"測量10\"", "管理番号[4]に追加登録"},
+                          {"管理番号：[無] \"測量10\"", "追加登録した管理番号[4]をｷｬﾋﾞﾈｯﾄ[01-01-04]に登録"}}));
+    EXPECT_FALSE(data.bank->IsBinder(5));
+    data.Check(l);
+    EXPECT_TRUE(l.rows.empty());
+}
+
 TEST_F(RepairTest, ClbCrossLinkKeepsTheOwnSlotAndFailedDeletionsStopTheRepair) {
     ASSERT_TRUE(bindervault::BuildTree("C:\\CAB", DataKind::Cabinet, Fault::ClbCrossLink));
     {
@@ -680,6 +733,96 @@ TEST_F(RepairTest, AnUnmanagedFolderPastThePathLimitRefusesTheLoad) {
     ::close(copy);
     ::unlinkat(top, name.c_str(), AT_REMOVEDIR);
     ::close(top);
+}
+
+// A tree built at a short path and moved to a path whose Linux form is
+// `linux_length` bytes: a folder the file system reaches and in it one name
+// that takes the whole path to that length, so the names below it may be past
+// the system's limit. The tree goes back and away with the object.
+class FarTree {
+public:
+    FarTree(const std::string& from, size_t linux_length) : from_(from) {
+        const size_t linux_extra = win::MapPath("C:\\X").native().size() - 4;
+        const std::string parent = LongPath(linux_length - 201 - linux_extra, 'D', 'Y');
+        std::filesystem::create_directories(win::MapPath(parent));
+        parent_fd_ = ::open(win::MapPath(parent).c_str(), O_RDONLY | O_DIRECTORY);
+        name_ = std::string(200, 'F');
+        path_ = parent + "\\" + name_;
+        moved_ = parent_fd_ >= 0 &&
+                 ::renameat(AT_FDCWD, win::MapPath(from).c_str(), parent_fd_, name_.c_str()) == 0;
+    }
+    ~FarTree() {
+        if (moved_) ::renameat(parent_fd_, name_.c_str(), AT_FDCWD, win::MapPath(from_).c_str());
+        if (parent_fd_ >= 0) ::close(parent_fd_);
+        std::filesystem::remove_all(win::MapPath(from_));
+    }
+    bool Moved() const { return moved_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string from_, name_, path_;
+    int parent_fd_ = -1;
+    bool moved_ = false;
+};
+
+// Data whose own folders or management files lie past the system's path
+// limit cannot be looked at or copied: the load is refused with the message
+// naming the first such path and its length, never "no data", and never
+// data of the other kind. The whole Linux paths of the management folders'
+// longest files are 30 (main data) and 21 (cabinet) bytes past the chosen
+// folder's; the limit is 4,095 bytes.
+TEST_F(RepairTest, DataPastThePathLimitRefuseTheLoadWithThePathsLength) {
+    struct Case {
+        DataKind kind;
+        size_t linux_length;  // of the chosen folder
+        const char* far;      // the first path past the limit, below the chosen folder
+    } cases[] = {
+        {DataKind::Main, 4066, "\\subdata\\karvosys\\clb_0101.dff"},  // only the longest file
+        {DataKind::Main, 4079, "\\subdata\\karvosys"},
+        {DataKind::Main, 4090, "\\subdata"},
+        {DataKind::Main, 4100, ""},  // the chosen folder itself
+        {DataKind::Cabinet, 4075, "\\subdata\\clb_0101.dff"},
+        {DataKind::Cabinet, 4088, "\\subdata"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Name({c.kind, Fault::None, 0, {}}) + " at " + std::to_string(c.linux_length));
+        ASSERT_TRUE(bindervault::BuildTree("C:\\S", c.kind, Fault::None));
+        FarTree tree("C:\\S", c.linux_length);
+        ASSERT_TRUE(tree.Moved());
+        ASSERT_EQ(win::MapPath(tree.Path()).native().size(), c.linux_length);
+        const std::string far = tree.Path() + c.far;
+        // Main data first, then a cabinet, as the dialog loads a chosen path.
+        std::string refused;
+        for (DataKind kind : {DataKind::Main, DataKind::Cabinet}) {
+            auto data = Make(kind);
+            EXPECT_FALSE(LoadRepairData(data.get(), tree.Path()));
+            EXPECT_TRUE(data->workFolder.empty());
+            EXPECT_EQ(data->tree, nullptr);
+            if (!data->refusal.empty()) refused = data->refusal;
+        }
+        EXPECT_EQ(refused, "管理データのパスが長すぎるため、管理データを読み込めません。\n" + far + "\n(" +
+                               std::to_string(far.size()) + "バイト)");
+    }
+    // One byte shorter than the first case, main data load.
+    ASSERT_TRUE(bindervault::BuildTree("C:\\S", DataKind::Main, Fault::None));
+    FarTree tree("C:\\S", 4065);
+    ASSERT_TRUE(tree.Moved());
+    TRepairMainData data;
+    EXPECT_TRUE(LoadRepairData(&data, tree.Path()));
+    EXPECT_EQ(data.refusal, "");
+}
+
+// Management data that are there but cannot be copied into the working copy
+// (here a file the copy cannot take) are not "no data" either.
+TEST_F(RepairTest, DataThatCannotBeCopiedRefuseTheLoad) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\M", DataKind::Main, Fault::None));
+    const std::string sys = bindervault::ManagementFolder("C:\\M", DataKind::Main);
+    ASSERT_EQ(::mkfifo((win::MapPath(sys) / "pipe").c_str(), 0644), 0);
+    TRepairMainData data;
+    EXPECT_FALSE(LoadRepairData(&data, "C:\\M"));
+    EXPECT_EQ(data.refusal, "管理データを作業用フォルダにコピーできないため、読み込めません。\n" + sys);
+    EXPECT_TRUE(data.tempRoot.empty());
+    EXPECT_EQ(data.tree, nullptr);
 }
 
 TEST_F(RepairTest, RowTexts) {

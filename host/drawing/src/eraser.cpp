@@ -21,7 +21,8 @@ bool WhollyInside(const DEMELM& e, const RECTX& r) {
 }  // namespace
 
 int RMVELMRECT(XPSW&, DEM& dem, DEMDRW&, uint8_t pageNo, uint8_t firstGroup, uint8_t endGroup, int mode,
-               const RECTX& area, uint16_t block, MTRX* m, DLLPROCDATA*) {
+               const RECTX& area, uint16_t block, MTRX* m, DLLPROCDATA*, size_t* leftOut) {
+    if (leftOut) *leftOut = 0;
     if (mode != 1 || !dem.Block(block)) return 0;
     RECTX r = area;
     r.Sort();
@@ -44,6 +45,7 @@ int RMVELMRECT(XPSW&, DEM& dem, DEMDRW&, uint8_t pageNo, uint8_t firstGroup, uin
         target->elems.push_back(std::move(e));
         ++copied;
     }
+    if (leftOut) *leftOut = copies.size() - copied;
     return static_cast<int>(copied);
 }
 

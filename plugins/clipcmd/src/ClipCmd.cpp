@@ -1,8 +1,9 @@
 // The five clipboard commands and the entry of ClipCmd. Each command works on
 // the module-wide references of the running call (the host's callbacks carry
 // no context). Commands 1 and 2 put the editor's undo recording back as they
-// found it; command 4 keeps the image when its conversion made no block; a
-// file name read from a drawing must be a bare name.
+// found it; command 2 tells what a full block leaves out of the copy;
+// command 4 keeps the image when its conversion made no block; a file name
+// read from a drawing must be a bare name.
 #include "clipcmd/ClipCmd.h"
 
 #include <cstdio>
@@ -186,8 +187,11 @@ void CopyArea() {
         area = RECTX(c[0].x, c[0].y, c[1].x, c[1].y);
         area.Sort();
         MTRX identity;
-        RMVELMRECT(*R().page, dem, *R().drw, page, sys1, sys2, 1, area, g_conv->block, &identity, nullptr);
-        RMVELMRECT(*R().page, dem, *R().drw, page, ext1, ext2, 1, area, g_conv->block, &identity, nullptr);
+        size_t sys_left = 0, ext_left = 0;
+        RMVELMRECT(*R().page, dem, *R().drw, page, sys1, sys2, 1, area, g_conv->block, &identity, nullptr,
+                   &sys_left);
+        RMVELMRECT(*R().page, dem, *R().drw, page, ext1, ext2, 1, area, g_conv->block, &identity, nullptr,
+                   &ext_left);
         DEMBLK b(dem, g_conv->block);
         if (b.Count() == 0) {
             Ask("指定された領域に有効なデータがありません。", 0x10);
@@ -202,6 +206,13 @@ void CopyArea() {
         };
         choose(1);
         _DRAWBLK(*R().page, dem, *R().drw, g_conv->block, 0);
+        // The block holds no more elements than their numbers can tell
+        // apart: before answering, the user learns what the copy leaves out.
+        if (sys_left + ext_left > 0)
+            Ask(("指定された領域の要素が1つのブロックに入りきらないため、" + std::to_string(sys_left + ext_left) +
+                 "個の要素はコピーされません。")
+                    .c_str(),
+                0x30);
         const int answer = Ask("指定された領域をコピーしますか？", 0x21);
         choose(0);
         _DRAWBLK(*R().page, dem, *R().drw, g_conv->block, 0);

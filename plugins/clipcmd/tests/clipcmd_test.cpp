@@ -481,6 +481,30 @@ TEST_F(ClipSession, CopyPasteConvertRoundTrip) {
     EXPECT_NEAR(circle->r, 20, tol);
 }
 
+// A block numbers no more elements than its element numbers reach: what the
+// area copy leaves out of the system groups and of the extension groups
+// together is told before the user is asked to copy, and the copy then goes
+// on with what the block holds.
+TEST_F(ClipSession, AnAreaCopyTellsWhatTheBlockHasNoRoomFor) {
+    dem().Cur().group = 100;  // an extension group
+    const uint16_t ext = dem().AppendBlk(1);
+    for (double x : {20.0, 40.0, 60.0}) dem().Append(ext, LN(x, 20, x, 50));
+    dem().SetBlockElementLimit(1);
+    cursor.ScriptBox(RECTX(0, 0, 120, 70));
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "入りきらない");
+    owl::ScriptedUser().AnswerMessageBox(1, {}, "指定された領域をコピーしますか？");
+    owl::ScriptedUser().AnswerMessageBox(2, {}, "同時にファイル保管も行いますか？");
+    EXPECT_EQ(Run(2), 1);
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "指定された領域の要素が1つのブロックに入りきらないため、4個の要素はコピーされません。");
+    EXPECT_EQ(boxes[0].caption, "[クリップボード]コピー(領域指定)");
+    EXPECT_EQ(boxes[1].text, "指定された領域をコピーしますか？");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
+    CloseClipboard();
+}
+
 TEST_F(ClipSession, TheViewerPreviewShowsTheWholeCopiedPicture) {
     // The sample `karvo clip look` copies: two lines, a triangle and a
     // circle, copied by command 2 over (0, 0)-(120, 80), pasted and shown.

@@ -5,6 +5,7 @@
 // GDI calls: no line patterns, widths or fills beyond solid.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -119,10 +120,14 @@ int _DRAWELM(XPSW& page, DEM& dem, DEMDRW& drw, uint32_t element, int mode);
 // The element remover. With mode 1 it copies the elements of the page's
 // groups first..end-1 that lie wholly inside the area into `block` (through
 // the matrix, when one is given) and leaves the sources in place; the number
-// of elements copied. Other modes are not modelled (0).
+// of elements copied. The block takes no more elements than their numbers
+// can tell apart: the elements it has no room for are not copied, and their
+// count goes to `leftOut` when one is given (0 when all fit). Other modes are
+// not modelled (0).
 struct DLLPROCDATA;
-int RMVELMRECT(XPSW& page, DEM& dem, DEMDRW& drw, uint8_t pageNo, uint8_t firstGroup, uint8_t endGroup, int mode,
-               const RECTX& area, uint16_t block, MTRX* m, DLLPROCDATA* proc);
+int RMVELMRECT(XPSW& page, DEM& dem, DEMDRW& drw, uint8_t pageNo, uint8_t firstGroup, uint8_t endGroup,
+               int mode, const RECTX& area, uint16_t block, MTRX* m, DLLPROCDATA* proc,
+               size_t* leftOut = nullptr);
 // Tidies a block converted from a pasted metafile inside the image's area.
 // Here it only counts the calls (RmvClipMetaBlkCalls), leaving the block as is.
 int RMVCLIPMETABLK(XPSW& page, DEM& dem, DEMDRW& drw, uint16_t block, const RECTX& area);
