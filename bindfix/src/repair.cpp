@@ -149,9 +149,14 @@ bool TRepair::LoadPath(const std::string& path, bool main) {
 
     // A root of its own per object, so no stale copy and no other instance's
     // copy can mix into this one.
+    // A working copy that cannot be made is no "no data" either.
+    const std::string noWorkFolder = "作業用フォルダを作成できないため、管理データを読み込めません。";
     char temp[1024] = {};
     DWORD n = GetTempPath(sizeof temp, temp);
-    if (n == 0 || n >= sizeof temp) return false;
+    if (n == 0 || n >= sizeof temp) {
+        refusal = noWorkFolder;
+        return false;
+    }
     std::string base = temp;
     if (!win::EndsWithSeparator(base)) base += '\\';
     std::string root;
@@ -159,7 +164,10 @@ bool TRepair::LoadPath(const std::string& path, bool main) {
         std::string candidate = base + "KarvoTmp." + std::to_string(getpid()) + "." + std::to_string(k);
         if (CreateDirectory(candidate.c_str())) root = candidate;
     }
-    if (root.empty()) return false;
+    if (root.empty()) {
+        refusal = noWorkFolder + "\n" + base;
+        return false;
+    }
     dataFolder = data;
     chosenPath = path;
     tempRoot = root;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -20,6 +21,7 @@
 
 using bindervault::DataKind;
 using bindervault::Fault;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -823,6 +825,25 @@ TEST_F(RepairTest, DataThatCannotBeCopiedRefuseTheLoad) {
     EXPECT_EQ(data.refusal, "管理データを作業用フォルダにコピーできないため、読み込めません。\n" + sys);
     EXPECT_TRUE(data.tempRoot.empty());
     EXPECT_EQ(data.tree, nullptr);
+}
+
+TEST_F(RepairTest, DataWithoutARoomForTheirWorkingCopyRefuseTheLoad) {
+    ASSERT_TRUE(bindervault::BuildTree("C:\\M", DataKind::Main, Fault::None));
+    char temp[1024] = {};
+    ASSERT_GT(GetTempPath(sizeof temp, temp), 0u);
+    // Every name the working copy may take is taken by a file of another's.
+    const fs::path folder = win::MapPath(temp);
+    std::vector<fs::path> taken;
+    for (int k = 0; k < 1000; ++k) {
+        taken.push_back(folder / ("KarvoTmp." + std::to_string(getpid()) + "." + std::to_string(k)));
+        std::ofstream(taken.back()) << "another's";
+    }
+    TRepairMainData data;
+    const bool loaded = LoadRepairData(&data, "C:\\M");
+    for (const fs::path& p : taken) fs::remove(p);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(data.refusal.rfind("作業用フォルダを作成できないため、管理データを読み込めません。\n", 0), 0u) << data.refusal;
+    EXPECT_TRUE(data.tempRoot.empty());
 }
 
 TEST_F(RepairTest, RowTexts) {
