@@ -252,13 +252,14 @@ std::string DistinctLayerName(const std::string& name, std::set<std::string>& us
 }
 
 // Two draft layers never share one DXF name, which a reader would take for
-// one layer, nor take the name of the dimension blocks' definition points.
-// Names the draft gives keep theirs first (the first of two alike keeps it),
+// one layer. A draft layer named DEFPOINTS keeps that name: it is the layer
+// the dimension blocks' definition points lie on, as CAD programs keep it, and
+// a draft read from such a program's file gives it back so. Names the draft gives keep theirs first (the first of two alike keeps it),
 // then the names generated for layers without one, so a name carried through
 // a round trip stays as it is. The one draft layer a reader reads as "0" is
 // the file's layer 0 and is written under that name.
 void UniqueLayerNames(std::vector<jkn_layr>& layr, const std::vector<bool>& own) {
-    std::set<std::string> used{LayerKey(DEFPOINTS_LAYER)};
+    std::set<std::string> used;
     for (const bool first : {true, false})
         for (size_t i = 0; i < layr.size(); ++i) {
             if (own[i] != first) continue;
@@ -492,7 +493,7 @@ void GETLAYERGASOUNAME(int16_t layno, std::string& Gasou) {
     }
     // A layer the table lacks takes its generated name made apart from every
     // name given so far, and keeps it for the rest of the conversion.
-    std::set<std::string> used{LayerKey(DEFPOINTS_LAYER)};
+    std::set<std::string> used;
     for (const auto& l : layr) used.insert(LayerKey(l.Gasou));
     Gasou = DistinctLayerName(generated, used);
     layr.push_back({layno, Gasou});

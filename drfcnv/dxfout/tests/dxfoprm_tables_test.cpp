@@ -101,14 +101,14 @@ TEST(DxfTables, LayerRecordsAndCount) {
          1,
          "     7",
          {"0", "HOJOSO_2", "ROAD", "road_2", "LAYER005", "LAYER005_2", "hojoso"}},
-        // The first name a reader reads as "0" is the file's layer 0; no
-        // draft layer takes the dimension blocks' DEFPOINTS; a name of a tab
-        // alone is no name.
+        // The first name a reader reads as "0" is the file's layer 0; a
+        // layer named DEFPOINTS keeps it, a second one of that name does not;
+        // a name of a tab alone is no name.
         {"the writer's own names",
          {{1, " 0"}, {2, "0"}, {3, "DEFPOINTS"}, {4, "defpoints"}, {5, "\t"}},
          1,
          "     7",
-         {"0", "HOJOSO", "0_2", "DEFPOINTS_2", "defpoints_3", "LAYER005"}},
+         {"0", "HOJOSO", "0_2", "DEFPOINTS", "defpoints_2", "LAYER005"}},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -154,10 +154,10 @@ TEST(DxfTables, EveryLayerWrittenHasANameNoOtherLayerHas) {
          {0, 1, -1, 5, 1000, -1},
          {"HOJOSO", "LAYER001", "HOJOSO_2", "LAYER005", "LAYER1000", "HOJOSO_2"}},
         {"the writer's own names",
-         {{1, "defpoints"}, {2, " 0"}},
+         {{1, "defpoints"}, {2, " 0"}, {3, "DEFPOINTS"}},
          1,
-         {1, 2, 6},
-         {"defpoints_2", "0", "LAYER006"}},
+         {1, 2, 6, 3},
+         {"defpoints", "0", "LAYER006", "DEFPOINTS_2"}},
     };
     auto key = [](const std::string& name) {
         std::string k;
@@ -177,7 +177,7 @@ TEST(DxfTables, EveryLayerWrittenHasANameNoOtherLayerHas) {
         records.erase(records.begin());  // the table's own name
         // One name per layer, and one layer per name under a reader's comparison.
         std::map<int16_t, std::string> name_of;
-        std::map<std::string, int16_t> layer_of{{key(DEFPOINTS_LAYER), INT16_MIN}};
+        std::map<std::string, int16_t> layer_of;
         for (size_t i = 0; i < c.written.size(); ++i) {
             const int16_t n = c.written[i];
             const std::string& name = c.names[i];

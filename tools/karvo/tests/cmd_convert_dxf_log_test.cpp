@@ -279,10 +279,11 @@ for layer in doc.layers:
     print("LAYER", layer.dxf.name)
 )";
 
-// Draft layers named like another's generated name, like layer 0's generated
-// name, or like the layer of the dimension blocks' definition points stay
-// layers of their own for ezdxf: each line of the draft lies on a layer of
-// the file's LAYER table that no other line and no block entity shares.
+// Draft layers named like another's generated name or like layer 0's
+// generated name stay layers of their own for ezdxf: each line of the draft
+// lies on a layer of the file's LAYER table that no other line shares, and
+// no block entity either but for the definition points of a dimension block,
+// whose layer DEFPOINTS a draft layer of that name keeps.
 TEST_F(KarvoDxfLog, DraftLayerNamesStayApartForEzdxf) {
     const fs::path drf = root_.path() / "apart.drf", dxf = root_.path() / "apart.dxf";
     MakeDraft(drf, [](DBCB& cb) {
@@ -313,7 +314,7 @@ TEST_F(KarvoDxfLog, DraftLayerNamesStayApartForEzdxf) {
     std::istringstream in(Bytes(read));
     for (std::string kind, name; in >> kind >> name;) seen[kind].push_back(name);
     EXPECT_EQ(seen["LINE"],
-              (std::vector<std::string>{"HOJOSO_2", "LAYER005", "DEFPOINTS_2", "hojoso", "LAYER005_2"}));
+              (std::vector<std::string>{"HOJOSO_2", "LAYER005", "DEFPOINTS", "hojoso", "LAYER005_2"}));
     ASSERT_NE(std::find(seen["BLOCK"].begin(), seen["BLOCK"].end(), "DEFPOINTS"), seen["BLOCK"].end())
         << "the dimension block holds its definition points";
     auto upper = [](std::string s) {
@@ -327,7 +328,9 @@ TEST_F(KarvoDxfLog, DraftLayerNamesStayApartForEzdxf) {
     for (const auto& [name, count] : lines) {
         EXPECT_EQ(count, 1) << name;
         EXPECT_EQ(records[name], 1) << name;
-        EXPECT_EQ(blocks.count(name), 0u) << name;
+        if (name != "DEFPOINTS") {
+            EXPECT_EQ(blocks.count(name), 0u) << name;
+        }
     }
 }
 
