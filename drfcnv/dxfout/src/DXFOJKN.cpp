@@ -239,26 +239,33 @@ std::string LayerKey(std::string_view name) {
     return sjis::UpperAscii(key);
 }
 
+// `name`, or, when a reader would take it for a name whose key is in `used`,
+// the name with "_2", "_3", ... added, cut on a character boundary to make
+// room; the key of the name given joins `used`.
+std::string DistinctLayerName(const std::string& name, std::set<std::string>& used) {
+    if (used.insert(LayerKey(name)).second) return name;
+    for (int n = 2;; ++n) {
+        const std::string suffix = "_" + std::to_string(n);
+        std::string made = sjis::Cut(name, GASOU_LEN - suffix.size()) + suffix;
+        if (used.insert(LayerKey(made)).second) return made;
+    }
+}
+
 // Two draft layers never share one DXF name, which a reader would take for
-// one layer: a name met again gets "_2", "_3", ..., the name cut on a
-// character boundary to make room. Names the draft gives keep theirs first
-// (the first of two alike keeps it), then the names generated for layers
-// without one, so a name carried through a round trip stays as it is.
+// one layer. A draft layer named DEFPOINTS keeps that name: it is the layer
+// the dimension blocks' definition points lie on, as CAD programs keep it, and
+// a draft read from such a program's file gives it back so. Names the draft gives keep theirs first (the first of two alike keeps it),
+// then the names generated for layers without one, so a name carried through
+// a round trip stays as it is. The one draft layer a reader reads as "0" is
+// the file's layer 0 and is written under that name.
 void UniqueLayerNames(std::vector<jkn_layr>& layr, const std::vector<bool>& own) {
     std::set<std::string> used;
     for (const bool first : {true, false})
         for (size_t i = 0; i < layr.size(); ++i) {
             if (own[i] != first) continue;
-            jkn_layr& l = layr[i];
-            if (used.insert(LayerKey(l.Gasou)).second) continue;
-            for (int n = 2;; ++n) {
-                const std::string suffix = "_" + std::to_string(n);
-                std::string name = sjis::Cut(l.Gasou, GASOU_LEN - suffix.size()) + suffix;
-                if (used.insert(LayerKey(name)).second) {
-                    l.Gasou = std::move(name);
-                    break;
-                }
-            }
+            std::string& name = layr[i].Gasou;
+            if (LayerKey(name) == "0" && !used.contains("0")) name = "0";
+            name = DistinctLayerName(name, used);
         }
 }
 
@@ -280,13 +287,16 @@ void JOKENLAYERTABLESET(DBCB& cb, std::vector<jkn_layr>& layr) {
         int16_t group = 0, kei = 0, rtn = 1;
         lay_trans t{};
         REP_LAYER(cb, layno, name, group, kei, t, rtn);
+        if (rtn != 0) return generated;
         // The draft keeps names padded with blanks in their 16-byte field.
         while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
-        if (rtn != 0 || name.empty()) return generated;
-        own.back() = true;
         // A CR or LF would end the name's line in the file: a blank instead.
         std::string clean;
-        return sjis::Cut(DXFVALUE(name, clean), GASOU_LEN);
+        name = sjis::Cut(DXFVALUE(name, clean), GASOU_LEN);
+        // A name of blanks and tabs alone is read as no name at all.
+        if (LayerKey(name).empty()) return generated;
+        own.back() = true;
+        return name;
     };
     layr.push_back({0, name_of(0)});
     int16_t max = 0;
@@ -468,17 +478,25 @@ void GETFONTSTYLE(int16_t fontno, std::string& Styl, std::string& Han, std::stri
 }
 
 void GETLAYERGASOUNAME(int16_t layno, std::string& Gasou) {
-    for (const auto& l : TABLES_.Layr) {
+    std::vector<jkn_layr>& layr = TABLES_.Layr;
+    for (const auto& l : layr) {
         if (l.Lay == layno) {
             Gasou = l.Gasou;
             return;
         }
     }
+    std::string generated;
     if (layno > 0) {
-        MAKELAYERGASOUNAME(layno, Gasou);
+        MAKELAYERGASOUNAME(layno, generated);
     } else {
-        Gasou = "HOJOSO";
+        generated = "HOJOSO";
     }
+    // A layer the table lacks takes its generated name made apart from every
+    // name given so far, and keeps it for the rest of the conversion.
+    std::set<std::string> used;
+    for (const auto& l : layr) used.insert(LayerKey(l.Gasou));
+    Gasou = DistinctLayerName(generated, used);
+    layr.push_back({layno, Gasou});
 }
 
 int16_t GETPENCOLORNO(bool PenMd, int16_t penno) {

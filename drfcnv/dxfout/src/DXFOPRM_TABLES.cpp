@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <set>
 #include <vector>
 
 #include "draftdb/draftdb.h"
@@ -178,14 +177,13 @@ void TABLE_LAYER_PUT(DBCB& cb, int16_t& RTN) {
         if (LayerDefined(cb, n)) ++count;
     TableHead("LAYER", count, RTN);
     LayerRecord("0", 0, RTN);
-    // Two draft layers can map to one DXF name (a draft layer named like a
-    // generated name): the first keeps the record, compared without case.
-    std::set<std::string> written{"0"};
+    // The layer names never meet under a reader's comparison; the draft layer
+    // named "0" is the file's layer 0, written above.
     for (int16_t n = 0; n <= max; ++n) {
         if (n > 0 && !LayerDefined(cb, n)) continue;
         std::string name;
         LAYNAME(name, cb, n);
-        if (name.empty() || !written.insert(Upper(name)).second) continue;
+        if (name.empty() || name == "0") continue;
         LayerRecord(name, 64, RTN);
     }
     GRP_PUT(0, "ENDTAB", RTN);

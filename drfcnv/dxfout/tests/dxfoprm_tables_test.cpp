@@ -1,5 +1,10 @@
 // HEADER variables, the VPORT, LAYER and STYLE tables with the text-style
 // definition file, the tables of versions 13 and 14 and the OBJECTS section.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <map>
+
 #include "dxfoprm_fixture.h"
 
 using namespace dxfoprm_test;
@@ -96,6 +101,14 @@ TEST(DxfTables, LayerRecordsAndCount) {
          1,
          "     7",
          {"0", "HOJOSO_2", "ROAD", "road_2", "LAYER005", "LAYER005_2", "hojoso"}},
+        // The first name a reader reads as "0" is the file's layer 0; a
+        // layer named DEFPOINTS keeps it, a second one of that name does not;
+        // a name of a tab alone is no name.
+        {"the writer's own names",
+         {{1, " 0"}, {2, "0"}, {3, "DEFPOINTS"}, {4, "defpoints"}, {5, "\t"}},
+         1,
+         "     7",
+         {"0", "HOJOSO", "0_2", "DEFPOINTS", "defpoints_2", "LAYER005"}},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -113,6 +126,69 @@ TEST(DxfTables, LayerRecordsAndCount) {
         for (size_t i = 2; i < flags.size(); ++i) EXPECT_EQ(flags[i], "    64") << c.what;
         EXPECT_EQ(CountOf(t, 62, "     7"), static_cast<int>(c.names.size())) << c.what;
         EXPECT_EQ(CountOf(t, 6, "CONTINUOUS"), static_cast<int>(c.names.size())) << c.what;
+    }
+}
+
+// Every layer an entity is written on has a name no other layer has under a
+// reader's comparison (blanks, tabs and case aside), also a layer number the
+// layer table lacks: its generated name yields to the names given before and
+// stays the same for every entity of the layer. The LAYER records hold the
+// names of the table's layers.
+TEST(DxfTables, EveryLayerWrittenHasANameNoOtherLayerHas) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<int16_t, std::string>> layers;  // draft layers and names
+        int16_t lay_kind;
+        std::vector<int16_t> written;    // the layers of the entities, in order
+        std::vector<std::string> names;  // their group 8
+    } cases[] = {
+        {"own names, numbers the table lacks",
+         {{1, "LAYER005"}, {2, "Layer 007"}, {3, "hojoso"}, {4, "LAYER1000"}},
+         1,
+         {1, 5, 2, 7, 3, 0, -3, 4, 1000, 5, 7},
+         {"LAYER005", "LAYER005_2", "Layer 007", "LAYER007_2", "hojoso", "HOJOSO_2", "HOJOSO_3", "LAYER1000",
+          "LAYER1000_2", "LAYER005_2", "LAYER007_2"}},
+        {"generated names, numbers the table lacks",
+         {{1, "ROAD"}},
+         0,
+         {0, 1, -1, 5, 1000, -1},
+         {"HOJOSO", "LAYER001", "HOJOSO_2", "LAYER005", "LAYER1000", "HOJOSO_2"}},
+        {"the writer's own names",
+         {{1, "defpoints"}, {2, " 0"}, {3, "DEFPOINTS"}},
+         1,
+         {1, 2, 6, 3},
+         {"defpoints", "0", "LAYER006", "DEFPOINTS_2"}},
+    };
+    auto key = [](const std::string& name) {
+        std::string k;
+        for (char c : name)
+            if (c != ' ' && c != '\t') k += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return k;
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        for (const auto& [n, name] : c.layers) f.DefineLayer(n, name, 0, 0);
+        f.Start(14, COORD_PAPER, c.lay_kind);
+        TABLE_LAYER_PUT(f.cb, f.rtn);
+        for (int16_t n : c.written) LAYNO_PUT(f.cb, n, f.rtn);
+        const Groups g = f.Written();
+        EXPECT_EQ(ValuesOf(g, 8), c.names) << c.what;
+        std::vector<std::string> records = ValuesOf(LayerTable(g), 2);
+        records.erase(records.begin());  // the table's own name
+        // One name per layer, and one layer per name under a reader's comparison.
+        std::map<int16_t, std::string> name_of;
+        std::map<std::string, int16_t> layer_of;
+        for (size_t i = 0; i < c.written.size(); ++i) {
+            const int16_t n = c.written[i];
+            const std::string& name = c.names[i];
+            EXPECT_EQ(name_of.emplace(n, name).first->second, name) << c.what << " layer " << n;
+            EXPECT_EQ(layer_of.emplace(key(name), n).first->second, n) << c.what << " " << name;
+            const bool defined =
+                std::any_of(c.layers.begin(), c.layers.end(), [&](auto& l) { return l.first == n; });
+            if (defined || n == 0) {
+                EXPECT_EQ(std::count(records.begin(), records.end(), name), 1) << c.what << " " << name;
+            }
+        }
     }
 }
 

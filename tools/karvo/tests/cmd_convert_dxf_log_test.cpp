@@ -1,17 +1,20 @@
 // `karvo convert` on the DXF roads: per kind, how many elements the writer
 // left out and the reader did not read or cut or left out, the message and
 // file of a reader failure (a file that is no DXF, or is cut short), draft
-// layer names kept apart through a round trip, draft2dxf in entity
-// coordinates (--layer-coords), and a label GDAL
+// layer names kept apart through a round trip and for python3-ezdxf,
+// draft2dxf in entity coordinates (--layer-coords), and a label GDAL
 // writes with \U+XXXX escapes, read into the draft as code page 932 text and
 // written back in versions 12, 13 and 14 to files that python3-ezdxf and
 // GDAL's ogrinfo read with the same text (GDAL told the code page of versions
 // 12 and 13, whose header name "dos932" it does not know).
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -257,6 +260,78 @@ TEST_F(KarvoDxfLog, DraftLayerNamesStayApartThroughARoundTrip) {
     }
     DB_CLOSE(cb);
     EXPECT_EQ(names, (std::vector<std::string>{"LAYER002", "LAYER002_2"}));
+}
+
+constexpr const char* kReadLayers = R"(import sys
+try:
+    import ezdxf
+except ImportError:
+    sys.exit(77)
+doc = ezdxf.readfile(sys.argv[1])
+for e in doc.modelspace().query("LINE"):
+    print("LINE", e.dxf.layer)
+for block in doc.blocks:
+    if block.is_any_layout:
+        continue
+    for layer in sorted({e.dxf.layer for e in block}):
+        print("BLOCK", layer)
+for layer in doc.layers:
+    print("LAYER", layer.dxf.name)
+)";
+
+// Draft layers named like another's generated name or like layer 0's
+// generated name stay layers of their own for ezdxf: each line of the draft
+// lies on a layer of the file's LAYER table that no other line shares, and
+// no block entity either but for the definition points of a dimension block,
+// whose layer DEFPOINTS a draft layer of that name keeps.
+TEST_F(KarvoDxfLog, DraftLayerNamesStayApartForEzdxf) {
+    const fs::path drf = root_.path() / "apart.drf", dxf = root_.path() / "apart.dxf";
+    MakeDraft(drf, [](DBCB& cb) {
+        lay_trans t{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
+        DEF_LAYER(cb, 2, "LAYER005", 1, 0, t);
+        DEF_LAYER(cb, 3, "DEFPOINTS", 1, 0, t);
+        DEF_LAYER(cb, 4, "hojoso", 1, 0, t);
+        DEF_LAYER(cb, 5, "", 1, 0, t);
+        shape_rec r{};
+        for (const int16_t layer : {0, 2, 3, 4, 5}) {
+            r.line = {{PKD_Line, layer, 1, 1}, {}, 0, 10.0 * layer, 10, 10.0 * layer};
+            Add(cb, r);
+        }
+        r.measure = {{PKD_SZLine, 1, 1, 1}, {}, 1, 3, 2.0, 0, 100, 20, 100};  // a DIMENSION and its block
+        Add(cb, r);
+    });
+    ASSERT_EQ(Run({"convert", "draft2dxf", drf.string(), dxf.string(), "--dxf-version", "14",
+                   "--draft-layer-names"}),
+              0)
+        << out_;
+    const fs::path script = root_.path() / "layers.py", read = root_.path() / "layers.txt";
+    std::ofstream(script) << kReadLayers;
+    const int code = Tool("'" + karvo_testing::Python3() + "' '" + script.string() + "' '" + dxf.string() +
+                          "' > '" + read.string() + "'");
+    if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(code, 0);
+    std::map<std::string, std::vector<std::string>> seen;  // LINE, BLOCK, LAYER: the layer names
+    std::istringstream in(Bytes(read));
+    for (std::string kind, name; in >> kind >> name;) seen[kind].push_back(name);
+    EXPECT_EQ(seen["LINE"],
+              (std::vector<std::string>{"HOJOSO_2", "LAYER005", "DEFPOINTS", "hojoso", "LAYER005_2"}));
+    ASSERT_NE(std::find(seen["BLOCK"].begin(), seen["BLOCK"].end(), "DEFPOINTS"), seen["BLOCK"].end())
+        << "the dimension block holds its definition points";
+    auto upper = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::map<std::string, int> lines, blocks, records;
+    for (const auto& n : seen["LINE"]) ++lines[upper(n)];
+    for (const auto& n : seen["BLOCK"]) ++blocks[upper(n)];
+    for (const auto& n : seen["LAYER"]) ++records[upper(n)];
+    for (const auto& [name, count] : lines) {
+        EXPECT_EQ(count, 1) << name;
+        EXPECT_EQ(records[name], 1) << name;
+        if (name != "DEFPOINTS") {
+            EXPECT_EQ(blocks.count(name), 0u) << name;
+        }
+    }
 }
 
 constexpr const char* kReadTexts = R"(import sys
