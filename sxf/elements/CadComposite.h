@@ -189,6 +189,7 @@ private:
     class MemberOverrides;
     void WriteDefinition(const AffineTransform& figure, const AffineTransform& uniform,
                          const std::vector<int32_t>& members);
-    bool WriteDefinitionHeader();
+    // Marks the definition empty and tells the user it was left out.
+    void LeaveOut(const std::string& draft_name);
     shape_rec rec_{};
 };

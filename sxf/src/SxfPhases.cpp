@@ -36,6 +36,14 @@ int SxfConverter::WriteAssembly(int type, void* record) {
 }
 
 int SxfConverter::WriteFeature(const char* name, void* record) {
+    if (pending_figure_) {
+        PendingFigure& p = *pending_figure_;
+        if (!p.opened) {
+            p.opened = true;
+            p.result = CheckLibraryResult(WriteAssembly(SXF_ASSEMBLY_FIGURE, &p.rec));
+        }
+        if (p.result < 0) return p.result;
+    }
     TakeRecord(FeatureBytes(name, record, settings_.format));
     int r = CountRefusal(feature_sink_ ? feature_sink_(name, record) : library_.WriteNextFeature(name, record));
     if (r >= 0) {
@@ -44,6 +52,28 @@ int SxfConverter::WriteFeature(const char* name, void* record) {
         ++features_written_;
     }
     return r;
+}
+
+bool SxfConverter::BeginDeferredFigure(const std::string& base, int flag, std::string& name) {
+    if (MakeUniqueAssemblyName(base, name) != 0) return false;
+    PendingFigure p;
+    InitSfigOrgRecord(p.rec);
+    CopyName(p.rec.name, name);
+    p.rec.flag = flag;
+    p.name = name;
+    CheckSfigOrgRecord(p.rec);
+    pending_figure_ = std::move(p);
+    return true;
+}
+
+SxfConverter::FigureOutcome SxfConverter::EndDeferredFigure() {
+    if (!pending_figure_) return FigureOutcome::Empty;
+    const PendingFigure p = std::move(*pending_figure_);
+    pending_figure_.reset();
+    if (p.opened && p.result >= 0) return FigureOutcome::Written;
+    // Not in the file: a later definition may have the name.
+    assembly_names_.Release(p.name);
+    return p.opened ? FigureOutcome::Refused : FigureOutcome::Empty;
 }
 
 int SxfConverter::CountRefusal(int result) {
