@@ -84,7 +84,6 @@ public:
 private:
     void WriteDefinition(const AffineTransform& figure, const AffineTransform& uniform,
                          const std::vector<int32_t>& members);
-    bool BeginDefinition();
     // The members that this set still holds (a member moved to the sheet is
     // written there instead).
     bool HoldsMember(int32_t member) const;

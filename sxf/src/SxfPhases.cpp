@@ -62,6 +62,7 @@ bool SxfConverter::BeginDeferredFigure(const std::string& base, int flag, std::s
     p.rec.flag = flag;
     p.name = name;
     CheckSfigOrgRecord(p.rec);
+    name = p.rec.name;  // as the check left it
     pending_figure_ = std::move(p);
     return true;
 }
@@ -214,48 +215,51 @@ void SxfConverter::WriteElementSfigOrg(int32_t record, const AffineTransform& fi
 // ---- sub-figures --------------------------------------------------------------------------------------
 
 int SxfConverter::WriteSubFigures() {
+    LayerGroupEntry* open = nullptr;
+    std::string old_name;
+    // A sub-figure reaches the library with its first feature. One that
+    // received none (or whose every feature was refused) is not placed on the
+    // sheet; a refused one ends the step, as its features are lost.
+    auto close = [&]() {
+        if (!open) return true;
+        LayerGroupEntry* g = open;
+        open = nullptr;
+        const FigureOutcome outcome = EndDeferredFigure();
+        if (outcome == FigureOutcome::Refused) return false;
+        if (outcome == FigureOutcome::Empty || features_in_subfigure_ == 0) {
+            g->name.clear();
+            return true;
+        }
+        g->defined = true;
+        if (old_name.empty()) {
+            ReportMessage("USER", "LAYGROUP",
+                          FormatText("名称無し層グループ｢%d｣を部分図｢%s｣の名称で追加しました。",
+                                     static_cast<int>(g->number), g->name.c_str()));
+        } else if (old_name != g->name) {
+            ReportMessage("USER", "LAYGROUP",
+                          FormatText("層グループ｢%d:%s｣を部分図｢%s｣へ名称を変更しました。",
+                                     static_cast<int>(g->number), old_name.c_str(), g->name.c_str()));
+        }
+        return true;
+    };
     try {
         index_.Sort(4);
         ClearCurrentElement();
         bool have_previous = false;
         int32_t previous = 0;
-        LayerGroupEntry* open = nullptr;
-        auto close_empty = [&]() {
-            if (open && features_in_subfigure_ == 0) open->name.clear();
-        };
         for (int32_t i = 0; i < index_.Count(); ++i) {
             ElementIndexEntry& e = index_.At(i);
             if (e.id <= 0 || e.group == 0 || e.parent > 0 || e.parts_id > 0) continue;
             if (!have_previous || e.group != previous) {
-                close_empty();
-                open = nullptr;
+                if (!close()) return SXF_WRITE_SUB_FIGURES;
                 have_previous = true;
                 previous = e.group;
-                LayerGroupEntry* g = FindGroup(e.group);
-                if (g) {
-                    std::string old = g->name;
+                if (LayerGroupEntry* g = FindGroup(e.group)) {
                     std::string name;
-                    MakeUniqueAssemblyName(g->name.empty() ? std::string("Part1") : g->name, name);
-                    g->name = name;
-                    SxfFigureRecord rec;
-                    InitSfigOrgRecord(rec);
-                    CopyName(rec.name, name);
-                    rec.flag = g->kind;
-                    g->defined = true;
-                    CheckSfigOrgRecord(rec);
-                    // A refused sub-figure would leave its features in the
-                    // assembly before it: the step ends instead.
-                    if (CheckLibraryResult(WriteAssembly(SXF_ASSEMBLY_FIGURE, &rec)) < 0)
+                    if (!BeginDeferredFigure(g->name.empty() ? std::string("Part1") : g->name, g->kind, name))
                         return SXF_WRITE_SUB_FIGURES;
-                    if (old.empty()) {
-                        ReportMessage("USER", "LAYGROUP",
-                                      FormatText("名称無し層グループ｢%d｣を部分図｢%s｣の名称で追加しました。",
-                                                 static_cast<int>(g->number), name.c_str()));
-                    } else if (old != name) {
-                        ReportMessage("USER", "LAYGROUP",
-                                      FormatText("層グループ｢%d:%s｣を部分図｢%s｣へ名称を変更しました。",
-                                                 static_cast<int>(g->number), old.c_str(), name.c_str()));
-                    }
+                    old_name = g->name;
+                    g->name = name;
                     open = g;
                     features_in_subfigure_ = 0;
                 }
@@ -269,13 +273,15 @@ int SxfConverter::WriteSubFigures() {
             WriteOneElement(e.id, figure, uniform, 0, 0);
             if (settings_.debug) Trace("   -> OK");
         }
-        close_empty();
+        if (!close()) return SXF_WRITE_SUB_FIGURES;
         ClearCurrentElement();
         return 0;
     } catch (const E_UseGaiji& g) {
+        EndDeferredFigure();
         ShowMessage(FormatText(kGaijiFigure, g.text().c_str()), "外字チェック", kGaijiBoxStyle);
         return SXF_WRITE_SUB_FIGURES;
     } catch (...) {
+        EndDeferredFigure();
         return SXF_WRITE_SUB_FIGURES;
     }
 }

@@ -353,10 +353,11 @@ TEST_F(CompositeTest, SetsBecomeDrawingGroupsUnderTheirNames) {
                                    "\" at=0.000000,0.000000 angle=0.000000 ratio=1.000000,1.000000"),
                   1u)
             << name;
-    // The blank set's member stands on the sheet itself; the empty
-    // definition is not placed.
+    // The blank set's member stands on the sheet itself; the set whose
+    // member writes nothing is neither defined (a reader rejects an empty
+    // assembly) nor placed.
     EXPECT_NE(sheet.find("start=20.000000,0.000000 end=30.000000,0.000000"), std::string::npos) << sheet;
-    EXPECT_EQ(Count(trace, "name=\"EMPTY\""), 1u);
+    EXPECT_EQ(Count(trace, "name=\"EMPTY\""), 0u) << trace;
     EXPECT_EQ(Report("USER", "SET_1"), "集合｢X｣を作図グループ｢X001｣へ名称を変更しました。");
     EXPECT_EQ(Report("USER", "SET_2"),
               "不正な集合名称｢Bad\x85\x40｣を作図グループ｢Group｣へ名称を変更しました。");
@@ -873,6 +874,16 @@ TEST_F(EmptyPartsTest, HoldingALineBesideAnEmptyParts) {
     Insert(parts, Placing{20, 10});
     Line(0, 0, 10, 0);
     Check({{LeftOut("E")}, {"M"}, 2});
+}
+
+// The set or the layer group that holds nothing but such a placement draws
+// nothing either, and is neither defined nor placed.
+TEST_F(EmptyPartsTest, AloneInASetOrOnALayerGroup) {
+    int32_t empty = Block("E", {EmptyText()});
+    Set("S", {Insert(empty, Placing{10, 10})}, "GROUPSET");
+    Insert(empty, Placing{10, 10, 0, 1, 1, 0, 3});  // layer 3: layer group 2
+    Line(0, 0, 10, 0);
+    Check({{LeftOut("E")}, {}, 1});
 }
 
 // An unnamed one is told by the number of its definition; one without
