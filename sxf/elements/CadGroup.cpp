@@ -185,9 +185,9 @@ void CadGroup::WriteDefinition(const AffineTransform& figure, const AffineTransf
     }
     const std::string as_read = extended_name_.empty() ? set_name_ : extended_name_;
     const bool bad = !IsValidSetName(as_read);
-    DeferredFigure definition(converter_, bad ? std::string("Group") : as_read, 3);
-    if (!definition.begun()) return;
-    converter_->SetFeaturesInAssembly(0);
+    std::string name;
+    if (converter_->MakeUniqueAssemblyName(bad ? std::string("Group") : as_read, name) != 0) return;
+    DeferredFigure definition(converter_, name, 3);
     for (int32_t m : members) {
         if (HoldsMember(m)) converter_->WriteOneElement(m, figure, uniform, 0, 0);
     }

@@ -157,9 +157,10 @@ void CadParts::WriteDefinition(const AffineTransform& f, const AffineTransform& 
     for (int32_t m : members) {
         if (converter_->IsPartsEntry(m)) converter_->WriteElementSfigOrg(m, f, u);
     }
-    DeferredFigure figure(converter_, draft_name.empty() ? std::string("Parts") : draft_name, 4);
-    if (!figure.begun()) return;
-    converter_->SetFeaturesInAssembly(0);
+    std::string name;
+    if (converter_->MakeUniqueAssemblyName(draft_name.empty() ? std::string("Parts") : draft_name, name) != 0)
+        return;
+    DeferredFigure figure(converter_, name, 4);
     for (int32_t m : members) {
         if (!converter_->HasParent(m))
             converter_->WriteOneElement(m, sxfgeom::kIdentity, sxfgeom::kIdentity, 0, 0);

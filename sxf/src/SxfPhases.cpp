@@ -54,17 +54,15 @@ int SxfConverter::WriteFeature(const char* name, void* record) {
     return r;
 }
 
-bool SxfConverter::BeginDeferredFigure(const std::string& base, int flag, std::string& name) {
-    if (MakeUniqueAssemblyName(base, name) != 0) return false;
+std::string SxfConverter::BeginDeferredFigure(const std::string& name, int flag) {
     PendingFigure p;
     InitSfigOrgRecord(p.rec);
     CopyName(p.rec.name, name);
     p.rec.flag = flag;
     p.name = name;
     CheckSfigOrgRecord(p.rec);
-    name = p.rec.name;  // as the check left it
     pending_figure_ = std::move(p);
-    return true;
+    return pending_figure_->rec.name;
 }
 
 SxfConverter::FigureOutcome SxfConverter::EndDeferredFigure() {
@@ -256,10 +254,10 @@ int SxfConverter::WriteSubFigures() {
                 previous = e.group;
                 if (LayerGroupEntry* g = FindGroup(e.group)) {
                     std::string name;
-                    if (!BeginDeferredFigure(g->name.empty() ? std::string("Part1") : g->name, g->kind, name))
+                    if (MakeUniqueAssemblyName(g->name.empty() ? std::string("Part1") : g->name, name) != 0)
                         return SXF_WRITE_SUB_FIGURES;
                     old_name = g->name;
-                    g->name = name;
+                    g->name = BeginDeferredFigure(name, g->kind);
                     open = g;
                     features_in_subfigure_ = 0;
                 }

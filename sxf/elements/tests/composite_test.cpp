@@ -523,9 +523,10 @@ TEST_F(CompositeTest, SymbolsAsPointMarkersGroupsAndStrokes) {
     EXPECT_NE(one.find("x=10.000000 y=10.000000 code=3 angle=0.000000 scale=0.100000"), std::string::npos)
         << one;
     EXPECT_NE(two.find("center=20.000000,10.000000 r=3.000000"), std::string::npos) << two;
-    // No strokes: an empty definition, placed all the same.
-    EXPECT_EQ(Count(Definition(trace, "NIL_001"), "FEATURE"), 0u);
-    for (const char* name : {"BM_001", "BM_002", "NIL_001", "SYMBOL_001"})
+    // No strokes: neither defined (a reader rejects an empty assembly) nor
+    // placed, and not told as converted.
+    EXPECT_EQ(Count(trace, "NIL_"), 0u) << trace;
+    for (const char* name : {"BM_001", "BM_002", "SYMBOL_001"})
         EXPECT_EQ(Count(sheet, std::string("name=\"") + name + "\" at=0.000000,0.000000"), 1u) << name;
     EXPECT_NE(Definition(trace, "SYMBOL_001").find("center=40.000000,10.000000 r=1.000000"),
               std::string::npos);
@@ -536,6 +537,7 @@ TEST_F(CompositeTest, SymbolsAsPointMarkersGroupsAndStrokes) {
     const std::string user = Section("USER");
     EXPECT_NE(user.find("シンボル｢12.BM｣を作図グループ｢BM_001｣に変換しました。"), std::string::npos) << user;
     EXPECT_NE(user.find("シンボル｢99｣はパターン未登録の為無視しました。"), std::string::npos) << user;
+    EXPECT_EQ(user.find("NIL"), std::string::npos) << user;
     EXPECT_EQ(CheckerFaults(), "");
 }
 
@@ -801,7 +803,7 @@ TEST_F(CompositeTest, NestedPartsThatWriteNothingAreLeftOutOnce) {
 // told once; the rest of the drawing converts. The library is never handed
 // a definition without a feature (it would leave one out itself, with a
 // line in its log), and the SFC and P21 files pass the checker.
-class EmptyPartsTest : public CompositeTest {
+class EmptyDefinitionTest : public CompositeTest {
 protected:
     struct Expected {
         std::vector<std::string> told;     // the [USER] lines of parts, in order
@@ -852,7 +854,7 @@ protected:
     }
 };
 
-TEST_F(EmptyPartsTest, PlacedTwice) {
+TEST_F(EmptyDefinitionTest, PlacedTwice) {
     int32_t empty = Block("E", {EmptyText()});
     Insert(empty, Placing{10, 10});
     Insert(empty, Placing{20, 10});
@@ -860,14 +862,14 @@ TEST_F(EmptyPartsTest, PlacedTwice) {
     Check({{LeftOut("E")}, {}, 1});
 }
 
-TEST_F(EmptyPartsTest, HoldingOnlyAnEmptyParts) {
+TEST_F(EmptyDefinitionTest, HoldingOnlyAnEmptyParts) {
     int32_t empty = Block("E", {EmptyText()});
     Insert(Block("O", {Insert(empty, Member())}), Placing{10, 10});
     Line(0, 0, 10, 0);
     Check({{LeftOut("E"), LeftOut("O")}, {}, 1});
 }
 
-TEST_F(EmptyPartsTest, HoldingALineBesideAnEmptyParts) {
+TEST_F(EmptyDefinitionTest, HoldingALineBesideAnEmptyParts) {
     int32_t empty = Block("E", {EmptyText()});
     int32_t parts = Block("M", {Line(0, 0, 1, 0, 1, 1, true), Insert(empty, Member())});
     Insert(parts, Placing{10, 10});
@@ -878,7 +880,7 @@ TEST_F(EmptyPartsTest, HoldingALineBesideAnEmptyParts) {
 
 // The set or the layer group that holds nothing but such a placement draws
 // nothing either, and is neither defined nor placed.
-TEST_F(EmptyPartsTest, AloneInASetOrOnALayerGroup) {
+TEST_F(EmptyDefinitionTest, AloneInASetOrOnALayerGroup) {
     int32_t empty = Block("E", {EmptyText()});
     Set("S", {Insert(empty, Placing{10, 10})}, "GROUPSET");
     Insert(empty, Placing{10, 10, 0, 1, 1, 0, 3});  // layer 3: layer group 2
@@ -886,10 +888,22 @@ TEST_F(EmptyPartsTest, AloneInASetOrOnALayerGroup) {
     Check({{LeftOut("E")}, {}, 1});
 }
 
+// A circled text of size 0 (no circle, and no box for its text) is not
+// defined or placed either.
+TEST_F(EmptyDefinitionTest, CircledTextOfSizeZero) {
+    shape_rec r{};
+    r.cstring = {{PKD_CSTRING, 1, 1, 1}, 0, 0, 50, 50, 0};
+    DB_EOF(cb);
+    DB_WRITE_EX(cb, r);
+    DB_STR_WRITE(cb, "AB");
+    Line(0, 0, 10, 0);
+    Check({{}, {}, 1});
+}
+
 // An unnamed one is told by the number of its definition; one without
 // members draws nothing either. A later parts may take the name an empty
 // one would have had.
-TEST_F(EmptyPartsTest, UnnamedOrWithoutMembers) {
+TEST_F(EmptyDefinitionTest, UnnamedOrWithoutMembers) {
     int32_t unnamed = Block("", {EmptyText()});
     Insert(unnamed, Placing{10, 10});
     Insert(Block("N", {}), Placing{20, 10});

@@ -262,15 +262,16 @@ public:
     int WriteFeature(const char* name, void* record);
     // A figure definition that reaches the library with its first feature,
     // so that one that receives none is never written: readers reject an
-    // empty assembly. Begin names the figure (unique for the run, from
-    // `base`; false when no name can be made) and checks its record; End
-    // tells what became of it. When the library refuses the assembly, the
-    // features meant for it are not written (they would land in the
-    // assembly before it) and get the refusal's code; a fatal code is thrown
-    // as CheckLibraryResult throws it. A figure that was not written gives
-    // its name back. No other assembly may be written while one is begun.
+    // empty assembly. Begin takes the figure's name (as MakeUniqueAssemblyName
+    // or MakeNumberedAssemblyName gave it out) and kind, checks its record
+    // and gives the name as the check left it; End tells what became of it.
+    // When the library refuses the assembly, the features meant for it are
+    // not written (they would land in the assembly before it) and get the
+    // refusal's code; a fatal code is thrown as CheckLibraryResult throws it.
+    // A figure that was not written gives its name back. No other assembly
+    // may be written while one is begun.
     enum class FigureOutcome { Empty, Written, Refused };
-    bool BeginDeferredFigure(const std::string& base, int flag, std::string& name);
+    std::string BeginDeferredFigure(const std::string& name, int flag);
     FigureOutcome EndDeferredFigure();
     // Where features go instead of the library (for the tests of the element
     // converters); the sink's result is the write's result.
@@ -294,7 +295,6 @@ public:
     // The bound of this run (tests lower it).
     void SetOutputBound(const OutputBound& bound) { bound_ = bound; }
     int FeaturesInAssembly() const { return features_in_assembly_; }
-    void SetFeaturesInAssembly(int n) { features_in_assembly_ = n; }
     DBCB& Draft() { return draft_; }
     CadBackRaster& BackRaster() { return back_raster_; }
     // The run's counter of circled-text definitions (CTEXT001, CTEXT002, ...).
@@ -469,25 +469,24 @@ private:
 // or by the destructor when a write throws.
 class DeferredFigure {
 public:
-    DeferredFigure(SxfConverter* c, const std::string& base, int flag) : c_(c) {
-        begun_ = c_->BeginDeferredFigure(base, flag, name_);
-    }
+    DeferredFigure(SxfConverter* c, const std::string& name, int flag)
+        : c_(c), name_(c->BeginDeferredFigure(name, flag)) {}
     ~DeferredFigure() {
-        if (begun_) c_->EndDeferredFigure();
+        if (open_) c_->EndDeferredFigure();
     }
     DeferredFigure(const DeferredFigure&) = delete;
     DeferredFigure& operator=(const DeferredFigure&) = delete;
-    bool begun() const { return begun_; }
+    // The name as the record check left it.
     const std::string& name() const { return name_; }
     SxfConverter::FigureOutcome End() {
-        begun_ = false;
+        open_ = false;
         return c_->EndDeferredFigure();
     }
 
 private:
     SxfConverter* c_;
     std::string name_;
-    bool begun_ = false;
+    bool open_ = true;
 };
 
 // The process exit status of a result: 0-50 as they are, the binding codes
