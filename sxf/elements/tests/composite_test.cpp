@@ -798,11 +798,12 @@ TEST_F(CompositeTest, NestedPartsThatWriteNothingAreLeftOutOnce) {
     EXPECT_EQ(Report("USER", "SHEET_1"), "出力できる図形が無い為、図形の無い用紙を出力しました。");
 }
 
-// A parts that draws nothing (members that write nothing, no members, or
-// only parts that draw nothing) is left out with every placement of it and
-// told once; the rest of the drawing converts. The library is never handed
-// a definition without a feature (it would leave one out itself, with a
-// line in its log), and the SFC and P21 files pass the checker.
+// Definitions that would hold nothing. A parts that draws nothing (members
+// that write nothing, no members, or only parts that draw nothing) is left
+// out with every placement of it and told once; the rest of the drawing
+// converts. The library is never handed a definition without a feature (it
+// would leave one out itself, with a line in its log), and the SFC and P21
+// files pass the checker.
 class EmptyDefinitionTest : public CompositeTest {
 protected:
     struct Expected {
