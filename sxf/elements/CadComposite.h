@@ -84,7 +84,6 @@ public:
 private:
     void WriteDefinition(const AffineTransform& figure, const AffineTransform& uniform,
                          const std::vector<int32_t>& members);
-    bool BeginDefinition();
     // The members that this set still holds (a member moved to the sheet is
     // written there instead).
     bool HoldsMember(int32_t member) const;
@@ -189,6 +188,7 @@ private:
     class MemberOverrides;
     void WriteDefinition(const AffineTransform& figure, const AffineTransform& uniform,
                          const std::vector<int32_t>& members);
-    bool WriteDefinitionHeader();
+    // Marks the definition empty and tells the user it was left out.
+    void LeaveOut(const std::string& draft_name);
     shape_rec rec_{};
 };

@@ -172,6 +172,8 @@ void CadGroup::WriteSfigOrg(const AffineTransform& figure, const AffineTransform
     if (!definition_name_.empty()) converter_->SetLocName(record_, definition_name_);
 }
 
+// The definition reaches the library with its first feature: a set whose
+// members write nothing is never defined.
 void CadGroup::WriteDefinition(const AffineTransform& figure, const AffineTransform& uniform,
                                const std::vector<int32_t>& members) {
     if (members.empty()) return;
@@ -181,40 +183,24 @@ void CadGroup::WriteDefinition(const AffineTransform& figure, const AffineTransf
         if (HoldsMember(m) && converter_->IsWritableEntry(m))
             converter_->WriteElementSfigOrg(m, figure, uniform);
     }
-    // A refused definition receives nothing: its members are written where
-    // the set stands.
-    if (!BeginDefinition()) return;
-    converter_->SetFeaturesInAssembly(0);
+    const std::string as_read = extended_name_.empty() ? set_name_ : extended_name_;
+    const bool bad = !IsValidSetName(as_read);
+    std::string name;
+    if (converter_->MakeUniqueAssemblyName(bad ? std::string("Group") : as_read, name) != 0) return;
+    DeferredFigure definition(converter_, name, 3);
     for (int32_t m : members) {
         if (HoldsMember(m)) converter_->WriteOneElement(m, figure, uniform, 0, 0);
     }
-    if (converter_->FeaturesInAssembly() == 0) definition_name_.clear();
-}
-
-bool CadGroup::BeginDefinition() {
-    std::string base = extended_name_.empty() ? set_name_ : extended_name_;
-    const std::string as_read = base;
-    const bool bad = !IsValidSetName(base);
-    if (bad) base = "Group";
-    std::string name;
-    if (converter_->MakeUniqueAssemblyName(base, name) != 0) return false;
-    SxfFigureRecord rec;
-    InitSfigOrgRecord(rec);
-    CopyDefinitionName(rec.name, name);
-    rec.flag = 3;
-    CheckSfigOrgRecord(rec);
-    int r = converter_->WriteAssembly(SXF_ASSEMBLY_FIGURE, &rec);
-    if (r < 0) {
-        SxfConverter::CheckLibraryResult(r);
-        return false;
-    }
-    definition_name_ = rec.name;
+    // Refused, or holding nothing: no definition, and the members are
+    // written where the set stands.
+    if (definition.End() != SxfConverter::FigureOutcome::Written || converter_->FeaturesInAssembly() == 0)
+        return;
+    definition_name_ = definition.name();
     if (bad) {
         converter_->Report(ReportText::BadSetName, as_read.c_str(), definition_name_.c_str());
     } else if (definition_name_ != as_read) {
         converter_->Report(ReportText::SetRenamed, as_read.c_str(), definition_name_.c_str());
     }
-    return true;
 }
 
 void CadGroup::Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t, int) {

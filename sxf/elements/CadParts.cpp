@@ -1,7 +1,8 @@
 // Parts placements: one drawing part per parts definition, placed by an
-// SFIG_LOCATE for every placement; on layer groups of unequal scales a
-// placement that is not square to the axes moves to the sheet, and the
-// host's temporary parts can be dissolved into their members.
+// SFIG_LOCATE for every placement; a parts that draws nothing is left out
+// with its placements. On layer groups of unequal scales a placement that is
+// not square to the axes moves to the sheet, and the host's temporary parts
+// can be dissolved into their members.
 #include <cmath>
 #include <cstring>
 
@@ -115,8 +116,7 @@ void CadParts::WriteSfigOrg(const AffineTransform& f, const AffineTransform& u) 
         converter_->SetLocName(record_, name);
         return;
     }
-    // A definition that came out empty is not written again: its placements
-    // write the members directly.
+    // A definition that came out empty is left out once and for all.
     if (converter_->IsPartsEmpty(defid)) return;
     std::string draft_name;
     converter_->GetPartsName(defid, draft_name);
@@ -140,54 +140,61 @@ void CadParts::WriteSfigOrg(const AffineTransform& f, const AffineTransform& u) 
     }
 }
 
+// The definition reaches the library with its first feature: a parts whose
+// members write nothing (none of them drawable, or parts that are empty
+// themselves) is never written, and is left out with its placements.
 void CadParts::WriteDefinition(const AffineTransform& f, const AffineTransform& u,
                                const std::vector<int32_t>& members) {
-    if (members.empty()) return;
     std::string draft_name;
     converter_->GetPartsName(defid, draft_name);
+    if (members.empty()) {
+        LeaveOut(draft_name);
+        return;
+    }
     CompositeScope scope(converter_, 25, defid, FormatText("パーツ｢%s｣", draft_name.c_str()));
     if (!scope.entered()) return;
     MemberOverrides overrides(*this);
     for (int32_t m : members) {
         if (converter_->IsPartsEntry(m)) converter_->WriteElementSfigOrg(m, f, u);
     }
-    // A refused definition receives nothing: the placements write the
-    // members directly.
-    if (!WriteDefinitionHeader()) return;
-    converter_->SetFeaturesInAssembly(0);
+    std::string name;
+    if (converter_->MakeUniqueAssemblyName(draft_name.empty() ? std::string("Parts") : draft_name, name) != 0)
+        return;
+    DeferredFigure figure(converter_, name, 4);
     for (int32_t m : members) {
         if (!converter_->HasParent(m))
             converter_->WriteOneElement(m, sxfgeom::kIdentity, sxfgeom::kIdentity, 0, 0);
     }
+    switch (figure.End()) {
+        case SxfConverter::FigureOutcome::Refused:
+            return;  // the placements write the members directly
+        case SxfConverter::FigureOutcome::Empty:
+            LeaveOut(draft_name);
+            return;
+        case SxfConverter::FigureOutcome::Written:
+            break;
+    }
+    // The library took the definition and refused every member: it holds
+    // nothing, and nothing places it.
     if (converter_->FeaturesInAssembly() == 0) {
-        definition_name.clear();
-        converter_->SetPartsEmpty(defid);
+        LeaveOut(draft_name);
+        return;
     }
-}
-
-bool CadParts::WriteDefinitionHeader() {
-    std::string draft_name;
-    converter_->GetPartsName(defid, draft_name);
-    std::string base = draft_name.empty() ? std::string("Parts") : draft_name;
-    std::string name;
-    if (converter_->MakeUniqueAssemblyName(base, name) != 0) return false;
-    SxfFigureRecord rec;
-    InitSfigOrgRecord(rec);
-    CopyDefinitionName(rec.name, name);
-    rec.flag = 4;
-    CheckSfigOrgRecord(rec);
-    int r = converter_->WriteAssembly(SXF_ASSEMBLY_FIGURE, &rec);
-    if (r < 0) {
-        SxfConverter::CheckLibraryResult(r);
-        return false;
-    }
-    definition_name = rec.name;
+    definition_name = figure.name();
     if (draft_name.empty()) {
         converter_->Report(ReportText::UnnamedParts, definition_name.c_str());
     } else if (definition_name != draft_name) {
         converter_->Report(ReportText::PartsRenamed, draft_name.c_str(), definition_name.c_str());
     }
-    return true;
+}
+
+void CadParts::LeaveOut(const std::string& draft_name) {
+    converter_->SetPartsEmpty(defid);
+    if (draft_name.empty()) {
+        converter_->Report(ReportText::UnnamedPartsLeftOut, static_cast<int>(defid));
+    } else {
+        converter_->Report(ReportText::PartsLeftOut, draft_name.c_str());
+    }
 }
 
 void CadParts::Write(const AffineTransform& f, const AffineTransform& u, int32_t, int) {
@@ -209,6 +216,7 @@ void CadParts::Write(const AffineTransform& f, const AffineTransform& u, int32_t
         if (r < 0) SxfConverter::CheckLibraryResult(r);
         return;
     }
+    if (converter_->IsPartsEmpty(defid)) return;  // left out with its definition
     std::string draft_name;
     converter_->GetPartsName(defid, draft_name);
     CompositeScope scope(converter_, 25, defid, FormatText("パーツ｢%s｣", draft_name.c_str()));

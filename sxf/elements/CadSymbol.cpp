@@ -158,26 +158,24 @@ void CadSymbol::WriteSfigOrg(const AffineTransform& figure, const AffineTransfor
     if (base.empty()) base = "SYMBOL";
     std::string name;
     if (converter_->MakeNumberedAssemblyName(base + "_", name) != 0) return;
-    SxfFigureRecord rec;
-    InitSfigOrgRecord(rec);
-    CopyDefinitionName(rec.name, name);
-    rec.flag = 3;
-    CheckSfigOrgRecord(rec);
-    int r = converter_->WriteAssembly(SXF_ASSEMBLY_FIGURE, &rec);
-    if (r < 0) {
-        // No definition: the strokes are written where the symbol is placed.
-        SxfConverter::CheckLibraryResult(r);
-        return;
-    }
-    definition_name = rec.name;
+    // The definition reaches the library with its first stroke. Refused, or
+    // without strokes: no definition, and the strokes are written where the
+    // symbol is placed.
+    DeferredFigure definition(converter_, name, 3);
     AffineTransform strokes = sxfgeom::ComposeTransform(outer, Placement());
     if (!found) {
         WriteFallbackCircle(strokes);
+    } else {
+        WriteSheetStrokes(header.count, strokes);
+    }
+    if (definition.End() != SxfConverter::FigureOutcome::Written || converter_->FeaturesInAssembly() == 0)
+        return;
+    definition_name = definition.name();
+    if (!found) {
         converter_->Report(ReportText::SymbolNoPattern, static_cast<int>(number));
     } else {
         converter_->Report(ReportText::SymbolAsGroup, static_cast<int>(number), base.c_str(),
                            definition_name.c_str());
-        WriteSheetStrokes(header.count, strokes);
     }
     converter_->SetLocName(record_, definition_name);
 }

@@ -386,19 +386,15 @@ void CadCircledText::WriteSfigOrg(const AffineTransform& figure, const AffineTra
     if (converter_->MakeUniqueAssemblyName(FormatText("CTEXT%03d", converter_->NextCircledTextNumber()),
                                            name) != 0)
         return;
-    SxfFigureRecord r;
-    InitSfigOrgRecord(r);
-    r.flag = 3;
-    CopyFieldText(r.name, name);
-    CheckSfigOrgRecord(r);
-    int result = converter_->WriteAssembly(2, &r);
-    if (result < 0) {
-        SxfConverter::CheckLibraryResult(result);
-        return;
-    }
-    data.name = name;
+    // The definition reaches the library with its first feature. Refused, or
+    // holding nothing: no definition, and the features are written where the
+    // circled text stands.
+    DeferredFigure definition(converter_, name, 3);
     WriteFeatures(f, u);
-    if (!data.name.empty()) converter_->SetLocName(record_, data.name);
+    if (definition.End() != SxfConverter::FigureOutcome::Written || converter_->FeaturesInAssembly() == 0)
+        return;
+    data.name = definition.name();
+    converter_->SetLocName(record_, data.name);
 }
 
 void CadCircledText::Write(const AffineTransform& figure, const AffineTransform& uniform, int32_t, int) {

@@ -394,6 +394,8 @@ constexpr ReportRow kReportRows[] = {
     {"DEVELOPER", "DIFSCALE", "異縮尺層グループ上の仮パーツで除去できないものがありました。", true},
     {"USER", "RASTER", "ラスタファイル｢%s｣は｢%s｣に同名ファイルが存在する為、コピーしませんでした。", false},
     {"USER", "HATCH", "間隔が0のハッチング線は出力できない為、無視しました。", true},
+    {"USER", "PARTS", "パーツ｢%s｣は出力できる図形が無い為、作図部品とその配置を出力しませんでした。", false},
+    {"USER", "PARTS", "名称無しパーツ｢%d｣は出力できる図形が無い為、作図部品とその配置を出力しませんでした。", false},
 };
 static_assert(sizeof kReportRows / sizeof kReportRows[0] == static_cast<size_t>(ReportText::Count));
 

@@ -36,6 +36,14 @@ int SxfConverter::WriteAssembly(int type, void* record) {
 }
 
 int SxfConverter::WriteFeature(const char* name, void* record) {
+    if (pending_figure_) {
+        PendingFigure& p = *pending_figure_;
+        if (!p.opened) {
+            p.opened = true;
+            p.result = CheckLibraryResult(WriteAssembly(SXF_ASSEMBLY_FIGURE, &p.rec));
+        }
+        if (p.result < 0) return p.result;
+    }
     TakeRecord(FeatureBytes(name, record, settings_.format));
     int r = CountRefusal(feature_sink_ ? feature_sink_(name, record) : library_.WriteNextFeature(name, record));
     if (r >= 0) {
@@ -44,6 +52,27 @@ int SxfConverter::WriteFeature(const char* name, void* record) {
         ++features_written_;
     }
     return r;
+}
+
+std::string SxfConverter::BeginDeferredFigure(const std::string& name, int flag) {
+    PendingFigure p;
+    InitSfigOrgRecord(p.rec);
+    CopyName(p.rec.name, name);
+    p.rec.flag = flag;
+    p.name = name;
+    CheckSfigOrgRecord(p.rec);
+    pending_figure_ = std::move(p);
+    return pending_figure_->rec.name;
+}
+
+SxfConverter::FigureOutcome SxfConverter::EndDeferredFigure() {
+    if (!pending_figure_) return FigureOutcome::Empty;
+    const PendingFigure p = std::move(*pending_figure_);
+    pending_figure_.reset();
+    if (p.opened && p.result >= 0) return FigureOutcome::Written;
+    // Not in the file: a later definition may have the name.
+    assembly_names_.Release(p.name);
+    return p.opened ? FigureOutcome::Refused : FigureOutcome::Empty;
 }
 
 int SxfConverter::CountRefusal(int result) {
@@ -184,48 +213,51 @@ void SxfConverter::WriteElementSfigOrg(int32_t record, const AffineTransform& fi
 // ---- sub-figures --------------------------------------------------------------------------------------
 
 int SxfConverter::WriteSubFigures() {
+    LayerGroupEntry* open = nullptr;
+    std::string old_name;
+    // A sub-figure reaches the library with its first feature. One that
+    // received none (or whose every feature was refused) is not placed on the
+    // sheet; a refused one ends the step, as its features are lost.
+    auto close = [&]() {
+        if (!open) return true;
+        LayerGroupEntry* g = open;
+        open = nullptr;
+        const FigureOutcome outcome = EndDeferredFigure();
+        if (outcome == FigureOutcome::Refused) return false;
+        if (outcome == FigureOutcome::Empty || features_in_subfigure_ == 0) {
+            g->name.clear();
+            return true;
+        }
+        g->defined = true;
+        if (old_name.empty()) {
+            ReportMessage("USER", "LAYGROUP",
+                          FormatText("名称無し層グループ｢%d｣を部分図｢%s｣の名称で追加しました。",
+                                     static_cast<int>(g->number), g->name.c_str()));
+        } else if (old_name != g->name) {
+            ReportMessage("USER", "LAYGROUP",
+                          FormatText("層グループ｢%d:%s｣を部分図｢%s｣へ名称を変更しました。",
+                                     static_cast<int>(g->number), old_name.c_str(), g->name.c_str()));
+        }
+        return true;
+    };
     try {
         index_.Sort(4);
         ClearCurrentElement();
         bool have_previous = false;
         int32_t previous = 0;
-        LayerGroupEntry* open = nullptr;
-        auto close_empty = [&]() {
-            if (open && features_in_subfigure_ == 0) open->name.clear();
-        };
         for (int32_t i = 0; i < index_.Count(); ++i) {
             ElementIndexEntry& e = index_.At(i);
             if (e.id <= 0 || e.group == 0 || e.parent > 0 || e.parts_id > 0) continue;
             if (!have_previous || e.group != previous) {
-                close_empty();
-                open = nullptr;
+                if (!close()) return SXF_WRITE_SUB_FIGURES;
                 have_previous = true;
                 previous = e.group;
-                LayerGroupEntry* g = FindGroup(e.group);
-                if (g) {
-                    std::string old = g->name;
+                if (LayerGroupEntry* g = FindGroup(e.group)) {
                     std::string name;
-                    MakeUniqueAssemblyName(g->name.empty() ? std::string("Part1") : g->name, name);
-                    g->name = name;
-                    SxfFigureRecord rec;
-                    InitSfigOrgRecord(rec);
-                    CopyName(rec.name, name);
-                    rec.flag = g->kind;
-                    g->defined = true;
-                    CheckSfigOrgRecord(rec);
-                    // A refused sub-figure would leave its features in the
-                    // assembly before it: the step ends instead.
-                    if (CheckLibraryResult(WriteAssembly(SXF_ASSEMBLY_FIGURE, &rec)) < 0)
+                    if (MakeUniqueAssemblyName(g->name.empty() ? std::string("Part1") : g->name, name) != 0)
                         return SXF_WRITE_SUB_FIGURES;
-                    if (old.empty()) {
-                        ReportMessage("USER", "LAYGROUP",
-                                      FormatText("名称無し層グループ｢%d｣を部分図｢%s｣の名称で追加しました。",
-                                                 static_cast<int>(g->number), name.c_str()));
-                    } else if (old != name) {
-                        ReportMessage("USER", "LAYGROUP",
-                                      FormatText("層グループ｢%d:%s｣を部分図｢%s｣へ名称を変更しました。",
-                                                 static_cast<int>(g->number), old.c_str(), name.c_str()));
-                    }
+                    old_name = g->name;
+                    g->name = BeginDeferredFigure(name, g->kind);
                     open = g;
                     features_in_subfigure_ = 0;
                 }
@@ -239,13 +271,15 @@ int SxfConverter::WriteSubFigures() {
             WriteOneElement(e.id, figure, uniform, 0, 0);
             if (settings_.debug) Trace("   -> OK");
         }
-        close_empty();
+        if (!close()) return SXF_WRITE_SUB_FIGURES;
         ClearCurrentElement();
         return 0;
     } catch (const E_UseGaiji& g) {
+        EndDeferredFigure();
         ShowMessage(FormatText(kGaijiFigure, g.text().c_str()), "外字チェック", kGaijiBoxStyle);
         return SXF_WRITE_SUB_FIGURES;
     } catch (...) {
+        EndDeferredFigure();
         return SXF_WRITE_SUB_FIGURES;
     }
 }

@@ -415,16 +415,18 @@ TEST_F(ScanTest, SubFigureNames) {
     EXPECT_NE(trace.find("ASSEMBLY sfig_org name=\"A\" flag=1"), std::string::npos);
     EXPECT_NE(trace.find("ASSEMBLY sfig_org name=\"A001\""), std::string::npos);
     EXPECT_NE(trace.find("ASSEMBLY sfig_org name=\"Part1\""), std::string::npos);
-    EXPECT_NE(trace.find("ASSEMBLY sfig_org name=\"Part1001\""), std::string::npos);
     EXPECT_EQ(User("LAYGROUP_1"), "層グループ｢2:A｣を部分図｢A001｣へ名称を変更しました。");
     EXPECT_EQ(User("LAYGROUP_2"), "名称無し層グループ｢3｣を部分図｢Part1｣の名称で追加しました。");
-    // The sub-figures that received a feature are placed on the sheet; the
-    // one that received none is not.
+    // The sub-figures that received a feature are defined and placed on the
+    // sheet; the one that received none is neither (a reader rejects an
+    // empty assembly), and its name is not told.
+    EXPECT_EQ(trace.find("Part1001"), std::string::npos) << trace;
+    EXPECT_EQ(Count(trace, "ASSEMBLY sfig_org"), 3u) << trace;
+    EXPECT_FALSE(User("LAYGROUP_3"));
     for (const char* name : {"A", "A001", "Part1"})
         EXPECT_NE(trace.find(std::string("FEATURE SFIG_LOCATE layer=0 name=\"") + name + "\""),
                   std::string::npos)
             << name << trace;
-    EXPECT_EQ(trace.find("SFIG_LOCATE layer=0 name=\"Part1001\""), std::string::npos) << trace;
 }
 
 }  // namespace

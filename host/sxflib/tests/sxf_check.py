@@ -656,6 +656,14 @@ def check_p21(data):
     for rid, parts in sorted(instances.items()):
         if rid not in referenced and not any(p[0] in ROOTS for p in parts):
             faults.append("#%d: %s is referenced by nothing" % (rid, parts[0][0]))
+    # A composite figure's items are its members and its origin placement:
+    # one that holds only placements is an empty assembly.
+    for rid, parts in sorted(instances.items()):
+        if len(parts) != 1 or parts[0][0] != "DRAUGHTING_SUBFIGURE_REPRESENTATION" or len(parts[0][1]) != 3:
+            continue
+        items = list(refs_in(parts[0][1][1]))
+        if all(instances.get(r, [("",)])[0][0] == "AXIS2_PLACEMENT_2D" for r in items):
+            faults.append("#%d: empty composite figure" % rid)
     sheets = [rid for rid, parts in instances.items() if parts[0][0] == "DRAWING_SHEET_REVISION"]
     if len(sheets) != 1:
         faults.append("%d drawing sheets, one expected" % len(sheets))

@@ -73,6 +73,10 @@ class CheckerTest(unittest.TestCase):
              "15-digit angle"),
             ("wrong argument count", replaced(11, BODIES[11].replace(",'500.000000'", "")), "arguments"),
             ("partial drawing placed twice", BODIES[:16] + [BODIES[15], sheet], "placed twice"),
+            ("empty drawing part", BODIES[:15] + [r"sfig_org_feature(\'部品\','4')",
+                                                  r"sfig_locate_feature('0',\'部品\','1.000000','1.000000',"
+                                                  r"'0.00000000000000','1.00000000000000','1.00000000000000')"]
+             + BODIES[15:], "empty assembly"),
             ("unknown keyword", replaced(11, BODIES[11].replace("circle_feature", "circle2_feature")),
              "unknown keyword"),
         ]
@@ -194,6 +198,9 @@ class P21Test(unittest.TestCase):
              "alphabetical"),
             ("no sheet", p21([d for d in P21_DATA if "DRAWING_SHEET_REVISION(" not in d]), "drawing sheets"),
             ("SFC mode word", p21(P21_DATA).replace(b"AP202_mode", b"feature_mode"), "AP202_mode"),
+            ("empty drawing part", p21(P21_DATA + ["#280=DRAUGHTING_SUBFIGURE_REPRESENTATION('$$SXF_P_E',(#190),#220);",
+                                                   "#290=SYMBOL_REPRESENTATION_MAP(#190,#280);"]),
+             "#280: empty composite figure"),
         ]
         for what, data, fault in cases:
             with self.subTest(what):

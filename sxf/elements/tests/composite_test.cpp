@@ -241,11 +241,13 @@ protected:
         return Append(r);
     }
 
-    // Saves the draft and converts it; the stand-in's trace.
-    std::string Convert(int mode = 0, int expect = 0, SxfConverter** keep = nullptr) {
+    // Saves the draft and converts it to T.SFC (format 1) or T.P21 (format
+    // 2); the stand-in's trace.
+    std::string Convert(int mode = 0, int expect = 0, SxfConverter** keep = nullptr, int format = 1) {
         EXPECT_EQ(DB_SAVE_LONG(cb), 0);
         DB_CLOSE(cb);
-        converter = std::make_unique<SxfConverter>(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
+        converter = std::make_unique<SxfConverter>(
+            nullptr, "C:\\T.DRF", format == 1 ? "C:\\T.SFC" : "C:\\T.P21", format, "", report);
         EXPECT_EQ(converter->ReadDraft(), 0);
         converter->MutableSettings().diff_scale_mode = mode;
         EXPECT_EQ(converter->WriteSxf(), expect);
@@ -253,8 +255,15 @@ protected:
         DB_OPEN_LONG(cb, "C:\\T.DRF");
         return sxf_test::ReadTrace();
     }
-    std::string CheckerFaults() {
-        return sxflib_test::SfcCheckerFaults(root.DriveC() / "T.SFC", root.DriveC() / "check.txt");
+    std::string CheckerFaults(const char* file = "T.SFC") {
+        return sxflib_test::SfcCheckerFaults(root.DriveC() / file, root.DriveC() / "check.txt");
+    }
+    // A text member without characters: it writes nothing.
+    int32_t EmptyText() {
+        shape_rec r{};
+        r.string = {
+            {static_cast<int16_t>(PKD_STRING + PKD_MEMBER_OFFSET), 1, 1, 1}, 5, 3, 1, 0, 0, 0, 0, 10, 0, 0};
+        return Append(r);
     }
     // Parts `depth` levels deep, each definition placing the one below `fan`
     // times, the lowest holding `leaf`; one placement of the top on layer 1.
@@ -344,10 +353,11 @@ TEST_F(CompositeTest, SetsBecomeDrawingGroupsUnderTheirNames) {
                                    "\" at=0.000000,0.000000 angle=0.000000 ratio=1.000000,1.000000"),
                   1u)
             << name;
-    // The blank set's member stands on the sheet itself; the empty
-    // definition is not placed.
+    // The blank set's member stands on the sheet itself; the set whose
+    // member writes nothing is neither defined (a reader rejects an empty
+    // assembly) nor placed.
     EXPECT_NE(sheet.find("start=20.000000,0.000000 end=30.000000,0.000000"), std::string::npos) << sheet;
-    EXPECT_EQ(Count(trace, "name=\"EMPTY\""), 1u);
+    EXPECT_EQ(Count(trace, "name=\"EMPTY\""), 0u) << trace;
     EXPECT_EQ(Report("USER", "SET_1"), "集合｢X｣を作図グループ｢X001｣へ名称を変更しました。");
     EXPECT_EQ(Report("USER", "SET_2"),
               "不正な集合名称｢Bad\x85\x40｣を作図グループ｢Group｣へ名称を変更しました。");
@@ -513,9 +523,10 @@ TEST_F(CompositeTest, SymbolsAsPointMarkersGroupsAndStrokes) {
     EXPECT_NE(one.find("x=10.000000 y=10.000000 code=3 angle=0.000000 scale=0.100000"), std::string::npos)
         << one;
     EXPECT_NE(two.find("center=20.000000,10.000000 r=3.000000"), std::string::npos) << two;
-    // No strokes: an empty definition, placed all the same.
-    EXPECT_EQ(Count(Definition(trace, "NIL_001"), "FEATURE"), 0u);
-    for (const char* name : {"BM_001", "BM_002", "NIL_001", "SYMBOL_001"})
+    // No strokes: neither defined (a reader rejects an empty assembly) nor
+    // placed, and not told as converted.
+    EXPECT_EQ(Count(trace, "NIL_"), 0u) << trace;
+    for (const char* name : {"BM_001", "BM_002", "SYMBOL_001"})
         EXPECT_EQ(Count(sheet, std::string("name=\"") + name + "\" at=0.000000,0.000000"), 1u) << name;
     EXPECT_NE(Definition(trace, "SYMBOL_001").find("center=40.000000,10.000000 r=1.000000"),
               std::string::npos);
@@ -526,6 +537,7 @@ TEST_F(CompositeTest, SymbolsAsPointMarkersGroupsAndStrokes) {
     const std::string user = Section("USER");
     EXPECT_NE(user.find("シンボル｢12.BM｣を作図グループ｢BM_001｣に変換しました。"), std::string::npos) << user;
     EXPECT_NE(user.find("シンボル｢99｣はパターン未登録の為無視しました。"), std::string::npos) << user;
+    EXPECT_EQ(user.find("NIL"), std::string::npos) << user;
     EXPECT_EQ(CheckerFaults(), "");
 }
 
@@ -756,19 +768,152 @@ TEST_F(CompositeTest, NestedTemporaryPartsStopAtTheRunsBound) {
     }
 }
 
-// Parts whose definitions come out empty are written member by member at
-// each placement, so that nested ones multiply the element writes while
-// writing nothing: the bound on element writes stops them too.
+// Dissolved temporary parts are written member by member at each
+// placement, so that nested ones multiply the element writes even where
+// they write nothing: the bound on element writes stops them too.
 TEST_F(CompositeTest, NestedPartsThatWriteNothingStopAtTheRunsBound) {
-    shape_rec empty_text{};
-    empty_text.string = {
-        {static_cast<int16_t>(PKD_STRING + PKD_MEMBER_OFFSET), 1, 1, 1}, 5, 3, 1, 0, 0, 0, 0, 10, 0, 0};
-    NestedParts("E", 5, 10, Append(empty_text));
+    NestedParts(kTempPartsName, 5, 10, EmptyText());
     std::string trace;
     const OutputBound few{1000, 1 << 20, 1000};
-    ExpectStoppedAtTheBound(few, RunBounded(few, 0, trace), SXF_WRITE_FIGURES, trace);
-    EXPECT_EQ(RunBounded({1000, 1 << 20, 100000}, 0, trace), 0);
+    ExpectStoppedAtTheBound(few, RunBounded(few, 2, trace), SXF_WRITE_FIGURES, trace);
+    EXPECT_EQ(RunBounded({1000, 1 << 20, 100000}, 2, trace), 0);
     EXPECT_EQ(Report("USER", "SHEET_1"), "出力できる図形が無い為、図形の無い用紙を出力しました。");
+}
+
+// Parts that are not dissolved and write nothing are left out once, with
+// every placement of them at every level: nested ones no longer multiply
+// the element writes, and the bound that stops the dissolved ones above
+// lets them end.
+TEST_F(CompositeTest, NestedPartsThatWriteNothingAreLeftOutOnce) {
+    NestedParts("E", 5, 10, EmptyText());
+    std::string trace;
+    EXPECT_EQ(RunBounded({1000, 1 << 20, 1000}, 0, trace), 0);
+    EXPECT_EQ(Count(trace, "ASSEMBLY sfig_org"), 0u) << trace;
+    EXPECT_EQ(Count(trace, "SFIG_LOCATE"), 0u) << trace;
+    std::string told;
+    for (int level = 1; level <= 5; ++level)
+        told += "PARTS_" + std::to_string(level) +
+                "=パーツ｢E｣は出力できる図形が無い為、作図部品とその配置を出力しませんでした。\n";
+    EXPECT_EQ(Section("USER"), told);
+    EXPECT_EQ(Report("USER", "SHEET_1"), "出力できる図形が無い為、図形の無い用紙を出力しました。");
+}
+
+// Definitions that would hold nothing. A parts that draws nothing (members
+// that write nothing, no members, or only parts that draw nothing) is left
+// out with every placement of it and told once; the rest of the drawing
+// converts. The library is never handed a definition without a feature (it
+// would leave one out itself, with a line in its log), and the SFC and P21
+// files pass the checker.
+class EmptyDefinitionTest : public CompositeTest {
+protected:
+    struct Expected {
+        std::vector<std::string> told;     // the [USER] lines of parts, in order
+        std::vector<std::string> defined;  // the definitions written, in order
+        size_t lines;                      // LINE features in all
+    };
+    void Check(const Expected& e) {
+        std::string told;
+        for (size_t i = 0; i < e.told.size(); ++i)
+            told += "PARTS_" + std::to_string(i + 1) + "=" + e.told[i] + "\n";
+        for (int format : {1, 2}) {
+            SCOPED_TRACE(format == 1 ? "SFC" : "P21");
+            fs::remove(report);
+            const std::string trace = Convert(0, 0, nullptr, format);
+            std::vector<std::string> defined;
+            std::smatch m;
+            for (auto at = trace.cbegin(); std::regex_search(
+                     at, trace.cend(), m, std::regex("ASSEMBLY sfig_org name=\"([^\"]*)\"[^\n]*\n(\\w+)"));
+                 at = m[0].second) {
+                defined.push_back(m[1].str());
+                EXPECT_EQ(m[2].str(), "FEATURE") << m[1].str() << " holds nothing";
+            }
+            EXPECT_EQ(defined, e.defined) << trace;
+            std::smatch placed;
+            for (auto at = trace.cbegin(); std::regex_search(
+                     at, trace.cend(), placed, std::regex("SFIG_LOCATE [^\n]*name=\"([^\"]*)\""));
+                 at = placed[0].second)
+                EXPECT_NE(std::find(e.defined.begin(), e.defined.end(), placed[1].str()), e.defined.end())
+                    << placed[1].str() << " is placed";
+            EXPECT_EQ(Count(trace, "FEATURE LINE "), e.lines) << trace;
+            EXPECT_EQ(Section("USER"), told);
+            EXPECT_FALSE(Report("USER", "REFUSED_1"));
+            for (int i = 1; auto l = Report("LIBRARY", std::to_string(i)); ++i)
+                EXPECT_EQ(l->find("left out"), std::string::npos) << *l;
+            EXPECT_EQ(CheckerFaults(format == 1 ? "T.SFC" : "T.P21"), "");
+        }
+        EXPECT_EQ(sxflib_test::PairCheckerFaults(root.DriveC() / "T.SFC", root.DriveC() / "T.P21",
+                                                 root.DriveC() / "pair.txt"),
+                  "");
+    }
+    static std::string LeftOut(const std::string& name) {
+        return "パーツ｢" + name + "｣は出力できる図形が無い為、作図部品とその配置を出力しませんでした。";
+    }
+    Placing Member() {
+        Placing p{1, 1};
+        p.member = true;
+        return p;
+    }
+};
+
+TEST_F(EmptyDefinitionTest, PlacedTwice) {
+    int32_t empty = Block("E", {EmptyText()});
+    Insert(empty, Placing{10, 10});
+    Insert(empty, Placing{20, 10});
+    Line(0, 0, 10, 0);
+    Check({{LeftOut("E")}, {}, 1});
+}
+
+TEST_F(EmptyDefinitionTest, HoldingOnlyAnEmptyParts) {
+    int32_t empty = Block("E", {EmptyText()});
+    Insert(Block("O", {Insert(empty, Member())}), Placing{10, 10});
+    Line(0, 0, 10, 0);
+    Check({{LeftOut("E"), LeftOut("O")}, {}, 1});
+}
+
+TEST_F(EmptyDefinitionTest, HoldingALineBesideAnEmptyParts) {
+    int32_t empty = Block("E", {EmptyText()});
+    int32_t parts = Block("M", {Line(0, 0, 1, 0, 1, 1, true), Insert(empty, Member())});
+    Insert(parts, Placing{10, 10});
+    Insert(parts, Placing{20, 10});
+    Line(0, 0, 10, 0);
+    Check({{LeftOut("E")}, {"M"}, 2});
+}
+
+// The set or the layer group that holds nothing but such a placement draws
+// nothing either, and is neither defined nor placed.
+TEST_F(EmptyDefinitionTest, AloneInASetOrOnALayerGroup) {
+    int32_t empty = Block("E", {EmptyText()});
+    Set("S", {Insert(empty, Placing{10, 10})}, "GROUPSET");
+    Insert(empty, Placing{10, 10, 0, 1, 1, 0, 3});  // layer 3: layer group 2
+    Line(0, 0, 10, 0);
+    Check({{LeftOut("E")}, {}, 1});
+}
+
+// A circled text of size 0 (no circle, and no box for its text) is not
+// defined or placed either.
+TEST_F(EmptyDefinitionTest, CircledTextOfSizeZero) {
+    shape_rec r{};
+    r.cstring = {{PKD_CSTRING, 1, 1, 1}, 0, 0, 50, 50, 0};
+    DB_EOF(cb);
+    DB_WRITE_EX(cb, r);
+    DB_STR_WRITE(cb, "AB");
+    Line(0, 0, 10, 0);
+    Check({{}, {}, 1});
+}
+
+// An unnamed one is told by the number of its definition; one without
+// members draws nothing either. A later parts may take the name an empty
+// one would have had.
+TEST_F(EmptyDefinitionTest, UnnamedOrWithoutMembers) {
+    int32_t unnamed = Block("", {EmptyText()});
+    Insert(unnamed, Placing{10, 10});
+    Insert(Block("N", {}), Placing{20, 10});
+    Insert(Block("", {Line(0, 0, 1, 0, 1, 1, true)}), Placing{30, 10});
+    Check({{"名称無しパーツ｢" + std::to_string(unnamed) +
+                "｣は出力できる図形が無い為、作図部品とその配置を出力しませんでした。",
+            LeftOut("N"), "名称無しパーツに作図部品｢Parts｣の名称で追加しました。"},
+           {"Parts"},
+           1});
 }
 
 // Clothoids of a large parameter are sampled 100,000 times each: a few of

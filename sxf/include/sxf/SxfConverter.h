@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,7 +79,8 @@ enum class ReportText {
     DiffScaleEllipseToCircle, DiffScaleEllipseToSheet, DiffScaleEllipseArcToArc, DiffScaleEllipseArcToSheet,
     DiffScaleFillToSheet, DiffScaleHatchToSheet, DiffScalePartsToSheet, DiffScaleAngularDimToSheet,
     DiffScaleBalloonToSheet, DiffScaleCircledTextToSheet, DiffScaleSymbolToSheet, DiffScaleMarkToSheet,
-    TempPartsRemoved, TempPartsKept, RasterNotCopied, HatchWithoutSpacing, Count
+    TempPartsRemoved, TempPartsKept, RasterNotCopied, HatchWithoutSpacing, PartsLeftOut, UnnamedPartsLeftOut,
+    Count
 };
 
 // The first 56 bytes of a parts placement record.
@@ -255,7 +257,22 @@ public:
     void WriteOneElement(int32_t record, const AffineTransform& figure, const AffineTransform& uniform,
                          int32_t layer, int flag);
     int WriteAssembly(int type, void* record);
+    // A feature into the assembly called last; while a figure is begun
+    // (below), its first feature first writes the figure's assembly.
     int WriteFeature(const char* name, void* record);
+    // A figure definition that reaches the library with its first feature,
+    // so that one that receives none is never written: readers reject an
+    // empty assembly. Begin takes the figure's name (as MakeUniqueAssemblyName
+    // or MakeNumberedAssemblyName gave it out) and kind, checks its record
+    // and gives the name as the check left it; End tells what became of it.
+    // When the library refuses the assembly, the features meant for it are
+    // not written (they would land in the assembly before it) and get the
+    // refusal's code; a fatal code is thrown as CheckLibraryResult throws it.
+    // A figure that was not written gives its name back. No other assembly
+    // may be written while one is begun.
+    enum class FigureOutcome { Empty, Written, Refused };
+    std::string BeginDeferredFigure(const std::string& name, int flag);
+    FigureOutcome EndDeferredFigure();
     // Where features go instead of the library (for the tests of the element
     // converters); the sink's result is the write's result.
     using FeatureSink = std::function<int(const char* name, void* record)>;
@@ -278,7 +295,6 @@ public:
     // The bound of this run (tests lower it).
     void SetOutputBound(const OutputBound& bound) { bound_ = bound; }
     int FeaturesInAssembly() const { return features_in_assembly_; }
-    void SetFeaturesInAssembly(int n) { features_in_assembly_ = n; }
     DBCB& Draft() { return draft_; }
     CadBackRaster& BackRaster() { return back_raster_; }
     // The run's counter of circled-text definitions (CTEXT001, CTEXT002, ...).
@@ -303,8 +319,8 @@ public:
     bool FirstTime(const std::string& id) { return counters_.FirstTime(id); }
     // A text longer than the SXF text field, cut to fit: told once per record.
     void ReportTextCut(int32_t record, const std::string& text);
-    // Parts definitions whose definition came out empty: later placements
-    // write their members directly.
+    // Parts definitions that came out empty (no member wrote a feature, or
+    // none was left): left out with every placement of them.
     void SetPartsEmpty(int32_t id) { empty_parts_.insert(id); }
     bool IsPartsEmpty(int32_t id) const { return empty_parts_.count(id) != 0; }
 
@@ -435,9 +451,42 @@ private:
         int64_t records = 0, bytes = 0, visits = 0;
         bool passed = false;
     } output_;
+    // The figure begun and not yet ended: its record, the name given out,
+    // whether its assembly was written (on its first feature) and the result.
+    struct PendingFigure {
+        SxfFigureRecord rec{};
+        std::string name;
+        bool opened = false;
+        int result = 0;
+    };
+    std::optional<PendingFigure> pending_figure_;
     std::set<std::pair<int, int32_t>> composites_;
     std::set<int32_t> empty_parts_;
     std::map<int32_t, int> contour_numbers_;
+};
+
+// A figure definition begun for the writes of its members and ended by End,
+// or by the destructor when a write throws.
+class DeferredFigure {
+public:
+    DeferredFigure(SxfConverter* c, const std::string& name, int flag)
+        : c_(c), name_(c->BeginDeferredFigure(name, flag)) {}
+    ~DeferredFigure() {
+        if (open_) c_->EndDeferredFigure();
+    }
+    DeferredFigure(const DeferredFigure&) = delete;
+    DeferredFigure& operator=(const DeferredFigure&) = delete;
+    // The name as the record check left it.
+    const std::string& name() const { return name_; }
+    SxfConverter::FigureOutcome End() {
+        open_ = false;
+        return c_->EndDeferredFigure();
+    }
+
+private:
+    SxfConverter* c_;
+    std::string name_;
+    bool open_ = true;
 };
 
 // The process exit status of a result: 0-50 as they are, the binding codes

@@ -238,10 +238,13 @@ public:
     // Always base + the first free "%03d" number.
     std::string MakeNumbered(const std::string& base);
     bool Contains(const std::string& name) const { return names_.count(name) != 0; }
+    // Gives a name back: MakeUnique hands it out again as a base; its
+    // number, if it has one, is not given out again.
+    void Release(const std::string& name) { names_.erase(name); }
 
 private:
     std::unordered_set<std::string> names_;
-    // Per base, the number below which every numbered name is taken (names
-    // are never given back, so the first free number only grows).
+    // Per base, the number below which every numbered name is taken or was
+    // given back, so the first free number only grows.
     std::unordered_map<std::string, long> next_;
 };
