@@ -63,6 +63,7 @@ using LastReadFn = void (*)(ReadCounts*);
 // The counts VXR102LASTWRITE reports (the library's own record, same layout).
 struct WriteCounts {
     size_t left_out_figures = 0;
+    size_t refused_symbols = 0;
 };
 using LastWriteFn = void (*)(WriteCounts*);
 
@@ -192,8 +193,9 @@ int WriteThroughExport(Context& ctx, ZUMEN& z, const std::string& windows_path, 
     if (auto last = lib.function<LastWriteFn>("VXR102LASTWRITE")) {
         WriteCounts c;
         last(&c);
-        if (c.left_out_figures)
-            ctx.out << "vxr: left out: " << c.left_out_figures << " figures whose numbers are not finite\n";
+        if (c.left_out_figures || c.refused_symbols)
+            ctx.out << "vxr: left out: " << c.left_out_figures << " figures whose numbers are not finite, "
+                    << c.refused_symbols << " symbol references that refer to themselves or nest too deep\n";
     }
     return rc;
 }
