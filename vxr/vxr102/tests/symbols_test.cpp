@@ -1,6 +1,7 @@
 // Symbols, groups, polylines, contour lines and filled areas: replay of the
-// file's own definitions (nested, self-referencing, too deep), database
-// symbols, contour cuts and closing, filled areas and long polylines.
+// file's own definitions (nested, self-referencing, too deep, their state
+// ending with them), database symbols, contour cuts and closing, filled areas
+// and long polylines.
 #include <cmath>
 
 #include "reader_test_util.h"
@@ -182,6 +183,23 @@ TEST_F(ReaderTest, ReplayDepthIsLimited) {
     VxrRead102& r = RunReader(Vxr(lines));
     EXPECT_EQ(Elements().size(), VxrRead102::kMaxReplayDepth);
     EXPECT_EQ(r.RefusedReplays(), 1u);
+}
+
+// A definition's own SEN record ends with its replay, as its other state
+// records do: a line after the symbol is drawn as the state outside says (a
+// plain line here), never taken for a special line and lost.
+TEST_F(ReaderTest, ASpecialLineOfADefinitionEndsWithItsReplay) {
+    z->GetSDB()->SlnTable()[2] = RECTX(0, 0, 2, 1);
+    VxrRead102& r = RunReader(Vxr({"SYMBS,5,\"S\"", "BPOINT,0,0", "BRECT,1,1", "PSEN,-3", "PLINE,0,0,1,0",
+                                   "SYMBE", "SYMBSIZE,1", "SYMB,5,10,10", "LINE,0,0,5,5"}));
+    const std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 3u);  // the special line (a line and its data), then the line
+    EXPECT_EQ(e[0]->code, ELM_LINE);
+    EXPECT_EQ(e[0]->pts[0], PT(10, 10));
+    EXPECT_EQ(e[1]->code, ELM_VDATA);
+    EXPECT_EQ(e[2]->code, ELM_LINE);
+    EXPECT_EQ(e[2]->pts[1], PT(5, 5));
+    EXPECT_EQ(r.Get_Error(nullptr), 0);
 }
 
 TEST_F(ReaderTest, FileEndingInsideADefinitionDrawsNothing) {

@@ -413,7 +413,10 @@ protected:
     // the definition, and the transform from its coordinates to the file's.
     struct Replay {
         int64_t ret = 0;
+        // The state the definition's own records change, put back when its
+        // replay ends: the attributes and whether lines are special lines.
         VxrRead102BaseAttr attr;
+        bool sln = false;
         size_t def = 0;
         PT ins;
         double scale = 1.0;
