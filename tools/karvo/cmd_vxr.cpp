@@ -58,6 +58,7 @@ struct ReadCounts {
     size_t refused_symbols = 0;
     size_t skipped_images = 0;
     size_t truncated_figures = 0;
+    size_t non_finite_figures = 0;
 };
 using LastReadFn = void (*)(ReadCounts*);
 // The counts VXR102LASTWRITE reports (the library's own record, same layout).
@@ -110,11 +111,13 @@ int ReadThroughExport(Context& ctx, const std::string& windows_path, int mode, Z
     if (auto last = lib.function<LastReadFn>("VXR102LASTREAD")) {
         ReadCounts c;
         last(&c);
-        if (c.dropped_points || c.refused_symbols || c.skipped_images || c.truncated_figures)
+        if (c.dropped_points || c.refused_symbols || c.skipped_images || c.truncated_figures ||
+            c.non_finite_figures)
             ctx.out << "vxr: left out: " << c.dropped_points
                     << " points of filled areas past the read's bound, " << c.refused_symbols
                     << " symbol references, " << c.skipped_images << " images, " << c.truncated_figures
-                    << " figures cut short\n";
+                    << " figures cut short, " << c.non_finite_figures
+                    << " figures whose numbers are not finite\n";
     }
     return rc;
 }
