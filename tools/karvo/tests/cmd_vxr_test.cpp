@@ -1,6 +1,7 @@
 // `karvo vxr write` and `karvo vxr copy` end to end: the sample drawing goes
 // through Vxr102's writer export into a file, which is read back and written
-// again; wrong arguments and missing files change nothing.
+// again; a read tells what it left out; wrong arguments and missing files
+// change nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,5 +1,6 @@
 // The VXR reader class: taking the drawing apart, preparing a run (conditions,
-// mapping, defaults), the run loop and the record dispatcher. Record handlers
+// mapping, defaults), the run loop, the figures a run leaves out at its end
+// (numbers that are not finite) and the record dispatcher. Record handlers
 // live in the neighbouring files by topic.
 #include <cstring>
 
