@@ -58,11 +58,13 @@ struct ReadCounts {
     size_t refused_symbols = 0;
     size_t skipped_images = 0;
     size_t truncated_figures = 0;
+    size_t non_finite_figures = 0;
 };
 using LastReadFn = void (*)(ReadCounts*);
 // The counts VXR102LASTWRITE reports (the library's own record, same layout).
 struct WriteCounts {
     size_t left_out_figures = 0;
+    size_t refused_symbols = 0;
 };
 using LastWriteFn = void (*)(WriteCounts*);
 
@@ -109,11 +111,13 @@ int ReadThroughExport(Context& ctx, const std::string& windows_path, int mode, Z
     if (auto last = lib.function<LastReadFn>("VXR102LASTREAD")) {
         ReadCounts c;
         last(&c);
-        if (c.dropped_points || c.refused_symbols || c.skipped_images || c.truncated_figures)
+        if (c.dropped_points || c.refused_symbols || c.skipped_images || c.truncated_figures ||
+            c.non_finite_figures)
             ctx.out << "vxr: left out: " << c.dropped_points
                     << " points of filled areas past the read's bound, " << c.refused_symbols
                     << " symbol references, " << c.skipped_images << " images, " << c.truncated_figures
-                    << " figures cut short\n";
+                    << " figures cut short, " << c.non_finite_figures
+                    << " figures whose numbers are not finite\n";
     }
     return rc;
 }
@@ -192,8 +196,9 @@ int WriteThroughExport(Context& ctx, ZUMEN& z, const std::string& windows_path, 
     if (auto last = lib.function<LastWriteFn>("VXR102LASTWRITE")) {
         WriteCounts c;
         last(&c);
-        if (c.left_out_figures)
-            ctx.out << "vxr: left out: " << c.left_out_figures << " figures whose numbers are not finite\n";
+        if (c.left_out_figures || c.refused_symbols)
+            ctx.out << "vxr: left out: " << c.left_out_figures << " figures whose numbers are not finite, "
+                    << c.refused_symbols << " symbol references that refer to themselves or nest too deep\n";
     }
     return rc;
 }

@@ -10,6 +10,7 @@
 #include "draftdb/draftdb.h"
 #include "drfcnv/geom.h"
 #include "drfcnv/pidbuff.h"
+#include "drfcnv/str_srv.h"
 #include "drfcnv/xcad_mod.h"
 #include "vxrin.h"
 
@@ -18,6 +19,7 @@ int16_t EXCLRCNT = 16, EXWIDCNT = 0;
 
 namespace {
 constexpr int kColourMax = EX_MAX_COLOR, kWidthMax = EX_MAX_WIDTH;
+constexpr int16_t FONT_NAME_MAX = 80, CADNAME_LENG_MAX = 12;
 struct Width {
     float w;
     uint8_t pixel;
@@ -374,8 +376,13 @@ void FONTEX_CHANGE(DBCB& cb, std::string& st) {
     STRING_TOPSPACE_DEL(st);
     if (st.empty()) return;
     if (st[0] == ',') st.erase(0, 1);
-    const std::string name2 = st.substr(0, 80);
-    const std::string name1 = name2.substr(0, 12);
+    // The name holds 80 bytes, its short form 12 (CADNAME_LENG_MAX): each is
+    // cut at a character start. A name cut short is logged; the short form is
+    // always the front of the name.
+    std::string name2, name1;
+    BAISTCUT(st, FONT_NAME_MAX, name2);
+    if (name2.size() < st.size()) VXRI_FONT_CUT(st, name2);
+    BAISTCUT(name2, CADNAME_LENG_MAX, name1);
     int16_t no = 0;
     if (!IS_QOB_FONT(name2, no)) no = DB_PUTQOBFONTINFOMATION(cb, 1, name1, name2);
     // A draft whose font table is full refuses the name: the texts that

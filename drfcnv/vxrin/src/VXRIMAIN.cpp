@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "draftdb/draftdb.h"
 #include "drfcnv/convmods.h"
@@ -45,11 +46,12 @@ namespace {
 // bound of one conversion: each unfolded record is measured once, so a file
 // that places one large definition many times stops at the bound rather than
 // filling the disk. The file's own records are not counted: they grow only
-// with the file.
+// with the file. What the read met of font names is kept with it.
 struct Bound {
     int64_t records = 0, bytes = 0;
     bool passed = false;
     bool fonts_full = false;  // a font name the draft refused
+    std::set<std::string> fonts_cut;  // the font names cut short
 };
 Bound BOUND;
 int32_t LIMIT_RECORDS = XDRFCNV::CONVERT_MAX_RECORDS;
@@ -67,6 +69,12 @@ void VXRI_FONT_REFUSED(std::string_view name) {
 }
 
 bool VXRI_FONT_TABLE_FULL() { return BOUND.fonts_full; }
+
+void VXRI_FONT_CUT(std::string_view name, std::string_view kept) {
+    if (!BOUND.fonts_cut.emplace(name).second) return;
+    DOUT("VXR: a font name of " + std::to_string(name.size()) + " bytes was cut to " +
+         std::to_string(kept.size()) + ": " + std::string(kept));
+}
 
 bool VXRI_BOUND_COUNT(DBCB& cb, int32_t& from) {
     DBCB probe = cb;  // the caller's cursor stays where it is

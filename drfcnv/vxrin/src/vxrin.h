@@ -121,6 +121,9 @@ bool VXRI_BOUND_PASSED();
 // there, as at the bound, and the conversion fails.
 void VXRI_FONT_REFUSED(std::string_view name);
 bool VXRI_FONT_TABLE_FULL();
+// A font name of FONTEX cut to what the draft's font name holds: logged once
+// a read for each name.
+void VXRI_FONT_CUT(std::string_view name, std::string_view kept);
 // Lowers the bound (tests, fuzzing); 0 gives back the conversion's bound.
 void VXRIN_LIMITS_SET(int32_t records, int64_t bytes);
 

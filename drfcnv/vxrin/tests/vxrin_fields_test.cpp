@@ -1,7 +1,8 @@
 // The VXR reader takes back what writers write: a drawing name with blanks
 // inside, image paths with blanks and (quoted) commas, images clipped by a
-// circle, texts up to what a quoted field holds; and a font name the draft
-// cannot register stops the read instead of giving texts another font.
+// circle, texts up to what a quoted field holds; a font name the draft
+// cannot register stops the read instead of giving texts another font, and
+// a font name is cut only at a character start.
 #include "drfcnv/file_srv.h"
 #include "vxrin_fixture.h"
 
@@ -132,5 +133,55 @@ TEST_F(VxrInDraft, AFontNameTheDraftCannotRegisterStopsTheRead) {
     EXPECT_NE(bytes.find("VXR: the draft's font table is full at FONTEX,OneTooMany"), std::string::npos)
         << bytes;
     EXPECT_NE(bytes.find("CODE,Q915,1203\r\n"), std::string::npos) << bytes;
+}
+
+// A font name is cut to the 80 bytes the draft's name holds, its short form
+// to 12, each at a character start (never before a lone lead byte); a name
+// cut short is logged once a read. A comma is the name's own.
+TEST_F(VxrInDraft, FontNamesAreCutAtACharacterStart) {
+    std::string a50, a39, a5;
+    for (int i = 0; i < 50; ++i) a50 += "あ";
+    for (int i = 0; i < 39; ++i) a39 += "あ";
+    for (int i = 0; i < 5; ++i) a5 += "あ";
+    const struct {
+        std::string name, read, shortened;
+        bool logged;
+    } cases[] = {
+        {"Font,A", "Font,A", "Font,A", false},
+        {std::string(80, 'F'), std::string(80, 'F'), std::string(12, 'F'), false},
+        {"A" + a5 + "あ", "A" + a5 + "あ", "A" + a5, false},  // the short form's 12 bytes end inside あ
+        {"A" + a50, "A" + a39, "A" + a5, true},               // 101 bytes: the 80 end inside あ
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        std::string before;
+        win::ReadWholeFile(LOG_FILE_NAME(), before);
+        ASSERT_EQ(Read({"VER,1.03", "FONTEX," + c.name, "MOJI,0,0,1,0,\"a\"", "FONTEX,Other",
+                        "FONTEX," + c.name, "MOJI,0,0,1,0,\"b\""}),
+                  0);
+        const auto r = Records();
+        ASSERT_EQ(r.size(), 2u);
+        int16_t pen = 0, font[2] = {};
+        double height = 0;
+        for (size_t i = 0; i < 2; ++i) GET_ATT_SYMB(cb_, r[i].As<Symbol_rec>().said, pen, font[i], height);
+        EXPECT_EQ(font[0], font[1]);
+        int16_t hankaku = 0, err = 1;
+        std::string name1, name2;
+        DB_GETQOBFONTINFOMATION(cb_, font[0], hankaku, name1, name2, err);
+        ASSERT_EQ(err, 0);
+        EXPECT_EQ(name2, c.read);
+        EXPECT_EQ(name1, c.shortened);
+        std::string log;
+        win::ReadWholeFile(LOG_FILE_NAME(), log);
+        log.erase(0, before.size());
+        // (A log line holds 80 bytes: the name is told as far as they go.)
+        const std::string line = "VXR: a font name of " + std::to_string(c.name.size()) +
+                                 " bytes was cut to " + std::to_string(c.read.size()) + ": A";
+        // Once, though the name came twice.
+        const size_t at = log.find(line);
+        EXPECT_EQ(at != std::string::npos, c.logged) << log;
+        EXPECT_TRUE(at == std::string::npos || log.find(line, at + 1) == std::string::npos) << log;
+    }
 }
 }  // namespace

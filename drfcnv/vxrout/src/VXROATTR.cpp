@@ -18,7 +18,10 @@ namespace {
 
 vxr_attr_state STATE;
 
-void Line(const std::string& text) { VXR_WRITE_LINE(text, 80); }
+// The bytes of an attribute record's line.
+constexpr size_t kLineBytes = 80;
+
+void Line(const std::string& text) { VXR_WRITE_LINE(text, kLineBytes); }
 
 // The line of a keyword and whole numbers ("CLRV,255,0,0"): the text of
 // Line(key + INT_TO_STR(v1) + "," + ...), made without a string per number.
@@ -34,7 +37,7 @@ void IntsLine(const char (&key)[K], const int64_t (&values)[N]) {
         if (i > 0) *p++ = ',';
         p = std::to_chars(p, text + sizeof text, values[i]).ptr;
     }
-    VXR_WRITE_LINE(std::string_view(text, static_cast<size_t>(p - text)), 80);
+    VXR_WRITE_LINE(std::string_view(text, static_cast<size_t>(p - text)), kLineBytes);
 }
 
 bool SameColour(const DB_RGBX& a, const DB_RGBX& b) { return a.R == b.R && a.G == b.G && a.B == b.B; }
@@ -80,7 +83,11 @@ void WRITE_ATTRIBUTE_FONT(DBCB& cb, int16_t f) {
     int16_t hankaku = 0, err = 1;
     std::string name1, name2;
     DB_GETQOBFONTINFOMATION(cb, f, hankaku, name1, name2, err);
-    Line("FONTEX," + (err == 0 ? name2 : std::string("ＭＳ ゴシック")));
+    // The face name is an unquoted field, which readers end at a comma: it
+    // is made fit for one, and for the line.
+    constexpr std::string_view key = "FONTEX,";
+    Line(std::string(key) +
+         PLAIN_NAME(err == 0 ? name2 : std::string("ＭＳ ゴシック"), "FONTEX", kLineBytes - key.size()));
 }
 
 void FontOnChange(DBCB& cb, int16_t font) {

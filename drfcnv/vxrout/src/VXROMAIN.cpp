@@ -64,7 +64,8 @@ struct Output {
     int16_t refused_kind = 0;
     // An image whose path no line holds whole: the conversion fails.
     bool path_refused = false;
-    // The records left out of the file, by kind, and the reasons logged.
+    // The records left out of the file, by kind, and the lines logged once
+    // a conversion.
     std::map<int16_t, int64_t> left_out;
     std::set<std::string> reasons;
 };
@@ -90,6 +91,11 @@ void CountsStart() {
     OUT.repeating = OUT.over_repeating = false;
     OUT.left_out.clear();
     OUT.reasons.clear();
+}
+
+// Logs a line once a conversion.
+void LogOnce(const std::string& line) {
+    if (OUT.reasons.insert(line).second) DOUT(line);
 }
 
 // A record the breakdown left whole: the conversion stops at the first.
@@ -557,12 +563,9 @@ size_t CutPoint(std::string_view s, size_t n) {
     return cut;
 }
 
-// A name (the drawing's, a layer's) made fit for an unquoted field of at
-// most `room` bytes: a comma or a double quote, which readers take as the
-// field's end or a quoted field's start, becomes its full-width form, a line
-// end is dropped, and a longer name is cut at a character start. A change
-// is logged.
-std::string PlainName(std::string_view name, const char* record, size_t room) {
+}  // namespace
+
+std::string PLAIN_NAME(std::string_view name, const char* record, size_t room) {
     std::string out;
     out.reserve(name.size());
     bool changed = false;
@@ -578,15 +581,19 @@ std::string PlainName(std::string_view name, const char* record, size_t room) {
             out += ch;
         }
     }
+    // A name is written again wherever its record is (a font at every
+    // change of font): each change is logged once a conversion.
     if (changed)
-        DOUT(std::string("VXR: ") + record + ": a name's comma, quote or line end was replaced: " + out);
+        LogOnce(std::string("VXR: ") + record + ": a name's comma, quote or line end was replaced: " + out);
     if (out.size() > room) {
         out.resize(CutPoint(out, room));
-        DOUT(std::string("VXR: ") + record + ": a name was cut to " + std::to_string(out.size()) +
-             " bytes: " + out);
+        LogOnce(std::string("VXR: ") + record + ": a name was cut to " + std::to_string(out.size()) +
+                " bytes: " + out);
     }
     return out;
 }
+
+namespace {
 
 // Writes the line of an image, key + "," + the path + "," + rest, or fails
 // the conversion: a path is never cut, and it must come back whole. A path
@@ -696,7 +703,7 @@ void VXROUT_LIMITS_SET(int64_t lines, int64_t bytes) {
 
 void VXROUT_LEFT_OUT(int16_t kind, const std::string& reason) {
     ++OUT.left_out[kind];
-    if (!reason.empty() && OUT.reasons.insert(reason).second) DOUT(reason);
+    if (!reason.empty()) LogOnce(reason);
 }
 
 std::string QUOTED_TEXT(std::string_view text) {
@@ -941,7 +948,7 @@ void ZUMEN_JOHO_GET_WRITE(DBCB& cb) {
     GET_PFRAME(cb, x0, y0, x1, y1);
     // The frame always fits the line: the name is made to fit beside it.
     const std::string frame = ZAHYOU_WRITE(x0, y0) + "," + ZAHYOU_WRITE(x1, y1);
-    VXR_WRITE_LINE("ZUMEN," + PlainName(Text(name), "ZUMEN", kPlainFieldMax) + "," + frame);
+    VXR_WRITE_LINE("ZUMEN," + PLAIN_NAME(Text(name), "ZUMEN", kPlainFieldMax) + "," + frame);
     std::string kind;
     GET_SELNAM(cb, kind);
     kind = Text(kind);
@@ -967,7 +974,7 @@ void LAY_GET_WRITE(DBCB& cb) {
         // The name gives way to the transform within the line.
         const size_t around = number.size() + transform.size();
         const size_t room = around < kLineMax ? std::min(kPlainFieldMax, kLineMax - around) : 0;
-        VXR_WRITE_LINE(number + PlainName(Text(name), "LAY", room) + transform);
+        VXR_WRITE_LINE(number + PLAIN_NAME(Text(name), "LAY", room) + transform);
     }
 }
 

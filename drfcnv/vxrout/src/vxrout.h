@@ -50,6 +50,12 @@ void VXROUT_LEFT_OUT(int16_t kind, const std::string& reason);
 // quoted field) is cut at a character start; the first change and the first
 // cut of a conversion are logged.
 std::string QUOTED_TEXT(std::string_view text);
+// A name (the drawing's, a layer's, a font's) made fit for an unquoted field
+// of at most `room` bytes of a `record` line: a comma or a double quote,
+// which readers take as the field's end or a quoted field's start, becomes
+// its full-width form, a line end is dropped, and a longer name is cut at a
+// character start. Each change is logged once a conversion.
+std::string PLAIN_NAME(std::string_view name, const char* record, size_t room);
 
 // ---- number texts (VXROCHG): all truncate toward zero ----------------------------------
 std::string LONGREAL_TO_STR(double x);                  // 5 decimals

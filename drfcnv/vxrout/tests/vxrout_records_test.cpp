@@ -1,6 +1,6 @@
 // The VXR writer's record groups: layers, leaders, the attribute records and
-// their state, images, layers of the header, names, image paths and texts
-// kept within what their fields hold.
+// their state, images, layers of the header, names (the drawing's, layers',
+// fonts'), image paths and texts kept within what their fields hold.
 #include <cmath>
 #include <cstring>
 
@@ -118,6 +118,46 @@ TEST_F(VxrOutDraft, TextAttributesFontsAndFlags) {
                                      "MOJISIZE,3.50", "MOJISIZEHI,0.800", "MOJIPNT,5", "MOJIANG,0.5000000000",
                                      "MOJI,0.00000,0.00000,10.00000,0.00000,\"A”B\"", "FONTFLAG,B0I1U0",
                                      "MOJI,0.00000,0.00000,10.00000,0.00000,\"測量\""}));
+}
+
+// A face name is an unquoted field, which readers end at a comma: a comma
+// or a double quote in it becomes its full-width form and a line end is
+// dropped, and a name longer than its line holds (73 bytes after
+// "FONTEX,") is cut at a character start. A change is logged once however
+// often the font is written again.
+TEST_F(VxrOutDraft, FontNamesNeverMoveTheFieldsOfTheirRecord) {
+    const std::string long_name = std::string(72, 'F') + "表X";  // the cut falls inside 表
+    const struct {
+        std::string name, written;
+        const char* logged;
+    } cases[] = {
+        {"Font B", "Font B", nullptr},
+        {"Font,A", "Font，A", "VXR: FONTEX: a name's comma, quote or line end was replaced: Font，A"},
+        {"a\"b\r\nc", "a”bc", "VXR: FONTEX: a name's comma, quote or line end was replaced: a”bc"},
+        {long_name, std::string(72, 'F'), "VXR: FONTEX: a name was cut to 72 bytes: FFF"},
+    };
+    const int16_t plain = ATT_SYMB_DETAIL(cb_, 1, 1, 3.5, 1.0, 0.0, BPNT_LB, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const int16_t font = DB_PUTQOBFONTINFOMATION(cb_, 1, c.name.substr(0, 12), c.name);
+        ASSERT_GT(font, 0);
+        const int16_t said = ATT_SYMB_DETAIL(cb_, 1, font, 3.5, 1.0, 0.0, BPNT_LB, 0);
+        auto text = [&](int16_t id) {
+            return Put(Symbol_rec{PKD_STRING, 1, 1, id, 0, 0, 10, 0, 0, 1}, "t", 1);
+        };
+        const size_t logged = Log().size();
+        const int32_t a = text(said), b = text(plain), a2 = text(said);
+        EXPECT_EQ(Starting(Groups({a, b, a2}), "FONTEX,"),
+                  (Lines{"FONTEX," + c.written, "FONTEX,明朝体", "FONTEX," + c.written}));
+        const std::string log = Log().substr(logged);
+        if (c.logged) {
+            const size_t at = log.find(c.logged);
+            EXPECT_NE(at, std::string::npos) << log;
+            EXPECT_EQ(log.find(c.logged, at + 1), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log, "");
+        }
+    }
 }
 
 TEST_F(VxrOutDraft, ArrowKindsOutsideTheRangeAreThree) {

@@ -4,8 +4,9 @@
 // of the current-generation library reads into the primitives its records
 // stand for; a file that unfolds a symbol past the bound and a draft whose
 // part inserts itself fail with 1203 and leave the target as it was; a text
-// with a quote, a layer of scale 0, names and image paths with commas and
-// blanks, clips and long texts come back whole (or as said); an image path
+// with a quote, a layer of scale 0, names (of the drawing, layers and fonts)
+// and image paths with commas and blanks, clips and long texts come back
+// whole (or as said); an image path
 // no line holds fails the conversion; lines left out are counted.
 #include <gtest/gtest.h>
 
@@ -543,6 +544,70 @@ TEST_F(KarvoConvertVxrFields, NamesPathsClipsAndLongTextsComeBackElementByElemen
     }
     DB_CLOSE(a);
     DB_CLOSE(b);
+}
+
+// Texts in fonts whose face names hold a comma or a blank: each comes back
+// in its own font, the comma as its full-width form (a reader that ends the
+// name at a comma reads it whole), element by element.
+TEST_F(KarvoConvertVxrFields, TextsKeepFontsWhoseNamesHoldAComma) {
+    const fs::path draft = root_.path() / "fonts.drf", vxr = root_.path() / "fonts.vxr",
+                   back = root_.path() / "fonts2.drf";
+    const char* faces[] = {"Font,A", "Font B", "明朝体", "Font,A"};
+    {
+        DBCB cb{};
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, draft.string(), 0), 0);
+        SET_PFRAME(cb, 0, 0, 1189, 841);
+        DEF_LAYER(cb, 1, "LAYER001", 1, 0, lay_trans{0, 0, 1000, 1000, 0, 1, 1, 0, 0});
+        double x = 10;
+        for (const std::string face : faces) {
+            const int16_t font = face == "明朝体" ? 1 : DB_PUTQOBFONTINFOMATION(cb, 1, face, face);
+            const int16_t said = ATT_SYMB_DETAIL(cb, 1, font, 3.5, 1.0, 0.0, BPNT_LB, 0);
+            const std::string text = "T" + std::to_string(static_cast<int>(x));
+            const auto n = static_cast<int16_t>(text.size());
+            const Symbol_rec head{PKD_STRING, 1, 1, said, x, 20, x + 10, 20, 0, n};
+            Put(cb, &head, sizeof head, text.data(), text.size());
+            x += 20;
+        }
+        ASSERT_EQ(DB_CLOSE(cb), 0);
+    }
+    ASSERT_EQ(Run({"convert", "draft2vxr", draft.string(), vxr.string()}), 0) << out_;
+    std::vector<std::string> fontex;
+    for (const std::string& l : Lines(ReadAll(vxr)))
+        if (Keyword(l) == "FONTEX") fontex.push_back(l);
+    EXPECT_EQ(fontex, (std::vector<std::string>{"FONTEX,Font，A", "FONTEX,Font B", "FONTEX,明朝体",
+                                                "FONTEX,Font，A"}));
+    ASSERT_EQ(Run({"convert", "vxr2draft", vxr.string(), back.string()}), 0) << out_;
+    DBCB a{}, b{};
+    ASSERT_EQ(DB_OPEN_LONG(a, draft.string()), 0);
+    ASSERT_EQ(DB_OPEN_LONG(b, back.string()), 0);
+    const auto ta = RecordsOf(a, PKD_STRING), tb = RecordsOf(b, PKD_STRING);
+    ASSERT_EQ(ta.size(), std::size(faces));
+    ASSERT_EQ(tb.size(), ta.size());
+    auto face = [](DBCB& cb, const std::string& record) {
+        int16_t pen = 0, font = 0, hankaku = 0, err = 1;
+        double height = 0;
+        GET_ATT_SYMB(cb, As<Symbol_rec>(record).said, pen, font, height);
+        std::string name1, name2;
+        DB_GETQOBFONTINFOMATION(cb, font, hankaku, name1, name2, err);
+        return err == 0 ? name2 : "(no font " + std::to_string(font) + ")";
+    };
+    const char* read[] = {"Font，A", "Font B", "明朝体", "Font，A"};
+    for (size_t i = 0; i < ta.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(face(a, ta[i]), faces[i]);
+        EXPECT_EQ(face(b, tb[i]), read[i]);
+        const auto sa = As<Symbol_rec>(ta[i]), sb = As<Symbol_rec>(tb[i]);
+        EXPECT_EQ((std::vector<double>{sa.sx, sa.sy, sa.ex, sa.ey, sa.dir, double(sa.smblng)}),
+                  (std::vector<double>{sb.sx, sb.sy, sb.ex, sb.ey, sb.dir, double(sb.smblng)}));
+        EXPECT_EQ(tb[i].substr(sizeof(Symbol_rec)), ta[i].substr(sizeof(Symbol_rec)));
+    }
+    // The two texts of one font share it.
+    EXPECT_EQ(As<Symbol_rec>(tb[0]).said, As<Symbol_rec>(tb[3]).said);
+    DB_CLOSE(a);
+    DB_CLOSE(b);
+    EXPECT_NE(
+        ReadAll(LogFile(root_)).find("VXR: FONTEX: a name's comma, quote or line end was replaced: Font，A"),
+        std::string::npos);
 }
 
 // A path no line holds whole is never cut: the conversion fails with 1203

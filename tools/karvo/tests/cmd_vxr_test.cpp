@@ -1,6 +1,7 @@
 // `karvo vxr write` and `karvo vxr copy` end to end: the sample drawing goes
 // through Vxr102's writer export into a file, which is read back and written
-// again; wrong arguments and missing files change nothing.
+// again; a read tells what it left out; wrong arguments and missing files
+// change nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,10 +90,11 @@ TEST_F(KarvoVxr, ReadReportsWhatItLeftOut) {
         << out_;
 }
 
-// A copy tells what its write left out: a symbol placed at a scale that takes
-// its figure past the range of numbers reads as a figure without a decimal
-// form, which the writer leaves out and counts.
-TEST_F(KarvoVxr, CopyReportsFiguresItCouldNotWrite) {
+// A symbol placed at a scale that takes its figure past the range of
+// numbers: the read leaves that figure out and tells how many (result 3),
+// and keeps the line after it; a copy, whose read was not whole, writes
+// nothing.
+TEST_F(KarvoVxr, ReadLeavesOutFiguresPastTheRangeOfNumbers) {
     const fs::path file = root_.path() / "huge.vxr", copy = root_.path() / "copy.vxr";
     const std::string e100 = "1" + std::string(100, '0');
     const std::string e120 = "1" + std::string(120, '0');
@@ -100,11 +102,18 @@ TEST_F(KarvoVxr, CopyReportsFiguresItCouldNotWrite) {
         << "VER,1.01\r\nZUMEN,,0,0,400,280\r\nLAY,1,L1,0,0,0,1000,1000,0,0\r\n"
         << "SYMBS,5,\"s\"\r\nBPOINT,0,0\r\nBRECT,1,0." << std::string(99, '0') << "1\r\nPLINE,0,0," << e120
         << ",0\r\nSYMBE\r\nSYMBSIZE," << e100 << "\r\nSYMB,5,0,0\r\nLINE,1,1,2,2\r\nEND\r\n";
-    ASSERT_EQ(Run({"vxr", "copy", file.string(), copy.string()}), 0) << out_;
-    EXPECT_NE(out_.find("vxr: left out: 1 figures whose numbers are not finite"), std::string::npos) << out_;
-    const std::string written = Slurp(copy);
-    EXPECT_NE(written.find("\r\nLINE,1.00000,1.00000,2.00000,2.00000\r\n"), std::string::npos) << written;
-    EXPECT_EQ(written.find("LINE,0.00000,0.00000"), std::string::npos) << written;
+    EXPECT_EQ(Run({"vxr", "read", file.string(), "--dump"}), 1) << out_;
+    EXPECT_NE(out_.find("result 3"), std::string::npos) << out_;
+    EXPECT_NE(
+        out_.find("vxr: left out: 0 points of filled areas past the read's bound, 0 symbol references, 0 "
+                  "images, 0 figures cut short, 1 figures whose numbers are not finite\n"),
+        std::string::npos)
+        << out_;
+    EXPECT_NE(out_.find(", 1 elements, "), std::string::npos) << out_;
+    EXPECT_NE(out_.find(" code=10 "), std::string::npos) << out_;
+    EXPECT_EQ(out_.find("inf"), std::string::npos) << out_;
+    EXPECT_EQ(Run({"vxr", "copy", file.string(), copy.string()}), 1) << out_;
+    EXPECT_FALSE(fs::exists(copy));
 }
 
 TEST_F(KarvoVxr, BadArgumentsAndMissingInput) {

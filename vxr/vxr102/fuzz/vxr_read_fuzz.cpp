@@ -1,12 +1,15 @@
 // Fuzz target of the VXR line reader and record dispatcher: any bytes are read
 // as a VXR file into a fresh drawing, plain and with a mapping (extension
-// mode). It must never crash, hang or read past a buffer.
+// mode). It must never crash, hang or read past a buffer, and it keeps no
+// figure with a number that is not finite.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "hostenv/control.h"
 #include "karvo_testing/host_root.h"
+#include "vxr/figure.h"
 #include "vxr/readbound.h"
 #include "vxr/vxr102.h"
 
@@ -43,6 +46,13 @@ void ReadOnce(const uint8_t* data, size_t size, unsigned short type, int mode) {
     reader.Run(f);
     char msg[64];
     reader.Get_Error(msg);
+    const DEM& dem = *z->GetDEM();
+    for (size_t i = 1; i <= dem.BlockCount(); ++i) {
+        const DEMBLOCK* b = dem.Block(static_cast<uint16_t>(i));
+        if (!b || b->deleted) continue;
+        for (const DEMELM& e : b->elems)
+            if (!e.deleted && !vxr::FiniteFigure(e, dem.GetMtrx(b->mtrx))) std::abort();
+    }
 }
 
 }  // namespace

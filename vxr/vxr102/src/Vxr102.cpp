@@ -36,6 +36,7 @@ extern "C" int VXR102READFILE(ZUMEN* drawing, unsigned short type, PAPERSET* pap
         g_counts.refused_symbols = reader->RefusedReplays();
         g_counts.skipped_images = reader->SkippedImages();
         g_counts.truncated_figures = reader->TruncatedFigures();
+        g_counts.non_finite_figures = reader->NonFiniteFigures();
         return reader->Get_Error(message);
     } catch (...) {
         FreeImageKit();

@@ -1,9 +1,11 @@
 // The VXR reader class: taking the drawing apart, preparing a run (conditions,
-// mapping, defaults), the run loop and the record dispatcher. Record handlers
+// mapping, defaults), the run loop, the figures a run leaves out at its end
+// (numbers that are not finite) and the record dispatcher. Record handlers
 // live in the neighbouring files by topic.
 #include <cstring>
 
 #include "hostenv/hostenv.h"
+#include "vxr/figure.h"
 #include "vxr/vxr102.h"
 #include "win/sjis.h"
 
@@ -133,6 +135,7 @@ void VxrRead102::initparam() {
     element_budget_ = 0;
     bound_logged_ = false;
     truncated_ = 0;
+    non_finite_ = 0;
     figure_cut_ = false;
     // The half-width rule is the host's setting for the whole read (asking
     // the atom table costs a file read).
@@ -145,6 +148,8 @@ void VxrRead102::Run(FILE* stream) {
         return;
     }
     init();
+    // Every block this run makes comes after the blocks the drawing holds.
+    const size_t first = dem_->BlockCount() + 1;
     int opened = stream ? readinit(stream) : readinit(cond_->path.c_str());
     if (opened) {
         initparam();
@@ -158,7 +163,35 @@ void VxrRead102::Run(FILE* stream) {
     }
     readfinish();
     finish();
-    if (truncated_ > 0) Set_Error(3);
+    LeaveOutNonFinite(first);
+    if (truncated_ > 0 || non_finite_ > 0) Set_Error(3);
+}
+
+void VxrRead102::LeaveOutNonFinite(size_t first) {
+    for (size_t i = first; i <= dem_->BlockCount(); ++i) {
+        const auto blk = static_cast<uint16_t>(i);
+        DEMBLOCK* b = dem_->Block(blk);
+        if (!b || b->deleted) continue;
+        const MTRX m = dem_->GetMtrx(b->mtrx);
+        bool left_out = false, drawn = false;
+        for (DEMELM& e : b->elems) {
+            if (e.deleted) continue;
+            if (!vxr::FiniteFigure(e, m)) {
+                e.deleted = true;
+                left_out = true;
+                ++non_finite_;
+            } else {
+                drawn = drawn || e.code != ELM_VDATA;
+            }
+        }
+        // A special line's block keeps its number in variable data, which
+        // draws nothing by itself.
+        if (left_out && !drawn) dem_->DelBlk(blk);
+    }
+    if (non_finite_ > 0)
+        vxr::LogEntry(
+            "VXR102READFILE: " + std::to_string(non_finite_) +
+            " figures are left out: a coordinate or size of theirs is not a finite number (result 3)");
 }
 
 void VxrRead102::finish() {

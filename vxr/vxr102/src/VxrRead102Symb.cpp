@@ -93,6 +93,7 @@ int VxrRead102::ReadSymbTbl(PT point, unsigned short number) {
     Replay r;
     r.ret = get_fp();
     r.attr = attr_;
+    r.sln = sln_;
     r.def = index;
     const double outer_scale = replay_.empty() ? 1.0 : replay_.back().scale;
     const PT outer_offset = replay_.empty() ? PT() : replay_.back().offset;
@@ -105,6 +106,7 @@ int VxrRead102::ReadSymbTbl(PT point, unsigned short number) {
     replay_.push_back(r);
     if (!fp_seek(start)) {
         attr_ = replay_.back().attr;
+        sln_ = replay_.back().sln;
         replay_.pop_back();
         return 1;
     }
@@ -121,6 +123,7 @@ void VxrRead102::ReplayCheck() {
     while (!replay_.empty() && get_fp() >= symtbl_[replay_.back().def].end) {
         fp_seek(replay_.back().ret);
         attr_ = replay_.back().attr;
+        sln_ = replay_.back().sln;
         replay_.pop_back();
     }
 }

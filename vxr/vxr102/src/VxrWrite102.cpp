@@ -175,6 +175,11 @@ int VxrWrite102::Run() {
     if (left_out_ > 0)
         vxr::LogEntry("VXR102WRITEFILE: " + std::to_string(left_out_) +
                       " figures are left out: a coordinate or size of theirs is not a finite number");
+    if (refused_symbols_ > 0)
+        vxr::LogEntry("VXR102WRITEFILE: " + std::to_string(refused_symbols_) +
+                      " symbol references are left out: their definition refers to itself, directly or "
+                      "through other symbols, or they nest more than " +
+                      std::to_string(kMaxSymDepth) + " deep");
     return ok;
 }
 
@@ -312,6 +317,7 @@ extern "C" int VXR102WRITEFILE(ZUMEN* drawing, unsigned short type, RECTX& rect,
         writer->Run();
         FreeImageKit();
         g_write_counts.left_out_figures = writer->LeftOutFigures();
+        g_write_counts.refused_symbols = writer->RefusedSymbols();
         return writer->Get_Error(message);
     } catch (...) {
         FreeImageKit();

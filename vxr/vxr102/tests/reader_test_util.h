@@ -59,7 +59,8 @@ protected:
         for (size_t i = 1; i <= dem->BlockCount(); ++i) {
             const DEMBLOCK* b = dem->Block(static_cast<uint16_t>(i));
             if (!b || b->deleted) continue;
-            for (const DEMELM& e : b->elems) out.push_back(&e);
+            for (const DEMELM& e : b->elems)
+                if (!e.deleted) out.push_back(&e);
         }
         return out;
     }

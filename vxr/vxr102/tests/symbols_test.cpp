@@ -1,9 +1,12 @@
 // Symbols, groups, polylines, contour lines and filled areas: replay of the
-// file's own definitions (nested, self-referencing, too deep), database
+// file's own definitions (nested, self-referencing, too deep, their state
+// ending with them, figures they take past the range of numbers), database
 // symbols, contour cuts and closing, filled areas and long polylines.
+#include <algorithm>
 #include <cmath>
 
 #include "reader_test_util.h"
+#include "vxr/figure.h"
 #include "vxr/readbound.h"
 
 namespace {
@@ -182,6 +185,98 @@ TEST_F(ReaderTest, ReplayDepthIsLimited) {
     VxrRead102& r = RunReader(Vxr(lines));
     EXPECT_EQ(Elements().size(), VxrRead102::kMaxReplayDepth);
     EXPECT_EQ(r.RefusedReplays(), 1u);
+}
+
+// A definition's own SEN record ends with its replay, as its other state
+// records do: a line after the symbol is drawn as the state outside says (a
+// plain line here), never taken for a special line and lost.
+TEST_F(ReaderTest, ASpecialLineOfADefinitionEndsWithItsReplay) {
+    z->GetSDB()->SlnTable()[2] = RECTX(0, 0, 2, 1);
+    VxrRead102& r = RunReader(Vxr({"SYMBS,5,\"S\"", "BPOINT,0,0", "BRECT,1,1", "PSEN,-3", "PLINE,0,0,1,0",
+                                   "SYMBE", "SYMBSIZE,1", "SYMB,5,10,10", "LINE,0,0,5,5"}));
+    const std::vector<const DEMELM*> e = Elements();
+    ASSERT_EQ(e.size(), 3u);  // the special line (a line and its data), then the line
+    EXPECT_EQ(e[0]->code, ELM_LINE);
+    EXPECT_EQ(e[0]->pts[0], PT(10, 10));
+    EXPECT_EQ(e[1]->code, ELM_VDATA);
+    EXPECT_EQ(e[2]->code, ELM_LINE);
+    EXPECT_EQ(e[2]->pts[1], PT(5, 5));
+    EXPECT_EQ(r.Get_Error(nullptr), 0);
+}
+
+// A definition replayed at a scale of 1e200 takes a coordinate or size of
+// 1e120 past the range of numbers: each such figure is left out and counted
+// (result 3, the log, VXR102LASTREAD), never stored, and a block left with
+// nothing to draw goes with it; a figure that stays finite, however large,
+// is kept, and so are the figures around.
+TEST_F(ReaderTest, ReplayedFiguresPastTheRangeOfNumbersAreLeftOut) {
+    const std::string e120 = "1" + std::string(120, '0');
+    // Symbol 5 of size 1e-100 holding `body`, placed at (7, 7) at size 1e100;
+    // then a line.
+    auto file = [](const std::vector<std::string>& body) {
+        std::vector<std::string> lines = {"SYMBS,5,\"S\"", "BPOINT,0,0",
+                                          "BRECT,1,0." + std::string(99, '0') + "1"};
+        lines.insert(lines.end(), body.begin(), body.end());
+        for (const std::string& l : {std::string("SYMBE"), "SYMBSIZE,1" + std::string(100, '0'),
+                                     std::string("SYMB,5,7,7"), std::string("LINE,1,1,2,2")})
+            lines.push_back(l);
+        return Vxr(lines);
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> body;
+        size_t left_out, kept;  // the figures of the definition
+    } cases[] = {
+        {"line", {"PLINE,0,0," + e120 + ",0"}, 1, 0},
+        {"circle", {"PCIR,0,0," + e120}, 1, 0},
+        {"text", {"PMOJI," + e120 + ",0,0,0,\"t\""}, 1, 0},
+        {"mark of that size", {"PPMK,6", "PPMSIZE," + e120, "PMARK,0,0"}, 1, 0},
+        {"polyline", {"PPOLYS", "P0,0", "P" + e120 + ",0", "PPOLYE"}, 1, 0},
+        {"special line", {"PSEN,-3", "PLINE,0,0," + e120 + ",0"}, 1, 0},
+        {"two of three lines", {"PLINE,0,0," + e120 + ",0", "PLINE,0,0,1,1", "PLINE,0,0,0," + e120}, 2, 1},
+        {"large but finite", {"PLINE,0,0,1,0"}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        z = ZUMEN::Make(1);
+        z->GetSDB()->SlnTable()[2] = RECTX(0, 0, 2, 1);
+        testing::internal::CaptureStderr();
+        VxrRead102& r = RunReader(file(c.body));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r.NonFiniteFigures(), c.left_out);
+        EXPECT_EQ(r.Get_Error(nullptr), c.left_out ? 3 : 0);
+        const std::vector<const DEMELM*> e = Elements();
+        ASSERT_EQ(e.size(), c.kept + 1);
+        for (const DEMELM* d : e) EXPECT_TRUE(vxr::FiniteFigure(*d, MTRX())) << d->code;
+        EXPECT_EQ(e.back()->code, ELM_LINE);
+        EXPECT_EQ(e.back()->pts[0], PT(1, 1));
+        EXPECT_EQ(e.back()->pts[1], PT(2, 2));
+        if (c.kept > 0) {
+            EXPECT_GT(e[0]->pts[1].x, 1e199);
+        }
+        const std::string told =
+            "VXR102READFILE: " + std::to_string(c.left_out) +
+            " figures are left out: a coordinate or size of theirs is not a finite number "
+            "(result 3)";
+        EXPECT_EQ(log.find(told) != std::string::npos, c.left_out > 0) << log;
+        // No block is left that draws nothing.
+        const DEM& dem = *z->GetDEM();
+        for (size_t i = 1; i <= dem.BlockCount(); ++i) {
+            const DEMBLOCK* b = dem.Block(static_cast<uint16_t>(i));
+            const bool draws = std::any_of(b->elems.begin(), b->elems.end(),
+                                           [](const DEMELM& d) { return !d.deleted && d.code != ELM_VDATA; });
+            EXPECT_TRUE(b->deleted || draws) << "block " << i;
+        }
+    }
+    // Through the export: the count and the result's message.
+    z = ZUMEN::Make(1);
+    char msg[64] = {};
+    EXPECT_EQ(ReadExport(file({"PLINE,0,0," + e120 + ",0"}), 1, 2, msg), 3);
+    EXPECT_STREQ(msg, vxr::kMsgTruncated);
+    VXR102READCOUNTS counts;
+    VXR102LASTREAD(&counts);
+    EXPECT_EQ(counts.non_finite_figures, 1u);
+    EXPECT_EQ(counts.truncated_figures, 0u);
 }
 
 TEST_F(ReaderTest, FileEndingInsideADefinitionDrawsNothing) {

@@ -200,11 +200,33 @@ TEST_F(SymbolsTest, DefinitionsThatReferToThemselvesEnd) {
         Dem().Append(a, static_cast<uint16_t>(c.indirect ? 261 : 260), PT(0, 0), 1, 0);
         Dem().Append(b, static_cast<uint16_t>(260), PT(0, 0), 1, 0);
         Place(260, PT(50, 50), 1, 0);
+        testing::internal::CaptureStderr();
         const Strings f = WrittenFigures();
+        const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(Count(f, "SETS"), Count(f, "SETE"));
         EXPECT_LE(Count(f, "SETS"), 3u);
         EXPECT_EQ(Count(f, "LINE"), c.indirect ? 2u : 1u);
+        // The reference that closes the circle is left out, and the user told.
+        VXR102WRITECOUNTS counts;
+        VXR102LASTWRITE(&counts);
+        EXPECT_EQ(counts.refused_symbols, 1u);
+        EXPECT_EQ(counts.left_out_figures, 0u);
+        EXPECT_NE(log.find("VXR102WRITEFILE: 1 symbol references are left out: their definition refers to "
+                           "itself, directly or through other symbols"),
+                  std::string::npos)
+            << log;
     }
+    // A drawing without such a reference tells nothing of them.
+    z = ZUMEN::Make(1);
+    Dem().Cur().page = 1;
+    Symbol(4);
+    Place(260, PT(50, 50), 1, 0);
+    testing::internal::CaptureStderr();
+    WrittenFigures();
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("symbol references"), std::string::npos);
+    VXR102WRITECOUNTS counts;
+    VXR102LASTWRITE(&counts);
+    EXPECT_EQ(counts.refused_symbols, 0u);
 }
 
 // A symbol inside a pattern drawn as a group of its figures (symbol 255: the

@@ -401,6 +401,10 @@ public:
     // Figures of this run kept undashed over the piece cap or cut short by
     // the read's element budget; any makes the result 3.
     size_t TruncatedFigures() const { return truncated_; }
+    // Figures this run left out because a coordinate or size of theirs is
+    // not a finite number (a symbol replayed at a scale past the range of
+    // numbers, say); any makes the result 3.
+    size_t NonFiniteFigures() const { return non_finite_; }
     // Elements this run made.
     size_t ElementsMade() const { return elements_; }
 
@@ -413,7 +417,10 @@ protected:
     // the definition, and the transform from its coordinates to the file's.
     struct Replay {
         int64_t ret = 0;
+        // The state the definition's own records change, put back when its
+        // replay ends: the attributes and whether lines are special lines.
         VxrRead102BaseAttr attr;
+        bool sln = false;
         size_t def = 0;
         PT ins;
         double scale = 1.0;
@@ -448,6 +455,11 @@ protected:
     bool WithinBound(uint64_t pending);
     // Counts the current figure as truncated (once per figure).
     void Truncated();
+    // Deletes the elements of the blocks from `first` on (those this run
+    // made) that hold a number that is not finite, as stored or through their
+    // block's matrix, and counts them; a block left with nothing to draw is
+    // deleted too.
+    void LeaveOutNonFinite(size_t first);
     void AppendLnPiece(const PT& a, const PT& b);
     void AppendArcPiece(const PT& c, double r, double a0, double a1);
     // Runs `fn` with the group flag on (a fresh group block) unless a group is
@@ -505,6 +517,7 @@ protected:
     bool bound_logged_ = false;
     bool hankaku_ = false;  // the half-width rule, taken once a read
     size_t truncated_ = 0;
+    size_t non_finite_ = 0;
     bool figure_cut_ = false;  // the current figure was already counted as truncated
 
     LNPAT_PITCH_TYPE painter_pit_;
@@ -529,13 +542,14 @@ bool VxrHankakuRule();
 
 // What the last VXR102READFILE of the process left out: points of filled
 // areas dropped at the read's bound, symbol references refused (nested too
-// deep, self-referencing, past the replay budget), images skipped, and
-// figures kept simpler or cut short.
+// deep, self-referencing, past the replay budget), images skipped, figures
+// kept simpler or cut short, and figures with a number that is not finite.
 struct VXR102READCOUNTS {
     size_t dropped_points = 0;
     size_t refused_symbols = 0;
     size_t skipped_images = 0;
     size_t truncated_figures = 0;
+    size_t non_finite_figures = 0;
 };
 extern "C" void VXR102LASTREAD(VXR102READCOUNTS* out);
 

@@ -423,9 +423,11 @@ protected:
 };
 
 // What the last VXR102WRITEFILE of the process left out: figures with a
-// number that is not finite.
+// number that is not finite, and symbol references not expanded (their
+// definition refers to itself, or the nesting went past the limit).
 struct VXR102WRITECOUNTS {
     size_t left_out_figures = 0;
+    size_t refused_symbols = 0;
 };
 extern "C" void VXR102LASTWRITE(VXR102WRITECOUNTS* out);
 
