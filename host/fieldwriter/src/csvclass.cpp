@@ -29,10 +29,7 @@ bool NeedsQuotes(std::string_view field, char separator) {
 // reader would take the separator or line end after it for its trail, and
 // readers would disagree on the row's fields.
 std::string_view WithoutLoneLead(std::string_view field) {
-    size_t last = 0;  // where the last character starts
-    for (size_t i = 0; i < field.size(); i += sjis::CharLen(field, i)) last = i;
-    if (!field.empty() && last == field.size() - 1 && sjis::IsLead(static_cast<unsigned char>(field[last])))
-        field.remove_suffix(1);
+    if (sjis::EndsInLoneLead(field)) field.remove_suffix(1);
     return field;
 }
 

@@ -161,9 +161,7 @@ bool TextOk(const char* s, std::string* out) {
     if (!nul) return false;
     std::string_view t(s, static_cast<const char*>(nul) - s);
     if (t.size() > 256) return false;
-    for (size_t i = 0; i < t.size(); i += sjis::CharLen(t, i)) {
-        if (sjis::IsLead(static_cast<unsigned char>(t[i])) && i + 1 == t.size()) return false;  // half a character
-    }
+    if (sjis::EndsInLoneLead(t)) return false;  // half a character
     if (sxflib::HasStringBound(t)) return false;
     *out = std::string(t);
     return true;

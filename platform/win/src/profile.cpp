@@ -290,23 +290,16 @@ bool Profile::IsStorableText(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-namespace {
-// A lone lead byte at the end would take the following ']' or '=' as its
-// trail byte, so the name would not read back.
-bool EndsInLeadByte(std::string_view s) {
-    return !s.empty() && sjis::IsLead(static_cast<unsigned char>(s.back())) && sjis::IsCharStart(s, s.size() - 1);
-}
-}  // namespace
 
 bool Profile::IsStorableSection(std::string_view section) {
     return IsStorableText(section) && sjis::Find(section, ']') == std::string_view::npos &&
-           !EndsInLeadByte(Trim(section));
+           !sjis::EndsInLoneLead(Trim(section));
 }
 
 bool Profile::IsStorableKey(std::string_view key) {
     std::string_view k = Trim(key);
     if (!k.empty() && (k.front() == '[' || k.front() == ';')) return false;
-    return IsStorableText(key) && sjis::Find(key, '=') == std::string_view::npos && !EndsInLeadByte(k);
+    return IsStorableText(key) && sjis::Find(key, '=') == std::string_view::npos && !sjis::EndsInLoneLead(k);
 }
 
 bool Profile::Load(const std::filesystem::path& file, DWORD* error) {

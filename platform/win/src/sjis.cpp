@@ -23,6 +23,10 @@ bool IsCharStart(std::string_view s, size_t pos) {
     return i == pos;
 }
 
+bool EndsInLoneLead(std::string_view s) {
+    return !s.empty() && IsLead(static_cast<unsigned char>(s.back())) && IsCharStart(s, s.size() - 1);
+}
+
 size_t CutPoint(std::string_view s, size_t max_bytes) {
     if (max_bytes >= s.size()) return s.size();
     size_t i = 0;

@@ -36,6 +36,20 @@ TEST(Sjis, CharacterStarts) {
     EXPECT_EQ(sjis::CharLen("a\x83", 1), 1u);
 }
 
+// A lead byte that ends the text without its trail: what follows the text
+// would be read as that trail. Lead bytes that pair up end no text broken.
+TEST(Sjis, ALoneLeadByteAtTheEndIsABrokenLastCharacter) {
+    struct Case {
+        std::string text;
+        bool broken;
+    } cases[] = {
+        {"", false},          {"ab", false},         {"測量", false},       {"表", false},
+        {"a\x83", true},      {"\x91", true},        {"表\x91", true},       {"\x82\x82", false},
+        {"\x82\x82\x82", true}, {"ｱ", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sjis::EndsInLoneLead(c.text), c.broken) << sjis::ToUtf8(c.text);
+}
+
 TEST(Sjis, CutNeverSplitsACharacter) {
     struct Case { std::string text; size_t max; std::string want; };
     const Case cases[] = {

@@ -20,13 +20,6 @@ const T* As(const ENHMETARECORD* r) {
     return reinterpret_cast<const T*>(r);
 }
 
-// A lead byte at the very end has lost its second half: stored, it would take
-// whatever byte follows the text as that half. The text ends before it.
-void DropBrokenLastCharacter(std::string& s) {
-    if (!s.empty() && sjis::IsLead(static_cast<unsigned char>(s.back())) && sjis::IsCharStart(s, s.size() - 1))
-        s.pop_back();
-}
-
 }  // namespace
 
 TEnhMetaRecord::TEnhMetaRecord(HENHMETAFILE emf) : metafile(emf) {
@@ -129,7 +122,9 @@ void TEnhMetaRecord::DecodeText(HDC hdc, const ENHMETARECORD* r) {
         text.assign(s, t.nChars);
     }
     text.resize(std::strlen(text.c_str()));  // the text ends at its first NUL, as a C string does
-    DropBrokenLastCharacter(text);
+    // A lead byte at the very end has lost its second half: stored, it would
+    // take whatever byte follows the text as that half. The text ends before it.
+    if (sjis::EndsInLoneLead(text)) text.pop_back();
 
     UINT align = GetTextAlign(hdc);
     if (align == static_cast<UINT>(-1)) align = 0;

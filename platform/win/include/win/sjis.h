@@ -17,6 +17,10 @@ size_t CharLen(std::string_view s, size_t pos);
 // True when s[pos] is the start of a character (not the trail of a lead byte).
 bool IsCharStart(std::string_view s, size_t pos);
 
+// True when s ends in a lead byte that has lost its trail byte (a broken last
+// character): a reader would take whatever byte follows s as that trail.
+bool EndsInLoneLead(std::string_view s);
+
 // Largest byte count <= max_bytes that does not split a character.
 size_t CutPoint(std::string_view s, size_t max_bytes);
 // s cut to at most max_bytes without splitting a character.
