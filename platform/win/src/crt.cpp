@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "win/paths.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
@@ -169,8 +170,6 @@ char* _gcvt(double value, int digits, char* buf) {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 struct PathParts {
     std::string_view drive, dir, name, ext;
 };
@@ -183,10 +182,7 @@ PathParts Split(std::string_view p) {
         parts.drive = p.substr(0, 2);
         p.remove_prefix(2);
     }
-    size_t last_sep = std::string_view::npos;
-    for (size_t i = 0; i < p.size(); i += sjis::CharLen(p, i)) {
-        if (IsSeparator(p[i])) last_sep = i;
-    }
+    const size_t last_sep = win::LastSeparator(p);
     if (last_sep != std::string_view::npos) {
         parts.dir = p.substr(0, last_sep + 1);
         p.remove_prefix(last_sep + 1);
@@ -241,11 +237,8 @@ void _makepath(char* path, const char* drive, const char* dir, const char* fname
         out += ':';
     }
     if (dir && *dir) {
-        std::string_view d(dir);
-        out += d;
-        size_t last = 0;
-        for (size_t i = 0; i < d.size(); i += sjis::CharLen(d, i)) last = i;
-        if (!IsSeparator(d[last]) || sjis::CharLen(d, last) != 1) out += '\\';
+        out += dir;
+        if (!win::EndsWithSeparator(dir)) out += '\\';
     }
     if (fname) out += fname;
     if (ext && *ext) {
