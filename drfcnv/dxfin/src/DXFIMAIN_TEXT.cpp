@@ -278,9 +278,7 @@ bool TEXT_SHAPE_BUILD(DBCB& dbcb, bool in_insert, shape_rec& shap) {
     if (BlankText(P1)) return false;
     if (P1.size() > STR_TEXT_MAX) {
         // The text chain holds 8,000 bytes, as an MTEXT's text does.
-        size_t end = 0;
-        while (end + strsrv::CharLen(P1, end) <= STR_TEXT_MAX) end += strsrv::CharLen(P1, end);
-        P1.resize(end);
+        P1.resize(strsrv::CutPoint(P1, STR_TEXT_MAX));
         DXFIN_CAP_REACHED("a TEXT of more than 8000 bytes is cut there");
     }
     shap.prm_kind = PKD_STRING;

@@ -20,6 +20,16 @@ size_t CharLen(std::string_view s, size_t i) {
     return STRSRV_ISSHIFTJIS_FIRSTCHAR(static_cast<uint8_t>(s[i])) && i + 1 < s.size() ? 2 : 1;
 }
 
+size_t CutPoint(std::string_view s, size_t n) {
+    size_t cut = 0;
+    while (cut < s.size()) {
+        const size_t len = CharLen(s, cut);
+        if (cut + len > n) break;
+        cut += len;
+    }
+    return cut;
+}
+
 size_t FindAtStart(std::string_view s, std::string_view pat, size_t from) {
     if (pat.empty()) return std::string_view::npos;
     for (size_t i = 0; i < s.size(); i += CharLen(s, i))

@@ -29,8 +29,6 @@ constexpr size_t FIELD_MAX = 80;
 constexpr size_t TEXT_MAX = 127;
 VxrLines* g_source = nullptr;
 
-bool IsLead(uint8_t c) { return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFD); }
-
 // A rounded value kept inside the range of its target, so that a huge or
 // broken number never overflows the conversion.
 int64_t RoundClamped(double v, double lo, double hi) {
@@ -450,15 +448,7 @@ bool LONGSTRING_RTN(std::string& strg, std::string& mojiretu) {
 bool STRING_RTN(std::string& strg, std::string& mojiretu) {
     if (!LONGSTRING_RTN(strg, mojiretu)) return false;
     // Cut at what a text field holds, never inside a two-byte character.
-    if (mojiretu.size() > TEXT_MAX) {
-        size_t i = 0;
-        while (i < mojiretu.size()) {
-            const size_t w = IsLead(static_cast<uint8_t>(mojiretu[i])) ? 2 : 1;
-            if (i + w > TEXT_MAX) break;
-            i += w;
-        }
-        mojiretu.resize(i);
-    }
+    mojiretu.resize(strsrv::CutPoint(mojiretu, TEXT_MAX));
     strg.clear();
     return true;
 }

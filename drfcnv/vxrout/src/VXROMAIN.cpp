@@ -551,18 +551,6 @@ constexpr size_t kLineMax = 255;
 constexpr size_t kPlainFieldMax = 79;
 constexpr size_t kQuotedFieldMax = 127;
 
-// The length of s's longest front of at most n bytes that ends at a
-// character start.
-size_t CutPoint(std::string_view s, size_t n) {
-    size_t cut = 0;
-    while (cut < s.size()) {
-        const size_t len = strsrv::CharLen(s, cut);
-        if (cut + len > n) break;
-        cut += len;
-    }
-    return cut;
-}
-
 }  // namespace
 
 std::string PLAIN_NAME(std::string_view name, const char* record, size_t room) {
@@ -586,7 +574,7 @@ std::string PLAIN_NAME(std::string_view name, const char* record, size_t room) {
     if (changed)
         LogOnce(std::string("VXR: ") + record + ": a name's comma, quote or line end was replaced: " + out);
     if (out.size() > room) {
-        out.resize(CutPoint(out, room));
+        out.resize(strsrv::CutPoint(out, room));
         LogOnce(std::string("VXR: ") + record + ": a name was cut to " + std::to_string(out.size()) +
                 " bytes: " + out);
     }
@@ -614,7 +602,7 @@ void WriteImageLine(const char* key, std::string_view path, const std::string& r
         return;
     }
     DOUT(std::string("VXR: ") + key + ": an image path of " + std::to_string(path.size()) +
-         " bytes does not fit its line: " + std::string(path.substr(0, CutPoint(path, 40))));
+         " bytes does not fit its line: " + std::string(path.substr(0, strsrv::CutPoint(path, 40))));
     OUT.path_refused = true;
 }
 
@@ -638,7 +626,7 @@ void VXR_LINE_END(size_t limit) {
             OUT.cut_logged = true;
             DOUT("VXR: a line longer than " + std::to_string(limit) + " bytes was cut: " + text.substr(0, 40));
         }
-        text.resize(CutPoint(text, limit));
+        text.resize(strsrv::CutPoint(text, limit));
     }
     if (Counted()) {
         ++OUT.lines;
@@ -729,7 +717,7 @@ std::string QUOTED_TEXT(std::string_view text) {
     // What every reader takes of a quoted field; the text is cut rather than
     // its line, which would lose the closing quote and with it the record.
     if (out.size() > kQuotedFieldMax) {
-        out.resize(CutPoint(out, kQuotedFieldMax));
+        out.resize(strsrv::CutPoint(out, kQuotedFieldMax));
         if (!OUT.text_cut_logged) {
             OUT.text_cut_logged = true;
             DOUT("VXR: a text longer than " + std::to_string(kQuotedFieldMax) + " bytes was cut: " + out);

@@ -83,6 +83,9 @@ template <int S>
 char* TruncatedChars(double Object, char* out);
 // Byte length of the character at s[i] under the converter's lead-byte set.
 size_t CharLen(std::string_view s, size_t i);
+// The length of s's longest front of at most n bytes that ends at a
+// character start (CharLen's).
+size_t CutPoint(std::string_view s, size_t n);
 // First occurrence of pat in s starting at a character start, from byte
 // `from` (0-based), or npos.
 size_t FindAtStart(std::string_view s, std::string_view pat, size_t from = 0);
