@@ -91,10 +91,6 @@ const char* CodeName(int32_t code) {
     }
 }
 
-bool IsWindowsPath(const std::string& p) {
-    return sjis::Find(p, '\\') != std::string::npos || (p.size() >= 2 && p[1] == ':');
-}
-
 struct Options {
     bool progress = false;
     bool dwg = false;
@@ -412,7 +408,7 @@ void DescribeDraft(Context& ctx, const std::string& path) {
 int Convert(Context& ctx, const Road& road, const std::string& in, const std::string& out, const Options& o) {
     if (!EnsureHostRoot(ctx)) return 1;
     std::vector<std::string> findings;
-    if (IsWindowsPath(in) && IsWindowsPath(out)) {
+    if (win::IsWindowsForm(in) && win::IsWindowsForm(out)) {
         int32_t rtn = RunExport(ctx, road, in, out, o, &findings);
         if (rtn == kNotRun) return 1;
         PrintResult(ctx, road, rtn, findings);
@@ -427,13 +423,13 @@ int Convert(Context& ctx, const Road& road, const std::string& in, const std::st
     }
     std::string win_in = in, win_out = out;
     std::error_code ec;
-    if (!IsWindowsPath(in)) {
+    if (!win::IsWindowsForm(in)) {
         const fs::path staged = work.path / (std::string("in.") + road.in_ext);
         if (fs::is_regular_file(in, ec)) fs::copy_file(in, staged, ec);
         win_in = staged.string();  // a missing source stays missing: the export says 1103
     }
     const fs::path staged_out = work.path / (std::string("out.") + road.out_ext);
-    if (!IsWindowsPath(out)) win_out = staged_out.string();
+    if (!win::IsWindowsForm(out)) win_out = staged_out.string();
     int32_t rtn = RunExport(ctx, road, win_in, win_out, o, &findings);
     if (rtn == kNotRun) return 1;
     // The log names the staged copies: the user knows the files given.
@@ -441,7 +437,7 @@ int Convert(Context& ctx, const Road& road, const std::string& in, const std::st
         if (f == "file: " + win_in) f = "file: " + in;
         if (f == "file: " + win_out) f = "file: " + out;
     }
-    if (rtn == 0 && !IsWindowsPath(out)) {
+    if (rtn == 0 && !win::IsWindowsForm(out)) {
         fs::copy_file(staged_out, out, fs::copy_options::overwrite_existing, ec);
         if (ec) {
             ctx.err << "karvo convert: cannot write " << out << ": " << ec.message() << "\n";

@@ -14,7 +14,7 @@
 #include "command.h"
 #include "win/files.h"
 #include "win/hostroot.h"
-#include "win/sjis.h"
+#include "win/paths.h"
 
 namespace karvo {
 namespace {
@@ -171,8 +171,7 @@ int ShowRoot(Context& ctx) {
 }  // namespace
 
 std::string WindowsForm(const std::string& arg) {
-    const bool windows = (arg.size() >= 2 && arg[1] == ':') || sjis::Find(arg, '\\') != std::string::npos;
-    return windows ? arg : win::UnmapPath(std::filesystem::absolute(arg));
+    return win::IsWindowsForm(arg) ? arg : win::UnmapPath(std::filesystem::absolute(arg));
 }
 
 fs::path ProgramFolderOfKarvo() {

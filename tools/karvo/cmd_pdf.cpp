@@ -19,6 +19,7 @@
 #include "owl/scripted_user.h"
 #include "win/files.h"
 #include "win/hostroot.h"
+#include "win/paths.h"
 #include "win/runtime.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
@@ -175,9 +176,7 @@ void DrawSample(HDC h, int w, int hgt) {
 int Print(Context& ctx, const Options& o) {
     if (o.out.empty()) return 2;
     win::AdoptStartFolder();
-    const bool windowsForm =
-        sjis::Find(o.out, '\\') != std::string::npos || (o.out.size() > 1 && o.out[1] == ':');
-    const std::string out = windowsForm ? o.out : fs::absolute(o.out).lexically_normal().string();
+    const std::string out = win::IsWindowsForm(o.out) ? o.out : fs::absolute(o.out).lexically_normal().string();
     win::Module pdf("PdfOut");
     auto start =
         pdf.function<int (*)(const char*, unsigned short, unsigned short, DEVMODE**, owl::TPrintDC**)>(

@@ -26,6 +26,7 @@
 #include "sxf/SymbolSheet.h"
 #include "win/hostroot.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/profile.h"
 #include "win/runtime.h"
 #include "win/sjis.h"
@@ -265,8 +266,7 @@ int Symbols(Context& ctx, const std::vector<std::string>& args) {
     // A terminal path (Linux) goes through its Windows form, whose names
     // match without regard to case as the converter's do.
     std::string base = args[0];
-    const bool windows = sjis::Find(base, '\\') != std::string::npos || (base.size() >= 2 && base[1] == ':');
-    if (!windows) base = win::UnmapPath(fs::absolute(base, ec));
+    if (!win::IsWindowsForm(base)) base = win::UnmapPath(fs::absolute(base, ec));
     SymbolSheet cursor;
     if (!OpenSymbolSheet(cursor, base, 0)) {
         ctx.err << "karvo symbols: cannot open " << args[0] << ".idx and " << args[0] << ".dat\n";

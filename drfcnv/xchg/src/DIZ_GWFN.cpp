@@ -13,7 +13,6 @@
 #include "drfcnv/file_srv.h"
 #include "win/files.h"
 #include "win/paths.h"
-#include "win/sjis.h"
 
 namespace fs = std::filesystem;
 
@@ -40,9 +39,7 @@ std::string ConditionFolder() {
 
 void DIZ_GWFN(std::string& name) {
     std::string folder = ConditionFolder();
-    const bool windows =
-        sjis::Find(folder, '\\') != std::string::npos || (folder.size() >= 2 && folder[1] == ':');
-    const char* sep = windows ? "\\" : "/";
+    const char* sep = win::IsWindowsForm(folder) ? "\\" : "/";
     std::error_code ec;
     fs::create_directories(win::MapPath(folder), ec);
     for (int counter = 0;; ++counter) {

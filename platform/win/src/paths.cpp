@@ -314,6 +314,10 @@ std::string LastComponent(std::string_view path) {
     return parts.empty() ? std::string() : parts.back();
 }
 
+bool IsWindowsForm(std::string_view path) {
+    return sjis::Find(path, '\\') != std::string_view::npos || (path.size() >= 2 && path[1] == ':');
+}
+
 size_t LastSeparator(std::string_view path) {
     size_t last = std::string_view::npos;
     for (size_t i = 0; i < path.size(); i += sjis::CharLen(path, i))

@@ -144,6 +144,13 @@ TEST(PathParts, DrivesSlashesAndPathsWithoutAFolder) {
         EXPECT_EQ(win::FileNamePart(c.path), c.name) << c.path;
     }
     EXPECT_EQ(win::LastSeparator("表ソ"), std::string::npos);
+    // The Windows form: a backslash at a character start, or a drive.
+    EXPECT_TRUE(win::IsWindowsForm("C:"));
+    EXPECT_TRUE(win::IsWindowsForm("a\\b"));
+    EXPECT_TRUE(win::IsWindowsForm("\\ソ"));
+    EXPECT_FALSE(win::IsWindowsForm("/tmp/表"));  // its 0x5C is a trail byte
+    EXPECT_FALSE(win::IsWindowsForm("ソ.txt"));
+    EXPECT_FALSE(win::IsWindowsForm(""));
     EXPECT_EQ(win::JoinPath("", "表"), "表");
     EXPECT_EQ(win::JoinPath("A/", "表"), "A/表");
 }

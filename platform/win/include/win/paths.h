@@ -10,6 +10,10 @@
 
 namespace win {
 
+// Whether a path is written in the Windows form: it holds a "\" separator or
+// names a drive ("X:"). Any other path is a Linux path of this machine.
+bool IsWindowsForm(std::string_view path);
+
 // Position of the last "\" or "/" that is a character of its own, or npos.
 size_t LastSeparator(std::string_view path);
 
