@@ -252,12 +252,13 @@ std::string DistinctLayerName(const std::string& name, std::set<std::string>& us
 }
 
 // Two draft layers never share one DXF name, which a reader would take for
-// one layer. A draft layer named DEFPOINTS keeps that name: it is the layer
-// the dimension blocks' definition points lie on, as CAD programs keep it, and
-// a draft read from such a program's file gives it back so. Names the draft gives keep theirs first (the first of two alike keeps it),
-// then the names generated for layers without one, so a name carried through
-// a round trip stays as it is. The one draft layer a reader reads as "0" is
-// the file's layer 0 and is written under that name.
+// one layer. Names the draft gives keep theirs first (the first of two alike
+// keeps it), then the names generated for layers without one, so a name
+// carried through a round trip stays as it is. The one draft layer a reader
+// reads as "0" is the file's layer 0 and is written under that name. A draft
+// layer named DEFPOINTS keeps that name: it is the layer the dimension
+// blocks' definition points lie on, as CAD programs keep it, and a draft read
+// from such a program's file gives it back so.
 void UniqueLayerNames(std::vector<jkn_layr>& layr, const std::vector<bool>& own) {
     std::set<std::string> used;
     for (const bool first : {true, false})

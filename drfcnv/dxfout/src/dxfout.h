@@ -120,9 +120,6 @@ void GETFONTSTYLE(int16_t fontno, std::string& Styl, std::string& Han, std::stri
 // given before and kept for the conversion. No two layers get names a reader
 // takes for one (alike without blanks, tabs or case).
 void GETLAYERGASOUNAME(int16_t layno, std::string& Gasou);
-// The layer of the definition points in dimension blocks: no draft layer is
-// written under a name a reader takes for it.
-inline constexpr char DEFPOINTS_LAYER[] = "DEFPOINTS";
 int16_t GETPENCOLORNO(bool PenMd, int16_t penno);
 void REPSTYLENAME(std::string& Style);
 bool ISTRUETYPEFONTFILE(std::string_view FNAM);
