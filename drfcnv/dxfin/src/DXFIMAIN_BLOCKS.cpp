@@ -73,6 +73,8 @@ bool DXFIN_EXPANSION_OVER(int16_t& RTN) {
 
 bool DXFIN_EXPANSION_WAS_OVER() { return BS.over; }
 
+bool DXFIN_INSERT_VISIT(int16_t& RTN) { return INSERT_ENTITY_VISITED() && DXFIN_EXPANSION_OVER(RTN); }
+
 namespace {
 
 // A real as the converter writes it (REAL_TO_STR, half away from zero,

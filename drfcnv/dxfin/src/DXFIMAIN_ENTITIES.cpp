@@ -119,7 +119,7 @@ void ENTITY_PUT(DBCB& cb, entity_kind entity, int16_t& RTN) {
         const insert_array a = INSERT_ARRAY_GET();
         for (int32_t row = 0; row < a.rows && !DXFIN_STOPPED(); ++row)
             for (int32_t col = 0; col < a.cols && !DXFIN_STOPPED(); ++col) {
-                if (INSERT_ENTITY_VISITED() && DXFIN_EXPANSION_OVER(RTN)) break;
+                if (DXFIN_INSERT_VISIT(RTN)) break;
                 double cx = x, cy = y;
                 INSERT_ARRAY_POINT(a, col, row, rot, cx, cy);
                 // A block drawn before has left its own groups in the buffer.
@@ -300,7 +300,7 @@ void INSERT_BLOCK_PUT(DBCB& cb, const std::string& name, double ins_x, double in
             convert();
             break;
         }
-        if (INSERT_ENTITY_VISITED() && DXFIN_EXPANSION_OVER(RTN)) break;
+        if (DXFIN_INSERT_VISIT(RTN)) break;
         if (n.kind == VERTEX) {
             PARAM_VERTEX_START();
             slots = false;
@@ -374,7 +374,7 @@ void INSERT_AMEASURE_PUT(DBCB& cb, const std::string& name, double ins_x, double
             PARAM_BUFF_PUT(p.no, p.value);
             continue;
         }
-        if (INSERT_ENTITY_VISITED() && DXFIN_EXPANSION_OVER(RTN)) break;
+        if (DXFIN_INSERT_VISIT(RTN)) break;
         if (cur == arc) {
             PARAM_BUFF_PUT_END();
             ARCTODIMCHANGE_SET(true);

@@ -52,10 +52,8 @@ void Append80(std::string& Moji, const std::string& text) {
 // once the INSERTs have visited too many (the conversion then stops with
 // 1202, set into the section's result when it ends).
 bool VisitOver() {
-    if (!INSERT_ENTITY_VISITED()) return false;
     int16_t rtn = 0;
-    DXFIN_EXPANSION_OVER(rtn);
-    return true;
+    return DXFIN_INSERT_VISIT(rtn);
 }
 
 }  // namespace

@@ -849,6 +849,10 @@ int64_t INSERT_VISITS_BUDGET();
 // stopped.
 bool DXFIN_EXPANSION_OVER(int16_t& RTN);
 bool DXFIN_EXPANSION_WAS_OVER();
+// One entity of a block visited (or one copy of an insert made) while an
+// INSERT of the drawing is drawn: true once the visits are past their limit,
+// the first time with RTN 1202, a log entry and the reading stopped.
+bool DXFIN_INSERT_VISIT(int16_t& RTN);
 // The main file's next pair with its two lines as read.
 bool DXF_PAIR_READ_RAW(dxf_pair& pair, std::string& code_line, std::string& value_line);
 
