@@ -146,6 +146,47 @@ TEST_F(ChosenPathTest, AnUnmanagedFolderIsRegisteredOnceAndTheRepairConverges) {
     }
 }
 
+// Main data at "F:\\" that an earlier repair registered twice, each binder
+// again as "F:\\\\BND00n" with a slot of its own: the second numbers are
+// cross-links of the first, the repair removes them, the next one the slots
+// they leave, and the path list is again the healthy one.
+TEST_F(ChosenPathTest, BindersRegisteredTwiceAtADriveRootAreTakenOutAgain) {
+    ASSERT_TRUE(bindervault::BuildTree("F:", DataKind::Main, Fault::None));
+    const std::string mgmt = bindervault::ManagementFolder("F:", DataKind::Main);
+    const std::string healthy = ReadAll(mgmt + "\\bndpath.lst");
+    {
+        TBinderBank bank(mgmt.c_str());
+        TreeCLB tree(nullptr, mgmt.c_str());
+        for (unsigned n = 1; n <= 3; ++n) {
+            ASSERT_EQ(bank.Append(0, Fmt("F:\\\\BND%03u", n).c_str()), n + 3);
+            INFO_B b{};
+            b.number = n + 3;
+            SetInfoName(b.name, sizeof b.name, Fmt("測量%u 修復", n));
+            tree.SetInfo(TCLB{1, 1, n + 3}, b);
+        }
+        ASSERT_TRUE(tree.UpdateInfoEx(0));
+    }
+    TRepairMainData data;
+    ASSERT_TRUE(LoadRepairData(&data, "F:\\"));
+    TRowRecorder l;
+    data.Check(l);
+    ASSERT_EQ(l.rows.size(), 3u);
+    for (unsigned n = 1; n <= 3; ++n) {
+        EXPECT_EQ(l.rows[n - 1][1], Fmt("管理番号：[%05u]", n));
+        EXPECT_EQ(l.rows[n - 1][2], Fmt("管理番号：[%u]とクロスリンクしている", n + 3));
+        EXPECT_EQ(l.rows[n - 1][5], Fmt("F:\\BND%03u", n));
+    }
+    for (int pass = 0; pass < 2 && CanRepair(data); ++pass) {
+        ASSERT_TRUE(data.Repair(l));
+        data.Check(l);
+    }
+    EXPECT_TRUE(l.rows.empty());
+    for (unsigned n = 1; n <= 6; ++n) EXPECT_EQ(data.bank->IsBinder(n) != 0, n <= 3) << n;
+    TRowRecorder ui;
+    ASSERT_TRUE(repairsave::SaveAll(data, true, ui));
+    EXPECT_EQ(ReadAll(mgmt + "\\bndpath.lst"), healthy);
+}
+
 // The host's own main data at a drive root are recognised however the host
 // and the user spell the folder, so their network checks run.
 TEST_F(ChosenPathTest, TheHostsOwnDataAtADriveRootAreLive) {
