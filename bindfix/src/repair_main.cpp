@@ -287,8 +287,7 @@ void TRepairMainData::CheckPathCrossLinks(TRepairListView& list, int mode) {
         for (auto b = std::upper_bound(same.begin(), same.end(), i); b != same.end(); ++b) {
             unsigned j = *b;
             std::string folder_j;
-            if (!IsNumber(j) || !GetBinderDir(j, folder_j) || !win::SamePath(folder_i, folder_j))
-                continue;
+            if (!IsNumber(j) || !GetBinderDir(j, folder_j) || !win::SamePath(folder_i, folder_j)) continue;
             if (mode == 0) {
                 TErrorData row;
                 row.kind = KindCross;

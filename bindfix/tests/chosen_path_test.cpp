@@ -74,7 +74,7 @@ TEST_F(ChosenPathTest, HealthyDataCheckCleanRepairNothingAndSaveTheirFilesUnchan
         EXPECT_EQ(data->smallData, p.kind == DataKind::Small ? 1 : 0);
         // The same folder spelled another way keeps the loaded copy.
         const std::string temp = data->tempRoot;
-        EXPECT_TRUE(data->SetDataPath(p.built + "\\"));
+        EXPECT_TRUE(data->SetDataPath(p.built + "\\\\"));
         EXPECT_EQ(data->tempRoot, temp);
 
         TRowRecorder info;
@@ -122,7 +122,8 @@ TEST_F(ChosenPathTest, AnUnmanagedFolderIsRegisteredOnceAndTheRepairConverges) {
         EXPECT_EQ(l.rows[0][5], In(p.kept, cabinet ? "B_00010" : "BND010"));
         ASSERT_TRUE(data->Repair(l));
         const unsigned n = cabinet ? 10 : 4;
-        const std::string target = Fmt(cabinet ? "管理番号：[%05u] \"測量10\"" : "管理番号：[無] \"測量10\"", n);
+        const std::string target =
+            Fmt(cabinet ? "管理番号：[%05u] \"測量10\"" : "管理番号：[無] \"測量10\"", n);
         EXPECT_EQ(l.rows, (std::vector<std::vector<std::string>>{
                               {target, Fmt("管理番号[%u]に追加登録", n)},
                               {target, Fmt("追加登録した管理番号[%u]をｷｬﾋﾞﾈｯﾄ[01-01-04]に登録", n)}}));

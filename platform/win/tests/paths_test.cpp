@@ -176,7 +176,7 @@ TEST(PathParts, AFolderIsSpelledOneWayWhateverSeparatorsEndOrDoubleIt) {
         {"\\DATA\\", "\\DATA"},
         {"\\\\SERVER\\共有\\", "\\\\SERVER\\共有"},
         {"\\\\\\SERVER", "\\\\SERVER"},
-        {"C:\\成果表\\", "C:\\成果表"},    // 表 ends in 0x5C: its own byte, then the separator
+        {"C:\\成果表\\", "C:\\成果表"},  // 表 ends in 0x5C: its own byte, then the separator
         {"C:\\成果表", "C:\\成果表"},
         {"C:\\ソ\\\\表", "C:\\ソ\\表"},
         {"/tmp//karvo/", "/tmp/karvo"},
@@ -203,7 +203,7 @@ TEST(PathParts, PathsCompareAsTheFileSystemComparesThem) {
         {"C:\\ｿﾌﾄ表", "c:\\ｿﾌﾄ表", true},
         {"C:\\ヂ", "C:\\ア", false},
         {"C:\\表", "C:\\\x95", false},
-        {"E:\\", "E:", false},                // the root, not the current folder of E:
+        {"E:\\", "E:", false},  // the root, not the current folder of E:
         {"C:\\TB\\BND001", "C:\\TB\\BND0010", false},
         {"\\\\SERVER\\A", "\\SERVER\\A", false},  // a network name, not a folder on the drive
     };
