@@ -110,7 +110,11 @@ std::string TooLong(const std::string& what, const std::string& path) {
 
 }  // namespace
 
-bool TRepair::LoadPath(const std::string& path, bool main) {
+bool TRepair::LoadPath(const std::string& given, bool main) {
+    // The folder is spelled one way from here on ("E:\DATA\" as "E:\DATA",
+    // a drive root as "E:\"), so the folders formed from it and those listed
+    // under it agree however the user wrote it.
+    const std::string path = win::NormalizeFolder(given);
     const std::string sub = In(path, "subdata"), sys = In(sub, "karvosys");
     std::string data;
     if (path.empty()) {
@@ -171,7 +175,7 @@ bool TRepair::LoadPath(const std::string& path, bool main) {
     dataFolder = data;
     chosenPath = path;
     tempRoot = root;
-    workFolder = tempRoot + "\\KarvoSys";
+    workFolder = In(tempRoot, "KarvoSys");
     CreateDirectory(workFolder.c_str());
     if (!CopyFolder(*this, dataFolder, workFolder)) {
         RemoveTempRoot();
@@ -182,7 +186,7 @@ bool TRepair::LoadPath(const std::string& path, bool main) {
     }
     // What was loaded is what the copy holds before anything reads it.
     loadedFiles = FileStamps(workFolder);
-    tempLogFolder = tempRoot + "\\Log";
+    tempLogFolder = In(tempRoot, "Log");
     CreateDirectory(tempLogFolder.c_str());
     return true;
 }
@@ -394,10 +398,15 @@ TCLB ParseClbFileName(const std::string& name) {
 }
 
 bool RebasePath(std::string& path, const std::string& parent) {
-    size_t pos = sjis::ReverseFind(path, '\\');
-    if (pos == std::string::npos || pos == 0) return false;
+    // A registered folder written with a separator at its end is the same
+    // folder; its name is the last component before it.
+    const std::string folder = win::NormalizeFolder(path);
+    const size_t pos = win::LastSeparator(folder);
+    if (pos == std::string::npos || pos == 0 || pos + 1 == folder.size()) return false;
     // The whole last component is kept: a cut name would name another folder.
-    path = parent + path.substr(pos);
+    // Joined as every folder under the parent is, so that a parent at a
+    // drive root ("F:\") gives "F:\BND001" and not "F:\\BND001".
+    path = In(parent, folder.substr(pos + 1));
     return true;
 }
 

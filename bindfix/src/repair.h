@@ -152,8 +152,9 @@ public:
     void ReportMissingBinder(TRepairListView& list, unsigned number, const std::string& folder);
 
 protected:
-    // Steps 1 and 3-6 of loading; `main` selects the data kind's test.
-    bool LoadPath(const std::string& path, bool main);
+    // Steps 1 and 3-6 of loading; `main` selects the data kind's test. The
+    // chosen path is kept in its win::NormalizeFolder form.
+    bool LoadPath(const std::string& given, bool main);
     void ClearPaths();
     void RemoveTempRoot();
     // After loading: every binder folder the checks will look at (those the
@@ -195,6 +196,8 @@ unsigned CountBinderFolders(const TRepair& data);
 // The binder folders directly under the chosen path, in listing order.
 std::vector<std::string> BinderFolders(const std::string& chosen);
 TCLB ParseClbFileName(const std::string& name);
+// The last component of a registered folder path, joined to `parent`; false,
+// with the path unchanged, when the path has no name after a separator.
 bool RebasePath(std::string& path, const std::string& parent);
 bool NameMatches(const std::string& binder, const std::string& tree);
 bool CopyFolder(TRepair& data, const std::string& source, const std::string& target);

@@ -7,7 +7,7 @@
 
 #include "repair_kinds.h"
 #include "win/files.h"
-#include "win/sjis.h"
+#include "win/paths.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ void ShowInfoRows(TRepair& data, TRepairListView& list, const std::vector<unsign
         cells[6] = folder;
         SYSTEMTIME t{};
         if (GetEntryTime(folder, t)) cells[7] = DateOf(t, false);
-        if ((!main || !folder.empty()) && GetEntryTime(folder + "\\info\\binder.inf", t))
+        if ((!main || !folder.empty()) && GetEntryTime(In(In(folder, "info"), "binder.inf"), t))
             cells[8] = DateOf(t, true);
         if (main && has_dir && locks(n) != 0) cells[10] = Fmt("%u", static_cast<unsigned>(locks(n)));
         list.AppendRow(cells);
@@ -207,10 +207,10 @@ TRepairOutCabinet::TRepairOutCabinet() = default;
 TRepairOutCabinet::~TRepairOutCabinet() = default;
 
 bool TRepairOutCabinet::SetDataPath(const std::string& path) {
-    if (!path.empty() && !chosenPath.empty() && sjis::EqualsNoCase(path, chosenPath)) return true;
+    if (!path.empty() && !chosenPath.empty() && win::SamePath(path, chosenPath)) return true;
     if (!LoadPath(path, false)) return false;
     VerifyWorkFiles(*this, "Binder.DFF", kNumberRecordSize);
-    if (!ReadRecordFile(managementFile, workFolder + "\\Binder.DFF", kNumberRecordSize) ||
+    if (!ReadRecordFile(managementFile, In(workFolder, "Binder.DFF"), kNumberRecordSize) ||
         !managementFile.data) {
         // No usable number file: start an empty one, so that folders can be
         // registered again under their own numbers.
@@ -222,7 +222,7 @@ bool TRepairOutCabinet::SetDataPath(const std::string& path) {
 }
 
 bool TRepairOutCabinet::GetBinderDir(unsigned number, std::string& out) {
-    out = chosenPath + Fmt("\\B_%05u", number);
+    out = In(chosenPath, Fmt("B_%05u", number));
     return true;
 }
 
@@ -248,15 +248,14 @@ unsigned short TRepairOutCabinet::AllocateNumber() {
 void TRepairOutCabinet::FreeNumber(unsigned short number) { managementFile.empty(number); }
 
 bool TRepairOutCabinet::WriteManagementFile() {
-    return WriteRecordFile(managementFile, workFolder + "\\Binder.DFF");
+    return WriteRecordFile(managementFile, In(workFolder, "Binder.DFF"));
 }
 
 namespace {
 
 // The number a cabinet's folder name "B_nnnnn" carries; 0 for another name.
 unsigned NumberOfFolderName(const std::string& folder) {
-    size_t slash = sjis::ReverseFind(folder, '\\');
-    std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    const std::string_view name = win::FileNamePart(folder);
     if (name.size() != 7 || (name[0] != 'B' && name[0] != 'b') || name[1] != '_') return 0;
     unsigned n = 0;
     for (size_t i = 2; i < 7; ++i) {
@@ -275,7 +274,7 @@ unsigned NumberOfFolderName(const std::string& folder) {
 unsigned TRepairOutCabinet::FolderNumber(const std::string& folder) {
     const unsigned n = NumberOfFolderName(folder);
     std::string dir;
-    return InUse(n) && GetBinderDir(n, dir) && sjis::EqualsNoCase(dir, folder) ? n : 0;
+    return InUse(n) && GetBinderDir(n, dir) && win::SamePath(dir, folder) ? n : 0;
 }
 
 // A folder can only be registered under the number its name carries, and only

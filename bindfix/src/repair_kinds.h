@@ -67,8 +67,8 @@ public:
 private:
     std::vector<unsigned> Numbers() const;
     bool IsNumber(unsigned n) const;
-    // Each binder folder's first management number, keyed by the folder in
-    // upper case; a pass builds it once and looks every folder up in it.
+    // Each binder folder's first management number, keyed by the folder's
+    // win::PathKey; a pass builds it once and looks every folder up in it.
     using FolderIndex = std::unordered_map<std::string, unsigned>;
     FolderIndex FolderNumbers();
     static unsigned FolderNumber(const FolderIndex& index, const std::string& folder);

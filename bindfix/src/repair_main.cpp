@@ -8,6 +8,7 @@
 #include "hostenv/hostenv.h"
 #include "repair_kinds.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/runtime.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
@@ -16,15 +17,9 @@ namespace {
 
 // The extension of the last component, with its dot ("" when none).
 std::string Extension(const std::string& path) {
-    size_t slash = sjis::ReverseFind(path, '\\');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string_view name = win::FileNamePart(path);
     size_t dot = sjis::ReverseFind(name, '.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
-std::string LastComponent(const std::string& path) {
-    size_t slash = sjis::ReverseFind(path, '\\');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return dot == std::string::npos ? std::string() : std::string(name.substr(dot));
 }
 
 }  // namespace
@@ -57,12 +52,12 @@ TRepairMainData::~TRepairMainData() {
 }
 
 bool TRepairMainData::SetDataPath(const std::string& path) {
-    if (!path.empty() && !chosenPath.empty() && sjis::EqualsNoCase(path, chosenPath)) return true;
+    if (!path.empty() && !chosenPath.empty() && win::SamePath(path, chosenPath)) return true;
     delete bank;
     bank = nullptr;
     live = 0;
     if (!LoadPath(path, true)) return false;
-    const std::string ext = sjis::UpperAscii(Extension(path));
+    const std::string ext = sjis::UpperAscii(Extension(chosenPath));
     smallData = ext == ".CP1" || ext == ".SP1" ? 1 : 0;
     VerifyWorkFiles(*this, "binder.bnk", TBinderBank::kRecordSize);
     bank = new TBinderBank(workFolder.c_str());
@@ -72,7 +67,7 @@ bool TRepairMainData::SetDataPath(const std::string& path) {
         return false;
     }
     const std::string host = HostMainDataFolder();
-    live = !host.empty() && sjis::EqualsNoCase(path, host) ? 1 : 0;
+    live = !host.empty() && win::SamePath(chosenPath, host) ? 1 : 0;
     lanChecker = TLanChecker();
     if (live) lanChecker.StartCheck();
     checkDone = 0;
@@ -124,11 +119,13 @@ unsigned short TRepairMainData::RegisterFolder(const std::string& folder) {
         std::string first;
         for (unsigned n : Numbers())
             if (bank->GetPath(n, first)) break;
-        size_t slash = first.empty() ? std::string::npos : sjis::ReverseFind(first, '\\');
+        // The folder holding the first binder, as RebasePath reads that path.
+        first = win::NormalizeFolder(first);
+        const size_t slash = win::LastSeparator(first);
         if (slash == std::string::npos) return 0;
-        std::string name = LastComponent(folder);
+        const std::string_view name = win::FileNamePart(folder);
         if (name.empty()) return 0;
-        path = first.substr(0, slash + 1) + name;
+        path = In(first.substr(0, slash + 1), std::string(name));
     }
     const unsigned n = bank->Append(0, nullptr);
     if (n == 0) return 0;
@@ -154,21 +151,21 @@ std::string TRepairMainData::RepairNetwork(TRepairListView* parent) {
     return text;
 }
 
-// Folders compare ignoring the case of their single-byte letters, which is
-// equality of their UpperAscii forms. One walk of the numbers per pass: a
+// Folders compare as the file system compares them, which is equality of
+// their win::PathKey forms. One walk of the numbers per pass: a
 // search among all numbers for each folder would grow with the square of the
 // binders.
 TRepairMainData::FolderIndex TRepairMainData::FolderNumbers() {
     FolderIndex index;
     for (unsigned n : Numbers()) {
         std::string dir;
-        if (GetBinderDir(n, dir)) index.emplace(sjis::UpperAscii(dir), n);  // the first number stays
+        if (GetBinderDir(n, dir)) index.emplace(win::PathKey(dir), n);  // the first number stays
     }
     return index;
 }
 
 unsigned TRepairMainData::FolderNumber(const FolderIndex& index, const std::string& folder) {
-    const auto found = index.find(sjis::UpperAscii(folder));
+    const auto found = index.find(win::PathKey(folder));
     return found == index.end() ? 0 : found->second;
 }
 
@@ -182,8 +179,8 @@ void TRepairMainData::ShowInfo(TRepairListView& list) {
 
 void TRepairMainData::CheckManagementFiles(TRepairListView& list, int mode) {
     DB_RFAF bnk;
-    ReadRecordFile(bnk, workFolder + "\\binder.bnk", TBinderBank::kRecordSize);
-    const std::string list_file = workFolder + "\\bndpath.lst", tmp = workFolder + "\\bndpath.tmp";
+    ReadRecordFile(bnk, In(workFolder, "binder.bnk"), TBinderBank::kRecordSize);
+    const std::string list_file = In(workFolder, "bndpath.lst"), tmp = In(workFolder, "bndpath.tmp");
     if (CopyFile(list_file.c_str(), tmp.c_str(), FALSE)) {
         std::string bytes;
         win::ReadWholeFile(tmp, bytes);
@@ -280,18 +277,17 @@ void TRepairMainData::CheckPathCrossLinks(TRepairListView& list, int mode) {
     std::unordered_map<std::string, std::vector<unsigned>> of_folder;
     for (unsigned n : numbers) {
         std::string dir;
-        if (GetBinderDir(n, dir)) of_folder[sjis::UpperAscii(dir)].push_back(n);
+        if (GetBinderDir(n, dir)) of_folder[win::PathKey(dir)].push_back(n);
     }
     for (unsigned i : numbers) {
         std::string folder_i;
         if (!IsNumber(i) || !GetBinderDir(i, folder_i)) continue;
         list.ShowStatus(folder_i);
-        const std::vector<unsigned>& same = of_folder[sjis::UpperAscii(folder_i)];
+        const std::vector<unsigned>& same = of_folder[win::PathKey(folder_i)];
         for (auto b = std::upper_bound(same.begin(), same.end(), i); b != same.end(); ++b) {
             unsigned j = *b;
             std::string folder_j;
-            if (!IsNumber(j) || !GetBinderDir(j, folder_j) || !sjis::EqualsNoCase(folder_i, folder_j))
-                continue;
+            if (!IsNumber(j) || !GetBinderDir(j, folder_j) || !win::SamePath(folder_i, folder_j)) continue;
             if (mode == 0) {
                 TErrorData row;
                 row.kind = KindCross;
@@ -430,7 +426,7 @@ void TRepairMainData::ReregisterFolders(TRepairListView& list) {
         }
         // A later folder of the same name but for case is this number's.
         std::string dir;
-        if (GetBinderDir(n, dir)) numbers.emplace(sjis::UpperAscii(dir), n);
+        if (GetBinderDir(n, dir)) numbers.emplace(win::PathKey(dir), n);
         row.content = Fmt("管理番号[%hu]に追加登録", n);
         AddRepairRow(list, row);
         TCLB slot = place(n, false);

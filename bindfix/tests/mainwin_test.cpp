@@ -277,6 +277,33 @@ TEST_F(MainWinTest, ResizingKeepsTheStatusLineAtTheBottomAndTheResultsAboveIt) {
     }
 }
 
+// Main data at the root of drive F, chosen as the folder chooser returns a
+// root ("F:\\"): the management list names each binder's folder once
+// spelled, the check finds nothing, the repair stays disabled, and the save
+// writes the logs beside the data and leaves the data as they were.
+TEST_F(MainWinTest, DataChosenAtADriveRootCheckCleanAndTheSaveKeepsThem) {
+    ASSERT_TRUE(bindervault::BuildTree("F:", bindervault::DataKind::Main, bindervault::Fault::None));
+    const std::string data = "F:\\subdata\\karvosys", logs = "F:\\Repair\\20260304";
+    const auto original = Files(data);
+    owl::ScriptedUser().AnswerFolderDialog("F:\\");
+    owl::ScriptedUser().AnswerMessageBox(IDYES, "確認");
+    Act({Press(IDC_CHOOSE), Press(IDC_SHOWINFO), Press(IDOK), Press(IDC_SAVE)});
+
+    ASSERT_NE(Dlg().Data(), nullptr);
+    EXPECT_EQ(Text(IDC_PATH), "F:\\");
+    EXPECT_EQ(Text(IDC_STATUS), "結果：異常なし");
+    EXPECT_FALSE(Enabled(IDC_REPAIR));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "確認|修復した管理データまたはログを保存しますか？\n\nログ保存先：\n" + logs});
+    EXPECT_EQ(Files(data), original);
+    EXPECT_NE(ReadAll(logs + "\\LOG.TXT").find("    結果：異常なし\r\n"), std::string::npos);
+    const std::string blist = ReadAll(logs + "\\BLIST.TXT");
+    for (const char* folder : {"\"F:\\BND001\"", "\"F:\\BND002\"", "\"F:\\BND003\""})
+        EXPECT_NE(blist.find(folder), std::string::npos) << folder;
+    EXPECT_EQ(blist.find("F:\\\\"), std::string::npos);
+    EXPECT_NE(blist.find("<管理バインダー数：3>  <実体バインダー数：3>"), std::string::npos);
+}
+
 TEST_F(MainWinTest, AFolderWithoutDataIsRefusedAndAMissingFolderIsAskedAgain) {
     ASSERT_TRUE(CreateDirectory("C:\\EMPTY"));
     owl::ScriptedUser().AnswerFolderDialog("C:\\NOWHERE");

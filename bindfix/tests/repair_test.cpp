@@ -18,6 +18,7 @@
 #include "repair_kinds.h"
 #include "win/files.h"
 #include "win/sjis.h"
+#include "win/winapi.h"
 
 using bindervault::DataKind;
 using bindervault::Fault;
@@ -910,6 +911,31 @@ TEST(RepairRoutines, RebasePathKeepsTheWholeName) {
     std::string dbcs = "C:\\A\\表";  // 表 is 0x95 0x5C in CP932
     ASSERT_TRUE(RebasePath(dbcs, "E:"));
     EXPECT_EQ(dbcs, "E:\\表");
+}
+
+// The folder under a new parent is joined as the listing joins the folders
+// it finds there: a drive root chosen as "F:\" gives "F:\BND001", not
+// "F:\\BND001"; a registered folder written with a separator at its end or
+// with "/" is the same folder.
+TEST(RepairRoutines, RebasePathJoinsAsTheListingDoes) {
+    struct Case {
+        const char* path;
+        const char* parent;
+        const char* result;  // null: refused, the path unchanged
+    } cases[] = {
+        {"D:\\OLD\\BND001", "F:\\", "F:\\BND001"},
+        {"F:\\BND001", "F:\\", "F:\\BND001"},
+        {"D:\\OLD\\BND001\\", "C:\\NEW", "C:\\NEW\\BND001"},
+        {"D:/OLD/BND001", "C:\\NEW", "C:\\NEW\\BND001"},
+        {"D:\\OLD\\成果表\\", "E:\\", "E:\\成果表"},
+        {"D:\\", "C:\\NEW", nullptr},
+        {"\\BND001", "C:\\NEW", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string p = c.path;
+        EXPECT_EQ(RebasePath(p, c.parent), c.result != nullptr) << c.path;
+        EXPECT_EQ(p, c.result ? c.result : c.path) << c.path;
+    }
 }
 
 class SlotTest : public ::testing::Test {

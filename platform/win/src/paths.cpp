@@ -345,6 +345,48 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     return out;
 }
 
+std::string NormalizeFolder(std::string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    size_t i = 0;
+    // The root's separators stay: one after a drive or at the start, two at
+    // the start of a network name ("\\SERVER\SHARE").
+    bool last_sep = false;  // the last character written is a separator
+    if (HasDrive(path)) {
+        out.append(path.substr(0, 2));
+        i = 2;
+    } else if (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) {
+        out.append(path.substr(0, 2));
+        i = 2;
+        last_sep = true;
+    }
+    size_t named = 0;  // the size of `out` up to the last name written
+    while (i < path.size()) {
+        const size_t n = sjis::CharLen(path, i);
+        if (n == 1 && IsSep(path[i])) {
+            if (!last_sep) out += path[i];
+            last_sep = true;
+        } else {
+            out.append(path.substr(i, n));
+            named = out.size();
+            last_sep = false;
+        }
+        i += n;
+    }
+    // A separator after a name ends the folder, not the root: dropped.
+    if (named != 0 && last_sep) out.resize(named);
+    return out;
+}
+
+std::string PathKey(std::string_view path) {
+    std::string key = sjis::UpperAscii(NormalizeFolder(path));
+    for (size_t i = 0; i < key.size(); i += sjis::CharLen(key, i))
+        if (key[i] == '/') key[i] = '\\';
+    return key;
+}
+
+bool SamePath(std::string_view a, std::string_view b) { return PathKey(a) == PathKey(b); }
+
 }  // namespace win
 
 DWORD GetCurrentDirectory(DWORD size, LPSTR buf) {

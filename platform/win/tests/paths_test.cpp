@@ -155,6 +155,66 @@ TEST(PathParts, DrivesSlashesAndPathsWithoutAFolder) {
     EXPECT_EQ(win::JoinPath("A/", "表"), "A/表");
 }
 
+// A folder chosen at a drive root ("E:\\", as a folder chooser returns it) or
+// typed with a separator at its end is the same folder as without it; the
+// root keeps its own separator, and a 0x5C trail byte is no separator.
+TEST(PathParts, AFolderIsSpelledOneWayWhateverSeparatorsEndOrDoubleIt) {
+    struct Case {
+        const char* path;
+        const char* normal;
+    } cases[] = {
+        {"E:\\", "E:\\"},
+        {"E:\\\\", "E:\\"},
+        {"E:/", "E:/"},
+        {"E:", "E:"},
+        {"E:\\DATA", "E:\\DATA"},
+        {"E:\\DATA\\", "E:\\DATA"},
+        {"E:\\\\DATA\\\\SUB\\\\", "E:\\DATA\\SUB"},
+        {"E:/DATA//SUB/", "E:/DATA/SUB"},
+        {"E:DATA\\", "E:DATA"},
+        {"\\", "\\"},
+        {"\\DATA\\", "\\DATA"},
+        {"\\\\SERVER\\共有\\", "\\\\SERVER\\共有"},
+        {"\\\\\\SERVER", "\\\\SERVER"},
+        {"C:\\成果表\\", "C:\\成果表"},  // 表 ends in 0x5C: its own byte, then the separator
+        {"C:\\成果表", "C:\\成果表"},
+        {"C:\\ソ\\\\表", "C:\\ソ\\表"},
+        {"/tmp//karvo/", "/tmp/karvo"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(win::NormalizeFolder(c.path), c.normal) << c.path;
+}
+
+// Paths compare as the file system compares them: single-byte letters
+// without case, "/" as "\\", doubled and ending separators as one; double-byte
+// characters byte for byte ("ヂ" 0x83 0x61 is not "ア" 0x83 0x41).
+TEST(PathParts, PathsCompareAsTheFileSystemComparesThem) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"E:\\B_00001", "E:\\\\B_00001", true},
+        {"F:\\BND001", "f:\\bnd001", true},
+        {"C:\\TB\\BND001", "C:/TB//BND001/", true},
+        {"C:\\TB\\", "c:\\tb", true},
+        {"E:\\", "e:/", true},
+        {"C:\\成果表", "C:\\成果表\\", true},
+        {"C:\\ｿﾌﾄ表", "c:\\ｿﾌﾄ表", true},
+        {"C:\\ヂ", "C:\\ア", false},
+        {"C:\\表", "C:\\\x95", false},
+        {"E:\\", "E:", false},  // the root, not the current folder of E:
+        {"C:\\TB\\BND001", "C:\\TB\\BND0010", false},
+        {"\\\\SERVER\\A", "\\SERVER\\A", false},  // a network name, not a folder on the drive
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(win::SamePath(c.a, c.b), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(win::SamePath(c.b, c.a), c.same) << c.b << " / " << c.a;
+        EXPECT_EQ(win::PathKey(c.a) == win::PathKey(c.b), c.same) << c.a;
+    }
+    EXPECT_EQ(win::PathKey("e:/Data//表/"), "E:\\DATA\\表");
+}
+
 TEST_F(Paths, DoubleByteTrailBytesAreNotFoldedAsLetters) {
     // "ヂ" is 0x83 0x61 and "ア" 0x83 0x41: equal if the trail byte were case-folded.
     ASSERT_EQ(std::string("ヂ"), "\x83\x61");

@@ -33,4 +33,24 @@ std::string_view FolderPart(std::string_view path);
 // separator, and the name.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+// A folder spelled one way: each run of separators written as its first
+// separator (a leading "\\" of a network name kept whole), and the separator
+// at the end dropped unless it is the root's own. "E:\DATA\" and
+// "E:\\DATA" give "E:\DATA"; "E:\" and "\" stay as they are; "E:" (the
+// current folder of drive E) stays "E:". Separators count only at character
+// starts, so a name ending in "表" keeps its 0x5C trail byte.
+std::string NormalizeFolder(std::string_view path);
+
+// The form in which paths compare as the file system compares them: the
+// NormalizeFolder form with every separator written "\" and single-byte
+// letters in upper case (double-byte characters, trail bytes included, as
+// they are). "e:/data/" and "E:\DATA" have one key. Nothing is looked up:
+// "." and ".." and a relative path against the current folder are not
+// resolved.
+std::string PathKey(std::string_view path);
+
+// Whether two paths name the same file or folder as far as their spelling
+// tells: equal keys.
+bool SamePath(std::string_view a, std::string_view b);
+
 }  // namespace win
