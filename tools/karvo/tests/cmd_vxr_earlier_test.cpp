@@ -14,14 +14,6 @@ namespace {
 
 class KarvoVxrEarlier : public KarvoRun {};
 
-std::string WithoutLayLines(const std::string& bytes) {
-    std::istringstream in(bytes);
-    std::string line, out;
-    while (std::getline(in, line))
-        if (line.rfind("LAY,", 0) != 0) out += line + "\n";
-    return out;
-}
-
 bool ReadFile(const std::filesystem::path& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream all;
@@ -71,10 +63,8 @@ TEST_F(KarvoVxrEarlier, SampleWritesThroughVxrLibAndCopiesThroughBothLibraries) 
         }
         ASSERT_EQ(Run({"vxr", "copy", in, "copy1.vxr", "--lib", lib}), 0);
         EXPECT_NE(out_.find("result 1 (VxrError 0)"), std::string::npos) << out_;
-        // A copy of the copy is the same file. vxrlib writes the layer
-        // frame from the page window the reader set up, whose angle does not
-        // come back the same: there the LAY lines are left out of the
-        // comparison.
+        // A copy of the copy is the same file, its layer frame included: the
+        // page the reader set up from it is the page the writer writes.
         ASSERT_EQ(Run({"vxr", "copy", "copy1.vxr", "copy2.vxr", "--lib", lib}), 0);
         std::string a, b;
         ASSERT_TRUE(ReadFile(root_.path() / "work" / "copy1.vxr", a));
@@ -85,10 +75,6 @@ TEST_F(KarvoVxrEarlier, SampleWritesThroughVxrLibAndCopiesThroughBothLibraries) 
         if (std::string(lib) == "VxrFile") {
             EXPECT_NE(a.find("\r\nSYMBS,"), std::string::npos);
             EXPECT_NE(a.find("\r\nSYMB,1,"), std::string::npos);
-        }
-        if (std::string(lib) == "vxrlib") {
-            a = WithoutLayLines(a);
-            b = WithoutLayLines(b);
         }
         EXPECT_EQ(a, b);
     }
