@@ -8,9 +8,9 @@
 // [--mode N] [--clip]` writes the sample drawing through VXR102WRITEFILE (with
 // --lib VxrFile through VxrWriteFile, with --lib vxrlib through VxrWrite,
 // --budget BYTES giving each volume a fixed budget);
-// `karvo vxr copy IN OUT [--mode N] [--lib L]` reads a VXR file into a
-// drawing and writes it back (with --lib VxrFile or vxrlib through that
-// library's reader and writer). The demo steps read the bundled sample and write the sample
+// `karvo vxr copy IN OUT [--mode N] [--lib L]` reads a VXR file into the
+// page of a drawing and writes it back with that page's matrix and paper
+// (with --lib VxrFile or vxrlib through that library's reader and writer). The demo steps read the bundled sample and write the sample
 // drawing in modes 0 and 2, reading each file back. Files read are never
 // changed; OUT is replaced only by a complete file. A demo step writes the
 // figures sample through the earlier writers and reads each file back
