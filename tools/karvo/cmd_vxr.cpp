@@ -8,9 +8,9 @@
 // [--mode N] [--clip]` writes the sample drawing through VXR102WRITEFILE (with
 // --lib VxrFile through VxrWriteFile, with --lib vxrlib through VxrWrite,
 // --budget BYTES giving each volume a fixed budget);
-// `karvo vxr copy IN OUT [--mode N] [--lib L]` reads a VXR file into a
-// drawing and writes it back (with --lib VxrFile or vxrlib through that
-// library's reader and writer). The demo steps read the bundled sample and write the sample
+// `karvo vxr copy IN OUT [--mode N] [--lib L]` reads a VXR file into the
+// page of a drawing and writes it back with that page's matrix and paper
+// (with --lib VxrFile or vxrlib through that library's reader and writer). The demo steps read the bundled sample and write the sample
 // drawing in modes 0 and 2, reading each file back. Files read are never
 // changed; OUT is replaced only by a complete file. A demo step writes the
 // figures sample through the earlier writers and reads each file back
@@ -74,8 +74,38 @@ constexpr const char* kUsage =
     "         (vxrlib writes as VxrWrite does: never clipped)\n"
     "       karvo vxr copy IN OUT [--mode N] [--lib Vxr102|VxrFile|vxrlib]\n";
 
-// The output rectangle of the sample drawing and of copies.
+// The output rectangle of the sample drawing.
 const RECTX kOutRect(0, 0, 400, 280);
+
+// Where a write puts a drawing: the output rectangle (the paper) and the
+// matrix from drawing to paper coordinates, which the writers take as both
+// their output and their paper matrix.
+struct OutPage {
+    RECTX rect = kOutRect;
+    MTRX mtrx;
+};
+
+// The current page of `z` as the host writes it: the page window's paper
+// area and page matrix, which a read set up from the file's ZUMEN and LAY
+// records.
+OutPage PageOf(ZUMEN& z) {
+    const XPSW* psw = z.GetXPSW();
+    return {psw->GetPAreaMax(), psw->PageMtrx()};
+}
+
+// The figures of `z` that a write of its current page would leave out:
+// those of blocks that lie on another page.
+size_t OffPage(ZUMEN& z) {
+    const DEM* dem = z.GetDEM();
+    const uint16_t page = static_cast<uint16_t>(z.GetXPSW()->Page() + 1);
+    size_t n = 0;
+    for (size_t i = 1; i <= dem->BlockCount(); ++i) {
+        const DEMBLOCK* b = dem->Block(static_cast<uint16_t>(i));
+        if (!b || b->deleted || b->undo_deleted || b->referee || b->page == page) continue;
+        for (const DEMELM& e : b->elems) n += !e.deleted;
+    }
+    return n;
+}
 
 constexpr const char* kDemoFolder = "C:\\VXR";
 constexpr const char* kDemoFile = "C:\\VXR\\SAMPLE.VXR";
@@ -171,7 +201,7 @@ void CopyImagesBeside(const fs::path& original, const fs::path& work) {
 // afterwards. Returns the export's result, or -1 when the library or its
 // export is missing.
 int WriteThroughExport(Context& ctx, ZUMEN& z, const std::string& windows_path, int mode, bool clip,
-                       std::string& message, const char* image_folder = nullptr) {
+                       std::string& message, const OutPage& page = {}, const char* image_folder = nullptr) {
     win::Module lib("Vxr102");
     auto write = lib.function<WriteFileFn>("VXR102WRITEFILE");
     if (write == nullptr) {
@@ -187,8 +217,8 @@ int WriteThroughExport(Context& ctx, ZUMEN& z, const std::string& windows_path, 
         ctx.err << "karvo vxr: cannot store the write conditions in " << VXRJKN_READ::StoreFile() << "\n";
         return -1;
     }
-    RECTX rect = kOutRect;
-    MTRX out, paper;
+    RECTX rect = page.rect;
+    MTRX out = page.mtrx, paper = page.mtrx;
     char msg[128] = {};  // the longest message is some 50 bytes
     int rc = write(&z, 1, rect, out, paper, image_folder, mode, msg);
     message = msg;
@@ -351,8 +381,8 @@ bool Options(const std::vector<std::string>& args, size_t first, bool allow_clip
     return true;
 }
 
-// Writes `z` into the work folder and delivers it to `out`.
-int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip) {
+// Writes `z` on `page` into the work folder and delivers it to `out`.
+int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip, const OutPage& page = {}) {
     WorkFolder work("vxr");
     if (work.path.empty()) {
         ctx.err << "karvo vxr: cannot make a work folder\n";
@@ -363,7 +393,7 @@ int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip)
     // Images go straight next to the output, where its PIMG records name them.
     std::error_code ec;
     const std::string beside = fs::absolute(fs::path(out), ec).parent_path().string();
-    const int rc = WriteThroughExport(ctx, z, file.string(), mode, clip, message, beside.c_str());
+    const int rc = WriteThroughExport(ctx, z, file.string(), mode, clip, message, page, beside.c_str());
     if (rc < 0) return 1;
     ctx.out << out << ": written in mode " << mode << (clip ? " with clipping" : "") << ": result " << rc << " ("
             << sjis::ToUtf8(message) << "), " << z.GetDEM()->ElementCount() << " elements, " << CountLines(file)
@@ -376,10 +406,12 @@ int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip)
     return 0;
 }
 
-// Writes `z` to the terminal path `out` through VxrWriteFile of VxrFile, with
-// a fixed byte budget per volume when `budget` is not negative (continuation
-// volumes land beside OUT; the next-volume questions go to the user).
-int WriteThroughVxrFile(Context& ctx, ZUMEN& z, const std::string& out, bool clip, long long budget) {
+// Writes `z` on `page` to the terminal path `out` through VxrWriteFile of
+// VxrFile, with a fixed byte budget per volume when `budget` is not negative
+// (continuation volumes land beside OUT; the next-volume questions go to the
+// user).
+int WriteThroughVxrFile(Context& ctx, ZUMEN& z, const std::string& out, bool clip, long long budget,
+                        const OutPage& page) {
     win::Module lib("VxrFile");
     auto write = lib.function<VxrWriteFileFn>("VxrWriteFile");
     auto error = lib.function<VxrErrorFn>("VxrError");
@@ -399,10 +431,10 @@ int WriteThroughVxrFile(Context& ctx, ZUMEN& z, const std::string& out, bool cli
         ctx.err << "karvo vxr: cannot store the write conditions in " << VXRJKN_READ::StoreFile() << "\n";
         return 1;
     }
-    RECTX rect = kOutRect;
-    MTRX page, paper;
+    RECTX rect = page.rect;
+    MTRX page_mtrx = page.mtrx, paper = page.mtrx;
     set_budget(budget);
-    const int rc = write(&z, 1, rect, page, paper);
+    const int rc = write(&z, 1, rect, page_mtrx, paper);
     set_budget(-1);
     previous.Save();
     ctx.out << out << ": written through VxrFile" << (clip ? " with clipping" : "") << ": result " << rc
@@ -436,10 +468,12 @@ int WriteThroughVxrLib(Context& ctx, ZUMEN& z, const std::string& out, long long
     return rc == 1 ? 0 : 1;
 }
 
+// vxrlib's VxrWrite takes the page window's area and matrix itself; VxrFile
+// writes on `page`.
 int WriteThroughEarlier(Context& ctx, const std::string& library, ZUMEN& z, const std::string& out, bool clip,
-                        long long budget) {
+                        long long budget, const OutPage& page = {}) {
     return library == "vxrlib" ? WriteThroughVxrLib(ctx, z, out, budget)
-                               : WriteThroughVxrFile(ctx, z, out, clip, budget);
+                               : WriteThroughVxrFile(ctx, z, out, clip, budget, page);
 }
 
 int Write(Context& ctx, const std::vector<std::string>& given) {
@@ -503,29 +537,41 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         ctx.err << "karvo vxr: cannot read " << args[1] << "\n";
         return 1;
     }
+    // Read into the current page, as the host reads, and written again with
+    // that page's matrix and paper, so every figure keeps its place.
     auto z = ZUMEN::Make(1);
+    z->GetDEM()->Cur().page = static_cast<uint16_t>(z->GetXPSW()->Page() + 1);
     std::string message;
+    int rc;
     if (library != "Vxr102") {
-        // Read into the current page, as the host reads, and written again
-        // through the same earlier library (0: failed).
-        z->GetDEM()->Cur().page = static_cast<uint16_t>(z->GetXPSW()->Page() + 1);
         // The host's symbol bank, which the sample the copy starts from was
         // written with: its symbols and plot marks come back as references.
         AddSampleSymbolBank(*z);
         // Read into the symbol group, whose placed symbols the 1.01 writer
         // writes out again as patterns.
         if (library == "VxrFile") z->GetDEM()->Cur().group = 152;
-        const int rc = ReadThroughEarlier(ctx, library, copy.string(), 1, *z, message);
+        // The earlier generations answer 0 for a failed read.
+        rc = ReadThroughEarlier(ctx, library, copy.string(), 1, *z, message);
         if (rc < 0) return 1;
         PrintSummary(ctx, args[1] + " (" + library + ")", rc, message, *z);
         if (rc == 0) return 1;
-        return WriteThroughEarlier(ctx, library, *z, args[2], false, -1);
+    } else {
+        rc = ReadThroughExport(ctx, copy.string(), mode, *z, message);
+        if (rc < 0) return 1;
+        PrintSummary(ctx, args[1], rc, message, *z);
+        if (rc != 0) return 1;
     }
-    const int rc = ReadThroughExport(ctx, copy.string(), mode, *z, message);
-    if (rc < 0) return 1;
-    PrintSummary(ctx, args[1], rc, message, *z);
-    if (rc != 0) return 1;
-    return WriteTo(ctx, *z, args[2], mode, false);
+    // A figure off the page written would be missing from the copy: such a
+    // copy is not made.
+    if (const size_t off = OffPage(*z)) {
+        ctx.out << "vxr: left out: " << off << " figures that lie on another page than the one written\n";
+        ctx.err << "karvo vxr: " << args[2] << " is not written: the copy would leave out " << off
+                << " figures\n";
+        return 1;
+    }
+    const OutPage page = PageOf(*z);
+    if (library != "Vxr102") return WriteThroughEarlier(ctx, library, *z, args[2], false, -1, page);
+    return WriteTo(ctx, *z, args[2], mode, false, page);
 }
 
 int RunVxr(Context& ctx, const std::vector<std::string>& args) {

@@ -99,6 +99,13 @@ int SxfCadInfo::srch_lay(const char* name) const {
     return -1;
 }
 
+int SxfCadInfo::srch_lay_as(const char* name, const std::function<std::string(const std::string&)>& form) const {
+    if (!name || !form) return -1;
+    for (const Named& l : layers_)
+        if (form(l.name) == name) return l.no;
+    return -1;
+}
+
 int SxfCadInfo::srch_color(long rgb) const {
     for (const ColorEntry& c : colors_)
         if (c.rgb == rgb) return c.no;

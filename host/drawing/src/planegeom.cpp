@@ -173,11 +173,7 @@ MTRX MTRX::Inverse() const {
 
 double MTRX::D() const { return std::sqrt(std::fabs(a * d - b * c)); }
 
-double MTRX::Angle() const {
-    // A swapped matrix is a turned one with its result's axes exchanged.
-    double xa = IsSwap() ? b : a, xb = IsSwap() ? a : b;
-    return F_C_ANGLE(std::atan2(xb, xa));
-}
+double MTRX::Angle() const { return F_C_ANGLE(std::atan2(b, a)); }
 
 bool MTRX::IsIdentity() const {
     return F_ISZERO(a - 1) && F_ISZERO(b) && F_ISZERO(c) && F_ISZERO(d - 1) && F_ISZERO(e) && F_ISZERO(f);

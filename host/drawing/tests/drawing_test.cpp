@@ -301,10 +301,14 @@ TEST(PlaneGeom, SplineCurveAndMatrixAngle) {
     EXPECT_DOUBLE_EQ(m.Angle(), 0.0);
     m.Turn(0.5).Zoom(3);
     EXPECT_NEAR(m.Angle(), 0.5, 1e-12);
-    MTRX s;
-    s.Turn(0.5).Axis();
-    EXPECT_TRUE(s.IsSwap());
-    EXPECT_NEAR(s.Angle(), 0.5, 1e-12);
+    // A layer frame (axes swapped, moved, turned by t, zoomed) has the angle
+    // t + pi/2: the writers' t is its angle less pi/2, for every t.
+    for (double t : {0.0, 0.5, 2.0, 4.0, 6.0}) {
+        MTRX s;
+        s.Axis().Move(35000, 12000).Turn(t).Zoom(2);
+        EXPECT_TRUE(s.IsSwap());
+        EXPECT_NEAR(std::remainder(s.Angle() - F_PI / 2 - t, 2 * F_PI), 0, 1e-12) << t;
+    }
 }
 
 TEST(ElemStore, ArrowRectangleAndSplineElements) {

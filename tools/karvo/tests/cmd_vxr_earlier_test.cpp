@@ -14,14 +14,6 @@ namespace {
 
 class KarvoVxrEarlier : public KarvoRun {};
 
-std::string WithoutLayLines(const std::string& bytes) {
-    std::istringstream in(bytes);
-    std::string line, out;
-    while (std::getline(in, line))
-        if (line.rfind("LAY,", 0) != 0) out += line + "\n";
-    return out;
-}
-
 bool ReadFile(const std::filesystem::path& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream all;
@@ -71,10 +63,8 @@ TEST_F(KarvoVxrEarlier, SampleWritesThroughVxrLibAndCopiesThroughBothLibraries) 
         }
         ASSERT_EQ(Run({"vxr", "copy", in, "copy1.vxr", "--lib", lib}), 0);
         EXPECT_NE(out_.find("result 1 (VxrError 0)"), std::string::npos) << out_;
-        // A copy of the copy is the same file. vxrlib writes the layer
-        // frame from the page window the reader set up, whose angle does not
-        // come back the same: there the LAY lines are left out of the
-        // comparison.
+        // A copy of the copy is the same file, its layer frame included: the
+        // page the reader set up from it is the page the writer writes.
         ASSERT_EQ(Run({"vxr", "copy", "copy1.vxr", "copy2.vxr", "--lib", lib}), 0);
         std::string a, b;
         ASSERT_TRUE(ReadFile(root_.path() / "work" / "copy1.vxr", a));
@@ -86,13 +76,51 @@ TEST_F(KarvoVxrEarlier, SampleWritesThroughVxrLibAndCopiesThroughBothLibraries) 
             EXPECT_NE(a.find("\r\nSYMBS,"), std::string::npos);
             EXPECT_NE(a.find("\r\nSYMB,1,"), std::string::npos);
         }
-        if (std::string(lib) == "vxrlib") {
-            a = WithoutLayLines(a);
-            b = WithoutLayLines(b);
-        }
         EXPECT_EQ(a, b);
     }
     EXPECT_EQ(Run({"vxr", "copy", sample, "x.vxr", "--lib", "VXR9"}), 2);
+}
+
+// A contour of 150 points, as the draft converter writes it (one CONTAS
+// block), reads through both earlier readers into the same pieces of at most
+// 60 points that share their end points: every point of the file arrives.
+TEST_F(KarvoVxrEarlier, ALongContourTheConverterWroteArrivesWholeThroughBothReaders) {
+    std::filesystem::create_directories(root_.path() / "work");
+    std::ofstream in(root_.path() / "work" / "cont.vxr", std::ios::binary);
+    in << "VER,1.03\r\nZUMEN,,0,0,1189,841\r\nLAY,1,L1,0,0,0,1000,1000,0,0\r\nSOU,1\r\n"
+          "SETS,0,\"等高線\"\r\nCONTAH,125.50\r\nCONTAS\r\n";
+    for (int i = 1; i <= 150; ++i) in << i << "," << i % 7 << ",0,1,1\r\n";
+    in << "CONTAE\r\nSETE\r\nEND\r\n";
+    in.close();
+    ASSERT_EQ(Run({"convert", "vxr2draft", "cont.vxr", "cont.drf"}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "draft2vxr", "cont.drf", "conv.vxr"}), 0) << out_;
+    std::string written;
+    ASSERT_TRUE(ReadFile(root_.path() / "work" / "conv.vxr", written));
+    const size_t from = written.find("\r\nCONTAS\r\n"), to = written.find("\r\nCONTAE\r\n");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    size_t lines = 0;
+    for (size_t at = written.find("\r\n", from + 2); at < to; at = written.find("\r\n", at + 2)) ++lines;
+    ASSERT_EQ(lines, 150u);  // one block of 150 coordinate lines
+    std::string contours[2];
+    for (int k = 0; k < 2; ++k) {
+        const char* lib = k == 0 ? "VxrFile" : "vxrlib";
+        SCOPED_TRACE(lib);
+        ASSERT_EQ(Run({"vxr", "read", "conv.vxr", "--lib", lib, "--type", "1", "--dump"}), 0) << out_;
+        EXPECT_NE(out_.find("result 1 (VxrError 0)"), std::string::npos) << out_;
+        std::istringstream dump(out_);
+        std::string line;
+        size_t pieces = 0, points = 0;
+        while (std::getline(dump, line)) {
+            if (line.rfind("  CONTOUR ", 0) != 0) continue;
+            ++pieces;
+            for (char c : line) points += c == '(';
+            contours[k] += line.substr(line.find(" ("), line.find(" closed=") - line.find(" (")) + "\n";
+        }
+        EXPECT_EQ(pieces, 3u);
+        EXPECT_EQ(points, 150u + pieces - 1);  // the pieces share their end points
+    }
+    EXPECT_EQ(contours[1], contours[0]);
 }
 
 }  // namespace

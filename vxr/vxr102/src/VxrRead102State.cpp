@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "vxr/format.h"
 #include "vxr/vxr102.h"
 
 namespace {
@@ -29,6 +30,13 @@ int VxrRead102::ReadSou() {
         const char* name = LayNameGet(static_cast<int>(n > INT32_MAX ? INT32_MAX : n));
         if (name[0] != '\0') {
             int idx = map_->srch_lay(name);
+            // A writer spells a name with a double quote, comma or line end
+            // in it otherwise (the record would break); such a name finds
+            // its layer in that spelling.
+            if (idx < 0)
+                idx = map_->srch_lay_as(name, [](const std::string& n) {
+                    return vxr::PlainFieldName(n, std::string::npos);
+                });
             if (idx >= 0) layer = static_cast<int64_t>(idx) + 1;
         }
     }

@@ -348,7 +348,7 @@ TEST_F(RoundTripTest, LargeFilledAreaReadsBackWhole) {
 // A double quote in a layer name of the mapping (an unquoted field) would
 // open a quoted field running to the line's end, taking the transform with
 // it: it is written as the full-width quotation mark, and logged, so the
-// record keeps its fields and the drawing lands where it did.
+// record keeps its fields and the drawing lands where it did, on its layer.
 TEST_F(RoundTripTest, AQuoteInALayerNameKeepsTheLayerRecord) {
     std::string table = SxfCadInfo::DefaultWriterText();
     const size_t at = table.find("LAYER,1,L02\r\n");
@@ -382,6 +382,9 @@ TEST_F(RoundTripTest, AQuoteInALayerNameKeepsTheLayerRecord) {
     EXPECT_NEAR(lines[0]->pts[0].y, 10, 1e-9);
     EXPECT_NEAR(lines[0]->pts[1].x, 20, 1e-9);
     EXPECT_NEAR(lines[0]->pts[1].y, 20, 1e-9);
+    // The reader finds the mapping layer by the name as it was written: the
+    // line is back on its layer.
+    EXPECT_EQ(lines[0]->attr.layer, 2);
 }
 
 using SampleTest = vxrtest::WriterTest;

@@ -132,15 +132,41 @@ TEST_F(VxrLibTest, PlotMarkCodes) {
     EXPECT_EQ(Elements()[0]->refcode, 6);
 }
 
-TEST_F(VxrLibTest, ContoursKeepSixtyPoints) {
-    std::vector<std::string> lines = {"CONTAS"};
-    for (int i = 1; i <= 61; ++i) lines.push_back(std::to_string(i) + ",0,0");
-    lines.push_back("CONTAE");
-    Read(lines);
-    auto e = Elements();
-    ASSERT_EQ(e.size(), 1u);
-    EXPECT_EQ(e[0]->pts.size(), 60u);
-    EXPECT_EQ(e[0]->pts.back().x, 60);
+// A contour longer than a contour element holds is stored as pieces of 60
+// points that share their end points: every point of the file arrives, in
+// order, and the read is whole.
+TEST_F(VxrLibTest, LongContoursArriveWholeInPiecesOfSixty) {
+    struct Case {
+        int points;
+        std::vector<size_t> pieces;
+    } cases[] = {{60, {60}}, {61, {60, 2}}, {150, {60, 60, 32}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        Reset();
+        std::vector<std::string> lines = {"CONTAS"};
+        for (int i = 1; i <= c.points; ++i) lines.push_back(std::to_string(i) + "," + std::to_string(i % 7) + ",0");
+        lines.push_back("CONTAE");
+        EXPECT_EQ(Read(lines), 1);
+        EXPECT_EQ(VxrError(), 0);
+        auto e = Elements();
+        ASSERT_EQ(e.size(), c.pieces.size());
+        std::vector<double> xs;
+        for (size_t i = 0; i < e.size(); ++i) {
+            ASSERT_EQ(e[i]->code, ELM_CONTOUR);
+            ASSERT_EQ(e[i]->pts.size(), c.pieces[i]) << i;
+            EXPECT_FALSE(e[i]->closed);
+            // Each piece starts where the one before it ended.
+            if (i > 0) {
+                EXPECT_EQ(e[i]->pts.front(), e[i - 1]->pts.back());
+            }
+            for (size_t k = i > 0 ? 1 : 0; k < e[i]->pts.size(); ++k) {
+                xs.push_back(e[i]->pts[k].x);
+                EXPECT_EQ(e[i]->pts[k].y, static_cast<int>(e[i]->pts[k].x) % 7);
+            }
+        }
+        ASSERT_EQ(xs.size(), static_cast<size_t>(c.points));
+        for (int i = 0; i < c.points; ++i) EXPECT_EQ(xs[i], i + 1);
+    }
 }
 
 TEST_F(VxrLibTest, BlocksHoldTenElements) {

@@ -712,7 +712,8 @@ void Reader::ContAdd(const Line& l) {
     const double dir = D(l, 2);
     const size_t n = cont_n_;
     if (n >= kContourPoints) {
-        if (gen_ == Generation::Oldest) return;  // the oldest reader keeps the first 60 points
+        // Both generations store a longer contour as pieces of 60 points that
+        // share their end points, so every point of the file arrives.
         ContFinish();
         cont_.Reset(1000);
         dir_start_ = dir_second_ = dir_pend_ = dir_end_ = -99999.9;

@@ -12,6 +12,7 @@
 // Line-type names may be the combined SXF names; the writers translate them.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
 
     // Each returns the entry's number, or -1 when nothing matches.
     int srch_lay(const char* name) const;
+    // The layer whose name, in the form `form` gives it (as a file's writer
+    // spells it), equals `name`; -1 when none does.
+    int srch_lay_as(const char* name, const std::function<std::string(const std::string&)>& form) const;
     int srch_color(long rgb) const;  // r + 256 g + 65536 b
     int srch_width(double mm) const;
     int srch_ltype(const char* name) const;  // ASCII case ignored

@@ -131,8 +131,9 @@ struct MTRX {
     PT Apply(const PT& p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
     // Length scale factor (square root of |det|).
     double D() const;
-    // Direction of the turned x axis in [0, 2 pi) (of the matrix without its
-    // axis swap when IsSwap).
+    // Direction in [0, 2 pi) of the image of the x axis, swapped or not. A
+    // matrix that swaps the axes and then turns by t (a VXR layer frame) has
+    // the angle t + pi/2, which is why the writers take pi/2 off it.
     double Angle() const;
     bool IsSwap() const { return a * d - b * c < 0; }
     bool IsIdentity() const;
