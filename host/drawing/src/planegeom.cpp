@@ -38,7 +38,8 @@ double __Round(double v, int digits) {
     }
     // "d.dddddddddddddde+XX": the 15 significant digits and the exponent.
     char text[40];
-    const auto made = std::to_chars(text, text + sizeof text, std::fabs(v), std::chars_format::scientific, 14);
+    const auto made =
+        std::to_chars(text, text + sizeof text, std::fabs(v), std::chars_format::scientific, 14);
     if (made.ec != std::errc()) return v;
     std::string mantissa(1, text[0]);
     mantissa.append(text + 2, 14);

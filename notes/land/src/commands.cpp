@@ -535,12 +535,14 @@ bool TochiNote::AcceptLostRealEstateNumbers(const FUDOREC* stored, int storedCou
         lines.push_back((name.empty() ? std::string("（名称なし）") : name) + "：" + number);
     }
     if (going == 0) return true;
-    std::string text = "保存されている次の不動産番号は、対応する画地が見つかりません。\n"
-                       "このまま保存すると削除されます。\n\n";
+    std::string text =
+        "保存されている次の不動産番号は、対応する画地が見つかりません。\n"
+        "このまま保存すると削除されます。\n\n";
     for (const std::string& line : lines) text += line + "\n";
     if (going > kListed) text += "ほか" + std::to_string(going - kListed) + "件\n";
-    text += "\n画地の名称を変更した場合は、次の画面でその画地に番号を入力し直してください。\n"
-            "続ける場合は[OK]、中止する場合は[ｷｬﾝｾﾙ]を押してください。";
+    text +=
+        "\n画地の名称を変更した場合は、次の画面でその画地に番号を入力し直してください。\n"
+        "続ける場合は[OK]、中止する場合は[ｷｬﾝｾﾙ]を押してください。";
     return Box(text.c_str(), "不動産番号の編集", MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDOK;
 }
 

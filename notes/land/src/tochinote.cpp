@@ -181,7 +181,8 @@ void TochiNote::TellLeftOutPlaneTableFiles() {
     if (names.empty()) return;
     constexpr size_t kListed = 20;
     std::string text =
-        "次の数値平板ファイルは名前が長すぎるため、一覧に表示していません（ファイルはそのまま残っています）。\n"
+        "次の数値平板ファイルは名前が長すぎるため、一覧に表示していません"
+        "（ファイルはそのまま残っています）。\n"
         "一覧に表示するには、拡張子を除く名前を20バイト（全角10文字）以内にしてください。\n\n";
     for (size_t i = 0; i < names.size() && i < kListed; ++i) text += names[i] + "\n";
     if (names.size() > kListed) text += "ほか" + std::to_string(names.size() - kListed) + "件\n";

@@ -723,10 +723,10 @@ TEST_F(DispatchTest, StoredNumbersTheSaveWouldDropAreSaidFirstAndMayBeKept) {
     auto& groups = XS_KarvoData().GetBCooNs()->model().groups;
     groups[0].full_name = "見本町一丁目1番1";
     groups[1].full_name = "見本町一丁目2番";
-    owl::ScriptedUser().AnswerDialog("FUDOMNG", {owl::Select(100, 0), owl::SetText(101, "1234567890123"),
-                                                 owl::Press(102), owl::Select(100, 1),
-                                                 owl::SetText(101, "2222222222222"), owl::Press(102),
-                                                 owl::Press(IDOK)});
+    owl::ScriptedUser().AnswerDialog(
+        "FUDOMNG",
+        {owl::Select(100, 0), owl::SetText(101, "1234567890123"), owl::Press(102), owl::Select(100, 1),
+         owl::SetText(101, "2222222222222"), owl::Press(102), owl::Press(IDOK)});
     ASSERT_EQ(note_->EditRealEstateNumbers(), 1);
     ASSERT_TRUE(owl::ScriptedUser().MessageBoxes().empty());
     const std::string estate = win::JoinPath(hostenv::FolderPath(XS_PATH_BINDER), "estate.txt");
@@ -767,8 +767,9 @@ TEST_F(DispatchTest, StoredNumbersTheSaveWouldDropAreSaidFirstAndMayBeKept) {
         {"OK, typed again",
          [] {
              owl::ScriptedUser().AnswerMessageBox(IDOK, "不動産番号の編集");
-             owl::ScriptedUser().AnswerDialog("FUDOMNG", {owl::Select(100, 0), owl::SetText(101, "1234567890123"),
-                                                          owl::Press(102), owl::Press(IDOK)});
+             owl::ScriptedUser().AnswerDialog(
+                 "FUDOMNG", {owl::Select(100, 0), owl::SetText(101, "1234567890123"), owl::Press(102),
+                             owl::Press(IDOK)});
          },
          1, "1234567890123"},
     };
