@@ -17,6 +17,7 @@
 #include "owl/window.h"
 #include "win/files.h"
 #include "win/hostroot.h"
+#include "win/paths.h"
 #include "win/runtime.h"
 #include "win/sjis.h"
 #include "win/user.h"
@@ -194,44 +195,51 @@ void OfferLog(const std::string& log) {
 // what the job leaves there is the job's own log and only that is offered
 // and removed.
 struct KeptLog {
-    std::string original;  // the user's file as the folder names it; empty: none was there
+    std::string original;  // the user's file as the folder names it
     std::string aside;     // where it waits
 };
 
-// False (nothing moved, the user told) when the file is there and cannot be set aside.
-bool SetLogAside(const std::string& log, KeptLog& kept) {
-    kept = KeptLog{};
-    const DWORD attributes = ::GetFileAttributes(log.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-    const std::string folder(win::FolderPart(log));
-    WIN32_FIND_DATA found{};
-    const HANDLE find = ::FindFirstFile(log.c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) ::FindClose(find);
-    const std::string original = find != INVALID_HANDLE_VALUE ? folder + found.cFileName : log;
-    char aside[kMaxPath] = "";
-    bool moved = false;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) && ::GetTempFileName(folder.c_str(), "~DL", 0, aside) != 0) {
-        moved = ::MoveFileEx(log.c_str(), aside, MOVEFILE_REPLACE_EXISTING) != FALSE;
-        if (!moved) ::DeleteFile(aside);
+// The user's files get their names back, the last set aside first; one never
+// replaces a file of its name, and one that cannot go back is said with
+// where it is.
+void PutLogsBack(std::vector<KeptLog>& kept) {
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        if (::MoveFileEx(it->aside.c_str(), it->original.c_str(), 0)) continue;
+        const std::string text = "ログファイルを元の名前に戻せませんでした。\n\n元の名前：" + it->original +
+                                 "\n現在の名前：" + it->aside;
+        ::MessageBox(g_run.distiller, text.c_str(), "Distiller", MB_OK | MB_ICONEXCLAMATION);
     }
-    if (!moved) {
-        const std::string text =
-            "ログファイルと同じ名前のファイルを退避できないため、PDFを作成しません。\n\n" + original;
-        ::MessageBox(g_run.distiller, text.c_str(), "Distiller", MB_OK | MB_ICONSTOP);
-        return false;
-    }
-    kept.original = original;
-    kept.aside = aside;
-    return true;
+    kept.clear();
 }
 
-// The user's file gets its name back; it never replaces a file of that name.
-void PutLogBack(const KeptLog& kept) {
-    if (kept.aside.empty()) return;
-    if (::MoveFileEx(kept.aside.c_str(), kept.original.c_str(), 0)) return;
-    const std::string text = "ログファイルを元の名前に戻せませんでした。\n\n元の名前：" + kept.original +
-                             "\n現在の名前：" + kept.aside;
-    ::MessageBox(g_run.distiller, text.c_str(), "Distiller", MB_OK | MB_ICONEXCLAMATION);
+// Sets aside every file the log's name finds (on this file system names
+// that differ in case only are different files, and each would be found in
+// turn). False (everything back in place, the user told) when one cannot be.
+bool SetLogsAside(const std::string& log, std::vector<KeptLog>& kept) {
+    kept.clear();
+    const std::string folder(win::FolderPart(log));
+    for (DWORD attributes; (attributes = ::GetFileAttributes(log.c_str())) != INVALID_FILE_ATTRIBUTES;) {
+        WIN32_FIND_DATA found{};
+        const HANDLE find = ::FindFirstFile(log.c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) ::FindClose(find);
+        const std::string original = find != INVALID_HANDLE_VALUE ? folder + found.cFileName : log;
+        char aside[kMaxPath] = "";
+        bool moved = false;
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) && kept.size() < 16 &&
+            ::GetTempFileName(folder.c_str(), "~DL", 0, aside) != 0) {
+            moved = ::MoveFileEx(log.c_str(), aside, MOVEFILE_REPLACE_EXISTING) != FALSE;
+            if (!moved) ::DeleteFile(aside);
+        }
+        if (!moved) {
+            PutLogsBack(kept);
+            const std::string text =
+                "ログファイルと同じ名前のファイルを退避できないため、PDFを作成しません。\n\n" + original;
+            ::MessageBox(g_run.distiller, text.c_str(), "Distiller", MB_OK | MB_ICONSTOP);
+            return false;
+        }
+        kept.push_back(KeptLog{original, aside});
+    }
+    return true;
 }
 
 }  // namespace
@@ -352,7 +360,7 @@ bool MakeDistillerJob(int version, const std::string& ps, const std::string& pdf
 int SendDistillerJob(const std::string& ps, const std::string& pdf, int& answer) {
     answer = kNoAnswer;
     const std::string log = WithExtension(pdf.empty() ? ps : pdf, "LOG");
-    KeptLog kept;
+    std::vector<KeptLog> kept;
     uint32_t id = 0;
     std::vector<unsigned char> data;
     int code = 0;
@@ -361,7 +369,7 @@ int SendDistillerJob(const std::string& ps, const std::string& pdf, int& answer)
         code = -7;
     } else if (!g_run.distiller) {
         code = -5;
-    } else if (!SetLogAside(log, kept)) {
+    } else if (!SetLogsAside(log, kept)) {
         return kSetAsideFailed;  // told already: the job is not handed over
     } else if (HWND answerWindow = MakeAnswerWindow(); !answerWindow) {
         code = -6;
@@ -394,7 +402,7 @@ int SendDistillerJob(const std::string& ps, const std::string& pdf, int& answer)
         owl::PumpMessages();  // the answer window's object goes with the messages still due
     }
     if (code < 0) {
-        PutLogBack(kept);
+        PutLogsBack(kept);
         char text[128];
         std::snprintf(text, sizeof text, "Acrobat Distillerへの登録に失敗しました。(ｴﾗｰ[%d])", code);
         ::MessageBox(g_run.distiller, text, "Distiller", MB_OK | MB_ICONSTOP);
@@ -405,7 +413,7 @@ int SendDistillerJob(const std::string& ps, const std::string& pdf, int& answer)
         if (answer != 0) OfferLog(log);
         ::DeleteFile(log.c_str());
     }
-    PutLogBack(kept);
+    PutLogsBack(kept);
     return 0;
 }
 

@@ -424,7 +424,8 @@ TEST_F(DistillerTest, AUsersLogIsSetAsideForTheJobAndPutBackAfterIt) {
         int result = 0;
         if (c.ps) {
             ::unsetenv("KARVO_DISTILLER_MODE");
-            result = DISTILLER_END(1, 0, "C:\\OUT\\mine\\report.pdf", c.ps, DISTILLER_CREATEDEVMODE(), nullptr);
+            result =
+                DISTILLER_END(1, 0, "C:\\OUT\\mine\\report.pdf", c.ps, DISTILLER_CREATEDEVMODE(), nullptr);
         } else {
             result = Distill(c.mode, "C:\\OUT\\mine\\report.pdf");
         }
