@@ -355,8 +355,8 @@ TEST_F(UnitRegTest, AreasEndingInFiveAtTheThirdDecimalAreWrittenRoundedUp) {
         std::vector<double> exprs;
         const char* area;
     } const cases[] = {
-        {{72.445}, "72.45"},    {{1.005}, "1.01"},       {{30.015}, "30.02"},       {{10.125}, "10.13"},
-        {{2.675}, "2.68"},      {{0.285}, "0.29"},       {{0.06, 29.955}, "30.02"}, {{0.01, 15.665}, "15.68"},
+        {{72.445}, "72.45"},       {{1.005}, "1.01"},    {{30.015}, "30.02"},       {{10.125}, "10.13"},
+        {{2.675}, "2.68"},         {{0.285}, "0.29"},    {{0.06, 29.955}, "30.02"}, {{0.01, 15.665}, "15.68"},
         {{70.005, 2.44}, "72.45"}, {{72.4449}, "72.44"}, {{36.4, 36.045}, "72.45"},
     };
     for (const Case& c : cases) {
@@ -449,9 +449,10 @@ TEST_F(UnitRegTest, KarvoUnitregoutSaysARefusedOrFailedExportAndExitsNonZero) {
     const std::filesystem::path zmd = root_.path() / "out" / "same.zmd";
     auto run = [&](std::vector<std::string> extra) {
         win::ProgramRun r;
-        r.argv = {karvo.string(), "--root",   root_.path().string(), "unitregout", "--binder",
-                  "C:\\BINDERS\\SAMPLE3", "--sample", "--date", "2026/03/01",  "--out",
-                  zmd.string()};
+        r.argv = {karvo.string(), "--root",    root_.path().string(),
+                  "unitregout",   "--binder",  "C:\\BINDERS\\SAMPLE3",
+                  "--sample",     "--date",    "2026/03/01",
+                  "--out",        zmd.string()};
         r.argv.insert(r.argv.end(), extra.begin(), extra.end());
         r.stdout_file = root_.path() / "run.out";
         r.stderr_file = root_.path() / "run.err";
@@ -467,14 +468,18 @@ TEST_F(UnitRegTest, KarvoUnitregoutSaysARefusedOrFailedExportAndExitsNonZero) {
         const char* what;
         std::function<void()> arrange;
         std::vector<std::string> extra;
-        const char* message;  // UTF-8
+        const char* message;
     } const cases[] = {
-        {"refused: no such building", [] {}, {"--building", "77"},
+        {"refused: no such building",
+         [] {},
+         {"--building", "77"},
          "  message [表+ 登記情報出力] 出力する建物が選択されていません。\n"},
         {"the seal cannot write the target",
          [&] {
-             std::filesystem::permissions(zmd, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                                   std::filesystem::perms::others_write,
+             std::filesystem::permissions(zmd,
+                                          std::filesystem::perms::owner_write |
+                                              std::filesystem::perms::group_write |
+                                              std::filesystem::perms::others_write,
                                           std::filesystem::perm_options::remove);
          },
          {},
@@ -485,7 +490,7 @@ TEST_F(UnitRegTest, KarvoUnitregoutSaysARefusedOrFailedExportAndExitsNonZero) {
         c.arrange();
         EXPECT_NE(run(c.extra), 0);
         const std::string out = Slurp(root_.path() / "run.out");
-        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_NE(out.find(sjis::ToUtf8(c.message)), std::string::npos) << out;
         EXPECT_EQ(out.find("ZMD file: "), std::string::npos) << out;
         EXPECT_NE(out.find("  no ZMD file written; the earlier one stays: "), std::string::npos) << out;
         EXPECT_NE(out.find(" (" + zmd.string() + ")\n"), std::string::npos) << out;
