@@ -77,9 +77,11 @@ bool MakeDistillerJob(int version, const std::string& ps, const std::string& pdf
                       std::vector<unsigned char>& data);
 // Sends the job to the running distiller and waits for its answer: the
 // transport code (0, -5 no distiller window, -6 no answer window, -7 the
-// job does not fit its record) and the answer (-99 none). The log beside the
-// PDF is offered (a failed job) and deleted only when the job wrote it: a
-// file of that name that was there before and did not change stays.
+// job does not fit its record, -8 a file of the log's name could not be set
+// aside) and the answer (-99 none). A file of the log's name that is there
+// before the job is set aside under a unique name in its folder and given
+// its name back afterwards, whatever the job's result; the log the job wrote
+// is offered (a failed job) and deleted.
 int SendDistillerJob(const std::string& ps, const std::string& pdf, int& answer);
 
 // The name maker: codes 0 to 5 of GETPDFNAME; `output` as that table gives.

@@ -17,6 +17,7 @@
 #include "owl/window.h"
 #include "win/files.h"
 #include "win/hostroot.h"
+#include "win/paths.h"
 #include "win/runtime.h"
 #include "win/sjis.h"
 #include "win/user.h"
@@ -35,6 +36,8 @@ constexpr uint32_t kAnswerId = 0x64616C65;   // "elad"
 constexpr uint32_t kRecordId = 0x44696E73;   // "sniD"
 constexpr uint32_t kCommandId = 0x4C646D43;  // "CmdL"
 constexpr int kNoAnswer = -99;
+// A user's file of the log's name could not be set aside: no job was sent.
+constexpr int kSetAsideFailed = -8;
 // How long a job may take before the distiller counts as hung, and how long
 // the distiller gets to start and to end (milliseconds).
 constexpr long long kJobLimit = 10 * 60 * 1000;
@@ -186,30 +189,57 @@ void OfferLog(const std::string& log) {
                      MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
 }
 
-// A file as it stands: whether it is there, its size and last write time.
-// The log a job wrote is one that was not there before the hand-over or has
-// changed since; any other file of that name is the user's and stays.
-struct FileMark {
-    bool exists = false;
-    DWORD sizeLow = 0, sizeHigh = 0;
-    FILETIME written{};
-    bool operator==(const FileMark& o) const {
-        return exists == o.exists && sizeLow == o.sizeLow && sizeHigh == o.sizeHigh &&
-               written.dwLowDateTime == o.written.dwLowDateTime &&
-               written.dwHighDateTime == o.written.dwHighDateTime;
-    }
+// A file of the log's name that is there before the job is the user's (a
+// distiller writes its log over it): it waits under a unique name in its
+// own folder while the job runs and gets its name back afterwards, so that
+// what the job leaves there is the job's own log and only that is offered
+// and removed.
+struct KeptLog {
+    std::string original;  // the user's file as the folder names it
+    std::string aside;     // where it waits
 };
 
-FileMark MarkOf(const std::string& path) {
-    FileMark m;
-    m.exists = ::GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    const HANDLE h = ::CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return m;
-    m.sizeLow = ::GetFileSize(h, &m.sizeHigh);
-    ::GetFileTime(h, nullptr, nullptr, &m.written);
-    ::CloseHandle(h);
-    return m;
+// The user's files get their names back, the last set aside first; one never
+// replaces a file of its name, and one that cannot go back is said with
+// where it is.
+void PutLogsBack(std::vector<KeptLog>& kept) {
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        if (::MoveFileEx(it->aside.c_str(), it->original.c_str(), 0)) continue;
+        const std::string text = "ログファイルを元の名前に戻せませんでした。\n\n元の名前：" + it->original +
+                                 "\n現在の名前：" + it->aside;
+        ::MessageBox(g_run.distiller, text.c_str(), "Distiller", MB_OK | MB_ICONEXCLAMATION);
+    }
+    kept.clear();
+}
+
+// Sets aside every file the log's name finds (on this file system names
+// that differ in case only are different files, and each would be found in
+// turn). False (everything back in place, the user told) when one cannot be.
+bool SetLogsAside(const std::string& log, std::vector<KeptLog>& kept) {
+    kept.clear();
+    const std::string folder(win::FolderPart(log));
+    for (DWORD attributes; (attributes = ::GetFileAttributes(log.c_str())) != INVALID_FILE_ATTRIBUTES;) {
+        WIN32_FIND_DATA found{};
+        const HANDLE find = ::FindFirstFile(log.c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) ::FindClose(find);
+        const std::string original = find != INVALID_HANDLE_VALUE ? folder + found.cFileName : log;
+        char aside[kMaxPath] = "";
+        bool moved = false;
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) && kept.size() < 16 &&
+            ::GetTempFileName(folder.c_str(), "~DL", 0, aside) != 0) {
+            moved = ::MoveFileEx(log.c_str(), aside, MOVEFILE_REPLACE_EXISTING) != FALSE;
+            if (!moved) ::DeleteFile(aside);
+        }
+        if (!moved) {
+            PutLogsBack(kept);
+            const std::string text =
+                "ログファイルと同じ名前のファイルを退避できないため、PDFを作成しません。\n\n" + original;
+            ::MessageBox(g_run.distiller, text.c_str(), "Distiller", MB_OK | MB_ICONSTOP);
+            return false;
+        }
+        kept.push_back(KeptLog{original, aside});
+    }
+    return true;
 }
 
 }  // namespace
@@ -330,7 +360,7 @@ bool MakeDistillerJob(int version, const std::string& ps, const std::string& pdf
 int SendDistillerJob(const std::string& ps, const std::string& pdf, int& answer) {
     answer = kNoAnswer;
     const std::string log = WithExtension(pdf.empty() ? ps : pdf, "LOG");
-    FileMark before;
+    std::vector<KeptLog> kept;
     uint32_t id = 0;
     std::vector<unsigned char> data;
     int code = 0;
@@ -339,10 +369,11 @@ int SendDistillerJob(const std::string& ps, const std::string& pdf, int& answer)
         code = -7;
     } else if (!g_run.distiller) {
         code = -5;
+    } else if (!SetLogsAside(log, kept)) {
+        return kSetAsideFailed;  // told already: the job is not handed over
     } else if (HWND answerWindow = MakeAnswerWindow(); !answerWindow) {
         code = -6;
     } else {
-        before = MarkOf(log);
         COPYDATASTRUCT cds{id, static_cast<DWORD>(data.size()), data.data()};
         ::SendMessage(g_run.distiller, WM_COPYDATA, reinterpret_cast<WPARAM>(answerWindow),
                       reinterpret_cast<LPARAM>(&cds));
@@ -371,16 +402,18 @@ int SendDistillerJob(const std::string& ps, const std::string& pdf, int& answer)
         owl::PumpMessages();  // the answer window's object goes with the messages still due
     }
     if (code < 0) {
+        PutLogsBack(kept);
         char text[128];
         std::snprintf(text, sizeof text, "Acrobat Distillerへの登録に失敗しました。(ｴﾗｰ[%d])", code);
         ::MessageBox(g_run.distiller, text, "Distiller", MB_OK | MB_ICONSTOP);
         return code;
     }
-    const FileMark after = MarkOf(log);
-    if (after.exists && !(after == before)) {
+    // With the user's file aside, a log there now is this job's.
+    if (::GetFileAttributes(log.c_str()) != INVALID_FILE_ATTRIBUTES) {
         if (answer != 0) OfferLog(log);
         ::DeleteFile(log.c_str());
     }
+    PutLogsBack(kept);
     return 0;
 }
 

@@ -377,6 +377,92 @@ TEST_F(DistillerTest, AUsersLogBesideThePdfStays) {
     }
 }
 
+// The names in a folder, as the folder holds them.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A user's file of the log's name waits aside while the job runs: a failed
+// job's own log (the distiller writes it over whatever has that name) is
+// offered and removed, and the user's file is back afterwards under its own
+// name, with its bytes, whether the job succeeded or failed.
+TEST_F(DistillerTest, AUsersLogIsSetAsideForTheJobAndPutBackAfterIt) {
+    const fs::path viewer = win::ProgramFolder() / "NOTEPAD.EXE";
+    fs::copy_file(siblings::StandInProgram(), viewer, fs::copy_options::overwrite_existing);
+    const fs::path folder = win::MapPath("C:\\OUT\\mine");
+    fs::create_directories(folder);
+    const fs::path log = folder / "report.log";
+    const std::string mine = "my field notes, do not delete\n";
+    struct Case {
+        const char* what;
+        const char* mode;  // null: the distiller converts
+        const char* ps;    // null: the printed temporary PostScript
+        int box;           // the answer to the log offer, 0 when none is made
+        int result;
+    } const cases[] = {
+        {"failed job with its log, opened", nullptr, "C:\\OUT\\mine\\NONE.PS", IDYES, 3},
+        {"failed job with its log, not opened", nullptr, "C:\\OUT\\mine\\NONE.PS", IDNO, 3},
+        {"done", "answer=0", nullptr, 0, 0},
+        {"failed without a log", "answer=7", nullptr, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().SetEcho(false);
+        siblings::ClearRuns();
+        std::ofstream(log, std::ios::binary) << mine;
+        const auto before = Names(folder);
+        if (c.box) owl::ScriptedUser().AnswerMessageBox(c.box, "Distiller", "ログファイル");
+        int result = 0;
+        if (c.ps) {
+            ::unsetenv("KARVO_DISTILLER_MODE");
+            result =
+                DISTILLER_END(1, 0, "C:\\OUT\\mine\\report.pdf", c.ps, DISTILLER_CREATEDEVMODE(), nullptr);
+        } else {
+            result = Distill(c.mode, "C:\\OUT\\mine\\report.pdf");
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+        EXPECT_EQ(owl::ScriptedUser().MessageBoxes().size(), c.box ? 1u : 0u);
+        const auto runs = siblings::Runs("NOTEPAD.EXE");
+        if (c.box == IDYES) {
+            ASSERT_EQ(runs.size(), 1u);
+            EXPECT_EQ(runs[0].argv.at(1), "C:\\OUT\\mine\\report.LOG");
+        } else {
+            EXPECT_TRUE(runs.empty());
+        }
+        EXPECT_EQ(Names(folder), before);
+        EXPECT_EQ(Contents(log), mine);
+    }
+}
+
+// A name the user's file cannot be moved from (here a folder of that name):
+// the job is not handed over, and the user is told why.
+TEST_F(DistillerTest, ALogThatCannotBeSetAsideStopsTheJobAndIsSaid) {
+    const fs::path folder = win::MapPath("C:\\OUT\\kept");
+    fs::create_directories(folder / "report.log");
+    std::ofstream(folder / "report.log" / "inside.txt", std::ios::binary) << "kept\n";
+    const auto before = Names(folder);
+    EXPECT_EQ(Distill("answer=0", "C:\\OUT\\kept\\report.pdf"), 4);
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "ログファイルと同じ名前のファイルを退避できないため、PDFを作成しません。\n\n"
+              "C:\\OUT\\kept\\report.log");
+    EXPECT_EQ(boxes[0].caption, "Distiller");
+    EXPECT_EQ(Names(folder), before);
+    EXPECT_EQ(Contents(folder / "report.log" / "inside.txt"), "kept\n");
+    EXPECT_EQ(::FindWindow("Distiller", nullptr), nullptr);  // closed again
+}
+
 TEST_F(DistillerTest, APagePrintedIntoAPdf) {
     for (const char* tool : {"gs", "pdfinfo", "pdftotext", "pdftoppm"})
         if (!Have(tool)) GTEST_SKIP() << tool << " is not installed (packages ghostscript, poppler-utils)";

@@ -2,6 +2,8 @@
 // divided-building note would after its dialogs: writes the case settings and
 // the DSelect hand-over file, opens the binder's building database and calls
 // UNITREGOUT of the UnitReg module. Demo step 320 runs it on the sample binder.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -77,6 +79,34 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
     return true;
 }
 
+// A file as the file system holds it: a file written anew or renamed over
+// the old one differs from it in its node, its change time or its size.
+struct FileStamp {
+    bool file = false;
+    dev_t device = 0;
+    ino_t node = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+    bool operator==(const FileStamp& o) const {
+        return file == o.file && device == o.device && node == o.node && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileStamp StampOf(const std::filesystem::path& path) {
+    FileStamp s;
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+    s.file = true;
+    s.device = st.st_dev;
+    s.node = st.st_ino;
+    s.size = st.st_size;
+    s.modified = st.st_mtim;
+    s.changed = st.st_ctim;
+    return s;
+}
+
 // Today's date as the legal dialog fills it in, from the platform clock.
 std::string Today() {
     SYSTEMTIME now{};
@@ -128,18 +158,25 @@ int Run(Context& ctx, const Options& o) {
         hostenv::SetBuildingDatabase(nullptr);
         return 1;
     }
+    // UNITREGOUT answers 1 also when the run was refused or its write failed,
+    // so only a target the run made or replaced counts as written: a ZMD of
+    // an earlier run left in place is not this run's.
+    const std::filesystem::path zmd = o.out.empty() ? std::filesystem::path() : win::MapPath(o.out);
+    const FileStamp before = StampOf(zmd);
     const int result = unitregout(&db, nullptr);
     hostenv::SetBuildingDatabase(nullptr);
     ctx.out << "UNITREGOUT returned " << result << "\n";
     for (const owl::MessageBoxRecord& box : owl::ScriptedUser().MessageBoxes())
         ctx.out << "  message [" << sjis::ToUtf8(box.caption) << "] " << sjis::ToUtf8(box.text) << "\n";
-    const std::filesystem::path zmd = o.out.empty() ? std::filesystem::path() : win::MapPath(o.out);
-    std::error_code ec;
-    if (!zmd.empty() && std::filesystem::is_regular_file(zmd, ec)) {
+    const FileStamp after = StampOf(zmd);
+    if (after.file && !(after == before)) {
         ctx.out << "  ZMD file: " << o.out << " (" << zmd.string() << ")\n";
         return 0;
     }
-    ctx.out << "  no ZMD file written\n";
+    if (after.file)
+        ctx.out << "  no ZMD file written; the earlier one stays: " << o.out << " (" << zmd.string() << ")\n";
+    else
+        ctx.out << "  no ZMD file written\n";
     return result == 1 ? 1 : 3;
 }
 

@@ -4,16 +4,68 @@
 #include "drawing/planegeom.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <system_error>
 #include <utility>
+
+namespace {
+
+constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
 
 bool F_ISZERO(double v) { return std::fabs(v) < F_ZERO_TOL; }
 
 double F_ROUND(double v) { return std::round(v); }
 
+// Rounds the value the number stands for, not its binary form: 72.445 is
+// held as 72.44499999999999..., and a rule applied to that would drop what
+// the user typed. The value is first read to 15 significant digits (as many
+// as a double keeps for every decimal of that length, so that step absorbs
+// the representation error and the error of a short sum), then rounded half
+// away from zero at the wanted place on those decimal digits.
 double __Round(double v, int digits) {
-    double s = std::pow(10.0, digits);
-    return std::round(v * s) / s;
+    if (!std::isfinite(v) || v == 0.0 || digits > 300 || digits < -300) return v;
+    // Far from a half at the wanted place both rules agree, and the binary
+    // rule is cheap: the readers round every point they compare.
+    if (digits >= 0 && digits <= 22) {
+        const double s = kTens[digits];
+        const double t = std::fabs(v) * s;
+        if (t < 1e9 && std::fabs(t - std::floor(t) - 0.5) > 1e-5) return std::round(v * s) / s;
+    }
+    // "d.dddddddddddddde+XX": the 15 significant digits and the exponent.
+    char text[40];
+    const auto made =
+        std::to_chars(text, text + sizeof text, std::fabs(v), std::chars_format::scientific, 14);
+    if (made.ec != std::errc()) return v;
+    std::string mantissa(1, text[0]);
+    mantissa.append(text + 2, 14);
+    int exponent = 0;
+    const char* e = std::find(text, made.ptr, 'e');
+    if (e == made.ptr || std::from_chars(e + (e[1] == '+' ? 2 : 1), made.ptr, exponent).ec != std::errc())
+        return v;
+    // Digit i stands for 10^(exponent - i); the kept ones reach down to 10^-digits.
+    const int kept = exponent + digits + 1;
+    if (kept >= 15) return v;  // no digit below the wanted place
+    std::string whole = kept > 0 ? mantissa.substr(0, static_cast<size_t>(kept)) : std::string();
+    const bool up = kept >= 0 && mantissa[static_cast<size_t>(kept)] >= '5';
+    if (up) {
+        size_t i = whole.size();
+        while (i > 0 && whole[i - 1] == '9') whole[--i] = '0';
+        if (i == 0)
+            whole.insert(whole.begin(), '1');
+        else
+            ++whole[i - 1];
+    }
+    if (whole.empty()) return std::copysign(0.0, v);
+    // whole x 10^-digits, read back as the nearest double.
+    whole += "e" + std::to_string(-digits);
+    double r = 0.0;
+    if (std::from_chars(whole.data(), whole.data() + whole.size(), r).ec != std::errc()) return v;
+    return std::copysign(r, v);
 }
 
 double F_C_ANGLE(double a) {

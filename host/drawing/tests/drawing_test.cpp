@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 
 #include "drawing/planegeom.h"
 #include "drawing/symbolline.h"
@@ -94,6 +95,80 @@ TEST(PlaneGeom, AnglesRoundingAndLines) {
     EXPECT_TRUE(poly.Add({1, 0}));
     EXPECT_FALSE(poly.Add({2, 0}));
     EXPECT_EQ(poly.Count(), 2u);
+}
+
+// __Round rounds half away from zero on the decimal value the double stands
+// for: a third decimal of 5 rounds up whether the double lies just below the
+// half (72.445, 1.005, 2.675) or on it (10.125), also when the value is a sum
+// of area expressions whose error sits on either side.
+TEST(PlaneGeom, RoundHalvesAwayFromZeroOnTheDecimalValue) {
+    struct Case {
+        const char* what;
+        double value;
+        int digits;
+        double expected;
+    };
+    const auto sum = [](std::initializer_list<double> terms) {
+        double s = 0.0;
+        for (double t : terms) s += t;
+        return s;
+    };
+    const Case cases[] = {
+        {"72.445", 72.445, 2, 72.45},
+        {"1.005", 1.005, 2, 1.01},
+        {"30.015", 30.015, 2, 30.02},
+        {"10.125 (exact half)", 10.125, 2, 10.13},
+        {"2.675", 2.675, 2, 2.68},
+        {"28.755", 28.755, 2, 28.76},
+        {"0.285", 0.285, 2, 0.29},
+        {"404.255", 404.255, 2, 404.26},
+        {"15.675", 15.675, 2, 15.68},
+        {"8.345", 8.345, 2, 8.35},
+        {"0.005 rounds up to the place", 0.005, 2, 0.01},
+        {"0.004 rounds to zero", 0.004, 2, 0.0},
+        {"below the half", 72.444999, 2, 72.44},
+        {"above the half", 72.4450001, 2, 72.45},
+        {"9.995 carries into the units", 9.995, 2, 10.0},
+        {"99.995 carries into a new digit", 99.995, 2, 100.0},
+        {"negative half", -72.445, 2, -72.45},
+        {"negative 1.005", -1.005, 2, -1.01},
+        {"negative below the half", -2.674, 2, -2.67},
+        {"already two decimals", 72.44, 2, 72.44},
+        {"whole number", 120.0, 2, 120.0},
+        {"sum above the decimal half", sum({72.44, 0.005}), 2, 72.45},
+        {"sum whose double lies above", sum({0.01, 72.435}), 2, 72.45},
+        {"sum whose double lies below", sum({0.06, 29.955}), 2, 30.02},
+        {"sum of 15.675 from below", sum({0.01, 15.665}), 2, 15.68},
+        {"three terms", sum({0.1, 0.2, 0.005}), 2, 0.31},
+        {"three decimals", 1.5707963267, 3, 1.571},
+        {"three decimals at a half", 1.0005, 3, 1.001},
+        {"no decimals", 2.5, 0, 3.0},
+        {"no decimals, negative", -2.5, 0, -3.0},
+        {"tens", 1235.0, -1, 1240.0},
+        {"large value, nothing below the place", 123456789012345.0, 2, 123456789012345.0},
+        {"large value at a half", 1234567.125, 2, 1234567.13},
+        {"large value with 15 digits", 1234567890.125, 2, 1234567890.13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(__Round(c.value, c.digits), c.expected);
+    }
+    // Every value of three decimals up to 2000, either sign, and the sums of
+    // two such values, against the half-up rule worked in whole thousandths.
+    int wrong = 0;
+    for (long k = 0; k < 2000000; k += 1) {
+        const long n = (k + 5) / 10;
+        const double v = static_cast<double>(k) / 1000.0;
+        if (__Round(v, 2) != static_cast<double>(n) / 100.0) ++wrong;
+        if (__Round(-v, 2) != -static_cast<double>(n) / 100.0) ++wrong;
+        const long a = (k * 7919) % (k + 1);
+        const double sum = static_cast<double>(a) / 1000.0 + static_cast<double>(k - a) / 1000.0;
+        if (__Round(sum, 2) != static_cast<double>(n) / 100.0) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(std::isnan(__Round(NAN, 2)));
+    EXPECT_EQ(__Round(INFINITY, 2), INFINITY);
+    EXPECT_EQ(__Round(1e300, 2), 1e300);
 }
 
 TEST(ElemStore, ElementsTakeTheCurrentAttributesAndBlocksFlags) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "hostenv/hostenv.h"
 #include "notefw/launch.h"
@@ -38,8 +39,11 @@ HeibanList::HeibanList(const char* folder)
 
 void HeibanList::Refresh() {
     records_.init();
+    leftOut_.clear();
     Run();
 }
+
+std::vector<std::string> HeibanList::TakeLeftOut() { return std::exchange(leftOut_, {}); }
 
 void HeibanList::AddFile(const char* path) {
     const std::string p = path ? path : "";
@@ -65,6 +69,7 @@ void HeibanList::AddFile(const char* path) {
     if (!fits) {
         std::fprintf(stderr, "landnote: %s left out of the plane-table list, its name does not fit\n",
                      p.c_str());
+        leftOut_.emplace_back(win::FileNamePart(p));
         return;
     }
     records_.append(record, sizeof record);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -171,6 +172,22 @@ void TochiNote::ChangeSheet(TMenuTab& newTab, TMenuTab& oldTab) {
                                           : nullptr;
     ShowSheet(sheet, newTab, pane, ShowOnly);
     SetPartCount(count);
+    if (newTab.Kind == LANDTAB_PLANETABLE) TellLeftOutPlaneTableFiles();
+}
+
+void TochiNote::TellLeftOutPlaneTableFiles() {
+    if (!PlaneTable) return;
+    const std::vector<std::string> names = PlaneTable->List->TakeLeftOut();
+    if (names.empty()) return;
+    constexpr size_t kListed = 20;
+    std::string text =
+        "次の数値平板ファイルは名前が長すぎるため、一覧に表示していません"
+        "（ファイルはそのまま残っています）。\n"
+        "一覧に表示するには、拡張子を除く名前を20バイト（全角10文字）以内にしてください。\n\n";
+    for (size_t i = 0; i < names.size() && i < kListed; ++i) text += names[i] + "\n";
+    if (names.size() > kListed) text += "ほか" + std::to_string(names.size() - kListed) + "件\n";
+    text.pop_back();
+    Box(text.c_str(), "数値平板既存リスト", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void TochiNote::OpenItem() {
@@ -211,7 +228,10 @@ void TochiNote::OpenItem() {
         case LANDTAB_PLANETABLE: {
             if (!Sheet) break;
             CELL c = static_cast<TMSheet*>(Sheet)->GetCell();
-            if (PlaneTable->OpenItem(&c, this)) Sheet->Invalidate(true);
+            if (PlaneTable->OpenItem(&c, this)) {
+                Sheet->Invalidate(true);
+                TellLeftOutPlaneTableFiles();
+            }
             break;
         }
         default:

@@ -294,7 +294,7 @@ bool TochiNote::RunToolCommand(unsigned id) {
             Documents->NewDrawing(this);
             break;
         case 1302:
-            PlaneTable->NewFile(this);
+            if (PlaneTable->NewFile(this)) TellLeftOutPlaneTableFiles();
             break;
         case 1308:
         case 1309:

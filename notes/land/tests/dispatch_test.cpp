@@ -31,6 +31,7 @@
 #include "owl/scripted_user.h"
 #include "partmenus.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/runtime.h"
 #include "win/winapi.h"
 
@@ -687,7 +688,12 @@ TEST_F(DispatchTest, RealEstateNumbersCarryStoredNumbersOverAndCutLongNamesAtACh
     const std::string longName = std::string(40, 'A') + "番地";
     XS_KarvoData().GetBCooNs()->model().groups[1].full_name = longName;
     hostenv::ClearCalls();
+    // The gone parcel's number is said before the editor opens; OK goes on.
+    owl::ScriptedUser().AnswerMessageBox(IDOK, "不動産番号の編集");
     EXPECT_EQ(note_->EditRealEstateNumbers(), 1);
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("\n消えた地番：9999999999999\n"), std::string::npos);
     const auto dialogs = hostenv::CallsNamed("FUDOMNG_DLGOPEN");
     ASSERT_EQ(dialogs.size(), 1u);
     const std::vector<std::string> expected = {
@@ -706,6 +712,123 @@ TEST_F(DispatchTest, RealEstateNumbersCarryStoredNumbersOverAndCutLongNamesAtACh
     hostenv::ClearCalls();
     EXPECT_EQ(note_->EditRealEstateNumbers(), 0);
     EXPECT_TRUE(hostenv::CallsNamed("FUDOFILESAVE").empty());
+}
+
+// A parcel renamed in the binder (same group) no longer matches its stored
+// number: before the editor opens, one box names each number the save would
+// drop with its stored parcel name. Cancel (also the default) stops with
+// both number files as they were; OK with the number typed again for the
+// renamed parcel keeps it; OK without drops it, as the box said.
+TEST_F(DispatchTest, StoredNumbersTheSaveWouldDropAreSaidFirstAndMayBeKept) {
+    auto& groups = XS_KarvoData().GetBCooNs()->model().groups;
+    groups[0].full_name = "見本町一丁目1番1";
+    groups[1].full_name = "見本町一丁目2番";
+    owl::ScriptedUser().AnswerDialog(
+        "FUDOMNG",
+        {owl::Select(100, 0), owl::SetText(101, "1234567890123"), owl::Press(102), owl::Select(100, 1),
+         owl::SetText(101, "2222222222222"), owl::Press(102), owl::Press(IDOK)});
+    ASSERT_EQ(note_->EditRealEstateNumbers(), 1);
+    ASSERT_TRUE(owl::ScriptedUser().MessageBoxes().empty());
+    const std::string estate = win::JoinPath(hostenv::FolderPath(XS_PATH_BINDER), "estate.txt");
+    const std::string records = estatefile::RecordFilePath(0);
+    const auto contents = [&] {
+        std::string a, b;
+        EXPECT_TRUE(win::ReadWholeFile(estate, a));
+        EXPECT_TRUE(win::ReadWholeFile(records, b));
+        return std::make_pair(a, b);
+    };
+    const auto numberOfGroup = [](int group) {
+        const long search = FUDOFINDSTART(0);
+        char number[256] = {};
+        const int found = FUDOFINDID(search, group, number);
+        FUDOFINDEND(search);
+        return found ? std::string(number) : std::string();
+    };
+    ASSERT_EQ(numberOfGroup(1), "1234567890123");
+    const auto stored = contents();
+
+    groups[0].full_name = "見本町一丁目1番10";  // corrected in the binder
+    const std::string told =
+        "保存されている次の不動産番号は、対応する画地が見つかりません。\n"
+        "このまま保存すると削除されます。\n\n"
+        "見本町一丁目1番1：1234567890123\n\n"
+        "画地の名称を変更した場合は、次の画面でその画地に番号を入力し直してください。\n"
+        "続ける場合は[OK]、中止する場合は[ｷｬﾝｾﾙ]を押してください。";
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    struct Case {
+        const char* what;
+        std::function<void()> answer;
+        int result;
+        const char* kept;  // group 1's number afterwards
+    } const cases[] = {
+        {"no answer: the default button stops", [] {}, 0, "1234567890123"},
+        {"cancel", [] { owl::ScriptedUser().AnswerMessageBox(IDCANCEL, "不動産番号の編集"); }, 0,
+         "1234567890123"},
+        {"OK, typed again",
+         [] {
+             owl::ScriptedUser().AnswerMessageBox(IDOK, "不動産番号の編集");
+             owl::ScriptedUser().AnswerDialog(
+                 "FUDOMNG", {owl::Select(100, 0), owl::SetText(101, "1234567890123"), owl::Press(102),
+                             owl::Press(IDOK)});
+         },
+         1, "1234567890123"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owl::ScriptedUser().Reset();
+        hostenv::ClearCalls();
+        c.answer();
+        EXPECT_EQ(note_->EditRealEstateNumbers(), c.result);
+        EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, told);
+        EXPECT_EQ(boxes[0].caption, "不動産番号の編集");
+        EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
+        EXPECT_EQ(hostenv::CallsNamed("FUDOMNG_DLGOPEN").size(), c.result ? 1u : 0u);
+        if (!c.result) {
+            EXPECT_TRUE(hostenv::CallsNamed("FUDOFILESAVE").empty());
+            EXPECT_EQ(contents(), stored);
+        }
+        EXPECT_EQ(numberOfGroup(1), c.kept);
+        EXPECT_EQ(numberOfGroup(2), "2222222222222");
+    }
+    // Typed again, the number matches the new name: nothing more to say.
+    owl::ScriptedUser().Reset();
+    owl::ScriptedUser().AnswerDialog("FUDOMNG", {owl::Press(IDOK)});
+    EXPECT_EQ(note_->EditRealEstateNumbers(), 1);
+    EXPECT_TRUE(boxes.empty());
+
+    // Renamed once more and confirmed without typing: the number goes, as said.
+    groups[0].full_name = "見本町一丁目1番11";
+    owl::ScriptedUser().Reset();
+    owl::ScriptedUser().AnswerMessageBox(IDOK, "不動産番号の編集");
+    owl::ScriptedUser().AnswerDialog("FUDOMNG", {owl::Press(IDOK)});
+    EXPECT_EQ(note_->EditRealEstateNumbers(), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("\n見本町一丁目1番10：1234567890123\n"), std::string::npos);
+    EXPECT_EQ(numberOfGroup(1), "");
+    EXPECT_EQ(numberOfGroup(2), "2222222222222");
+}
+
+// More numbers than one box lists: the first twenty, and how many more.
+TEST_F(DispatchTest, ManyDroppedNumbersAreCountedPastTheListed) {
+    std::vector<FUDOREC> gone(25);
+    for (int i = 0; i < 25; ++i) {
+        gone[static_cast<size_t>(i)].group = 100 + i;
+        std::snprintf(gone[static_cast<size_t>(i)].name, sizeof gone[0].name, "旧地番%d", i + 1);
+        std::snprintf(gone[static_cast<size_t>(i)].number, sizeof gone[0].number, "%013d", i + 1);
+    }
+    ASSERT_EQ(FUDOFILESAVE(25, gone.data(), 0), 1);
+    std::string before;
+    ASSERT_TRUE(win::ReadWholeFile(estatefile::RecordFilePath(0), before));
+    EXPECT_EQ(note_->EditRealEstateNumbers(), 0);
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("旧地番20：0000000000020\nほか5件\n"), std::string::npos);
+    EXPECT_EQ(boxes[0].text.find("旧地番21"), std::string::npos);
+    std::string after;
+    ASSERT_TRUE(win::ReadWholeFile(estatefile::RecordFilePath(0), after));
+    EXPECT_EQ(after, before);
 }
 
 // Two parcels whose names agree in the 41 bytes the record keeps: the number

@@ -133,6 +133,12 @@ TEST_F(HeibanTest, NamesTooLongForTheRecordAreLeftOutNeverCut) {
     char name[64];
     list.GetName(0, name, sizeof name);
     EXPECT_STREQ(name, "ABCDEFGHIJKLMNOPQRST");
+    // What was left out is kept for the note to tell, once per refresh.
+    EXPECT_EQ(list.TakeLeftOut(), std::vector<std::string>{"ABCDEFGHIJKLMNOPQRSTU.HEI"});
+    EXPECT_TRUE(list.TakeLeftOut().empty());
+    list.Refresh();
+    EXPECT_EQ(list.TakeLeftOut(), std::vector<std::string>{"ABCDEFGHIJKLMNOPQRSTU.HEI"});
+    EXPECT_TRUE(std::filesystem::exists(win::MapPath(std::string(kFolder) + "\\ABCDEFGHIJKLMNOPQRSTU.HEI")));
 }
 
 TEST_F(HeibanTest, OpeningPassesTheBareNameToTheCadAndAnEmptyRowStartsNothing) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "owl/module.h"
 #include "owl/scripted_user.h"
 #include "partmenus.h"
+#include "siblings/siblings.h"
 #include "win/files.h"
 #include "win/runtime.h"
 #include "win/winapi.h"
@@ -330,6 +332,61 @@ TEST_F(LandNoteTest, ChangingTabsShowsTheSheetOrPaneAndItsCount) {
     n.SelectTab(LANDTAB_PROGRAMS, XMENUSEARCHINDEX(0), -1, -1);
     EXPECT_EQ(n.Strip().Tabs[Tab(n, LANDTAB_PARCELS, XMENUSEARCHINDEX(0))].Y, 4);
     EXPECT_FALSE(n.ParcelSheet->IsWindowVisible());
+}
+
+// A plane-table file whose name does not fit the list (eleven kanji, as job
+// names often are) is named in one box when the note shows the list, once
+// per refresh: again after the CAD ran and the list was read anew. The file
+// itself stays as it was.
+TEST_F(LandNoteTest, PlaneTableFilesLeftOutOfTheListAreNamedOncePerRefresh) {
+    OpenBinder();
+    ASSERT_TRUE(XWRITEPRIVATEPROFILEINT("Karvo", "Type", 4));
+    const std::string longName = "境界確定測量_北区1丁目.HEI";  // 22 bytes before the extension
+    const std::string folder = std::string(kBinder) + "\\";
+    for (const std::string& name :
+         {longName, std::string("現況測量2024年12月.HEI"), std::string("分筆測量.HEI")}) {
+        FILE* f = win::OpenFile(folder + name, "wb");
+        ASSERT_NE(f, nullptr) << name;
+        std::fputs("HEI plane-table work\n", f);
+        std::fclose(f);
+    }
+    const std::filesystem::path file = win::MapPath(folder + longName);
+    const auto time = std::filesystem::last_write_time(file);
+    OpenNote();
+    TTestNote& n = *note_;
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_TRUE(boxes.empty());  // the list is not shown yet
+    const std::string told =
+        "次の数値平板ファイルは名前が長すぎるため、一覧に表示していません"
+        "（ファイルはそのまま残っています）。\n"
+        "一覧に表示するには、拡張子を除く名前を20バイト（全角10文字）以内にしてください。\n\n" +
+        longName;
+
+    n.SelectTab(LANDTAB_PLANETABLE, LANDMENU_PLANETABLE, -1, -1);
+    EXPECT_EQ(n.Count(), 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, told);
+    EXPECT_EQ(boxes[0].caption, "数値平板既存リスト");
+    EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+    // Shown again without a refresh: nothing new to say.
+    n.SelectTab(LANDTAB_PARCELS, XMENUSEARCHINDEX(0), -1, -1);
+    n.SelectTab(LANDTAB_PLANETABLE, LANDMENU_PLANETABLE, 0, 0);
+    EXPECT_EQ(boxes.size(), 1u);
+
+    // The CAD ran on the first row and the list was read anew.
+    std::string error;
+    ASSERT_TRUE(siblings::Install(&error)) << error;
+    siblings::ClearRuns();
+    hostenv::SetMainWindow(frame_->GetHandle());
+    n.OpenItem();
+    hostenv::SetMainWindow(nullptr);
+    EXPECT_EQ(siblings::Runs("KESLO.EXE").size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, told);
+
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "HEI plane-table work\n");
+    EXPECT_EQ(std::filesystem::last_write_time(file), time);
 }
 
 TEST_F(LandNoteTest, MenusCarryTheLandCommandsAndThePenMenuHasNoDocumentSearch) {

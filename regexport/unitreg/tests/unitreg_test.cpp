@@ -347,6 +347,30 @@ TEST_F(UnitRegTest, AreasThatCannotBeWrittenStopTheRunAndNameTheirRecord) {
     EXPECT_EQ(csv.find("-0.00"), std::string::npos);
 }
 
+// Floor areas whose third decimal is 5, as products of the 0.91 m module
+// often give, are written rounded up, whichever side of the half their
+// double lies on, also when they are the sum of a floor's expressions.
+TEST_F(UnitRegTest, AreasEndingInFiveAtTheThirdDecimalAreWrittenRoundedUp) {
+    struct Case {
+        std::vector<double> exprs;
+        const char* area;
+    } const cases[] = {
+        {{72.445}, "72.45"},       {{1.005}, "1.01"},    {{30.015}, "30.02"},       {{10.125}, "10.13"},
+        {{2.675}, "2.68"},         {{0.285}, "0.29"},    {{0.06, 29.955}, "30.02"}, {{0.01, 15.665}, "15.68"},
+        {{70.005, 2.44}, "72.45"}, {{72.4449}, "72.44"}, {{36.4, 36.045}, "72.45"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area);
+        SetUp();
+        for (ZR_HOUSE& h : db_.houses)
+            if (h.Name == "メゾン中央" && h.Type == ZR_KIND_ONEBUILDING) h.floors.at(1).exprs = c.exprs;
+        EXPECT_EQ(UNITREGOUT(&db_, nullptr), 1);
+        EXPECT_TRUE(BoxTexts().empty());
+        const std::string row = std::string("【一棟建物・床面積〈2〉】,1F ") + c.area + ",,\n";
+        EXPECT_TRUE(Has(CsvUtf8(), row.c_str())) << sjis::ToUtf8(row);
+    }
+}
+
 // The host program's road: `karvo unitregout` on the sample binder, then
 // `karvo zmd show` of the ZMD it wrote (the run's own clock gives the date row).
 TEST_F(UnitRegTest, KarvoUnitregoutWritesAZmdThatZmdShowPrints) {
@@ -413,6 +437,65 @@ TEST_F(UnitRegTest, KarvoUnitregoutOnANewBinderDatesTheCaseToday) {
               std::string("#create_date,2027/05/06 10:11:12,,\n"),
               std::string("【一棟建物・建物名称】,メゾン中央,,\n"), std::string("【区分建物〈数〉】,3,,\n")})
             EXPECT_NE(shown.find(sjis::ToUtf8(row)), std::string::npos) << sjis::ToUtf8(row) << shown;
+    }
+}
+
+// `karvo unitregout` over a ZMD an earlier run wrote: a refused export and a
+// seal that cannot write the target leave that file as it was, print no "ZMD
+// file" line for it and end with a non-zero exit status.
+TEST_F(UnitRegTest, KarvoUnitregoutSaysARefusedOrFailedExportAndExitsNonZero) {
+    const std::filesystem::path karvo = KARVO_PROGRAM;
+    if (!std::filesystem::exists(karvo)) GTEST_SKIP() << "the karvo program is not built";
+    const std::filesystem::path zmd = root_.path() / "out" / "same.zmd";
+    auto run = [&](std::vector<std::string> extra) {
+        win::ProgramRun r;
+        r.argv = {karvo.string(), "--root",    root_.path().string(),
+                  "unitregout",   "--binder",  "C:\\BINDERS\\SAMPLE3",
+                  "--sample",     "--date",    "2026/03/01",
+                  "--out",        zmd.string()};
+        r.argv.insert(r.argv.end(), extra.begin(), extra.end());
+        r.stdout_file = root_.path() / "run.out";
+        r.stderr_file = root_.path() / "run.err";
+        return win::RunProgram(r);
+    };
+    ASSERT_EQ(run({}), 0) << Slurp(root_.path() / "run.out") << Slurp(root_.path() / "run.err");
+    EXPECT_NE(Slurp(root_.path() / "run.out").find("  ZMD file: "), std::string::npos);
+    const std::string earlier = Slurp(zmd);
+    ASSERT_FALSE(earlier.empty());
+    const auto time = std::filesystem::last_write_time(zmd);
+
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::vector<std::string> extra;
+        const char* message;
+    } const cases[] = {
+        {"refused: no such building",
+         [] {},
+         {"--building", "77"},
+         "  message [表+ 登記情報出力] 出力する建物が選択されていません。\n"},
+        {"the seal cannot write the target",
+         [&] {
+             std::filesystem::permissions(zmd,
+                                          std::filesystem::perms::owner_write |
+                                              std::filesystem::perms::group_write |
+                                              std::filesystem::perms::others_write,
+                                          std::filesystem::perm_options::remove);
+         },
+         {},
+         "  message [ZMD出力] アクセスできない等の問題で、ファイル出力に失敗しました"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        EXPECT_NE(run(c.extra), 0);
+        const std::string out = Slurp(root_.path() / "run.out");
+        EXPECT_NE(out.find(sjis::ToUtf8(c.message)), std::string::npos) << out;
+        EXPECT_EQ(out.find("ZMD file: "), std::string::npos) << out;
+        EXPECT_NE(out.find("  no ZMD file written; the earlier one stays: "), std::string::npos) << out;
+        EXPECT_NE(out.find(" (" + zmd.string() + ")\n"), std::string::npos) << out;
+        EXPECT_EQ(Slurp(zmd), earlier);
+        EXPECT_EQ(std::filesystem::last_write_time(zmd), time);
     }
 }
 

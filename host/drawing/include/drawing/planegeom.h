@@ -13,7 +13,9 @@ constexpr double F_ZERO_TOL = 1e-9;
 bool F_ISZERO(double v);
 // Nearest whole number, halves away from zero.
 double F_ROUND(double v);
-// v rounded to `digits` decimals, halves away from zero.
+// v rounded to `digits` decimals, halves away from zero, as its decimal form
+// to 15 significant digits reads: 72.445 gives 72.45 and 1.005 gives 1.01,
+// though their doubles lie just below. Non-finite values come back unchanged.
 double __Round(double v, int digits = 3);
 // Angle brought into [0, 2 pi).
 double F_C_ANGLE(double a);

@@ -4,6 +4,7 @@
 // shows them, opens one in the CAD and deletes files.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "baseutil.h"
 #include "notefw/sheetdata.h"
@@ -20,8 +21,12 @@ public:
     explicit HeibanList(const char* folder);
     void Refresh();
     // Appends the record of one file. A name, shown name or date that does
-    // not fit its field leaves the file out of the list (logged), never cut.
+    // not fit its field leaves the file out of the list (logged, and kept
+    // for TakeLeftOut), never cut; the file itself is not touched.
     void AddFile(const char* path) override;
+    // The file names (with their extension) the last refresh left out, once:
+    // empty from the second call on until the next refresh.
+    std::vector<std::string> TakeLeftOut();
     int GetCount() const { return static_cast<int>(records_.count()); }
     void GetName(int row, char* out, int size) const;
     void GetShownName(int row, char* out, int size) const;
@@ -34,6 +39,7 @@ private:
     bool Field(int row, int offset, int width, char* out, int size) const;
     std::string folder_;
     DB_RFAV records_;
+    std::vector<std::string> leftOut_;
 };
 
 class TSheetData_Heiban final : public TSheetData {

@@ -16,6 +16,7 @@
 #include "notefw/sheets.h"
 #include "win/types.h"
 
+struct FUDOREC;
 class TSheetData_Heiban;
 class TBinderKannizu;
 namespace owl {
@@ -92,8 +93,9 @@ public:
     // response table. When the command is done, the shown sheet takes the focus.
     void CmCommand(WPARAM id);
     // Command 1123: builds the real-estate number records of the parcel
-    // groups, carries the stored numbers over and runs the editor; the
-    // editor's result (0 without parcel groups).
+    // groups, carries the stored numbers over, says which stored numbers
+    // the save would drop (the user may stop there) and runs the editor; the
+    // editor's result (0 without parcel groups or when stopped).
     int EditRealEstateNumbers();
     // Check marks of 1064 (settings asked at calculation output) and 1024
     // (attribute entry on a new binder).
@@ -147,6 +149,15 @@ private:
     void EditFormList(const char* key, const char* def, int helpContext);
     void ToggleAskCalcSettings();
     int Box(const char* text, const char* caption, unsigned flags);
+    // The plane-table files the list's last refresh left out (names too long
+    // for it), named in one box the first time the note shows or refreshes
+    // the list after that refresh.
+    void TellLeftOutPlaneTableFiles();
+    // Before the real-estate number editor: the stored numbers the merge
+    // carried to no current parcel (the save drops them) listed in one box
+    // (OK/Cancel, Cancel the default); true when there are none or OK was pressed.
+    bool AcceptLostRealEstateNumbers(const FUDOREC* stored, int storedCount, const FUDOREC* records,
+                                     int count);
     void LegalTableOutput();
     // The tool commands 1200-1332 (toolcells.cpp); false for another id.
     bool RunToolCommand(unsigned id);
