@@ -56,8 +56,9 @@ void WRITE_ATTRIBUTE_WIDTH(DBCB& cb, int16_t n) {
     uint8_t pixel = 0;
     if (!DB_GET_LWIDTHINFO(cb, n, w, pixel) || SAME_VALUE_SHORTREAL(w, STATE.CUR_WIDTH)) return;
     STATE.CUR_WIDTH = w;
-    const float product = w * 100.0f;  // stored as a 4-byte real: 0.35 gives 35
-    Line("WIDTHV," + LONGREAL_TO_INTSTR(product, 0));
+    // The width times 100 at the width's own precision: 0.35 gives 35, and
+    // 0.53 gives 53 (as a 4-byte product it is 52.999996).
+    Line("WIDTHV," + SHORTREAL_TO_INTSTR(w, 2));
 }
 
 void WRITE_ATTRIBUTE_COLOR(DBCB& cb, int16_t n) {

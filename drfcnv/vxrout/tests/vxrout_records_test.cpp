@@ -68,6 +68,11 @@ TEST_F(VxrOutDraft, TheFirstLineWritesItsPenWidthColourAndLineKind) {
                                   "LINE,0.00000,0.00000,1.00000,0.00000"}));
     // The same attributes again write nothing but the figure.
     EXPECT_EQ(Groups({p, p}).size(), 8u);
+    // A width is a 4-byte real too: 0.53 times 100 is 52.999996 as a 4-byte
+    // real, yet the width is the one read from "0.53" and is written so.
+    ASSERT_TRUE(DB_PUT_LWIDTHINFO(cb_, 3, 0.53f, 3));
+    const int32_t r = PutLine(Line(33, 0), 0, 0, 1, 0);
+    EXPECT_EQ(Starting(Groups({r}), "WIDTHV"), Lines{"WIDTHV,53"});
 }
 
 TEST_F(VxrOutDraft, LineKindsDashValuesAndLineTypeNames) {
