@@ -260,9 +260,10 @@ private:
     bool keep_ = false, switched_ = false, restored_ = false;
 };
 
-// A line "DXF: N x WHAT" of what the reader cut or left out: N and WHAT.
+// A line "DXF: N x WHAT" of what the reader cut or left out (or "VXR: N x
+// WHAT", what the VXR writer cut): N and WHAT.
 bool LossLine(const std::string& line, std::string& n, std::string& what) {
-    if (line.rfind("DXF: ", 0) != 0) return false;
+    if (line.rfind("DXF: ", 0) != 0 && line.rfind("VXR: ", 0) != 0) return false;
     const size_t end = line.find_first_not_of("0123456789", 5);
     if (end == 5 || end == std::string::npos || line.compare(end, 3, " x ") != 0) return false;
     n = line.substr(5, end - 5);
@@ -277,7 +278,7 @@ std::vector<std::string> LogFindings(const std::vector<std::string>& lines) {
     std::vector<std::string> found;
     for (const std::string& line : lines) {
         // "DXF: kind K not written: N", "DXF: entity NAME not read: N",
-        // "DXF: N x WHAT" (what the reader cut or left out)
+        // "DXF: N x WHAT" (what the reader cut or left out), "VXR: N x WHAT"
         const size_t written = line.find(" not written: "), read = line.find(" not read: ");
         const std::string count = line.substr(line.rfind(' ') + 1);
         if ((line.rfind("DXF: kind ", 0) == 0 || line.rfind("VXR: kind ", 0) == 0) &&

@@ -74,9 +74,9 @@ void TEXTPUTSUB(DBCB& cb, int16_t cmeth, int16_t layno, int16_t penno, double sx
 }  // namespace
 
 bool KINTOUWARI(DBCB& cb, std::string_view text, int16_t font, double ang, double SIZ, double ratio,
-                double sx, double sy, double ex, double ey) {
+                double sx, double sy, double ex, double ey, double tolerance) {
     const double natural = std::fabs(DB_GETSTRINGLENG(cb, font, ang, SIZ, ratio, text));
-    return std::fabs(natural - std::hypot(ex - sx, ey - sy)) > 1e-5;
+    return std::fabs(natural - std::hypot(ex - sx, ey - sy)) > tolerance;
 }
 
 void STR_SPACE_EDIT(DBCB& cb, int16_t font, double ang, double SIZ, double ratio, double& xs, double& ys,
@@ -170,7 +170,11 @@ void PKD_STRING_PUT(DBCB& cb, const shape_string& rec, std::string_view text, in
         dir = std::fmod(dir, drfcnv::kTwoPi);
         dir = dir < 0 ? dir + drfcnv::kTwoPi : 0.0;  // whole turns back give 0
     }
-    const bool spread = KINTOUWARI(cb, text, rec.font, dir, size, rec.ratio, sx, sy, ex, ey);
+    // The test is made on the converted points: the tolerance, in the
+    // draft's units, is converted with them.
+    double tolerance = kSpreadTolerance;
+    if (ENTITY_MODE()) LENGTH_TRANS(cb, rec.h.layno, tolerance);
+    const bool spread = KINTOUWARI(cb, text, rec.font, dir, size, rec.ratio, sx, sy, ex, ey, tolerance);
     const int16_t method = std::fabs(dir) > 1e-5 || spread ? Kinto : Haiti;
     if (method == TEXT_DIV) {
         double wang = 0;

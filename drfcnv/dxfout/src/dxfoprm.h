@@ -182,9 +182,16 @@ bool CLOTHOID_REFUSED();
 constexpr int16_t TEXT_LEFT = 0, TEXT_RIGHT = 1, TEXT_CENTER = 2, TEXT_LR = 3, TEXT_FIT = 4, TEXT_DIV = 5;
 // One TEXT (or one per character for TEXT_DIV) of a draft text.
 void PKD_STRING_PUT(DBCB& cb, const shape_string& rec, std::string_view text, int16_t& RTN);
-// Whether the text's natural length differs from its span by more than 1e-5.
+// How far a text's span may lie from its natural length, in the draft's
+// units, and the text still count as unspread: 1e-5, and what cutting the
+// four end coordinates to the 5 decimals of a VXR file may change of the
+// span's length (each coordinate difference by less than 2e-5, so the length
+// by less than 2.83e-5). A text read back from a VXR file is written whole.
+constexpr double kSpreadTolerance = 4e-5;
+// Whether the text's natural length differs from its span by more than the
+// tolerance.
 bool KINTOUWARI(DBCB& cb, std::string_view text, int16_t font, double ang, double SIZ, double ratio,
-                double sx, double sy, double ex, double ey);
+                double sx, double sy, double ex, double ey, double tolerance = kSpreadTolerance);
 // Removes leading then trailing half-width and full-width blanks (character
 // by character), moving the start and end points in by their natural length.
 void STR_SPACE_EDIT(DBCB& cb, int16_t font, double ang, double SIZ, double ratio, double& xs, double& ys,

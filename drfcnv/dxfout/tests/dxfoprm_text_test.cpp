@@ -77,6 +77,41 @@ TEST(DxfTexts, SpreadOrTurnedTextsTakeTheSpreadMethodUntrimmed) {
     EXPECT_EQ(ValuesOf(g, 11), std::vector<std::string>{"5.000000"});
 }
 
+// A span off its natural length by what the 5 decimals of a VXR file make of
+// it (up to 2.83e-5) is no spread: the text stays one TEXT of the ordinary
+// method. Further off it is spread, here one TEXT per character.
+TEST(DxfTexts, SpansWithinTheVxrResolutionAreNotSpread) {
+    const struct {
+        double ex;
+        size_t texts;
+    } cases[] = {{10.0, 1},        {10 - 2.9e-5, 1}, {10 + 2.9e-5, 1}, {10 + 3.9e-5, 1},
+                 {10 - 4.2e-5, 2}, {10 + 4.2e-5, 2}, {10.001, 2}};
+    for (const auto& c : cases) {
+        Groups g = Write(14, "TXT", TEXT_LEFT, TEXT_DIV, Text(0, c.ex), "AB");
+        EXPECT_EQ(ValuesOf(g, 1).size(), c.texts) << c.ex;
+    }
+    // At a point far from the origin, a baseline turned by 315 degrees whose
+    // ends are cut to 5 decimals, as a VXR file holds them: 1.1e-5 short.
+    const double a = 315 * drfcnv::kPi / 180, sx = -44407.89756844437, sy = 15280.605099656357;
+    const auto cut = [](double v) { return std::trunc(v * 1e5) / 1e5; };
+    shape_string t{Head(PKD_STRING), 0, 5.0, 1.0, 0, 0, cut(sx), cut(sy), cut(sx + 10 * std::cos(a)),
+                   cut(sy + 10 * std::sin(a)), 0};
+    ASSERT_GT(std::fabs(std::hypot(t.ex - t.sx, t.ey - t.sy) - 10), 1e-5);
+    EXPECT_EQ(ValuesOf(Write(14, "TXT", TEXT_LEFT, TEXT_DIV, t, "AB"), 1), std::vector<std::string>{"AB"});
+    // In entity coordinates four times the paper's, the file's resolution
+    // grows with them: 2.9e-5 on paper is 1.16e-4 in the entity and still
+    // no spread; 5e-5 on paper is.
+    for (const auto& [paper_end, texts] :
+         {std::pair{2.5 + 2.9e-5, size_t{1}}, std::pair{2.5 + 5e-5, size_t{2}}}) {
+        Fixture f;
+        f.DefineLayer(1, "A", 0, 0, 0.25);
+        f.StartWith(Conditions(14, "TXT", TEXT_LEFT, TEXT_DIV), COORD_ENTITY);
+        shape_string q{Head(PKD_STRING), 0, 1.25, 1.0, 0, 0, 0, 0, paper_end, 0, 0};
+        PKD_STRING_PUT(f.cb, q, "AB", f.rtn);
+        EXPECT_EQ(ValuesOf(f.Written(), 1).size(), texts) << paper_end;
+    }
+}
+
 TEST(DxfTexts, Group72PerMethodAndOneTextPerCharacterForDivision) {
     const struct {
         int8_t method;

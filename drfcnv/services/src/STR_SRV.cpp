@@ -431,6 +431,18 @@ void REAL_TO_STR(int16_t Marume, int16_t Syou, double Object, std::string& MakeS
     MakeStr.assign(text, strsrv::RealChars(Marume, Syou, Object, text));
 }
 
+void SHORTREAL_TO_STR(int16_t Marume, int16_t Syou, float Object, std::string& MakeStr) {
+    double value = Object;  // non-finite values: REAL_TO_STR takes them as 0
+    if (std::isfinite(Object)) {
+        // The shortest text that reads back as Object, read as an 8-byte
+        // real: the value the draft was given, to the 4-byte real's precision.
+        char text[32];
+        const auto made = std::to_chars(text, text + sizeof text, Object);
+        std::from_chars(text, made.ptr, value);
+    }
+    REAL_TO_STR(Marume, Syou, value, MakeStr);
+}
+
 void ANG_TO_STR(double rel, int16_t syo, std::string& moj) {
     rel = Sane(rel);
     bool negative = rel < 0;

@@ -265,6 +265,45 @@ TEST(StrSrv, TruncatedTextsReadBackUnchanged) {
     }
 }
 
+// A 4-byte real is judged at its own precision: one read from a decimal text
+// is written as that text again, though its 8-byte widening lies below it
+// (1.26 as a 4-byte real is 1.2599999904...); one truly below the decimal is
+// still cut. Every 2-decimal text from 0.00 to 99.99 (and its negative) reads
+// back into a 4-byte real that writes it again.
+TEST(StrSrv, ShortRealTextsReadBackUnchanged) {
+    std::string s;
+    for (int n = 0; n < 10000; ++n) {
+        const std::string two =
+            std::to_string(n / 100) + "." + (n % 100 < 10 ? "0" : "") + std::to_string(n % 100);
+        for (const std::string& text : {two, "-" + two}) {
+            SHORTREAL_TO_STR(1, 2, static_cast<float>(VALREAL(text)), s);
+            EXPECT_EQ(s, text == "-0.00" ? "0.00" : text);
+        }
+        if (HasFailure()) return;
+    }
+    const struct {
+        int16_t marume, syou;
+        float value;
+        const char* text;
+    } cases[] = {
+        {1, 2, 1.26f, "1.26"},
+        {1, 2, 0.29f, "0.29"},
+        {1, 2, std::nextafter(1.26f, 0.0f), "1.25"},
+        {1, 5, 1e-5f, "0.00001"},
+        {1, 5, 3.17f, "3.17000"},
+        {0, 1, 0.25f, "0.3"},
+        {1, 0, 126.99999f, "126"},
+        {1, 2, std::numeric_limits<float>::infinity(), "0.00"},
+    };
+    for (const auto& c : cases) {
+        SHORTREAL_TO_STR(c.marume, c.syou, c.value, s);
+        EXPECT_EQ(s, c.text) << c.value;
+    }
+    // The 8-byte widening of 1.26 as a 4-byte real truncates to 1.25.
+    REAL_TO_STR(1, 2, static_cast<double>(1.26f), s);
+    EXPECT_EQ(s, "1.25");
+}
+
 // Truncated texts of up to five decimals are made from whole numbers for
 // values below 2^31, and through the rounded real above: both give the same
 // texts at the edges (2^31, signs and zeros, values held just below a

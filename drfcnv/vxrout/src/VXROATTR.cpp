@@ -56,8 +56,9 @@ void WRITE_ATTRIBUTE_WIDTH(DBCB& cb, int16_t n) {
     uint8_t pixel = 0;
     if (!DB_GET_LWIDTHINFO(cb, n, w, pixel) || SAME_VALUE_SHORTREAL(w, STATE.CUR_WIDTH)) return;
     STATE.CUR_WIDTH = w;
-    const float product = w * 100.0f;  // stored as a 4-byte real: 0.35 gives 35
-    Line("WIDTHV," + LONGREAL_TO_INTSTR(product, 0));
+    // The width times 100 at the width's own precision: 0.35 gives 35, and
+    // 0.53 gives 53 (as a 4-byte product it is 52.999996).
+    Line("WIDTHV," + SHORTREAL_TO_INTSTR(w, 2));
 }
 
 void WRITE_ATTRIBUTE_COLOR(DBCB& cb, int16_t n) {
@@ -129,8 +130,8 @@ void SET_CURRENT_SEGS(int16_t k, int16_t c, const float v[10]) {
 
 void MAKE_SEN_STRING_SEGS(int16_t k, const float v[10], std::string& s) {
     if (s.empty()) s = MAKE_SEN_STRING_LNO(k);
-    s += "," + ATTR_TO_STR(v[0]) + "," + ATTR_TO_STR(v[1]);
-    if (k > 2) s += "," + ATTR_TO_STR(v[2]);
+    s += "," + SHORTREAL_TO_ATTRSTR(v[0]) + "," + SHORTREAL_TO_ATTRSTR(v[1]);
+    if (k > 2) s += "," + SHORTREAL_TO_ATTRSTR(v[2]);
 }
 
 void GET_LINE_ATTRIBUTE(DBCB& cb, int16_t id) {
@@ -341,7 +342,7 @@ std::string MAKE_SENEX_STRING(int16_t k, std::string_view name, int16_t c, const
         vals[1] = 1.5f;
     }
     std::string s = "SENEX,\"" + CONV_CAD_LINE_NAME(name) + "\"," + INT_TO_STR(count);
-    // Each value widened from its 4-byte real, times 100, truncated: 0.35 gives 34.
-    for (int i = 0; i < count; ++i) s += "," + LONGREAL_TO_INTSTR(static_cast<double>(vals[i]), 2);
+    // Each value times 100, truncated, judged at its 4-byte precision: 0.35 gives 35.
+    for (int i = 0; i < count; ++i) s += "," + SHORTREAL_TO_INTSTR(vals[i], 2);
     return s;
 }

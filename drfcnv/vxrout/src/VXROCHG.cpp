@@ -38,6 +38,24 @@ std::string LONGREAL_TO_INTSTR(double x, int16_t n) {
     return s;
 }
 
+std::string SHORTREAL_TO_ATTRSTR(float x) {
+    std::string s;
+    SHORTREAL_TO_STR(1, 2, x, s);
+    return s;
+}
+
+std::string SHORTREAL_TO_INTSTR(float x, int16_t n) {
+    // The digits of the value's text with n decimals, without the point: x
+    // times 10^n truncated, without the product's own rounding (0.29 x 100
+    // is 28.999999999999996 as 8-byte reals).
+    std::string s;
+    SHORTREAL_TO_STR(1, n, x, s);
+    std::erase(s, '.');
+    int64_t whole = 0;
+    std::from_chars(s.data(), s.data() + s.size(), whole);
+    return INT_TO_STR(whole);
+}
+
 std::string INT_TO_STR(int64_t n) { return std::to_string(n); }
 
 void APPEND_LONGREAL(std::string& out, double x, int16_t n) {

@@ -48,7 +48,9 @@ struct Output {
     int32_t error = 0;
     bool cut_logged = false;
     bool quote_logged = false;
-    bool text_cut_logged = false;
+    // The texts cut to what a quoted field holds: the first is logged with
+    // its text, the count when the conversion ends.
+    int64_t texts_cut = 0;
     // The bound of one conversion on what does not grow with the draft: the
     // lines and bytes so far of what line symbols expand to, and of the
     // records a contour set writes again (repeating: such a record is being
@@ -85,7 +87,8 @@ bool Counted() { return IS_SETPRM_WRITING() || OUT.repeating; }
 // Starts what a conversion counts (against the bound, what was left out) and
 // logs once.
 void CountsStart() {
-    OUT.cut_logged = OUT.quote_logged = OUT.text_cut_logged = false;
+    OUT.cut_logged = OUT.quote_logged = false;
+    OUT.texts_cut = 0;
     OUT.lines = OUT.bytes = 0;
     OUT.over = false;
     OUT.repeating = OUT.over_repeating = false;
@@ -718,8 +721,7 @@ std::string QUOTED_TEXT(std::string_view text) {
     // its line, which would lose the closing quote and with it the record.
     if (out.size() > kQuotedFieldMax) {
         out.resize(strsrv::CutPoint(out, kQuotedFieldMax));
-        if (!OUT.text_cut_logged) {
-            OUT.text_cut_logged = true;
+        if (OUT.texts_cut++ == 0) {
             DOUT("VXR: a text longer than " + std::to_string(kQuotedFieldMax) + " bytes was cut: " + out);
         }
     }
@@ -1229,6 +1231,10 @@ void VXROUTCONVERTMAIN(DBCB& cb, std::string_view name, int32_t& rtn) {
     LSYMBOL_PATTERNS_KEEP(false);
     for (const auto& [kind, n] : OUT.left_out)
         DOUT("VXR: kind " + std::to_string(kind) + " not written: " + std::to_string(n));
+    if (OUT.texts_cut > 0) {
+        DOUT("VXR: " + std::to_string(OUT.texts_cut) + " x text longer than " +
+             std::to_string(kQuotedFieldMax) + " bytes cut");
+    }
     Flush();
     OUT.data.reset();
     if (OUT.file.IsOpen() && !OUT.file.Close()) FailOutput();

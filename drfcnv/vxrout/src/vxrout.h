@@ -65,6 +65,11 @@ std::string LONGREAL_TO_STR_KETA(double x, int16_t n);  // n decimals
 std::string LONGREAL_TO_INTSTR(double x, int16_t n);    // x * 10^n as a whole number
 std::string INT_TO_STR(int64_t n);
 std::string BOOLEAN_TO_STR(bool b);
+// Values the draft holds as 4-byte reals (dash values), judged at that
+// precision: a value read from "1.26" writes "1.26" and 126, not the 1.25 and
+// 125 of its 8-byte widening.
+std::string SHORTREAL_TO_ATTRSTR(float x);               // 2 decimals
+std::string SHORTREAL_TO_INTSTR(float x, int16_t n);     // x * 10^n as a whole number
 // The texts of LONGREAL_TO_STR_KETA and INT_TO_STR appended to out.
 void APPEND_LONGREAL(std::string& out, double x, int16_t n = 5);
 void APPEND_INT(std::string& out, int64_t n);

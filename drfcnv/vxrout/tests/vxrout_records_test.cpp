@@ -56,17 +56,23 @@ TEST_F(VxrOutDraft, LayerRecordsFollowTheLayerAndDropLayersOutOfRange) {
 }
 
 TEST_F(VxrOutDraft, TheFirstLineWritesItsPenWidthColourAndLineKind) {
-    // The dash values are 4-byte reals: 0.35 is a hair below, so both the
-    // size (2 decimals) and the SENEX value (x 100) are truncated down.
+    // The dash values are 4-byte reals: 0.35 is a hair below 0.35 as an
+    // 8-byte real, but it is the 4-byte real read from "0.35", so both the
+    // size (2 decimals) and the SENEX value (x 100) keep it.
     const int32_t p = PutLine(Line(17, 2, {0.35f, 1.5f}), 0, 0, 10, 0);
-    EXPECT_EQ(Groups({p}), (Lines{"SOU,1", "PEN,17", "WIDTHV,35", "CLRV,0,0,255", "SEN,2,0.34,1.50",
-                                  "SENEX,\"\",2,34,150", "LINE,0.00000,0.00000,10.00000,0.00000"}));
+    EXPECT_EQ(Groups({p}), (Lines{"SOU,1", "PEN,17", "WIDTHV,35", "CLRV,0,0,255", "SEN,2,0.35,1.50",
+                                  "SENEX,\"\",2,35,150", "LINE,0.00000,0.00000,10.00000,0.00000"}));
     // A width of 0.0 is the start value: no WIDTHV.
     const int32_t q = PutLine(Line(2, 0), 0, 0, 1, 0);
     EXPECT_EQ(Groups({q}), (Lines{"SOU,1", "PEN,2", "CLRV,10,20,30", "SEN,0", "SENEX,\"\",0",
                                   "LINE,0.00000,0.00000,1.00000,0.00000"}));
     // The same attributes again write nothing but the figure.
     EXPECT_EQ(Groups({p, p}).size(), 8u);
+    // A width is a 4-byte real too: 0.53 times 100 is 52.999996 as a 4-byte
+    // real, yet the width is the one read from "0.53" and is written so.
+    ASSERT_TRUE(DB_PUT_LWIDTHINFO(cb_, 3, 0.53f, 3));
+    const int32_t r = PutLine(Line(33, 0), 0, 0, 1, 0);
+    EXPECT_EQ(Starting(Groups({r}), "WIDTHV"), Lines{"WIDTHV,53"});
 }
 
 TEST_F(VxrOutDraft, LineKindsDashValuesAndLineTypeNames) {
@@ -88,6 +94,15 @@ TEST_F(VxrOutDraft, LineKindsDashValuesAndLineTypeNames) {
          {"SEN,2,2.00,1.00", "SENEX,\"double-dashed double-dotted\",2,200,100"}},
         {2, {2, 1}, "$$SXFmine", {"SEN,2,2.00,1.00", "SENEX,\"mine\",2,200,100"}},
         {-3, {}, "", {"SEN,-3"}},  // a line-symbol kind on an arc: no dash memory, no SENEX
+        // Values read from 2-decimal texts into 4-byte reals (each a hair
+        // below its decimal as an 8-byte real) are written as they were read;
+        // a value below that decimal as a 4-byte real is truncated.
+        {2, {1.26f, 0.63f}, "", {"SEN,2,1.26,0.63", "SENEX,\"\",2,126,63"}},
+        {3, {3.17f, 0.63f, 0.29f}, "", {"SEN,3,3.17,0.63,0.29", "SENEX,\"\",3,317,63,29"}},
+        {2,
+         {std::nextafter(1.26f, 0.0f), 0.125f},
+         "",
+         {"SEN,2,1.25,0.12", "SENEX,\"\",2,125,12"}},
     };
     for (const auto& c : cases) {
         const int32_t p = Put(arc_rec{PKD_Arch, 1, 1, Line(1, c.kind, c.segs, c.name), 0, 0, 1, 1, 2, 0});

@@ -53,6 +53,12 @@ void FNAMESEP(std::string_view path, std::string& base, std::string& ext); // 80
 int32_t EXP10(int16_t N);
 void MARUME_LONGREAL(int16_t Marume, int16_t Syou, double& Object);
 void REAL_TO_STR(int16_t Marume, int16_t Syou, double Object, std::string& MakeStr);  // 80
+// REAL_TO_STR of a value the draft holds as a 4-byte real, judged at that
+// precision: the text of the shortest decimal that reads back as the same
+// 4-byte real. So 1.26 read into a 4-byte real writes "1.26" with 2 decimals
+// (its widening, 1.2599999904..., would truncate to "1.25", and each further
+// write and read would keep the lower value).
+void SHORTREAL_TO_STR(int16_t Marume, int16_t Syou, float Object, std::string& MakeStr);  // 80
 void ANG_TO_STR(double rel, int16_t syo, std::string& moj);                          // 80; digits truncated
 
 // Blanks anywhere are ignored; an optional sign and digits (a real for

@@ -1,0 +1,182 @@
+// The VXR road as users take it, through `karvo convert`: texts of a DXF
+// file (made by python3-ezdxf) turned every 15 degrees go DXF -> draft -> VXR
+// -> draft -> DXF and come out one TEXT each, whole; dash lengths of a VXR
+// file keep their values through three rounds; composite texts longer than a
+// quoted field holds are cut, and the log and the command tell how many.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "draftdb/draftdb.h"
+#include "karvo_run.h"
+#include "karvo_testing/python.h"
+#include "win/sjis.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        out.push_back(l);
+    }
+    return out;
+}
+
+// Runs a shell command of the test; its exit status.
+int Tool(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+fs::path LogFile(const karvo_testing::TempHostRoot& root) {
+    return root.DriveC() / "KARVO" / "LOG" / "DRFCNV.LOG";
+}
+
+class KarvoVxrRoad : public KarvoRun {};
+
+// 24 texts "申請地 21" of height 2.5 at one point far from the origin (x
+// -44407.938, y 15280.671, as in a plane-rectangular drawing), turned 0 to
+// 345 degrees: the VXR file cuts their end points to 5 decimals, which
+// shortens or lengthens some baselines by more than 1e-5 (those at 315 and
+// 330 degrees).
+constexpr const char* kMakeTexts = R"(import sys
+try:
+    import ezdxf
+except ImportError:
+    sys.exit(77)
+doc = ezdxf.new("R2018")
+msp = doc.modelspace()
+x0, y0 = -44407.938, 15280.671
+for i in range(24):
+    msp.add_text("\u7533\u8acb\u5730 21", dxfattribs={"height": 2.5, "rotation": 15 * i, "insert": (x0, y0)})
+doc.saveas(sys.argv[1])
+)";
+
+// The TEXT entities of a DXF file's model space, one line each: the text
+// (UTF-8) and its rotation to whole degrees.
+constexpr const char* kReadTexts = R"(import sys
+import ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+with open(sys.argv[2], "w", encoding="utf-8") as out:
+    for t in doc.modelspace().query("TEXT"):
+        out.write("%s %d\n" % (t.dxf.text, round(t.dxf.rotation) % 360))
+)";
+
+TEST_F(KarvoVxrRoad, TurnedTextsComeBackFromAVxrRoundTripOneTextEach) {
+    if (!fs::exists(karvo_testing::kPython3)) GTEST_SKIP() << "no python3";
+    const fs::path make = root_.path() / "make.py", read = root_.path() / "read.py";
+    std::ofstream(make) << kMakeTexts;
+    std::ofstream(read) << kReadTexts;
+    const fs::path dxf = root_.path() / "mt.dxf";
+    const int made = Tool("'" + karvo_testing::Python3() + "' '" + make.string() + "' '" + dxf.string() + "'");
+    if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(made, 0);
+
+    const fs::path drf = root_.path() / "mt.drf", vxr = root_.path() / "mt.vxr", back = root_.path() / "mt2.drf",
+                   direct = root_.path() / "mt1.dxf", out = root_.path() / "mt2.dxf";
+    ASSERT_EQ(Run({"convert", "dxf2draft", dxf.string(), drf.string()}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "draft2dxf", drf.string(), direct.string()}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "draft2vxr", drf.string(), vxr.string()}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "vxr2draft", vxr.string(), back.string()}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "draft2dxf", back.string(), out.string()}), 0) << out_;
+
+    std::vector<std::string> want;
+    for (int i = 0; i < 24; ++i) want.push_back(sjis::ToUtf8("申請地 21 ") + std::to_string(15 * i));
+    for (const fs::path& file : {direct, out}) {
+        SCOPED_TRACE(file.filename().string());
+        const fs::path listing = root_.path() / (file.stem().string() + ".txt");
+        ASSERT_EQ(Tool("'" + karvo_testing::Python3() + "' '" + read.string() + "' '" + file.string() + "' '" +
+                       listing.string() + "'"),
+                  0);
+        std::vector<std::string> got = Lines(ReadAll(listing));
+        // Each text whole at its angle: 24 TEXT entities, none a character.
+        std::sort(got.begin(), got.end());
+        std::vector<std::string> sorted = want;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(got, sorted);
+    }
+}
+
+// Dash and gap lengths are 4-byte reals in the draft: written back they are
+// the values the file gave, in SEN and in SENEX, round after round.
+TEST_F(KarvoVxrRoad, DashLengthsStayAsWrittenThroughThreeRounds) {
+    const fs::path first = root_.path() / "dash.vxr";
+    std::ofstream(first, std::ios::binary) << "VER,1.03\r\nCLRV,0,0,255\r\n"
+                                              "SEN,2,1.26,0.63\r\nLINE,0,0,100,0\r\n"
+                                              "SEN,3,3.17,0.63,0.29\r\nLINE,0,10,100,10\r\n";
+    fs::path from = first;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const fs::path drf = root_.path() / ("dash" + std::to_string(round) + ".drf");
+        const fs::path vxr = root_.path() / ("dash" + std::to_string(round) + ".vxr");
+        ASSERT_EQ(Run({"convert", "vxr2draft", from.string(), drf.string()}), 0) << out_;
+        ASSERT_EQ(Run({"convert", "draft2vxr", drf.string(), vxr.string()}), 0) << out_;
+        // The line kinds with dashes (from the second round on, the frame
+        // polyline the new draft adds is solid).
+        std::vector<std::string> dashes;
+        for (const std::string& l : Lines(ReadAll(vxr)))
+            if (l.rfind("SEN", 0) == 0 && l != "SEN,0" && l != "SENEX,\"\",0") dashes.push_back(l);
+        EXPECT_EQ(dashes, (std::vector<std::string>{"SEN,2,1.26,0.63", "SENEX,\"\",2,126,63",
+                                                    "SEN,3,3.17,0.63,0.29", "SENEX,\"\",4,317,63,29,63"}));
+        from = vxr;
+    }
+}
+
+// Composite texts of 81, 127, 128, 200 (100 double-byte characters) and 300
+// bytes: the three longer than a quoted field holds are cut at a character
+// start; the log names the first and counts all three, and the command says
+// so.
+TEST_F(KarvoVxrRoad, TextsCutToAQuotedFieldAreCounted) {
+    const fs::path draft = root_.path() / "long.drf", vxr = root_.path() / "long.vxr";
+    std::string a100;
+    for (int i = 0; i < 100; ++i) a100 += "あ";
+    {
+        DBCB cb{};
+        ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, draft.string(), 0), 0);
+        DEF_LAYER(cb, 1, "LAYER001", 1, 0, lay_trans{0, 0, 1000, 1000, 0, 1, 1, 0, 0});
+        const int16_t said = ATT_SYMB_DETAIL(cb, 1, 0, 3.5, 1.0, 0.0, BPNT_LB, 0);
+        for (const std::string& text : {std::string(81, 'x'), std::string(127, 'y'), std::string(128, 'w'), a100,
+                                        std::string(300, 'z')}) {
+            const cSymbol_rec head{PKD_CSTRING, 1, 1, said, 10, 20, 0, static_cast<int16_t>(text.size())};
+            DB_EOF(cb);
+            DB_PUT(cb, &head, sizeof head);
+            DB_PUT(cb, text.data(), static_cast<int32_t>(text.size()));
+            DB_SKP(cb);
+        }
+        ASSERT_EQ(DB_CLOSE(cb), 0);
+    }
+    ASSERT_EQ(Run({"convert", "draft2vxr", draft.string(), vxr.string()}), 0) << out_;
+    EXPECT_NE(out_.find("result 0 OK\ncut or left out (3): text longer than 127 bytes cut\n"), std::string::npos)
+        << out_;
+    const std::string log = ReadAll(LogFile(root_));
+    const std::string first = "VXR: a text longer than 127 bytes was cut: ";
+    ASSERT_NE(log.find(first), std::string::npos) << log;
+    EXPECT_EQ(log.find(first, log.find(first) + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("VXR: 3 x text longer than 127 bytes cut\r\n"), std::string::npos) << log;
+    // The texts as written: whole up to 127 bytes, else cut at a character start.
+    std::vector<size_t> lengths;
+    for (const std::string& l : Lines(ReadAll(vxr))) {
+        if (l.rfind("CMOJI,", 0) != 0) continue;
+        const size_t open = l.find('"');
+        lengths.push_back(l.size() - open - 2);
+    }
+    EXPECT_EQ(lengths, (std::vector<size_t>{81, 127, 127, 126, 127}));
+}
+
+}  // namespace
