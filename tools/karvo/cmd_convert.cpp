@@ -272,13 +272,14 @@ bool LossLine(const std::string& line, std::string& n, std::string& what) {
 }
 
 // What the log of a DXF conversion tells the user: per kind, how many
-// elements were not written (or not read), what the reader cut or left out,
-// and the messages and files of a failure.
+// elements were not written (or not read), notes on how the file was read,
+// what the reader cut or left out, and the messages and files of a failure.
 std::vector<std::string> LogFindings(const std::vector<std::string>& lines) {
     std::vector<std::string> found;
     for (const std::string& line : lines) {
         // "DXF: kind K not written: N", "DXF: entity NAME not read: N",
-        // "DXF: N x WHAT" (what the reader cut or left out), "VXR: N x WHAT"
+        // "DXF: note: WHAT" (how the reader read the file), "DXF: N x WHAT"
+        // (what the reader cut or left out), "VXR: N x WHAT"
         const size_t written = line.find(" not written: "), read = line.find(" not read: ");
         const std::string count = line.substr(line.rfind(' ') + 1);
         if ((line.rfind("DXF: kind ", 0) == 0 || line.rfind("VXR: kind ", 0) == 0) &&
@@ -286,6 +287,8 @@ std::vector<std::string> LogFindings(const std::vector<std::string>& lines) {
             found.push_back("not written: kind " + line.substr(10, written - 10) + ": " + count);
         } else if (line.rfind("DXF: entity ", 0) == 0 && read != std::string::npos) {
             found.push_back("not read: " + sjis::ToUtf8(line.substr(12, read - 12)) + ": " + count);
+        } else if (line.rfind("DXF: note: ", 0) == 0) {
+            found.push_back("note: " + sjis::ToUtf8(line.substr(11)));
         } else if (std::string n, what; LossLine(line, n, what)) {
             found.push_back("cut or left out (" + n + "): " + sjis::ToUtf8(what));
         } else if (line.rfind("MSGS,Q915,", 0) == 0) {

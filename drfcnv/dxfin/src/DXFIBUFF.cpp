@@ -3,8 +3,11 @@
 // line longer than DXF_LINE_LIMIT bytes is refused, never cut) and shows the
 // progress; DXF_PAIR_READ applies the reader's group-pair rules for every
 // reading loop, dropping a lone CR of a name or text and decoding their
-// \U+XXXX escapes. The lines of a file of version 2007 and later are UTF-8
-// and are read as code page 932. The block work files are written here too.
+// \U+XXXX escapes. The lines of a file of version 2007 and later are UTF-8,
+// those of an earlier file in the code page its header names; either is read
+// as code page 932 before any escape is looked at, and a character the code
+// page lacks keeps its escape. A UTF-8 byte-order mark before the first line
+// is skipped. The block work files are written here too.
 // A read or write that fails stops the conversion with the file layer's code
 // and a log entry.
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include "drfcnv/xdrfcnv.h"
 #include "dxfin.h"
 #include "filesvc/filesvc.h"
+#include "win/codepage.h"
 #include "win/files.h"
 #include "win/paths.h"
 #include "win/sjis.h"
@@ -59,9 +63,14 @@ struct reader {
     // looked at again.
     int CANCEL_IN = 0;
     // The file's lines are UTF-8 (version 2007 and later), and whether a
-    // line that is not was met.
+    // line that is not was met; else the code page they are in (0: code
+    // page 932, read as it is).
     bool UTF8 = false;
     bool NOT_UTF8_TOLD = false;
+    unsigned PAGE = 0;
+    bool PAGE_USED = false;  // a line beyond ASCII was read in it
+    // Whether each line goes through a conversion to code page 932.
+    bool Converted() const { return UTF8 || PAGE != 0; }
 };
 
 reader R;
@@ -311,7 +320,30 @@ bool DXF_UTF8_TO_CP932(std::string& s) {
     return true;
 }
 
+bool DXF_PAGE_TO_CP932(unsigned cp, std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    if (i == s.size()) return false;
+    std::u32string chars;
+    if (!codepage::ToUnicode(cp, std::string_view(s).substr(i), chars)) return false;
+    std::string out(s, 0, i);
+    out.reserve(s.size() + s.size() / 2);
+    for (const char32_t c : chars) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            AppendCp932(c, out);
+        }
+    }
+    s.swap(out);
+    return true;
+}
+
 void DXF_TEXT_UTF8(bool on) { R.UTF8 = on; }
+
+void DXF_TEXT_CODEPAGE(unsigned cp) { R.PAGE = cp == 932 || !codepage::Readable(cp) ? 0 : cp; }
+
+unsigned DXF_TEXT_PAGE_USED() { return R.PAGE_USED ? R.PAGE : 0; }
 
 void dxf_lines::Reset() {
     if (file.IsOpen()) file.Close();
@@ -469,10 +501,17 @@ void DXF_FILE_READ_START(const std::string& FNAM, int16_t& rtn) {
     R.CANCEL_IN = 0;
     R.UTF8 = false;
     R.NOT_UTF8_TOLD = false;
+    R.PAGE = 0;
+    R.PAGE_USED = false;
     rtn = 0;
     R.DXF_OPN = true;
     R.DXF_EOF = !R.in.Fill();
     if (R.in.error != 0) LinesFailed(R.in, R.DXF_FILE, false);
+    // A text editor's UTF-8 mark before the first line is no part of it.
+    if (!R.DXF_EOF && R.in.src.substr(0, 3) == "\xEF\xBB\xBF") {
+        R.in.pos = 3;
+        Read(3);
+    }
 }
 
 bool DXF_FILE_READ(std::string& data) {
@@ -486,11 +525,15 @@ bool DXF_FILE_READ(std::string& data) {
         return false;
     }
     Read(static_cast<int64_t>(data.size()) + 2);
-    if (R.UTF8 && !DXF_UTF8_TO_CP932(data) && !R.NOT_UTF8_TOLD) {
-        // A writer that wrote code page 932 in spite of the version: the
-        // line is read as it is.
-        R.NOT_UTF8_TOLD = true;
-        DOUT("DXF: a line that is not UTF-8 is read as code page 932");
+    if (R.UTF8) {
+        if (!DXF_UTF8_TO_CP932(data) && !R.NOT_UTF8_TOLD) {
+            // A writer that wrote code page 932 in spite of the version: the
+            // line is read as it is.
+            R.NOT_UTF8_TOLD = true;
+            DOUT("DXF: a line that is not UTF-8 is read as code page 932");
+        }
+    } else if (R.PAGE != 0 && DXF_PAGE_TO_CP932(R.PAGE, data)) {
+        R.PAGE_USED = true;
     }
     return true;
 }
@@ -648,8 +691,9 @@ struct quick_code {
         vend = vlf > value && vlf[-1] == '\r' ? vlf - 1 : vlf;
         for (const char* ch = value; ch < vend; ++ch)
             if (*ch == '\r' || *ch == '\\') return false;
-        // A UTF-8 text beyond ASCII is read as code page 932 by the rules.
-        if (R.UTF8)
+        // A text beyond ASCII of UTF-8 or another code page is read as code
+        // page 932 by the rules.
+        if (R.Converted())
             for (const char* ch = value; ch < vend; ++ch)
                 if (static_cast<unsigned char>(*ch) >= 0x80) return false;
         return true;

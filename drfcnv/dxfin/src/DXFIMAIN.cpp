@@ -6,13 +6,16 @@
 // draft's layers, BLOCKS keeps each block in a work file, ENTITIES writes the
 // drawing into the draft; other sections are skipped. The result keeps its
 // first non-zero code. A file that cannot be read, holds no section, ends
-// before its "EOF" or inside a section, or makes the draft grow past its
-// limit fails; the entity kinds that were not read and what was cut or left
-// out are counted and logged per kind.
+// inside a section, or makes the draft grow past its limit fails; one whose
+// sections are all closed is read whole without its "EOF" (a note says so).
+// The entity kinds that were not read and what was cut or left out are
+// counted and logged per kind. The texts of a file before version 2007 are
+// read in the code page its $DWGCODEPAGE names.
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "draftdb/draftdb.h"
@@ -111,6 +114,20 @@ bool Utf8Version(std::string_view v) {
     return n >= 1021;
 }
 
+}  // namespace
+
+unsigned DXF_CODEPAGE_OF(std::string_view value) {
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    size_t digits = value.size();
+    while (digits > 0 && value[digits - 1] >= '0' && value[digits - 1] <= '9') --digits;
+    if (digits == value.size() || value.size() - digits > 5) return 0;
+    unsigned cp = 0;
+    for (const char c : value.substr(digits)) cp = cp * 10 + static_cast<unsigned>(c - '0');
+    return cp;
+}
+
+namespace {
+
 void HEADER_TRANS_PUT(DBCB& cb, bool AutoSize, int16_t CoordMode, bool AutoScale) {
     double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
     bool ang = true;
@@ -169,6 +186,9 @@ void TABLE_LAYER_PUT(DBCB& cb, int16_t CoordMode) {
         }
     }
     const int16_t n = GET_BUFF_LAYER_COUNT();
+    // Names with their pens, as defined so far: a name cut to make room for
+    // its pen that meets one gets a tail before the pen.
+    std::set<std::string, std::less<>> defined;
     for (int16_t i = 1; i <= n; ++i) {
         int16_t layno = 0, disp = 0;
         std::string lname;
@@ -177,12 +197,20 @@ void TABLE_LAYER_PUT(DBCB& cb, int16_t CoordMode) {
         if (S.G_PDM_PRTOUT_FLG) {
             int16_t pen = 0;
             GET_BUFF_BYLAYER(i, pen);
-            const std::string P = std::to_string(pen);
-            if (lname.size() + 1 + P.size() > 16) {
-                const size_t keep = lname.size() > P.size() + 1 ? lname.size() - (P.size() + 1) : 0;
+            const std::string P = "," + std::to_string(pen);
+            if (lname.size() + P.size() > 16) {
+                if (!GET_BUFF_LAYER_CUT(i))
+                    DXFIN_CAP_REACHED("layer names are cut to the draft's 16 bytes, kept apart");
+                const std::string whole = lname;
+                const size_t keep = lname.size() > P.size() ? lname.size() - P.size() : 0;
                 lname.resize(sjis::CutPoint(lname, keep));
+                lname += P;
+                for (int k = 2; defined.count(lname) != 0 && k <= LAY_MAX + 1; ++k)
+                    lname = LAYER_NAME_TAIL(whole, static_cast<int16_t>(16 - P.size()), k) + P;
+            } else {
+                lname += P;
             }
-            lname += "," + P;
+            defined.insert(lname);
         }
         lname.resize(std::max<size_t>(lname.size(), 16), ' ');
         DEF_LAYER(cb, layno, lname, GRPNO, KEI, t);
@@ -199,6 +227,8 @@ void DXFIN_RESULT(int16_t& RTN, int16_t code) {
     if (RTN == 0) RTN = code;
 }
 bool DXFIN_PDM_PRTOUT() { return S.G_PDM_PRTOUT_FLG; }
+
+void DXFIN_NOTE(std::string_view what) { DOUT("DXF: note: " + std::string(what)); }
 
 void DXFIN_ENDED_INSIDE(std::string_view section) {
     S.ENDED_INSIDE = true;
@@ -263,6 +293,8 @@ void GET_HEADER_SECTION(DBCB& cb, bool AutoSize, int16_t CoordMode, bool AutoSca
     HEADERS_BUFF_INIT();
     PARAM_BUFF_INIT();
     header_kind current = HEADER_OTHER;
+    // The variable being read is $DWGCODEPAGE (no kind of its own).
+    bool codepage = false;
     dxf_pair pr;
     while (!S.STOP_KEY_ON) {
         if (!DXF_PAIR_READ(pr)) {
@@ -281,9 +313,12 @@ void GET_HEADER_SECTION(DBCB& cb, bool AutoSize, int16_t CoordMode, bool AutoSca
                 return;
             }
             current = GET_HEADER_KIND(pr.value);
+            codepage = pr.value == "$DWGCODEPAGE";
         } else {
-            // The lines after the version are read by its rule for texts.
+            // The lines after the version and the code page are read by
+            // their rule for texts.
             if (current == ACADVER && pr.code == "1") DXF_TEXT_UTF8(Utf8Version(pr.value));
+            if (codepage && pr.code == "3") DXF_TEXT_CODEPAGE(DXF_CODEPAGE_OF(pr.value));
             PARAM_BUFF_PUT(pr.no, pr.value);
         }
     }
@@ -414,13 +449,20 @@ void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t C
         DXFIN_RESULT(RTN, -1);
         LOGOUT(-1, "ＤＸＦファイルのセクションがないため読み込めません。");
         DOUT("####,Q915,DxfFile[" + FNAM + "]");
-    } else if (!S.STOP_KEY_ON && (S.ENDED_INSIDE || open_section || !eof)) {
-        // A file cut short (a download or copy broken off) would give a
-        // drawing that looks whole: it is refused, as other readers refuse it.
+    } else if (!S.STOP_KEY_ON && (S.ENDED_INSIDE || open_section)) {
+        // A file cut short inside a section (a download or copy broken off)
+        // would give a drawing that looks whole: it is refused, as other
+        // readers refuse it.
         DXFIN_RESULT(RTN, -1);
         LOGOUT(-1, "ＤＸＦファイルが途中で切れているため読み込めません。");
         DOUT("####,Q915,DxfFile[" + FNAM + "]");
+    } else if (!S.STOP_KEY_ON && !eof) {
+        // Every section closed: the file is whole but for its last pair,
+        // which some writers leave out, and is read as other readers read it.
+        DXFIN_NOTE("the file has no EOF after its last section; read whole");
     }
+    if (const unsigned page = DXF_TEXT_PAGE_USED(); page != 0)
+        DXFIN_NOTE("texts and names read in code page " + std::to_string(page) + " ($DWGCODEPAGE)");
     for (const auto& [name, n] : NOT_READ) DOUT("DXF: entity " + name + " not read: " + std::to_string(n));
     DXFIN_LOSSES_LOG();
     int16_t end = 0;

@@ -179,9 +179,13 @@ struct block_put {
         }
         if (entity == arc && grp_code == 51) {
             double s = angs_held ? angs : 0, e = DXF_REAL(v);
+            // A whole turn stays one: the transformed angles are reduced
+            // to one turn and would meet.
+            const bool whole = DXF_ARC_SWEEP(s, e) == arc_sweep::whole;
             INSERT_TRAN_ANGLE(s);
             INSERT_TRAN_ANGLE(e);
             if (mirrored) std::swap(s, e);
+            if (whole) e = s + 360;
             out.Line(" 50");
             out.Line(Real4(s));
             out.Line(" 51");

@@ -8,6 +8,7 @@
 // points a primitive; DIMENSIONs are parked for the dimension primitives.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "draftdb/draftdb.h"
 #include "drfcnv/file_srv.h"
@@ -136,8 +137,8 @@ bool Finite(std::initializer_list<double> v) {
     return true;
 }
 
-// A record holding a non-finite value is not written (logged once).
-bool RecordFinite(const shape_rec& s) {
+// Whether every value of a record is finite.
+bool RecordValuesFinite(const shape_rec& s) {
     bool ok = true;
     switch (s.prm_kind) {
         case PKD_Point:
@@ -171,8 +172,20 @@ bool RecordFinite(const shape_rec& s) {
         default:
             break;
     }
+    return ok;
+}
+
+// A record holding a non-finite value is not written (logged once).
+bool RecordFinite(const shape_rec& s) {
+    const bool ok = RecordValuesFinite(s);
     if (!ok) DXFIN_CAP_REACHED("a record with a non-finite value is not written");
     return ok;
+}
+
+// An ARC that the size check keeps out of the draft is told.
+void ArcChecked(entity_kind entity, const shape_rec& s) {
+    if (entity == arc && RecordValuesFinite(s) && !DB_SHAPE_OK(s))
+        DXFIN_CAP_REACHED("ARCs too small or too flat for the draft are left out");
 }
 
 void WriteRecord(DBCB& cb, const shape_rec& s) {
@@ -363,6 +376,26 @@ bool GET_PARAM_BUFF_SHAPE(DBCB& dbcb, entity_kind entity, shape_rec& shap) {
             return true;
         }
         case arc: {
+            const arc_sweep sweep = DXF_ARC_SWEEP(P(50), P(51));
+            if (sweep == arc_sweep::none) {
+                DXFIN_CAP_REACHED("ARCs whose start and end angles are alike are left out");
+                return false;
+            }
+            if (sweep == arc_sweep::whole && !SH.ARCTODIMCHANGE) {
+                // A whole turn is the draft's circle.
+                shap.prm_kind = PKD_Circle;
+                lt(PKD_Circle, shap.circle.lt);
+                double x = P(10), y = P(20), z = P(30), R = std::fabs(P(40));
+                if (SH.GINSERTFLG) {
+                    INSERT_TRAN_POINT(x, y, z);
+                    INSERT_TRAN_LENGTH(R);
+                }
+                OCS_TO_WCS(x, y, z);
+                shap.circle.X = x;
+                shap.circle.y = y;
+                shap.circle.R = R;
+                return true;
+            }
             shap.prm_kind = PKD_Arch;
             lt(PKD_Arch, shap.arc.lt);
             const double cx = P(10), cy = P(20), z = P(30), R = P(40);
@@ -588,6 +621,9 @@ bool GET_PARAM_BUFF_SHAPE(DBCB& dbcb, entity_kind entity, shape_rec& shap) {
             int16_t pattern = 1;
             GETDXFINJOKENHATCH(pattern);
             shap.poly.ppat = pattern;
+            // Group 70 is the solid-fill flag: a hatch of lines (a pattern)
+            // becomes the same filled area.
+            if ((GET_PARA_INT(70) & 1) == 0) DXFIN_CAP_REACHED("pattern hatches are read as solid fills");
             return true;
         }
         default:
@@ -770,11 +806,22 @@ bool FillLoopFinite(int16_t first, int16_t count) {
     return true;
 }
 
-// One boundary loop: its enclosing circle first, then every edge, each
-// through the drawing transform as a 50-byte record.
-void FILL_RECORD_PUT(DBCB& cb, int16_t cnt, int16_t cmax) {
-    double xmax = -99999999999.99991, ymax = -99999999999.99991;
+// The box of one boundary loop (edges cnt to cnt + cmax - 1): circles by
+// their centre and radius, lines by their ends, arcs by their ends and the
+// axis extremes they pass.
+struct loop_box {
     double xmin = 99999999999.99991, ymin = 99999999999.99991;
+    double xmax = -99999999999.99991, ymax = -99999999999.99991;
+    // Whether `o` lies inside this box and is not the same box.
+    bool Holds(const loop_box& o) const {
+        return o.xmin >= xmin && o.xmax <= xmax && o.ymin >= ymin && o.ymax <= ymax &&
+               (o.xmin > xmin || o.xmax < xmax || o.ymin > ymin || o.ymax < ymax);
+    }
+};
+
+loop_box LoopBox(int16_t cnt, int16_t cmax) {
+    loop_box b;
+    double &xmin = b.xmin, &ymin = b.ymin, &xmax = b.xmax, &ymax = b.ymax;
     auto add = [&](double x, double y) {
         xmin = std::min(xmin, x);
         xmax = std::max(xmax, x);
@@ -828,6 +875,27 @@ void FILL_RECORD_PUT(DBCB& cb, int16_t cnt, int16_t cmax) {
             }
         }
     }
+    return b;
+}
+
+// Islands of a fill: its loops (given by their boxes) that lie inside
+// another loop's box. Each is filled as a primitive of its own.
+int IslandCount(const std::vector<loop_box>& boxes) {
+    int n = 0;
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = 0; j < boxes.size(); ++j)
+            if (j != i && boxes[j].Holds(boxes[i])) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+// One boundary loop: its enclosing circle first, then every edge, each
+// through the drawing transform as a 50-byte record.
+void FILL_RECORD_PUT(DBCB& cb, int16_t cnt, int16_t cmax) {
+    const loop_box box = LoopBox(cnt, cmax);
+    const double xmin = box.xmin, ymin = box.ymin, xmax = box.xmax, ymax = box.ymax;
     auto put = [&cb](dxfin_fill::fill3d_rec& e) {
         switch (e.bound_kind) {
             case PKD_Circle:
@@ -899,11 +967,13 @@ void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, in
                     rec.ameasure.xe = a.xe;
                     rec.ameasure.ye = a.ye;
                 }
+                ArcChecked(entity, rec);
                 WriteRecord(cb, rec);
                 break;
             case PKD_Circle:
                 TRAN_POINT_AT(cb, &rec.circle.X, &rec.circle.y);
                 TRAN_LENGTH_AT(cb, &rec.circle.R);
+                ArcChecked(entity, rec);
                 WriteRecord(cb, rec);
                 break;
             case PKD_POLY:
@@ -928,7 +998,8 @@ void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, in
                 END_VERTEX_SHAPE();
                 break;
             }
-            case PKD_FILL:
+            case PKD_FILL: {
+                std::vector<loop_box> boxes;
                 for (int16_t i = 1; i <= FILL_BUFF_INDEX(); ++i) {
                     int16_t first = 0, count = 0;
                     FILL_BUFF_INDEX_CNT(i, first, count);
@@ -936,8 +1007,13 @@ void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, in
                     DB_WRITE_EX(cb, rec);
                     FILL_RECORD_PUT(cb, first, count);
                     DB_SKP(cb);
+                    if (entity == hatch) boxes.push_back(LoopBox(first, count));
                 }
+                // The draft fills every loop: a hole of the hatch is painted.
+                for (int n = IslandCount(boxes); n > 0; --n)
+                    DXFIN_CAP_REACHED("hatch islands are read as fills of their own");
                 break;
+            }
             case PKD_PCLine:
                 LeaderPut(cb, rec);
                 break;

@@ -4,6 +4,8 @@
 // section. Full tables drop further entries and log it once.
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "dbcstext/dbcstext.h"
 #include "drfcnv/newdrfmk.h"
@@ -469,11 +471,40 @@ void GASOU0ARINOSYORI() {
             DXFIN_CAP_REACHED("more than 1000 layers: the rest is dropped");
         }
     }
+    // The draft names of the layers the conditions number and of every layer
+    // whose name fits the draft's field are taken first; a cut name that
+    // meets one of them, or an earlier cut name, gets a tail of its own, so
+    // two DXF layers never become one downstream.
+    std::set<std::string, std::less<>> taken;
+    for (const auto& e : TB.LAY_DAT) {
+        if (e.layno >= 0) {
+            taken.insert(e.laynam.substr(0, e.laynam.find_last_not_of(' ') + 1));
+        } else if (e.Gasou.size() <= 16) {
+            taken.insert(e.Gasou);
+        }
+    }
     for (auto& e : TB.LAY_DAT) {
         if (e.layno >= 0) continue;
         e.layno = NEXTLAYNOGET();
         NAME_SET(e.Gasou, 16, e.laynam);
+        if (e.laynam.size() == e.Gasou.size()) continue;
+        e.cut = true;
+        DXFIN_CAP_REACHED("layer names are cut to the draft's 16 bytes, kept apart");
+        for (int k = 2; taken.count(e.laynam) != 0 && k <= LAY_MAX + 1; ++k)
+            e.laynam = LAYER_NAME_TAIL(e.Gasou, 16, k);
+        taken.insert(e.laynam);
     }
+}
+
+std::string LAYER_NAME_TAIL(std::string_view name, int16_t room, int k) {
+    const std::string tail = "_" + std::to_string(k);
+    std::string head;
+    NAME_SET(name, static_cast<int16_t>(room - static_cast<int16_t>(tail.size())), head);
+    return head + tail;
+}
+
+bool GET_BUFF_LAYER_CUT(int16_t cnt) {
+    return cnt >= 1 && static_cast<size_t>(cnt) <= TB.LAY_DAT.size() && TB.LAY_DAT[cnt - 1].cut;
 }
 
 int16_t GET_BUFF_LAYER_COUNT() { return static_cast<int16_t>(TB.LAY_DAT.size()); }

@@ -46,6 +46,15 @@ double DXFIN_ANGLE_REDUCE(double a) {
     return a;
 }
 
+arc_sweep DXF_ARC_SWEEP(double start, double end) {
+    constexpr double TOL = 0.00001;
+    if (!std::isfinite(start) || !std::isfinite(end)) return arc_sweep::part;
+    const double s = start / 180.0 * PI, e = end / 180.0 * PI;
+    if (std::fabs(e - s) < TOL) return arc_sweep::none;
+    const double d = std::fabs(DXFIN_ANGLE_REDUCE(e) - DXFIN_ANGLE_REDUCE(s));
+    return d < TOL || std::fabs(d - PI2) < TOL ? arc_sweep::whole : arc_sweep::part;
+}
+
 void TRAN_PARAM_SET(int16_t mode, int16_t layno, double scale, double xoff, double yoff) {
     T.TRAN_MODE = mode;
     T.TRAN_LAYNO = layno;

@@ -50,6 +50,9 @@ void GET_TABLES_SECTION(DBCB& cb, int16_t CoordMode, int16_t& RTN);
 // The conversion's stop flag and the pen-suffix flag (module state).
 bool DXFIN_STOPPED();
 bool DXFIN_PDM_PRTOUT();
+// A note on how the file was read (no loss): logged as "DXF: note: " and
+// what (at most 69 bytes), which karvo shows.
+void DXFIN_NOTE(std::string_view what);
 
 // ---- DXFIBUFF --------------------------------------------------------------------
 // A line is read whole up to this many bytes; a longer one is no DXF line of
@@ -163,6 +166,23 @@ bool DXF_UTF8_TO_CP932(std::string& s);
 // later); set when the HEADER gives $ACADVER, cleared at every file opened.
 // Each line is read as code page 932 from then on.
 void DXF_TEXT_UTF8(bool on);
+// A text of Windows code page `cp` (one codepage::Readable reads) as code
+// page 932: each character the code page holds becomes its bytes, every
+// other one the \U+XXXX escape that DXF_UNICODE_DECODE keeps; a byte the
+// page does not define becomes the escape of U+FFFD. False, with s
+// untouched, for a text of ASCII only.
+bool DXF_PAGE_TO_CP932(unsigned cp, std::string& s);
+// The code page of the lines of a file before version 2007, from its
+// $DWGCODEPAGE: 0 (or 932, or a page that cannot be read) reads them as
+// code page 932 as they are; cleared at every file opened. The lines of a
+// file of version 2007 and later are UTF-8 whatever it names.
+void DXF_TEXT_CODEPAGE(unsigned cp);
+// The code page a $DWGCODEPAGE value names ("ANSI_1252", "ansi_936"): the
+// number after its last non-digit, or 0 when it ends in none.
+unsigned DXF_CODEPAGE_OF(std::string_view value);
+// The code page other than 932 in which a line beyond ASCII of the file was
+// read, or 0.
+unsigned DXF_TEXT_PAGE_USED();
 // The conversion's failed file step: the first one sets the result code (the
 // file layer's code, or -1 for a line too long) with a log entry naming the
 // file, and every failure stops the reading.
@@ -334,6 +354,7 @@ struct lay_dat {
     int16_t layno = -1;
     std::string laynam, lnam;
     int16_t Pen = 1, disp = 1;
+    bool cut = false;  // laynam holds less than the whole DXF name
 };
 struct fon_dat {
     int16_t font = -1;
@@ -348,6 +369,11 @@ void GASOU0ARINOSYORI();
 int16_t GET_BUFF_LAYER_COUNT();
 void GET_BUFF_LAYER(int16_t cnt, int16_t& layno, std::string& LayNm, int16_t& disp);
 void GET_BUFF_BYLAYER(int16_t cnt, int16_t& Pen);
+// Whether entry cnt's draft name was cut from its DXF name (told once).
+bool GET_BUFF_LAYER_CUT(int16_t cnt);
+// A draft layer name kept apart from one taken: `name` cut on a character
+// boundary to `room` bytes less its tail "_" + k, then the tail.
+std::string LAYER_NAME_TAIL(std::string_view name, int16_t room, int k);
 // The draft layer and pen of the entity in the buffer, its line type and the
 // font of a text style; unknown ones fall back to the draft's current layer,
 // pen, a solid line and the current font.
@@ -457,6 +483,12 @@ void OCS_TO_WCS(double& x, double& y, double& z);
 // Reduces an angle of any size into [0, 2π) (non-finite: 0) the way the
 // normalising loops do, without looping on huge values.
 double DXFIN_ANGLE_REDUCE(double a);
+// What an ARC from `start` to `end` (degrees, counter-clockwise) sweeps:
+// nothing when the two values are alike, a whole turn when they differ by a
+// whole number of turns (0 to 360, 90 to 450), else part of one; angles
+// alike within 0.00001 radians.
+enum class arc_sweep { none, part, whole };
+arc_sweep DXF_ARC_SWEEP(double start, double end);
 
 // ---- DXFICAL: size checks ---------------------------------------------------------
 bool SIZE_OK(double size);

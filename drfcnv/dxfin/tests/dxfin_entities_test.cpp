@@ -662,6 +662,99 @@ G FitSpline(const std::vector<std::pair<double, double>>& fit, bool closed, cons
     return g;
 }
 
+// ARCs that turn a whole turn (0 to 360, 90 to 450, -90 to 270) are the
+// draft's circles, also inside a block inserted rotated, mirrored or into
+// another block; an ARC whose start and end angles are alike, or that the
+// size check keeps out, is told in the log; any other ARC stays an arc.
+TEST_F(Entities, WholeTurnArcsAreCircles) {
+    struct Case {
+        const char* what;
+        G blocks, entities;
+        int16_t kind;  // 0: nothing written
+        double x, y, r;
+        const char* told;
+    };
+    const G in = Block("IN", 0, 0, Arc(0, 0, 2, 0, 360));
+    const G out = Block("OUT", 0, 0, Insert("IN", 5, 0, 1, 1, 90));
+    const Case cases[] = {
+        {"0 to 360", {}, Arc(10, 20, 3, 0, 360), PKD_Circle, 10, 20, 3, nullptr},
+        {"90 to 450", {}, Arc(10, 20, 3, 90, 450), PKD_Circle, 10, 20, 3, nullptr},
+        {"-90 to 270", {}, Arc(10, 20, 3, -90, 270), PKD_Circle, 10, 20, 3, nullptr},
+        {"0 to 90", {}, Arc(10, 20, 3, 0, 90), PKD_Arch, 0, 0, 0, nullptr},
+        {"in a rotated insert", in, Insert("IN", 10, 10, 2, 2, 30), PKD_Circle, 10, 10, 4, nullptr},
+        {"in a mirrored insert", in, Insert("IN", 10, 10, -1, 1, 0), PKD_Circle, 10, 10, 2, nullptr},
+        {"in a block inserted rotated", Cat({in, out}), Insert("OUT", 10, 10, 1, 1, 90), PKD_Circle, 10, 15,
+         2, nullptr},
+        {"30 to 30", {}, Arc(10, 20, 3, 30, 30), 0, 0, 0, 0,
+         "DXF: 1 x ARCs whose start and end angles are alike are left out\r\n"},
+        {"a radius of 0", {}, Arc(10, 20, 0, 0, 90), 0, 0, 0, 0,
+         "DXF: 1 x ARCs too small or too flat for the draft are left out\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run(File(c.blocks, c.entities)), 0) << Log();
+        const auto d = Dump();
+        if (c.kind == 0) {
+            EXPECT_TRUE(d.empty());
+            EXPECT_NE(Log().find(c.told), std::string::npos) << Log();
+            continue;
+        }
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_EQ(d[0].r.head.pkd, c.kind);
+        EXPECT_EQ(Log().find(" left out"), std::string::npos) << Log();
+        if (c.kind != PKD_Circle) continue;
+        Near(d[0].r.circle.X, c.x, 1e-6);
+        Near(d[0].r.circle.y, c.y, 1e-6);
+        Near(d[0].r.circle.R, c.r, 1e-6);
+    }
+}
+
+// What the draft's fills make of a hatch is told in the log: a pattern
+// hatch (solid-fill flag 0) is read as a solid fill, and an island (a loop
+// inside another loop of the hatch) as a fill of its own; loops side by
+// side and a solid hatch of one loop are told nothing.
+TEST_F(Entities, PatternHatchesAndIslandsAreTold) {
+    const auto head = [](bool solid, int paths) {
+        return G{{0, "HATCH"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {210, "0"}, {220, "0"}, {230, "1"},
+                 {2, solid ? "SOLID" : "ANSI31"}, {70, solid ? "1" : "0"}, {71, "0"},
+                 {91, std::to_string(paths)}};
+    };
+    const auto square = [](double x, double y, double w) {
+        return Cat({{{92, "1"}, {93, "4"}}, LineEdge(x, y, x + w, y), LineEdge(x + w, y, x + w, y + w),
+                    LineEdge(x + w, y + w, x, y + w), LineEdge(x, y + w, x, y), {{97, "0"}}});
+    };
+    struct Case {
+        const char* what;
+        G hatch;
+        size_t fills;
+        int patterns, islands;
+    };
+    const Case cases[] = {
+        {"a solid square", Cat({head(true, 1), square(0, 0, 10), kHatchTail}), 1, 0, 0},
+        {"a pattern square", Cat({head(false, 1), square(0, 0, 10), kHatchTail}), 1, 1, 0},
+        {"a square with a hole", Cat({head(true, 2), square(0, 0, 10), square(3, 3, 4), kHatchTail}), 2, 0,
+         1},
+        {"a square with a round hole",
+         Cat({head(true, 2), square(0, 0, 10), {{92, "16"}, {93, "1"}}, ArcEdge(5, 5, 2, 0, 360, true),
+              {{97, "0"}}, kHatchTail}),
+         2, 0, 1},
+        {"two squares side by side",
+         Cat({head(false, 2), square(0, 0, 10), square(20, 0, 10), kHatchTail}), 2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run(File({}, c.hatch)), 0) << Log();
+        EXPECT_EQ(Dump().size(), c.fills);
+        const std::string log = Log();
+        const auto told = [&log](int n, const char* what) {
+            if (n == 0) return log.find(what) == std::string::npos;
+            return log.find("DXF: " + std::to_string(n) + " x " + what + "\r\n") != std::string::npos;
+        };
+        EXPECT_TRUE(told(c.patterns, "pattern hatches are read as solid fills")) << log;
+        EXPECT_TRUE(told(c.islands, "hatch islands are read as fills of their own")) << log;
+    }
+}
+
 // NURBS splines: a degree outside 2..8 or a falling knot gives 1401 with its
 // log line and writes nothing; a knot vector short of the last span's knots
 // evaluates only the spans it covers.

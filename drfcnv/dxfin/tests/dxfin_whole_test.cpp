@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "dxfin_test_entities.h"
@@ -519,6 +520,141 @@ TEST_F(Today, TheVersionDecidesHowTextsAreRead) {
     }
 }
 
+// ezdxf writes one drawing of survey texts in its default code page
+// (ANSI_1252) as R12, R2000 and R2004, and as R2018 (UTF-8): the four drafts
+// hold the same texts on the same layer. The signs of the page ("°", "…",
+// "—", "×", "²") arrive as code page 932 characters, or as the escape of one
+// the code page lacks ("²"), and never join the \U+XXXX escape beside them.
+TEST_F(Today, EzdxfsDefaultCodePageGivesTheTextsOfEveryVersion) {
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    const std::vector<std::string> texts{"方位角 45°30′15″", "境界点…表示", "面積 123.45m\\U+00B2",
+                                         "幅員 4.0m×3.0m"};
+    // "—" (U+2014) is the code page's 0x815C, whose second byte is 0x5C.
+    const std::string layer = "境界\x81\x5C点";
+    for (const char* version : {"R12", "R2000", "R2004", "R2018"}) {
+        SCOPED_TRACE(version);
+        const fs::path dxf = root_.DriveC() / "IN" / "T.DXF";
+        std::string out;
+        const int made =
+            Oracle("ezdxf_codepages.py " + std::string(version) + " '" + dxf.string() + "'", out);
+        if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+        ASSERT_EQ(made, 0) << out;
+        EXPECT_EQ(out, "ANSI_1252\n");
+        NewDraft();
+        ASSERT_EQ(Convert(), 0) << Log();
+        EXPECT_EQ(TextList(), texts);
+        for (const auto& r : OfKind(PKD_STRING)) EXPECT_EQ(LayerName(r.r.head.layno), layer);
+        EXPECT_EQ(Log().find("DXF: note: texts and names read in code page 1252") != std::string::npos,
+                  std::string(version) != "R2018")
+            << Log();
+    }
+}
+
+// $DWGCODEPAGE decides how the texts and names of a file before version 2007
+// are read: a single-byte or double-byte Windows page into code page 932 (an
+// escape after a byte of the page stays an escape; a character code page 932
+// lacks, or a byte the page does not define, keeps an escape); ANSI_932, a
+// page that cannot be read, or none, as code page 932 as ever; from version
+// 2007 on UTF-8 whatever the page. A UTF-8 mark before the first line is
+// skipped.
+TEST_F(Today, TheCodePageDecidesHowEarlierTextsAreRead) {
+    struct Case {
+        const char* what;
+        const char* version;
+        std::string page, text, layer, want_text, want_layer;
+        bool mark = false;
+    };
+    const Case cases[] = {
+        {"ANSI_1252", "AC1015", "ANSI_1252", "45\xB0 \x85\\U+8868 4\xD7" "3 \xD8" "3", "A\x97\\U+70B9",
+         "45° …表 4×3 \\U+00D83", "A\x81\x5C点"},
+        {"ansi_1252 with a byte the page lacks", "AC1009", "ansi_1252", "A\x81" "B", "L", "A\\U+FFFDB", "L"},
+        {"ANSI_1251", "AC1018", "ANSI_1251", "\xC4\xE0 12", "\xC4", "Да 12", "Д"},
+        {"ANSI_936", "AC1015", "ANSI_936", "\xD6\xD0\xCE\xC4", "\xB5\xD8", "中文", "地"},
+        {"ANSI_950", "AC1015", "ANSI_950", "\xA4\xA4\xA4\xE5", "L", "中文", "L"},
+        {"ANSI_932", "AC1015", "ANSI_932", "地番 12-3", "道路", "地番 12-3", "道路"},
+        {"no code page", "AC1015", "", "地番 12-3", "道路", "地番 12-3", "道路"},
+        {"a page that cannot be read", "AC1015", "DOS850", "地番", "道路", "地番", "道路"},
+        {"version 2007", "AC1021", "ANSI_1252", U8(u8"地番 45°"), U8(u8"道路"), "地番 45°", "道路"},
+        {"a UTF-8 mark", "AC1032", "ANSI_1252", U8(u8"地番 12-3"), U8(u8"道路"), "地番 12-3", "道路", true},
+        {"a UTF-8 mark before version 2004", "AC1018", "ANSI_932", "地番", "道路", "地番", "道路", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        G header{{9, "$ACADVER"}, {1, c.version}};
+        if (!c.page.empty()) header.insert(header.end(), {{9, "$DWGCODEPAGE"}, {3, c.page}});
+        const G g =
+            Cat({Section("HEADER", header),
+                 Section("TABLES",
+                         {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, c.layer}, {62, "3"}, {0, "ENDTAB"}}),
+                 File({}, {{0, "TEXT"}, {8, c.layer}, {1, c.text}, {10, "0"}, {20, "0"}, {40, "2"}})});
+        NewDraft();
+        Write((c.mark ? "\xEF\xBB\xBF" : "") + Text(Groups(g)));
+        ASSERT_EQ(Convert(), 0) << Log();
+        EXPECT_EQ(TextList(), std::vector<std::string>{c.want_text});
+        const auto strings = OfKind(PKD_STRING);
+        ASSERT_EQ(strings.size(), 1u);
+        EXPECT_EQ(LayerName(strings[0].r.head.layno), c.want_layer);
+    }
+    struct Name {
+        const char* value;
+        unsigned page;
+    };
+    for (const Name& n : {Name{"ANSI_1252", 1252}, Name{"ansi_936", 936}, Name{"dos932", 932},
+                          Name{"ANSI_874 ", 874}, Name{"ANSI", 0}, Name{"", 0}, Name{"ANSI_9999999", 0}})
+        EXPECT_EQ(DXF_CODEPAGE_OF(n.value), n.page) << n.value;
+}
+
+// Five DXF layers whose names share their first 16 bytes stay five draft
+// layers of five names: the name that fits the draft's field keeps it, each
+// cut name that meets a taken one gets a tail at a character start, also
+// when the names make room for their pens; the cuts are counted in the log.
+TEST_F(Today, LongLayerNamesStayFiveLayers) {
+    const std::vector<std::string> dxf_names{"C-建物-既設-外形線", "C-建物-既設-外形文字", "C-建物-既設-外形寸法",
+                                             "C-建物-既設-外形ハッチ", "C-建物-既設-外形"};
+    G layers{{0, "TABLE"}, {2, "LAYER"}};
+    G lines;
+    for (size_t i = 0; i < dxf_names.size(); ++i) {
+        layers.insert(layers.end(), {{0, "LAYER"}, {2, dxf_names[i]}, {62, "7"}, {70, "0"}});
+        lines.insert(lines.end(), {{0, "LINE"}, {8, dxf_names[i]}, {10, "0"}, {20, Num(double(i))}, {11, "5"},
+                                   {21, Num(double(i))}});
+    }
+    layers.push_back({0, "ENDTAB"});
+    struct Case {
+        bool pens;
+        std::vector<std::string> names;
+        int cut;
+    };
+    const Case cases[] = {
+        {false,
+         {"C-建物-既設-外_2", "C-建物-既設-外_3", "C-建物-既設-外_4", "C-建物-既設-外_5", "C-建物-既設-外形"},
+         4},
+        {true,
+         {"C-建物-既設-外,7", "C-建物-既設-_2,7", "C-建物-既設-_3,7", "C-建物-既設-_4,7", "C-建物-既設-_5,7"},
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pens ? "with pens" : "without pens");
+        NewDraft();
+        Write(Text(Groups(Cat({Section("TABLES", layers), File({}, lines)}))));
+        ASSERT_EQ(Convert(false, 0, false, 1.0, c.pens), 0) << Log();
+        const auto drawn = OfKind(PKD_Line);
+        ASSERT_EQ(drawn.size(), 5u);
+        std::vector<std::string> names;
+        std::set<int16_t> numbers;
+        for (const auto& r : drawn) {
+            names.push_back(LayerName(r.r.head.layno));
+            numbers.insert(r.r.head.layno);
+        }
+        EXPECT_EQ(numbers.size(), 5u);
+        EXPECT_EQ(names, c.names);
+        for (const auto& n : names) EXPECT_LE(n.size(), 16u) << n;
+        EXPECT_NE(Log().find("DXF: " + std::to_string(c.cut) +
+                             " x layer names are cut to the draft's 16 bytes, kept apart\r\n"),
+                  std::string::npos)
+            << Log();
+    }
+}
+
 // Arrays of inserts (column and row counts, spacings) give every copy, as
 // ezdxf expands them: turned by the insert's rotation, not scaled, inside a
 // block as in the drawing, and one copy where a direction has no spacing.
@@ -583,7 +719,9 @@ TEST_F(Today, MtextCodesAcrossThePieceCutAreRemovedWhole) {
 
 // A file cut short fails with the reader's input error and names the file,
 // wherever the cut falls: inside an entity, inside a section of any kind, or
-// after the last section without the "EOF" that ends a DXF file.
+// after the last entity before the section's ENDSEC. A file whose sections
+// are all closed but which lacks the "EOF" that ends a DXF file is read
+// whole, as GDAL and ezdxf read it, with a note in the log.
 TEST_F(Today, AFileCutShortFails) {
     const G whole =
         Cat({Section("HEADER", Extents(0, 0, 100, 100)), Section("CLASSES", {{0, "CLASS"}}),
@@ -598,7 +736,8 @@ TEST_F(Today, AFileCutShortFails) {
     const Case cases[] = {
         {"the whole file", text, 0},
         {"cut inside an entity", text.substr(0, text.rfind(" 10\r\n")), -1},
-        {"without its EOF", before("  0\r\nEOF"), -1},
+        {"without its EOF", before("  0\r\nEOF"), 0},
+        {"without the last ENDSEC and EOF", before("  0\r\nENDSEC\r\n  0\r\nEOF"), -1},
         {"cut inside the HEADER", before("  9\r\n$EXTMAX"), -1},
         {"cut inside a section read past", before("  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\nBLOCKS"), -1},
         {"cut inside the BLOCKS", before("  0\r\nENDBLK"), -1},
@@ -616,7 +755,36 @@ TEST_F(Today, AFileCutShortFails) {
         } else {
             EXPECT_EQ(OfKind(PKD_Line).size(), 2u);
         }
+        EXPECT_EQ(Log().find("DXF: note: the file has no EOF after its last section; read whole\r\n") !=
+                      std::string::npos,
+                  c.bytes.size() != text.size() && c.rtn == 0)
+            << Log();
     }
+}
+
+// A file of the shape GDAL's elliptical-arc-hatch-min.dxf has (an ENTITIES
+// section alone, closed, with a hatch of a line and an elliptic arc edge,
+// LF line ends, no EOF) reads with result 0: its LINE and its hatch arrive,
+// the ellipse edge told as left out.
+TEST_F(Today, AClosedFileWithoutEofReadsWhole) {
+    const G g = Section(
+        "ENTITIES",
+        Cat({{{0, "HATCH"}, {8, "0"},   {10, "0"},  {20, "0"},   {30, "0"},  {210, "0"}, {220, "0"},
+              {230, "1"},   {2, "SOLID"}, {70, "1"}, {71, "0"},   {91, "1"},  {92, "1"},  {93, "2"},
+              {72, "1"},    {10, "-10"}, {20, "0"},  {11, "10"},  {21, "0"},  {72, "3"},  {10, "0"},
+              {20, "0"},    {11, "10"},  {21, "0"},  {40, "0.5"}, {50, "0"},  {51, "180"}, {73, "1"},
+              {97, "0"},    {75, "0"},   {76, "1"},  {98, "0"}},
+             Line(0, 0, 5, 5)}));
+    ASSERT_EQ(Run(g, "\n"), 0) << Log();
+    EXPECT_EQ(OfKind(PKD_Line).size(), 1u);
+    EXPECT_EQ(OfKind(PKD_FILL).size(), 1u);
+    const std::string log = Log();
+    EXPECT_NE(log.find("DXF: note: the file has no EOF after its last section; read whole\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("DXF: 1 x elliptic hatch edges that are no circle are left out\r\n"),
+              std::string::npos)
+        << log;
 }
 
 // A chain of 2,000 blocks, each inserting the next one unit along and the

@@ -515,7 +515,7 @@ void DXF_STR_CHANGE(std::string& Moji, int16_t& os, int16_t& oe, int16_t& us, in
 
 void MULTITEXTSEP(std::string& Moji, int16_t& Arange) {
     Moji = DropBraces(Fit(Moji, 255));
-    for (const char* code : {"\\O", "\\o", "\\L", "\\l"}) DeleteAll(Moji, code);
+    for (const char* code : {"\\O", "\\o", "\\L", "\\l", "\\K", "\\k"}) DeleteAll(Moji, code);
     ReplaceAll(Moji, "\\~", "\\~", " ");
     ReplaceAll(Moji, "\\\\", "\\\\", "\\");
     ReplaceAll(Moji, "\\{", "\\{", "{");

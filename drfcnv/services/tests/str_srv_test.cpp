@@ -527,8 +527,11 @@ TEST(StrSrv, MtextCodes) {
         {"a\\\\\\\\b", "a\\b", 0},
         {"\\S1^2;", "12;", 0},
         {"\\Lunder\\l", "under", 0},
+        // Strike-through on and off.
+        {"取消\\K線\\k表示", "取消線表示", 0},
         // A 0x5C trail byte never starts a code: the characters survive.
         {"ソPソA1;ソ~ソL", "ソPソA1;ソ~ソL", 0},
+        {"表K申k", "表K申k", 0},
         {"{ソ}\\{x\\}", "ソ{x}", 0},
     };
     for (const auto& c : cases) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -408,6 +409,80 @@ TEST_F(KarvoDxfLog, AGdalLabelWithEscapesComesBackAsItsText) {
                   0);
         EXPECT_NE(Bytes(read).find("Text (String) = " + utf8 + "\n"), std::string::npos) << Bytes(read);
     }
+}
+
+// A drawing as ezdxf writes it by default for R2000 (ANSI_1252), without
+// its last "EOF" pair: five layers whose names share their first 16 bytes,
+// a TEXT with a degree sign, ARCs of a whole turn and of none, and a
+// pattern hatch with an island.
+constexpr const char* kDefaults = R"(import sys
+try:
+    import ezdxf
+except ImportError:
+    sys.exit(77)
+doc = ezdxf.new("R2000")
+msp = doc.modelspace()
+for i, tail in enumerate(["\u7dda", "\u6587\u5b57", "\u5bf8\u6cd5", "\u30cf\u30c3\u30c1", ""]):
+    name = "C-\u5efa\u7269-\u65e2\u8a2d-\u5916\u5f62" + tail
+    doc.layers.add(name)
+    msp.add_line((0, i), (5, i), dxfattribs={"layer": name})
+msp.add_text("45\u00b030\u2032", dxfattribs={"height": 1})
+msp.add_arc((0, 0), 3, 0, 360)
+msp.add_arc((0, 0), 3, 30, 30)
+hatch = msp.add_hatch()
+hatch.set_pattern_fill("ANSI31", scale=0.5)
+hatch.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True, flags=1)
+hatch.paths.add_polyline_path([(3, 3), (7, 3), (7, 7), (3, 7)], is_closed=True, flags=16)
+doc.saveas(sys.argv[1])
+lines = open(sys.argv[1], "rb").read().split(b"\n")
+while lines and lines[-1].strip() == b"":
+    lines.pop()
+assert lines[-1].strip() == b"EOF"
+open(sys.argv[1], "wb").write(b"\n".join(lines[:-2]) + b"\n")
+)";
+
+// What the reader made of such a drawing is printed: a note that the file
+// had no EOF and one on the code page its texts were read in, then what it
+// cut or left out: the layer names cut (kept apart), the ARC of no sweep,
+// the pattern hatch read as solid and its island filled. The whole turn is
+// a circle, and the five layers stay five.
+TEST_F(KarvoDxfLog, WhatTheReaderMadeOfADrawingIsPrinted) {
+    const fs::path script = root_.path() / "defaults.py", dxf = root_.path() / "defaults.dxf";
+    std::ofstream(script) << kDefaults;
+    const int made =
+        Tool("'" + karvo_testing::Python3() + "' '" + script.string() + "' '" + dxf.string() + "'");
+    if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(made, 0);
+    const fs::path drf = root_.path() / "defaults.drf";
+    ASSERT_EQ(Run({"convert", "dxf2draft", dxf.string(), drf.string()}), 0) << out_;
+    for (const char* line : {"result 0 OK\n",
+                             "note: the file has no EOF after its last section; read whole\n",
+                             "note: texts and names read in code page 1252 ($DWGCODEPAGE)\n",
+                             "cut or left out (4): layer names are cut to the draft's 16 bytes, kept apart\n",
+                             "cut or left out (1): ARCs whose start and end angles are alike are left out\n",
+                             "cut or left out (1): pattern hatches are read as solid fills\n",
+                             "cut or left out (1): hatch islands are read as fills of their own\n"})
+        EXPECT_TRUE(Shows(line)) << line << out_;
+    DBCB cb{};
+    ASSERT_EQ(DB_OPEN_LONG(cb, drf.string()), 0);
+    DB_EOF(cb);
+    int32_t end = 1;
+    DB_RTN(cb, end);
+    std::set<int16_t> line_layers;
+    int circles = 0;
+    std::string text;
+    for (int32_t i = 1; i < end; ++i) {
+        DB_SEEK(cb, i);
+        shape_rec r{};
+        if (DB_READ_EX(cb, r) != 0) continue;
+        if (r.head.pkd == PKD_Line) line_layers.insert(r.head.layno);
+        if (r.head.pkd == PKD_Circle) ++circles;
+        if (r.head.pkd == PKD_STRING) DB_STR_READ(cb, text);
+    }
+    DB_CLOSE(cb);
+    EXPECT_EQ(line_layers.size(), 5u);
+    EXPECT_EQ(circles, 1);
+    EXPECT_EQ(text, "45°30′");
 }
 
 }  // namespace

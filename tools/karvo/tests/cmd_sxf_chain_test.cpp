@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,6 +153,49 @@ TEST_F(KarvoSxfChain, LinesOfEveryColourOfADxfReachTheSfc) {
               "ペンが定義されていない図形は、層の色(層が無い時は｢1.black｣)で出力します。");
     EXPECT_EQ(ini.Get("USER", "LINEWIDTH_1"),
               "線幅が定義されていないペンの線幅は｢1.0.13｣の線幅で出力します。");
+}
+
+// Five DXF layers whose names share their first 16 bytes, a LINE on each:
+// the draft made of them has five layers of five names, and so the SFC has
+// five layers, each line on its own.
+TEST_F(KarvoSxfChain, LayersOfOneLongPrefixStayFiveSxfLayers) {
+    const std::vector<std::string> names{"C-建物-既設-外形線", "C-建物-既設-外形文字", "C-建物-既設-外形寸法",
+                                         "S-道路-計画-中心線", "S-道路-計画-中心線番号"};
+    std::string dxf = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n";
+    for (const auto& n : names) dxf += "0\nLAYER\n2\n" + n + "\n62\n7\n70\n0\n";
+    dxf += "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (size_t i = 0; i < names.size(); ++i)
+        dxf += "0\nLINE\n8\n" + names[i] + "\n10\n0.0\n20\n" + std::to_string(10 * i) + ".0\n11\n50.0\n21\n" +
+               std::to_string(10 * i) + ".0\n";
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    fs::create_directories(Work());
+    std::ofstream(Work() / "l.dxf", std::ios::binary) << dxf;
+    ASSERT_EQ(Run({"convert", "dxf2draft", "l.dxf", "l.drf"}), 0) << out_;
+    EXPECT_NE(out_.find("cut or left out (5): layer names are cut to the draft's 16 bytes, kept apart\n"),
+              std::string::npos)
+        << out_;
+    ToSxf("l");
+    // The SFC's layer names in their order, and the layer of each line.
+    const std::string sfc = ReadText(Work() / "l.SFC");
+    static const std::regex layer(R"re(^#\d+ = layer_feature\(\\'(.*)\\','\d+'\)$)re");
+    static const std::regex line(R"re(^#\d+ = line_feature\('(\d+)',.*$)re");
+    std::vector<std::string> layers;
+    std::set<std::string> used;
+    std::istringstream in(sfc);
+    std::vector<int> line_layers;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        std::smatch m;
+        if (std::regex_match(l, m, layer)) layers.push_back(m[1]);
+        if (std::regex_match(l, m, line)) line_layers.push_back(std::stoi(m[1]));
+    }
+    ASSERT_EQ(line_layers.size(), 5u) << sfc;
+    for (const int k : line_layers) {
+        ASSERT_GE(k, 1);
+        ASSERT_LE(static_cast<size_t>(k), layers.size());
+        used.insert(layers[static_cast<size_t>(k) - 1]);
+    }
+    EXPECT_EQ(used.size(), 5u) << sfc;
 }
 
 }  // namespace
