@@ -260,9 +260,10 @@ private:
     bool keep_ = false, switched_ = false, restored_ = false;
 };
 
-// A line "DXF: N x WHAT" of what the reader cut or left out: N and WHAT.
+// A line "DXF: N x WHAT" of what the reader cut or left out (or "VXR: N x
+// WHAT" of what the VXR writer could not give): N and WHAT.
 bool LossLine(const std::string& line, std::string& n, std::string& what) {
-    if (line.rfind("DXF: ", 0) != 0) return false;
+    if (line.rfind("DXF: ", 0) != 0 && line.rfind("VXR: ", 0) != 0) return false;
     const size_t end = line.find_first_not_of("0123456789", 5);
     if (end == 5 || end == std::string::npos || line.compare(end, 3, " x ") != 0) return false;
     n = line.substr(5, end - 5);
