@@ -297,9 +297,9 @@ std::string NumberList(const std::set<int32_t>& numbers) {
 // What the colours of pens and layers without a colour entry became.
 void SxfConverter::ReportPenColours() {
     if (!layer_colour_pens_.empty()) {
-        ReportMessage(
-            "USER", "COLOR",
-            FormatText("ペンが定義されていない図形は、層の色(層が無い時は｢%d.%s｣)で出力します。", 1, "black"));
+        ReportMessage("USER", "COLOR",
+                      FormatText("ペンが定義されていない図形は、層の色(層が無い時は｢%d.%s｣)で出力します。", 1,
+                                 "black"));
     }
     if (!dxf_colour_pens_.empty()) {
         ReportMessage("USER", "COLOR",
@@ -313,9 +313,10 @@ void SxfConverter::ReportPenColours() {
     }
     for (int32_t layer : unknown_layer_colours_) {
         const LayerEntry* l = FindLayer(layer);
-        ReportMessage("USER", "COLOR",
-                      FormatText("層｢%d｣の色｢%d｣が定義されていない為、その層の色の図形は｢%d.%s｣の色で出力します。",
-                                 static_cast<int>(layer), l ? static_cast<int>(l->colour) : 0, 1, "black"));
+        ReportMessage(
+            "USER", "COLOR",
+            FormatText("層｢%d｣の色｢%d｣が定義されていない為、その層の色の図形は｢%d.%s｣の色で出力します。",
+                       static_cast<int>(layer), l ? static_cast<int>(l->colour) : 0, 1, "black"));
     }
 }
 

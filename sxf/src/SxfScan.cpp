@@ -627,7 +627,8 @@ void SxfConverter::RegisterUnknownPen(int16_t pen, int32_t layer, bool without_w
 
 bool SxfConverter::ColourOfNumber(int32_t number, uint8_t rgb[3], bool& user, std::set<int32_t>* dxf) {
     user = number > 16;
-    if (number >= 1 && number <= 0x7FFF && db_get_colorinfo(draft_, static_cast<int16_t>(number), rgb)) return true;
+    if (number >= 1 && number <= 0x7FFF && db_get_colorinfo(draft_, static_cast<int16_t>(number), rgb))
+        return true;
     rgb[0] = rgb[1] = rgb[2] = 0;
     if (!draftdb::DxfColour(number, rgb[0], rgb[1], rgb[2])) return false;
     user = PredefinedColourCode(rgb[0], rgb[1], rgb[2]) == 0;

@@ -352,8 +352,8 @@ TEST_F(ScanTest, PensWithoutAColourTableTakeTheirDxfColours) {
     const struct {
         int16_t pen, layer;
         const char* colour;  // the colour table record of the code the element gets
-    } cases[] = {{1, 1, "name=\"red\""},      {7, 1, "name=\"white\""},   {12, 1, "rgb=204,0,0"},
-                 {250, 1, "rgb=51,51,51"},     {256, 1, "name=\"green\""}, {256, 2, "name=\"black\""}};
+    } cases[] = {{1, 1, "name=\"red\""},   {7, 1, "name=\"white\""},   {12, 1, "rgb=204,0,0"},
+                 {250, 1, "rgb=51,51,51"}, {256, 1, "name=\"green\""}, {256, 2, "name=\"black\""}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         shape_rec r{};
         r.line.h = {PKD_Line, cases[i].layer, 1, cases[i].pen};
@@ -376,13 +376,16 @@ TEST_F(ScanTest, PensWithoutAColourTableTakeTheirDxfColours) {
         const size_t end = trace.find(at);
         ASSERT_NE(end, std::string::npos) << trace;
         const size_t start = trace.rfind("FEATURE LINE", end);
-        EXPECT_EQ(trace.substr(start, trace.find(" type=", start) - start),
-                  "FEATURE LINE layer=" + std::to_string(cases[i].layer) + " color=" + code_of(cases[i].colour));
+        EXPECT_EQ(
+            trace.substr(start, trace.find(" type=", start) - start),
+            "FEATURE LINE layer=" + std::to_string(cases[i].layer) + " color=" + code_of(cases[i].colour));
     }
     EXPECT_EQ(User("COLOR_1"), "ペンが定義されていない図形は、層の色(層が無い時は｢1.black｣)で出力します。");
-    EXPECT_EQ(User("COLOR_2"),
-              "色が定義されていないペン｢1,7,12,250｣の図形は、ペン番号をDXFの色番号として、その色で出力します。");
-    EXPECT_EQ(User("COLOR_3"), "色が定義されていない層の色｢3｣は、色番号をDXFの色番号として、その色で出力します。");
+    EXPECT_EQ(
+        User("COLOR_2"),
+        "色が定義されていないペン｢1,7,12,250｣の図形は、ペン番号をDXFの色番号として、その色で出力します。");
+    EXPECT_EQ(User("COLOR_3"),
+              "色が定義されていない層の色｢3｣は、色番号をDXFの色番号として、その色で出力します。");
     EXPECT_EQ(User("COLOR_4"),
               "層｢2｣の色｢0｣が定義されていない為、その層の色の図形は｢1.black｣の色で出力します。");
     EXPECT_FALSE(User("COLOR_5"));

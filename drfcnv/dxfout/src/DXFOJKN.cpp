@@ -541,7 +541,8 @@ int16_t GETPENCOLORNO(bool PenMd, int16_t penno) {
         const int32_t penmax = pcnt == 0 ? 10 : pcnt == 1 ? 16 : pcnt == 2 ? 32 : 256;
         int32_t p = penno % penmax;
         if (p == 0) p = penmax;
-        const int16_t configured = p >= 1 && p <= PCLR_MAX ? TABLES_.Pclr[p - 1].Pen : static_cast<int16_t>(p);
+        const int16_t configured =
+            p >= 1 && p <= PCLR_MAX ? TABLES_.Pclr[p - 1].Pen : static_cast<int16_t>(p);
         // Under the standard pen table (pen p as DXF colour p) a pen without
         // a colour entry, or whose colour is a DXF colour, is written as
         // that DXF colour.

@@ -322,8 +322,9 @@ std::string NumbersLine(const std::string& head, const std::set<int32_t>& number
 void VXROUT_COLOURS_LOG() {
     if (!STATE.PENS_DXF.empty()) DOUT(NumbersLine("VXR: pens in their DXF colours: ", STATE.PENS_DXF, ""));
     if (STATE.FIGURES_UNKNOWN > 0) {
-        DOUT(NumbersLine("VXR: " + std::to_string(STATE.FIGURES_UNKNOWN) + " x figure without a colour (pens ",
-                         STATE.PENS_UNKNOWN, ")"));
+        DOUT(
+            NumbersLine("VXR: " + std::to_string(STATE.FIGURES_UNKNOWN) + " x figure without a colour (pens ",
+                        STATE.PENS_UNKNOWN, ")"));
     }
 }
 

@@ -10,9 +10,9 @@ using Lines = std::vector<std::string>;
 
 TEST_F(VxrOutDraft, PensWithoutAColourEntryWriteTheirDxfColours) {
     const lay_trans t{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
-    DEF_LAYER_EX(cb_, 2, "LAYER002", 5, 1, 0, t);    // blue
-    DEF_LAYER_EX(cb_, 3, "LAYER003", 30, 1, 0, t);   // DXF 30: 255, 127, 0
-    DEF_LAYER_EX(cb_, 4, "LAYER004", 0, 1, 0, t);    // no colour
+    DEF_LAYER_EX(cb_, 2, "LAYER002", 5, 1, 0, t);   // blue
+    DEF_LAYER_EX(cb_, 3, "LAYER003", 30, 1, 0, t);  // DXF 30: 255, 127, 0
+    DEF_LAYER_EX(cb_, 4, "LAYER004", 0, 1, 0, t);   // no colour
     // Pens 3, 7 and 12 have no colour entry (the draft holds 1 and 2 only);
     // pen 1 keeps its own (blue).
     const int32_t green = PutLine(Line(3, 0), 0, 0, 1, 0);
@@ -28,9 +28,8 @@ TEST_F(VxrOutDraft, PensWithoutAColourEntryWriteTheirDxfColours) {
         Groups({green, white, dark_red, own, by_layer2, by_layer3, by_layer2_again, none, past});
     EXPECT_EQ(Starting(lines, "PEN,"), (Lines{"PEN,3", "PEN,7", "PEN,12", "PEN,1", "PEN,256", "PEN,256",
                                               "PEN,256", "PEN,256", "PEN,300"}));
-    EXPECT_EQ(Starting(lines, "CLRV,"),
-              (Lines{"CLRV,0,255,0", "CLRV,255,255,255", "CLRV,204,0,0", "CLRV,0,0,255", "CLRV,255,127,0",
-                     "CLRV,0,0,255"}));
+    EXPECT_EQ(Starting(lines, "CLRV,"), (Lines{"CLRV,0,255,0", "CLRV,255,255,255", "CLRV,204,0,0",
+                                               "CLRV,0,0,255", "CLRV,255,127,0", "CLRV,0,0,255"}));
     // Each CLRV stands before its figure; the figures of a pen of no known
     // colour are counted and told.
     VXROUT_COLOURS_LOG();

@@ -14,16 +14,26 @@ bool DxfColour(int n, uint8_t& r, uint8_t& g, uint8_t& b) {
         return true;
     };
     switch (n) {
-        case 1: return set(255, 0, 0);
-        case 2: return set(255, 255, 0);
-        case 3: return set(0, 255, 0);
-        case 4: return set(0, 255, 255);
-        case 5: return set(0, 0, 255);
-        case 6: return set(255, 0, 255);
-        case 7: return set(255, 255, 255);
-        case 8: return set(128, 128, 128);
-        case 9: return set(192, 192, 192);
-        default: break;
+        case 1:
+            return set(255, 0, 0);
+        case 2:
+            return set(255, 255, 0);
+        case 3:
+            return set(0, 255, 0);
+        case 4:
+            return set(0, 255, 255);
+        case 5:
+            return set(0, 0, 255);
+        case 6:
+            return set(255, 0, 255);
+        case 7:
+            return set(255, 255, 255);
+        case 8:
+            return set(128, 128, 128);
+        case 9:
+            return set(192, 192, 192);
+        default:
+            break;
     }
     if (n >= 250 && n <= 255) {
         // Six greys from 51 to 255 in even steps, each value truncated.
@@ -37,18 +47,30 @@ bool DxfColour(int n, uint8_t& r, uint8_t& g, uint8_t& b) {
     // that every value is truncated exactly as the palette has it.
     static constexpr int kShade[5] = {10, 8, 6, 5, 3};
     const int hue = (n - 10) / 10, step = (n - 10) % 10;
-    const int top = 2 * 255 * kShade[step / 2] * 4;     // 80ths: 255 x shade/10 x 80
+    const int top = 2 * 255 * kShade[step / 2] * 4;  // 80ths: 255 x shade/10 x 80
     const int low = step % 2 == 1 ? top / 2 : 0;
-    const int k = hue % 4;                               // quarter of the 60-degree sector
+    const int k = hue % 4;  // quarter of the 60-degree sector
     const int rise = low + (top - low) * k / 4, fall = low + (top - low) * (4 - k) / 4;
     int c[3] = {};
     switch (hue / 4) {
-        case 0: c[0] = top, c[1] = rise, c[2] = low; break;
-        case 1: c[0] = fall, c[1] = top, c[2] = low; break;
-        case 2: c[0] = low, c[1] = top, c[2] = rise; break;
-        case 3: c[0] = low, c[1] = fall, c[2] = top; break;
-        case 4: c[0] = rise, c[1] = low, c[2] = top; break;
-        default: c[0] = top, c[1] = low, c[2] = fall; break;
+        case 0:
+            c[0] = top, c[1] = rise, c[2] = low;
+            break;
+        case 1:
+            c[0] = fall, c[1] = top, c[2] = low;
+            break;
+        case 2:
+            c[0] = low, c[1] = top, c[2] = rise;
+            break;
+        case 3:
+            c[0] = low, c[1] = fall, c[2] = top;
+            break;
+        case 4:
+            c[0] = rise, c[1] = low, c[2] = top;
+            break;
+        default:
+            c[0] = top, c[1] = low, c[2] = fall;
+            break;
     }
     return set(c[0] / 80, c[1] / 80, c[2] / 80);
 }

@@ -232,11 +232,11 @@ TEST(SfcFormat, HeaderFileNameOfUtf8AndCp932Names) {
         const char* header;
     } cases[] = {
         {"plain.p21", "plain.p21"},
-        {"\xE8\xA1\xA8\xE3\x82\xBD.p21", "\\X2\\886830BD\\X0\\.p21"},    // UTF-8 表ソ
-        {"\x95\x5C\x83\x5C.p21", "\\X2\\886830BD\\X0\\.p21"},              // CP932 表ソ
+        {"\xE8\xA1\xA8\xE3\x82\xBD.p21", "\\X2\\886830BD\\X0\\.p21"},        // UTF-8 表ソ
+        {"\x95\x5C\x83\x5C.p21", "\\X2\\886830BD\\X0\\.p21"},                // CP932 表ソ
         {"A\xE5\x87\xBA\xE5\x8A\x9B B.SFC", "A\\X2\\51FA529B\\X0\\ B.SFC"},  // UTF-8 出力
         {"\x82\xA0.p21", "\\X2\\3042\\X0\\.p21"},                            // CP932 あ
-        {"\xC3\xA9'.p21", "\\X2\\00E9\\X0\\''.p21"},                          // UTF-8 é, a quote
+        {"\xC3\xA9'.p21", "\\X2\\00E9\\X0\\''.p21"},                         // UTF-8 é, a quote
     };
     for (const auto& c : cases) EXPECT_EQ(sxflib::HeaderFileName(c.name), c.header) << c.header;
     EXPECT_TRUE(sxflib::IsUtf8Text("\xE8\xA1\xA8"));

@@ -95,8 +95,9 @@ TEST_F(KarvoColours, ADxfsLinesKeepTheirColoursInSfcAndP21) {
         EXPECT_EQ(colours, (std::vector<std::string>{"red", "green", "blue", "white"})) << lines;
         win::Profile ini;
         ASSERT_TRUE(ini.Load(Work() / report));
-        EXPECT_EQ(ini.Get("USER", "COLOR_1"),
-                  "色が定義されていないペン｢1,3,4,5,7｣の図形は、ペン番号をDXFの色番号として、その色で出力します。");
+        EXPECT_EQ(
+            ini.Get("USER", "COLOR_1"),
+            "色が定義されていないペン｢1,3,4,5,7｣の図形は、ペン番号をDXFの色番号として、その色で出力します。");
     }
 }
 

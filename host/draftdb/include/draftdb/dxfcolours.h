@@ -17,9 +17,9 @@ bool DxfColour(int n, uint8_t& r, uint8_t& g, uint8_t& b);
 
 // Where the colour of a pen came from.
 enum class PenColourFrom {
-    Table,     // the draft's own colour entry of the pen (or of its layer's colour number)
-    Dxf,       // no entry: the pen's number, or its layer's colour number, as a DXF colour
-    Unknown,   // neither: the pen has no colour
+    Table,    // the draft's own colour entry of the pen (or of its layer's colour number)
+    Dxf,      // no entry: the pen's number, or its layer's colour number, as a DXF colour
+    Unknown,  // neither: the pen has no colour
 };
 
 // The colour of pen `pen` on layer `layer` of the open draft: the draft's
