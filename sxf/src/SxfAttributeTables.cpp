@@ -311,6 +311,16 @@ void SxfConverter::ReportPenColours() {
                       "色が定義されていない層の色｢" + NumberList(dxf_colour_layers_) +
                           "｣は、色番号をDXFの色番号として、その色で出力します。");
     }
+    if (!dxf_colour_paints_.empty()) {
+        ReportMessage("USER", "COLOR",
+                      "色が定義されていない塗り色｢" + NumberList(dxf_colour_paints_) +
+                          "｣は、色番号をDXFの色番号として、その色で出力します。");
+    }
+    if (!unknown_paints_.empty()) {
+        ReportMessage("USER", "COLOR",
+                      "色が定義されていない塗り色｢" + NumberList(unknown_paints_) +
+                          FormatText("｣は、｢%d.%s｣の色で出力します。", 1, "black"));
+    }
     for (int32_t layer : unknown_layer_colours_) {
         const LayerEntry* l = FindLayer(layer);
         ReportMessage(

@@ -662,9 +662,18 @@ void SxfConverter::RegisterPaintColour(int32_t key) {
         ColourOfNumber(key, rgb, c.user, &dxf_colour_layers_);
     } else {
         int32_t paint = -key;
-        db_get_paint_color(draft_, static_cast<int16_t>(paint), rgb);
-        bool predefined = PredefinedColourCode(rgb[0], rgb[1], rgb[2]) != 0;
-        c.user = !predefined || paint > 199 || (IsStandardPaintPalette() && paint > 16);
+        if (paint <= 0x7FFF && db_get_paint_color(draft_, static_cast<int16_t>(paint), rgb) != 0) {
+            bool predefined = PredefinedColourCode(rgb[0], rgb[1], rgb[2]) != 0;
+            c.user = !predefined || paint > 199 || (IsStandardPaintPalette() && paint > 16);
+        } else if (draftdb::DxfColour(paint, rgb[0], rgb[1], rgb[2])) {
+            // A draft without its paint colour (made from a DXF file): the
+            // DXF colour of the number, as for pens.
+            c.user = PredefinedColourCode(rgb[0], rgb[1], rgb[2]) == 0;
+            dxf_colour_paints_.insert(paint);
+        } else {
+            c.user = false;  // black, told
+            unknown_paints_.insert(paint);
+        }
     }
     c.red = rgb[0], c.green = rgb[1], c.blue = rgb[2];
     c.number = static_cast<int16_t>(key);

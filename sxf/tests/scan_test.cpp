@@ -345,7 +345,8 @@ TEST_F(ScanTest, ElementsOfPensTheDraftDoesNotKnowTakeTheirLayersColour) {
 // A draft without a colour table (as one made from a DXF file): pen n is
 // DXF colour n, a predefined colour where it is one (1 red, 7 white) and a
 // user colour where not (12, 250); pen 256 takes its layer's colour number
-// as a DXF colour (3 green), and a layer of colour 0 gives black, told.
+// as a DXF colour (3 green), and a layer of colour 0 gives black, told; a
+// paint colour is its DXF colour in the same way.
 TEST_F(ScanTest, PensWithoutAColourTableTakeTheirDxfColours) {
     DEF_LAYER_EX(cb, 1, "A", 3, 0, 0, kPaper);
     DEF_LAYER_EX(cb, 2, "B", 0, 0, 0, kPaper);
@@ -361,6 +362,16 @@ TEST_F(ScanTest, PensWithoutAColourTableTakeTheirDxfColours) {
         DB_EOF(cb);
         DB_WRITE_EX(cb, r);
     }
+    // Filled areas of paint colour 5 (DXF blue) and 256 (none: black).
+    for (int16_t paint : {5, 256}) {
+        DB_EOF(cb);
+        shape_rec r{};
+        r.poly.h = {PKD_FILL, 1, 1, 1};
+        r.poly.inkno = paint;
+        DB_WRITE_EX(cb, r);
+        coord_rec pts[3] = {{0, 0}, {1, 0}, {0, 1}};
+        DB_PUT(cb, pts, sizeof pts);
+    }
     SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
     std::string trace = Convert(c);
     auto code_of = [&](const std::string& table) {
@@ -369,6 +380,8 @@ TEST_F(ScanTest, PensWithoutAColourTableTakeTheirDxfColours) {
         size_t code = trace.rfind("code=", at);
         return trace.substr(code + 5, trace.find(' ', code) - code - 5);
     };
+    EXPECT_EQ(c.GetColourCodeByNumber(-5), std::stoi(code_of("name=\"blue\"")));
+    EXPECT_EQ(c.GetColourCodeByNumber(-256), std::stoi(code_of("name=\"black\"")));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].pen);
         char at[80];
@@ -386,9 +399,11 @@ TEST_F(ScanTest, PensWithoutAColourTableTakeTheirDxfColours) {
         "色が定義されていないペン｢1,7,12,250｣の図形は、ペン番号をDXFの色番号として、その色で出力します。");
     EXPECT_EQ(User("COLOR_3"),
               "色が定義されていない層の色｢3｣は、色番号をDXFの色番号として、その色で出力します。");
-    EXPECT_EQ(User("COLOR_4"),
+    EXPECT_EQ(User("COLOR_4"), "色が定義されていない塗り色｢5｣は、色番号をDXFの色番号として、その色で出力します。");
+    EXPECT_EQ(User("COLOR_5"), "色が定義されていない塗り色｢256｣は、｢1.black｣の色で出力します。");
+    EXPECT_EQ(User("COLOR_6"),
               "層｢2｣の色｢0｣が定義されていない為、その層の色の図形は｢1.black｣の色で出力します。");
-    EXPECT_FALSE(User("COLOR_5"));
+    EXPECT_FALSE(User("COLOR_7"));
 }
 
 // A table record the library refuses (here a name holding the string bound

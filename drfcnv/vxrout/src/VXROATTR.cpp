@@ -239,6 +239,11 @@ void GET_FILL_ATTRIBUTE(DBCB& cb, int16_t id) {
             RGBX pre{c.R, c.G, c.B, c.X};
             if (PAINTRGB_TO_PRERGB(pre)) c = {pre.R, pre.G, pre.B, pre.X};
             if (WriteColour(c)) STATE.CUR_PEN = -1;
+        } else if (draftdb::DxfColour(colour, c.R, c.G, c.B)) {
+            // A draft without its paint colour (made from a DXF file): the
+            // DXF colour of the number, as for pens.
+            STATE.PAINTS_DXF.insert(colour);
+            if (WriteColour(c)) STATE.CUR_PEN = -1;
         }
     }
     if (Changed(STATE.CUR_PAT, pattern)) IntsLine("PPAT,", {pattern});
@@ -321,6 +326,8 @@ std::string NumbersLine(const std::string& head, const std::set<int32_t>& number
 
 void VXROUT_COLOURS_LOG() {
     if (!STATE.PENS_DXF.empty()) DOUT(NumbersLine("VXR: pens in their DXF colours: ", STATE.PENS_DXF, ""));
+    if (!STATE.PAINTS_DXF.empty())
+        DOUT(NumbersLine("VXR: paint colours in their DXF colours: ", STATE.PAINTS_DXF, ""));
     if (STATE.FIGURES_UNKNOWN > 0) {
         DOUT(
             NumbersLine("VXR: " + std::to_string(STATE.FIGURES_UNKNOWN) + " x figure without a colour (pens ",

@@ -120,7 +120,7 @@ struct vxr_attr_state {
     bool PEN_UNKNOWN;  // the current pen has no colour
     // Pens without a colour entry written in their DXF colours, pens whose
     // colour is not known at all, and the figures of those.
-    std::set<int32_t> PENS_DXF, PENS_UNKNOWN;
+    std::set<int32_t> PENS_DXF, PENS_UNKNOWN, PAINTS_DXF;
     int64_t FIGURES_UNKNOWN;
 };
 vxr_attr_state& VXR_ATTR();
@@ -129,8 +129,8 @@ void CURRENT_INIT();
 // 16 face, 19 symbol; others write nothing.
 void GET_ATTRIBUTE(DBCB& cb, int16_t group, int16_t id);
 void WRITE_ATTRIBUTE_PEN(DBCB& cb, int16_t pen);
-// Logs the pens written in their DXF colours ("VXR: pens in their DXF colours:
-// 1,3,5") and the figures whose pen had no colour at all, which keep the
+// Logs the pens and paint colours written in their DXF colours ("VXR: pens
+// in their DXF colours: 1,3,5", "VXR: paint colours in ...") and the figures whose pen had no colour at all, which keep the
 // colour written before them ("VXR: N x figure without a colour (pens 0,300)").
 void VXROUT_COLOURS_LOG();
 std::string MAKE_SEN_STRING_LNO(int16_t k);

@@ -38,4 +38,20 @@ TEST_F(VxrOutDraft, PensWithoutAColourEntryWriteTheirDxfColours) {
     EXPECT_NE(log.find("VXR: 2 x figure without a colour (pens 256,300)\r\n"), std::string::npos) << log;
 }
 
+// A paint colour the draft has no entry for is its DXF colour too; one it
+// has keeps its own.
+TEST_F(VxrOutDraft, PaintColoursWithoutAnEntryWriteTheirDxfColours) {
+    ASSERT_TRUE(DB_PUT_FILLCLRINFO(cb_, 9, {1, 2, 3, 0}));
+    fill_dat b{};
+    b.bound_kind = 4;
+    b.circle = {0, 0, 1};
+    const int32_t blue = Put(fill_rec{PKD_FILL, 1, 1, 0, ATT_FACE(cb_, 5, 1)}, &b, sizeof b);
+    const int32_t own = Put(fill_rec{PKD_FILL, 1, 1, 0, ATT_FACE(cb_, 9, 1)}, &b, sizeof b);
+    const Lines lines = Groups({blue, own});
+    EXPECT_EQ(Starting(lines, "PCOL"), (Lines{"PCOL,5", "PCOL,9"}));
+    EXPECT_EQ(Starting(lines, "CLRV"), (Lines{"CLRV,0,0,255", "CLRV,1,2,3"}));
+    VXROUT_COLOURS_LOG();
+    EXPECT_NE(Log().find("VXR: paint colours in their DXF colours: 5\r\n"), std::string::npos) << Log();
+}
+
 }  // namespace

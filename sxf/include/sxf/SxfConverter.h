@@ -428,7 +428,8 @@ private:
     std::set<int16_t> unknown_pens_, layer_colour_pens_;
     // Pens and layer colours without a colour entry drawn in the DXF colour
     // of their number, and layer colours of no known colour at all.
-    std::set<int32_t> dxf_colour_pens_, dxf_colour_layers_, unknown_layer_colours_;
+    std::set<int32_t> dxf_colour_pens_, dxf_colour_layers_, unknown_layer_colours_, dxf_colour_paints_,
+        unknown_paints_;
     bool black_needed_ = false, thinnest_needed_ = false;
     int black_code_ = -1, thinnest_code_ = -1;  // -1 not written yet
     int predefined_line_codes_[15] = {};
