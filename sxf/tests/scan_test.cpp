@@ -399,7 +399,8 @@ TEST_F(ScanTest, PensWithoutAColourTableTakeTheirDxfColours) {
         "色が定義されていないペン｢1,7,12,250｣の図形は、ペン番号をDXFの色番号として、その色で出力します。");
     EXPECT_EQ(User("COLOR_3"),
               "色が定義されていない層の色｢3｣は、色番号をDXFの色番号として、その色で出力します。");
-    EXPECT_EQ(User("COLOR_4"), "色が定義されていない塗り色｢5｣は、色番号をDXFの色番号として、その色で出力します。");
+    EXPECT_EQ(User("COLOR_4"),
+              "色が定義されていない塗り色｢5｣は、色番号をDXFの色番号として、その色で出力します。");
     EXPECT_EQ(User("COLOR_5"), "色が定義されていない塗り色｢256｣は、｢1.black｣の色で出力します。");
     EXPECT_EQ(User("COLOR_6"),
               "層｢2｣の色｢0｣が定義されていない為、その層の色の図形は｢1.black｣の色で出力します。");

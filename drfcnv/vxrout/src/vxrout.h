@@ -130,8 +130,9 @@ void CURRENT_INIT();
 void GET_ATTRIBUTE(DBCB& cb, int16_t group, int16_t id);
 void WRITE_ATTRIBUTE_PEN(DBCB& cb, int16_t pen);
 // Logs the pens and paint colours written in their DXF colours ("VXR: pens
-// in their DXF colours: 1,3,5", "VXR: paint colours in ...") and the figures whose pen had no colour at all, which keep the
-// colour written before them ("VXR: N x figure without a colour (pens 0,300)").
+// in their DXF colours: 1,3,5", "VXR: paint colours in ...") and the figures
+// whose pen had no colour at all, which keep the colour written before them
+// ("VXR: N x figure without a colour (pens 0,300)").
 void VXROUT_COLOURS_LOG();
 std::string MAKE_SEN_STRING_LNO(int16_t k);
 std::string MAKE_SENEX_STRING(int16_t k, std::string_view name, int16_t c, const float v[10]);
