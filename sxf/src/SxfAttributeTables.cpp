@@ -279,15 +279,54 @@ int SxfConverter::WriteColourTable() {
                       "既定義色");
         }
         if (black_needed_) BlackColourCode();
-        if (!unknown_pens_.empty()) {
-            ReportMessage(
-                "USER", "COLOR",
-                FormatText("ペンが定義されていない図形は、層の色(層が無い時は｢%d.%s｣)で出力します。", 1,
-                           "black"));
-        }
+        ReportPenColours();
         return 0;
     } catch (...) {
         return SXF_WRITE_COLOURS;
+    }
+}
+
+namespace {
+std::string NumberList(const std::set<int32_t>& numbers) {
+    std::string text;
+    for (int32_t n : numbers) text += (text.empty() ? "" : ",") + std::to_string(n);
+    return text;
+}
+}  // namespace
+
+// What the colours of pens and layers without a colour entry became.
+void SxfConverter::ReportPenColours() {
+    if (!layer_colour_pens_.empty()) {
+        ReportMessage("USER", "COLOR",
+                      FormatText("ペンが定義されていない図形は、層の色(層が無い時は｢%d.%s｣)で出力します。", 1,
+                                 "black"));
+    }
+    if (!dxf_colour_pens_.empty()) {
+        ReportMessage("USER", "COLOR",
+                      "色が定義されていないペン｢" + NumberList(dxf_colour_pens_) +
+                          "｣の図形は、ペン番号をDXFの色番号として、その色で出力します。");
+    }
+    if (!dxf_colour_layers_.empty()) {
+        ReportMessage("USER", "COLOR",
+                      "色が定義されていない層の色｢" + NumberList(dxf_colour_layers_) +
+                          "｣は、色番号をDXFの色番号として、その色で出力します。");
+    }
+    if (!dxf_colour_paints_.empty()) {
+        ReportMessage("USER", "COLOR",
+                      "色が定義されていない塗り色｢" + NumberList(dxf_colour_paints_) +
+                          "｣は、色番号をDXFの色番号として、その色で出力します。");
+    }
+    if (!unknown_paints_.empty()) {
+        ReportMessage("USER", "COLOR",
+                      "色が定義されていない塗り色｢" + NumberList(unknown_paints_) +
+                          FormatText("｣は、｢%d.%s｣の色で出力します。", 1, "black"));
+    }
+    for (int32_t layer : unknown_layer_colours_) {
+        const LayerEntry* l = FindLayer(layer);
+        ReportMessage(
+            "USER", "COLOR",
+            FormatText("層｢%d｣の色｢%d｣が定義されていない為、その層の色の図形は｢%d.%s｣の色で出力します。",
+                       static_cast<int>(layer), l ? static_cast<int>(l->colour) : 0, 1, "black"));
     }
 }
 
@@ -555,7 +594,7 @@ int SxfConverter::GetColourCode(int16_t pen, int32_t layer) const {
     if (layer_override_ != 0) layer = layer_override_;
     if (pen_override_ != 0) pen = pen_override_;
     const LayerEntry* l = FindLayer(layer);
-    if (unknown_pens_.count(pen) != 0)
+    if (layer_colour_pens_.count(pen) != 0)
         return l ? Lookup(colour_by_number_, l->colour) : std::max(black_code_, 0);
     if (l && l->by_layer != 0) return Lookup(colour_by_number_, l->colour);
     return Lookup(colour_by_key_, pen);

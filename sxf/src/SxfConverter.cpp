@@ -168,6 +168,7 @@ int SxfConverter::WriteSxf() {
     library_refusals_ = 0;
     features_written_ = 0;
     output_ = {};
+    run_bound_ = RunBound();
     running_step_ = SXF_SXF_OPEN;
     if (int r = OpenSxf(); r != 0) return r;
     int result;
@@ -185,8 +186,8 @@ int SxfConverter::WriteSxf() {
             "USER", "LIMIT",
             FormatText("SXFファイルへの出力が上限(図形%lld件、%lldバイト、図形の書き込み%lld回)を超える為、"
                        "変換を中止しました。",
-                       static_cast<long long>(bound_.records), static_cast<long long>(bound_.bytes),
-                       static_cast<long long>(bound_.visits)));
+                       static_cast<long long>(run_bound_.records), static_cast<long long>(run_bound_.bytes),
+                       static_cast<long long>(run_bound_.visits)));
     } else if (result == 0 && features_written_ == 0) {
         // The sheet is written all the same; a reader may reject it empty.
         ReportMessage("USER", "SHEET", "出力できる図形が無い為、図形の無い用紙を出力しました。");

@@ -3,6 +3,7 @@
 // estimated from its values as the SFC form prints them (the P21 form writes
 // the same drawing as entity instances, a few times larger). It does not
 // format anything: the file is the library's.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -105,11 +106,33 @@ int64_t FeatureBytes(const char* name, const void* record, int format) {
     return format == 2 ? bytes * kP21Factor : bytes;
 }
 
+OutputBound DraftRecordNeed(int32_t rest, int format) {
+    // A feature's frame and up to a text's twelve values, and for the bytes
+    // past the head (points, boundary pieces, text) three bytes each: a
+    // point's 16 bytes print as two values (24 bytes), a boundary piece's 50
+    // as one feature of its own (a line: 144 bytes), a text byte as itself.
+    const int64_t tail = rest > 0 ? rest : 0;
+    OutputBound need;
+    need.records = 1 + tail / 50;
+    need.bytes = kFrameBytes + 12 * kValueBytes + 3 * tail;
+    if (format == 2) need.bytes *= kP21Factor;
+    need.visits = need.records;
+    return need;
+}
+
+OutputBound SxfConverter::RunBound() const {
+    OutputBound b = bound_;
+    b.records = std::max(b.records, 2 * draft_need_.records);
+    b.bytes = std::max(b.bytes, 2 * draft_need_.bytes);
+    b.visits = std::max(b.visits, 2 * 2 * draft_need_.visits);
+    return b;
+}
+
 // The library holds the whole drawing until it closes the file: the bound
 // is checked before a record is handed over, so that what it holds stays
 // within it.
 void SxfConverter::TakeRecord(int64_t bytes) {
-    if (output_.passed || output_.records >= bound_.records || bytes > bound_.bytes - output_.bytes) {
+    if (output_.passed || output_.records >= run_bound_.records || bytes > run_bound_.bytes - output_.bytes) {
         output_.passed = true;
         throw OutputBoundPassed{};
     }
@@ -118,7 +141,7 @@ void SxfConverter::TakeRecord(int64_t bytes) {
 }
 
 void SxfConverter::TakeVisit() {
-    if (output_.passed || output_.visits >= bound_.visits) {
+    if (output_.passed || output_.visits >= run_bound_.visits) {
         output_.passed = true;
         throw OutputBoundPassed{};
     }

@@ -7,6 +7,7 @@
 #include <deque>
 #include <vector>
 
+#include "draftdb/dxfcolours.h"
 #include "draftreader/draftreader.h"
 #include "sxf/FileHelpers.h"
 #include "sxf/SxfConverter.h"
@@ -250,6 +251,7 @@ int SxfConverter::ScanElements() {
         db_rtn(draft_, end);
         int32_t count = std::max<int32_t>(end - 1, 0);
         index_.Reserve(count);
+        draft_need_ = {0, 0, 0};
         ClearCurrentElement();
         for (int32_t n = 1; n <= count; ++n) {
             db_seek(draft_, n);
@@ -262,6 +264,12 @@ int SxfConverter::ScanElements() {
             if (kind != 20 && kind != 13 && !ValidLayer(layer)) continue;
             SetCurrentElement(n, &rec, sizeof rec);
             if (rec.prm_kind < 50) {
+                int32_t rest = 0;
+                db_rest_record(draft_, rest);
+                const OutputBound need = DraftRecordNeed(rest, settings_.format);
+                draft_need_.records += need.records;
+                draft_need_.bytes += need.bytes;
+                draft_need_.visits += need.visits;
                 ScanElement(n, rec, 0);
                 if (kind == 25) ScanParts(n, rec, 0);
             }
@@ -532,29 +540,52 @@ void SxfConverter::RegisterPen(int16_t pen, int32_t layer, bool without_width) {
     if (layer_override_ != 0) layer = layer_override_;
     if (pen_override_ != 0) pen = pen_override_;
     int16_t width_index = 0, colour = 0;
-    if (!db_get_peninfo(draft_, pen, width_index, colour)) {
+    const bool known = db_get_peninfo(draft_, pen, width_index, colour);
+    uint8_t rgb[3] = {};
+    bool user = colour > 16;
+    // The pen's own colour entry; in a draft without one (a draft made from
+    // a DXF file holds the DXF colour numbers as pens) pen n is DXF colour n.
+    const bool table = known && db_get_colorinfo(draft_, colour, rgb);
+    const bool dxf = !table && draftdb::DxfColour(pen, rgb[0], rgb[1], rgb[2]);
+    if (!known && !dxf) {
         RegisterUnknownPen(pen, layer, without_width);
         return;
     }
     const LayerEntry* l = FindLayer(layer);
     if (l && l->by_layer != 0) {
         RegisterLayerColour(*l);
+    } else if (!table && !dxf) {
+        // Pen 256 (BYLAYER) and pens past the DXF colours: their layer's colour.
+        layer_colour_pens_.insert(pen);
+        if (l) {
+            RegisterLayerColour(*l);
+        } else {
+            black_needed_ = true;
+        }
     } else {
         auto it = std::find_if(colours_.begin(), colours_.end(),
                                [&](const ColourEntry& c) { return c.key == pen && c.key > 0; });
         if (it != colours_.end()) {
             it->used = true;
         } else {
-            uint8_t rgb[3] = {};
-            db_get_colorinfo(draft_, colour, rgb);
+            if (dxf) {
+                dxf_colour_pens_.insert(pen);
+                user = PredefinedColourCode(rgb[0], rgb[1], rgb[2]) == 0;
+            }
             ColourEntry c;
             c.red = rgb[0], c.green = rgb[1], c.blue = rgb[2];
-            c.number = colour;
+            c.number = dxf ? pen : colour;
             c.key = pen;
             c.used = true;
-            c.user = colour > 16;
+            c.user = user;
             colours_.push_back(c);
         }
+    }
+    if (!known) {
+        // Its width is not known either: the thinnest stands in.
+        unknown_pens_.insert(pen);
+        if (!without_width) thinnest_needed_ = true;
+        return;
     }
     if (without_width) return;
     auto it = std::find_if(widths_.begin(), widths_.end(),
@@ -567,10 +598,10 @@ void SxfConverter::RegisterPen(int16_t pen, int32_t layer, bool without_width) {
     // made from a DXF file is) would be refused by the library and lose every
     // line of the pen: the thinnest width stands in, and the report says so.
     float mm = 0;
-    const bool known = db_get_lwidthinfo(draft_, width_index, mm) && std::isfinite(mm) && mm > 0;
+    const bool width_known = db_get_lwidthinfo(draft_, width_index, mm) && std::isfinite(mm) && mm > 0;
     WidthEntry w;
-    w.width = known ? mm : kThinnestWidth;
-    w.stand_in = !known;
+    w.width = width_known ? mm : kThinnestWidth;
+    w.stand_in = !width_known;
     w.index = width_index;
     w.pen_key = pen;
     w.used = true;
@@ -579,11 +610,13 @@ void SxfConverter::RegisterPen(int16_t pen, int32_t layer, bool without_width) {
 }
 
 // The pen's own colour and width are unknown (0 and below, past the draft's
-// table, the 256 of a DXF file's BYLAYER): rather than lose the element, it is
-// drawn in its layer's colour, as under colour by layer, and in the thinnest
-// width. GetColourCode and GetLineWidthCode give it the same codes.
+// table and the DXF colours, the 256 of a DXF file's BYLAYER): rather than
+// lose the element, it is drawn in its layer's colour, as under colour by
+// layer, and in the thinnest width. GetColourCode and GetLineWidthCode give
+// it the same codes.
 void SxfConverter::RegisterUnknownPen(int16_t pen, int32_t layer, bool without_width) {
     unknown_pens_.insert(pen);
+    layer_colour_pens_.insert(pen);
     if (const LayerEntry* l = FindLayer(layer)) {
         RegisterLayerColour(*l);
     } else {
@@ -592,8 +625,19 @@ void SxfConverter::RegisterUnknownPen(int16_t pen, int32_t layer, bool without_w
     if (!without_width) thinnest_needed_ = true;
 }
 
-// The colour of a layer, keyed by its colour number (a colour the draft does
-// not know is black).
+bool SxfConverter::ColourOfNumber(int32_t number, uint8_t rgb[3], bool& user, std::set<int32_t>* dxf) {
+    user = number > 16;
+    if (number >= 1 && number <= 0x7FFF && db_get_colorinfo(draft_, static_cast<int16_t>(number), rgb))
+        return true;
+    rgb[0] = rgb[1] = rgb[2] = 0;
+    if (!draftdb::DxfColour(number, rgb[0], rgb[1], rgb[2])) return false;
+    user = PredefinedColourCode(rgb[0], rgb[1], rgb[2]) == 0;
+    if (dxf) dxf->insert(number);
+    return true;
+}
+
+// The colour of a layer, keyed by its colour number: its colour entry, else
+// the DXF colour of the number; a colour known to neither is black, and told.
 void SxfConverter::RegisterLayerColour(const LayerEntry& l) {
     auto it = std::find_if(colours_.begin(), colours_.end(),
                            [&](const ColourEntry& c) { return c.key == 0 && c.number == l.colour; });
@@ -602,13 +646,12 @@ void SxfConverter::RegisterLayerColour(const LayerEntry& l) {
         return;
     }
     uint8_t rgb[3] = {};
-    db_get_colorinfo(draft_, l.colour, rgb);
     ColourEntry c;
+    if (!ColourOfNumber(l.colour, rgb, c.user, &dxf_colour_layers_)) unknown_layer_colours_.insert(l.number);
     c.red = rgb[0], c.green = rgb[1], c.blue = rgb[2];
     c.number = l.colour;
     c.key = 0;
     c.used = true;
-    c.user = l.colour > 16;
     colours_.push_back(c);
 }
 
@@ -616,13 +659,21 @@ void SxfConverter::RegisterPaintColour(int32_t key) {
     uint8_t rgb[3] = {};
     ColourEntry c;
     if (key > 0) {
-        db_get_colorinfo(draft_, static_cast<int16_t>(key), rgb);
-        c.user = key > 16;
+        ColourOfNumber(key, rgb, c.user, &dxf_colour_layers_);
     } else {
         int32_t paint = -key;
-        db_get_paint_color(draft_, static_cast<int16_t>(paint), rgb);
-        bool predefined = PredefinedColourCode(rgb[0], rgb[1], rgb[2]) != 0;
-        c.user = !predefined || paint > 199 || (IsStandardPaintPalette() && paint > 16);
+        if (paint <= 0x7FFF && db_get_paint_color(draft_, static_cast<int16_t>(paint), rgb) != 0) {
+            bool predefined = PredefinedColourCode(rgb[0], rgb[1], rgb[2]) != 0;
+            c.user = !predefined || paint > 199 || (IsStandardPaintPalette() && paint > 16);
+        } else if (draftdb::DxfColour(paint, rgb[0], rgb[1], rgb[2])) {
+            // A draft without its paint colour (made from a DXF file): the
+            // DXF colour of the number, as for pens.
+            c.user = PredefinedColourCode(rgb[0], rgb[1], rgb[2]) == 0;
+            dxf_colour_paints_.insert(paint);
+        } else {
+            c.user = false;  // black, told
+            unknown_paints_.insert(paint);
+        }
     }
     c.red = rgb[0], c.green = rgb[1], c.blue = rgb[2];
     c.number = static_cast<int16_t>(key);

@@ -342,6 +342,71 @@ TEST_F(ScanTest, ElementsOfPensTheDraftDoesNotKnowTakeTheirLayersColour) {
     EXPECT_FALSE(sxf_test::ReportValue(report, "DEVELOPER", "TABLE_1"));
 }
 
+// A draft without a colour table (as one made from a DXF file): pen n is
+// DXF colour n, a predefined colour where it is one (1 red, 7 white) and a
+// user colour where not (12, 250); pen 256 takes its layer's colour number
+// as a DXF colour (3 green), and a layer of colour 0 gives black, told; a
+// paint colour is its DXF colour in the same way.
+TEST_F(ScanTest, PensWithoutAColourTableTakeTheirDxfColours) {
+    DEF_LAYER_EX(cb, 1, "A", 3, 0, 0, kPaper);
+    DEF_LAYER_EX(cb, 2, "B", 0, 0, 0, kPaper);
+    const struct {
+        int16_t pen, layer;
+        const char* colour;  // the colour table record of the code the element gets
+    } cases[] = {{1, 1, "name=\"red\""},   {7, 1, "name=\"white\""},   {12, 1, "rgb=204,0,0"},
+                 {250, 1, "rgb=51,51,51"}, {256, 1, "name=\"green\""}, {256, 2, "name=\"black\""}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        shape_rec r{};
+        r.line.h = {PKD_Line, cases[i].layer, 1, cases[i].pen};
+        r.line.xs = 1, r.line.ys = static_cast<double>(i), r.line.xe = 3, r.line.ye = static_cast<double>(i);
+        DB_EOF(cb);
+        DB_WRITE_EX(cb, r);
+    }
+    // Filled areas of paint colour 5 (DXF blue) and 256 (none: black).
+    for (int16_t paint : {5, 256}) {
+        DB_EOF(cb);
+        shape_rec r{};
+        r.poly.h = {PKD_FILL, 1, 1, 1};
+        r.poly.inkno = paint;
+        DB_WRITE_EX(cb, r);
+        coord_rec pts[3] = {{0, 0}, {1, 0}, {0, 1}};
+        DB_PUT(cb, pts, sizeof pts);
+    }
+    SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
+    std::string trace = Convert(c);
+    auto code_of = [&](const std::string& table) {
+        size_t at = trace.find(table);
+        if (at == std::string::npos) return std::string("(none)");
+        size_t code = trace.rfind("code=", at);
+        return trace.substr(code + 5, trace.find(' ', code) - code - 5);
+    };
+    EXPECT_EQ(c.GetColourCodeByNumber(-5), std::stoi(code_of("name=\"blue\"")));
+    EXPECT_EQ(c.GetColourCodeByNumber(-256), std::stoi(code_of("name=\"black\"")));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].pen);
+        char at[80];
+        std::snprintf(at, sizeof at, " start=1.000000,%.6f end=3.000000", static_cast<double>(i));
+        const size_t end = trace.find(at);
+        ASSERT_NE(end, std::string::npos) << trace;
+        const size_t start = trace.rfind("FEATURE LINE", end);
+        EXPECT_EQ(
+            trace.substr(start, trace.find(" type=", start) - start),
+            "FEATURE LINE layer=" + std::to_string(cases[i].layer) + " color=" + code_of(cases[i].colour));
+    }
+    EXPECT_EQ(User("COLOR_1"), "ペンが定義されていない図形は、層の色(層が無い時は｢1.black｣)で出力します。");
+    EXPECT_EQ(
+        User("COLOR_2"),
+        "色が定義されていないペン｢1,7,12,250｣の図形は、ペン番号をDXFの色番号として、その色で出力します。");
+    EXPECT_EQ(User("COLOR_3"),
+              "色が定義されていない層の色｢3｣は、色番号をDXFの色番号として、その色で出力します。");
+    EXPECT_EQ(User("COLOR_4"),
+              "色が定義されていない塗り色｢5｣は、色番号をDXFの色番号として、その色で出力します。");
+    EXPECT_EQ(User("COLOR_5"), "色が定義されていない塗り色｢256｣は、｢1.black｣の色で出力します。");
+    EXPECT_EQ(User("COLOR_6"),
+              "層｢2｣の色｢0｣が定義されていない為、その層の色の図形は｢1.black｣の色で出力します。");
+    EXPECT_FALSE(User("COLOR_7"));
+}
+
 // A table record the library refuses (here a name holding the string bound
 // of the SFC form, or a width past what it takes) leaves its elements the
 // code of a record the file holds: the first layer written (a generated one
@@ -373,6 +438,7 @@ TEST_F(ScanTest, RefusedTableRecordsLeaveCodesTheFileDefines) {
         ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb, "C:\\T.DRF", 0), 0);
         SET_PFRAME(cb, 0, 0, 420, 297);
         DB_ADD_LWIDTHINFO(cb, k.width, 1);
+        DB_PUT_COLORINFO(cb, 1, {0, 0, 0, 0});  // pen 1 black, the first colour code
         DEF_LAYER_EX(cb, 1, k.layer, 1, 0, 0, kPaper);
         Line(1);
         shape_rec t{};

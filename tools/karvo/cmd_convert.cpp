@@ -261,7 +261,7 @@ private:
 };
 
 // A line "DXF: N x WHAT" of what the reader cut or left out (or "VXR: N x
-// WHAT", what the VXR writer cut): N and WHAT.
+// WHAT", what the VXR writer cut or could not give): N and WHAT.
 bool LossLine(const std::string& line, std::string& n, std::string& what) {
     if (line.rfind("DXF: ", 0) != 0 && line.rfind("VXR: ", 0) != 0) return false;
     const size_t end = line.find_first_not_of("0123456789", 5);

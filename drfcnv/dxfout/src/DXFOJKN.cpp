@@ -4,10 +4,12 @@
 // the draft and answers the writers' getters. It writes no DXF text.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "dbcstext/dbcstext.h"
 #include "draftdb/draftdb.h"
+#include "draftdb/dxfcolours.h"
 #include "drfcnv/file_srv.h"
 #include "drfcnv/str_srv.h"
 #include "drivecheck/drivecheck.h"
@@ -36,6 +38,38 @@ bool LAYER_NAME_GENERATED = true;
 // conversion.
 dxfout_joken_rec* JOKEN = nullptr;
 dxfout_joken_rec TABLES_;
+
+// The draft of the conversion, for the colours of its pens, and the DXF
+// colour found for each pen so far.
+struct pen_draft {
+    bool set = false;
+    DBCB cb{};
+    std::map<int16_t, int16_t> colour;
+};
+pen_draft PEN_DRAFT;
+
+// The DXF colour of a pen: a pen the draft has no colour entry for is DXF
+// colour n (256, BYLAYER, its layer's); a pen whose colour the draft holds
+// and the DXF palette has exactly is that colour (a draft read from a VXR
+// file holds colours by value, in its own order: white is its pen 13, DXF
+// colour 7); 0 for any other pen.
+int16_t DxfColourOfDraftPen(int16_t penno) {
+    if (!PEN_DRAFT.set) return 0;
+    auto [it, fresh] = PEN_DRAFT.colour.try_emplace(penno, int16_t{0});
+    if (!fresh) return it->second;
+    int16_t width = 0, number = 0;
+    DB_RGBX rgb{};
+    if (!DB_GET_PENINFO(PEN_DRAFT.cb, penno, width, number) || !DB_GET_COLORINFO(PEN_DRAFT.cb, number, rgb))
+        return it->second = penno >= 1 && penno <= 256 ? penno : int16_t{0};
+    auto same = [&](int n) {
+        uint8_t r = 0, g = 0, b = 0;
+        return draftdb::DxfColour(n, r, g, b) && r == rgb.R && g == rgb.G && b == rgb.B;
+    };
+    if (penno >= 1 && penno <= 255 && same(penno)) return it->second = penno;
+    for (int n = 1; n <= 255; ++n)
+        if (same(n)) return it->second = static_cast<int16_t>(n);
+    return 0;
+}
 
 // ---- little-endian fields ----------------------------------------------------------
 void PutI16(std::string& b, size_t off, int16_t v) {
@@ -383,6 +417,7 @@ void DXFLTYPE_NAME(std::string& name) {
 void DXFOUTJOKENSET(DBCB& cb) {
     DXFOUTJOKENREAD(cb);
     TABLES_ = dxfout_joken_rec{};
+    PEN_DRAFT = pen_draft{true, cb, {}};
     GETDXFOUTJOKENBASE(TABLES_.Base);
     GETDXFOUTJOKENLKND(TABLES_.Lknd);
     GETDXFOUTJOKENPCLR(TABLES_.Pcnt, TABLES_.Pclr);
@@ -506,7 +541,14 @@ int16_t GETPENCOLORNO(bool PenMd, int16_t penno) {
         const int32_t penmax = pcnt == 0 ? 10 : pcnt == 1 ? 16 : pcnt == 2 ? 32 : 256;
         int32_t p = penno % penmax;
         if (p == 0) p = penmax;
-        return p >= 1 && p <= PCLR_MAX ? TABLES_.Pclr[p - 1].Pen : static_cast<int16_t>(p);
+        const int16_t configured =
+            p >= 1 && p <= PCLR_MAX ? TABLES_.Pclr[p - 1].Pen : static_cast<int16_t>(p);
+        // Under the standard pen table (pen p as DXF colour p) a pen without
+        // a colour entry, or whose colour is a DXF colour, is written as
+        // that DXF colour.
+        if (configured == p)
+            if (const int16_t c = DxfColourOfDraftPen(penno); c != 0) return c;
+        return configured;
     }
     return penno >= 1 && penno <= PCLR_MAX ? TABLES_.Pclr[penno - 1].Pnt : penno;
 }

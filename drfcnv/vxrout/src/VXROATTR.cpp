@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "draftdb/draftdb.h"
+#include "draftdb/dxfcolours.h"
+#include "drfcnv/file_srv.h"
 #include "drfcnv/geom.h"
 #include "drfcnv/pidbuff.h"
 #include "vxrout.h"
@@ -61,16 +63,31 @@ void WRITE_ATTRIBUTE_WIDTH(DBCB& cb, int16_t n) {
     Line("WIDTHV," + SHORTREAL_TO_INTSTR(w, 2));
 }
 
-void WRITE_ATTRIBUTE_COLOR(DBCB& cb, int16_t n) {
+// The colour of the pen: the draft's colour entry, or, in a draft without
+// one (as a draft made from a DXF file is), the DXF colour the pen number
+// stands for (pen 256: its layer's). A pen of no known colour writes no CLRV
+// and is told when the conversion ends.
+void WRITE_ATTRIBUTE_COLOR(DBCB& cb, int16_t pen) {
     DB_RGBX c{};
-    if (!DB_GET_COLORINFO(cb, n, c)) return;
+    bool by_layer = false;
+    const draftdb::PenColourFrom from = draftdb::PenColour(cb, pen, STATE.CUR_SOU, c, &by_layer);
+    STATE.PEN_LAYER = by_layer ? STATE.CUR_SOU : -1;
+    STATE.PEN_UNKNOWN = from == draftdb::PenColourFrom::Unknown;
+    if (STATE.PEN_UNKNOWN) {
+        STATE.PENS_UNKNOWN.insert(pen);
+        return;
+    }
+    if (from == draftdb::PenColourFrom::Dxf) STATE.PENS_DXF.insert(pen);
     if (WriteColour(c)) STATE.CUR_CLR = -1;
 }
 
 void PenGroup(DBCB& cb, int16_t pen) {
-    if (pen == STATE.CUR_PEN) return;
-    STATE.CUR_PEN = pen;
-    WRITE_ATTRIBUTE_PEN(cb, pen);
+    // A pen that took its layer's colour is written again on another layer.
+    if (pen != STATE.CUR_PEN || (STATE.PEN_LAYER >= 0 && STATE.PEN_LAYER != STATE.CUR_SOU)) {
+        STATE.CUR_PEN = pen;
+        WRITE_ATTRIBUTE_PEN(cb, pen);
+    }
+    if (STATE.PEN_UNKNOWN) ++STATE.FIGURES_UNKNOWN;
 }
 
 bool IsKnownFont(int32_t f) {
@@ -223,6 +240,11 @@ void GET_FILL_ATTRIBUTE(DBCB& cb, int16_t id) {
             RGBX pre{c.R, c.G, c.B, c.X};
             if (PAINTRGB_TO_PRERGB(pre)) c = {pre.R, pre.G, pre.B, pre.X};
             if (WriteColour(c)) STATE.CUR_PEN = -1;
+        } else if (draftdb::DxfColour(colour, c.R, c.G, c.B)) {
+            // A draft without its paint colour (made from a DXF file): the
+            // DXF colour of the number, as for pens.
+            STATE.PAINTS_DXF.insert(colour);
+            if (WriteColour(c)) STATE.CUR_PEN = -1;
         }
     }
     if (Changed(STATE.CUR_PAT, pattern)) IntsLine("PPAT,", {pattern});
@@ -275,14 +297,42 @@ void CURRENT_INIT() {
     STATE.CUR_CLR = -1;
     STATE.CUR_PAT = -1;
     STATE.MOJI_ANG = STATE.CMOJI_ANG = STATE.SYMB_ANG = 0.0;
+    STATE.PEN_LAYER = -1;
 }
 
 void WRITE_ATTRIBUTE_PEN(DBCB& cb, int16_t pen) {
     IntsLine("PEN,", {pen});
     int16_t width_no = 0, colour_no = 0;
-    if (DB_GET_PENINFO(cb, pen, width_no, colour_no)) {
-        WRITE_ATTRIBUTE_WIDTH(cb, width_no);
-        WRITE_ATTRIBUTE_COLOR(cb, colour_no);
+    if (DB_GET_PENINFO(cb, pen, width_no, colour_no)) WRITE_ATTRIBUTE_WIDTH(cb, width_no);
+    WRITE_ATTRIBUTE_COLOR(cb, pen);
+}
+
+namespace {
+// "HEAD" + the numbers, as many as a log line (80 bytes) holds, then "...".
+std::string NumbersLine(const std::string& head, const std::set<int32_t>& numbers, const std::string& tail) {
+    std::string line = head;
+    size_t shown = 0;
+    for (int32_t n : numbers) {
+        const std::string next = (shown == 0 ? "" : ",") + std::to_string(n);
+        if (line.size() + next.size() + tail.size() + 4 > 80) {
+            line += ",...";
+            break;
+        }
+        line += next;
+        ++shown;
+    }
+    return line + tail;
+}
+}  // namespace
+
+void VXROUT_COLOURS_LOG() {
+    if (!STATE.PENS_DXF.empty()) DOUT(NumbersLine("VXR: pens in their DXF colours: ", STATE.PENS_DXF, ""));
+    if (!STATE.PAINTS_DXF.empty())
+        DOUT(NumbersLine("VXR: paint colours in their DXF colours: ", STATE.PAINTS_DXF, ""));
+    if (STATE.FIGURES_UNKNOWN > 0) {
+        DOUT(
+            NumbersLine("VXR: " + std::to_string(STATE.FIGURES_UNKNOWN) + " x figure without a colour (pens ",
+                        STATE.PENS_UNKNOWN, ")"));
     }
 }
 

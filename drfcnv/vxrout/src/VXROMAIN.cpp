@@ -1227,6 +1227,7 @@ void VXROUTCONVERTMAIN(DBCB& cb, std::string_view name, int32_t& rtn) {
         }
         WRITTEN = std::vector<bool>();
     }
+    VXROUT_COLOURS_LOG();
     BREAKDOWN_LAST = 0;
     LSYMBOL_PATTERNS_KEEP(false);
     for (const auto& [kind, n] : OUT.left_out)

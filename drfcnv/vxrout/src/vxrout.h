@@ -6,6 +6,7 @@
 // writes through) or, a coordinate pair, in VXR_WRITE_ZAHYOU_LINE.
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -118,6 +119,14 @@ struct vxr_attr_state {
     double CUR_YSIZ;
     int32_t CUR_CLR, CUR_PAT;
     double MOJI_ANG, CMOJI_ANG, SYMB_ANG;
+    // The layer whose colour the current pen took (a pen 256 that the draft
+    // has no colour entry for); -1 when its colour is the pen's own.
+    int32_t PEN_LAYER;
+    bool PEN_UNKNOWN;  // the current pen has no colour
+    // Pens without a colour entry written in their DXF colours, pens whose
+    // colour is not known at all, and the figures of those.
+    std::set<int32_t> PENS_DXF, PENS_UNKNOWN, PAINTS_DXF;
+    int64_t FIGURES_UNKNOWN;
 };
 vxr_attr_state& VXR_ATTR();
 void CURRENT_INIT();
@@ -125,6 +134,11 @@ void CURRENT_INIT();
 // 16 face, 19 symbol; others write nothing.
 void GET_ATTRIBUTE(DBCB& cb, int16_t group, int16_t id);
 void WRITE_ATTRIBUTE_PEN(DBCB& cb, int16_t pen);
+// Logs the pens and paint colours written in their DXF colours ("VXR: pens
+// in their DXF colours: 1,3,5", "VXR: paint colours in ...") and the figures
+// whose pen had no colour at all, which keep the colour written before them
+// ("VXR: N x figure without a colour (pens 0,300)").
+void VXROUT_COLOURS_LOG();
 std::string MAKE_SEN_STRING_LNO(int16_t k);
 std::string MAKE_SENEX_STRING(int16_t k, std::string_view name, int16_t c, const float v[10]);
 std::string CONV_CAD_LINE_NAME(std::string_view name);

@@ -924,7 +924,12 @@ std::string Stamp(const SYSTEMTIME& t) {
     return buf;
 }
 
-std::string BareName(const std::string& path) { return std::string(win::FileNamePart(path)); }
+// A path in UTF-8 (typed in a terminal) is split at its last separator byte,
+// which in UTF-8 is always a character of its own; any other as CP932.
+std::string BareName(const std::string& path) {
+    if (sxflib::IsUtf8Text(path)) return path.substr(path.find_last_of("/\\") + 1);
+    return std::string(win::FileNamePart(path));
+}
 
 #ifndef SXFLIB_AP202
 // The whole SFC file: header, tables, curves, figures, the sheet.

@@ -651,7 +651,7 @@ void Writer::Run(std::map<std::string, int>* kinds, int* instances) {
 std::string ExchangeHeader(const Drawing& d, const char* mode) {
     const std::string crlf = "\r\n";
     return "ISO-10303-21;" + crlf + "HEADER;" + crlf + "FILE_DESCRIPTION(('SCADEC level2 " + mode + "')," + crlf +
-           "        '2;1');" + crlf + "FILE_NAME('" + HeaderString(d.file_name) + "'," + crlf + "        '" +
+           "        '2;1');" + crlf + "FILE_NAME('" + HeaderFileName(d.file_name) + "'," + crlf + "        '" +
            d.stamp + "'," + crlf + "        ('" + HeaderString(d.author) + "')," + crlf + "        ('" +
            HeaderString(d.organization) + "')," + crlf + "        'SCADEC_API_Ver3.30$$2.0'," + crlf + "        '" +
            HeaderString(d.application) + "'," + crlf + "        '');" + crlf +

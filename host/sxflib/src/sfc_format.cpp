@@ -154,9 +154,42 @@ bool PlainHeaderString(std::string_view cp932) {
                        [](char c) { return c >= 0x20 && c < 0x7F && c != '\'' && c != '\\'; });
 }
 
-std::string HeaderString(std::string_view cp932) {
-    if (PlainHeaderString(cp932)) return std::string(cp932);
-    std::u16string u = Ucs2(sjis::ToUtf8(cp932));
+bool IsUtf8Text(std::string_view s) {
+    bool wide = false;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t cp = 0, least = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2, cp = c & 0x1F, least = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3, cp = c & 0x0F, least = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4, cp = c & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + static_cast<size_t>(len) > s.size()) return false;
+        for (int k = 1; k < len; ++k) {
+            const unsigned char t = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            if ((t & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        wide = true;
+        i += static_cast<size_t>(len);
+    }
+    return wide;
+}
+
+namespace {
+
+std::string HeaderStringOfUtf8(std::string_view utf8) {
+    std::u16string u = Ucs2(utf8);
     std::string out;
     bool in_run = false;
     for (char16_t c : u) {
@@ -175,6 +208,18 @@ std::string HeaderString(std::string_view cp932) {
     }
     if (in_run) out += "\\X0\\";
     return out;
+}
+
+}  // namespace
+
+std::string HeaderString(std::string_view cp932) {
+    if (PlainHeaderString(cp932)) return std::string(cp932);
+    return HeaderStringOfUtf8(sjis::ToUtf8(cp932));
+}
+
+std::string HeaderFileName(std::string_view name) {
+    if (PlainHeaderString(name)) return std::string(name);
+    return IsUtf8Text(name) ? HeaderStringOfUtf8(name) : HeaderString(name);
 }
 
 bool HasStringBound(std::string_view s) {

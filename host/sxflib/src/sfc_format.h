@@ -36,6 +36,14 @@ std::string Angle(double v);
 // A header string: quotes and backslashes doubled, each run of non-ASCII
 // characters (CP932 in) as one \X2\ run of UCS-2 hex digits.
 std::string HeaderString(std::string_view cp932);
+// Well-formed UTF-8 holding at least one character past ASCII: shortest
+// forms only, no surrogates, nothing past U+10FFFF. A CP932 text is seldom
+// that: its lead bytes 0x81-0x9F are continuation bytes in UTF-8, and the
+// others would need one or two continuation bytes to follow in turn.
+bool IsUtf8Text(std::string_view s);
+// The header string of a file's name as the program was given it: a name in
+// UTF-8 (typed in a terminal) is taken as UTF-8, any other as CP932.
+std::string HeaderFileName(std::string_view name);
 // True when HeaderString gives the string back as it is (printable ASCII
 // without quote or backslash).
 bool PlainHeaderString(std::string_view cp932);

@@ -223,6 +223,27 @@ TEST(SfcFormat, NumbersAndHeaderStrings) {
     EXPECT_TRUE(sxflib::HasStringBound("a\\'b"));
 }
 
+// A file's name as the program was given it: typed in a terminal (UTF-8) or
+// in CP932 (a Windows path), 表 is U+8868 and ソ U+30BD either way; a name
+// that is not well-formed UTF-8 is read as CP932.
+TEST(SfcFormat, HeaderFileNameOfUtf8AndCp932Names) {
+    const struct {
+        const char* name;
+        const char* header;
+    } cases[] = {
+        {"plain.p21", "plain.p21"},
+        {"\xE8\xA1\xA8\xE3\x82\xBD.p21", "\\X2\\886830BD\\X0\\.p21"},        // UTF-8 表ソ
+        {"\x95\x5C\x83\x5C.p21", "\\X2\\886830BD\\X0\\.p21"},                // CP932 表ソ
+        {"A\xE5\x87\xBA\xE5\x8A\x9B B.SFC", "A\\X2\\51FA529B\\X0\\ B.SFC"},  // UTF-8 出力
+        {"\x82\xA0.p21", "\\X2\\3042\\X0\\.p21"},                            // CP932 あ
+        {"\xC3\xA9'.p21", "\\X2\\00E9\\X0\\''.p21"},                         // UTF-8 é, a quote
+    };
+    for (const auto& c : cases) EXPECT_EQ(sxflib::HeaderFileName(c.name), c.header) << c.header;
+    EXPECT_TRUE(sxflib::IsUtf8Text("\xE8\xA1\xA8"));
+    for (const char* not_utf8 : {"abc", "\x95\x5C", "\xE8\xA1", "\xC0\x80", "\xED\xA0\x80", "\xB1\xB1"})
+        EXPECT_FALSE(sxflib::IsUtf8Text(not_utf8)) << not_utf8;
+}
+
 // The fixed-point and angle texts are those printf writes ("%.6f", "%.14f";
 // "%.14e" read back, then "%.*f"), ties at the last decimal included (they
 // go to the even digit), over values of every size and sign; a zero result

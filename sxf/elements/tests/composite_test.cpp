@@ -279,15 +279,15 @@ protected:
     }
     // The program's run of the draft (settings as `mode` gives) with a lower
     // bound on its output; its result, with the trace in `trace`.
-    int RunBounded(const OutputBound& bound, int mode, std::string& trace) {
+    int RunBounded(const OutputBound& bound, int mode, std::string& trace, int format = 1) {
         EXPECT_EQ(DB_SAVE_LONG(cb), 0);
         DB_CLOSE(cb);
         fs::remove(report);
         CommandLine cl;
         cl.source = "C:\\T.DRF";
-        cl.destination = "C:\\T.SFC";
+        cl.destination = format == 1 ? "C:\\T.SFC" : "C:\\T.P21";
         cl.report = report;
-        cl.format = 1;
+        cl.format = format;
         const int result = RunConversion(cl, [&](const CommandLine& c) {
             auto converter =
                 std::make_unique<SxfConverter>(nullptr, c.source, c.destination, c.format, "", c.report);
@@ -765,6 +765,53 @@ TEST_F(CompositeTest, NestedTemporaryPartsStopAtTheRunsBound) {
         EXPECT_EQ(Count(trace, "FEATURE LINE "), 1000u);
         EXPECT_FALSE(Report("USER", "LIMIT_1"));
         EXPECT_EQ(CheckerFaults(), "");
+    }
+}
+
+// The run's bound grows with the draft: 300 lines need more than a fixed
+// bound of 100 records and 20,000 bytes (the P21 form three times the bytes
+// of the SFC form) and are written whole in both forms; temporary parts that
+// multiply one line a thousandfold on top of them still pass it and stop.
+TEST_F(CompositeTest, TheRunsBoundGrowsWithTheDraftsOwnRecords) {
+    for (int i = 0; i < 300; ++i) Line(0, i, 10, i);
+    const OutputBound fixed{100, 20000, 200};
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        std::string trace;
+        EXPECT_EQ(RunBounded(fixed, 0, trace, format), 0);
+        EXPECT_EQ(Count(trace, "FEATURE LINE "), 300u);
+        EXPECT_FALSE(Report("USER", "LIMIT_1"));
+    }
+    const OutputBound need = DraftRecordNeed(0, 2);
+    EXPECT_EQ(need.bytes, 3 * DraftRecordNeed(0, 1).bytes);
+    EXPECT_GE(need.bytes, FeatureBytes("LINE", nullptr, 2));
+    NestedParts(kTempPartsName, 4, 10, Line(0, 0, 1, 0, 1, 1, true));
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        std::string trace;
+        EXPECT_EQ(RunBounded(fixed, 2, trace, format), SXF_WRITE_SHEET);
+        // The bound told is the grown one: at least twice the 300 lines' need
+        // (the digits of the text are its three numbers; no CP932 byte is one).
+        const std::string limit = Report("USER", "LIMIT_1").value_or("");
+        std::vector<int64_t> told;
+        for (size_t i = 0; i < limit.size();) {
+            if (limit[i] < '0' || limit[i] > '9') {
+                ++i;
+                continue;
+            }
+            size_t end = limit.find_first_not_of("0123456789", i);
+            if (end == std::string::npos) end = limit.size();
+            told.push_back(std::stoll(limit.substr(i, end - i)));
+            i = end;
+        }
+        const OutputBound one = DraftRecordNeed(0, format);
+        ASSERT_EQ(told.size(), 3u) << limit;
+        EXPECT_GE(told[0], 2 * 300 * one.records);
+        EXPECT_GE(told[1], 2 * 300 * one.bytes);
+        EXPECT_GE(told[2], 4 * 300 * one.visits);
+        EXPECT_LT(told[0], 1000);
+        EXPECT_LE(static_cast<int64_t>(Count(trace, "\nFEATURE ") + Count(trace, "\nASSEMBLY ")), told[0]);
+        EXPECT_FALSE(fs::exists(root.DriveC() / (format == 1 ? "T.SFC" : "T.P21")));
     }
 }
 

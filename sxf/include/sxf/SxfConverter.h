@@ -99,6 +99,12 @@ struct OutputBound {
 };
 // Thrown by the write that would pass the bound; the write step ends with its code.
 struct OutputBoundPassed {};
+// What one draft record of `rest` bytes past its head needs in the SXF file
+// of the format (1 SFC, 2 P21), written once: its feature records (a fill
+// writes one per boundary piece) and their bytes, estimated as FeatureBytes
+// does. The run's bound grows with the sum over the draft's records, so
+// that a large drawing is written whole and only what amplifies it stops.
+OutputBound DraftRecordNeed(int32_t rest, int format);
 // The bytes a feature record makes in the SXF file of the format (1 SFC, 2
 // P21), estimated from the values it holds as the library prints them.
 int64_t FeatureBytes(const char* name, const void* record, int format);
@@ -292,8 +298,13 @@ public:
     int WriteTableRecord(int type, void* record);
     int MakeUniqueAssemblyName(const std::string& base, std::string& out);
     int MakeNumberedAssemblyName(const std::string& base, std::string& out);
-    // The bound of this run (tests lower it).
+    // The fixed bound of this run (tests lower it). A run's bound is the
+    // larger of it and twice what the draft's own records need in the form
+    // (each element may be written twice): RunBound.
     void SetOutputBound(const OutputBound& bound) { bound_ = bound; }
+    OutputBound RunBound() const;
+    // What the records the read phase scanned need in the form.
+    const OutputBound& DraftNeed() const { return draft_need_; }
     int FeaturesInAssembly() const { return features_in_assembly_; }
     DBCB& Draft() { return draft_; }
     CadBackRaster& BackRaster() { return back_raster_; }
@@ -355,6 +366,11 @@ private:
     // A pen the draft does not know: its elements take the colour of their
     // layer (black without one) and the 0.13 mm width.
     void RegisterUnknownPen(int16_t pen, int32_t layer, bool without_width);
+    // The RGB of a colour number (a pen's or a layer's): the draft's colour
+    // entry, else the DXF colour of the number (noted in `dxf`); false when
+    // neither knows it.
+    bool ColourOfNumber(int32_t number, uint8_t rgb[3], bool& user, std::set<int32_t>* dxf);
+    void ReportPenColours();
     void RegisterLayerColour(const LayerEntry& layer);
     // Counts one element write against the run's bound, and one record of
     // `bytes`; both throw OutputBoundPassed past the bound.
@@ -406,8 +422,14 @@ private:
     std::string first_layer_name_, first_font_name_;
     int first_layer_code_ = 0, first_font_code_ = 0;
     int layers_written_ = 0, fonts_written_ = 0;
-    // Pens the draft does not know, and what their elements need written.
-    std::set<int16_t> unknown_pens_;
+    // Pens the draft does not know (their width is the thinnest), pens drawn
+    // in their layer's colour (unknown pens, and the 256 of a DXF file's
+    // BYLAYER without a colour entry), and what their elements need written.
+    std::set<int16_t> unknown_pens_, layer_colour_pens_;
+    // Pens and layer colours without a colour entry drawn in the DXF colour
+    // of their number, and layer colours of no known colour at all.
+    std::set<int32_t> dxf_colour_pens_, dxf_colour_layers_, unknown_layer_colours_, dxf_colour_paints_,
+        unknown_paints_;
     bool black_needed_ = false, thinnest_needed_ = false;
     int black_code_ = -1, thinnest_code_ = -1;  // -1 not written yet
     int predefined_line_codes_[15] = {};
@@ -446,7 +468,7 @@ private:
     int circled_texts_ = 0;
     int library_refusals_ = 0;
     int64_t features_written_ = 0;
-    OutputBound bound_;
+    OutputBound bound_, run_bound_, draft_need_{0, 0, 0};
     struct {
         int64_t records = 0, bytes = 0, visits = 0;
         bool passed = false;

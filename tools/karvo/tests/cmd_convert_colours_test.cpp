@@ -1,0 +1,104 @@
+// The colours of a DXF on the roads out of the draft made from it, as a user
+// takes them with `karvo convert` and `karvo sxf`: such a draft holds the DXF
+// colour numbers as pens and no colour table. Through VXR and back to DXF
+// python3-ezdxf reads the input's colours again; in the SFC and the P21 file
+// the lines have the colours of their DXF colours. Skipped without ezdxf.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "karvo_run.h"
+#include "karvo_testing/python.h"
+#include "win/profile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class KarvoColours : public KarvoRun {
+protected:
+    fs::path Work() const { return root_.path() / "work"; }
+    // Runs one of the scripts beside this test; its exit code, standard
+    // output in `out`.
+    int Script(const std::string& script, const std::string& args, std::string& out) {
+        const fs::path file = Work() / "script.txt";
+        const std::string cmd = "'" + karvo_testing::Python3() + "' '" + karvo_test_source_dir() +
+                                "/tools/karvo/tests/" + script + "' " + args + " > '" + file.string() + "'";
+        const int status = std::system(cmd.c_str());
+        out = ReadText(file);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    }
+    // The input: layers of colours 1 and 3, a line by layer on each, lines of
+    // colours 5 and 7 and a text of colour 4, made by ezdxf into the draft c.drf.
+    void MakeDraft() {
+        fs::create_directories(Work());
+        std::string out;
+        const int code = Script("dxf_colours.py", "make '" + (Work() / "c.dxf").string() + "'", out);
+        if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+        ASSERT_EQ(code, 0) << out;
+        ASSERT_EQ(Run({"convert", "dxf2draft", "c.dxf", "c.drf"}), 0) << out_;
+    }
+    std::string DxfColours(const std::string& dxf) {
+        std::string out;
+        EXPECT_EQ(Script("dxf_colours.py", "read '" + (Work() / dxf).string() + "'", out), 0) << out;
+        return out;
+    }
+};
+
+constexpr const char* kInputColours = "LINE 1\nLINE 3\nLINE 5\nLINE 7\nTEXT 4\n";
+
+TEST_F(KarvoColours, ADxfsColoursComeBackThroughVxr) {
+    MakeDraft();
+    if (IsSkipped()) return;
+    ASSERT_EQ(DxfColours("c.dxf"), kInputColours);
+    // The draft itself written as DXF, and through VXR and back.
+    ASSERT_EQ(Run({"convert", "draft2dxf", "c.drf", "c1.dxf"}), 0) << out_;
+    EXPECT_EQ(DxfColours("c1.dxf"), kInputColours);
+    ASSERT_EQ(Run({"convert", "draft2vxr", "c.drf", "c.vxr"}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "vxr2draft", "c.vxr", "c2.drf"}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "draft2dxf", "c2.drf", "c2.dxf"}), 0) << out_;
+    EXPECT_EQ(DxfColours("c2.dxf"), kInputColours);
+    // The VXR file carries each colour by value: red, green, blue, white, cyan.
+    std::istringstream vxr(ReadText(Work() / "c.vxr"));
+    std::vector<std::string> colours;
+    for (std::string line; std::getline(vxr, line);) {
+        if (line.rfind("CLRV,", 0) == 0) colours.push_back(line.substr(0, line.find('\r')));
+    }
+    EXPECT_EQ(colours, (std::vector<std::string>{"CLRV,255,0,0", "CLRV,0,255,0", "CLRV,0,0,255",
+                                                 "CLRV,255,255,255", "CLRV,0,255,255"}));
+}
+
+TEST_F(KarvoColours, ADxfsLinesKeepTheirColoursInSfcAndP21) {
+    MakeDraft();
+    if (IsSkipped()) return;
+    for (const char* format : {"SFC", "P21"}) {
+        SCOPED_TRACE(format);
+        const std::string file = std::string("c.") + format, report = std::string("c") + format + ".ini";
+        ASSERT_EQ(Run({"sxf", "c.drf", file, std::string("-F") + format, "-L" + report, "-NT"}), 0) << out_;
+        std::string lines;
+        ASSERT_EQ(Script("sxf_line_colours.py", "'" + (Work() / file).string() + "'", lines), 0) << lines;
+        // From the lowest line up: by layer L1 and L3, colours 5 and 7.
+        std::istringstream in(lines);
+        std::vector<std::string> colours;
+        for (std::string y, colour; in >> y >> colour;) colours.push_back(colour);
+        EXPECT_EQ(colours, (std::vector<std::string>{"red", "green", "blue", "white"})) << lines;
+        win::Profile ini;
+        ASSERT_TRUE(ini.Load(Work() / report));
+        EXPECT_EQ(
+            ini.Get("USER", "COLOR_1"),
+            "色が定義されていないペン｢1,3,4,5,7｣の図形は、ペン番号をDXFの色番号として、その色で出力します。");
+    }
+}
+
+}  // namespace
