@@ -354,6 +354,21 @@ bool GET_PARAM_BUFF_SHAPE(DBCB& dbcb, entity_kind entity, shape_rec& shap) {
     OCS_MATRIX_SET(GET_PARA_REAL(210), GET_PARA_REAL(220), GET_PARA_REAL(230));
     auto P = [](int16_t c) { return GET_PARA_REAL(c); };
     auto lt = [&](int16_t pkd, ltype& t) { LKIND_GET(pkd, lay, t); };
+    // The draft's circle at the entity's centre (10, 20, 30) with radius R.
+    auto circle_of = [&](double R) {
+        shap.prm_kind = PKD_Circle;
+        lt(PKD_Circle, shap.circle.lt);
+        double x = P(10), y = P(20), z = P(30);
+        if (SH.GINSERTFLG) {
+            INSERT_TRAN_POINT(x, y, z);
+            INSERT_TRAN_LENGTH(R);
+        }
+        OCS_TO_WCS(x, y, z);
+        shap.circle.X = x;
+        shap.circle.y = y;
+        shap.circle.R = R;
+        return true;
+    };
     switch (entity) {
         case dxfent::POINT: {
             shap.prm_kind = PKD_Point;
@@ -383,18 +398,7 @@ bool GET_PARAM_BUFF_SHAPE(DBCB& dbcb, entity_kind entity, shape_rec& shap) {
             }
             if (sweep == arc_sweep::whole && !SH.ARCTODIMCHANGE) {
                 // A whole turn is the draft's circle.
-                shap.prm_kind = PKD_Circle;
-                lt(PKD_Circle, shap.circle.lt);
-                double x = P(10), y = P(20), z = P(30), R = std::fabs(P(40));
-                if (SH.GINSERTFLG) {
-                    INSERT_TRAN_POINT(x, y, z);
-                    INSERT_TRAN_LENGTH(R);
-                }
-                OCS_TO_WCS(x, y, z);
-                shap.circle.X = x;
-                shap.circle.y = y;
-                shap.circle.R = R;
-                return true;
+                return circle_of(std::fabs(P(40)));
             }
             shap.prm_kind = PKD_Arch;
             lt(PKD_Arch, shap.arc.lt);
@@ -418,20 +422,8 @@ bool GET_PARAM_BUFF_SHAPE(DBCB& dbcb, entity_kind entity, shape_rec& shap) {
             shap.arc.ye = ey;
             return true;
         }
-        case circle: {
-            shap.prm_kind = PKD_Circle;
-            lt(PKD_Circle, shap.circle.lt);
-            double x = P(10), y = P(20), z = P(30), R = P(40);
-            if (SH.GINSERTFLG) {
-                INSERT_TRAN_POINT(x, y, z);
-                INSERT_TRAN_LENGTH(R);
-            }
-            OCS_TO_WCS(x, y, z);
-            shap.circle.X = x;
-            shap.circle.y = y;
-            shap.circle.R = R;
-            return true;
-        }
+        case circle:
+            return circle_of(P(40));
         case LWPOLYLINE:
         case POLYLINE: {
             const int16_t kind = entity == POLYLINE ? GET_POLY_TYPE() : int16_t{PKD_POLY};
