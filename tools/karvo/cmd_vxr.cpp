@@ -245,9 +245,10 @@ using VxrWriteFn = unsigned char (*)(XPSW&, DEM&, DEMDRW&, char*, char*, unsigne
 
 // Reads `windows_path` into `z` (a drawing of `type`) through VxrFile or
 // vxrlib; the user's stored read conditions are put back afterwards. Returns
-// the export's result (0 failed), or -1 when the library or export is missing.
-int ReadThroughEarlier(Context& ctx, const std::string& name, const std::string& windows_path, int type, ZUMEN& z,
-                       std::string& message) {
+// the export's result (0 failed), or -1 when the library or export is missing;
+// the library's error code in `code` when asked.
+int ReadThroughEarlier(Context& ctx, const std::string& name, const std::string& windows_path, int type,
+                       ZUMEN& z, std::string& message, int* code = nullptr) {
     win::Module lib(name);
     const bool file_lib = name == "VxrFile";
     auto read_file = file_lib ? lib.function<VxrReadFileFn>("VxrReadFile") : nullptr;
@@ -274,7 +275,9 @@ int ReadThroughEarlier(Context& ctx, const std::string& name, const std::string&
         std::string path = windows_path;
         rc = read(*z.GetXPSW(), *z.GetDEM(), *z.GetDEMDRW(), path.data(), type, &paper);
     }
-    message = "VxrError " + std::to_string(error());
+    const unsigned short e = error();
+    message = "VxrError " + std::to_string(e);
+    if (code) *code = e;
     return rc;
 }
 
@@ -658,6 +661,14 @@ int DemoVxrWrite(Context& ctx) {
     return failed || !image ? 1 : 0;
 }
 
+// The oldest reader does not read every record of the later files (filled
+// circles and areas, images, points, clothoids) and knows symbols only by its
+// symbol code table: its read of such a file answers 0 with error 2 after
+// logging what it left out, which is the whole answer the demo shows.
+bool TellsWhatTheOldestReaderLeftOut(const std::string& library, int code) {
+    return library == "vxrlib" && code == 2;
+}
+
 // Demo: the bundled samples read through the earlier generations' readers,
 // VxrFile (VXR 1.01) and vxrlib (the oldest).
 int DemoVxrEarlier(Context& ctx) {
@@ -674,10 +685,11 @@ int DemoVxrEarlier(Context& ctx) {
         for (const char* file : {kDemoFile, kDemoFile103}) {
             auto z = ZUMEN::Make(1);
             std::string message;
-            const int rc = ReadThroughEarlier(ctx, library, file, 1, *z, message);
+            int code = 0;
+            const int rc = ReadThroughEarlier(ctx, library, file, 1, *z, message, &code);
             if (rc < 0) return 1;
             PrintSummary(ctx, std::string("vxr: read ") + file + " through " + library, rc, message, *z);
-            failed += rc == 0;
+            failed += rc == 0 && !TellsWhatTheOldestReaderLeftOut(library, code);
         }
     }
     return failed ? 1 : 0;
@@ -704,11 +716,12 @@ int DemoVxrEarlierWrite(Context& ctx) {
             back->GetDEM()->Cur().page = static_cast<uint16_t>(back->GetXPSW()->Page() + 1);
             std::string message;
             const bool vxr102 = reader == "Vxr102";
+            int code = 0;
             const int rc = vxr102 ? ReadThroughExport(ctx, file, 2, *back, message)
-                                  : ReadThroughEarlier(ctx, reader, file, 1, *back, message);
+                                  : ReadThroughEarlier(ctx, reader, file, 1, *back, message, &code);
             if (rc < 0) return 1;
             PrintSummary(ctx, "vxr: " + file + " read back through " + reader, rc, message, *back);
-            failed += vxr102 ? rc != 0 : rc == 0;
+            failed += vxr102 ? rc != 0 : rc == 0 && !TellsWhatTheOldestReaderLeftOut(reader, code);
         }
     }
     return failed ? 1 : 0;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -22,13 +23,25 @@ bool ReadFile(const std::filesystem::path& path, std::string& bytes) {
     return static_cast<bool>(in);
 }
 
+// The oldest reader has no filled circles: the sample's PCIR is counted in
+// its log and the read answers 0 with error 2, keeping every other figure.
 TEST_F(KarvoVxrEarlier, SampleReadsThroughBothLibraries) {
     const std::string sample = std::string(KARVO_SOURCE_DIR) + "/vxr/samples/sample.vxr";
     for (const char* lib : {"VxrFile", "vxrlib"}) {
         SCOPED_TRACE(lib);
-        ASSERT_EQ(Run({"vxr", "read", sample, "--lib", lib, "--type", "1"}), 0);
-        EXPECT_NE(out_.find(std::string("(") + lib + "): result 1 (VxrError 0)"), std::string::npos) << out_;
+        const bool oldest = std::string(lib) == "vxrlib";
+        ASSERT_EQ(Run({"vxr", "read", sample, "--lib", lib, "--type", "1"}), oldest ? 1 : 0);
+        EXPECT_NE(out_.find(std::string("(") + lib +
+                            (oldest ? "): result 0 (VxrError 2)" : "): result 1 (VxrError 0)")),
+                  std::string::npos)
+            << out_;
         EXPECT_EQ(out_.find(" 0 elements"), std::string::npos) << out_;
+        std::string log;
+        ASSERT_TRUE(ReadFile(root_.path() / "work" / "err.txt", log));
+        const std::string left =
+            "VxrRead: 1 figures of records this reader does not read are left out (1 PCIR) (error 2)\n";
+        EXPECT_EQ(log.find(oldest ? left : "Vxr"), oldest ? log.size() - left.size() : std::string::npos)
+            << log;
     }
     EXPECT_EQ(Run({"vxr", "read", sample, "--lib", "VXR9"}), 2);
 }
@@ -121,6 +134,54 @@ TEST_F(KarvoVxrEarlier, ALongContourTheConverterWroteArrivesWholeThroughBothRead
         EXPECT_EQ(points, 150u + pieces - 1);  // the pieces share their end points
     }
     EXPECT_EQ(contours[1], contours[0]);
+}
+
+// The sample draft written by the converter (VXR 1.03) and read through the
+// oldest reader: every figure of a record it reads arrives, and the figures
+// of the records it does not read, and a symbol without a symbol code, are
+// counted in its log and fail the read (error 2) instead of being dropped
+// with success.
+TEST_F(KarvoVxrEarlier, TheConvertersSampleThroughTheOldestReaderTellsWhatItLeftOut) {
+    ASSERT_EQ(Run({"draft", "sample", "s.drf"}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "draft2vxr", "s.drf", "s.vxr"}), 0) << out_;
+    std::string written;
+    ASSERT_TRUE(ReadFile(root_.path() / "work" / "s.vxr", written));
+    // The records of the file by their keyword, outside coordinate blocks.
+    std::map<std::string, size_t> records;
+    {
+        std::istringstream lines(written);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const std::string key = line.substr(0, line.find_first_of(",\r"));
+            if (!key.empty() && (key[0] < '0' || key[0] > '9') && key[0] != '-') ++records[key];
+        }
+    }
+    const char* unread[] = {"DOWN", "PCIR", "CLOTH", "FILLS", "BPOINT", "BPOLYS", "BIMG", "PIMG"};
+    size_t left = 0;
+    std::string which;
+    for (const char* key : unread) {
+        size_t n = records[key];
+        if (std::string(key) == "BPOINT") n -= records["SYMBS"];  // the base points of the definitions
+        if (n == 0) continue;
+        left += n;
+        which += (which.empty() ? "" : ", ") + std::to_string(n) + " " + key;
+    }
+    ASSERT_GT(left, 0u);
+    ASSERT_GT(records["SYMB"], 0u);
+    // Each figure record this reader reads makes one element (the sample's
+    // polylines and contours are short enough to stay whole).
+    size_t drawn = 0;
+    for (const char* key : {"LINE", "ARC", "CIR", "POLYS", "CONTAS", "MOJI", "CMOJI", "MARK"})
+        drawn += records[key];
+    ASSERT_EQ(Run({"vxr", "read", "s.vxr", "--lib", "vxrlib", "--type", "1"}), 1) << out_;
+    EXPECT_NE(out_.find("(vxrlib): result 0 (VxrError 2), "), std::string::npos) << out_;
+    EXPECT_NE(out_.find(", " + std::to_string(drawn) + " elements, "), std::string::npos) << out_;
+    std::string log;
+    ASSERT_TRUE(ReadFile(root_.path() / "work" / "err.txt", log));
+    EXPECT_EQ(log, "VxrRead: " + std::to_string(left) +
+                       " figures of records this reader does not read are left out (" + which + "); " +
+                       std::to_string(records["SYMB"]) +
+                       " symbols whose number has no symbol code are left out (error 2)\n");
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ protected:
     }
 
     // The drawing read from `path` by the oldest reader (vxrlib, loaded by
-    // name), as a dump.
+    // name), as a dump. It has no filled circle: the sample's one is left
+    // out, which the read tells (result 0, one log entry).
     static std::string ReadBackOldest(const char* path) {
         win::Module lib("vxrlib");
         using VxrReadFn = unsigned char (*)(XPSW&, DEM&, DEMDRW&, char*, int, PAPERSET*);
@@ -56,7 +57,12 @@ protected:
         d->GetDEM()->Cur().page = 1;
         PAPERSET set{"A3"};
         std::string name = path;
-        EXPECT_NE(read(*d->GetXPSW(), *d->GetDEM(), *d->GetDEMDRW(), name.data(), 1, &set), 0);
+        testing::internal::CaptureStderr();
+        const int rc = read(*d->GetXPSW(), *d->GetDEM(), *d->GetDEMDRW(), name.data(), 1, &set);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(
+            log, "VxrRead: 1 figures of records this reader does not read are left out (1 PCIR) (error 2)\n");
         return DumpDrawing(*d);
     }
 

@@ -29,6 +29,24 @@ protected:
         ASSERT_TRUE(hostenv::EnsureHostFolders());
         owl::ScriptedUser().Reset();
         owl::ScriptedUser().SetEcho(false);
+        ClearError();
+    }
+    // The library's error code outlives a read; a write that succeeds
+    // clears it.
+    void ClearError() {
+        XPSW page;
+        DEM empty;
+        char path[] = "C:\\CLEAR.VXR";
+        char name[] = "A3";
+        ASSERT_EQ(VxrWrite(page, empty, drw, path, name, nullptr, nullptr), 1);
+        ASSERT_EQ(VxrError(), 0);
+    }
+    // Reads the lines with the log caught; the log in `log`.
+    int ReadLogged(const std::vector<std::string>& lines, std::string& log) {
+        testing::internal::CaptureStderr();
+        const int rc = Read(lines);
+        log = testing::internal::GetCapturedStderr();
+        return rc;
     }
     int Read(const std::vector<std::string>& lines, int type = 0) {
         root.WriteFile("drives/c/DATA/T.VXR", Vxr(lines));
@@ -89,11 +107,17 @@ TEST_F(VxrLibTest, PensFontsAndLineStyles) {
 TEST_F(VxrLibTest, SymbolsByTheCodeTable) {
     SymbolFiles("[SYMCODE]\r\n1=5\r\n2=0\r\n3=400\r\n",
                 "[0:4]\nIMAGE:0,0,2000,4000\n[99:99]\nIMAGE:0,0,9000,9000\n[0:5]\nIMAGE:0,0,0,0\n");
-    EXPECT_EQ(Read({"SYMBSIZE,4", "SYMB,1,10,20", "SYMB,2,0,0", "SYMB,3,0,0", "SYMB,300,0,0", "SYMB,-1,0,0",
-                    "SYMB,1.9,0,0"}),
-              1);
+    std::string log;
+    EXPECT_EQ(ReadLogged({"SYMBSIZE,4", "SYMB,1,10,20", "SYMB,2,0,0", "SYMB,3,0,0", "SYMB,300,0,0",
+                          "SYMB,-1,0,0", "SYMB,1.9,0,0"},
+                         log),
+              0);
+    // Code 0, a code beyond the table and numbers outside it store nothing,
+    // and the read says so.
+    EXPECT_EQ(VxrError(), 2);
+    EXPECT_EQ(log, "VxrRead: 4 symbols whose number has no symbol code are left out (error 2)\n");
     auto e = Elements();
-    ASSERT_EQ(e.size(), 2u);  // code 0, a code beyond the table and numbers outside it store nothing
+    ASSERT_EQ(e.size(), 2u);
     EXPECT_EQ(e[0]->refcode, 5);
     EXPECT_EQ(e[0]->size, 1.0);  // SYMBSIZE 4 over the size 4 of entry 4
     EXPECT_EQ(e[0]->pts[0].x, 10);
@@ -115,12 +139,16 @@ TEST_F(VxrLibTest, ZeroSymbolSizeCountsAsOne) {
 }
 
 TEST_F(VxrLibTest, MissingSymbolCodesStoreNoSymbol) {
-    Read({"SYMB,1,0,0"});
+    EXPECT_EQ(Read({"SYMB,1,0,0"}), 0);
+    EXPECT_EQ(VxrError(), 2);
     EXPECT_TRUE(Elements().empty());
 }
 
 TEST_F(VxrLibTest, PlotMarkCodes) {
-    Read({"PMK,6", "MARK,1,1", "PMK,16", "MARK,1,1", "PMK,1", "MARK,1,1"});
+    std::string log;
+    EXPECT_EQ(ReadLogged({"PMK,6", "MARK,1,1", "PMK,16", "MARK,1,1", "PMK,1", "MARK,1,1"}, log), 0);
+    EXPECT_EQ(VxrError(), 2);
+    EXPECT_EQ(log, "VxrRead: 1 plot marks whose number has no plot-mark code are left out (error 2)\n");
     auto e = Elements();
     ASSERT_EQ(e.size(), 2u);
     EXPECT_EQ(e[0]->refcode, 133);
@@ -166,6 +194,54 @@ TEST_F(VxrLibTest, LongContoursArriveWholeInPiecesOfSixty) {
         }
         ASSERT_EQ(xs.size(), static_cast<size_t>(c.points));
         for (int i = 0; i < c.points; ++i) EXPECT_EQ(xs[i], i + 1);
+    }
+}
+
+// What this reader does not draw is never dropped with success: the figure
+// records of later files it does not read (a BPOINT of a symbol definition
+// is none), symbols and plot marks without a code, texts too small to store
+// and a figure the file ends inside are counted, logged, and fail the read
+// with error 2; the figures it does draw stay in the drawing.
+TEST_F(VxrLibTest, FiguresItDoesNotDrawAreCountedAndFailTheRead) {
+    struct Case {
+        std::vector<std::string> lines;
+        size_t elements;
+        const char* log;  // empty: the read is whole
+    } cases[] = {
+        {{"VER,1.03", "SYMBS,12,\"S\"", "BPOINT,0,0", "BRECT,2,2", "PLINE,-1,0,1,0", "SYMBE", "LINE,0,0,1,1"},
+         1,
+         ""},
+        {{"DOWN,10,20", "PCIR,0,0,1", "CLOTH,50,0,0,0,0,18.5,2,40,0.3,0,0,10,2", "FILLS", "FILL_CIR,5,5,8",
+          "FILL_LINE,0,0,17.5,0", "FILLE", "BPOINT,1,1", "BPOLYS", "0,75.5", "12,75.5", "BPOLYE",
+          "BIMG,C:\\IMAGES\\BACK.TIF,10,20,1,0,0,0",
+          "PIMG,C:\\IMAGES\\PHOTO.TIF,100,80,1,0,0,0,1,1,0,0,0,0,50,40,0", "DOWN,3,75.5", "LINE,0,0,1,1"},
+         1,
+         "VxrRead: 9 figures of records this reader does not read are left out (2 DOWN, 1 PCIR, 1 CLOTH, 1 "
+         "FILLS, "
+         "1 BPOINT, 1 BPOLYS, 1 BIMG, 1 PIMG) (error 2)\n"},
+        {{"MOJISIZE,0.05", "MOJI,0,0,10,0,\"AB\"", "MOJISIZE,0.1", "MOJI,0,0,10,0,\"AB\"", "CMOJISIZE,0.15",
+          "CMOJI,0,0,\"AB\"", "CMOJISIZE,0.2", "CMOJI,0,0,\"AB\"", "MOJISIZE,0.05", "MOJI,0,0,10,0,\"\""},
+         1,
+         "VxrRead: 3 texts of height 0.1 or less are left out (error 2)\n"},
+        {{"PMK,0", "MARK,1,1", "LINE,0,0,1,1", "POLYS", "0,0", "1,1"},
+         1,
+         "VxrRead: 1 plot marks whose number has no plot-mark code are left out; a polyline or contour that "
+         "the "
+         "file ends inside is left out (error 2)\n"},
+        {{"CONTAS", "0,0,0", "1,1,0", "2,0,0"},
+         0,
+         "VxrRead: a polyline or contour that the file ends inside is left out (error 2)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines[1]);
+        Reset();
+        ClearError();
+        std::string log;
+        const int rc = ReadLogged(c.lines, log);
+        EXPECT_EQ(Elements().size(), c.elements);
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(rc, *c.log ? 0 : 1);
+        EXPECT_EQ(VxrError(), *c.log ? 2 : 0);
     }
 }
 

@@ -293,6 +293,8 @@ int Reader::Run(const std::string& work_path) {
             }
         }
     }
+    // A polyline or contour the file ends inside is not stored.
+    if (!stop && collect_ != Collect::None && gen_ == Generation::Oldest) ++unended_;
     collect_ = Collect::None;
     poly_.Clear();
     file.reset();
@@ -306,7 +308,8 @@ int Reader::Run(const std::string& work_path) {
             std::to_string(vxr::ReadByteLimit() >> 20) + " MiB; the drawing keeps what was read (error 2)");
         return 0;
     }
-    if (left_out_ > 0 || undashed_ > 0) {
+    const std::string oldest = LeftOutByOldest();
+    if (left_out_ > 0 || undashed_ > 0 || !oldest.empty()) {
         // Figures this read left out or drew other than the file says: the
         // drawing keeps what was read, the caller is told it is not whole.
         error_ = 2;
@@ -316,11 +319,48 @@ int Reader::Run(const std::string& work_path) {
             what += std::string(what.empty() ? "" : "; ") + std::to_string(undashed_) +
                     " figures would be more than " + std::to_string(static_cast<long>(kMaxDashPieces)) +
                     " dash pieces each and are drawn solid";
+        if (!oldest.empty()) what += std::string(what.empty() ? "" : "; ") + oldest;
         vxr::LogEntry(std::string(gen_ == Generation::V101 ? "VxrReadFile" : "VxrRead") + ": " + what +
                       " (error 2)");
         return 0;
     }
     return mtrx_no_ != 0 ? mtrx_no_ : 1;
+}
+
+size_t Reader::CountUnread(std::string_view keyword) {
+    for (size_t i = 0; i < unread_.size(); ++i) {
+        if (keyword != kUnreadWords[i]) continue;
+        // A base point of a symbol definition in the header is no figure.
+        if (keyword == "BPOINT" && in_symbdef_) return 0;
+        return ++unread_[i];
+    }
+    return 0;
+}
+
+std::string Reader::LeftOutByOldest() const {
+    std::vector<std::string> parts;
+    size_t unread = 0;
+    std::string which;
+    for (size_t i = 0; i < unread_.size(); ++i) {
+        if (unread_[i] == 0) continue;
+        unread += unread_[i];
+        which += std::string(which.empty() ? "" : ", ") + std::to_string(unread_[i]) + " " + kUnreadWords[i];
+    }
+    if (unread > 0)
+        parts.push_back(std::to_string(unread) +
+                        " figures of records this reader does not read are left out (" + which + ")");
+    if (no_symcode_ > 0)
+        parts.push_back(std::to_string(no_symcode_) +
+                        " symbols whose number has no symbol code are left out");
+    if (no_markcode_ > 0)
+        parts.push_back(std::to_string(no_markcode_) +
+                        " plot marks whose number has no plot-mark code are left out");
+    if (small_text_ > 0)
+        parts.push_back(std::to_string(small_text_) + " texts of height 0.1 or less are left out");
+    if (unended_ > 0) parts.push_back("a polyline or contour that the file ends inside is left out");
+    std::string out;
+    for (const std::string& p : parts) out += (out.empty() ? "" : "; ") + p;
+    return out;
 }
 
 // ---- dispatch ------------------------------------------------------------------------
@@ -353,6 +393,12 @@ int Reader::Dispatch(const Line& l) {
         return 1;
     }
     const bool skip = v101 && skip_;
+    if (!v101) {
+        // The figure records of later files that this reader does not read
+        // are counted, so that the read does not pass for whole.
+        if (k == "SYMBS" || k == "SYMBE") in_symbdef_ = k == "SYMBS";
+        if (CountUnread(k) > 0) return 1;
+    }
     if (k == "ZUMEN") {
         if (v101 ? (target_.type == 2 && cond.keep_paper) : target_.type == 3)
             ReadZumen3();
@@ -766,7 +812,10 @@ void Reader::ContFinish() {
 }
 
 void Reader::ReadMoji(const Line& l) {
-    if (mojisize_ < 0.1) return;
+    if (mojisize_ < 0.1) {
+        if (gen_ == Generation::Oldest && !QuotedText(l[5], true).empty()) ++small_text_;
+        return;
+    }
     const std::string text = QuotedText(l[5], true);
     if (text.empty()) return;
     GENESTR& s = dem_->CurStr();
@@ -782,7 +831,10 @@ void Reader::ReadMoji(const Line& l) {
     const bool half = gen_ == Generation::V101 && half_rule_ && !vertical;
     if (Spacing(text, F_LENGTH(p1, p2), h, half, space)) s.Space(space);
     s.Angle(F_C_ANGLE(ang));
-    if (h > 0.1) dem_->AppendStr(AppendStrBlk(), T(p1), text);
+    if (h > 0.1)
+        dem_->AppendStr(AppendStrBlk(), T(p1), text);
+    else if (gen_ == Generation::Oldest)
+        ++small_text_;
 }
 
 void Reader::ReadCMoji(const Line& l) {
@@ -808,7 +860,10 @@ void Reader::ReadCMoji(const Line& l) {
     s.DCode(1);
     s.Ctrl(static_cast<uint8_t>((s.Ctrl() & 0xF0) | 5));
     s.Angle(F_C_ANGLE(gen_ == Generation::V101 ? cmojiang_ : 0.0));
-    if (h > 0.1) dem_->AppendStr(AppendStrBlk(), T(P(l, 1)), text);
+    if (h > 0.1)
+        dem_->AppendStr(AppendStrBlk(), T(P(l, 1)), text);
+    else if (gen_ == Generation::Oldest)
+        ++small_text_;
 }
 
 void Reader::ReadMark(const Line& l) {
@@ -824,7 +879,10 @@ void Reader::ReadMark(const Line& l) {
         code = pmk_;
     } else {
         static const int kCodes[16] = {-1, 82, 0, 1, 2, 3, 133, 6, 33, 49, 17, 20, 23, 65, 68, 80};
-        if (pmk_ == 0 || pmk_ > 15) return;  // no plot mark of that number
+        if (pmk_ == 0 || pmk_ > 15) {  // no plot mark of that number
+            ++no_markcode_;
+            return;
+        }
         code = kCodes[pmk_];
     }
     dem_->Append(blk, static_cast<uint16_t>(code), T(P(l, 1)), pmsize_, 0.0);
@@ -834,9 +892,16 @@ void Reader::ReadSymb(const Line& l) {
     const PT p = P(l, 2);
     if (gen_ == Generation::Oldest) {
         const double sv = std::trunc(D(l, 1));
-        if (!(sv >= 0 && sv < static_cast<double>(symcode_.size()))) return;
+        // A number outside the table, or a code that is 0 or past it, stores nothing.
+        if (!(sv >= 0 && sv < static_cast<double>(symcode_.size()))) {
+            ++no_symcode_;
+            return;
+        }
         const int32_t code = symcode_[static_cast<size_t>(sv)].code & 0xFFFF;
-        if (code == 0 || code - 1 < 0 || code - 1 >= static_cast<int32_t>(symcode_.size())) return;
+        if (code == 0 || code - 1 < 0 || code - 1 >= static_cast<int32_t>(symcode_.size())) {
+            ++no_symcode_;
+            return;
+        }
         double size = symcode_[static_cast<size_t>(code - 1)].size;
         if (!(size > 0)) size = 1.0;
         dem_->Cur().mtrx = mtrx_no_;

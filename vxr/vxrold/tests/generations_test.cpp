@@ -90,7 +90,7 @@ protected:
         EXPECT_EQ(VXR102READFILE(d[0].get(), 1, &paper, nullptr, 2, nullptr), 0);
         EXPECT_NE(VxrReadFile(d[1].get(), 1, &paper), 0);
         char path[] = "C:\\OUT\\IN.VXR";
-        EXPECT_NE(VxrRead(*d[2]->GetXPSW(), *d[2]->GetDEM(), *d[2]->GetDEMDRW(), path, 1, &paper), 0);
+        oldest_rc = VxrRead(*d[2]->GetXPSW(), *d[2]->GetDEM(), *d[2]->GetDEMDRW(), path, 1, &paper);
         return d;
     }
     // The figures each reader makes of the bytes.
@@ -100,6 +100,7 @@ protected:
     }
 
     karvo_testing::TempHostRoot root;
+    int oldest_rc = -1;  // the oldest reader's result of the last ReadEach
 };
 
 // The records all three generations read alike; the others are the table's.
@@ -143,6 +144,7 @@ TEST_F(GenerationsTest, SampleAndWrittenFilesGiveTheSameFigures) {
 
     for (const std::string* file : std::vector<const std::string*>{&sample, &written}) {
         const auto figures = ReadAll(Alike(*file));
+        EXPECT_NE(oldest_rc, 0);
         ASSERT_GT(figures[0].size(), 5u);
         EXPECT_EQ(figures[1], figures[0]);
         EXPECT_EQ(figures[2], figures[0]);
@@ -156,12 +158,13 @@ TEST_F(GenerationsTest, DifferencesBetweenTheGenerations) {
         const char* why;
         std::vector<std::string> lines;
         size_t current, v101, oldest;
+        bool oldest_whole = true;  // false: the oldest read answers 0 (it left a figure out)
     } rows[] = {
         // The current reader truncates a terminator size to whole millimetres
         // (1.3 gives 1); the earlier ones keep 1.3.
         {"terminator size", {"YKIND,2", "YPOS,1", "YSIZE,1.3", "SUNPO,0,0,10,0"}, 2, 2, 2},
-        // The oldest reader knows no filled circle record.
-        {"filled circle", {"PCIR,0,0,5"}, 1, 1, 0},
+        // The oldest reader knows no filled circle record, and says so.
+        {"filled circle", {"PCIR,0,0,5"}, 1, 1, 0, false},
         // The earlier readers dash in their own pattern; the oldest never does.
         {"dashed line", {"SEN,1,2,1", "LINE,0,0,30,0"}, 11, 11, 1},
         // Layer 0: the current reader stores nothing on it, the earlier ones
@@ -177,9 +180,11 @@ TEST_F(GenerationsTest, DifferencesBetweenTheGenerations) {
         EXPECT_EQ(f[0].size(), row.current) << row.why;
         EXPECT_EQ(f[1].size(), row.v101) << row.why;
         EXPECT_EQ(f[2].size(), row.oldest) << row.why;
+        EXPECT_EQ(oldest_rc != 0, row.oldest_whole) << row.why;
     }
     // The terminator's radius shows the size each generation takes.
     const auto f = ReadAll("YKIND,2\r\nYPOS,1\r\nYSIZE,1.3\r\nSUNPO,0,0,10,0\r\n");
+    EXPECT_NE(oldest_rc, 0);
     auto radius = [](const std::vector<std::string>& v) {
         for (const std::string& s : v)
             if (s.rfind("CIR ", 0) == 0)
@@ -233,7 +238,9 @@ TEST_F(GenerationsTest, DoubleQuoteInsideATextReadsBackWholeEverywhere) {
         ASSERT_TRUE(win::ReadWholeFile(file, bytes));
         for (const std::string& k : kept)
             EXPECT_NE(bytes.find("\"" + k + "\"\r\n"), std::string::npos) << file;
-        for (const auto& d : ReadEach(bytes)) {
+        const auto drawings = ReadEach(bytes);
+        EXPECT_NE(oldest_rc, 0) << file;
+        for (const auto& d : drawings) {
             std::vector<std::string> texts;
             for (size_t i = 1; i <= d->GetDEM()->BlockCount(); ++i)
                 for (const DEMELM& e : d->GetDEM()->Block(static_cast<uint16_t>(i))->elems)

@@ -4,8 +4,13 @@
 // gives the library's error code (0 after a successful write; 1: the work
 // copy could not be made or opened, or the output file or a continuation
 // volume could not be created; 2: a read left figures out, since no block
-// was left for them or the read reached its bound of elements (reading then
-// stops, the drawing keeps what was read and the log says so), or a write
+// was left for them, the read reached its bound of elements (reading then
+// stops), or figures this reader does not draw were left out (records of
+// later files it does not read, such as DOWN, PCIR, CLOTH, FILLS, BPOINT,
+// BPOLYS, BIMG and PIMG, symbols without a symbol code, plot marks without a
+// plot-mark code, texts of height 0.1 or less, a polyline or contour the
+// file ends inside); the drawing keeps what was read and the log says what
+// was left out; or a write
 // that was written left out figures whose numbers are not finite; 3: a
 // header, figure or END line could not be written, a figure's line for a
 // number too wide for the format among them (the log names the figure)).

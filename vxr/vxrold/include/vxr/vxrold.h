@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drawing/levelcurves.h"
@@ -111,9 +112,11 @@ public:
     // cancelled at the version prompt; 0 with `error` 2 when a figure found
     // no block to take it (no block number left), a dashed figure would pass
     // the piece cap and was drawn solid, or the read reached its bound
-    // (vxr::ReadBound: reading stops there); what was read stays in the
-    // drawing and one log entry says what was not whole; else the matrix
-    // number, or 1.
+    // (vxr::ReadBound: reading stops there), or (oldest reader) figures of
+    // records it does not read, symbols or plot marks without a code, texts
+    // too small to store or a polyline or contour the file ends inside were
+    // left out; what was read stays in the drawing and one log entry says
+    // what was not whole; else the matrix number, or 1.
     int Run(const std::string& work_path);
     int Error() const { return error_; }
     bool Cancelled() const { return cancelled_; }
@@ -229,6 +232,17 @@ private:
     uint16_t group_blk_ = DEM_NO_BLOCK;
     size_t left_out_ = 0;  // figures no block could take
     size_t undashed_ = 0;  // figures over the dash-piece cap, drawn solid
+    // Figures the oldest reader leaves out, told at the end of its run:
+    // records of figures it does not read (by keyword, kUnreadWords), symbols
+    // without a usable code, plot marks without a code, texts too small to be
+    // stored, and a polyline or contour the file ends inside.
+    static constexpr const char* kUnreadWords[] = {"DOWN",   "PCIR",   "CLOTH", "FILLS",
+                                                   "BPOINT", "BPOLYS", "BIMG",  "PIMG"};
+    std::array<size_t, std::size(kUnreadWords)> unread_{};
+    size_t no_symcode_ = 0, no_markcode_ = 0, small_text_ = 0, unended_ = 0;
+    bool in_symbdef_ = false;  // between SYMBS and SYMBE (oldest reader)
+    size_t CountUnread(std::string_view keyword);
+    std::string LeftOutByOldest() const;
     bool group_ = false;
     bool blkflag_ = false;
     bool lay_seen_ = false;
