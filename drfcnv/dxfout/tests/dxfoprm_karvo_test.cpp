@@ -181,6 +181,18 @@ TEST_P(DxfKarvo, SampleDraftConvertsToAFileThePeerReadersAccept) {
           " kind 10 ", " kind 11 ", " kind 12 ", " kind 16 ", " kind 17 ", " kind 18 ", " kind 19 ",
           " kind 26 ", " kind 27 ", "line symbol", "block table"})
         EXPECT_EQ(log.find(kind), std::string::npos) << kind << "\n" << log;
+    // karvo reads that log and removes it: what it printed is what the user
+    // is told. The sample's painted area has no form before version 14, and
+    // is told so in words.
+    for (int kind : {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18, 19, 26, 27}) {
+        const std::string line = "not written: kind " + std::to_string(kind) + ": ";
+        EXPECT_EQ(out_.find(line) != std::string::npos, kind == PKD_FILL && version != "14") << line << out_;
+    }
+    EXPECT_EQ(
+        out_.find("cut or left out (1): painted areas (kind 16): fills are written in version 14 only\n") !=
+            std::string::npos,
+        version != "14")
+        << out_;
 
     if (fs::exists("/usr/bin/ogrinfo")) {
         std::string info;
