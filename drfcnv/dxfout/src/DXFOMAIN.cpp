@@ -43,14 +43,28 @@ std::set<std::string>& SKIPPED = STATE.SKIPPED;  // what was left out in this co
 std::map<int16_t, int64_t>& LEFT_OUT = STATE.LEFT_OUT;
 int32_t& UNEXPLODED = STATE.UNEXPLODED;
 int32_t& BREAKDOWN_FIRST = STATE.BREAKDOWN_FIRST;
+std::map<std::string, int64_t>& LOST = STATE.LOST;
 
 // A kind the DXF file has no form for: left out of the file and counted.
 void LeftOut(int16_t kind) { ++LEFT_OUT[kind]; }
 
-// One log line per kind left out, with how many records of it.
+// A fill (kind 16, or the fill of a hatched area, kind 29) in a version
+// before 14: the HATCH entity is written in version 14 only, so the fill is
+// left out; its drawn outline, if any, is written. Counted by kind and told
+// in words, so that the user can see what is missing and why.
+void FillLeftOut(int16_t kind) {
+    LeftOut(kind);
+    // Short enough for a log line of 80 bytes with a count of six digits.
+    ++LOST[kind == PKD_FILL ? "painted areas (kind 16): fills are written in version 14 only"
+                            : "hatched-area fills (kind 29): fills are written in version 14 only"];
+}
+
+// One log line per kind left out, with how many records of it, then one per
+// loss the version causes.
 void LogLeftOut() {
     for (const auto& [kind, n] : LEFT_OUT)
         DOUT("DXF: kind " + std::to_string(kind) + " not written: " + std::to_string(n));
+    for (const auto& [what, n] : LOST) DOUT("DXF: " + std::to_string(n) + " x " + what);
 }
 
 // An arc by centre, radius and angles (kind 30), written as kind 3 is: the
@@ -413,7 +427,7 @@ std::vector<fill_dat> AreaEdges(const DBCB& cb, int32_t area) {
 // area it names, in version 14; left out, as kind 16 is, before.
 void Fill2(DBCB& cb, const shape_rec& shape, int16_t& RTN) {
     if (ADXFVER != 14) {
-        LeftOut(PKD_FILL2);
+        FillLeftOut(PKD_FILL2);
         return;
     }
     DBCB wdbcb = cb;
@@ -537,7 +551,7 @@ void DB_READ_MAIN(DBCB& cb, int16_t& RTN) {
                     if (ADXFVER == 14) {
                         Fill(cb, shape, RTN);
                     } else {
-                        LeftOut(PKD_FILL);
+                        FillLeftOut(PKD_FILL);
                     }
                     break;
                 case PKD_FILL2:

@@ -172,6 +172,9 @@ struct dxfout_state {
     // Records of kinds the DXF file has no form for, counted per kind and
     // logged at the end of the walk.
     std::map<int16_t, int64_t> LEFT_OUT;
+    // What the chosen DXF version has no form for, in words, with how many
+    // records: logged after the kinds, as "DXF: N x WHAT".
+    std::map<std::string, int64_t> LOST;
     // The first placed part or hatched area that the breakdown could not replace
     // (0 when none): the file would lack it, so the conversion fails.
     int32_t UNEXPLODED = 0;

@@ -340,6 +340,15 @@ TEST_P(DxfConversion, ASolidFilledHatchedAreaIsWrittenAsASolidHatch) {
     EXPECT_EQ(text.find("  0\r\nHATCH\r\n") != std::string::npos, version == 14);
     EXPECT_EQ(log.find("kind 29 not written: 1") != std::string::npos, version != 14) << log;
     EXPECT_EQ(log.find("kind 16 not written: 1") != std::string::npos, version != 14) << log;
+    // And in words, for the user: what is missing and which version has it.
+    EXPECT_EQ(log.find("DXF: 1 x hatched-area fills (kind 29): fills are written in version 14 only\r\n") !=
+                  std::string::npos,
+              version != 14)
+        << log;
+    EXPECT_EQ(log.find("DXF: 1 x painted areas (kind 16): fills are written in version 14 only\r\n") !=
+                  std::string::npos,
+              version != 14)
+        << log;
     EXPECT_EQ(log.find("record " + std::to_string(fill2)), std::string::npos) << log;
     if (HaveEzdxf()) {
         std::vector<ReadEntity> read;

@@ -7,7 +7,8 @@
 // sample draft at its stored place, its texts with their bytes, its leaders'
 // points and a defined block for every dimension and insert; GDAL's ogrinfo
 // opens it. A draft of texts, leaders and dimensions of every arrow kind goes
-// the same road.
+// the same road, and so do solid HATCHes made by python3-ezdxf and read into
+// a draft (written back in version 14, told left out before).
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -180,6 +181,18 @@ TEST_P(DxfKarvo, SampleDraftConvertsToAFileThePeerReadersAccept) {
           " kind 10 ", " kind 11 ", " kind 12 ", " kind 16 ", " kind 17 ", " kind 18 ", " kind 19 ",
           " kind 26 ", " kind 27 ", "line symbol", "block table"})
         EXPECT_EQ(log.find(kind), std::string::npos) << kind << "\n" << log;
+    // karvo reads that log and removes it: what it printed is what the user
+    // is told. The sample's painted area has no form before version 14, and
+    // is told so in words.
+    for (int kind : {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18, 19, 26, 27}) {
+        const std::string line = "not written: kind " + std::to_string(kind) + ": ";
+        EXPECT_EQ(out_.find(line) != std::string::npos, kind == PKD_FILL && version != "14") << line << out_;
+    }
+    EXPECT_EQ(
+        out_.find("cut or left out (1): painted areas (kind 16): fills are written in version 14 only\n") !=
+            std::string::npos,
+        version != "14")
+        << out_;
 
     if (fs::exists("/usr/bin/ogrinfo")) {
         std::string info;
@@ -364,3 +377,78 @@ INSTANTIATE_TEST_SUITE_P(Versions, DxfKarvo,
                              return std::string("R") + std::get<0>(info.param) +
                                     (std::get<1>(info.param) ? "Exploded" : "");
                          });
+
+namespace {
+// A drawing as python3-ezdxf writes it: a closed frame and two solid HATCHes,
+// one bounded by a polyline path of four corners, one by an edge path of a
+// line and a half circle.
+constexpr const char* kSolidHatches = R"(import sys
+import ezdxf
+doc = ezdxf.new("R2000")
+msp = doc.modelspace()
+msp.add_lwpolyline([(0, 0), (100, 0), (100, 50), (0, 50)], close=True)
+square = msp.add_hatch(color=3)
+square.paths.add_polyline_path([(10, 10), (40, 10), (40, 30), (10, 30)], is_closed=True)
+half = msp.add_hatch(color=5)
+edges = half.paths.add_edge_path()
+edges.add_line((60, 10), (90, 10))
+edges.add_arc((75, 10), 15, 0, 180)
+doc.saveas(sys.argv[1])
+)";
+
+class DxfFillRoad : public KarvoRun, public ::testing::WithParamInterface<const char*> {};
+}  // namespace
+
+// The user's road for painted areas: a DXF of solid HATCHes read into a draft
+// (two fills, kind 16) and written back. Version 14 writes them as solid
+// HATCHes with their edges; versions 12 (the default, no conditions stored)
+// and 13 have no HATCH for them: the fills are left out and karvo prints so,
+// by kind and in words, while the frame is written in both.
+TEST_P(DxfFillRoad, SolidHatchesReadIntoADraftAreWrittenOrToldLeftOut) {
+    if (!dxfoprm_test::HaveEzdxf())
+        GTEST_SKIP() << "python3-ezdxf is not installed (/usr/bin/python3 -c 'import ezdxf' fails)";
+    const std::string version = GetParam();
+    const fs::path script = root_.path() / "hatches.py", in = root_.path() / "hatches.dxf",
+                   draft = root_.path() / "hatches.drf", back = root_.path() / "back.dxf";
+    std::ofstream(script) << kSolidHatches;
+    std::string out;
+    ASSERT_EQ(RunTool({karvo_testing::Python3(), script.string(), in.string()}, out), 0) << out;
+    ASSERT_EQ(Run({"convert", "dxf2draft", in.string(), draft.string()}), 0) << out_;
+    ASSERT_TRUE(DraftHolds(draft, PKD_FILL)) << out_;
+
+    std::vector<std::string> args = {"convert", "draft2dxf", draft.string(), back.string()};
+    if (!version.empty()) args.insert(args.end(), {"--dxf-version", version});
+    ASSERT_EQ(Run(args), 0) << out_;
+    const bool hatches = version == "14";
+    EXPECT_EQ(out_.find("not written: kind 16: 2\n") != std::string::npos, !hatches) << out_;
+    EXPECT_EQ(
+        out_.find("cut or left out (2): painted areas (kind 16): fills are written in version 14 only\n") !=
+            std::string::npos,
+        !hatches)
+        << out_;
+    if (hatches) {
+        EXPECT_EQ(out_.find("kind 16"), std::string::npos) << out_;
+    }
+
+    std::vector<ReadEntity> read;
+    ASSERT_TRUE(EzdxfRead(back, read, out)) << out;
+    std::vector<std::vector<double>> fills;
+    bool frame = false;
+    for (const ReadEntity& e : read) {
+        if (e.type == "HATCH") fills.push_back(e.nums);
+        // The frame's corners (the readback gives x, y per vertex).
+        frame = frame || ((e.type == "POLYLINE" || e.type == "LWPOLYLINE") && e.nums.size() >= 8 &&
+                          e.nums[2] == 100 && e.nums[5] == 50);
+        EXPECT_NE(e.type, "SOLID") << out;
+    }
+    EXPECT_TRUE(frame) << out;
+    if (hatches) {
+        // Solid, one path each: four line edges; a line and an arc.
+        EXPECT_EQ(fills, (std::vector<std::vector<double>>{{1, 1, 4}, {1, 1, 2}})) << out;
+    } else {
+        EXPECT_TRUE(fills.empty()) << out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DxfFillRoad, ::testing::Values("", "13", "14"),
+                         [](const auto& info) { return std::string(*info.param ? info.param : "Default"); });
