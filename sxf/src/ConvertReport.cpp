@@ -66,17 +66,26 @@ void ConvertReport::Write(const std::string& section, const std::string& key, co
     }
     Section& s = sections_[at->second];
     const bool last_section = at->second + 1 == sections_.size();
-    auto [line, new_key] = s.keys.try_emplace(Folded(name), s.lines.size());
+    auto [line, new_key] = s.keys.try_emplace(Folded(name), s.starts.size());
     if (!new_key) {
-        if (s.values[line->second] == trimmed) return;  // unchanged: the file is left alone
-        std::string& text = s.lines[line->second];
-        text.replace(text.find('='), std::string::npos, "=" + clean);  // the name holds no '='
-        s.values[line->second] = std::string(trimmed);
+        // The value runs from after the line's first '=' (the name holds
+        // none) to its line end.
+        const size_t i = line->second;
+        const size_t begin = s.body.find('=', s.starts[i]) + 1;
+        const size_t end = (i + 1 < s.starts.size() ? s.starts[i + 1] : s.body.size()) - 2;
+        if (TrimBlanks(std::string_view(s.body).substr(begin, end - begin)) == trimmed) return;  // unchanged
+        s.body.replace(begin, end - begin, clean);
+        const size_t grown = clean.size() - (end - begin);  // wraps when it shrinks, and wraps back
+        for (size_t j = i + 1; j < s.starts.size(); ++j) s.starts[j] += grown;
         stale_ = true;
         return;
     }
-    s.lines.push_back(name + "=" + clean);
-    s.values.emplace_back(trimmed);
+    s.starts.push_back(s.body.size());
+    const size_t line_start = s.body.size();
+    s.body += name;
+    s.body += '=';
+    s.body += clean;
+    s.body += "\r\n";
     if (first) {
         size_ = Bytes().size();  // what the profile function wrote
         return;
@@ -87,7 +96,7 @@ void ConvertReport::Write(const std::string& section, const std::string& key, co
     }
     std::string bytes;
     if (added) bytes = s.header + "\r\n";
-    bytes += s.lines.back() + "\r\n";
+    bytes.append(s.body, line_start, std::string::npos);
     if (!Append(bytes)) stale_ = true;
 }
 
@@ -118,10 +127,7 @@ std::string ConvertReport::Bytes() const {
     for (const Section& s : sections_) {
         out += s.header;
         out += "\r\n";
-        for (const std::string& line : s.lines) {
-            out += line;
-            out += "\r\n";
-        }
+        out += s.body;
     }
     return out;
 }

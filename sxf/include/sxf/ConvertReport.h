@@ -44,8 +44,8 @@ public:
 private:
     struct Section {
         std::string header;                            // "[name]"
-        std::vector<std::string> lines;                // "key=value", in file order
-        std::vector<std::string> values;               // each line's value, trimmed
+        std::string body;                              // its "key=value" lines, each ended CR LF
+        std::vector<size_t> starts;                    // where each line starts in body
         std::unordered_map<std::string, size_t> keys;  // key folded as the profile matches it -> line
     };
     enum class Mode : uint8_t { Unopened, Own, Profile };
