@@ -5,8 +5,9 @@
 // Debian to compare with, so the same draft also goes through the draft
 // converter's DXF writer in the same run, and the ratio of the rates is the
 // yardstick (goal: at least 1). Each conversion's peak memory is printed
-// against the larger of its two files (goal: at most 2 times). It measures;
-// it checks nothing.
+// against the larger of its two files (goal: at most 2 times). Each SXF
+// conversion writes its report, as the host has it written, and the report's
+// lines, size and digest are printed. It measures; it checks nothing.
 //
 //   sxf_bench [RECORDS] [sfc|p21|dxf|all]   (all unless named; one for perf)
 //   sxf_bench bound   drafts of a few kilobytes that expand past the bound
@@ -223,13 +224,17 @@ struct Run {
     double Seconds() const { return read + write; }
 };
 
-Run ConvertSxf(const char* destination, int format) {
+// The report is written as the host asks for one (-L); the program removes an
+// old report before it converts.
+Run ConvertSxf(const char* destination, int format, const char* report) {
     Run r;
+    std::error_code ec;
+    std::filesystem::remove(win::MapPath(report), ec);
     double u0 = 0, s0 = 0, u1 = 0, s1 = 0;
     CpuSeconds(u0, s0);
     const double t0 = Now();
     {
-        SxfConverter c(nullptr, kDraft, destination, format, "", "");
+        SxfConverter c(nullptr, kDraft, destination, format, "", report);
         r.result = c.ReadDraft();
         r.read = Now() - t0;
         r.read_peak = StatusBytes("VmHWM:");
@@ -288,7 +293,7 @@ double SecondsPerFault() {
 // own and not what earlier conversions left to the allocator: the child
 // starts with what this process holds (its resident memory at the start is
 // printed as the base) and hands its figures back through a pipe.
-Run InChild(const char* destination, int format) {
+Run InChild(const char* destination, int format, const char* report) {
     Run r;
     r.result = -1;
     int fds[2];
@@ -298,7 +303,7 @@ Run InChild(const char* destination, int format) {
         ::close(fds[0]);
         const double base = StatusBytes("VmRSS:");
         const double faults = PageFaults();
-        Run c = format ? ConvertSxf(destination, format) : ConvertDxf(destination);
+        Run c = format ? ConvertSxf(destination, format, report) : ConvertDxf(destination);
         c.faults = PageFaults() - faults;
         c.base = base;
         c.peak = StatusBytes("VmHWM:");
@@ -339,6 +344,9 @@ struct Figures {
     Run run;
     double size = 0;  // bytes of the output file
     uint64_t digest = 0;
+    double report_size = 0;  // bytes of the report (SXF only)
+    size_t report_lines = 0;
+    uint64_t report_digest = 0;
 };
 
 double Rate(int32_t records, const Run& r) { return records / r.Seconds(); }
@@ -376,13 +384,14 @@ int main(int argc, char** argv) {
     struct Job {
         const char* name;
         const char* file;
-        int format;  // 1 SFC, 2 P21, 0 DXF
+        int format;          // 1 SFC, 2 P21, 0 DXF
+        const char* report;  // SXF only
         std::vector<Run> runs;
         Figures figures;
     };
-    Job jobs[] = {{"SFC", "C:\\BENCH\\SAMPLE.SFC", 1, {}, {}},
-                  {"P21", "C:\\BENCH\\SAMPLE.P21", 2, {}, {}},
-                  {"DXF", "C:\\BENCH\\SAMPLE.DXF", 0, {}, {}}};
+    Job jobs[] = {{"SFC", "C:\\BENCH\\SAMPLE.SFC", 1, "C:\\BENCH\\SFC.INI", {}, {}},
+                  {"P21", "C:\\BENCH\\SAMPLE.P21", 2, "C:\\BENCH\\P21.INI", {}, {}},
+                  {"DXF", "C:\\BENCH\\SAMPLE.DXF", 0, nullptr, {}, {}}};
     // The conversions take turns, so that a change in the machine's load
     // falls on all of them alike.
     for (int i = 0; i < runs; ++i) {
@@ -393,7 +402,7 @@ int main(int argc, char** argv) {
             if (only != "all" && only != lower) continue;
             std::filesystem::copy_file(win::MapPath(kSample), win::MapPath(kDraft),
                                        std::filesystem::copy_options::overwrite_existing);
-            j.runs.push_back(InChild(j.file, j.format));
+            j.runs.push_back(InChild(j.file, j.format, j.report));
             j.figures.done = true;
             j.figures.run = Median(j.runs);
         }
@@ -403,6 +412,15 @@ int main(int argc, char** argv) {
         const auto path = win::MapPath(j.file);
         j.figures.size = static_cast<double>(std::filesystem::file_size(path));
         j.figures.digest = karvo_bench::FileDigest(path);
+        if (j.report) {
+            const auto report = win::MapPath(j.report);
+            std::ifstream in(report, std::ios::binary);
+            std::string line;
+            while (std::getline(in, line)) ++j.figures.report_lines;
+            std::error_code ec;
+            j.figures.report_size = static_cast<double>(std::filesystem::file_size(report, ec));
+            j.figures.report_digest = karvo_bench::FileDigest(report);
+        }
         if (const char* keep = std::getenv("KARVO_BENCH_KEEP"); keep && *keep) {
             std::filesystem::create_directories(keep);
             std::filesystem::copy_file(path, std::filesystem::path(keep) / path.filename(),
@@ -424,6 +442,11 @@ int main(int argc, char** argv) {
                     j.format ? "sxfexport to" : "draft converter to", j.name, records, r.Seconds(), r.read,
                     r.write, rate, r.result, j.figures.size / 1e6,
                     static_cast<unsigned long long>(j.figures.digest));
+        if (j.report) {
+            std::printf("  report: %zu lines, %.1f KB, digest %016llx\n", j.figures.report_lines,
+                        j.figures.report_size / 1e3,
+                        static_cast<unsigned long long>(j.figures.report_digest));
+        }
         std::printf("  processor: %.3f s user, %.3f s kernel = %.0f elements per processor second\n", r.user,
                     r.system, records / (r.user + r.system));
         std::printf(

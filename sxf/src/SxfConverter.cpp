@@ -23,6 +23,13 @@ namespace {
 
 constexpr size_t kDumpBytes = 411;
 
+// The report lines a step writes inside the file (not at its end) reach the
+// file when the step returns, however it returns.
+struct ReportUpToDate {
+    ConvertReport& report;
+    ~ReportUpToDate() { report.Flush(); }
+};
+
 }  // namespace
 
 int ExitStatusOf(int result) {
@@ -71,6 +78,7 @@ int SxfConverter::CheckLibraryResult(int code) {
 // ---- read phase -------------------------------------------------------------------
 
 int SxfConverter::ReadDraft() {
+    ReportUpToDate flush{report_};
     running_step_ = SXF_SETTINGS;
     if (int r = ReadSettings(); r != 0) return r;
     running_step_ = SXF_DRAFT_OPEN;
@@ -163,6 +171,7 @@ int SxfConverter::StoreCadFile() {
 // ---- write phase ------------------------------------------------------------------
 
 int SxfConverter::WriteSxf() {
+    ReportUpToDate flush{report_};
     // The settings switch the user-defined-character check off for SFC only.
     SetGaijiCheck(settings_.gaiji_check || settings_.format != 1);
     library_refusals_ = 0;
@@ -301,12 +310,14 @@ void SxfConverter::ReportMessage(const std::string& section, const std::string& 
 
 void SxfConverter::ReportResult(int result) {
     if (result == 0) return;
+    ReportUpToDate flush{report_};
     if (result == SXF_ELEMENTS || (result >= SXF_WRITE_CURVES && result <= SXF_WRITE_SHEET)) DumpElement();
     const char* text = ResultText(result);
     if (*text) WriteReport("ERROR", "MESSAGE", text);
 }
 
 void SxfConverter::CopyLibraryLog() {
+    ReportUpToDate flush{report_};
     std::string path = library_.GetLogPath();
     if (path.empty()) return;
     std::ifstream in(path, std::ios::binary);
