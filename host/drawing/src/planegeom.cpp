@@ -22,19 +22,29 @@ bool F_ISZERO(double v) { return std::fabs(v) < F_ZERO_TOL; }
 double F_ROUND(double v) { return std::round(v); }
 
 // Rounds the value the number stands for, not its binary form: 72.445 is
-// held as 72.44499999999999..., and a rule applied to that would drop what
-// the user typed. The value is first read to 15 significant digits (as many
-// as a double keeps for every decimal of that length, so that step absorbs
-// the representation error and the error of a short sum), then rounded half
-// away from zero at the wanted place on those decimal digits.
-double __Round(double v, int digits) {
+// held as 72.44499999999999... and 0.29 as 0.28999999999999998, and a rule
+// applied to those doubles would change what the user typed. The value is
+// first read to 15 significant digits (as many as a double keeps for every
+// decimal of that length, so that step absorbs the representation error and
+// the error of a short sum). On those decimal digits mode 0 drops every digit
+// below the wanted place (toward zero: the registration rules cut a
+// building's floor area below one hundredth of a square metre), and any other
+// mode (the host's 5, for coordinates shown to the user) rounds half away
+// from zero.
+double __Round(double v, int digits, int mode) {
     if (!std::isfinite(v) || v == 0.0 || digits > 300 || digits < -300) return v;
-    // Far from a half at the wanted place both rules agree, and the binary
-    // rule is cheap: the readers round every point they compare.
+    const bool cut = mode == 0;
+    // Away from where the two readings can part (a whole number of the wanted
+    // place for the cut, a half for the rounding) the binary rule agrees and
+    // is cheap: the readers round every point they compare.
     if (digits >= 0 && digits <= 22) {
         const double s = kTens[digits];
         const double t = std::fabs(v) * s;
-        if (t < 1e9 && std::fabs(t - std::floor(t) - 0.5) > 1e-5) return std::round(v * s) / s;
+        if (t < 1e9) {
+            const double fraction = t - std::floor(t);
+            if (cut && fraction > 1e-5 && fraction < 1.0 - 1e-5) return std::trunc(v * s) / s;
+            if (!cut && std::fabs(fraction - 0.5) > 1e-5) return std::round(v * s) / s;
+        }
     }
     // "d.dddddddddddddde+XX": the 15 significant digits and the exponent.
     char text[40];
@@ -51,7 +61,7 @@ double __Round(double v, int digits) {
     const int kept = exponent + digits + 1;
     if (kept >= 15) return v;  // no digit below the wanted place
     std::string whole = kept > 0 ? mantissa.substr(0, static_cast<size_t>(kept)) : std::string();
-    const bool up = kept >= 0 && mantissa[static_cast<size_t>(kept)] >= '5';
+    const bool up = !cut && kept >= 0 && mantissa[static_cast<size_t>(kept)] >= '5';
     if (up) {
         size_t i = whole.size();
         while (i > 0 && whole[i - 1] == '9') whole[--i] = '0';

@@ -83,7 +83,7 @@ TEST(PlaneGeom, AnglesRoundingAndLines) {
     EXPECT_EQ(F_C_ANGLE(NAN), 0.0);
     EXPECT_EQ(F_ROUND(2.5), 3.0);
     EXPECT_EQ(F_ROUND(-2.5), -3.0);
-    EXPECT_EQ(__Round(1.5707963267, 3), 1.571);
+    EXPECT_EQ(__Round(1.5707963267, 3, 5), 1.571);
     LN ln(0, 0, 10, 0);
     PT p = ln.GetPtByOfs(2.5);
     EXPECT_EQ(p.x, 2.5);
@@ -97,10 +97,10 @@ TEST(PlaneGeom, AnglesRoundingAndLines) {
     EXPECT_EQ(poly.Count(), 2u);
 }
 
-// __Round rounds half away from zero on the decimal value the double stands
-// for: a third decimal of 5 rounds up whether the double lies just below the
-// half (72.445, 1.005, 2.675) or on it (10.125), also when the value is a sum
-// of area expressions whose error sits on either side.
+// __Round mode 5 rounds half away from zero on the decimal value the double
+// stands for: a third decimal of 5 rounds up whether the double lies just
+// below the half (72.445, 1.005, 2.675) or on it (10.125), also when the value
+// is a sum of area expressions whose error sits on either side.
 TEST(PlaneGeom, RoundHalvesAwayFromZeroOnTheDecimalValue) {
     struct Case {
         const char* what;
@@ -151,7 +151,7 @@ TEST(PlaneGeom, RoundHalvesAwayFromZeroOnTheDecimalValue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(__Round(c.value, c.digits), c.expected);
+        EXPECT_EQ(__Round(c.value, c.digits, 5), c.expected);
     }
     // Every value of three decimals up to 2000, either sign, and the sums of
     // two such values, against the half-up rule worked in whole thousandths.
@@ -159,16 +159,80 @@ TEST(PlaneGeom, RoundHalvesAwayFromZeroOnTheDecimalValue) {
     for (long k = 0; k < 2000000; k += 1) {
         const long n = (k + 5) / 10;
         const double v = static_cast<double>(k) / 1000.0;
-        if (__Round(v, 2) != static_cast<double>(n) / 100.0) ++wrong;
-        if (__Round(-v, 2) != -static_cast<double>(n) / 100.0) ++wrong;
+        if (__Round(v, 2, 5) != static_cast<double>(n) / 100.0) ++wrong;
+        if (__Round(-v, 2, 5) != -static_cast<double>(n) / 100.0) ++wrong;
         const long a = (k * 7919) % (k + 1);
         const double sum = static_cast<double>(a) / 1000.0 + static_cast<double>(k - a) / 1000.0;
-        if (__Round(sum, 2) != static_cast<double>(n) / 100.0) ++wrong;
+        if (__Round(sum, 2, 5) != static_cast<double>(n) / 100.0) ++wrong;
     }
     EXPECT_EQ(wrong, 0);
-    EXPECT_TRUE(std::isnan(__Round(NAN, 2)));
-    EXPECT_EQ(__Round(INFINITY, 2), INFINITY);
-    EXPECT_EQ(__Round(1e300, 2), 1e300);
+    EXPECT_TRUE(std::isnan(__Round(NAN, 2, 5)));
+    EXPECT_EQ(__Round(INFINITY, 2, 5), INFINITY);
+    EXPECT_EQ(__Round(1e300, 2, 5), 1e300);
+}
+
+// Mode 0 cuts off the digits below the wanted place, toward zero, on the
+// decimal value too: a value whose double lies just below a hundredth it
+// stands for (0.29, 72.45 as a sum) keeps it, and one just above a half is
+// not rounded up. Mode 5 on the same values for comparison.
+TEST(PlaneGeom, RoundModeZeroCutsOffBelowThePlaceOnTheDecimalValue) {
+    struct Case {
+        const char* what;
+        double value;
+        int digits;
+        double cut;   // mode 0
+        double half;  // mode 5
+    };
+    const Case cases[] = {
+        {"two decimals stay", 72.45, 2, 72.45, 72.45},
+        {"held below its two decimals", 0.29, 2, 0.29, 0.29},
+        {"held as 72.44999...", 0.07 + 72.38, 2, 72.45, 72.45},
+        {"28.755", 28.755, 2, 28.75, 28.76},
+        {"15.008", 15.008, 2, 15.0, 15.01},
+        {"an annex of 15.004 + 0.004", 15.004 + 0.004, 2, 15.0, 15.01},
+        {"205.104", 205.104, 2, 205.1, 205.1},
+        {"72.445 held below", 72.445, 2, 72.44, 72.45},
+        {"10.125 (exact half)", 10.125, 2, 10.12, 10.13},
+        {"9.999", 9.999, 2, 9.99, 10.0},
+        {"0.005", 0.005, 2, 0.0, 0.01},
+        {"0.015", 0.015, 2, 0.01, 0.02},
+        {"0.004", 0.004, 2, 0.0, 0.0},
+        {"two areas summing to 72.445", 36.2225 + 36.2225, 2, 72.44, 72.45},
+        {"two areas summing to 30.015", 0.06 + 29.955, 2, 30.01, 30.02},
+        {"two areas summing to 0.30", 0.1 + 0.2, 2, 0.3, 0.3},
+        {"two areas summing to 66.24", 33.12 + 33.12, 2, 66.24, 66.24},
+        {"whole number", 120.0, 2, 120.0, 120.0},
+        {"whole number, no decimals", 7.0, 0, 7.0, 7.0},
+        {"no decimals", 2.9, 0, 2.0, 3.0},
+        {"negative cut toward zero", -28.755, 2, -28.75, -28.76},
+        {"negative held above its two decimals", -0.29, 2, -0.29, -0.29},
+        {"negative 15.008", -15.008, 2, -15.0, -15.01},
+        {"three decimals", 1.5707963267, 3, 1.57, 1.571},
+        {"tens", 1239.0, -1, 1230.0, 1240.0},
+        {"large value", 1234567890.129, 2, 1234567890.12, 1234567890.13},
+        {"nothing below the place", 123456789012345.0, 2, 123456789012345.0, 123456789012345.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(__Round(c.value, c.digits, 0), c.cut);
+        EXPECT_EQ(__Round(c.value, c.digits, 5), c.half);
+    }
+    // Every value of four decimals up to 200, either sign, and the sums of two
+    // such values, against the cut worked in whole ten-thousandths.
+    int wrong = 0;
+    for (long k = 0; k < 2000000; ++k) {
+        const long n = k / 100;
+        const double v = static_cast<double>(k) / 10000.0;
+        if (__Round(v, 2, 0) != static_cast<double>(n) / 100.0) ++wrong;
+        if (__Round(-v, 2, 0) != -static_cast<double>(n) / 100.0) ++wrong;
+        const long a = (k * 7919) % (k + 1);
+        const double sum = static_cast<double>(a) / 10000.0 + static_cast<double>(k - a) / 10000.0;
+        if (__Round(sum, 2, 0) != static_cast<double>(n) / 100.0) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(std::isnan(__Round(NAN, 2, 0)));
+    EXPECT_EQ(__Round(-INFINITY, 2, 0), -INFINITY);
+    EXPECT_EQ(__Round(1e300, 2, 0), 1e300);
 }
 
 TEST(ElemStore, ElementsTakeTheCurrentAttributesAndBlocksFlags) {

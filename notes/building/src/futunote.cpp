@@ -375,7 +375,8 @@ void FutuNote::OnlineApplication() {
 }
 
 int FutuNote::EditRealEstateNumbers() {
-    return buildingnote::EditRealEstateNumbers(this, 1, ZR_KIND_BUILDING, "主たる建物が存在しません");
+    return buildingnote::EditRealEstateNumbers(this, 1, ZR_KIND_BUILDING, "主たる建物",
+                                               "主たる建物が存在しません");
 }
 
 FutuNote* CreateFutuNote(owl::TWindow* parent) { return new FutuNote(parent); }

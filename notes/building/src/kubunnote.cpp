@@ -711,7 +711,7 @@ void KubunNote::DirectPdfOutput(unsigned id) {
 }
 
 int KubunNote::EditRealEstateNumbers() {
-    return buildingnote::EditRealEstateNumbers(this, 2, ZR_KIND_UNIT, "専有建物が存在しません");
+    return buildingnote::EditRealEstateNumbers(this, 2, ZR_KIND_UNIT, "専有建物", "専有建物が存在しません");
 }
 
 KubunNote* CreateKubunNote(owl::TWindow* parent) { return new KubunNote(parent); }

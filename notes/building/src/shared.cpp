@@ -13,6 +13,7 @@
 #include "estatedlg.h"
 #include "formtemplates.h"
 #include "hostenv/hostenv.h"
+#include "notefw/estatenumbers.h"
 #include "notefw/helpscope.h"
 #include "notefw/launch.h"
 #include "notefw/online.h"
@@ -103,7 +104,8 @@ void OnlineAttachmentAdjustment(owl::TWindow* note, int folderKind) {
         RunWebFiler(note, folder, nullptr);
 }
 
-int EditRealEstateNumbers(owl::TWindow* note, int fileKind, unsigned char recordKind, const char* noneText) {
+int EditRealEstateNumbers(owl::TWindow* note, int fileKind, unsigned char recordKind, const char* item,
+                          const char* noneText) {
     std::vector<FUDOREC> stored;
     const int storedCount = FUDOFILELOAD_CNT(fileKind);
     int read = 0;
@@ -136,6 +138,7 @@ int EditRealEstateNumbers(owl::TWindow* note, int fileKind, unsigned char record
     }
     const int count = static_cast<int>(records.size());
     FUDOMARGE(read, read > 0 ? stored.data() : nullptr, count, records.data());
+    if (!AcceptLostRealEstateNumbers(note, item, stored.data(), read, records.data(), count)) return 0;
     const int result = FUDOMNG_DLGOPEN(0, "家屋番号", count, records.data(), note);
     if (!result) return 0;
     if (!FUDOFILESAVE(count, records.data(), fileKind)) {

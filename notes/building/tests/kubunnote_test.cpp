@@ -609,7 +609,7 @@ TEST_F(KubunNoteTest, RealEstateNumbersAreEditedSavedAndWritten) {
 TEST_F(KubunNoteTest, RealEstateNumbersThatCannotBeSavedOrRemovedAreSaid) {
     OpenNote();
     TTestNote& n = *note_;
-    const FUDOREC old{7, "中央町三丁目5番の101", "4600000012345"};
+    const FUDOREC old{1, "101", "4600000012345"};  // unit 101, carried to its record
     ASSERT_EQ(FUDOFILESAVE(1, &old, 2), 1);
     const std::filesystem::path records = win::MapPath(estatefile::RecordFilePath(2));
     std::filesystem::permissions(records,
@@ -659,6 +659,44 @@ TEST_F(KubunNoteTest, WithoutMainUnitsTheNumberFileGoes) {
     EXPECT_EQ(hostenv::CallsNamed("FUDOFILEDELETE").size(), 1u);
     EXPECT_TRUE(hostenv::CallsNamed("FUDOMNG_DLGOPEN").empty());
     EXPECT_FALSE(std::filesystem::exists(win::MapPath(estatefile::RecordFilePath(2))));
+}
+
+// A unit renamed and a unit removed since their numbers were stored: one box
+// names both, in stored order, and not the number that is carried over.
+// Cancelled, the command ends before the editor with both files as they were.
+TEST_F(KubunNoteTest, NumbersOfRenamedOrRemovedUnitsAreNamedInOneBoxBeforeTheEditor) {
+    OpenNote();
+    TTestNote& n = *note_;
+    const FUDOREC stored[] = {
+        {1, "101", "4600000012345"}, {2, "201", "4600000012346"}, {5, "202", "4600000012347"}};
+    ASSERT_EQ(FUDOFILESAVE(3, stored, 2), 1);
+    std::string records, numbers;
+    ASSERT_TRUE(win::ReadWholeFile(estatefile::RecordFilePath(2), records));
+    ASSERT_TRUE(win::ReadWholeFile(std::string(kBinder) + "\\estate.txt", numbers));
+    for (ZR_HOUSE& h : db_.houses)
+        if (h.No == 2) h.Name = "201号室";
+    std::erase_if(db_.houses, [](const ZR_HOUSE& h) { return h.No == 5; });
+    hostenv::ClearCalls();
+    owl::ScriptedUser().AnswerMessageBox(IDCANCEL, "不動産番号の編集");
+    EXPECT_EQ(n.EditRealEstateNumbers(), 0);
+    EXPECT_TRUE(owl::ScriptedUser().Pending().empty());
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "保存されている次の不動産番号は、対応する専有建物が見つかりません。\n"
+              "このまま保存すると削除されます。\n\n"
+              "201：4600000012346\n"
+              "202：4600000012347\n\n"
+              "専有建物の名称を変更した場合は、次の画面でその専有建物に番号を入力し直してください。\n"
+              "続ける場合は[OK]、中止する場合は[ｷｬﾝｾﾙ]を押してください。");
+    EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
+    EXPECT_TRUE(hostenv::CallsNamed("FUDOMNG_DLGOPEN").empty());
+    EXPECT_TRUE(hostenv::CallsNamed("FUDOFILESAVE").empty());
+    std::string after;
+    ASSERT_TRUE(win::ReadWholeFile(estatefile::RecordFilePath(2), after));
+    EXPECT_EQ(after, records);
+    ASSERT_TRUE(win::ReadWholeFile(std::string(kBinder) + "\\estate.txt", after));
+    EXPECT_EQ(after, numbers);
 }
 
 }  // namespace

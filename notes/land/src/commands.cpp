@@ -3,7 +3,6 @@
 // the commands of the menus themselves. Atoms and help contexts a command
 // holds are scope objects, so they go away on every path, also when an
 // outside call throws; the error itself goes on to the window layer.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,6 +25,7 @@
 #include "menuedit.h"
 #include "notefw/atoms.h"
 #include "notefw/bridge.h"
+#include "notefw/estatenumbers.h"
 #include "notefw/helpscope.h"
 #include "notefw/launch.h"
 #include "notefw/online.h"
@@ -515,37 +515,6 @@ void TochiNote::ToggleAskCalcSettings() {
     if (NoteMenu) CheckMenuItem(NoteMenu, 1064, MF_BYCOMMAND | (on ? MF_UNCHECKED : MF_CHECKED));
 }
 
-bool TochiNote::AcceptLostRealEstateNumbers(const FUDOREC* stored, int storedCount, const FUDOREC* records,
-                                            int count) {
-    // The save keeps only the current parcels' records: a stored number the
-    // merge carried to none of them (its parcel renamed or gone) goes with it.
-    constexpr size_t kListed = 20;
-    std::vector<std::string> lines;
-    size_t going = 0;
-    for (int i = 0; i < storedCount; ++i) {
-        const FUDOREC& s = stored[i];
-        const std::string number(s.number, ::strnlen(s.number, sizeof s.number));
-        if (number.empty()) continue;
-        const bool carried = std::any_of(records, records + count, [&](const FUDOREC& r) {
-            return std::strncmp(r.number, s.number, sizeof r.number) == 0;
-        });
-        if (carried) continue;
-        if (++going > kListed) continue;
-        const std::string name(s.name, ::strnlen(s.name, sizeof s.name));
-        lines.push_back((name.empty() ? std::string("（名称なし）") : name) + "：" + number);
-    }
-    if (going == 0) return true;
-    std::string text =
-        "保存されている次の不動産番号は、対応する画地が見つかりません。\n"
-        "このまま保存すると削除されます。\n\n";
-    for (const std::string& line : lines) text += line + "\n";
-    if (going > kListed) text += "ほか" + std::to_string(going - kListed) + "件\n";
-    text +=
-        "\n画地の名称を変更した場合は、次の画面でその画地に番号を入力し直してください。\n"
-        "続ける場合は[OK]、中止する場合は[ｷｬﾝｾﾙ]を押してください。";
-    return Box(text.c_str(), "不動産番号の編集", MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDOK;
-}
-
 int TochiNote::EditRealEstateNumbers() {
     TBCooNs* bd = XS_KarvoData().GetBCooNs();
     std::vector<FUDOREC> stored;
@@ -579,7 +548,7 @@ int TochiNote::EditRealEstateNumbers() {
         std::memcpy(r.name, cut.c_str(), cut.size() + 1);
     }
     if (read > 0) FUDOMARGE(read, stored.data(), n, records.data());
-    if (!AcceptLostRealEstateNumbers(stored.data(), read, records.data(), n)) return 0;
+    if (!AcceptLostRealEstateNumbers(this, "画地", stored.data(), read, records.data(), n)) return 0;
     const int result = FUDOMNG_DLGOPEN(0, "地番", n, records.data(), this);
     if (!result) return 0;
     if (!FUDOFILESAVE(n, records.data(), 0)) {

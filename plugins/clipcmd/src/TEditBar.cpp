@@ -174,8 +174,9 @@ void TEditBar::TakeOver(int id, const char* text) {
         scale = base != 0 ? Limit(v / base) : scale_;
     }
     Tell(0x805);
-    size->x = __Round(start.x * scale, 2);
-    size->y = __Round(start.y * scale, 2);
+    // The host's rounding mode 5: halves away from zero.
+    size->x = __Round(start.x * scale, 2, 5);
+    size->y = __Round(start.y * scale, 2, 5);
     Tell(0x804);
     ShowValues(scale);
 }

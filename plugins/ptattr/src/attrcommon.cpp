@@ -102,7 +102,7 @@ double RoundValue(double v, int digits) {
     // Beyond 2^52 a double holds no fraction, and scaling it could overflow.
     if (!std::isfinite(v) || std::fabs(v) >= 4503599627370496.0) return v;
     if (digits < 0) digits = 0;
-    const double r = __Round(v, digits);
+    const double r = __Round(v, digits, 5);
     return std::isfinite(r) ? r : v;
 }
 

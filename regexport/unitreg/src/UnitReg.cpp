@@ -196,7 +196,9 @@ bool TLoop::FloorList(const ZR_HOUSE& floorsOf, std::vector<std::string>& list, 
             double sum = 0.0;
             ZR_EXPR e;
             for (int i = 0; i < n && floor.GetExprs(e); ++i) sum += ZrCalcExprs(db_, e, calc_);
-            if (!AreaText(__Round(sum, 2), area)) {
+            // Mode 0: the registration rules cut a floor area below one
+            // hundredth of a square metre (28.755 is written 28.75).
+            if (!AreaText(__Round(sum, 2, 0), area)) {
                 badFloor = name;
                 return false;
             }

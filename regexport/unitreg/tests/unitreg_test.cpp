@@ -140,7 +140,7 @@ TEST_F(UnitRegTest, CaseOneWritesTheChosenUnitOfItsOneBuilding) {
     EXPECT_TRUE(Has(csv, "#jiken_type,区分合体,,\n"));
     EXPECT_TRUE(Has(csv, "【一棟建物・建物名称】,メゾン中央,,\n"));
     EXPECT_TRUE(Has(csv, "【区分建物・家屋番号】,中央町三丁目5番の201,,\n"));
-    EXPECT_TRUE(Has(csv, "【区分建物・附属〈2〉・床面積〈1〉】,15.01,,\n"));
+    EXPECT_TRUE(Has(csv, "【区分建物・附属〈2〉・床面積〈1〉】,15.00,,\n"));
     EXPECT_FALSE(Has(csv, "【区分建物〈数〉】"));
     EXPECT_FALSE(Has(csv, "中央町三丁目5番の101"));
 }
@@ -283,7 +283,7 @@ TEST_F(UnitRegTest, FloorsComeFromTheReferencedRecord) {
     EXPECT_TRUE(Has(csv,
                     "【区分建物〈3〉・床面積〈数〉】,2,,\n"
                     "【区分建物〈3〉・床面積〈1〉】,1F 30.00,,\n"
-                    "【区分建物〈3〉・床面積〈2〉】,2F 28.76,,\n"));
+                    "【区分建物〈3〉・床面積〈2〉】,2F 28.75,,\n"));
     EXPECT_FALSE(Has(csv, "60.00"));
     EXPECT_TRUE(Has(csv,
                     "【区分建物〈2〉・附属〈1〉・床面積〈数〉】,1,,\n"
@@ -347,17 +347,22 @@ TEST_F(UnitRegTest, AreasThatCannotBeWrittenStopTheRunAndNameTheirRecord) {
     EXPECT_EQ(csv.find("-0.00"), std::string::npos);
 }
 
-// Floor areas whose third decimal is 5, as products of the 0.91 m module
-// often give, are written rounded up, whichever side of the half their
-// double lies on, also when they are the sum of a floor's expressions.
-TEST_F(UnitRegTest, AreasEndingInFiveAtTheThirdDecimalAreWrittenRoundedUp) {
+// Floor areas are cut below one hundredth of a square metre, on the value
+// the figures stand for: a third decimal of 5 or 9 is dropped, whichever side
+// of it the double lies on, and an area whose double lies just below its two
+// decimals keeps them, also when it is the sum of a floor's expressions.
+TEST_F(UnitRegTest, FloorAreasAreCutBelowTheHundredthOfTheirDecimalValue) {
     struct Case {
         std::vector<double> exprs;
         const char* area;
     } const cases[] = {
-        {{72.445}, "72.45"},       {{1.005}, "1.01"},    {{30.015}, "30.02"},       {{10.125}, "10.13"},
-        {{2.675}, "2.68"},         {{0.285}, "0.29"},    {{0.06, 29.955}, "30.02"}, {{0.01, 15.665}, "15.68"},
-        {{70.005, 2.44}, "72.45"}, {{72.4449}, "72.44"}, {{36.4, 36.045}, "72.45"},
+        {{72.445}, "72.44"},       {{1.005}, "1.00"},         {{30.015}, "30.01"},
+        {{10.125}, "10.12"},       {{2.675}, "2.67"},         {{0.285}, "0.28"},
+        {{28.755}, "28.75"},       {{15.008}, "15.00"},       {{205.104}, "205.10"},
+        {{9.999}, "9.99"},         {{0.29}, "0.29"},          {{72.45}, "72.45"},
+        {{0.06, 29.955}, "30.01"}, {{0.01, 15.665}, "15.67"}, {{70.005, 2.44}, "72.44"},
+        {{72.4449}, "72.44"},      {{36.4, 36.045}, "72.44"}, {{36.2225, 36.2225}, "72.44"},
+        {{0.07, 72.38}, "72.45"},  {{0.1, 0.2}, "0.30"},      {{15.004, 0.004}, "15.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
@@ -400,7 +405,11 @@ TEST_F(UnitRegTest, KarvoUnitregoutWritesAZmdThatZmdShowPrints) {
         if (at != std::string::npos) text.erase(at, text.find('\n', at) - at + 1);
         return text;
     };
-    EXPECT_EQ(dropDate(Slurp(root_.path() / "show.out")), dropDate(Golden("sample_case0.csv")));
+    const std::string shown = Slurp(root_.path() / "show.out");
+    EXPECT_EQ(dropDate(shown), dropDate(Golden("sample_case0.csv")));
+    // Unit 201's upper floor (28.755) and its garage (15.004 + 0.004), cut.
+    EXPECT_TRUE(Has(shown, "【区分建物〈2〉・床面積〈2〉】,2F 28.75,,\n"));
+    EXPECT_TRUE(Has(shown, "【区分建物〈2〉・附属〈2〉・床面積〈1〉】,15.00,,\n"));
 }
 
 // `karvo unitregout --binder` on a binder made by `karvo binder new`, without

@@ -4,9 +4,12 @@
 // host's menu items reach the host frame, and bad options or ids are refused.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "karvo_run.h"
 #include "win/sjis.h"
@@ -158,6 +161,130 @@ TEST_F(KarvoNote, BuildingNotesRunTheirScripts) {
     for (size_t at = 0; (at = out_.find("DORNEK.EXE K", at)) != std::string::npos; ++at) ++runs;
     EXPECT_EQ(runs, 1u) << out_;
     EXPECT_TRUE(Shows("DORNEK.EXE K 13 2")) << out_;
+}
+
+// A unit (1164) or a main building (1163) renamed after its real-estate
+// number was typed: the next edit names the number before the editor opens.
+// No answer (the default) and Cancel leave estate.txt and the number file
+// byte-identical and open no editor; OK drops the number, as the box says;
+// OK with the number typed again keeps it, and the next edit says nothing.
+TEST_F(KarvoNote, BuildingNotesNameTheNumbersARenameWouldDropBeforeTheEditor) {
+    struct Note {
+        const char* id;
+        const char* command;
+        const char* binder;
+        const char* typed;  // the editor's steps that type the numbers
+        const char* recordLine;
+        const char* renamed;
+        const char* numbersFile;
+        const char* item;
+        const char* told;                 // the box's line for the number
+        const char* retype;               // the editor's steps that type it again
+        const char* kept;                 // its line in estate.txt
+        std::vector<const char*> others;  // lines of estate.txt no answer changes
+    } const notes[] = {
+        {"18",
+         "1164",
+         "U",
+         "select 100=0 | set 101=4600000012345 | press 102 | select 100=1 | set 101=4600000012346 | "
+         "press 102 | select 100=2 | set 101=4600000012347 | press 102",
+         "H\t2\t2\t0\t0\t-1\t2\t201\n",
+         "H\t2\t2\t0\t0\t-1\t2\t201号室\n",
+         "FUDO2.DAT",
+         "専有建物",
+         "201：4600000012346",
+         "select 100=1 | set 101=4600000012346 | press 102",
+         "2\t2\t4600000012346\n",
+         {"2\t1\t4600000012345\n", "2\t5\t4600000012347\n"}},
+        {"17",
+         "1163",
+         "H",
+         "select 100=0 | set 101=4600000088888 | press 102",
+         "H\t8\t0\t0\t-1\t-1\t8\t北村邸\n",
+         "H\t8\t0\t0\t-1\t-1\t8\t北村邸 母屋\n",
+         "FUDO1.DAT",
+         "主たる建物",
+         "北村邸：4600000088888",
+         "select 100=0 | set 101=4600000088888 | press 102",
+         "1\t8\t4600000088888\n",
+         {}},
+    };
+    const auto slurp = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const auto put = [](const fs::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    const fs::path script = root_.path() / "script.txt";
+    for (const Note& note : notes) {
+        SCOPED_TRACE(note.command);
+        const std::string binder = std::string("C:\\BINDERS\\") + note.binder;
+        const fs::path folder = root_.DriveC() / "BINDERS" / note.binder;
+        ASSERT_EQ(Run({"binder", "new", "--building", binder}), 0) << out_;
+        const std::string steps = Steps(std::string("command ") + note.command + "\n");
+        const auto edit = [&](const std::string& answers) {
+            put(script, U(answers));
+            return Run({"--script", script.string(), "note", note.id, "--binder", binder, "--steps", steps});
+        };
+        ASSERT_EQ(edit(std::string("dialog | FUDOMNG | ") + note.typed + " | press 1\n"), 0) << out_;
+        ASSERT_NE(slurp(folder / "estate.txt").find(note.kept), std::string::npos);
+        // Renamed in the building database, as the user corrects a name.
+        std::string db = slurp(folder / "zrdb.txt");
+        const size_t at = db.find(note.recordLine);
+        ASSERT_NE(at, std::string::npos);
+        db.replace(at, std::strlen(note.recordLine), note.renamed);
+        put(folder / "zrdb.txt", db);
+        const std::string numbers = slurp(folder / "estate.txt"), records = slurp(folder / note.numbersFile);
+        const std::string item = note.item;
+        const std::string box = "message [不動産番号の編集] 保存されている次の不動産番号は、対応する" + item +
+                                "が見つかりません。\nこのまま保存すると削除されます。\n\n" + note.told +
+                                "\n\n" + item + "の名称を変更した場合は、次の画面でその" + item +
+                                "に番号を入力し直してください。\n"
+                                "続ける場合は[OK]、中止する場合は[ｷｬﾝｾﾙ]を押してください。 -> ";
+        struct Answer {
+            const char* what;
+            std::string script;
+            const char* button;  // as the box's line ends
+            bool saved;
+            bool kept;
+        } const answers[] = {
+            {"no answer: the default button", "", "2", false, true},
+            {"cancel", "msgbox | answer=CANCEL | caption=不動産番号の編集\n", "2", false, true},
+            {"OK, typed again",
+             "msgbox | answer=OK | caption=不動産番号の編集\ndialog | FUDOMNG | " + std::string(note.retype) +
+                 " | press 1\n",
+             "1", true, true},
+            {"OK", "msgbox | answer=OK | caption=不動産番号の編集\ndialog | FUDOMNG | press 1\n", "1", true,
+             false},
+        };
+        for (const Answer& a : answers) {
+            SCOPED_TRACE(a.what);
+            put(folder / "estate.txt", numbers);
+            put(folder / note.numbersFile, records);
+            ASSERT_EQ(edit(a.script), 0) << out_;
+            EXPECT_TRUE(Shows(box + a.button + "\n")) << out_;
+            EXPECT_EQ(Shows("FUDOMNG_DLGOPEN"), a.saved) << out_;
+            EXPECT_EQ(Shows("FUDOFILESAVE"), a.saved) << out_;
+            const std::string after = slurp(folder / "estate.txt");
+            if (!a.saved) {
+                EXPECT_EQ(after, numbers);
+                EXPECT_EQ(slurp(folder / note.numbersFile), records);
+            }
+            EXPECT_EQ(after.find(note.kept) != std::string::npos, a.kept) << U(after);
+            for (const char* other : note.others) EXPECT_NE(after.find(other), std::string::npos) << U(after);
+        }
+        // Typed again, the number belongs to the new name: nothing more to say.
+        put(folder / "estate.txt", numbers);
+        put(folder / note.numbersFile, records);
+        ASSERT_EQ(edit(std::string("msgbox | answer=OK | caption=不動産番号の編集\ndialog | FUDOMNG | ") +
+                       note.retype + " | press 1\n"),
+                  0)
+            << out_;
+        ASSERT_EQ(edit("dialog | FUDOMNG | press 1\n"), 0) << out_;
+        EXPECT_FALSE(Shows("不動産番号の編集")) << out_;
+        EXPECT_NE(slurp(folder / "estate.txt").find(note.kept), std::string::npos);
+    }
 }
 
 // The tool-cell sample: the SIMA import cell with the add-on answering 2,

@@ -323,7 +323,8 @@ bool VxrRead102::CheckArcPts(const PT& s, const PT& m, const PT& e) const {
     double ang = GETANG(LN(m, s), LN(m, e));
     if (ang < 1e-7 || std::fabs(ang - F_PI) < 1e-7 || std::fabs(ang - 2 * F_PI) < 1e-7) return false;
     auto same = [](const PT& a, const PT& b) {
-        return __Round(a.x, 3) == __Round(b.x, 3) && __Round(a.y, 3) == __Round(b.y, 3);
+        // Compared at three decimals, halves rounded away from zero (mode 5).
+        return __Round(a.x, 3, 5) == __Round(b.x, 3, 5) && __Round(a.y, 3, 5) == __Round(b.y, 3, 5);
     };
     return !same(s, m) && !same(m, e) && !same(s, e);
 }

@@ -32,7 +32,8 @@ bool HalfWidthRule() { return GlobalFindAtom("HANKAKU_SLEEP") == 0 && GlobalFind
 bool ArcPointsOk(const PT& s, const PT& m, const PT& e) {
     const double g = GETANG(LN(e, m), LN(s, m));
     if (g < 1e-7 || std::fabs(kPi - g) < 1e-7 || kTwoPi - g < 1e-7) return false;
-    auto r = [](const PT& p) { return PT(__Round(p.x, 3), __Round(p.y, 3)); };
+    // Three decimals, halves rounded away from zero (mode 5).
+    auto r = [](const PT& p) { return PT(__Round(p.x, 3, 5), __Round(p.y, 3, 5)); };
     const PT a = r(s), b = r(m), c = r(e);
     return !(a == b || b == c || a == c);
 }

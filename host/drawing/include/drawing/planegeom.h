@@ -13,10 +13,14 @@ constexpr double F_ZERO_TOL = 1e-9;
 bool F_ISZERO(double v);
 // Nearest whole number, halves away from zero.
 double F_ROUND(double v);
-// v rounded to `digits` decimals, halves away from zero, as its decimal form
-// to 15 significant digits reads: 72.445 gives 72.45 and 1.005 gives 1.01,
-// though their doubles lie just below. Non-finite values come back unchanged.
-double __Round(double v, int digits = 3);
+// v rounded to `digits` decimals by `mode`, on the value its decimal form to
+// 15 significant digits reads, not on its binary form. Mode 0 cuts off the
+// digits below the wanted place (toward zero), the registration rule for
+// areas: 28.755 gives 28.75, and 0.29, held as 0.28999..., stays 0.29. Mode 5,
+// and every other mode, rounds half away from zero: 72.445 gives 72.45 and
+// 1.005 gives 1.01, though their doubles lie just below. Non-finite values
+// come back unchanged.
+double __Round(double v, int digits, int mode);
 // Angle brought into [0, 2 pi).
 double F_C_ANGLE(double a);
 

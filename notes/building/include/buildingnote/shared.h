@@ -38,9 +38,13 @@ void OnlineAttachmentAdjustment(owl::TWindow* note, int folderKind);
 // The real-estate numbers of number-file kind `fileKind`: one record for each
 // record of the building database with kind byte `recordKind` and sub-kind 0,
 // the stored numbers merged in, edited (title "家屋番号") and saved when the
-// editor confirms; the editor's result. A save that fails is said and gives
-// 0, the stored numbers kept. Without such records the message `noneText` is
-// shown, the stored file of the kind deleted (a failure said) and 0 returned.
-int EditRealEstateNumbers(owl::TWindow* note, int fileKind, unsigned char recordKind, const char* noneText);
+// editor confirms; the editor's result. Before the editor, the stored numbers
+// the save would drop (their building renamed or gone) are named in one box,
+// whose records are called `item`; Cancel there ends with 0 and both stored
+// files untouched. A save that fails is said and gives 0, the stored numbers
+// kept. Without such records the message `noneText` is shown, the stored file
+// of the kind deleted (a failure said) and 0 returned.
+int EditRealEstateNumbers(owl::TWindow* note, int fileKind, unsigned char recordKind, const char* item,
+                          const char* noneText);
 
 }  // namespace buildingnote

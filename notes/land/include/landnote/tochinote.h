@@ -16,7 +16,6 @@
 #include "notefw/sheets.h"
 #include "win/types.h"
 
-struct FUDOREC;
 class TSheetData_Heiban;
 class TBinderKannizu;
 namespace owl {
@@ -153,11 +152,6 @@ private:
     // for it), named in one box the first time the note shows or refreshes
     // the list after that refresh.
     void TellLeftOutPlaneTableFiles();
-    // Before the real-estate number editor: the stored numbers the merge
-    // carried to no current parcel (the save drops them) listed in one box
-    // (OK/Cancel, Cancel the default); true when there are none or OK was pressed.
-    bool AcceptLostRealEstateNumbers(const FUDOREC* stored, int storedCount, const FUDOREC* records,
-                                     int count);
     void LegalTableOutput();
     // The tool commands 1200-1332 (toolcells.cpp); false for another id.
     bool RunToolCommand(unsigned id);
