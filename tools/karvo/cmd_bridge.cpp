@@ -163,7 +163,7 @@ int Run(Context& ctx, const std::vector<std::string>& args) {
         if (static_cast<int>(ints.size()) < it->second.argc)
             ints.push_back(std::atoi(rest[i].c_str()));
         else
-            text = sjis::FromUtf8(rest[i]);
+            text = rest[i];
     }
     if (static_cast<int>(ints.size()) < it->second.argc) {
         ctx.err << "karvo bridge: " << rest[0] << " takes " << it->second.argc << " numbers\n";

@@ -98,7 +98,7 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
             if (!value(o.binder)) return false;
         } else if (a == "--doc") {
             if (!value(v)) return false;
-            o.doc = sjis::FromUtf8(v);
+            o.doc = v;
         } else if (a == "--kind") {
             if (!value(v)) return false;
             o.kind = std::atoi(v.c_str());

@@ -60,7 +60,7 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
         } else if (a == "--script" && hasValue) {
             o.script = args[++i];
         } else if (a == "--date" && hasValue) {
-            o.date = sjis::FromUtf8(args[++i]);
+            o.date = args[++i];
         } else if (a == "--case" && hasValue) {
             if (!ParseNumber(args[++i], 0, 255, o.caseIndex))
                 return err << "karvo unitregout: bad --case\n", false;
