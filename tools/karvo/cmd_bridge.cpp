@@ -79,7 +79,7 @@ std::string HostState(HWND host) {
 int RunOne(Context& ctx, const std::string& name, const Args& ints, const std::string& text) {
     auto it = Operations().find(name);
     if (it == Operations().end()) {
-        ctx.err << "karvo bridge: no operation " << name << "\n";
+        ctx.err << "karvo bridge: no operation " << TerminalName(name) << "\n";
         return 2;
     }
     std::string error;
@@ -125,7 +125,7 @@ int RunOne(Context& ctx, const std::string& name, const Args& ints, const std::s
         for (const auto& run : siblings::Runs(std::string(win::FileNamePart(program)))) {
             ctx.out << "  ran";
             for (const auto& a : run.argv) ctx.out << " " << sjis::ToUtf8(a);
-            ctx.out << " (in " << run.cwd << ")\n";
+            ctx.out << " (in " << TerminalName(run.cwd) << ")\n";
         }
     }
     hostenv::SetMainWindow(nullptr);
@@ -154,7 +154,7 @@ int Run(Context& ctx, const std::vector<std::string>& args) {
     }
     auto it = Operations().find(rest[0]);
     if (it == Operations().end()) {
-        ctx.err << "karvo bridge: no operation " << rest[0] << "\n";
+        ctx.err << "karvo bridge: no operation " << TerminalName(rest[0]) << "\n";
         return 2;
     }
     Args ints;
