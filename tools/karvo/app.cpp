@@ -12,6 +12,7 @@
 
 #include "command.h"
 #include "owl/scripted_user.h"
+#include "terminal.h"
 #include "win/hostroot.h"
 
 namespace karvo {
@@ -51,6 +52,14 @@ void PrintUsage(std::ostream& o) {
 
 void PrintCommandHelp(std::ostream& o, const Command& c) {
     o << "usage: karvo [--root DIR] " << c.usage << "\n\n" << c.summary << "\n";
+}
+
+// The arguments the system sees: the answer script's name and the command's.
+std::vector<std::string*> ArgumentsOf(std::optional<std::string>& script, std::vector<std::string>& rest) {
+    std::vector<std::string*> all;
+    if (script) all.push_back(&*script);
+    for (std::string& a : rest) all.push_back(&a);
+    return all;
 }
 
 fs::path ChooseRoot(const std::optional<std::string>& given, const std::string& command) {
@@ -96,6 +105,20 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
             rest.push_back(a);
         }
     }
+    // The system takes CP932: under a UTF-8 locale what was typed as UTF-8 is
+    // turned into it, before any command runs. The host root is this
+    // machine's folder, named as $KARVO_ROOT names it, and stays as typed.
+    const bool utf8 = LocaleIsUtf8();
+    SetTerminalUtf8(utf8);
+    for (std::string* a : ArgumentsOf(script_arg, rest)) {
+        std::string text;
+        char32_t lacking = 0;
+        if (!SystemArgument(*a, utf8, text, lacking)) {
+            err << RefusedArgumentMessage(*a, lacking) << "\n";
+            return 2;
+        }
+        *a = text;
+    }
     if (rest.empty()) {
         PrintUsage(err);
         return 2;
@@ -115,13 +138,13 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
             out << "usage: karvo help [COMMAND]\n\nExplains every command, or one.\n";
             return 0;
         }
-        err << "karvo: unknown command '" << command_args[0] << "'\n\n";
+        err << "karvo: unknown command '" << TerminalName(command_args[0]) << "'\n\n";
         PrintUsage(err);
         return 2;
     }
     const Command* command = FindCommand(name);
     if (command == nullptr) {
-        err << "karvo: unknown command '" << name << "'\n\n";
+        err << "karvo: unknown command '" << TerminalName(name) << "'\n\n";
         PrintUsage(err);
         return 2;
     }
@@ -137,13 +160,13 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         if (script_arg) {
             std::string error;
             if (!owl::ScriptedUser().LoadScript(*script_arg, &error)) {
-                err << "karvo: script " << *script_arg << ": " << error << "\n";
+                err << "karvo: script " << TerminalName(*script_arg) << ": " << error << "\n";
                 return 2;
             }
         }
         return command->run(ctx, command_args);
     } catch (const std::exception& e) {
-        err << "karvo " << name << ": " << e.what() << "\n";
+        err << "karvo " << name << ": " << TerminalName(e.what()) << "\n";
         return 1;
     }
 }

@@ -27,7 +27,8 @@ int RunAtom(Context& ctx, const std::vector<std::string>& args) {
     if (args[0] == "add") {
         ATOM a = GlobalAddAtom(name);
         if (a == 0) {
-            ctx.err << "karvo atom: cannot add " << args[1] << " (error " << GetLastError() << ")\n";
+            ctx.err << "karvo atom: cannot add " << TerminalName(args[1]) << " (error " << GetLastError()
+                    << ")\n";
             return 1;
         }
         ctx.out << Hex(a) << "\n";
@@ -35,11 +36,11 @@ int RunAtom(Context& ctx, const std::vector<std::string>& args) {
     }
     ATOM a = GlobalFindAtom(name);
     if (a == 0) {
-        ctx.out << args[1] << ": no such atom\n";
+        ctx.out << TerminalName(args[1]) << ": no such atom\n";
         return 1;
     }
     if (args[0] == "delete" && GlobalDeleteAtom(a) != 0) {
-        ctx.err << "karvo atom: cannot delete " << args[1] << "\n";
+        ctx.err << "karvo atom: cannot delete " << TerminalName(args[1]) << "\n";
         return 1;
     }
     ctx.out << Hex(a) << "\n";
@@ -53,11 +54,11 @@ int RunMutex(Context& ctx, const std::vector<std::string>& args) {
     }
     HANDLE h = OpenMutex(SYNCHRONIZE, FALSE, args[0].c_str());
     if (h == nullptr) {
-        ctx.out << args[0] << ": not held by any process\n";
+        ctx.out << TerminalName(args[0]) << ": not held by any process\n";
         return 1;
     }
     CloseHandle(h);
-    ctx.out << args[0] << ": held\n";
+    ctx.out << TerminalName(args[0]) << ": held\n";
     return 0;
 }
 

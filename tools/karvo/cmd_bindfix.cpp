@@ -78,13 +78,14 @@ int RunBindfix(Context& ctx, const std::vector<std::string>& args) {
     auto data = Load(dir, refused);
     if (!data) {
         if (refused.empty())
-            ctx.err << "karvo bindfix: no binder management data under " << dir << "\n";
+            ctx.err << "karvo bindfix: no binder management data under " << TerminalName(dir) << "\n";
         else
             ctx.err << "karvo bindfix: " << sjis::ToUtf8(refused) << "\n";
         return 1;
     }
-    ctx.out << (dynamic_cast<TRepairMainData*>(data.get()) ? "main data" : "cabinet") << " " << dir
-            << ", working copy " << win::MapPath(data->workFolder).string() << "\n";
+    ctx.out << (dynamic_cast<TRepairMainData*>(data.get()) ? "main data" : "cabinet") << " "
+            << TerminalName(dir) << ", working copy " << TerminalName(win::MapPath(data->workFolder).string())
+            << "\n";
     return CheckAndRepair(ctx, *data, repair);
 }
 

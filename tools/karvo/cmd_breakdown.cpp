@@ -67,7 +67,8 @@ int BreakDownFile(Context& ctx, BreakdownMaskFn breakdown, const std::string& pa
                   int32_t mode, int32_t mask) {
     DBCB cb{};
     if (int16_t r = DB_OPEN_LONG(cb, path); r != 0) {
-        ctx.err << "karvo draft: " << shown << ": not a draft file, or a damaged one (" << r << ")\n";
+        ctx.err << "karvo draft: " << TerminalName(shown) << ": not a draft file, or a damaged one (" << r
+                << ")\n";
         return 1;
     }
     const auto before = CountKinds(cb);
@@ -77,7 +78,7 @@ int BreakDownFile(Context& ctx, BreakdownMaskFn breakdown, const std::string& pa
         ctx.err << "karvo draft: the broken-down draft cannot be saved (" << r << ")\n";
         return 1;
     }
-    ctx.out << "breakdown " << shown << " (mode " << mode << ", mask " << mask << ")\n";
+    ctx.out << "breakdown " << TerminalName(shown) << " (mode " << mode << ", mask " << mask << ")\n";
     PrintCounts(ctx, before, after);
     return 0;
 }
@@ -145,12 +146,12 @@ int DraftBreakdown(Context& ctx, const std::vector<std::string>& args) {
     const fs::path copy = work.path / "work.drf";
     std::error_code ec;
     if (work.path.empty() || !fs::is_regular_file(file, ec) || !fs::copy_file(file, copy, ec)) {
-        ctx.err << "karvo draft: cannot read " << file << "\n";
+        ctx.err << "karvo draft: cannot read " << TerminalName(file) << "\n";
         return 1;
     }
     if (BreakDownFile(ctx, breakdown, copy.string(), file, mode, mask) != 0) return 1;
     if (!in_place) {
-        ctx.out << file << " left as it was (worked on a copy)\n";
+        ctx.out << TerminalName(file) << " left as it was (worked on a copy)\n";
         return 0;
     }
     // Replace the file only once the whole result is beside it.
@@ -160,10 +161,10 @@ int DraftBreakdown(Context& ctx, const std::vector<std::string>& args) {
     if (!ec) fs::rename(staged, target, ec);
     if (ec) {
         fs::remove(staged);
-        ctx.err << "karvo draft: cannot write " << file << ": " << ec.message() << "\n";
+        ctx.err << "karvo draft: cannot write " << TerminalName(file) << ": " << ec.message() << "\n";
         return 1;
     }
-    ctx.out << "wrote " << file << "\n";
+    ctx.out << "wrote " << TerminalName(file) << "\n";
     return 0;
 }
 

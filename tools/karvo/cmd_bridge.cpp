@@ -79,7 +79,7 @@ std::string HostState(HWND host) {
 int RunOne(Context& ctx, const std::string& name, const Args& ints, const std::string& text) {
     auto it = Operations().find(name);
     if (it == Operations().end()) {
-        ctx.err << "karvo bridge: no operation " << name << "\n";
+        ctx.err << "karvo bridge: no operation " << TerminalName(name) << "\n";
         return 2;
     }
     std::string error;
@@ -125,7 +125,7 @@ int RunOne(Context& ctx, const std::string& name, const Args& ints, const std::s
         for (const auto& run : siblings::Runs(std::string(win::FileNamePart(program)))) {
             ctx.out << "  ran";
             for (const auto& a : run.argv) ctx.out << " " << sjis::ToUtf8(a);
-            ctx.out << " (in " << run.cwd << ")\n";
+            ctx.out << " (in " << TerminalName(run.cwd) << ")\n";
         }
     }
     hostenv::SetMainWindow(nullptr);
@@ -154,7 +154,7 @@ int Run(Context& ctx, const std::vector<std::string>& args) {
     }
     auto it = Operations().find(rest[0]);
     if (it == Operations().end()) {
-        ctx.err << "karvo bridge: no operation " << rest[0] << "\n";
+        ctx.err << "karvo bridge: no operation " << TerminalName(rest[0]) << "\n";
         return 2;
     }
     Args ints;
@@ -163,7 +163,7 @@ int Run(Context& ctx, const std::vector<std::string>& args) {
         if (static_cast<int>(ints.size()) < it->second.argc)
             ints.push_back(std::atoi(rest[i].c_str()));
         else
-            text = sjis::FromUtf8(rest[i]);
+            text = rest[i];
     }
     if (static_cast<int>(ints.size()) < it->second.argc) {
         ctx.err << "karvo bridge: " << rest[0] << " takes " << it->second.argc << " numbers\n";

@@ -135,13 +135,13 @@ bool StoreExplodedDimensions(Context& ctx) {
     const std::string path = folder + kDxfOutConditions;
     std::string bytes;
     if (!win::ReadWholeFile(path, bytes) || bytes.size() != kDxfOutConditionSize) {
-        ctx.err << "karvo convert: the stored DXF output conditions " << path << " are missing or not "
-                << kDxfOutConditionSize << " bytes long\n";
+        ctx.err << "karvo convert: the stored DXF output conditions " << TerminalName(path)
+                << " are missing or not " << kDxfOutConditionSize << " bytes long\n";
         return false;
     }
     bytes[kDxfOutLengthDimensionOption] = 1;
     if (!win::WriteFileAtomic(path, bytes)) {
-        ctx.err << "karvo convert: cannot write " << path << "\n";
+        ctx.err << "karvo convert: cannot write " << TerminalName(path) << "\n";
         return false;
     }
     return true;
@@ -162,13 +162,13 @@ bool StoreDimensionPrimitives(Context& ctx) {
     const std::string path = folder + kDxfInConditions;
     std::string bytes;
     if (!win::ReadWholeFile(path, bytes) || bytes.size() != kDxfInConditionSize) {
-        ctx.err << "karvo convert: the stored DXF input conditions " << path << " are missing or not "
-                << kDxfInConditionSize << " bytes long\n";
+        ctx.err << "karvo convert: the stored DXF input conditions " << TerminalName(path)
+                << " are missing or not " << kDxfInConditionSize << " bytes long\n";
         return false;
     }
     bytes[kDxfInDimensionOption] = 0;
     if (!win::WriteFileAtomic(path, bytes)) {
-        ctx.err << "karvo convert: cannot write " << path << "\n";
+        ctx.err << "karvo convert: cannot write " << TerminalName(path) << "\n";
         return false;
     }
     return true;
@@ -438,18 +438,18 @@ int Convert(Context& ctx, const Road& road, const std::string& in, const std::st
     if (rtn == kNotRun) return 1;
     // The log names the staged copies: the user knows the files given.
     for (std::string& f : findings) {
-        if (f == "file: " + win_in) f = "file: " + in;
-        if (f == "file: " + win_out) f = "file: " + out;
+        if (f == "file: " + win_in) f = "file: " + TerminalName(in);
+        if (f == "file: " + win_out) f = "file: " + TerminalName(out);
     }
     if (rtn == 0 && !win::IsWindowsForm(out)) {
         fs::copy_file(staged_out, out, fs::copy_options::overwrite_existing, ec);
         if (ec) {
-            ctx.err << "karvo convert: cannot write " << out << ": " << ec.message() << "\n";
+            ctx.err << "karvo convert: cannot write " << TerminalName(out) << ": " << ec.message() << "\n";
             return 1;
         }
     }
     PrintResult(ctx, road, rtn, findings);
-    if (rtn == 0) ctx.out << "wrote " << out << "\n";
+    if (rtn == 0) ctx.out << "wrote " << TerminalName(out) << "\n";
     if (rtn == 0 && std::string(road.name) == "dxf2draft") DescribeDraft(ctx, win_out);
     return rtn == 0 ? 0 : 1;
 }

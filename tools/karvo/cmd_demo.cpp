@@ -21,12 +21,12 @@ int RunDemo(Context& ctx, const std::vector<std::string>& args) {
     std::vector<std::string> failed;
     for (const DemoStep& step : DemoSteps()) {
         // Flushed, so that a step that brings the program down is named.
-        ctx.out << "== " << step.name << "\n" << std::flush;
+        ctx.out << "== " << TerminalName(step.name) << "\n" << std::flush;
         int code = 1;
         try {
             code = step.run(ctx);
         } catch (const std::exception& e) {
-            ctx.err << "karvo demo: " << step.name << ": " << e.what() << "\n";
+            ctx.err << "karvo demo: " << TerminalName(step.name) << ": " << TerminalName(e.what()) << "\n";
         }
         if (code != 0) {
             ctx.out << "   step failed (" << code << ")\n";
@@ -40,7 +40,7 @@ int RunDemo(Context& ctx, const std::vector<std::string>& args) {
     PrintModules(ctx, {});
     if (!failed.empty()) {
         ctx.out << "demo: " << failed.size() << " step(s) failed:";
-        for (const auto& f : failed) ctx.out << " " << f << ";";
+        for (const auto& f : failed) ctx.out << " " << TerminalName(f) << ";";
         ctx.out << "\n";
         return 1;
     }

@@ -49,10 +49,10 @@ int Sample(Context& ctx, const std::string& out, int32_t records, bool sxf) {
     std::error_code ec;
     fs::copy_file(draft, out, fs::copy_options::overwrite_existing, ec);
     if (ec) {
-        ctx.err << "karvo draft: cannot write " << out << ": " << ec.message() << "\n";
+        ctx.err << "karvo draft: cannot write " << TerminalName(out) << ": " << ec.message() << "\n";
         return 1;
     }
-    ctx.out << "wrote " << out << "\n";
+    ctx.out << "wrote " << TerminalName(out) << "\n";
     return 0;
 }
 
@@ -62,12 +62,12 @@ int DumpFile(Context& ctx, const std::string& file) {
     const fs::path copy = work.path / "dump.drf";
     std::error_code ec;
     if (work.path.empty() || !fs::is_regular_file(file, ec) || !fs::copy_file(file, copy, ec)) {
-        ctx.err << "karvo draft: cannot read " << file << "\n";
+        ctx.err << "karvo draft: cannot read " << TerminalName(file) << "\n";
         return 1;
     }
-    ctx.out << "draft " << file << "\n";
+    ctx.out << "draft " << TerminalName(file) << "\n";
     if (int16_t r = draftdb::Dump(copy.string(), ctx.out); r != 0) {
-        ctx.err << "karvo draft: " << file << ": " << Problem(r) << " (" << r << ")\n";
+        ctx.err << "karvo draft: " << TerminalName(file) << ": " << Problem(r) << " (" << r << ")\n";
         return 1;
     }
     return 0;

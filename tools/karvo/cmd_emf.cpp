@@ -139,7 +139,7 @@ HENHMETAFILE Open(Context& ctx, const std::string& file) {
     } else {
         emf = GetEnhMetaFile(file.c_str());
     }
-    if (!emf) ctx.err << "karvo emf: " << file << " is no readable enhanced metafile\n";
+    if (!emf) ctx.err << "karvo emf: " << TerminalName(file) << " is no readable enhanced metafile\n";
     return emf;
 }
 
@@ -148,9 +148,9 @@ int Show(Context& ctx, const std::string& file) {
     if (!emf) return 1;
     ENHMETAHEADER h{};
     GetEnhMetaFileHeader(emf, sizeof h, &h);
-    ctx.out << file << ": " << h.nRecords << " records, " << h.nBytes << " bytes, " << h.nHandles
-            << " handles, frame " << h.rclFrame.left << "," << h.rclFrame.top << "-" << h.rclFrame.right << ","
-            << h.rclFrame.bottom << " (0.01 mm)\n";
+    ctx.out << TerminalName(file) << ": " << h.nRecords << " records, " << h.nBytes << " bytes, "
+            << h.nHandles << " handles, frame " << h.rclFrame.left << "," << h.rclFrame.top << "-"
+            << h.rclFrame.right << "," << h.rclFrame.bottom << " (0.01 mm)\n";
     Listing l{&ctx.out};
     EnumEnhMetaFile(nullptr, emf, ListRecord, &l, nullptr);
     DeleteEnhMetaFile(emf);
@@ -176,7 +176,7 @@ int RunToDem(Context& ctx, const std::string& file) {
     const int blk = ToDem(ctx, path, *z);
     if (blk < 0) return 1;
     if (blk == 0xFFFF) {
-        ctx.err << "karvo emf: " << file << " gave no block (no readable enhanced metafile)\n";
+        ctx.err << "karvo emf: " << TerminalName(file) << " gave no block (no readable enhanced metafile)\n";
         return 1;
     }
     ctx.out << sjis::ToUtf8(DumpDrawing(*z));
@@ -215,7 +215,7 @@ bool RecordSample(Context& ctx, const std::string& windows_path) {
     DeleteObject(font);
     HENHMETAFILE emf = CloseEnhMetaFile(dc);
     if (!emf) {
-        ctx.err << "karvo emf: cannot write " << windows_path << "\n";
+        ctx.err << "karvo emf: cannot write " << TerminalName(windows_path) << "\n";
         return false;
     }
     DeleteEnhMetaFile(emf);
@@ -224,8 +224,8 @@ bool RecordSample(Context& ctx, const std::string& windows_path) {
 
 int RunRecord(Context& ctx, const std::string& windows_path) {
     if (!EnsureHostRoot(ctx) || !RecordSample(ctx, windows_path)) return 1;
-    ctx.out << "emf: recorded the sample drawing into " << windows_path << " ("
-            << win::MapPath(windows_path).string() << ")\n";
+    ctx.out << "emf: recorded the sample drawing into " << TerminalName(windows_path) << " ("
+            << TerminalName(win::MapPath(windows_path).string()) << ")\n";
     return 0;
 }
 

@@ -14,7 +14,6 @@
 #include "win/files.h"
 #include "win/hostroot.h"
 #include "win/runtime.h"
-#include "win/sjis.h"
 
 // The bundled scan (generated from imginfo/samples/scan.tif at build time).
 extern const unsigned char kImageSample[];
@@ -83,12 +82,12 @@ int Info(Context& ctx, const std::string& file) {
         const fs::path link = work.path / ("in" + fs::path(file).extension().string());
         if (!work.path.empty()) fs::create_symlink(fs::absolute(file, ec), link, ec);
         if (work.path.empty() || ec) {
-            ctx.err << "karvo image: cannot reach " << file << "\n";
+            ctx.err << "karvo image: cannot reach " << TerminalName(file) << "\n";
             return 1;
         }
         path = link.string();
     }
-    int rc = PrintImageInfo(ctx, path, sjis::ToUtf8(file));
+    int rc = PrintImageInfo(ctx, path, TerminalName(file));
     return rc == 1 ? 0 : 1;
 }
 

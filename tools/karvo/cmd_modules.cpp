@@ -151,9 +151,9 @@ int RunModules(Context& ctx, const std::vector<std::string>& args) {
 int PrintModules(Context& ctx, const std::vector<std::string>& only, bool all) {
     fs::path folder = win::ModuleFolder();
     std::error_code ec;
-    ctx.out << "module folder " << folder.string() << "\n";
+    ctx.out << "module folder " << TerminalName(folder.string()) << "\n";
     if (folder.empty() || !fs::is_directory(folder, ec)) {
-        ctx.err << "karvo: the module folder " << folder.string()
+        ctx.err << "karvo: the module folder " << TerminalName(folder.string())
                 << " does not exist (set [folders] modules in karvo.cfg)\n";
         return -1;
     }
@@ -161,7 +161,7 @@ int PrintModules(Context& ctx, const std::vector<std::string>& only, bool all) {
     for (const fs::path& file : ModuleFiles(folder)) files.emplace_back(file, false);
     const fs::path tests = win::TestModuleFolder();
     if (!tests.empty()) {
-        ctx.out << "test module folder " << tests.string() << "\n";
+        ctx.out << "test module folder " << TerminalName(tests.string()) << "\n";
         for (const fs::path& file : ModuleFiles(tests)) files.emplace_back(file, true);
     }
     int shown = 0, broken = 0;
@@ -185,7 +185,7 @@ int PrintModules(Context& ctx, const std::vector<std::string>& only, bool all) {
         PrintExports(ctx.out, exports, all);
     }
     for (const auto& name : unmatched) {
-        ctx.err << "karvo: no module " << name << " in the module folder\n";
+        ctx.err << "karvo: no module " << TerminalName(name) << " in the module folder\n";
         ++broken;
     }
     ctx.out << shown << (shown == 1 ? " module\n" : " modules\n");
@@ -200,7 +200,7 @@ int PrintDeliverables(Context& ctx) {
         bool found = !where.empty() && fs::is_regular_file(where, ec);
         present += found ? 1 : 0;
         ctx.out << "  " << std::left << std::setw(11) << d.name << (d.program ? " program  " : " module   ")
-                << (found ? where.string() : std::string("not built yet")) << "\n";
+                << (found ? TerminalName(where.string()) : std::string("not built yet")) << "\n";
     }
     ctx.out << "  " << present << " of " << std::size(kDeliverables) << " deliverables present\n";
     return present;

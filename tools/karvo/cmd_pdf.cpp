@@ -98,7 +98,7 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
             if (!value(o.binder)) return false;
         } else if (a == "--doc") {
             if (!value(v)) return false;
-            o.doc = sjis::FromUtf8(v);
+            o.doc = v;
         } else if (a == "--kind") {
             if (!value(v)) return false;
             o.kind = std::atoi(v.c_str());
@@ -206,7 +206,7 @@ int Print(Context& ctx, const Options& o) {
     std::error_code ec;
     const fs::path file = win::MapPath(out);
     if (ended == 0 && fs::is_regular_file(file, ec)) {
-        ctx.out << "  PDF: " << sjis::ToUtf8(file.string()) << " (" << fs::file_size(file, ec) << " bytes)\n";
+        ctx.out << "  PDF: " << TerminalName(file.string()) << " (" << fs::file_size(file, ec) << " bytes)\n";
         return 0;
     }
     return 3;

@@ -173,11 +173,12 @@ int Finish(Context& ctx, const ZUMEN& z, bool paper, const std::filesystem::path
     std::string error;
     const std::filesystem::path png = out / "drawing.png";
     if (!WriteDrawingPng(z, paper, png, error)) {
-        ctx.err << "karvo " << what << ": cannot write " << png.string() << ": " << error << "\n";
+        ctx.err << "karvo " << what << ": cannot write " << TerminalName(png.string()) << ": " << error
+                << "\n";
         return 1;
     }
     ctx.out << what << ": " << z.GetDEM()->UndoSteps() << " undo step(s); drawing and dialogs written to "
-            << out.string() << "\n";
+            << TerminalName(out.string()) << "\n";
     return 0;
 }
 

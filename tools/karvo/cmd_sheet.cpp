@@ -253,14 +253,14 @@ int RunSheet(Context& ctx, const Options& o) {
     if (!o.script.empty()) {
         std::string error;
         if (!owl::ScriptedUser().LoadScript(o.script, &error)) {
-            ctx.err << "karvo sheet: " << o.script << ": " << error << "\n";
+            ctx.err << "karvo sheet: " << TerminalName(o.script) << ": " << error << "\n";
             return 2;
         }
     }
     std::string error;
     TBCooNs* bd = binder::OpenHostBinder(o.binder, &error);
     if (!bd) {
-        ctx.err << "karvo sheet: " << error << "\n";
+        ctx.err << "karvo sheet: " << TerminalName(error) << "\n";
         return 1;
     }
     XMENUSETUPTBL(bd);
@@ -324,7 +324,7 @@ int RunSheet(Context& ctx, const Options& o) {
                         ctx.err << "karvo sheet: " << error << "\n";
                         rc = 1;
                     } else {
-                        ctx.out << "printed page " << i + 1 << ": " << path << "\n";
+                        ctx.out << "printed page " << i + 1 << ": " << TerminalName(path) << "\n";
                     }
                 }
                 if (printer.Pages.empty()) ctx.out << "nothing printed\n";
@@ -336,7 +336,7 @@ int RunSheet(Context& ctx, const Options& o) {
                 ctx.err << "karvo sheet: " << error << "\n";
                 rc = 1;
             } else {
-                ctx.out << "note picture: " << o.png << "\n";
+                ctx.out << "note picture: " << TerminalName(o.png) << "\n";
             }
         }
         ReportUser(ctx);
@@ -400,12 +400,12 @@ int Demo(Context& ctx) {
     };
     for (const Step& step : steps) {
         ctx.out << "karvo sheet";
-        for (const std::string& a : step.args) ctx.out << " " << a;
+        for (const std::string& a : step.args) ctx.out << " " << TerminalName(a);
         ctx.out << "\n";
         if (Run(ctx, step.args) != 0) return 1;
     }
     ctx.out << "pictures of the sheets, the attribute pane, the part-delete dialog and the printed list: "
-            << out.string() << "\n";
+            << TerminalName(out.string()) << "\n";
     return 0;
 }
 

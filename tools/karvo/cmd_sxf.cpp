@@ -269,7 +269,8 @@ int Symbols(Context& ctx, const std::vector<std::string>& args) {
     if (!win::IsWindowsForm(base)) base = win::UnmapPath(fs::absolute(base, ec));
     SymbolSheet cursor;
     if (!OpenSymbolSheet(cursor, base, 0)) {
-        ctx.err << "karvo symbols: cannot open " << args[0] << ".idx and " << args[0] << ".dat\n";
+        ctx.err << "karvo symbols: cannot open " << TerminalName(args[0]) << ".idx and "
+                << TerminalName(args[0]) << ".dat\n";
         return 1;
     }
     auto header_line = [&](int16_t n, const SymbolHeader& h) {
@@ -282,7 +283,7 @@ int Symbols(Context& ctx, const std::vector<std::string>& args) {
     if (number == 0) {
         std::ifstream in(win::MapPath(base + ".idx"), std::ios::binary);
         std::string index((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ctx.out << "sheet " << args[0] << ": " << index.size() / 4 << " index records\n";
+        ctx.out << "sheet " << TerminalName(args[0]) << ": " << index.size() / 4 << " index records\n";
         for (size_t i = 0; i + 4 <= index.size(); i += 4) {
             int16_t n = 0;
             std::memcpy(&n, index.data() + i, 2);

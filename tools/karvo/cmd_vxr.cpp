@@ -157,7 +157,7 @@ bool OpenBinder(Context& ctx, const std::string& folder) {
     std::error_code ec;
     fs::create_directories(win::MapPath(folder), ec);
     if (ec) {
-        ctx.err << "karvo vxr: cannot make the binder folder " << folder << "\n";
+        ctx.err << "karvo vxr: cannot make the binder folder " << TerminalName(folder) << "\n";
         return false;
     }
     hostenv::SetOpenBinder(folder, nullptr);
@@ -282,8 +282,8 @@ int ReadThroughEarlier(Context& ctx, const std::string& name, const std::string&
 }
 
 void PrintSummary(Context& ctx, const std::string& what, int rc, const std::string& message, const ZUMEN& z) {
-    ctx.out << what << ": result " << rc << " (" << sjis::ToUtf8(message) << "), " << z.GetDEM()->BlockCount()
-            << " blocks, " << z.GetDEM()->ElementCount() << " elements, paper "
+    ctx.out << TerminalName(what) << ": result " << rc << " (" << sjis::ToUtf8(message) << "), "
+            << z.GetDEM()->BlockCount() << " blocks, " << z.GetDEM()->ElementCount() << " elements, paper "
             << sjis::ToUtf8(z.GetXPSW()->PaperName()) << "\n";
 }
 
@@ -325,7 +325,7 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
     std::error_code ec;
     const fs::path copy = work.path / "in.vxr";
     if (work.path.empty() || !fs::is_regular_file(file, ec) || !fs::copy_file(file, copy, ec)) {
-        ctx.err << "karvo vxr: cannot read " << file << "\n";
+        ctx.err << "karvo vxr: cannot read " << TerminalName(file) << "\n";
         return 1;
     }
     CopyImagesBeside(file, work.path);
@@ -398,12 +398,12 @@ int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip,
     const std::string beside = fs::absolute(fs::path(out), ec).parent_path().string();
     const int rc = WriteThroughExport(ctx, z, file.string(), mode, clip, message, page, beside.c_str());
     if (rc < 0) return 1;
-    ctx.out << out << ": written in mode " << mode << (clip ? " with clipping" : "") << ": result " << rc << " ("
-            << sjis::ToUtf8(message) << "), " << z.GetDEM()->ElementCount() << " elements, " << CountLines(file)
-            << " records\n";
+    ctx.out << TerminalName(out) << ": written in mode " << mode << (clip ? " with clipping" : "")
+            << ": result " << rc << " (" << sjis::ToUtf8(message) << "), " << z.GetDEM()->ElementCount()
+            << " elements, " << CountLines(file) << " records\n";
     if (rc != 0) return 1;
     if (!Deliver(file, out)) {
-        ctx.err << "karvo vxr: cannot write " << out << "\n";
+        ctx.err << "karvo vxr: cannot write " << TerminalName(out) << "\n";
         return 1;
     }
     return 0;
@@ -440,9 +440,9 @@ int WriteThroughVxrFile(Context& ctx, ZUMEN& z, const std::string& out, bool cli
     const int rc = write(&z, 1, rect, page_mtrx, paper);
     set_budget(-1);
     previous.Save();
-    ctx.out << out << ": written through VxrFile" << (clip ? " with clipping" : "") << ": result " << rc
-            << " (VxrError " << error() << "), " << z.GetDEM()->ElementCount() << " elements, "
-            << CountLines(path) << " records\n";
+    ctx.out << TerminalName(out) << ": written through VxrFile" << (clip ? " with clipping" : "")
+            << ": result " << rc << " (VxrError " << error() << "), " << z.GetDEM()->ElementCount()
+            << " elements, " << CountLines(path) << " records\n";
     return rc == 1 ? 0 : 1;
 }
 
@@ -466,8 +466,8 @@ int WriteThroughVxrLib(Context& ctx, ZUMEN& z, const std::string& out, long long
     set_budget(budget);
     const int rc = write(*z.GetXPSW(), *z.GetDEM(), *z.GetDEMDRW(), path.data(), paper_name.data(), nullptr, nullptr);
     set_budget(-1);
-    ctx.out << out << ": written through vxrlib: result " << rc << " (VxrError " << error() << "), "
-            << z.GetDEM()->ElementCount() << " elements, " << CountLines(path) << " records\n";
+    ctx.out << TerminalName(out) << ": written through vxrlib: result " << rc << " (VxrError " << error()
+            << "), " << z.GetDEM()->ElementCount() << " elements, " << CountLines(path) << " records\n";
     return rc == 1 ? 0 : 1;
 }
 
@@ -537,7 +537,7 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
     std::error_code ec;
     const fs::path copy = work.path / "in.vxr";
     if (work.path.empty() || !fs::is_regular_file(args[1], ec) || !fs::copy_file(args[1], copy, ec)) {
-        ctx.err << "karvo vxr: cannot read " << args[1] << "\n";
+        ctx.err << "karvo vxr: cannot read " << TerminalName(args[1]) << "\n";
         return 1;
     }
     // Read into the current page, as the host reads, and written again with
@@ -568,8 +568,8 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
     // copy is not made.
     if (const size_t off = OffPage(*z)) {
         ctx.out << "vxr: left out: " << off << " figures that lie on another page than the one written\n";
-        ctx.err << "karvo vxr: " << args[2] << " is not written: the copy would leave out " << off
-                << " figures\n";
+        ctx.err << "karvo vxr: " << TerminalName(args[2]) << " is not written: the copy would leave out "
+                << off << " figures\n";
         return 1;
     }
     const OutPage page = PageOf(*z);

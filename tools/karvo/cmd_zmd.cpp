@@ -29,7 +29,7 @@ int Show(Context& ctx, const std::string& file) {
     std::error_code ec;
     std::ifstream in(file, std::ios::binary);
     if (!in.is_open() || !fs::is_regular_file(file, ec)) {
-        ctx.err << "karvo zmd: cannot read " << file << "\n";
+        ctx.err << "karvo zmd: cannot read " << TerminalName(file) << "\n";
         return 1;
     }
     const std::string zmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -38,10 +38,11 @@ int Show(Context& ctx, const std::string& file) {
         case sealer::kOk:
             break;
         case sealer::kNotZmd:
-            ctx.err << "karvo zmd: " << file << ": not a ZMD file\n";
+            ctx.err << "karvo zmd: " << TerminalName(file) << ": not a ZMD file\n";
             return 1;
         default:
-            ctx.err << "karvo zmd: " << file << ": damaged ZMD file (version, length or checksum)\n";
+            ctx.err << "karvo zmd: " << TerminalName(file)
+                    << ": damaged ZMD file (version, length or checksum)\n";
             return 1;
     }
     std::string text = sjis::ToUtf8(csv);

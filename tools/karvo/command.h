@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace karvo {
@@ -70,6 +71,12 @@ public:
 
     std::filesystem::path path;
 };
+
+// A path or name as the terminal shows it: UTF-8 under a UTF-8 locale (the
+// system's CP932 names converted, names already in UTF-8, such as the folders
+// of a Linux path above a drive, kept), the bytes as they are under any other
+// locale. Every path and name karvo prints goes through here.
+std::string TerminalName(std::string_view name);
 
 // A path named on the command line: Windows form as given (a drive letter or
 // backslashes), a Linux path in its Windows form (through the drive map).

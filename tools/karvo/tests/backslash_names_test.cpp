@@ -112,19 +112,31 @@ TEST_F(KarvoBackslashNames, SxfExportNamesItsFileWholeInTheHeader) {
     EXPECT_NE(p21.find("FILE_NAME('A\\X2\\8868\\X0\\B.p21'"), std::string::npos) << p21.substr(0, 400);
 }
 
-// A path typed in a terminal is UTF-8: the header names the file as typed
-// (出力 表 is U+51FA U+529B, a blank, U+8868), not its bytes read as CP932.
+// A name typed in UTF-8: the header names the file as typed (出力 表 is
+// U+51FA U+529B, a blank, U+8868), not its bytes read as CP932. Under a UTF-8
+// locale the system gets the name in CP932 and the file is so named; under
+// the C locale the bytes go as typed and name the file.
 TEST_F(KarvoBackslashNames, SxfExportNamesAFileTypedInUtf8AsTyped) {
     const std::string draft = (root_.path() / "work" / "s.drf").string();
     ASSERT_EQ(Run({"draft", "sample", draft}), 0) << out_;
     const std::string name = reinterpret_cast<const char*>(u8"出力 表");
-    for (const char* format : {"P21", "SFC"}) {
-        SCOPED_TRACE(format);
-        ASSERT_EQ(Run({"sxf", draft, name + "." + format, std::string("-F") + format, "-NT"}), 0) << out_;
-        const std::string text = Read(root_.path() / "work" / (name + "." + format));
-        EXPECT_NE(text.find("FILE_NAME('\\X2\\51FA529B\\X0\\ \\X2\\8868\\X0\\." + std::string(format) + "'"),
-                  std::string::npos)
-            << text.substr(0, 400);
+    const struct {
+        const char* lang;
+        std::string file;
+    } locales[] = {{"LANG=C", name}, {"LANG=C.UTF-8", "出力 表"}};
+    for (const auto& locale : locales) {
+        env_ = {"LC_ALL=", "LC_CTYPE=", locale.lang};
+        for (const char* format : {"P21", "SFC"}) {
+            SCOPED_TRACE(std::string(locale.lang) + " " + format);
+            ASSERT_EQ(Run({"sxf", draft, name + "." + format, std::string("-F") + format, "-NT"}), 0) << out_;
+            const fs::path file = root_.path() / "work" / (locale.file + "." + format);
+            const std::string text = Read(file);
+            EXPECT_NE(
+                text.find("FILE_NAME('\\X2\\51FA529B\\X0\\ \\X2\\8868\\X0\\." + std::string(format) + "'"),
+                std::string::npos)
+                << text.substr(0, 400);
+            fs::remove(file);
+        }
     }
 }
 
