@@ -267,4 +267,36 @@ TEST_F(KarvoVxrRoad, TextsCutToAQuotedFieldAreCounted) {
     EXPECT_EQ(lengths, (std::vector<size_t>{81, 127, 127, 126, 127}));
 }
 
+// Texts of 200 bytes (cut to a quoted field) and of 300 bytes (their line
+// passes what a line holds before the closing quote: left out) read into a
+// draft: the command tells both; the lines of the file are read all the same.
+// Texts that fit are read whole with nothing told.
+TEST_F(KarvoVxrRoad, TextsTheReaderCutsOrLeavesOutAreTold) {
+    std::string a100, a150;
+    for (int i = 0; i < 100; ++i) a100 += "申";
+    for (int i = 0; i < 150; ++i) a150 += "申";
+    const fs::path fits = root_.path() / "fits.vxr", longer = root_.path() / "long.vxr";
+    std::ofstream(fits, std::ios::binary) << "VER,1.03\r\nMOJISIZE,2.50\r\nMOJI,0,0,10,0,\"" +
+                                                 a100.substr(0, 126) + "\"\r\nLINE,0,0,1,1\r\nEND\r\n";
+    std::ofstream(longer, std::ios::binary) << "VER,1.03\r\nMOJISIZE,2.50\r\nMOJI,0,0,10,0,\"" + a100 +
+                                                   "\"\r\nMOJI,0,0,10,0,\"" + a150 +
+                                                   "\"\r\nLINE,0,0,1,1\r\nEND\r\n";
+    ASSERT_EQ(Run({"convert", "vxr2draft", fits.string(), (root_.path() / "fits.drf").string()}), 0) << out_;
+    EXPECT_EQ(out_.find("cut or left out"), std::string::npos) << out_;
+    ASSERT_EQ(Run({"convert", "vxr2draft", longer.string(), (root_.path() / "long.drf").string()}), 0)
+        << out_;
+    EXPECT_NE(out_.find("result 0 OK\n"
+                        "cut or left out (1): text longer than 127 bytes cut\n"
+                        "cut or left out (1): text left out: no closing quote within 255 bytes\n"),
+              std::string::npos)
+        << out_;
+    // The cut text (126 bytes: 127 would end inside a character) and the line.
+    ASSERT_EQ(Run({"draft", "dump", (root_.path() / "long.drf").string()}), 0) << out_;
+    EXPECT_NE(out_.find("records: 2\n"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("following 126 text \"" + sjis::ToUtf8(a100.substr(0, 126)) + "\"\n"),
+              std::string::npos)
+        << out_;
+    EXPECT_NE(out_.find(" line (2) "), std::string::npos) << out_;
+}
+
 }  // namespace
