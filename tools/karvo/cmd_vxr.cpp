@@ -59,6 +59,8 @@ struct ReadCounts {
     size_t skipped_images = 0;
     size_t truncated_figures = 0;
     size_t non_finite_figures = 0;
+    size_t nearest_colour_figures = 0;
+    size_t nearest_width_figures = 0;
 };
 using LastReadFn = void (*)(ReadCounts*);
 // The counts VXR102LASTWRITE reports (the library's own record, same layout).
@@ -148,6 +150,10 @@ int ReadThroughExport(Context& ctx, const std::string& windows_path, int mode, Z
                     << " symbol references, " << c.skipped_images << " images, " << c.truncated_figures
                     << " figures cut short, " << c.non_finite_figures
                     << " figures whose numbers are not finite\n";
+        if (c.nearest_colour_figures || c.nearest_width_figures)
+            ctx.out << "vxr: nearest in the mapping table: " << c.nearest_colour_figures
+                    << " figures take its nearest colour, " << c.nearest_width_figures
+                    << " its nearest width (the table lacks the colour or width of their CLRV or WIDTHV)\n";
     }
     return rc;
 }

@@ -1,8 +1,9 @@
 // The DXF writer's TEXT entities (unit DXFOPRM): the justification chosen per
-// font from the output conditions, blank trimming with the end points moved,
-// the width factor of the primitive fonts and caret escaping. Texts are
-// Shift-JIS bytes and are walked character by character, so no test or cut
-// falls inside a double-byte character.
+// font from the output conditions (a text that spans its natural length, or
+// the length the host measures it by, is not spread), blank trimming with
+// the end points moved, the width factor of the primitive fonts and caret
+// escaping. Texts are Shift-JIS bytes and are walked character by character,
+// so no test or cut falls inside a double-byte character.
 #include <cmath>
 
 #include "draftdb/draftdb.h"
@@ -28,6 +29,44 @@ size_t LastCharStart(std::string_view s) {
     size_t last = 0;
     for (size_t i = 0; i < s.size(); i += CharLen(s, i)) last = i;
     return last;
+}
+
+// How a text's length is measured: by its draft font, or as the host
+// measures a text, every character one height (times the width ratio) wide,
+// or, under the host's half-width rule, single-byte characters half that.
+enum class Measure { Font, Host, HostHalf };
+
+double HostLength(Measure m, std::string_view text, double size, double ratio) {
+    double len = 0;
+    for (size_t i = 0; i < text.size(); i += CharLen(text, i))
+        len += m == Measure::HostHalf && CharLen(text, i) == 1 ? 0.5 * size * ratio : size * ratio;
+    return len;
+}
+
+// Removes the blanks at either end of the text, moving the end points in by
+// their length as `length` measures it.
+template <typename Length>
+void TrimBlanks(double& xs, double& ys, double& xe, double& ye, std::string& Moji, Length length) {
+    std::string front, back;
+    size_t start = 0;
+    while (start < Moji.size() && Moji[start] == ' ') ++start;
+    while (Moji.compare(start, 2, kFullBlank) == 0) start += 2;
+    front = Moji.substr(0, start);
+    Moji.erase(0, start);
+    // Trailing blanks, judged on whole characters: a 0x81 0x40 pair that is
+    // the end of another character's bytes is not a blank.
+    size_t end = Moji.size();
+    while (end > 0 && Moji[end - 1] == ' ' && LastCharStart(std::string_view(Moji).substr(0, end)) == end - 1)
+        --end;
+    while (end >= 2) {
+        const size_t last = LastCharStart(std::string_view(Moji).substr(0, end));
+        if (last != end - 2 || Moji.compare(last, 2, kFullBlank) != 0) break;
+        end = last;
+    }
+    back = Moji.substr(end);
+    Moji.erase(end);
+    if (!front.empty()) GM_LMDF(xe, ye, xs, ys, -length(front));
+    if (!back.empty()) GM_LMDF(xs, ys, xe, ye, -length(back));
 }
 
 void TEXTPUTSUB(DBCB& cb, int16_t cmeth, int16_t layno, int16_t penno, double sx, double sy, double ex,
@@ -81,32 +120,8 @@ bool KINTOUWARI(DBCB& cb, std::string_view text, int16_t font, double ang, doubl
 
 void STR_SPACE_EDIT(DBCB& cb, int16_t font, double ang, double SIZ, double ratio, double& xs, double& ys,
                     double& xe, double& ye, std::string& Moji) {
-    std::string front, back;
-    size_t start = 0;
-    while (start < Moji.size() && Moji[start] == ' ') ++start;
-    while (Moji.compare(start, 2, kFullBlank) == 0) start += 2;
-    front = Moji.substr(0, start);
-    Moji.erase(0, start);
-    // Trailing blanks, judged on whole characters: a 0x81 0x40 pair that is
-    // the end of another character's bytes is not a blank.
-    size_t end = Moji.size();
-    while (end > 0 && Moji[end - 1] == ' ' && LastCharStart(std::string_view(Moji).substr(0, end)) == end - 1)
-        --end;
-    while (end >= 2) {
-        const size_t last = LastCharStart(std::string_view(Moji).substr(0, end));
-        if (last != end - 2 || Moji.compare(last, 2, kFullBlank) != 0) break;
-        end = last;
-    }
-    back = Moji.substr(end);
-    Moji.erase(end);
-    if (!front.empty()) {
-        const double len = DB_GETSTRINGLENG(cb, font, ang, SIZ, ratio, front);
-        GM_LMDF(xe, ye, xs, ys, -len);
-    }
-    if (!back.empty()) {
-        const double len = DB_GETSTRINGLENG(cb, font, ang, SIZ, ratio, back);
-        GM_LMDF(xs, ys, xe, ye, -len);
-    }
+    TrimBlanks(xs, ys, xe, ye, Moji,
+               [&](std::string_view blanks) { return DB_GETSTRINGLENG(cb, font, ang, SIZ, ratio, blanks); });
 }
 
 bool OLDDWGCONVERTER() {
@@ -174,7 +189,22 @@ void PKD_STRING_PUT(DBCB& cb, const shape_string& rec, std::string_view text, in
     // draft's units, is converted with them.
     double tolerance = kSpreadTolerance;
     if (ENTITY_MODE()) LENGTH_TRANS(cb, rec.h.layno, tolerance);
-    const bool spread = KINTOUWARI(cb, text, rec.font, dir, size, rec.ratio, sx, sy, ex, ey, tolerance);
+    bool spread = KINTOUWARI(cb, text, rec.font, dir, size, rec.ratio, sx, sy, ex, ey, tolerance);
+    // A text the host wrote spans its length as the host measures it, which
+    // need not be its draft font's: a VXR file's MOJI of single-byte
+    // characters in a font that draws them half wide spans twice its natural
+    // length. Spanning either of the host's lengths, it is written whole too.
+    Measure measure = Measure::Font;
+    if (spread) {
+        const double span = std::hypot(ex - sx, ey - sy);
+        for (Measure m : {Measure::Host, Measure::HostHalf}) {
+            if (std::fabs(HostLength(m, text, size, rec.ratio) - span) <= tolerance) {
+                measure = m;
+                spread = false;
+                break;
+            }
+        }
+    }
     const int16_t method = std::fabs(dir) > 1e-5 || spread ? Kinto : Haiti;
     if (method == TEXT_DIV) {
         double wang = 0;
@@ -188,6 +218,10 @@ void PKD_STRING_PUT(DBCB& cb, const shape_string& rec, std::string_view text, in
         return;
     }
     std::string moji(text);
-    if (!spread) STR_SPACE_EDIT(cb, rec.font, dir, size, rec.ratio, sx, sy, ex, ey, moji);
+    if (!spread && measure == Measure::Font)
+        STR_SPACE_EDIT(cb, rec.font, dir, size, rec.ratio, sx, sy, ex, ey, moji);
+    if (!spread && measure != Measure::Font)
+        TrimBlanks(sx, sy, ex, ey, moji,
+                   [&](std::string_view blanks) { return HostLength(measure, blanks, size, rec.ratio); });
     TEXTPUTSUB(cb, method, rec.h.layno, rec.h.penno, sx, sy, ex, ey, size, ang, factor, Styl, moji, RTN);
 }

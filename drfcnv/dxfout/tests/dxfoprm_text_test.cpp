@@ -112,6 +112,46 @@ TEST(DxfTexts, SpansWithinTheVxrResolutionAreNotSpread) {
     }
 }
 
+// The host measures a text with every character one height (times the width
+// ratio) wide, or with single-byte characters half that under its half-width
+// rule; a text that spans either length is written whole, whatever its font
+// draws. A text spread past every such length goes character by character,
+// spread from the start of its span to the end. Font 10 draws single-byte
+// characters half wide (2.5 at size 5), font 0 full wide.
+TEST(DxfTexts, TextsSpanningAHostLengthAreWholeAndSpreadOnesGoPerCharacter) {
+    const struct {
+        const char* what;
+        int16_t font;
+        std::string text;
+        double ex, ratio;
+        std::vector<std::string> texts, xs;  // written, and where
+    } cases[] = {
+        {"natural length", 10, "AB", 5, 1.0, {"AB"}, {"0.000000"}},
+        {"every character one height", 10, "AB", 10, 1.0, {"AB"}, {"0.000000"}},
+        {"within the file's resolution", 10, "AB", 10 + 3e-5, 1.0, {"AB"}, {"0.000000"}},
+        {"with the width ratio", 10, "AB", 8, 0.8, {"AB"}, {"0.000000"}},
+        {"double-byte and single-byte", 10, "A測", 10, 1.0, {"A測"}, {"0.000000"}},
+        {"half-width rule, full font", 0, "AB", 5, 1.0, {"AB"}, {"0.000000"}},
+        {"spread past both", 10, "AB", 20, 1.0, {"A", "B"}, {"0.000000", "17.500000"}},
+        {"three spread", 10, "ABC", 25, 1.0, {"A", "B", "C"}, {"0.000000", "11.250000", "22.500000"}},
+        {"shorter than both", 0, "AB", 4, 1.0, {"A", "B"}, {"0.000000", "-1.000000"}},
+        {"between the two", 0, "AB", 7.5, 1.0, {"A", "B"}, {"0.000000", "2.500000"}},
+    };
+    for (const auto& c : cases) {
+        Groups g = Write(14, "BIGFONT", TEXT_LEFT, TEXT_DIV, Text(0, c.ex, c.ratio, c.font), c.text);
+        EXPECT_EQ(ValuesOf(g, 1), c.texts) << c.what;
+        EXPECT_EQ(ValuesOf(g, 10), c.xs) << c.what;
+    }
+    // Blanks of a text that spans the host's length are as wide as the host
+    // draws them: one height each.
+    Groups g = Write(14, "BIGFONT", TEXT_LEFT, TEXT_DIV, Text(0, 15, 1.0, 10), " AB");
+    EXPECT_EQ(ValuesOf(g, 1), std::vector<std::string>{"AB"});
+    EXPECT_EQ(ValuesOf(g, 10), std::vector<std::string>{"5.000000"});
+    g = Write(14, "BIGFONT", TEXT_RIGHT, TEXT_DIV, Text(0, 15, 1.0, 10), "AB　");
+    EXPECT_EQ(ValuesOf(g, 1), std::vector<std::string>{"AB"});
+    EXPECT_EQ(ValuesOf(g, 11), std::vector<std::string>{"10.000000"});
+}
+
 TEST(DxfTexts, Group72PerMethodAndOneTextPerCharacterForDivision) {
     const struct {
         int8_t method;

@@ -50,6 +50,9 @@ struct Bound {
     bool passed = false;
     bool fonts_full = false;  // a font name the draft refused
     std::set<std::string> fonts_cut;  // the font names cut short
+    // Texts cut to what a quoted field holds, and texts left out because
+    // their closing quote is not within the line (cut at 255 bytes).
+    int64_t texts_cut = 0, texts_left_out = 0;
 };
 Bound BOUND;
 int32_t LIMIT_RECORDS = XDRFCNV::CONVERT_MAX_RECORDS;
@@ -72,6 +75,15 @@ void VXRI_FONT_CUT(std::string_view name, std::string_view kept) {
     if (!BOUND.fonts_cut.emplace(name).second) return;
     DOUT("VXR: a font name of " + std::to_string(name.size()) + " bytes was cut to " +
          std::to_string(kept.size()) + ": " + std::string(kept));
+}
+
+void VXRI_TEXTS_LOG() {
+    if (BOUND.texts_cut > 0)
+        DOUT("VXR: " + std::to_string(BOUND.texts_cut) + " x text longer than " + std::to_string(TEXT_MAX) +
+             " bytes cut");
+    if (BOUND.texts_left_out > 0)
+        DOUT("VXR: " + std::to_string(BOUND.texts_left_out) + " x text left out: no closing quote within " +
+             std::to_string(VXR_LINE_MAX) + " bytes");
 }
 
 bool VXRI_BOUND_COUNT(DBCB& cb, int32_t& from) {
@@ -446,9 +458,23 @@ bool LONGSTRING_RTN(std::string& strg, std::string& mojiretu) {
     return true;
 }
 bool STRING_RTN(std::string& strg, std::string& mojiretu) {
-    if (!LONGSTRING_RTN(strg, mojiretu)) return false;
+    const bool opened = strg.find('"') != std::string::npos;
+    if (!LONGSTRING_RTN(strg, mojiretu)) {
+        // A text whose closing quote is missing (its line was longer than a
+        // line holds) is not written: it is counted, and the first is logged
+        // as far as the line holds it.
+        if (opened && BOUND.texts_left_out++ == 0)
+            DOUT("VXR: a text was left out, no closing quote: " +
+                 strg.substr(0, strsrv::CutPoint(strg, strg.size())));
+        return false;
+    }
     // Cut at what a text field holds, never inside a two-byte character.
-    mojiretu.resize(strsrv::CutPoint(mojiretu, TEXT_MAX));
+    const size_t keep = strsrv::CutPoint(mojiretu, TEXT_MAX);
+    if (keep < mojiretu.size()) {
+        mojiretu.resize(keep);
+        if (BOUND.texts_cut++ == 0)
+            DOUT("VXR: a text longer than " + std::to_string(TEXT_MAX) + " bytes was cut: " + mojiretu);
+    }
     strg.clear();
     return true;
 }
@@ -908,6 +934,7 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
     }
     VXRI_SOURCE() = nullptr;
     VXRI_SEAT_ANSWERS_KEEP(false);
+    VXRI_TEXTS_LOG();
     fp.Close();
     RESET_LAYGROUP(cb);
     DB_BLOCK_END(cb);

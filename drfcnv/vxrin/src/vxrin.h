@@ -98,7 +98,8 @@ void NAME_RTN(std::string& strg, std::string& meisyo);
 bool LONGSTRING_RTN(std::string& strg, std::string& mojiretu);
 // The quoted text as LONGSTRING_RTN gives it, cut at 127 bytes (what every
 // reader takes of a quoted field) at a character start; the rest of the
-// line is discarded.
+// line is discarded. A text cut, and a text whose closing quote is missing
+// (false), are counted for the read's log (VXRI_TEXTS_LOG).
 bool STRING_RTN(std::string& strg, std::string& mojiretu);
 void STRING_KEY_DEL(std::string_view key, std::string& st);
 void STRING_TOPSPACE_DEL(std::string& st);
@@ -124,6 +125,9 @@ bool VXRI_FONT_TABLE_FULL();
 // A font name of FONTEX cut to what the draft's font name holds: logged once
 // a read for each name.
 void VXRI_FONT_CUT(std::string_view name, std::string_view kept);
+// Logs how many texts the read cut to a quoted field and how many it left
+// out for a missing closing quote ("VXR: N x ..."), when any.
+void VXRI_TEXTS_LOG();
 // Lowers the bound (tests, fuzzing); 0 gives back the conversion's bound.
 void VXRIN_LIMITS_SET(int32_t records, int64_t bytes);
 

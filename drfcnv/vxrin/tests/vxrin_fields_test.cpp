@@ -105,6 +105,45 @@ TEST_F(VxrInDraft, TextsAreReadToWhatAQuotedFieldHolds) {
     }
 }
 
+// A text cut to a quoted field, and a text whose closing quote the line
+// (cut at 255 bytes) no longer holds, which is left out, are counted in the
+// log once a read, with the first of each; the figures around them are read.
+// A file whose texts fit logs none of it.
+TEST_F(VxrInDraft, TextsCutOrLeftOutAreCountedInTheLog) {
+    std::string a64, a150;
+    for (int i = 0; i < 64; ++i) a64 += "あ";    // 128 bytes
+    for (int i = 0; i < 150; ++i) a150 += "あ";  // 300 bytes: the line passes 255
+    const struct {
+        std::vector<std::string> lines;
+        size_t records;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {{"MOJI,0,0,1,0,\"" + std::string(127, 'x') + "\"", "CMOJI,1,2,\"" + a64.substr(0, 126) + "\""},
+         2,
+         {}},
+        {{"MOJI,0,0,1,0,\"" + std::string(128, 'x') + "\"", "CMOJI,1,2,\"" + a64 + "\"",
+          "MOJI,0,0,1,0,\"" + a150 + "\"", "LINE,0,0,1,1", "MOJI,0,0,1,0,\"" + a150 + "\""},
+         3,
+         {"VXR: a text longer than 127 bytes was cut: " + std::string(37, 'x'),  // a log line: 80 bytes
+          "VXR: a text was left out, no closing quote: " + a64.substr(0, 36),
+          "VXR: 2 x text longer than 127 bytes cut",
+          "VXR: 2 x text left out: no closing quote within 255 bytes"}},
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        std::string before, log;
+        win::ReadWholeFile(LOG_FILE_NAME(), before);
+        ASSERT_EQ(Read(c.lines), 0);
+        EXPECT_EQ(Records().size(), c.records);
+        win::ReadWholeFile(LOG_FILE_NAME(), log);
+        log.erase(0, before.size());
+        std::vector<std::string> told;
+        for (size_t at = 0, end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2)
+            if (log.compare(at, 5, "VXR: ") == 0) told.push_back(log.substr(at, end - at));
+        EXPECT_EQ(told, c.logged);
+    }
+}
+
 // The draft numbers its fonts up to 32767. A font name past them is refused:
 // the texts after it would take a font that is not theirs, so the read stops
 // there with 1203 and the log says why; the texts before keep their fonts.

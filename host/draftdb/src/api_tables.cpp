@@ -527,6 +527,7 @@ struct Arrange {
     std::string text;
     size_t pos = 0;
     double size = 0, ratio = 1, ang = 0, x = 0, y = 0;
+    double gap = 0;  // added after each character but the last
     bool half = false;
 };
 Arrange& arrange() {
@@ -562,6 +563,14 @@ void DB_STRINGARRANGEINIT(DBCB& cb, int16_t font, double, double size, double ra
     if (a.ang < 0) a.ang += 2 * M_PI;
     a.x = sx;
     a.y = sy;
+    // The characters are spread from the start to the end of the span: what
+    // the span is longer (or shorter) than the text's drawn length is shared
+    // out between them.
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); i += sjis::CharLen(text, i)) ++chars;
+    if (chars > 1)
+        a.gap = (std::hypot(ex - sx, ey - sy) - DB_GETSTRINGLENG(cb, font, 0, size, ratio, text)) /
+                static_cast<double>(chars - 1);
     ang_out = a.ang;
 }
 
@@ -575,8 +584,8 @@ bool DB_STRINGARRANGERTN(DBCB&, bool& full, std::string& ch, double& h, double& 
     w = CharWidth(full, a.half, a.size, a.ratio);
     x = a.x;
     y = a.y;
-    a.x += w * std::cos(a.ang);
-    a.y += w * std::sin(a.ang);
+    a.x += (w + a.gap) * std::cos(a.ang);
+    a.y += (w + a.gap) * std::sin(a.ang);
     a.pos += len;
     return true;
 }

@@ -503,7 +503,9 @@ TEST_F(DraftTest, HeaderLayersTablesAndModePersist) {
     EXPECT_TRUE(DB_FONTHANKAKUOK(cb, 101));
     EXPECT_FALSE(DB_FONTHANKAKUOK(cb, 0));
     EXPECT_DOUBLE_EQ(DB_GETSTRINGLENG(cb, 101, 0, 2.0, 1.0, "A表"), 3.0);
-    // Characters placed along a vertical span: each starts where the last ended.
+    // Characters spread along a vertical span of 10: the text draws 3 long, so
+    // the 7 to spare fall between its two characters and the last one ends
+    // at the end of the span.
     double ang = 0;
     DB_STRINGARRANGEINIT(cb, 101, 0, 2.0, 1.0, "A表", 5, 5, 5, 15, ang);
     EXPECT_DOUBLE_EQ(ang, M_PI / 2);
@@ -514,10 +516,17 @@ TEST_F(DraftTest, HeaderLayersTablesAndModePersist) {
     EXPECT_FALSE(full);
     EXPECT_EQ(ch, "A");
     EXPECT_DOUBLE_EQ(w8, 1.0);
+    EXPECT_NEAR(y, 5.0, 1e-12);
     ASSERT_TRUE(DB_STRINGARRANGERTN(cb, full, ch, h, w8, x, y));
     EXPECT_TRUE(full);
-    EXPECT_NEAR(y, 6.0, 1e-12);
+    EXPECT_NEAR(x, 5.0, 1e-12);
+    EXPECT_NEAR(y + w8, 15.0, 1e-12);
     EXPECT_FALSE(DB_STRINGARRANGERTN(cb, full, ch, h, w8, x, y));
+    // A span as long as the text: each character starts where the last ended.
+    DB_STRINGARRANGEINIT(cb, 101, 0, 2.0, 1.0, "A表", 5, 5, 5, 8, ang);
+    ASSERT_TRUE(DB_STRINGARRANGERTN(cb, full, ch, h, w8, x, y));
+    ASSERT_TRUE(DB_STRINGARRANGERTN(cb, full, ch, h, w8, x, y));
+    EXPECT_NEAR(y, 6.0, 1e-12);
 }
 
 // Font numbers run from 102 to 32767: the 32,667th distinct font is refused

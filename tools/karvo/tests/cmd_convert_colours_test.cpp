@@ -2,7 +2,9 @@
 // takes them with `karvo convert` and `karvo sxf`: such a draft holds the DXF
 // colour numbers as pens and no colour table. Through VXR and back to DXF
 // python3-ezdxf reads the input's colours again; in the SFC and the P21 file
-// the lines have the colours of their DXF colours. Skipped without ezdxf.
+// the lines have the colours of their DXF colours; through a copy by the
+// host, colours its table lacks take the table's nearest. Skipped without
+// ezdxf.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -77,6 +79,45 @@ TEST_F(KarvoColours, ADxfsColoursComeBackThroughVxr) {
     }
     EXPECT_EQ(colours, (std::vector<std::string>{"CLRV,255,0,0", "CLRV,0,255,0", "CLRV,0,0,255",
                                                  "CLRV,255,255,255", "CLRV,0,255,255"}));
+}
+
+// Palette colours the host's mapping table lacks (orange 30, grey 250) take
+// the table's nearest colour when the host reads the converter's file: after
+// a copy through the host each input colour comes back as one colour,
+// whatever line stood before it; the colours the table has come back as
+// they were, and the host tells how many figures took the nearest.
+TEST_F(KarvoColours, PaletteColoursTheHostLacksTakeItsNearestThroughACopy) {
+    fs::create_directories(Work());
+    std::string out;
+    const int code = Script("dxf_colours.py", "palette '" + (Work() / "p.dxf").string() + "'", out);
+    if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(code, 0) << out;
+    ASSERT_EQ(Run({"convert", "dxf2draft", "p.dxf", "p.drf"}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "draft2vxr", "p.drf", "p.vxr"}), 0) << out_;
+    ASSERT_EQ(Run({"vxr", "read", "p.vxr", "--mode", "0"}), 0) << out_;
+    EXPECT_NE(out_.find("vxr: nearest in the mapping table: 4 figures take its nearest colour, 0 its nearest "
+                        "width (the table lacks the colour or width of their CLRV or WIDTHV)\n"),
+              std::string::npos)
+        << out_;
+    ASSERT_EQ(Run({"vxr", "copy", "p.vxr", "pc.vxr", "--mode", "0"}), 0) << out_;
+    EXPECT_NE(out_.find("vxr: nearest in the mapping table: 4 figures"), std::string::npos) << out_;
+    ASSERT_EQ(Run({"convert", "vxr2draft", "pc.vxr", "pc.drf"}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "draft2dxf", "pc.drf", "pc.dxf"}), 0) << out_;
+    std::istringstream in(DxfColours("pc.dxf"));
+    std::vector<std::string> got;
+    for (std::string line; std::getline(in, line);) got.push_back(line);
+    ASSERT_EQ(got.size(), 8u);
+    // Input 1, 30, 3, 250, 1, 250, 3, 30 from the lowest line up.
+    EXPECT_EQ(got[0], "LINE 1");
+    EXPECT_EQ(got[4], "LINE 1");
+    EXPECT_EQ(got[2], "LINE 3");
+    EXPECT_EQ(got[6], "LINE 3");
+    EXPECT_EQ(got[1], got[7]);  // orange after red and after green
+    EXPECT_EQ(got[3], got[5]);  // grey after green and after red
+    for (size_t i : {1, 3, 5, 7}) {
+        EXPECT_NE(got[i], "LINE 1") << i;
+        EXPECT_NE(got[i], "LINE 3") << i;
+    }
 }
 
 TEST_F(KarvoColours, ADxfsLinesKeepTheirColoursInSfcAndP21) {

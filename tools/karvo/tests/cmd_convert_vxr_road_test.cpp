@@ -1,11 +1,13 @@
 // The VXR road as users take it, through `karvo convert`: texts of a DXF
 // file (made by python3-ezdxf) turned every 15 degrees go DXF -> draft -> VXR
-// -> draft -> DXF and come out one TEXT each, whole; dash lengths of a VXR
+// (-> a copy by the host) -> draft -> DXF and come out one TEXT each, whole;
+// the host's own texts come out one TEXT each too; dash lengths of a VXR
 // file keep their values through three rounds; composite texts longer than a
 // quoted field holds are cut, and the log and the command tell how many.
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,10 +97,21 @@ TEST_F(KarvoVxrRoad, TurnedTextsComeBackFromAVxrRoundTripOneTextEach) {
     ASSERT_EQ(Run({"convert", "draft2vxr", drf.string(), vxr.string()}), 0) << out_;
     ASSERT_EQ(Run({"convert", "vxr2draft", vxr.string(), back.string()}), 0) << out_;
     ASSERT_EQ(Run({"convert", "draft2dxf", back.string(), out.string()}), 0) << out_;
+    // The file copied by the host, in each mode, which measures every
+    // character one height wide: its texts come back whole too.
+    std::vector<fs::path> copies;
+    for (const char* mode : {"0", "2"}) {
+        const std::string stem = std::string("mtc") + mode;
+        const fs::path copy = root_.path() / (stem + ".vxr"), copy_drf = root_.path() / (stem + ".drf");
+        copies.push_back(root_.path() / (stem + ".dxf"));
+        ASSERT_EQ(Run({"vxr", "copy", vxr.string(), copy.string(), "--mode", mode}), 0) << out_;
+        ASSERT_EQ(Run({"convert", "vxr2draft", copy.string(), copy_drf.string()}), 0) << out_;
+        ASSERT_EQ(Run({"convert", "draft2dxf", copy_drf.string(), copies.back().string()}), 0) << out_;
+    }
 
     std::vector<std::string> want;
     for (int i = 0; i < 24; ++i) want.push_back(sjis::ToUtf8("申請地 21 ") + std::to_string(15 * i));
-    for (const fs::path& file : {direct, out}) {
+    for (const fs::path& file : {direct, out, copies[0], copies[1]}) {
         SCOPED_TRACE(file.filename().string());
         const fs::path listing = root_.path() / (file.stem().string() + ".txt");
         ASSERT_EQ(Tool("'" + karvo_testing::Python3() + "' '" + read.string() + "' '" + file.string() + "' '" +
@@ -111,6 +124,81 @@ TEST_F(KarvoVxrRoad, TurnedTextsComeBackFromAVxrRoundTripOneTextEach) {
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(got, sorted);
     }
+}
+
+// The TEXT entities of a DXF file's model space, one line each: the text
+// (UTF-8) and its insertion point.
+constexpr const char* kReadTextPlaces = R"(import sys
+import ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+with open(sys.argv[2], "w", encoding="utf-8") as out:
+    for t in doc.modelspace().query("TEXT"):
+        out.write("%s %.3f %.3f\n" % (t.dxf.text, t.dxf.insert.x, t.dxf.insert.y))
+)";
+
+// The texts of a VXR file's MOJI records in file order, each with the start
+// of its line as the TEXT lines of kReadTextPlaces give them; and the number
+// of its CMOJI records.
+std::vector<std::string> VxrTexts(const fs::path& vxr, size_t& composite) {
+    std::vector<std::string> texts;
+    composite = 0;
+    for (const std::string& l : Lines(ReadAll(vxr))) {
+        composite += l.rfind("CMOJI,", 0) == 0;
+        if (l.rfind("MOJI,", 0) != 0) continue;
+        const size_t open = l.find('"'), close = l.rfind('"');
+        double x = 0, y = 0;
+        EXPECT_EQ(std::sscanf(l.c_str(), "MOJI,%lf,%lf,", &x, &y), 2) << l;
+        char place[64];
+        std::snprintf(place, sizeof place, " %.3f %.3f", x, y);
+        texts.push_back(sjis::ToUtf8(l.substr(open + 1, close - open - 1)) + place);
+    }
+    return texts;
+}
+
+// The host's sample written in extension mode (with FONTEX, whose font draws
+// single-byte characters half wide, while the host measured them one height
+// wide) and in plain mode, through the converter to DXF: one TEXT for each
+// MOJI record, whole, at the start of its line, as python3-ezdxf reads them
+// (a CMOJI record would become a block of its own; the sample has none). A
+// text the host spread goes character by character from the start of its
+// line to the end.
+TEST_F(KarvoVxrRoad, HostTextsComeOutOneTextEach) {
+    if (!fs::exists(karvo_testing::kPython3)) GTEST_SKIP() << "no python3";
+    if (Tool("'" + karvo_testing::Python3() + "' -c 'import ezdxf'") != 0)
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    const fs::path read = root_.path() / "read.py";
+    std::ofstream(read) << kReadTextPlaces;
+    const auto dxf_texts = [&](const fs::path& dxf) {
+        const fs::path listing = root_.path() / (dxf.stem().string() + ".txt");
+        const int code = Tool("'" + karvo_testing::Python3() + "' '" + read.string() + "' '" + dxf.string() +
+                              "' '" + listing.string() + "'");
+        EXPECT_EQ(code, 0);
+        return Lines(ReadAll(listing));
+    };
+    for (const char* mode : {"0", "2"}) {
+        SCOPED_TRACE(mode);
+        const std::string stem = std::string("host") + mode;
+        const fs::path vxr = root_.path() / (stem + ".vxr"), drf = root_.path() / (stem + ".drf"),
+                       dxf = root_.path() / (stem + ".dxf");
+        ASSERT_EQ(Run({"vxr", "write", vxr.string(), "--mode", mode}), 0) << out_;
+        ASSERT_EQ(Run({"convert", "vxr2draft", vxr.string(), drf.string()}), 0) << out_;
+        ASSERT_EQ(Run({"convert", "draft2dxf", drf.string(), dxf.string()}), 0) << out_;
+        size_t composite = 0;
+        const std::vector<std::string> want = VxrTexts(vxr, composite);
+        ASSERT_EQ(want.size(), 6u);
+        ASSERT_EQ(composite, 0u);
+        EXPECT_EQ(dxf_texts(dxf), want);
+        EXPECT_NE(std::find(want.begin(), want.end(), "KARVO sample 20.000 150.000"), want.end());
+    }
+    // Spread by the host: "AB" at height 5 over a line of 40.
+    const fs::path vxr = root_.path() / "spread.vxr", drf = root_.path() / "spread.drf",
+                   dxf = root_.path() / "spread.dxf";
+    std::ofstream(vxr, std::ios::binary)
+        << "VER,1.03\r\nSOU,1\r\nPEN,1\r\nMOJISIZE,5.00000\r\nFONTEX,ＭＳ ゴシック\r\n"
+           "MOJI,10.00000,20.00000,50.00000,20.00000,\"AB\"\r\nEND\r\n";
+    ASSERT_EQ(Run({"convert", "vxr2draft", vxr.string(), drf.string()}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "draft2dxf", drf.string(), dxf.string()}), 0) << out_;
+    EXPECT_EQ(dxf_texts(dxf), (std::vector<std::string>{"A 10.000 20.000", "B 47.500 20.000"}));
 }
 
 // Dash and gap lengths are 4-byte reals in the draft: written back they are
@@ -177,6 +265,38 @@ TEST_F(KarvoVxrRoad, TextsCutToAQuotedFieldAreCounted) {
         lengths.push_back(l.size() - open - 2);
     }
     EXPECT_EQ(lengths, (std::vector<size_t>{81, 127, 127, 126, 127}));
+}
+
+// Texts of 200 bytes (cut to a quoted field) and of 300 bytes (their line
+// passes what a line holds before the closing quote: left out) read into a
+// draft: the command tells both; the lines of the file are read all the same.
+// Texts that fit are read whole with nothing told.
+TEST_F(KarvoVxrRoad, TextsTheReaderCutsOrLeavesOutAreTold) {
+    std::string a100, a150;
+    for (int i = 0; i < 100; ++i) a100 += "申";
+    for (int i = 0; i < 150; ++i) a150 += "申";
+    const fs::path fits = root_.path() / "fits.vxr", longer = root_.path() / "long.vxr";
+    std::ofstream(fits, std::ios::binary) << "VER,1.03\r\nMOJISIZE,2.50\r\nMOJI,0,0,10,0,\"" +
+                                                 a100.substr(0, 126) + "\"\r\nLINE,0,0,1,1\r\nEND\r\n";
+    std::ofstream(longer, std::ios::binary) << "VER,1.03\r\nMOJISIZE,2.50\r\nMOJI,0,0,10,0,\"" + a100 +
+                                                   "\"\r\nMOJI,0,0,10,0,\"" + a150 +
+                                                   "\"\r\nLINE,0,0,1,1\r\nEND\r\n";
+    ASSERT_EQ(Run({"convert", "vxr2draft", fits.string(), (root_.path() / "fits.drf").string()}), 0) << out_;
+    EXPECT_EQ(out_.find("cut or left out"), std::string::npos) << out_;
+    ASSERT_EQ(Run({"convert", "vxr2draft", longer.string(), (root_.path() / "long.drf").string()}), 0)
+        << out_;
+    EXPECT_NE(out_.find("result 0 OK\n"
+                        "cut or left out (1): text longer than 127 bytes cut\n"
+                        "cut or left out (1): text left out: no closing quote within 255 bytes\n"),
+              std::string::npos)
+        << out_;
+    // The cut text (126 bytes: 127 would end inside a character) and the line.
+    ASSERT_EQ(Run({"draft", "dump", (root_.path() / "long.drf").string()}), 0) << out_;
+    EXPECT_NE(out_.find("records: 2\n"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("following 126 text \"" + sjis::ToUtf8(a100.substr(0, 126)) + "\"\n"),
+              std::string::npos)
+        << out_;
+    EXPECT_NE(out_.find(" line (2) "), std::string::npos) << out_;
 }
 
 }  // namespace

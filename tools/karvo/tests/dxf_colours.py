@@ -5,6 +5,9 @@ texts as python3-ezdxf reads them (exit 77 when ezdxf is missing).
     dxf_colours.py make FILE      layers L1 (colour 1) and L3 (colour 3); LINEs
                                   by layer on each, in colour 5 and colour 7; a
                                   TEXT in colour 4; one above the other
+    dxf_colours.py palette FILE   LINEs one above the other in the palette
+                                  colours 1, 30, 3, 250, 1, 250, 3, 30 (orange
+                                  and grey after red and after green)
     dxf_colours.py read FILE      one line "KIND COLOUR" per LINE and TEXT of the
                                   model space, from the lowest up; a BYLAYER
                                   (256) entity gives its layer's colour
@@ -30,6 +33,14 @@ def make(path):
     doc.saveas(path)
 
 
+def palette(path):
+    doc = ezdxf.new("R2018")
+    msp = doc.modelspace()
+    for i, colour in enumerate([1, 30, 3, 250, 1, 250, 3, 30]):
+        msp.add_line((0, 10 * i), (100, 10 * i), dxfattribs={"color": colour})
+    doc.saveas(path)
+
+
 def read(path):
     doc = ezdxf.readfile(path)
     found = []
@@ -44,4 +55,4 @@ def read(path):
 
 
 if __name__ == "__main__":
-    {"make": make, "read": read}[sys.argv[1]](sys.argv[2])
+    {"make": make, "palette": palette, "read": read}[sys.argv[1]](sys.argv[2])

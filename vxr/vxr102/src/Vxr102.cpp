@@ -37,6 +37,8 @@ extern "C" int VXR102READFILE(ZUMEN* drawing, unsigned short type, PAPERSET* pap
         g_counts.skipped_images = reader->SkippedImages();
         g_counts.truncated_figures = reader->TruncatedFigures();
         g_counts.non_finite_figures = reader->NonFiniteFigures();
+        g_counts.nearest_colour_figures = reader->NearestColourFigures();
+        g_counts.nearest_width_figures = reader->NearestWidthFigures();
         return reader->Get_Error(message);
     } catch (...) {
         FreeImageKit();

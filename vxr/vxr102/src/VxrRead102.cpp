@@ -137,6 +137,8 @@ void VxrRead102::initparam() {
     truncated_ = 0;
     non_finite_ = 0;
     figure_cut_ = false;
+    colour_near_ = width_near_ = figure_near_ = false;
+    near_colour_figures_ = near_width_figures_ = 0;
     // The half-width rule is the host's setting for the whole read (asking
     // the atom table costs a file read).
     hankaku_ = VxrHankakuRule();
@@ -165,6 +167,11 @@ void VxrRead102::Run(FILE* stream) {
     finish();
     LeaveOutNonFinite(first);
     if (truncated_ > 0 || non_finite_ > 0) Set_Error(3);
+    if (near_colour_figures_ > 0 || near_width_figures_ > 0)
+        vxr::LogEntry("VXR102READFILE: " + std::to_string(near_colour_figures_) +
+                      " figures take the nearest colour of the mapping table and " +
+                      std::to_string(near_width_figures_) +
+                      " its nearest width: the table lacks the colour or width their CLRV or WIDTHV gives");
 }
 
 void VxrRead102::LeaveOutNonFinite(size_t first) {
@@ -232,7 +239,7 @@ int VxrRead102::ChgrSymNo(unsigned short n) const { return MapNumber(cond_.get()
 int VxrRead102::ChgrSlnNo(unsigned short n) const { return MapNumber(cond_.get(), &VXRJKN_READ::sln, n); }
 
 int VxrRead102::Analyse() {
-    figure_cut_ = false;  // each record starts a figure of its own
+    figure_cut_ = figure_near_ = false;  // each record starts a figure of its own
     int c = code_;
     if (c > vxr::VXR_PREFIX) c -= vxr::VXR_PREFIX;
     // The first pass over a definition takes its own frame records, which are

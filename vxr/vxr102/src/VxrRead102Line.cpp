@@ -150,6 +150,11 @@ bool VxrRead102::WithinBound(uint64_t pending) {
 bool VxrRead102::TakeElement() {
     if (!WithinBound(0)) return false;
     ++elements_;
+    if ((colour_near_ || width_near_) && !figure_near_) {
+        figure_near_ = true;
+        near_colour_figures_ += colour_near_;
+        near_width_figures_ += width_near_;
+    }
     return true;
 }
 

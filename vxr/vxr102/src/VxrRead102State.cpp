@@ -14,6 +14,33 @@ int64_t Fold(int64_t n, int64_t step) { return n > step ? (n - 1) % step + 1 : n
 
 uint8_t ClampByte(int64_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
+// The entry of the colour table nearest to `rgb` (r + 256 g + 65536 b) by
+// the distance in red, green and blue; the first of equally near entries.
+// Null when the table is empty.
+const SxfCadInfo::ColorEntry* NearestColour(const std::vector<SxfCadInfo::ColorEntry>& table, long rgb) {
+    const auto channel = [](long c, int shift) { return (c >> shift) & 0xFF; };
+    const SxfCadInfo::ColorEntry* best = nullptr;
+    long best_d = 0;
+    for (const SxfCadInfo::ColorEntry& e : table) {
+        long d = 0;
+        for (int shift : {0, 8, 16}) {
+            const long v = channel(e.rgb, shift) - channel(rgb, shift);
+            d += v * v;
+        }
+        if (!best || d < best_d) best = &e, best_d = d;
+    }
+    return best;
+}
+
+// The entry of the width table nearest to `mm`; the first of equally near
+// entries. Null when the table is empty.
+const SxfCadInfo::WidthEntry* NearestWidth(const std::vector<SxfCadInfo::WidthEntry>& table, double mm) {
+    const SxfCadInfo::WidthEntry* best = nullptr;
+    for (const SxfCadInfo::WidthEntry& e : table)
+        if (!best || std::fabs(e.mm - mm) < std::fabs(best->mm - mm)) best = &e;
+    return best;
+}
+
 }  // namespace
 
 int VxrRead102::ReadSou() {
@@ -139,14 +166,23 @@ int VxrRead102::ReadFont() {
     return 1;
 }
 
+// A colour or width the mapping table lacks takes the table's nearest entry:
+// the figures that follow never keep the colour or width of the figure
+// before them. Each figure drawn so is counted (TakeElement).
 int VxrRead102::ReadClrv() {
     if (!map_) return 1;
     long r = static_cast<uint8_t>(FieldL(1)), g = static_cast<uint8_t>(FieldL(2)), b = static_cast<uint8_t>(FieldL(3));
-    int no = map_->srch_color(r + 256 * g + 65536 * b);
-    if (no >= 0) {
-        dem_->Cur().color = static_cast<uint8_t>(no);
-        dem_->Cur().color2 = static_cast<uint8_t>(no);
+    const long rgb = r + 256 * g + 65536 * b;
+    int no = map_->srch_color(rgb);
+    colour_near_ = false;
+    if (no < 0) {
+        const SxfCadInfo::ColorEntry* e = NearestColour(map_->ColorTable(), rgb);
+        if (!e) return 1;
+        no = e->no;
+        colour_near_ = true;
     }
+    dem_->Cur().color = static_cast<uint8_t>(no);
+    dem_->Cur().color2 = static_cast<uint8_t>(no);
     return 1;
 }
 
@@ -154,7 +190,14 @@ int VxrRead102::ReadWidthv() {
     if (!map_) return 1;
     uint16_t w = static_cast<uint16_t>(FieldL(1));
     int no = map_->srch_width(w * 0.01);
-    if (no >= 0) dem_->Cur().width = static_cast<uint8_t>(no);
+    width_near_ = false;
+    if (no < 0) {
+        const SxfCadInfo::WidthEntry* e = NearestWidth(map_->WidthTable(), w * 0.01);
+        if (!e) return 1;
+        no = e->no;
+        width_near_ = true;
+    }
+    dem_->Cur().width = static_cast<uint8_t>(no);
     return 1;
 }
 

@@ -219,4 +219,81 @@ TEST_F(StateTest, ExtensionRecordsNeedVersionModeAndMapping) {
     EXPECT_EQ(Cur().color, 8);
 }
 
+// A colour or width the mapping table lacks takes the table's nearest entry
+// (by the distance in red, green and blue; the first of equally near entries
+// in the file), never the colour or width of the figure before it.
+TEST_F(StateTest, ColoursAndWidthsTheTableLacksTakeItsNearest) {
+    root.WriteFile("drives/c/KARVO/SYSTEM/CADDATA/CADIN.DIZ",
+                   "COLOR,1,255,0,0\r\n"
+                   "COLOR,2,0,255,0\r\n"
+                   "COLOR,3,0,0,255\r\n"
+                   "COLOR,13,130,128,128\r\n"  // before 12: the first of two equally near
+                   "COLOR,12,128,128,128\r\n"
+                   "WIDTH,0,0.13\r\nWIDTH,3,0.35\r\nWIDTH,4,0.5\r\nWIDTH,5,0.7\r\n");
+    struct Case {
+        const char* first;   // state of the line before
+        const char* second;  // state of the line in question
+        int colour, width;   // of the second line
+        size_t near_colours, near_widths;
+    } cases[] = {
+        {"CLRV,0,255,0", "CLRV,250,4,4", 1, 0, 1, 0},       // after a green line, red
+        {"CLRV,255,0,0", "CLRV,4,250,4", 2, 0, 1, 0},       // after a red line, green
+        {"CLRV,0,255,0", "CLRV,51,51,51", 12, 0, 1, 0},     // grey
+        {"CLRV,0,255,0", "CLRV,129,128,128", 13, 0, 1, 0},  // one off each of 13 and 12
+        {"CLRV,0,255,0", "CLRV,0,0,255", 3, 0, 0, 0},       // in the table
+        {"WIDTHV,70", "WIDTHV,53", 0, 4, 0, 1},             // 0.53: 0.5
+        {"WIDTHV,13", "WIDTHV,65", 0, 5, 0, 1},             // 0.65: 0.7
+        {"WIDTHV,70", "WIDTHV,40", 0, 3, 0, 1},             // 0.4: 0.35
+        {"WIDTHV,70", "WIDTHV,500", 0, 5, 0, 1},            // past the widest
+        {"WIDTHV,70", "WIDTHV,35", 0, 3, 0, 0},             // in the table
+    };
+    for (const Case& c : cases) {
+        z = ZUMEN::Make(1);
+        VxrRead102& r = RunReader(Vxr({"VER,1.03", "SOU,1", c.first, "LINE,0,0,10,0", c.second,
+                                       "LINE,0,10,10,10", "LINE,0,20,10,20", "CIR,5,5,1"}),
+                                  1, 0);
+        std::vector<const DEMELM*> e = Elements();
+        ASSERT_EQ(e.size(), 4u) << c.second;
+        for (size_t i = 1; i < e.size(); ++i) {
+            EXPECT_EQ(e[i]->attr.color, c.colour) << c.second;
+            EXPECT_EQ(e[i]->attr.color2, c.colour) << c.second;
+            EXPECT_EQ(e[i]->attr.width, c.width) << c.second;
+        }
+        // Each of the three figures after it is counted.
+        EXPECT_EQ(r.NearestColourFigures(), 3 * c.near_colours) << c.second;
+        EXPECT_EQ(r.NearestWidthFigures(), 3 * c.near_widths) << c.second;
+    }
+}
+
+// The figures drawn in a nearest colour or width are logged once per read and
+// reported by VXR102LASTREAD; a figure in both counts once in each; a colour
+// the table has ends the count.
+TEST_F(StateTest, NearestColoursAndWidthsAreLoggedOncePerRead) {
+    root.WriteFile("drives/c/KARVO/SYSTEM/CADDATA/CADIN.DIZ",
+                   "COLOR,1,255,0,0\r\nCOLOR,2,0,255,0\r\nWIDTH,3,0.35\r\nWIDTH,5,0.7\r\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(
+        ReadExport(Vxr({"VER,1.03", "SOU,1", "CLRV,255,127,0", "WIDTHV,53", "LINE,0,0,1,0", "POLYS", "0,0",
+                        "1,1", "POLYE", "CLRV,255,0,0", "LINE,0,0,1,0", "WIDTHV,35", "LINE,0,0,1,0", "END"}),
+                   1, 0),
+        0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(
+        log,
+        "VXR102READFILE: 2 figures take the nearest colour of the mapping table and 3 its nearest width: "
+        "the table lacks the colour or width their CLRV or WIDTHV gives\n");
+    VXR102READCOUNTS counts;
+    VXR102LASTREAD(&counts);
+    EXPECT_EQ(counts.nearest_colour_figures, 2u);
+    EXPECT_EQ(counts.nearest_width_figures, 3u);
+
+    // Colours and widths the table has: nothing is logged or counted.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(
+        ReadExport(Vxr({"VER,1.03", "SOU,1", "CLRV,0,255,0", "WIDTHV,70", "LINE,0,0,1,0", "END"}), 1, 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    VXR102LASTREAD(&counts);
+    EXPECT_EQ(counts.nearest_colour_figures + counts.nearest_width_figures, 0u);
+}
+
 }  // namespace

@@ -212,9 +212,11 @@ bool DB_FONTHANKAKUOK(DBCB& cb, int16_t font);
 // single-byte character of a font without half-width characters, half of
 // that for single-byte characters of the others.
 double DB_GETSTRINGLENG(DBCB& cb, int16_t font, double ang, double size, double ratio, std::string_view text);
-// Character placement along the span from (sx, sy) to (ex, ey); ang := the
-// span's direction. DB_STRINGARRANGERTN then gives each character in turn
-// (full := double-byte, ch := its bytes, h, w its box, x, y its lower left).
+// Character placement along the span from (sx, sy) to (ex, ey), the
+// characters spread from its start to its end (what the span is longer than
+// the drawn length falls evenly between them); ang := the span's direction.
+// DB_STRINGARRANGERTN then gives each character in turn (full := double-byte,
+// ch := its bytes, h, w its box, x, y its lower left).
 void DB_STRINGARRANGEINIT(DBCB& cb, int16_t font, double ang, double size, double ratio, std::string_view text,
                           double sx, double sy, double ex, double ey, double& ang_out);
 bool DB_STRINGARRANGERTN(DBCB& cb, bool& full, std::string& ch, double& h, double& w, double& x, double& y);

@@ -32,6 +32,18 @@ public:
     int srch_lay_as(const char* name, const std::function<std::string(const std::string&)>& form) const;
     int srch_color(long rgb) const;  // r + 256 g + 65536 b
     int srch_width(double mm) const;
+    // The colour and width tables in file order, for a reader that looks
+    // past an exact match (the nearest entry).
+    struct ColorEntry {
+        int no;
+        long rgb;  // r + 256 g + 65536 b
+    };
+    struct WidthEntry {
+        int no;
+        double mm;
+    };
+    const std::vector<ColorEntry>& ColorTable() const { return colors_; }
+    const std::vector<WidthEntry>& WidthTable() const { return widths_; }
     int srch_ltype(const char* name) const;  // ASCII case ignored
     int srch_font(const char* name) const;
     bool get_ltypereal() const { return ltype_real_; }
@@ -80,14 +92,6 @@ private:
     struct Named {
         int no;
         std::string name;
-    };
-    struct ColorEntry {
-        int no;
-        long rgb;
-    };
-    struct WidthEntry {
-        int no;
-        double mm;
     };
     std::string path_;
     std::vector<Named> layers_, ltypes_, fonts_;

@@ -407,6 +407,10 @@ public:
     size_t NonFiniteFigures() const { return non_finite_; }
     // Elements this run made.
     size_t ElementsMade() const { return elements_; }
+    // Figures of this run drawn in the mapping table's nearest colour or
+    // width, because the table lacks the one their CLRV or WIDTHV gives.
+    size_t NearestColourFigures() const { return near_colour_figures_; }
+    size_t NearestWidthFigures() const { return near_width_figures_; }
 
 protected:
     // Points and lengths of a replayed symbol definition go through the symbol
@@ -519,6 +523,11 @@ protected:
     size_t truncated_ = 0;
     size_t non_finite_ = 0;
     bool figure_cut_ = false;  // the current figure was already counted as truncated
+    // The colour or width in force is the mapping table's nearest, not the
+    // file's own; each figure drawn so is counted once.
+    bool colour_near_ = false, width_near_ = false;
+    bool figure_near_ = false;  // the current figure was already counted
+    size_t near_colour_figures_ = 0, near_width_figures_ = 0;
 
     LNPAT_PITCH_TYPE painter_pit_;
     struct LayName {
@@ -543,13 +552,18 @@ bool VxrHankakuRule();
 // What the last VXR102READFILE of the process left out: points of filled
 // areas dropped at the read's bound, symbol references refused (nested too
 // deep, self-referencing, past the replay budget), images skipped, figures
-// kept simpler or cut short, and figures with a number that is not finite.
+// kept simpler or cut short, and figures with a number that is not finite;
+// and the figures it drew in the mapping table's nearest colour or width.
 struct VXR102READCOUNTS {
     size_t dropped_points = 0;
     size_t refused_symbols = 0;
     size_t skipped_images = 0;
     size_t truncated_figures = 0;
     size_t non_finite_figures = 0;
+    // Figures drawn in the mapping table's nearest colour or width (not
+    // left out: their own is not in the table).
+    size_t nearest_colour_figures = 0;
+    size_t nearest_width_figures = 0;
 };
 extern "C" void VXR102LASTREAD(VXR102READCOUNTS* out);
 
