@@ -37,6 +37,8 @@ extern "C" int VXR102READFILE(ZUMEN* drawing, unsigned short type, PAPERSET* pap
         g_counts.skipped_images = reader->SkippedImages();
         g_counts.truncated_figures = reader->TruncatedFigures();
         g_counts.non_finite_figures = reader->NonFiniteFigures();
+        for (size_t k = 0; k < VxrRead102::kUnreadKinds; ++k)
+            g_counts.unread[k] = reader->Unread(static_cast<VxrRead102::UnreadKind>(k));
         return reader->Get_Error(message);
     } catch (...) {
         FreeImageKit();

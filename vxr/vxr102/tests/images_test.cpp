@@ -71,10 +71,15 @@ TEST_F(ImageTest, PlacedByTheRecordedResolutionOrTheFallback) {
         EXPECT_TRUE(std::filesystem::exists(Binder("IMG.BMP")));
         EXPECT_EQ(z->GetDEM()->Block(1)->flags & BLKFLAG_PAPER, BLKFLAG_PAPER);
     }
-    // A plain file ignores the record.
+    // A plain file does not read the record: the image is left out, counted
+    // and the read answers 3.
     z = ZUMEN::Make(1);
-    ASSERT_EQ(ReadExport(Vxr({"VER,1.01", Pimg("C:\\DATA\\IMG.BMP")}), 1, 0), 0);
+    ASSERT_EQ(ReadExport(Vxr({"VER,1.01", Pimg("C:\\DATA\\IMG.BMP")}), 1, 0), 3);
     EXPECT_TRUE(Images().empty());
+    VXR102READCOUNTS counts;
+    VXR102LASTREAD(&counts);
+    EXPECT_EQ(counts.unread[VxrRead102::kUnreadPimg], 1u);
+    EXPECT_EQ(counts.skipped_images, 0u);
 }
 
 TEST_F(ImageTest, CropReadsBackAsWrittenAndAClipIsNoCrop) {
