@@ -3,9 +3,10 @@
 // at the same drawing coordinates on the same paper as the file it was made
 // from, whether the file's layer frame is scale 1 or a survey frame. Plot
 // marks arrive as marks of their numbers, and the host sample's images beside
-// the copy where its PIMG records name them; what a library cannot carry
-// (points and filled areas of the draft converter's files, a mark the host
-// does not know) is counted, and that copy is not written.
+// the copy where its PIMG records name them, each at its place and size; what
+// a library cannot carry (points and filled areas of the draft converter's
+// files, a mark the host does not know) is counted, and that copy is not
+// written.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -385,9 +386,9 @@ TEST_F(KarvoVxrCopy, TheHostSampleCopiedInItsFolderKeepsBothImages) {
             EXPECT_EQ(fs::weakly_canonical(win::MapPath(path)),
                       fs::weakly_canonical(c.folder / "SAMPLE.BMP"));
         }
-        // The cropped image keeps its crop.
-        EXPECT_EQ(images[1][1].substr(images[1][1].find(",0,20,90,120,40,")),
-                  images[0][1].substr(images[0][1].find(",0,20,90,120,40,")));
+        // Each image keeps its place, its scales (the whole one stretched)
+        // and the cropped one its crop: the records are the sample's own.
+        EXPECT_EQ(images[1], images[0]);
     }
 }
 
