@@ -572,12 +572,20 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
 }
 
 // Reads a VXR file written by the VXR writer through `karvo vxr read`, in
-// mode 0 of the current-generation reader.
+// mode 0 of the current-generation reader. That reader does not read the
+// converter's points, clothoids and background images: a read that tells
+// what it left out (result 3) has read the rest.
 int ReadBack(Context& ctx, const std::string& vxr) {
     for (const Command& c : Commands()) {
         if (std::string(c.name) != "vxr") continue;
         ctx.out << "  read back through karvo vxr read --mode 0: ";
-        return c.run(ctx, {"read", win::MapPath(vxr).string(), "--mode", "0"});
+        std::ostringstream said;
+        Context read{ctx.root, said, ctx.err};
+        const int rc = c.run(read, {"read", win::MapPath(vxr).string(), "--mode", "0"});
+        ctx.out << said.str();
+        const bool told = said.str().find(": result 3 (") != std::string::npos &&
+                          said.str().find("vxr: left out: ") != std::string::npos;
+        return rc == 0 || told ? 0 : rc;
     }
     ctx.out << "  (karvo vxr is not in this program: not read back)\n";
     return 0;

@@ -9,16 +9,20 @@
 // --lib VxrFile through VxrWriteFile, with --lib vxrlib through VxrWrite,
 // --budget BYTES giving each volume a fixed budget);
 // `karvo vxr copy IN OUT [--mode N] [--lib L]` reads a VXR file into the
-// page of a drawing and writes it back with that page's matrix and paper
-// (with --lib VxrFile or vxrlib through that library's reader and writer). The demo steps read the bundled sample and write the sample
-// drawing in modes 0 and 2, reading each file back. Files read are never
-// changed; OUT is replaced only by a complete file. A demo step writes the
-// figures sample through the earlier writers and reads each file back
-// through all three readers.
+// page of a drawing that holds the host's plot marks and writes it back with
+// that page's matrix and paper (with --lib VxrFile or vxrlib through that
+// library's reader and writer), its images beside OUT; a copy that would
+// leave out a figure, mark or image is not written. The demo steps read the
+// bundled sample and write the sample drawing in modes 0 and 2, reading each
+// file back. Files read are never changed; OUT is replaced only by a complete
+// file. A demo step writes the figures sample through the earlier writers
+// and reads each file back through all three readers.
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -61,12 +65,16 @@ struct ReadCounts {
     size_t non_finite_figures = 0;
     size_t nearest_colour_figures = 0;
     size_t nearest_width_figures = 0;
+    size_t unread[5] = {};  // by keyword, in the order of kUnreadWords
 };
+// The records Vxr102 does not read, in the order of ReadCounts::unread.
+constexpr const char* kUnreadWords[] = {"DOWN", "CLOTH", "POINT", "BIMG", "PIMG"};
 using LastReadFn = void (*)(ReadCounts*);
 // The counts VXR102LASTWRITE reports (the library's own record, same layout).
 struct WriteCounts {
     size_t left_out_figures = 0;
     size_t refused_symbols = 0;
+    size_t undefined_references = 0;
 };
 using LastWriteFn = void (*)(WriteCounts*);
 
@@ -143,13 +151,22 @@ int ReadThroughExport(Context& ctx, const std::string& windows_path, int mode, Z
     if (auto last = lib.function<LastReadFn>("VXR102LASTREAD")) {
         ReadCounts c;
         last(&c);
+        size_t unread = 0;
+        std::string which;
+        for (size_t k = 0; k < std::size(kUnreadWords); ++k) {
+            if (c.unread[k] == 0) continue;
+            unread += c.unread[k];
+            which += (which.empty() ? " (" : ", ") + std::to_string(c.unread[k]) + " " + kUnreadWords[k];
+        }
+        if (!which.empty()) which += ")";
         if (c.dropped_points || c.refused_symbols || c.skipped_images || c.truncated_figures ||
-            c.non_finite_figures)
+            c.non_finite_figures || unread)
             ctx.out << "vxr: left out: " << c.dropped_points
                     << " points of filled areas past the read's bound, " << c.refused_symbols
                     << " symbol references, " << c.skipped_images << " images, " << c.truncated_figures
                     << " figures cut short, " << c.non_finite_figures
-                    << " figures whose numbers are not finite\n";
+                    << " figures whose numbers are not finite, " << unread
+                    << " figures of records this reader does not read" << which << "\n";
         if (c.nearest_colour_figures || c.nearest_width_figures)
             ctx.out << "vxr: nearest in the mapping table: " << c.nearest_colour_figures
                     << " figures take its nearest colour, " << c.nearest_width_figures
@@ -207,7 +224,8 @@ void CopyImagesBeside(const fs::path& original, const fs::path& work) {
 // afterwards. Returns the export's result, or -1 when the library or its
 // export is missing.
 int WriteThroughExport(Context& ctx, ZUMEN& z, const std::string& windows_path, int mode, bool clip,
-                       std::string& message, const OutPage& page = {}, const char* image_folder = nullptr) {
+                       std::string& message, const OutPage& page = {}, const char* image_folder = nullptr,
+                       size_t* left_out = nullptr) {
     win::Module lib("Vxr102");
     auto write = lib.function<WriteFileFn>("VXR102WRITEFILE");
     if (write == nullptr) {
@@ -232,9 +250,11 @@ int WriteThroughExport(Context& ctx, ZUMEN& z, const std::string& windows_path, 
     if (auto last = lib.function<LastWriteFn>("VXR102LASTWRITE")) {
         WriteCounts c;
         last(&c);
-        if (c.left_out_figures || c.refused_symbols)
+        if (c.left_out_figures || c.refused_symbols || c.undefined_references)
             ctx.out << "vxr: left out: " << c.left_out_figures << " figures whose numbers are not finite, "
-                    << c.refused_symbols << " symbol references that refer to themselves or nest too deep\n";
+                    << c.refused_symbols << " symbol references that refer to themselves or nest too deep, "
+                    << c.undefined_references << " symbol or plot-mark references without a definition\n";
+        if (left_out) *left_out = c.left_out_figures + c.refused_symbols + c.undefined_references;
     }
     return rc;
 }
@@ -390,8 +410,22 @@ bool Options(const std::vector<std::string>& args, size_t first, bool allow_clip
     return true;
 }
 
-// Writes `z` on `page` into the work folder and delivers it to `out`.
-int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip, const OutPage& page = {}) {
+// The folder of the terminal path `out` in the host's form, for the PIMG
+// records of a file written there: "X:\DIR" on a mapped drive, a Linux
+// folder (ending in its "/", so that a name joins it in its own form)
+// elsewhere.
+std::string HostFolderOf(const std::string& out) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(fs::path(out), ec).parent_path();
+    const std::string host = win::UnmapPath(folder);
+    return win::IsWindowsForm(host) || win::EndsWithSeparator(host) ? host : host + "/";
+}
+
+// Writes `z` on `page` into the work folder and delivers it to `out`. With
+// `whole_only` (a copy), a file the writer left figures out of is not
+// delivered.
+int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip, const OutPage& page = {},
+            bool whole_only = false) {
     WorkFolder work("vxr");
     if (work.path.empty()) {
         ctx.err << "karvo vxr: cannot make a work folder\n";
@@ -400,14 +434,20 @@ int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip,
     const fs::path file = work.path / "out.vxr";
     std::string message;
     // Images go straight next to the output, where its PIMG records name them.
-    std::error_code ec;
-    const std::string beside = fs::absolute(fs::path(out), ec).parent_path().string();
-    const int rc = WriteThroughExport(ctx, z, file.string(), mode, clip, message, page, beside.c_str());
+    const std::string beside = HostFolderOf(out);
+    size_t left_out = 0;
+    const int rc =
+        WriteThroughExport(ctx, z, file.string(), mode, clip, message, page, beside.c_str(), &left_out);
     if (rc < 0) return 1;
     ctx.out << TerminalName(out) << ": written in mode " << mode << (clip ? " with clipping" : "")
             << ": result " << rc << " (" << sjis::ToUtf8(message) << "), " << z.GetDEM()->ElementCount()
             << " elements, " << CountLines(file) << " records\n";
     if (rc != 0) return 1;
+    if (whole_only && left_out > 0) {
+        ctx.err << "karvo vxr: " << TerminalName(out) << " is not written: the copy would leave out " << left_out
+                << " figures\n";
+        return 1;
+    }
     if (!Deliver(file, out)) {
         ctx.err << "karvo vxr: cannot write " << TerminalName(out) << "\n";
         return 1;
@@ -420,7 +460,7 @@ int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip,
 // (continuation volumes land beside OUT; the next-volume questions go to the
 // user).
 int WriteThroughVxrFile(Context& ctx, ZUMEN& z, const std::string& out, bool clip, long long budget,
-                        const OutPage& page) {
+                        const OutPage& page, const fs::path& target = {}, unsigned short* code = nullptr) {
     win::Module lib("VxrFile");
     auto write = lib.function<VxrWriteFileFn>("VxrWriteFile");
     auto error = lib.function<VxrErrorFn>("VxrError");
@@ -431,7 +471,7 @@ int WriteThroughVxrFile(Context& ctx, ZUMEN& z, const std::string& out, bool cli
         return 1;
     }
     std::error_code ec;
-    const std::string path = fs::absolute(fs::path(out), ec).string();
+    const std::string path = fs::absolute(target.empty() ? fs::path(out) : target, ec).string();
     const VXRJKN_WRITE previous;
     VXRJKN_WRITE cond = previous;
     cond.path = path;
@@ -446,17 +486,22 @@ int WriteThroughVxrFile(Context& ctx, ZUMEN& z, const std::string& out, bool cli
     const int rc = write(&z, 1, rect, page_mtrx, paper);
     set_budget(-1);
     previous.Save();
+    if (code) *code = error();
     ctx.out << TerminalName(out) << ": written through VxrFile" << (clip ? " with clipping" : "")
             << ": result " << rc << " (VxrError " << error() << "), " << z.GetDEM()->ElementCount()
             << " elements, " << CountLines(path) << " records\n";
     return rc == 1 ? 0 : 1;
 }
 
-// Writes `z` to the terminal path `out` through VxrWrite of vxrlib (the
-// page window's area and page, never clipped), every symbol expanded into its
-// elements (no filter), with a fixed byte budget per volume when `budget` is
-// not negative.
-int WriteThroughVxrLib(Context& ctx, ZUMEN& z, const std::string& out, long long budget) {
+// Writes `z` to the terminal path `out` (or to `target` when given) through
+// VxrWrite of vxrlib (the page window's area and page, never clipped), the
+// symbol references that `filter` names written as plot marks and every other
+// one expanded into its elements, with a fixed byte budget per volume when
+// `budget` is not negative.
+using VxrFilterFn = unsigned char (*)(unsigned short, void*);
+int WriteThroughVxrLib(Context& ctx, ZUMEN& z, const std::string& out, long long budget,
+                       const fs::path& target = {}, VxrFilterFn filter = nullptr, void* user = nullptr,
+                       unsigned short* code = nullptr) {
     win::Module lib("vxrlib");
     auto write = lib.function<VxrWriteFn>("VxrWrite");
     auto error = lib.function<VxrErrorFn>("VxrError");
@@ -467,11 +512,13 @@ int WriteThroughVxrLib(Context& ctx, ZUMEN& z, const std::string& out, long long
         return 1;
     }
     std::error_code ec;
-    std::string path = fs::absolute(fs::path(out), ec).string();
+    std::string path = fs::absolute(target.empty() ? fs::path(out) : target, ec).string();
     std::string paper_name = z.GetXPSW()->PaperName();
     set_budget(budget);
-    const int rc = write(*z.GetXPSW(), *z.GetDEM(), *z.GetDEMDRW(), path.data(), paper_name.data(), nullptr, nullptr);
+    const int rc =
+        write(*z.GetXPSW(), *z.GetDEM(), *z.GetDEMDRW(), path.data(), paper_name.data(), filter, user);
     set_budget(-1);
+    if (code) *code = error();
     ctx.out << TerminalName(out) << ": written through vxrlib: result " << rc << " (VxrError " << error()
             << "), " << z.GetDEM()->ElementCount() << " elements, " << CountLines(path) << " records\n";
     return rc == 1 ? 0 : 1;
@@ -520,6 +567,39 @@ int Write(Context& ctx, const std::vector<std::string>& given) {
     return rc;
 }
 
+// The plot marks a read through vxrlib placed: the codes of the references
+// in its point blocks, which its writer writes as marks again when its
+// filter answers the code + 16. `clashes` counts the references whose code a
+// symbol reference shares, or that no filter value can carry.
+struct VxrLibMarks {
+    std::set<uint16_t> codes;
+    size_t clashes = 0;
+};
+VxrLibMarks MarksReadByVxrLib(ZUMEN& z) {
+    const DEM* dem = z.GetDEM();
+    VxrLibMarks marks;
+    std::set<uint16_t> symbols;
+    for (size_t i = 1; i <= dem->BlockCount(); ++i) {
+        const DEMBLOCK* b = dem->Block(static_cast<uint16_t>(i));
+        if (!b || b->deleted || b->referee) continue;
+        for (const DEMELM& e : b->elems)
+            if (!e.deleted && e.code == ELM_REF) (b->kind == 1 ? marks.codes : symbols).insert(e.refcode);
+    }
+    for (size_t i = 1; i <= dem->BlockCount(); ++i) {
+        const DEMBLOCK* b = dem->Block(static_cast<uint16_t>(i));
+        if (!b || b->deleted || b->referee || b->kind != 1) continue;
+        for (const DEMELM& e : b->elems)
+            if (!e.deleted && e.code == ELM_REF && (symbols.count(e.refcode) || e.refcode + 16 > 255))
+                ++marks.clashes;
+    }
+    return marks;
+}
+
+unsigned char VxrLibMarkFilter(unsigned short symbol, void* user) {
+    const auto* marks = static_cast<const VxrLibMarks*>(user);
+    return marks->codes.count(symbol) && symbol + 16 <= 255 ? static_cast<unsigned char>(symbol + 16) : 0;
+}
+
 int Copy(Context& ctx, const std::vector<std::string>& given) {
     int mode = 2;
     bool clip = false;
@@ -539,6 +619,7 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         ctx.err << kUsage;
         return 2;
     }
+    const std::string& out = args[2];
     WorkFolder work("vxr");
     std::error_code ec;
     const fs::path copy = work.path / "in.vxr";
@@ -546,6 +627,18 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         ctx.err << "karvo vxr: cannot read " << TerminalName(args[1]) << "\n";
         return 1;
     }
+    // The images beside the file are found beside its private copy; the read
+    // copies them into a binder of the copy's own, from which the writer
+    // copies them beside OUT.
+    CopyImagesBeside(args[1], work.path);
+    if (!OpenBinder(ctx, win::UnmapPath(work.path / "binder"))) return 1;
+    struct CloseBinder {
+        ~CloseBinder() { hostenv::SetOpenBinder("", nullptr); }
+    } close_binder;
+    auto refuse = [&](const std::string& why) {
+        ctx.err << "karvo vxr: " << TerminalName(out) << " is not written: " << why << "\n";
+        return 1;
+    };
     // Read into the current page, as the host reads, and written again with
     // that page's matrix and paper, so every figure keeps its place.
     auto z = ZUMEN::Make(1);
@@ -556,31 +649,57 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         // The host's symbol bank, which the sample the copy starts from was
         // written with: its symbols and plot marks come back as references.
         AddSampleSymbolBank(*z);
+        AddHostPlotMarks(*z);
         // Read into the symbol group, whose placed symbols the 1.01 writer
         // writes out again as patterns.
         if (library == "VxrFile") z->GetDEM()->Cur().group = 152;
         // The earlier generations answer 0 for a failed read.
-        rc = ReadThroughEarlier(ctx, library, copy.string(), 1, *z, message);
+        int code = 0;
+        rc = ReadThroughEarlier(ctx, library, copy.string(), 1, *z, message, &code);
         if (rc < 0) return 1;
         PrintSummary(ctx, args[1] + " (" + library + ")", rc, message, *z);
-        if (rc == 0) return 1;
+        if (rc == 0)
+            return refuse(code == 2 ? "the read through " + library + " left figures out (VxrError 2)"
+                                    : "the read through " + library + " failed (VxrError " +
+                                          std::to_string(code) + ")");
     } else {
+        // The host's plot marks: each MARK comes back as a mark of its number.
+        AddHostPlotMarks(*z);
         rc = ReadThroughExport(ctx, copy.string(), mode, *z, message);
         if (rc < 0) return 1;
         PrintSummary(ctx, args[1], rc, message, *z);
-        if (rc != 0) return 1;
+        if (rc == 3) return refuse("the read left figures out (result 3)");
+        if (rc != 0) return refuse("the read failed (result " + std::to_string(rc) + ")");
     }
     // A figure off the page written would be missing from the copy: such a
     // copy is not made.
     if (const size_t off = OffPage(*z)) {
         ctx.out << "vxr: left out: " << off << " figures that lie on another page than the one written\n";
-        ctx.err << "karvo vxr: " << TerminalName(args[2]) << " is not written: the copy would leave out "
-                << off << " figures\n";
-        return 1;
+        return refuse("the copy would leave out " + std::to_string(off) + " figures");
     }
     const OutPage page = PageOf(*z);
-    if (library != "Vxr102") return WriteThroughEarlier(ctx, library, *z, args[2], false, -1, page);
-    return WriteTo(ctx, *z, args[2], mode, false, page);
+    if (library == "Vxr102") return WriteTo(ctx, *z, out, mode, false, page, true);
+    // The earlier writers write into the work folder; OUT is replaced only by
+    // a copy that left nothing out.
+    const fs::path written = work.path / "out.vxr";
+    unsigned short code = 0;
+    if (library == "vxrlib") {
+        VxrLibMarks marks = MarksReadByVxrLib(*z);
+        if (marks.clashes > 0)
+            return refuse(std::to_string(marks.clashes) +
+                          " plot marks share their number with a symbol or have no number the writer takes");
+        if (WriteThroughVxrLib(ctx, *z, out, -1, written, VxrLibMarkFilter, &marks, &code) != 0) return 1;
+    } else if (WriteThroughVxrFile(ctx, *z, out, false, -1, page, written, &code) != 0) {
+        return 1;
+    }
+    if (code != 0)
+        return refuse("the write through " + library + " left figures out (VxrError " + std::to_string(code) +
+                      ")");
+    if (!Deliver(written, out)) {
+        ctx.err << "karvo vxr: cannot write " << TerminalName(out) << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 int RunVxr(Context& ctx, const std::vector<std::string>& args) {
@@ -667,13 +786,12 @@ int DemoVxrWrite(Context& ctx) {
     return failed || !image ? 1 : 0;
 }
 
-// The oldest reader does not read every record of the later files (filled
-// circles and areas, images, points, clothoids) and knows symbols only by its
-// symbol code table: its read of such a file answers 0 with error 2 after
-// logging what it left out, which is the whole answer the demo shows.
-bool TellsWhatTheOldestReaderLeftOut(const std::string& library, int code) {
-    return library == "vxrlib" && code == 2;
-}
+// The earlier readers do not read every record of the later files (filled
+// areas, images, points, clothoids; the oldest also filled circles) and the
+// oldest knows symbols only by its symbol code table: a read of such a file
+// answers 0 with error 2 after logging what it left out, which is the whole
+// answer the demo shows.
+bool TellsWhatTheReaderLeftOut(int code) { return code == 2; }
 
 // Demo: the bundled samples read through the earlier generations' readers,
 // VxrFile (VXR 1.01) and vxrlib (the oldest).
@@ -695,7 +813,7 @@ int DemoVxrEarlier(Context& ctx) {
             const int rc = ReadThroughEarlier(ctx, library, file, 1, *z, message, &code);
             if (rc < 0) return 1;
             PrintSummary(ctx, std::string("vxr: read ") + file + " through " + library, rc, message, *z);
-            failed += rc == 0 && !TellsWhatTheOldestReaderLeftOut(library, code);
+            failed += rc == 0 && !TellsWhatTheReaderLeftOut(code);
         }
     }
     return failed ? 1 : 0;
@@ -727,7 +845,7 @@ int DemoVxrEarlierWrite(Context& ctx) {
                                   : ReadThroughEarlier(ctx, reader, file, 1, *back, message, &code);
             if (rc < 0) return 1;
             PrintSummary(ctx, "vxr: " + file + " read back through " + reader, rc, message, *back);
-            failed += vxr102 ? rc != 0 : rc == 0 && !TellsWhatTheOldestReaderLeftOut(reader, code);
+            failed += vxr102 ? rc != 0 : rc == 0 && !TellsWhatTheReaderLeftOut(code);
         }
     }
     return failed ? 1 : 0;

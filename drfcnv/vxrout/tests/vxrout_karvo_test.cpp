@@ -95,8 +95,13 @@ TEST_F(VxrOutKarvo, SampleDraftGivesTheGoldenFileAndReadsBack) {
     EXPECT_NE(bytes.find("CONTAH, 2.50\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("SETS,2,"), std::string::npos);
 
-    ASSERT_EQ(Run({"vxr", "read", vxr.string(), "--mode", "0", "--dump"}), 0) << out_;
-    EXPECT_NE(out_.find(": result 0 "), std::string::npos) << out_.substr(0, 300);
+    // The reader has no element for the converter's points, clothoid and
+    // background image: it reads the rest and says what it left out.
+    ASSERT_EQ(Run({"vxr", "read", vxr.string(), "--mode", "0", "--dump"}), 1) << out_;
+    EXPECT_NE(out_.find(": result 3 "), std::string::npos) << out_.substr(0, 300);
+    EXPECT_NE(out_.find(" figures of records this reader does not read (3 DOWN, 1 CLOTH, 1 BIMG)\n"),
+              std::string::npos)
+        << out_.substr(0, 600);
     const auto want = FigureCounts(bytes);
     EXPECT_GT(want.at("LINE"), 100);
     EXPECT_EQ(ElementCounts(out_), want);

@@ -49,6 +49,77 @@ void AddSampleSymbolBank(ZUMEN& z) {
     sdb.SetMk(kSampleMarkBlock, 18);
 }
 
+void AddHostPlotMarks(ZUMEN& z) {
+    DEM& dem = *z.GetDEM();
+    SDB& sdb = *z.GetSDB();
+    // At size 1: r the half size, the dot a small circle.
+    const double r = 0.5, dot = 0.025, t = 1 / std::sqrt(3.0);
+    for (uint16_t n = 1; n <= 15; ++n) {
+        const uint16_t ref = static_cast<uint16_t>(n - 1);
+        if (dem.GetReferee(ref) != DEM_NO_BLOCK) continue;
+        const uint16_t blk = dem.AppendDefBlk(ref);
+        if (blk == DEM_NO_BLOCK) return;
+        sdb.SetMk(ref, static_cast<uint16_t>(n + 15));
+        auto circle = [&](double radius) { dem.AppendCrcl(blk, CRCL(PT(0, 0), radius)); };
+        auto hbar = [&] { dem.Append(blk, LN(-r, 0, r, 0)); };
+        auto vbar = [&] { dem.Append(blk, LN(0, r, 0, -r)); };
+        auto diagonals = [&] {
+            dem.Append(blk, LN(-r, r, r, -r));
+            dem.Append(blk, LN(-r, -r, r, r));
+        };
+        switch (n) {
+            case 1:
+                circle(dot);
+                break;
+            case 2:
+                circle(r);
+                break;
+            case 3:
+                circle(r), circle(dot);
+                break;
+            case 4:
+                circle(r), hbar();
+                break;
+            case 5:
+                circle(r), vbar();
+                break;
+            case 6:
+                circle(r), hbar(), vbar();
+                break;
+            case 7:
+                circle(r), circle(r / 2), circle(dot);
+                break;
+            case 8:
+                dem.AppendPolyline(blk,
+                                   Poly({PT(0, 2.0 / 3), PT(-t, -1.0 / 3), PT(t, -1.0 / 3), PT(0, 2.0 / 3)}));
+                circle(dot);
+                break;
+            case 9:
+                dem.AppendPolyline(blk,
+                                   Poly({PT(0, -2.0 / 3), PT(-t, 1.0 / 3), PT(t, 1.0 / 3), PT(0, -2.0 / 3)}));
+                circle(dot);
+                break;
+            case 10:
+            case 11:
+            case 12:
+                dem.AppendPolyline(blk, Poly({PT(-r, r), PT(-r, -r), PT(r, -r), PT(r, r), PT(-r, r)}));
+                if (n == 10) circle(dot);
+                if (n == 11) hbar(), vbar();
+                if (n == 12) diagonals();
+                break;
+            case 13:
+            case 14:
+                dem.AppendPolyline(blk, Poly({PT(0, r), PT(-r, 0), PT(0, -r), PT(r, 0), PT(0, r)}));
+                if (n == 13) circle(dot);
+                if (n == 14) hbar(), vbar();
+                break;
+            default:
+                hbar(), vbar();
+                break;
+        }
+    }
+}
+
 namespace {
 
 void AddTextsAndSymbols(ZUMEN& z) {

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "drawing/planegeom.h"
+#include "drawing/sample.h"
 #include "drawing/symbolline.h"
 #include "drawing/zumen.h"
 
@@ -421,6 +422,43 @@ TEST(Dump, IsDeterministicAndShowsEveryPart) {
 }
 
 }  // namespace
+
+// The host's plot marks 1 to 15: mark n is the definition of reference
+// n - 1, numbered n + 15 in the symbol database, with the elements of its
+// shape around the base point at size 1 (within the triangles' reach of
+// 1/sqrt 3 aside and 2/3 up or down); a mark the drawing defines already is kept, and adding them again
+// adds nothing.
+TEST(SymbolBank, HostPlotMarksAreTheMarksOfTheirNumbers) {
+    auto z = ZUMEN::Make(1);
+    AddSampleSymbolBank(*z);
+    const DEM& dem = *z->GetDEM();
+    const uint16_t sample_mark = dem.GetReferee(kSampleMarkBlock);
+    const size_t sample_elements = dem.Block(sample_mark)->elems.size();
+    AddHostPlotMarks(*z);
+    const size_t blocks = dem.BlockCount();
+    // Elements of each mark: dot; circle; circle, dot; circle and bars ...
+    const size_t want[16] = {0, 1, 1, 2, 2, 2, 3, 3, 2, 2, 2, 3, 3, 2, 3, 2};
+    for (uint16_t n = 1; n <= 15; ++n) {
+        SCOPED_TRACE(n);
+        const uint16_t ref = static_cast<uint16_t>(n - 1);
+        EXPECT_EQ(z->GetSDB()->BlkToMk(ref), n + 15);
+        const DEMBLOCK* b = dem.Block(dem.GetReferee(ref));
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->referee);
+        if (ref == kSampleMarkBlock) {
+            EXPECT_EQ(b->elems.size(), sample_elements);
+            continue;
+        }
+        EXPECT_EQ(b->elems.size(), want[n]);
+        for (const DEMELM& e : b->elems)
+            for (const PT& p : e.pts) {
+                EXPECT_LE(std::fabs(p.x), 1 / std::sqrt(3.0) + 1e-9) << e.code;
+                EXPECT_LE(std::fabs(p.y), 2.0 / 3 + 1e-9) << e.code;
+            }
+    }
+    AddHostPlotMarks(*z);
+    EXPECT_EQ(dem.BlockCount(), blocks);
+}
 
 TEST(PlaneGeom, SplineCurveAndMatrixAngle) {
     std::vector<PT> curve;

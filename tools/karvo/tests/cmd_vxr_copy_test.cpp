@@ -1,23 +1,54 @@
 // `karvo vxr copy` through each library and mode keeps every figure where it
 // was: the copy, read back through the same library, holds the same figures
 // at the same drawing coordinates on the same paper as the file it was made
-// from, whether the file's layer frame is scale 1 or a survey frame.
-#include <gtest/gtest.h>
+// from, whether the file's layer frame is scale 1 or a survey frame. Plot
+// marks arrive as marks of their numbers, and the host sample's images beside
+// the copy where its PIMG records name them, each at its place and size; what
+// a library cannot carry (points and filled areas of the draft converter's
+// files, a mark the host does not know) is counted, and that copy is not
+// written.
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "karvo_run.h"
+#include "karvo_testing/python.h"
+#include "win/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string FileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The lines of a VXR file without their CR LF.
+std::vector<std::string> RecordLines(const fs::path& p) {
+    std::vector<std::string> out;
+    std::istringstream in(FileBytes(p));
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        out.push_back(l);
+    }
+    return out;
+}
+
+// Runs a shell command of the test; its exit status.
+int RunTool(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
 
 class KarvoVxrCopy : public KarvoRun {
 protected:
@@ -150,6 +181,214 @@ TEST_F(KarvoVxrCopy, TheSurveyFrameComesBackWithTheCopy) {
         ASSERT_EQ(Run(args), 0) << out_;
         EXPECT_NE(ReadBack(road, copy).drawing.find("(-11995.000000,-34995.000000) (-11990.000000,-34985.000000)"),
                   std::string::npos);
+    }
+}
+
+// The host's plot marks: a file with PMK,3, two MARKs, PMK,6 and one MARK
+// copies through every library and mode into a file of the same marks at
+// their places, which reads back into the same three references. A mark the
+// host does not know (number 16) has no figure to write: every library
+// counts it, and that copy is not written.
+TEST_F(KarvoVxrCopy, PlotMarksReachTheCopyAsMarksOfTheirNumbers) {
+    auto file = [](const std::string& marks) {
+        return "VER,1.03\r\nSYSTEM,\"KARVO/PRAVEN\"\r\nZUMEN,A3,0,0,420,297\r\n"
+               "LAY,1,L01,-35000,-12000,0,500,500,0,0\r\nSOU,1\r\nPEN,1\r\nLINE,10,10,100,10\r\n" +
+               marks + "END\r\n";
+    };
+    // The marks of a file: the PMK in force and the point of each MARK.
+    auto marks_of = [](const fs::path& p) {
+        std::vector<std::string> out;
+        std::string pmk = "3";
+        for (const std::string& l : RecordLines(p)) {
+            if (l.rfind("PMK,", 0) == 0) pmk = l.substr(4);
+            if (l.rfind("MARK,", 0) == 0) out.push_back(pmk + " " + l.substr(5));
+        }
+        return out;
+    };
+    auto references = [](const std::string& drawing) {
+        std::string out;
+        std::istringstream in(drawing);
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind("  REF ", 0) == 0) out += l + "\n";
+        return out;
+    };
+    const fs::path in = root_.path() / "mk.vxr", copy = root_.path() / "mk_copy.vxr";
+    std::ofstream(in, std::ios::binary) << file(
+        "PMK,3\r\nPMSIZE,1.50000\r\nMARK,30,80\r\nMARK,60,80\r\nPMK,6\r\n"
+        "MARK,90,80\r\n");
+    const std::vector<std::string> want = {"3 30.00000,80.00000", "3 60.00000,80.00000",
+                                           "6 90.00000,80.00000"};
+    for (const Road& road : roads_) {
+        SCOPED_TRACE(road.name);
+        fs::remove(copy);
+        const Read before = ReadBack(road, in);
+        std::vector<std::string> args = {"vxr", "copy", in.string(), copy.string()};
+        args.insert(args.end(), road.copy.begin(), road.copy.end());
+        ASSERT_EQ(Run(args), 0) << out_;
+        EXPECT_EQ(out_.find("left out"), std::string::npos) << out_;
+        EXPECT_EQ(marks_of(copy), want);
+        const Read after = ReadBack(road, copy);
+        const std::string refs = references(before.drawing);
+        EXPECT_EQ(std::count(refs.begin(), refs.end(), '\n'), 3) << before.drawing;
+        EXPECT_EQ(references(after.drawing), refs);
+    }
+
+    std::ofstream(in, std::ios::binary) << file("PMK,16\r\nPMSIZE,1.50000\r\nMARK,30,80\r\n");
+    const struct {
+        const char* road;
+        const char* told;  // on standard output (Vxr102) or in the log
+    } refused[] = {
+        {"Vxr102 mode 0",
+         "vxr: left out: 0 figures whose numbers are not finite, 0 symbol references that refer to "
+         "themselves or nest too deep, 1 symbol or plot-mark references without a definition\n"},
+        {"Vxr102 mode 2",
+         "vxr: left out: 0 figures whose numbers are not finite, 0 symbol references that refer to "
+         "themselves or nest too deep, 1 symbol or plot-mark references without a definition\n"},
+        {"VxrFile",
+         "VxrWriteFile: 1 symbol or plot-mark references are left out: the drawing holds no definition "
+         "for them (error 2)\n"},
+        {"vxrlib", "VxrRead: 1 plot marks whose number has no plot-mark code are left out (error 2)\n"},
+    };
+    for (size_t i = 0; i < roads_.size(); ++i) {
+        SCOPED_TRACE(roads_[i].name);
+        fs::remove(copy);
+        std::vector<std::string> args = {"vxr", "copy", in.string(), copy.string()};
+        args.insert(args.end(), roads_[i].copy.begin(), roads_[i].copy.end());
+        EXPECT_EQ(Run(args), 1) << out_;
+        const std::string err = FileBytes(root_.path() / "work" / "err.txt");
+        EXPECT_NE((out_ + err).find(refused[i].told), std::string::npos) << out_ << err;
+        EXPECT_NE(err.find("karvo vxr: " + copy.string() + " is not written: "), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(copy));
+    }
+}
+
+// An ezdxf drawing of 20 POINTs and 15 closed polylines with solid HATCHes,
+// through dxf2draft and draft2vxr: no library reads the converter's points
+// (DOWN), and the earlier ones no filled areas either, so no copy is written
+// and the counts are printed; `karvo vxr read` of the file tells the points
+// it does not read. The same drawing without its points copies through
+// Vxr102 in both modes, plain reading included, and comes back through
+// vxr2draft with its 15 filled areas.
+TEST_F(KarvoVxrCopy, PointsAndFilledAreasReachTheCopyOrItIsNotWritten) {
+    if (!karvo_testing::PythonHasModule("ezdxf")) GTEST_SKIP() << "python3-ezdxf is not installed";
+    const fs::path make = root_.path() / "make.py";
+    std::ofstream(make) << R"(import sys
+import ezdxf
+doc = ezdxf.new("R2000")
+msp = doc.modelspace()
+if sys.argv[2] == "points":
+    for i in range(20):
+        msp.add_point((10 + 5 * i, 20 + 3 * (i % 4)))
+for j in range(15):
+    x0, y0 = 10 + 12 * (j % 5), 60 + 12 * (j // 5)
+    pts = [(x0, y0), (x0 + 8, y0), (x0 + 8, y0 + 6), (x0, y0 + 6)]
+    msp.add_lwpolyline(pts, close=True)
+    hatch = msp.add_hatch(color=3)
+    hatch.set_solid_fill()
+    hatch.paths.add_polyline_path(pts, is_closed=True)
+doc.saveas(sys.argv[1])
+)";
+    // The records of a draft by kind, from `karvo draft dump`.
+    auto kinds = [&](const fs::path& drf) {
+        EXPECT_EQ(Run({"draft", "dump", drf.string()}), 0) << out_;
+        std::pair<size_t, size_t> n{0, 0};  // points, filled areas
+        std::istringstream in(out_);
+        for (std::string l; std::getline(in, l);) {
+            if (l.rfind("#", 0) != 0) continue;
+            n.first += l.find(" point (1) ") != std::string::npos;
+            n.second += l.find(" filled area ") != std::string::npos;
+        }
+        return n;
+    };
+    for (const char* drawing : {"points", "fills"}) {
+        SCOPED_TRACE(drawing);
+        const bool points = std::string(drawing) == "points";
+        const fs::path dxf = root_.path() / (std::string(drawing) + ".dxf");
+        const fs::path drf = root_.path() / (std::string(drawing) + ".drf");
+        const fs::path vxr = root_.path() / (std::string(drawing) + ".vxr");
+        ASSERT_EQ(RunTool("'" + karvo_testing::Python3() + "' '" + make.string() + "' '" + dxf.string() +
+                          "' " + drawing),
+                  0);
+        ASSERT_EQ(Run({"convert", "dxf2draft", dxf.string(), drf.string()}), 0) << out_;
+        EXPECT_EQ(kinds(drf), std::make_pair(size_t{points ? 20u : 0u}, size_t{15}));
+        ASSERT_EQ(Run({"convert", "draft2vxr", drf.string(), vxr.string()}), 0) << out_;
+        if (points) {
+            EXPECT_EQ(Run({"vxr", "read", vxr.string()}), 1) << out_;
+            EXPECT_NE(out_.find(", 20 figures of records this reader does not read (20 DOWN)\n"),
+                      std::string::npos)
+                << out_;
+            EXPECT_NE(out_.find(": result 3 ("), std::string::npos) << out_;
+        }
+        for (const Road& road : roads_) {
+            SCOPED_TRACE(road.name);
+            const bool vxr102 = std::string(road.name).rfind("Vxr102", 0) == 0;
+            const fs::path copy = root_.path() / "copy.vxr", back = root_.path() / "back.drf";
+            fs::remove(copy);
+            std::vector<std::string> args = {"vxr", "copy", vxr.string(), copy.string()};
+            args.insert(args.end(), road.copy.begin(), road.copy.end());
+            const int rc = Run(args);
+            const std::string err = FileBytes(root_.path() / "work" / "err.txt");
+            if (vxr102 && !points) {
+                ASSERT_EQ(rc, 0) << out_ << err;
+                ASSERT_EQ(Run({"convert", "vxr2draft", copy.string(), back.string()}), 0) << out_;
+                EXPECT_EQ(kinds(back), std::make_pair(size_t{0}, size_t{15}));
+                continue;
+            }
+            EXPECT_EQ(rc, 1) << out_ << err;
+            EXPECT_FALSE(fs::exists(copy));
+            EXPECT_NE(err.find("karvo vxr: " + copy.string() + " is not written: "), std::string::npos)
+                << err;
+            if (vxr102) {
+                EXPECT_NE(out_.find(", 20 figures of records this reader does not read (20 DOWN)\n"),
+                          std::string::npos)
+                    << out_;
+            } else {
+                const std::string told = std::string(points ? "35" : "15") +
+                                         " figures of records this reader does not read are left out (" +
+                                         (points ? "20 DOWN, 15 FILLS" : "15 FILLS") + ")";
+                EXPECT_NE(err.find(told), std::string::npos) << err;
+            }
+        }
+    }
+}
+
+// The host sample written in extension mode into a folder, with its image
+// beside it, and copied there: the copy names both images (the whole one and
+// the cropped one) by paths the host's path rules take to the image beside
+// the copy, on a drive ("C:\HW\SAMPLE.BMP") and in a folder of this machine
+// outside the drives.
+TEST_F(KarvoVxrCopy, TheHostSampleCopiedInItsFolderKeepsBothImages) {
+    struct Case {
+        const char* where;
+        fs::path folder;
+        std::string pimg_folder;
+    } cases[] = {
+        {"on drive C", root_.DriveC() / "HW", "C:\\HW\\"},
+        {"outside the drives", root_.path() / "hw", (root_.path() / "hw").string() + "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        fs::create_directories(c.folder);
+        const fs::path sample = c.folder / "hw0.vxr", copy = c.folder / "hw0c.vxr";
+        ASSERT_EQ(Run({"vxr", "write", sample.string(), "--mode", "0"}), 0) << out_;
+        ASSERT_TRUE(fs::exists(c.folder / "SAMPLE.BMP"));
+        ASSERT_EQ(Run({"vxr", "copy", sample.string(), copy.string(), "--mode", "0"}), 0) << out_;
+        EXPECT_EQ(out_.find("left out"), std::string::npos) << out_;
+        std::vector<std::string> images[2];
+        for (int k = 0; k < 2; ++k)
+            for (const std::string& l : RecordLines(k == 0 ? sample : copy))
+                if (l.rfind("PIMG,", 0) == 0) images[k].push_back(l);
+        ASSERT_EQ(images[1].size(), 2u);
+        EXPECT_EQ(images[1].size(), images[0].size());
+        for (const std::string& l : images[1]) {
+            const std::string path = l.substr(5, l.find(',', 5) - 5);
+            EXPECT_EQ(path, c.pimg_folder + "SAMPLE.BMP");
+            EXPECT_EQ(fs::weakly_canonical(win::MapPath(path)),
+                      fs::weakly_canonical(c.folder / "SAMPLE.BMP"));
+        }
+        // Each image keeps its place, its scales (the whole one stretched)
+        // and the cropped one its crop: the records are the sample's own.
+        EXPECT_EQ(images[1], images[0]);
     }
 }
 

@@ -105,8 +105,10 @@ TEST_F(KarvoVxr, ReadLeavesOutFiguresPastTheRangeOfNumbers) {
     EXPECT_EQ(Run({"vxr", "read", file.string(), "--dump"}), 1) << out_;
     EXPECT_NE(out_.find("result 3"), std::string::npos) << out_;
     EXPECT_NE(
-        out_.find("vxr: left out: 0 points of filled areas past the read's bound, 0 symbol references, 0 "
-                  "images, 0 figures cut short, 1 figures whose numbers are not finite\n"),
+        out_.find(
+            "vxr: left out: 0 points of filled areas past the read's bound, 0 symbol references, 0 "
+            "images, 0 figures cut short, 1 figures whose numbers are not finite, 0 figures of records this "
+            "reader does not read\n"),
         std::string::npos)
         << out_;
     EXPECT_NE(out_.find(", 1 elements, "), std::string::npos) << out_;

@@ -39,6 +39,8 @@ extern "C" int VXR102READFILE(ZUMEN* drawing, unsigned short type, PAPERSET* pap
         g_counts.non_finite_figures = reader->NonFiniteFigures();
         g_counts.nearest_colour_figures = reader->NearestColourFigures();
         g_counts.nearest_width_figures = reader->NearestWidthFigures();
+        for (size_t k = 0; k < VxrRead102::kUnreadKinds; ++k)
+            g_counts.unread[k] = reader->Unread(static_cast<VxrRead102::UnreadKind>(k));
         return reader->Get_Error(message);
     } catch (...) {
         FreeImageKit();

@@ -136,6 +136,7 @@ void VxrRead102::initparam() {
     bound_logged_ = false;
     truncated_ = 0;
     non_finite_ = 0;
+    unread_.fill(0);
     figure_cut_ = false;
     colour_near_ = width_near_ = figure_near_ = false;
     near_colour_figures_ = near_width_figures_ = 0;
@@ -166,12 +167,30 @@ void VxrRead102::Run(FILE* stream) {
     readfinish();
     finish();
     LeaveOutNonFinite(first);
-    if (truncated_ > 0 || non_finite_ > 0) Set_Error(3);
+    ReportUnread();
+    if (truncated_ > 0 || non_finite_ > 0 || UnreadFigures() > 0) Set_Error(3);
     if (near_colour_figures_ > 0 || near_width_figures_ > 0)
         vxr::LogEntry("VXR102READFILE: " + std::to_string(near_colour_figures_) +
                       " figures take the nearest colour of the mapping table and " +
                       std::to_string(near_width_figures_) +
                       " its nearest width: the table lacks the colour or width their CLRV or WIDTHV gives");
+}
+
+size_t VxrRead102::UnreadFigures() const {
+    size_t n = 0;
+    for (size_t v : unread_) n += v;
+    return n;
+}
+
+void VxrRead102::ReportUnread() const {
+    const size_t n = UnreadFigures();
+    if (n == 0) return;
+    std::string which;
+    for (size_t i = 0; i < unread_.size(); ++i)
+        if (unread_[i] > 0)
+            which += (which.empty() ? "" : ", ") + std::to_string(unread_[i]) + " " + kUnreadWords[i];
+    vxr::LogEntry("VXR102READFILE: " + std::to_string(n) +
+                  " figures of records this reader does not read are left out (" + which + ") (result 3)");
 }
 
 void VxrRead102::LeaveOutNonFinite(size_t first) {
@@ -305,8 +324,22 @@ int VxrRead102::Analyse() {
             // The draft converter writes its image clip where the crop stands.
             draft_system_ = std::strcmp(Field(1), "VELDiN+") == 0;
             return 1;
-        case VXR_PCOL: case VXR_PPAT: case VXR_CLOTH: case VXR_POINT:
-        case VXR_BPOLYS: case VXR_BPOLYE: case VXR_PPATEX: case VXR_BIMG:
+        case VXR_PCOL:
+        case VXR_PPAT:
+        case VXR_BPOLYS:
+        case VXR_BPOLYE:
+        case VXR_PPATEX:
+            return 1;
+        // Figures this reader has no element for: counted, so that the read
+        // does not pass for whole.
+        case VXR_CLOTH:
+            if (!skip_) CountUnread(kUnreadCloth);
+            return 1;
+        case VXR_POINT:
+            if (!skip_) CountUnread(kUnreadPoint);
+            return 1;
+        case VXR_BIMG:
+            if (!skip_) CountUnread(kUnreadBimg);
             return 1;
         case VXR_LINE: if (!skip_) ReadLine(); return 1;
         case VXR_ARC: if (!skip_) ReadArc(); return 1;
@@ -325,7 +358,15 @@ int VxrRead102::Analyse() {
         case VXR_SETE: if (!skip_) SetEnd(); return 1;
         case VXR_SYMBS: if (!skip_) RealSymbStart(); return 1;
         case VXR_SYMBE: if (!skip_) RealSymbEnd(); return 1;
-        case VXR_PIMG: return (!skip_ && ext_mode_) ? ReadImage() : 1;
+        case VXR_PIMG:
+            if (skip_) return 1;
+            // Images are read in extension mode only; in plain reading the
+            // image is counted as left out.
+            if (!ext_mode_) {
+                CountUnread(kUnreadPimg);
+                return 1;
+            }
+            return ReadImage();
         case VXR_POLYS: if (!skip_ && !cont_on_) PolyStart(); return 1;
         case VXR_POLYE:
             if (skip_) return 1;
@@ -350,7 +391,9 @@ int VxrRead102::Analyse() {
                 default: return ReadContah();
             }
         case VXR_FILLS: case VXR_FILLE: case VXR_FILL_CIR: case VXR_FILL_LINE: case VXR_FILL_ARC:
-            if (skip_ || !ext_mode_) return 1;
+            // Filled areas are read in every mode: the writer writes them in
+            // plain files too.
+            if (skip_) return 1;
             switch (c) {
                 case VXR_FILLS: return FillStart();
                 case VXR_FILLE: return PolyEnd();
@@ -359,7 +402,14 @@ int VxrRead102::Analyse() {
                 default: return ReadFillarc();
             }
         default:
-            if (!skip_) ReadCoordLine();
+            if (skip_) return 1;
+            // The draft converter's points (DOWN) have no record of this
+            // reader; outside a polyline or contour they are counted.
+            if (!poly_on_ && !cont_on_ && std::strcmp(Field(0), "DOWN") == 0) {
+                CountUnread(kUnreadDown);
+                return 1;
+            }
+            ReadCoordLine();
             return 1;
     }
 }

@@ -139,6 +139,10 @@ int VxrRead102::ReadImage() {
 
     const double x0 = static_cast<double>(FieldL(2)), y0 = static_cast<double>(FieldL(3));
     const double s = FieldD(8);
+    // The host's writers give the vertical scale beside the horizontal one:
+    // an image placed stretched keeps its height. (The draft converter puts
+    // a value of its image record there, not a scale.)
+    const double sy = !draft_system_ && FieldD(9) > 0 ? FieldD(9) : s;
     // The draft converter writes its clip in the crop's place: kind 0 a
     // rectangle x0, y0, w, h, angle; kind 1 a circle x0, y0, r. It is the
     // image's clip, never a crop rectangle.
@@ -165,11 +169,11 @@ int VxrRead102::ReadImage() {
 
     GDBIMAGE g;
     if (!crop) {
-        g.rect = RECTX(ex, ey, ex + px * info.width * s, ey + py * info.height * s);
+        g.rect = RECTX(ex, ey, ex + px * info.width * s, ey + py * info.height * sy);
     } else {
-        const double x1 = ex + s * px * c1, y1 = ey + s * py * c4;
+        const double x1 = ex + s * px * c1, y1 = ey + sy * py * c4;
         g.rect = RECTX(x1, y1, x1 + std::fabs(s * px * c3 - s * px * c1),
-                       y1 + std::fabs(s * py * c4 - s * py * c2));
+                       y1 + std::fabs(sy * py * c4 - sy * py * c2));
         // The format carries left, bottom, right, top; the element keeps
         // left, top, right, bottom.
         auto i16 = [](double v) { return static_cast<int16_t>(std::fmax(-32768.0, std::fmin(32767.0, v))); };

@@ -112,6 +112,7 @@ void VxrWrite102::initparam() {
     expanding_.clear();
     refused_symbols_ = 0;
     left_out_ = 0;
+    undefined_refs_ = 0;
     figure_dem_ = dem_;
     figure_ = nullptr;
     rot_offset_ = false;
@@ -180,6 +181,11 @@ int VxrWrite102::Run() {
                       " symbol references are left out: their definition refers to itself, directly or "
                       "through other symbols, or they nest more than " +
                       std::to_string(kMaxSymDepth) + " deep");
+    if (undefined_refs_ > 0)
+        vxr::LogEntry(
+            "VXR102WRITEFILE: " + std::to_string(undefined_refs_) +
+            " symbol or plot-mark references are written without their figures: the drawing holds no "
+            "definition for them");
     return ok;
 }
 
@@ -318,6 +324,7 @@ extern "C" int VXR102WRITEFILE(ZUMEN* drawing, unsigned short type, RECTX& rect,
         FreeImageKit();
         g_write_counts.left_out_figures = writer->LeftOutFigures();
         g_write_counts.refused_symbols = writer->RefusedSymbols();
+        g_write_counts.undefined_references = writer->UndefinedReferences();
         return writer->Get_Error(message);
     } catch (...) {
         FreeImageKit();

@@ -12,6 +12,7 @@
 #include "vxr/routewalk.h"
 #include "vxr/vxr102.h"
 #include "vxr/vxrwrite102.h"
+#include "win/paths.h"
 #include "win/sjis.h"
 
 namespace {
@@ -191,7 +192,9 @@ int VxrWrite102::WriteImage(uint16_t blk, const DEMELM& e, const MTRX& m, int wi
     }
     const long x1 = static_cast<long>(F_ROUND(ll.x * kx)), y1 = static_cast<long>(F_ROUND(ll.y * ky));
     const long x2 = static_cast<long>(F_ROUND(ur.x * kx)), y2 = static_cast<long>(F_ROUND(ur.y * ky));
-    const std::string target = image_folder_ + "\\" + name;
+    // The image folder is in the host's form: the name joins it by the
+    // host's path rules.
+    const std::string target = win::JoinPath(image_folder_, name);
     int rc;
     if (g.kind == 0) {
         rc = BaseWriteImage(target.c_str(), static_cast<int>(x1), static_cast<int>(y1),

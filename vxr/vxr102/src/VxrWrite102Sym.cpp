@@ -211,7 +211,12 @@ int VxrWrite102::WriteSymSet(uint16_t blk, const DEMELM& e, const MTRX& m, int w
     const uint16_t mk = sdb_->BlkToMk(ref);
     const bool as_figure_mark = cond_ && cond_->mark_as_figure;
     const bool as_figure_symb = cond_ && cond_->symb_as_figure;
-    if (((mk != 0 && as_figure_mark) || (ref > 255 && as_figure_symb)) && !HaveElm(ref)) return 1;
+    if (((mk != 0 && as_figure_mark) || (ref > 255 && as_figure_symb)) && !HaveElm(ref)) {
+        // Nothing to draw; a reference whose definition the drawing does not
+        // hold at all is counted.
+        if (!dem_->Block(dem_->GetReferee(ref))) ++undefined_refs_;
+        return 1;
+    }
 
     bool group = false;
     if (mk != 0) {
@@ -258,15 +263,20 @@ int VxrWrite102::WriteSymSet(uint16_t blk, const DEMELM& e, const MTRX& m, int w
         expand_ = true;
         const DEMBLOCK* b = dem_->Block(def);
         const bool cycle = std::find(expanding_.begin(), expanding_.end(), def) != expanding_.end();
-        if (b && cycle) {
+        if (!b) {
+            // The drawing holds no definition for the reference (a plot mark
+            // its symbol database does not know, a symbol without its
+            // block): only its base point is written, and it is counted.
+            ++undefined_refs_;
+        } else if (cycle) {
             // A definition that refers to itself, directly or through others,
             // is not expanded again.
             ++refused_symbols_;
-        } else if (b && expanding_.size() >= static_cast<size_t>(kMaxSymDepth)) {
+        } else if (expanding_.size() >= static_cast<size_t>(kMaxSymDepth)) {
             ++refused_symbols_;
             Set_Error(5);
             ok = 0;
-        } else if (b) {
+        } else {
             double angle = e.Angle();
             if (rot_offset_) angle -= rot_angle_;
             MTRX em;

@@ -71,10 +71,15 @@ TEST_F(ImageTest, PlacedByTheRecordedResolutionOrTheFallback) {
         EXPECT_TRUE(std::filesystem::exists(Binder("IMG.BMP")));
         EXPECT_EQ(z->GetDEM()->Block(1)->flags & BLKFLAG_PAPER, BLKFLAG_PAPER);
     }
-    // A plain file ignores the record.
+    // A plain file does not read the record: the image is left out, counted
+    // and the read answers 3.
     z = ZUMEN::Make(1);
-    ASSERT_EQ(ReadExport(Vxr({"VER,1.01", Pimg("C:\\DATA\\IMG.BMP")}), 1, 0), 0);
+    ASSERT_EQ(ReadExport(Vxr({"VER,1.01", Pimg("C:\\DATA\\IMG.BMP")}), 1, 0), 3);
     EXPECT_TRUE(Images().empty());
+    VXR102READCOUNTS counts;
+    VXR102LASTREAD(&counts);
+    EXPECT_EQ(counts.unread[VxrRead102::kUnreadPimg], 1u);
+    EXPECT_EQ(counts.skipped_images, 0u);
 }
 
 TEST_F(ImageTest, CropReadsBackAsWrittenAndAClipIsNoCrop) {
@@ -116,6 +121,48 @@ TEST_F(ImageTest, CropReadsBackAsWrittenAndAClipIsNoCrop) {
         EXPECT_EQ(e[0]->Image().clip_x, 10);
         EXPECT_EQ(e[0]->Image().clip_y, 20);
         EXPECT_NEAR(e[0]->Image().rect.x2, 254, 1e-9);  // the whole image is placed
+    }
+}
+
+// An image the host placed stretched carries two scales, horizontal and
+// vertical: it reads back at its width and its height, whole or cropped. The
+// draft converter's record has a value of its own in the vertical scale's
+// place, which places nothing.
+TEST_F(ImageTest, StretchedImageKeepsItsHeight) {
+    root.WriteFile("drives/c/DATA/IMG.BMP", Bmp(3000, 2000, 8, k300Dpi));
+    const double mm = 25.4 / 300;  // millimetres per pixel
+    struct Case {
+        const char* what;
+        std::vector<std::string> head;
+        std::string rest;
+        double y1, width, height;
+    } cases[] = {
+        {"whole", {"VER,1.03"}, "0,0,0,0,0,0,2.00,3.00,0.0,-1,0,0,0,0,0.0", 0, 2 * 3000 * mm, 3 * 2000 * mm},
+        {"cropped",
+         {"VER,1.03"},
+         "0,0,0,0,0,0,2.00,3.00,0.0,0,100,200,1100,700,0.0",
+         3 * 700 * mm,
+         2 * 1000 * mm,
+         3 * 500 * mm},
+        {"the converter's",
+         {"VER,1.03", "SYSTEM,\"VELDiN+\""},
+         "0,0,0,0,0,0,2.00,7.00,0.0,-1,0,0,0,0,0.0",
+         0,
+         2 * 3000 * mm,
+         2 * 2000 * mm},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        z = ZUMEN::Make(1);
+        std::vector<std::string> lines = c.head;
+        lines.push_back(Pimg("C:\\DATA\\IMG.BMP", c.rest));
+        ASSERT_EQ(ReadExport(Vxr(lines), 1, 0), 0);
+        const std::vector<const DEMELM*> e = Images();
+        ASSERT_EQ(e.size(), 1u);
+        const RECTX& r = e[0]->Image().rect;
+        EXPECT_NEAR(r.y1, c.y1, 1e-9);
+        EXPECT_NEAR(r.x2 - r.x1, c.width, 1e-9);
+        EXPECT_NEAR(r.y2 - r.y1, c.height, 1e-9);
     }
 }
 

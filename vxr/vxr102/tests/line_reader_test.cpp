@@ -1,6 +1,7 @@
 // The line reader: line ends, the 255-byte and 32-field limits, quoted fields,
 // the empty line that ends a file, and hostile bytes; and the result codes and
 // messages of VXR102READFILE.
+#include <array>
 #include <cstring>
 #include <random>
 
@@ -256,6 +257,59 @@ TEST_F(ReaderTest, StopRecordsAndBlankLines) {
     z = ZUMEN::Make(1);
     EXPECT_EQ(ReadExport(Vxr({"LINE,0,0,1,1", "", "LINE,0,0,2,2"})), 0);
     EXPECT_EQ(z->GetDEM()->ElementCount(), 1u);
+}
+
+// Figures of records this reader has no element for (the draft converter's
+// points, clothoids, POINT, background images, and images in plain reading)
+// are left out, counted by keyword and told: result 3, the log and
+// VXR102LASTREAD; the figures around them are read. Figures after SOU,0 are
+// not to be read and count for nothing.
+TEST_F(ReaderTest, RecordsThisReaderDoesNotReadAreCountedAndTold) {
+    const std::string pimg = "PIMG,C:\\DATA\\IMG.BMP,0,0,0,0,0,0,1.00,1.00,0.0,-1,0,0,0,0,0.0";
+    struct Case {
+        const char* what;
+        std::vector<std::string> records;
+        int mode;
+        std::array<size_t, VxrRead102::kUnreadKinds> unread;  // DOWN, CLOTH, POINT, BIMG, PIMG
+        const char* told;
+    } cases[] = {
+        {"points", {"DOWN,1,2", "DOWN,3,4"}, 2, {2, 0, 0, 0, 0}, "(2 DOWN)"},
+        {"points in extension mode", {"VER,1.03", "DOWN,1,2"}, 0, {1, 0, 0, 0, 0}, "(1 DOWN)"},
+        {"a clothoid, a POINT and a background image",
+         {"CLOTH,1,2,3,4,5,6,7,8,9,10,11,12,13", "POINT,1,2", "BIMG,B.BMP,0,0,1,0,0,0"},
+         0,
+         {0, 1, 1, 1, 0},
+         "(1 CLOTH, 1 POINT, 1 BIMG)"},
+        {"an image of a plain file", {"VER,1.01", pimg}, 0, {0, 0, 0, 0, 1}, "(1 PIMG)"},
+        {"an image in plain reading", {"VER,1.03", pimg}, 2, {0, 0, 0, 0, 1}, "(1 PIMG)"},
+        {"points not to be read", {"SOU,0", "DOWN,1,2", "CLOTH,1", "SOU,1"}, 2, {0, 0, 0, 0, 0}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        z = ZUMEN::Make(1);
+        std::vector<std::string> lines = c.records;
+        lines.push_back("LINE,0,0,1,1");
+        testing::internal::CaptureStderr();
+        char msg[64] = {};
+        const int rc = ReadExport(Vxr(lines), 1, c.mode, msg);
+        const std::string log = testing::internal::GetCapturedStderr();
+        VXR102READCOUNTS counts;
+        VXR102LASTREAD(&counts);
+        size_t total = 0;
+        for (size_t k = 0; k < VxrRead102::kUnreadKinds; ++k) {
+            EXPECT_EQ(counts.unread[k], c.unread[k]) << VxrRead102::kUnreadWords[k];
+            total += c.unread[k];
+        }
+        EXPECT_EQ(rc, c.told ? 3 : 0);
+        EXPECT_STREQ(msg, c.told ? vxr::kMsgTruncated : vxr::kMsgOk);
+        EXPECT_EQ(log, c.told ? "VXR102READFILE: " + std::to_string(total) +
+                                    " figures of records this reader does not read are left out " + c.told +
+                                    " (result 3)\n"
+                              : "");
+        // The line after them is read all the same.
+        ASSERT_EQ(z->GetDEM()->ElementCount(), 1u);
+        EXPECT_EQ(z->GetDEM()->Block(1)->elems[0].code, ELM_LINE);
+    }
 }
 
 TEST_F(ReaderTest, HostileBytesNeverCrash) {

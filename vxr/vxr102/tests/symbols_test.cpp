@@ -357,10 +357,19 @@ TEST_F(ReaderTest, FilledSquare) {
     EXPECT_EQ(e[0]->code, ELM_FPOLYGON);
     const std::vector<PT> want = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}};
     EXPECT_EQ(e[0]->pts, want);
-    // In a plain file the fill records are not read.
-    z = ZUMEN::Make(1);
-    RunReader(Vxr(lines), 1, 2);
-    EXPECT_TRUE(Elements().empty());
+    // The writer writes filled areas in plain files too: plain reading
+    // (mode 2) and a file of version 1.01 read the same area.
+    for (const auto& [version, mode] : {std::pair{"VER,1.03", 2}, std::pair{"VER,1.01", 0}}) {
+        SCOPED_TRACE(std::string(version) + " in mode " + std::to_string(mode));
+        std::vector<std::string> plain = lines;
+        plain[0] = version;
+        z = ZUMEN::Make(1);
+        RunReader(Vxr(plain), 1, mode);
+        e = Elements();
+        ASSERT_EQ(e.size(), 1u);
+        EXPECT_EQ(e[0]->code, ELM_FPOLYGON);
+        EXPECT_EQ(e[0]->pts, want);
+    }
 }
 
 TEST_F(ReaderTest, FillCircleOutsideAFillIsAFilledCircle) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "drawing/sample.h"
 #include "writer_test_util.h"
 
 namespace {
@@ -144,6 +145,68 @@ TEST_F(SymbolsTest, PlotMarksByNumberOrAsAGroup) {
     f = WrittenFigures();
     EXPECT_EQ(f, (Strings{"SOU,1", "PEN,1", "PCOL,1", "SEN,0", "SETS,0,\"ﾌﾟﾛｯﾄNo:3\"",
                           "BPOINT,30.00000,30.00000", "CIR,30.00000,30.00000,0.75000", "SETE"}));
+}
+
+// A reference whose definition the drawing does not hold (a plot mark the
+// symbol database does not know, a symbol without its block) is written as
+// it always was, its base point (and its group) without figures, and
+// counted: the log and VXR102LASTWRITE tell, so no caller takes the file for
+// whole. A mark the database knows is written as a mark of its number.
+TEST_F(SymbolsTest, ReferencesWithoutADefinitionAreCounted) {
+    struct Case {
+        const char* what;
+        uint16_t ref;
+        bool mark_known, as_figure;
+        int symbol_no;  // the number symbol 44 is written with
+        Strings written;
+        size_t undefined;
+    } cases[] = {
+        {"an unknown plot mark",
+         5,
+         false,
+         false,
+         45,
+         {"BPOINT,30.00000,30.00000", "SOU,1", "PEN,1", "PCOL,1", "SEN,0"},
+         1},
+        {"a symbol without its block, as a group",
+         300,
+         false,
+         false,
+         0,
+         {"SOU,1", "PEN,1", "PCOL,1", "SEN,0", "SETS,0,\"未定義\"", "BPOINT,30.00000,30.00000", "SETE"},
+         1},
+        {"a symbol without its block, as figures", 300, false, true, 45, {}, 1},
+        {"a known plot mark",
+         5,
+         true,
+         false,
+         45,
+         {"SOU,1", "PEN,1", "PCOL,1", "SEN,0", "PMK,6", "PMSIZE,1.50000", "MARK,30.00000,30.00000"},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        z = ZUMEN::Make(1);
+        Dem().Cur().page = 1;
+        if (c.mark_known) AddHostPlotMarks(*z);
+        Conditions([&](VXRJKN_WRITE& w) {
+            w.symb_as_figure = c.as_figure;
+            w.symb[44] = c.symbol_no;
+        });
+        Place(c.ref, PT(30, 30), 1.5, 0);
+        testing::internal::CaptureStderr();
+        const Strings f = WrittenFigures();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(f, c.written);
+        VXR102WRITECOUNTS counts;
+        VXR102LASTWRITE(&counts);
+        EXPECT_EQ(counts.undefined_references, c.undefined);
+        EXPECT_EQ(
+            log.find("VXR102WRITEFILE: 1 symbol or plot-mark references are written without their figures: "
+                     "the drawing holds no definition for them\n") != std::string::npos,
+            c.undefined > 0)
+            << log;
+    }
 }
 
 TEST_F(SymbolsTest, SymbolAsFiguresAndTheLowByte255) {

@@ -210,15 +210,22 @@ void ResetState() {
     s.quote_logged = false;
     s.fill = 0;
     s.left_out = 0;
+    s.undefined_refs = 0;
     s.figure = nullptr;
 }
 
 void ReportLeftOut(const char* writer) {
     State& s = S();
-    if (s.left_out == 0) return;
-    vxr::LogEntry(std::string(writer) + ": " + std::to_string(s.left_out) +
-                  " figures are left out: a coordinate or size of theirs is not a finite number (error 2)");
-    if (s.error == 0) s.error = 2;
+    if (s.left_out > 0)
+        vxr::LogEntry(
+            std::string(writer) + ": " + std::to_string(s.left_out) +
+            " figures are left out: a coordinate or size of theirs is not a finite number (error 2)");
+    if (s.undefined_refs > 0)
+        vxr::LogEntry(
+            std::string(writer) + ": " + std::to_string(s.undefined_refs) +
+            " symbol or plot-mark references are left out: the drawing holds no definition for them "
+            "(error 2)");
+    if ((s.left_out > 0 || s.undefined_refs > 0) && s.error == 0) s.error = 2;
 }
 
 void SetByteBudget(long long bytes) { g_budget_override = bytes; }

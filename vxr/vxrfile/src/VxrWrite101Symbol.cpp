@@ -198,14 +198,23 @@ int WriteSymSet101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer)
     const SDB* sdb = Sdb();
     const uint16_t mk = sdb ? sdb->BlkToMk(sn) : 0;
     const bool marks_as_groups = s.cond->mark_as_figure, large_as_groups = s.cond->symb_as_figure;
-    if (((mk != 0 && marks_as_groups) || (mk == 0 && large_as_groups && sn > 255)) && !HaveElm101(sn))
+    // A reference whose definition the drawing does not hold (a plot-mark
+    // block this drawing's symbol database does not know, a symbol without
+    // its block) has no figures: unless it is written by its number, it is
+    // counted as left out.
+    const bool defined = Dem()->Block(Dem()->GetReferee(sn)) != nullptr;
+    if (((mk != 0 && marks_as_groups) || (mk == 0 && large_as_groups && sn > 255)) && !HaveElm101(sn)) {
+        if (!defined) ++s.undefined_refs;
         return 1;
+    }
 
     // A symbol expanded without a group whose block has nothing to write
     // would leave a lone BPOINT, a base point of no group or pattern that no
-    // reader takes: such a reference (a plot-mark block this drawing's
-    // symbol database does not know, a symbol without definition) is left out.
-    if (mk == 0 && sn <= 255 && !HaveElm101(sn)) return 1;
+    // reader takes: such a reference is left out.
+    if (mk == 0 && sn <= 255 && !HaveElm101(sn)) {
+        if (!defined) ++s.undefined_refs;
+        return 1;
+    }
 
     bool group = false;
     if (mk == 0) {
@@ -233,7 +242,9 @@ int WriteSymSet101(uint16_t blk, const DEMELM& e, const MTRX& m, int with_layer)
         return 0;
     }
 
-    // The elements of the symbol in the reference's place.
+    // The elements of the symbol in the reference's place (a group without
+    // its definition keeps its frame and is counted).
+    if (!defined) ++s.undefined_refs;
     if (!WriteBPoint(p)) return 0;
     const unsigned type = s.type;
     const bool symbol = s.symbol;

@@ -82,6 +82,9 @@ struct State {
     // Figures left out because a number of theirs is not finite, and the
     // figure being written (a line too long for the format names it).
     size_t left_out = 0;
+    // Symbol and plot-mark references left out, or written without figures,
+    // because the drawing holds no definition for them.
+    size_t undefined_refs = 0;
     uint16_t figure_blk = 0;
     const DEMELM* figure = nullptr;
 };
@@ -160,7 +163,8 @@ int WriteSymbE();
 
 int WriteHeader101(const RECTX& r, const MTRX& page, const char* paper);
 // After a run that wrote its file: when figures were left out (their numbers
-// are not finite), the log says how many and the error code becomes 2.
+// are not finite, or they are references the drawing holds no definition
+// for), the log says how many and the error code becomes 2.
 void ReportLeftOut(const char* writer);
 // 1 when END was written; 0 (error code 3) when it could not be.
 int WriteEnd101();

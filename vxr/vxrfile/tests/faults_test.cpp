@@ -155,6 +155,53 @@ TEST_F(VxrFileTest, FiguresOverTheDashCapAreToldAsDrawnSolid) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// Records of later files this reader does not read (the draft converter's
+// points, clothoids, filled areas, background and pasted images, POINT) are
+// counted by keyword and told: a log entry, and the read's result 0 with
+// error 2, the figures around them kept. What this reader does read (filled
+// circles, groups with their base points, a special line's group by its
+// figures) counts for nothing, and neither do figures a pen that maps to 0
+// hides.
+TEST_F(VxrFileTest, RecordsThisReaderDoesNotReadAreToldAsLeftOut) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> records;
+        const char* told;  // nullptr: nothing left out
+    } cases[] = {
+        {"read by this reader",
+         {"PCIR,5,5,1", "SETS,1,\"A\"", "BPOINT,5,5", "LINE,5,5,6,6", "SETE", "SETS,2,\"S\"", "BPOLYS", "0,0",
+          "1,1", "BPOLYE", "SETE"},
+         nullptr},
+        {"hidden by a pen that maps to 0", {"PEN,7", "DOWN,1,2", "PEN,1"}, nullptr},
+        {"points",
+         {"DOWN,1,2", "DOWN,3,4"},
+         "2 figures of records this reader does not read are left out (2 DOWN)"},
+        {"a filled area, a clothoid, images and POINT",
+         {"FILLS", "FILL_CIR,1,1,2", "FILL_LINE,0,0,2,0", "FILL_LINE,2,0,2,2", "FILL_LINE,2,2,0,0", "FILLE",
+          "CLOTH,1,2,3,4,5,6,7,8,9,10,11,12,13", "BIMG,B.BMP,0,0,1,0,0,0",
+          "PIMG,C:\\DATA\\I.BMP,0,0,0,0,0,0,1.00,1.00,0.0,-1,0,0,0,0,0.0", "POINT,1,1"},
+         "5 figures of records this reader does not read are left out (1 CLOTH, 1 FILLS, 1 BIMG, 1 PIMG, 1 "
+         "POINT)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        z = ZUMEN::Make(1);
+        std::vector<std::string> lines = c.records;
+        lines.push_back("LINE,0,0,1,1");
+        testing::internal::CaptureStderr();
+        const int rc = ReadLines(lines, 1, [](VXRJKN_READ& cond) { cond.pen[6] = 0; });
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(rc, c.told ? 0 : 1);
+        EXPECT_EQ(log, c.told ? std::string("VxrReadFile: ") + c.told + " (error 2)\n" : "");
+        if (c.told) {
+            EXPECT_EQ(VxrError(), 2);
+        }
+        const auto lines_read = ElementsOf(ELM_LINE);
+        ASSERT_FALSE(lines_read.empty());
+        EXPECT_EQ(lines_read.back()->pts[1], PT(1, 1));
+    }
+}
+
 // Each special line takes a block of its own: one the maker finds no block
 // number for is left out and fails the read (error 2), never vanishing with
 // success.

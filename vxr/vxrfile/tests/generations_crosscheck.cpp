@@ -2,7 +2,8 @@
 // generations' writers (VXR102WRITEFILE in mode 2 and VxrWriteFile), each
 // file read back through the three readers (VXR102READFILE, VxrReadFile and
 // the oldest, VxrRead of vxrlib): each reader gives the same drawing from
-// either file.
+// either file. The host's plot marks go through both writers as marks of
+// their numbers and come back through each reader as mark references.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -144,6 +145,65 @@ TEST_F(BothWritersTest, BothWritersReadBackAlikeThroughEachReader) {
         // The route's arc (axes exchanged on the page).
         EXPECT_NE(dump.find("(100.000000,220.000000) (102.928930,227.071070) (110.000000,230.000000)"),
                   std::string::npos);
+    }
+}
+
+// The host's plot marks 3 and 6 placed three times: both writers write them
+// as PMK and MARK records of their numbers, and each reader reads them back
+// as three mark references at their places (the oldest reader by its own
+// plot-mark codes: 1 for mark 3, 133 for mark 6).
+TEST_F(BothWritersTest, BothWritersWriteTheHostsPlotMarksAsMarksOfTheirNumbers) {
+    auto z = ZUMEN::Make(1);
+    z->GetDEM()->Cur().page = 1;
+    AddHostPlotMarks(*z);
+    const uint16_t b = z->GetDEM()->AppendBlk(1);
+    for (const auto& [ref, at] :
+         {std::pair{2, PT(30, 80)}, std::pair{2, PT(60, 80)}, std::pair{5, PT(90, 80)}})
+        z->GetDEM()->Append(b, static_cast<uint16_t>(ref), at, 1.5, 0);
+    WriteConditions("C:\\OUT\\CURRENT.VXR");
+    ASSERT_EQ(VXR102WRITEFILE(z.get(), 1, rect, out, paper, nullptr, 2, nullptr), 0);
+    WriteConditions("C:\\OUT\\EARLIER.VXR");
+    ASSERT_EQ(VxrWriteFile(z.get(), 1, rect, out, paper), 1);
+    EXPECT_EQ(VxrError(), 0);
+    for (const char* path : {"C:\\OUT\\CURRENT.VXR", "C:\\OUT\\EARLIER.VXR"}) {
+        SCOPED_TRACE(path);
+        std::string bytes;
+        ASSERT_TRUE(win::ReadWholeFile(path, bytes));
+        std::string marks, pmk;
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t end = bytes.find("\r\n", at);
+            const std::string l = bytes.substr(at, end - at);
+            at = end == std::string::npos ? bytes.size() : end + 2;
+            if (l.rfind("PMK,", 0) == 0) pmk = l.substr(4);
+            if (l.rfind("MARK,", 0) == 0) marks += pmk + " " + l.substr(5) + "\n";
+        }
+        EXPECT_EQ(marks, "3 30.00000,80.00000\n3 60.00000,80.00000\n6 90.00000,80.00000\n");
+        // The references each reader makes of them, code and point.
+        auto references = [](const std::string& dump) {
+            std::string out;
+            for (size_t at = dump.find("REF code=50"); at != std::string::npos;
+                 at = dump.find("REF code=50", at + 1)) {
+                const size_t from = dump.find('(', at), ref = dump.find(" ref=", at);
+                out += dump.substr(ref + 5, dump.find(' ', ref + 5) - ref - 5) + " " +
+                       dump.substr(from, dump.find(')', from) - from + 1) + "\n";
+            }
+            return out;
+        };
+        // (The axes exchanged on the page.)
+        const std::string want =
+            "2 (80.000000,30.000000)\n2 (80.000000,60.000000)\n5 (80.000000,90.000000)\n";
+        EXPECT_EQ(references(ReadBack(path, true)), want);
+        EXPECT_EQ(references(ReadBack(path, false)), want);
+        win::Module lib("vxrlib");
+        using VxrReadFn = unsigned char (*)(XPSW&, DEM&, DEMDRW&, char*, int, PAPERSET*);
+        auto read = lib.function<VxrReadFn>("VxrRead");
+        ASSERT_NE(read, nullptr);
+        auto d = ZUMEN::Make(1);
+        PAPERSET set{"A3"};
+        std::string name = path;
+        EXPECT_EQ(read(*d->GetXPSW(), *d->GetDEM(), *d->GetDEMDRW(), name.data(), 1, &set), 1);
+        EXPECT_EQ(references(DumpDrawing(*d)),
+                  "1 (80.000000,30.000000)\n1 (80.000000,60.000000)\n133 (80.000000,90.000000)\n");
     }
 }
 

@@ -17,7 +17,7 @@ TEST_F(VxrFileTest, FileOfExactlyOneBlockIsReadWhole) {
         bytes += "LINE,0,0,1,1\r\n";
         ++lines;
     }
-    bytes += "CLOTH," + std::string(30000 - bytes.size() - 8, '9') + "\r\n";
+    bytes += "SYSTEM," + std::string(30000 - bytes.size() - 9, '9') + "\r\n";
     ASSERT_EQ(bytes.size(), 30000u);
     EXPECT_EQ(Read(bytes), 1);
     EXPECT_EQ(ElementsOf(ELM_LINE).size(), lines);

@@ -295,10 +295,19 @@ TEST_F(SymbolWriterTest, SmallSymbolWithNothingToDrawLeavesNoLoneBasePoint) {
     const uint16_t b = Block();
     for (uint16_t code : {2, 7, 8}) Ref(b, code, PT(30, 30), 1.0);
     Ref(b, 40, PT(20, 30), 1.0);
+    testing::internal::CaptureStderr();
     ASSERT_EQ(Write(), 1);
+    const std::string log = testing::internal::GetCapturedStderr();
     const std::vector<std::string> figures = {"BPOINT,20.00000,30.00000", "SOU,1", "PEN,1", "SEN,0",
                                               "LINE,20.00000,30.00000,21.00000,30.00000"};
     EXPECT_EQ(Figures(), figures);
+    // Code 2, whose definition the drawing does not hold, is told as left
+    // out (error 2); the empty definitions draw nothing by themselves.
+    EXPECT_EQ(VxrError(), 2);
+    EXPECT_EQ(
+        log,
+        "VxrWriteFile: 1 symbol or plot-mark references are left out: the drawing holds no definition for "
+        "them (error 2)\n");
 }
 
 TEST_F(SymbolWriterTest, PlotMarkReadIntoADrawingThatDoesNotKnowItCopiesTheSameTwice) {
@@ -306,7 +315,8 @@ TEST_F(SymbolWriterTest, PlotMarkReadIntoADrawingThatDoesNotKnowItCopiesTheSameT
     // block 1, read back into a fresh drawing that knows no plot mark (the
     // reader's reference to block 1 is then a small symbol without
     // definition), written again, and once more: the second and third files
-    // are the same, without a base point left from the mark.
+    // are the same, without a base point left from the mark, and the write
+    // tells that it left the mark out.
     const uint16_t b = Block();
     Ref(b, 1, PT(70, 20), 1.5);
     z->GetDEM()->Cur().group = 0;
@@ -327,7 +337,14 @@ TEST_F(SymbolWriterTest, PlotMarkReadIntoADrawingThatDoesNotKnowItCopiesTheSameT
         EXPECT_EQ(Write(into.get()), 1);
         return FileLines(kOut);
     };
+    testing::internal::CaptureStderr();
     const std::vector<std::string> second = copy();
+    // The mark the drawing does not know is left out, and told (error 2).
+    EXPECT_EQ(VxrError(), 2);
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find(
+            "VxrWriteFile: 1 symbol or plot-mark references are left out: the drawing holds no definition"),
+        std::string::npos);
     EXPECT_EQ(copy(), second);
     EXPECT_EQ(std::count_if(second.begin(), second.end(),
                             [](const std::string& l) { return l.rfind("BPOINT", 0) == 0; }),

@@ -146,6 +146,9 @@ int ExpandSymbol(const DEMELM& ref, uint16_t s_no, const PT& p, int with_layer) 
     if (g_set.eangle) angle -= g_set.upt_ang;
     MTRX sm;
     sm.Turn(angle).Zoom(ref.size).Move(p.x, p.y);
+    // A reference the drawing holds no definition for has no figures: it is
+    // counted as left out.
+    if (ok && !b) ++s.undefined_refs;
     g_expanding.push_back(s_no);
     if (ok && b) {
         // The elements are copied first: writing them may not change the

@@ -214,6 +214,37 @@ TEST_F(VxrLibWriterTest, SymbolsAreExpandedWithoutGroupRecords) {
     }
 }
 
+// A reference whose definition the drawing does not hold has no elements to
+// expand: it is left out and told (error 2), the file written all the same;
+// written as a plot mark through the filter it needs none.
+TEST_F(VxrLibWriterTest, ReferenceWithoutADefinitionIsToldUnlessWrittenAsAMark) {
+    dem.Append(Block(), static_cast<uint16_t>(133), PT(10, 20), 1.5, 0.0);
+    dem.Append(Block(), LN(0, 0, 5, 5));
+    struct Case {
+        unsigned char v;  // the filter's answer
+        const char* mark;
+        const char* told;
+    } cases[] = {
+        {0, nullptr,
+         "VxrWrite: 1 symbol or plot-mark references are left out: the drawing holds no definition for them "
+         "(error 2)\n"},
+        {149, "PMK,6", ""},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.v);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Write2(0, FixedFilter, &c.v), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.told);
+        const std::vector<std::string> f = Figures(Lines(Bytes(kOut)));
+        EXPECT_EQ(VxrError(), c.mark ? 0 : 2);
+        EXPECT_EQ(CountPrefix(f, "MARK,10.00000,20.00000"), c.mark ? 1u : 0u);
+        if (c.mark) {
+            EXPECT_EQ(CountPrefix(f, c.mark), 1u);
+        }
+        EXPECT_EQ(f.back(), "LINE,0.00000,0.00000,5.00000,5.00000");
+    }
+}
+
 TEST_F(VxrLibWriterTest, FilledCircleIsACircle) {
     dem.AppendFCrcl(Block(), CRCL(PT(50, 50), 5));
     const std::vector<std::string> f = WrittenFigures();

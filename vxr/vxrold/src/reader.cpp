@@ -331,6 +331,7 @@ int Reader::Run(const std::string& work_path) {
 size_t Reader::CountUnread(std::string_view keyword) {
     for (size_t i = 0; i < unread_.size(); ++i) {
         if (keyword != kUnreadWords[i]) continue;
+        if (kUnreadByOldestOnly[i] && gen_ == Generation::V101) return 0;
         // A base point of a symbol definition in the header is no figure.
         if (keyword == "BPOINT" && in_symbdef_) return 0;
         return ++unread_[i];
@@ -394,12 +395,11 @@ int Reader::Dispatch(const Line& l) {
         return 1;
     }
     const bool skip = v101 && skip_;
-    if (!v101) {
-        // The figure records of later files that this reader does not read
-        // are counted, so that the read does not pass for whole.
-        if (k == "SYMBS" || k == "SYMBE") in_symbdef_ = k == "SYMBS";
-        if (CountUnread(k) > 0) return 1;
-    }
+    // The figure records of later files that this reader does not read are
+    // counted, so that the read does not pass for whole (the figures a pen
+    // that maps to 0 hides are not to be read at all).
+    if (!v101 && (k == "SYMBS" || k == "SYMBE")) in_symbdef_ = k == "SYMBS";
+    if (!skip && CountUnread(k) > 0) return 1;
     if (k == "ZUMEN") {
         if (v101 ? (target_.type == 2 && cond.keep_paper) : target_.type == 3)
             ReadZumen3();

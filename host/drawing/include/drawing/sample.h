@@ -39,6 +39,16 @@ size_t BuildSampleDrawing(ZUMEN& z, SampleKind kind);
 // references to it.
 void AddSampleSymbolBank(ZUMEN& z);
 
+// The host's plot marks 1 to 15 in its symbol database, as the current and
+// VXR 1.01 generations read a file's MARK records into references: mark n
+// is the definition block of reference n - 1, whose symbol database number
+// is n + 15. Each draws the mark's shape at size 1 around its base point
+// (dots, circles, bars, triangles, squares, diamonds and crosses). A mark
+// the drawing already defines (the sample's mark 3) is kept as it is. A
+// drawing that reads a file to write it again adds them first, so that its
+// marks are written as marks of their numbers.
+void AddHostPlotMarks(ZUMEN& z);
+
 // Adds `count` figures: a seventh each of lines, arcs, circles, polylines of
 // five vertices, texts, references to a symbol of the symbol database (its
 // definition is added too) and contour lines of five points, in that order,

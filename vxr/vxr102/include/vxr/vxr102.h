@@ -6,6 +6,7 @@
 // database or replayed from the file's own definitions), contours, filled
 // areas, leaders, dimensions, texts, plot marks and pasted images.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -117,8 +118,8 @@ public:
     virtual ~VxrRead102Base();
     // Writes the message of the current code into `text` (when not null) and
     // returns the code: 0 done, 1 basic information missing, 2 open failed,
-    // 3 read to the end with figures kept simpler or cut short (see
-    // VxrRead102::TruncatedFigures).
+    // 3 read to the end with figures kept simpler, cut short or left out (see
+    // VxrRead102::TruncatedFigures, NonFiniteFigures and UnreadFigures).
     virtual int Get_Error(char* text);
     virtual bool IsOk() const { return error_ == 0; }
     // Reads the next line and classifies it; 0 when reading ends.
@@ -411,6 +412,21 @@ public:
     // width, because the table lacks the one their CLRV or WIDTHV gives.
     size_t NearestColourFigures() const { return near_colour_figures_; }
     size_t NearestWidthFigures() const { return near_width_figures_; }
+    // Figures of records this reader has no element for, left out and
+    // counted by keyword (kUnreadWords): the draft converter's points
+    // (DOWN), clothoids (CLOTH), POINT, background images (BIMG) and, in
+    // plain reading, pasted images (PIMG). Any makes the result 3.
+    enum UnreadKind : size_t {
+        kUnreadDown,
+        kUnreadCloth,
+        kUnreadPoint,
+        kUnreadBimg,
+        kUnreadPimg,
+        kUnreadKinds
+    };
+    static constexpr const char* kUnreadWords[kUnreadKinds] = {"DOWN", "CLOTH", "POINT", "BIMG", "PIMG"};
+    size_t Unread(UnreadKind kind) const { return unread_[kind]; }
+    size_t UnreadFigures() const;
 
 protected:
     // Points and lengths of a replayed symbol definition go through the symbol
@@ -459,6 +475,9 @@ protected:
     bool WithinBound(uint64_t pending);
     // Counts the current figure as truncated (once per figure).
     void Truncated();
+    void CountUnread(UnreadKind kind) { ++unread_[kind]; }
+    // Logs the figures of unread records, by keyword, when there are any.
+    void ReportUnread() const;
     // Deletes the elements of the blocks from `first` on (those this run
     // made) that hold a number that is not finite, as stored or through their
     // block's matrix, and counts them; a block left with nothing to draw is
@@ -522,6 +541,7 @@ protected:
     bool hankaku_ = false;  // the half-width rule, taken once a read
     size_t truncated_ = 0;
     size_t non_finite_ = 0;
+    std::array<size_t, kUnreadKinds> unread_{};
     bool figure_cut_ = false;  // the current figure was already counted as truncated
     // The colour or width in force is the mapping table's nearest, not the
     // file's own; each figure drawn so is counted once.
@@ -552,8 +572,9 @@ bool VxrHankakuRule();
 // What the last VXR102READFILE of the process left out: points of filled
 // areas dropped at the read's bound, symbol references refused (nested too
 // deep, self-referencing, past the replay budget), images skipped, figures
-// kept simpler or cut short, and figures with a number that is not finite;
-// and the figures it drew in the mapping table's nearest colour or width.
+// kept simpler or cut short, figures with a number that is not finite, and
+// figures of records the reader does not read; and the figures it drew in
+// the mapping table's nearest colour or width.
 struct VXR102READCOUNTS {
     size_t dropped_points = 0;
     size_t refused_symbols = 0;
@@ -564,6 +585,9 @@ struct VXR102READCOUNTS {
     // left out: their own is not in the table).
     size_t nearest_colour_figures = 0;
     size_t nearest_width_figures = 0;
+    // Figures of records the reader does not read, by keyword in the order
+    // of VxrRead102::kUnreadWords (DOWN, CLOTH, POINT, BIMG, PIMG).
+    size_t unread[VxrRead102::kUnreadKinds] = {};
 };
 extern "C" void VXR102LASTREAD(VXR102READCOUNTS* out);
 

@@ -358,6 +358,10 @@ public:
     // Figures the last run left out because a number of theirs is not
     // finite (it has no decimal form to write).
     size_t LeftOutFigures() const { return left_out_; }
+    // Symbol and plot-mark references of the last run whose definition the
+    // drawing does not hold: written as their base point alone, without
+    // figures.
+    size_t UndefinedReferences() const { return undefined_refs_; }
 
     // Clipping to the output rectangle (everything inside while clipping is
     // off).
@@ -420,14 +424,18 @@ protected:
     std::vector<uint16_t> expanding_;  // definition blocks being expanded
     size_t refused_symbols_ = 0;
     size_t left_out_ = 0;
+    size_t undefined_refs_ = 0;
 };
 
 // What the last VXR102WRITEFILE of the process left out: figures with a
-// number that is not finite, and symbol references not expanded (their
-// definition refers to itself, or the nesting went past the limit).
+// number that is not finite, symbol references not expanded (their
+// definition refers to itself, or the nesting went past the limit), and
+// symbol and plot-mark references written without figures (the drawing holds
+// no definition for them).
 struct VXR102WRITECOUNTS {
     size_t left_out_figures = 0;
     size_t refused_symbols = 0;
+    size_t undefined_references = 0;
 };
 extern "C" void VXR102LASTWRITE(VXR102WRITECOUNTS* out);
 

@@ -11,7 +11,8 @@
 // plot-mark code, texts of height 0.1 or less, a polyline or contour the
 // file ends inside); the drawing keeps what was read and the log says what
 // was left out; or a write
-// that was written left out figures whose numbers are not finite; 3: a
+// that was written left out figures whose numbers are not finite, or symbol
+// references the drawing holds no definition for; 3: a
 // header, figure or END line could not be written, a figure's line for a
 // number too wide for the format among them (the log names the figure)).
 #pragma once

@@ -232,12 +232,17 @@ private:
     uint16_t group_blk_ = DEM_NO_BLOCK;
     size_t left_out_ = 0;  // figures no block could take
     size_t undashed_ = 0;  // figures over the dash-piece cap, drawn solid
-    // Figures the oldest reader leaves out, told at the end of its run:
-    // records of figures it does not read (by keyword, kUnreadWords), symbols
-    // without a usable code, plot marks without a code, texts too small to be
-    // stored, and a polyline or contour the file ends inside.
-    static constexpr const char* kUnreadWords[] = {"DOWN",   "PCIR",   "CLOTH", "FILLS",
-                                                   "BPOINT", "BPOLYS", "BIMG",  "PIMG"};
+    // Figures a reader leaves out, told at the end of its run: records of
+    // figures it does not read (by keyword, kUnreadWords; the 1.01 reader
+    // reads filled circles, groups and their base points, and takes a special
+    // line's group by its figures, so PCIR, BPOINT and BPOLYS count for the
+    // oldest reader only), and for the oldest reader symbols without a
+    // usable code, plot marks without a code, texts too small to be stored,
+    // and a polyline or contour the file ends inside.
+    static constexpr const char* kUnreadWords[] = {"DOWN",   "PCIR", "CLOTH", "FILLS", "BPOINT",
+                                                   "BPOLYS", "BIMG", "PIMG",  "POINT"};
+    static constexpr bool kUnreadByOldestOnly[] = {false, true,  false, false, true,
+                                                   true,  false, false, false};
     std::array<size_t, std::size(kUnreadWords)> unread_{};
     size_t no_symcode_ = 0, no_markcode_ = 0, small_text_ = 0, unended_ = 0;
     bool in_symbdef_ = false;  // between SYMBS and SYMBE (oldest reader)
