@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <tuple>
 
 #include "drfcnv/str_srv.h"
 #include "dxfin_test_support.h"
@@ -711,18 +712,27 @@ TEST_F(Reader, EntitiesFindTheirLayerPenLineTypeAndFont) {
     };
     int32_t cur = 0;
     XCAD_GETCURLAYER(cb_, cur);
+    // A layer that is off keeps its colour; BYLAYER, written or not, is the
+    // layer's colour; a layer the table lacks is made (number 3, colour 7);
+    // only an entity without a layer name falls to the current layer.
     const Case cases[] = {
-        {"colour 0 on a layer of -7", {{8, "DARK"}}, false, false, 1, 100 + 249},
-        {"colour 256", {{8, "RED"}, {62, "256"}}, false, false, 2, 100 + 256},
+        {"colour 0 on a layer of -7", {{8, "DARK"}}, false, false, 1, 100 + 7},
+        {"colour 256", {{8, "RED"}, {62, "256"}}, false, false, 2, 100 + 1},
         {"paint pen", {{8, "RED"}, {62, "5"}}, false, true, 2, 500 + 5},
         {"layer colour", {{8, "RED"}}, false, false, 2, 100 + 1},
-        {"unknown layer", {{8, "NONE"}, {62, "3"}}, false, false, static_cast<int16_t>(cur), 100 + 3},
+        {"the layer in other case", {{8, "red"}}, false, false, 2, 100 + 1},
+        {"unknown layer", {{8, "NONE"}, {62, "3"}}, false, false, 3, 100 + 3},
+        {"unknown layer again, by layer", {{8, "NONE"}}, false, false, 3, 100 + 7},
+        {"no layer name", {{62, "3"}}, false, false, static_cast<int16_t>(cur), 100 + 3},
         {"by block", {{8, "0"}}, true, false, 2, 100 + 4},
+        {"by block on a layer the table lacks", {{8, "0"}}, true, false, 4, 100 + 7},
     };
     for (const auto& c : cases) {
         PARAM_BUFF_INIT();
         if (c.byblock) {
-            for (const auto& [code, v] : std::vector<std::pair<int, std::string>>{{8, "RED"}, {62, "4"}})
+            const bool listed = c.lay == 2;
+            for (const auto& [code, v] : std::vector<std::pair<int, std::string>>{
+                     {8, listed ? "RED" : "INSERTS"}, {62, listed ? "4" : "0"}})
                 PARAM_BUFF_PUT(static_cast<int16_t>(code), v);
             INS_DIM_LAYINF_SET();
             PARAM_BUFF_INIT();
@@ -734,23 +744,20 @@ TEST_F(Reader, EntitiesFindTheirLayerPenLineTypeAndFont) {
         EXPECT_EQ(pen, c.pen) << c.name;
         INS_DIM_LAYINF_CLEAR();
     }
-    // A layer unknown when looked up is found once the table holds it.
+    // The layers made: each once, in colour 7 with a solid line, shown, and
+    // told apart from the table's.
+    std::vector<std::tuple<std::string, int16_t, int16_t, std::string, bool>> made;
+    for (const auto& e : LAY_TABLE())
+        if (e.made) made.emplace_back(e.Gasou, e.layno, e.Pen, e.lnam, e.disp == 1);
+    EXPECT_EQ(made, (std::vector<std::tuple<std::string, int16_t, int16_t, std::string, bool>>{
+                        {"NONE", 3, 7, "CONTINUOUS", true}, {"INSERTS", 4, 7, "CONTINUOUS", true}}));
+    // A layer listed after an entity made it stays the one made.
     PARAM_BUFF_INIT();
-    PARAM_BUFF_PUT(8, "LATE");
-    int16_t lay = -9, pen = -9;
-    LAYPEN_GET(false, lay, pen);
-    EXPECT_EQ(lay, cur);
-    PARAM_BUFF_INIT();
-    PARAM_BUFF_PUT(2, "LATE");
+    PARAM_BUFF_PUT(2, "NONE");
     PARAM_BUFF_PUT(62, "1");
+    const size_t layers = LAY_TABLE().size();
     TABLE_BUFF_PUT(cb_, false, layer_TABLE);
-    GASOU0ARINOSYORI();
-    ASSERT_EQ(LAY_TABLE().back().Gasou, "LATE");
-    ASSERT_NE(LAY_TABLE().back().layno, cur);
-    PARAM_BUFF_INIT();
-    PARAM_BUFF_PUT(8, "LATE");
-    LAYPEN_GET(false, lay, pen);
-    EXPECT_EQ(lay, LAY_TABLE().back().layno);
+    EXPECT_EQ(LAY_TABLE().size(), layers);
     // The line type: the entity's own, else its layer's; an unknown one is solid.
     ltype t{};
     PARAM_BUFF_INIT();
