@@ -565,13 +565,22 @@ bool GET_PARAM_BUFF_SHAPE(DBCB& dbcb, entity_kind entity, shape_rec& shap) {
             lt(PKD_SZLine, shap.measure.lt);
             std::string font, moji;
             double size = 0;
-            DIMENSTEXTINFOGET(font, size, moji);
+            bool mtext = false;
+            DIMENSTEXTINFOGET(font, size, moji, &mtext);
             // Without a text in its block, a text of its own that is no
-            // measurement placeholder stands.
-            if (moji.empty() && GET_PARA_STR(1).find("<>") == std::string::npos) moji = GET_PARA_STR(1);
-            int16_t arange = 0;
-            MULTITEXTSEP(moji, arange);
-            moji = moji.substr(0, 80);
+            // measurement placeholder stands (written as an MTEXT's).
+            if (moji.empty() && GET_PARA_STR(1).find("<>") == std::string::npos) {
+                moji = GET_PARA_STR(1);
+                mtext = true;
+            }
+            if (mtext) {
+                int16_t arange = 0;
+                MULTITEXTSEP(moji, arange);
+            } else {
+                int16_t os = 0, oe = 0, us = 0, ue = 0;
+                DXF_STR_CHANGE(moji, os, oe, us, ue);
+            }
+            moji.resize(strsrv::CutPoint(moji, 80));
             int16_t f = 0;
             double h = 1, a = 1;
             bool tate = false, tfnt = false;

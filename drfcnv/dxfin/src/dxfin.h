@@ -922,7 +922,10 @@ void GET_BLOCKS_INSERT_INF(std::string& blockfile, std::string& blockname);
 int32_t BLOCKS_INSERT_COUNT();
 int32_t BLOCKS_COUNT();
 void BLOCKS_BUFF_FINISH();
-void DIMENSTEXTINFOGET(std::string& font, double& size, std::string& Moji);
+// The font, height and text of the first TEXT or MTEXT of the dimension's
+// block; `mtext` tells which (an MTEXT's text holds its format codes, a
+// TEXT's backslashes are text).
+void DIMENSTEXTINFOGET(std::string& font, double& size, std::string& Moji, bool* mtext = nullptr);
 void CSTRINGINFOGET(double& X, double& y, double& size, double& ang, std::string& font, std::string& Moji);
 // True when the block's work file still holds an INSERT to resolve.
 bool BLOCKS_INSERT_GET(std::string_view name);
