@@ -536,6 +536,81 @@ TEST_F(Reader, LayersTakeTheConditionsNumbersAndTheSmallestFreeOthers) {
     EXPECT_EQ(got, (std::vector<std::pair<std::string, int16_t>>{{"A", 1}, {"B", 5}, {"0", 2}}));
 }
 
+// Layers that lines name and the LAYER table (which lists only "A") lacks
+// are made in the order of their first use, by the rules of listed layers:
+// the number and name the conditions give ("b" as 5 "BEE"), else the
+// smallest free number and the name cut and kept apart, with its pen when
+// asked; in colour 7. A name in other case is the listed layer; a line
+// without a layer name lies on the current layer. The log tells how many
+// were made.
+TEST_F(Reader, LayersOnlyEntitiesNameAreMadeOnFirstUse) {
+    dxfin_joken_rec rec;
+    rec.layer = {{"b", 5, "BEE"}};
+    for (int i = 0; i < 256; ++i) rec.pen[i] = {static_cast<int16_t>(i + 1), static_cast<int16_t>(i + 1)};
+    std::ofstream(cond_dir_ / "DXFIN.XXX", std::ios::binary) << DXFINJOKENBYTES(rec);
+    const std::string wall = "C-建物-既設-外形線", text = "C-建物-既設-外形文字";
+    std::vector<std::pair<int, std::string>> body{{0, "TABLE"}, {2, "LAYER"}};
+    const auto a = Layer("A", 3);
+    body.insert(body.end(), a.begin(), a.end());
+    body.push_back({0, "ENDTAB"});
+    auto pairs = Section("TABLES", body);
+    std::vector<std::pair<int, std::string>> lines;
+    const std::vector<std::string> names{wall, "A", "b", text, "a", "N", "N", "0", ""};
+    for (size_t i = 0; i < names.size(); ++i) {
+        lines.push_back({0, "LINE"});
+        if (!names[i].empty()) lines.push_back({8, names[i]});
+        const std::string y = std::to_string(i);
+        lines.insert(lines.end(), {{10, "0"}, {20, y}, {11, "5"}, {21, y}});
+    }
+    const auto e = Section("ENTITIES", lines);
+    pairs.insert(pairs.end(), e.begin(), e.end());
+    pairs.push_back({0, "EOF"});
+    int32_t cur = 0;
+    XCAD_GETCURLAYER(cb_, cur);
+    struct Case {
+        bool pens;
+        std::vector<std::string> layer_names;  // of each line's layer
+    };
+    const Case cases[] = {
+        {false, {"C-建物-既設-外形", "A", "BEE", "C-建物-既設-外_2", "A", "N", "N", "0"}},
+        {true, {"C-建物-既設-外,7", "A,3", "BEE,7", "C-建物-既設-_2,7", "A,3", "N,7", "N,7", "0,7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pens ? "with pens" : "without pens");
+        NewDraft();
+        Write(Text(Groups(pairs)));
+        ASSERT_EQ(Convert(false, 0, false, 1.0, c.pens), 0) << Log();
+        const auto layers = Layers(cb_);
+        auto name_of = [&](int16_t no) {
+            for (const auto& l : layers)
+                if (l.no == no) return l.name.substr(0, l.name.find_last_not_of(' ') + 1);
+            return std::string("?");
+        };
+        ASSERT_EQ(Records(), static_cast<int32_t>(names.size()));
+        std::vector<int16_t> numbers, pens;
+        std::vector<std::string> got;
+        for (int32_t i = 1; i <= Records(); ++i) {
+            DB_SEEK(cb_, i);
+            shape_rec r{};
+            ASSERT_EQ(DB_READ_EX(cb_, r), 0);
+            numbers.push_back(r.head.layno);
+            pens.push_back(r.head.penno);
+            if (i < Records()) got.push_back(name_of(r.head.layno));
+        }
+        EXPECT_EQ(numbers, (std::vector<int16_t>{2, 1, 5, 3, 1, 4, 4, 6, static_cast<int16_t>(cur)}));
+        EXPECT_EQ(got, c.layer_names);
+        EXPECT_EQ(pens, (std::vector<int16_t>{7, 3, 7, 7, 3, 7, 7, 7, 256}));
+        const std::string log = Log();
+        EXPECT_NE(
+            log.find("DXF: note: 5 layers not in the LAYER table were made from the entities' names\r\n"),
+            std::string::npos)
+            << log;
+        EXPECT_NE(log.find("DXF: 2 x layer names are cut to the draft's 16 bytes, kept apart\r\n"),
+                  std::string::npos)
+            << log;
+    }
+}
+
 TEST_F(Reader, PenSuffixCutsOnACharacterBoundary) {
     // 16 bytes "ABCDEFGHIJKLMNOP" and "ああああああああ" (16 bytes), both with pen 12.
     std::string aaaa;
