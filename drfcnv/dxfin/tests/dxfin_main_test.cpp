@@ -615,17 +615,20 @@ TEST_F(Reader, PenSuffixCutsOnACharacterBoundary) {
     // 16 bytes "ABCDEFGHIJKLMNOP" and "ああああああああ" (16 bytes), both with pen 12.
     std::string aaaa;
     for (int i = 0; i < 8; ++i) aaaa += "\x82\xa0";
-    Write(TablesFile({Layer("ABCDEFGHIJKLMNOP", 12), Layer(aaaa, 12), Layer("0", 7)}, "LAYER"));
+    // A layer that is off (colour -5) has the pen of its colour.
+    Write(TablesFile({Layer("ABCDEFGHIJKLMNOP", 12), Layer(aaaa, 12), Layer("OFF", -5), Layer("0", 7)},
+                     "LAYER"));
     ASSERT_EQ(Convert(false, 0, false, 1.0, true), 0);
     const auto layers = Layers(cb_);
     std::vector<std::string> names;
     for (const auto& l : layers) names.push_back(l.name);
-    ASSERT_EQ(names.size(), 3u);
+    ASSERT_EQ(names.size(), 4u);
     // The default conditions give "0" layer 1 with an empty name.
     EXPECT_EQ(names[0], ",7              ");
     EXPECT_EQ(names[1], "ABCDEFGHIJKLM,12");
     // 13 bytes would end inside a character: 12 are kept.
     EXPECT_EQ(names[2], aaaa.substr(0, 12) + ",12 ");
+    EXPECT_EQ(names[3], "OFF,5           ");
 }
 
 TEST_F(Reader, LineTypesBecomeLineKinds) {

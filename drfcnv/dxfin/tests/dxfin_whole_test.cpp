@@ -692,8 +692,9 @@ TEST_F(Today, ArraysOfInsertsGiveEveryCopyAsEzdxfDoes) {
 }
 
 // An MTEXT longer than 255 bytes whose inline code (a font in a group, a
-// height, a colour, an alignment, a tracking) begins at any byte around the
-// first and second 255-byte cut loses the code whole: the draft's text is
+// height, a colour, an alignment, a tracking, paragraph settings) begins at
+// any byte around the first and second 255-byte cut loses the code whole,
+// and a path of typed backslashes there keeps each: the draft's text is
 // ezdxf's plain text of it.
 TEST_F(Today, MtextCodesAcrossThePieceCutAreRemovedWhole) {
     if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
@@ -703,7 +704,7 @@ TEST_F(Today, MtextCodesAcrossThePieceCutAreRemovedWhole) {
     if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
     ASSERT_EQ(made, 0) << out;
     const auto want = Lines(out);
-    ASSERT_EQ(want.size(), 744u);
+    ASSERT_EQ(want.size(), 992u);
     NewDraft();
     ASSERT_EQ(Convert(), 0) << Log();
     // MTEXT k stands at y = -10 k: its pieces share their base line.
