@@ -4,8 +4,9 @@
 // group pairs and dispatches the sections: HEADER sets paper, scale and the
 // frame polyline, TABLES maps line types, layers, styles and pens onto the
 // draft's layers, BLOCKS keeps each block in a work file, ENTITIES writes the
-// drawing into the draft; other sections are skipped. The result keeps its
-// first non-zero code. A file that cannot be read, holds no section, ends
+// drawing into the draft; other sections are skipped. Layers that entities
+// name and no LAYER table lists are defined at the end, and counted. The
+// result keeps its first non-zero code. A file that cannot be read, holds no section, ends
 // inside a section, or makes the draft grow past its limit fails; one whose
 // sections are all closed is read whole without its "EOF" (a note says so).
 // The entity kinds that were not read and what was cut or left out are
@@ -39,6 +40,8 @@ struct main_state {
     bool G_PDM_PRTOUT_FLG = false;
     // The file ended inside a section.
     bool ENDED_INSIDE = false;
+    // The draft layer names defined with their pens (pen suffix).
+    std::set<std::string, std::less<>> DEFINED;
 };
 main_state S;
 
@@ -171,50 +174,88 @@ void HEADER_TRANS_PUT(DBCB& cb, bool AutoSize, int16_t CoordMode, bool AutoScale
     }
 }
 
-void TABLE_LAYER_PUT(DBCB& cb, int16_t CoordMode) {
-    std::string name;
-    int16_t GRPNO = 1, KEI = 0, code = 1;
+// The definition every layer of the file gets: in layer-coordinate mode the
+// current layer's (as the HEADER may have just set it), else the standard.
+struct layer_template {
+    int16_t GRPNO = 1, KEI = 0;
     lay_trans t{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
+};
+
+layer_template LayerTemplate(DBCB& cb, int16_t CoordMode) {
+    layer_template lt;
     if (CoordMode == 1) {
+        std::string name;
+        int16_t GRPNO = 1, KEI = 0, code = 1;
         lay_trans cur{};
         REP_LAYER(cb, S.CURLAY, name, GRPNO, KEI, cur, code);
-        if (code == 0) {
-            t = cur;
-        } else {
-            GRPNO = 1;
-            KEI = 0;
-        }
+        if (code == 0) lt = {GRPNO, KEI, cur};
     }
+    return lt;
+}
+
+// Defines buffered layer i in the draft. With the pen suffix, a name cut to
+// make room for its pen that meets one defined before gets a tail before
+// the pen.
+void LayerDefine(DBCB& cb, int16_t i, const layer_template& lt) {
+    int16_t layno = 0, disp = 0;
+    std::string lname;
+    GET_BUFF_LAYER(i, layno, lname, disp);
+    if (layno < 1 || layno > 999) return;
+    if (S.G_PDM_PRTOUT_FLG) {
+        int16_t pen = 0;
+        GET_BUFF_BYLAYER(i, pen);
+        const std::string P = "," + std::to_string(pen);
+        if (lname.size() + P.size() > 16) {
+            if (!GET_BUFF_LAYER_CUT(i))
+                DXFIN_CAP_REACHED("layer names are cut to the draft's 16 bytes, kept apart");
+            const std::string whole = lname;
+            const size_t keep = lname.size() > P.size() ? lname.size() - P.size() : 0;
+            lname.resize(sjis::CutPoint(lname, keep));
+            lname += P;
+            for (int k = 2; S.DEFINED.count(lname) != 0 && k <= LAY_MAX + 1; ++k)
+                lname = LAYER_NAME_TAIL(whole, static_cast<int16_t>(16 - P.size()), k) + P;
+        } else {
+            lname += P;
+        }
+        S.DEFINED.insert(lname);
+    }
+    lname.resize(std::max<size_t>(lname.size(), 16), ' ');
+    DEF_LAYER(cb, layno, lname, lt.GRPNO, lt.KEI, lt.t);
+    WRAP_LAYDISP(cb, layno, disp);
+}
+
+void TABLE_LAYER_PUT(DBCB& cb, int16_t CoordMode) {
+    const layer_template lt = LayerTemplate(cb, CoordMode);
+    S.DEFINED.clear();
     const int16_t n = GET_BUFF_LAYER_COUNT();
-    // Names with their pens, as defined so far: a name cut to make room for
-    // its pen that meets one gets a tail before the pen.
-    std::set<std::string, std::less<>> defined;
+    for (int16_t i = 1; i <= n; ++i)
+        if (!GET_BUFF_LAYER_MADE(i)) LayerDefine(cb, i, lt);
+}
+
+// Defines the layers that entities named and the LAYER table did not list
+// (made on their first use), and tells how many there were. One whose
+// number the conditions gave to a layer before it joins that layer.
+void MADE_LAYERS_PUT(DBCB& cb, int16_t CoordMode) {
+    const int16_t n = GET_BUFF_LAYER_COUNT();
+    std::set<int16_t> numbered;
+    int32_t made = 0;
+    layer_template lt;
     for (int16_t i = 1; i <= n; ++i) {
         int16_t layno = 0, disp = 0;
         std::string lname;
         GET_BUFF_LAYER(i, layno, lname, disp);
-        if (layno < 1 || layno > 999) continue;
-        if (S.G_PDM_PRTOUT_FLG) {
-            int16_t pen = 0;
-            GET_BUFF_BYLAYER(i, pen);
-            const std::string P = "," + std::to_string(pen);
-            if (lname.size() + P.size() > 16) {
-                if (!GET_BUFF_LAYER_CUT(i))
-                    DXFIN_CAP_REACHED("layer names are cut to the draft's 16 bytes, kept apart");
-                const std::string whole = lname;
-                const size_t keep = lname.size() > P.size() ? lname.size() - P.size() : 0;
-                lname.resize(sjis::CutPoint(lname, keep));
-                lname += P;
-                for (int k = 2; defined.count(lname) != 0 && k <= LAY_MAX + 1; ++k)
-                    lname = LAYER_NAME_TAIL(whole, static_cast<int16_t>(16 - P.size()), k) + P;
-            } else {
-                lname += P;
-            }
-            defined.insert(lname);
+        if (!GET_BUFF_LAYER_MADE(i)) {
+            numbered.insert(layno);
+            continue;
         }
-        lname.resize(std::max<size_t>(lname.size(), 16), ' ');
-        DEF_LAYER(cb, layno, lname, GRPNO, KEI, t);
-        WRAP_LAYDISP(cb, layno, disp);
+        if (made++ == 0) lt = LayerTemplate(cb, CoordMode);
+        if (numbered.insert(layno).second) LayerDefine(cb, i, lt);
+    }
+    if (made == 1) {
+        DXFIN_NOTE("1 layer not in the LAYER table was made from the entities' names");
+    } else if (made > 1) {
+        DXFIN_NOTE(std::to_string(made) +
+                   " layers not in the LAYER table were made from the entities' names");
     }
 }
 
@@ -393,6 +434,7 @@ void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t C
     XCAD_PRCCANCELRESET();
     S.STOP_KEY_ON = false;
     S.ENDED_INSIDE = false;
+    S.DEFINED.clear();
     DB_ZUBAN_GET(cb, S.zuban);
     int32_t layer = 0;
     XCAD_GETMODELAYER(cb, layer);
@@ -442,6 +484,7 @@ void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t C
             SECTION_START = false;
         }
     }
+    MADE_LAYERS_PUT(cb, CoordMode);
     if (DXFIN_IO_ERROR() != 0) {
         DXFIN_RESULT(RTN, DXFIN_IO_ERROR());
     } else if (!any_section && !S.STOP_KEY_ON) {

@@ -6,6 +6,8 @@
 // strings from their block) and writes it through the drawing
 // transformation: point lists in chunks of at most 2,048 bytes and 1,000
 // points a primitive; DIMENSIONs are parked for the dimension primitives.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -565,13 +567,22 @@ bool GET_PARAM_BUFF_SHAPE(DBCB& dbcb, entity_kind entity, shape_rec& shap) {
             lt(PKD_SZLine, shap.measure.lt);
             std::string font, moji;
             double size = 0;
-            DIMENSTEXTINFOGET(font, size, moji);
+            bool mtext = false;
+            DIMENSTEXTINFOGET(font, size, moji, &mtext);
             // Without a text in its block, a text of its own that is no
-            // measurement placeholder stands.
-            if (moji.empty() && GET_PARA_STR(1).find("<>") == std::string::npos) moji = GET_PARA_STR(1);
-            int16_t arange = 0;
-            MULTITEXTSEP(moji, arange);
-            moji = moji.substr(0, 80);
+            // measurement placeholder stands (written as an MTEXT's).
+            if (moji.empty() && GET_PARA_STR(1).find("<>") == std::string::npos) {
+                moji = GET_PARA_STR(1);
+                mtext = true;
+            }
+            if (mtext) {
+                int16_t arange = 0;
+                MULTITEXTSEP(moji, arange);
+            } else {
+                int16_t os = 0, oe = 0, us = 0, ue = 0;
+                DXF_STR_CHANGE(moji, os, oe, us, ue);
+            }
+            moji.resize(strsrv::CutPoint(moji, 80));
             int16_t f = 0;
             double h = 1, a = 1;
             bool tate = false, tfnt = false;
@@ -870,16 +881,152 @@ loop_box LoopBox(int16_t cnt, int16_t cmax) {
     return b;
 }
 
-// Islands of a fill: its loops (given by their boxes) that lie inside
-// another loop's box. Each is filled as a primitive of its own.
-int IslandCount(const std::vector<loop_box>& boxes) {
+// A fill arc's circle and its counter-clockwise span a1..a3 (a3 >= a1), from
+// its three points; false when they give no circle.
+bool ArcCircle(const dxfin_fill::fill3d_rec& e, double& cx, double& cy, double& r, double& a1, double& a3) {
+    const auto& a = e.arc;
+    double len = 0;
+    bool ok = false;
+    GM_ARC3(a.axs, a.ays, a.axt, a.ayt, a.axe, a.aye, cx, cy, r, a1, a3, len, ok);
+    if (!ok) return false;
+    if (r < 0) {
+        r = -r;
+        std::swap(a1, a3);
+    }
+    a1 = DXFIN_ANGLE_REDUCE(a1);
+    a3 = DXFIN_ANGLE_REDUCE(a3);
+    if (a1 > a3) a3 += PI2;
+    return true;
+}
+
+// One boundary loop as the island test sees it: its box, its edges as
+// straight pieces (arcs and circles in chords of at most 1/64 of a turn)
+// and points of it (the ends and middles of its edges, the four extremes of
+// a circle).
+struct loop_shape {
+    loop_box box;
+    int16_t first = 0, count = 0;
+    std::vector<std::array<double, 4>> pieces;
+    std::vector<std::array<double, 2>> points;
+};
+
+loop_shape LoopShape(int16_t first, int16_t count) {
+    loop_shape l;
+    l.box = LoopBox(first, count);
+    l.first = first;
+    l.count = count;
+    auto chords = [&l](double cx, double cy, double r, double a1, double a3) {
+        const int n = std::max(1, static_cast<int>(std::ceil((a3 - a1) / (PI2 / 64))));
+        double px = cx + r * std::cos(a1), py = cy + r * std::sin(a1);
+        for (int k = 1; k <= n; ++k) {
+            const double a = a1 + (a3 - a1) * k / n;
+            const double qx = cx + r * std::cos(a), qy = cy + r * std::sin(a);
+            l.pieces.push_back({px, py, qx, qy});
+            px = qx;
+            py = qy;
+        }
+    };
+    for (int16_t i = first; i < first + count; ++i) {
+        dxfin_fill::fill3d_rec e;
+        if (!FILL_BUFF_GET(i, e)) continue;
+        if (e.bound_kind == PKD_Line) {
+            const auto& n = e.line;
+            l.pieces.push_back({n.lxs, n.lys, n.lxe, n.lye});
+            l.points.push_back({n.lxs, n.lys});
+            l.points.push_back({(n.lxs + n.lxe) / 2, (n.lys + n.lye) / 2});
+        } else if (e.bound_kind == PKD_Arch) {
+            const auto& a = e.arc;
+            l.points.push_back({a.axs, a.ays});
+            l.points.push_back({a.axt, a.ayt});
+            double cx = 0, cy = 0, r = 0, a1 = 0, a3 = 0;
+            if (ArcCircle(e, cx, cy, r, a1, a3)) {
+                chords(cx, cy, r, a1, a3);
+            } else {
+                l.pieces.push_back({a.axs, a.ays, a.axt, a.ayt});
+                l.pieces.push_back({a.axt, a.ayt, a.axe, a.aye});
+            }
+        } else if (e.bound_kind == PKD_Circle) {
+            const auto& c = e.circle;
+            const double r = std::fabs(c.cr);
+            chords(c.cxc, c.cyc, r, 0, PI2);
+            for (int k = 0; k < 4; ++k)
+                l.points.push_back({c.cxc + r * std::cos(k * PI2 / 4), c.cyc + r * std::sin(k * PI2 / 4)});
+        }
+    }
+    return l;
+}
+
+// Whether the point lies on the loop's outline, within the tolerance of
+// points taken as one: on a line, on an arc's circle within its span, on a
+// circle.
+bool OnOutline(const loop_shape& l, double x, double y) {
+    constexpr double TOL = 0.0001;
+    for (int16_t i = l.first; i < l.first + l.count; ++i) {
+        dxfin_fill::fill3d_rec e;
+        if (!FILL_BUFF_GET(i, e)) continue;
+        if (e.bound_kind == PKD_Line) {
+            const auto& n = e.line;
+            const double dx = n.lxe - n.lxs, dy = n.lye - n.lys, len2 = dx * dx + dy * dy;
+            const double t =
+                len2 > 0 ? std::clamp(((x - n.lxs) * dx + (y - n.lys) * dy) / len2, 0.0, 1.0) : 0.0;
+            if (std::hypot(x - (n.lxs + t * dx), y - (n.lys + t * dy)) <= TOL) return true;
+        } else if (e.bound_kind == PKD_Arch) {
+            double cx = 0, cy = 0, r = 0, a1 = 0, a3 = 0;
+            if (!ArcCircle(e, cx, cy, r, a1, a3)) continue;
+            if (std::fabs(std::hypot(x - cx, y - cy) - r) > TOL) continue;
+            double a = DXFIN_ANGLE_REDUCE(std::atan2(y - cy, x - cx));
+            if (a < a1) a += PI2;
+            const double slack = r > TOL ? TOL / r : PI2;
+            if (a <= a3 + slack || a - PI2 >= a1 - slack) return true;
+        } else if (e.bound_kind == PKD_Circle) {
+            if (std::fabs(std::hypot(x - e.circle.cxc, y - e.circle.cyc) - std::fabs(e.circle.cr)) <= TOL)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether the point lies inside the loop's outline: a ray to the right
+// crosses its pieces an odd number of times.
+bool InsideOutline(const loop_shape& l, double x, double y) {
+    bool inside = false;
+    for (const auto& p : l.pieces) {
+        const double x0 = p[0], y0 = p[1], x1 = p[2], y1 = p[3];
+        if ((y0 > y) == (y1 > y)) continue;
+        if (x < x0 + (y - y0) * (x1 - x0) / (y1 - y0)) inside = !inside;
+    }
+    return inside;
+}
+
+// Islands of a fill: its loops that lie inside another loop, a point of
+// them inside that loop's outline (not on it). Loops side by side (an
+// L-shape and a square in its notch, as a hatch of several picked areas is
+// stored) are no islands, though one's box holds the other. Each island is
+// filled as a primitive of its own.
+int IslandCount(const std::vector<std::array<int16_t, 2>>& edges) {
+    std::vector<loop_box> boxes;
+    for (const auto& [first, count] : edges) boxes.push_back(LoopBox(first, count));
+    // Most fills have one loop, or loops apart: their outlines are not
+    // looked at.
+    bool held = false;
+    for (size_t i = 0; i < boxes.size() && !held; ++i)
+        for (size_t j = 0; j < boxes.size() && !held; ++j) held = j != i && boxes[j].Holds(boxes[i]);
+    if (!held) return 0;
+    std::vector<loop_shape> loops;
+    for (const auto& [first, count] : edges) loops.push_back(LoopShape(first, count));
     int n = 0;
-    for (size_t i = 0; i < boxes.size(); ++i)
-        for (size_t j = 0; j < boxes.size(); ++j)
-            if (j != i && boxes[j].Holds(boxes[i])) {
+    for (size_t i = 0; i < loops.size(); ++i) {
+        const auto inside = [&](const loop_shape& outer) {
+            for (const auto& p : loops[i].points)
+                if (InsideOutline(outer, p[0], p[1]) && !OnOutline(outer, p[0], p[1])) return true;
+            return false;
+        };
+        for (size_t j = 0; j < loops.size(); ++j)
+            if (j != i && loops[j].box.Holds(loops[i].box) && inside(loops[j])) {
                 ++n;
                 break;
             }
+    }
     return n;
 }
 
@@ -991,7 +1138,7 @@ void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, in
                 break;
             }
             case PKD_FILL: {
-                std::vector<loop_box> boxes;
+                std::vector<std::array<int16_t, 2>> loops;
                 for (int16_t i = 1; i <= FILL_BUFF_INDEX(); ++i) {
                     int16_t first = 0, count = 0;
                     FILL_BUFF_INDEX_CNT(i, first, count);
@@ -999,10 +1146,10 @@ void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, in
                     DB_WRITE_EX(cb, rec);
                     FILL_RECORD_PUT(cb, first, count);
                     DB_SKP(cb);
-                    if (entity == hatch) boxes.push_back(LoopBox(first, count));
+                    if (entity == hatch) loops.push_back({first, count});
                 }
                 // The draft fills every loop: a hole of the hatch is painted.
-                for (int n = IslandCount(boxes); n > 0; --n)
+                for (int n = IslandCount(loops); n > 0; --n)
                     DXFIN_CAP_REACHED("hatch islands are read as fills of their own");
                 break;
             }

@@ -56,36 +56,44 @@ void STRING_LINE_CALC(int16_t kind, std::string_view Moji, double size, int16_t 
 }
 
 // The bytes of the MTEXT code at `i` that has a parameter (a backslash and
-// C, F, H, T, Q, W or A in either case, the parameter up to its ";" and at
-// most 80 bytes, as the text service deletes it), or 0 for any other.
+// C, F, H, T, Q, W or A in either case, or p, the parameter up to its ";"
+// within 80 bytes, as the text service removes it), or 0 for any other (a
+// code letter without its ";" is text).
 size_t ParamCodeLength(const std::string& text, size_t i) {
     if (i + 1 >= text.size() || text[i] != '\\') return 0;
     constexpr std::string_view CODES = "CFHTQWA";
-    if (CODES.find(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])))) == CODES.npos)
+    const char letter = text[i + 1];
+    if (letter != 'p' &&
+        CODES.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))) == CODES.npos)
         return 0;
     const size_t param = i + 2;
-    size_t j = param;
-    while (j < text.size()) {
+    for (size_t j = param; j < text.size();) {
         const size_t n = strsrv::CharLen(text, j);
         if (j + n - param > 80) break;
         j += n;
-        if (n == 1 && text[j - 1] == ';') break;
+        if (n == 1 && text[j - 1] == ';') return j - i;
     }
-    return j - i;
+    return 0;
 }
 
 // The text services take at most 255 bytes: a longer text goes through them
 // in pieces cut on character boundaries, never inside a "%%" code or a
-// backslash code, nor (in an MTEXT) inside a code's parameter, so that each
-// code is removed whole; an MTEXT piece also ends after a paragraph break.
+// backslash code, nor (in an MTEXT) inside a code's parameter or an escaped
+// backslash, so that each code is removed whole; an MTEXT piece also ends
+// after a paragraph break. An MTEXT is read from the start of each piece on
+// as the text service reads it, an escaped backslash being no code.
 size_t PieceEnd(const std::string& text, size_t pos, bool paragraphs) {
     size_t end = pos;
     while (end < text.size() && end + strsrv::CharLen(text, end) - pos <= 255) {
         const size_t n = strsrv::CharLen(text, end);
+        if (paragraphs && n == 1 && text[end] == '\\' && end + 1 < text.size() &&
+            strsrv::CharLen(text, end + 1) == 1 && end + 2 - pos <= 255) {
+            const char letter = text[end + 1];
+            end += 2;  // a code, or an escaped character, whole
+            if (letter == 'P' || (letter == 'p' && ParamCodeLength(text, end - 2) == 0)) return end;
+            continue;
+        }
         end += n;
-        if (paragraphs && n == 1 && end - pos >= 2 && text[end - 2] == '\\' &&
-            (text[end - 1] == 'P' || text[end - 1] == 'p'))
-            return end;
     }
     if (end >= text.size()) return end;
     // A code begun within the last bytes of the piece, or whose parameter

@@ -178,10 +178,11 @@ void BLOCKS_BUFF_FINISH() {
     B.BLK_SORT = true;
 }
 
-void DIMENSTEXTINFOGET(std::string& font, double& size, std::string& Moji) {
+void DIMENSTEXTINFOGET(std::string& font, double& size, std::string& Moji, bool* mtext) {
     font.clear();
     size = 0;
     Moji.clear();
+    if (mtext != nullptr) *mtext = false;
     std::string name, file;
     double dim_xy[7][3];
     DIMENS_PARAM_GET(name, dim_xy);
@@ -197,6 +198,7 @@ void DIMENSTEXTINFOGET(std::string& font, double& size, std::string& Moji) {
         if (p.code == "0" && VisitOver()) break;
         if (!in_text) {
             in_text = p.code == "0" && (p.value == "TEXT" || p.value == "MTEXT");
+            if (in_text && mtext != nullptr) *mtext = p.value == "MTEXT";
             continue;
         }
         if (p.code == "0") break;

@@ -1,9 +1,12 @@
 // Module DXFIPARA, tables: the line types, layers, text styles and pens that
 // map the DXF file's names and colours onto the draft's line kinds, layer
 // numbers, fonts and pens, loaded from the input conditions and the TABLES
-// section. Full tables drop further entries and log it once.
+// section; a layer an entity names that the table does not list is made on
+// its first use. Full tables drop further entries and log it once.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -156,6 +159,77 @@ void LtypePut(DBCB& cb) {
     ++TABLES_CHANGED;
 }
 
+// The entry of the layer of that name (cut to 32 bytes), by the same name or
+// else by the same name in other case (DXF layer names are one in either
+// case); -1 for none.
+int32_t LayerEntryOf(std::string_view name) {
+    std::string key;
+    NAME_SET(name, 32, key);
+    for (size_t i = 0; i < TB.LAY_DAT.size(); ++i)
+        if (TB.LAY_DAT[i].Gasou == key) return static_cast<int32_t>(i);
+    // Single-byte letters compare in either case; a double-byte character
+    // (whose second byte may be a letter) only as it is.
+    auto same = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size();) {
+            const size_t n = strsrv::CharLen(a, i);
+            if (n == 2) {
+                if (a.compare(i, 2, b, i, 2) != 0) return false;
+            } else if (std::toupper(static_cast<unsigned char>(a[i])) !=
+                       std::toupper(static_cast<unsigned char>(b[i]))) {
+                return false;
+            }
+            i += n;
+        }
+        return true;
+    };
+    for (size_t i = 0; i < TB.LAY_DAT.size(); ++i)
+        if (same(TB.LAY_DAT[i].Gasou, key)) return static_cast<int32_t>(i);
+    return -1;
+}
+
+// A layer an entity names that the LAYER table does not list (a file of
+// entities only, a writer that never adds its layers to the table): made
+// as the table's layers are made, its number and draft name from the
+// conditions, else the smallest free number and its own name, cut and kept
+// apart from every draft name given so far; colour 7, a solid line, shown.
+// Its draft layer is defined at the end of the conversion.
+int16_t LayerMadeOnUse(std::string_view name) {
+    if (TB.LAY_DAT.size() >= LAY_MAX) {
+        DXFIN_CAP_REACHED("more than 1000 layers: the rest is dropped");
+        return -1;
+    }
+    lay_dat e;
+    NAME_SET(name, 32, e.Gasou);
+    DXFINJOKENWORKFIND(e.Gasou, e.layno, e.laynam);
+    e.lnam = "CONTINUOUS";
+    e.Pen = 7;
+    e.disp = 1;
+    e.made = true;
+    if (e.layno < 0) {
+        std::set<std::string, std::less<>> taken;
+        for (const auto& t : TB.LAY_DAT) taken.insert(t.laynam.substr(0, t.laynam.find_last_not_of(' ') + 1));
+        e.layno = NEXTLAYNOGET();
+        NAME_SET(e.Gasou, 16, e.laynam);
+        e.cut = e.laynam.size() != e.Gasou.size();
+        if (e.cut) DXFIN_CAP_REACHED("layer names are cut to the draft's 16 bytes, kept apart");
+        for (int k = 2; taken.count(e.laynam) != 0 && k <= LAY_MAX + 1; ++k)
+            e.laynam = LAYER_NAME_TAIL(e.Gasou, 16, k);
+    }
+    TB.LAY_DAT.push_back(e);
+    ++TABLES_CHANGED;
+    return e.layno;
+}
+
+// The draft layer of a DXF layer name: the table's, else one made on its
+// first use; an entity without a layer name has none (-1).
+int16_t LayerOfName(const std::string& name) {
+    const int16_t layno = LAYNO_GET(name);
+    if (layno >= 0 || name.empty()) return layno;
+    const int32_t at = LayerEntryOf(name);
+    return at >= 0 ? TB.LAY_DAT[static_cast<size_t>(at)].layno : LayerMadeOnUse(name);
+}
+
 void LayerPut(bool pdm_prtout_flg) {
     const std::string p2 = GET_PARA_STR(2);
     if (LAYNO_GET(p2) >= 0) return;
@@ -169,8 +243,9 @@ void LayerPut(bool pdm_prtout_flg) {
     DXFINJOKENWORKFIND(e.Gasou, e.layno, e.laynam);
     if (e.layno < 0) e.laynam.clear();
     NAME_SET(GET_PARA_STR(6), 16, e.lnam);
+    // A layer that is off has the negative of its colour.
     const int16_t p62 = GET_PARA60_79(62);
-    e.Pen = p62;
+    e.Pen = static_cast<int16_t>(p62 == INT16_MIN ? 0 : std::abs(p62));
     e.disp = (GET_PARA60_79(70) & 1) != 0 || p62 <= 0 ? NON_WORK_LAY : 1;
     if (zero) {
         TB.LAY0_DAT = e;
@@ -299,12 +374,13 @@ void LAYPEN_GET(bool paint, int16_t& Lay, int16_t& Pen) {
         return;
     }
     if (TB.BYBLOCK_ON && (p8 == "BYBLOCK" || p8 == "0" || p8.empty())) {
-        Lay = LAYNO_GET(TB.BYBLOCK_LAY);
+        Lay = LayerOfName(TB.BYBLOCK_LAY);
     } else {
-        Lay = LAYNO_GET(p8);
+        Lay = LayerOfName(p8);
     }
+    // A colour by layer, 256 as much as none, takes the layer's colour.
     int16_t colour = TB.BYBLOCK_ON && p62 == 0 ? TB.BYBLOCK_PEN : p62;
-    if (colour == 0) {
+    if (colour == 0 || colour == 256) {
         const int16_t at = SARCHLAYERNOTBLNO(Lay);
         if (at > 0) colour = TB.LAY_DAT[at - 1].Pen;
     }
@@ -501,6 +577,10 @@ std::string LAYER_NAME_TAIL(std::string_view name, int16_t room, int k) {
     std::string head;
     NAME_SET(name, static_cast<int16_t>(room - static_cast<int16_t>(tail.size())), head);
     return head + tail;
+}
+
+bool GET_BUFF_LAYER_MADE(int16_t cnt) {
+    return cnt >= 1 && static_cast<size_t>(cnt) <= TB.LAY_DAT.size() && TB.LAY_DAT[cnt - 1].made;
 }
 
 bool GET_BUFF_LAYER_CUT(int16_t cnt) {

@@ -354,7 +354,8 @@ struct lay_dat {
     int16_t layno = -1;
     std::string laynam, lnam;
     int16_t Pen = 1, disp = 1;
-    bool cut = false;  // laynam holds less than the whole DXF name
+    bool cut = false;   // laynam holds less than the whole DXF name
+    bool made = false;  // named by an entity, not listed in the LAYER table
 };
 struct fon_dat {
     int16_t font = -1;
@@ -371,12 +372,17 @@ void GET_BUFF_LAYER(int16_t cnt, int16_t& layno, std::string& LayNm, int16_t& di
 void GET_BUFF_BYLAYER(int16_t cnt, int16_t& Pen);
 // Whether entry cnt's draft name was cut from its DXF name (told once).
 bool GET_BUFF_LAYER_CUT(int16_t cnt);
+// Whether entry cnt was made on its first use by an entity, the LAYER table
+// not listing it.
+bool GET_BUFF_LAYER_MADE(int16_t cnt);
 // A draft layer name kept apart from one taken: `name` cut on a character
 // boundary to `room` bytes less its tail "_" + k, then the tail.
 std::string LAYER_NAME_TAIL(std::string_view name, int16_t room, int k);
 // The draft layer and pen of the entity in the buffer, its line type and the
-// font of a text style; unknown ones fall back to the draft's current layer,
-// pen, a solid line and the current font.
+// font of a text style. A layer name the table does not list makes a layer;
+// an entity without a layer name, a pen, a line type or a style not known
+// fall back to the draft's current layer, pen, a solid line and the current
+// font.
 void LAYPEN_GET(bool paint, int16_t& Lay, int16_t& Pen);
 void LKIND_GET(int16_t pkd, int16_t layno, ltype& lt);
 void FONT_GET(std::string_view nam, int16_t& font, double& hscl, double& ascl, bool& tate, bool& isTateFnt);
@@ -916,7 +922,10 @@ void GET_BLOCKS_INSERT_INF(std::string& blockfile, std::string& blockname);
 int32_t BLOCKS_INSERT_COUNT();
 int32_t BLOCKS_COUNT();
 void BLOCKS_BUFF_FINISH();
-void DIMENSTEXTINFOGET(std::string& font, double& size, std::string& Moji);
+// The font, height and text of the first TEXT or MTEXT of the dimension's
+// block; `mtext` tells which (an MTEXT's text holds its format codes, a
+// TEXT's backslashes are text).
+void DIMENSTEXTINFOGET(std::string& font, double& size, std::string& Moji, bool* mtext = nullptr);
 void CSTRINGINFOGET(double& X, double& y, double& size, double& ang, std::string& font, std::string& Moji);
 // True when the block's work file still holds an INSERT to resolve.
 bool BLOCKS_INSERT_GET(std::string_view name);

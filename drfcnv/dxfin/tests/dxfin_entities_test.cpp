@@ -712,7 +712,9 @@ TEST_F(Entities, WholeTurnArcsAreCircles) {
 // What the draft's fills make of a hatch is told in the log: a pattern
 // hatch (solid-fill flag 0) is read as a solid fill, and an island (a loop
 // inside another loop of the hatch) as a fill of its own; loops side by
-// side and a solid hatch of one loop are told nothing.
+// side, also one in the box of another (a square in the notch of an L, a
+// square beyond the arc of a half disc), and a solid hatch of one loop are
+// told nothing.
 TEST_F(Entities, PatternHatchesAndIslandsAreTold) {
     const auto head = [](bool solid, int paths) {
         return G{{0, "HATCH"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {210, "0"}, {220, "0"}, {230, "1"},
@@ -723,6 +725,21 @@ TEST_F(Entities, PatternHatchesAndIslandsAreTold) {
         return Cat({{{92, "1"}, {93, "4"}}, LineEdge(x, y, x + w, y), LineEdge(x + w, y, x + w, y + w),
                     LineEdge(x + w, y + w, x, y + w), LineEdge(x, y + w, x, y), {{97, "0"}}});
     };
+    // A loop of line edges through the points, closed.
+    const auto polygon = [](const std::vector<std::pair<double, double>>& p) {
+        G g{{92, "1"}, {93, std::to_string(p.size())}};
+        for (size_t i = 0; i < p.size(); ++i) {
+            const auto& [x0, y0] = p[i];
+            const auto& [x1, y1] = p[(i + 1) % p.size()];
+            g = Cat({g, LineEdge(x0, y0, x1, y1)});
+        }
+        return Cat({g, {{97, "0"}}});
+    };
+    const auto circle = [](double x, double y, double r) {
+        return Cat({{{92, "16"}, {93, "1"}}, ArcEdge(x, y, r, 0, 360, true), {{97, "0"}}});
+    };
+    const G half_disc =
+        Cat({{{92, "1"}, {93, "2"}}, ArcEdge(0, 0, 10, 0, 180, true), LineEdge(-10, 0, 10, 0), {{97, "0"}}});
     struct Case {
         const char* what;
         G hatch;
@@ -731,15 +748,32 @@ TEST_F(Entities, PatternHatchesAndIslandsAreTold) {
     };
     const Case cases[] = {
         {"a solid square", Cat({head(true, 1), square(0, 0, 10), kHatchTail}), 1, 0, 0},
+        {"an L-shape and a square in its notch",
+         Cat({head(true, 2), polygon({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}),
+              square(10, 10, 10), kHatchTail}),
+         2, 0, 0},
+        {"a square with a hole on its side",
+         Cat({head(true, 2), square(0, 0, 10), polygon({{0, 3}, {4, 3}, {4, 7}, {0, 7}}), kHatchTail}), 2, 0,
+         1},
+        {"a disc with a round hole", Cat({head(true, 2), circle(0, 0, 10), circle(1, 1, 3), kHatchTail}), 2,
+         0, 1},
+        {"a half disc and a square beyond its arc",
+         Cat({head(true, 2), half_disc, square(8, 8, 1.5), kHatchTail}), 2, 0, 0},
+        {"a half disc and a square under its arc",
+         Cat({head(true, 2), half_disc, square(1, 1, 3), kHatchTail}), 2, 0, 1},
         {"a pattern square", Cat({head(false, 1), square(0, 0, 10), kHatchTail}), 1, 1, 0},
         {"a square with a hole", Cat({head(true, 2), square(0, 0, 10), square(3, 3, 4), kHatchTail}), 2, 0,
          1},
         {"a square with a round hole",
-         Cat({head(true, 2), square(0, 0, 10), {{92, "16"}, {93, "1"}}, ArcEdge(5, 5, 2, 0, 360, true),
-              {{97, "0"}}, kHatchTail}),
+         Cat({head(true, 2),
+              square(0, 0, 10),
+              {{92, "16"}, {93, "1"}},
+              ArcEdge(5, 5, 2, 0, 360, true),
+              {{97, "0"}},
+              kHatchTail}),
          2, 0, 1},
-        {"two squares side by side",
-         Cat({head(false, 2), square(0, 0, 10), square(20, 0, 10), kHatchTail}), 2, 1, 0},
+        {"two squares side by side", Cat({head(false, 2), square(0, 0, 10), square(20, 0, 10), kHatchTail}),
+         2, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <tuple>
 
 #include "drfcnv/str_srv.h"
 #include "dxfin_test_support.h"
@@ -535,21 +536,99 @@ TEST_F(Reader, LayersTakeTheConditionsNumbersAndTheSmallestFreeOthers) {
     EXPECT_EQ(got, (std::vector<std::pair<std::string, int16_t>>{{"A", 1}, {"B", 5}, {"0", 2}}));
 }
 
+// Layers that lines name and the LAYER table (which lists only "A") lacks
+// are made in the order of their first use, by the rules of listed layers:
+// the number and name the conditions give ("b" as 5 "BEE"), else the
+// smallest free number and the name cut and kept apart, with its pen when
+// asked; in colour 7. A name in other case is the listed layer; a line
+// without a layer name lies on the current layer. The log tells how many
+// were made.
+TEST_F(Reader, LayersOnlyEntitiesNameAreMadeOnFirstUse) {
+    dxfin_joken_rec rec;
+    rec.layer = {{"b", 5, "BEE"}};
+    for (int i = 0; i < 256; ++i) rec.pen[i] = {static_cast<int16_t>(i + 1), static_cast<int16_t>(i + 1)};
+    std::ofstream(cond_dir_ / "DXFIN.XXX", std::ios::binary) << DXFINJOKENBYTES(rec);
+    const std::string wall = "C-建物-既設-外形線", text = "C-建物-既設-外形文字";
+    std::vector<std::pair<int, std::string>> body{{0, "TABLE"}, {2, "LAYER"}};
+    const auto a = Layer("A", 3);
+    body.insert(body.end(), a.begin(), a.end());
+    body.push_back({0, "ENDTAB"});
+    auto pairs = Section("TABLES", body);
+    std::vector<std::pair<int, std::string>> lines;
+    const std::vector<std::string> names{wall, "A", "b", text, "a", "N", "N", "0", ""};
+    for (size_t i = 0; i < names.size(); ++i) {
+        lines.push_back({0, "LINE"});
+        if (!names[i].empty()) lines.push_back({8, names[i]});
+        const std::string y = std::to_string(i);
+        lines.insert(lines.end(), {{10, "0"}, {20, y}, {11, "5"}, {21, y}});
+    }
+    const auto e = Section("ENTITIES", lines);
+    pairs.insert(pairs.end(), e.begin(), e.end());
+    pairs.push_back({0, "EOF"});
+    int32_t cur = 0;
+    XCAD_GETCURLAYER(cb_, cur);
+    struct Case {
+        bool pens;
+        std::vector<std::string> layer_names;  // of each line's layer
+    };
+    const Case cases[] = {
+        {false, {"C-建物-既設-外形", "A", "BEE", "C-建物-既設-外_2", "A", "N", "N", "0"}},
+        {true, {"C-建物-既設-外,7", "A,3", "BEE,7", "C-建物-既設-_2,7", "A,3", "N,7", "N,7", "0,7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pens ? "with pens" : "without pens");
+        NewDraft();
+        Write(Text(Groups(pairs)));
+        ASSERT_EQ(Convert(false, 0, false, 1.0, c.pens), 0) << Log();
+        const auto layers = Layers(cb_);
+        auto name_of = [&](int16_t no) {
+            for (const auto& l : layers)
+                if (l.no == no) return l.name.substr(0, l.name.find_last_not_of(' ') + 1);
+            return std::string("?");
+        };
+        ASSERT_EQ(Records(), static_cast<int32_t>(names.size()));
+        std::vector<int16_t> numbers, pens;
+        std::vector<std::string> got;
+        for (int32_t i = 1; i <= Records(); ++i) {
+            DB_SEEK(cb_, i);
+            shape_rec r{};
+            ASSERT_EQ(DB_READ_EX(cb_, r), 0);
+            numbers.push_back(r.head.layno);
+            pens.push_back(r.head.penno);
+            if (i < Records()) got.push_back(name_of(r.head.layno));
+        }
+        EXPECT_EQ(numbers, (std::vector<int16_t>{2, 1, 5, 3, 1, 4, 4, 6, static_cast<int16_t>(cur)}));
+        EXPECT_EQ(got, c.layer_names);
+        EXPECT_EQ(pens, (std::vector<int16_t>{7, 3, 7, 7, 3, 7, 7, 7, 256}));
+        const std::string log = Log();
+        EXPECT_NE(
+            log.find("DXF: note: 5 layers not in the LAYER table were made from the entities' names\r\n"),
+            std::string::npos)
+            << log;
+        EXPECT_NE(log.find("DXF: 2 x layer names are cut to the draft's 16 bytes, kept apart\r\n"),
+                  std::string::npos)
+            << log;
+    }
+}
+
 TEST_F(Reader, PenSuffixCutsOnACharacterBoundary) {
     // 16 bytes "ABCDEFGHIJKLMNOP" and "ああああああああ" (16 bytes), both with pen 12.
     std::string aaaa;
     for (int i = 0; i < 8; ++i) aaaa += "\x82\xa0";
-    Write(TablesFile({Layer("ABCDEFGHIJKLMNOP", 12), Layer(aaaa, 12), Layer("0", 7)}, "LAYER"));
+    // A layer that is off (colour -5) has the pen of its colour.
+    Write(TablesFile({Layer("ABCDEFGHIJKLMNOP", 12), Layer(aaaa, 12), Layer("OFF", -5), Layer("0", 7)},
+                     "LAYER"));
     ASSERT_EQ(Convert(false, 0, false, 1.0, true), 0);
     const auto layers = Layers(cb_);
     std::vector<std::string> names;
     for (const auto& l : layers) names.push_back(l.name);
-    ASSERT_EQ(names.size(), 3u);
+    ASSERT_EQ(names.size(), 4u);
     // The default conditions give "0" layer 1 with an empty name.
     EXPECT_EQ(names[0], ",7              ");
     EXPECT_EQ(names[1], "ABCDEFGHIJKLM,12");
     // 13 bytes would end inside a character: 12 are kept.
     EXPECT_EQ(names[2], aaaa.substr(0, 12) + ",12 ");
+    EXPECT_EQ(names[3], "OFF,5           ");
 }
 
 TEST_F(Reader, LineTypesBecomeLineKinds) {
@@ -711,18 +790,27 @@ TEST_F(Reader, EntitiesFindTheirLayerPenLineTypeAndFont) {
     };
     int32_t cur = 0;
     XCAD_GETCURLAYER(cb_, cur);
+    // A layer that is off keeps its colour; BYLAYER, written or not, is the
+    // layer's colour; a layer the table lacks is made (number 3, colour 7);
+    // only an entity without a layer name falls to the current layer.
     const Case cases[] = {
-        {"colour 0 on a layer of -7", {{8, "DARK"}}, false, false, 1, 100 + 249},
-        {"colour 256", {{8, "RED"}, {62, "256"}}, false, false, 2, 100 + 256},
+        {"colour 0 on a layer of -7", {{8, "DARK"}}, false, false, 1, 100 + 7},
+        {"colour 256", {{8, "RED"}, {62, "256"}}, false, false, 2, 100 + 1},
         {"paint pen", {{8, "RED"}, {62, "5"}}, false, true, 2, 500 + 5},
         {"layer colour", {{8, "RED"}}, false, false, 2, 100 + 1},
-        {"unknown layer", {{8, "NONE"}, {62, "3"}}, false, false, static_cast<int16_t>(cur), 100 + 3},
+        {"the layer in other case", {{8, "red"}}, false, false, 2, 100 + 1},
+        {"unknown layer", {{8, "NONE"}, {62, "3"}}, false, false, 3, 100 + 3},
+        {"unknown layer again, by layer", {{8, "NONE"}}, false, false, 3, 100 + 7},
+        {"no layer name", {{62, "3"}}, false, false, static_cast<int16_t>(cur), 100 + 3},
         {"by block", {{8, "0"}}, true, false, 2, 100 + 4},
+        {"by block on a layer the table lacks", {{8, "0"}}, true, false, 4, 100 + 7},
     };
     for (const auto& c : cases) {
         PARAM_BUFF_INIT();
         if (c.byblock) {
-            for (const auto& [code, v] : std::vector<std::pair<int, std::string>>{{8, "RED"}, {62, "4"}})
+            const bool listed = c.lay == 2;
+            for (const auto& [code, v] : std::vector<std::pair<int, std::string>>{
+                     {8, listed ? "RED" : "INSERTS"}, {62, listed ? "4" : "0"}})
                 PARAM_BUFF_PUT(static_cast<int16_t>(code), v);
             INS_DIM_LAYINF_SET();
             PARAM_BUFF_INIT();
@@ -734,23 +822,20 @@ TEST_F(Reader, EntitiesFindTheirLayerPenLineTypeAndFont) {
         EXPECT_EQ(pen, c.pen) << c.name;
         INS_DIM_LAYINF_CLEAR();
     }
-    // A layer unknown when looked up is found once the table holds it.
+    // The layers made: each once, in colour 7 with a solid line, shown, and
+    // told apart from the table's.
+    std::vector<std::tuple<std::string, int16_t, int16_t, std::string, bool>> made;
+    for (const auto& e : LAY_TABLE())
+        if (e.made) made.emplace_back(e.Gasou, e.layno, e.Pen, e.lnam, e.disp == 1);
+    EXPECT_EQ(made, (std::vector<std::tuple<std::string, int16_t, int16_t, std::string, bool>>{
+                        {"NONE", 3, 7, "CONTINUOUS", true}, {"INSERTS", 4, 7, "CONTINUOUS", true}}));
+    // A layer listed after an entity made it stays the one made.
     PARAM_BUFF_INIT();
-    PARAM_BUFF_PUT(8, "LATE");
-    int16_t lay = -9, pen = -9;
-    LAYPEN_GET(false, lay, pen);
-    EXPECT_EQ(lay, cur);
-    PARAM_BUFF_INIT();
-    PARAM_BUFF_PUT(2, "LATE");
+    PARAM_BUFF_PUT(2, "NONE");
     PARAM_BUFF_PUT(62, "1");
+    const size_t layers = LAY_TABLE().size();
     TABLE_BUFF_PUT(cb_, false, layer_TABLE);
-    GASOU0ARINOSYORI();
-    ASSERT_EQ(LAY_TABLE().back().Gasou, "LATE");
-    ASSERT_NE(LAY_TABLE().back().layno, cur);
-    PARAM_BUFF_INIT();
-    PARAM_BUFF_PUT(8, "LATE");
-    LAYPEN_GET(false, lay, pen);
-    EXPECT_EQ(lay, LAY_TABLE().back().layno);
+    EXPECT_EQ(LAY_TABLE().size(), layers);
     // The line type: the entity's own, else its layer's; an unknown one is solid.
     ltype t{};
     PARAM_BUFF_INIT();

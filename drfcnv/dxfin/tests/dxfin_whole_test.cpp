@@ -19,6 +19,7 @@
 
 #include "dxfin_test_entities.h"
 #include "karvo_testing/python.h"
+#include "win/sjis.h"
 
 namespace {
 
@@ -691,8 +692,9 @@ TEST_F(Today, ArraysOfInsertsGiveEveryCopyAsEzdxfDoes) {
 }
 
 // An MTEXT longer than 255 bytes whose inline code (a font in a group, a
-// height, a colour, an alignment, a tracking) begins at any byte around the
-// first and second 255-byte cut loses the code whole: the draft's text is
+// height, a colour, an alignment, a tracking, paragraph settings) begins at
+// any byte around the first and second 255-byte cut loses the code whole,
+// and a path of typed backslashes there keeps each: the draft's text is
 // ezdxf's plain text of it.
 TEST_F(Today, MtextCodesAcrossThePieceCutAreRemovedWhole) {
     if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
@@ -702,7 +704,7 @@ TEST_F(Today, MtextCodesAcrossThePieceCutAreRemovedWhole) {
     if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
     ASSERT_EQ(made, 0) << out;
     const auto want = Lines(out);
-    ASSERT_EQ(want.size(), 744u);
+    ASSERT_EQ(want.size(), 992u);
     NewDraft();
     ASSERT_EQ(Convert(), 0) << Log();
     // MTEXT k stands at y = -10 k: its pieces share their base line.
@@ -714,6 +716,75 @@ TEST_F(Today, MtextCodesAcrossThePieceCutAreRemovedWhole) {
         EXPECT_EQ(text, Unhex(want[k])) << "MTEXT " << k;
         EXPECT_EQ(text.find(';'), std::string::npos) << "MTEXT " << k;
         ++k;
+    }
+}
+
+// Paths typed into MTEXT notes (a CAD editor stores each typed backslash as
+// "\\"): before every code letter, a network path, escaped braces, second
+// bytes 0x5C, a code letter without its ";", with the code cases the draft
+// has always had around them; and the same paths in a TEXT, an ATTRIB and an
+// MTEXT of an inserted block. Each arrives in the draft as ezdxf reads it,
+// in a file of code page 932 and in one of UTF-8, but for the draft's own
+// rule of a stacked fraction (its "^" dropped, its ";" kept).
+TEST_F(Today, TypedBackslashesInTextsArriveAsEzdxfReadsThem) {
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    struct Case {
+        const char* kind;
+        std::string text;  // as the entity holds it
+        std::string want;  // empty: ezdxf's plain text
+    };
+    std::vector<Case> cases = {
+        {"MTEXT", "資料 C:\\\\Kanri\\\\koji\\\\表.csv", ""},
+        {"MTEXT", "保存先 \\\\\\\\server\\\\kijun\\\\十字杭.csv 以上", ""},
+        {"MTEXT", "\\\\\\\\server\\\\share", ""},
+        {"MTEXT", "C:\\\\H2.5;x D:\\\\A1;y", ""},
+        {"MTEXT", "表\\\\ソ\\\\申.csv", ""},
+        {"MTEXT", "波\\{括弧\\}と\\\\{x}", ""},
+        {"MTEXT", "幅 \\W0.8 のまま \\C1", ""},
+        {"MTEXT", "{\\fＭＳ 明朝|b0|i0|c128|p17;注記}\\P{\\H2.5x;\\C1;C:\\\\Koji}", ""},
+        {"MTEXT", "\\A1;\\pxqc;中央\\P二行目 \\Lunder\\l\\O上\\o\\K取消\\k", ""},
+        {"MTEXT", "分数 \\S1^2; 以上", "分数 12; 以上"},
+        {"TEXT", "C:\\Kanri\\koji\\表.csv", ""},
+        {"TEXT", "\\\\server\\share\\十字杭.csv", ""},
+        {"ATTRIB", "C:\\Program Files\\ソフト", ""},
+        {"BLOCK", "D:\\\\Program Files\\\\測量\\Pk:\\\\kijun", ""},
+    };
+    for (const char letter : std::string("KkPpLOSHCFATQW"))
+        cases.push_back({"MTEXT", std::string("C:\\\\") + letter + "data\\\\表" + letter + ".csv", ""});
+    const fs::path list = root_.path() / "cases.txt";
+    {
+        std::ofstream out(list);
+        for (const Case& c : cases) {
+            out << c.kind << ' ';
+            for (const unsigned char b : sjis::ToUtf8(c.text))
+                out << "0123456789abcdef"[b >> 4] << "0123456789abcdef"[b & 15];
+            out << '\n';
+        }
+    }
+    for (const char* version : {"R2000", "R2018"}) {
+        SCOPED_TRACE(version);
+        const fs::path dxf = root_.DriveC() / "IN" / "T.DXF";
+        std::string out;
+        const int made = Oracle("ezdxf_mtext_paths.py " + std::string(version) + " '" + dxf.string() + "' '" +
+                                    list.string() + "'",
+                                out);
+        if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+        ASSERT_EQ(made, 0) << out;
+        const auto ezdxf = Lines(out);
+        ASSERT_EQ(ezdxf.size(), cases.size());
+        NewDraft();
+        ASSERT_EQ(Convert(), 0) << Log();
+        // Case k stands at y = -10 k.
+        std::map<long, std::string> by_case;
+        for (const auto& r : OfKind(PKD_STRING)) by_case[std::lround(-r.r.string.sy / 10)] += r.text;
+        ASSERT_EQ(by_case.size(), cases.size());
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const Case& c = cases[k];
+            const std::string want = c.want.empty() ? Unhex(ezdxf[k]) : c.want;
+            EXPECT_EQ(by_case[static_cast<long>(k)], want) << c.kind << " " << sjis::ToUtf8(c.text);
+        }
+        EXPECT_EQ(by_case[0], "資料 C:\\Kanri\\koji\\表.csv");
+        EXPECT_EQ(by_case[1], "保存先 \\\\server\\kijun\\十字杭.csv 以上");
     }
 }
 

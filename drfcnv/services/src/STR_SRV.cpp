@@ -60,8 +60,6 @@ void ReplaceAll(std::string& s, std::string_view a, std::string_view b, std::str
     }
 }
 
-void DeleteAll(std::string& s, std::string_view code) { ReplaceAll(s, code, code, ""); }
-
 int16_t Count16(size_t n) { return static_cast<int16_t>(std::min<size_t>(n, INT16_MAX)); }
 
 // Walk of the converter's character rule over st: (single, double) counts.
@@ -164,44 +162,32 @@ bool UnitUpReadsAtMost(uint64_t whole, uint64_t frac, int digits, double v) {
     return ReadsAtMost(UnitUp(static_cast<int64_t>(whole), Digits(static_cast<int64_t>(frac), digits)), v);
 }
 
-// GETKEYCODEPARAM: the parameter at p, up to and including the first
-// single-byte ";" (or to the end), whole characters, at most 80 bytes.
+// GETKEYCODEPARAM: the parameter at p up to and including its first
+// single-byte ";", whole characters, within the 80 bytes a parameter holds;
+// npos when no ";" ends it there (the code is then no code).
 size_t KeyCodeParamLength(std::string_view s, size_t p) {
-    size_t i = p;
-    while (i < s.size()) {
-        size_t len = CharLen(s, i);
+    for (size_t i = p; i < s.size();) {
+        const size_t len = CharLen(s, i);
         if (i + len - p > 80) break;
         i += len;
-        if (len == 1 && s[i - 1] == ';') break;
+        if (len == 1 && s[i - 1] == ';') return i - p;
     }
-    return i - p;
+    return npos;
 }
 
-// Deletes each code (upper case first, lower only when no upper is left) and
-// its parameter; returns the last parameter taken.
-std::string DeleteCodeWithParam(std::string& s, std::string_view upper, std::string_view lower) {
-    std::string last;
-    for (size_t p = Pos2(s, upper, lower); p != npos; p = Pos2(s, upper, lower)) {
-        s.erase(p, 2);
-        size_t n = KeyCodeParamLength(s, p);
-        last = s.substr(p, n);
-        s.erase(p, n);
+// The escapes of the three characters the services turn into the system's
+// own symbols, at p (a backslash): their length and the symbol, or 0.
+size_t SymbolEscape(std::string_view s, size_t p, std::string_view& symbol) {
+    static constexpr std::pair<std::string_view, std::string_view> kEscapes[] = {
+        {"+2205", "φ"}, {"+00B0", "゜"}, {"+00B1", "±"}};
+    if (p + 7 > s.size() || (s[p + 1] != 'U' && s[p + 1] != 'u')) return 0;
+    for (const auto& [code, sym] : kEscapes) {
+        if (s.compare(p + 2, 5, code) == 0) {
+            symbol = sym;
+            return 7;
+        }
     }
-    return last;
-}
-
-// CHUKAKKODEL: braces dropped unless escaped; double-byte characters whole.
-// Only a single-byte "\" escapes: a 0x5C trail byte does not.
-std::string DropBraces(std::string_view s) {
-    std::string out;
-    bool escaped = false;
-    for (size_t i = 0; i < s.size(); i += CharLen(s, i)) {
-        size_t len = CharLen(s, i);
-        bool brace = len == 1 && (s[i] == '{' || s[i] == '}');
-        if (!(brace && !escaped)) out.append(s.substr(i, len));
-        escaped = len == 1 && s[i] == '\\';
-    }
-    return out;
+    return 0;
 }
 
 // The text a number is read from: at most 80 bytes without blanks. A short
@@ -489,15 +475,20 @@ double VALREAL(std::string_view text) {
     return v;
 }
 
-void DXF_STR_CHANGE(std::string& Moji, int16_t& os, int16_t& oe, int16_t& us, int16_t& ue) {
-    Moji.resize(Fit(Moji, 255).size());
+namespace {
+
+void SymbolEscapes(std::string& Moji) {
+    ReplaceAll(Moji, "\\u+2205", "\\U+2205", "φ");
+    ReplaceAll(Moji, "\\u+00B0", "\\U+00B0", "゜");
+    ReplaceAll(Moji, "\\u+00B1", "\\U+00B1", "±");
+}
+
+// The "%%" codes; over- and underlines are removed and their columns given.
+void PercentCodes(std::string& Moji, int16_t& os, int16_t& oe, int16_t& us, int16_t& ue) {
     ReplaceAll(Moji, "%%%", "%%%", "％");
     ReplaceAll(Moji, "%%c", "%%C", "φ");
-    ReplaceAll(Moji, "\\u+2205", "\\U+2205", "φ");
     ReplaceAll(Moji, "%%d", "%%D", "゜");
-    ReplaceAll(Moji, "\\u+00B0", "\\U+00B0", "゜");
     ReplaceAll(Moji, "%%p", "%%P", "±");
-    ReplaceAll(Moji, "\\u+00B1", "\\U+00B1", "±");
     auto lines = [&Moji](std::string_view lower, std::string_view upper, int16_t& start, int16_t& end) {
         start = end = 0;
         int count = 0;
@@ -513,34 +504,126 @@ void DXF_STR_CHANGE(std::string& Moji, int16_t& os, int16_t& oe, int16_t& us, in
     lines("%%o", "%%O", os, oe);
 }
 
+}  // namespace
+
+// The symbol escapes and the "%%" codes touch no byte of one another, so
+// each set is replaced on its own.
+void DXF_STR_CHANGE(std::string& Moji, int16_t& os, int16_t& oe, int16_t& us, int16_t& ue) {
+    Moji.resize(Fit(Moji, 255).size());
+    SymbolEscapes(Moji);
+    PercentCodes(Moji, os, oe, us, ue);
+}
+
+// Read once from left to right, as MTEXT is written: a backslash starts a
+// code only where it is not itself escaped ("\\" is one backslash, "\{" and
+// "\}" are braces); a code with a parameter takes it up to its ";" within
+// the bytes a parameter holds, and without one stays as text, as does a
+// backslash before anything that is no code. A double-byte character is
+// never taken apart (its second byte may be "\", "{", "}" or "^").
 void MULTITEXTSEP(std::string& Moji, int16_t& Arange) {
-    Moji = DropBraces(Fit(Moji, 255));
-    for (const char* code : {"\\O", "\\o", "\\L", "\\l", "\\K", "\\k"}) DeleteAll(Moji, code);
-    ReplaceAll(Moji, "\\~", "\\~", " ");
-    ReplaceAll(Moji, "\\\\", "\\\\", "\\");
-    ReplaceAll(Moji, "\\{", "\\{", "{");
-    ReplaceAll(Moji, "\\}", "\\}", "}");
-    DeleteCodeWithParam(Moji, "\\C", "\\c");
-    DeleteCodeWithParam(Moji, "\\F", "\\f");
-    DeleteCodeWithParam(Moji, "\\H", "\\h");
-    DeleteAll(Moji, "\\S");
-    DeleteAll(Moji, "\\s");
-    for (size_t p = FindAtStart(Moji, "^"); p != npos; p = FindAtStart(Moji, "^")) Moji.erase(p, 1);
-    DeleteCodeWithParam(Moji, "\\T", "\\t");
-    DeleteCodeWithParam(Moji, "\\Q", "\\q");
-    DeleteCodeWithParam(Moji, "\\W", "\\w");
+    const std::string_view s = Fit(Moji, 255);
+    std::string out;
+    out.reserve(s.size());
     Arange = 0;
-    for (size_t p = Pos2(Moji, "\\A", "\\a"); p != npos; p = Pos2(Moji, "\\A", "\\a")) {
-        Moji.erase(p, 2);
-        size_t n = KeyCodeParamLength(Moji, p);
-        std::string param = Moji.substr(p, n);
-        Moji.erase(p, n);
-        if (!param.empty()) {
-            param.erase(std::remove(param.begin(), param.end(), ';'), param.end());
-            Arange = VALINT(param);
+    for (size_t i = 0; i < s.size();) {
+        const size_t len = CharLen(s, i);
+        const char c = s[i];
+        if (len == 2) {
+            out.append(s.substr(i, 2));
+            i += 2;
+            continue;
         }
+        // Group braces and the divider of a stacked fraction.
+        if (c == '{' || c == '}' || c == '^') {
+            ++i;
+            continue;
+        }
+        if (c != '\\' || i + 1 >= s.size() || CharLen(s, i + 1) == 2) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const char code = s[i + 1];
+        std::string_view symbol;
+        switch (code) {
+            case '\\':
+            case '{':
+            case '}':
+                out += code;
+                i += 2;
+                continue;
+            case 'O':
+            case 'o':
+            case 'L':
+            case 'l':
+            case 'K':
+            case 'k':
+            case 'X':
+                // Over-, under- and strike-through lines on and off; the
+                // break of a dimension text.
+                i += 2;
+                continue;
+            case '~':
+            case 'P':
+            case 'N':
+                // A hard blank, a paragraph or column break.
+                out += ' ';
+                i += 2;
+                continue;
+            case 'S':
+            case 's':
+                // Stacking: its parameter stays as text.
+                i += 2;
+                continue;
+            case 'U':
+            case 'u':
+                if (const size_t n = SymbolEscape(s, i, symbol); n > 0) {
+                    out += symbol;
+                    i += n;
+                    continue;
+                }
+                break;
+            case 'C':
+            case 'c':
+            case 'F':
+            case 'f':
+            case 'H':
+            case 'h':
+            case 'T':
+            case 't':
+            case 'Q':
+            case 'q':
+            case 'W':
+            case 'w':
+            case 'A':
+            case 'a':
+            case 'p': {
+                const size_t n = KeyCodeParamLength(s, i + 2);
+                if (n != npos) {
+                    if (code == 'A' || code == 'a') {
+                        std::string param(s.substr(i + 2, n));
+                        param.erase(std::remove(param.begin(), param.end(), ';'), param.end());
+                        Arange = VALINT(param);
+                    }
+                    i += 2 + n;
+                    continue;
+                }
+                // Paragraph settings without their ";": a paragraph break.
+                if (code == 'p') {
+                    out += ' ';
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        // No code: the backslash is text, and what follows is read on.
+        out += c;
+        ++i;
     }
-    ReplaceAll(Moji, "\\P", "\\p", " ");
-    int16_t a, b, c, d;
-    DXF_STR_CHANGE(Moji, a, b, c, d);
+    int16_t a, b, d, e;
+    PercentCodes(out, a, b, d, e);
+    Moji.swap(out);
 }

@@ -524,7 +524,18 @@ TEST(StrSrv, MtextCodes) {
     const Case cases[] = {
         {"{\\fArial|b0;\\H2.5;ABC}\\PDEF", "ABC DEF", 0},
         {"\\A1;TEXT", "TEXT", 1},
-        {"a\\\\\\\\b", "a\\b", 0},
+        // Read left to right: an escaped backslash is one, and never starts
+        // a code; a code letter without its ";" is text.
+        {"a\\\\\\\\b", "a\\\\b", 0},
+        {"資料 C:\\\\Kanri\\\\koji\\\\表.csv", "資料 C:\\Kanri\\koji\\表.csv", 0},
+        {"\\\\\\\\server\\\\share", "\\\\server\\share", 0},
+        {"ソ\\\\申\\\\A1;", "ソ\\申\\A1;", 0},
+        {"x\\H2.5y\\A1", "x\\H2.5y\\A1", 0},
+        {"\\\\\\A2;x", "\\x", 2},
+        {"\\pxqc;段落\\Pa\\pb", "段落 a b", 0},
+        {"a\\Nb\\Xc", "a bc", 0},
+        {"50\\U+00B0 \\\\U+00B0 %%d", "50゜ \\U+00B0 ゜", 0},
+        {"\\{a\\\\{b}\\}", "{a\\b}", 0},
         {"\\S1^2;", "12;", 0},
         {"\\Lunder\\l", "under", 0},
         // Strike-through on and off.

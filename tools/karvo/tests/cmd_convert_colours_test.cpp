@@ -142,4 +142,35 @@ TEST_F(KarvoColours, ADxfsLinesKeepTheirColoursInSfcAndP21) {
     }
 }
 
+// A layer that is off is written with the negative of its colour: a line
+// and a text by layer on a blue layer that is off stay blue back in DXF (as
+// python3-ezdxf reads it) and in the SFC, beside a green layer that is on.
+TEST_F(KarvoColours, ALayerThatIsOffKeepsItsColour) {
+    fs::create_directories(Work());
+    std::string out;
+    const int code = Script("dxf_colours.py", "make-off '" + (Work() / "off.dxf").string() + "'", out);
+    if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(code, 0) << out;
+    ASSERT_NE(ReadText(Work() / "off.dxf").find("\n 62\n-5\n"), std::string::npos) << "the layer is off";
+    ASSERT_EQ(Run({"convert", "dxf2draft", "off.dxf", "off.drf"}), 0) << out_;
+    const std::string colours = "LINE 5\nTEXT 5\nLINE 3\n";
+    ASSERT_EQ(DxfColours("off.dxf"), colours);
+    ASSERT_EQ(
+        Run({"convert", "draft2dxf", "off.drf", "back.dxf", "--dxf-version", "14", "--draft-layer-names"}), 0)
+        << out_;
+    EXPECT_EQ(DxfColours("back.dxf"), colours);
+    for (const char* format : {"SFC", "P21"}) {
+        SCOPED_TRACE(format);
+        const std::string file = std::string("off.") + format;
+        ASSERT_EQ(Run({"sxf", "off.drf", file, std::string("-F") + format, "-Loff.ini", "-NT"}), 0) << out_;
+        // The P21 file's texts are not read here: its lines only.
+        const std::string texts = std::string(format) == "SFC" ? "--texts " : "";
+        std::string found;
+        ASSERT_EQ(Script("sxf_line_colours.py", texts + "'" + (Work() / file).string() + "'", found), 0)
+            << found;
+        EXPECT_EQ(found, std::string(format) == "SFC" ? "0.000 blue\n10.000 blue\n20.000 green\n"
+                                                      : "0.000 blue\n20.000 green\n");
+    }
+}
+
 }  // namespace

@@ -104,7 +104,11 @@ TEST_F(KarvoDxfLog, KindsLeftOutArePrintedWithTheirCounts) {
            "8\r\n0\r\n"
            "0\r\nLINE\r\n8\r\n0\r\n10\r\n0\r\n20\r\n0\r\n11\r\n5\r\n21\r\n5\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n";
     ASSERT_EQ(Run({"convert", "dxf2draft", dxf.string(), (root_.path() / "back.drf").string()}), 0) << out_;
-    EXPECT_TRUE(Shows("result 0 OK\nnot read: 3DFACE: 2\nnot read: IMAGE: 1\n")) << out_;
+    // Layer 0, which the file names without a LAYER table, is made (and told).
+    EXPECT_TRUE(
+        Shows("result 0 OK\nnote: 1 layer not in the LAYER table was made from the entities' names\n"
+              "not read: 3DFACE: 2\nnot read: IMAGE: 1\n"))
+        << out_;
 }
 
 // A file that is no DXF fails with the reader's input error; karvo prints

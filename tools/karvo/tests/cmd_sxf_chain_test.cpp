@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "karvo_run.h"
+#include "karvo_testing/python.h"
 #include "sfc_checker.h"
 #include "win/profile.h"
 
@@ -76,6 +77,25 @@ DraftContent FromSxf(const fs::path& file, const fs::path& scratch) {
     return c;
 }
 
+// The names of the layers an SFC file puts its line and text features on,
+// one per feature in file order ("?" for a code no layer feature has).
+std::vector<std::string> SfcFigureLayers(const std::string& sfc) {
+    static const std::regex layer(R"re(^#\d+ = layer_feature\(\\'(.*)\\','\d+'\)$)re");
+    static const std::regex figure(R"re(^#\d+ = (?:line|text_string)_feature\('(\d+)',.*$)re");
+    std::vector<std::string> layers, found;
+    std::istringstream in(sfc);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        std::smatch m;
+        if (std::regex_match(l, m, layer)) layers.push_back(m[1]);
+        if (std::regex_match(l, m, figure)) {
+            const size_t k = std::stoul(m[1]);
+            found.push_back(k >= 1 && k <= layers.size() ? layers[k - 1] : "?");
+        }
+    }
+    return found;
+}
+
 class KarvoSxfChain : public KarvoRun {
 protected:
     fs::path Work() const { return root_.path() / "work"; }
@@ -128,9 +148,10 @@ TEST_F(KarvoSxfChain, SampleThroughDxfReachesSfcAndP21Whole) {
 }
 
 // Three LINEs in colour 0 (BYBLOCK), 256 (BYLAYER) and 7, and a TEXT in
-// BYLAYER: the draft made of them gives their pens no width, and two of them
-// a pen it does not know. All four are in the SFC, and the report says how
-// their colour and width were chosen.
+// BYLAYER, on layer 0 of a file without a LAYER table: the layer is made in
+// colour 7, so the draft gives all four pen 7 and no width. All four are in
+// the SFC on that layer, and the report says how their colour and width
+// were chosen.
 TEST_F(KarvoSxfChain, LinesOfEveryColourOfADxfReachTheSfc) {
     std::string dxf = "0\nSECTION\n2\nENTITIES\n";
     for (int colour : {0, 256, 7}) {
@@ -143,14 +164,16 @@ TEST_F(KarvoSxfChain, LinesOfEveryColourOfADxfReachTheSfc) {
     ASSERT_EQ(Run({"convert", "dxf2draft", "c.dxf", "c.drf"}), 0) << out_;
     ToSxf("c");
     const DraftContent sfc = FromSxf(Work() / "c.SFC", Work() / "content.txt");
-    EXPECT_EQ(sfc.counts,
-              (std::map<std::string, int>{
-                  {"drawing_sheet_feature", 1}, {"line_feature", 3}, {"text_string_feature", 1}}));
+    EXPECT_EQ(sfc.counts, (std::map<std::string, int>{{"drawing_sheet_feature", 1},
+                                                      {"line_feature", 3},
+                                                      {"sfig_locate_feature", 1},
+                                                      {"sfig_org_feature", 1},
+                                                      {"text_string_feature", 1}}));
     EXPECT_EQ(sfc.texts, std::vector<std::string>{"ABC"});
     win::Profile ini;
     ASSERT_TRUE(ini.Load(Work() / "cSFC.ini"));
     EXPECT_EQ(ini.Get("USER", "COLOR_1"),
-              "ペンが定義されていない図形は、層の色(層が無い時は｢1.black｣)で出力します。");
+              "色が定義されていないペン｢7｣の図形は、ペン番号をDXFの色番号として、その色で出力します。");
     EXPECT_EQ(ini.Get("USER", "LINEWIDTH_1"),
               "線幅が定義されていないペンの線幅は｢1.0.13｣の線幅で出力します。");
 }
@@ -175,27 +198,98 @@ TEST_F(KarvoSxfChain, LayersOfOneLongPrefixStayFiveSxfLayers) {
               std::string::npos)
         << out_;
     ToSxf("l");
-    // The SFC's layer names in their order, and the layer of each line.
+    // The layer of each line.
     const std::string sfc = ReadText(Work() / "l.SFC");
-    static const std::regex layer(R"re(^#\d+ = layer_feature\(\\'(.*)\\','\d+'\)$)re");
-    static const std::regex line(R"re(^#\d+ = line_feature\('(\d+)',.*$)re");
-    std::vector<std::string> layers;
-    std::set<std::string> used;
-    std::istringstream in(sfc);
-    std::vector<int> line_layers;
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        std::smatch m;
-        if (std::regex_match(l, m, layer)) layers.push_back(m[1]);
-        if (std::regex_match(l, m, line)) line_layers.push_back(std::stoi(m[1]));
-    }
+    const std::vector<std::string> line_layers = SfcFigureLayers(sfc);
     ASSERT_EQ(line_layers.size(), 5u) << sfc;
-    for (const int k : line_layers) {
-        ASSERT_GE(k, 1);
-        ASSERT_LE(static_cast<size_t>(k), layers.size());
-        used.insert(layers[static_cast<size_t>(k) - 1]);
-    }
+    EXPECT_EQ(std::count(line_layers.begin(), line_layers.end(), "?"), 0) << sfc;
+    const std::set<std::string> used(line_layers.begin(), line_layers.end());
     EXPECT_EQ(used.size(), 5u) << sfc;
+}
+
+// Writes with ezdxf an R2018 drawing of four LINEs on layers never added to
+// its LAYER table (make FILE), or prints how many layers the LINEs and TEXTs
+// of a DXF file's model space lie on (count FILE [ENCODING]).
+constexpr const char* kEntityLayers = R"(import sys
+try:
+    import ezdxf
+except ImportError:
+    sys.exit(77)
+if sys.argv[1] == "make":
+    doc = ezdxf.new("R2018")
+    msp = doc.modelspace()
+    for i, name in enumerate(["\u5883\u754c\u7dda", "\u5efa\u7269", "\u9053\u8def\u4e2d\u5fc3\u7dda", "\u8868\u793a"]):
+        msp.add_line((0, 10 * i), (50, 10 * i), dxfattribs={"layer": name})
+    doc.saveas(sys.argv[2])
+else:
+    doc = ezdxf.readfile(sys.argv[2], encoding=sys.argv[3] if len(sys.argv) > 3 else None)
+    print(len({e.dxf.layer for e in doc.modelspace().query("LINE TEXT")}))
+)";
+
+// Layers that entities name and no LAYER table lists: in a drawing ezdxf
+// writes without adding its layers, and in an entities-only R12 file (no
+// HEADER, no TABLES, code page 932) of three layers, two of whose names
+// share their first 16 bytes. The reader makes each layer and says so; the
+// draft written back with its layer names has as many layers as ezdxf
+// counts in the input, and so has the SFC.
+TEST_F(KarvoSxfChain, LayersOnlyEntitiesNameStayLayersThroughDxfAndSxf) {
+    fs::create_directories(Work());
+    const fs::path script = Work() / "layers.py";
+    std::ofstream(script) << kEntityLayers;
+    auto python = [&](const std::vector<std::string>& args, std::string& out) {
+        win::ProgramRun run;
+        run.argv = {karvo_testing::Python3(), script.string()};
+        run.argv.insert(run.argv.end(), args.begin(), args.end());
+        run.stdout_file = Work() / "python.txt";
+        const int code = win::RunProgram(run);
+        out = ReadText(Work() / "python.txt");
+        return code;
+    };
+    std::string out;
+    const int made = python({"make", (Work() / "ez.dxf").string()}, out);
+    if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(made, 0) << out;
+    std::string r12 = "0\r\nSECTION\r\n2\r\nENTITIES\r\n";
+    const std::vector<std::string> names{"境界点-既設-表示名称", "境界点-既設-表示記号", "道路中心線ソ"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string y = std::to_string(10 * i);
+        r12 += "0\r\nLINE\r\n8\r\n" + names[i] + "\r\n10\r\n0\r\n20\r\n" + y + "\r\n11\r\n50\r\n21\r\n" + y +
+               "\r\n";
+        r12 += "0\r\nTEXT\r\n8\r\n" + names[i] + "\r\n10\r\n0\r\n20\r\n" + y + ".5\r\n40\r\n2\r\n1\r\n表" +
+               names[i] + "\r\n";
+    }
+    r12 += "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+    std::ofstream(Work() / "r12.dxf", std::ios::binary) << r12;
+    struct Case {
+        const char* name;
+        const char* encoding;  // of the input, for ezdxf
+        size_t layers, figures;
+    };
+    for (const Case& c : {Case{"ez", "", 4, 4}, Case{"r12", "cp932", 3, 6}}) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        std::vector<std::string> count{"count", (Work() / (name + ".dxf")).string()};
+        if (*c.encoding) count.push_back(c.encoding);
+        ASSERT_EQ(python(count, out), 0) << out;
+        ASSERT_EQ(out, std::to_string(c.layers) + "\n");
+        ASSERT_EQ(Run({"convert", "dxf2draft", name + ".dxf", name + ".drf"}), 0) << out_;
+        EXPECT_NE(out_.find("note: " + std::to_string(c.layers) +
+                            " layers not in the LAYER table were made from the entities' names\n"),
+                  std::string::npos)
+            << out_;
+        ASSERT_EQ(Run({"convert", "draft2dxf", name + ".drf", name + "_back.dxf", "--dxf-version", "14",
+                       "--draft-layer-names"}),
+                  0)
+            << out_;
+        ASSERT_EQ(python({"count", (Work() / (name + "_back.dxf")).string()}, out), 0) << out;
+        EXPECT_EQ(out, std::to_string(c.layers) + "\n");
+        ToSxf(name);
+        const std::string sfc = ReadText(Work() / (name + ".SFC"));
+        const std::vector<std::string> figure_layers = SfcFigureLayers(sfc);
+        ASSERT_EQ(figure_layers.size(), c.figures) << sfc;
+        EXPECT_EQ(std::count(figure_layers.begin(), figure_layers.end(), "?"), 0) << sfc;
+        EXPECT_EQ(std::set<std::string>(figure_layers.begin(), figure_layers.end()).size(), c.layers) << sfc;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,10 @@ texts as python3-ezdxf reads them (exit 77 when ezdxf is missing).
     dxf_colours.py palette FILE   LINEs one above the other in the palette
                                   colours 1, 30, 3, 250, 1, 250, 3, 30 (orange
                                   and grey after red and after green)
+    dxf_colours.py make-off FILE  a layer of colour 5 that is off (written as
+                                  -5) with a LINE and a TEXT by layer, and a
+                                  layer of colour 3 that is on with a LINE by
+                                  layer; one above the other
     dxf_colours.py read FILE      one line "KIND COLOUR" per LINE and TEXT of the
                                   model space, from the lowest up; a BYLAYER
                                   (256) entity gives its layer's colour
@@ -41,6 +45,18 @@ def palette(path):
     doc.saveas(path)
 
 
+def make_off(path):
+    doc = ezdxf.new("R2018")
+    doc.layers.add("\u65e2\u8a2d\u69cb\u9020\u7269", color=5).off()
+    doc.layers.add("\u8868\u793a", color=3)
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (100, 0), dxfattribs={"layer": "\u65e2\u8a2d\u69cb\u9020\u7269"})
+    msp.add_text("\u65e2\u8a2d", dxfattribs={"layer": "\u65e2\u8a2d\u69cb\u9020\u7269", "height": 2.5,
+                                              "insert": (0, 10)})
+    msp.add_line((0, 20), (100, 20), dxfattribs={"layer": "\u8868\u793a"})
+    doc.saveas(path)
+
+
 def read(path):
     doc = ezdxf.readfile(path)
     found = []
@@ -55,4 +71,4 @@ def read(path):
 
 
 if __name__ == "__main__":
-    {"make": make, "palette": palette, "read": read}[sys.argv[1]](sys.argv[2])
+    {"make": make, "palette": palette, "make-off": make_off, "read": read}[sys.argv[1]](sys.argv[2])

@@ -2,8 +2,10 @@
 """The colour of every line of an SFC or P21 file, read independently of the
 writer: one line "Y COLOUR" per line feature, ordered by the y of its start
 point, COLOUR being a predefined colour's name or "r,g,b" of a user colour.
+With --texts, the text features of an SFC file too, by the y of their
+anchor.
 
-    sxf_line_colours.py FILE
+    sxf_line_colours.py [--texts] FILE
 """
 import os
 import sys
@@ -15,7 +17,7 @@ PALETTE = ["black", "red", "green", "blue", "yellow", "magenta", "cyan", "white"
            "lightgreen", "lightblue", "lavender", "lightgray", "darkgray"]
 
 
-def sfc_lines(data):
+def sfc_lines(data, texts=False):
     text = data.decode("cp932", "replace")
     users, found = [], []
     for line in text.splitlines():
@@ -30,6 +32,12 @@ def sfc_lines(data):
             code = int(args[1])
             colour = PALETTE[code - 1] if code <= 16 else users[code - 17]
             found.append((float(args[5]), colour))
+        elif name == "text_string_feature" and texts:
+            # layer, colour, font, the text (which may hold commas), then
+            # x, y and the rest: y counted from the end.
+            code = int(args[1])
+            colour = PALETTE[code - 1] if code <= 16 else users[code - 17]
+            found.append((float(args[-8]), colour))
     return found
 
 
@@ -58,9 +66,16 @@ def p21_lines(data):
 
 
 def main(argv):
-    with open(argv[1], "rb") as f:
+    texts = "--texts" in argv[1:]
+    path = [a for a in argv[1:] if a != "--texts"][0]
+    with open(path, "rb") as f:
         data = f.read()
-    found = p21_lines(data) if data.startswith(b"ISO-10303-21;") and b"AP202" in data[:400] else sfc_lines(data)
+    if data.startswith(b"ISO-10303-21;") and b"AP202" in data[:400]:
+        if texts:
+            sys.exit("--texts reads SFC files only")
+        found = p21_lines(data)
+    else:
+        found = sfc_lines(data, texts)
     for y, colour in sorted(found):
         print("%.3f %s" % (y, colour))
 

@@ -1,8 +1,9 @@
 # Writes with ezdxf an R2000 drawing in code page 932 of MTEXTs longer than
 # 255 bytes, each holding one inline code with a parameter (a font in a
-# group, a height, a colour, an alignment, a tracking) that begins at every
-# byte from 230 to 260 and from 490 to 520, after a prefix of ASCII or of
-# double-byte characters. MTEXT k stands at (0, -10 k). Prints the plain
+# group, a height, a colour, an alignment, a tracking, paragraph settings)
+# or a path of typed (escaped) backslashes that begins at every byte from
+# 230 to 260 and from 490 to 520, after a prefix of ASCII or of double-byte
+# characters. MTEXT k stands at (0, -10 k). Prints the plain
 # text ezdxf makes of each (plain_text), one a line, as code page 932 hex.
 # Usage: ezdxf_mtext_codes.py file.dxf
 import sys
@@ -12,7 +13,7 @@ except ImportError:
     sys.exit(77)
 path = sys.argv[1]
 CODES = ["{\\fMS Gothic|b0|i0|c128|p49;WORD}", "\\H2.5x;", "\\C1;", "\\A1;", "\\T1.5;",
-         "{\\fＭＳ 明朝|b0|i0|c128|p17;注記}"]
+         "{\\fＭＳ 明朝|b0|i0|c128|p17;注記}", "\\pxqc;", "C:\\\\Koji\\\\Hyo\\\\x"]
 
 
 def prefix(n, wide):
