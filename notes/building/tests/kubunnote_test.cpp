@@ -699,6 +699,25 @@ TEST_F(KubunNoteTest, NumbersOfRenamedOrRemovedUnitsAreNamedInOneBoxBeforeTheEdi
     EXPECT_EQ(after, numbers);
 }
 
+// The same number typed for two units is carried once per unit that still
+// holds it: after one of them is renamed, the box names the renamed unit's
+// copy, though the other unit keeps the number.
+TEST_F(KubunNoteTest, ANumberTypedForTwoUnitsIsNamedWhenOneOfThemIsRenamed) {
+    OpenNote();
+    TTestNote& n = *note_;
+    const FUDOREC stored[] = {{2, "201", "4600000012346"}, {5, "202", "4600000012346"}};
+    ASSERT_EQ(FUDOFILESAVE(2, stored, 2), 1);
+    for (ZR_HOUSE& h : db_.houses)
+        if (h.No == 2) h.Name = "201号室";
+    owl::ScriptedUser().AnswerMessageBox(IDCANCEL, "不動産番号の編集");
+    EXPECT_EQ(n.EditRealEstateNumbers(), 0);
+    const auto& boxes = owl::ScriptedUser().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("\n\n201：4600000012346\n\n"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.find("202："), std::string::npos) << boxes[0].text;
+    EXPECT_TRUE(hostenv::CallsNamed("FUDOMNG_DLGOPEN").empty());
+}
+
 }  // namespace
 
 namespace {

@@ -18,19 +18,41 @@ bool AcceptLostRealEstateNumbers(owl::TWindow* owner, const char* item, const FU
     // carried to none of them (its parcel or building renamed or gone) goes
     // with it.
     constexpr size_t kListed = 20;
+    const size_t stored_n = stored ? static_cast<size_t>(std::max(storedCount, 0)) : 0;
+    const size_t merged_n = records ? static_cast<size_t>(std::max(count, 0)) : 0;
+    auto number_of = [](const FUDOREC& r) {
+        return std::string(r.number, ::strnlen(r.number, sizeof r.number));
+    };
+    auto name_of = [](const FUDOREC& r) { return std::string(r.name, ::strnlen(r.name, sizeof r.name)); };
+    // Each current record carries one stored number: the same number typed for
+    // two buildings is kept twice only when both still hold it. A stored record
+    // is matched first to a current record of its own building (the same
+    // record number or the same name) holding its number, then to any current
+    // record left over with that number; stored records left unmatched go.
+    std::vector<bool> used(merged_n, false), carried(stored_n, false);
+    auto match = [&](bool own_only) {
+        for (size_t i = 0; i < stored_n; ++i) {
+            const std::string number = number_of(stored[i]);
+            if (carried[i] || number.empty()) continue;
+            for (size_t j = 0; j < merged_n; ++j) {
+                if (used[j] || number_of(records[j]) != number) continue;
+                if (own_only && records[j].group != stored[i].group &&
+                    name_of(records[j]) != name_of(stored[i]))
+                    continue;
+                used[j] = carried[i] = true;
+                break;
+            }
+        }
+    };
+    match(true);
+    match(false);
     std::vector<std::string> lines;
     size_t going = 0;
-    for (int i = 0; stored && i < storedCount; ++i) {
-        const FUDOREC& s = stored[i];
-        const std::string number(s.number, ::strnlen(s.number, sizeof s.number));
-        if (number.empty()) continue;
-        const bool carried =
-            records && std::any_of(records, records + std::max(count, 0), [&](const FUDOREC& r) {
-                return std::strncmp(r.number, s.number, sizeof r.number) == 0;
-            });
-        if (carried) continue;
+    for (size_t i = 0; i < stored_n; ++i) {
+        const std::string number = number_of(stored[i]);
+        if (number.empty() || carried[i]) continue;
         if (++going > kListed) continue;
-        const std::string name(s.name, ::strnlen(s.name, sizeof s.name));
+        const std::string name = name_of(stored[i]);
         lines.push_back((name.empty() ? std::string("（名称なし）") : name) + "：" + number);
     }
     if (going == 0) return true;
