@@ -791,24 +791,26 @@ TEST_F(Reader, EntitiesFindTheirLayerPenLineTypeAndFont) {
     int32_t cur = 0;
     XCAD_GETCURLAYER(cb_, cur);
     // A layer that is off keeps its colour; BYLAYER, written or not, is the
-    // layer's colour; a layer the table lacks is made (number 3, colour 7);
-    // only an entity without a layer name falls to the current layer.
+    // layer's colour; a layer the table lacks is made (number 4, colour 7);
+    // only an entity without a layer name falls to the current layer. The
+    // conditions hold layer 1 for "0", which the table does not list: the
+    // table's layers take 2 and 3.
     const Case cases[] = {
-        {"colour 0 on a layer of -7", {{8, "DARK"}}, false, false, 1, 100 + 7},
-        {"colour 256", {{8, "RED"}, {62, "256"}}, false, false, 2, 100 + 1},
-        {"paint pen", {{8, "RED"}, {62, "5"}}, false, true, 2, 500 + 5},
-        {"layer colour", {{8, "RED"}}, false, false, 2, 100 + 1},
-        {"the layer in other case", {{8, "red"}}, false, false, 2, 100 + 1},
-        {"unknown layer", {{8, "NONE"}, {62, "3"}}, false, false, 3, 100 + 3},
-        {"unknown layer again, by layer", {{8, "NONE"}}, false, false, 3, 100 + 7},
+        {"colour 0 on a layer of -7", {{8, "DARK"}}, false, false, 2, 100 + 7},
+        {"colour 256", {{8, "RED"}, {62, "256"}}, false, false, 3, 100 + 1},
+        {"paint pen", {{8, "RED"}, {62, "5"}}, false, true, 3, 500 + 5},
+        {"layer colour", {{8, "RED"}}, false, false, 3, 100 + 1},
+        {"the layer in other case", {{8, "red"}}, false, false, 3, 100 + 1},
+        {"unknown layer", {{8, "NONE"}, {62, "3"}}, false, false, 4, 100 + 3},
+        {"unknown layer again, by layer", {{8, "NONE"}}, false, false, 4, 100 + 7},
         {"no layer name", {{62, "3"}}, false, false, static_cast<int16_t>(cur), 100 + 3},
-        {"by block", {{8, "0"}}, true, false, 2, 100 + 4},
-        {"by block on a layer the table lacks", {{8, "0"}}, true, false, 4, 100 + 7},
+        {"by block", {{8, "0"}}, true, false, 3, 100 + 4},
+        {"by block on a layer the table lacks", {{8, "0"}}, true, false, 5, 100 + 7},
     };
     for (const auto& c : cases) {
         PARAM_BUFF_INIT();
         if (c.byblock) {
-            const bool listed = c.lay == 2;
+            const bool listed = c.lay == 3;
             for (const auto& [code, v] : std::vector<std::pair<int, std::string>>{
                      {8, listed ? "RED" : "INSERTS"}, {62, listed ? "4" : "0"}})
                 PARAM_BUFF_PUT(static_cast<int16_t>(code), v);
@@ -828,7 +830,7 @@ TEST_F(Reader, EntitiesFindTheirLayerPenLineTypeAndFont) {
     for (const auto& e : LAY_TABLE())
         if (e.made) made.emplace_back(e.Gasou, e.layno, e.Pen, e.lnam, e.disp == 1);
     EXPECT_EQ(made, (std::vector<std::tuple<std::string, int16_t, int16_t, std::string, bool>>{
-                        {"NONE", 3, 7, "CONTINUOUS", true}, {"INSERTS", 4, 7, "CONTINUOUS", true}}));
+                        {"NONE", 4, 7, "CONTINUOUS", true}, {"INSERTS", 5, 7, "CONTINUOUS", true}}));
     // A layer listed after an entity made it stays the one made.
     PARAM_BUFF_INIT();
     PARAM_BUFF_PUT(2, "NONE");
@@ -839,12 +841,12 @@ TEST_F(Reader, EntitiesFindTheirLayerPenLineTypeAndFont) {
     // The line type: the entity's own, else its layer's; an unknown one is solid.
     ltype t{};
     PARAM_BUFF_INIT();
-    LKIND_GET(PKD_Line, 1, t);
+    LKIND_GET(PKD_Line, 2, t);
     EXPECT_EQ(t.lno, 2);
     ASSERT_EQ(t.segcnt, 2);
     EXPECT_FLOAT_EQ(t.segs[1], 1.25f);
     PARAM_BUFF_PUT(6, "NOSUCH");
-    LKIND_GET(PKD_Line, 1, t);
+    LKIND_GET(PKD_Line, 2, t);
     EXPECT_EQ(t.lno, 0);
     // Fonts: an empty name is STANDARD; an unknown style takes the current font.
     int16_t font = 0;
