@@ -202,6 +202,20 @@ void LayerDefine(DBCB& cb, int16_t i, const layer_template* lt) {
     std::string lname;
     GET_BUFF_LAYER(i, layno, lname, disp);
     if (layno < 1 || layno > 999) return;
+    layer_template def;
+    if (lt != nullptr) {
+        def = *lt;
+    } else {
+        // Its name so far is free for others (and for itself).
+        std::string was;
+        int16_t code = 1;
+        REP_LAYER(cb, layno, was, def.GRPNO, def.KEI, def.t, code);
+        if (code == 0) {
+            S.DEFINED.erase(was.substr(0, was.find_last_not_of(' ') + 1));
+        } else {
+            def = layer_template{};
+        }
+    }
     if (S.G_PDM_PRTOUT_FLG) {
         int16_t pen = 0;
         GET_BUFF_BYLAYER(i, pen);
@@ -221,15 +235,6 @@ void LayerDefine(DBCB& cb, int16_t i, const layer_template* lt) {
         S.DEFINED.insert(lname);
     }
     lname.resize(std::max<size_t>(lname.size(), 16), ' ');
-    layer_template def;
-    if (lt != nullptr) {
-        def = *lt;
-    } else {
-        std::string was;
-        int16_t code = 1;
-        REP_LAYER(cb, layno, was, def.GRPNO, def.KEI, def.t, code);
-        if (code != 0) def = layer_template{};
-    }
     DEF_LAYER(cb, layno, lname, def.GRPNO, def.KEI, def.t);
     WRAP_LAYDISP(cb, layno, disp);
 }

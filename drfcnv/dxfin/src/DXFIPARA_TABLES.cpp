@@ -45,6 +45,7 @@ tables_state TB;
 
 constexpr std::string_view kLayersOver = "more than 999 layers: the rest lie on other layers";
 constexpr std::string_view kNamesCut = "layer names are cut to the draft's 16 bytes, kept apart";
+constexpr std::string_view kNamesMet = "layer names that meet a name the conditions give take a tail";
 
 // Counts the changes of the layer and line-type tables: a name looked up is
 // kept with the count it was looked up at, and holds while no change came.
@@ -660,7 +661,7 @@ void LAYER_NAMES_SETTLE(std::vector<int16_t>& renamed) {
         if (!numbered(e) || !e.made || e.given || e.Gasou.size() > 16) continue;
         e.laynam = kept_apart(e.Gasou, e.Gasou);
         e.cut = e.laynam != e.Gasou;
-        if (e.cut) DXFIN_CAP_REACHED(kNamesCut);
+        if (e.cut) DXFIN_CAP_REACHED(kNamesMet);
     }
     for (size_t i = 0; i < TB.LAY_DAT.size(); ++i) {
         lay_dat& e = TB.LAY_DAT[i];

@@ -258,16 +258,19 @@ TEST_F(KarvoDxfLayers, LayersEntitiesNameBecomeTheirOwnDraftLayers) {
 // The draft has 999 layers. A file that names 999 layers the table lacks
 // gets all 999; a file of 1000 or 1001 layers, listed or not, gets 999 and
 // karvo tells how many layers did not find one of their own: none of them
-// joins another layer untold. (A listed table without "0" lends "0"'s
-// layer 1 only once every other number is taken.)
+// joins another layer untold. The layer 1 the conditions hold for "0" is
+// lent only once every other number is taken; a "0" that comes after that
+// lies on the layer it was lent to, and is told.
 TEST_F(KarvoDxfLayers, TheDraftsLayersAreMadeAndWhatIsLeftOverIsTold) {
     fs::create_directories(Work());
     struct Case {
         int layers;
-        bool listed;
+        bool listed, zero_last;
     };
-    for (const Case c : {Case{999, false}, Case{1000, false}, Case{1001, false}, Case{1000, true}}) {
-        SCOPED_TRACE(std::to_string(c.layers) + (c.listed ? " listed" : " unlisted"));
+    for (const Case c : {Case{999, false, false}, Case{1000, false, false}, Case{1001, false, false},
+                         Case{1000, true, false}, Case{999, false, true}}) {
+        SCOPED_TRACE(std::to_string(c.layers) + (c.listed ? " listed" : " unlisted") +
+                     (c.zero_last ? ", then 0" : ""));
         std::vector<std::pair<std::string, int>> table;
         std::vector<std::pair<std::string, std::string>> lines;
         char name[16];
@@ -276,10 +279,11 @@ TEST_F(KarvoDxfLayers, TheDraftsLayersAreMadeAndWhatIsLeftOverIsTold) {
             table.emplace_back(name, 1 + i % 255);
             lines.emplace_back("LINE", name);
         }
+        if (c.zero_last) lines.emplace_back("LINE", "0");
         const fs::path dxf = Work() / "many.dxf", drf = Work() / "many.drf";
         std::ofstream(dxf, std::ios::binary) << R12(c.listed ? &table : nullptr, lines);
         ASSERT_EQ(Run({"convert", "dxf2draft", dxf.string(), drf.string()}), 0) << out_;
-        const int over = c.layers - 999;
+        const int over = static_cast<int>(lines.size()) - 999;
         if (c.listed) {
             EXPECT_FALSE(Shows(MadeNote(0))) << out_;
         } else {
@@ -291,7 +295,7 @@ TEST_F(KarvoDxfLayers, TheDraftsLayersAreMadeAndWhatIsLeftOverIsTold) {
             << out_;
         std::vector<int16_t> numbers;
         const std::vector<Figure> figures = Figures(drf, &numbers);
-        ASSERT_EQ(figures.size(), static_cast<size_t>(c.layers));
+        ASSERT_EQ(figures.size(), lines.size());
         for (int i = 0; i < 999; ++i) {
             std::snprintf(name, sizeof name, "L%04d", i);
             ASSERT_EQ(figures[static_cast<size_t>(i)].layer, name) << i;
@@ -300,6 +304,10 @@ TEST_F(KarvoDxfLayers, TheDraftsLayersAreMadeAndWhatIsLeftOverIsTold) {
             }
         }
         EXPECT_EQ(std::set<int16_t>(numbers.begin(), numbers.begin() + 999).size(), 999u);
+        if (c.zero_last) {
+            EXPECT_EQ(numbers.back(), 1);
+            EXPECT_EQ(numbers[998], 1) << "the last name took the held layer";
+        }
     }
 }
 
