@@ -193,14 +193,29 @@ layer_template LayerTemplate(DBCB& cb, int16_t CoordMode) {
     return lt;
 }
 
-// Defines buffered layer i in the draft. With the pen suffix, a name cut to
-// make room for its pen that meets one defined before gets a tail before
-// the pen.
-void LayerDefine(DBCB& cb, int16_t i, const layer_template& lt) {
+// Defines buffered layer i in the draft, by the template, or else (a layer
+// defined before that takes another name) as it stands. With the pen
+// suffix, a name cut to make room for its pen that meets one defined before
+// gets a tail before the pen.
+void LayerDefine(DBCB& cb, int16_t i, const layer_template* lt) {
     int16_t layno = 0, disp = 0;
     std::string lname;
     GET_BUFF_LAYER(i, layno, lname, disp);
     if (layno < 1 || layno > 999) return;
+    layer_template def;
+    if (lt != nullptr) {
+        def = *lt;
+    } else {
+        // Its name so far is free for others (and for itself).
+        std::string was;
+        int16_t code = 1;
+        REP_LAYER(cb, layno, was, def.GRPNO, def.KEI, def.t, code);
+        if (code == 0) {
+            S.DEFINED.erase(was.substr(0, was.find_last_not_of(' ') + 1));
+        } else {
+            def = layer_template{};
+        }
+    }
     if (S.G_PDM_PRTOUT_FLG) {
         int16_t pen = 0;
         GET_BUFF_BYLAYER(i, pen);
@@ -220,7 +235,7 @@ void LayerDefine(DBCB& cb, int16_t i, const layer_template& lt) {
         S.DEFINED.insert(lname);
     }
     lname.resize(std::max<size_t>(lname.size(), 16), ' ');
-    DEF_LAYER(cb, layno, lname, lt.GRPNO, lt.KEI, lt.t);
+    DEF_LAYER(cb, layno, lname, def.GRPNO, def.KEI, def.t);
     WRAP_LAYDISP(cb, layno, disp);
 }
 
@@ -229,17 +244,23 @@ void TABLE_LAYER_PUT(DBCB& cb, int16_t CoordMode) {
     S.DEFINED.clear();
     const int16_t n = GET_BUFF_LAYER_COUNT();
     for (int16_t i = 1; i <= n; ++i)
-        if (!GET_BUFF_LAYER_MADE(i)) LayerDefine(cb, i, lt);
+        if (!GET_BUFF_LAYER_MADE(i)) LayerDefine(cb, i, &lt);
 }
 
 // Defines the layers that entities named and the LAYER table did not list
-// (made on their first use), and tells how many there were. One whose
-// number the conditions gave to a layer before it joins that layer.
+// (made on their first use), with the names chosen now that every name is
+// known, and tells how many new draft layers there were. One to which the
+// conditions give the number of a layer before it lies on that layer, as
+// the conditions ask, and is not counted.
 void MADE_LAYERS_PUT(DBCB& cb, int16_t CoordMode) {
+    std::vector<int16_t> renamed;
+    LAYER_NAMES_SETTLE(renamed);
+    for (const int16_t i : renamed) LayerDefine(cb, i, nullptr);
     const int16_t n = GET_BUFF_LAYER_COUNT();
     std::set<int16_t> numbered;
     int32_t made = 0;
     layer_template lt;
+    bool template_read = false;
     for (int16_t i = 1; i <= n; ++i) {
         int16_t layno = 0, disp = 0;
         std::string lname;
@@ -248,8 +269,13 @@ void MADE_LAYERS_PUT(DBCB& cb, int16_t CoordMode) {
             numbered.insert(layno);
             continue;
         }
-        if (made++ == 0) lt = LayerTemplate(cb, CoordMode);
-        if (numbered.insert(layno).second) LayerDefine(cb, i, lt);
+        if (layno < 1 || layno > 999 || !numbered.insert(layno).second) continue;
+        if (!template_read) {
+            lt = LayerTemplate(cb, CoordMode);
+            template_read = true;
+        }
+        LayerDefine(cb, i, &lt);
+        ++made;
     }
     if (made == 1) {
         DXFIN_NOTE("1 layer not in the LAYER table was made from the entities' names");
@@ -297,7 +323,8 @@ bool DXFIN_OUTPUT_CHECK(DBCB& cb, int16_t& RTN) {
     RTN = DXFIN_ERROR_OUTPUT_OVER;
     S.STOP_KEY_ON = true;
     LOGOUT(RTN, "図形数が許容範囲を超えたため変換を中止しました。");
-    DOUT("####,Q915,DRAFT OVER " + std::to_string(records) + " RECORDS " + std::to_string(OUT.bytes) + " BYTES");
+    DOUT("####,Q915,DRAFT OVER " + std::to_string(records) + " RECORDS " + std::to_string(OUT.bytes) +
+         " BYTES");
     return false;
 }
 

@@ -2,8 +2,10 @@
 // map the DXF file's names and colours onto the draft's line kinds, layer
 // numbers, fonts and pens, loaded from the input conditions and the TABLES
 // section; a layer an entity names that the table does not list is made on
-// its first use. Full tables drop further entries and log it once.
+// its first use. Layers are known by their whole names. Full tables drop
+// further entries and log it once.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -30,8 +32,20 @@ struct tables_state {
     bool BYBLOCK_ON = false;
     std::string BYBLOCK_LAY, BYBLOCK_LKD;
     int16_t BYBLOCK_PEN = 0;
+    // The draft layer numbers the input conditions give to a DXF layer name:
+    // no other layer takes one, so a name met late still finds its layer.
+    std::array<bool, 1000> RESERVED{};
+    // Held numbers given to another layer once all others were used.
+    std::array<bool, 1000> LENT{};
+    // The names of layers left without a draft layer (too many layers), each
+    // counted once.
+    std::set<std::string, std::less<>> LEFT_OUT;
 };
 tables_state TB;
+
+constexpr std::string_view kLayersOver = "more than 999 layers: the rest lie on other layers";
+constexpr std::string_view kNamesCut = "layer names are cut to the draft's 16 bytes, kept apart";
+constexpr std::string_view kNamesMet = "layer names that meet a name the conditions give take a tail";
 
 // Counts the changes of the layer and line-type tables: a name looked up is
 // kept with the count it was looked up at, and holds while no change came.
@@ -57,11 +71,9 @@ int16_t LAYNO_GET(const std::string& laynam) {
         int16_t layno = -1;
     } last;
     if (last.at == TABLES_CHANGED && last.name == laynam) return last.layno;
-    std::string key;
-    NAME_SET(laynam, 32, key);
     int16_t layno = -1;
     for (const auto& e : TB.LAY_DAT)
-        if (e.Gasou == key) {
+        if (e.Gasou == laynam) {
             layno = e.layno;
             break;
         }
@@ -71,15 +83,78 @@ int16_t LAYNO_GET(const std::string& laynam) {
     return layno;
 }
 
-bool LAYNOARI(int16_t Lay) {
-    return std::any_of(TB.LAY_DAT.begin(), TB.LAY_DAT.end(),
-                       [&](const lay_dat& e) { return e.layno == Lay; });
+// The smallest draft layer number that no layer uses and the conditions do
+// not hold for a name; when there is none, the smallest one the conditions
+// hold that no layer uses (a layer whose name comes later then lies on it,
+// which is told); -1 when the draft's 999 are all used.
+int16_t NEXTLAYNOGET() {
+    std::array<bool, 1000> used{};
+    for (const auto& e : TB.LAY_DAT)
+        if (e.layno >= 1 && e.layno <= 999) used[static_cast<size_t>(e.layno)] = true;
+    for (int16_t n = 1; n <= 999; ++n)
+        if (!used[static_cast<size_t>(n)] && !TB.RESERVED[static_cast<size_t>(n)]) return n;
+    for (int16_t n = 1; n <= 999; ++n) {
+        if (used[static_cast<size_t>(n)]) continue;
+        TB.LENT[static_cast<size_t>(n)] = true;
+        return n;
+    }
+    return -1;
 }
 
-int16_t NEXTLAYNOGET() {
-    for (int16_t n = 1; n <= 999; ++n)
-        if (!LAYNOARI(n)) return n;
-    return 1;
+// A layer that gets no draft layer of its own: its entities lie on the
+// current layer (or, for a name the conditions number, on the layer its
+// number was given to). Counted once for each name (past a bound on the
+// names kept, once for each time it is met).
+void LayerLeftOut(std::string_view name) {
+    constexpr size_t kNamesKept = 100000;
+    if (TB.LEFT_OUT.size() < kNamesKept) {
+        if (!TB.LEFT_OUT.emplace(name).second) return;
+    } else if (TB.LEFT_OUT.count(name) != 0) {
+        return;
+    }
+    DXFIN_CAP_REACHED(kLayersOver);
+}
+
+// DXF layer names are one in either case: single-byte letters compare in
+// either case, a double-byte character (whose second byte may be a letter)
+// only as it is.
+bool SameLayerName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size();) {
+        const size_t n = strsrv::CharLen(a, i);
+        if (n == 2) {
+            if (a.compare(i, 2, b, i, 2) != 0) return false;
+        } else if (std::toupper(static_cast<unsigned char>(a[i])) !=
+                   std::toupper(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
+// The number and draft name the input conditions give a DXF layer. Their
+// file holds a name in 32 bytes, so a longer name meets the entry of its
+// first 32 bytes; two names alike in those bytes then share its layer,
+// which is told.
+void ConditionsLayer(lay_dat& e) {
+    std::string key;
+    NAME_SET(e.Gasou, 32, key);
+    DXFINJOKENWORKFIND(key, e.layno, e.laynam);
+    e.given = e.layno >= 0;
+    if (e.given && e.layno <= 999 && TB.LENT[static_cast<size_t>(e.layno)]) LayerLeftOut(e.Gasou);
+    if (!e.given || key.size() == e.Gasou.size()) return;
+    JOKENSTRUPCASE(key);
+    for (const auto& t : TB.LAY_DAT) {
+        if (t.layno != e.layno || t.Gasou.size() <= 32 || SameLayerName(t.Gasou, e.Gasou)) continue;
+        std::string other;
+        NAME_SET(t.Gasou, 32, other);
+        JOKENSTRUPCASE(other);
+        if (other == key) {
+            DXFIN_CAP_REACHED("layer names alike in their first 32 bytes share one layer");
+            return;
+        }
+    }
 }
 
 std::string UpperName(std::string_view s) {
@@ -159,62 +234,43 @@ void LtypePut(DBCB& cb) {
     ++TABLES_CHANGED;
 }
 
-// The entry of the layer of that name (cut to 32 bytes), by the same name or
-// else by the same name in other case (DXF layer names are one in either
-// case); -1 for none.
+// The entry of the layer of that name, by the same name or else by the same
+// name in other case; -1 for none.
 int32_t LayerEntryOf(std::string_view name) {
-    std::string key;
-    NAME_SET(name, 32, key);
     for (size_t i = 0; i < TB.LAY_DAT.size(); ++i)
-        if (TB.LAY_DAT[i].Gasou == key) return static_cast<int32_t>(i);
-    // Single-byte letters compare in either case; a double-byte character
-    // (whose second byte may be a letter) only as it is.
-    auto same = [](std::string_view a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size();) {
-            const size_t n = strsrv::CharLen(a, i);
-            if (n == 2) {
-                if (a.compare(i, 2, b, i, 2) != 0) return false;
-            } else if (std::toupper(static_cast<unsigned char>(a[i])) !=
-                       std::toupper(static_cast<unsigned char>(b[i]))) {
-                return false;
-            }
-            i += n;
-        }
-        return true;
-    };
+        if (TB.LAY_DAT[i].Gasou == name) return static_cast<int32_t>(i);
     for (size_t i = 0; i < TB.LAY_DAT.size(); ++i)
-        if (same(TB.LAY_DAT[i].Gasou, key)) return static_cast<int32_t>(i);
+        if (SameLayerName(TB.LAY_DAT[i].Gasou, name)) return static_cast<int32_t>(i);
     return -1;
 }
 
 // A layer an entity names that the LAYER table does not list (a file of
 // entities only, a writer that never adds its layers to the table): made
 // as the table's layers are made, its number and draft name from the
-// conditions, else the smallest free number and its own name, cut and kept
-// apart from every draft name given so far; colour 7, a solid line, shown.
-// Its draft layer is defined at the end of the conversion.
+// conditions, else the smallest number free and not held by the conditions
+// for another name; colour 7, a solid line, shown. Its draft name is chosen
+// and its draft layer defined at the end of the conversion, when every name
+// is known (LAYER_NAMES_SETTLE).
 int16_t LayerMadeOnUse(std::string_view name) {
+    if (TB.LEFT_OUT.count(name) != 0) return -1;
     if (TB.LAY_DAT.size() >= LAY_MAX) {
-        DXFIN_CAP_REACHED("more than 1000 layers: the rest is dropped");
+        LayerLeftOut(name);
         return -1;
     }
     lay_dat e;
-    NAME_SET(name, 32, e.Gasou);
-    DXFINJOKENWORKFIND(e.Gasou, e.layno, e.laynam);
+    e.Gasou = name;
+    ConditionsLayer(e);
     e.lnam = "CONTINUOUS";
     e.Pen = 7;
     e.disp = 1;
     e.made = true;
     if (e.layno < 0) {
-        std::set<std::string, std::less<>> taken;
-        for (const auto& t : TB.LAY_DAT) taken.insert(t.laynam.substr(0, t.laynam.find_last_not_of(' ') + 1));
         e.layno = NEXTLAYNOGET();
-        NAME_SET(e.Gasou, 16, e.laynam);
-        e.cut = e.laynam.size() != e.Gasou.size();
-        if (e.cut) DXFIN_CAP_REACHED("layer names are cut to the draft's 16 bytes, kept apart");
-        for (int k = 2; taken.count(e.laynam) != 0 && k <= LAY_MAX + 1; ++k)
-            e.laynam = LAYER_NAME_TAIL(e.Gasou, 16, k);
+        if (e.layno < 0) {
+            LayerLeftOut(name);
+            return -1;
+        }
+        e.laynam.clear();
     }
     TB.LAY_DAT.push_back(e);
     ++TABLES_CHANGED;
@@ -235,12 +291,12 @@ void LayerPut(bool pdm_prtout_flg) {
     if (LAYNO_GET(p2) >= 0) return;
     const bool zero = p2 == "0" && !pdm_prtout_flg;
     if (!zero && TB.LAY_DAT.size() >= LAY_MAX) {
-        DXFIN_CAP_REACHED("more than 1000 layers: the rest is dropped");
+        LayerLeftOut(p2);
         return;
     }
     lay_dat e;
-    NAME_SET(p2, 32, e.Gasou);
-    DXFINJOKENWORKFIND(e.Gasou, e.layno, e.laynam);
+    e.Gasou = p2;
+    ConditionsLayer(e);
     if (e.layno < 0) e.laynam.clear();
     NAME_SET(GET_PARA_STR(6), 16, e.lnam);
     // A layer that is off has the negative of its colour.
@@ -429,7 +485,7 @@ void FONT_GET(std::string_view nam, int16_t& font, double& hscl, double& ascl, b
 }
 
 void INS_DIM_LAYINF_SET() {
-    NAME_SET(GET_PARA_STR(8), 80, TB.BYBLOCK_LAY);
+    TB.BYBLOCK_LAY = GET_PARA_STR(8);
     TB.BYBLOCK_PEN = GET_PARA60_79(62);
     NAME_SET(GET_PARA_STR(6), 80, TB.BYBLOCK_LKD);
     TB.BYBLOCK_ON = true;
@@ -448,6 +504,7 @@ void TABLES_BUFF_INIT() {
     TB.LAY_DAT.clear();
     TB.LAY0_DAT = lay_dat{};
     TB.FON_DAT.clear();
+    TB.LEFT_OUT.clear();
 }
 
 void DXFINJOKENSET(DBCB& cb) {
@@ -499,6 +556,13 @@ void DXFINJOKENSET(DBCB& cb) {
         TB.LNO_DAT.push_back(e);
         ++TABLES_CHANGED;
     }
+    TB.RESERVED.fill(false);
+    TB.LENT.fill(false);
+    jkn_layer held;
+    for (int16_t i = 1; i <= GETDXFINJOKENLAYERCOUNT(); ++i) {
+        GETDXFINJOKENLAYER(held, i);
+        if (held.layno >= 1 && held.layno <= 999) TB.RESERVED[static_cast<size_t>(held.layno)] = true;
+    }
     GETDXFINJOKENPEN(TB.PEN_DAT);
     XCAD_GETDIMMODE(cb, TB.DIM_DAT);
     TB.DIM_DAT.mode1.dim_arrow.str_flg = true;
@@ -542,10 +606,10 @@ void GASOU0ARINOSYORI() {
     if (!TB.LAY0_DAT.Gasou.empty()) {
         if (TB.LAY_DAT.size() < LAY_MAX) {
             TB.LAY_DAT.push_back(TB.LAY0_DAT);
-            TB.LAY0_DAT = lay_dat{};
         } else {
-            DXFIN_CAP_REACHED("more than 1000 layers: the rest is dropped");
+            LayerLeftOut(TB.LAY0_DAT.Gasou);
         }
+        TB.LAY0_DAT = lay_dat{};
     }
     // The draft names of the layers the conditions number and of every layer
     // whose name fits the draft's field are taken first; a cut name that
@@ -562,13 +626,56 @@ void GASOU0ARINOSYORI() {
     for (auto& e : TB.LAY_DAT) {
         if (e.layno >= 0) continue;
         e.layno = NEXTLAYNOGET();
+        if (e.layno < 0) {
+            LayerLeftOut(e.Gasou);
+            continue;
+        }
         NAME_SET(e.Gasou, 16, e.laynam);
         if (e.laynam.size() == e.Gasou.size()) continue;
         e.cut = true;
-        DXFIN_CAP_REACHED("layer names are cut to the draft's 16 bytes, kept apart");
+        DXFIN_CAP_REACHED(kNamesCut);
         for (int k = 2; taken.count(e.laynam) != 0 && k <= LAY_MAX + 1; ++k)
             e.laynam = LAYER_NAME_TAIL(e.Gasou, 16, k);
         taken.insert(e.laynam);
+    }
+}
+
+void LAYER_NAMES_SETTLE(std::vector<int16_t>& renamed) {
+    renamed.clear();
+    if (std::none_of(TB.LAY_DAT.begin(), TB.LAY_DAT.end(), [](const lay_dat& e) { return e.made; })) return;
+    auto trimmed = [](const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); };
+    auto numbered = [](const lay_dat& e) { return e.layno >= 0; };
+    // The names the conditions give and the whole names of the table's
+    // layers stand as they are.
+    std::set<std::string, std::less<>> taken;
+    for (const auto& e : TB.LAY_DAT)
+        if (numbered(e) && (e.given || (!e.made && !e.cut))) taken.insert(trimmed(e.laynam));
+    auto kept_apart = [&](const std::string& whole, std::string name) {
+        for (int k = 2; taken.count(name) != 0 && k <= LAY_MAX + 1; ++k) name = LAYER_NAME_TAIL(whole, 16, k);
+        taken.insert(name);
+        return name;
+    };
+    // Then the whole names of the layers made (one that meets a name the
+    // conditions give yields), then every cut name in table order.
+    for (auto& e : TB.LAY_DAT) {
+        if (!numbered(e) || !e.made || e.given || e.Gasou.size() > 16) continue;
+        e.laynam = kept_apart(e.Gasou, e.Gasou);
+        e.cut = e.laynam != e.Gasou;
+        if (e.cut) DXFIN_CAP_REACHED(kNamesMet);
+    }
+    for (size_t i = 0; i < TB.LAY_DAT.size(); ++i) {
+        lay_dat& e = TB.LAY_DAT[i];
+        if (!numbered(e) || e.given || e.Gasou.size() <= 16) continue;
+        std::string cut;
+        NAME_SET(e.Gasou, 16, cut);
+        const std::string name = kept_apart(e.Gasou, cut);
+        if (e.made) {
+            e.cut = true;
+            DXFIN_CAP_REACHED(kNamesCut);
+        } else if (name != e.laynam) {
+            renamed.push_back(static_cast<int16_t>(i + 1));
+        }
+        e.laynam = name;
     }
 }
 

@@ -350,12 +350,13 @@ struct lno_dat {
     double segs[10] = {};
 };
 struct lay_dat {
-    std::string Gasou;
+    std::string Gasou;  // the whole DXF layer name
     int16_t layno = -1;
     std::string laynam, lnam;
     int16_t Pen = 1, disp = 1;
-    bool cut = false;   // laynam holds less than the whole DXF name
-    bool made = false;  // named by an entity, not listed in the LAYER table
+    bool cut = false;    // laynam holds less than the whole DXF name
+    bool made = false;   // named by an entity, not listed in the LAYER table
+    bool given = false;  // layno and laynam are the input conditions'
 };
 struct fon_dat {
     int16_t font = -1;
@@ -375,6 +376,15 @@ bool GET_BUFF_LAYER_CUT(int16_t cnt);
 // Whether entry cnt was made on its first use by an entity, the LAYER table
 // not listing it.
 bool GET_BUFF_LAYER_MADE(int16_t cnt);
+// Chooses the draft names of the layers made on first use, now that every
+// DXF layer name of the file is known, by the rule of the table's layers:
+// the names the conditions give and the whole names that fit the draft's 16
+// bytes first (a whole name that meets one the conditions give takes a
+// tail), then the cut names in table order, each kept apart by a tail "_2",
+// "_3", ... A table's layer whose cut name meets a whole name of a layer
+// made since takes another; `renamed` lists their entries (1-based), to be
+// defined again.
+void LAYER_NAMES_SETTLE(std::vector<int16_t>& renamed);
 // A draft layer name kept apart from one taken: `name` cut on a character
 // boundary to `room` bytes less its tail "_" + k, then the tail.
 std::string LAYER_NAME_TAIL(std::string_view name, int16_t room, int k);
@@ -596,7 +606,8 @@ void END_VERTEX_SHAPE();
 void ANGLEHOSEI(double& angle);
 // The coordinate table := the points of an elliptic arc (centre, semi-axes,
 // axis direction, parameters): 1 degree apart, or 22.5 for a whole ellipse.
-void DAENPOINTMAKE2(double x0, double y0, double z0, double j1, double j2, double ang, double angs, double ange);
+void DAENPOINTMAKE2(double x0, double y0, double z0, double j1, double j2, double ang, double angs,
+                    double ange);
 void ARCTODIMCHANGE_SET(bool on);
 bool GET_PARAM_BUFF_SHAPE(DBCB& cb, entity_kind entity, shape_rec& shap);
 void ENTITY_SHAPE_PUT(DBCB& cb, entity_kind entity, bool insflg, bool arcchg, int16_t& RTN);
@@ -712,8 +723,8 @@ void DIMENSIONBUFFPUT(const dxfin_dim::shap_dev& piece, bool& rtn);
 const std::vector<dxfin_dim::shap_dev>& DIMENSIONBUFF();
 void DIMENSIONLINEPUT(DBCB& cb, int16_t subcmd, double xs, double ys, double xe, double ye, int16_t Font,
                       const std::string& DIMSTR, const dim_mode_rec& dm, int16_t side);
-void DIMENSIONARCHPUT(DBCB& cb, int16_t subcmd, double kx, double ky, double xc, double yc, double rad, double xs,
-                      double ys, double xe, double ye, double angs, double ange, int16_t Font,
+void DIMENSIONARCHPUT(DBCB& cb, int16_t subcmd, double kx, double ky, double xc, double yc, double rad,
+                      double xs, double ys, double xe, double ye, double angs, double ange, int16_t Font,
                       const std::string& DIMSTR, const dim_mode_rec& dm);
 // The buffered pieces as draft primitives and one set holding their ids.
 void DIMENSIONDBWRITE(DBCB& cb, int16_t vfno, int16_t layno, int16_t penno, int16_t Font);
@@ -896,8 +907,8 @@ bool DXF_PAIR_READ_RAW(dxf_pair& pair, std::string& code_line, std::string& valu
 
 // ---- DXFIPARA: block table ----------------------------------------------------------
 constexpr int32_t BLK_TABLE_MAX = 25000;
-void INSERT_PARAM_GET2(std::string& block_name, double& ins_x, double& ins_y, double& ins_z,
-                       double& scl_x, double& scl_y, double& scl_z, double& rotate);
+void INSERT_PARAM_GET2(std::string& block_name, double& ins_x, double& ins_y, double& ins_z, double& scl_x,
+                       double& scl_y, double& scl_z, double& rotate);
 void DIMENS_PARAM_GET(std::string& block_name, double (&dim_xy)[7][3]);
 // The copies of the INSERT in the buffer, an array of rows and columns: the
 // column and row counts (groups 70 and 71, below 1 read as 1) and their

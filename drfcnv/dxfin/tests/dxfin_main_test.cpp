@@ -611,6 +611,109 @@ TEST_F(Reader, LayersOnlyEntitiesNameAreMadeOnFirstUse) {
     }
 }
 
+// The input conditions steer the layers entities name: a name they number
+// takes its number and draft name (layer "0" its layer 1, however late it
+// comes); the numbers they hold are taken by no other layer. Their file
+// keeps 32 bytes of a name, so two names alike in those bytes meet one
+// entry and share its layer, which is told; without an entry they are two
+// layers. A name of a layer made that meets a draft name the conditions
+// give takes a tail, told. Only new draft layers are counted as made.
+TEST_F(Reader, TheConditionsNumberLayersByTheFirst32BytesOfTheirNames) {
+    const std::string head32 = "GEN-PLAN-2024-03-BOUNDARY-SURVEY";  // 32 bytes
+    ASSERT_EQ(head32.size(), 32u);
+    dxfin_joken_rec rec;
+    rec.layer = {{"0", 1, ""}, {"road", 7, "道路"}, {head32, 8, "SURVEY"}, {"KEEP", 9, "K-NAME"}};
+    for (int i = 0; i < 256; ++i) rec.pen[i] = {static_cast<int16_t>(i + 1), static_cast<int16_t>(i + 1)};
+    std::ofstream(cond_dir_ / "DXFIN.XXX", std::ios::binary) << DXFINJOKENBYTES(rec);
+    struct Line {
+        std::string layer;  // the DXF layer the LINE names
+        int16_t layno;      // the draft layer it lies on
+        const char* name;   // that layer's draft name
+    };
+    const std::vector<Line> lines{
+        {"A", 2, "A"},
+        {"B", 3, "B"},
+        {head32 + "-EXISTING", 8, "SURVEY"},
+        {head32 + "-PLANNED", 8, "SURVEY"},
+        {"KEEP", 9, "K-NAME"},
+        {"K-NAME", 4, "K-NAME_2"},
+        {"ROAD", 7, "道路"},
+        {"GEN-PLAN-2024-03-BOUNDARY-SURVEX-1", 5, "GEN-PLAN-2024-03"},
+        {"GEN-PLAN-2024-03-BOUNDARY-SURVEX-2", 6, "GEN-PLAN-2024-_2"},
+        {"0", 1, ""},
+    };
+    std::vector<std::pair<int, std::string>> entities;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string y = std::to_string(i);
+        entities.insert(entities.end(),
+                        {{0, "LINE"}, {8, lines[i].layer}, {10, "0"}, {20, y}, {11, "5"}, {21, y}});
+    }
+    auto g = Groups(Section("ENTITIES", entities));
+    g.push_back("  0");
+    g.push_back("EOF");
+    Write(Text(g));
+    ASSERT_EQ(Convert(), 0) << Log();
+    const auto layers = Layers(cb_);
+    auto name_of = [&](int16_t no) {
+        for (const auto& l : layers)
+            if (l.no == no) return l.name.substr(0, l.name.find_last_not_of(' ') + 1);
+        return std::string("?");
+    };
+    ASSERT_EQ(Records(), static_cast<int32_t>(lines.size()));
+    for (int32_t i = 1; i <= Records(); ++i) {
+        DB_SEEK(cb_, i);
+        shape_rec r{};
+        ASSERT_EQ(DB_READ_EX(cb_, r), 0);
+        const Line& want = lines[static_cast<size_t>(i - 1)];
+        EXPECT_EQ(r.head.layno, want.layno) << want.layer;
+        EXPECT_EQ(name_of(r.head.layno), want.name) << want.layer;
+    }
+    const std::string log = Log();
+    for (const char* line :
+         {"DXF: note: 9 layers not in the LAYER table were made from the entities' names\r\n",
+          "DXF: 1 x layer names alike in their first 32 bytes share one layer\r\n",
+          "DXF: 1 x layer names that meet a name the conditions give take a tail\r\n",
+          "DXF: 2 x layer names are cut to the draft's 16 bytes, kept apart\r\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+}
+
+// With the pen in the draft layer's name: a listed layer whose cut name a
+// layer made later keeps whole is defined again under its tail, and the
+// name it had is free again, so both keep the most of their names.
+TEST_F(Reader, ARenamedTableLayerKeepsItsPenSuffix) {
+    std::vector<std::pair<int, std::string>> body{{0, "TABLE"}, {2, "LAYER"}};
+    for (const auto& e : {Layer("0", 7), Layer("C-TOPO-BLDG-EXST-OUTL", 5)})
+        body.insert(body.end(), e.begin(), e.end());
+    body.push_back({0, "ENDTAB"});
+    auto pairs = Section("TABLES", body);
+    const auto e = Section("ENTITIES", {{0, "LINE"},
+                                        {8, "C-TOPO-BLDG-EXST-OUTL"},
+                                        {10, "0"},
+                                        {20, "0"},
+                                        {11, "5"},
+                                        {21, "0"},
+                                        {0, "LINE"},
+                                        {8, "C-TOPO-BLDG-EXST"},
+                                        {10, "0"},
+                                        {20, "1"},
+                                        {11, "5"},
+                                        {21, "1"}});
+    pairs.insert(pairs.end(), e.begin(), e.end());
+    pairs.push_back({0, "EOF"});
+    for (const bool pens : {false, true}) {
+        SCOPED_TRACE(pens ? "with pens" : "without pens");
+        NewDraft();
+        Write(Text(Groups(pairs)));
+        ASSERT_EQ(Convert(false, 0, false, 1.0, pens), 0) << Log();
+        std::vector<std::string> names;
+        for (const auto& l : Layers(cb_)) names.push_back(l.name.substr(0, l.name.find_last_not_of(' ') + 1));
+        const std::vector<std::string> want =
+            pens ? std::vector<std::string>{",7", "C-TOPO-BLDG-EX,5", "C-TOPO-BLDG-EX,7"}
+                 : std::vector<std::string>{"", "C-TOPO-BLDG-EX_2", "C-TOPO-BLDG-EXST"};
+        EXPECT_EQ(names, want);
+    }
+}
+
 TEST_F(Reader, PenSuffixCutsOnACharacterBoundary) {
     // 16 bytes "ABCDEFGHIJKLMNOP" and "ああああああああ" (16 bytes), both with pen 12.
     std::string aaaa;
@@ -791,24 +894,26 @@ TEST_F(Reader, EntitiesFindTheirLayerPenLineTypeAndFont) {
     int32_t cur = 0;
     XCAD_GETCURLAYER(cb_, cur);
     // A layer that is off keeps its colour; BYLAYER, written or not, is the
-    // layer's colour; a layer the table lacks is made (number 3, colour 7);
-    // only an entity without a layer name falls to the current layer.
+    // layer's colour; a layer the table lacks is made (number 4, colour 7);
+    // only an entity without a layer name falls to the current layer. The
+    // conditions hold layer 1 for "0", which the table does not list: the
+    // table's layers take 2 and 3.
     const Case cases[] = {
-        {"colour 0 on a layer of -7", {{8, "DARK"}}, false, false, 1, 100 + 7},
-        {"colour 256", {{8, "RED"}, {62, "256"}}, false, false, 2, 100 + 1},
-        {"paint pen", {{8, "RED"}, {62, "5"}}, false, true, 2, 500 + 5},
-        {"layer colour", {{8, "RED"}}, false, false, 2, 100 + 1},
-        {"the layer in other case", {{8, "red"}}, false, false, 2, 100 + 1},
-        {"unknown layer", {{8, "NONE"}, {62, "3"}}, false, false, 3, 100 + 3},
-        {"unknown layer again, by layer", {{8, "NONE"}}, false, false, 3, 100 + 7},
+        {"colour 0 on a layer of -7", {{8, "DARK"}}, false, false, 2, 100 + 7},
+        {"colour 256", {{8, "RED"}, {62, "256"}}, false, false, 3, 100 + 1},
+        {"paint pen", {{8, "RED"}, {62, "5"}}, false, true, 3, 500 + 5},
+        {"layer colour", {{8, "RED"}}, false, false, 3, 100 + 1},
+        {"the layer in other case", {{8, "red"}}, false, false, 3, 100 + 1},
+        {"unknown layer", {{8, "NONE"}, {62, "3"}}, false, false, 4, 100 + 3},
+        {"unknown layer again, by layer", {{8, "NONE"}}, false, false, 4, 100 + 7},
         {"no layer name", {{62, "3"}}, false, false, static_cast<int16_t>(cur), 100 + 3},
-        {"by block", {{8, "0"}}, true, false, 2, 100 + 4},
-        {"by block on a layer the table lacks", {{8, "0"}}, true, false, 4, 100 + 7},
+        {"by block", {{8, "0"}}, true, false, 3, 100 + 4},
+        {"by block on a layer the table lacks", {{8, "0"}}, true, false, 5, 100 + 7},
     };
     for (const auto& c : cases) {
         PARAM_BUFF_INIT();
         if (c.byblock) {
-            const bool listed = c.lay == 2;
+            const bool listed = c.lay == 3;
             for (const auto& [code, v] : std::vector<std::pair<int, std::string>>{
                      {8, listed ? "RED" : "INSERTS"}, {62, listed ? "4" : "0"}})
                 PARAM_BUFF_PUT(static_cast<int16_t>(code), v);
@@ -828,7 +933,7 @@ TEST_F(Reader, EntitiesFindTheirLayerPenLineTypeAndFont) {
     for (const auto& e : LAY_TABLE())
         if (e.made) made.emplace_back(e.Gasou, e.layno, e.Pen, e.lnam, e.disp == 1);
     EXPECT_EQ(made, (std::vector<std::tuple<std::string, int16_t, int16_t, std::string, bool>>{
-                        {"NONE", 3, 7, "CONTINUOUS", true}, {"INSERTS", 4, 7, "CONTINUOUS", true}}));
+                        {"NONE", 4, 7, "CONTINUOUS", true}, {"INSERTS", 5, 7, "CONTINUOUS", true}}));
     // A layer listed after an entity made it stays the one made.
     PARAM_BUFF_INIT();
     PARAM_BUFF_PUT(2, "NONE");
@@ -839,12 +944,12 @@ TEST_F(Reader, EntitiesFindTheirLayerPenLineTypeAndFont) {
     // The line type: the entity's own, else its layer's; an unknown one is solid.
     ltype t{};
     PARAM_BUFF_INIT();
-    LKIND_GET(PKD_Line, 1, t);
+    LKIND_GET(PKD_Line, 2, t);
     EXPECT_EQ(t.lno, 2);
     ASSERT_EQ(t.segcnt, 2);
     EXPECT_FLOAT_EQ(t.segs[1], 1.25f);
     PARAM_BUFF_PUT(6, "NOSUCH");
-    LKIND_GET(PKD_Line, 1, t);
+    LKIND_GET(PKD_Line, 2, t);
     EXPECT_EQ(t.lno, 0);
     // Fonts: an empty name is STANDARD; an unknown style takes the current font.
     int16_t font = 0;

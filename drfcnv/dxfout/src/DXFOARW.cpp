@@ -249,6 +249,7 @@ void DIMENSIONBLOCKGETFINISH() { STATE.reader.Finish(); }
 
 // ---- block entities ----------------------------------------------------------------------
 void DIM_DEFPOINT_WRITE(std::string& f, double x, double y) {
+    DXFOUT_STATE().DEFPOINTS_USED = true;
     EntityHead(f, "POINT", "DEFPOINTS", "BYBLOCK");
     if (V13()) GRP_TEXT(f, 100, "AcDbPoint");
     Coord(f, 10, 20, x, y);

@@ -45,6 +45,7 @@ int16_t FlushBuffer() {
     if (BUF_POS == 0) return 0;
     int16_t rtn = 0;
     if (!STATE.FILE_HAN.Write(STATE.WRITE_BUF, static_cast<size_t>(BUF_POS))) rtn = Fail(STATE.FILE_NAME);
+    STATE.FILE_BYTES += BUF_POS;
     BUF_POS = 0;
     return rtn;
 }
@@ -462,6 +463,7 @@ void DXF_FILE_WRITE_START(const std::string& FNAM, int32_t open, int16_t& rtn) {
     BUF_POS = 0;
     if (STATE.FILE_HAN.IsOpen()) CloseFile();
     STATE.FILE_NAME = FNAM;
+    STATE.FILE_BYTES = 0;
     rtn = STATE.FILE_HAN.Open(FNAM, open == 3 ? win::File::Mode::Append : win::File::Mode::Create) ? 0 : Fail(FNAM);
 }
 
@@ -501,6 +503,8 @@ void DXF_FILE_WRITE2(std::string_view head, std::string_view tail, int16_t& rtn)
     std::memcpy(p + n, EOL, 2);
     DXF_FILE_LINE_COMMIT(n + 2);
 }
+
+int64_t DXF_FILE_OFFSET() { return STATE.FILE_BYTES + BUF_POS; }
 
 void DXF_FILE_WRITE_END(int16_t& rtn) {
     rtn = FlushBuffer();
@@ -692,6 +696,41 @@ void BLOCK_ADD_PUT(DBCB& cb, int16_t& rtn) {
 }
 
 // ---- assembly ---------------------------------------------------------------------------------
+namespace {
+
+// The dimension blocks put their definition points on layer DEFPOINTS, as
+// CAD programs do; the entity pass, after the tables, tells whether there
+// were any. A LAYER table that lists no DEFPOINTS (in any case) then gets
+// its record before its ENDTAB and a count one higher, so every layer the
+// file names is listed and a reader makes none of its own.
+void DefpointsLayerAdd() {
+    if (!STATE.DEFPOINTS_USED || STATE.LAYER_DEFPOINTS || STATE.LAYER_COUNT_AT < 0 || STATE.LAYER_END_AT < 0)
+        return;
+    std::string name, bytes;
+    GET_SECTION_FNAM(TABLES, name);
+    if (!DXFOUT_READFILE(name, bytes)) return;
+    std::string count, more;
+    GRP6_TEXT(count, 70, STATE.LAYER_COUNT);
+    GRP6_TEXT(more, 70, STATE.LAYER_COUNT + 1);
+    const auto at = static_cast<size_t>(STATE.LAYER_COUNT_AT), end = static_cast<size_t>(STATE.LAYER_END_AT);
+    if (end > bytes.size() || at + count.size() > end || more.size() != count.size() ||
+        bytes.compare(at, count.size(), count) != 0 || bytes.compare(end, 5, "  0\r\n") != 0)
+        return;
+    std::string out;
+    out.reserve(bytes.size() + 200);
+    out.append(bytes, 0, at).append(more).append(bytes, at + count.size(), end - at - count.size());
+    DEFPOINTS_LAYER_RECORD(out);
+    out.append(bytes, end);
+    win::File f;
+    if (!f.Open(name, win::File::Mode::Create) || !f.Write(out)) {
+        Fail(name);
+        return;
+    }
+    if (!f.Close()) Fail(name);
+}
+
+}  // namespace
+
 void DXF_FILE_SECTION_CAT(DBCB& cb, const std::string& FNAM, int16_t& rtn) {
     STATE.GPROGRESS = 0;
     STATE.GLEVEL = 0;
@@ -701,6 +740,7 @@ void DXF_FILE_SECTION_CAT(DBCB& cb, const std::string& FNAM, int16_t& rtn) {
     // Every step stops at the conversion's first failure: a file that lost
     // text is never assembled.
     auto failed = [] { return DXF_FILE_ERROR() != 0; };
+    DefpointsLayerAdd();
 
     // The LTYPE table in its own work file.
     const std::string ltype_file = LtypeFileName();

@@ -59,11 +59,13 @@ void LayerRecord(std::string_view name, int32_t flag, int16_t& RTN) {
     GRP_PUT(6, "CONTINUOUS", RTN);
 }
 
-void TableHead(const char* name, int32_t count, int16_t& RTN) {
+// The table's head; count_at := where its count group begins.
+void TableHead(const char* name, int32_t count, int16_t& RTN, int64_t* count_at = nullptr) {
     GRP_PUT(0, "TABLE", RTN);
     GRP_PUT(2, name, RTN);
     HANDLENOPUT();
     if (GETDXFVERSION() > 12) GRP_PUT(100, "AcDbSymbolTable", RTN);
+    if (count_at != nullptr) *count_at = DXF_FILE_OFFSET();
     GRP6_PUT(70, count, RTN);
 }
 
@@ -175,7 +177,9 @@ void TABLE_LAYER_PUT(DBCB& cb, int16_t& RTN) {
     int32_t count = 2;
     for (int16_t n = 1; n <= max; ++n)
         if (LayerDefined(cb, n)) ++count;
-    TableHead("LAYER", count, RTN);
+    dxfout_state& state = DXFOUT_STATE();
+    TableHead("LAYER", count, RTN, &state.LAYER_COUNT_AT);
+    state.LAYER_COUNT = count;
     LayerRecord("0", 0, RTN);
     // The layer names never meet under a reader's comparison; the draft layer
     // named "0" is the file's layer 0, written above.
@@ -185,8 +189,23 @@ void TABLE_LAYER_PUT(DBCB& cb, int16_t& RTN) {
         LAYNAME(name, cb, n);
         if (name.empty() || name == "0") continue;
         LayerRecord(name, 64, RTN);
+        if (Upper(name) == "DEFPOINTS") state.LAYER_DEFPOINTS = true;
     }
+    state.LAYER_END_AT = DXF_FILE_OFFSET();
     GRP_PUT(0, "ENDTAB", RTN);
+}
+
+void DEFPOINTS_LAYER_RECORD(std::string& out) {
+    GRP_TEXT(out, 0, "LAYER");
+    HANDLE_TEXT(out);
+    if (GETDXFVERSION() > 12) {
+        GRP_TEXT(out, 100, "AcDbSymbolTableRecord");
+        GRP_TEXT(out, 100, "AcDbLayerTableRecord");
+    }
+    GRP_TEXT(out, 2, "DEFPOINTS");
+    GRP6_TEXT(out, 70, 64);
+    GRP6_TEXT(out, 62, 7);
+    GRP_TEXT(out, 6, "CONTINUOUS");
 }
 
 bool SELECTOK(std::string_view style) {

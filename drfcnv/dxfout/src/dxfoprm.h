@@ -95,6 +95,9 @@ void GRP_TEXT(std::string& out, int32_t code, std::string_view value);
 void GRP6_TEXT(std::string& out, int32_t code, int32_t value);
 void REAL_TEXT(std::string& out, int32_t code, double value);
 void HANDLE_TEXT(std::string& out);
+// The LAYER record of DEFPOINTS, in the form of the draft layers' records,
+// appended to a text (its handle taken now).
+void DEFPOINTS_LAYER_RECORD(std::string& out);
 // How many non-finite values were written as 0 since PUT_SRV_INIT.
 int32_t NONFINITE_COUNT();
 

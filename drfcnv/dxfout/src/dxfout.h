@@ -193,7 +193,15 @@ struct dxfout_state {
     std::string FILE_NAME;
     char WRITE_BUF[BUF_MAX];
     int32_t BUF_POS = 0;     // bytes of it in use
+    int64_t FILE_BYTES = 0;  // bytes of the open file written out of it
     int16_t FILE_ERROR = 0;  // the first failure of the conversion
+    // The LAYER table in the TABLES work file: where its count group and its
+    // ENDTAB begin (-1: not written), the count, and whether it lists
+    // DEFPOINTS, the layer the dimension blocks put their definition points
+    // on; whether a dimension block put one there.
+    int64_t LAYER_COUNT_AT = -1, LAYER_END_AT = -1;
+    int32_t LAYER_COUNT = 0;
+    bool LAYER_DEFPOINTS = false, DEFPOINTS_USED = false;
     // Progress of the assembly.
     double GPROGRESS = 0;
     int32_t GLEVEL = 0;
@@ -226,6 +234,9 @@ void DXF_FILE_WRITE(std::string_view data, int16_t& rtn);
 // The same for the text head + tail (a group's code line and its value),
 // without joining them first.
 void DXF_FILE_WRITE2(std::string_view head, std::string_view tail, int16_t& rtn);
+// Where the next line goes in the open file: the bytes written to it since
+// it was opened (created or opened to append).
+int64_t DXF_FILE_OFFSET();
 // Room for n bytes (at most BUF_MAX) at the end of the buffer, writing the
 // buffer out first when they would not fit (rtn := 0 or that code). The
 // caller puts a whole line there (at most 80 bytes and CR LF) and commits it.
