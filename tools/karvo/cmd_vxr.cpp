@@ -18,6 +18,7 @@
 // file. A demo step writes the figures sample through the earlier writers
 // and reads each file back through all three readers.
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -66,6 +67,7 @@ struct ReadCounts {
     size_t nearest_colour_figures = 0;
     size_t nearest_width_figures = 0;
     size_t unread[5] = {};  // by keyword, in the order of kUnreadWords
+    size_t undefined_symbols = 0;
 };
 // The records Vxr102 does not read, in the order of ReadCounts::unread.
 constexpr const char* kUnreadWords[] = {"DOWN", "CLOTH", "POINT", "BIMG", "PIMG"};
@@ -123,9 +125,23 @@ constexpr const char* kDemoFile103 = "C:\\VXR\\SAMPLE103.VXR";
 constexpr const char* kDemoImage103 = "C:\\VXR\\SAMPLE103.BMP";
 constexpr const char* kDemoBinder = "C:\\VXR\\BINDER";
 
-// Reads `windows_path` into a new drawing of type 1; fills `z`. Returns the
-// export's result, or -1 when the library or its export is missing.
-int ReadThroughExport(Context& ctx, const std::string& windows_path, int mode, ZUMEN& z, std::string& message) {
+// The folder of the terminal path `file` in the host's form, for image paths
+// that join it: "X:\DIR" on a mapped drive, a Linux folder (ending in its
+// "/", so that a name joins it in its own form) elsewhere.
+std::string HostFolderOf(const std::string& file) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(fs::path(file), ec).parent_path();
+    const std::string host = win::UnmapPath(folder);
+    return win::IsWindowsForm(host) || win::EndsWithSeparator(host) ? host : host + "/";
+}
+
+// Reads `windows_path` into a new drawing of type 1; fills `z`, and `counts`
+// when given with what the read left out. Images are looked for in
+// `image_folder` when given (the folder of the file the user named, whose
+// private copy is read), else beside the file read. Returns the export's
+// result, or -1 when the library or its export is missing.
+int ReadThroughExport(Context& ctx, const std::string& windows_path, int mode, ZUMEN& z, std::string& message,
+                      const char* image_folder = nullptr, ReadCounts* counts = nullptr) {
     win::Module lib("Vxr102");
     auto read = lib.function<ReadFileFn>("VXR102READFILE");
     if (read == nullptr) {
@@ -144,13 +160,14 @@ int ReadThroughExport(Context& ctx, const std::string& windows_path, int mode, Z
     }
     PAPERSET paper{"A3"};
     char msg[256] = {};
-    int rc = read(&z, 1, &paper, nullptr, mode, msg);
+    int rc = read(&z, 1, &paper, image_folder, mode, msg);
     message = msg;
     cond.path = previous;
     cond.Save();
     if (auto last = lib.function<LastReadFn>("VXR102LASTREAD")) {
         ReadCounts c;
         last(&c);
+        if (counts) *counts = c;
         size_t unread = 0;
         std::string which;
         for (size_t k = 0; k < std::size(kUnreadWords); ++k) {
@@ -159,13 +176,13 @@ int ReadThroughExport(Context& ctx, const std::string& windows_path, int mode, Z
             which += (which.empty() ? " (" : ", ") + std::to_string(c.unread[k]) + " " + kUnreadWords[k];
         }
         if (!which.empty()) which += ")";
-        if (c.dropped_points || c.refused_symbols || c.skipped_images || c.truncated_figures ||
-            c.non_finite_figures || unread)
+        const size_t symbols = c.refused_symbols + c.undefined_symbols;
+        if (c.dropped_points || symbols || c.skipped_images || c.truncated_figures || c.non_finite_figures ||
+            unread)
             ctx.out << "vxr: left out: " << c.dropped_points
-                    << " points of filled areas past the read's bound, " << c.refused_symbols
-                    << " symbol references, " << c.skipped_images << " images, " << c.truncated_figures
-                    << " figures cut short, " << c.non_finite_figures
-                    << " figures whose numbers are not finite, " << unread
+                    << " points of filled areas past the read's bound, " << symbols << " symbol references, "
+                    << c.skipped_images << " images, " << c.truncated_figures << " figures cut short, "
+                    << c.non_finite_figures << " figures whose numbers are not finite, " << unread
                     << " figures of records this reader does not read" << which << "\n";
         if (c.nearest_colour_figures || c.nearest_width_figures)
             ctx.out << "vxr: nearest in the mapping table: " << c.nearest_colour_figures
@@ -200,23 +217,59 @@ bool SampleImage(Context& ctx) {
     return true;
 }
 
-// The images a VXR file names in its PIMG records that lie beside it are
-// copied beside its private copy, where the reader looks for them.
-void CopyImagesBeside(const fs::path& original, const fs::path& work) {
-    std::ifstream in(original, std::ios::binary);
+// The images a VXR file names in its PIMG records: the name each record
+// gives, and the entry beside the file of that name, or else the first that
+// matches it ignoring case (empty when there is none).
+struct ImageBeside {
+    std::string name;
+    fs::path entry;
+};
+std::vector<ImageBeside> ImagesBeside(const fs::path& file) {
+    std::vector<ImageBeside> out;
+    std::ifstream in(file, std::ios::binary);
+    const fs::path folder = file.parent_path().empty() ? "." : file.parent_path();
     std::string line;
     while (std::getline(in, line)) {
         if (line.compare(0, 5, "PIMG,") != 0) continue;
         const size_t end = line.find(',', 5);
-        std::string path = line.substr(5, end == std::string::npos ? std::string::npos : end - 5);
-        const std::string name(win::FileNamePart(path));
-        if (name.empty() || name == "." || name == "..") continue;
+        const std::string path = line.substr(5, end == std::string::npos ? std::string::npos : end - 5);
+        ImageBeside image{std::string(win::FileNamePart(path)), {}};
+        if (image.name.empty() || image.name == "." || image.name == "..") continue;
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(original.parent_path().empty() ? "." : original.parent_path(), ec)) {
-            if (entry.is_regular_file(ec) && sjis::EqualsNoCase(entry.path().filename().string(), name))
-                fs::copy_file(entry.path(), work / name, fs::copy_options::skip_existing, ec);
+        if (fs::is_regular_file(folder / image.name, ec)) image.entry = folder / image.name;
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            if (!image.entry.empty()) break;
+            if (entry.is_regular_file(ec) && sjis::EqualsNoCase(entry.path().filename().string(), image.name))
+                image.entry = entry.path();
         }
+        out.push_back(image);
     }
+    return out;
+}
+
+// Where the read of the terminal path `file`, from its private copy in
+// `work`, looks for the images whose own path does not reach them. The
+// file's folder in the host's form, when the reader reaches each image there
+// by its record's spelling: the image question then names the file the user
+// knows. Else (a folder the host's paths do not reach, or an image spelt in
+// another case) each image is copied beside the private copy under its
+// record's spelling, and the folder is the reader's own: empty.
+std::string ImageFolderFor(const std::string& file, const fs::path& work) {
+    const std::string host = HostFolderOf(file);
+    const std::vector<ImageBeside> images = ImagesBeside(file);
+    bool reached = true;
+    for (const ImageBeside& image : images) {
+        std::error_code ec;
+        reached = reached && (image.entry.empty() ||
+                              fs::equivalent(win::MapPath(win::JoinPath(host, image.name)), image.entry, ec));
+    }
+    if (reached) return host;
+    for (const ImageBeside& image : images) {
+        std::error_code ec;
+        if (!image.entry.empty())
+            fs::copy_file(image.entry, work / image.name, fs::copy_options::skip_existing, ec);
+    }
+    return {};
 }
 
 // Writes `z` to `windows_path` in `mode` through the writer export, with the
@@ -354,7 +407,7 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
         ctx.err << "karvo vxr: cannot read " << TerminalName(file) << "\n";
         return 1;
     }
-    CopyImagesBeside(file, work.path);
+    const std::string images = ImageFolderFor(file, work.path);
     if (!OpenBinder(ctx, binder)) return 1;
     auto z = ZUMEN::Make(library == "Vxr102" ? 1 : type);
     std::string message;
@@ -366,7 +419,8 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
         if (dump) ctx.out << sjis::ToUtf8(DumpDrawing(*z));
         return rc == 0 ? 1 : 0;
     }
-    int rc = ReadThroughExport(ctx, copy.string(), mode, *z, message);
+    int rc =
+        ReadThroughExport(ctx, copy.string(), mode, *z, message, images.empty() ? nullptr : images.c_str());
     if (rc < 0) return 1;
     PrintSummary(ctx, file, rc, message, *z);
     if (dump) ctx.out << sjis::ToUtf8(DumpDrawing(*z));
@@ -410,20 +464,68 @@ bool Options(const std::vector<std::string>& args, size_t first, bool allow_clip
     return true;
 }
 
-// The folder of the terminal path `out` in the host's form, for the PIMG
-// records of a file written there: "X:\DIR" on a mapped drive, a Linux
-// folder (ending in its "/", so that a name joins it in its own form)
-// elsewhere.
-std::string HostFolderOf(const std::string& out) {
-    std::error_code ec;
-    const fs::path folder = fs::absolute(fs::path(out), ec).parent_path();
-    const std::string host = win::UnmapPath(folder);
-    return win::IsWindowsForm(host) || win::EndsWithSeparator(host) ? host : host + "/";
+// Tells what became of OUT after a write `how` ("in mode 0", "through
+// VxrFile") that gave `outcome` (its result and counts): "written" only when
+// OUT holds the file.
+void TellWrite(Context& ctx, const std::string& out, bool written, const std::string& how,
+               const std::string& outcome) {
+    ctx.out << TerminalName(out)
+            << (written ? ": written " + how + ": " : ": not written: the write " + how + " gave ") << outcome
+            << "\n";
 }
+
+// The image files a write of `z` puts into `folder` (the host's form) beside
+// OUT, as they were before it. A write that is not delivered takes its images
+// back: it removes the files it made and puts back the bytes of a file of the
+// same name that it replaced; any other file there stays as it is.
+class ImagesBesideOut {
+public:
+    ImagesBesideOut(ZUMEN& z, const std::string& folder) {
+        const DEM* dem = z.GetDEM();
+        std::set<std::string> seen;
+        for (size_t i = 1; i <= dem->BlockCount(); ++i) {
+            const DEMBLOCK* b = dem->Block(static_cast<uint16_t>(i));
+            if (!b || b->deleted) continue;
+            for (const DEMELM& e : b->elems) {
+                if (e.deleted || e.code != ELM_IMAGE) continue;
+                const GDBIMAGE& g = e.Image();
+                const std::string name(g.name, strnlen(g.name, sizeof g.name));
+                if (name.empty() || !seen.insert(win::PathKey(name)).second) continue;
+                Before before;
+                before.path = win::JoinPath(folder, name);
+                std::error_code ec;
+                before.existed = fs::exists(win::MapPath(before.path), ec);
+                if (before.existed && !win::ReadWholeFile(before.path, before.bytes)) before.unread = true;
+                before_.push_back(std::move(before));
+            }
+        }
+    }
+    void TakeBack() const {
+        for (const Before& b : before_) {
+            std::error_code ec;
+            if (!b.existed) {
+                fs::remove(win::MapPath(b.path), ec);
+                continue;
+            }
+            std::string now;
+            if (!b.unread && (!win::ReadWholeFile(b.path, now) || now != b.bytes))
+                win::WriteFileAtomic(b.path, b.bytes);
+        }
+    }
+
+private:
+    struct Before {
+        std::string path;
+        bool existed = false;
+        bool unread = false;  // there, but its bytes could not be kept: left alone
+        std::string bytes;
+    };
+    std::vector<Before> before_;
+};
 
 // Writes `z` on `page` into the work folder and delivers it to `out`. With
 // `whole_only` (a copy), a file the writer left figures out of is not
-// delivered.
+// delivered. A file not delivered leaves no image of its own beside OUT.
 int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip, const OutPage& page = {},
             bool whole_only = false) {
     WorkFolder work("vxr");
@@ -435,32 +537,39 @@ int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip,
     std::string message;
     // Images go straight next to the output, where its PIMG records name them.
     const std::string beside = HostFolderOf(out);
+    const ImagesBesideOut images(z, beside);
     size_t left_out = 0;
     const int rc =
         WriteThroughExport(ctx, z, file.string(), mode, clip, message, page, beside.c_str(), &left_out);
-    if (rc < 0) return 1;
-    ctx.out << TerminalName(out) << ": written in mode " << mode << (clip ? " with clipping" : "")
-            << ": result " << rc << " (" << sjis::ToUtf8(message) << "), " << z.GetDEM()->ElementCount()
-            << " elements, " << CountLines(file) << " records\n";
-    if (rc != 0) return 1;
-    if (whole_only && left_out > 0) {
-        ctx.err << "karvo vxr: " << TerminalName(out) << " is not written: the copy would leave out " << left_out
-                << " figures\n";
+    if (rc < 0) {
+        images.TakeBack();
         return 1;
     }
-    if (!Deliver(file, out)) {
+    const bool refused = whole_only && left_out > 0;
+    const bool delivered = rc == 0 && !refused && Deliver(file, out);
+    if (!delivered) images.TakeBack();
+    TellWrite(ctx, out, delivered, "in mode " + std::to_string(mode) + (clip ? " with clipping" : ""),
+              "result " + std::to_string(rc) + " (" + sjis::ToUtf8(message) + "), " +
+                  std::to_string(z.GetDEM()->ElementCount()) + " elements, " +
+                  std::to_string(CountLines(file)) + " records");
+    if (delivered) return 0;
+    if (refused)
+        ctx.err << "karvo vxr: " << TerminalName(out) << " is not written: the copy would leave out "
+                << left_out << " figures\n";
+    else if (rc == 0)
         ctx.err << "karvo vxr: cannot write " << TerminalName(out) << "\n";
-        return 1;
-    }
-    return 0;
+    return 1;
 }
 
 // Writes `z` on `page` to the terminal path `out` through VxrWriteFile of
 // VxrFile, with a fixed byte budget per volume when `budget` is not negative
 // (continuation volumes land beside OUT; the next-volume questions go to the
-// user).
+// user). Written to `target` instead when given, the line that tells the
+// write's result is left to the caller, in `outcome`, who decides whether
+// OUT is written.
 int WriteThroughVxrFile(Context& ctx, ZUMEN& z, const std::string& out, bool clip, long long budget,
-                        const OutPage& page, const fs::path& target = {}, unsigned short* code = nullptr) {
+                        const OutPage& page, const fs::path& target = {}, unsigned short* code = nullptr,
+                        std::string* outcome = nullptr) {
     win::Module lib("VxrFile");
     auto write = lib.function<VxrWriteFileFn>("VxrWriteFile");
     auto error = lib.function<VxrErrorFn>("VxrError");
@@ -487,9 +596,13 @@ int WriteThroughVxrFile(Context& ctx, ZUMEN& z, const std::string& out, bool cli
     set_budget(-1);
     previous.Save();
     if (code) *code = error();
-    ctx.out << TerminalName(out) << ": written through VxrFile" << (clip ? " with clipping" : "")
-            << ": result " << rc << " (VxrError " << error() << "), " << z.GetDEM()->ElementCount()
-            << " elements, " << CountLines(path) << " records\n";
+    const std::string told = "result " + std::to_string(rc) + " (VxrError " + std::to_string(error()) +
+                             "), " + std::to_string(z.GetDEM()->ElementCount()) + " elements, " +
+                             std::to_string(CountLines(path)) + " records";
+    if (outcome)
+        *outcome = told;
+    else
+        TellWrite(ctx, out, true, std::string("through VxrFile") + (clip ? " with clipping" : ""), told);
     return rc == 1 ? 0 : 1;
 }
 
@@ -497,11 +610,12 @@ int WriteThroughVxrFile(Context& ctx, ZUMEN& z, const std::string& out, bool cli
 // VxrWrite of vxrlib (the page window's area and page, never clipped), the
 // symbol references that `filter` names written as plot marks and every other
 // one expanded into its elements, with a fixed byte budget per volume when
-// `budget` is not negative.
+// `budget` is not negative. With `outcome`, the line that tells the write's
+// result is left to the caller, as for VxrFile.
 using VxrFilterFn = unsigned char (*)(unsigned short, void*);
 int WriteThroughVxrLib(Context& ctx, ZUMEN& z, const std::string& out, long long budget,
                        const fs::path& target = {}, VxrFilterFn filter = nullptr, void* user = nullptr,
-                       unsigned short* code = nullptr) {
+                       unsigned short* code = nullptr, std::string* outcome = nullptr) {
     win::Module lib("vxrlib");
     auto write = lib.function<VxrWriteFn>("VxrWrite");
     auto error = lib.function<VxrErrorFn>("VxrError");
@@ -519,8 +633,13 @@ int WriteThroughVxrLib(Context& ctx, ZUMEN& z, const std::string& out, long long
         write(*z.GetXPSW(), *z.GetDEM(), *z.GetDEMDRW(), path.data(), paper_name.data(), filter, user);
     set_budget(-1);
     if (code) *code = error();
-    ctx.out << TerminalName(out) << ": written through vxrlib: result " << rc << " (VxrError " << error()
-            << "), " << z.GetDEM()->ElementCount() << " elements, " << CountLines(path) << " records\n";
+    const std::string told = "result " + std::to_string(rc) + " (VxrError " + std::to_string(error()) +
+                             "), " + std::to_string(z.GetDEM()->ElementCount()) + " elements, " +
+                             std::to_string(CountLines(path)) + " records";
+    if (outcome)
+        *outcome = told;
+    else
+        TellWrite(ctx, out, true, "through vxrlib", told);
     return rc == 1 ? 0 : 1;
 }
 
@@ -627,10 +746,9 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         ctx.err << "karvo vxr: cannot read " << TerminalName(args[1]) << "\n";
         return 1;
     }
-    // The images beside the file are found beside its private copy; the read
-    // copies them into a binder of the copy's own, from which the writer
-    // copies them beside OUT.
-    CopyImagesBeside(args[1], work.path);
+    // The read finds the images beside the file and copies them into a
+    // binder of the copy's own, from which the writer copies them beside OUT.
+    const std::string images = ImageFolderFor(args[1], work.path);
     if (!OpenBinder(ctx, win::UnmapPath(work.path / "binder"))) return 1;
     struct CloseBinder {
         ~CloseBinder() { hostenv::SetOpenBinder("", nullptr); }
@@ -665,11 +783,17 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
     } else {
         // The host's plot marks: each MARK comes back as a mark of its number.
         AddHostPlotMarks(*z);
-        rc = ReadThroughExport(ctx, copy.string(), mode, *z, message);
+        ReadCounts left;
+        rc = ReadThroughExport(ctx, copy.string(), mode, *z, message,
+                               images.empty() ? nullptr : images.c_str(), &left);
         if (rc < 0) return 1;
         PrintSummary(ctx, args[1], rc, message, *z);
         if (rc == 3) return refuse("the read left figures out (result 3)");
         if (rc != 0) return refuse("the read failed (result " + std::to_string(rc) + ")");
+        // An image the read did not find, or the user did not take, would be
+        // missing from the copy.
+        if (left.skipped_images > 0)
+            return refuse("the read left out " + std::to_string(left.skipped_images) + " images");
     }
     // A figure off the page written would be missing from the copy: such a
     // copy is not made.
@@ -683,23 +807,27 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
     // a copy that left nothing out.
     const fs::path written = work.path / "out.vxr";
     unsigned short code = 0;
+    std::string outcome;
+    int failed;
     if (library == "vxrlib") {
         VxrLibMarks marks = MarksReadByVxrLib(*z);
         if (marks.clashes > 0)
             return refuse(std::to_string(marks.clashes) +
                           " plot marks share their number with a symbol or have no number the writer takes");
-        if (WriteThroughVxrLib(ctx, *z, out, -1, written, VxrLibMarkFilter, &marks, &code) != 0) return 1;
-    } else if (WriteThroughVxrFile(ctx, *z, out, false, -1, page, written, &code) != 0) {
-        return 1;
+        failed = WriteThroughVxrLib(ctx, *z, out, -1, written, VxrLibMarkFilter, &marks, &code, &outcome);
+    } else {
+        failed = WriteThroughVxrFile(ctx, *z, out, false, -1, page, written, &code, &outcome);
     }
+    if (outcome.empty()) return 1;  // the library is missing: already told
+    const bool delivered = failed == 0 && code == 0 && Deliver(written, out);
+    TellWrite(ctx, out, delivered, "through " + library, outcome);
+    if (delivered) return 0;
+    if (failed != 0) return 1;
     if (code != 0)
         return refuse("the write through " + library + " left figures out (VxrError " + std::to_string(code) +
                       ")");
-    if (!Deliver(written, out)) {
-        ctx.err << "karvo vxr: cannot write " << TerminalName(out) << "\n";
-        return 1;
-    }
-    return 0;
+    ctx.err << "karvo vxr: cannot write " << TerminalName(out) << "\n";
+    return 1;
 }
 
 int RunVxr(Context& ctx, const std::vector<std::string>& args) {

@@ -23,6 +23,7 @@
 #include "karvo_run.h"
 #include "karvo_testing/python.h"
 #include "win/files.h"
+#include "win/sjis.h"
 
 namespace {
 
@@ -258,7 +259,154 @@ TEST_F(KarvoVxrCopy, PlotMarksReachTheCopyAsMarksOfTheirNumbers) {
         const std::string err = FileBytes(root_.path() / "work" / "err.txt");
         EXPECT_NE((out_ + err).find(refused[i].told), std::string::npos) << out_ << err;
         EXPECT_NE(err.find("karvo vxr: " + copy.string() + " is not written: "), std::string::npos) << err;
+        EXPECT_EQ(out_.find(": written "), std::string::npos) << out_;
         EXPECT_FALSE(fs::exists(copy));
+    }
+}
+
+// A symbol whose number nothing defines, and an image found nowhere, would
+// be missing from a copy: no road writes it. Each tells the count (Vxr102 on
+// its "left out" line, the earlier libraries in their log), exits 1 and says
+// why OUT is not written. The earlier roads read with the host's symbol
+// bank, which defines symbol 1.
+TEST_F(KarvoVxrCopy, SymbolsOfNoDefinitionAndImagesFoundNowhereAreNotCopied) {
+    const std::string head =
+        "VER,1.03\r\nZUMEN,A3,0,0,420,297\r\nLAY,1,L01,0,0,0,1000,1000,0,0\r\nSOU,1\r\nPEN,1\r\nLINE,0,0,1,"
+        "0\r\n";
+    auto left_out = [](const char* symbols_images, const char* unread) {
+        return std::string("vxr: left out: 0 points of filled areas past the read's bound, ") +
+               symbols_images + ", 0 figures cut short, 0 figures whose numbers are not finite, " + unread +
+               "\n";
+    };
+    const char* const vxrfile_left = "the read through VxrFile left figures out (VxrError 2)";
+    const char* const vxrlib_left = "the read through vxrlib left figures out (VxrError 2)";
+    const struct Case {
+        const char* what;
+        std::string file;
+        // By road (in the order of roads_): what is told, and why OUT is not
+        // written.
+        std::pair<std::string, std::string> told[4];
+    } cases[] = {
+        {"symbols",
+         head + "SYMBSIZE,3\r\nSYMB,1,50,50\r\nSYMB,7,60,50\r\nEND\r\n",
+         {{left_out("2 symbol references, 0 images", "0 figures of records this reader does not read"),
+           "the read left figures out (result 3)"},
+          {left_out("2 symbol references, 0 images", "0 figures of records this reader does not read"),
+           "the read left figures out (result 3)"},
+          {"VxrReadFile: 1 symbols whose number neither the symbol database nor the file defines are left "
+           "out "
+           "(error 2)\n",
+           vxrfile_left},
+          {"VxrRead: 2 symbols whose number has no symbol code are left out (error 2)\n", vxrlib_left}}},
+        {"an image",
+         head + "PIMG," + (root_.path() / "nowhere" / "GONE.BMP").string() +
+             ",0,0,0,0,0,0,1.00,1.00,0.0,-1,0,0,0,0,0.0\r\nEND\r\n",
+         {{left_out("0 symbol references, 1 images", "0 figures of records this reader does not read"),
+           "the read left out 1 images"},
+          {left_out("0 symbol references, 0 images",
+                    "1 figures of records this reader does not read (1 PIMG)"),
+           "the read left figures out (result 3)"},
+          {"VxrReadFile: 1 figures of records this reader does not read are left out (1 PIMG) (error 2)\n",
+           vxrfile_left},
+          {"VxrRead: 1 figures of records this reader does not read are left out (1 PIMG) (error 2)\n",
+           vxrlib_left}}},
+    };
+    const fs::path in = root_.path() / "in.vxr", copy = root_.path() / "copy.vxr";
+    for (const Case& c : cases) {
+        std::ofstream(in, std::ios::binary) << c.file;
+        for (size_t i = 0; i < roads_.size(); ++i) {
+            SCOPED_TRACE(std::string(c.what) + " through " + roads_[i].name);
+            std::vector<std::string> args = {"vxr", "copy", in.string(), copy.string()};
+            args.insert(args.end(), roads_[i].copy.begin(), roads_[i].copy.end());
+            EXPECT_EQ(Run(args), 1) << out_ << err_;
+            EXPECT_NE((out_ + err_).find(c.told[i].first), std::string::npos) << out_ << err_;
+            EXPECT_NE(
+                err_.find("karvo vxr: " + copy.string() + " is not written: " + c.told[i].second + "\n"),
+                std::string::npos)
+                << err_;
+            EXPECT_FALSE(fs::exists(copy));
+        }
+    }
+}
+
+// The host sample written in extension mode, with a plot mark the host does
+// not know: its writer refuses the copy after it put the images beside OUT.
+// The refused copy takes them back: OUT's folder holds what it held before
+// (an image of the same name with its own bytes), and nothing reads as if OUT
+// were written.
+TEST_F(KarvoVxrCopy, ARefusedCopyLeavesNothingNewBesideItsTarget) {
+    const fs::path from = root_.path() / "from", to = root_.path() / "to";
+    fs::create_directories(from);
+    const fs::path sample = from / "s.vxr", marked = from / "marked.vxr", copy = to / "c.vxr";
+    ASSERT_EQ(Run({"vxr", "write", sample.string(), "--mode", "0"}), 0) << out_;
+    std::string bytes = FileBytes(sample);
+    const size_t pmk = bytes.find("\r\nPMK,3\r\n");
+    ASSERT_NE(pmk, std::string::npos);
+    bytes.replace(pmk, 9, "\r\nPMK,20\r\n");
+    std::ofstream(marked, std::ios::binary) << bytes;
+    const struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> there;  // files in OUT's folder: name, bytes
+    } cases[] = {
+        {"a folder of other files", {{"OTHER.BMP", "keep"}}},
+        {"an image of the same name", {{"OTHER.BMP", "keep"}, {"SAMPLE.BMP", "mine"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(to);
+        fs::create_directories(to);
+        for (const auto& [name, content] : c.there) std::ofstream(to / name, std::ios::binary) << content;
+        EXPECT_EQ(Run({"vxr", "copy", marked.string(), copy.string(), "--mode", "0"}), 1) << out_ << err_;
+        EXPECT_NE(out_.find(copy.string() + ": not written: the write in mode 0 gave result 0 ("),
+                  std::string::npos)
+            << out_;
+        EXPECT_EQ(out_.find(": written "), std::string::npos) << out_;
+        EXPECT_NE(err_.find("karvo vxr: " + copy.string() +
+                            " is not written: the copy would leave out 1 figures\n"),
+                  std::string::npos)
+            << err_;
+        std::vector<std::pair<std::string, std::string>> now;
+        for (const auto& entry : fs::directory_iterator(to))
+            now.emplace_back(entry.path().filename().string(), FileBytes(entry.path()));
+        std::sort(now.begin(), now.end());
+        EXPECT_EQ(now, c.there);
+    }
+}
+
+// The host sample moved with its image into another folder: its PIMG records
+// name the image where it was written, so the read asks the user for the
+// image beside the file and names that file as the user knows it, on a drive
+// ("C:\MV\SAMPLE.BMP") and in a folder of this machine outside the drives.
+// The user's Yes takes it, and the copy holds both images.
+TEST_F(KarvoVxrCopy, TheImageQuestionNamesTheImageBesideTheFile) {
+    const fs::path first = root_.path() / "first";
+    fs::create_directories(first);
+    ASSERT_EQ(Run({"vxr", "write", (first / "s.vxr").string(), "--mode", "0"}), 0) << out_;
+    const struct Case {
+        const char* where;
+        fs::path folder;
+        std::string shown;  // the image beside the file, in the question
+    } cases[] = {
+        {"on drive C", root_.DriveC() / "MV", "C:\\MV\\SAMPLE.BMP"},
+        {"outside the drives", root_.path() / "moved", (root_.path() / "moved" / "SAMPLE.BMP").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        fs::create_directories(c.folder);
+        fs::copy_file(first / "s.vxr", c.folder / "s.vxr", fs::copy_options::overwrite_existing);
+        fs::copy_file(first / "SAMPLE.BMP", c.folder / "SAMPLE.BMP", fs::copy_options::overwrite_existing);
+        fs::remove(first / "SAMPLE.BMP");
+        const fs::path copy = c.folder / "c.vxr";
+        ASSERT_EQ(Run({"vxr", "copy", (c.folder / "s.vxr").string(), copy.string(), "--mode", "0"}), 0)
+            << out_ << err_;
+        const std::string asked = sjis::ToUtf8("対象ファイルが無く、 ") + c.shown + sjis::ToUtf8(" であれば");
+        EXPECT_NE(err_.find(asked), std::string::npos) << err_;
+        EXPECT_EQ(out_.find("left out"), std::string::npos) << out_;
+        size_t images = 0;
+        for (const std::string& l : RecordLines(copy)) images += l.rfind("PIMG,", 0) == 0;
+        EXPECT_EQ(images, 2u);
+        // The image goes back where it was written, for the next case.
+        fs::copy_file(c.folder / "SAMPLE.BMP", first / "SAMPLE.BMP");
     }
 }
 

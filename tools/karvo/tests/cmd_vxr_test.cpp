@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "karvo_run.h"
 
@@ -116,6 +117,85 @@ TEST_F(KarvoVxr, ReadLeavesOutFiguresPastTheRangeOfNumbers) {
     EXPECT_EQ(out_.find("inf"), std::string::npos) << out_;
     EXPECT_EQ(Run({"vxr", "copy", file.string(), copy.string()}), 1) << out_;
     EXPECT_FALSE(fs::exists(copy));
+}
+
+// A symbol whose number nothing defines, and an image found nowhere, are
+// told by every library and mode: Vxr102 counts them on its "left out" line
+// (an image it does not read in plain reading, and a symbol, with result 3),
+// the earlier libraries in their log (error 2).
+TEST_F(KarvoVxr, ReadTellsSymbolsOfNoDefinitionAndImagesFoundNowhere) {
+    const std::string head =
+        "VER,1.03\r\nZUMEN,A3,0,0,420,297\r\nLAY,1,L01,0,0,0,1000,1000,0,0\r\nSOU,1\r\nPEN,1\r\nLINE,0,0,1,"
+        "0\r\n";
+    const std::string symbols = head + "SYMBSIZE,3\r\nSYMB,1,50,50\r\nSYMB,7,60,50\r\nEND\r\n";
+    const std::string image = head + "PIMG," + (root_.path() / "nowhere" / "GONE.BMP").string() +
+                              ",0,0,0,0,0,0,1.00,1.00,0.0,-1,0,0,0,0,0.0\r\nEND\r\n";
+    auto left_out = [](const char* symbols_images, const char* unread) {
+        return std::string("vxr: left out: 0 points of filled areas past the read's bound, ") +
+               symbols_images + ", 0 figures cut short, 0 figures whose numbers are not finite, " + unread +
+               "\n";
+    };
+    const struct Case {
+        const char* what;
+        const std::string* file;
+        std::vector<std::string> options;
+        int exit;
+        std::string told;  // on standard output (Vxr102) or in the log
+    } cases[] = {
+        {"symbols, Vxr102 mode 0",
+         &symbols,
+         {"--mode", "0"},
+         1,
+         left_out("2 symbol references, 0 images", "0 figures of records this reader does not read")},
+        {"symbols, Vxr102 mode 2",
+         &symbols,
+         {"--mode", "2"},
+         1,
+         left_out("2 symbol references, 0 images", "0 figures of records this reader does not read")},
+        {"symbols, VxrFile",
+         &symbols,
+         {"--lib", "VxrFile", "--type", "1"},
+         1,
+         "VxrReadFile: 2 symbols whose number neither the symbol database nor the file defines are left out "
+         "(error 2)\n"},
+        {"symbols, vxrlib",
+         &symbols,
+         {"--lib", "vxrlib", "--type", "1"},
+         1,
+         "VxrRead: 2 symbols whose number has no symbol code are left out (error 2)\n"},
+        {"image, Vxr102 mode 0",
+         &image,
+         {"--mode", "0"},
+         0,
+         left_out("0 symbol references, 1 images", "0 figures of records this reader does not read")},
+        {"image, Vxr102 mode 2",
+         &image,
+         {"--mode", "2"},
+         1,
+         left_out("0 symbol references, 0 images",
+                  "1 figures of records this reader does not read (1 PIMG)")},
+        {"image, VxrFile",
+         &image,
+         {"--lib", "VxrFile", "--type", "1"},
+         1,
+         "VxrReadFile: 1 figures of records this reader does not read are left out (1 PIMG) (error 2)\n"},
+        {"image, vxrlib",
+         &image,
+         {"--lib", "vxrlib", "--type", "1"},
+         1,
+         "VxrRead: 1 figures of records this reader does not read are left out (1 PIMG) (error 2)\n"},
+    };
+    const fs::path file = root_.path() / "in.vxr";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::binary) << *c.file;
+        std::vector<std::string> args = {"vxr", "read", file.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(Run(args), c.exit) << out_ << err_;
+        EXPECT_NE((out_ + err_).find(c.told), std::string::npos) << out_ << err_;
+        // The line is read all the same.
+        EXPECT_NE(out_.find(", 1 elements, "), std::string::npos) << out_;
+    }
 }
 
 TEST_F(KarvoVxr, BadArgumentsAndMissingInput) {

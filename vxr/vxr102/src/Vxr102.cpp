@@ -41,6 +41,7 @@ extern "C" int VXR102READFILE(ZUMEN* drawing, unsigned short type, PAPERSET* pap
         g_counts.nearest_width_figures = reader->NearestWidthFigures();
         for (size_t k = 0; k < VxrRead102::kUnreadKinds; ++k)
             g_counts.unread[k] = reader->Unread(static_cast<VxrRead102::UnreadKind>(k));
+        g_counts.undefined_symbols = reader->UndefinedSymbols();
         return reader->Get_Error(message);
     } catch (...) {
         FreeImageKit();

@@ -128,6 +128,9 @@ void VxrRead102::initparam() {
     aux_layer_ = false;
     dropped_points_ = 0;
     refused_replays_ = 0;
+    undefined_symbols_ = 0;
+    undefined_numbers_.clear();
+    more_numbers_ = false;
     skipped_images_ = 0;
     draft_system_ = false;
     fill_start_ = false;
@@ -168,7 +171,8 @@ void VxrRead102::Run(FILE* stream) {
     finish();
     LeaveOutNonFinite(first);
     ReportUnread();
-    if (truncated_ > 0 || non_finite_ > 0 || UnreadFigures() > 0) Set_Error(3);
+    ReportUndefinedSymbols();
+    if (truncated_ > 0 || non_finite_ > 0 || UnreadFigures() > 0 || undefined_symbols_ > 0) Set_Error(3);
     if (near_colour_figures_ > 0 || near_width_figures_ > 0)
         vxr::LogEntry("VXR102READFILE: " + std::to_string(near_colour_figures_) +
                       " figures take the nearest colour of the mapping table and " +

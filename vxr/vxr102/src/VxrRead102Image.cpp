@@ -13,6 +13,7 @@
 #include "hostenv/hostenv.h"
 #include "vxr/vxr102.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/sjis.h"
 #include "win/user.h"
 
@@ -56,6 +57,13 @@ bool HasParentStep(const std::string& p) {
         }
     }
     return false;
+}
+
+// `name` in `folder`, joined in the folder's own form: a Windows folder by the
+// host's path rules, a folder of this machine with its "/".
+std::string InFolder(const std::string& folder, const std::string& name) {
+    if (win::IsWindowsForm(folder) || win::EndsWithSeparator(folder)) return win::JoinPath(folder, name);
+    return folder + "/" + name;
 }
 
 bool SameBytes(const std::string& a, const std::string& b) {
@@ -112,7 +120,7 @@ int VxrRead102::ReadImage() {
         const size_t cut = LastSep(path);
         const std::string rest = DrivePart(path).empty() ? path : path.substr(2);
         std::string c1 = DrivePart(base) + (rest.empty() || rest[0] == '\\' ? "" : "\\") + rest;
-        std::string c2 = base + "\\" + (cut == std::string::npos ? path : path.substr(cut + 1));
+        std::string c2 = InFolder(base, cut == std::string::npos ? path : path.substr(cut + 1));
         std::string candidate;
         if (!DrivePart(base).empty() && Readable(c1))
             candidate = c1;

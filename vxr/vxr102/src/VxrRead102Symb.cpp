@@ -47,9 +47,13 @@ const VxrRead102::SymbDef* VxrRead102::SymbGet(unsigned short number) const {
 }
 
 int VxrRead102::ReadSymb() {
-    if (!sdb_) return 1;
-    const PT point(FieldD(2), FieldD(3));
     const auto n = static_cast<unsigned short>(FieldL(1));
+    // Without a symbol database the record places nothing: it is left out.
+    if (!sdb_) {
+        LeaveOutSymbol(n);
+        return 1;
+    }
+    const PT point(FieldD(2), FieldD(3));
     const int m = n != 0 ? ChgrSymNo(n) : 0;
     // Symbol m is the reference code m + 255, the block of database entry
     // m - 1 (0 to 255): that entry's extent sizes it, as the writer sized the
@@ -78,7 +82,12 @@ int VxrRead102::ReadSymb() {
 
 int VxrRead102::ReadSymbTbl(PT point, unsigned short number) {
     const SymbDef* def = SymbGet(number);
-    if (!def) return 1;
+    // Neither the database nor the file defines the number: the reference
+    // draws nothing and is left out.
+    if (!def) {
+        LeaveOutSymbol(number);
+        return 1;
+    }
     const size_t index = static_cast<size_t>(def - symtbl_.data());
     // A definition already being replayed, a replay nested too deep, or one
     // past the read's budget of replayed lines draws nothing; the read then
@@ -115,6 +124,26 @@ int VxrRead102::ReadSymbTbl(PT point, unsigned short number) {
     attr_.Set_cmojisize(4.0);
     attr_.Set_cmojiangle(0);
     return 1;
+}
+
+void VxrRead102::LeaveOutSymbol(unsigned short number) {
+    ++undefined_symbols_;
+    if (undefined_numbers_.size() < kToldSymbolNumbers)
+        undefined_numbers_.insert(number);
+    else
+        more_numbers_ = more_numbers_ || undefined_numbers_.count(number) == 0;
+}
+
+void VxrRead102::ReportUndefinedSymbols() const {
+    if (undefined_symbols_ == 0) return;
+    std::string numbers;
+    for (unsigned short n : undefined_numbers_) numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
+    if (more_numbers_) numbers += ", ...";
+    vxr::LogEntry("VXR102READFILE: " + std::to_string(undefined_symbols_) +
+                  " symbol references are left out: " +
+                  (sdb_ ? "neither the file nor the symbol database defines their number"
+                        : "the drawing has no symbol database") +
+                  " (SYMB " + numbers + ") (result 3)");
 }
 
 void VxrRead102::ReplayCheck() {

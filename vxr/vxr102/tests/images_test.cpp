@@ -196,6 +196,36 @@ TEST_F(ImageTest, ImageOnlyBesideTheFileAsksTheUser) {
     EXPECT_TRUE(owl::ScriptedUser().MessageBoxes().empty());
 }
 
+// The image folder the host passes names the candidate in its own form: a
+// Windows folder joined by "\", a folder of this machine by "/", never the
+// two mixed.
+TEST_F(ImageTest, TheQuestionNamesTheCandidateInTheFoldersOwnForm) {
+    root.WriteFile("drives/c/PICS/IMG.BMP", Bmp(300, 200, 8, k300Dpi));
+    root.WriteFile("pics/IMG.BMP", Bmp(300, 200, 8, k300Dpi));
+    const std::string here = (root.path() / "pics").string();
+    const struct Case {
+        std::string folder, shown;
+    } cases[] = {
+        {"C:\\PICS", "C:\\PICS\\IMG.BMP"},
+        {here, here + "/IMG.BMP"},
+        {here + "/", here + "/IMG.BMP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        z = ZUMEN::Make(1);
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().AnswerMessageBox(IDYES, "ファイル確認");
+        Store(Vxr({"VER,1.03", Pimg("D:\\ELSE\\IMG.BMP")}));
+        ASSERT_EQ(VXR102READFILE(z.get(), 1, &paper, c.folder.c_str(), 0, nullptr), 0);
+        EXPECT_EQ(Images().size(), 1u);
+        ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+        EXPECT_NE(
+            owl::ScriptedUser().MessageBoxes()[0].text.find("対象ファイルが無く、 " + c.shown + " であれば"),
+            std::string::npos)
+            << owl::ScriptedUser().MessageBoxes()[0].text;
+    }
+}
+
 TEST_F(ImageTest, CopyIntoTheBinderKeepsOtherImages) {
     const std::string mine = Bmp(300, 200, 8, k300Dpi), other = Bmp(10, 10, 8, k300Dpi);
     root.WriteFile("drives/c/DATA/IMG.BMP", mine);

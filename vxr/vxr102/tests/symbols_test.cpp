@@ -279,6 +279,82 @@ TEST_F(ReaderTest, ReplayedFiguresPastTheRangeOfNumbersAreLeftOut) {
     EXPECT_EQ(counts.truncated_figures, 0u);
 }
 
+// A symbol reference whose number neither the file nor the symbol database
+// defines draws nothing: it is left out, counted and told (result 3, the log
+// with its numbers, VXR102LASTREAD), also inside a replay and in a drawing
+// without a symbol database; the figures around it are read. A reference
+// the database or the file defines, and one after SOU,0, count for nothing.
+TEST_F(ReaderTest, SymbolsOfNoDefinitionAreCountedAndTold) {
+    const std::vector<std::string> def5 = {"SYMBS,5,\"A\"", "BRECT,1,1", "PLINE,0,0,1,0", "SYMBE",
+                                           "SYMBSIZE,1"};
+    auto with = [&](std::vector<std::string> tail) {
+        std::vector<std::string> lines = def5;
+        lines.insert(lines.end(), tail.begin(), tail.end());
+        lines.push_back("LINE,7,7,8,8");
+        return lines;
+    };
+    // Twelve numbers, one of them twice.
+    std::vector<std::string> twelve;
+    for (int n = 20; n < 32; ++n) twelve.push_back("SYMB," + std::to_string(n) + ",1,1");
+    twelve.push_back("SYMB,20,2,2");
+    twelve.push_back("LINE,7,7,8,8");
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        unsigned short type;
+        size_t left_out, drawn;  // drawn: elements besides the closing line
+        const char* numbers;     // as the log names them
+    } cases[] = {
+        {"two numbers", with({"SYMB,1,50,50", "SYMB,7,60,50", "SYMB,5,0,0"}), 1, 2, 1, "1, 7"},
+        {"number 0", with({"SYMB,0,50,50"}), 1, 1, 0, "0"},
+        {"inside a replay",
+         {"SYMBS,6,\"B\"", "BRECT,1,1", "PLINE,0,0,0,1", "PSYMB,9,0,0", "SYMBE", "SYMBSIZE,1", "SYMB,6,3,3",
+          "SYMB,6,4,4", "LINE,7,7,8,8"},
+         1,
+         2,
+         2,
+         "9"},
+        {"the numbers the log names", twelve, 1, 13, 0, "20, 21, 22, 23, 24, 25, 26, 27, 28, 29, ..."},
+        {"defined in the file", with({"SYMB,5,0,0"}), 1, 0, 1, nullptr},
+        {"defined in the database", with({"SYMB,3,0,0"}), 1, 0, 1, nullptr},
+        {"not to be read", with({"SOU,0", "SYMB,1,50,50", "SOU,1"}), 1, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        z = ZUMEN::Make(c.type);
+        z->GetSDB()->Extents()[2] = SDBEXTENT{0, 0, 1000, 1000};
+        testing::internal::CaptureStderr();
+        char msg[64] = {};
+        const int rc = ReadExport(Vxr(c.lines), c.type, 2, msg);
+        const std::string log = testing::internal::GetCapturedStderr();
+        VXR102READCOUNTS counts;
+        VXR102LASTREAD(&counts);
+        EXPECT_EQ(counts.undefined_symbols, c.left_out);
+        EXPECT_EQ(counts.refused_symbols, 0u);
+        EXPECT_EQ(rc, c.left_out ? 3 : 0);
+        EXPECT_STREQ(msg, c.left_out ? vxr::kMsgTruncated : vxr::kMsgOk);
+        EXPECT_EQ(log, c.numbers ? "VXR102READFILE: " + std::to_string(c.left_out) +
+                                       " symbol references are left out: neither the file nor the symbol "
+                                       "database defines their number (SYMB " +
+                                       c.numbers + ") (result 3)\n"
+                                 : "");
+        const std::vector<const DEMELM*> e = Elements();
+        ASSERT_EQ(e.size(), c.drawn + 1);
+        EXPECT_EQ(e.back()->pts[1], PT(8, 8));
+    }
+    // A drawing without a symbol database places no symbol: each is left out.
+    z = ZUMEN::Make(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadExport(Vxr(with({"SYMB,5,0,0", "SYMB,7,0,0"})), 4, 2), 3);
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "VXR102READFILE: 2 symbol references are left out: the drawing has no symbol database (SYMB 5, 7) "
+        "(result 3)\n");
+    VXR102READCOUNTS counts;
+    VXR102LASTREAD(&counts);
+    EXPECT_EQ(counts.undefined_symbols, 2u);
+}
+
 TEST_F(ReaderTest, FileEndingInsideADefinitionDrawsNothing) {
     VxrRead102& r = RunReader(Vxr({"LINE,0,0,1,1", "SYMBS,1,\"A\"", "PLINE,0,0,1,0", "SYMB,1,0,0"}));
     EXPECT_EQ(Elements().size(), 1u);

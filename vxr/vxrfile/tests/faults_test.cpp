@@ -202,6 +202,51 @@ TEST_F(VxrFileTest, RecordsThisReaderDoesNotReadAreToldAsLeftOut) {
     }
 }
 
+// A symbol whose number neither the symbol database nor the file defines
+// draws nothing: it is counted and told (a log entry, the read's result 0
+// with error 2), the figures around it kept. Symbols the database or the file
+// defines count for nothing, and neither do symbols a pen that maps to 0
+// hides.
+TEST_F(VxrFileTest, SymbolsOfNoDefinitionAreToldAsLeftOut) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> records;
+        size_t drawn;      // elements besides the closing line
+        const char* told;  // nullptr: nothing left out
+    } cases[] = {
+        {"defined by the database and the file", {"SYMB,5,1,2", "SYMB,8,1,2"}, 2, nullptr},
+        {"hidden by a pen that maps to 0", {"PEN,7", "SYMB,9,1,2", "PEN,1"}, 0, nullptr},
+        {"no definition",
+         {"SYMB,5,1,2", "SYMB,9,1,2", "SYMB,0,1,2", "SYMB,8,1,2"},
+         2,
+         "2 symbols whose number neither the symbol database nor the file defines are left out"},
+        {"and a point",
+         {"SYMB,9,1,2", "DOWN,1,2"},
+         0,
+         "1 figures of records this reader does not read are left out (1 DOWN); 1 symbols whose number "
+         "neither the symbol database nor the file defines are left out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        z = ZUMEN::Make(1);
+        z->GetSDB()->Extents()[4] = SDBEXTENT{0, 0, 1000, 2000};
+        std::vector<std::string> lines = c.records;
+        for (const char* l : {"LINE,0,0,1,1", "SYMBS,8", "PLINE,0,0,3,0", "SYMBE"}) lines.push_back(l);
+        testing::internal::CaptureStderr();
+        const int rc = ReadLines(lines, 1, [](VXRJKN_READ& cond) { cond.pen[6] = 0; });
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(rc, c.told ? 0 : 1);
+        EXPECT_EQ(log, c.told ? std::string("VxrReadFile: ") + c.told + " (error 2)\n" : "");
+        if (c.told) {
+            EXPECT_EQ(VxrError(), 2);
+        }
+        EXPECT_EQ(Elements().size(), c.drawn + 1);
+        const auto lines_read = ElementsOf(ELM_LINE);
+        ASSERT_FALSE(lines_read.empty());
+        EXPECT_EQ(lines_read.back()->pts[1], PT(1, 1));
+    }
+}
+
 // Each special line takes a block of its own: one the maker finds no block
 // number for is left out and fails the read (error 2), never vanishing with
 // success.

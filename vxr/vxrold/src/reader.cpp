@@ -309,8 +309,8 @@ int Reader::Run(const std::string& work_path) {
             std::to_string(vxr::ReadByteLimit() >> 20) + " MiB; the drawing keeps what was read (error 2)");
         return 0;
     }
-    const std::string oldest = LeftOutByOldest();
-    if (left_out_ > 0 || undashed_ > 0 || !oldest.empty()) {
+    const std::string told = LeftOutTold();
+    if (left_out_ > 0 || undashed_ > 0 || !told.empty()) {
         // Figures this read left out or drew other than the file says: the
         // drawing keeps what was read, the caller is told it is not whole.
         error_ = 2;
@@ -320,7 +320,7 @@ int Reader::Run(const std::string& work_path) {
             what += std::string(what.empty() ? "" : "; ") + std::to_string(undashed_) +
                     " figures would be more than " + std::to_string(static_cast<long>(kMaxDashPieces)) +
                     " dash pieces each and are drawn solid";
-        if (!oldest.empty()) what += std::string(what.empty() ? "" : "; ") + oldest;
+        if (!told.empty()) what += std::string(what.empty() ? "" : "; ") + told;
         vxr::LogEntry(std::string(gen_ == Generation::V101 ? "VxrReadFile" : "VxrRead") + ": " + what +
                       " (error 2)");
         return 0;
@@ -339,7 +339,7 @@ size_t Reader::CountUnread(std::string_view keyword) {
     return 0;
 }
 
-std::string Reader::LeftOutByOldest() const {
+std::string Reader::LeftOutTold() const {
     std::vector<std::string> parts;
     size_t unread = 0;
     std::string which;
@@ -354,6 +354,10 @@ std::string Reader::LeftOutByOldest() const {
     if (no_symcode_ > 0)
         parts.push_back(std::to_string(no_symcode_) +
                         " symbols whose number has no symbol code are left out");
+    if (no_symdef_ > 0)
+        parts.push_back(
+            std::to_string(no_symdef_) +
+            " symbols whose number neither the symbol database nor the file defines are left out");
     if (no_markcode_ > 0)
         parts.push_back(std::to_string(no_markcode_) +
                         " plot marks whose number has no plot-mark code are left out");
@@ -1014,7 +1018,12 @@ void Reader::ReadSymbDef(const PT& ins, int16_t number) {
         return;
     }
     const auto def = defs_.find(number);
-    if (def == defs_.end()) return;
+    // Neither the database nor the file defines the number: the symbol
+    // draws nothing and is left out.
+    if (def == defs_.end()) {
+        ++no_symdef_;
+        return;
+    }
     double o = 1.0, pcmojisize = 4.0, pmojisize = 1.2, pmojiang = 0;
     bool pvertical = Vertical(pmojiang);  // the text angle read as "%16.3f" stands vertical
     PT base;

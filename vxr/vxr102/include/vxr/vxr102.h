@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,7 +120,8 @@ public:
     // Writes the message of the current code into `text` (when not null) and
     // returns the code: 0 done, 1 basic information missing, 2 open failed,
     // 3 read to the end with figures kept simpler, cut short or left out (see
-    // VxrRead102::TruncatedFigures, NonFiniteFigures and UnreadFigures).
+    // VxrRead102::TruncatedFigures, NonFiniteFigures, UnreadFigures and
+    // UndefinedSymbols).
     virtual int Get_Error(char* text);
     virtual bool IsOk() const { return error_ == 0; }
     // Reads the next line and classifies it; 0 when reading ends.
@@ -396,6 +398,10 @@ public:
     // too deep, refer to a definition being replayed, or pass the read's
     // replay budget.
     size_t RefusedReplays() const { return refused_replays_; }
+    // Symbol references that drew nothing because neither the file nor the
+    // symbol database defines their number (or the drawing has no symbol
+    // database); any makes the result 3.
+    size_t UndefinedSymbols() const { return undefined_symbols_; }
     // Images skipped: not found, the user said No, the kit did not know the
     // file, the path was refused, or the copy failed.
     size_t SkippedImages() const { return skipped_images_; }
@@ -476,6 +482,11 @@ protected:
     // Counts the current figure as truncated (once per figure).
     void Truncated();
     void CountUnread(UnreadKind kind) { ++unread_[kind]; }
+    // Counts a symbol reference of `number` that draws nothing.
+    void LeaveOutSymbol(unsigned short number);
+    // Logs the symbol references left out, with their numbers, when there
+    // are any.
+    void ReportUndefinedSymbols() const;
     // Logs the figures of unread records, by keyword, when there are any.
     void ReportUnread() const;
     // Deletes the elements of the blocks from `first` on (those this run
@@ -530,6 +541,11 @@ protected:
     std::vector<Replay> replay_;
     size_t replay_lines_ = 0;
     size_t refused_replays_ = 0;
+    size_t undefined_symbols_ = 0;
+    // The first numbers of the symbol references left out, for the log.
+    static constexpr size_t kToldSymbolNumbers = 10;
+    std::set<unsigned short> undefined_numbers_;
+    bool more_numbers_ = false;  // more numbers than the log names
     size_t skipped_images_ = 0;
     bool draft_system_ = false;  // the file names the draft converter as its writer
     bool first_pass_ = false;
@@ -572,9 +588,10 @@ bool VxrHankakuRule();
 // What the last VXR102READFILE of the process left out: points of filled
 // areas dropped at the read's bound, symbol references refused (nested too
 // deep, self-referencing, past the replay budget), images skipped, figures
-// kept simpler or cut short, figures with a number that is not finite, and
-// figures of records the reader does not read; and the figures it drew in
-// the mapping table's nearest colour or width.
+// kept simpler or cut short, figures with a number that is not finite,
+// figures of records the reader does not read and symbol references of no
+// definition; and the figures it drew in the mapping table's nearest colour
+// or width.
 struct VXR102READCOUNTS {
     size_t dropped_points = 0;
     size_t refused_symbols = 0;
@@ -588,6 +605,9 @@ struct VXR102READCOUNTS {
     // Figures of records the reader does not read, by keyword in the order
     // of VxrRead102::kUnreadWords (DOWN, CLOTH, POINT, BIMG, PIMG).
     size_t unread[VxrRead102::kUnreadKinds] = {};
+    // Symbol references whose number neither the file nor the symbol
+    // database defines (or read into a drawing without a symbol database).
+    size_t undefined_symbols = 0;
 };
 extern "C" void VXR102LASTREAD(VXR102READCOUNTS* out);
 

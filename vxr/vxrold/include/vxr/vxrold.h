@@ -236,18 +236,21 @@ private:
     // figures it does not read (by keyword, kUnreadWords; the 1.01 reader
     // reads filled circles, groups and their base points, and takes a special
     // line's group by its figures, so PCIR, BPOINT and BPOLYS count for the
-    // oldest reader only), and for the oldest reader symbols without a
-    // usable code, plot marks without a code, texts too small to be stored,
-    // and a polyline or contour the file ends inside.
+    // oldest reader only), symbols whose number neither the symbol database
+    // nor the file defines (1.01 reader), and for the oldest reader symbols
+    // without a usable code, plot marks without a code, texts too small to be
+    // stored, and a polyline or contour the file ends inside.
     static constexpr const char* kUnreadWords[] = {"DOWN",   "PCIR", "CLOTH", "FILLS", "BPOINT",
                                                    "BPOLYS", "BIMG", "PIMG",  "POINT"};
     static constexpr bool kUnreadByOldestOnly[] = {false, true,  false, false, true,
                                                    true,  false, false, false};
     std::array<size_t, std::size(kUnreadWords)> unread_{};
-    size_t no_symcode_ = 0, no_markcode_ = 0, small_text_ = 0, unended_ = 0;
+    size_t no_symcode_ = 0, no_symdef_ = 0, no_markcode_ = 0, small_text_ = 0, unended_ = 0;
     bool in_symbdef_ = false;  // between SYMBS and SYMBE (oldest reader)
     size_t CountUnread(std::string_view keyword);
-    std::string LeftOutByOldest() const;
+    // The counts above as the log tells them, joined by "; "; empty when
+    // there are none.
+    std::string LeftOutTold() const;
     bool group_ = false;
     bool blkflag_ = false;
     bool lay_seen_ = false;
