@@ -207,6 +207,28 @@ TEST_F(KarvoColours, TheHostsColoursReachDxfAsTheirDxfColours) {
     }
 }
 
+// Fills of a VXR file in black (the first paint of the new draft, 0) and in
+// the host's orange, each after a line of another colour: in DXF the black
+// fill is 7, not 0 (BYBLOCK), and the orange one 30.
+TEST_F(KarvoColours, BlackAndOrangeFillsOfAVxrFileReachDxf) {
+    fs::create_directories(Work());
+    std::ofstream(Work() / "f.vxr", std::ios::binary)
+        << "VER,1.03\r\nZUMEN,A3,0,0,420,297\r\nLAY,1,L01,0,0,0,1000,1000,0,0\r\nSOU,1\r\nPEN,1\r\n"
+           "CLRV,255,0,0\r\nLINE,0,50,100,50\r\nCLRV,0,0,0\r\nFILLS\r\nFILL_CIR,5,5,8\r\n"
+           "FILL_LINE,0,0,10,0\r\nFILL_LINE,10,0,10,10\r\nFILL_LINE,10,10,0,0\r\nFILLE\r\nCLRV,0,255,0\r\n"
+           "LINE,0,60,100,60\r\nCLRV,255,128,0\r\nFILLS\r\nFILL_CIR,25,5,8\r\nFILL_LINE,20,0,30,0\r\n"
+           "FILL_LINE,30,0,30,10\r\nFILL_LINE,30,10,20,0\r\nFILLE\r\nEND\r\n";
+    ASSERT_EQ(Run({"convert", "vxr2draft", "f.vxr", "f.drf"}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "draft2dxf", "f.drf", "f.dxf", "--dxf-version", "14"}), 0) << out_;
+    std::string listed;
+    const int code = Script("dxf_colours.py", "entities '" + (Work() / "f.dxf").string() + "'", listed);
+    if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(code, 0) << listed;
+    for (const char* want : {"HATCH 0.000,0.000 7\n", "HATCH 20.000,0.000 30\n", "LINE 0.000,50.000 1\n",
+                             "LINE 0.000,60.000 3\n"})
+        EXPECT_NE(listed.find(want), std::string::npos) << want << listed;
+}
+
 TEST_F(KarvoColours, ADxfsLinesKeepTheirColoursInSfcAndP21) {
     MakeDraft();
     if (IsSkipped()) return;
