@@ -5,18 +5,22 @@
 // sample draft, which also reads the VXR file back through `karvo vxr read`;
 // and the init step that gives a new root its symbol seats. dxf2draft takes
 // the reader's paper, scale, coordinate, pen suffix and font choices (the font
-// stored as the input condition first; --dimension-primitives stores the
-// input conditions with DIMENSIONs read as the draft's own dimensions), and
-// its demo step prints the new draft's paper, layers and record count.
+// stored as the input condition first; --dimension-primitives and
+// --dimension-blocks store the input conditions with DIMENSIONs read as the
+// draft's own dimensions or drawn from their blocks), and its demo step
+// prints the new draft's paper, layers and record count. Storing conditions
+// keeps every stored choice the run does not give.
 // draft2dxf takes --layer-coords too (entity coordinates). The DXF roads keep
 // the converter's log for the run and print, per kind, how many elements
 // were not written or not read, and the log's messages of a failed run; the
 // VXR roads print the same of what their run added to the log.
 // Terminal paths are staged through a private work folder; Windows-style
 // paths ("C:\...") are handed to the export as they are.
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -106,41 +110,111 @@ struct Options {
     bool font_given = false;
     int16_t font = 0;
     // draft2dxf, stored with the version: the texts' placement methods
-    // (ordinary, spread or turned) and the font choice.
+    // (ordinary, spread or turned) and the font choice. What is not given
+    // keeps what the stored conditions say.
     int16_t haiti = 0, kinto = 0, dxf_font = 0, dxf_bfont = 0;
-    bool text_options = false;
-    // draft2dxf: dimensions exploded into simple entities (set in the stored
-    // conditions after they are written).
-    bool explode_dimensions = false;
+    bool placement_given = false, dxf_font_given = false;
+    // draft2dxf: dimensions exploded into simple entities, or written as
+    // DIMENSION entities with their blocks (set in the stored conditions
+    // after they are written; neither given keeps the stored choice).
+    bool explode_dimensions = false, dimension_entities = false;
     // draft2dxf, stored with the version: DXF layers named as the draft names
     // its layers instead of by their numbers ("LAYER001").
     bool draft_layer_names = false;
-    // dxf2draft: DIMENSION entities become the draft's own dimensions (set in
-    // the stored input conditions after they are written).
-    bool dimension_primitives = false;
+    // dxf2draft: DIMENSION entities become the draft's own dimensions, or are
+    // drawn from their blocks (set in the stored input conditions after they
+    // are written; neither given keeps the stored choice).
+    bool dimension_primitives = false, dimension_blocks = false;
 };
 
-// The stored output conditions ("DXFOUT.XXX" in the condition folder) and the
-// place of the length dimensions' output option in them; the angle
-// dimensions' option follows it when the writer reads the file.
+// The stored output conditions ("DXFOUT.XXX" in the condition folder): the
+// place of the length dimensions' output option (the angle dimensions'
+// option follows it when the writer reads the file), and the font block: its
+// count, then 32 entries of 111 bytes (font number; style, primary and big
+// font file, each a length byte and 32 bytes; text placement; even spacing;
+// width ratio).
 constexpr const char* kDxfOutConditions = "DXFOUT.XXX";
 constexpr size_t kDxfOutConditionSize = 27125;
 constexpr size_t kDxfOutLengthDimensionOption = 23551 + 10;
+constexpr size_t kDxfOutFontBlock = 23571, kDxfOutFontEntry = 111, kDxfOutFontMax = 32;
+constexpr size_t kFontStyl = 2, kFontHan = 35, kFontZen = 68, kFontHaiti = 101, kFontKinto = 102,
+                 kFontRitu = 103;
 
-// Sets the stored conditions' dimension option to "exploded"; false (and the
-// file untouched) when the file is not the writer's condition file.
-bool StoreExplodedDimensions(Context& ctx) {
+std::string ConditionPath(const char* name) {
     std::string folder;
     DRIVETESTDIRECTORY(8, folder);
-    const std::string path = folder + kDxfOutConditions;
+    return folder + name;
+}
+
+// The stored conditions' bytes when the file has the size of the kind;
+// empty otherwise (none stored, or not a file the converter reads).
+std::string StoredConditions(const char* name, size_t size) {
     std::string bytes;
-    if (!win::ReadWholeFile(path, bytes) || bytes.size() != kDxfOutConditionSize) {
+    if (!win::ReadWholeFile(ConditionPath(name), bytes) || bytes.size() != size) bytes.clear();
+    return bytes;
+}
+
+size_t FontEntry(size_t i) { return kDxfOutFontBlock + 2 + i * kDxfOutFontEntry; }
+size_t FontCount(const std::string& b) {
+    const int16_t n = static_cast<int16_t>(static_cast<uint8_t>(b[kDxfOutFontBlock]) |
+                                           (static_cast<uint8_t>(b[kDxfOutFontBlock + 1]) << 8));
+    return static_cast<size_t>(std::clamp<int>(n, 0, static_cast<int>(kDxfOutFontMax)));
+}
+void PutFontName(std::string& b, size_t at, std::string_view name) {
+    b[at] = static_cast<char>(name.size());
+    b.replace(at + 1, 32, std::string(name) + std::string(32 - name.size(), '\0'));
+}
+
+// The condition export writes every field from its few arguments, and the
+// writer's defaults for the rest: a choice the user did not give would be
+// lost with it. Brings back, into the file just written, what was stored
+// before (or the writer's own defaults when nothing was: text style
+// "STANDARD" with the files "TXT" and "BIGFONT", ordinary texts placed from
+// the left, spread texts one TEXT per character), with the choices given
+// laid over it: the font choice and the text placement in every font entry,
+// and the dimensions' option. False (and a message) when the file is not the
+// writer's condition file or cannot be written.
+bool KeepStoredOutputConditions(Context& ctx, const std::string& before, const Options& o) {
+    const std::string path = ConditionPath(kDxfOutConditions);
+    std::string after;
+    if (!win::ReadWholeFile(path, after) || after.size() != kDxfOutConditionSize) {
         ctx.err << "karvo convert: the stored DXF output conditions " << TerminalName(path)
                 << " are missing or not " << kDxfOutConditionSize << " bytes long\n";
         return false;
     }
-    bytes[kDxfOutLengthDimensionOption] = 1;
-    if (!win::WriteFileAtomic(path, bytes)) {
+    std::string kept = after;
+    const size_t block = kDxfOutFontBlock, block_size = 2 + kDxfOutFontMax * kDxfOutFontEntry;
+    if (!before.empty()) {
+        kept.replace(block, block_size, before, block, block_size);
+    } else {
+        static constexpr double kRitu = 1.0;
+        for (size_t i = 0; i < FontCount(kept); ++i) {
+            PutFontName(kept, FontEntry(i) + kFontStyl, "STANDARD");
+            PutFontName(kept, FontEntry(i) + kFontHan, "TXT");
+            PutFontName(kept, FontEntry(i) + kFontZen, "BIGFONT");
+            kept[FontEntry(i) + kFontHaiti] = 0;
+            kept[FontEntry(i) + kFontKinto] = 5;
+            std::memcpy(&kept[FontEntry(i) + kFontRitu], &kRitu, sizeof kRitu);
+        }
+    }
+    for (size_t i = 0; i < FontCount(kept); ++i) {
+        // The export writes the style of the font choice, without font files,
+        // into every entry.
+        if (o.dxf_font_given && FontCount(after) > 0)
+            for (size_t field : {kFontStyl, kFontHan, kFontZen})
+                kept.replace(FontEntry(i) + field, 33, after, FontEntry(0) + field, 33);
+        if (o.placement_given) {
+            kept[FontEntry(i) + kFontHaiti] = static_cast<char>(o.haiti);
+            kept[FontEntry(i) + kFontKinto] = static_cast<char>(o.kinto);
+        }
+    }
+    char& option = kept[kDxfOutLengthDimensionOption];
+    if (o.explode_dimensions || o.dimension_entities) {
+        option = o.explode_dimensions ? 1 : 0;
+    } else if (!before.empty()) {
+        option = before[kDxfOutLengthDimensionOption];
+    }
+    if (kept != after && !win::WriteFileAtomic(path, kept)) {
         ctx.err << "karvo convert: cannot write " << TerminalName(path) << "\n";
         return false;
     }
@@ -154,19 +228,21 @@ constexpr const char* kDxfInConditions = "DXFIN.XXX";
 constexpr size_t kDxfInConditionSize = 61576;
 constexpr size_t kDxfInDimensionOption = 57811 + 7;
 
-// Sets the stored input conditions' dimension option to 0; false (and the
-// file untouched) when the file is not the reader's condition file.
-bool StoreDimensionPrimitives(Context& ctx) {
-    std::string folder;
-    DRIVETESTDIRECTORY(8, folder);
-    const std::string path = folder + kDxfInConditions;
+// Sets the dimension option of the input conditions just written as given,
+// else as it was stored before (the export writes its default); false (and
+// the file untouched) when the file is not the reader's condition file.
+bool KeepStoredInputConditions(Context& ctx, const std::string& before, const Options& o) {
+    if (!o.dimension_primitives && !o.dimension_blocks && before.empty()) return true;
+    const std::string path = ConditionPath(kDxfInConditions);
     std::string bytes;
     if (!win::ReadWholeFile(path, bytes) || bytes.size() != kDxfInConditionSize) {
         ctx.err << "karvo convert: the stored DXF input conditions " << TerminalName(path)
                 << " are missing or not " << kDxfInConditionSize << " bytes long\n";
         return false;
     }
-    bytes[kDxfInDimensionOption] = 0;
+    const char option = o.dimension_primitives ? 0 : o.dimension_blocks ? 1 : before[kDxfInDimensionOption];
+    if (bytes[kDxfInDimensionOption] == option) return true;
+    bytes[kDxfInDimensionOption] = option;
     if (!win::WriteFileAtomic(path, bytes)) {
         ctx.err << "karvo convert: cannot write " << TerminalName(path) << "\n";
         return false;
@@ -337,20 +413,22 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
             ctx.err << "karvo convert: DraftXchg has no EXTDRAFT2DXFJOKEN\n";
             return kNotRun;
         }
+        const std::string before = StoredConditions(kDxfOutConditions, kDxfOutConditionSize);
         joken(o.dxf_version, o.draft_layer_names ? 1 : 0, o.haiti, o.kinto, o.dxf_font, o.dxf_bfont, &rtn);
         if (rtn != 0) return rtn;
-        if (o.explode_dimensions && !StoreExplodedDimensions(ctx)) return kNotRun;
+        if (!KeepStoredOutputConditions(ctx, before, o)) return kNotRun;
     }
-    if (o.font_given || o.dimension_primitives) {
+    if (o.font_given || o.dimension_primitives || o.dimension_blocks) {
         // The host stores the input conditions before it converts.
         auto joken = reinterpret_cast<DxfInJokenFn>(xchg.symbol("DXF2NEWDRAFTJOKEN"));
         if (joken == nullptr) {
             ctx.err << "karvo convert: DraftXchg has no DXF2NEWDRAFTJOKEN\n";
             return kNotRun;
         }
+        const std::string before = StoredConditions(kDxfInConditions, kDxfInConditionSize);
         joken(o.font, &rtn);
         if (rtn != 0) return rtn;
-        if (o.dimension_primitives && !StoreDimensionPrimitives(ctx)) return kNotRun;
+        if (!KeepStoredInputConditions(ctx, before, o)) return kNotRun;
     }
     const uint8_t progress = o.progress ? 1 : 0, dwg = o.dwg ? 1 : 0;
     if (name == "dxf2draft") {
@@ -484,10 +562,10 @@ bool FontOption(const std::string& text, Options& o) {
 int RunConvert(Context& ctx, const std::vector<std::string>& args) {
     const char* usage =
         "usage: karvo convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] "
-        "[--dxf-version 12|13|14 [--text-placement HAITI,KINTO] [--font FONT,BFONT] [--explode-dimensions] "
-        "[--draft-layer-names]] "
+        "[--dxf-version 12|13|14 [--text-placement HAITI,KINTO] [--font FONT,BFONT] "
+        "[--explode-dimensions|--dimension-entities] [--draft-layer-names]] "
         "[--paper HxW] [--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N] "
-        "[--dimension-primitives]\n";
+        "[--dimension-primitives|--dimension-blocks]\n";
     if (args.size() < 3) {
         ctx.err << usage;
         return 2;
@@ -506,19 +584,21 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         } else if (args[i] == "--dxf-version" && i + 1 < args.size() &&
                    (args[i + 1] == "12" || args[i + 1] == "13" || args[i + 1] == "14")) {
             o.dxf_version = static_cast<int16_t>(std::stoi(args[++i]));
-        } else if (args[i] == "--explode-dimensions") {
+        } else if (args[i] == "--explode-dimensions" && !o.dimension_entities) {
             o.explode_dimensions = true;
+        } else if (args[i] == "--dimension-entities" && !o.explode_dimensions) {
+            o.dimension_entities = true;
         } else if (args[i] == "--draft-layer-names") {
             o.draft_layer_names = true;
         } else if (args[i] == "--text-placement" && i + 1 < args.size() &&
                    ParsePair(args[i + 1], 5, o.haiti, o.kinto)) {
-            o.text_options = true;
+            o.placement_given = true;
             ++i;
         } else if (args[i] == "--font" && i + 1 < args.size() && args[i + 1].find(',') != std::string::npos &&
                    ParsePair(args[i + 1], 9, o.dxf_font, o.dxf_bfont)) {
             // "FONT,BFONT" is the DXF output's font choice; a single number
             // the font of the input conditions.
-            o.text_options = true;
+            o.dxf_font_given = true;
             ++i;
         } else if (args[i] == "--paper" && i + 1 < args.size() && PaperOption(args[i + 1], o)) {
             ++i;
@@ -530,8 +610,11 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         } else if (args[i] == "--font" && i + 1 < args.size() && FontOption(args[i + 1], o)) {
             ++i;
             reader_option = true;
-        } else if (args[i] == "--dimension-primitives") {
+        } else if (args[i] == "--dimension-primitives" && !o.dimension_blocks) {
             o.dimension_primitives = true;
+            reader_option = true;
+        } else if (args[i] == "--dimension-blocks" && !o.dimension_primitives) {
+            o.dimension_blocks = true;
             reader_option = true;
         } else if (args[i] == "--layer-coords") {
             o.layer_coords = true;
@@ -551,17 +634,19 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         return 2;
     }
     if (reader_option && std::string(road->name) != "dxf2draft") {
-        ctx.err << "karvo convert: --paper, --auto-scale, --scale, --pen-suffix, --font and "
-                   "--dimension-primitives are for dxf2draft\n";
+        ctx.err << "karvo convert: --paper, --auto-scale, --scale, --pen-suffix, --font, "
+                   "--dimension-primitives and --dimension-blocks are for dxf2draft\n";
         return 2;
     }
     if (o.layer_coords && std::string(road->name).find("dxf") == std::string::npos) {
         ctx.err << "karvo convert: --layer-coords is for dxf2draft and draft2dxf\n";
         return 2;
     }
-    if ((o.text_options || o.explode_dimensions || o.draft_layer_names) && o.dxf_version == 0) {
-        ctx.err << "karvo convert: --text-placement, --font FONT,BFONT, --explode-dimensions and "
-                   "--draft-layer-names are stored with --dxf-version\n";
+    if ((o.placement_given || o.dxf_font_given || o.explode_dimensions || o.dimension_entities ||
+         o.draft_layer_names) &&
+        o.dxf_version == 0) {
+        ctx.err << "karvo convert: --text-placement, --font FONT,BFONT, --explode-dimensions, "
+                   "--dimension-entities and --draft-layer-names are stored with --dxf-version\n";
         return 2;
     }
     if (o.dwg && std::string(road->name).find("dxf") == std::string::npos) {

@@ -39,20 +39,29 @@ bool LAYER_NAME_GENERATED = true;
 dxfout_joken_rec* JOKEN = nullptr;
 dxfout_joken_rec TABLES_;
 
-// The draft of the conversion, for the colours of its pens, and the DXF
-// colour found for each pen so far.
+// The draft of the conversion, for the colours of its pens and paints, and
+// the DXF colour found for each pen and each paint so far.
 struct pen_draft {
     bool set = false;
     DBCB cb{};
-    std::map<int16_t, int16_t> colour;
+    std::map<int16_t, int16_t> colour, paint;
 };
 pen_draft PEN_DRAFT;
 
+// The DXF colour of number n whose colour the draft holds as `rgb`: n itself
+// when its palette colour is that colour, else the palette's nearest (a
+// draft read from a VXR file holds colours by value, numbered in its own
+// order: white is its pen 13, DXF colour 7; black, which the palette lacks,
+// is 7 too).
+int16_t DxfColourOfValue(int16_t n, const DB_RGBX& rgb) {
+    uint8_t r = 0, g = 0, b = 0;
+    if (draftdb::DxfColour(n, r, g, b) && r == rgb.R && g == rgb.G && b == rgb.B) return n;
+    return static_cast<int16_t>(draftdb::NearestDxfColour(rgb.R, rgb.G, rgb.B));
+}
+
 // The DXF colour of a pen: a pen the draft has no colour entry for is DXF
 // colour n (256, BYLAYER, its layer's); a pen whose colour the draft holds
-// and the DXF palette has exactly is that colour (a draft read from a VXR
-// file holds colours by value, in its own order: white is its pen 13, DXF
-// colour 7); 0 for any other pen.
+// is the palette colour of that value; 0 for a pen without either.
 int16_t DxfColourOfDraftPen(int16_t penno) {
     if (!PEN_DRAFT.set) return 0;
     auto [it, fresh] = PEN_DRAFT.colour.try_emplace(penno, int16_t{0});
@@ -61,14 +70,19 @@ int16_t DxfColourOfDraftPen(int16_t penno) {
     DB_RGBX rgb{};
     if (!DB_GET_PENINFO(PEN_DRAFT.cb, penno, width, number) || !DB_GET_COLORINFO(PEN_DRAFT.cb, number, rgb))
         return it->second = penno >= 1 && penno <= 256 ? penno : int16_t{0};
-    auto same = [&](int n) {
-        uint8_t r = 0, g = 0, b = 0;
-        return draftdb::DxfColour(n, r, g, b) && r == rgb.R && g == rgb.G && b == rgb.B;
-    };
-    if (penno >= 1 && penno <= 255 && same(penno)) return it->second = penno;
-    for (int n = 1; n <= 255; ++n)
-        if (same(n)) return it->second = static_cast<int16_t>(n);
-    return 0;
+    return it->second = DxfColourOfValue(penno, rgb);
+}
+
+// The DXF colour of a paint (a fill's ink number): the palette colour of
+// the value the draft's paint table holds for it; -1 when the table has no
+// entry (the number is then the DXF colour itself).
+int16_t DxfColourOfDraftPaint(int16_t inkno) {
+    if (!PEN_DRAFT.set) return -1;
+    auto [it, fresh] = PEN_DRAFT.paint.try_emplace(inkno, int16_t{-1});
+    if (!fresh) return it->second;
+    DB_RGBX rgb{};
+    if (!DB_GET_FILLCLRINFO(PEN_DRAFT.cb, inkno, rgb)) return it->second;
+    return it->second = DxfColourOfValue(inkno, rgb);
 }
 
 // ---- little-endian fields ----------------------------------------------------------
@@ -417,7 +431,7 @@ void DXFLTYPE_NAME(std::string& name) {
 void DXFOUTJOKENSET(DBCB& cb) {
     DXFOUTJOKENREAD(cb);
     TABLES_ = dxfout_joken_rec{};
-    PEN_DRAFT = pen_draft{true, cb, {}};
+    PEN_DRAFT = pen_draft{true, cb, {}, {}};
     GETDXFOUTJOKENBASE(TABLES_.Base);
     GETDXFOUTJOKENLKND(TABLES_.Lknd);
     GETDXFOUTJOKENPCLR(TABLES_.Pcnt, TABLES_.Pclr);
@@ -543,14 +557,20 @@ int16_t GETPENCOLORNO(bool PenMd, int16_t penno) {
         if (p == 0) p = penmax;
         const int16_t configured =
             p >= 1 && p <= PCLR_MAX ? TABLES_.Pclr[p - 1].Pen : static_cast<int16_t>(p);
-        // Under the standard pen table (pen p as DXF colour p) a pen without
-        // a colour entry, or whose colour is a DXF colour, is written as
-        // that DXF colour.
+        // Under the standard pen table (pen p as DXF colour p) a pen is
+        // written as the DXF colour of its colour entry, or as its number
+        // when it has none; a table of the user's own maps it as it says.
         if (configured == p)
             if (const int16_t c = DxfColourOfDraftPen(penno); c != 0) return c;
         return configured;
     }
-    return penno >= 1 && penno <= PCLR_MAX ? TABLES_.Pclr[penno - 1].Pnt : penno;
+    const int16_t configured = penno >= 1 && penno <= PCLR_MAX ? TABLES_.Pclr[penno - 1].Pnt : penno;
+    // Likewise a paint: the DXF colour of the value the draft's paint table
+    // holds for it (a draft read from a VXR file numbers its paints in the
+    // order the file's colours come), else its number.
+    if (configured == penno)
+        if (const int16_t c = DxfColourOfDraftPaint(penno); c > 0) return c;
+    return configured;
 }
 
 void REPSTYLENAME(std::string& Style) {

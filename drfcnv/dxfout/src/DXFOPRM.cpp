@@ -395,7 +395,9 @@ void PENNO_PUT(bool PenMd, int16_t pen, int16_t& RTN) {
         PenMd = true;
         pen = static_cast<int16_t>(-pen);
     }
-    int16_t colour = pen > 0 ? GETPENCOLORNO(PenMd, pen) : 0;
+    // Paint 0 is a paint of its own when the draft's paint table holds it;
+    // pen 0 and a paint 0 without a colour are colour 0.
+    const int16_t colour = pen > 0 || (!PenMd && pen == 0) ? GETPENCOLORNO(PenMd, pen) : 0;
     char digits[8];
     GroupLine(62, std::string_view(digits, std::to_chars(digits, digits + sizeof digits, colour).ptr - digits), RTN);
 }

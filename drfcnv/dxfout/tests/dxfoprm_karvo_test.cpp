@@ -224,8 +224,17 @@ TEST_P(DxfKarvo, SampleDraftConvertsToAFileThePeerReadersAccept) {
     for (const ReadEntity& w : pieces)
         EXPECT_TRUE(found(w)) << w.type << " " << w.nums[0] << " " << w.nums[1] << "\n" << out;
     // Texts decode to the draft's bytes, leaders keep their points (versions
-    // 13 and 14, dimensions and leaders kept whole).
+    // 13 and 14, dimensions and leaders kept whole). The sample's text is
+    // spread over its span: the conditions' default writes it one TEXT per
+    // character, which joined in the file's order give it again.
+    std::string joined;
+    for (const ReadEntity& r : read)
+        if (r.type.rfind("TEXT:", 0) == 0) joined += r.type.substr(5);
     for (const ReadEntity& w : DraftAnnotations(draft)) {
+        if (w.type.rfind("TEXT:", 0) == 0) {
+            EXPECT_NE(joined.find(w.type.substr(5)), std::string::npos) << w.type << "\n" << out;
+            continue;
+        }
         if (w.type == "LEADER" && (version == "12" || explode)) continue;
         bool seen = false;
         for (const ReadEntity& r : read)
@@ -251,7 +260,7 @@ TEST_P(DxfKarvo, SampleDraftConvertsToAFileThePeerReadersAccept) {
         {PKD_Arch, "ARC"},
         {PKD_Circle, "CIRCLE"},
         {PKD_POLY, poly},
-        {PKD_STRING, "TEXT:" + Hex(kTexts[0])},
+        {PKD_STRING, "TEXT:" + Hex(std::string(kTexts[0], 2))},  // its first character
         {PKD_CSTRING, "INSERT:1"},
         {PKD_MARK, "INSERT:1"},
         {PKD_PCLine, explode           ? ""

@@ -283,6 +283,51 @@ TEST_F(Conditions, PenCountFromTheDraftAndPenColours) {
     for (const auto& p : pens) EXPECT_EQ(GETPENCOLORNO(p.md, p.pen), p.colour) << p.pen << " " << p.md;
 }
 
+// A draft read from a VXR file holds its pen colours and its paints by
+// value, numbered in its own order. Under the standard pen table each is
+// written as the DXF colour of that value: its own number when the palette
+// has the value there, else the palette's nearest (black is 7); a pen or a
+// paint without an entry is its number. A table of the user's own wins.
+TEST_F(Conditions, PensAndPaintsTakeTheDxfColourOfTheirValue) {
+    const int16_t pens = 16;
+    PUT_MODE_INF(cb_, 1536, &pens, sizeof pens);
+    for (const auto& [n, rgb] : std::initializer_list<std::pair<int16_t, DB_RGBX>>{{1, {255, 0, 0, 0}},
+                                                                                   {9, {255, 128, 0, 0}},
+                                                                                   {10, {255, 0, 0, 0}},
+                                                                                   {13, {255, 255, 255, 0}},
+                                                                                   {14, {0, 0, 0, 0}}})
+        ASSERT_TRUE(DB_PUT_COLORINFO(cb_, n, rgb));
+    for (const auto& [n, rgb] : std::initializer_list<std::pair<int16_t, DB_RGBX>>{{0, {0, 0, 0, 1}},
+                                                                                   {1, {255, 255, 0, 1}},
+                                                                                   {7, {255, 127, 0, 1}},
+                                                                                   {8, {51, 51, 51, 1}},
+                                                                                   {13, {0, 0, 255, 1}},
+                                                                                   {20, {255, 0, 0, 1}}})
+        ASSERT_TRUE(DB_PUT_FILLCLRINFO(cb_, n, rgb));
+    struct Pen {
+        bool md;
+        int16_t pen, colour;
+    };
+    const Pen standard[] = {
+        {true, 1, 1},   {true, 10, 10},  {true, 9, 30},   {true, 13, 7},  {true, 14, 7},
+        {true, 17, 1},  {true, 5, 5},    {true, 300, 10}, {false, 0, 7},  {false, 1, 2},
+        {false, 7, 30}, {false, 8, 250}, {false, 13, 5},  {false, 20, 1}, {false, 3, 3},
+    };
+    Load();
+    for (const auto& p : standard) EXPECT_EQ(GETPENCOLORNO(p.md, p.pen), p.colour) << p.pen << " " << p.md;
+
+    dxfout_joken_rec r;
+    r.Pcnt = 1;
+    for (int16_t i = 1; i <= PCLR_MAX; ++i) r.Pclr[i - 1] = {i, i};
+    r.Pclr[12] = {40, 41};
+    PutConditionFile(DXFOUTJOKENBYTES(r));
+    Load();
+    EXPECT_EQ(GETPENCOLORNO(true, 13), 40);
+    EXPECT_EQ(GETPENCOLORNO(false, 13), 41);
+    EXPECT_EQ(GETPENCOLORNO(true, 14), 7);
+    EXPECT_EQ(GETPENCOLORNO(false, 7), 30);
+}
+
 TEST_F(Conditions, LineKindsKeepOnlyNamesOfTheUsersLineTypeFile) {
     dxfout_joken_rec r;
     r.Lknd = {{2, "hidden"}, {3, "CENTER"}, {4, ""}, {5, "DASHDOT"}};

@@ -199,7 +199,10 @@ void MAKE_PCOL_TABLE(DBCB& cb) {
             if (DB_READ_EX2(walk, rec) == 0) {
                 const int kind = rec.prm_kind % 50;
                 if (kind == PKD_FILL || kind == PKD_FILL2) {
-                    const int16_t ink = kind == PKD_FILL ? rec.poly.inkno : rec.fill2.inkno;
+                    // The reading view holds the line attribute block with
+                    // its name inline: the ink follows it, in both kinds.
+                    int16_t ink = -1;
+                    std::memcpy(&ink, rec.bytes + sizeof(shape_head) + sizeof(ltype_ex2), sizeof ink);
                     DB_RGBX c{};
                     if (ink >= 0 && DB_GET_FILLCLRINFO(cb, ink, c)) mark(1, PCACNT, c, false);
                 }
@@ -226,6 +229,11 @@ int16_t CLRNO_TO_PCOLNO(DBCB& cb, int16_t clrNo) {
     for (int16_t n = 0; n <= 255; ++n)
         if (SameRgb(PCLTBL[n + 1], c.R, c.G, c.B) && (PCLTBL[n + 1].X == 1 || n < PCACNT)) {
             PCLTBL[n + 1].X = 1;
+            // An entry taken for a preset colour while the draft had none
+            // there (black matches an empty entry) is stored now, so that
+            // the fill's paint holds its colour.
+            DB_RGBX held{};
+            if (!DB_GET_FILLCLRINFO(cb, n, held)) DB_PUT_FILLCLRINFO(cb, n, PCLTBL[n + 1]);
             return n;
         }
     for (int16_t n = 0; n <= 255; ++n)

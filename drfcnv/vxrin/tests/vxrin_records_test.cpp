@@ -1,5 +1,7 @@
 // The VXR reader's record pass: version filter, keywords, record writers and
 // what a record with a missing field or a broken block leaves behind.
+#include <array>
+
 #include "drfcnv/seat.h"
 #include "drivecheck/drivecheck.h"
 #include "vxrin_fixture.h"
@@ -141,6 +143,71 @@ TEST_F(VxrInDraft, PaletteGrowsToThirtyTwo) {
     ASSERT_TRUE(DB_GET_COLORINFO(cb_, 19, c));
     EXPECT_EQ(c.R, 7);
     EXPECT_EQ(CUR.CUR_CLRNO, 1);
+}
+
+// Each fill of a 1.03 file paints with the colour of the CLRV before it, and
+// the draft's paint table holds that colour for the fill's paint: black,
+// which matches the empty paints of a new draft, as well as the others;
+// fills of one colour share one paint.
+TEST_F(VxrInDraft, EveryFillsPaintHoldsItsColour) {
+    const DB_RGBX colours[] = {{0, 0, 0, 0}, {255, 0, 0, 0}, {255, 127, 0, 0}, {0, 0, 0, 0}, {255, 0, 0, 0}};
+    Lines lines = {"VER,1.03", "SOU,1", "PEN,1"};
+    for (const auto& c : colours) {
+        lines.push_back("CLRV," + std::to_string(c.R) + "," + std::to_string(c.G) + "," +
+                        std::to_string(c.B));
+        for (const char* l : {"FILLS", "FILL_CIR,5,5,8", "FILL_LINE,0,0,10,0", "FILL_LINE,10,0,0,0", "FILLE"})
+            lines.push_back(l);
+    }
+    ASSERT_EQ(Read(lines), 0);
+    std::vector<int16_t> paints;
+    DB_HEAD(cb_);
+    int32_t id = 0;
+    for (; DB_RTN(cb_, id) != 1; DB_SKP(cb_)) {
+        shape_rec rec{};
+        if (DB_READ_EX(cb_, rec) == 0 && rec.prm_kind == PKD_FILL) paints.push_back(rec.poly.inkno);
+    }
+    ASSERT_EQ(paints.size(), std::size(colours));
+    for (size_t i = 0; i < paints.size(); ++i) {
+        DB_RGBX held{};
+        ASSERT_TRUE(DB_GET_FILLCLRINFO(cb_, paints[i], held)) << i << ": paint " << paints[i];
+        EXPECT_EQ((std::array<int, 3>{held.R, held.G, held.B}),
+                  (std::array<int, 3>{colours[i].R, colours[i].G, colours[i].B}))
+            << i;
+    }
+    EXPECT_EQ(paints[3], paints[0]);
+    EXPECT_EQ(paints[4], paints[1]);
+    EXPECT_NE(paints[0], paints[1]);
+}
+
+// Read into a draft that has fills, a new colour takes a paint no fill of
+// the draft uses: the fills there keep their colours.
+TEST_F(VxrInDraft, ANewPaintLeavesThePaintsOfTheDraftsFillsAlone) {
+    ASSERT_TRUE(DB_PUT_FILLCLRINFO(cb_, 0, {10, 20, 30, 1}));
+    ASSERT_TRUE(DB_PUT_FILLCLRINFO(cb_, 1, {70, 80, 90, 1}));
+    shape_rec fill{};
+    fill.poly = {{PKD_FILL, 1, 0, 1}, {}, 1, 1};
+    DB_EOF(cb_);
+    ASSERT_EQ(DB_WRITE_EX(cb_, fill), 0);
+    fill_dat circle{};
+    circle.bound_kind = 4;
+    circle.circle = {5, 5, 8};
+    DB_PUT(cb_, &circle, sizeof circle);
+    DB_SKP(cb_);
+    ASSERT_EQ(Read({"VER,1.03", "SOU,1", "CLRV,40,50,60", "FILLS", "FILL_CIR,5,5,8", "FILLE"}), 0);
+    std::vector<int16_t> paints;
+    DB_HEAD(cb_);
+    int32_t id = 0;
+    for (; DB_RTN(cb_, id) != 1; DB_SKP(cb_)) {
+        shape_rec rec{};
+        if (DB_READ_EX(cb_, rec) == 0 && rec.prm_kind == PKD_FILL) paints.push_back(rec.poly.inkno);
+    }
+    ASSERT_EQ(paints.size(), 2u);
+    const std::array<int, 3> want[] = {{70, 80, 90}, {40, 50, 60}};
+    for (size_t i = 0; i < 2; ++i) {
+        DB_RGBX held{};
+        ASSERT_TRUE(DB_GET_FILLCLRINFO(cb_, paints[i], held)) << i;
+        EXPECT_EQ((std::array<int, 3>{held.R, held.G, held.B}), want[i]) << i << ": paint " << paints[i];
+    }
 }
 
 TEST_F(VxrInDraft, PolylineSplitsAfter999Points) {

@@ -2,6 +2,7 @@
 // rather than held as a table, and the colour a pen of a draft stands for.
 #include "draftdb/dxfcolours.h"
 
+#include <algorithm>
 #include <string>
 
 #include "draftdb/draftdb.h"
@@ -73,6 +74,20 @@ bool DxfColour(int n, uint8_t& r, uint8_t& g, uint8_t& b) {
             break;
     }
     return set(c[0] / 80, c[1] / 80, c[2] / 80);
+}
+
+int NearestDxfColour(uint8_t r, uint8_t g, uint8_t b) {
+    auto distance = [&](int pr, int pg, int pb) {
+        return (pr - r) * (pr - r) + (pg - g) * (pg - g) + (pb - b) * (pb - b);
+    };
+    int best = 7, best_distance = std::min(distance(255, 255, 255), distance(0, 0, 0));
+    for (int n = 1; n <= 255 && best_distance > 0; ++n) {
+        uint8_t pr = 0, pg = 0, pb = 0;
+        DxfColour(n, pr, pg, pb);
+        if (const int d = distance(pr, pg, pb); d < best_distance || (d == best_distance && n < best))
+            best = n, best_distance = d;
+    }
+    return best;
 }
 
 namespace {

@@ -43,6 +43,40 @@ TEST(DxfColours, StandardPalette) {
     EXPECT_EQ((Rgb{r, g, b}), (Rgb{1, 2, 3}));
 }
 
+// Every palette colour gives its own number, or the first number of that
+// colour (red is 1 and 10, white 7 and 255).
+TEST(NearestDxfColour, APaletteColourGivesItsFirstNumber) {
+    for (int n = 1; n <= 255; ++n) {
+        const Rgb c = Colour(n);
+        int first = 1;
+        while (Colour(first) != c) ++first;
+        EXPECT_EQ(draftdb::NearestDxfColour(static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]),
+                                            static_cast<uint8_t>(c[2])),
+                  first)
+            << n;
+    }
+}
+
+// Colours the palette lacks: black and the darkest colours are 7, the
+// foreground colour, not the dark red 18 that is nearer by value; a dark
+// grey is 250; the host's orange and sky blue are the hues beside them; the
+// converter's preset purple, brown and greens the nearest shades.
+TEST(NearestDxfColour, ColoursThePaletteLacksTakeTheNearest) {
+    const struct {
+        Rgb rgb;
+        int n;
+    } cases[] = {
+        {{0, 0, 0}, 7},        {{10, 0, 0}, 7},       {{10, 20, 30}, 7},    {{45, 45, 45}, 250},
+        {{255, 128, 0}, 30},   {{0, 128, 255}, 150},  {{192, 0, 128}, 222}, {{192, 128, 64}, 23},
+        {{128, 192, 128}, 83}, {{128, 64, 255}, 171}, {{200, 100, 50}, 32},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(draftdb::NearestDxfColour(static_cast<uint8_t>(c.rgb[0]), static_cast<uint8_t>(c.rgb[1]),
+                                            static_cast<uint8_t>(c.rgb[2])),
+                  c.n)
+            << c.rgb[0] << "," << c.rgb[1] << "," << c.rgb[2];
+}
+
 class PenColours : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(DB_OPEN_LONG_LENGTH(cb_, "C:\\P.DRF", 32000), 0); }

@@ -1,16 +1,20 @@
 // The colours of a DXF on the roads out of the draft made from it, as a user
 // takes them with `karvo convert` and `karvo sxf`: such a draft holds the DXF
 // colour numbers as pens and no colour table. Through VXR and back to DXF
-// python3-ezdxf reads the input's colours again; in the SFC and the P21 file
-// the lines have the colours of their DXF colours; through a copy by the
-// host, colours its table lacks take the table's nearest. Skipped without
-// ezdxf.
+// python3-ezdxf reads the input's colours again, lines and hatches alike;
+// in the SFC and the P21 file the lines have the colours of their DXF
+// colours; through a copy by the host, colours its table lacks take the
+// table's nearest, and colours the DXF palette lacks its nearest. Skipped
+// without ezdxf.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,18 +110,123 @@ TEST_F(KarvoColours, PaletteColoursTheHostLacksTakeItsNearestThroughACopy) {
     std::istringstream in(DxfColours("pc.dxf"));
     std::vector<std::string> got;
     for (std::string line; std::getline(in, line);) got.push_back(line);
-    ASSERT_EQ(got.size(), 8u);
-    // Input 1, 30, 3, 250, 1, 250, 3, 30 from the lowest line up.
-    EXPECT_EQ(got[0], "LINE 1");
-    EXPECT_EQ(got[4], "LINE 1");
-    EXPECT_EQ(got[2], "LINE 3");
-    EXPECT_EQ(got[6], "LINE 3");
-    EXPECT_EQ(got[1], got[7]);  // orange after red and after green
-    EXPECT_EQ(got[3], got[5]);  // grey after green and after red
-    for (size_t i : {1, 3, 5, 7}) {
-        EXPECT_NE(got[i], "LINE 1") << i;
-        EXPECT_NE(got[i], "LINE 3") << i;
+    // Input 1, 30, 3, 250, 1, 250, 3, 30 from the lowest line up. The host
+    // takes orange 30 as its orange 255,128,0, whose nearest DXF colour is 30
+    // again, and the dark grey 250 as its black, which DXF writes as 7.
+    EXPECT_EQ(got, (std::vector<std::string>{"LINE 1", "LINE 30", "LINE 3", "LINE 7", "LINE 1", "LINE 7",
+                                             "LINE 3", "LINE 30"}));
+}
+
+// Hatches and their outlines by layer and in colours of their own, and
+// lines, in DXF colours the host's table has and lacks: through VXR and back
+// every one keeps its colour (the VXR reader numbers the fills' paints in the
+// order the file's colours come, and the DXF writer writes their values).
+TEST_F(KarvoColours, HatchesAndLinesKeepTheirColoursThroughVxr) {
+    fs::create_directories(Work());
+    std::string in;
+    const int code = Script("dxf_colours.py", "hatches '" + (Work() / "h.dxf").string() + "'", in);
+    if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(code, 0) << in;
+    ASSERT_EQ(Run({"convert", "dxf2draft", "h.dxf", "h.drf"}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "draft2vxr", "h.drf", "h.vxr"}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "vxr2draft", "h.vxr", "h2.drf"}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "draft2dxf", "h2.drf", "h2.dxf", "--dxf-version", "14"}), 0) << out_;
+    std::string listed, back;
+    ASSERT_EQ(Script("dxf_colours.py", "entities '" + (Work() / "h.dxf").string() + "'", listed), 0)
+        << listed;
+    ASSERT_EQ(Script("dxf_colours.py", "entities '" + (Work() / "h2.dxf").string() + "'", back), 0) << back;
+    std::istringstream a(listed);
+    std::vector<std::string> want;
+    for (std::string line; std::getline(a, line);) want.push_back(line);
+    ASSERT_EQ(want.size(), 50u) << listed;
+    std::istringstream b(back);
+    std::vector<std::string> got;
+    for (std::string line; std::getline(b, line);) got.push_back(line);
+    // The new draft's frame is the one polyline more.
+    EXPECT_EQ(got.size(), want.size() + 1) << back;
+    for (const std::string& w : want)
+        EXPECT_NE(std::find(got.begin(), got.end(), w), got.end()) << w << "\n" << back;
+}
+
+// The host's sample as the host writes it (its mapping table's colours by
+// value) through the converter to DXF: each line and fill in the DXF colour
+// of its CLRV, black (the frame) as 7, the colour DXF draws black on paper.
+TEST_F(KarvoColours, TheHostsColoursReachDxfAsTheirDxfColours) {
+    fs::create_directories(Work());
+    ASSERT_EQ(Run({"vxr", "write", "host.vxr", "--mode", "0"}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "vxr2draft", "host.vxr", "host.drf"}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "draft2dxf", "host.drf", "host.dxf", "--dxf-version", "14"}), 0) << out_;
+    std::string listed;
+    const int code = Script("dxf_colours.py", "entities '" + (Work() / "host.dxf").string() + "'", listed);
+    if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(code, 0) << listed;
+    std::vector<std::string> got;
+    std::istringstream in(listed);
+    for (std::string line; std::getline(in, line);) got.push_back(line);
+
+    const std::map<std::string, int> kDxf = {{"0,0,0", 7},    {"255,0,0", 1},   {"255,255,0", 2},
+                                             {"0,255,0", 3},  {"0,255,255", 4}, {"0,0,255", 5},
+                                             {"255,0,255", 6}};
+    // Each LINE, FILLS (its first boundary line) and PCIR (its centre) of the
+    // file, in the colour of the CLRV before it.
+    std::istringstream vxr(ReadText(Work() / "host.vxr"));
+    std::string colour;
+    std::vector<std::string> want;
+    auto place = [](const std::string& fields) {
+        double x = 0, y = 0;
+        char comma = 0;
+        std::istringstream f(fields);
+        f >> x >> comma >> y;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f,%.3f", x, y);
+        return std::string(text);
+    };
+    bool fills = false;
+    for (std::string line; std::getline(vxr, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t comma = line.find(',');
+        const std::string key = line.substr(0, comma),
+                          fields = comma == std::string::npos ? "" : line.substr(comma + 1);
+        const std::string kind = key == "LINE" ? "LINE" : "HATCH";
+        if (key == "CLRV") {
+            colour = fields;
+            ASSERT_EQ(kDxf.count(colour), 1u) << colour;
+        } else if (key == "LINE" || key == "PCIR" || (fills && key == "FILL_LINE")) {
+            want.push_back(kind + " " + place(fields) + " " + std::to_string(kDxf.at(colour)));
+            fills = false;
+        } else if (key == "FILLS") {
+            fills = true;
+        }
     }
+    ASSERT_GE(want.size(), 20u);
+    EXPECT_NE(std::find(want.begin(), want.end(), "LINE 10.000,10.000 7"), want.end()) << "the black frame";
+    for (const std::string& w : want) {
+        const auto it = std::find(got.begin(), got.end(), w);
+        EXPECT_NE(it, got.end()) << w << "\n" << listed;
+        if (it != got.end()) got.erase(it);
+    }
+}
+
+// Fills of a VXR file in black (the first paint of the new draft, 0) and in
+// the host's orange, each after a line of another colour: in DXF the black
+// fill is 7, not 0 (BYBLOCK), and the orange one 30.
+TEST_F(KarvoColours, BlackAndOrangeFillsOfAVxrFileReachDxf) {
+    fs::create_directories(Work());
+    std::ofstream(Work() / "f.vxr", std::ios::binary)
+        << "VER,1.03\r\nZUMEN,A3,0,0,420,297\r\nLAY,1,L01,0,0,0,1000,1000,0,0\r\nSOU,1\r\nPEN,1\r\n"
+           "CLRV,255,0,0\r\nLINE,0,50,100,50\r\nCLRV,0,0,0\r\nFILLS\r\nFILL_CIR,5,5,8\r\n"
+           "FILL_LINE,0,0,10,0\r\nFILL_LINE,10,0,10,10\r\nFILL_LINE,10,10,0,0\r\nFILLE\r\nCLRV,0,255,0\r\n"
+           "LINE,0,60,100,60\r\nCLRV,255,128,0\r\nFILLS\r\nFILL_CIR,25,5,8\r\nFILL_LINE,20,0,30,0\r\n"
+           "FILL_LINE,30,0,30,10\r\nFILL_LINE,30,10,20,0\r\nFILLE\r\nEND\r\n";
+    ASSERT_EQ(Run({"convert", "vxr2draft", "f.vxr", "f.drf"}), 0) << out_;
+    ASSERT_EQ(Run({"convert", "draft2dxf", "f.drf", "f.dxf", "--dxf-version", "14"}), 0) << out_;
+    std::string listed;
+    const int code = Script("dxf_colours.py", "entities '" + (Work() / "f.dxf").string() + "'", listed);
+    if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(code, 0) << listed;
+    for (const char* want : {"HATCH 0.000,0.000 7\n", "HATCH 20.000,0.000 30\n", "LINE 0.000,50.000 1\n",
+                             "LINE 0.000,60.000 3\n"})
+        EXPECT_NE(listed.find(want), std::string::npos) << want << listed;
 }
 
 TEST_F(KarvoColours, ADxfsLinesKeepTheirColoursInSfcAndP21) {

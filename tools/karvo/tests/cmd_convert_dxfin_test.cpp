@@ -125,7 +125,7 @@ TEST_F(KarvoDxfIn, ReaderOptionsReachTheReader) {
 // option 0: a DIMENSION then becomes the draft's own dimension (its text, the
 // dimension line and the set holding them) instead of being drawn from its
 // block, here one the file does not hold. Storing the conditions without the
-// option (--font) brings the default 1 back.
+// option (--font) keeps it; --dimension-blocks brings 1 back.
 TEST_F(KarvoDxfIn, DimensionPrimitivesAreStoredInTheInputConditions) {
     const fs::path dxf = root_.path() / "d.dxf";
     std::ofstream(dxf, std::ios::binary)
@@ -145,7 +145,9 @@ TEST_F(KarvoDxfIn, DimensionPrimitivesAreStoredInTheInputConditions) {
         {"dimension primitives", {"--dimension-primitives"}, 0, true},
         {"with a font", {"--font", "3", "--dimension-primitives"}, 0, true},
         {"kept for the next conversion", {}, 0, true},
-        {"conditions stored again", {"--font", "3"}, 1, false},
+        {"conditions stored again", {"--font", "3"}, 0, true},
+        {"drawn from the blocks", {"--dimension-blocks"}, 1, false},
+        {"kept again", {"--font", "2"}, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,6 +168,10 @@ TEST_F(KarvoDxfIn, DimensionPrimitivesAreStoredInTheInputConditions) {
         EXPECT_EQ(Shows("    kind 7: 1\n"), c.dimension) << out_;
     }
     EXPECT_EQ(Run({"convert", "draft2dxf", drf.string(), dxf.string(), "--dimension-primitives"}), 2);
+    EXPECT_EQ(Run({"convert", "draft2dxf", drf.string(), dxf.string(), "--dimension-blocks"}), 2);
+    EXPECT_EQ(Run({"convert", "dxf2draft", dxf.string(), drf.string(), "--dimension-primitives",
+                   "--dimension-blocks"}),
+              2);
 }
 
 }  // namespace

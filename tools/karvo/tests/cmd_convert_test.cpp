@@ -150,30 +150,80 @@ TEST_F(KarvoConvert, TextPlacementAndFontAreStoredWithTheVersion) {
     }
 }
 
+// Conditions stored with the version keep every choice the run does not
+// give: what was stored before, or the writer's defaults when nothing was
+// (style STANDARD, spread texts one TEXT per character). The sample's text
+// "測量図面ABC" is spread over its span: seven TEXTs, or one placed by the
+// second method given.
+TEST_F(KarvoConvert, ChoicesNotGivenKeepWhatTheStoredConditionsSay) {
+    const fs::path draft = root_.path() / "s.drf";
+    ASSERT_EQ(Run({"draft", "sample", draft.string()}), 0) << out_;
+    const struct {
+        std::vector<std::string> options;
+        size_t texts;
+        std::string g72, style;
+    } cases[] = {
+        {{}, 7, "", "STANDARD"},
+        {{"--dxf-version", "14"}, 7, "", "STANDARD"},
+        {{}, 7, "", "STANDARD"},
+        {{"--dxf-version", "14", "--font", "4,0"}, 7, "", "MSゴシック"},
+        {{"--dxf-version", "12", "--text-placement", "0,3"}, 1, "     3", "MSゴシック"},
+        {{"--dxf-version", "13"}, 1, "     3", "MSゴシック"},
+        {{}, 1, "     3", "MSゴシック"},
+        {{"--dxf-version", "14", "--text-placement", "0,5", "--font", "0,0"}, 7, "", "TXT_BIGFONT"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(i);
+        const fs::path dxf = root_.path() / "k.dxf";
+        std::vector<std::string> args = {"convert", "draft2dxf", draft.string(), dxf.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(Run(args), 0) << out_;
+        std::ifstream in(dxf, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<std::string> styles = EntityGroups(text, "TEXT", "  7");
+        EXPECT_EQ(styles, std::vector<std::string>(c.texts, c.style));
+        EXPECT_EQ(EntityGroups(text, "TEXT", " 72"),
+                  c.g72.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.g72});
+    }
+}
+
 // --explode-dimensions stores the length dimensions' output option as 1 in
-// the conditions written with the version; the file then holds no DIMENSION
-// and no dimension block, and a conversion without the option stores 0 again.
+// the conditions written with the version, --dimension-entities as 0; the
+// file then holds no DIMENSION and no dimension block, or both. Conditions
+// stored again without either keep the option stored.
 TEST_F(KarvoConvert, ExplodedDimensionsAreStoredWithTheVersion) {
     const fs::path draft = root_.path() / "s.drf";
     ASSERT_EQ(Run({"draft", "sample", draft.string()}), 0) << out_;
     const fs::path conditions = root_.DriveC() / "KARVO" / "DRFCNV" / "DXFOUT.XXX";
-    for (const bool explode : {true, false}) {
-        SCOPED_TRACE(explode ? "exploded" : "whole");
+    const struct {
+        std::vector<std::string> options;
+        bool exploded;
+    } cases[] = {{{"--dxf-version", "13", "--explode-dimensions"}, true},
+                 {{"--dxf-version", "14"}, true},
+                 {{}, true},
+                 {{"--dxf-version", "13", "--dimension-entities"}, false},
+                 {{"--dxf-version", "14"}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "plain" : c.options.back());
         const fs::path dxf = root_.path() / "e.dxf";
-        std::vector<std::string> args = {"convert", "draft2dxf", draft.string(), dxf.string(), "--dxf-version", "13"};
-        if (explode) args.push_back("--explode-dimensions");
+        std::vector<std::string> args = {"convert", "draft2dxf", draft.string(), dxf.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
         ASSERT_EQ(Run(args), 0) << out_;
         std::ifstream stored(conditions, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
         ASSERT_EQ(bytes.size(), 27125u);
-        EXPECT_EQ(bytes[23551 + 10], explode ? 1 : 0) << "length dimensions";
+        EXPECT_EQ(bytes[23551 + 10], c.exploded ? 1 : 0) << "length dimensions";
         std::ifstream in(dxf, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(text.find("  0\r\nDIMENSION\r\n") == std::string::npos, explode);
-        EXPECT_EQ(text.find("  2\r\n*D") == std::string::npos, explode);
+        EXPECT_EQ(text.find("  0\r\nDIMENSION\r\n") == std::string::npos, c.exploded);
+        EXPECT_EQ(text.find("  2\r\n*D") == std::string::npos, c.exploded);
     }
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {"draft2dxf", draft.string(), "x.dxf", "--explode-dimensions"},
+             {"draft2dxf", draft.string(), "x.dxf", "--dimension-entities"},
+             {"draft2dxf", draft.string(), "x.dxf", "--dxf-version", "14", "--explode-dimensions",
+              "--dimension-entities"},
              {"dxf2draft", "x.dxf", "x.drf", "--explode-dimensions"}}) {
         std::vector<std::string> args = {"convert"};
         args.insert(args.end(), bad.begin(), bad.end());

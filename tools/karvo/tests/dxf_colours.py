@@ -12,9 +12,19 @@ texts as python3-ezdxf reads them (exit 77 when ezdxf is missing).
                                   -5) with a LINE and a TEXT by layer, and a
                                   layer of colour 3 that is on with a LINE by
                                   layer; one above the other
+    dxf_colours.py hatches FILE   for each of the colours 1, 3, 5, 7, 8, 9, 30,
+                                  40, 250, 253: a layer of that colour with a
+                                  square LWPOLYLINE and a solid HATCH by layer,
+                                  the same on layer 0 in that colour, and a LINE
+                                  in that colour
     dxf_colours.py read FILE      one line "KIND COLOUR" per LINE and TEXT of the
                                   model space, from the lowest up; a BYLAYER
                                   (256) entity gives its layer's colour
+    dxf_colours.py entities FILE  one line "KIND X,Y COLOUR" per LINE,
+                                  LWPOLYLINE and HATCH of the model space, at
+                                  its first point (a hatch bounded by a circle:
+                                  its centre; 3 decimals), sorted; BYLAYER
+                                  gives the layer's colour
 """
 import sys
 
@@ -57,6 +67,49 @@ def make_off(path):
     doc.saveas(path)
 
 
+HATCH_COLOURS = [1, 3, 5, 7, 8, 9, 30, 40, 250, 253]
+
+
+def hatches(path):
+    doc = ezdxf.new("R2018")
+    msp = doc.modelspace()
+    for i, colour in enumerate(HATCH_COLOURS):
+        layer = "C%d" % colour
+        doc.layers.add(layer, color=colour)
+        x = 30.0 * i
+        for y, attribs in ((0.0, {"layer": layer, "color": 256}), (40.0, {"layer": "0", "color": colour})):
+            square = [(x, y), (x + 20, y), (x + 20, y + 15), (x, y + 15)]
+            msp.add_lwpolyline(square, close=True, dxfattribs=attribs)
+            hatch = msp.add_hatch(color=attribs["color"], dxfattribs={"layer": attribs["layer"]})
+            hatch.paths.add_polyline_path(square, is_closed=True)
+        msp.add_line((x, 80), (x + 20, 80), dxfattribs={"color": colour})
+    doc.saveas(path)
+
+
+def entities(path):
+    doc = ezdxf.readfile(path)
+    found = []
+    for e in doc.modelspace().query("LINE LWPOLYLINE HATCH"):
+        colour = e.dxf.color
+        if colour == 256:
+            colour = doc.layers.get(e.dxf.layer).color
+        kind = e.dxftype()
+        if kind == "LINE":
+            p = e.dxf.start
+        elif kind == "LWPOLYLINE":
+            p = list(e.get_points("xy"))[0]
+        else:
+            edge_path = e.paths.paths[0]
+            if hasattr(edge_path, "vertices"):
+                p = edge_path.vertices[0]
+            else:  # a line edge's start; a circle's centre
+                edge = edge_path.edges[0]
+                p = edge.start if hasattr(edge, "start") else edge.center
+        found.append("%s %.3f,%.3f %d" % (kind, p[0], p[1], colour))
+    for line in sorted(found):
+        print(line)
+
+
 def read(path):
     doc = ezdxf.readfile(path)
     found = []
@@ -71,4 +124,5 @@ def read(path):
 
 
 if __name__ == "__main__":
-    {"make": make, "palette": palette, "make-off": make_off, "read": read}[sys.argv[1]](sys.argv[2])
+    {"make": make, "palette": palette, "make-off": make_off, "hatches": hatches, "read": read,
+     "entities": entities}[sys.argv[1]](sys.argv[2])

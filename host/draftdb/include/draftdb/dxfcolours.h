@@ -15,6 +15,15 @@ namespace draftdb {
 // any other n (0 BYBLOCK, 256 BYLAYER).
 bool DxfColour(int n, uint8_t& r, uint8_t& g, uint8_t& b);
 
+// The DXF colour number (1 to 255) for a colour given by value: the number
+// whose palette colour is nearest (by the sum of the squared differences of
+// red, green and blue; the lowest number of equally near ones, so a palette
+// colour gives its first number). Colour 7 is the drawing's foreground
+// colour, white on a dark screen and black on paper and on a light screen:
+// it stands for black as well as for white, so black and the darkest colours
+// are 7 rather than the dark red 18 or the dark grey 250.
+int NearestDxfColour(uint8_t r, uint8_t g, uint8_t b);
+
 // Where the colour of a pen came from.
 enum class PenColourFrom {
     Table,    // the draft's own colour entry of the pen (or of its layer's colour number)
