@@ -438,18 +438,18 @@ int Convert(Context& ctx, const Road& road, const std::string& in, const std::st
     if (rtn == kNotRun) return 1;
     // The log names the staged copies: the user knows the files given.
     for (std::string& f : findings) {
-        if (f == "file: " + win_in) f = "file: " + TerminalName(in);
-        if (f == "file: " + win_out) f = "file: " + TerminalName(out);
+        if (f == "file: " + win_in) f = "file: " + TerminalPath(in);
+        if (f == "file: " + win_out) f = "file: " + TerminalPath(out);
     }
     if (rtn == 0 && !win::IsWindowsForm(out)) {
         fs::copy_file(staged_out, out, fs::copy_options::overwrite_existing, ec);
         if (ec) {
-            ctx.err << "karvo convert: cannot write " << TerminalName(out) << ": " << ec.message() << "\n";
+            ctx.err << "karvo convert: cannot write " << TerminalPath(out) << ": " << ec.message() << "\n";
             return 1;
         }
     }
     PrintResult(ctx, road, rtn, findings);
-    if (rtn == 0) ctx.out << "wrote " << TerminalName(out) << "\n";
+    if (rtn == 0) ctx.out << "wrote " << TerminalPath(out) << "\n";
     if (rtn == 0 && std::string(road.name) == "dxf2draft") DescribeDraft(ctx, win_out);
     return rtn == 0 ? 0 : 1;
 }
@@ -568,7 +568,7 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         ctx.err << "karvo convert: --dwg is for dxf2draft and draft2dxf\n";
         return 2;
     }
-    return Convert(ctx, *road, args[1], args[2], o);
+    return Convert(ctx, *road, PathArgument(args[1]), PathArgument(args[2]), o);
 }
 
 // Reads a VXR file written by the VXR writer through `karvo vxr read`, in

@@ -180,7 +180,7 @@ bool OpenBinder(Context& ctx, const std::string& folder) {
     std::error_code ec;
     fs::create_directories(win::MapPath(folder), ec);
     if (ec) {
-        ctx.err << "karvo vxr: cannot make the binder folder " << TerminalName(folder) << "\n";
+        ctx.err << "karvo vxr: cannot make the binder folder " << TerminalPath(folder) << "\n";
         return false;
     }
     hostenv::SetOpenBinder(folder, nullptr);
@@ -307,8 +307,10 @@ int ReadThroughEarlier(Context& ctx, const std::string& name, const std::string&
     return rc;
 }
 
-void PrintSummary(Context& ctx, const std::string& what, int rc, const std::string& message, const ZUMEN& z) {
-    ctx.out << TerminalName(what) << ": result " << rc << " (" << sjis::ToUtf8(message) << "), "
+// `shown`: what was read, as the terminal shows it.
+void PrintSummary(Context& ctx, const std::string& shown, int rc, const std::string& message,
+                  const ZUMEN& z) {
+    ctx.out << shown << ": result " << rc << " (" << sjis::ToUtf8(message) << "), "
             << z.GetDEM()->BlockCount() << " blocks, " << z.GetDEM()->ElementCount() << " elements, paper "
             << sjis::ToUtf8(z.GetXPSW()->PaperName()) << "\n";
 }
@@ -332,11 +334,11 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
         } else if (args[i] == "--type" && i + 1 < args.size()) {
             type = std::atoi(args[++i].c_str());
         } else if (args[i] == "--binder" && i + 1 < args.size()) {
-            binder = args[++i];
+            binder = PathArgument(args[++i]);
         } else if (args[i] == "--mode" && i + 1 < args.size()) {
             mode = std::atoi(args[++i].c_str());
         } else if (file.empty()) {
-            file = args[i];
+            file = PathArgument(args[i]);
         } else {
             file.clear();
             break;
@@ -351,7 +353,7 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
     std::error_code ec;
     const fs::path copy = work.path / "in.vxr";
     if (work.path.empty() || !fs::is_regular_file(file, ec) || !fs::copy_file(file, copy, ec)) {
-        ctx.err << "karvo vxr: cannot read " << TerminalName(file) << "\n";
+        ctx.err << "karvo vxr: cannot read " << TerminalPath(file) << "\n";
         return 1;
     }
     CopyImagesBeside(file, work.path);
@@ -362,13 +364,13 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
         // The earlier generations answer 0 for a failed read.
         const int rc = ReadThroughEarlier(ctx, library, copy.string(), type, *z, message);
         if (rc < 0) return 1;
-        PrintSummary(ctx, file + " (" + library + ")", rc, message, *z);
+        PrintSummary(ctx, TerminalPath(file) + " (" + library + ")", rc, message, *z);
         if (dump) ctx.out << sjis::ToUtf8(DumpDrawing(*z));
         return rc == 0 ? 1 : 0;
     }
     int rc = ReadThroughExport(ctx, copy.string(), mode, *z, message);
     if (rc < 0) return 1;
-    PrintSummary(ctx, file, rc, message, *z);
+    PrintSummary(ctx, TerminalPath(file), rc, message, *z);
     if (dump) ctx.out << sjis::ToUtf8(DumpDrawing(*z));
     return rc == 0 ? 0 : 1;
 }
@@ -439,17 +441,17 @@ int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip,
     const int rc =
         WriteThroughExport(ctx, z, file.string(), mode, clip, message, page, beside.c_str(), &left_out);
     if (rc < 0) return 1;
-    ctx.out << TerminalName(out) << ": written in mode " << mode << (clip ? " with clipping" : "")
+    ctx.out << TerminalPath(out) << ": written in mode " << mode << (clip ? " with clipping" : "")
             << ": result " << rc << " (" << sjis::ToUtf8(message) << "), " << z.GetDEM()->ElementCount()
             << " elements, " << CountLines(file) << " records\n";
     if (rc != 0) return 1;
     if (whole_only && left_out > 0) {
-        ctx.err << "karvo vxr: " << TerminalName(out) << " is not written: the copy would leave out " << left_out
-                << " figures\n";
+        ctx.err << "karvo vxr: " << TerminalPath(out) << " is not written: the copy would leave out "
+                << left_out << " figures\n";
         return 1;
     }
     if (!Deliver(file, out)) {
-        ctx.err << "karvo vxr: cannot write " << TerminalName(out) << "\n";
+        ctx.err << "karvo vxr: cannot write " << TerminalPath(out) << "\n";
         return 1;
     }
     return 0;
@@ -487,7 +489,7 @@ int WriteThroughVxrFile(Context& ctx, ZUMEN& z, const std::string& out, bool cli
     set_budget(-1);
     previous.Save();
     if (code) *code = error();
-    ctx.out << TerminalName(out) << ": written through VxrFile" << (clip ? " with clipping" : "")
+    ctx.out << TerminalPath(out) << ": written through VxrFile" << (clip ? " with clipping" : "")
             << ": result " << rc << " (VxrError " << error() << "), " << z.GetDEM()->ElementCount()
             << " elements, " << CountLines(path) << " records\n";
     return rc == 1 ? 0 : 1;
@@ -519,7 +521,7 @@ int WriteThroughVxrLib(Context& ctx, ZUMEN& z, const std::string& out, long long
         write(*z.GetXPSW(), *z.GetDEM(), *z.GetDEMDRW(), path.data(), paper_name.data(), filter, user);
     set_budget(-1);
     if (code) *code = error();
-    ctx.out << TerminalName(out) << ": written through vxrlib: result " << rc << " (VxrError " << error()
+    ctx.out << TerminalPath(out) << ": written through vxrlib: result " << rc << " (VxrError " << error()
             << "), " << z.GetDEM()->ElementCount() << " elements, " << CountLines(path) << " records\n";
     return rc == 1 ? 0 : 1;
 }
@@ -558,6 +560,7 @@ int Write(Context& ctx, const std::vector<std::string>& given) {
         ctx.err << kUsage;
         return 2;
     }
+    args[1] = PathArgument(args[1]);
     if (!SampleImage(ctx)) return 1;
     auto z = ZUMEN::Make(1);
     BuildSampleDrawing(*z, SampleKind::Complete);
@@ -619,12 +622,14 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         ctx.err << kUsage;
         return 2;
     }
+    args[1] = PathArgument(args[1]);
+    args[2] = PathArgument(args[2]);
     const std::string& out = args[2];
     WorkFolder work("vxr");
     std::error_code ec;
     const fs::path copy = work.path / "in.vxr";
     if (work.path.empty() || !fs::is_regular_file(args[1], ec) || !fs::copy_file(args[1], copy, ec)) {
-        ctx.err << "karvo vxr: cannot read " << TerminalName(args[1]) << "\n";
+        ctx.err << "karvo vxr: cannot read " << TerminalPath(args[1]) << "\n";
         return 1;
     }
     // The images beside the file are found beside its private copy; the read
@@ -636,7 +641,7 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         ~CloseBinder() { hostenv::SetOpenBinder("", nullptr); }
     } close_binder;
     auto refuse = [&](const std::string& why) {
-        ctx.err << "karvo vxr: " << TerminalName(out) << " is not written: " << why << "\n";
+        ctx.err << "karvo vxr: " << TerminalPath(out) << " is not written: " << why << "\n";
         return 1;
     };
     // Read into the current page, as the host reads, and written again with
@@ -657,7 +662,7 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         int code = 0;
         rc = ReadThroughEarlier(ctx, library, copy.string(), 1, *z, message, &code);
         if (rc < 0) return 1;
-        PrintSummary(ctx, args[1] + " (" + library + ")", rc, message, *z);
+        PrintSummary(ctx, TerminalPath(args[1]) + " (" + library + ")", rc, message, *z);
         if (rc == 0)
             return refuse(code == 2 ? "the read through " + library + " left figures out (VxrError 2)"
                                     : "the read through " + library + " failed (VxrError " +
@@ -667,7 +672,7 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         AddHostPlotMarks(*z);
         rc = ReadThroughExport(ctx, copy.string(), mode, *z, message);
         if (rc < 0) return 1;
-        PrintSummary(ctx, args[1], rc, message, *z);
+        PrintSummary(ctx, TerminalPath(args[1]), rc, message, *z);
         if (rc == 3) return refuse("the read left figures out (result 3)");
         if (rc != 0) return refuse("the read failed (result " + std::to_string(rc) + ")");
     }
@@ -696,7 +701,7 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         return refuse("the write through " + library + " left figures out (VxrError " + std::to_string(code) +
                       ")");
     if (!Deliver(written, out)) {
-        ctx.err << "karvo vxr: cannot write " << TerminalName(out) << "\n";
+        ctx.err << "karvo vxr: cannot write " << TerminalPath(out) << "\n";
         return 1;
     }
     return 0;
