@@ -183,6 +183,12 @@ int RunToDem(Context& ctx, const std::string& file) {
     return 0;
 }
 
+// A path the system takes as a Windows path, as the terminal shows it: a
+// Linux path (from "/") by the folders it lies in, any other as the system's.
+std::string ShownWindowsPath(const std::string& path) {
+    return path.rfind('/', 0) == 0 ? TerminalPath(path) : TerminalName(path);
+}
+
 // A small drawing recorded through a metafile DC into `windows_path`, as the
 // host's copy to a metafile does: a frame, a poly-polyline, a circle, an arc, a
 // chord, a text and a rectangle turned by a world transform; 100 x 70 mm.
@@ -215,7 +221,7 @@ bool RecordSample(Context& ctx, const std::string& windows_path) {
     DeleteObject(font);
     HENHMETAFILE emf = CloseEnhMetaFile(dc);
     if (!emf) {
-        ctx.err << "karvo emf: cannot write " << TerminalPath(windows_path) << "\n";
+        ctx.err << "karvo emf: cannot write " << ShownWindowsPath(windows_path) << "\n";
         return false;
     }
     DeleteEnhMetaFile(emf);
@@ -224,7 +230,7 @@ bool RecordSample(Context& ctx, const std::string& windows_path) {
 
 int RunRecord(Context& ctx, const std::string& windows_path) {
     if (!EnsureHostRoot(ctx) || !RecordSample(ctx, windows_path)) return 1;
-    ctx.out << "emf: recorded the sample drawing into " << TerminalPath(windows_path) << " ("
+    ctx.out << "emf: recorded the sample drawing into " << ShownWindowsPath(windows_path) << " ("
             << TerminalPath(win::MapPath(windows_path).string()) << ")\n";
     return 0;
 }
@@ -232,7 +238,7 @@ int RunRecord(Context& ctx, const std::string& windows_path) {
 int RunEmf(Context& ctx, const std::vector<std::string>& args) {
     if (args.size() == 2 && (args[0] == "show" || args[0] == "dump")) return Show(ctx, PathArgument(args[1]));
     if (args.size() == 2 && args[0] == "todem") return RunToDem(ctx, PathArgument(args[1]));
-    if (args.size() == 2 && args[0] == "record") return RunRecord(ctx, PathArgument(args[1]));
+    if (args.size() == 2 && args[0] == "record") return RunRecord(ctx, SystemPathArgument(args[1]));
     ctx.err << "usage: karvo emf show FILE | karvo emf todem FILE | karvo emf record WINDOWS-PATH\n";
     return 2;
 }

@@ -218,7 +218,7 @@ int RunPdf(Context& ctx, const std::vector<std::string>& args) {
         ctx.err << "usage: karvo " << kUsage << "\n";
         return 2;
     }
-    o.binder = PathArgument(o.binder);
+    o.binder = SystemPathArgument(o.binder);
     o.out = PathArgument(o.out);
     if (o.action == "name") return Name(ctx, o);
     if (o.action == "settings") return Settings(ctx, o);

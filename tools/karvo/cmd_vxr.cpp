@@ -334,7 +334,7 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
         } else if (args[i] == "--type" && i + 1 < args.size()) {
             type = std::atoi(args[++i].c_str());
         } else if (args[i] == "--binder" && i + 1 < args.size()) {
-            binder = PathArgument(args[++i]);
+            binder = SystemPathArgument(args[++i]);
         } else if (args[i] == "--mode" && i + 1 < args.size()) {
             mode = std::atoi(args[++i].c_str());
         } else if (file.empty()) {

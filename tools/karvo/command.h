@@ -107,6 +107,14 @@ std::string TerminalError(const std::exception& e);
 // uses them.
 std::string PathArgument(const std::string& arg, size_t skip = 0);
 
+// A path named on the command line that the command hands to the system as
+// a Windows path, which the system takes from its own current folder (on a
+// drive) when relative: such a path, and a Linux path the system maps onto
+// drive C, are the system's (CP932, as `arg` is); a Linux path into one of
+// the folders the system takes as they are (the host root, the temporary
+// folder, ...) is taken as PathArgument takes it.
+std::string SystemPathArgument(const std::string& arg);
+
 // A path named on the command line (through PathArgument): Windows form as
 // given (a drive letter or backslashes), a Linux path in its Windows form
 // (through the drive map).

@@ -318,4 +318,10 @@ std::string PathArgument(const std::string& arg, size_t skip) {
     return arg.substr(0, skip) + disk;
 }
 
+std::string SystemPathArgument(const std::string& arg) {
+    if (!terminal_utf8 || arg.empty() || arg[0] != '/' || win::IsWindowsForm(arg)) return arg;
+    const std::string disk = PathArgument(arg);
+    return win::MapPath(disk) == fs::path(disk).lexically_normal() ? disk : arg;
+}
+
 }  // namespace karvo
