@@ -388,4 +388,27 @@ TEST_F(KarvoLocale, SystemNamesAreShownAsTheNamesTheyAre) {
     }
 }
 
+// A path the command hands to the system as a Windows path (`emf record`):
+// a relative one is the system's, taken from C:\, and gets its CP932 name
+// there; a Linux path into the host root's own folders keeps the name typed.
+TEST_F(KarvoLocale, AWindowsPathArgumentIsTheSystemsUnlessItIsALinuxPath) {
+    env_ = kUtf8Terminal;
+    const fs::path linux_file = Work() / U("記録 表.emf");
+    const struct {
+        std::string typed;
+        fs::path file;
+        std::string said;
+    } cases[] = {
+        {U("記録表.emf"), root_.DriveC() / "記録表.emf",
+         U("記録表.emf") + " (" + root_.DriveC().string() + "/" + U("記録表.emf") + ")\n"},
+        {linux_file.string(), linux_file, linux_file.string() + " (" + linux_file.string() + ")\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_EQ(Run({"emf", "record", c.typed}), 0) << out_ << err_;
+        EXPECT_EQ(out_, "emf: recorded the sample drawing into " + c.said);
+        EXPECT_EQ(Read(c.file).substr(40, 4), " EMF");
+    }
+}
+
 }  // namespace
