@@ -106,10 +106,16 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         }
     }
     // The system takes CP932: under a UTF-8 locale what was typed as UTF-8 is
-    // turned into it, before any command runs. The host root is this
-    // machine's folder, named as $KARVO_ROOT names it, and stays as typed.
+    // turned into it, before any command runs; each argument is kept as typed
+    // too, for the commands' Linux paths (PathArgument). Paths are resolved
+    // against the drive map of the root in use, which is only read here. The
+    // host root is this machine's folder, named as $KARVO_ROOT names it, and
+    // stays as typed.
     const bool utf8 = LocaleIsUtf8();
     SetTerminalUtf8(utf8);
+    const fs::path root = ChooseRoot(root_arg, rest.empty() ? std::string() : rest[0]);
+    win::SetHostRoot(root);
+    std::vector<TypedArgument> typed;
     for (std::string* a : ArgumentsOf(script_arg, rest)) {
         std::string text;
         char32_t lacking = 0;
@@ -117,8 +123,10 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
             err << RefusedArgumentMessage(*a, lacking) << "\n";
             return 2;
         }
+        typed.push_back({*a, text});
         *a = text;
     }
+    SetTypedArguments(std::move(typed));
     if (rest.empty()) {
         PrintUsage(err);
         return 2;
@@ -153,20 +161,24 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         return 0;
     }
 
-    Context ctx{ChooseRoot(root_arg, name), out, err};
+    Context ctx{root, out, err};
     try {
-        win::SetHostRoot(ctx.root);
         if (name != "init" && !EnsureHostRoot(ctx)) return 1;
         if (script_arg) {
+            const std::string script = PathArgument(*script_arg);
             std::string error;
-            if (!owl::ScriptedUser().LoadScript(*script_arg, &error)) {
-                err << "karvo: script " << TerminalName(*script_arg) << ": " << error << "\n";
+            if (!owl::ScriptedUser().LoadScript(script, &error)) {
+                err << "karvo: script " << TerminalPath(script) << ": " << TerminalMessage(error, script)
+                    << "\n";
                 return 2;
             }
         }
         return command->run(ctx, command_args);
+    } catch (const RefusedArgument& e) {
+        err << e.what() << "\n";
+        return 2;
     } catch (const std::exception& e) {
-        err << "karvo " << name << ": " << TerminalName(e.what()) << "\n";
+        err << "karvo " << name << ": " << TerminalError(e) << "\n";
         return 1;
     }
 }

@@ -71,12 +71,12 @@ int New(Context& ctx, const std::string& folder, bool building = false) {
     // output (`karvo unitregout --binder`) works on it.
     if (!binder::SampleBinder().Write(folder) || !buildingdb::SampleBuilding().Write(folder) ||
         !WriteSampleLists(folder) || (building && !WriteBuildingLists(folder))) {
-        ctx.err << "karvo binder: cannot write a binder into " << TerminalName(folder) << " ("
-                << TerminalName(win::MapPath(folder).string()) << ")\n";
+        ctx.err << "karvo binder: cannot write a binder into " << TerminalPath(folder) << " ("
+                << TerminalPath(win::MapPath(folder).string()) << ")\n";
         return 1;
     }
-    ctx.out << "sample binder written to " << TerminalName(folder) << " ("
-            << TerminalName(win::MapPath(folder).string()) << ")\n";
+    ctx.out << "sample binder written to " << TerminalPath(folder) << " ("
+            << TerminalPath(win::MapPath(folder).string()) << ")\n";
     return 0;
 }
 
@@ -116,11 +116,11 @@ int Show(Context& ctx, const std::string& folder) {
     binder::Model m;
     std::string error;
     if (!TBCooNs(folder.c_str()).IsValid() || !binder::Load(folder, m, &error)) {
-        ctx.err << "karvo binder: no readable binder in " << TerminalName(folder)
-                << (error.empty() ? "" : ": " + TerminalName(error)) << "\n";
+        ctx.err << "karvo binder: no readable binder in " << TerminalPath(folder)
+                << (error.empty() ? "" : ": " + TerminalMessage(error, folder)) << "\n";
         return 1;
     }
-    ctx.out << "binder " << TerminalName(folder) << " (" << TerminalName(win::MapPath(folder).string())
+    ctx.out << "binder " << TerminalPath(folder) << " (" << TerminalPath(win::MapPath(folder).string())
             << ")\n";
     Print(ctx, m);
     return 0;

@@ -66,7 +66,7 @@ int RunBindfix(Context& ctx, const std::vector<std::string>& args) {
         if (args[i] == "--repair")
             repair = true;
         else if (dir.empty())
-            dir = args[i];
+            dir = PathArgument(args[i]);
         else
             dir = "\x01";
     }
@@ -78,13 +78,13 @@ int RunBindfix(Context& ctx, const std::vector<std::string>& args) {
     auto data = Load(dir, refused);
     if (!data) {
         if (refused.empty())
-            ctx.err << "karvo bindfix: no binder management data under " << TerminalName(dir) << "\n";
+            ctx.err << "karvo bindfix: no binder management data under " << TerminalPath(dir) << "\n";
         else
             ctx.err << "karvo bindfix: " << sjis::ToUtf8(refused) << "\n";
         return 1;
     }
     ctx.out << (dynamic_cast<TRepairMainData*>(data.get()) ? "main data" : "cabinet") << " "
-            << TerminalName(dir) << ", working copy " << TerminalName(win::MapPath(data->workFolder).string())
+            << TerminalPath(dir) << ", working copy " << TerminalPath(win::MapPath(data->workFolder).string())
             << "\n";
     return CheckAndRepair(ctx, *data, repair);
 }

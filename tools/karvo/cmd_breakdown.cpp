@@ -67,7 +67,7 @@ int BreakDownFile(Context& ctx, BreakdownMaskFn breakdown, const std::string& pa
                   int32_t mode, int32_t mask) {
     DBCB cb{};
     if (int16_t r = DB_OPEN_LONG(cb, path); r != 0) {
-        ctx.err << "karvo draft: " << TerminalName(shown) << ": not a draft file, or a damaged one (" << r
+        ctx.err << "karvo draft: " << TerminalPath(shown) << ": not a draft file, or a damaged one (" << r
                 << ")\n";
         return 1;
     }
@@ -78,7 +78,7 @@ int BreakDownFile(Context& ctx, BreakdownMaskFn breakdown, const std::string& pa
         ctx.err << "karvo draft: the broken-down draft cannot be saved (" << r << ")\n";
         return 1;
     }
-    ctx.out << "breakdown " << TerminalName(shown) << " (mode " << mode << ", mask " << mask << ")\n";
+    ctx.out << "breakdown " << TerminalPath(shown) << " (mode " << mode << ", mask " << mask << ")\n";
     PrintCounts(ctx, before, after);
     return 0;
 }
@@ -121,7 +121,7 @@ int DraftBreakdown(Context& ctx, const std::vector<std::string>& args) {
         ctx.err << kUsage;
         return 2;
     }
-    const std::string file = args[1];
+    const std::string file = PathArgument(args[1]);
     int32_t mask = 15, mode = 1;
     bool in_place = false;
     for (size_t i = 2; i < args.size(); ++i) {
@@ -146,12 +146,12 @@ int DraftBreakdown(Context& ctx, const std::vector<std::string>& args) {
     const fs::path copy = work.path / "work.drf";
     std::error_code ec;
     if (work.path.empty() || !fs::is_regular_file(file, ec) || !fs::copy_file(file, copy, ec)) {
-        ctx.err << "karvo draft: cannot read " << TerminalName(file) << "\n";
+        ctx.err << "karvo draft: cannot read " << TerminalPath(file) << "\n";
         return 1;
     }
     if (BreakDownFile(ctx, breakdown, copy.string(), file, mode, mask) != 0) return 1;
     if (!in_place) {
-        ctx.out << TerminalName(file) << " left as it was (worked on a copy)\n";
+        ctx.out << TerminalPath(file) << " left as it was (worked on a copy)\n";
         return 0;
     }
     // Replace the file only once the whole result is beside it.
@@ -161,10 +161,10 @@ int DraftBreakdown(Context& ctx, const std::vector<std::string>& args) {
     if (!ec) fs::rename(staged, target, ec);
     if (ec) {
         fs::remove(staged);
-        ctx.err << "karvo draft: cannot write " << TerminalName(file) << ": " << ec.message() << "\n";
+        ctx.err << "karvo draft: cannot write " << TerminalPath(file) << ": " << ec.message() << "\n";
         return 1;
     }
-    ctx.out << "wrote " << TerminalName(file) << "\n";
+    ctx.out << "wrote " << TerminalPath(file) << "\n";
     return 0;
 }
 

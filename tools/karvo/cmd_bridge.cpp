@@ -125,7 +125,7 @@ int RunOne(Context& ctx, const std::string& name, const Args& ints, const std::s
         for (const auto& run : siblings::Runs(std::string(win::FileNamePart(program)))) {
             ctx.out << "  ran";
             for (const auto& a : run.argv) ctx.out << " " << sjis::ToUtf8(a);
-            ctx.out << " (in " << TerminalName(run.cwd) << ")\n";
+            ctx.out << " (in " << TerminalPath(run.cwd) << ")\n";
         }
     }
     hostenv::SetMainWindow(nullptr);

@@ -85,7 +85,7 @@ int RunClipActions(Context& ctx, const std::vector<std::string>& args) {
     }
     const std::string action = args[0];
     std::filesystem::path out = ctx.root / "clip-out";
-    if (args.size() == 3 && args[1] == "--out") out = args[2];
+    if (args.size() == 3 && args[1] == "--out") out = PathArgument(args[2]);
     std::error_code ec;
     std::filesystem::create_directories(out / "images", ec);
     win::Module lib("ClipCmd");
@@ -117,12 +117,12 @@ int RunClipActions(Context& ctx, const std::vector<std::string>& args) {
         return 1;
     }
     if (!win::WriteFileAtomic(win::UnmapPath(std::filesystem::absolute(out / "clip.emf")), bytes)) {
-        ctx.err << "karvo clip: cannot write " << TerminalName((out / "clip.emf").string()) << "\n";
+        ctx.err << "karvo clip: cannot write " << TerminalPath((out / "clip.emf").string()) << "\n";
         return 1;
     }
     ctx.out << "== copied drawing\n" << sjis::ToUtf8(DumpDrawing(*first.z));
     ctx.out << "clip copy: " << bytes.size() << " bytes on the clipboard, written to "
-            << TerminalName((out / "clip.emf").string()) << "\n";
+            << TerminalPath((out / "clip.emf").string()) << "\n";
 
     if (action == "look") {
         HENHMETAFILE emf =
@@ -151,11 +151,11 @@ int RunClipActions(Context& ctx, const std::vector<std::string>& args) {
         DeleteDC(dc);
         DeleteEnhMetaFile(emf);
         if (!ok) {
-            ctx.err << "karvo clip: cannot write " << TerminalName((out / "clip.png").string()) << ": "
+            ctx.err << "karvo clip: cannot write " << TerminalPath((out / "clip.png").string()) << ": "
                     << error << "\n";
             return 1;
         }
-        ctx.out << "clip look: picture written to " << TerminalName((out / "clip.png").string()) << "\n";
+        ctx.out << "clip look: picture written to " << TerminalPath((out / "clip.png").string()) << "\n";
     }
     if (action == "copy") return 0;
 
@@ -171,7 +171,7 @@ int RunClipActions(Context& ctx, const std::vector<std::string>& args) {
                                      })});
     second.Run(entry, 3);
     if (std::filesystem::is_regular_file(bar_png))
-        ctx.out << "clip paste: edit bar written to " << TerminalName(bar_png.string()) << "\n";
+        ctx.out << "clip paste: edit bar written to " << TerminalPath(bar_png.string()) << "\n";
     const uint16_t image_block = static_cast<uint16_t>(second.z->GetDEM()->BlockCount());
     if (action == "look") {
         // command 5 on the pasted image: the record viewer, written as it shows
@@ -184,7 +184,7 @@ int RunClipActions(Context& ctx, const std::vector<std::string>& args) {
                                           }),
                                           owl::Press(IDOK)});
         second.Run(entry, 5);
-        ctx.out << "clip look: record viewer written to " << TerminalName(png.string()) << "\n";
+        ctx.out << "clip look: record viewer written to " << TerminalPath(png.string()) << "\n";
         return std::filesystem::is_regular_file(png) ? 0 : 1;
     }
     if (action == "todem") {
@@ -194,7 +194,7 @@ int RunClipActions(Context& ctx, const std::vector<std::string>& args) {
     }
     ctx.out << "== second drawing after " << action << "\n" << sjis::ToUtf8(DumpDrawing(*second.z));
     ctx.out << "clip " << action << ": " << second.z->GetDEM()->UndoSteps() << " undo step(s); image folder "
-            << TerminalName((out / "images").string()) << "\n";
+            << TerminalPath((out / "images").string()) << "\n";
     return 0;
 }
 

@@ -178,7 +178,7 @@ bool KeepStoredOutputConditions(Context& ctx, const std::string& before, const O
     const std::string path = ConditionPath(kDxfOutConditions);
     std::string after;
     if (!win::ReadWholeFile(path, after) || after.size() != kDxfOutConditionSize) {
-        ctx.err << "karvo convert: the stored DXF output conditions " << TerminalName(path)
+        ctx.err << "karvo convert: the stored DXF output conditions " << TerminalPath(path)
                 << " are missing or not " << kDxfOutConditionSize << " bytes long\n";
         return false;
     }
@@ -215,7 +215,7 @@ bool KeepStoredOutputConditions(Context& ctx, const std::string& before, const O
         option = before[kDxfOutLengthDimensionOption];
     }
     if (kept != after && !win::WriteFileAtomic(path, kept)) {
-        ctx.err << "karvo convert: cannot write " << TerminalName(path) << "\n";
+        ctx.err << "karvo convert: cannot write " << TerminalPath(path) << "\n";
         return false;
     }
     return true;
@@ -236,7 +236,7 @@ bool KeepStoredInputConditions(Context& ctx, const std::string& before, const Op
     const std::string path = ConditionPath(kDxfInConditions);
     std::string bytes;
     if (!win::ReadWholeFile(path, bytes) || bytes.size() != kDxfInConditionSize) {
-        ctx.err << "karvo convert: the stored DXF input conditions " << TerminalName(path)
+        ctx.err << "karvo convert: the stored DXF input conditions " << TerminalPath(path)
                 << " are missing or not " << kDxfInConditionSize << " bytes long\n";
         return false;
     }
@@ -244,7 +244,7 @@ bool KeepStoredInputConditions(Context& ctx, const std::string& before, const Op
     if (bytes[kDxfInDimensionOption] == option) return true;
     bytes[kDxfInDimensionOption] = option;
     if (!win::WriteFileAtomic(path, bytes)) {
-        ctx.err << "karvo convert: cannot write " << TerminalName(path) << "\n";
+        ctx.err << "karvo convert: cannot write " << TerminalPath(path) << "\n";
         return false;
     }
     return true;
@@ -516,18 +516,18 @@ int Convert(Context& ctx, const Road& road, const std::string& in, const std::st
     if (rtn == kNotRun) return 1;
     // The log names the staged copies: the user knows the files given.
     for (std::string& f : findings) {
-        if (f == "file: " + win_in) f = "file: " + TerminalName(in);
-        if (f == "file: " + win_out) f = "file: " + TerminalName(out);
+        if (f == "file: " + win_in) f = "file: " + TerminalPath(in);
+        if (f == "file: " + win_out) f = "file: " + TerminalPath(out);
     }
     if (rtn == 0 && !win::IsWindowsForm(out)) {
         fs::copy_file(staged_out, out, fs::copy_options::overwrite_existing, ec);
         if (ec) {
-            ctx.err << "karvo convert: cannot write " << TerminalName(out) << ": " << ec.message() << "\n";
+            ctx.err << "karvo convert: cannot write " << TerminalPath(out) << ": " << ec.message() << "\n";
             return 1;
         }
     }
     PrintResult(ctx, road, rtn, findings);
-    if (rtn == 0) ctx.out << "wrote " << TerminalName(out) << "\n";
+    if (rtn == 0) ctx.out << "wrote " << TerminalPath(out) << "\n";
     if (rtn == 0 && std::string(road.name) == "dxf2draft") DescribeDraft(ctx, win_out);
     return rtn == 0 ? 0 : 1;
 }
@@ -653,7 +653,7 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         ctx.err << "karvo convert: --dwg is for dxf2draft and draft2dxf\n";
         return 2;
     }
-    return Convert(ctx, *road, args[1], args[2], o);
+    return Convert(ctx, *road, PathArgument(args[1]), PathArgument(args[2]), o);
 }
 
 // Reads a VXR file written by the VXR writer through `karvo vxr read`, in

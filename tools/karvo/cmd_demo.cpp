@@ -26,7 +26,7 @@ int RunDemo(Context& ctx, const std::vector<std::string>& args) {
         try {
             code = step.run(ctx);
         } catch (const std::exception& e) {
-            ctx.err << "karvo demo: " << TerminalName(step.name) << ": " << TerminalName(e.what()) << "\n";
+            ctx.err << "karvo demo: " << TerminalName(step.name) << ": " << TerminalError(e) << "\n";
         }
         if (code != 0) {
             ctx.out << "   step failed (" << code << ")\n";

@@ -49,10 +49,10 @@ int Sample(Context& ctx, const std::string& out, int32_t records, bool sxf) {
     std::error_code ec;
     fs::copy_file(draft, out, fs::copy_options::overwrite_existing, ec);
     if (ec) {
-        ctx.err << "karvo draft: cannot write " << TerminalName(out) << ": " << ec.message() << "\n";
+        ctx.err << "karvo draft: cannot write " << TerminalPath(out) << ": " << ec.message() << "\n";
         return 1;
     }
-    ctx.out << "wrote " << TerminalName(out) << "\n";
+    ctx.out << "wrote " << TerminalPath(out) << "\n";
     return 0;
 }
 
@@ -62,19 +62,19 @@ int DumpFile(Context& ctx, const std::string& file) {
     const fs::path copy = work.path / "dump.drf";
     std::error_code ec;
     if (work.path.empty() || !fs::is_regular_file(file, ec) || !fs::copy_file(file, copy, ec)) {
-        ctx.err << "karvo draft: cannot read " << TerminalName(file) << "\n";
+        ctx.err << "karvo draft: cannot read " << TerminalPath(file) << "\n";
         return 1;
     }
-    ctx.out << "draft " << TerminalName(file) << "\n";
+    ctx.out << "draft " << TerminalPath(file) << "\n";
     if (int16_t r = draftdb::Dump(copy.string(), ctx.out); r != 0) {
-        ctx.err << "karvo draft: " << TerminalName(file) << ": " << Problem(r) << " (" << r << ")\n";
+        ctx.err << "karvo draft: " << TerminalPath(file) << ": " << Problem(r) << " (" << r << ")\n";
         return 1;
     }
     return 0;
 }
 
 int RunDraft(Context& ctx, const std::vector<std::string>& args) {
-    if (args.size() == 2 && args[0] == "dump") return DumpFile(ctx, args[1]);
+    if (args.size() == 2 && args[0] == "dump") return DumpFile(ctx, PathArgument(args[1]));
     if (args[0] == "breakdown") return DraftBreakdown(ctx, args);
     if (args[0] == "sample" && (args.size() == 2 || (args.size() == 4 && args[2] == "--records"))) {
         int32_t records = 0;
@@ -86,9 +86,10 @@ int RunDraft(Context& ctx, const std::vector<std::string>& args) {
                 return 2;
             }
         }
-        return Sample(ctx, args[1], records, false);
+        return Sample(ctx, PathArgument(args[1]), records, false);
     }
-    if (args[0] == "sample" && args.size() == 3 && args[2] == "--sxf") return Sample(ctx, args[1], 0, true);
+    if (args[0] == "sample" && args.size() == 3 && args[2] == "--sxf")
+        return Sample(ctx, PathArgument(args[1]), 0, true);
     ctx.err << "usage: karvo draft sample OUT [--records N | --sxf] | karvo draft dump FILE"
                " | karvo draft breakdown FILE ...\n";
     return 2;

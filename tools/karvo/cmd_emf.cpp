@@ -139,7 +139,7 @@ HENHMETAFILE Open(Context& ctx, const std::string& file) {
     } else {
         emf = GetEnhMetaFile(file.c_str());
     }
-    if (!emf) ctx.err << "karvo emf: " << TerminalName(file) << " is no readable enhanced metafile\n";
+    if (!emf) ctx.err << "karvo emf: " << TerminalPath(file) << " is no readable enhanced metafile\n";
     return emf;
 }
 
@@ -148,7 +148,7 @@ int Show(Context& ctx, const std::string& file) {
     if (!emf) return 1;
     ENHMETAHEADER h{};
     GetEnhMetaFileHeader(emf, sizeof h, &h);
-    ctx.out << TerminalName(file) << ": " << h.nRecords << " records, " << h.nBytes << " bytes, "
+    ctx.out << TerminalPath(file) << ": " << h.nRecords << " records, " << h.nBytes << " bytes, "
             << h.nHandles << " handles, frame " << h.rclFrame.left << "," << h.rclFrame.top << "-"
             << h.rclFrame.right << "," << h.rclFrame.bottom << " (0.01 mm)\n";
     Listing l{&ctx.out};
@@ -176,11 +176,17 @@ int RunToDem(Context& ctx, const std::string& file) {
     const int blk = ToDem(ctx, path, *z);
     if (blk < 0) return 1;
     if (blk == 0xFFFF) {
-        ctx.err << "karvo emf: " << TerminalName(file) << " gave no block (no readable enhanced metafile)\n";
+        ctx.err << "karvo emf: " << TerminalPath(file) << " gave no block (no readable enhanced metafile)\n";
         return 1;
     }
     ctx.out << sjis::ToUtf8(DumpDrawing(*z));
     return 0;
+}
+
+// A path the system takes as a Windows path, as the terminal shows it: a
+// Linux path (from "/") by the folders it lies in, any other as the system's.
+std::string ShownWindowsPath(const std::string& path) {
+    return path.rfind('/', 0) == 0 ? TerminalPath(path) : TerminalName(path);
 }
 
 // A small drawing recorded through a metafile DC into `windows_path`, as the
@@ -215,7 +221,7 @@ bool RecordSample(Context& ctx, const std::string& windows_path) {
     DeleteObject(font);
     HENHMETAFILE emf = CloseEnhMetaFile(dc);
     if (!emf) {
-        ctx.err << "karvo emf: cannot write " << TerminalName(windows_path) << "\n";
+        ctx.err << "karvo emf: cannot write " << ShownWindowsPath(windows_path) << "\n";
         return false;
     }
     DeleteEnhMetaFile(emf);
@@ -224,15 +230,15 @@ bool RecordSample(Context& ctx, const std::string& windows_path) {
 
 int RunRecord(Context& ctx, const std::string& windows_path) {
     if (!EnsureHostRoot(ctx) || !RecordSample(ctx, windows_path)) return 1;
-    ctx.out << "emf: recorded the sample drawing into " << TerminalName(windows_path) << " ("
-            << TerminalName(win::MapPath(windows_path).string()) << ")\n";
+    ctx.out << "emf: recorded the sample drawing into " << ShownWindowsPath(windows_path) << " ("
+            << TerminalPath(win::MapPath(windows_path).string()) << ")\n";
     return 0;
 }
 
 int RunEmf(Context& ctx, const std::vector<std::string>& args) {
-    if (args.size() == 2 && (args[0] == "show" || args[0] == "dump")) return Show(ctx, args[1]);
-    if (args.size() == 2 && args[0] == "todem") return RunToDem(ctx, args[1]);
-    if (args.size() == 2 && args[0] == "record") return RunRecord(ctx, args[1]);
+    if (args.size() == 2 && (args[0] == "show" || args[0] == "dump")) return Show(ctx, PathArgument(args[1]));
+    if (args.size() == 2 && args[0] == "todem") return RunToDem(ctx, PathArgument(args[1]));
+    if (args.size() == 2 && args[0] == "record") return RunRecord(ctx, SystemPathArgument(args[1]));
     ctx.err << "usage: karvo emf show FILE | karvo emf todem FILE | karvo emf record WINDOWS-PATH\n";
     return 2;
 }

@@ -23,8 +23,8 @@ int Show(Context& ctx, const std::vector<std::string>& args) {
         ctx.err << "usage: karvo hostenv\n";
         return 2;
     }
-    ctx.out << "host INI " << TerminalName(hostenv::HostIniPath()) << " ("
-            << TerminalName(win::MapPath(hostenv::HostIniPath()).string()) << ")\nfolders:\n";
+    ctx.out << "host INI " << TerminalPath(hostenv::HostIniPath()) << " ("
+            << TerminalPath(win::MapPath(hostenv::HostIniPath()).string()) << ")\nfolders:\n";
     for (int id : hostenv::FolderIds()) {
         std::string path = hostenv::FolderPath(id);
         ctx.out << "  " << id << "  " << (path.empty() ? "(none)" : sjis::ToUtf8(path)) << "\n";

@@ -82,17 +82,17 @@ int Info(Context& ctx, const std::string& file) {
         const fs::path link = work.path / ("in" + fs::path(file).extension().string());
         if (!work.path.empty()) fs::create_symlink(fs::absolute(file, ec), link, ec);
         if (work.path.empty() || ec) {
-            ctx.err << "karvo image: cannot reach " << TerminalName(file) << "\n";
+            ctx.err << "karvo image: cannot reach " << TerminalPath(file) << "\n";
             return 1;
         }
         path = link.string();
     }
-    int rc = PrintImageInfo(ctx, path, TerminalName(file));
+    int rc = PrintImageInfo(ctx, path, TerminalPath(file));
     return rc == 1 ? 0 : 1;
 }
 
 int RunImage(Context& ctx, const std::vector<std::string>& args) {
-    if (args.size() == 2 && args[0] == "info") return Info(ctx, args[1]);
+    if (args.size() == 2 && args[0] == "info") return Info(ctx, PathArgument(args[1]));
     ctx.err << "usage: karvo image info FILE\n";
     return 2;
 }

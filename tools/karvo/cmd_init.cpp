@@ -116,7 +116,7 @@ bool Ensure(Context& ctx, std::ostream& report, bool& made_any) {
         if (!exists) {
             fs::create_directories(folder ? target : target.parent_path(), ec);
             if ((folder && !fs::is_directory(target)) || (!folder && !WriteNewFile(target, item.text))) {
-                ctx.err << "karvo: cannot make " << TerminalName(target.string()) << " in the host root\n";
+                ctx.err << "karvo: cannot make " << TerminalPath(target.string()) << " in the host root\n";
                 return false;
             }
             made_any = true;
@@ -142,7 +142,7 @@ int RunInit(Context& ctx, const std::vector<std::string>& args) {
         ctx.err << "usage: karvo init [--root DIR]\n";
         return 2;
     }
-    ctx.out << "host root " << TerminalName(ctx.root.string()) << "\n";
+    ctx.out << "host root " << TerminalPath(ctx.root.string()) << "\n";
     bool made_any = false;
     if (!Ensure(ctx, ctx.out, made_any)) return 1;
     ctx.out << (made_any ? "the host root is complete\n" : "the host root was already complete\n");
@@ -151,7 +151,7 @@ int RunInit(Context& ctx, const std::vector<std::string>& args) {
 
 // Demo: what the root holds, file by file.
 int ShowRoot(Context& ctx) {
-    ctx.out << "host root " << TerminalName(ctx.root.string()) << "\n";
+    ctx.out << "host root " << TerminalPath(ctx.root.string()) << "\n";
     std::vector<std::string> entries;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(ctx.root, ec), end; !ec && it != end; it.increment(ec)) {
@@ -164,14 +164,15 @@ int ShowRoot(Context& ctx) {
         entries.push_back(rel + (it->is_directory(entry_ec) ? "/" : ""));
     }
     std::sort(entries.begin(), entries.end());
-    for (const auto& e : entries) ctx.out << "  " << TerminalName(e) << "\n";
+    for (const auto& e : entries) ctx.out << "  " << TerminalPath(e, ctx.root) << "\n";
     return 0;
 }
 
 }  // namespace
 
 std::string WindowsForm(const std::string& arg) {
-    return win::IsWindowsForm(arg) ? arg : win::UnmapPath(std::filesystem::absolute(arg));
+    const std::string path = PathArgument(arg);
+    return win::IsWindowsForm(path) ? path : win::UnmapPath(std::filesystem::absolute(path));
 }
 
 fs::path ProgramFolderOfKarvo() {
@@ -185,7 +186,7 @@ bool EnsureHostRoot(Context& ctx) {
     bool made_any = false;
     bool ok = Ensure(ctx, quiet, made_any);
     if (made_any)
-        ctx.err << "karvo: made the host root " << TerminalName(ctx.root.string())
+        ctx.err << "karvo: made the host root " << TerminalPath(ctx.root.string())
                 << " (`karvo init` shows it)\n";
     return ok;
 }

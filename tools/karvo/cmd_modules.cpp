@@ -151,9 +151,9 @@ int RunModules(Context& ctx, const std::vector<std::string>& args) {
 int PrintModules(Context& ctx, const std::vector<std::string>& only, bool all) {
     fs::path folder = win::ModuleFolder();
     std::error_code ec;
-    ctx.out << "module folder " << TerminalName(folder.string()) << "\n";
+    ctx.out << "module folder " << TerminalPath(folder.string()) << "\n";
     if (folder.empty() || !fs::is_directory(folder, ec)) {
-        ctx.err << "karvo: the module folder " << TerminalName(folder.string())
+        ctx.err << "karvo: the module folder " << TerminalPath(folder.string())
                 << " does not exist (set [folders] modules in karvo.cfg)\n";
         return -1;
     }
@@ -161,7 +161,7 @@ int PrintModules(Context& ctx, const std::vector<std::string>& only, bool all) {
     for (const fs::path& file : ModuleFiles(folder)) files.emplace_back(file, false);
     const fs::path tests = win::TestModuleFolder();
     if (!tests.empty()) {
-        ctx.out << "test module folder " << TerminalName(tests.string()) << "\n";
+        ctx.out << "test module folder " << TerminalPath(tests.string()) << "\n";
         for (const fs::path& file : ModuleFiles(tests)) files.emplace_back(file, true);
     }
     int shown = 0, broken = 0;
@@ -200,7 +200,7 @@ int PrintDeliverables(Context& ctx) {
         bool found = !where.empty() && fs::is_regular_file(where, ec);
         present += found ? 1 : 0;
         ctx.out << "  " << std::left << std::setw(11) << d.name << (d.program ? " program  " : " module   ")
-                << (found ? TerminalName(where.string()) : std::string("not built yet")) << "\n";
+                << (found ? TerminalPath(where.string()) : std::string("not built yet")) << "\n";
     }
     ctx.out << "  " << present << " of " << std::size(kDeliverables) << " deliverables present\n";
     return present;

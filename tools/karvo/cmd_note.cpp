@@ -364,14 +364,15 @@ int RunNote(Context& ctx, const Options& o, bool fresh) {
     owl::ScriptedUser().SetEcho(false);
     std::string error;
     if (!o.script.empty() && !owl::ScriptedUser().LoadScript(o.script, &error)) {
-        ctx.err << "karvo note: " << TerminalName(o.script) << ": " << error << "\n";
+        ctx.err << "karvo note: " << TerminalPath(o.script) << ": " << TerminalMessage(error, o.script)
+                << "\n";
         return 2;
     }
     std::vector<std::string> steps;
     if (!o.steps.empty()) {
         std::ifstream in(o.steps, std::ios::binary);
         if (!in) {
-            ctx.err << "karvo note: cannot read " << TerminalName(o.steps) << "\n";
+            ctx.err << "karvo note: cannot read " << TerminalPath(o.steps) << "\n";
             return 2;
         }
         for (std::string line; std::getline(in, line);) {
@@ -382,7 +383,7 @@ int RunNote(Context& ctx, const Options& o, bool fresh) {
     }
     TBCooNs* bd = binder::OpenHostBinder(o.binder, &error);
     if (!bd) {
-        ctx.err << "karvo note: " << TerminalName(error) << "\n";
+        ctx.err << "karvo note: " << TerminalMessage(error, o.binder) << "\n";
         return 1;
     }
     // The binder's building database is the host's (the building notes work on it).
@@ -431,7 +432,7 @@ int RunNote(Context& ctx, const Options& o, bool fresh) {
                         ctx.err << "karvo note: " << error << "\n";
                         rc = 1;
                     } else {
-                        ctx.out << "note picture: " << TerminalName(o.png) << "\n";
+                        ctx.out << "note picture: " << TerminalPath(o.png) << "\n";
                     }
                 }
                 note->CanClose();
@@ -479,11 +480,11 @@ int ParseOptions(Context& ctx, const std::vector<std::string>& args, Options& o)
         if (a == "--binder" && value) {
             o.binder = WindowsForm(args[++i]);
         } else if (a == "--script" && value) {
-            o.script = args[++i];
+            o.script = PathArgument(args[++i]);
         } else if (a == "--steps" && value) {
-            o.steps = args[++i];
+            o.steps = PathArgument(args[++i]);
         } else if (a == "--png" && value) {
-            o.png = args[++i];
+            o.png = PathArgument(args[++i]);
         } else if (o.id == 0 && a.rfind("--", 0) != 0) {
             char* end = nullptr;
             const long id = std::strtol(a.c_str(), &end, 10);
@@ -584,13 +585,13 @@ int Demo(Context& ctx) {
     }
     const std::vector<std::string> args = {"16", "--binder", binderDir, "--steps", steps, "--script", script};
     ctx.out << "karvo note";
-    for (const std::string& a : args) ctx.out << " " << TerminalName(a);
+    for (const std::string& a : args) ctx.out << " " << TerminalPath(a);
     ctx.out << "\n";
     if (RunInDemo(ctx, args) != 0) return 1;
     item210("after");
-    ctx.out << "memo BMP: " << TerminalName(win::MapPath(binderDir + "\\tm001.bmp").string()) << "\n";
-    ctx.out << "new-image dialog: " << TerminalName((out / "dibattr.png").string()) << "\n";
-    ctx.out << "sketch pane: " << TerminalName((out / "sketch.png").string()) << "\n";
+    ctx.out << "memo BMP: " << TerminalPath(win::MapPath(binderDir + "\\tm001.bmp").string()) << "\n";
+    ctx.out << "new-image dialog: " << TerminalPath((out / "dibattr.png").string()) << "\n";
+    ctx.out << "sketch pane: " << TerminalPath((out / "sketch.png").string()) << "\n";
     return 0;
 }
 
@@ -634,7 +635,7 @@ int DemoUnitNote(Context& ctx) {
                                              legal, "--script", script};
     for (const auto* args : {&first, &second}) {
         ctx.out << "karvo note";
-        for (const std::string& a : *args) ctx.out << " " << TerminalName(a);
+        for (const std::string& a : *args) ctx.out << " " << TerminalPath(a);
         ctx.out << "\n";
         if (RunInDemo(ctx, *args) != 0) return 1;
     }
@@ -685,7 +686,7 @@ int DemoHouseNote(Context& ctx) {
     };
     for (const auto& args : runs) {
         ctx.out << "karvo note";
-        for (const std::string& a : args) ctx.out << " " << TerminalName(a);
+        for (const std::string& a : args) ctx.out << " " << TerminalPath(a);
         ctx.out << "\n";
         if (RunInDemo(ctx, args) != 0) return 1;
     }
@@ -695,7 +696,7 @@ int DemoHouseNote(Context& ctx) {
         return 1;
     }
     for (size_t at; (at = record.find('\r')) != std::string::npos;) record.erase(at, 1);
-    ctx.out << "HouseReg's record of the call (" << TerminalName(win::MapPath(zmd).string()) << "):\n"
+    ctx.out << "HouseReg's record of the call (" << TerminalPath(win::MapPath(zmd).string()) << "):\n"
             << U(record);
     if (!record.empty() && record.back() != '\n') ctx.out << "\n";
     return 0;
@@ -744,11 +745,11 @@ int DemoLegal(Context& ctx) {
     }
     const std::vector<std::string> args = {"16", "--binder", binderDir, "--steps", steps, "--script", script};
     ctx.out << "karvo note";
-    for (const std::string& a : args) ctx.out << " " << TerminalName(a);
+    for (const std::string& a : args) ctx.out << " " << TerminalPath(a);
     ctx.out << "\n";
     if (RunInDemo(ctx, args) != 0) return 1;
     for (const char* name : {"jchiseki.png", "outdlgt_first.png", "outdlgt_bun.png", "outdlgt_gou.png"})
-        ctx.out << "dialog picture: " << TerminalName((out / name).string()) << "\n";
+        ctx.out << "dialog picture: " << TerminalPath((out / name).string()) << "\n";
     return 0;
 }
 
@@ -790,16 +791,16 @@ int DemoTools(Context& ctx) {
     }
     const std::vector<std::string> args = {"16", "--binder", binderDir, "--steps", steps, "--script", script};
     ctx.out << "karvo note";
-    for (const std::string& a : args) ctx.out << " " << TerminalName(a);
+    for (const std::string& a : args) ctx.out << " " << TerminalPath(a);
     ctx.out << "\n";
     if (Run(ctx, args) != 0) return 1;
-    ctx.out << "tab picture: " << TerminalName((out / "coordinates.png").string()) << "\n";
+    ctx.out << "tab picture: " << TerminalPath((out / "coordinates.png").string()) << "\n";
     for (const char* file : {"C:\\OUT\\report.ini", "C:\\OUT\\report.txt"}) {
         if (!fs::exists(win::MapPath(file))) {
             ctx.err << "karvo demo: the report file " << file << " was not written\n";
             return 1;
         }
-        ctx.out << "report file: " << TerminalName(win::MapPath(file).string()) << "\n";
+        ctx.out << "report file: " << TerminalPath(win::MapPath(file).string()) << "\n";
     }
     return 0;
 }

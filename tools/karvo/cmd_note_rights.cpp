@@ -57,7 +57,7 @@ int DemoRightsNote(Context& ctx) {
     if (!note) return 1;
     auto run = [&](const std::vector<std::string>& args) {
         ctx.out << "karvo note";
-        for (const std::string& a : args) ctx.out << " " << TerminalName(a);
+        for (const std::string& a : args) ctx.out << " " << TerminalPath(a);
         ctx.out << "\n";
         return note->run(ctx, args);
     };
@@ -73,9 +73,9 @@ int DemoRightsNote(Context& ctx) {
     owl::ScriptedUser().SetEcho(false);
     const std::string reopened = (out / "note19.png").string();
     if (run({"19", "--binder", binderDir, "--png", reopened}) != 0) return 1;
-    ctx.out << "registry-book picture: " << TerminalName(picture) << "\n";
+    ctx.out << "registry-book picture: " << TerminalPath(picture) << "\n";
     ctx.out << "host status line after 1051: " << U(status) << "\n";
-    ctx.out << "note reopened on its last tab: " << TerminalName(reopened) << "\n";
+    ctx.out << "note reopened on its last tab: " << TerminalPath(reopened) << "\n";
     return 0;
 }
 

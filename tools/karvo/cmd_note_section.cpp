@@ -89,7 +89,7 @@ int DemoSectionNote(Context& ctx) {
                                            "--steps", steps,      "--script",
                                            script,    "--png",    (out / "sectnote.png").string()};
     ctx.out << "karvo note";
-    for (const std::string& a : args) ctx.out << " " << TerminalName(a);
+    for (const std::string& a : args) ctx.out << " " << TerminalPath(a);
     ctx.out << "\n";
     const Command* note = Named("note");
     const int rc = note ? note->run(ctx, args) : 1;

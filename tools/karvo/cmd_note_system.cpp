@@ -47,7 +47,7 @@ int DemoSystemNote(Context& ctx) {
                                            "--steps", steps,      "--script",
                                            script,    "--png",    (out / "sysnote.png").string()};
     ctx.out << "karvo note";
-    for (const std::string& a : args) ctx.out << " " << TerminalName(a);
+    for (const std::string& a : args) ctx.out << " " << TerminalPath(a);
     ctx.out << "\n";
     const Command* note = nullptr;
     for (const Command& c : Commands())

@@ -206,7 +206,7 @@ int Print(Context& ctx, const Options& o) {
     std::error_code ec;
     const fs::path file = win::MapPath(out);
     if (ended == 0 && fs::is_regular_file(file, ec)) {
-        ctx.out << "  PDF: " << TerminalName(file.string()) << " (" << fs::file_size(file, ec) << " bytes)\n";
+        ctx.out << "  PDF: " << TerminalPath(file.string()) << " (" << fs::file_size(file, ec) << " bytes)\n";
         return 0;
     }
     return 3;
@@ -218,6 +218,8 @@ int RunPdf(Context& ctx, const std::vector<std::string>& args) {
         ctx.err << "usage: karvo " << kUsage << "\n";
         return 2;
     }
+    o.binder = SystemPathArgument(o.binder);
+    o.out = PathArgument(o.out);
     if (o.action == "name") return Name(ctx, o);
     if (o.action == "settings") return Settings(ctx, o);
     if (o.action == "print") return Print(ctx, o);

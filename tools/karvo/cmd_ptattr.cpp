@@ -140,7 +140,7 @@ std::filesystem::path OutFolder(Context& ctx, std::vector<std::string>& args, co
     std::filesystem::path out = ctx.root / def;
     for (size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--out") {
-            out = args[i + 1];
+            out = PathArgument(args[i + 1]);
             args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
             break;
         }
@@ -173,12 +173,12 @@ int Finish(Context& ctx, const ZUMEN& z, bool paper, const std::filesystem::path
     std::string error;
     const std::filesystem::path png = out / "drawing.png";
     if (!WriteDrawingPng(z, paper, png, error)) {
-        ctx.err << "karvo " << what << ": cannot write " << TerminalName(png.string()) << ": " << error
+        ctx.err << "karvo " << what << ": cannot write " << TerminalPath(png.string()) << ": " << error
                 << "\n";
         return 1;
     }
     ctx.out << what << ": " << z.GetDEM()->UndoSteps() << " undo step(s); drawing and dialogs written to "
-            << TerminalName(out.string()) << "\n";
+            << TerminalPath(out.string()) << "\n";
     return 0;
 }
 

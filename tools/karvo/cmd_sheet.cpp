@@ -222,11 +222,11 @@ int ParseOptions(Context& ctx, const std::vector<std::string>& args, Options& o)
         } else if (a == "--delete") {
             o.remove = true;
         } else if (a == "--print" && value) {
-            o.print = args[++i];
+            o.print = PathArgument(args[++i]);
         } else if (a == "--script" && value) {
-            o.script = args[++i];
+            o.script = PathArgument(args[++i]);
         } else if (a == "--png" && value) {
-            o.png = args[++i];
+            o.png = PathArgument(args[++i]);
         } else if (o.kind.empty() && a.rfind("--", 0) != 0) {
             o.kind = a;
         } else {
@@ -253,14 +253,15 @@ int RunSheet(Context& ctx, const Options& o) {
     if (!o.script.empty()) {
         std::string error;
         if (!owl::ScriptedUser().LoadScript(o.script, &error)) {
-            ctx.err << "karvo sheet: " << TerminalName(o.script) << ": " << error << "\n";
+            ctx.err << "karvo sheet: " << TerminalPath(o.script) << ": " << TerminalMessage(error, o.script)
+                    << "\n";
             return 2;
         }
     }
     std::string error;
     TBCooNs* bd = binder::OpenHostBinder(o.binder, &error);
     if (!bd) {
-        ctx.err << "karvo sheet: " << TerminalName(error) << "\n";
+        ctx.err << "karvo sheet: " << TerminalMessage(error, o.binder) << "\n";
         return 1;
     }
     XMENUSETUPTBL(bd);
@@ -324,7 +325,7 @@ int RunSheet(Context& ctx, const Options& o) {
                         ctx.err << "karvo sheet: " << error << "\n";
                         rc = 1;
                     } else {
-                        ctx.out << "printed page " << i + 1 << ": " << TerminalName(path) << "\n";
+                        ctx.out << "printed page " << i + 1 << ": " << TerminalPath(path) << "\n";
                     }
                 }
                 if (printer.Pages.empty()) ctx.out << "nothing printed\n";
@@ -336,7 +337,7 @@ int RunSheet(Context& ctx, const Options& o) {
                 ctx.err << "karvo sheet: " << error << "\n";
                 rc = 1;
             } else {
-                ctx.out << "note picture: " << TerminalName(o.png) << "\n";
+                ctx.out << "note picture: " << TerminalPath(o.png) << "\n";
             }
         }
         ReportUser(ctx);
@@ -400,12 +401,12 @@ int Demo(Context& ctx) {
     };
     for (const Step& step : steps) {
         ctx.out << "karvo sheet";
-        for (const std::string& a : step.args) ctx.out << " " << TerminalName(a);
+        for (const std::string& a : step.args) ctx.out << " " << TerminalPath(a);
         ctx.out << "\n";
         if (Run(ctx, step.args) != 0) return 1;
     }
     ctx.out << "pictures of the sheets, the attribute pane, the part-delete dialog and the printed list: "
-            << TerminalName(out.string()) << "\n";
+            << TerminalPath(out.string()) << "\n";
     return 0;
 }
 

@@ -101,7 +101,14 @@ int Sxf(Context& ctx, const std::vector<std::string>& args) {
         return 2;
     }
     if (!EnsureHostRoot(ctx)) return 1;
-    return RunSxfExport(ctx, args) == 0 ? 0 : 1;
+    // The source, the destination, the settings (-P) and the report (-L) are
+    // paths: sxfexport gets them as they are spelled on disk.
+    std::vector<std::string> given;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const bool option_path = args[i].rfind("-P", 0) == 0 || args[i].rfind("-L", 0) == 0;
+        given.push_back(i < 2 ? PathArgument(args[i]) : option_path ? PathArgument(args[i], 2) : args[i]);
+    }
+    return RunSxfExport(ctx, given) == 0 ? 0 : 1;
 }
 
 // The symbol folder of the demo root: the seat folder with its default
@@ -265,12 +272,13 @@ int Symbols(Context& ctx, const std::vector<std::string>& args) {
     std::error_code ec;
     // A terminal path (Linux) goes through its Windows form, whose names
     // match without regard to case as the converter's do.
-    std::string base = args[0];
+    const std::string given = PathArgument(args[0]);
+    std::string base = given;
     if (!win::IsWindowsForm(base)) base = win::UnmapPath(fs::absolute(base, ec));
     SymbolSheet cursor;
     if (!OpenSymbolSheet(cursor, base, 0)) {
-        ctx.err << "karvo symbols: cannot open " << TerminalName(args[0]) << ".idx and "
-                << TerminalName(args[0]) << ".dat\n";
+        ctx.err << "karvo symbols: cannot open " << TerminalPath(given) << ".idx and " << TerminalPath(given)
+                << ".dat\n";
         return 1;
     }
     auto header_line = [&](int16_t n, const SymbolHeader& h) {
@@ -283,7 +291,7 @@ int Symbols(Context& ctx, const std::vector<std::string>& args) {
     if (number == 0) {
         std::ifstream in(win::MapPath(base + ".idx"), std::ios::binary);
         std::string index((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ctx.out << "sheet " << TerminalName(args[0]) << ": " << index.size() / 4 << " index records\n";
+        ctx.out << "sheet " << TerminalPath(given) << ": " << index.size() / 4 << " index records\n";
         for (size_t i = 0; i + 4 <= index.size(); i += 4) {
             int16_t n = 0;
             std::memcpy(&n, index.data() + i, 2);

@@ -58,7 +58,7 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
         } else if (a == "--out" && hasValue) {
             o.out = WindowsForm(args[++i]);
         } else if (a == "--script" && hasValue) {
-            o.script = args[++i];
+            o.script = PathArgument(args[++i]);
         } else if (a == "--date" && hasValue) {
             o.date = args[++i];
         } else if (a == "--case" && hasValue) {
@@ -120,19 +120,20 @@ std::string Today() {
 int Run(Context& ctx, const Options& o) {
     const std::string date = o.date.empty() ? Today() : o.date;
     if (o.sample && !buildingdb::WriteSampleBinder(o.binder)) {
-        ctx.err << "karvo unitregout: cannot write the sample binder into " << TerminalName(o.binder) << "\n";
+        ctx.err << "karvo unitregout: cannot write the sample binder into " << TerminalPath(o.binder) << "\n";
         return 1;
     }
     ZRDB db;
     if (!db.Load(o.binder)) {
-        ctx.err << "karvo unitregout: no readable building database in " << TerminalName(o.binder) << " ("
-                << TerminalName(win::MapPath(o.binder).string()) << ")\n";
+        ctx.err << "karvo unitregout: no readable building database in " << TerminalPath(o.binder) << " ("
+                << TerminalPath(win::MapPath(o.binder).string()) << ")\n";
         return 1;
     }
     if (!o.script.empty()) {
         std::string error;
         if (!owl::ScriptedUser().LoadScript(o.script, &error)) {
-            ctx.err << "karvo unitregout: script " << TerminalName(o.script) << ": " << error << "\n";
+            ctx.err << "karvo unitregout: script " << TerminalPath(o.script) << ": "
+                    << TerminalMessage(error, o.script) << "\n";
             return 1;
         }
     }
@@ -170,12 +171,12 @@ int Run(Context& ctx, const Options& o) {
         ctx.out << "  message [" << sjis::ToUtf8(box.caption) << "] " << sjis::ToUtf8(box.text) << "\n";
     const FileStamp after = StampOf(zmd);
     if (after.file && !(after == before)) {
-        ctx.out << "  ZMD file: " << TerminalName(o.out) << " (" << TerminalName(zmd.string()) << ")\n";
+        ctx.out << "  ZMD file: " << TerminalPath(o.out) << " (" << TerminalPath(zmd.string()) << ")\n";
         return 0;
     }
     if (after.file)
-        ctx.out << "  no ZMD file written; the earlier one stays: " << TerminalName(o.out) << " ("
-                << TerminalName(zmd.string()) << ")\n";
+        ctx.out << "  no ZMD file written; the earlier one stays: " << TerminalPath(o.out) << " ("
+                << TerminalPath(zmd.string()) << ")\n";
     else
         ctx.out << "  no ZMD file written\n";
     return result == 1 ? 1 : 3;
@@ -197,8 +198,8 @@ int DemoUnitReg(Context& ctx) {
     const int r = Run(ctx, o);
     if (r == 0)
         ctx.out << "  divided building of the sample binder " << o.binder
-                << " written; read it with: karvo --root " << TerminalName(ctx.root.string()) << " zmd show "
-                << TerminalName(win::MapPath(o.out).string()) << "\n";
+                << " written; read it with: karvo --root " << TerminalPath(ctx.root.string()) << " zmd show "
+                << TerminalPath(win::MapPath(o.out).string()) << "\n";
     return r;
 }
 

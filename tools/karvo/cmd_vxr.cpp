@@ -197,7 +197,7 @@ bool OpenBinder(Context& ctx, const std::string& folder) {
     std::error_code ec;
     fs::create_directories(win::MapPath(folder), ec);
     if (ec) {
-        ctx.err << "karvo vxr: cannot make the binder folder " << TerminalName(folder) << "\n";
+        ctx.err << "karvo vxr: cannot make the binder folder " << TerminalPath(folder) << "\n";
         return false;
     }
     hostenv::SetOpenBinder(folder, nullptr);
@@ -360,8 +360,10 @@ int ReadThroughEarlier(Context& ctx, const std::string& name, const std::string&
     return rc;
 }
 
-void PrintSummary(Context& ctx, const std::string& what, int rc, const std::string& message, const ZUMEN& z) {
-    ctx.out << TerminalName(what) << ": result " << rc << " (" << sjis::ToUtf8(message) << "), "
+// `shown`: what was read, as the terminal shows it.
+void PrintSummary(Context& ctx, const std::string& shown, int rc, const std::string& message,
+                  const ZUMEN& z) {
+    ctx.out << shown << ": result " << rc << " (" << sjis::ToUtf8(message) << "), "
             << z.GetDEM()->BlockCount() << " blocks, " << z.GetDEM()->ElementCount() << " elements, paper "
             << sjis::ToUtf8(z.GetXPSW()->PaperName()) << "\n";
 }
@@ -385,11 +387,11 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
         } else if (args[i] == "--type" && i + 1 < args.size()) {
             type = std::atoi(args[++i].c_str());
         } else if (args[i] == "--binder" && i + 1 < args.size()) {
-            binder = args[++i];
+            binder = SystemPathArgument(args[++i]);
         } else if (args[i] == "--mode" && i + 1 < args.size()) {
             mode = std::atoi(args[++i].c_str());
         } else if (file.empty()) {
-            file = args[i];
+            file = PathArgument(args[i]);
         } else {
             file.clear();
             break;
@@ -404,7 +406,7 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
     std::error_code ec;
     const fs::path copy = work.path / "in.vxr";
     if (work.path.empty() || !fs::is_regular_file(file, ec) || !fs::copy_file(file, copy, ec)) {
-        ctx.err << "karvo vxr: cannot read " << TerminalName(file) << "\n";
+        ctx.err << "karvo vxr: cannot read " << TerminalPath(file) << "\n";
         return 1;
     }
     const std::string images = ImageFolderFor(file, work.path);
@@ -415,14 +417,14 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
         // The earlier generations answer 0 for a failed read.
         const int rc = ReadThroughEarlier(ctx, library, copy.string(), type, *z, message);
         if (rc < 0) return 1;
-        PrintSummary(ctx, file + " (" + library + ")", rc, message, *z);
+        PrintSummary(ctx, TerminalPath(file) + " (" + library + ")", rc, message, *z);
         if (dump) ctx.out << sjis::ToUtf8(DumpDrawing(*z));
         return rc == 0 ? 1 : 0;
     }
     int rc =
         ReadThroughExport(ctx, copy.string(), mode, *z, message, images.empty() ? nullptr : images.c_str());
     if (rc < 0) return 1;
-    PrintSummary(ctx, file, rc, message, *z);
+    PrintSummary(ctx, TerminalPath(file), rc, message, *z);
     if (dump) ctx.out << sjis::ToUtf8(DumpDrawing(*z));
     return rc == 0 ? 0 : 1;
 }
@@ -469,7 +471,7 @@ bool Options(const std::vector<std::string>& args, size_t first, bool allow_clip
 // OUT holds the file.
 void TellWrite(Context& ctx, const std::string& out, bool written, const std::string& how,
                const std::string& outcome) {
-    ctx.out << TerminalName(out)
+    ctx.out << TerminalPath(out)
             << (written ? ": written " + how + ": " : ": not written: the write " + how + " gave ") << outcome
             << "\n";
 }
@@ -554,10 +556,10 @@ int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip,
                   std::to_string(CountLines(file)) + " records");
     if (delivered) return 0;
     if (refused)
-        ctx.err << "karvo vxr: " << TerminalName(out) << " is not written: the copy would leave out "
+        ctx.err << "karvo vxr: " << TerminalPath(out) << " is not written: the copy would leave out "
                 << left_out << " figures\n";
     else if (rc == 0)
-        ctx.err << "karvo vxr: cannot write " << TerminalName(out) << "\n";
+        ctx.err << "karvo vxr: cannot write " << TerminalPath(out) << "\n";
     return 1;
 }
 
@@ -677,6 +679,7 @@ int Write(Context& ctx, const std::vector<std::string>& given) {
         ctx.err << kUsage;
         return 2;
     }
+    args[1] = PathArgument(args[1]);
     if (!SampleImage(ctx)) return 1;
     auto z = ZUMEN::Make(1);
     BuildSampleDrawing(*z, SampleKind::Complete);
@@ -738,12 +741,14 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         ctx.err << kUsage;
         return 2;
     }
+    args[1] = PathArgument(args[1]);
+    args[2] = PathArgument(args[2]);
     const std::string& out = args[2];
     WorkFolder work("vxr");
     std::error_code ec;
     const fs::path copy = work.path / "in.vxr";
     if (work.path.empty() || !fs::is_regular_file(args[1], ec) || !fs::copy_file(args[1], copy, ec)) {
-        ctx.err << "karvo vxr: cannot read " << TerminalName(args[1]) << "\n";
+        ctx.err << "karvo vxr: cannot read " << TerminalPath(args[1]) << "\n";
         return 1;
     }
     // The read finds the images beside the file and copies them into a
@@ -754,7 +759,7 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         ~CloseBinder() { hostenv::SetOpenBinder("", nullptr); }
     } close_binder;
     auto refuse = [&](const std::string& why) {
-        ctx.err << "karvo vxr: " << TerminalName(out) << " is not written: " << why << "\n";
+        ctx.err << "karvo vxr: " << TerminalPath(out) << " is not written: " << why << "\n";
         return 1;
     };
     // Read into the current page, as the host reads, and written again with
@@ -775,7 +780,7 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         int code = 0;
         rc = ReadThroughEarlier(ctx, library, copy.string(), 1, *z, message, &code);
         if (rc < 0) return 1;
-        PrintSummary(ctx, args[1] + " (" + library + ")", rc, message, *z);
+        PrintSummary(ctx, TerminalPath(args[1]) + " (" + library + ")", rc, message, *z);
         if (rc == 0)
             return refuse(code == 2 ? "the read through " + library + " left figures out (VxrError 2)"
                                     : "the read through " + library + " failed (VxrError " +
@@ -787,7 +792,7 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         rc = ReadThroughExport(ctx, copy.string(), mode, *z, message,
                                images.empty() ? nullptr : images.c_str(), &left);
         if (rc < 0) return 1;
-        PrintSummary(ctx, args[1], rc, message, *z);
+        PrintSummary(ctx, TerminalPath(args[1]), rc, message, *z);
         if (rc == 3) return refuse("the read left figures out (result 3)");
         if (rc != 0) return refuse("the read failed (result " + std::to_string(rc) + ")");
         // An image the read did not find, or the user did not take, would be
@@ -826,7 +831,7 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
     if (code != 0)
         return refuse("the write through " + library + " left figures out (VxrError " + std::to_string(code) +
                       ")");
-    ctx.err << "karvo vxr: cannot write " << TerminalName(out) << "\n";
+    ctx.err << "karvo vxr: cannot write " << TerminalPath(out) << "\n";
     return 1;
 }
 

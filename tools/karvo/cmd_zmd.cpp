@@ -29,7 +29,7 @@ int Show(Context& ctx, const std::string& file) {
     std::error_code ec;
     std::ifstream in(file, std::ios::binary);
     if (!in.is_open() || !fs::is_regular_file(file, ec)) {
-        ctx.err << "karvo zmd: cannot read " << TerminalName(file) << "\n";
+        ctx.err << "karvo zmd: cannot read " << TerminalPath(file) << "\n";
         return 1;
     }
     const std::string zmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -38,10 +38,10 @@ int Show(Context& ctx, const std::string& file) {
         case sealer::kOk:
             break;
         case sealer::kNotZmd:
-            ctx.err << "karvo zmd: " << TerminalName(file) << ": not a ZMD file\n";
+            ctx.err << "karvo zmd: " << TerminalPath(file) << ": not a ZMD file\n";
             return 1;
         default:
-            ctx.err << "karvo zmd: " << TerminalName(file)
+            ctx.err << "karvo zmd: " << TerminalPath(file)
                     << ": damaged ZMD file (version, length or checksum)\n";
             return 1;
     }
@@ -52,7 +52,7 @@ int Show(Context& ctx, const std::string& file) {
 }
 
 int RunZmd(Context& ctx, const std::vector<std::string>& args) {
-    if (args.size() == 2 && args[0] == "show") return Show(ctx, args[1]);
+    if (args.size() == 2 && args[0] == "show") return Show(ctx, PathArgument(args[1]));
     ctx.err << "usage: karvo zmd show FILE\n";
     return 2;
 }

@@ -5,6 +5,8 @@
 // beside it when present, for what the subcommand links:
 //   target_link_libraries(karvo PRIVATE karvo_binder)
 #pragma once
+#include <cstddef>
+#include <exception>
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -72,14 +74,50 @@ public:
     std::filesystem::path path;
 };
 
-// A path or name as the terminal shows it: UTF-8 under a UTF-8 locale (the
-// system's CP932 names converted, names already in UTF-8, such as the folders
-// of a Linux path above a drive, kept), the bytes as they are under any other
-// locale. Every path and name karvo prints goes through here.
+// A name of the system (CP932) as the terminal shows it: UTF-8 under a
+// UTF-8 locale, the bytes as they are under any other locale. Every name
+// karvo prints goes through here, every path through TerminalPath.
 std::string TerminalName(std::string_view name);
 
-// A path named on the command line: Windows form as given (a drive letter or
-// backslashes), a Linux path in its Windows form (through the drive map).
+// A path as the terminal shows it. Under a UTF-8 locale a Windows-form path
+// is the system's and shown as TerminalName shows names; of a Linux path (one
+// on disk) the names in a drive folder of the host root are the system's and
+// converted, the names of every other folder shown as they are. A relative
+// path is taken from `from`, else from the current folder. Under any other
+// locale the bytes as they are.
+std::string TerminalPath(std::string_view path, const std::filesystem::path& from = {});
+
+// A message that names `path` (the path a command gave the system): the path
+// shown as TerminalPath shows it, the rest as given.
+std::string TerminalMessage(std::string_view message, std::string_view path);
+
+// An exception's text for the terminal: the paths of a file-system error
+// shown as TerminalPath shows them.
+std::string TerminalError(const std::exception& e);
+
+// The path to use for a path named on the command line (`arg` as the command
+// got it): a Windows-form path as the system takes it; a Linux path as typed,
+// its names in a drive folder of the host root in CP932 (the system's names
+// on disk) and the names of every other folder as the terminal typed them.
+// The first `skip` bytes of the argument (an option's letters glued to the
+// path, "-L") are kept. Any other text (not an argument of this run, or any
+// text under a locale that is not UTF-8) is the path as it is. Throws
+// RefusedArgument (terminal.h) for a name in a drive folder that CP932
+// cannot hold. Every command takes its path arguments through here before it
+// uses them.
+std::string PathArgument(const std::string& arg, size_t skip = 0);
+
+// A path named on the command line that the command hands to the system as
+// a Windows path, which the system takes from its own current folder (on a
+// drive) when relative: such a path, and a Linux path the system maps onto
+// drive C, are the system's (CP932, as `arg` is); a Linux path into one of
+// the folders the system takes as they are (the host root, the temporary
+// folder, ...) is taken as PathArgument takes it.
+std::string SystemPathArgument(const std::string& arg);
+
+// A path named on the command line (through PathArgument): Windows form as
+// given (a drive letter or backslashes), a Linux path in its Windows form
+// (through the drive map).
 std::string WindowsForm(const std::string& arg);
 
 // The folder of the running karvo program (the build's bin/ folder); the

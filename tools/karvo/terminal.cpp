@@ -3,19 +3,26 @@
 
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "command.h"
+#include "win/files.h"
+#include "win/paths.h"
 #include "win/sjis.h"
 
 namespace karvo {
 namespace {
 
+namespace fs = std::filesystem;
+
 bool terminal_utf8 = false;
+std::vector<TypedArgument> typed_arguments;
 
 // Whether a code set's name is UTF-8 ("UTF-8", "utf8", "UTF_8").
 bool IsUtf8Name(std::string_view name) {
@@ -92,22 +99,98 @@ bool Utf8ToCp932(std::string_view utf8, std::string& out, char32_t& lacking) {
     return true;
 }
 
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+// Whether `path` is `folder` or lies below it, name by name.
+bool Inside(const fs::path& path, const fs::path& folder) {
+    const auto [p, f] = std::mismatch(path.begin(), path.end(), folder.begin(), folder.end());
+    return f == folder.end();
 }
 
-// Whether `typed`, read as a Linux path, names an entry of this machine only
-// in its typed spelling: the path up to and including its first name beyond
-// ASCII exists, and its CP932 spelling does not.
-bool NamesOnlyAsTyped(const std::string& typed) {
-    size_t first = 0;
-    while (first < typed.size() && static_cast<unsigned char>(typed[first]) < 0x80) ++first;
-    const std::string prefix = typed.substr(0, typed.find('/', first));
-    if (!Exists(prefix)) return false;
-    std::string cp932;
-    char32_t lacking = 0;
-    return !Utf8ToCp932(prefix, cp932, lacking) || !Exists(cp932);
+// The folders of the host root's drives A: to Z:, each also in its real
+// spelling where a symbolic link leads to it, since the current folder is
+// always known by its real spelling.
+std::vector<fs::path> DriveFolders() {
+    std::vector<fs::path> folders;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        fs::path folder = win::MapPath(std::string(1, letter) + ":\\").lexically_normal();
+        if (!folder.has_filename()) folder = folder.parent_path();
+        if (folder.empty()) continue;
+        folders.push_back(folder);
+        std::error_code ec;
+        const fs::path real = fs::weakly_canonical(folder, ec);
+        if (!ec && real != folder) folders.push_back(real);
+    }
+    return folders;
+}
+
+// Whether the names in `folder` (absolute) are the system's: it is a drive
+// folder or lies below one, as spelled or as it really is.
+bool InDriveFolder(const fs::path& folder, const std::vector<fs::path>& drives) {
+    for (const fs::path& drive : drives)
+        if (Inside(folder, drive)) return true;
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(folder, ec);
+    if (ec || real == folder) return false;
+    for (const fs::path& drive : drives)
+        if (Inside(real, drive)) return true;
+    return false;
+}
+
+// Respells the names of a Linux path one by one: `respell(name, system,
+// out)` gives the spelling of a name, told whether the name lies in a drive
+// folder (`system`); false from it ends the walk with false. The separators
+// stay as they are; "." and ".." are followed by their spelling. A relative
+// path starts at `from`, else at the current folder. "/" is
+// never a byte inside a character, in CP932 as in UTF-8. `disk_given` tells
+// whether the names given are those on disk (else the respelled ones are).
+template <class Respell>
+bool RespellLinuxPath(std::string_view path, const fs::path& from, bool disk_given, Respell respell,
+                      std::string& out) {
+    const std::vector<fs::path> drives = DriveFolders();
+    std::error_code ec;
+    fs::path folder = !path.empty() && path[0] == '/' ? fs::path("/")
+                      : from.empty()                  ? fs::current_path(ec)
+                                                      : fs::absolute(from, ec);
+    folder = folder.lexically_normal();
+    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
+    out.clear();
+    for (size_t i = 0; i < path.size();) {
+        if (path[i] == '/') {
+            out += '/';
+            ++i;
+            continue;
+        }
+        const size_t end = std::min(path.find('/', i), path.size());
+        const std::string_view name = path.substr(i, end - i);
+        i = end;
+        if (name == "." || name == "..") {
+            out += name;
+            if (name == "..") folder = folder.parent_path();
+            continue;
+        }
+        std::string spelled;
+        if (!respell(name, InDriveFolder(folder, drives), spelled)) return false;
+        out += spelled;
+        folder /= disk_given ? fs::path(std::string(name)) : fs::path(spelled);
+    }
+    return true;
+}
+
+// The path on disk for a Linux path as typed: its names in a drive folder
+// in CP932 when the path was typed in UTF-8, every other name as typed.
+// False, with the first character CP932 lacks in `lacking`, when a name in a
+// drive folder holds one.
+bool DiskSpelling(const std::string& typed, std::string& disk, char32_t& lacking) {
+    const bool utf8 = IsWellFormedUtf8(typed);
+    return RespellLinuxPath(
+        typed, {}, false,
+        [&](std::string_view name, bool system, std::string& out) {
+            if (!system || !utf8) {
+                out = name;
+                return true;
+            }
+            return Utf8ToCp932(name, out, lacking);
+        },
+        disk);
 }
 
 std::string Utf8Of(char32_t cp) {
@@ -154,14 +237,26 @@ bool SystemArgument(const std::string& typed, bool utf8, std::string& text, char
     bool beyond_ascii = false;
     for (char c : typed) beyond_ascii = beyond_ascii || static_cast<unsigned char>(c) >= 0x80;
     if (!utf8 || !beyond_ascii || !IsWellFormedUtf8(typed)) return true;
-    // In UTF-8 a byte below 0x80 is always a character of its own.
-    const bool windows_form = typed.find('\\') != std::string::npos || (typed.size() >= 2 && typed[1] == ':');
-    if (!windows_form && NamesOnlyAsTyped(typed)) return true;
     std::string cp932;
-    if (!Utf8ToCp932(typed, cp932, lacking)) return false;
-    text = cp932;
+    if (Utf8ToCp932(typed, cp932, lacking)) {
+        text = cp932;
+        return true;
+    }
+    // In UTF-8 a byte below 0x80 is always a character of its own. A name,
+    // or a path that may be a name, goes to the system and must be CP932.
+    const bool windows_form = typed.find('\\') != std::string::npos || (typed.size() >= 2 && typed[1] == ':');
+    if (windows_form || typed.find('/') == std::string::npos) return false;
+    std::string disk;
+    char32_t below = 0;
+    if (!DiskSpelling(typed, disk, below)) {
+        lacking = below;
+        return false;
+    }
+    lacking = 0;
     return true;
 }
+
+void SetTypedArguments(std::vector<TypedArgument> arguments) { typed_arguments = std::move(arguments); }
 
 std::string RefusedArgumentMessage(const std::string& typed, char32_t lacking) {
     char code[16];
@@ -172,24 +267,61 @@ std::string RefusedArgumentMessage(const std::string& typed, char32_t lacking) {
 }
 
 std::string TerminalName(std::string_view name) {
-    if (!terminal_utf8) return std::string(name);
-    // "/" is never a byte inside a character, in CP932 as in UTF-8: a Linux
-    // path whose root folder is named in UTF-8 and whose names below a drive
-    // are CP932 is shown piece by piece.
+    return terminal_utf8 ? sjis::ToUtf8(name) : std::string(name);
+}
+
+std::string TerminalPath(std::string_view path, const fs::path& from) {
+    if (!terminal_utf8) return std::string(path);
+    if (win::IsWindowsForm(path)) return sjis::ToUtf8(path);
     std::string shown;
-    for (size_t start = 0;;) {
-        const size_t slash = name.find('/', start);
-        const std::string_view piece =
-            name.substr(start, slash == std::string_view::npos ? slash : slash - start);
-        if (IsWellFormedUtf8(piece))
-            shown += piece;
-        else
-            shown += sjis::ToUtf8(piece);
-        if (slash == std::string_view::npos) break;
-        shown += '/';
-        start = slash + 1;
-    }
+    RespellLinuxPath(
+        path, from, true,
+        [](std::string_view name, bool system, std::string& out) {
+            out = system ? sjis::ToUtf8(name) : std::string(name);
+            return true;
+        },
+        shown);
     return shown;
+}
+
+std::string TerminalMessage(std::string_view message, std::string_view path) {
+    if (!terminal_utf8 || path.empty()) return std::string(message);
+    const std::string shown_path = TerminalPath(path);
+    std::string shown;
+    size_t from = 0;
+    for (size_t at; (at = sjis::Find(message, path, from)) != std::string_view::npos;
+         from = at + path.size()) {
+        shown += message.substr(from, at - from);
+        shown += shown_path;
+    }
+    shown += message.substr(from);
+    return shown;
+}
+
+std::string TerminalError(const std::exception& e) {
+    std::string text = e.what();
+    if (const auto* fe = dynamic_cast<const fs::filesystem_error*>(&e)) {
+        for (const fs::path& p : {fe->path1(), fe->path2()}) text = TerminalMessage(text, p.native());
+    }
+    return text;
+}
+
+std::string PathArgument(const std::string& arg, size_t skip) {
+    if (!terminal_utf8 || skip > arg.size()) return arg;
+    const auto it = std::find_if(typed_arguments.begin(), typed_arguments.end(),
+                                 [&](const TypedArgument& a) { return a.system == arg; });
+    if (it == typed_arguments.end() || it->typed.size() < skip) return arg;
+    if (win::IsWindowsForm(std::string_view(arg).substr(skip))) return arg;
+    std::string disk;
+    char32_t lacking = 0;
+    if (!DiskSpelling(it->typed.substr(skip), disk, lacking)) throw RefusedArgument(it->typed, lacking);
+    return arg.substr(0, skip) + disk;
+}
+
+std::string SystemPathArgument(const std::string& arg) {
+    if (!terminal_utf8 || arg.empty() || arg[0] != '/' || win::IsWindowsForm(arg)) return arg;
+    const std::string disk = PathArgument(arg);
+    return win::MapPath(disk) == fs::path(disk).lexically_normal() ? disk : arg;
 }
 
 }  // namespace karvo

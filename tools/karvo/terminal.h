@@ -1,9 +1,19 @@
 // The terminal's side of the host program: its arguments and the names it
 // prints follow the locale, as Linux programs do. Under a locale whose code
-// set is UTF-8 an argument typed as UTF-8 is turned into the system's CP932
-// before any command sees it, and printed paths and names are UTF-8; under
-// any other locale (C, POSIX) arguments are CP932 bytes as given and names
-// are printed as the bytes they are.
+// set is UTF-8 what the terminal types and shows is UTF-8; under any other
+// locale (C, POSIX) arguments are CP932 bytes as given and names are printed
+// as the bytes they are.
+//
+// Two worlds meet here. The drive folders of the host root (karvo.cfg
+// [drives], by default ROOT/drives/<letter>) hold the system's files, whose
+// names on disk are CP932 since the system makes them; every other folder of
+// this machine is Linux's, named in the locale's code set. So under a UTF-8
+// locale a name or a Windows-form path typed as UTF-8 becomes CP932 whole,
+// while a Linux path is turned into CP932 only in its part below a drive
+// folder: the part up to the drive folder, and a path outside every drive
+// folder, keep the names typed. Main keeps each argument as typed beside its
+// system form; which arguments are paths only the commands know, and they
+// ask for the path on disk through PathArgument (command.h).
 //
 // Bytes that are well-formed UTF-8 with a character beyond ASCII are UTF-8
 // under a UTF-8 locale, although a few CP932 strings are well-formed UTF-8 too
@@ -11,8 +21,10 @@
 // CP932 bytes are read as UTF-8 there, and are passed under LC_ALL=C as they
 // are.
 #pragma once
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace karvo {
 
@@ -23,20 +35,39 @@ namespace karvo {
 bool LocaleIsUtf8();
 
 // The code set of this run's terminal, set by Main from the locale and read
-// by TerminalName (command.h).
+// by TerminalName and PathArgument (command.h).
 void SetTerminalUtf8(bool utf8);
 bool TerminalUtf8();
 
+// One argument of the command line as typed, and as the system takes it.
+struct TypedArgument {
+    std::string typed;
+    std::string system;
+};
+
 // One argument as the system takes it. Under a UTF-8 locale an argument that
 // is well-formed UTF-8 holding a character beyond ASCII becomes CP932;
-// anything else stays as given. A path in the Linux form whose first name
-// beyond ASCII exists on this machine as typed but not in CP932 (a folder
-// the desktop named in UTF-8, such as ~/ダウンロード) stays as typed, since
-// that is the file the user names. Returns false, with the first character
-// CP932 lacks in `lacking`, when the argument cannot be passed on.
+// anything else stays as given. An argument holding a character CP932 lacks
+// stays as typed when it is a Linux path with a folder part whose characters
+// CP932 lacks all lie outside the drive folders (a new file of this machine
+// may have such a name); it can then serve only as a path. Otherwise returns
+// false, with the first character CP932 lacks in `lacking`. Paths are
+// resolved against the current folder and the drive map of the host root set
+// (win::SetHostRoot), which is only read.
 bool SystemArgument(const std::string& typed, bool utf8, std::string& text, char32_t& lacking);
+
+// The arguments of this run (set by Main), which PathArgument looks up.
+void SetTypedArguments(std::vector<TypedArgument> arguments);
 
 // The message for an argument refused by SystemArgument (without a newline).
 std::string RefusedArgumentMessage(const std::string& typed, char32_t lacking);
+
+// Thrown by PathArgument for a path whose names below a drive folder hold a
+// character CP932 lacks; Main says so as for a refused argument.
+class RefusedArgument : public std::runtime_error {
+public:
+    RefusedArgument(const std::string& typed, char32_t lacking)
+        : std::runtime_error(RefusedArgumentMessage(typed, lacking)) {}
+};
 
 }  // namespace karvo

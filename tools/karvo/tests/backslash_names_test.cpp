@@ -113,23 +113,29 @@ TEST_F(KarvoBackslashNames, SxfExportNamesItsFileWholeInTheHeader) {
 }
 
 // A name typed in UTF-8: the header names the file as typed (出力 表 is
-// U+51FA U+529B, a blank, U+8868), not its bytes read as CP932. Under a UTF-8
-// locale the system gets the name in CP932 and the file is so named; under
-// the C locale the bytes go as typed and name the file.
+// U+51FA U+529B, a blank, U+8868), not its bytes read as CP932. A file of this
+// machine keeps the name typed under either locale; below drive C, reached by
+// a Linux path under a UTF-8 locale, the file has the system's name (CP932).
 TEST_F(KarvoBackslashNames, SxfExportNamesAFileTypedInUtf8AsTyped) {
     const std::string draft = (root_.path() / "work" / "s.drf").string();
     ASSERT_EQ(Run({"draft", "sample", draft}), 0) << out_;
     const std::string name = reinterpret_cast<const char*>(u8"出力 表");
     const struct {
         const char* lang;
-        std::string file;
-    } locales[] = {{"LANG=C", name}, {"LANG=C.UTF-8", "出力 表"}};
-    for (const auto& locale : locales) {
-        env_ = {"LC_ALL=", "LC_CTYPE=", locale.lang};
+        std::string typed;
+        fs::path file;
+    } cases[] = {
+        {"LANG=C", name, root_.path() / "work" / name},
+        {"LANG=C.UTF-8", name, root_.path() / "work" / name},
+        {"LANG=C.UTF-8", "../drives/c/" + name, root_.DriveC() / "出力 表"},
+    };
+    for (const auto& c : cases) {
+        env_ = {"LC_ALL=", "LC_CTYPE=", c.lang};
         for (const char* format : {"P21", "SFC"}) {
-            SCOPED_TRACE(std::string(locale.lang) + " " + format);
-            ASSERT_EQ(Run({"sxf", draft, name + "." + format, std::string("-F") + format, "-NT"}), 0) << out_;
-            const fs::path file = root_.path() / "work" / (locale.file + "." + format);
+            SCOPED_TRACE(std::string(c.lang) + " " + c.typed + " " + format);
+            ASSERT_EQ(Run({"sxf", draft, c.typed + "." + format, std::string("-F") + format, "-NT"}), 0)
+                << out_;
+            const fs::path file = c.file.string() + "." + format;
             const std::string text = Read(file);
             EXPECT_NE(
                 text.find("FILE_NAME('\\X2\\51FA529B\\X0\\ \\X2\\8868\\X0\\." + std::string(format) + "'"),

@@ -14,9 +14,9 @@
 
 class KarvoRun : public ::testing::Test {
 protected:
-    // Runs `karvo --root <test root> ARGS` in the root's work folder, with
-    // env_ added to the environment; returns the exit code and leaves
-    // standard output in out_ and standard error in err_.
+    // Runs `karvo --root <test root> ARGS` in the root's work folder (or in
+    // cwd_ when set), with env_ added to the environment; returns the exit
+    // code and leaves standard output in out_ and standard error in err_.
     int Run(const std::vector<std::string>& args) {
         std::filesystem::path work = root_.path() / "work";
         std::filesystem::create_directories(work);
@@ -24,7 +24,7 @@ protected:
         run.argv = {(karvo_testing::BuildProgramDir() / "karvo").string(), "--root", root_.path().string()};
         run.argv.insert(run.argv.end(), args.begin(), args.end());
         run.extra_env = env_;
-        run.working_folder = work;
+        run.working_folder = cwd_.empty() ? work : cwd_;
         run.stdout_file = work / "out.txt";
         run.stderr_file = work / "err.txt";
         const int code = win::RunProgram(run);
@@ -37,5 +37,6 @@ protected:
 
     karvo_testing::TempHostRoot root_;
     std::vector<std::string> env_;  // "NAME=value", such as the terminal's locale
+    std::filesystem::path cwd_;     // the folder karvo runs in; empty: the work folder
     std::string out_, err_;
 };

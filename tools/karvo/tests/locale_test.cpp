@@ -2,10 +2,12 @@
 // typed in UTF-8 reaches the same files as its CP932 bytes do under the C
 // locale, and the paths karvo prints are UTF-8 there and the bytes as they
 // are under C. Names hold 表 and ソ, whose second CP932 byte is 0x5C. A
-// character CP932 lacks is refused before anything is done; folders of this
-// machine named in UTF-8 (the desktop's, the host root's) keep their names.
+// character CP932 lacks is refused before anything is done. The system's
+// names (below the drive folders) are CP932 on disk; every other folder of
+// this machine keeps the names typed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,7 @@
 
 #include "bindervault/mgmt_fixture.h"
 #include "karvo_run.h"
+#include "karvo_testing/python.h"
 #include "win/files.h"
 #include "win/sjis.h"
 
@@ -63,6 +66,16 @@ protected:
         fs::create_directories(to.parent_path());
         fs::copy_file(fs::path(KARVO_SOURCE_DIR) / "vxr" / "samples" / "sample.vxr", to);
     }
+    // Runs dxf_colours.py (beside this test) with ARGS under python3-ezdxf;
+    // its exit code, standard output in `out`.
+    int DxfColours(const std::string& args, std::string& out) {
+        const fs::path file = root_.path() / "python.txt";
+        const std::string cmd = "'" + karvo_testing::Python3() + "' '" + KARVO_SOURCE_DIR +
+                                "/tools/karvo/tests/dxf_colours.py' " + args + " > '" + file.string() + "'";
+        const int status = std::system(cmd.c_str());
+        out = Read(file);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    }
 };
 
 // Healthy main data under C:\測量 成果表\ソフト表 check clean from each
@@ -100,18 +113,21 @@ TEST_F(KarvoLocale, UnitregoutWritesTheFileTypedEitherWay) {
     }
 }
 
-// A VXR file the system named in CP932 is read from each terminal, and the
-// summary names it in the terminal's code.
+// A VXR file the system named in CP932 below drive C is read through a Linux
+// path into the drive from each terminal, and the summary names it in the
+// terminal's code.
 TEST_F(KarvoLocale, VxrReadFindsTheFileTypedEitherWay) {
     const std::string name = "図面 表/ソ.VXR";
-    CopySampleVxr(Work() / name);
+    CopySampleVxr(root_.DriveC() / name);
+    const std::string path = "../drives/c/" + name;
     for (const Terminal& t : kTerminals) {
         SCOPED_TRACE(t.name);
         env_ = t.env;
-        ASSERT_EQ(Run({"vxr", "read", t.Typed(name)}), 0) << out_ << err_;
-        EXPECT_EQ(out_.rfind(t.Shown(name) + ": result 0 (", 0), 0u) << out_;
+        ASSERT_EQ(Run({"vxr", "read", t.Typed(path)}), 0) << out_ << err_;
+        EXPECT_EQ(out_.rfind(t.Shown(path) + ": result 0 (", 0), 0u) << out_;
     }
-    EXPECT_EQ(Entries(Work()), (std::set<std::string>{"図面 表", "out.txt", "err.txt"}));
+    EXPECT_EQ(Entries(root_.DriveC() / "図面 表"), std::set<std::string>{"ソ.VXR"});
+    EXPECT_EQ(Entries(Work()), (std::set<std::string>{"out.txt", "err.txt"}));
 }
 
 // A character CP932 lacks cannot reach the system: the run stops before
@@ -216,6 +232,183 @@ TEST_F(KarvoLocale, AHostRootNamedInUtf8KeepsItsName) {
                         U("表.ZMD") + ")\n"),
               std::string::npos)
         << out_;
+}
+
+// What a user makes with Linux paths named in Japanese in the folder karvo
+// runs in: one file or folder a road, relative paths with "./" and bare.
+struct Road {
+    std::vector<std::string> args;  // as typed (CP932 literals, typed in UTF-8)
+    std::string made;               // the name of what the road makes
+    std::string said;               // what karvo prints about it
+};
+const Road kRoads[] = {
+    {{"convert", "dxf2draft", "./現況図表.dxf", "./現況図表.drf"}, "現況図表.drf", "wrote ./現況図表.drf\n"},
+    {{"convert", "draft2dxf", "./現況図表.drf", "戻り表ソ.dxf"}, "戻り表ソ.dxf", "wrote 戻り表ソ.dxf\n"},
+    {{"vxr", "write", "./新規 表ソ.VXR"}, "新規 表ソ.VXR", "./新規 表ソ.VXR: written in mode 2: result 0 ("},
+    {{"draft", "sample", "見本表.drf"}, "見本表.drf", "wrote 見本表.drf\n"},
+    {{"note", "18", "--binder", "C:\\BINDERS\\B", "--png", "./単位表.png"},
+     "単位表.png",
+     "note picture: ./単位表.png\n"},
+    {{"clip", "copy", "--out", "./切取表"}, "切取表", "written to ./切取表/clip.emf\n"},
+};
+
+// The roads under a UTF-8 terminal, from a DXF python3-ezdxf writes, in a
+// folder of this machine and in a folder below drive C. The first keeps the
+// names typed (UTF-8) on disk, the second holds the system's names (CP932),
+// which the system finds by C:\ROADS\...; karvo prints the paths as typed
+// in both, and ezdxf reads the DXF written back under its name on disk.
+TEST_F(KarvoLocale, LinuxPathsAreSpelledOnDiskByTheWorldTheyLieIn) {
+    if (!karvo_testing::PythonHasModule("ezdxf")) GTEST_SKIP() << "python3-ezdxf is not installed";
+    env_ = kUtf8Terminal;
+    ASSERT_EQ(Run({"binder", "new", "--building", "C:\\BINDERS\\B"}), 0) << out_ << err_;
+    const struct {
+        const char* place;
+        fs::path folder;
+        bool system;
+    } places[] = {
+        {"a folder of this machine", Work() / "roads", false},
+        {"a folder below drive C", root_.DriveC() / "ROADS", true},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.place);
+        const auto on_disk = [&](const std::string& name) { return p.system ? name : U(name); };
+        fs::create_directories(p.folder);
+        cwd_ = p.folder;
+        std::string said;
+        ASSERT_EQ(DxfColours("make '" + (p.folder / on_disk("現況図表.dxf")).string() + "'", said), 0)
+            << said;
+        std::set<std::string> made = {on_disk("現況図表.dxf")};
+        for (const Road& road : kRoads) {
+            SCOPED_TRACE(road.made);
+            std::vector<std::string> typed;
+            for (const std::string& a : road.args) typed.push_back(U(a));
+            ASSERT_EQ(Run(typed), 0) << out_ << err_;
+            EXPECT_NE(out_.find(U(road.said)), std::string::npos) << out_;
+            made.insert(on_disk(road.made));
+        }
+        EXPECT_EQ(Entries(p.folder), made);
+        std::string colours;
+        ASSERT_EQ(DxfColours("read '" + (p.folder / on_disk("戻り表ソ.dxf")).string() + "'", colours), 0)
+            << colours;
+        EXPECT_EQ(colours, "LINE 1\nLINE 3\nLINE 5\nLINE 7\nTEXT 4\n");
+    }
+    // The system's names are found by their Windows paths, typed in UTF-8 too.
+    for (const Road& road : kRoads)
+        EXPECT_TRUE(fs::exists(win::MapPath("C:\\ROADS\\" + road.made))) << road.made;
+    cwd_.clear();
+    ASSERT_EQ(Run({"convert", "dxf2draft", U("C:\\ROADS\\戻り表ソ.dxf"), U("C:\\ROADS\\再読込.drf")}), 0)
+        << out_ << err_;
+    EXPECT_TRUE(fs::is_regular_file(root_.DriveC() / "ROADS" / "再読込.drf"));
+    ASSERT_EQ(Run({"emf", "show", U("C:\\ROADS\\切取表\\clip.emf")}), 0) << out_ << err_;
+    EXPECT_EQ(out_.rfind(U("C:\\ROADS\\切取表\\clip.emf") + ": ", 0), 0u) << out_;
+}
+
+// A character CP932 lacks may stand in a new file's name of this machine;
+// below a drive folder it is refused, and nothing is made.
+TEST_F(KarvoLocale, ACharacterCp932LacksIsRefusedOnlyBelowADrive) {
+    env_ = kUtf8Terminal;
+    ASSERT_EQ(Run({"binder", "new", "--building", "C:\\BINDERS\\B"}), 0) << out_ << err_;
+    const std::string png = U8(u8"./図😀.png");
+    ASSERT_EQ(Run({"note", "18", "--binder", "C:\\BINDERS\\B", "--png", png}), 0) << out_ << err_;
+    EXPECT_NE(out_.find("note picture: " + png + "\n"), std::string::npos) << out_;
+    const fs::path written = Work() / U8(u8"図😀.png");
+    EXPECT_EQ(Read(written).substr(1, 3), "PNG");
+    const std::string below = root_.DriveC().string() + U8(u8"/現場😀.vxr");
+    const std::string refused = "karvo: cannot pass on the argument '" + below +
+                                "': the system's code page CP932 (Shift-JIS) has no " + U8(u8"😀") +
+                                " (U+1F600); nothing was done\n";
+    const std::set<std::string> before = Entries(root_.DriveC());
+    EXPECT_EQ(Run({"vxr", "write", below}), 2);
+    EXPECT_EQ(err_, refused);
+    EXPECT_EQ(out_, "");
+    EXPECT_EQ(Entries(root_.DriveC()), before);
+}
+
+// A host root inside a folder named in UTF-8 (as ~/ドキュメント is): Linux
+// paths into its drive reach the system's names there, whether they start at
+// the root or inside the drive, and karvo prints them as typed.
+TEST_F(KarvoLocale, LinuxPathsIntoTheDriveOfARootInAUtf8Folder) {
+    env_ = kUtf8Terminal;
+    const fs::path root = root_.path() / U("ドキュメント") / "karvo-root";
+    const std::string drive = root.string() + "/drives/c/";
+    const auto at_root = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--root", root.string()});
+        return Run(args);
+    };
+    ASSERT_EQ(at_root({"unitregout", "--binder", "C:\\BINDERS\\MAISON", "--sample", "--out",
+                       U("C:\\ZMD\\申請 表\\表ソ.ZMD")}),
+              0)
+        << out_ << err_;
+    ASSERT_TRUE(fs::is_regular_file(root / "drives" / "c" / "ZMD" / "申請 表" / "表ソ.ZMD"));
+    const std::string csv = U("交換変数,交換値,");
+    ASSERT_EQ(at_root({"zmd", "show", drive + U("ZMD/申請 表/表ソ.ZMD")}), 0) << err_;
+    EXPECT_EQ(out_.rfind(csv, 0), 0u) << out_;
+    cwd_ = root / "drives" / "c" / "ZMD";
+    ASSERT_EQ(at_root({"zmd", "show", U("申請 表/表ソ.ZMD")}), 0) << err_;
+    EXPECT_EQ(out_.rfind(csv, 0), 0u) << out_;
+    cwd_.clear();
+    ASSERT_EQ(at_root({"binder", "new", U("C:\\BINDERS\\表示ソ")}), 0) << out_ << err_;
+    ASSERT_EQ(at_root({"binder", "show", drive + U("BINDERS/表示ソ")}), 0) << err_;
+    EXPECT_EQ(
+        out_.rfind("binder " + U("C:\\BINDERS\\表示ソ") + " (" + drive + U("BINDERS/表示ソ") + ")\n", 0), 0u)
+        << out_;
+}
+
+// An answer script that is not there is named as typed, the loader's reason
+// too: the whole message is UTF-8.
+TEST_F(KarvoLocale, AMissingScriptIsNamedAsTyped) {
+    env_ = kUtf8Terminal;
+    ASSERT_EQ(Run({"binder", "new", "--building", "C:\\BINDERS\\B"}), 0) << out_ << err_;
+    const std::string script = U("./無い答え表.txt");
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"--script", script, "hostenv"}, "karvo: script " + script + ": cannot read " + script + "\n"},
+        {{"note", "18", "--binder", "C:\\BINDERS\\B", "--script", script},
+         "karvo note: " + script + ": cannot read " + script + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_EQ(Run(c.args), 2);
+        EXPECT_EQ(err_, c.said);
+    }
+}
+
+// The system's names are shown as the names they are, also those whose
+// CP932 bytes happen to be well-formed UTF-8 ("ﾃｽﾄ表" is, as "ýĕ\\").
+TEST_F(KarvoLocale, SystemNamesAreShownAsTheNamesTheyAre) {
+    env_ = kUtf8Terminal;
+    for (const std::string name : {"ﾃｽﾄ表", "ﾐ表"}) {
+        SCOPED_TRACE(U(name));
+        ASSERT_EQ(Run({"binder", "new", U("C:\\BINDERS\\" + name)}), 0) << out_ << err_;
+        EXPECT_EQ(out_, "sample binder written to " + U("C:\\BINDERS\\" + name) + " (" +
+                            root_.DriveC().string() + "/BINDERS/" + U(name) + ")\n");
+        EXPECT_TRUE(fs::is_directory(root_.DriveC() / "BINDERS" / name));
+    }
+}
+
+// A path the command hands to the system as a Windows path (`emf record`):
+// a relative one is the system's, taken from C:\, and gets its CP932 name
+// there; a Linux path into the host root's own folders keeps the name typed.
+TEST_F(KarvoLocale, AWindowsPathArgumentIsTheSystemsUnlessItIsALinuxPath) {
+    env_ = kUtf8Terminal;
+    const fs::path linux_file = Work() / U("記録 表.emf");
+    const struct {
+        std::string typed;
+        fs::path file;
+        std::string said;
+    } cases[] = {
+        {U("記録表.emf"), root_.DriveC() / "記録表.emf",
+         U("記録表.emf") + " (" + root_.DriveC().string() + "/" + U("記録表.emf") + ")\n"},
+        {linux_file.string(), linux_file, linux_file.string() + " (" + linux_file.string() + ")\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_EQ(Run({"emf", "record", c.typed}), 0) << out_ << err_;
+        EXPECT_EQ(out_, "emf: recorded the sample drawing into " + c.said);
+        EXPECT_EQ(Read(c.file).substr(40, 4), " EMF");
+    }
 }
 
 }  // namespace
