@@ -319,8 +319,8 @@ using VxrReadFn = unsigned char (*)(XPSW&, DEM&, DEMDRW&, char*, int, PAPERSET*)
 using VxrErrorFn = unsigned short (*)();
 using VxrWriteFileFn = unsigned short (*)(ZUMEN*, unsigned short, RECTX&, MTRX&, MTRX&);
 using VxrSetByteBudgetFn = void (*)(long long);
-using VxrWriteFn = unsigned char (*)(XPSW&, DEM&, DEMDRW&, char*, char*, unsigned char (*)(unsigned short, void*),
-                                     void*);
+using VxrWriteFn = unsigned char (*)(XPSW&, DEM&, DEMDRW&, char*, char*,
+                                     unsigned char (*)(unsigned short, void*), void*);
 
 // Reads `windows_path` into `z` (a drawing of `type`) through VxrFile or
 // vxrlib; the user's stored read conditions are put back afterwards. Returns
@@ -466,6 +466,14 @@ bool Options(const std::vector<std::string>& args, size_t first, bool allow_clip
     return true;
 }
 
+// The result line of a write through an earlier library: its result, its
+// error code and the counts of what it wrote.
+std::string EarlierWriteOutcome(int rc, unsigned short error, ZUMEN& z, const fs::path& written) {
+    return "result " + std::to_string(rc) + " (VxrError " + std::to_string(error) + "), " +
+           std::to_string(z.GetDEM()->ElementCount()) + " elements, " + std::to_string(CountLines(written)) +
+           " records";
+}
+
 // Tells what became of OUT after a write `how` ("in mode 0", "through
 // VxrFile") that gave `outcome` (its result and counts): "written" only when
 // OUT holds the file.
@@ -598,9 +606,7 @@ int WriteThroughVxrFile(Context& ctx, ZUMEN& z, const std::string& out, bool cli
     set_budget(-1);
     previous.Save();
     if (code) *code = error();
-    const std::string told = "result " + std::to_string(rc) + " (VxrError " + std::to_string(error()) +
-                             "), " + std::to_string(z.GetDEM()->ElementCount()) + " elements, " +
-                             std::to_string(CountLines(path)) + " records";
+    const std::string told = EarlierWriteOutcome(rc, error(), z, path);
     if (outcome)
         *outcome = told;
     else
@@ -635,9 +641,7 @@ int WriteThroughVxrLib(Context& ctx, ZUMEN& z, const std::string& out, long long
         write(*z.GetXPSW(), *z.GetDEM(), *z.GetDEMDRW(), path.data(), paper_name.data(), filter, user);
     set_budget(-1);
     if (code) *code = error();
-    const std::string told = "result " + std::to_string(rc) + " (VxrError " + std::to_string(error()) +
-                             "), " + std::to_string(z.GetDEM()->ElementCount()) + " elements, " +
-                             std::to_string(CountLines(path)) + " records";
+    const std::string told = EarlierWriteOutcome(rc, error(), z, path);
     if (outcome)
         *outcome = told;
     else
@@ -736,8 +740,8 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
             args.push_back(given[i]);
         }
     }
-    if (bad || args.size() < 3 || args[1].empty() || args[2].empty() || args[1][0] == '-' || args[2][0] == '-' ||
-        !Options(args, 3, false, mode, clip)) {
+    if (bad || args.size() < 3 || args[1].empty() || args[2].empty() || args[1][0] == '-' ||
+        args[2][0] == '-' || !Options(args, 3, false, mode, clip)) {
         ctx.err << kUsage;
         return 2;
     }
@@ -855,8 +859,9 @@ int DemoVxr(Context& ctx) {
     std::string message;
     int rc = ReadThroughExport(ctx, kDemoFile, 2, *z, message);
     if (rc < 0) return 1;
-    PrintSummary(ctx, std::string("vxr: read the sample ") + kDemoFile + " (" + win::MapPath(kDemoFile).string() + ")",
-                 rc, message, *z);
+    PrintSummary(
+        ctx, std::string("vxr: read the sample ") + kDemoFile + " (" + win::MapPath(kDemoFile).string() + ")",
+        rc, message, *z);
     return rc == 0 ? 0 : 1;
 }
 
@@ -876,7 +881,8 @@ int DemoVxr103(Context& ctx) {
     std::string message;
     const int rc = ReadThroughExport(ctx, kDemoFile103, 0, *z, message);
     if (rc < 0) return 1;
-    PrintSummary(ctx, std::string("vxr: read the version 1.03 sample ") + kDemoFile103 + " in mode 0", rc, message, *z);
+    PrintSummary(ctx, std::string("vxr: read the version 1.03 sample ") + kDemoFile103 + " in mode 0", rc,
+                 message, *z);
     size_t images = 0;
     const DEM* dem = z->GetDEM();
     for (size_t i = 1; i <= dem->BlockCount(); ++i)
@@ -902,8 +908,8 @@ int DemoVxrWrite(Context& ctx) {
         std::string message;
         int rc = WriteThroughExport(ctx, *z, file, mode, true, message);
         if (rc < 0) return 1;
-        ctx.out << "vxr: wrote the sample drawing in mode " << mode << " to " << file << ": result " << rc << " ("
-                << sjis::ToUtf8(message) << "), " << z->GetDEM()->ElementCount() << " elements, "
+        ctx.out << "vxr: wrote the sample drawing in mode " << mode << " to " << file << ": result " << rc
+                << " (" << sjis::ToUtf8(message) << "), " << z->GetDEM()->ElementCount() << " elements, "
                 << CountLines(win::MapPath(file)) << " records\n";
         failed += rc != 0;
         auto back = ZUMEN::Make(1);
@@ -995,12 +1001,13 @@ int InitVxr(Context& ctx) {
 }  // namespace
 }  // namespace karvo
 
-KARVO_COMMAND("vxr",
-              "vxr read FILE [--dump] [--mode N] [--binder DIR] [--lib VxrFile|vxrlib] [--type N] | write OUT "
-              "[--mode N] [--clip] [--lib L] | copy IN OUT [--mode N] [--lib L]",
-              "read a VXR exchange file into a new drawing, write the sample drawing, or copy a file through a "
-              "drawing, all through Vxr102 (reading also through the earlier VxrFile or vxrlib)",
-              karvo::RunVxr)
+KARVO_COMMAND(
+    "vxr",
+    "vxr read FILE [--dump] [--mode N] [--binder DIR] [--lib VxrFile|vxrlib] [--type N] | write OUT "
+    "[--mode N] [--clip] [--lib L] | copy IN OUT [--mode N] [--lib L]",
+    "read a VXR exchange file into a new drawing, write the sample drawing, or copy a file through a "
+    "drawing, all through Vxr102 (reading also through the earlier VxrFile or vxrlib)",
+    karvo::RunVxr)
 KARVO_DEMO_STEP(500, "vxr", karvo::DemoVxr)
 KARVO_DEMO_STEP(502, "vxr 1.03", karvo::DemoVxr103)
 KARVO_DEMO_STEP(503, "vxr earlier", karvo::DemoVxrEarlier)

@@ -202,7 +202,8 @@ std::string CSTRMOJI;
 
 bool RECORD_WRITABLE(const shape_rec& s) { return RecordFinite(s) && DB_SHAPE_OK(s); }
 
-void DAENPOINTMAKE2(double x0, double y0, double z0, double j1, double j2, double ang, double angs, double ange) {
+void DAENPOINTMAKE2(double x0, double y0, double z0, double j1, double j2, double ang, double angs,
+                    double ange) {
     ANGLEHOSEI(ang);
     ANGLEHOSEI(angs);
     ANGLEHOSEI(ange);
@@ -822,6 +823,24 @@ struct loop_box {
     }
 };
 
+// A fill arc's circle and its counter-clockwise span a1..a3 (a3 >= a1), from
+// its three points; false when they give no circle.
+bool ArcCircle(const dxfin_fill::fill3d_rec& e, double& cx, double& cy, double& r, double& a1, double& a3) {
+    const auto& a = e.arc;
+    double len = 0;
+    bool ok = false;
+    GM_ARC3(a.axs, a.ays, a.axt, a.ayt, a.axe, a.aye, cx, cy, r, a1, a3, len, ok);
+    if (!ok) return false;
+    if (r < 0) {
+        r = -r;
+        std::swap(a1, a3);
+    }
+    a1 = DXFIN_ANGLE_REDUCE(a1);
+    a3 = DXFIN_ANGLE_REDUCE(a3);
+    if (a1 > a3) a3 += PI2;
+    return true;
+}
+
 loop_box LoopBox(int16_t cnt, int16_t cmax) {
     loop_box b;
     double &xmin = b.xmin, &ymin = b.ymin, &xmax = b.xmax, &ymax = b.ymax;
@@ -845,20 +864,11 @@ loop_box LoopBox(int16_t cnt, int16_t cmax) {
             const auto& a = e.arc;
             add(a.axs, a.ays);
             add(a.axe, a.aye);
-            double cx = 0, cy = 0, r = 0, a1 = 0, a3 = 0, len = 0;
-            bool ok = false;
-            GM_ARC3(a.axs, a.ays, a.axt, a.ayt, a.axe, a.aye, cx, cy, r, a1, a3, len, ok);
-            if (!ok) {
+            double cx = 0, cy = 0, r = 0, a1 = 0, a3 = 0;
+            if (!ArcCircle(e, cx, cy, r, a1, a3)) {
                 add(a.axt, a.ayt);
                 continue;
             }
-            if (r < 0) {
-                r = -r;
-                std::swap(a1, a3);
-            }
-            a1 = DXFIN_ANGLE_REDUCE(a1);
-            a3 = DXFIN_ANGLE_REDUCE(a3);
-            if (a1 > a3) a3 += PI2;
             const int k0 = static_cast<int>(a1 / (PI / 2)) + 1, k1 = static_cast<int>(a3 / (PI / 2));
             for (int k = k0; k <= k1; ++k) {
                 switch (k % 4) {
@@ -879,24 +889,6 @@ loop_box LoopBox(int16_t cnt, int16_t cmax) {
         }
     }
     return b;
-}
-
-// A fill arc's circle and its counter-clockwise span a1..a3 (a3 >= a1), from
-// its three points; false when they give no circle.
-bool ArcCircle(const dxfin_fill::fill3d_rec& e, double& cx, double& cy, double& r, double& a1, double& a3) {
-    const auto& a = e.arc;
-    double len = 0;
-    bool ok = false;
-    GM_ARC3(a.axs, a.ays, a.axt, a.ayt, a.axe, a.aye, cx, cy, r, a1, a3, len, ok);
-    if (!ok) return false;
-    if (r < 0) {
-        r = -r;
-        std::swap(a1, a3);
-    }
-    a1 = DXFIN_ANGLE_REDUCE(a1);
-    a3 = DXFIN_ANGLE_REDUCE(a3);
-    if (a1 > a3) a3 += PI2;
-    return true;
 }
 
 // One boundary loop as the island test sees it: its box, its edges as
