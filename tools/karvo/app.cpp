@@ -52,6 +52,7 @@ void PrintUsage(std::ostream& o) {
 
 void PrintCommandHelp(std::ostream& o, const Command& c) {
     o << "usage: karvo [--root DIR] " << c.usage << "\n\n" << c.summary << "\n";
+    if (c.details != nullptr) o << "\n" << TerminalName(c.details);
 }
 
 // The arguments the system sees: the answer script's name and the command's.

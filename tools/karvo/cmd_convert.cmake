@@ -1,6 +1,9 @@
 # `karvo convert` loads DraftXchg by name; its demo step makes a sample draft.
-# The stored DXF output conditions live in the condition folder (drivecheck).
-target_link_libraries(karvo PRIVATE draftdb drfcnv_seat drivecheck)
+# The stored DXF conditions live in the condition folder (drivecheck), the
+# input conditions' font in the host INI (hostenv); input conditions stored
+# from nothing take the line pitches and font of the converter's new drafts
+# (its mode template, drfcnv_shell).
+target_link_libraries(karvo PRIVATE draftdb drfcnv_seat drfcnv_shell drivecheck filesvc hostenv)
 if(TARGET DraftXchg)
   add_dependencies(karvo DraftXchg)
 endif()

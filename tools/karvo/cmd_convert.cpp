@@ -33,8 +33,11 @@
 #include "command.h"
 #include "draftdb/builder.h"
 #include "draftdb/draftdb.h"
+#include "drfcnv/newdrfmk.h"
 #include "drfcnv/seat.h"
 #include "drivecheck/drivecheck.h"
+#include "filesvc/filesvc.h"
+#include "hostenv/control.h"
 #include "win/files.h"
 #include "win/hostroot.h"
 #include "win/paths.h"
@@ -114,6 +117,9 @@ struct Options {
     // keeps what the stored conditions say.
     int16_t haiti = 0, kinto = 0, dxf_font = 0, dxf_bfont = 0;
     bool placement_given = false, dxf_font_given = false;
+    // draft2dxf, stored with the version: back to style STANDARD with the
+    // files TXT and BIGFONT, as without stored conditions.
+    bool dxf_font_standard = false;
     // draft2dxf: dimensions exploded into simple entities, or written as
     // DIMENSION entities with their blocks (set in the stored conditions
     // after they are written; neither given keeps the stored choice).
@@ -128,13 +134,14 @@ struct Options {
 };
 
 // The stored output conditions ("DXFOUT.XXX" in the condition folder): the
-// place of the length dimensions' output option (the angle dimensions'
-// option follows it when the writer reads the file), and the font block: its
-// count, then 32 entries of 111 bytes (font number; style, primary and big
-// font file, each a length byte and 32 bytes; text placement; even spacing;
-// width ratio).
+// place of the DXF version, of the length dimensions' output option (the
+// angle dimensions' option follows it when the writer reads the file), and
+// the font block: its count, then 32 entries of 111 bytes (font number;
+// style, primary and big font file, each a length byte and 32 bytes; text
+// placement; even spacing; width ratio).
 constexpr const char* kDxfOutConditions = "DXFOUT.XXX";
 constexpr size_t kDxfOutConditionSize = 27125;
+constexpr size_t kDxfOutVersion = 17;
 constexpr size_t kDxfOutLengthDimensionOption = 23551 + 10;
 constexpr size_t kDxfOutFontBlock = 23571, kDxfOutFontEntry = 111, kDxfOutFontMax = 32;
 constexpr size_t kFontStyl = 2, kFontHan = 35, kFontZen = 68, kFontHaiti = 101, kFontKinto = 102,
@@ -146,12 +153,21 @@ std::string ConditionPath(const char* name) {
     return folder + name;
 }
 
-// The stored conditions' bytes when the file has the size of the kind;
-// empty otherwise (none stored, or not a file the converter reads).
-std::string StoredConditions(const char* name, size_t size) {
+// What was stored before a condition export replaced it: the file's bytes
+// and whether there was a file (one that cannot be read counts as none).
+struct Stored {
+    bool exists = false;
     std::string bytes;
-    if (!win::ReadWholeFile(ConditionPath(name), bytes) || bytes.size() != size) bytes.clear();
-    return bytes;
+    // The bytes when the file has the size of the kind (a file the converter
+    // reads); empty otherwise.
+    std::string Conditions(size_t size) const { return bytes.size() == size ? bytes : std::string(); }
+};
+
+Stored StoredFile(const char* name) {
+    Stored s;
+    s.exists = win::ReadWholeFile(ConditionPath(name), s.bytes);
+    if (!s.exists) s.bytes.clear();
+    return s;
 }
 
 size_t FontEntry(size_t i) { return kDxfOutFontBlock + 2 + i * kDxfOutFontEntry; }
@@ -160,20 +176,36 @@ size_t FontCount(const std::string& b) {
                                            (static_cast<uint8_t>(b[kDxfOutFontBlock + 1]) << 8));
     return static_cast<size_t>(std::clamp<int>(n, 0, static_cast<int>(kDxfOutFontMax)));
 }
-void PutFontName(std::string& b, size_t at, std::string_view name) {
+// A string field of the condition files: a length byte and `cap` bytes.
+void PutName(std::string& b, size_t at, std::string_view name, size_t cap = 32) {
     b[at] = static_cast<char>(name.size());
-    b.replace(at + 1, 32, std::string(name) + std::string(32 - name.size(), '\0'));
+    b.replace(at + 1, cap, std::string(name) + std::string(cap - name.size(), '\0'));
+}
+void PutI16(std::string& b, size_t at, int16_t v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+void PutF64(std::string& b, size_t at, double v) { std::memcpy(&b[at], &v, sizeof v); }
+
+// The font names of a conversion without stored conditions: text style
+// "STANDARD" with the files "TXT" and "BIGFONT".
+void StandardFontNames(std::string& b, size_t entry) {
+    PutName(b, entry + kFontStyl, "STANDARD");
+    PutName(b, entry + kFontHan, "TXT");
+    PutName(b, entry + kFontZen, "BIGFONT");
 }
 
 // The condition export writes every field from its few arguments, and the
-// writer's defaults for the rest: a choice the user did not give would be
-// lost with it. Brings back, into the file just written, what was stored
-// before (or the writer's own defaults when nothing was: text style
-// "STANDARD" with the files "TXT" and "BIGFONT", ordinary texts placed from
-// the left, spread texts one TEXT per character), with the choices given
-// laid over it: the font choice and the text placement in every font entry,
-// and the dimensions' option. False (and a message) when the file is not the
-// writer's condition file or cannot be written.
+// writer's defaults for the rest, where the host's condition dialog shows
+// the stored values and passes every one back: a choice the user did not
+// give would be lost with it. So the file just written is replaced by what
+// was stored before, with the choices given laid over it: the version, the
+// font choice and the text placement in every font entry, and the
+// dimensions' option. When nothing was stored the export's file stays, its
+// font block with the writer's own defaults (the names above, ordinary
+// texts placed from the left, spread texts one TEXT per character, width
+// ratio 1) where no choice is given. False (and a message) when the file is
+// not the writer's condition file or cannot be written.
 bool KeepStoredOutputConditions(Context& ctx, const std::string& before, const Options& o) {
     const std::string path = ConditionPath(kDxfOutConditions);
     std::string after;
@@ -182,19 +214,18 @@ bool KeepStoredOutputConditions(Context& ctx, const std::string& before, const O
                 << " are missing or not " << kDxfOutConditionSize << " bytes long\n";
         return false;
     }
-    std::string kept = after;
-    const size_t block = kDxfOutFontBlock, block_size = 2 + kDxfOutFontMax * kDxfOutFontEntry;
-    if (!before.empty()) {
-        kept.replace(block, block_size, before, block, block_size);
-    } else {
-        static constexpr double kRitu = 1.0;
+    std::string kept = before.empty() ? after : before;
+    kept.replace(kDxfOutVersion, 2, after, kDxfOutVersion, 2);
+    const bool font_given = o.dxf_font_given || o.dxf_font_standard || o.placement_given;
+    if (before.empty() || (FontCount(before) == 0 && font_given)) {
+        // The maker's fonts, as the export lists them, with the defaults.
+        const size_t block = kDxfOutFontBlock, block_size = 2 + kDxfOutFontMax * kDxfOutFontEntry;
+        kept.replace(block, block_size, after, block, block_size);
         for (size_t i = 0; i < FontCount(kept); ++i) {
-            PutFontName(kept, FontEntry(i) + kFontStyl, "STANDARD");
-            PutFontName(kept, FontEntry(i) + kFontHan, "TXT");
-            PutFontName(kept, FontEntry(i) + kFontZen, "BIGFONT");
+            StandardFontNames(kept, FontEntry(i));
             kept[FontEntry(i) + kFontHaiti] = 0;
             kept[FontEntry(i) + kFontKinto] = 5;
-            std::memcpy(&kept[FontEntry(i) + kFontRitu], &kRitu, sizeof kRitu);
+            PutF64(kept, FontEntry(i) + kFontRitu, 1.0);
         }
     }
     for (size_t i = 0; i < FontCount(kept); ++i) {
@@ -203,16 +234,115 @@ bool KeepStoredOutputConditions(Context& ctx, const std::string& before, const O
         if (o.dxf_font_given && FontCount(after) > 0)
             for (size_t field : {kFontStyl, kFontHan, kFontZen})
                 kept.replace(FontEntry(i) + field, 33, after, FontEntry(0) + field, 33);
+        if (o.dxf_font_standard) StandardFontNames(kept, FontEntry(i));
         if (o.placement_given) {
             kept[FontEntry(i) + kFontHaiti] = static_cast<char>(o.haiti);
             kept[FontEntry(i) + kFontKinto] = static_cast<char>(o.kinto);
         }
     }
-    char& option = kept[kDxfOutLengthDimensionOption];
-    if (o.explode_dimensions || o.dimension_entities) {
-        option = o.explode_dimensions ? 1 : 0;
-    } else if (!before.empty()) {
-        option = before[kDxfOutLengthDimensionOption];
+    if (o.explode_dimensions || o.dimension_entities)
+        kept[kDxfOutLengthDimensionOption] = o.explode_dimensions ? 1 : 0;
+    if (kept != after && !win::WriteFileAtomic(path, kept)) {
+        ctx.err << "karvo convert: cannot write " << TerminalPath(path) << "\n";
+        return false;
+    }
+    return true;
+}
+
+// The stored input conditions ("DXFIN.XXX" in the condition folder): the
+// places of the line-kind block (a count, then 100 entries of 43 bytes: the
+// DXF line type's name in 17 bytes, the draft line kind, three pitches), the
+// layer block (a count, then 1,000 entries of 52 bytes: the DXF layer name
+// in 33 bytes, the draft layer, its draft name in 17 bytes), the option
+// block, whose dimension option 0 makes the draft's own dimensions of
+// DIMENSION entities and 1 draws them from their blocks.
+constexpr const char* kDxfInConditions = "DXFIN.XXX";
+constexpr size_t kDxfInConditionSize = 61576;
+constexpr size_t kDxfInLineKinds = 17, kDxfInLineKindEntry = 43;
+constexpr size_t kDxfInLayers = 5343;
+constexpr size_t kDxfInDimensionOption = 57811 + 7;
+
+// The mode block a new draft of the converter starts from: its mode template
+// file, or the built-in values it makes that file of when it is missing.
+void NewDraftMode(uint8_t (&block)[2048]) {
+    std::string name;
+    NEWDRFMK_TEMPLATE_NAME(name);
+    if (!filesvc::ReadRecord(name, sizeof block, 0, block)) NEWDRFMK_TEMPLATE(block);
+}
+
+int16_t ModeWord(const uint8_t (&block)[2048], size_t at) {
+    return static_cast<int16_t>(block[at] | (block[at + 1] << 8));
+}
+
+// The input conditions of a conversion without stored conditions, laid into
+// the file the condition export wrote (pens as themselves, the hatch and
+// entity options of the defaults, no text styles): the line types
+// CONTINUOUS, DOT2, DASHED2, CENTER2 and PHANTOM2 as line kinds 0 to 4, the
+// last three with the new draft's line pitches, and DXF layer "0" as draft
+// layer 1. The reader gives style STANDARD, like every style no conditions
+// name, the draft's current font, which the kept font sets when the file's
+// tables are read: the table stays without styles, so that STANDARD follows
+// the kept font as it does without stored conditions.
+void DefaultInputConditions(std::string& b) {
+    uint8_t mode[2048];
+    NewDraftMode(mode);
+    static const char* const kStyles[5] = {"CONTINUOUS", "DOT2", "DASHED2", "CENTER2", "PHANTOM2"};
+    PutI16(b, kDxfInLineKinds, 5);
+    for (int16_t kind = 0; kind < 5; ++kind) {
+        const size_t at = kDxfInLineKinds + 2 + static_cast<size_t>(kind) * kDxfInLineKindEntry;
+        PutName(b, at, kStyles[kind], 16);
+        PutI16(b, at + 17, kind);
+        // The pitches in tenths of a millimetre: kind 2 at 576, kinds 3 and 4
+        // three each from 580.
+        double pitch[3] = {};
+        if (kind == 2) {
+            pitch[0] = ModeWord(mode, 576) / 10.0;
+            pitch[1] = ModeWord(mode, 578) / 10.0;
+        } else if (kind >= 3) {
+            const size_t base = 580 + static_cast<size_t>(kind - 3) * 6;
+            for (size_t i = 0; i < 3; ++i) pitch[i] = ModeWord(mode, base + 2 * i) / 10.0;
+        }
+        for (size_t i = 0; i < 3; ++i) PutF64(b, at + 19 + 8 * i, pitch[i]);
+    }
+    PutI16(b, kDxfInLayers, 1);
+    PutName(b, kDxfInLayers + 2, "0");
+    PutI16(b, kDxfInLayers + 2 + 33, 1);
+    PutName(b, kDxfInLayers + 2 + 35, "", 16);
+}
+
+// The input condition export, too, writes its defaults (empty tables) for
+// every field but the font, which it keeps for the conversions of the
+// process. The file just written is replaced by what was stored before, with
+// the dimension option laid over it when given. When nothing was stored,
+// nothing stays stored (the reader then builds its defaults from the new
+// draft), unless --dimension-primitives is given, which stores the defaults
+// above with the option. A file of another size, which the reader does not
+// read, is put back as it was. False (and a message) when the file is not
+// the reader's condition file or cannot be written or removed.
+bool KeepStoredInputConditions(Context& ctx, const Stored& before, const Options& o) {
+    const std::string path = ConditionPath(kDxfInConditions);
+    std::string after;
+    if (!win::ReadWholeFile(path, after) || after.size() != kDxfInConditionSize) {
+        ctx.err << "karvo convert: the stored DXF input conditions " << TerminalPath(path)
+                << " are missing or not " << kDxfInConditionSize << " bytes long\n";
+        return false;
+    }
+    std::string kept = before.Conditions(kDxfInConditionSize);
+    if (!kept.empty()) {
+        if (o.dimension_primitives || o.dimension_blocks)
+            kept[kDxfInDimensionOption] = o.dimension_primitives ? 0 : 1;
+    } else if (o.dimension_primitives) {
+        kept = after;
+        DefaultInputConditions(kept);
+        kept[kDxfInDimensionOption] = 0;
+    } else if (before.exists) {
+        kept = before.bytes;
+    } else {
+        if (DeleteFile(path.c_str()) == FALSE) {
+            ctx.err << "karvo convert: cannot remove " << TerminalPath(path) << "\n";
+            return false;
+        }
+        return true;
     }
     if (kept != after && !win::WriteFileAtomic(path, kept)) {
         ctx.err << "karvo convert: cannot write " << TerminalPath(path) << "\n";
@@ -221,47 +351,38 @@ bool KeepStoredOutputConditions(Context& ctx, const std::string& before, const O
     return true;
 }
 
-// The stored input conditions ("DXFIN.XXX" in the condition folder) and the
-// place of their dimension option: 0 makes the draft's own dimensions of
-// DIMENSION entities, 1 draws them from their blocks.
-constexpr const char* kDxfInConditions = "DXFIN.XXX";
-constexpr size_t kDxfInConditionSize = 61576;
-constexpr size_t kDxfInDimensionOption = 57811 + 7;
+// The font of the input conditions, which the export keeps only for the
+// conversions of its process: the host keeps the user's choice in its INI
+// ([DXFIN] Font) and hands it to the export before every conversion. 0, the
+// converter's own default, when none is kept.
+constexpr const char* kFontSection = "DXFIN";
+constexpr const char* kFontKey = "Font";
 
-// Sets the dimension option of the input conditions just written as given,
-// else as it was stored before (the export writes its default); false (and
-// the file untouched) when the file is not the reader's condition file.
-bool KeepStoredInputConditions(Context& ctx, const std::string& before, const Options& o) {
-    if (!o.dimension_primitives && !o.dimension_blocks && before.empty()) return true;
-    const std::string path = ConditionPath(kDxfInConditions);
-    std::string bytes;
-    if (!win::ReadWholeFile(path, bytes) || bytes.size() != kDxfInConditionSize) {
-        ctx.err << "karvo convert: the stored DXF input conditions " << TerminalPath(path)
-                << " are missing or not " << kDxfInConditionSize << " bytes long\n";
-        return false;
-    }
-    const char option = o.dimension_primitives ? 0 : o.dimension_blocks ? 1 : before[kDxfInDimensionOption];
-    if (bytes[kDxfInDimensionOption] == option) return true;
-    bytes[kDxfInDimensionOption] = option;
-    if (!win::WriteFileAtomic(path, bytes)) {
-        ctx.err << "karvo convert: cannot write " << TerminalPath(path) << "\n";
-        return false;
-    }
-    return true;
+int16_t KeptInputFont() {
+    const UINT font = GetPrivateProfileInt(kFontSection, kFontKey, 0, hostenv::HostIniPath().c_str());
+    return font <= 32767 ? static_cast<int16_t>(font) : int16_t{0};
 }
 
-// "A,B" of two small non-negative integers.
-bool ParsePair(const std::string& text, int16_t max, int16_t& a, int16_t& b) {
+bool KeepInputFont(Context& ctx, int16_t font) {
+    const std::string ini = hostenv::HostIniPath();
+    if (WritePrivateProfileString(kFontSection, kFontKey, std::to_string(font).c_str(), ini.c_str()) != FALSE)
+        return true;
+    ctx.err << "karvo convert: cannot keep the font in " << TerminalPath(ini) << "\n";
+    return false;
+}
+
+// "A,B" of two small non-negative integers, A at most max_a, B at most max_b.
+bool ParsePair(const std::string& text, int16_t max_a, int16_t max_b, int16_t& a, int16_t& b) {
     const size_t comma = text.find(',');
     if (comma == std::string::npos) return false;
-    auto number = [max](const std::string& t, int16_t& v) {
+    auto number = [](const std::string& t, int16_t max, int16_t& v) {
         if (t.empty() || t.size() > 3 || t.find_first_not_of("0123456789") != std::string::npos) return false;
         const int n = std::stoi(t);
         if (n > max) return false;
         v = static_cast<int16_t>(n);
         return true;
     };
-    return number(text.substr(0, comma), a) && number(text.substr(comma + 1), b);
+    return number(text.substr(0, comma), max_a, a) && number(text.substr(comma + 1), max_b, b);
 }
 
 // The lines of a text, each without its line end (LF or CR LF).
@@ -413,20 +534,24 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
             ctx.err << "karvo convert: DraftXchg has no EXTDRAFT2DXFJOKEN\n";
             return kNotRun;
         }
-        const std::string before = StoredConditions(kDxfOutConditions, kDxfOutConditionSize);
+        const std::string before = StoredFile(kDxfOutConditions).Conditions(kDxfOutConditionSize);
         joken(o.dxf_version, o.draft_layer_names ? 1 : 0, o.haiti, o.kinto, o.dxf_font, o.dxf_bfont, &rtn);
         if (rtn != 0) return rtn;
         if (!KeepStoredOutputConditions(ctx, before, o)) return kNotRun;
     }
-    if (o.font_given || o.dimension_primitives || o.dimension_blocks) {
-        // The host stores the input conditions before it converts.
+    // The host stores the input conditions before it converts, and hands the
+    // export the font it keeps whenever it is not the converter's default.
+    const int16_t kept_font = name == "dxf2draft" ? KeptInputFont() : int16_t{0};
+    const int16_t font = o.font_given ? o.font : kept_font;
+    if (o.font_given && o.font != kept_font && !KeepInputFont(ctx, o.font)) return kNotRun;
+    if (name == "dxf2draft" && (font != 0 || o.dimension_primitives || o.dimension_blocks)) {
         auto joken = reinterpret_cast<DxfInJokenFn>(xchg.symbol("DXF2NEWDRAFTJOKEN"));
         if (joken == nullptr) {
             ctx.err << "karvo convert: DraftXchg has no DXF2NEWDRAFTJOKEN\n";
             return kNotRun;
         }
-        const std::string before = StoredConditions(kDxfInConditions, kDxfInConditionSize);
-        joken(o.font, &rtn);
+        const Stored before = StoredFile(kDxfInConditions);
+        joken(font, &rtn);
         if (rtn != 0) return rtn;
         if (!KeepStoredInputConditions(ctx, before, o)) return kNotRun;
     }
@@ -559,13 +684,57 @@ bool FontOption(const std::string& text, Options& o) {
     return true;
 }
 
+constexpr const char* kUsage =
+    "convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] [--layer-coords] "
+    "[--dxf-version 12|13|14 [--text-placement HAITI,KINTO] [--font FONT,BFONT|STANDARD] "
+    "[--explode-dimensions|--dimension-entities] [--draft-layer-names]] "
+    "[--paper HxW] [--auto-scale] [--scale S] [--pen-suffix] [--font N] "
+    "[--dimension-primitives|--dimension-blocks]";
+
+// What `karvo help convert` says after the summary: every option, which
+// choices are stored and kept, and what their values mean.
+constexpr const char* kDetails =
+    "options:\n"
+    "  --progress                   show the converter's progress while it runs\n"
+    "  --dwg                        dxf2draft, draft2dxf: read or write DWG through the outside converter\n"
+    "  --layer-coords               dxf2draft, draft2dxf: layer coordinates instead of paper coordinates\n"
+    "draft2dxf, stored in the DXF output conditions (C:\\KARVO\\DRFCNV\\DXFOUT.XXX):\n"
+    "  --dxf-version 12|13|14       the DXF version (AC1009, AC1012, AC1014); stores the conditions with\n"
+    "                               the choices below; without it the stored conditions hold as they are\n"
+    "                               (version 12 when none are stored)\n"
+    "  --text-placement HAITI,KINTO how texts are placed: HAITI ordinary texts, KINTO spread or turned\n"
+    "                               ones; 0 from the left, 1 from the right, 2 centred, 3 aligned between\n"
+    "                               start and end, 4 fitted between them, 5 one TEXT per character\n"
+    "                               (default 0,5)\n"
+    "  --font FONT,BFONT            the text style: FONT 0 TXT, 1 MONOTXT, with BFONT 0 their big font\n"
+    "                               or 1 their extended font (TXT_BIGFONT, TXT_EXTFONT, MONOTXT_BIGFONT,\n"
+    "                               MONOTXT_EXTFONT); FONT 2 MS明朝, 3 MSP明朝, 4 MSゴシック,\n"
+    "                               5 MSPゴシック (BFONT 0 or 1, not used)\n"
+    "  --font STANDARD              back to style STANDARD with the font files TXT and BIGFONT (the\n"
+    "                               default)\n"
+    "  --explode-dimensions         dimensions as lines, arcs and texts\n"
+    "  --dimension-entities         dimensions as DIMENSION entities with their blocks (the default)\n"
+    "  --draft-layer-names          DXF layers named as the draft names them, for this run only\n"
+    "                               (otherwise HOJOSO for layer 0 and LAYER001, LAYER002, ...)\n"
+    "dxf2draft:\n"
+    "  --paper HxW                  the paper, height x width in millimetres (otherwise the drawing's\n"
+    "                               extents, else A0)\n"
+    "  --auto-scale                 scale the drawing to fit the paper\n"
+    "  --scale S                    multiply the coordinates by S (default 1)\n"
+    "  --pen-suffix                 draft layer names end in their DXF colour (\",N\")\n"
+    "  --font N                     kept (host INI C:\\KARVO\\SYSTEM\\KARVO.INI, [DXFIN] Font): the new\n"
+    "                               draft's font for texts whose style the stored input conditions do\n"
+    "                               not name, every text while none are named: 0 to 2 the draft's fonts,\n"
+    "                               3 and above its extended fonts; 0 the default\n"
+    "  --dimension-primitives       stored in the DXF input conditions (C:\\KARVO\\DRFCNV\\DXFIN.XXX):\n"
+    "                               DIMENSIONs become the draft's own dimensions\n"
+    "  --dimension-blocks           stored likewise: DIMENSIONs drawn from their blocks (the default)\n"
+    "A stored choice holds for every later conversion until it is given again; storing one choice\n"
+    "keeps every other stored value (the user's pen-to-colour table, line-type names, digits, layer\n"
+    "and line-kind tables). The other options hold for their run only.\n";
+
 int RunConvert(Context& ctx, const std::vector<std::string>& args) {
-    const char* usage =
-        "usage: karvo convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] "
-        "[--dxf-version 12|13|14 [--text-placement HAITI,KINTO] [--font FONT,BFONT] "
-        "[--explode-dimensions|--dimension-entities] [--draft-layer-names]] "
-        "[--paper HxW] [--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N] "
-        "[--dimension-primitives|--dimension-blocks]\n";
+    const std::string usage = std::string("usage: karvo ") + kUsage + "\n";
     if (args.size() < 3) {
         ctx.err << usage;
         return 2;
@@ -591,14 +760,18 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         } else if (args[i] == "--draft-layer-names") {
             o.draft_layer_names = true;
         } else if (args[i] == "--text-placement" && i + 1 < args.size() &&
-                   ParsePair(args[i + 1], 5, o.haiti, o.kinto)) {
+                   ParsePair(args[i + 1], 5, 5, o.haiti, o.kinto)) {
             o.placement_given = true;
             ++i;
         } else if (args[i] == "--font" && i + 1 < args.size() && args[i + 1].find(',') != std::string::npos &&
-                   ParsePair(args[i + 1], 9, o.dxf_font, o.dxf_bfont)) {
-            // "FONT,BFONT" is the DXF output's font choice; a single number
-            // the font of the input conditions.
+                   ParsePair(args[i + 1], 5, 1, o.dxf_font, o.dxf_bfont) && !o.dxf_font_standard) {
+            // "FONT,BFONT" (or STANDARD) is the DXF output's font choice; a
+            // single number the font of the input conditions.
             o.dxf_font_given = true;
+            ++i;
+        } else if (args[i] == "--font" && i + 1 < args.size() && !o.dxf_font_given &&
+                   (args[i + 1] == "STANDARD" || args[i + 1] == "standard")) {
+            o.dxf_font_standard = true;
             ++i;
         } else if (args[i] == "--paper" && i + 1 < args.size() && PaperOption(args[i + 1], o)) {
             ++i;
@@ -642,10 +815,10 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         ctx.err << "karvo convert: --layer-coords is for dxf2draft and draft2dxf\n";
         return 2;
     }
-    if ((o.placement_given || o.dxf_font_given || o.explode_dimensions || o.dimension_entities ||
-         o.draft_layer_names) &&
+    if ((o.placement_given || o.dxf_font_given || o.dxf_font_standard || o.explode_dimensions ||
+         o.dimension_entities || o.draft_layer_names) &&
         o.dxf_version == 0) {
-        ctx.err << "karvo convert: --text-placement, --font FONT,BFONT, --explode-dimensions, "
+        ctx.err << "karvo convert: --text-placement, --font FONT,BFONT|STANDARD, --explode-dimensions, "
                    "--dimension-entities and --draft-layer-names are stored with --dxf-version\n";
         return 2;
     }
@@ -754,7 +927,45 @@ int ReadBackDxf(Context& ctx, const std::string& dxf, const std::string& draft) 
     return EntitiesAgree(ctx, dxf, back) ? 0 : 1;
 }
 
+// Puts a condition file back as it was stored (or not stored) before; false
+// (and a message) when that cannot be done.
+bool PutBack(Context& ctx, const char* name, const Stored& before) {
+    const std::string path = ConditionPath(name);
+    std::string now;
+    const bool exists = win::ReadWholeFile(path, now);
+    if (before.exists ? exists && now == before.bytes : !exists) return true;
+    if (before.exists ? win::WriteFileAtomic(path, before.bytes) : DeleteFile(path.c_str()) != FALSE)
+        return true;
+    ctx.err << "convert demo: cannot put back " << TerminalPath(path) << "\n";
+    return false;
+}
+
+// The demo's choices (the DXF versions, dimensions read as the draft's own)
+// are its own: the conditions the user stored stay for the user's
+// conversions, whatever way the demo ends.
+class KeptConditions {
+public:
+    explicit KeptConditions(Context& ctx)
+        : ctx_(ctx), out_(StoredFile(kDxfOutConditions)), in_(StoredFile(kDxfInConditions)) {}
+    ~KeptConditions() { PutBack(); }
+    KeptConditions(const KeptConditions&) = delete;
+    KeptConditions& operator=(const KeptConditions&) = delete;
+    bool PutBack() {
+        if (done_) return ok_;
+        done_ = true;
+        ok_ = karvo::PutBack(ctx_, kDxfOutConditions, out_);
+        ok_ = karvo::PutBack(ctx_, kDxfInConditions, in_) && ok_;
+        return ok_;
+    }
+
+private:
+    Context& ctx_;
+    Stored out_, in_;
+    bool done_ = false, ok_ = true;
+};
+
 int Demo(Context& ctx) {
+    KeptConditions kept(ctx);
     std::error_code ec;
     fs::create_directories(win::MapPath(kDemoFolder), ec);
     if (!fs::is_regular_file(win::MapPath(kDemoDraft), ec)) {
@@ -810,6 +1021,11 @@ int Demo(Context& ctx) {
         if (rtn != 0 && rtn != kAbsent && !waits_for_module) ++failures;
         if (rtn == 0 && &s.road == &kRoads[1] && ReadBack(ctx, s.out) != 0) ++failures;
     }
+    if (kept.PutBack()) {
+        ctx.out << "the stored DXF conditions are as they were before the demo\n";
+    } else {
+        ++failures;
+    }
     return failures == 0 ? 0 : 1;
 }
 
@@ -823,12 +1039,8 @@ int InitSeats(Context& ctx) {
 }  // namespace
 }  // namespace karvo
 
-KARVO_COMMAND(
-    "convert",
-    "convert vxr2draft|draft2vxr|dxf2draft|draft2dxf IN OUT [--progress] [--dwg] [--dxf-version 12|13|14 "
-    "[--text-placement HAITI,KINTO] [--font FONT,BFONT] [--explode-dimensions] [--draft-layer-names]] "
-    "[--paper HxW] "
-    "[--auto-scale] [--scale S] [--layer-coords] [--pen-suffix] [--font N] [--dimension-primitives]",
-    "convert drafts to and from VXR and DXF through DraftXchg, printing the result code", karvo::RunConvert)
+KARVO_COMMAND_DETAILED("convert", karvo::kUsage,
+                       "convert drafts to and from VXR and DXF through DraftXchg, printing the result code",
+                       karvo::kDetails, karvo::RunConvert)
 KARVO_INIT_STEP(60, "symbol seats", karvo::InitSeats)
 KARVO_DEMO_STEP(600, "draft converter: the sample draft to VXR and DXF and back", karvo::Demo)

@@ -29,6 +29,9 @@ struct Command {
     const char* usage;    // "init [--root DIR]"
     const char* summary;  // one line for --help
     CommandFn run;
+    // More for `karvo help NAME` (the options one a line, and so on), in the
+    // system's code page like every literal; none when null.
+    const char* details = nullptr;
 };
 
 struct DemoStep {
@@ -132,6 +135,12 @@ std::filesystem::path ProgramFolderOfKarvo();
     namespace {                                                                                         \
     const int KARVO_CONCAT(karvo_command_, __LINE__) =                                                  \
         (::karvo::RegisterCommand(::karvo::Command{name, usage, summary, fn}), 0);                      \
+    }
+// The same with the text that `karvo help NAME` adds after the summary.
+#define KARVO_COMMAND_DETAILED(name, usage, summary, details, fn)                                       \
+    namespace {                                                                                         \
+    const int KARVO_CONCAT(karvo_command_, __LINE__) =                                                  \
+        (::karvo::RegisterCommand(::karvo::Command{name, usage, summary, fn, details}), 0);             \
     }
 #define KARVO_INIT_STEP(order, name, fn)                                                                \
     namespace {                                                                                         \

@@ -142,7 +142,11 @@ TEST_F(KarvoConvert, TextPlacementAndFontAreStoredWithTheVersion) {
              {"--dxf-version", "14", "--text-placement", "6,0"},
              {"--dxf-version", "14", "--text-placement", "1"},
              {"--dxf-version", "14", "--font", "1,x"},
+             {"--dxf-version", "14", "--font", "6,0"},
+             {"--dxf-version", "14", "--font", "0,2"},
+             {"--dxf-version", "14", "--font", "1,0", "--font", "STANDARD"},
              {"--font", "1,0"},
+             {"--font", "STANDARD"},
              {"--text-placement", "1,1"}}) {
         std::vector<std::string> args = {"convert", "draft2dxf", draft.string(), "x.dxf"};
         args.insert(args.end(), bad.begin(), bad.end());
@@ -152,7 +156,8 @@ TEST_F(KarvoConvert, TextPlacementAndFontAreStoredWithTheVersion) {
 
 // Conditions stored with the version keep every choice the run does not
 // give: what was stored before, or the writer's defaults when nothing was
-// (style STANDARD, spread texts one TEXT per character). The sample's text
+// (style STANDARD, spread texts one TEXT per character), to which --font
+// STANDARD goes back. The sample's text
 // "測量図面ABC" is spread over its span: seven TEXTs, or one placed by the
 // second method given.
 TEST_F(KarvoConvert, ChoicesNotGivenKeepWhatTheStoredConditionsSay) {
@@ -171,6 +176,8 @@ TEST_F(KarvoConvert, ChoicesNotGivenKeepWhatTheStoredConditionsSay) {
         {{"--dxf-version", "13"}, 1, "     3", "MSゴシック"},
         {{}, 1, "     3", "MSゴシック"},
         {{"--dxf-version", "14", "--text-placement", "0,5", "--font", "0,0"}, 7, "", "TXT_BIGFONT"},
+        {{"--dxf-version", "13", "--font", "STANDARD"}, 7, "", "STANDARD"},
+        {{}, 7, "", "STANDARD"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
