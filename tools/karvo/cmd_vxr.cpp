@@ -68,6 +68,7 @@ struct ReadCounts {
     size_t nearest_width_figures = 0;
     size_t unread[5] = {};  // by keyword, in the order of kUnreadWords
     size_t undefined_symbols = 0;
+    size_t stopped_by_user = 0;  // 1: the user chose Cancel at the image question
 };
 // The records Vxr102 does not read, in the order of ReadCounts::unread.
 constexpr const char* kUnreadWords[] = {"DOWN", "CLOTH", "POINT", "BIMG", "PIMG"};
@@ -160,6 +161,7 @@ int ReadThroughExport(Context& ctx, const std::string& windows_path, int mode, Z
     }
     PAPERSET paper{"A3"};
     char msg[256] = {};
+    const size_t held = z.GetDEM()->ElementCount();
     int rc = read(&z, 1, &paper, image_folder, mode, msg);
     message = msg;
     cond.path = previous;
@@ -188,6 +190,14 @@ int ReadThroughExport(Context& ctx, const std::string& windows_path, int mode, Z
             ctx.out << "vxr: nearest in the mapping table: " << c.nearest_colour_figures
                     << " figures take its nearest colour, " << c.nearest_width_figures
                     << " its nearest width (the table lacks the colour or width of their CLRV or WIDTHV)\n";
+        // The reader answers 0 for a read the user stopped, as for a whole
+        // one: only its counts tell that the rest of the file is missing.
+        if (c.stopped_by_user)
+            ctx.out
+                << "vxr: the read stopped at the user's request (Cancel at the image question): the drawing "
+                   "holds the "
+                << z.GetDEM()->ElementCount() - held
+                << " elements read before it; the rest of the file is not read\n";
     }
     return rc;
 }
@@ -217,9 +227,18 @@ bool SampleImage(Context& ctx) {
     return true;
 }
 
+// ASCII letters in upper case, byte by byte (UTF-8 text has no letters
+// among its bytes beyond ASCII).
+std::string AsciiUpper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
 // The images a VXR file names in its PIMG records: the name each record
-// gives, and the entry beside the file of that name, or else the first that
-// matches it ignoring case (empty when there is none).
+// gives, and the entry beside the file of that name, or else the first (in
+// byte order) that holds it in another case or under its UTF-8 spelling, as
+// the reader finds it (empty when there is none).
 struct ImageBeside {
     std::string name;
     fs::path entry;
@@ -237,35 +256,39 @@ std::vector<ImageBeside> ImagesBeside(const fs::path& file) {
         if (image.name.empty() || image.name == "." || image.name == "..") continue;
         std::error_code ec;
         if (fs::is_regular_file(folder / image.name, ec)) image.entry = folder / image.name;
-        for (const auto& entry : fs::directory_iterator(folder, ec)) {
-            if (!image.entry.empty()) break;
-            if (entry.is_regular_file(ec) && sjis::EqualsNoCase(entry.path().filename().string(), image.name))
-                image.entry = entry.path();
+        const std::string spelt = sjis::ToUtf8(image.name);
+        const bool has_spelling = spelt != image.name && sjis::FromUtf8(spelt) == image.name;
+        std::string best;
+        for (fs::directory_iterator it(folder, ec), last; image.entry.empty() && !ec && it != last;
+             it.increment(ec)) {
+            std::error_code type_ec;
+            if (!it->is_regular_file(type_ec)) continue;
+            const std::string entry = it->path().filename().string();
+            if ((sjis::EqualsNoCase(entry, image.name) ||
+                 (has_spelling && AsciiUpper(entry) == AsciiUpper(spelt))) &&
+                (best.empty() || entry < best))
+                best = entry;
         }
+        if (image.entry.empty() && !best.empty()) image.entry = folder / best;
         out.push_back(image);
     }
     return out;
 }
 
 // Where the read of the terminal path `file`, from its private copy in
-// `work`, looks for the images whose own path does not reach them. The
-// file's folder in the host's form, when the reader reaches each image there
-// by its record's spelling: the image question then names the file the user
-// knows. Else (a folder the host's paths do not reach, or an image spelt in
-// another case) each image is copied beside the private copy under its
-// record's spelling, and the folder is the reader's own: empty.
+// `work`, looks for the images whose own path does not reach them: the
+// file's folder in the host's form, when the host's paths reach that folder.
+// The reader finds each image there by its record's spelling, in another
+// case or under its UTF-8 spelling, and the image question names the file
+// the user knows. Else (a folder of this machine the host's paths do not
+// reach) each image is copied beside the private copy under its record's
+// spelling, and the folder is the reader's own: empty.
 std::string ImageFolderFor(const std::string& file, const fs::path& work) {
     const std::string host = HostFolderOf(file);
-    const std::vector<ImageBeside> images = ImagesBeside(file);
-    bool reached = true;
-    for (const ImageBeside& image : images) {
-        std::error_code ec;
-        reached = reached && (image.entry.empty() ||
-                              fs::equivalent(win::MapPath(win::JoinPath(host, image.name)), image.entry, ec));
-    }
-    if (reached) return host;
-    for (const ImageBeside& image : images) {
-        std::error_code ec;
+    std::error_code ec;
+    const fs::path folder = fs::absolute(fs::path(file), ec).parent_path();
+    if (fs::equivalent(win::MapPath(host), folder, ec)) return host;
+    for (const ImageBeside& image : ImagesBeside(file)) {
         if (!image.entry.empty())
             fs::copy_file(image.entry, work / image.name, fs::copy_options::skip_existing, ec);
     }
@@ -484,13 +507,34 @@ void TellWrite(Context& ctx, const std::string& out, bool written, const std::st
             << "\n";
 }
 
+// Whether `entry` is a name under which the writer may put the image named
+// `name`: that name (in any case, as a drive folder matches names), or its
+// stem cut and numbered ("AERIA~2.BMP"), which the writer takes when another
+// file holds the name.
+bool NameOfImage(const std::string& entry, const std::string& name) {
+    if (sjis::EqualsNoCase(entry, name)) return true;
+    const size_t dot = sjis::ReverseFind(name, '.');
+    const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    if (entry.size() <= ext.size() || !sjis::EqualsNoCase(entry.substr(entry.size() - ext.size()), ext))
+        return false;
+    const std::string numbered = entry.substr(0, entry.size() - ext.size());
+    const size_t tilde = sjis::ReverseFind(numbered, '~');
+    if (tilde == std::string::npos || tilde + 1 == numbered.size() ||
+        numbered.find_first_not_of("0123456789", tilde + 1) != std::string::npos)
+        return false;
+    return sjis::EqualsNoCase(numbered.substr(0, tilde), stem.substr(0, sjis::CutPoint(stem, tilde)));
+}
+
 // The image files a write of `z` puts into `folder` (the host's form) beside
-// OUT, as they were before it. A write that is not delivered takes its images
-// back: it removes the files it made and puts back the bytes of a file of the
-// same name that it replaced; any other file there stays as it is.
+// OUT. The writer never replaces a file there: it puts each image under its
+// name, or under a numbered name of its form when another file holds that
+// name. A write that is not delivered takes its images back: it removes the
+// files of those names that were not there before it; any other file stays
+// as it is.
 class ImagesBesideOut {
 public:
-    ImagesBesideOut(ZUMEN& z, const std::string& folder) {
+    ImagesBesideOut(ZUMEN& z, const std::string& folder) : folder_(win::MapPath(folder)) {
         const DEM* dem = z.GetDEM();
         std::set<std::string> seen;
         for (size_t i = 1; i <= dem->BlockCount(); ++i) {
@@ -500,37 +544,35 @@ public:
                 if (e.deleted || e.code != ELM_IMAGE) continue;
                 const GDBIMAGE& g = e.Image();
                 const std::string name(g.name, strnlen(g.name, sizeof g.name));
-                if (name.empty() || !seen.insert(win::PathKey(name)).second) continue;
-                Before before;
-                before.path = win::JoinPath(folder, name);
-                std::error_code ec;
-                before.existed = fs::exists(win::MapPath(before.path), ec);
-                if (before.existed && !win::ReadWholeFile(before.path, before.bytes)) before.unread = true;
-                before_.push_back(std::move(before));
+                if (!name.empty() && seen.insert(win::PathKey(name)).second) names_.push_back(name);
             }
         }
+        if (!names_.empty()) before_ = Entries();
     }
     void TakeBack() const {
-        for (const Before& b : before_) {
-            std::error_code ec;
-            if (!b.existed) {
-                fs::remove(win::MapPath(b.path), ec);
-                continue;
+        if (names_.empty()) return;
+        for (const std::string& entry : Entries()) {
+            if (before_.count(entry)) continue;
+            for (const std::string& name : names_) {
+                if (!NameOfImage(entry, name)) continue;
+                std::error_code ec;
+                fs::remove(folder_ / entry, ec);
+                break;
             }
-            std::string now;
-            if (!b.unread && (!win::ReadWholeFile(b.path, now) || now != b.bytes))
-                win::WriteFileAtomic(b.path, b.bytes);
         }
     }
 
 private:
-    struct Before {
-        std::string path;
-        bool existed = false;
-        bool unread = false;  // there, but its bytes could not be kept: left alone
-        std::string bytes;
-    };
-    std::vector<Before> before_;
+    std::set<std::string> Entries() const {
+        std::set<std::string> out;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder_, ec), last; !ec && it != last; it.increment(ec))
+            out.insert(it->path().filename().string());
+        return out;
+    }
+    fs::path folder_;
+    std::vector<std::string> names_;
+    std::set<std::string> before_;
 };
 
 // Writes `z` on `page` into the work folder and delivers it to `out`. With
@@ -610,7 +652,7 @@ int WriteThroughVxrFile(Context& ctx, ZUMEN& z, const std::string& out, bool cli
     if (outcome)
         *outcome = told;
     else
-        TellWrite(ctx, out, true, std::string("through VxrFile") + (clip ? " with clipping" : ""), told);
+        TellWrite(ctx, out, rc == 1, std::string("through VxrFile") + (clip ? " with clipping" : ""), told);
     return rc == 1 ? 0 : 1;
 }
 
@@ -645,7 +687,7 @@ int WriteThroughVxrLib(Context& ctx, ZUMEN& z, const std::string& out, long long
     if (outcome)
         *outcome = told;
     else
-        TellWrite(ctx, out, true, "through vxrlib", told);
+        TellWrite(ctx, out, rc == 1, "through vxrlib", told);
     return rc == 1 ? 0 : 1;
 }
 
@@ -797,6 +839,10 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
                                images.empty() ? nullptr : images.c_str(), &left);
         if (rc < 0) return 1;
         PrintSummary(ctx, TerminalPath(args[1]), rc, message, *z);
+        // The reader answers 0 when the user stopped it at the image
+        // question: the figures after that image would be missing.
+        if (left.stopped_by_user)
+            return refuse("the read stopped at the user's request (Cancel at the image question)");
         if (rc == 3) return refuse("the read left figures out (result 3)");
         if (rc != 0) return refuse("the read failed (result " + std::to_string(rc) + ")");
         // An image the read did not find, or the user did not take, would be

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -375,27 +377,45 @@ TEST_F(KarvoVxrCopy, ARefusedCopyLeavesNothingNewBesideItsTarget) {
 
 // The host sample moved with its image into another folder: its PIMG records
 // name the image where it was written, so the read asks the user for the
-// image beside the file and names that file as the user knows it, on a drive
-// ("C:\MV\SAMPLE.BMP") and in a folder of this machine outside the drives.
-// The user's Yes takes it, and the copy holds both images.
+// image beside the file and names that file as the user knows it: on a drive
+// ("C:\MV\SAMPLE.BMP"), in a folder of this machine outside the drives, one
+// named in UTF-8 too, and the file itself in another case, or a Japanese name
+// under its UTF-8 spelling, as such a folder holds it. The user's Yes takes
+// it, and the copy holds both images, beside it and of the image's bytes.
 TEST_F(KarvoVxrCopy, TheImageQuestionNamesTheImageBesideTheFile) {
+    const auto u8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
     const fs::path first = root_.path() / "first";
     fs::create_directories(first);
     ASSERT_EQ(Run({"vxr", "write", (first / "s.vxr").string(), "--mode", "0"}), 0) << out_;
+    const std::string image = FileBytes(first / "SAMPLE.BMP"), written = FileBytes(first / "s.vxr");
+    fs::remove(first / "SAMPLE.BMP");
+    const fs::path utf8_folder = root_.path() / u8(u8"作業表ソ");
     const struct Case {
         const char* where;
         fs::path folder;
-        std::string shown;  // the image beside the file, in the question
+        std::string record;   // the image's name in the PIMG records (CP932)
+        std::string on_disk;  // the image's name beside the file
+        std::string shown;    // the image beside the file, in the question
     } cases[] = {
-        {"on drive C", root_.DriveC() / "MV", "C:\\MV\\SAMPLE.BMP"},
-        {"outside the drives", root_.path() / "moved", (root_.path() / "moved" / "SAMPLE.BMP").string()},
+        {"on drive C", root_.DriveC() / "MV", "SAMPLE.BMP", "SAMPLE.BMP", "C:\\MV\\SAMPLE.BMP"},
+        {"outside the drives", root_.path() / "moved", "SAMPLE.BMP", "SAMPLE.BMP",
+         (root_.path() / "moved" / "SAMPLE.BMP").string()},
+        {"in a folder named in UTF-8", utf8_folder, "SAMPLE.BMP", "SAMPLE.BMP",
+         (utf8_folder / "SAMPLE.BMP").string()},
+        {"spelt in another case", root_.path() / "lower", "SAMPLE.BMP", "sample.bmp",
+         (root_.path() / "lower" / "sample.bmp").string()},
+        {"a Japanese name under its UTF-8 spelling", utf8_folder, "写真表.BMP", u8(u8"写真表.BMP"),
+         (utf8_folder / u8(u8"写真表.BMP")).string()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
+        fs::remove_all(c.folder);
         fs::create_directories(c.folder);
-        fs::copy_file(first / "s.vxr", c.folder / "s.vxr", fs::copy_options::overwrite_existing);
-        fs::copy_file(first / "SAMPLE.BMP", c.folder / "SAMPLE.BMP", fs::copy_options::overwrite_existing);
-        fs::remove(first / "SAMPLE.BMP");
+        std::string moved = written;
+        for (size_t at = 0; (at = moved.find("/SAMPLE.BMP,", at)) != std::string::npos; at += c.record.size())
+            moved.replace(at + 1, 10, c.record);
+        std::ofstream(c.folder / "s.vxr", std::ios::binary) << moved;
+        std::ofstream(c.folder / c.on_disk, std::ios::binary) << image;
         const fs::path copy = c.folder / "c.vxr";
         ASSERT_EQ(Run({"vxr", "copy", (c.folder / "s.vxr").string(), copy.string(), "--mode", "0"}), 0)
             << out_ << err_;
@@ -403,11 +423,116 @@ TEST_F(KarvoVxrCopy, TheImageQuestionNamesTheImageBesideTheFile) {
         EXPECT_NE(err_.find(asked), std::string::npos) << err_;
         EXPECT_EQ(out_.find("left out"), std::string::npos) << out_;
         size_t images = 0;
-        for (const std::string& l : RecordLines(copy)) images += l.rfind("PIMG,", 0) == 0;
+        for (const std::string& l : RecordLines(copy)) {
+            if (l.rfind("PIMG,", 0) != 0) continue;
+            ++images;
+            EXPECT_EQ(FileBytes(win::MapPath(l.substr(5, l.find(',', 5) - 5))), image) << l;
+        }
         EXPECT_EQ(images, 2u);
-        // The image goes back where it was written, for the next case.
-        fs::copy_file(c.folder / "SAMPLE.BMP", first / "SAMPLE.BMP");
     }
+}
+
+// The user's Cancel at the image question stops the read, whose result is 0
+// as for a whole read: `vxr read` says the read stopped and what the drawing
+// holds, and `vxr copy` does not write OUT (which keeps its bytes) nor any
+// image beside it.
+TEST_F(KarvoVxrCopy, ACancelAtTheImageQuestionIsToldAndNotCopied) {
+    const fs::path first = root_.path() / "first", moved = root_.path() / "moved";
+    fs::create_directories(first);
+    fs::create_directories(moved);
+    ASSERT_EQ(Run({"vxr", "write", (first / "s.vxr").string(), "--mode", "0"}), 0) << out_;
+    fs::rename(first / "SAMPLE.BMP", moved / "SAMPLE.BMP");
+    fs::rename(first / "s.vxr", moved / "s.vxr");
+    const fs::path out = moved / "c.vxr", script = root_.path() / "cancel.txt";
+    std::ofstream(out, std::ios::binary) << "OLD\r\n";
+    std::ofstream(script) << "msgbox | answer=CANCEL\n";
+
+    ASSERT_EQ(Run({"--script", script.string(), "vxr", "read", (moved / "s.vxr").string(), "--mode", "0"}), 0)
+        << out_ << err_;
+    const size_t told = out_.find(
+        "vxr: the read stopped at the user's request (Cancel at the image question): the drawing holds the ");
+    ASSERT_NE(told, std::string::npos) << out_;
+    const std::string held = out_.substr(told, out_.find('\n', told) - told);
+    const size_t count = out_.find(": result 0 (");
+    ASSERT_NE(count, std::string::npos) << out_;
+    const std::string summary = out_.substr(count, out_.find('\n', count) - count);
+    // The elements held are those the summary counts: all the read made.
+    const std::string elements = held.substr(held.find("holds the ") + 10);
+    EXPECT_NE(summary.find(", " + elements.substr(0, elements.find(' ')) + " elements,"), std::string::npos)
+        << held << "\n"
+        << summary;
+    EXPECT_NE(held.find(" elements read before it; the rest of the file is not read"), std::string::npos)
+        << held;
+
+    EXPECT_EQ(Run({"--script", script.string(), "vxr", "copy", (moved / "s.vxr").string(), out.string(),
+                   "--mode", "0"}),
+              1)
+        << out_ << err_;
+    EXPECT_NE(
+        err_.find("karvo vxr: " + out.string() +
+                  " is not written: the read stopped at the user's request (Cancel at the image question)\n"),
+        std::string::npos)
+        << err_;
+    EXPECT_EQ(out_.find(": written "), std::string::npos) << out_;
+    EXPECT_EQ(FileBytes(out), "OLD\r\n");
+    std::vector<std::string> now;
+    for (const auto& entry : fs::directory_iterator(moved)) now.push_back(entry.path().filename().string());
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, (std::vector<std::string>{"SAMPLE.BMP", "c.vxr", "s.vxr"}));
+}
+
+// Two drawings whose images have long names that shorten to the same name
+// ("AERIA~1.BMP") copied into one folder: the second image does not replace
+// the first, it takes a name of its own, and each copy reads back with its
+// own image.
+TEST_F(KarvoVxrCopy, ImagesOfOneShortNameCopiedIntoOneFolderKeepTheirBytes) {
+    const fs::path src = root_.path() / "src", out = root_.path() / "out";
+    fs::create_directories(src);
+    fs::create_directories(out);
+    ASSERT_EQ(Run({"vxr", "write", (src / "w.vxr").string(), "--mode", "0"}), 0) << out_;
+    const std::string written = FileBytes(src / "w.vxr");
+    std::string image = FileBytes(src / "SAMPLE.BMP");
+    ASSERT_GT(image.size(), 54u);
+    std::map<std::string, std::string> images;  // the drawing's name, its image's bytes
+    for (const std::string year : {"2024", "2025"}) {
+        image.back() = static_cast<char>(image.back() ^ 0x5A);  // another picture of the same header
+        images[year] = image;
+        const std::string name = "AERIAL_PHOTO_" + year + ".BMP";
+        std::ofstream(src / name, std::ios::binary) << image;
+        std::string drawing = written;
+        for (size_t at = 0; (at = drawing.find("/SAMPLE.BMP,", at)) != std::string::npos; at += name.size())
+            drawing.replace(at + 1, 10, name);
+        std::ofstream(src / ("d" + year + ".vxr"), std::ios::binary) << drawing;
+    }
+    for (const auto& [year, bytes] : images) {
+        SCOPED_TRACE(year);
+        const fs::path copy = out / ("d" + year + ".vxr");
+        ASSERT_EQ(Run({"vxr", "copy", (src / ("d" + year + ".vxr")).string(), copy.string(), "--mode", "0"}),
+                  0)
+            << out_ << err_;
+        // Read back into a binder of its own: the image it takes is this
+        // drawing's.
+        const std::string binder = "C:\\CHECK" + year;
+        ASSERT_EQ(Run({"vxr", "read", copy.string(), "--mode", "0", "--binder", binder}), 0) << out_ << err_;
+        EXPECT_EQ(out_.find("left out"), std::string::npos) << out_;
+        size_t taken = 0;
+        for (const auto& entry : fs::directory_iterator(root_.DriveC() / ("CHECK" + year))) {
+            ++taken;
+            EXPECT_EQ(FileBytes(entry.path()), bytes) << entry.path();
+        }
+        EXPECT_EQ(taken, 1u);
+    }
+    // Each copy's records name its own image beside it.
+    std::set<std::string> named;
+    for (const auto& [year, bytes] : images) {
+        for (const std::string& l : RecordLines(out / ("d" + year + ".vxr"))) {
+            if (l.rfind("PIMG,", 0) != 0) continue;
+            const std::string path = l.substr(5, l.find(',', 5) - 5);
+            named.insert(path);
+            EXPECT_EQ(FileBytes(path), bytes) << l;
+        }
+    }
+    EXPECT_EQ(named.size(), 2u);
 }
 
 // An ezdxf drawing of 20 POINTs and 15 closed polylines with solid HATCHes,

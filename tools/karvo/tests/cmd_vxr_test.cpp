@@ -198,6 +198,22 @@ TEST_F(KarvoVxr, ReadTellsSymbolsOfNoDefinitionAndImagesFoundNowhere) {
     }
 }
 
+// A write through an earlier library that fails (its folder is missing)
+// says that OUT is not written, with the library's result, and exits 1.
+TEST_F(KarvoVxr, AFailedWriteThroughAnEarlierLibraryIsNotToldAsWritten) {
+    const fs::path out = root_.path() / "missing" / "x.vxr";
+    for (const char* library : {"VxrFile", "vxrlib"}) {
+        SCOPED_TRACE(library);
+        EXPECT_EQ(Run({"vxr", "write", out.string(), "--lib", library}), 1) << out_ << err_;
+        EXPECT_NE(out_.find(out.string() + ": not written: the write through " + library +
+                            " gave result 0 (VxrError "),
+                  std::string::npos)
+            << out_;
+        EXPECT_EQ(out_.find(": written "), std::string::npos) << out_;
+        EXPECT_FALSE(fs::exists(out.parent_path()));
+    }
+}
+
 TEST_F(KarvoVxr, BadArgumentsAndMissingInput) {
     const fs::path out = root_.path() / "never.vxr";
     EXPECT_EQ(Run({"vxr", "write"}), 2);

@@ -42,6 +42,7 @@ extern "C" int VXR102READFILE(ZUMEN* drawing, unsigned short type, PAPERSET* pap
         for (size_t k = 0; k < VxrRead102::kUnreadKinds; ++k)
             g_counts.unread[k] = reader->Unread(static_cast<VxrRead102::UnreadKind>(k));
         g_counts.undefined_symbols = reader->UndefinedSymbols();
+        g_counts.stopped_by_user = reader->StoppedByUser() ? 1 : 0;
         return reader->Get_Error(message);
     } catch (...) {
         FreeImageKit();

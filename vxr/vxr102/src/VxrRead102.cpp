@@ -132,6 +132,7 @@ void VxrRead102::initparam() {
     undefined_numbers_.clear();
     more_numbers_ = false;
     skipped_images_ = 0;
+    stopped_by_user_ = false;
     draft_system_ = false;
     fill_start_ = false;
     elements_ = 0;
@@ -172,6 +173,10 @@ void VxrRead102::Run(FILE* stream) {
     LeaveOutNonFinite(first);
     ReportUnread();
     ReportUndefinedSymbols();
+    if (stopped_by_user_)
+        vxr::LogEntry(
+            "VXR102READFILE: the user chose to stop reading at the image question: the records after "
+            "it are not read");
     if (truncated_ > 0 || non_finite_ > 0 || UnreadFigures() > 0 || undefined_symbols_ > 0) Set_Error(3);
     if (near_colour_figures_ > 0 || near_width_figures_ > 0)
         vxr::LogEntry("VXR102READFILE: " + std::to_string(near_colour_figures_) +

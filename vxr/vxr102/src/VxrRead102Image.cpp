@@ -4,6 +4,7 @@
 // element itself.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -66,6 +67,69 @@ std::string InFolder(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
+// ASCII letters in upper case, byte by byte (for UTF-8 text, whose bytes
+// beyond ASCII are never letters).
+std::string AsciiUpper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// A name of a folder of this machine in the system's code page. Linux names
+// files in the locale's code set: a name in UTF-8 that the code page holds
+// whole is given in its CP932 spelling; any other name (CP932 already, ASCII,
+// or holding a character the code page lacks) stays as it is.
+std::string SystemSpelling(const std::string& name) {
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return name;
+    const std::string cp932 = sjis::FromUtf8(name);
+    return sjis::ToUtf8(cp932) == name ? cp932 : name;
+}
+
+// A path as a message in the system's code page shows it: a path of this
+// machine with each of its names in the system's spelling; a Windows path
+// (CP932 throughout) as it is. "/" never occurs inside a CP932 or UTF-8
+// character, so the names are split at each one.
+std::string ShownPath(const std::string& path) {
+    if (win::IsWindowsForm(path)) return path;
+    std::string shown;
+    size_t start = 0;
+    for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
+        shown += SystemSpelling(path.substr(start, slash - start)) + "/";
+    return shown + SystemSpelling(path.substr(start));
+}
+
+// The entry of `folder` that holds the image named `name` (the record's
+// spelling, CP932) when no entry has that very name: one of the same name
+// ignoring ASCII case, as Windows finds a file, or one named by its UTF-8
+// spelling (again ignoring case), as a folder of this machine names it under
+// a UTF-8 locale; the first such in byte order, empty when there is none.
+// `utf8` tells which kind was found.
+std::string EntryFor(const std::string& folder, const std::string& name, bool& utf8) {
+    namespace fs = std::filesystem;
+    utf8 = false;
+    if (name.empty()) return {};
+    const std::string spelt = sjis::ToUtf8(name);
+    const bool has_spelling = spelt != name && sjis::FromUtf8(spelt) == name;
+    const std::string spelt_key = AsciiUpper(spelt);
+    std::string best;
+    std::error_code ec;
+    for (fs::directory_iterator it(win::MapPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (!it->is_regular_file(type_ec)) continue;
+        const std::string entry = it->path().filename().string();
+        const bool same_name = sjis::EqualsNoCase(entry, name);
+        const bool same_spelling = has_spelling && AsciiUpper(entry) == spelt_key;
+        if ((same_name || same_spelling) && (best.empty() || entry < best)) {
+            best = entry;
+            utf8 = !same_name;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
 bool SameBytes(const std::string& a, const std::string& b) {
     win::File fa, fb;
     if (!fa.Open(a, win::File::Mode::Read) || !fb.Open(b, win::File::Mode::Read)) return false;
@@ -78,7 +142,42 @@ bool SameBytes(const std::string& a, const std::string& b) {
     }
 }
 
-}  // namespace
+bool ImageNameIn(const std::string& source, const std::string& name,
+                 const std::function<std::string(const std::string&)>& path_of, std::string& chosen,
+                 bool& copy) {
+    // "." never occurs as the second byte of a CP932 character.
+    const size_t dot = name.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    for (int n = 0; n < 10000; ++n) {
+        std::string candidate;
+        if (n == 0) {
+            if (name.empty() || name.size() > kImageNameBytes) continue;
+            candidate = name;
+        } else {
+            const std::string tag = "~" + std::to_string(n);
+            if (stem.empty() || tag.size() + ext.size() > kImageNameBytes) return false;
+            const size_t room = kImageNameBytes - tag.size() - ext.size();
+            candidate = stem.substr(0, sjis::CutPoint(stem, room)) + tag + ext;
+        }
+        const std::string target = path_of(candidate);
+        std::error_code ec;
+        // Any entry counts, a folder or a link that leads nowhere too: none
+        // is ever replaced.
+        const bool exists =
+            std::filesystem::exists(std::filesystem::symlink_status(win::MapPath(target), ec));
+        if (exists && (SameFile(source, target) || SameBytes(source, target))) {
+            chosen = candidate;
+            copy = false;
+            return true;
+        }
+        if (exists) continue;
+        chosen = candidate;
+        copy = true;
+        return true;
+    }
+    return false;
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa {
@@ -115,29 +214,51 @@ int VxrRead102::ReadImage() {
         return 1;
     }
     std::string image = path;
+    // The image's name in the system's code page, which the element keeps: a
+    // Windows path is CP932 throughout, a path of this machine may name its
+    // file in UTF-8.
+    const auto system_name = [&](const std::string& n) {
+        return win::IsWindowsForm(path) ? n : SystemSpelling(n);
+    };
+    std::string wanted = system_name(NamePart(path));
     if (!Readable(image)) {
         const std::string base = image_folder_;
         const size_t cut = LastSep(path);
         const std::string rest = DrivePart(path).empty() ? path : path.substr(2);
+        const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
         std::string c1 = DrivePart(base) + (rest.empty() || rest[0] == '\\' ? "" : "\\") + rest;
-        std::string c2 = InFolder(base, cut == std::string::npos ? path : path.substr(cut + 1));
-        std::string candidate;
-        if (!DrivePart(base).empty() && Readable(c1))
-            candidate = c1;
-        else if (!base.empty() && Readable(c2))
-            candidate = c2;
+        // The candidate, and how the question names it.
+        std::string candidate, shown;
+        if (!DrivePart(base).empty() && Readable(c1)) {
+            candidate = shown = c1;
+            wanted = system_name(name);
+        } else if (!base.empty()) {
+            // Beside the file: the name itself, else the entry that holds
+            // it in another case or under its UTF-8 spelling.
+            std::string entry = name;
+            bool utf8 = false;
+            if (!Readable(InFolder(base, entry))) entry = EntryFor(base, name, utf8);
+            if (!entry.empty()) {
+                candidate = InFolder(base, entry);
+                wanted = utf8 ? sjis::FromUtf8(entry) : system_name(entry);
+                shown = InFolder(ShownPath(base), wanted);
+            }
+        }
         if (candidate.empty()) {
             ++skipped_images_;
             return 1;
         }
         const std::string text =
-            "読込元には " + path +
-            " のイメージファイルを読むように記載されていますが、対象ファイルが無く、 " + candidate +
+            "読込元には " + ShownPath(path) +
+            " のイメージファイルを読むように記載されていますが、対象ファイルが無く、 " + shown +
             " であれば取得することができます。\n取得する場合は[ はい ]、取得しない場合は[ いいえ "
             "]、読込自体を中止する場合は[ ｷｬﾝｾﾙ ]を押してください。";
         const int answer =
             MessageBox(nullptr, text.c_str(), "ファイル確認", MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL) return 0;
+        if (answer == IDCANCEL) {
+            stopped_by_user_ = true;
+            return 0;
+        }
         if (answer != IDYES) {
             ++skipped_images_;
             return 1;
@@ -213,7 +334,7 @@ int VxrRead102::ReadImage() {
     }
 
     std::string name;
-    if (!CopyIntoBinder(image, name)) {
+    if (!CopyIntoBinder(image, wanted, name)) {
         ++skipped_images_;
         return 1;
     }
@@ -227,41 +348,20 @@ int VxrRead102::ReadImage() {
     return 1;
 }
 
-bool VxrRead102::CopyIntoBinder(const std::string& image, std::string& name) {
+bool VxrRead102::CopyIntoBinder(const std::string& image, const std::string& wanted, std::string& name) {
     // The binder folder, however long.
     std::string dir(32768, '\0');
     const int got = XS_GETPATH(static_cast<int>(dir.size()), dir.data(), 31);
     if (got <= 0) return false;
     dir.resize(static_cast<size_t>(got));
-    const std::string full = NamePart(image);
-    const size_t dot = full.rfind('.');
-    const std::string ext = dot == std::string::npos ? "" : full.substr(dot);
-    const std::string stem = dot == std::string::npos ? full : full.substr(0, dot);
-    if (ext.size() >= kImageNameBytes || stem.empty()) return false;
     // The name itself when it fits and is free (or holds these very bytes),
     // else the stem cut and numbered until a name is free.
-    for (int n = 0; n < 10000; ++n) {
-        std::string candidate;
-        if (n == 0) {
-            if (full.size() > kImageNameBytes) continue;
-            candidate = full;
-        } else {
-            const std::string tag = "~" + std::to_string(n);
-            if (tag.size() + ext.size() > kImageNameBytes) return false;
-            const size_t room = kImageNameBytes - tag.size() - ext.size();
-            candidate = stem.substr(0, sjis::CutPoint(stem, room)) + tag + ext;
-        }
-        const std::string target = dir + "\\" + candidate;
-        std::error_code ec;
-        const bool exists = std::filesystem::exists(win::MapPath(target), ec);
-        if (exists && (SameFile(image, target) || SameBytes(image, target))) {
-            name = candidate;
-            return true;
-        }
-        if (exists) continue;
-        if (!FileCopy(image.c_str(), target.c_str())) return false;
-        name = candidate;
-        return true;
-    }
-    return false;
+    std::string chosen;
+    bool copy = false;
+    if (!ImageNameIn(
+            image, wanted, [&](const std::string& n) { return dir + "\\" + n; }, chosen, copy))
+        return false;
+    if (copy && !FileCopy(image.c_str(), (dir + "\\" + chosen).c_str())) return false;
+    name = chosen;
+    return true;
 }

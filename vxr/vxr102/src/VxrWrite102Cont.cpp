@@ -193,8 +193,17 @@ int VxrWrite102::WriteImage(uint16_t blk, const DEMELM& e, const MTRX& m, int wi
     const long x1 = static_cast<long>(F_ROUND(ll.x * kx)), y1 = static_cast<long>(F_ROUND(ll.y * ky));
     const long x2 = static_cast<long>(F_ROUND(ur.x * kx)), y2 = static_cast<long>(F_ROUND(ur.y * ky));
     // The image folder is in the host's form: the name joins it by the
-    // host's path rules.
-    const std::string target = win::JoinPath(image_folder_, name);
+    // host's path rules. A file of that name there that holds another image
+    // (that of another drawing written into the same folder, say) is never
+    // replaced: the image takes the next free name of the same form, which
+    // its record names; a file of the same bytes is the image already.
+    std::string placed;
+    bool copy = false;
+    if (!ImageNameIn(
+            source, name, [&](const std::string& n) { return win::JoinPath(image_folder_, n); }, placed,
+            copy))
+        return 0;
+    const std::string target = win::JoinPath(image_folder_, placed);
     int rc;
     if (g.kind == 0) {
         rc = BaseWriteImage(target.c_str(), static_cast<int>(x1), static_cast<int>(y1),
@@ -210,7 +219,7 @@ int VxrWrite102::WriteImage(uint16_t blk, const DEMELM& e, const MTRX& m, int wi
     }
     if (!rc) return 0;
     // The copy goes through a temporary name; one that fails fails the image.
-    if (SameFile(source, target)) return 1;
+    if (!copy) return 1;
     return FileCopy(source.c_str(), target.c_str()) ? 1 : 0;
 }
 

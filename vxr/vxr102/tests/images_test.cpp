@@ -10,6 +10,7 @@
 #include "owl/scripted_user.h"
 #include "reader_test_util.h"
 #include "win/files.h"
+#include "win/sjis.h"
 #include "win/user.h"
 
 namespace {
@@ -168,11 +169,13 @@ TEST_F(ImageTest, StretchedImageKeepsItsHeight) {
 
 TEST_F(ImageTest, ImageOnlyBesideTheFileAsksTheUser) {
     root.WriteFile("drives/c/DATA/IMG.BMP", Bmp(300, 200, 8, k300Dpi));
+    // Cancel stops reading with result 0, as a whole read answers: only the
+    // counts tell the caller that the rest of the file was not read.
     struct Case {
         int answer;
         int result;
-        size_t images, lines;
-    } cases[] = {{IDYES, 0, 1, 1}, {IDNO, 0, 0, 1}, {IDCANCEL, 0, 0, 0}};
+        size_t images, lines, skipped, stopped;
+    } cases[] = {{IDYES, 0, 1, 1, 0, 0}, {IDNO, 0, 0, 1, 1, 0}, {IDCANCEL, 0, 0, 0, 0, 1}};
     for (const Case& c : cases) {
         z = ZUMEN::Make(1);
         owl::ScriptedUser().Reset();
@@ -182,6 +185,10 @@ TEST_F(ImageTest, ImageOnlyBesideTheFileAsksTheUser) {
         size_t lines = 0;
         for (const DEMELM* x : Elements()) lines += x->code == ELM_LINE;
         EXPECT_EQ(lines, c.lines) << c.answer;  // Cancel stops reading
+        VXR102READCOUNTS counts;
+        VXR102LASTREAD(&counts);
+        EXPECT_EQ(counts.skipped_images, c.skipped) << c.answer;
+        EXPECT_EQ(counts.stopped_by_user, c.stopped) << c.answer;
         ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
         const std::string& text = owl::ScriptedUser().MessageBoxes()[0].text;
         EXPECT_NE(text.find("D:\\ELSE\\IMG.BMP"), std::string::npos);
@@ -224,6 +231,70 @@ TEST_F(ImageTest, TheQuestionNamesTheCandidateInTheFoldersOwnForm) {
             std::string::npos)
             << owl::ScriptedUser().MessageBoxes()[0].text;
     }
+}
+
+// A folder of this machine names its files in the locale's code set and
+// does not fold case. The image beside the file is found there under the
+// record's name in another case, or under the name's UTF-8 spelling; the
+// question names it as a CP932 text must, a folder or file named in UTF-8 in
+// its CP932 spelling; and the element takes the name in CP932.
+TEST_F(ImageTest, AnImageBesideTheFileIsFoundByItsNameInAnyCaseOrSpelling) {
+    const auto u8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
+    const std::string folder = u8(u8"作業表ソ"), image = Bmp(300, 200, 8, k300Dpi);
+    const std::string here = (root.path() / folder).string();
+    const std::string shown_here = root.path().string() + "/作業表ソ";  // CP932
+    struct Case {
+        const char* what;
+        std::string record;  // the record's path
+        std::string on_disk;
+        std::string shown_record, shown, element;
+    } cases[] = {
+        {"the record's name", "D:\\ELSE\\IMG.BMP", "IMG.BMP", "D:\\ELSE\\IMG.BMP", shown_here + "/IMG.BMP",
+         "IMG.BMP"},
+        {"another case", "D:\\ELSE\\IMG.BMP", "img.bmp", "D:\\ELSE\\IMG.BMP", shown_here + "/img.bmp",
+         "img.bmp"},
+        {"the UTF-8 spelling", "C:\\現場\\写真表.BMP", u8(u8"写真表.BMP"), "C:\\現場\\写真表.BMP",
+         shown_here + "/写真表.BMP", "写真表.BMP"},
+        {"the UTF-8 spelling in another case", "C:\\現場\\写真表.BMP", u8(u8"写真表.bmp"),
+         "C:\\現場\\写真表.BMP", shown_here + "/写真表.bmp", "写真表.bmp"},
+        {"the CP932 spelling", "C:\\現場\\写真表.BMP", "写真表.BMP", "C:\\現場\\写真表.BMP",
+         shown_here + "/写真表.BMP", "写真表.BMP"},
+        {"a record naming a folder of this machine", "/gone/" + folder + "/IMG.BMP", "IMG.BMP",
+         "/gone/作業表ソ/IMG.BMP", shown_here + "/IMG.BMP", "IMG.BMP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(here);
+        std::filesystem::remove_all(root.DriveC() / "BINDER");
+        root.WriteFile("drives/c/BINDER/.keep", "");
+        root.WriteFile(folder + "/" + c.on_disk, image);
+        z = ZUMEN::Make(1);
+        owl::ScriptedUser().Reset();
+        owl::ScriptedUser().AnswerMessageBox(IDYES, "ファイル確認");
+        Store(Vxr({"VER,1.03", Pimg(c.record)}));
+        ASSERT_EQ(VXR102READFILE(z.get(), 1, &paper, here.c_str(), 0, nullptr), 0);
+        const std::vector<const DEMELM*> e = Images();
+        ASSERT_EQ(e.size(), 1u);
+        EXPECT_EQ(std::string(e[0]->Image().name), c.element);
+        std::string bytes;
+        ASSERT_TRUE(win::ReadWholeFile("C:\\BINDER\\" + c.element, bytes));
+        EXPECT_EQ(bytes, image);
+        ASSERT_EQ(owl::ScriptedUser().MessageBoxes().size(), 1u);
+        const std::string& text = owl::ScriptedUser().MessageBoxes()[0].text;
+        EXPECT_EQ(text.rfind("読込元には " + c.shown_record + " のイメージファイルを読むように", 0), 0u)
+            << sjis::ToUtf8(text);
+        EXPECT_NE(text.find("対象ファイルが無く、 " + c.shown + " であれば"), std::string::npos)
+            << sjis::ToUtf8(text);
+    }
+    // A name found nowhere under any spelling: skipped without a question.
+    std::filesystem::remove_all(here);
+    root.WriteFile(folder + "/" + u8(u8"写真.BMP"), image);
+    z = ZUMEN::Make(1);
+    owl::ScriptedUser().Reset();
+    Store(Vxr({"VER,1.03", Pimg("C:\\現場\\写真表.BMP")}));
+    ASSERT_EQ(VXR102READFILE(z.get(), 1, &paper, here.c_str(), 0, nullptr), 0);
+    EXPECT_TRUE(Images().empty());
+    EXPECT_TRUE(owl::ScriptedUser().MessageBoxes().empty());
 }
 
 TEST_F(ImageTest, CopyIntoTheBinderKeepsOtherImages) {

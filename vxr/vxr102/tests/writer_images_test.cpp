@@ -1,8 +1,11 @@
 // The writer's pasted images: PIMG fields of whole and cropped images, the
 // resolution fallback, images refused (outside, switched off, unsafe names,
 // no size) with code 5, and the copy next to the output (same file skipped,
-// a failed copy fails the run and leaves nothing).
+// another file of the name kept, a failed copy fails the run and leaves
+// nothing).
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "hostenv/control.h"
 #include "image_fixture.h"
@@ -153,15 +156,75 @@ TEST_F(WriterImagesTest, CopyOntoItselfIsSkippedAndAFailedCopyFails) {
     std::string kept;
     ASSERT_TRUE(win::ReadWholeFile("C:\\BINDER\\IMG.BMP", kept));
     EXPECT_EQ(kept, vxrtest::Bmp(3000, 2000, 8, 0));
-    // A folder in the copy's place: the copy fails, so does the run, and
-    // nothing of the copy or the output is left.
-    std::filesystem::create_directories(Out("IMG.BMP"));
-    EXPECT_EQ(Write(0), 5);
-    EXPECT_TRUE(std::filesystem::is_directory(Out("IMG.BMP")));
+    // An image folder that does not exist: the copy fails, so does the run,
+    // and nothing of the copy or the output is left.
+    ASSERT_EQ(Write(0), 0);
+    const std::string before = Bytes();
+    EXPECT_EQ(VXR102WRITEFILE(z.get(), 1, rect, out, paper, "C:\\NOFOLDER", 0, nullptr), 5);
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_FALSE(std::filesystem::exists(root.DriveC() / "NOFOLDER"));
     size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(root.DriveC() / "OUT"))
         files += e.is_regular_file();
-    EXPECT_EQ(files, 1u);  // the output of the first run
+    EXPECT_EQ(files, 2u);  // the output and the image of the earlier run
+}
+
+// Another file of the image's name beside the output (the image of another
+// drawing written into the same folder, or a folder of that name) is never
+// replaced: the image takes the first free name of its form, which its
+// record names, and a file of the same bytes is taken as the image.
+TEST_F(WriterImagesTest, AnotherFileOfTheNameKeepsItsBytes) {
+    const std::string image = vxrtest::Bmp(3000, 2000, 8, 0), other = vxrtest::Bmp(10, 10, 8, 0);
+    root.WriteFile("drives/c/BINDER/LONGIMG.BMP", image);
+    struct Case {
+        const char* what;
+        const char* name;  // the element's
+        std::vector<std::pair<std::string, std::string>>
+            there;  // beside the output: name, bytes ("" a folder)
+        const char* placed;
+    } cases[] = {
+        {"nothing there", "IMG.BMP", {}, "IMG.BMP"},
+        {"the same bytes", "IMG.BMP", {{"IMG.BMP", image}}, "IMG.BMP"},
+        {"another image", "IMG.BMP", {{"IMG.BMP", other}}, "IMG~1.BMP"},
+        {"another image in another case", "IMG.BMP", {{"img.bmp", other}}, "IMG~1.BMP"},
+        {"two other images", "IMG.BMP", {{"IMG.BMP", other}, {"IMG~1.BMP", other}}, "IMG~2.BMP"},
+        {"the image under a numbered name",
+         "IMG.BMP",
+         {{"IMG.BMP", other}, {"IMG~1.BMP", image}},
+         "IMG~1.BMP"},
+        {"a folder", "IMG.BMP", {{"IMG.BMP", ""}}, "IMG~1.BMP"},
+        {"a full name", "LONGIMG.BMP", {{"LONGIMG.BMP", other}}, "LONGI~1.BMP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root.DriveC() / "OUT");
+        std::filesystem::create_directories(root.DriveC() / "OUT");
+        for (const auto& [name, bytes] : c.there) {
+            if (bytes.empty())
+                std::filesystem::create_directories(Out(name.c_str()));
+            else
+                root.WriteFile("drives/c/OUT/" + name, bytes);
+        }
+        z = ZUMEN::Make(1);
+        z->GetDEM()->Cur().page = 1;
+        Image(c.name, RECTX(10, 10, 50, 50));
+        Image(c.name, RECTX(60, 10, 100, 50));
+        ASSERT_EQ(Write(0), 0);
+        const std::string path = std::string("C:\\OUT\\") + c.placed;
+        for (const std::string& record : Pimg()) EXPECT_EQ(record.substr(5, path.size() + 1), path + ",");
+        EXPECT_EQ(Pimg().size(), 2u);
+        std::string bytes;
+        ASSERT_TRUE(win::ReadWholeFile(path, bytes));
+        EXPECT_EQ(bytes, image);
+        for (const auto& [name, was] : c.there) {
+            if (was.empty()) {
+                EXPECT_TRUE(std::filesystem::is_directory(Out(name.c_str())));
+                continue;
+            }
+            std::ifstream in(Out(name.c_str()), std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), was) << name;
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -405,6 +406,9 @@ public:
     // Images skipped: not found, the user said No, the kit did not know the
     // file, the path was refused, or the copy failed.
     size_t SkippedImages() const { return skipped_images_; }
+    // Whether the user chose to stop reading at the image question: the
+    // result is 0, and what follows that record in the file is not read.
+    bool StoppedByUser() const { return stopped_by_user_; }
     // Figures of this run kept undashed over the piece cap or cut short by
     // the read's element budget; any makes the result 3.
     size_t TruncatedFigures() const { return truncated_; }
@@ -458,10 +462,11 @@ protected:
     // point while the read's bound allows (past it the point is dropped and
     // counted).
     void PolyPush(const PT& p);
-    // Copies an image file into the binder folder under a name that fits the
-    // image element (the same file, or one of the same bytes, is reused);
-    // the name used, or false when the copy failed (nothing left behind).
-    bool CopyIntoBinder(const std::string& image, std::string& name);
+    // Copies the image file `image`, whose name is `wanted` in the system's
+    // code page, into the binder folder under a name that fits the image
+    // element (the same file, or one of the same bytes, is reused); the name
+    // used, or false when the copy failed (nothing left behind).
+    bool CopyIntoBinder(const std::string& image, const std::string& wanted, std::string& name);
     // Terminator helpers: a line and a circle in file coordinates.
     void TermLine(const PT& a, const PT& b);
     void TermCircle(const PT& c, double r);
@@ -547,6 +552,7 @@ protected:
     std::set<unsigned short> undefined_numbers_;
     bool more_numbers_ = false;  // more numbers than the log names
     size_t skipped_images_ = 0;
+    bool stopped_by_user_ = false;
     bool draft_system_ = false;  // the file names the draft converter as its writer
     bool first_pass_ = false;
     size_t dropped_points_ = 0;
@@ -579,6 +585,18 @@ protected:
 bool FileCopy(const char* source, const char* target);
 // Whether two paths name the same existing file (the same device and inode).
 bool SameFile(const std::string& a, const std::string& b);
+// Whether two files hold the same bytes (false when either cannot be read).
+bool SameBytes(const std::string& a, const std::string& b);
+// The name under which the image file `source` goes into a folder, where
+// `path_of` gives the path of a name: `name` when it fits an image element's
+// 11 bytes and is free there or holds that very file or the same bytes, else
+// the stem cut at a character start and numbered ("AERIA~2.BMP") until a
+// name is; never a name that holds another file or folder. `copy` tells
+// whether the file still has to be copied there. False when no such name
+// exists (the extension leaves no room, or every number is taken).
+bool ImageNameIn(const std::string& source, const std::string& name,
+                 const std::function<std::string(const std::string&)>& path_of, std::string& chosen,
+                 bool& copy);
 
 // ---- half-width rule ------------------------------------------------------------------
 // Half-width characters count as half a full-width one while the global atom
@@ -608,6 +626,9 @@ struct VXR102READCOUNTS {
     // Symbol references whose number neither the file nor the symbol
     // database defines (or read into a drawing without a symbol database).
     size_t undefined_symbols = 0;
+    // 1 when the user chose to stop reading at the image question (Cancel):
+    // the result is 0, yet what follows that record is not read.
+    size_t stopped_by_user = 0;
 };
 extern "C" void VXR102LASTREAD(VXR102READCOUNTS* out);
 
