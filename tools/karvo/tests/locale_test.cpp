@@ -411,4 +411,71 @@ TEST_F(KarvoLocale, AWindowsPathArgumentIsTheSystemsUnlessItIsALinuxPath) {
     }
 }
 
+// A Windows-form path names the file under the host root's drive folders in
+// every command, also in those that open their files themselves: writers
+// make it there and nothing in the folder karvo runs in, readers read it
+// there, and the line naming it shows where it is on disk. A relative one
+// is the system's, taken from C:\.
+TEST_F(KarvoLocale, AWindowsFormPathNamesTheFileInTheDriveFolders) {
+    ASSERT_EQ(Run({"binder", "new", "--building", "C:\\BINDERS\\U"}), 0) << out_ << err_;
+    const fs::path folder = root_.DriveC() / "図面 表";
+    for (const Terminal& t : kTerminals) {
+        SCOPED_TRACE(t.name);
+        env_ = t.env;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::ofstream(folder / "手順表.txt") << "tab " << U("専有部分/既存") << "\n";
+        std::ofstream(folder / "答え表.txt") << "msgbox | answer=YES\n";
+        const auto typed = [&](const std::string& name) { return t.Typed("C:\\図面 表\\" + name); };
+        const auto shown = [&](const std::string& name) { return t.Shown((folder / name).string()); };
+        const struct {
+            std::vector<std::string> args;
+            std::string said;  // a line, or the start of one, of what karvo prints
+            const char* made;  // what the step makes in the folder, or nullptr
+        } steps[] = {
+            {{"vxr", "write", typed("図面表.VXR"), "--mode", "0"},
+             shown("図面表.VXR") + ": written in mode 0: result 0 (",
+             "図面表.VXR"},
+            {{"vxr", "copy", typed("図面表.VXR"), typed("写しソ.VXR"), "--mode", "0"},
+             shown("写しソ.VXR") + ": written in mode 0: result 0 (",
+             "写しソ.VXR"},
+            {{"vxr", "read", typed("写しソ.VXR"), "--mode", "0"}, shown("写しソ.VXR") + ": result ", nullptr},
+            {{"draft", "sample", typed("見本表.DRF")}, "wrote " + shown("見本表.DRF") + "\n", "見本表.DRF"},
+            {{"draft", "dump", typed("見本表.DRF")}, "draft " + shown("見本表.DRF") + "\n", nullptr},
+            {{"draft", "dump", t.Typed("図面 表\\見本表.DRF")},
+             "draft " + shown("見本表.DRF") + "\n",
+             nullptr},
+            {{"draft", "breakdown", typed("見本表.DRF")},
+             shown("見本表.DRF") + " left as it was (worked on a copy)\n",
+             nullptr},
+            {{"ptattr", "all", "--out", typed("点表")}, "written to " + shown("点表") + "\n", "点表"},
+            {{"note", "18", "--binder", "C:\\BINDERS\\U", "--steps", typed("手順表.txt"), "--png",
+              typed("一覧表.png")},
+             "note picture: " + shown("一覧表.png") + "\n",
+             "一覧表.png"},
+            {{"--script", typed("答え表.txt"), "hostenv"},
+             "host INI C:\\KARVO\\SYSTEM\\KARVO.INI (",
+             nullptr},
+            {{"unitregout", "--binder", "C:\\BINDERS\\MAISON", "--sample", "--out", typed("登記表.ZMD")},
+             "  ZMD file: " + t.Shown("C:\\図面 表\\登記表.ZMD") + " (" + shown("登記表.ZMD") + ")\n",
+             "登記表.ZMD"},
+            {{"zmd", "show", typed("登記表.ZMD")}, U("交換変数,交換値,"), nullptr},
+            {{"clip", "copy", "--out", typed("切り取り")},
+             "written to " + shown("切り取り/clip.emf") + "\n",
+             "切り取り"},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.args[0] + " " + step.args[1]);
+            ASSERT_EQ(Run(step.args), 0) << out_ << err_;
+            EXPECT_NE(out_.find(step.said), std::string::npos) << out_;
+            if (step.made) {
+                EXPECT_TRUE(fs::exists(folder / step.made)) << step.made;
+            }
+        }
+        EXPECT_GT(fs::file_size(folder / "一覧表.png"), 1000u);
+        EXPECT_EQ(Read(folder / "写しソ.VXR").rfind("VER,1.03\r\n", 0), 0u);
+        EXPECT_EQ(Entries(Work()), (std::set<std::string>{"out.txt", "err.txt"}));
+    }
+}
+
 }  // namespace
