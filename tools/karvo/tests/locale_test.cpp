@@ -478,4 +478,31 @@ TEST_F(KarvoLocale, AWindowsFormPathNamesTheFileInTheDriveFolders) {
     }
 }
 
+// A relative path to binder management data is taken from the folder karvo
+// runs in, in a drive folder and outside the drives alike.
+TEST_F(KarvoLocale, BindfixCheckTakesARelativePathFromTheCurrentFolder) {
+    ASSERT_TRUE(
+        bindervault::BuildTree("C:\\現場表\\管理表", bindervault::DataKind::Main, bindervault::Fault::None));
+    for (const Terminal& t : kTerminals) {
+        SCOPED_TRACE(t.name);
+        env_ = t.env;
+        cwd_ = root_.DriveC() / "現場表";
+        ASSERT_EQ(Run({"bindfix", "check", t.Typed("./管理表")}), 0) << out_ << err_;
+        EXPECT_EQ(out_.rfind("main data " + t.Shown("C:\\現場表\\管理表") + ", working copy ", 0), 0u)
+            << out_;
+        EXPECT_NE(out_.find("check (categories 0):\n  " + U("異常なし") + "\n"), std::string::npos) << out_;
+
+        // Outside the drives the names on disk are those typed.
+        cwd_ = Work() / t.Typed("現場");
+        fs::remove_all(cwd_);
+        fs::create_directories(cwd_);
+        fs::copy(root_.DriveC() / "現場表" / "管理表", cwd_ / t.Typed("管理表"), fs::copy_options::recursive);
+        ASSERT_EQ(Run({"bindfix", "check", t.Typed("管理表")}), 0) << out_ << err_;
+        EXPECT_EQ(out_.rfind("main data " + (cwd_ / t.Typed("管理表")).string() + ", working copy ", 0), 0u)
+            << out_;
+        EXPECT_NE(out_.find("check (categories 0):\n  " + U("異常なし") + "\n"), std::string::npos) << out_;
+    }
+    cwd_.clear();
+}
+
 }  // namespace
