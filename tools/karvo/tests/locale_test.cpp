@@ -505,4 +505,35 @@ TEST_F(KarvoLocale, BindfixCheckTakesARelativePathFromTheCurrentFolder) {
     cwd_.clear();
 }
 
+// In folders desktops name in UTF-8 (the last byte of ト, ド, 量, 像 and 力
+// is a CP932 lead byte) `vxr write` in mode 0 names its images in the folder
+// joined by its "/", a copy keeps them so, and a read finds them under
+// their own names.
+TEST_F(KarvoLocale, ImagesOfAFileInAFolderNamedInUtf8) {
+    for (const Terminal& t : {kTerminals[0], kTerminals[1]}) {
+        for (const char8_t* name : {u8"ドキュメント", u8"ダウンロード", u8"測量", u8"画像", u8"出力"}) {
+            const fs::path folder = Work() / U8(name);
+            SCOPED_TRACE(std::string(t.name) + " " + folder.string());
+            env_ = t.env;
+            fs::create_directories(folder);
+            const std::string pimg = "\nPIMG," + folder.string() + "/SAMPLE.BMP,";
+            cwd_ = folder;
+            ASSERT_EQ(Run({"vxr", "write", "s.vxr", "--mode", "0"}), 0) << out_ << err_;
+            EXPECT_NE(Read(folder / "s.vxr").find(pimg), std::string::npos) << Read(folder / "s.vxr");
+            EXPECT_EQ(Read(folder / "s.vxr").find("/\\"), std::string::npos);
+            ASSERT_EQ(Run({"vxr", "copy", "s.vxr", "c.vxr", "--mode", "0"}), 0) << out_ << err_;
+            EXPECT_NE(Read(folder / "c.vxr").find(pimg), std::string::npos) << Read(folder / "c.vxr");
+            ASSERT_EQ(Run({"vxr", "read", "c.vxr", "--mode", "0", "--dump"}), 0) << out_ << err_;
+            size_t named = 0;
+            for (size_t at = 0; (at = out_.find(" name=SAMPLE.BMP rect=", at)) != std::string::npos; ++at)
+                ++named;
+            EXPECT_EQ(named, 2u) << out_;
+            cwd_.clear();
+            ASSERT_EQ(Run({"vxr", "write", "./" + folder.filename().string() + "/t.vxr", "--mode", "0"}), 0)
+                << out_ << err_;
+            EXPECT_NE(Read(folder / "t.vxr").find(pimg), std::string::npos) << Read(folder / "t.vxr");
+        }
+    }
+}
+
 }  // namespace
