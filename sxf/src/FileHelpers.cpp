@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "win/hostroot.h"
+#include "win/paths.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
@@ -64,11 +65,15 @@ bool MakeFullPath(std::string& path) {
     char buf[4096];
     DWORD n = GetCurrentDirectory(sizeof buf, buf);
     if (n == 0 || n >= sizeof buf) return false;
-    std::string cwd(buf, n);
-    // The current folder is "X:\..." or, outside every drive, a Linux folder.
-    char sep = HasDrive(cwd) ? '\\' : '/';
-    if (!IsSeparator(cwd.back())) cwd += sep;
-    path = cwd + path;
+    const std::string cwd(buf, n);
+    // The current folder is "X:\..." or, outside every drive, a Linux folder;
+    // the name joins it in the folder's own form. Whether the folder ends in
+    // a separator already is judged by its last character, not by its last
+    // byte ("C:\成果表" ends in 0x5C, the second byte of "表").
+    if (HasDrive(cwd))
+        path = win::JoinPath(cwd, path);
+    else
+        path = cwd + (win::EndsWithSeparator(cwd) ? "" : "/") + path;
     return true;
 }
 

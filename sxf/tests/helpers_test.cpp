@@ -4,6 +4,7 @@
 #include "karvo_testing/host_root.h"
 #include "sxf/CommandLine.h"
 #include "sxf/FileHelpers.h"
+#include "win/files.h"
 #include "win/winapi.h"
 
 namespace {
@@ -96,6 +97,44 @@ TEST(CommandLineTest, Grammar) {
     EXPECT_EQ(cl.settings, "C:\\WORK\\SET.INI");
     EXPECT_EQ(cl.report, "\\R\\rep.ini");
     EXPECT_EQ(cl.caption, "SXF書き出し");
+}
+
+// Relative names join the current folder after its last character: a folder
+// whose name ends in 表, ソ or 申 (second byte 0x5C) is no folder ending in a
+// separator. Drive folders join with "\", folders of this machine outside the
+// drives (named in CP932 or in UTF-8, "ト" ending in a lead byte) with "/".
+TEST(CommandLineTest, RelativeNamesJoinTheCurrentFolderWhateverItsLastCharacter) {
+    karvo_testing::TempHostRoot root;
+    const std::string outside = (root.path() / "lin").string();
+    struct Case {
+        std::string folder;  // the current folder, as GetCurrentDirectory gives it
+        std::string joined;  // the folder as names join it
+    };
+    const Case cases[] = {
+        {"C:\\成果表", "C:\\成果表\\"},
+        {"C:\\試験表ソ", "C:\\試験表ソ\\"},
+        {"C:\\申", "C:\\申\\"},
+        {"C:\\", "C:\\"},
+        {outside + "/成果表", outside + "/成果表/"},
+        {outside + "/申", outside + "/申/"},
+        {outside + "/" + reinterpret_cast<const char*>(u8"ドキュメント"),
+         outside + "/" + reinterpret_cast<const char*>(u8"ドキュメント") + "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::error_code ec;
+        std::filesystem::create_directories(win::MapPath(c.folder), ec);
+        ASSERT_TRUE(SetCurrentDirectory(c.folder.c_str()));
+        char buf[4096];
+        ASSERT_EQ(std::string(buf, GetCurrentDirectory(sizeof buf, buf)), c.folder);
+        const char* argv[] = {"sxfexport", "s.drf", "出力.SFC", "-P設定.INI", "-LREP1.INI", "-FSFC", "-NT"};
+        CommandLine cl;
+        ASSERT_TRUE(ParseCommandLine(7, argv, cl));
+        EXPECT_EQ(cl.source, c.joined + "s.drf");
+        EXPECT_EQ(cl.destination, c.joined + "出力.SFC");
+        EXPECT_EQ(cl.settings, c.joined + "設定.INI");
+        EXPECT_EQ(cl.report, c.joined + "REP1.INI");
+    }
 }
 
 TEST(CommandLineTest, FilesMustBeDistinct) {

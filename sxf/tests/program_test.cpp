@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <set>
 
 #include "draftdb/builder.h"
 #include "draftdb/draftdb.h"
@@ -109,6 +110,29 @@ TEST_F(ProgramTest, ReportReadsWithPythonConfigParser) {
     EXPECT_GE(user_lines, 1u);
     EXPECT_EQ(ReadText(run / "py.txt"), sjis::ToUtf8("層情報の書き込み時にエラーが発生しました。") +
                                             "|32|SXF stand-in library (SFC)|" + std::to_string(user_lines));
+}
+
+// Started in a folder whose name ends in 表 or ソ (second byte 0x5C), in a
+// drive and outside the drives, the program finds the source and writes the
+// destination and the report by their relative names inside that folder,
+// never beside it under the folder's name run on into theirs.
+TEST_F(ProgramTest, RelativeNamesStayInsideAFolderEndingInABackslashByte) {
+    const fs::path folders[] = {
+        root.DriveC() / "成果表",
+        root.path() / "lin" / "試験表ソ",
+        root.path() / "lin" / reinterpret_cast<const char*>(u8"申請/ドキュメント"),
+    };
+    for (const fs::path& folder : folders) {
+        SCOPED_TRACE(sjis::ToUtf8(folder.string()));
+        fs::create_directories(folder);
+        const std::set<fs::path> beside = {fs::directory_iterator(folder.parent_path()), {}};
+        ASSERT_EQ(draftdb::WriteSample((folder / "図面表.drf").string(), 0), 0);
+        ASSERT_EQ(RunSxfExport(folder, {"図面表.drf", "出力表.SFC", "-LREP表.INI", "-FSFC", "-NT"}), 0)
+            << ReadText(folder / "stderr.txt");
+        EXPECT_EQ(ReadText(folder / "出力表.SFC").rfind("ISO-10303-21;", 0), 0u);
+        EXPECT_EQ(ReportValue(folder / "REP表.INI", "LIBRARY", "1"), "SXF stand-in library (SFC)");
+        EXPECT_EQ((std::set<fs::path>{fs::directory_iterator(folder.parent_path()), {}}), beside);
+    }
 }
 
 TEST_F(ProgramTest, LastFormatOptionWinsAndNoReportWithoutL) {

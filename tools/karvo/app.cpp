@@ -166,7 +166,7 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     try {
         if (name != "init" && !EnsureHostRoot(ctx)) return 1;
         if (script_arg) {
-            const std::string script = PathArgument(*script_arg);
+            const std::string script = LinuxPathArgument(*script_arg);
             std::string error;
             if (!owl::ScriptedUser().LoadScript(script, &error)) {
                 err << "karvo: script " << TerminalPath(script) << ": " << TerminalMessage(error, script)

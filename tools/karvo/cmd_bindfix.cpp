@@ -66,7 +66,7 @@ int RunBindfix(Context& ctx, const std::vector<std::string>& args) {
         if (args[i] == "--repair")
             repair = true;
         else if (dir.empty())
-            dir = PathArgument(args[i]);
+            dir = WindowsForm(args[i]);
         else
             dir = "\x01";
     }

@@ -121,7 +121,7 @@ int DraftBreakdown(Context& ctx, const std::vector<std::string>& args) {
         ctx.err << kUsage;
         return 2;
     }
-    const std::string file = PathArgument(args[1]);
+    const std::string file = LinuxPathArgument(args[1]);
     int32_t mask = 15, mode = 1;
     bool in_place = false;
     for (size_t i = 2; i < args.size(); ++i) {

@@ -85,7 +85,7 @@ int RunClipActions(Context& ctx, const std::vector<std::string>& args) {
     }
     const std::string action = args[0];
     std::filesystem::path out = ctx.root / "clip-out";
-    if (args.size() == 3 && args[1] == "--out") out = PathArgument(args[2]);
+    if (args.size() == 3 && args[1] == "--out") out = LinuxPathArgument(args[2]);
     std::error_code ec;
     std::filesystem::create_directories(out / "images", ec);
     win::Module lib("ClipCmd");

@@ -74,7 +74,7 @@ int DumpFile(Context& ctx, const std::string& file) {
 }
 
 int RunDraft(Context& ctx, const std::vector<std::string>& args) {
-    if (args.size() == 2 && args[0] == "dump") return DumpFile(ctx, PathArgument(args[1]));
+    if (args.size() == 2 && args[0] == "dump") return DumpFile(ctx, LinuxPathArgument(args[1]));
     if (args[0] == "breakdown") return DraftBreakdown(ctx, args);
     if (args[0] == "sample" && (args.size() == 2 || (args.size() == 4 && args[2] == "--records"))) {
         int32_t records = 0;
@@ -86,10 +86,10 @@ int RunDraft(Context& ctx, const std::vector<std::string>& args) {
                 return 2;
             }
         }
-        return Sample(ctx, PathArgument(args[1]), records, false);
+        return Sample(ctx, LinuxPathArgument(args[1]), records, false);
     }
     if (args[0] == "sample" && args.size() == 3 && args[2] == "--sxf")
-        return Sample(ctx, PathArgument(args[1]), 0, true);
+        return Sample(ctx, LinuxPathArgument(args[1]), 0, true);
     ctx.err << "usage: karvo draft sample OUT [--records N | --sxf] | karvo draft dump FILE"
                " | karvo draft breakdown FILE ...\n";
     return 2;

@@ -480,11 +480,11 @@ int ParseOptions(Context& ctx, const std::vector<std::string>& args, Options& o)
         if (a == "--binder" && value) {
             o.binder = WindowsForm(args[++i]);
         } else if (a == "--script" && value) {
-            o.script = PathArgument(args[++i]);
+            o.script = LinuxPathArgument(args[++i]);
         } else if (a == "--steps" && value) {
-            o.steps = PathArgument(args[++i]);
+            o.steps = LinuxPathArgument(args[++i]);
         } else if (a == "--png" && value) {
-            o.png = PathArgument(args[++i]);
+            o.png = LinuxPathArgument(args[++i]);
         } else if (o.id == 0 && a.rfind("--", 0) != 0) {
             char* end = nullptr;
             const long id = std::strtol(a.c_str(), &end, 10);

@@ -140,7 +140,7 @@ std::filesystem::path OutFolder(Context& ctx, std::vector<std::string>& args, co
     std::filesystem::path out = ctx.root / def;
     for (size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--out") {
-            out = PathArgument(args[i + 1]);
+            out = LinuxPathArgument(args[i + 1]);
             args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
             break;
         }

@@ -222,11 +222,11 @@ int ParseOptions(Context& ctx, const std::vector<std::string>& args, Options& o)
         } else if (a == "--delete") {
             o.remove = true;
         } else if (a == "--print" && value) {
-            o.print = PathArgument(args[++i]);
+            o.print = LinuxPathArgument(args[++i]);
         } else if (a == "--script" && value) {
-            o.script = PathArgument(args[++i]);
+            o.script = LinuxPathArgument(args[++i]);
         } else if (a == "--png" && value) {
-            o.png = PathArgument(args[++i]);
+            o.png = LinuxPathArgument(args[++i]);
         } else if (o.kind.empty() && a.rfind("--", 0) != 0) {
             o.kind = a;
         } else {

@@ -58,7 +58,7 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
         } else if (a == "--out" && hasValue) {
             o.out = WindowsForm(args[++i]);
         } else if (a == "--script" && hasValue) {
-            o.script = PathArgument(args[++i]);
+            o.script = LinuxPathArgument(args[++i]);
         } else if (a == "--date" && hasValue) {
             o.date = args[++i];
         } else if (a == "--case" && hasValue) {

@@ -414,7 +414,7 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
         } else if (args[i] == "--mode" && i + 1 < args.size()) {
             mode = std::atoi(args[++i].c_str());
         } else if (file.empty()) {
-            file = PathArgument(args[i]);
+            file = LinuxPathArgument(args[i]);
         } else {
             file.clear();
             break;
@@ -725,7 +725,7 @@ int Write(Context& ctx, const std::vector<std::string>& given) {
         ctx.err << kUsage;
         return 2;
     }
-    args[1] = PathArgument(args[1]);
+    args[1] = LinuxPathArgument(args[1]);
     if (!SampleImage(ctx)) return 1;
     auto z = ZUMEN::Make(1);
     BuildSampleDrawing(*z, SampleKind::Complete);
@@ -787,8 +787,8 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         ctx.err << kUsage;
         return 2;
     }
-    args[1] = PathArgument(args[1]);
-    args[2] = PathArgument(args[2]);
+    args[1] = LinuxPathArgument(args[1]);
+    args[2] = LinuxPathArgument(args[2]);
     const std::string& out = args[2];
     WorkFolder work("vxr");
     std::error_code ec;

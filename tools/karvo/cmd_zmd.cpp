@@ -52,7 +52,7 @@ int Show(Context& ctx, const std::string& file) {
 }
 
 int RunZmd(Context& ctx, const std::vector<std::string>& args) {
-    if (args.size() == 2 && args[0] == "show") return Show(ctx, PathArgument(args[1]));
+    if (args.size() == 2 && args[0] == "show") return Show(ctx, LinuxPathArgument(args[1]));
     ctx.err << "usage: karvo zmd show FILE\n";
     return 2;
 }

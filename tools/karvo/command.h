@@ -106,9 +106,17 @@ std::string TerminalError(const std::exception& e);
 // path, "-L") are kept. Any other text (not an argument of this run, or any
 // text under a locale that is not UTF-8) is the path as it is. Throws
 // RefusedArgument (terminal.h) for a name in a drive folder that CP932
-// cannot hold. Every command takes its path arguments through here before it
-// uses them.
+// cannot hold. Every command takes its path arguments through here, or
+// through LinuxPathArgument, before it uses them.
 std::string PathArgument(const std::string& arg, size_t skip = 0);
+
+// A path named on the command line that the command opens on this machine
+// itself (reads, writes, makes): a Linux path as PathArgument gives it; a
+// Windows-form path ("C:\VXR\A.VXR", "VXR\A.VXR") the file the system
+// would open under it, in the host root's drive folders (through the drive
+// map), so that it names the same file in every command. The first `skip`
+// bytes are kept as PathArgument keeps them.
+std::string LinuxPathArgument(const std::string& arg, size_t skip = 0);
 
 // A path named on the command line that the command hands to the system as
 // a Windows path, which the system takes from its own current folder (on a

@@ -318,6 +318,14 @@ std::string PathArgument(const std::string& arg, size_t skip) {
     return arg.substr(0, skip) + disk;
 }
 
+std::string LinuxPathArgument(const std::string& arg, size_t skip) {
+    const std::string path = PathArgument(arg, skip);
+    if (skip > path.size()) return path;
+    const std::string_view rest = std::string_view(path).substr(skip);
+    if (rest.empty() || !win::IsWindowsForm(rest)) return path;
+    return path.substr(0, skip) + win::MapPath(rest).string();
+}
+
 std::string SystemPathArgument(const std::string& arg) {
     if (!terminal_utf8 || arg.empty() || arg[0] != '/' || win::IsWindowsForm(arg)) return arg;
     const std::string disk = PathArgument(arg);

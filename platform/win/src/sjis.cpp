@@ -1,6 +1,9 @@
 // Shift-JIS (CP932) helpers: character boundaries, cuts, searches at character
 // starts, widths, ASCII-only case folding and iconv conversion to and from
-// UTF-8 for diagnostics. Nothing here interprets or validates the trail bytes.
+// UTF-8 for diagnostics. A lead byte pairs only with a byte that can be a
+// trail byte; any other byte after it (ASCII below 0x40 such as "/", 0x7F,
+// or a byte above 0xFC) starts a character of its own, so a separator after
+// a broken or foreign (UTF-8) name is still a separator.
 #include "win/sjis.h"
 
 #include <iconv.h>
@@ -11,8 +14,12 @@ namespace sjis {
 
 bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+bool IsTrail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
 size_t CharLen(std::string_view s, size_t pos) {
-    if (pos + 1 < s.size() && IsLead(static_cast<unsigned char>(s[pos]))) return 2;
+    if (pos + 1 < s.size() && IsLead(static_cast<unsigned char>(s[pos])) &&
+        IsTrail(static_cast<unsigned char>(s[pos + 1])))
+        return 2;
     return 1;
 }
 

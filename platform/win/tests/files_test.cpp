@@ -177,6 +177,28 @@ TEST_F(Files, FindFirstFileWalksTheSortedListing) {
     EXPECT_TRUE(CloseHandle(h));  // a find handle also closes through CloseHandle
 }
 
+// A folder of this machine named in UTF-8 whose last byte is a CP932 lead
+// byte ("ト" ends in 0x88, "量" in 0x8F): the listing of a Linux pattern in it
+// splits at the "/" after that byte and finds what the folder holds.
+TEST_F(Files, ListingsInAFolderNamedInUtf8) {
+    for (const char8_t* folder : {u8"ドキュメント", u8"ダウンロード", u8"測量", u8"出力"}) {
+        const fs::path dir = root.path() / reinterpret_cast<const char*>(folder);
+        fs::create_directories(dir);
+        std::ofstream(dir / "a.txt") << "x";
+        std::ofstream(dir / "b.dat") << "y";
+        SCOPED_TRACE(dir.string());
+        EXPECT_EQ(Names((dir / "*.TXT").string()), List{"a.txt"});
+        WIN32_FIND_DATA data;
+        HANDLE h = FindFirstFile((dir / "*").string().c_str(), &data);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_STREQ(data.cFileName, "a.txt");
+        ASSERT_TRUE(FindNextFile(h, &data));
+        EXPECT_STREQ(data.cFileName, "b.dat");
+        EXPECT_FALSE(FindNextFile(h, &data));
+        EXPECT_TRUE(FindClose(h));
+    }
+}
+
 TEST_F(Files, ReadOnlyAttributeProtectsTheFile) {
     Make("ro.txt", "original");
     const char* path = "C:\\RO.TXT";

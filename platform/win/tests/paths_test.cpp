@@ -7,11 +7,13 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "karvo_testing/host_root.h"
 #include "win/files.h"
 #include "win/hostroot.h"
 #include "win/paths.h"
+#include "win/sjis.h"
 #include "win/winapi.h"
 
 namespace fs = std::filesystem;
@@ -153,6 +155,51 @@ TEST(PathParts, DrivesSlashesAndPathsWithoutAFolder) {
     EXPECT_FALSE(win::IsWindowsForm(""));
     EXPECT_EQ(win::JoinPath("", "表"), "表");
     EXPECT_EQ(win::JoinPath("A/", "表"), "A/表");
+}
+
+std::string Utf8(char32_t cp) {
+    std::string s;
+    if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+    } else {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+    return s;
+}
+
+std::string U8(const char8_t* utf8) { return reinterpret_cast<const char*>(utf8); }
+
+// Folders of this machine are named in UTF-8, and the last byte of many kana
+// and kanji is a CP932 lead byte ("ト" is E3 83 88): the "/" after such a
+// name cannot be its trail and stays a separator. Every kana and every
+// kanji of the basic block whose UTF-8 form ends in a lead byte, alone and
+// doubled, and the folders desktops name so.
+TEST(PathParts, ASlashAfterAFolderNamedInUtf8IsASeparator) {
+    std::vector<std::string> names = {U8(u8"ドキュメント"), U8(u8"ダウンロード"), U8(u8"デスクトップ"),
+                                      U8(u8"測量"),         U8(u8"画像"),         U8(u8"出力"),
+                                      U8(u8"申請"),         U8(u8"登記")};
+    for (char32_t cp = 0x3041; cp <= 0x9FFF; ++cp) {
+        if (cp > 0x30FF && cp < 0x4E00) continue;
+        const std::string c = Utf8(cp);
+        if (!sjis::IsLead(static_cast<unsigned char>(c.back()))) continue;
+        names.push_back(c);
+        names.push_back(c + c);
+    }
+    ASSERT_GT(names.size(), 10000u);
+    std::vector<std::string> wrong;
+    for (const std::string& name : names) {
+        const std::string dir = "/home/u/" + name;
+        const std::string path = dir + "/" + name + "/a.txt";
+        const bool right =
+            win::LastSeparator(path) == path.size() - 6 && win::FileNamePart(path) == "a.txt" &&
+            win::FolderPart(path) == dir + "/" + name + "/" && sjis::Find(path, '/', 8) == dir.size() &&
+            win::EndsWithSeparator(dir + "/") && win::NormalizeFolder(dir + "//") == dir &&
+            win::JoinPath(dir + "/", "a") == dir + "/a";
+        if (!right && wrong.size() < 8) wrong.push_back(name);
+    }
+    EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
 }
 
 // A folder chosen at a drive root ("E:\\", as a folder chooser returns it) or

@@ -36,6 +36,32 @@ TEST(Sjis, CharacterStarts) {
     EXPECT_EQ(sjis::CharLen("a\x83", 1), 1u);
 }
 
+// A lead byte pairs only with a byte that can follow it (0x40-0x7E,
+// 0x80-0xFC); before any other byte, "/" among them, it is a broken
+// character of its own and the next byte starts the next character.
+TEST(Sjis, ALeadBytePairsOnlyWithATrailByte) {
+    struct Case {
+        unsigned char next;
+        bool pairs;
+    };
+    const Case cases[] = {{0x00, false}, {0x2F, false}, {0x3F, false}, {0x40, true},
+                          {0x5C, true},  {0x7E, true},  {0x7F, false}, {0x80, true},
+                          {0xA0, true},  {0xFC, true},  {0xFD, false}, {0xFF, false}};
+    for (unsigned char lead : {0x81, 0x9F, 0xE0, 0xFC}) {
+        for (const Case& c : cases) {
+            const std::string s = {static_cast<char>(lead), static_cast<char>(c.next), 'x'};
+            SCOPED_TRACE(testing::Message() << std::hex << int(lead) << " " << int(c.next));
+            EXPECT_EQ(sjis::IsTrail(c.next), c.pairs);
+            EXPECT_EQ(sjis::CharLen(s, 0), c.pairs ? 2u : 1u);
+            EXPECT_EQ(sjis::IsCharStart(s, 1), !c.pairs);
+            EXPECT_EQ(sjis::CharCount(s), c.pairs ? 2u : 3u);
+            EXPECT_EQ(sjis::Find(s, static_cast<char>(c.next), 1), c.pairs ? npos : 1u);
+        }
+    }
+    // The byte after the broken character is converted, not lost with it.
+    EXPECT_EQ(sjis::ToUtf8("\x88/x"), "?/x");
+}
+
 // A lead byte that ends the text without its trail: what follows the text
 // would be read as that trail. Lead bytes that pair up end no text broken.
 TEST(Sjis, ALoneLeadByteAtTheEndIsABrokenLastCharacter) {

@@ -146,6 +146,45 @@ TEST_F(KarvoBackslashNames, SxfExportNamesAFileTypedInUtf8AsTyped) {
     }
 }
 
+// `karvo sxf` run in a folder whose name ends in 表 or ソ (a drive folder, a
+// folder of this machine named in CP932) or in a byte that is a CP932 lead
+// byte (ドキュメント named in UTF-8): the source, the destination and the
+// report named relative to it are inside it, nothing is made beside it.
+TEST_F(KarvoBackslashNames, SxfRunInAFolderEndingInABackslashByteKeepsRelativeNamesInIt) {
+    const struct {
+        const char* lang;
+        fs::path folder;
+        bool typed_utf8;  // the names as the terminal types them
+        bool disk_utf8;   // the names on disk
+    } cases[] = {
+        {"LANG=C.UTF-8", root_.DriveC() / "成果表", true, false},
+        {"LANG=C", root_.DriveC() / "成果表", false, false},
+        {"LANG=C", root_.path() / "lin" / "試験表ソ", false, false},
+        {"LANG=C.UTF-8", root_.path() / "lin" / U("ドキュメント"), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + U(c.folder.string()));
+        fs::create_directories(c.folder);
+        const auto typed = [&](const std::string& cp932) { return c.typed_utf8 ? U(cp932) : cp932; };
+        const auto disk = [&](const std::string& cp932) {
+            return c.folder / (c.disk_utf8 ? U(cp932) : cp932);
+        };
+        env_ = {"LC_ALL=", "LC_CTYPE=", c.lang};
+        cwd_ = c.folder;
+        ASSERT_EQ(Run({"draft", "sample", typed("図面表.drf")}), 0) << out_;
+        ASSERT_TRUE(fs::is_regular_file(disk("図面表.drf")));
+        const std::set<std::string> beside = Entries(c.folder.parent_path());
+        ASSERT_EQ(Run({"sxf", typed("図面表.drf"), typed("出力表.SFC"), "-L" + typed("報告表.INI"), "-FSFC",
+                       "-NT"}),
+                  0)
+            << out_ << err_;
+        EXPECT_EQ(Read(disk("出力表.SFC")).rfind("ISO-10303-21;", 0), 0u);
+        EXPECT_TRUE(fs::is_regular_file(disk("報告表.INI")));
+        EXPECT_EQ(Entries(c.folder.parent_path()), beside);
+    }
+    cwd_.clear();
+}
+
 // 図表 ends in 表 and 申請 starts with 申: the DXF becomes a draft and the draft a
 // DXF again, each beside the other in that folder.
 TEST_F(KarvoBackslashNames, ADxfFileSoNamedConvertsToADraftAndBack) {

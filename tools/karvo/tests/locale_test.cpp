@@ -411,4 +411,129 @@ TEST_F(KarvoLocale, AWindowsPathArgumentIsTheSystemsUnlessItIsALinuxPath) {
     }
 }
 
+// A Windows-form path names the file under the host root's drive folders in
+// every command, also in those that open their files themselves: writers
+// make it there and nothing in the folder karvo runs in, readers read it
+// there, and the line naming it shows where it is on disk. A relative one
+// is the system's, taken from C:\.
+TEST_F(KarvoLocale, AWindowsFormPathNamesTheFileInTheDriveFolders) {
+    ASSERT_EQ(Run({"binder", "new", "--building", "C:\\BINDERS\\U"}), 0) << out_ << err_;
+    const fs::path folder = root_.DriveC() / "図面 表";
+    for (const Terminal& t : kTerminals) {
+        SCOPED_TRACE(t.name);
+        env_ = t.env;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::ofstream(folder / "手順表.txt") << "tab " << U("専有部分/既存") << "\n";
+        std::ofstream(folder / "答え表.txt") << "msgbox | answer=YES\n";
+        const auto typed = [&](const std::string& name) { return t.Typed("C:\\図面 表\\" + name); };
+        const auto shown = [&](const std::string& name) { return t.Shown((folder / name).string()); };
+        const struct {
+            std::vector<std::string> args;
+            std::string said;  // a line, or the start of one, of what karvo prints
+            const char* made;  // what the step makes in the folder, or nullptr
+        } steps[] = {
+            {{"vxr", "write", typed("図面表.VXR"), "--mode", "0"},
+             shown("図面表.VXR") + ": written in mode 0: result 0 (",
+             "図面表.VXR"},
+            {{"vxr", "copy", typed("図面表.VXR"), typed("写しソ.VXR"), "--mode", "0"},
+             shown("写しソ.VXR") + ": written in mode 0: result 0 (",
+             "写しソ.VXR"},
+            {{"vxr", "read", typed("写しソ.VXR"), "--mode", "0"}, shown("写しソ.VXR") + ": result ", nullptr},
+            {{"draft", "sample", typed("見本表.DRF")}, "wrote " + shown("見本表.DRF") + "\n", "見本表.DRF"},
+            {{"draft", "dump", typed("見本表.DRF")}, "draft " + shown("見本表.DRF") + "\n", nullptr},
+            {{"draft", "dump", t.Typed("図面 表\\見本表.DRF")},
+             "draft " + shown("見本表.DRF") + "\n",
+             nullptr},
+            {{"draft", "breakdown", typed("見本表.DRF")},
+             shown("見本表.DRF") + " left as it was (worked on a copy)\n",
+             nullptr},
+            {{"ptattr", "all", "--out", typed("点表")}, "written to " + shown("点表") + "\n", "点表"},
+            {{"note", "18", "--binder", "C:\\BINDERS\\U", "--steps", typed("手順表.txt"), "--png",
+              typed("一覧表.png")},
+             "note picture: " + shown("一覧表.png") + "\n",
+             "一覧表.png"},
+            {{"--script", typed("答え表.txt"), "hostenv"},
+             "host INI C:\\KARVO\\SYSTEM\\KARVO.INI (",
+             nullptr},
+            {{"unitregout", "--binder", "C:\\BINDERS\\MAISON", "--sample", "--out", typed("登記表.ZMD")},
+             "  ZMD file: " + t.Shown("C:\\図面 表\\登記表.ZMD") + " (" + shown("登記表.ZMD") + ")\n",
+             "登記表.ZMD"},
+            {{"zmd", "show", typed("登記表.ZMD")}, U("交換変数,交換値,"), nullptr},
+            {{"clip", "copy", "--out", typed("切り取り")},
+             "written to " + shown("切り取り/clip.emf") + "\n",
+             "切り取り"},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.args[0] + " " + step.args[1]);
+            ASSERT_EQ(Run(step.args), 0) << out_ << err_;
+            EXPECT_NE(out_.find(step.said), std::string::npos) << out_;
+            if (step.made) {
+                EXPECT_TRUE(fs::exists(folder / step.made)) << step.made;
+            }
+        }
+        EXPECT_GT(fs::file_size(folder / "一覧表.png"), 1000u);
+        EXPECT_EQ(Read(folder / "写しソ.VXR").rfind("VER,1.03\r\n", 0), 0u);
+        EXPECT_EQ(Entries(Work()), (std::set<std::string>{"out.txt", "err.txt"}));
+    }
+}
+
+// A relative path to binder management data is taken from the folder karvo
+// runs in, in a drive folder and outside the drives alike.
+TEST_F(KarvoLocale, BindfixCheckTakesARelativePathFromTheCurrentFolder) {
+    ASSERT_TRUE(
+        bindervault::BuildTree("C:\\現場表\\管理表", bindervault::DataKind::Main, bindervault::Fault::None));
+    for (const Terminal& t : kTerminals) {
+        SCOPED_TRACE(t.name);
+        env_ = t.env;
+        cwd_ = root_.DriveC() / "現場表";
+        ASSERT_EQ(Run({"bindfix", "check", t.Typed("./管理表")}), 0) << out_ << err_;
+        EXPECT_EQ(out_.rfind("main data " + t.Shown("C:\\現場表\\管理表") + ", working copy ", 0), 0u)
+            << out_;
+        EXPECT_NE(out_.find("check (categories 0):\n  " + U("異常なし") + "\n"), std::string::npos) << out_;
+
+        // Outside the drives the names on disk are those typed.
+        cwd_ = Work() / t.Typed("現場");
+        fs::remove_all(cwd_);
+        fs::create_directories(cwd_);
+        fs::copy(root_.DriveC() / "現場表" / "管理表", cwd_ / t.Typed("管理表"), fs::copy_options::recursive);
+        ASSERT_EQ(Run({"bindfix", "check", t.Typed("管理表")}), 0) << out_ << err_;
+        EXPECT_EQ(out_.rfind("main data " + (cwd_ / t.Typed("管理表")).string() + ", working copy ", 0), 0u)
+            << out_;
+        EXPECT_NE(out_.find("check (categories 0):\n  " + U("異常なし") + "\n"), std::string::npos) << out_;
+    }
+    cwd_.clear();
+}
+
+// In folders desktops name in UTF-8 (the last byte of ト, ド, 量, 像 and 力
+// is a CP932 lead byte) `vxr write` in mode 0 names its images in the folder
+// joined by its "/", a copy keeps them so, and a read finds them under
+// their own names.
+TEST_F(KarvoLocale, ImagesOfAFileInAFolderNamedInUtf8) {
+    for (const Terminal& t : {kTerminals[0], kTerminals[1]}) {
+        for (const char8_t* name : {u8"ドキュメント", u8"ダウンロード", u8"測量", u8"画像", u8"出力"}) {
+            const fs::path folder = Work() / U8(name);
+            SCOPED_TRACE(std::string(t.name) + " " + folder.string());
+            env_ = t.env;
+            fs::create_directories(folder);
+            const std::string pimg = "\nPIMG," + folder.string() + "/SAMPLE.BMP,";
+            cwd_ = folder;
+            ASSERT_EQ(Run({"vxr", "write", "s.vxr", "--mode", "0"}), 0) << out_ << err_;
+            EXPECT_NE(Read(folder / "s.vxr").find(pimg), std::string::npos) << Read(folder / "s.vxr");
+            EXPECT_EQ(Read(folder / "s.vxr").find("/\\"), std::string::npos);
+            ASSERT_EQ(Run({"vxr", "copy", "s.vxr", "c.vxr", "--mode", "0"}), 0) << out_ << err_;
+            EXPECT_NE(Read(folder / "c.vxr").find(pimg), std::string::npos) << Read(folder / "c.vxr");
+            ASSERT_EQ(Run({"vxr", "read", "c.vxr", "--mode", "0", "--dump"}), 0) << out_ << err_;
+            size_t named = 0;
+            for (size_t at = 0; (at = out_.find(" name=SAMPLE.BMP rect=", at)) != std::string::npos; ++at)
+                ++named;
+            EXPECT_EQ(named, 2u) << out_;
+            cwd_.clear();
+            ASSERT_EQ(Run({"vxr", "write", "./" + folder.filename().string() + "/t.vxr", "--mode", "0"}), 0)
+                << out_ << err_;
+            EXPECT_NE(Read(folder / "t.vxr").find(pimg), std::string::npos) << Read(folder / "t.vxr");
+        }
+    }
+}
+
 }  // namespace

@@ -30,13 +30,9 @@ bool Readable(const std::string& path) {
     return f.Open(path, win::File::Mode::Read);
 }
 
-// Position of the last separator, npos when there is none.
-size_t LastSep(const std::string& p) {
-    size_t cut = std::string::npos;
-    for (size_t i = 0; i < p.size(); i += sjis::CharLen(p, i))
-        if (p[i] == '\\' || p[i] == '/') cut = i;
-    return cut;
-}
+// Position of the last separator ("\" or "/" at a character start), npos
+// when there is none.
+size_t LastSep(const std::string& p) { return win::LastSeparator(p); }
 
 std::string NamePart(const std::string& p) {
     const size_t cut = LastSep(p);

@@ -23,6 +23,21 @@ namespace vxrold {
 
 namespace {
 
+// The earlier readers' characters: a lead byte takes whatever byte follows
+// it, so a comma or a quote right after a lead byte splits nothing and a cut
+// never falls between the two.
+size_t CharBytes(std::string_view s, size_t i) {
+    return sjis::IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
+// The longest start of `s` within `max_bytes` that ends between characters.
+size_t CutPoint(std::string_view s, size_t max_bytes) {
+    if (max_bytes >= s.size()) return s.size();
+    size_t i = 0;
+    while (i < max_bytes && i + CharBytes(s, i) <= max_bytes) i += CharBytes(s, i);
+    return i;
+}
+
 // A host folder in Windows form, never cut; empty when unknown.
 std::string HostFolderPath(int id) {
     std::string dir(32768, '\0');
@@ -133,7 +148,7 @@ bool GetBlockLine(const char* block, size_t length, size_t& pos, char* line) {
     size_t n = end - start;
     if (n > 0 && block[start + n - 1] == '\r') --n;
     const std::string_view text(block + start, n);
-    n = sjis::CutPoint(text, kLineBufBytes - 1);
+    n = CutPoint(text, kLineBufBytes - 1);
     std::memcpy(line, block + start, n);
     line[n] = '\0';
     return n > 0;
@@ -157,7 +172,7 @@ size_t SplitFieldsInPlace(char* line, const char** fields) {
         if (count >= kMaxFields) return;
         const std::string_view f = text.substr(start, to - start);
         const size_t limit = quoted ? kFieldBufBytes - 1 : kFieldBytes;
-        const size_t n = f.size() <= limit ? f.size() : sjis::CutPoint(f, limit);
+        const size_t n = f.size() <= limit ? f.size() : CutPoint(f, limit);
         line[start + n] = '\0';
         fields[count] = line + start;
     };
@@ -196,7 +211,7 @@ size_t SplitFieldsInPlace(char* line, const char** fields) {
             ++count;
             start = i + 1;
         }
-        i += c < 0x80 ? 1 : sjis::CharLen(text, i);
+        i += CharBytes(text, i);
     }
     put(text.size(), quoted);
     ++count;

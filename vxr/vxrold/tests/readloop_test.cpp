@@ -56,10 +56,15 @@ TEST(ReadLoop, FieldsSplitUntilTheQuote) {
 std::vector<std::string> ByTheRules(const std::string& line) {
     std::vector<std::string> out;
     size_t start = 0, i = 0;
+    const auto length = [](const std::string& s, size_t at) {
+        return sjis::IsLead(static_cast<unsigned char>(s[at])) && at + 1 < s.size() ? 2 : 1;
+    };
     auto put = [&](size_t to, size_t limit) {
         if (out.size() < vxrold::kMaxFields) {
             const std::string f = line.substr(start, to - start);
-            out.push_back(f.substr(0, sjis::CutPoint(f, limit)));
+            size_t cut = 0;
+            while (cut < f.size() && cut + length(f, cut) <= limit) cut += length(f, cut);
+            out.push_back(f.substr(0, cut));
         }
     };
     bool quoted = false;
@@ -73,7 +78,7 @@ std::vector<std::string> ByTheRules(const std::string& line) {
             put(i, vxrold::kFieldBytes);
             start = i + 1;
         }
-        i += sjis::IsLead(c) && i + 1 < line.size() ? 2 : 1;
+        i += length(line, i);
     }
     put(line.size(), quoted ? vxrold::kFieldBufBytes - 1 : vxrold::kFieldBytes);
     return out;

@@ -9,9 +9,13 @@
 namespace sjis {
 
 bool IsLead(unsigned char c);
+// Whether a byte can follow a lead byte: 0x40-0x7E and 0x80-0xFC.
+bool IsTrail(unsigned char c);
 
-// Length in bytes of the character starting at s[pos] (1 or 2; 1 for a lead
-// byte at the very end, which is a broken character).
+// Length in bytes of the character starting at s[pos]: 2 for a lead byte
+// followed by a trail byte, else 1 (a lead byte at the very end, or before a
+// byte that cannot be a trail byte such as "/", is a broken character of its
+// own, and the byte after it starts the next one).
 size_t CharLen(std::string_view s, size_t pos);
 
 // True when s[pos] is the start of a character (not the trail of a lead byte).
