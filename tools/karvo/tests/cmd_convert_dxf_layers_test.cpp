@@ -255,20 +255,22 @@ TEST_F(KarvoDxfLayers, LayersEntitiesNameBecomeTheirOwnDraftLayers) {
     }
 }
 
-// The draft has 999 layers. A file that names 999 layers the table lacks
-// gets all 999; a file of 1000 or 1001 layers, listed or not, gets 999 and
-// karvo tells how many layers did not find one of their own: none of them
-// joins another layer untold. The layer 1 the conditions hold for "0" is
-// lent only once every other number is taken; a "0" that comes after that
-// lies on the layer it was lent to, and is told.
+// The draft has 999 layers, and layer 1 is held for the layer "0" every DXF
+// drawing has (the input conditions give it that layer), drawn on or not,
+// listed or not, however late it comes: it is never lent. A file that names
+// 998 other layers gets them all; one of 999, 1000 or 1001, listed or not,
+// gets 998 and karvo tells how many layers did not find one of their own,
+// none of them joining another layer untold; the lines on "0" lie on layer 1,
+// also when "0" comes last in a full table or after all the others.
 TEST_F(KarvoDxfLayers, TheDraftsLayersAreMadeAndWhatIsLeftOverIsTold) {
     fs::create_directories(Work());
     struct Case {
         int layers;
         bool listed, zero_last;
     };
-    for (const Case c : {Case{999, false, false}, Case{1000, false, false}, Case{1001, false, false},
-                         Case{1000, true, false}, Case{999, false, true}}) {
+    for (const Case c : {Case{998, false, false}, Case{999, false, false}, Case{1000, false, false},
+                         Case{1001, false, false}, Case{1000, true, false}, Case{999, false, true},
+                         Case{1000, true, true}}) {
         SCOPED_TRACE(std::to_string(c.layers) + (c.listed ? " listed" : " unlisted") +
                      (c.zero_last ? ", then 0" : ""));
         std::vector<std::pair<std::string, int>> table;
@@ -279,15 +281,18 @@ TEST_F(KarvoDxfLayers, TheDraftsLayersAreMadeAndWhatIsLeftOverIsTold) {
             table.emplace_back(name, 1 + i % 255);
             lines.emplace_back("LINE", name);
         }
-        if (c.zero_last) lines.emplace_back("LINE", "0");
+        if (c.zero_last) {
+            table.emplace_back("0", 7);
+            lines.emplace_back("LINE", "0");
+        }
         const fs::path dxf = Work() / "many.dxf", drf = Work() / "many.drf";
         std::ofstream(dxf, std::ios::binary) << R12(c.listed ? &table : nullptr, lines);
         ASSERT_EQ(Run({"convert", "dxf2draft", dxf.string(), drf.string()}), 0) << out_;
-        const int over = static_cast<int>(lines.size()) - 999;
+        const int own = std::min(c.layers, 998), over = c.layers - own;
         if (c.listed) {
             EXPECT_FALSE(Shows(MadeNote(0))) << out_;
         } else {
-            EXPECT_TRUE(Shows(MadeNote(999))) << out_;
+            EXPECT_TRUE(Shows(MadeNote(static_cast<size_t>(own + (c.zero_last ? 1 : 0))))) << out_;
         }
         EXPECT_EQ(Shows("cut or left out (" + std::to_string(over) +
                         "): more than 999 layers: the rest lie on other layers\n"),
@@ -296,17 +301,22 @@ TEST_F(KarvoDxfLayers, TheDraftsLayersAreMadeAndWhatIsLeftOverIsTold) {
         std::vector<int16_t> numbers;
         const std::vector<Figure> figures = Figures(drf, &numbers);
         ASSERT_EQ(figures.size(), lines.size());
-        for (int i = 0; i < 999; ++i) {
+        for (int i = 0; i < own; ++i) {
             std::snprintf(name, sizeof name, "L%04d", i);
             ASSERT_EQ(figures[static_cast<size_t>(i)].layer, name) << i;
+            ASSERT_NE(numbers[static_cast<size_t>(i)], 1) << i;
             if (c.listed) {
                 ASSERT_EQ(figures[static_cast<size_t>(i)].pen, 1 + i % 255) << i;
             }
         }
-        EXPECT_EQ(std::set<int16_t>(numbers.begin(), numbers.begin() + 999).size(), 999u);
+        EXPECT_EQ(std::set<int16_t>(numbers.begin(), numbers.begin() + own).size(), static_cast<size_t>(own));
+        for (int i = own; i < c.layers; ++i) {
+            std::snprintf(name, sizeof name, "L%04d", i);
+            EXPECT_NE(figures[static_cast<size_t>(i)].layer, name) << "left over: " << i;
+        }
         if (c.zero_last) {
             EXPECT_EQ(numbers.back(), 1);
-            EXPECT_EQ(numbers[998], 1) << "the last name took the held layer";
+            EXPECT_EQ(figures.back(), (Figure{"", 7})) << "the line on 0, on layer 1 in its colour";
         }
     }
 }
