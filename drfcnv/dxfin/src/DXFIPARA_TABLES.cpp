@@ -49,6 +49,7 @@ tables_state TB;
 constexpr std::string_view kLayersOver = "more than 999 layers: the rest lie on other layers";
 constexpr std::string_view kNamesCut = "layer names are cut to the draft's 16 bytes, kept apart";
 constexpr std::string_view kNamesMet = "layer names that meet a name the conditions give take a tail";
+constexpr std::string_view kAuxiliaryLayer = "HOJOSO";
 
 // Counts the changes of the layer and line-type tables: a name looked up is
 // kept with the count it was looked up at, and holds while no change came.
@@ -139,11 +140,16 @@ bool SameLayerName(std::string_view a, std::string_view b) {
 // The number and draft name the input conditions give a DXF layer. Their
 // file holds a name in 32 bytes, so a longer name meets the entry of its
 // first 32 bytes; two names alike in those bytes then share its layer,
-// which is told.
+// which is told. A layer they do not list named HOJOSO, the name the DXF
+// writer gives the draft's auxiliary layer 0, goes back to layer 0.
 void ConditionsLayer(lay_dat& e) {
     std::string key;
     NAME_SET(e.Gasou, 32, key);
     DXFINJOKENWORKFIND(key, e.layno, e.laynam);
+    if (e.layno < 0 && SameLayerName(e.Gasou, kAuxiliaryLayer)) {
+        e.layno = 0;
+        e.laynam.clear();
+    }
     e.given = e.layno >= 0;
     if (e.given && e.layno <= 999 && TB.LENT[static_cast<size_t>(e.layno)]) LayerLeftOut(e.Gasou);
     if (!e.given || key.size() == e.Gasou.size()) return;

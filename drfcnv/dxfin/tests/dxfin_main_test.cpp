@@ -611,6 +611,85 @@ TEST_F(Reader, LayersOnlyEntitiesNameAreMadeOnFirstUse) {
     }
 }
 
+// HOJOSO is the name the DXF writer gives the draft's layer 0, so a file's
+// layer of that name, listed or named by its entities only, is read into
+// layer 0 unless the input conditions number it. The new draft's frame lies
+// there too: the first closed polyline on it with the frame's corners (from
+// any corner, either way round), solid in pen 1, is that frame, not a second
+// one, and a note tells it; a second such polyline, one on another layer and
+// one of other corners are polylines of their own.
+TEST_F(Reader, TheDraftsAuxiliaryLayerAndItsFrameComeBackOnce) {
+    auto poly = [](const std::string& layer, const std::vector<std::pair<double, double>>& corners) {
+        std::vector<std::pair<int, std::string>> p{
+            {0, "LWPOLYLINE"}, {8, layer}, {62, "1"}, {90, std::to_string(corners.size())}, {70, "1"}};
+        for (const auto& [x, y] : corners)
+            p.insert(p.end(), {{10, std::to_string(x)}, {20, std::to_string(y)}});
+        return p;
+    };
+    const std::vector<std::pair<double, double>> frame{{0, 100}, {0, 0}, {400, 0}, {400, 100}},
+        turned{{400, 0}, {0, 0}, {0, 100}, {400, 100}}, other{{0, 100}, {0, 0}, {300, 0}, {300, 100}};
+    const std::string note =
+        "DXF: note: a polyline equal to the new draft's frame was taken as that frame\r\n";
+    struct Case {
+        const char* name;
+        bool listed;
+        std::vector<jkn_layer> conditions;  // none: the defaults
+        std::vector<int16_t> layers;        // of the records after the reader's frame
+    };
+    const Case cases[] = {
+        {"listed", true, {}, {0, 1, 0, 0}},
+        {"named by the entities only", false, {}, {0, 1, 0, 0}},
+        {"numbered by the conditions", true, {{"0", 1, ""}, {"HOJOSO", 5, "AUX"}}, {5, 5, 1, 5, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewDraft();
+        fs::remove(cond_dir_ / "DXFIN.XXX");
+        if (!c.conditions.empty()) {
+            dxfin_joken_rec rec;
+            rec.layer = c.conditions;
+            for (int i = 0; i < 256; ++i)
+                rec.pen[i] = {static_cast<int16_t>(i + 1), static_cast<int16_t>(i + 1)};
+            std::ofstream(cond_dir_ / "DXFIN.XXX", std::ios::binary) << DXFINJOKENBYTES(rec);
+        }
+        auto pairs = Section("HEADER", Extents(0, 0, 400, 100));
+        if (c.listed) {
+            std::vector<std::pair<int, std::string>> table{{0, "TABLE"}, {2, "LAYER"}};
+            for (const auto& l : {Layer("0", 7), Layer("HOJOSO", 1)})
+                table.insert(table.end(), l.begin(), l.end());
+            table.push_back({0, "ENDTAB"});
+            const auto t = Section("TABLES", table);
+            pairs.insert(pairs.end(), t.begin(), t.end());
+        }
+        std::vector<std::pair<int, std::string>> entities;
+        for (const auto& e : {poly("HOJOSO", turned),
+                              {{0, "LINE"}, {8, "HOJOSO"}, {10, "1"}, {20, "1"}, {11, "2"}, {21, "2"}},
+                              poly("0", frame),
+                              poly("HOJOSO", frame),
+                              poly("HOJOSO", other)})
+            entities.insert(entities.end(), e.begin(), e.end());
+        const auto e = Section("ENTITIES", entities);
+        pairs.insert(pairs.end(), e.begin(), e.end());
+        pairs.push_back({0, "EOF"});
+        Write(Text(Groups(pairs)));
+        ASSERT_EQ(Convert(true, 0, false), 0) << Log();
+        std::vector<int16_t> layers;
+        for (int32_t i = 2; i <= Records(); ++i) {
+            DB_SEEK(cb_, i);
+            shape_rec r{};
+            ASSERT_EQ(DB_READ_EX(cb_, r), 0);
+            layers.push_back(r.head.layno);
+        }
+        EXPECT_EQ(layers, c.layers);
+        const std::string log = Log();
+        const size_t at = log.find(note);
+        EXPECT_EQ(at != std::string::npos, c.conditions.empty()) << log;
+        if (at != std::string::npos) {
+            EXPECT_EQ(log.find(note, at + 1), std::string::npos) << log;
+        }
+    }
+}
+
 // The input conditions steer the layers of a file, listed in its LAYER table
 // or named only by its entities alike: a name they number takes its number
 // and draft name (layer "0" its layer 1, however late it comes); the numbers

@@ -26,9 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Writes with ezdxf the drawings of the layer cases (make KIND FILE), or
-// prints how many layers the entities of a DXF file's model space lie on
-// (count FILE [ENCODING]). The source is code page 932, as the test's texts.
+// Writes with ezdxf the drawings of the layer cases (make KIND FILE), prints
+// how many layers the entities of a DXF file's model space lie on (count
+// FILE [ENCODING]), or prints a DXF file's layers (layers FILE): the LAYER
+// table's names, sorted, how many ezdxf counts, and each model-space
+// entity's kind and layer, in their order, as ASCII. The source is code
+// page 932, as the test's texts.
 constexpr const char* kLayerFiles = R"(# -*- coding: cp932 -*-
 import sys
 try:
@@ -45,6 +48,9 @@ if sys.argv[1] == "make":
             msp.add_line((0, 10 * i), (50, 10 * i), dxfattribs={"layer": name})
     if kind == "unlisted":
         lines(["境界線", "建物", "道路中心線", "表示", "0"])
+    elif kind == "zero":
+        doc.layers.add("境界線", color=1)
+        lines(["0", "境界線", "建物", "0"])
     elif kind == "cut_listed_whole_not":
         doc.layers.add("C-TOPO-BLDG-EXST-OUTL", color=5)
         lines(["C-TOPO-BLDG-EXST-OUTL", "C-TOPO-BLDG-EXST"])
@@ -55,6 +61,11 @@ if sys.argv[1] == "make":
                 doc.layers.add(name, color=i + 1)
         lines(names)
     doc.saveas(path)
+elif sys.argv[1] == "layers":
+    doc = ezdxf.readfile(sys.argv[2])
+    print(ascii(sorted(layer.dxf.name for layer in doc.layers)))
+    print(len(doc.layers))
+    print(ascii([(e.dxftype(), e.dxf.layer) for e in doc.modelspace()]))
 else:
     doc = ezdxf.readfile(sys.argv[2], encoding=sys.argv[3] if len(sys.argv) > 3 else None)
     print(len({e.dxf.layer for e in doc.modelspace()}))
@@ -318,6 +329,85 @@ TEST_F(KarvoDxfLayers, TheDraftsLayersAreMadeAndWhatIsLeftOverIsTold) {
             EXPECT_EQ(numbers.back(), 1);
             EXPECT_EQ(figures.back(), (Figure{"", 7})) << "the line on 0, on layer 1 in its colour";
         }
+    }
+}
+
+// A DXF drawing on layer "0", a listed layer and a layer only its entities
+// name, read into a draft (the default input conditions give "0" layer 1,
+// without a draft name) and written back with the draft's layer names, in
+// versions 12 and 14: the lines lie on the layers they lay on, "0" included,
+// and the draft's layer 0 with the frame polyline the new draft got is
+// HOJOSO. Read and written once more, the file is the same to ezdxf: the
+// same layers, as many, and the same entities on them, one frame (the
+// second reading tells that it took the file's frame for the new draft's);
+// and the drafts of the two readings hold the same layers.
+TEST_F(KarvoDxfLayers, ARoundTripKeepsLayerZeroAndTheLayerSet) {
+    fs::create_directories(Work());
+    const fs::path source = Work() / "zero.dxf";
+    std::string out;
+    const int made = Python({"make", "zero", source.string()}, out);
+    if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(made, 0) << out;
+    // The LINEs' layers in a listing of the layers script.
+    auto lines_of = [](const std::string& listing) {
+        std::vector<std::string> found;
+        for (size_t at = 0; (at = listing.find("('LINE', '", at)) != std::string::npos;) {
+            at += 10;
+            found.push_back(listing.substr(at, listing.find('\'', at) - at));
+        }
+        return found;
+    };
+    auto draft_layers = [](const fs::path& drf) {
+        std::vector<std::string> names;
+        DBCB cb{};
+        if (DB_OPEN_LONG(cb, drf.string()) != 0) return names;
+        int16_t max = 0;
+        MAX_LAYER(cb, max);
+        for (int16_t n = 0; n <= max; ++n) {
+            std::string name;
+            int16_t group = 0, kei = 0, rtn = 1;
+            lay_trans t{};
+            REP_LAYER(cb, n, name, group, kei, t, rtn);
+            if (rtn == 0) names.push_back(std::to_string(n) + ":" + name);
+        }
+        DB_CLOSE(cb);
+        return names;
+    };
+    ASSERT_EQ(Python({"layers", source.string()}, out), 0) << out;
+    const std::vector<std::string> drawn = lines_of(out);
+    ASSERT_EQ(drawn, (std::vector<std::string>{"0", "\\u5883\\u754c\\u7dda", "\\u5efa\\u7269", "0"}));
+    for (const char* version : {"12", "14"}) {
+        SCOPED_TRACE(std::string("version ") + version);
+        std::vector<std::string> listings, drafts;
+        fs::path from = source;
+        for (int round = 1; round <= 2; ++round) {
+            const fs::path drf = Work() / ("r" + std::to_string(round) + ".drf"),
+                           dxf = Work() / ("r" + std::to_string(round) + ".dxf");
+            ASSERT_EQ(Run({"convert", "dxf2draft", from.string(), drf.string()}), 0) << out_;
+            EXPECT_TRUE(Shows("result 0 OK\n")) << out_;
+            // The file written from a draft holds that draft's frame.
+            EXPECT_EQ(Shows("note: a polyline equal to the new draft's frame was taken as that frame\n"),
+                      round == 2)
+                << out_;
+            ASSERT_EQ(Run({"convert", "draft2dxf", drf.string(), dxf.string(), "--dxf-version", version,
+                           "--draft-layer-names"}),
+                      0)
+                << out_;
+            ASSERT_EQ(Python({"layers", dxf.string()}, out), 0) << out;
+            listings.push_back(out);
+            std::string layers;
+            for (const std::string& n : draft_layers(drf)) layers += n + "|";
+            drafts.push_back(layers);
+            from = dxf;
+        }
+        EXPECT_EQ(lines_of(listings[0]), drawn) << listings[0];
+        EXPECT_NE(listings[0].find("'HOJOSO'"), std::string::npos) << listings[0];
+        EXPECT_EQ(listings[1], listings[0]) << "the layers, their count and the entities";
+        EXPECT_EQ(drafts[1], drafts[0]);
+        size_t frames = 0;
+        for (const char* kind : {"('LWPOLYLINE', 'HOJOSO')", "('POLYLINE', 'HOJOSO')"})
+            for (size_t at = 0; (at = listings[1].find(kind, at)) != std::string::npos; ++at) ++frames;
+        EXPECT_EQ(frames, 1u) << listings[1];
     }
 }
 
