@@ -21,6 +21,7 @@
 
 #include "draftdb/draftdb.h"
 #include "drfcnv/file_srv.h"
+#include "drfcnv/geom.h"
 #include "drfcnv/newdrfmk.h"
 #include "drfcnv/str_srv.h"
 #include "drfcnv/xdrfcnv.h"
@@ -42,6 +43,11 @@ struct main_state {
     bool ENDED_INSIDE = false;
     // The draft layer names defined with their pens (pen suffix).
     std::set<std::string, std::less<>> DEFINED;
+    // The paper frame the reader drew on layer 0 (its height and width),
+    // when it drew one, and whether the file's copy of it was met.
+    bool FRAME_PUT = false;
+    double FRAME_H = 0, FRAME_W = 0;
+    bool FRAME_MET = false;
 };
 main_state S;
 
@@ -171,6 +177,9 @@ void HEADER_TRANS_PUT(DBCB& cb, bool AutoSize, int16_t CoordMode, bool AutoScale
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         GET_PSIZE(cb, x0, y0, x1, y1);
         ZUWAKUPOLYLINEPUT(cb, y1 - y0, x1 - x0);
+        S.FRAME_PUT = true;
+        S.FRAME_H = y1 - y0;
+        S.FRAME_W = x1 - x0;
     }
 }
 
@@ -294,6 +303,28 @@ void DXFIN_RESULT(int16_t& RTN, int16_t code) {
     if (RTN == 0) RTN = code;
 }
 bool DXFIN_PDM_PRTOUT() { return S.G_PDM_PRTOUT_FLG; }
+
+bool DXFIN_FRAME_AGAIN(int16_t layno, int16_t penno, int16_t lno,
+                       const std::vector<std::array<double, 2>>& pts) {
+    if (!S.FRAME_PUT || S.FRAME_MET || layno != 0 || penno != 1 || lno != 0 || pts.size() != 5) return false;
+    const double h = S.FRAME_H, w = S.FRAME_W;
+    const std::array<double, 2> frame[5] = {{0, h}, {0, 0}, {w, 0}, {w, h}, {0, h}};
+    // The same corners from any of them, either way round.
+    for (int from = 0; from < 4; ++from)
+        for (const int step : {1, 3}) {
+            bool same = true;
+            for (int i = 0; i < 5 && same; ++i) {
+                const auto& f = frame[(from + step * i) % 4];
+                same = GSAM_PNT(f[0], f[1], pts[static_cast<size_t>(i)][0], pts[static_cast<size_t>(i)][1]);
+            }
+            if (same) {
+                S.FRAME_MET = true;
+                DXFIN_NOTE("a polyline equal to the new draft's frame was taken as that frame");
+                return true;
+            }
+        }
+    return false;
+}
 
 void DXFIN_NOTE(std::string_view what) { DOUT("DXF: note: " + std::string(what)); }
 
@@ -462,6 +493,7 @@ void DXFINCONVERTSUB(DBCB& cb, const std::string& FNAM, bool AutoSize, int16_t C
     S.STOP_KEY_ON = false;
     S.ENDED_INSIDE = false;
     S.DEFINED.clear();
+    S.FRAME_PUT = S.FRAME_MET = false;
     DB_ZUBAN_GET(cb, S.zuban);
     int32_t layer = 0;
     XCAD_GETMODELAYER(cb, layer);

@@ -689,6 +689,24 @@ bool TablePointsFinite() {
     return true;
 }
 
+// Whether the polyline in the point table, on layer 0, is the paper frame
+// the reader drew already (its points as they would be written).
+bool FrameAgain(DBCB& cb, const shape_rec& rec, int32_t n) {
+    if (rec.poly.h.layno != 0 || n < 4 || n > 5) return false;
+    std::vector<std::array<double, 2>> pts;
+    for (int32_t i = 1; i <= n; ++i) {
+        vertex_rec p;
+        POLY_POINT_BUFFER_GET(i, p);
+        double x = p.X, y = p.y;
+        TRAN_POINT(cb, x, y);
+        if (!pts.empty() && GSAM_PNT(pts.back()[0], pts.back()[1], x, y)) continue;
+        pts.push_back({x, y});
+    }
+    if (POLY_CLOSED() && LINE_OK(pts.front()[0], pts.front()[1], pts.back()[0], pts.back()[1]))
+        pts.push_back(pts.front());
+    return DXFIN_FRAME_AGAIN(rec.poly.h.layno, rec.poly.h.penno, rec.poly.lt.lno, pts);
+}
+
 void PolylinePut(DBCB& cb, shape_rec& rec, bool arcchg) {
     BEGIN_VERTEX_SHAPE();
     bool loop = true;
@@ -704,7 +722,9 @@ void PolylinePut(DBCB& cb, shape_rec& rec, bool arcchg) {
         } else if (TablePointsFinite() && POLY_SHAPE_OK(cb, false)) {
             const int32_t n = POLY_POINT_BUFFER_MAX();
             vertex_rec p;
-            if (n > 2) {
+            if (FrameAgain(cb, rec, n)) {
+                // Drawn once, by the reader.
+            } else if (n > 2) {
                 DB_WRITE_EX(cb, rec);
                 point_stream ps(cb, rec);
                 double fx = 0, fy = 0;

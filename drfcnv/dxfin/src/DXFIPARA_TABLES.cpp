@@ -37,6 +37,9 @@ struct tables_state {
     std::array<bool, 1000> RESERVED{};
     // Held numbers given to another layer once all others were used.
     std::array<bool, 1000> LENT{};
+    // The number the conditions hold for layer "0" (0: none). It is never
+    // lent: every DXF file has a layer 0, listed or drawn on, however late.
+    int16_t ZERO_HELD = 0;
     // The names of layers left without a draft layer (too many layers), each
     // counted once.
     std::set<std::string, std::less<>> LEFT_OUT;
@@ -46,6 +49,7 @@ tables_state TB;
 constexpr std::string_view kLayersOver = "more than 999 layers: the rest lie on other layers";
 constexpr std::string_view kNamesCut = "layer names are cut to the draft's 16 bytes, kept apart";
 constexpr std::string_view kNamesMet = "layer names that meet a name the conditions give take a tail";
+constexpr std::string_view kAuxiliaryLayer = "HOJOSO";
 
 // Counts the changes of the layer and line-type tables: a name looked up is
 // kept with the count it was looked up at, and holds while no change came.
@@ -85,8 +89,8 @@ int16_t LAYNO_GET(const std::string& laynam) {
 
 // The smallest draft layer number that no layer uses and the conditions do
 // not hold for a name; when there is none, the smallest one the conditions
-// hold that no layer uses (a layer whose name comes later then lies on it,
-// which is told); -1 when the draft's 999 are all used.
+// hold for a name other than "0" that no layer uses (a layer whose name
+// comes later then lies on it, which is told); -1 when there is none.
 int16_t NEXTLAYNOGET() {
     std::array<bool, 1000> used{};
     for (const auto& e : TB.LAY_DAT)
@@ -94,7 +98,7 @@ int16_t NEXTLAYNOGET() {
     for (int16_t n = 1; n <= 999; ++n)
         if (!used[static_cast<size_t>(n)] && !TB.RESERVED[static_cast<size_t>(n)]) return n;
     for (int16_t n = 1; n <= 999; ++n) {
-        if (used[static_cast<size_t>(n)]) continue;
+        if (used[static_cast<size_t>(n)] || n == TB.ZERO_HELD) continue;
         TB.LENT[static_cast<size_t>(n)] = true;
         return n;
     }
@@ -136,11 +140,16 @@ bool SameLayerName(std::string_view a, std::string_view b) {
 // The number and draft name the input conditions give a DXF layer. Their
 // file holds a name in 32 bytes, so a longer name meets the entry of its
 // first 32 bytes; two names alike in those bytes then share its layer,
-// which is told.
+// which is told. A layer they do not list named HOJOSO, the name the DXF
+// writer gives the draft's auxiliary layer 0, goes back to layer 0.
 void ConditionsLayer(lay_dat& e) {
     std::string key;
     NAME_SET(e.Gasou, 32, key);
     DXFINJOKENWORKFIND(key, e.layno, e.laynam);
+    if (e.layno < 0 && SameLayerName(e.Gasou, kAuxiliaryLayer)) {
+        e.layno = 0;
+        e.laynam.clear();
+    }
     e.given = e.layno >= 0;
     if (e.given && e.layno <= 999 && TB.LENT[static_cast<size_t>(e.layno)]) LayerLeftOut(e.Gasou);
     if (!e.given || key.size() == e.Gasou.size()) return;
@@ -253,13 +262,15 @@ int32_t LayerEntryOf(std::string_view name) {
 // is known (LAYER_NAMES_SETTLE).
 int16_t LayerMadeOnUse(std::string_view name) {
     if (TB.LEFT_OUT.count(name) != 0) return -1;
-    if (TB.LAY_DAT.size() >= LAY_MAX) {
-        LayerLeftOut(name);
-        return -1;
-    }
     lay_dat e;
     e.Gasou = name;
     ConditionsLayer(e);
+    // A layer the conditions number takes no number from another: it finds
+    // its place however full the table is.
+    if (!e.given && TB.LAY_DAT.size() >= LAY_MAX) {
+        LayerLeftOut(name);
+        return -1;
+    }
     e.lnam = "CONTINUOUS";
     e.Pen = 7;
     e.disp = 1;
@@ -290,13 +301,13 @@ void LayerPut(bool pdm_prtout_flg) {
     const std::string p2 = GET_PARA_STR(2);
     if (LAYNO_GET(p2) >= 0) return;
     const bool zero = p2 == "0" && !pdm_prtout_flg;
-    if (!zero && TB.LAY_DAT.size() >= LAY_MAX) {
-        LayerLeftOut(p2);
-        return;
-    }
     lay_dat e;
     e.Gasou = p2;
     ConditionsLayer(e);
+    if (!zero && !e.given && TB.LAY_DAT.size() >= LAY_MAX) {
+        LayerLeftOut(p2);
+        return;
+    }
     if (e.layno < 0) e.laynam.clear();
     NAME_SET(GET_PARA_STR(6), 16, e.lnam);
     // A layer that is off has the negative of its colour.
@@ -558,10 +569,14 @@ void DXFINJOKENSET(DBCB& cb) {
     }
     TB.RESERVED.fill(false);
     TB.LENT.fill(false);
+    TB.ZERO_HELD = 0;
     jkn_layer held;
     for (int16_t i = 1; i <= GETDXFINJOKENLAYERCOUNT(); ++i) {
         GETDXFINJOKENLAYER(held, i);
-        if (held.layno >= 1 && held.layno <= 999) TB.RESERVED[static_cast<size_t>(held.layno)] = true;
+        if (held.layno < 1 || held.layno > 999) continue;
+        TB.RESERVED[static_cast<size_t>(held.layno)] = true;
+        // The first entry of a name is the one the reader takes.
+        if (held.Gasou == "0" && TB.ZERO_HELD == 0) TB.ZERO_HELD = held.layno;
     }
     GETDXFINJOKENPEN(TB.PEN_DAT);
     XCAD_GETDIMMODE(cb, TB.DIM_DAT);
@@ -603,26 +618,29 @@ void TABLE_BUFF_PUT(DBCB& cb, bool pdm_prtout_flg, table_kind table) {
 
 void GASOU0ARINOSYORI() {
     ++TABLES_CHANGED;
+    // Layer "0" always finds its place, last: a full table does not push it
+    // out (the layers it comes after are the ones left over).
     if (!TB.LAY0_DAT.Gasou.empty()) {
-        if (TB.LAY_DAT.size() < LAY_MAX) {
-            TB.LAY_DAT.push_back(TB.LAY0_DAT);
-        } else {
-            LayerLeftOut(TB.LAY0_DAT.Gasou);
-        }
+        TB.LAY_DAT.push_back(TB.LAY0_DAT);
         TB.LAY0_DAT = lay_dat{};
     }
-    // The draft names of the layers the conditions number and of every layer
-    // whose name fits the draft's field are taken first; a cut name that
-    // meets one of them, or an earlier cut name, gets a tail of its own, so
-    // two DXF layers never become one downstream.
-    std::set<std::string, std::less<>> taken;
-    for (const auto& e : TB.LAY_DAT) {
-        if (e.layno >= 0) {
-            taken.insert(e.laynam.substr(0, e.laynam.find_last_not_of(' ') + 1));
-        } else if (e.Gasou.size() <= 16) {
-            taken.insert(e.Gasou);
-        }
-    }
+    // The draft names the conditions give are taken first, then the names of
+    // the layers whose names fit the draft's field. A whole name that meets a
+    // name the conditions give, and a cut name that meets any name before it,
+    // gets a tail of its own, so two DXF layers never become one downstream.
+    auto trimmed = [](const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); };
+    std::set<std::string, std::less<>> given, taken;
+    for (const auto& e : TB.LAY_DAT)
+        if (e.layno >= 0) given.insert(trimmed(e.laynam));
+    taken = given;
+    for (const auto& e : TB.LAY_DAT)
+        if (e.layno < 0 && e.Gasou.size() <= 16 && given.count(e.Gasou) == 0) taken.insert(e.Gasou);
+    auto kept_apart = [&taken](lay_dat& e) {
+        for (int k = 2; taken.count(e.laynam) != 0 && k <= LAY_MAX + 1; ++k)
+            e.laynam = LAYER_NAME_TAIL(e.Gasou, 16, k);
+        taken.insert(e.laynam);
+    };
+    std::vector<lay_dat*> cut;
     for (auto& e : TB.LAY_DAT) {
         if (e.layno >= 0) continue;
         e.layno = NEXTLAYNOGET();
@@ -631,12 +649,17 @@ void GASOU0ARINOSYORI() {
             continue;
         }
         NAME_SET(e.Gasou, 16, e.laynam);
-        if (e.laynam.size() == e.Gasou.size()) continue;
-        e.cut = true;
+        if (e.laynam.size() != e.Gasou.size()) {
+            cut.push_back(&e);
+        } else if (given.count(e.laynam) != 0) {
+            DXFIN_CAP_REACHED(kNamesMet);
+            kept_apart(e);
+        }
+    }
+    for (lay_dat* e : cut) {
+        e->cut = true;
         DXFIN_CAP_REACHED(kNamesCut);
-        for (int k = 2; taken.count(e.laynam) != 0 && k <= LAY_MAX + 1; ++k)
-            e.laynam = LAYER_NAME_TAIL(e.Gasou, 16, k);
-        taken.insert(e.laynam);
+        kept_apart(*e);
     }
 }
 

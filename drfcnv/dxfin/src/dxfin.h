@@ -53,6 +53,13 @@ bool DXFIN_PDM_PRTOUT();
 // A note on how the file was read (no loss): logged as "DXF: note: " and
 // what (at most 69 bytes), which karvo shows.
 void DXFIN_NOTE(std::string_view what);
+// True for the first closed polyline (its points in draft coordinates) that
+// is the paper frame the reader drew at the HEADER again: on layer 0, pen 1,
+// solid (the frame the DXF writer wrote from a draft the reader made). It is
+// not written twice, and a note tells it; a second one is a polyline of its
+// own.
+bool DXFIN_FRAME_AGAIN(int16_t layno, int16_t penno, int16_t lno,
+                       const std::vector<std::array<double, 2>>& pts);
 
 // ---- DXFIBUFF --------------------------------------------------------------------
 // A line is read whole up to this many bytes; a longer one is no DXF line of

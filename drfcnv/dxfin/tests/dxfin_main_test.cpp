@@ -611,13 +611,93 @@ TEST_F(Reader, LayersOnlyEntitiesNameAreMadeOnFirstUse) {
     }
 }
 
-// The input conditions steer the layers entities name: a name they number
-// takes its number and draft name (layer "0" its layer 1, however late it
-// comes); the numbers they hold are taken by no other layer. Their file
-// keeps 32 bytes of a name, so two names alike in those bytes meet one
-// entry and share its layer, which is told; without an entry they are two
-// layers. A name of a layer made that meets a draft name the conditions
-// give takes a tail, told. Only new draft layers are counted as made.
+// HOJOSO is the name the DXF writer gives the draft's layer 0, so a file's
+// layer of that name, listed or named by its entities only, is read into
+// layer 0 unless the input conditions number it. The new draft's frame lies
+// there too: the first closed polyline on it with the frame's corners (from
+// any corner, either way round), solid in pen 1, is that frame, not a second
+// one, and a note tells it; a second such polyline, one on another layer and
+// one of other corners are polylines of their own.
+TEST_F(Reader, TheDraftsAuxiliaryLayerAndItsFrameComeBackOnce) {
+    auto poly = [](const std::string& layer, const std::vector<std::pair<double, double>>& corners) {
+        std::vector<std::pair<int, std::string>> p{
+            {0, "LWPOLYLINE"}, {8, layer}, {62, "1"}, {90, std::to_string(corners.size())}, {70, "1"}};
+        for (const auto& [x, y] : corners)
+            p.insert(p.end(), {{10, std::to_string(x)}, {20, std::to_string(y)}});
+        return p;
+    };
+    const std::vector<std::pair<double, double>> frame{{0, 100}, {0, 0}, {400, 0}, {400, 100}},
+        turned{{400, 0}, {0, 0}, {0, 100}, {400, 100}}, other{{0, 100}, {0, 0}, {300, 0}, {300, 100}};
+    const std::string note =
+        "DXF: note: a polyline equal to the new draft's frame was taken as that frame\r\n";
+    struct Case {
+        const char* name;
+        bool listed;
+        std::vector<jkn_layer> conditions;  // none: the defaults
+        std::vector<int16_t> layers;        // of the records after the reader's frame
+    };
+    const Case cases[] = {
+        {"listed", true, {}, {0, 1, 0, 0}},
+        {"named by the entities only", false, {}, {0, 1, 0, 0}},
+        {"numbered by the conditions", true, {{"0", 1, ""}, {"HOJOSO", 5, "AUX"}}, {5, 5, 1, 5, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewDraft();
+        fs::remove(cond_dir_ / "DXFIN.XXX");
+        if (!c.conditions.empty()) {
+            dxfin_joken_rec rec;
+            rec.layer = c.conditions;
+            for (int i = 0; i < 256; ++i)
+                rec.pen[i] = {static_cast<int16_t>(i + 1), static_cast<int16_t>(i + 1)};
+            std::ofstream(cond_dir_ / "DXFIN.XXX", std::ios::binary) << DXFINJOKENBYTES(rec);
+        }
+        auto pairs = Section("HEADER", Extents(0, 0, 400, 100));
+        if (c.listed) {
+            std::vector<std::pair<int, std::string>> table{{0, "TABLE"}, {2, "LAYER"}};
+            for (const auto& l : {Layer("0", 7), Layer("HOJOSO", 1)})
+                table.insert(table.end(), l.begin(), l.end());
+            table.push_back({0, "ENDTAB"});
+            const auto t = Section("TABLES", table);
+            pairs.insert(pairs.end(), t.begin(), t.end());
+        }
+        std::vector<std::pair<int, std::string>> entities;
+        for (const auto& e : {poly("HOJOSO", turned),
+                              {{0, "LINE"}, {8, "HOJOSO"}, {10, "1"}, {20, "1"}, {11, "2"}, {21, "2"}},
+                              poly("0", frame),
+                              poly("HOJOSO", frame),
+                              poly("HOJOSO", other)})
+            entities.insert(entities.end(), e.begin(), e.end());
+        const auto e = Section("ENTITIES", entities);
+        pairs.insert(pairs.end(), e.begin(), e.end());
+        pairs.push_back({0, "EOF"});
+        Write(Text(Groups(pairs)));
+        ASSERT_EQ(Convert(true, 0, false), 0) << Log();
+        std::vector<int16_t> layers;
+        for (int32_t i = 2; i <= Records(); ++i) {
+            DB_SEEK(cb_, i);
+            shape_rec r{};
+            ASSERT_EQ(DB_READ_EX(cb_, r), 0);
+            layers.push_back(r.head.layno);
+        }
+        EXPECT_EQ(layers, c.layers);
+        const std::string log = Log();
+        const size_t at = log.find(note);
+        EXPECT_EQ(at != std::string::npos, c.conditions.empty()) << log;
+        if (at != std::string::npos) {
+            EXPECT_EQ(log.find(note, at + 1), std::string::npos) << log;
+        }
+    }
+}
+
+// The input conditions steer the layers of a file, listed in its LAYER table
+// or named only by its entities alike: a name they number takes its number
+// and draft name (layer "0" its layer 1, however late it comes); the numbers
+// they hold are taken by no other layer. Their file keeps 32 bytes of a
+// name, so two names alike in those bytes meet one entry and share its
+// layer, which is told; without an entry they are two layers. A whole name
+// that meets a draft name the conditions give takes a tail, told, as a cut
+// name does. Only new draft layers are counted as made.
 TEST_F(Reader, TheConditionsNumberLayersByTheFirst32BytesOfTheirNames) {
     const std::string head32 = "GEN-PLAN-2024-03-BOUNDARY-SURVEY";  // 32 bytes
     ASSERT_EQ(head32.size(), 32u);
@@ -637,44 +717,57 @@ TEST_F(Reader, TheConditionsNumberLayersByTheFirst32BytesOfTheirNames) {
         {head32 + "-PLANNED", 8, "SURVEY"},
         {"KEEP", 9, "K-NAME"},
         {"K-NAME", 4, "K-NAME_2"},
+        {"道路", 5, "道路_2"},
         {"ROAD", 7, "道路"},
-        {"GEN-PLAN-2024-03-BOUNDARY-SURVEX-1", 5, "GEN-PLAN-2024-03"},
-        {"GEN-PLAN-2024-03-BOUNDARY-SURVEX-2", 6, "GEN-PLAN-2024-_2"},
+        {"GEN-PLAN-2024-03-BOUNDARY-SURVEX-1", 6, "GEN-PLAN-2024-03"},
+        {"GEN-PLAN-2024-03-BOUNDARY-SURVEX-2", 10, "GEN-PLAN-2024-_2"},
         {"0", 1, ""},
     };
-    std::vector<std::pair<int, std::string>> entities;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string y = std::to_string(i);
-        entities.insert(entities.end(),
-                        {{0, "LINE"}, {8, lines[i].layer}, {10, "0"}, {20, y}, {11, "5"}, {21, y}});
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "listed" : "named by the entities only");
+        NewDraft();
+        std::vector<std::pair<int, std::string>> table{{0, "TABLE"}, {2, "LAYER"}}, entities;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const auto layer = Layer(lines[i].layer, 7);
+            table.insert(table.end(), layer.begin(), layer.end());
+            const std::string y = std::to_string(i);
+            entities.insert(entities.end(),
+                            {{0, "LINE"}, {8, lines[i].layer}, {10, "0"}, {20, y}, {11, "5"}, {21, y}});
+        }
+        table.push_back({0, "ENDTAB"});
+        std::vector<std::pair<int, std::string>> pairs;
+        if (listed) pairs = Section("TABLES", table);
+        const auto e = Section("ENTITIES", entities);
+        pairs.insert(pairs.end(), e.begin(), e.end());
+        auto g = Groups(pairs);
+        g.push_back("  0");
+        g.push_back("EOF");
+        Write(Text(g));
+        ASSERT_EQ(Convert(), 0) << Log();
+        const auto layers = Layers(cb_);
+        auto name_of = [&](int16_t no) {
+            for (const auto& l : layers)
+                if (l.no == no) return l.name.substr(0, l.name.find_last_not_of(' ') + 1);
+            return std::string("?");
+        };
+        ASSERT_EQ(Records(), static_cast<int32_t>(lines.size()));
+        for (int32_t i = 1; i <= Records(); ++i) {
+            DB_SEEK(cb_, i);
+            shape_rec r{};
+            ASSERT_EQ(DB_READ_EX(cb_, r), 0);
+            const Line& want = lines[static_cast<size_t>(i - 1)];
+            EXPECT_EQ(r.head.layno, want.layno) << want.layer;
+            EXPECT_EQ(name_of(r.head.layno), want.name) << want.layer;
+        }
+        const std::string log = Log();
+        const std::string made =
+            "DXF: note: 10 layers not in the LAYER table were made from the entities' names\r\n";
+        EXPECT_EQ(log.find(made) != std::string::npos, !listed) << log;
+        for (const char* line : {"DXF: 1 x layer names alike in their first 32 bytes share one layer\r\n",
+                                 "DXF: 2 x layer names that meet a name the conditions give take a tail\r\n",
+                                 "DXF: 2 x layer names are cut to the draft's 16 bytes, kept apart\r\n"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << log;
     }
-    auto g = Groups(Section("ENTITIES", entities));
-    g.push_back("  0");
-    g.push_back("EOF");
-    Write(Text(g));
-    ASSERT_EQ(Convert(), 0) << Log();
-    const auto layers = Layers(cb_);
-    auto name_of = [&](int16_t no) {
-        for (const auto& l : layers)
-            if (l.no == no) return l.name.substr(0, l.name.find_last_not_of(' ') + 1);
-        return std::string("?");
-    };
-    ASSERT_EQ(Records(), static_cast<int32_t>(lines.size()));
-    for (int32_t i = 1; i <= Records(); ++i) {
-        DB_SEEK(cb_, i);
-        shape_rec r{};
-        ASSERT_EQ(DB_READ_EX(cb_, r), 0);
-        const Line& want = lines[static_cast<size_t>(i - 1)];
-        EXPECT_EQ(r.head.layno, want.layno) << want.layer;
-        EXPECT_EQ(name_of(r.head.layno), want.name) << want.layer;
-    }
-    const std::string log = Log();
-    for (const char* line :
-         {"DXF: note: 9 layers not in the LAYER table were made from the entities' names\r\n",
-          "DXF: 1 x layer names alike in their first 32 bytes share one layer\r\n",
-          "DXF: 1 x layer names that meet a name the conditions give take a tail\r\n",
-          "DXF: 2 x layer names are cut to the draft's 16 bytes, kept apart\r\n"})
-        EXPECT_NE(log.find(line), std::string::npos) << line << log;
 }
 
 // With the pen in the draft layer's name: a listed layer whose cut name a

@@ -318,10 +318,39 @@ void UniqueLayerNames(std::vector<jkn_layr>& layr, const std::vector<bool>& own)
         }
 }
 
+// The draft layer that the stored DXF input conditions ("DXFIN.XXX", in the
+// same folder) give the DXF layer "0": the first entry of that name in their
+// layer table; layer 1, as the reader's defaults give it, when none are
+// stored; -1 when the stored table does not list "0" (the reader then names
+// the layer "0" itself).
+int16_t InputConditionsLayerOfZero() {
+    // The input condition file: its size, and its layer block of a count and
+    // entries of 52 bytes (a name of 32 bytes, the layer number, a draft name).
+    constexpr int32_t kInSize = 61576;
+    constexpr size_t kInLayers = 5343, kInEntry = 52, kInEntries = 1000;
+    std::string dir;
+    DRIVETESTDIRECTORY(8, dir);
+    const std::string name = dir + "DXFIN.XXX";
+    std::string b;
+    if (!L_FSTAT(name) || FILESIZELONG(name) != kInSize || !win::ReadWholeFile(name, b) ||
+        b.size() != static_cast<size_t>(kInSize))
+        return 1;
+    const size_t count = static_cast<size_t>(Clamp(GetI16(b, kInLayers), kInEntries));
+    for (size_t i = 0; i < count; ++i) {
+        const size_t o = kInLayers + 2 + i * kInEntry;
+        if (GetStr(b, o, GASOU_LEN) == "0") return GetI16(b, o + 33);
+    }
+    return -1;
+}
+
 }  // namespace
 
 void JOKENLAYERTABLESET(DBCB& cb, std::vector<jkn_layr>& layr) {
     layr.clear();
+    // With the draft's names, the layer a DXF layer "0" is read into, when the
+    // draft gives it no name, is written as "0" again, so a drawing read from
+    // DXF and written back keeps its layers.
+    const int16_t zero = LAYER_NAME_GENERATED ? int16_t{-1} : InputConditionsLayerOfZero();
     std::vector<bool> own;  // the name is the draft's own, not generated
     auto name_of = [&](int16_t layno) {
         std::string generated;
@@ -343,7 +372,10 @@ void JOKENLAYERTABLESET(DBCB& cb, std::vector<jkn_layr>& layr) {
         std::string clean;
         name = sjis::Cut(DXFVALUE(name, clean), GASOU_LEN);
         // A name of blanks and tabs alone is read as no name at all.
-        if (LayerKey(name).empty()) return generated;
+        if (LayerKey(name).empty()) {
+            if (layno != zero) return generated;
+            name = "0";
+        }
         own.back() = true;
         return name;
     };

@@ -225,6 +225,69 @@ TEST_F(Conditions, LayerTableFromTheDraftWithGeneratedOrOwnNames) {
     DXFOUTJOKENWRITE(reset);
 }
 
+// With the draft's own layer names, the layer a DXF reader reads the DXF
+// layer "0" into (the first entry for "0" in the stored input conditions,
+// "DXFIN.XXX" beside these; layer 1 by the reader's defaults, also when
+// that file is not one of the reader's) is written as "0" again while it has
+// no name of its own, so a drawing read from DXF keeps its layer 0. Without
+// an entry for "0", or with generated names, its name is generated.
+TEST_F(Conditions, TheLayerTheReaderGivesZeroIsWrittenAsZero) {
+    lay_trans t{0, 0, 1000, 1000, 0, 1, 1, 0, 0};
+    DEF_LAYER(cb_, 1, "", 1, 0, t);
+    DEF_LAYER(cb_, 5, "  ", 1, 0, t);
+    DEF_LAYER(cb_, 6, "測量", 1, 0, t);
+    // The reader's condition file with these layer entries (name, number).
+    auto input_conditions = [](const std::vector<std::pair<std::string, int16_t>>& entries, size_t size) {
+        std::string b(size, '\0');
+        constexpr size_t kLayers = 5343, kEntry = 52;
+        b[kLayers] = static_cast<char>(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const size_t at = kLayers + 2 + i * kEntry;
+            b[at] = static_cast<char>(entries[i].first.size());
+            b.replace(at + 1, entries[i].first.size(), entries[i].first);
+            b[at + 33] = static_cast<char>(entries[i].second);
+        }
+        return b;
+    };
+    struct Case {
+        const char* what;
+        int16_t laykind;
+        bool stored;  // input conditions of these entries, in a file of this size
+        std::vector<std::pair<std::string, int16_t>> entries;
+        size_t size;
+        std::vector<std::string> names;  // of layers 1, 5 and 6
+    };
+    constexpr size_t kWhole = 61576;  // the reader's condition file
+    const Case cases[] = {
+        {"none stored", 1, false, {}, 0, {"0", "LAYER005", "測量"}},
+        {"0 on 5", 1, true, {{"A", 1}, {"0", 5}, {"0", 3}}, kWhole, {"LAYER001", "0", "測量"}},
+        {"0 on layer 6", 1, true, {{"0", 6}}, kWhole, {"LAYER001", "LAYER005", "測量"}},
+        {"no entry for 0", 1, true, {{"A", 1}}, kWhole, {"LAYER001", "LAYER005", "測量"}},
+        {"a file of another size", 1, true, {{"0", 5}}, kWhole - 1, {"0", "LAYER005", "測量"}},
+        {"generated names", 0, false, {}, 0, {"LAYER001", "LAYER005", "LAYER006"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(win::MapPath(folder8_ + "DXFIN.XXX"));
+        if (c.stored) {
+            ASSERT_TRUE(win::WriteFileAtomic(folder8_ + "DXFIN.XXX", input_conditions(c.entries, c.size)));
+        }
+        DXFOUTJOKEN j{12, c.laykind, 0, 0, 0, 0};
+        ASSERT_EQ(DXFOUTJOKENWRITE(j), 0);
+        Load();
+        std::vector<std::string> names;
+        for (const int16_t n : {1, 5, 6}) {
+            std::string name;
+            GETLAYERGASOUNAME(n, name);
+            names.push_back(name);
+        }
+        EXPECT_EQ(names, c.names);
+    }
+    fs::remove(win::MapPath(folder8_ + "DXFIN.XXX"));
+    DXFOUTJOKEN reset{12, 0, 0, 0, 0, 0};
+    DXFOUTJOKENWRITE(reset);
+}
+
 // With the draft's own layer names, two layers never share a DXF name that a
 // reader would take for one layer (alike without blanks, tabs or case): the
 // later of two own names, or a generated name meeting an own one, gets "_2",

@@ -56,7 +56,7 @@ bool FACE_ATT_SET(DBCB& cb, int16_t& aid) {
 }
 
 bool FILL_ATT_SET(DBCB& cb, int16_t& aid) {
-    if (VXRI_EXTENDED()) CUR.CUR_CLR = CLRNO_TO_PCOLNO(cb, CUR.CUR_PCLNO);
+    if (VXRI_EXTENDED()) CUR.CUR_CLR = CLRNO_TO_PCOLNO(cb, CUR.CUR_PCLNO, CUR.CUR_PCOL);
     if (CUR.CUR_CLR < 0 || CUR.CUR_PAT <= 0) return false;
     aid = ATT_FACE(cb, CUR.CUR_CLR, CUR.CUR_PAT);
     return true;

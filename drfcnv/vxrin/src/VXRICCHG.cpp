@@ -8,6 +8,7 @@
 
 #include "dbcstext/dbcstext.h"
 #include "draftdb/draftdb.h"
+#include "draftdb/dxfcolours.h"
 #include "drfcnv/geom.h"
 #include "drfcnv/pidbuff.h"
 #include "drfcnv/str_srv.h"
@@ -40,6 +41,64 @@ constexpr DB_RGBX kStandard[16] = {
 
 bool SameRgb(const DB_RGBX& a, uint8_t R, uint8_t G, uint8_t B) { return a.R == R && a.G == G && a.B == B; }
 
+// Whether colour number n (1 to 255) has the DXF palette's colour of that
+// number: a file written from a draft that holds DXF colour numbers as its
+// pens and paints (one read from a DXF file) says so for every pen and paint,
+// also for the numbers whose colour the palette holds twice (10 is 1's red).
+bool DxfColourThere(int n, const DB_RGBX& c) {
+    uint8_t r = 0, g = 0, b = 0;
+    return draftdb::DxfColour(n, r, g, b) && SameRgb(c, r, g, b);
+}
+
+// The pen numbers of the file whose colour is the DXF palette's colour of
+// that number: a new draft keeps them, its palette holding that colour there.
+bool PEN_KEPT[kColourMax + 1];
+
+// The entries of CLRTBL that a CLRV of the file names (the standard colours
+// a new draft starts with are there whether the file uses them or not).
+bool CLR_SEEN[kColourMax + 1];
+
+// Lays out the palette of a new draft: the colours of the pens kept at their
+// numbers (1 to 255), then the other colours in their order (the standard ones first)
+// in the places left, each once. Without such pens the order is the
+// standard colours and then the file's, as always. Where the palette has no
+// room for them all, a standard colour the file does not use gives way; a
+// colour the file uses never does: the palette then stays as it was, the
+// pens of one colour sharing its first number.
+void KeptPensFirst() {
+    DB_RGBX table[kColourMax + 1] = {};
+    bool used[kColourMax + 1] = {};
+    int16_t count = 0;
+    for (int n = 1; n <= kColourMax; ++n) {
+        if (!PEN_KEPT[n]) continue;
+        uint8_t r = 0, g = 0, b = 0;
+        draftdb::DxfColour(n, r, g, b);
+        table[n] = {r, g, b, 1};
+        used[n] = true;
+        count = static_cast<int16_t>(n);
+    }
+    if (count == 0) return;
+    // The draft holds colours 1 to 255 (number 256 has none).
+    constexpr int kPlaces = kColourMax - 1;
+    int free = 1;
+    for (int i = 1; i <= CLRCNT; ++i) {
+        const DB_RGBX& c = CLRTBL[i];
+        bool held = false;
+        for (int n = 1; n <= kColourMax && !held; ++n) held = used[n] && SameRgb(table[n], c.R, c.G, c.B);
+        if (held) continue;
+        while (free <= kPlaces && used[free]) ++free;
+        if (free > kPlaces) {
+            if (CLR_SEEN[i]) return;
+            continue;
+        }
+        table[free] = {c.R, c.G, c.B, 1};
+        used[free] = true;
+        count = std::max<int16_t>(count, static_cast<int16_t>(free));
+    }
+    std::memcpy(CLRTBL, table, sizeof CLRTBL);
+    CLRCNT = count;
+}
+
 void ReadCounts(DBCB& cb) {
     int32_t count = 0;
     XCAD_GETPENCOUNT(cb, count);
@@ -51,10 +110,12 @@ void AddColour(uint8_t R, uint8_t G, uint8_t B) {
     for (int i = 1; i <= CLRCNT; ++i)
         if (SameRgb(CLRTBL[i], R, G, B)) {
             CLRTBL[i].X = 1;
+            CLR_SEEN[i] = true;
             return;
         }
     if (CLRCNT >= kColourMax) return;
     CLRTBL[++CLRCNT] = {R, G, B, 1};
+    CLR_SEEN[CLRCNT] = true;
 }
 void AddWidth(float w) {
     for (int i = 1; i <= WTHCNT; ++i)
@@ -91,6 +152,7 @@ bool ReadInt(std::string& st, std::string_view key, int16_t& v) {
 void MAKE_PEN_TABLE(DBCB& cb, bool new_flg, VxrLines& file) {
     NEWFLG = new_flg;
     std::memset(CLRTBL, 0, sizeof CLRTBL);
+    std::memset(CLR_SEEN, 0, sizeof CLR_SEEN);
     std::memset(WTHTBL, 0, sizeof WTHTBL);
     CLRCNT = WTHCNT = 0;
     ReadCounts(cb);
@@ -103,12 +165,28 @@ void MAKE_PEN_TABLE(DBCB& cb, bool new_flg, VxrLines& file) {
     }
     bool change = false;
     std::string line;
-    // Only the lines that may be VER, CLRV or WIDTHV records are read.
-    while (file.NextStartingWith("VCW", line)) {
+    // A pen's colour is the CLRV of its group (PEN, WIDTHV, CLRV), or, when
+    // the group has none, the colour written last.
+    std::memset(PEN_KEPT, 0, sizeof PEN_KEPT);
+    int16_t pen = 0;
+    DB_RGBX colour{};
+    bool coloured = false;
+    auto pen_done = [&](const DB_RGBX& c) {
+        if (pen >= 1 && pen < kColourMax && DxfColourThere(pen, c)) PEN_KEPT[pen] = true;
+        pen = 0;
+    };
+    // Only the lines that may be VER, CLRV, WIDTHV, PEN or PCOL records are
+    // read.
+    while (file.NextStartingWith("VCWP", line)) {
         STRING_TOPSPACE_DEL(line);
         STRING_TAILSPACE_DEL(line);
         if (line.empty()) continue;
-        if (StartsWith(line, "VER")) {
+        if (StartsWith(line, "PEN") || StartsWith(line, "PCOL")) {
+            if (pen != 0 && coloured) pen_done(colour);
+            pen = 0;
+            int16_t n = 0;
+            if (StartsWith(line, "PEN") && ReadInt(line, "PEN", n) && n > 0 && n < 9999) pen = n;
+        } else if (StartsWith(line, "VER")) {
             STRING_KEY_DEL("VER", line);
             double v = 0;
             if (LONGREAL_VALUE_RTN(line, v) && std::trunc(v) == 1 && std::llround(v * 100) >= 103)
@@ -117,16 +195,22 @@ void MAKE_PEN_TABLE(DBCB& cb, bool new_flg, VxrLines& file) {
             STRING_KEY_DEL("CLRV", line);
             uint8_t R = 0, G = 0, B = 0;
             if (UNSGN_QUAT_VALUE_RTN(line, R) && UNSGN_QUAT_VALUE_RTN(line, G) &&
-                UNSGN_QUAT_VALUE_RTN(line, B))
+                UNSGN_QUAT_VALUE_RTN(line, B)) {
                 AddColour(R, G, B);
+                colour = {R, G, B, 1};
+                coloured = true;
+                pen_done(colour);
+            }
         } else if (StartsWith(line, "WIDTHV")) {
             STRING_KEY_DEL("WIDTHV", line);
             float w = 0;
             if (SHORTREAL_VALUE_RTN(line, w)) AddWidth(w * 0.01f);
         }
     }
+    if (pen != 0 && coloured) pen_done(colour);
     if (!change) return;
     if (NEWFLG) {
+        KeptPensFirst();
         const int16_t count = CLRCNT <= 10 ? 10 : CLRCNT <= 16 ? 16 : CLRCNT <= 32 ? 32 : 256;
         for (int16_t n = 1; n <= count; ++n) DB_PUT_COLORINFO(cb, n, CLRTBL[n]);
         CLRCNT = count;
@@ -145,6 +229,16 @@ void MAKE_PEN_TABLE(DBCB& cb, bool new_flg, VxrLines& file) {
     }
     ReadCounts(cb);
 }
+
+namespace {
+// Whether the pen colour n of the palette the record pass works with (a new
+// draft's as the colour pass made it, else the draft's own) is c.
+bool PaletteHas(DBCB& cb, int16_t n, const DB_RGBX& c) {
+    if (NEWFLG) return n >= 1 && n <= CLRCNT && SameRgb(CLRTBL[n], c.R, c.G, c.B);
+    DB_RGBX there{};
+    return n >= 1 && n <= EXCLRCNT && DB_GET_COLORINFO(cb, n, there) && SameRgb(there, c.R, c.G, c.B);
+}
+}  // namespace
 
 int16_t GET_PENTABLE_CLRNO(DBCB& cb, uint8_t R, uint8_t G, uint8_t B) {
     if (NEWFLG) {
@@ -223,9 +317,23 @@ void MAKE_PCOL_TABLE(DBCB& cb) {
     }
 }
 
-int16_t CLRNO_TO_PCOLNO(DBCB& cb, int16_t clrNo) {
+int16_t CLRNO_TO_PCOLNO(DBCB& cb, int16_t clrNo, int16_t pcol) {
     if (clrNo < 1 || clrNo > kColourMax) clrNo = 1;
     const DB_RGBX c = CLRTBL[clrNo];
+    // The paint number the file gave stays when the draft's paint of that
+    // number has the colour, or has none and the number is the DXF colour of
+    // this colour.
+    if (pcol >= 0 && pcol <= 255) {
+        DB_RGBX& e = PCLTBL[pcol + 1];
+        DB_RGBX held{};
+        const bool stored = DB_GET_FILLCLRINFO(cb, pcol, held);
+        if (stored ? SameRgb(held, c.R, c.G, c.B)
+                   : (e.X == 1 && SameRgb(e, c.R, c.G, c.B)) || (e.X == 0 && DxfColourThere(pcol, c))) {
+            e = {c.R, c.G, c.B, 1};
+            if (!stored) DB_PUT_FILLCLRINFO(cb, pcol, e);
+            return pcol;
+        }
+    }
     for (int16_t n = 0; n <= 255; ++n)
         if (SameRgb(PCLTBL[n + 1], c.R, c.G, c.B) && (PCLTBL[n + 1].X == 1 || n < PCACNT)) {
             PCLTBL[n + 1].X = 1;
@@ -325,7 +433,15 @@ void COLOR_CHANGE(DBCB& cb, std::string& st) {
     Prepare(st, "CLRV");
     uint8_t R = 0, G = 0, B = 0;
     if (!UNSGN_QUAT_VALUE_RTN(st, R) || !UNSGN_QUAT_VALUE_RTN(st, G) || !UNSGN_QUAT_VALUE_RTN(st, B)) return;
-    CUR.CUR_CLRNO = GET_PENTABLE_CLRNO(cb, R, G, B);
+    // A palette may hold a colour more than once: the number a PEN named
+    // since the last CLRV, else (none named) the one the pen has, stays where
+    // the palette has the colour there too.
+    const DB_RGBX c{R, G, B, 1};
+    const int16_t named = CUR.CUR_FILECLR != 0 ? CUR.CUR_FILECLR : CUR.CUR_CLRNO;
+    CUR.CUR_CLRNO = PaletteHas(cb, named, c) ? named : GET_PENTABLE_CLRNO(cb, R, G, B);
+    CUR.CUR_FILECLR = 0;
+    CUR.CUR_RGB = c;
+    CUR.CUR_RGB_SET = true;
     CUR.CUR_PEN = GET_PENTABLE_PENNO(cb, CUR.CUR_CLRNO, CUR.CUR_WTHNO);
     CUR.CUR_PCLNO = GET_PENTABLE_PCLNO(cb, R, G, B);
 }
@@ -408,6 +524,21 @@ void PLOT_NO_CHANGE(std::string& st) {
 void PCOL_NO_CHANGE(std::string& st) {
     int16_t n = 0;
     if (ReadInt(st, "PCOL", n) && n >= 0 && n < 256) CUR.CUR_CLR = n;
+}
+void PEN_NUMBER_NOTE(DBCB& cb, std::string& st) {
+    int16_t P = 0;
+    if (!ReadInt(st, "PEN", P) || P <= 0 || P >= 9999) return;
+    CUR.CUR_FILECLR = static_cast<int16_t>((P - 1) % EXCLRCNT + 1);
+    // A pen group without a CLRV has the colour written last.
+    const DB_RGBX& c = CUR.CUR_RGB;
+    if (CUR.CUR_RGB_SET && PaletteHas(cb, CUR.CUR_FILECLR, c)) {
+        CUR.CUR_CLRNO = CUR.CUR_FILECLR;
+        CUR.CUR_PEN = GET_PENTABLE_PENNO(cb, CUR.CUR_CLRNO, CUR.CUR_WTHNO);
+    }
+}
+void PCOL_NUMBER_NOTE(std::string& st) {
+    int16_t n = 0;
+    if (ReadInt(st, "PCOL", n) && n >= 0 && n < 256) CUR.CUR_PCOL = n;
 }
 void PPAT_NO_CHANGE(std::string& st) {
     int16_t n = 0;

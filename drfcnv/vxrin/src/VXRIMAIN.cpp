@@ -498,6 +498,10 @@ void vxrin::CURRENT_INIT() {
     CUR.CUR_YPOS = 2;
     CUR.CUR_YSIZ = 1.3;
     CUR.CUR_CLR = 1;
+    CUR.CUR_PCOL = -1;
+    CUR.CUR_FILECLR = 0;
+    CUR.CUR_RGB = {};
+    CUR.CUR_RGB_SET = false;
     CUR.CUR_PAT = 1;
     CUR.CUR_RATIO = 1.0;
     CUR.CUR_ITALIC = false;
@@ -586,6 +590,8 @@ enum Code : uint8_t {
     K_MOJIPNT,
     K_PPATEX,
     K_CONTAH,
+    K_PEN_NUMBER,   // PEN in a version 1.03 file
+    K_PCOL_NUMBER,  // PCOL in a version 1.03 file
     K_OTHER
 };
 struct Keyword {
@@ -667,8 +673,10 @@ Code GIVE_VAL(std::string_view title) {
             break;
         }
     // The version decides only for the records that one generation lacks.
+    // From version 1.03 the colours are CLRV's: a PEN or PCOL gives only the
+    // number to keep among the palette's equal colours.
     if (code == K_PEN || code == K_FONT || code == K_PCOL) {
-        if (VXRI_EXTENDED()) code = K_OTHER;
+        if (VXRI_EXTENDED()) code = code == K_PEN ? K_PEN_NUMBER : code == K_PCOL ? K_PCOL_NUMBER : K_OTHER;
     } else if (code >= K_SENEX && code <= K_PPATEX) {
         if (!VXRI_EXTENDED()) code = K_OTHER;
     }
@@ -697,6 +705,8 @@ bool SkipDefinition(VxrLines& fp, std::string& line) {
         if (key == "SYMBS" || key == "EOV") continue;
         switch (GIVE_VAL(Title(line))) {
             case K_OTHER:
+            case K_PEN_NUMBER:
+            case K_PCOL_NUMBER:
             case K_BPOINT:
             case K_BRECT:
             case K_PLINE:
@@ -740,6 +750,12 @@ bool Handle(DBCB& cb, Code code, std::string& strg, VxrLines& fp) {
             break;
         case K_PCOL:
             PCOL_NO_CHANGE(strg);
+            break;
+        case K_PEN_NUMBER:
+            PEN_NUMBER_NOTE(cb, strg);
+            break;
+        case K_PCOL_NUMBER:
+            PCOL_NUMBER_NOTE(strg);
             break;
         case K_PPAT:
             PPAT_NO_CHANGE(strg);

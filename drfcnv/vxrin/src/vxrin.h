@@ -157,6 +157,14 @@ struct vxri_current {
     int16_t CUR_FONT, CUR_PLOT, CUR_YKIND, CUR_YPOS;
     double CUR_YSIZ;
     int16_t CUR_CLR, CUR_PAT;
+    // Version 1.03: the number of the last PCOL record (-1 before the first),
+    // which a fill keeps where the draft's paint of that number has the fill's
+    // colour; the colour number a PEN record named since the last CLRV (0:
+    // none), which a pen keeps where the palette has its colour there; the
+    // colour of the last CLRV record.
+    int16_t CUR_PCOL, CUR_FILECLR;
+    DB_RGBX CUR_RGB;
+    bool CUR_RGB_SET;
     double CUR_RATIO;
     bool CUR_ITALIC;
     uint8_t CUR_MOJIPNT;
@@ -171,7 +179,7 @@ int16_t GET_PENTABLE_CLRNO(DBCB& cb, uint8_t R, uint8_t G, uint8_t B);
 int16_t GET_PENTABLE_PCLNO(DBCB& cb, uint8_t R, uint8_t G, uint8_t B);
 int16_t GET_PENTABLE_WTHNO(DBCB& cb, float width);
 int16_t GET_PENTABLE_PENNO(DBCB& cb, int16_t clrNo, int16_t wthno);
-int16_t CLRNO_TO_PCOLNO(DBCB& cb, int16_t clrNo);
+int16_t CLRNO_TO_PCOLNO(DBCB& cb, int16_t clrNo, int16_t pcol = -1);
 bool IS_QOB_FONT(std::string_view name, int16_t& fontNo);
 std::string CONV_SXF_LINE_NAME(std::string_view name);
 int16_t ANALYZE_SENSYU(const vxri_hasen& pattern);
@@ -186,6 +194,10 @@ void FONT_CHANGE(std::string& st);
 void FONTEX_CHANGE(DBCB& cb, std::string& st);
 void PLOT_NO_CHANGE(std::string& st);
 void PCOL_NO_CHANGE(std::string& st);
+// Version 1.03: PEN and PCOL records name the numbers that the pen and the
+// fill keep among the palette's equal colours.
+void PEN_NUMBER_NOTE(DBCB& cb, std::string& st);
+void PCOL_NUMBER_NOTE(std::string& st);
 void PPAT_NO_CHANGE(std::string& st);
 void PPATEX_CHANGE(DBCB& cb, std::string& st);
 void PLOT_SIZE_CHANGE(std::string& st);

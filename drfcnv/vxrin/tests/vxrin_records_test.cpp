@@ -145,6 +145,150 @@ TEST_F(VxrInDraft, PaletteGrowsToThirtyTwo) {
     EXPECT_EQ(CUR.CUR_CLRNO, 1);
 }
 
+// A palette may hold a colour twice (DXF colour 10 is colour 1's red, 255
+// colour 7's white). A pen of a 1.03 file whose colour is the DXF colour of
+// its number keeps that number, the new draft's palette holding the colour
+// there too (the standard colours it displaces move up): after a CLRV, or
+// without one when the colour is the one written last; a fill keeps its PCOL
+// number so. Other pens and paints are numbered as before: the first colour
+// of the palette, the standard ones first, then the file's; the first paint
+// of the colour in use, else the first free (black holds paint 0).
+TEST_F(VxrInDraft, PensAndPaintsKeepTheirNumbersAmongEqualColours) {
+    const std::vector<std::string> fill = {"FILLS", "FILL_CIR,5,5,8", "FILLE"};
+    struct Figure {
+        int16_t number;  // the pen of a line, the paint of a fill
+        std::array<int, 3> colour;
+    };
+    struct Case {
+        const char* name;
+        Lines lines;
+        std::vector<Figure> figures;
+        int16_t colours;  // the new draft's palette size
+    };
+    auto with = [](Lines head, const std::vector<Lines>& parts) {
+        for (const Lines& p : parts) head.insert(head.end(), p.begin(), p.end());
+        return head;
+    };
+    const std::array<int, 3> red{255, 0, 0}, white{255, 255, 255}, purple{192, 0, 128}, green{0, 255, 0};
+    const Case cases[] = {
+        {"red as 1 and as 10",
+         {"VER,1.03", "SOU,1", "PEN,1", "CLRV,255,0,0", "LINE,0,0,1,1", "PEN,10", "CLRV,255,0,0",
+          "LINE,0,1,1,2"},
+         {{1, red}, {10, red}},
+         32},
+        {"pen 10 without its CLRV, after red",
+         {"VER,1.03", "SOU,1", "PEN,1", "CLRV,255,0,0", "LINE,0,0,1,1", "PEN,10", "LINE,0,1,1,2", "PEN,1",
+          "LINE,0,2,1,3"},
+         {{1, red}, {10, red}, {1, red}},
+         32},
+        {"white as 7 and the standard colours after it",
+         {"VER,1.03", "SOU,1", "PEN,7", "CLRV,255,255,255", "LINE,0,0,1,1", "PEN,8", "CLRV,192,0,128",
+          "LINE,0,1,1,2"},
+         {{7, white}, {8, purple}},
+         16},
+        {"a pen whose colour is not its DXF colour",
+         {"VER,1.03", "SOU,1", "PEN,3", "CLRV,255,0,0", "LINE,0,0,1,1", "PEN,13", "CLRV,255,255,255",
+          "LINE,0,1,1,2"},
+         {{1, red}, {13, white}},
+         16},
+        {"paints 10 and 1 in red, 3 in red",
+         with({"VER,1.03", "SOU,1", "PEN,1", "CLRV,255,0,0", "PCOL,10"},
+              {fill, {"PCOL,1"}, fill, {"PCOL,3"}, fill, {"PCOL,3", "CLRV,0,255,0"}, fill}),
+         {{10, red}, {1, red}, {1, red}, {3, green}},
+         16},
+        {"paint 5 in red: the first paint free",
+         with({"VER,1.03", "SOU,1", "PEN,1", "CLRV,255,0,0", "PCOL,5"}, {fill}),
+         {{1, red}},
+         16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        ASSERT_EQ(Read(c.lines), 0);
+        EXPECT_EQ(EXCLRCNT, c.colours);
+        std::vector<int16_t> numbers;
+        std::vector<std::array<int, 3>> colours;
+        DB_HEAD(cb_);
+        int32_t id = 0;
+        for (; DB_RTN(cb_, id) != 1; DB_SKP(cb_)) {
+            shape_rec rec{};
+            if (DB_READ_EX(cb_, rec) != 0 || rec.head.layno == 0) continue;
+            DB_RGBX held{};
+            if (rec.prm_kind == PKD_FILL) {
+                numbers.push_back(rec.poly.inkno);
+                EXPECT_TRUE(DB_GET_FILLCLRINFO(cb_, rec.poly.inkno, held)) << rec.poly.inkno;
+            } else {
+                numbers.push_back(rec.head.penno);
+                EXPECT_TRUE(DB_GET_COLORINFO(cb_, rec.head.penno, held)) << rec.head.penno;
+            }
+            colours.push_back({held.R, held.G, held.B});
+        }
+        ASSERT_EQ(numbers.size(), c.figures.size());
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            EXPECT_EQ(numbers[i], c.figures[i].number) << i;
+            EXPECT_EQ(colours[i], c.figures[i].colour) << i;
+        }
+    }
+    // Into a draft that holds red as 1 and as 10 (and a figure, so its
+    // palette stays): pen 10 in red stays 10.
+    Fresh();
+    ASSERT_TRUE(DB_PUT_COLORINFO(cb_, 1, {255, 0, 0, 1}));
+    ASSERT_TRUE(DB_PUT_COLORINFO(cb_, 10, {255, 0, 0, 1}));
+    shape_rec line{};
+    line.line = {{PKD_Line, 1, 1, 1}, {}, 0, 0, 10, 10};
+    DB_EOF(cb_);
+    ASSERT_EQ(DB_WRITE_EX(cb_, line), 0);
+    DB_SKP(cb_);
+    ASSERT_EQ(Read({"VER,1.03", "SOU,1", "PEN,10", "CLRV,255,0,0", "LINE,0,0,1,1", "PEN,4", "CLRV,255,0,0",
+                    "LINE,0,1,1,2"}),
+              0);
+    std::vector<int16_t> pens;
+    DB_HEAD(cb_);
+    int32_t id = 0;
+    for (; DB_RTN(cb_, id) != 1; DB_SKP(cb_)) {
+        shape_rec rec{};
+        if (DB_READ_EX(cb_, rec) == 0) pens.push_back(rec.head.penno);
+    }
+    EXPECT_EQ(pens, (std::vector<int16_t>{1, 10, 1}));
+}
+
+// A draft holds 255 colours. When the file's colours fill them, a pen kept
+// at its number would take the place of one of them: then every pen of one
+// colour shares its first number, as in a file without kept pens, and every
+// line keeps its colour.
+TEST_F(VxrInDraft, AFullPaletteKeepsEveryColourTheFileUses) {
+    Lines lines = {"VER,1.03",     "SOU,1",  "PEN,1",        "CLRV,255,0,0",
+                   "LINE,0,0,1,1", "PEN,10", "CLRV,255,0,0", "LINE,0,1,1,2"};
+    // 239 colours of their own (none the DXF colour of its pen's number):
+    // with the 16 standard colours, 255.
+    std::vector<std::array<int, 3>> want = {{255, 0, 0}, {255, 0, 0}};
+    for (int i = 0; i < 239; ++i) {
+        const std::array<int, 3> c{1 + i % 200, 3 + i / 200, 7};
+        want.push_back(c);
+        lines.insert(lines.end(),
+                     {"PEN,300", "CLRV," + std::to_string(c[0]) + "," + std::to_string(c[1]) + ",7",
+                      "LINE,0," + std::to_string(i + 2) + ",1," + std::to_string(i + 3)});
+    }
+    ASSERT_EQ(Read(lines), 0);
+    EXPECT_EQ(EXCLRCNT, 256);
+    std::vector<int16_t> pens;
+    std::vector<std::array<int, 3>> got;
+    DB_HEAD(cb_);
+    int32_t id = 0;
+    for (; DB_RTN(cb_, id) != 1; DB_SKP(cb_)) {
+        shape_rec rec{};
+        if (DB_READ_EX(cb_, rec) != 0 || rec.head.layno == 0) continue;
+        DB_RGBX held{};
+        EXPECT_TRUE(DB_GET_COLORINFO(cb_, rec.head.penno, held)) << rec.head.penno;
+        pens.push_back(rec.head.penno);
+        got.push_back({held.R, held.G, held.B});
+    }
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
+    EXPECT_EQ(pens[0], 1);
+    EXPECT_EQ(pens[1], 1);
+}
+
 // Each fill of a 1.03 file paints with the colour of the CLRV before it, and
 // the draft's paint table holds that colour for the fill's paint: black,
 // which matches the empty paints of a new draft, as well as the others;

@@ -148,6 +148,59 @@ TEST_F(KarvoColours, HatchesAndLinesKeepTheirColoursThroughVxr) {
         EXPECT_NE(std::find(got.begin(), got.end(), w), got.end()) << w << "\n" << back;
 }
 
+// Every DXF colour, 1 to 255, on lines and solid hatches, by layer and of
+// their own, written back to DXF straight from the draft and through VXR
+// and back: python3-ezdxf reads each entity in its colour number again,
+// also the colours the palette holds twice (10 is 1's red, 50 2's yellow,
+// ..., 255 7's white), which the VXR file carries by value with their pen
+// and paint numbers.
+TEST_F(KarvoColours, EveryDxfColourComesBackWithItsNumber) {
+    fs::create_directories(Work());
+    std::string in;
+    const int code = Script("dxf_colours.py", "aci '" + (Work() / "aci.dxf").string() + "'", in);
+    if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(code, 0) << in;
+    ASSERT_EQ(Script("dxf_colours.py", "entities '" + (Work() / "aci.dxf").string() + "'", in), 0) << in;
+    std::vector<std::string> want;
+    std::istringstream a(in);
+    for (std::string line; std::getline(a, line);) want.push_back(line);
+    ASSERT_EQ(want.size(), 4u * 255u);
+    ASSERT_EQ(Run({"convert", "dxf2draft", "aci.dxf", "aci.drf"}), 0) << out_;
+    struct Road {
+        const char* name;
+        std::vector<std::vector<std::string>> steps;
+    };
+    const Road roads[] = {
+        {"straight", {{"draft2dxf", "aci.drf", "back.dxf", "--dxf-version", "14"}}},
+        {"through VXR",
+         {{"draft2vxr", "aci.drf", "aci.vxr"},
+          {"vxr2draft", "aci.vxr", "vxr.drf"},
+          {"draft2dxf", "vxr.drf", "back.dxf", "--dxf-version", "14"}}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        for (std::vector<std::string> step : road.steps) {
+            step.insert(step.begin(), "convert");
+            ASSERT_EQ(Run(step), 0) << out_;
+        }
+        std::string back;
+        ASSERT_EQ(Script("dxf_colours.py", "entities '" + (Work() / "back.dxf").string() + "'", back), 0);
+        std::istringstream b(back);
+        std::vector<std::string> got;
+        for (std::string line; std::getline(b, line);) got.push_back(line);
+        int differences = 0;
+        for (const std::string& w : want) {
+            const auto it = std::find(got.begin(), got.end(), w);
+            if (it != got.end()) {
+                got.erase(it);
+            } else if (++differences <= 10) {
+                ADD_FAILURE() << "not back: " << w;
+            }
+        }
+        EXPECT_EQ(differences, 0);
+    }
+}
+
 // The host's sample as the host writes it (its mapping table's colours by
 // value) through the converter to DXF: each line and fill in the DXF colour
 // of its CLRV, black (the frame) as 7, the colour DXF draws black on paper.

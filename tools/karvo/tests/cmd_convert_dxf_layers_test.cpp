@@ -26,9 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Writes with ezdxf the drawings of the layer cases (make KIND FILE), or
-// prints how many layers the entities of a DXF file's model space lie on
-// (count FILE [ENCODING]). The source is code page 932, as the test's texts.
+// Writes with ezdxf the drawings of the layer cases (make KIND FILE), prints
+// how many layers the entities of a DXF file's model space lie on (count
+// FILE [ENCODING]), or prints a DXF file's layers (layers FILE): the LAYER
+// table's names, sorted, how many ezdxf counts, and each model-space
+// entity's kind and layer, in their order, as ASCII. The source is code
+// page 932, as the test's texts.
 constexpr const char* kLayerFiles = R"(# -*- coding: cp932 -*-
 import sys
 try:
@@ -45,6 +48,9 @@ if sys.argv[1] == "make":
             msp.add_line((0, 10 * i), (50, 10 * i), dxfattribs={"layer": name})
     if kind == "unlisted":
         lines(["境界線", "建物", "道路中心線", "表示", "0"])
+    elif kind == "zero":
+        doc.layers.add("境界線", color=1)
+        lines(["0", "境界線", "建物", "0"])
     elif kind == "cut_listed_whole_not":
         doc.layers.add("C-TOPO-BLDG-EXST-OUTL", color=5)
         lines(["C-TOPO-BLDG-EXST-OUTL", "C-TOPO-BLDG-EXST"])
@@ -55,6 +61,11 @@ if sys.argv[1] == "make":
                 doc.layers.add(name, color=i + 1)
         lines(names)
     doc.saveas(path)
+elif sys.argv[1] == "layers":
+    doc = ezdxf.readfile(sys.argv[2])
+    print(ascii(sorted(layer.dxf.name for layer in doc.layers)))
+    print(len(doc.layers))
+    print(ascii([(e.dxftype(), e.dxf.layer) for e in doc.modelspace()]))
 else:
     doc = ezdxf.readfile(sys.argv[2], encoding=sys.argv[3] if len(sys.argv) > 3 else None)
     print(len({e.dxf.layer for e in doc.modelspace()}))
@@ -255,20 +266,22 @@ TEST_F(KarvoDxfLayers, LayersEntitiesNameBecomeTheirOwnDraftLayers) {
     }
 }
 
-// The draft has 999 layers. A file that names 999 layers the table lacks
-// gets all 999; a file of 1000 or 1001 layers, listed or not, gets 999 and
-// karvo tells how many layers did not find one of their own: none of them
-// joins another layer untold. The layer 1 the conditions hold for "0" is
-// lent only once every other number is taken; a "0" that comes after that
-// lies on the layer it was lent to, and is told.
+// The draft has 999 layers, and layer 1 is held for the layer "0" every DXF
+// drawing has (the input conditions give it that layer), drawn on or not,
+// listed or not, however late it comes: it is never lent. A file that names
+// 998 other layers gets them all; one of 999, 1000 or 1001, listed or not,
+// gets 998 and karvo tells how many layers did not find one of their own,
+// none of them joining another layer untold; the lines on "0" lie on layer 1,
+// also when "0" comes last in a full table or after all the others.
 TEST_F(KarvoDxfLayers, TheDraftsLayersAreMadeAndWhatIsLeftOverIsTold) {
     fs::create_directories(Work());
     struct Case {
         int layers;
         bool listed, zero_last;
     };
-    for (const Case c : {Case{999, false, false}, Case{1000, false, false}, Case{1001, false, false},
-                         Case{1000, true, false}, Case{999, false, true}}) {
+    for (const Case c : {Case{998, false, false}, Case{999, false, false}, Case{1000, false, false},
+                         Case{1001, false, false}, Case{1000, true, false}, Case{999, false, true},
+                         Case{1000, true, true}}) {
         SCOPED_TRACE(std::to_string(c.layers) + (c.listed ? " listed" : " unlisted") +
                      (c.zero_last ? ", then 0" : ""));
         std::vector<std::pair<std::string, int>> table;
@@ -279,15 +292,18 @@ TEST_F(KarvoDxfLayers, TheDraftsLayersAreMadeAndWhatIsLeftOverIsTold) {
             table.emplace_back(name, 1 + i % 255);
             lines.emplace_back("LINE", name);
         }
-        if (c.zero_last) lines.emplace_back("LINE", "0");
+        if (c.zero_last) {
+            table.emplace_back("0", 7);
+            lines.emplace_back("LINE", "0");
+        }
         const fs::path dxf = Work() / "many.dxf", drf = Work() / "many.drf";
         std::ofstream(dxf, std::ios::binary) << R12(c.listed ? &table : nullptr, lines);
         ASSERT_EQ(Run({"convert", "dxf2draft", dxf.string(), drf.string()}), 0) << out_;
-        const int over = static_cast<int>(lines.size()) - 999;
+        const int own = std::min(c.layers, 998), over = c.layers - own;
         if (c.listed) {
             EXPECT_FALSE(Shows(MadeNote(0))) << out_;
         } else {
-            EXPECT_TRUE(Shows(MadeNote(999))) << out_;
+            EXPECT_TRUE(Shows(MadeNote(static_cast<size_t>(own + (c.zero_last ? 1 : 0))))) << out_;
         }
         EXPECT_EQ(Shows("cut or left out (" + std::to_string(over) +
                         "): more than 999 layers: the rest lie on other layers\n"),
@@ -296,18 +312,102 @@ TEST_F(KarvoDxfLayers, TheDraftsLayersAreMadeAndWhatIsLeftOverIsTold) {
         std::vector<int16_t> numbers;
         const std::vector<Figure> figures = Figures(drf, &numbers);
         ASSERT_EQ(figures.size(), lines.size());
-        for (int i = 0; i < 999; ++i) {
+        for (int i = 0; i < own; ++i) {
             std::snprintf(name, sizeof name, "L%04d", i);
             ASSERT_EQ(figures[static_cast<size_t>(i)].layer, name) << i;
+            ASSERT_NE(numbers[static_cast<size_t>(i)], 1) << i;
             if (c.listed) {
                 ASSERT_EQ(figures[static_cast<size_t>(i)].pen, 1 + i % 255) << i;
             }
         }
-        EXPECT_EQ(std::set<int16_t>(numbers.begin(), numbers.begin() + 999).size(), 999u);
+        EXPECT_EQ(std::set<int16_t>(numbers.begin(), numbers.begin() + own).size(), static_cast<size_t>(own));
+        for (int i = own; i < c.layers; ++i) {
+            std::snprintf(name, sizeof name, "L%04d", i);
+            EXPECT_NE(figures[static_cast<size_t>(i)].layer, name) << "left over: " << i;
+        }
         if (c.zero_last) {
             EXPECT_EQ(numbers.back(), 1);
-            EXPECT_EQ(numbers[998], 1) << "the last name took the held layer";
+            EXPECT_EQ(figures.back(), (Figure{"", 7})) << "the line on 0, on layer 1 in its colour";
         }
+    }
+}
+
+// A DXF drawing on layer "0", a listed layer and a layer only its entities
+// name, read into a draft (the default input conditions give "0" layer 1,
+// without a draft name) and written back with the draft's layer names, in
+// versions 12 and 14: the lines lie on the layers they lay on, "0" included,
+// and the draft's layer 0 with the frame polyline the new draft got is
+// HOJOSO. Read and written once more, the file is the same to ezdxf: the
+// same layers, as many, and the same entities on them, one frame (the
+// second reading tells that it took the file's frame for the new draft's);
+// and the drafts of the two readings hold the same layers.
+TEST_F(KarvoDxfLayers, ARoundTripKeepsLayerZeroAndTheLayerSet) {
+    fs::create_directories(Work());
+    const fs::path source = Work() / "zero.dxf";
+    std::string out;
+    const int made = Python({"make", "zero", source.string()}, out);
+    if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(made, 0) << out;
+    // The LINEs' layers in a listing of the layers script.
+    auto lines_of = [](const std::string& listing) {
+        std::vector<std::string> found;
+        for (size_t at = 0; (at = listing.find("('LINE', '", at)) != std::string::npos;) {
+            at += 10;
+            found.push_back(listing.substr(at, listing.find('\'', at) - at));
+        }
+        return found;
+    };
+    auto draft_layers = [](const fs::path& drf) {
+        std::vector<std::string> names;
+        DBCB cb{};
+        if (DB_OPEN_LONG(cb, drf.string()) != 0) return names;
+        int16_t max = 0;
+        MAX_LAYER(cb, max);
+        for (int16_t n = 0; n <= max; ++n) {
+            std::string name;
+            int16_t group = 0, kei = 0, rtn = 1;
+            lay_trans t{};
+            REP_LAYER(cb, n, name, group, kei, t, rtn);
+            if (rtn == 0) names.push_back(std::to_string(n) + ":" + name);
+        }
+        DB_CLOSE(cb);
+        return names;
+    };
+    ASSERT_EQ(Python({"layers", source.string()}, out), 0) << out;
+    const std::vector<std::string> drawn = lines_of(out);
+    ASSERT_EQ(drawn, (std::vector<std::string>{"0", "\\u5883\\u754c\\u7dda", "\\u5efa\\u7269", "0"}));
+    for (const char* version : {"12", "14"}) {
+        SCOPED_TRACE(std::string("version ") + version);
+        std::vector<std::string> listings, drafts;
+        fs::path from = source;
+        for (int round = 1; round <= 2; ++round) {
+            const fs::path drf = Work() / ("r" + std::to_string(round) + ".drf"),
+                           dxf = Work() / ("r" + std::to_string(round) + ".dxf");
+            ASSERT_EQ(Run({"convert", "dxf2draft", from.string(), drf.string()}), 0) << out_;
+            EXPECT_TRUE(Shows("result 0 OK\n")) << out_;
+            // The file written from a draft holds that draft's frame.
+            EXPECT_EQ(Shows("note: a polyline equal to the new draft's frame was taken as that frame\n"),
+                      round == 2)
+                << out_;
+            ASSERT_EQ(Run({"convert", "draft2dxf", drf.string(), dxf.string(), "--dxf-version", version,
+                           "--draft-layer-names"}),
+                      0)
+                << out_;
+            ASSERT_EQ(Python({"layers", dxf.string()}, out), 0) << out;
+            listings.push_back(out);
+            std::string layers;
+            for (const std::string& n : draft_layers(drf)) layers += n + "|";
+            drafts.push_back(layers);
+            from = dxf;
+        }
+        EXPECT_EQ(lines_of(listings[0]), drawn) << listings[0];
+        EXPECT_NE(listings[0].find("'HOJOSO'"), std::string::npos) << listings[0];
+        EXPECT_EQ(listings[1], listings[0]) << "the layers, their count and the entities";
+        EXPECT_EQ(drafts[1], drafts[0]);
+        size_t frames = 0;
+        for (const char* kind : {"('LWPOLYLINE', 'HOJOSO')", "('POLYLINE', 'HOJOSO')"})
+            for (size_t at = 0; (at = listings[1].find(kind, at)) != std::string::npos; ++at) ++frames;
+        EXPECT_EQ(frames, 1u) << listings[1];
     }
 }
 

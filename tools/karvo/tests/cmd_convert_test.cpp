@@ -45,12 +45,12 @@ TEST_F(KarvoConvert, ChecksPrintTheirCodes) {
 // Draft to DXF to draft, three rounds, in versions 12 and 14, each step
 // through `karvo convert`, the DXF written with the draft's own layer names:
 // every reading gives result 0, and the last two DXF files hold the same
-// layers and the same entities (type, layer, colour, coordinates to 4
-// decimals, texts and block names) but for the one frame polyline each new
-// draft adds, on a layer of its own (the new draft's unnamed layers are kept
-// apart from the layers carried from before, never merged with them).
-// (Layers named by their numbers cannot settle: each reading numbers the
-// file's layers anew.) Compared by python3-ezdxf; skipped without it.
+// layers in the same order and the same entities (type, layer, colour,
+// coordinates to 4 decimals, texts and block names): the layer a DXF's "0"
+// was read into is written as "0" again, the draft's layer 0 as HOJOSO,
+// which is read back into layer 0, and the frame polyline the file holds
+// there is the new draft's own frame, not a second one. Compared by
+// python3-ezdxf; skipped without it.
 TEST_F(KarvoConvert, DxfRoundTripSettles) {
     if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
     const fs::path draft = root_.path() / "s.drf";

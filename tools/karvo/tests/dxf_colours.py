@@ -17,6 +17,11 @@ texts as python3-ezdxf reads them (exit 77 when ezdxf is missing).
                                   square LWPOLYLINE and a solid HATCH by layer,
                                   the same on layer 0 in that colour, and a LINE
                                   in that colour
+    dxf_colours.py aci FILE       for each colour 1 to 255: a layer of that
+                                  colour with a LINE and a solid HATCH by
+                                  layer, and on layer 0 a LINE and a solid
+                                  HATCH in that colour; each colour in a cell
+                                  of its own
     dxf_colours.py read FILE      one line "KIND COLOUR" per LINE and TEXT of the
                                   model space, from the lowest up; a BYLAYER
                                   (256) entity gives its layer's colour
@@ -86,6 +91,21 @@ def hatches(path):
     doc.saveas(path)
 
 
+def aci(path):
+    doc = ezdxf.new("R2018")
+    msp = doc.modelspace()
+    for colour in range(1, 256):
+        layer = "A%d" % colour
+        doc.layers.add(layer, color=colour)
+        x, y = 50.0 * (colour % 16), 100.0 * (colour // 16)
+        for dy, attribs in ((0.0, {"layer": layer, "color": 256}), (50.0, {"layer": "0", "color": colour})):
+            msp.add_line((x, y + dy), (x + 20, y + dy), dxfattribs=attribs)
+            square = [(x, y + dy + 5), (x + 20, y + dy + 5), (x + 20, y + dy + 20), (x, y + dy + 20)]
+            hatch = msp.add_hatch(color=attribs["color"], dxfattribs={"layer": attribs["layer"]})
+            hatch.paths.add_polyline_path(square, is_closed=True)
+    doc.saveas(path)
+
+
 def entities(path):
     doc = ezdxf.readfile(path)
     found = []
@@ -124,5 +144,5 @@ def read(path):
 
 
 if __name__ == "__main__":
-    {"make": make, "palette": palette, "make-off": make_off, "hatches": hatches, "read": read,
+    {"make": make, "palette": palette, "make-off": make_off, "hatches": hatches, "aci": aci, "read": read,
      "entities": entities}[sys.argv[1]](sys.argv[2])

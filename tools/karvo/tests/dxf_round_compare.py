@@ -2,12 +2,10 @@
 # consecutive rounds of draft -> DXF -> draft, written with the draft's own
 # layer names: the LAYER tables' names in order, and each entity's type,
 # layer, colour, coordinates (4 decimals), texts and block names byte for
-# byte. The second may hold exactly one more polyline (the frame the reader
-# gives each new draft) on a layer of its own: the new draft's layers 0 and 1,
-# which have no names, are written under their generated names made apart
-# from the names carried from before, so the second table may hold at most
-# two more layers, the first table's layers keeping their order. Prints what
-# differs; exit 0 when nothing does.
+# byte. Once a drawing has been read from DXF, a round changes nothing: its
+# layer 0 comes back as "0", the draft's layer 0 as HOJOSO, and the frame
+# polyline each new draft gets is the one the file holds on HOJOSO, not a
+# second one. Prints what differs; exit 0 when nothing does.
 # Usage: dxf_round_compare.py first.dxf second.dxf
 import collections
 import sys
@@ -43,9 +41,7 @@ def read(p):
 ca, cb = collections.Counter(a), collections.Counter(b)
 extra = cb - ca
 missing = ca - cb
-ok = not missing and sum(extra.values()) == 1 and next(iter(extra))[0] in ("LWPOLYLINE", "POLYLINE")
-ok = ok and next(iter(extra))[1] not in layers_a
-ok = ok and [name for name in layers_b if name in layers_a] == layers_a and len(layers_b) - len(layers_a) <= 2
+ok = not missing and not extra and layers_a == layers_b
 if not ok:
     print("layers", layers_a, layers_b)
     print("missing", missing)
