@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "dbcstext/dbcstext.h"
 #include "draftdb/draftdb.h"
 #include "draftdb/dxfcolours.h"
+#include "drfcnv/file_srv.h"
 #include "drfcnv/geom.h"
 #include "drfcnv/pidbuff.h"
 #include "drfcnv/str_srv.h"
@@ -240,27 +242,86 @@ bool PaletteHas(DBCB& cb, int16_t n, const DB_RGBX& c) {
 }
 }  // namespace
 
-int16_t GET_PENTABLE_CLRNO(DBCB& cb, uint8_t R, uint8_t G, uint8_t B) {
-    if (NEWFLG) {
-        for (int16_t i = 1; i <= CLRCNT; ++i)
-            if (SameRgb(CLRTBL[i], R, G, B)) return i;
-        return 1;
-    }
-    for (int16_t n = 1; n <= EXCLRCNT; ++n) {
+namespace {
+// The colours and widths of the file that the palette or the width table
+// lacks (a draft of its own palette, or a file of more colours than a draft
+// holds): each takes the nearest there, and each is counted once a read.
+std::set<uint32_t> NEAREST_COLOURS;
+std::set<float> NEAREST_WIDTHS;
+
+int32_t Distance(const DB_RGBX& c, uint8_t R, uint8_t G, uint8_t B) {
+    const int32_t dr = c.R - R, dg = c.G - G, db = c.B - B;
+    return dr * dr + dg * dg + db * db;
+}
+
+// The first number of the colours `colour_of` gives for 1..count with these
+// values, else the first of the nearest (by RGB distance), counted; 1 when
+// there is no colour at all.
+template <typename ColourOf>
+int16_t NearestColour(int16_t count, uint8_t R, uint8_t G, uint8_t B, ColourOf colour_of) {
+    int16_t best = 0;
+    int32_t best_distance = 0;
+    for (int16_t n = 1; n <= count; ++n) {
         DB_RGBX c{};
-        if (DB_GET_COLORINFO(cb, n, c) && SameRgb(c, R, G, B)) return n;
+        if (!colour_of(n, c)) continue;
+        const int32_t d = Distance(c, R, G, B);
+        if (d == 0) return n;
+        if (best == 0 || d < best_distance) {
+            best = n;
+            best_distance = d;
+        }
     }
-    return 1;
+    if (best == 0) return 1;
+    NEAREST_COLOURS.insert(static_cast<uint32_t>(R) << 16 | static_cast<uint32_t>(G) << 8 | B);
+    return best;
+}
+}  // namespace
+
+void VXRI_NEAREST_START() {
+    NEAREST_COLOURS.clear();
+    NEAREST_WIDTHS.clear();
+}
+
+void VXRI_NEAREST_LOG() {
+    if (!NEAREST_COLOURS.empty())
+        DOUT("VXR: " + std::to_string(NEAREST_COLOURS.size()) +
+             " x colour the draft's palette lacks: its nearest colour taken");
+    if (!NEAREST_WIDTHS.empty())
+        DOUT("VXR: " + std::to_string(NEAREST_WIDTHS.size()) +
+             " x line width the draft's width table lacks: its nearest width taken");
+}
+
+int16_t GET_PENTABLE_CLRNO(DBCB& cb, uint8_t R, uint8_t G, uint8_t B) {
+    // The draft holds pens of colours 1 to 255: a colour of the table past
+    // them has no pen.
+    if (NEWFLG)
+        return NearestColour(std::min<int16_t>(CLRCNT, kColourMax - 1), R, G, B, [](int16_t n, DB_RGBX& c) {
+            c = CLRTBL[n];
+            return true;
+        });
+    return NearestColour(EXCLRCNT, R, G, B,
+                         [&cb](int16_t n, DB_RGBX& c) { return DB_GET_COLORINFO(cb, n, c); });
 }
 int16_t GET_PENTABLE_PCLNO(DBCB&, uint8_t R, uint8_t G, uint8_t B) {
-    for (int16_t i = 1; i <= CLRCNT; ++i)
-        if (SameRgb(CLRTBL[i], R, G, B)) return i;
-    return 1;
+    return NearestColour(CLRCNT, R, G, B, [](int16_t n, DB_RGBX& c) {
+        c = CLRTBL[n];
+        return true;
+    });
 }
 int16_t GET_PENTABLE_WTHNO(DBCB&, float width) {
-    for (int16_t i = 1; i <= WTHCNT; ++i)
-        if (std::fabs(WTHTBL[i].w - width) <= 0.00001f) return i;
-    return 1;
+    int16_t best = 0;
+    float best_distance = 0;
+    for (int16_t i = 1; i <= WTHCNT; ++i) {
+        const float d = std::fabs(WTHTBL[i].w - width);
+        if (d <= 0.00001f) return i;
+        if (best == 0 || d < best_distance) {
+            best = i;
+            best_distance = d;
+        }
+    }
+    if (best == 0) return 1;
+    NEAREST_WIDTHS.insert(width);
+    return best;
 }
 int16_t GET_PENTABLE_PENNO(DBCB&, int16_t clrNo, int16_t wthno) {
     return static_cast<int16_t>((wthno - 1) * EXCLRCNT + clrNo);

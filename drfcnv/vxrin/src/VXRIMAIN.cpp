@@ -925,6 +925,7 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
     }
     DB_BLOCK_START(cb);
     VXRI_BOUND_START();
+    VXRI_NEAREST_START();
     VXRI_SEAT_ANSWERS_KEEP(true);
     bool bounded = false;
     int32_t shown = -1;
@@ -951,6 +952,7 @@ void VXRINCONVERTMAIN(DBCB& cb, std::string_view VxrName, int32_t& RtnCode) {
     VXRI_SOURCE() = nullptr;
     VXRI_SEAT_ANSWERS_KEEP(false);
     VXRI_TEXTS_LOG();
+    VXRI_NEAREST_LOG();
     fp.Close();
     RESET_LAYGROUP(cb);
     DB_BLOCK_END(cb);

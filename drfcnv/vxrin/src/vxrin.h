@@ -128,6 +128,11 @@ void VXRI_FONT_CUT(std::string_view name, std::string_view kept);
 // Logs how many texts the read cut to a quoted field and how many it left
 // out for a missing closing quote ("VXR: N x ..."), when any.
 void VXRI_TEXTS_LOG();
+// Colours and line widths of the file that the draft's palette or width
+// table lacks take the nearest there (the first of equals); a read starts
+// with none counted and logs how many it met ("VXR: N x ..."), when any.
+void VXRI_NEAREST_START();
+void VXRI_NEAREST_LOG();
 // Lowers the bound (tests, fuzzing); 0 gives back the conversion's bound.
 void VXRIN_LIMITS_SET(int32_t records, int64_t bytes);
 

@@ -2,6 +2,7 @@
 // what a record with a missing field or a broken block leaves behind.
 #include <array>
 
+#include "drfcnv/file_srv.h"
 #include "drfcnv/seat.h"
 #include "drivecheck/drivecheck.h"
 #include "vxrin_fixture.h"
@@ -287,6 +288,55 @@ TEST_F(VxrInDraft, AFullPaletteKeepsEveryColourTheFileUses) {
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
     EXPECT_EQ(pens[0], 1);
     EXPECT_EQ(pens[1], 1);
+}
+
+// A file of more colours than a draft holds (255 with the 16 standard
+// ones): a figure whose colour found no place takes the palette's nearest
+// colour, never pen 1's, and the read logs how many colours did so.
+TEST_F(VxrInDraft, AColourThePaletteHasNoRoomForTakesTheNearest) {
+    Lines lines = {"VER,1.03", "SOU,1", "PEN,300"};
+    std::vector<std::array<int, 3>> want;
+    for (int i = 0; i < 250; ++i) {
+        const std::array<int, 3> c{10 + i % 200, 20 + 4 * (i / 200), 200};
+        want.push_back(c);
+        lines.insert(lines.end(), {"CLRV," + std::to_string(c[0]) + "," + std::to_string(c[1]) + ",200",
+                                   "LINE,0," + std::to_string(i) + ",1," + std::to_string(i + 1)});
+    }
+    std::string log;
+    win::ReadWholeFile(LOG_FILE_NAME(), log);
+    const size_t logged = log.size();
+    ASSERT_EQ(Read(lines), 0);
+    std::vector<std::array<int, 3>> palette;
+    for (int16_t n = 1; n <= EXCLRCNT; ++n) {
+        DB_RGBX c{};
+        if (DB_GET_COLORINFO(cb_, n, c)) palette.push_back({c.R, c.G, c.B});
+    }
+    auto distance = [](const std::array<int, 3>& a, const std::array<int, 3>& b) {
+        return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
+    };
+    size_t i = 0, nearest = 0;
+    DB_HEAD(cb_);
+    int32_t id = 0;
+    for (; DB_RTN(cb_, id) != 1; DB_SKP(cb_)) {
+        shape_rec rec{};
+        if (DB_READ_EX(cb_, rec) != 0 || rec.head.layno == 0) continue;
+        ASSERT_LT(i, want.size());
+        DB_RGBX held{};
+        ASSERT_TRUE(DB_GET_COLORINFO(cb_, rec.head.penno, held)) << i;
+        const std::array<int, 3> got{held.R, held.G, held.B};
+        int best = distance(palette[0], want[i]);
+        for (const auto& c : palette) best = std::min(best, distance(c, want[i]));
+        EXPECT_EQ(distance(got, want[i]), best) << i;
+        if (got != want[i]) ++nearest;
+        ++i;
+    }
+    EXPECT_EQ(i, want.size());
+    EXPECT_GT(nearest, 0u);
+    win::ReadWholeFile(LOG_FILE_NAME(), log);
+    EXPECT_NE(log.substr(logged).find("VXR: " + std::to_string(nearest) +
+                                      " x colour the draft's palette lacks: its nearest colour taken"),
+              std::string::npos)
+        << log.substr(logged);
 }
 
 // Each fill of a 1.03 file paints with the colour of the CLRV before it, and
