@@ -232,12 +232,19 @@ int SxfConverter::WriteColourTable() {
             ColourEntry& e = colours_[i];
             if (!e.used) continue;
             int p = PredefinedColourCode(e.red, e.green, e.blue);
+            // An entry shares the record of an earlier one that is written
+            // the same: the predefined colour of its code, or a user colour
+            // of its RGB. Two pens of one colour that is no predefined colour
+            // (a palette may hold a colour twice) make one user colour, with
+            // or without their user mark: the file holds at most 240.
+            const bool predefined = p != 0 && !e.user;
             const ColourEntry* same = nullptr;
             for (size_t k = 0; k < i && !same; ++k) {
                 const ColourEntry& o = colours_[k];
-                if (!o.used || o.user != e.user) continue;
-                bool equal = (p != 0 && !e.user) ? PredefinedColourCode(o.red, o.green, o.blue) == p
-                                                 : (o.red == e.red && o.green == e.green && o.blue == e.blue);
+                if (!o.used) continue;
+                const int po = PredefinedColourCode(o.red, o.green, o.blue);
+                if ((po != 0 && !o.user) != predefined) continue;
+                bool equal = predefined ? po == p : (o.red == e.red && o.green == e.green && o.blue == e.blue);
                 if (equal) same = &o;
             }
             if (same) {

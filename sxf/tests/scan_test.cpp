@@ -545,6 +545,33 @@ TEST_F(ScanTest, BackgroundRasterThroughTheImageInformation) {
     }
 }
 
+// Pens of one colour that is no predefined colour make one user colour,
+// whether their colour number lies among the first 16 or past them (a
+// palette read from a VXR file may hold a colour under several numbers):
+// the 240 user colours of a file are not spent twice on one colour.
+TEST_F(ScanTest, PensOfOneUserColourShareItsRecord) {
+    DB_ADD_LWIDTHINFO(cb, 0.25f, 1);
+    const int16_t colours = 256;  // the draft's colour count (mode block, at 1536)
+    ASSERT_TRUE(PUT_MODE_INF(cb, 1536, &colours, sizeof colours));
+    DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
+    const int16_t pens[] = {10, 20, 30};
+    for (const int16_t pen : pens) {
+        ASSERT_TRUE(DB_PUT_COLORINFO(cb, pen, {153, 76, 95, 0})) << pen;
+        shape_rec r{};
+        r.line.h = {PKD_Line, 1, 1, pen};
+        r.line.xs = 1, r.line.ys = pen, r.line.xe = 3, r.line.ye = pen;
+        DB_EOF(cb);
+        DB_WRITE_EX(cb, r);
+    }
+    SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
+    std::string trace = Convert(c);
+    EXPECT_EQ(Count(trace, "user_defined_colour"), 1u) << trace;
+    const int code = c.GetColourCodeByNumber(10);
+    EXPECT_GT(code, 0);
+    EXPECT_EQ(c.GetColourCodeByNumber(20), code);
+    EXPECT_EQ(c.GetColourCodeByNumber(30), code);
+}
+
 TEST_F(ScanTest, UserColourLimit) {
     DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
     for (int16_t n = 1; n <= 241; ++n) {
