@@ -244,7 +244,8 @@ int SxfConverter::WriteColourTable() {
                 if (!o.used) continue;
                 const int po = PredefinedColourCode(o.red, o.green, o.blue);
                 if ((po != 0 && !o.user) != predefined) continue;
-                bool equal = predefined ? po == p : (o.red == e.red && o.green == e.green && o.blue == e.blue);
+                bool equal =
+                    predefined ? po == p : (o.red == e.red && o.green == e.green && o.blue == e.blue);
                 if (equal) same = &o;
             }
             if (same) {
