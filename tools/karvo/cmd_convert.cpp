@@ -280,9 +280,9 @@ int16_t ModeWord(const uint8_t (&block)[2048], size_t at) {
 // CONTINUOUS, DOT2, DASHED2, CENTER2 and PHANTOM2 as line kinds 0 to 4, the
 // last three with the new draft's line pitches, and DXF layer "0" as draft
 // layer 1. The reader gives style STANDARD, like every style no conditions
-// name, the draft's current font, which the kept font sets when the file's
-// tables are read: the table stays without styles, so that STANDARD follows
-// the kept font as it does without stored conditions.
+// name, the draft's current font, which it sets to the kept font before it
+// reads the conditions: the table stays without styles, so that STANDARD
+// follows the kept font as it does without stored conditions.
 void DefaultInputConditions(std::string& b) {
     uint8_t mode[2048];
     NewDraftMode(mode);

@@ -63,6 +63,9 @@ protected:
         out = ReadText(file);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
     }
+    // Runs "work/i.dxf" through dxf2draft with font and dimension choices,
+    // and the user's input conditions set between runs.
+    void RunsOverTheInputConditions();
     // `karvo convert ROAD IN OUT OPTIONS...`; its exit code.
     int Convert(const std::string& road, const std::string& in, const std::string& out,
                 const std::vector<std::string>& options) {
@@ -218,14 +221,27 @@ std::string DashLines(const std::string& vxr) {
     return found;
 }
 
-// The DXF above read run after run: layer 0 is draft layer 1 and DASHED2 the
+// A DXF read run after run: layer 0 is draft layer 1 and DASHED2 the
 // draft's dashed line of the new draft's pitches (the input conditions'
 // defaults) whatever the runs store; --font N gives the texts font N and
-// holds for later runs until --font 0 brings back the default; the user's
-// line-kind and layer tables, set in the stored conditions, hold through
-// runs that store the font or the dimension option.
+// holds for later runs until --font 0 brings back the default of a new root,
+// whether input conditions are stored or not; the user's line-kind and layer
+// tables, set in the stored conditions, hold through runs that store the
+// font or the dimension option.
 TEST_F(KarvoConvertConditions, TheInputConditionsAndTheFontHoldAcrossRuns) {
     WriteText(Work() / "i.dxf", kInputDxf);
+    RunsOverTheInputConditions();
+}
+
+// The same texts, lines and layers in a file of entities only (no HEADER, no
+// TABLES), as field programs write it: no STYLE table names STANDARD.
+TEST_F(KarvoConvertConditions, TheFontReachesTheTextsOfAFileWithoutTables) {
+    const std::string whole = kInputDxf;
+    WriteText(Work() / "i.dxf", whole.substr(whole.find("  0\r\nSECTION\r\n  2\r\nENTITIES\r\n")));
+    RunsOverTheInputConditions();
+}
+
+void KarvoConvertConditions::RunsOverTheInputConditions() {
     const std::string standard_layers = "  layer 1 \"\"\n  layer 2 \"BOUNDARY\"\n";
     const std::string user_layers = "  layer 1 \"\"\n  layer 5 \"KYOKAI\"\n";
     const struct {
@@ -256,6 +272,13 @@ TEST_F(KarvoConvertConditions, TheInputConditionsAndTheFontHoldAcrossRuns) {
          standard_layers,
          "SEN,2,2.00,1.00\n",
          "\"STD\" 101\n\"MIN\" 101\n",
+         true},
+        {"another font over them",
+         false,
+         {"--font", "2"},
+         standard_layers,
+         "SEN,2,2.00,1.00\n",
+         "\"STD\" 2\n\"MIN\" 2\n",
          true},
         {"the default font again",
          false,
