@@ -321,6 +321,59 @@ void KarvoConvertConditions::RunsOverTheInputConditions() {
     EXPECT_EQ(ReadText(Conditions("DXFIN.XXX"))[57811 + 7], 0);
 }
 
+// A stored condition file of another size than the converter's is no
+// condition file of its: every run says so, runs on the defaults (with the
+// choices it gives, for itself only) and leaves the file as it was, whether
+// the run would store a choice or not.
+TEST_F(KarvoConvertConditions, AConditionFileOfAnotherSizeIsToldAndLeftAsItIs) {
+    WriteText(Work() / "i.dxf", kInputDxf);
+    ASSERT_EQ(Run({"draft", "sample", "s.drf"}), 0) << out_;
+    // The files the converter stores, with one byte more.
+    ASSERT_EQ(Convert("draft2dxf", "s.drf", "s.dxf", {"--dxf-version", "13"}), 0) << out_ << err_;
+    ASSERT_EQ(Convert("dxf2draft", "i.dxf", "i.drf", {"--dimension-primitives"}), 0) << out_ << err_;
+    const std::string out_file = ReadText(Conditions("DXFOUT.XXX")) + "X";
+    const std::string in_file = ReadText(Conditions("DXFIN.XXX")) + "X";
+    WriteText(Conditions("DXFOUT.XXX"), out_file);
+    WriteText(Conditions("DXFIN.XXX"), in_file);
+    const std::string told_out =
+        "karvo convert: C:\\KARVO\\DRFCNV\\DXFOUT.XXX is not a condition file of 27125 bytes (it has 27126): "
+        "it is left as it is, and this run uses the defaults";
+    const std::string told_in =
+        "karvo convert: C:\\KARVO\\DRFCNV\\DXFIN.XXX is not a condition file of 61576 bytes (it has 61577): "
+        "it is left as it is, and this run uses the defaults";
+    const std::string not_stored = " with the choices given, which are not stored\n";
+    const struct {
+        const char* road;
+        std::vector<std::string> options;
+        std::string told;
+        const char* version;  // the DXF written, when the run writes one
+    } runs[] = {
+        {"draft2dxf", {}, told_out + "\n", nullptr},
+        {"draft2dxf", {"--dxf-version", "12"}, told_out + not_stored, "AC1009"},
+        {"draft2dxf", {"--dxf-version", "14", "--font", "2,0"}, told_out + not_stored, "AC1014"},
+        {"dxf2draft", {}, told_in + "\n", nullptr},
+        {"dxf2draft", {"--font", "3"}, told_in + "\n", nullptr},
+        {"dxf2draft", {"--dimension-primitives"}, told_in + not_stored, nullptr},
+        {"dxf2draft", {"--dimension-blocks", "--font", "0"}, told_in + not_stored, nullptr},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(std::string(r.road) + " " + (r.options.empty() ? "" : r.options[0]));
+        const bool dxf_out = std::string(r.road) == "draft2dxf";
+        fs::remove(Work() / "o.dxf");
+        ASSERT_EQ(dxf_out ? Convert(r.road, "s.drf", "o.dxf", r.options)
+                          : Convert(r.road, "i.dxf", "i.drf", r.options),
+                  0)
+            << out_ << err_;
+        EXPECT_NE(err_.find(r.told), std::string::npos) << err_;
+        EXPECT_EQ(ReadText(Conditions("DXFOUT.XXX")), out_file);
+        EXPECT_EQ(ReadText(Conditions("DXFIN.XXX")), in_file);
+        if (r.version != nullptr)
+            EXPECT_NE(
+                ReadText(Work() / "o.dxf").find("$ACADVER\r\n  1\r\n" + std::string(r.version) + "\r\n"),
+                std::string::npos);
+    }
+}
+
 // A demo in a root with conditions of the user's own leaves them as they
 // were, and a demo in a new root leaves none; its draft read from DXF has
 // layer 0 on draft layer 1.
