@@ -802,7 +802,8 @@ constexpr const char* kDetails =
     "  --dimension-blocks           stored likewise: DIMENSIONs drawn from their blocks (the default)\n"
     "A stored choice holds for every later conversion until it is given again; storing one choice\n"
     "keeps every other stored value (the user's pen-to-colour table, line-type names, digits, layer\n"
-    "and line-kind tables). The other options hold for their run only.\n";
+    "and line-kind tables). The other options hold for their run only. A stored condition file of\n"
+    "another size is not read and is left as it is: the run says so and uses the defaults.\n";
 
 int RunConvert(Context& ctx, const std::vector<std::string>& args) {
     const std::string usage = std::string("usage: karvo ") + kUsage + "\n";
