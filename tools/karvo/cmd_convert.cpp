@@ -887,9 +887,16 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         ctx.err << "karvo convert: --layer-coords is for dxf2draft and draft2dxf\n";
         return 2;
     }
-    if ((o.placement_given || o.dxf_font_given || o.dxf_font_standard || o.explode_dimensions ||
-         o.dimension_entities || o.draft_layer_names) &&
-        o.dxf_version == 0) {
+    const bool writer_option = o.placement_given || o.dxf_font_given || o.dxf_font_standard ||
+                               o.explode_dimensions || o.dimension_entities || o.draft_layer_names;
+    if (writer_option && std::string(road->name) != "draft2dxf") {
+        ctx.err << "karvo convert: --text-placement, --font FONT,BFONT|STANDARD, --explode-dimensions, "
+                   "--dimension-entities and --draft-layer-names are for draft2dxf"
+                << (std::string(road->name) == "dxf2draft" ? " (dxf2draft takes --font N, one number)" : "")
+                << "\n";
+        return 2;
+    }
+    if (writer_option && o.dxf_version == 0) {
         ctx.err << "karvo convert: --text-placement, --font FONT,BFONT|STANDARD, --explode-dimensions, "
                    "--dimension-entities and --draft-layer-names are stored with --dxf-version\n";
         return 2;

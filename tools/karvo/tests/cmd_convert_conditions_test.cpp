@@ -409,6 +409,40 @@ TEST_F(KarvoConvertConditions, TheDemoLeavesTheStoredConditionsAsItFoundThem) {
     }
 }
 
+// An option of the other DXF road is refused with a line that says which
+// road takes it, and a choice of the DXF output without --dxf-version with
+// the line that says it is stored with the version.
+TEST_F(KarvoConvertConditions, AnOptionGivenWhereItDoesNotBelongIsToldWhereItDoes) {
+    const std::string writer_options =
+        "karvo convert: --text-placement, --font FONT,BFONT|STANDARD, --explode-dimensions, "
+        "--dimension-entities and --draft-layer-names ";
+    const struct {
+        std::vector<std::string> args;
+        std::string told;
+    } cases[] = {
+        {{"dxf2draft", "a.dxf", "b.drf", "--font", "3,0"},
+         writer_options + "are for draft2dxf (dxf2draft takes --font N, one number)"},
+        {{"dxf2draft", "a.dxf", "b.drf", "--text-placement", "1,1"},
+         writer_options + "are for draft2dxf (dxf2draft takes --font N, one number)"},
+        {{"draft2vxr", "a.drf", "b.vxr", "--font", "STANDARD"}, writer_options + "are for draft2dxf"},
+        {{"draft2dxf", "a.drf", "b.dxf", "--font", "3,0"}, writer_options + "are stored with --dxf-version"},
+        {{"dxf2draft", "a.dxf", "b.drf", "--dxf-version", "14"},
+         "karvo convert: --dxf-version is for draft2dxf"},
+        {{"draft2dxf", "a.drf", "b.dxf", "--font", "3"},
+         "karvo convert: --paper, --auto-scale, --scale, --pen-suffix, --font, --dimension-primitives and "
+         "--dimension-blocks are for dxf2draft"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"convert"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args[0] + " " + c.args[3] + " " + c.args[4]);
+        EXPECT_EQ(Run(args), 2);
+        // The line after the one that says a new root was made, if any.
+        const size_t last = err_.rfind('\n', err_.size() - 2);
+        EXPECT_EQ(err_.substr(last == std::string::npos ? 0 : last + 1), c.told + "\n");
+    }
+}
+
 // `karvo help convert` gives every option of its usage a line of its own,
 // and says what is stored and what the placement and font values mean.
 TEST_F(KarvoConvertConditions, HelpListsEveryOption) {
