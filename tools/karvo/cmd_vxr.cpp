@@ -383,12 +383,22 @@ int ReadThroughEarlier(Context& ctx, const std::string& name, const std::string&
     return rc;
 }
 
-// `shown`: what was read, as the terminal shows it.
-void PrintSummary(Context& ctx, const std::string& shown, int rc, const std::string& message,
-                  const ZUMEN& z) {
+// The blocks and elements a drawing holds.
+struct Held {
+    size_t blocks = 0, elements = 0;
+};
+Held HeldBy(const ZUMEN& z) { return {z.GetDEM()->BlockCount(), z.GetDEM()->ElementCount()}; }
+
+// `shown`: what was read, as the terminal shows it; `before`: what the
+// drawing held before the read (the host's own definitions), which the
+// counts of what was read leave out.
+void PrintSummary(Context& ctx, const std::string& shown, int rc, const std::string& message, const ZUMEN& z,
+                  const Held& before = {}) {
+    const Held now = HeldBy(z);
+    auto made = [](size_t n, size_t held) { return n > held ? n - held : 0; };
     ctx.out << shown << ": result " << rc << " (" << sjis::ToUtf8(message) << "), "
-            << z.GetDEM()->BlockCount() << " blocks, " << z.GetDEM()->ElementCount() << " elements, paper "
-            << sjis::ToUtf8(z.GetXPSW()->PaperName()) << "\n";
+            << made(now.blocks, before.blocks) << " blocks, " << made(now.elements, before.elements)
+            << " elements, paper " << sjis::ToUtf8(z.GetXPSW()->PaperName()) << "\n";
 }
 
 int Read(Context& ctx, const std::vector<std::string>& args) {
@@ -824,9 +834,10 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         if (library == "VxrFile") z->GetDEM()->Cur().group = 152;
         // The earlier generations answer 0 for a failed read.
         int code = 0;
+        const Held before = HeldBy(*z);
         rc = ReadThroughEarlier(ctx, library, copy.string(), 1, *z, message, &code);
         if (rc < 0) return 1;
-        PrintSummary(ctx, TerminalPath(args[1]) + " (" + library + ")", rc, message, *z);
+        PrintSummary(ctx, TerminalPath(args[1]) + " (" + library + ")", rc, message, *z, before);
         if (rc == 0)
             return refuse(code == 2 ? "the read through " + library + " left figures out (VxrError 2)"
                                     : "the read through " + library + " failed (VxrError " +
@@ -835,10 +846,11 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         // The host's plot marks: each MARK comes back as a mark of its number.
         AddHostPlotMarks(*z);
         ReadCounts left;
+        const Held before = HeldBy(*z);
         rc = ReadThroughExport(ctx, copy.string(), mode, *z, message,
                                images.empty() ? nullptr : images.c_str(), &left);
         if (rc < 0) return 1;
-        PrintSummary(ctx, TerminalPath(args[1]), rc, message, *z);
+        PrintSummary(ctx, TerminalPath(args[1]), rc, message, *z, before);
         // The reader answers 0 when the user stopped it at the image
         // question: the figures after that image would be missing.
         if (left.stopped_by_user)
