@@ -610,10 +610,18 @@ int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip,
     const bool refused = whole_only && left_out > 0;
     const bool delivered = rc == 0 && !refused && Deliver(file, out);
     if (!delivered) images.TakeBack();
-    TellWrite(ctx, out, delivered, "in mode " + std::to_string(mode) + (clip ? " with clipping" : ""),
-              "result " + std::to_string(rc) + " (" + sjis::ToUtf8(message) + "), " +
-                  std::to_string(z.GetDEM()->ElementCount()) + " elements, " +
-                  std::to_string(CountLines(file)) + " records");
+    const std::string how = "in mode " + std::to_string(mode) + (clip ? " with clipping" : "");
+    const std::string counts = std::to_string(z.GetDEM()->ElementCount()) + " elements, " +
+                               std::to_string(CountLines(file)) + " records";
+    if (rc == 0 && !refused && !delivered) {
+        // The writer's own words would say the file was made normally: it
+        // was, in the work folder, but it cannot be put at OUT.
+        ctx.out << TerminalPath(out) << ": not written: the file the write " << how << " made (" << counts
+                << ") cannot be put there\n";
+    } else {
+        TellWrite(ctx, out, delivered, how,
+                  "result " + std::to_string(rc) + " (" + sjis::ToUtf8(message) + "), " + counts);
+    }
     if (delivered) return 0;
     if (refused)
         ctx.err << "karvo vxr: " << TerminalPath(out) << " is not written: the copy would leave out "
