@@ -65,9 +65,9 @@ constexpr const char* kDemoDraft = "C:\\DRAFT\\SAMPLE.DRF";
 constexpr const char* kDemoFolder = "C:\\CONVERT";
 
 struct Road {
-    const char* name;      // subcommand
+    const char* name;  // subcommand
     const char* export_name;
-    const char* module;    // the conversion module it runs
+    const char* module;  // the conversion module it runs
     const char* in_ext;
     const char* out_ext;
 };
@@ -81,20 +81,34 @@ constexpr Road kRoads[] = {
 
 const char* CodeName(int32_t code) {
     switch (code) {
-        case 0: return "OK";
-        case 1100: return "ERROR_DRIVE_NOT_READY";
-        case 1101: return "ERROR_DRIVE_PROTECT";
-        case 1102: return "ERROR_DISK_FREE_SIZE";
-        case 1103: return "ERROR_FILE_NOT_FOUND";
-        case 1201: return "DXFIN_ERROR_BLOCK_FORMAT";
-        case 1202: return "DXFIN_ERROR_BLOCK_OVER";
-        case 1203: return "DXFOUT_ERROR_BREAKDOWN";
-        case 1300: return "ERROR_OUTOFSUPPORT_VER";
-        case 1401: return "NURBS_ERROR_DXFDATA_BROKEN";
-        case 1500: return "ERROR_SRC_WORKFILE_COPY_DENIED";
-        case 1501: return "ERROR_DST_WORKFILE_COPY_DENIED";
-        case kAbsent: return "ERROR_CONVERTER_ABSENT";
-        default: return "file service code";
+        case 0:
+            return "OK";
+        case 1100:
+            return "ERROR_DRIVE_NOT_READY";
+        case 1101:
+            return "ERROR_DRIVE_PROTECT";
+        case 1102:
+            return "ERROR_DISK_FREE_SIZE";
+        case 1103:
+            return "ERROR_FILE_NOT_FOUND";
+        case 1201:
+            return "DXFIN_ERROR_BLOCK_FORMAT";
+        case 1202:
+            return "DXFIN_ERROR_BLOCK_OVER";
+        case 1203:
+            return "DXFOUT_ERROR_BREAKDOWN";
+        case 1300:
+            return "ERROR_OUTOFSUPPORT_VER";
+        case 1401:
+            return "NURBS_ERROR_DXFDATA_BROKEN";
+        case 1500:
+            return "ERROR_SRC_WORKFILE_COPY_DENIED";
+        case 1501:
+            return "ERROR_DST_WORKFILE_COPY_DENIED";
+        case kAbsent:
+            return "ERROR_CONVERTER_ABSENT";
+        default:
+            return "file service code";
     }
 }
 
@@ -204,8 +218,10 @@ void StandardFontNames(std::string& b, size_t entry) {
 // dimensions' option. When nothing was stored the export's file stays, its
 // font block with the writer's own defaults (the names above, ordinary
 // texts placed from the left, spread texts one TEXT per character, width
-// ratio 1) where no choice is given. False (and a message) when the file is
-// not the writer's condition file or cannot be written.
+// ratio 1) where no choice is given; so too for the run over a stored file
+// of another size, which is put back after the run (ForeignConditions).
+// False (and a message) when the file is not the writer's condition file or
+// cannot be written.
 bool KeepStoredOutputConditions(Context& ctx, const std::string& before, const Options& o) {
     const std::string path = ConditionPath(kDxfOutConditions);
     std::string after;
@@ -280,9 +296,9 @@ int16_t ModeWord(const uint8_t (&block)[2048], size_t at) {
 // CONTINUOUS, DOT2, DASHED2, CENTER2 and PHANTOM2 as line kinds 0 to 4, the
 // last three with the new draft's line pitches, and DXF layer "0" as draft
 // layer 1. The reader gives style STANDARD, like every style no conditions
-// name, the draft's current font, which the kept font sets when the file's
-// tables are read: the table stays without styles, so that STANDARD follows
-// the kept font as it does without stored conditions.
+// name, the draft's current font, which it sets to the kept font before it
+// reads the conditions: the table stays without styles, so that STANDARD
+// follows the kept font as it does without stored conditions.
 void DefaultInputConditions(std::string& b) {
     uint8_t mode[2048];
     NewDraftMode(mode);
@@ -317,7 +333,9 @@ void DefaultInputConditions(std::string& b) {
 // nothing stays stored (the reader then builds its defaults from the new
 // draft), unless --dimension-primitives is given, which stores the defaults
 // above with the option. A file of another size, which the reader does not
-// read, is put back as it was. False (and a message) when the file is not
+// read, is put back as it was, unless --dimension-primitives is given: the
+// defaults with the option then hold for the run, after which the file is
+// put back (ForeignConditions). False (and a message) when the file is not
 // the reader's condition file or cannot be written or removed.
 bool KeepStoredInputConditions(Context& ctx, const Stored& before, const Options& o) {
     const std::string path = ConditionPath(kDxfInConditions);
@@ -497,10 +515,56 @@ std::vector<std::string> LogFindings(const std::vector<std::string>& lines) {
     return found;
 }
 
+// Puts a condition file back as it was stored (or not stored) before; false
+// (and a message from `who`) when that cannot be done.
+bool PutBack(Context& ctx, const char* who, const char* name, const Stored& before) {
+    const std::string path = ConditionPath(name);
+    std::string now;
+    const bool exists = win::ReadWholeFile(path, now);
+    if (before.exists ? exists && now == before.bytes : !exists) return true;
+    if (before.exists ? win::WriteFileAtomic(path, before.bytes) : DeleteFile(path.c_str()) != FALSE)
+        return true;
+    ctx.err << who << ": cannot put back " << TerminalPath(path) << "\n";
+    return false;
+}
+
+// A stored condition file of another size than the converter's, which the
+// converter does not read: its run goes on the defaults (with the choices
+// it gives, stored for that run only, since storing them would replace the
+// file). The user is told, and the file is put back as it was when the run
+// is over, whatever way it ends.
+class ForeignConditions {
+public:
+    ForeignConditions(Context& ctx, const char* name, size_t size) : ctx_(ctx), name_(name), size_(size) {
+        if (name_ == nullptr) return;
+        stored_ = StoredFile(name_);
+        foreign_ = stored_.exists && stored_.bytes.size() != size_;
+    }
+    ~ForeignConditions() {
+        if (foreign_) PutBack(ctx_, "karvo convert", name_, stored_);
+    }
+    ForeignConditions(const ForeignConditions&) = delete;
+    ForeignConditions& operator=(const ForeignConditions&) = delete;
+    void Tell(bool choices) const {
+        if (!foreign_) return;
+        ctx_.err << "karvo convert: " << TerminalPath(ConditionPath(name_)) << " is not a condition file of "
+                 << size_ << " bytes (it has " << stored_.bytes.size()
+                 << "): it is left as it is, and this run uses the defaults"
+                 << (choices ? " with the choices given, which are not stored" : "") << "\n";
+    }
+
+private:
+    Context& ctx_;
+    const char* name_;
+    size_t size_;
+    Stored stored_;
+    bool foreign_ = false;
+};
+
 // Runs the export on Windows-style (or already mapped) paths; kNotRun when
 // the module or its export is missing. The DXF roads give the log's findings.
-int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const std::string& out, const Options& o,
-                  std::vector<std::string>* findings = nullptr) {
+int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const std::string& out,
+                  const Options& o, std::vector<std::string>* findings = nullptr) {
     const std::string name = road.name;
     if (findings != nullptr && name.find("dxf") != std::string::npos) {
         KeptLog log;
@@ -527,6 +591,13 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
         return kNotRun;
     }
     int32_t rtn = -1;
+    const bool reads_dxf = name == "dxf2draft", writes_dxf = name == "draft2dxf";
+    const ForeignConditions foreign(ctx,
+                                    writes_dxf  ? kDxfOutConditions
+                                    : reads_dxf ? kDxfInConditions
+                                                : nullptr,
+                                    writes_dxf ? kDxfOutConditionSize : kDxfInConditionSize);
+    foreign.Tell(writes_dxf ? o.dxf_version != 0 : o.dimension_primitives || o.dimension_blocks);
     if (o.dxf_version != 0) {
         // The host stores the output conditions before it converts.
         auto joken = reinterpret_cast<DxfOutJokenFn>(xchg.symbol("EXTDRAFT2DXFJOKEN"));
@@ -731,7 +802,8 @@ constexpr const char* kDetails =
     "  --dimension-blocks           stored likewise: DIMENSIONs drawn from their blocks (the default)\n"
     "A stored choice holds for every later conversion until it is given again; storing one choice\n"
     "keeps every other stored value (the user's pen-to-colour table, line-type names, digits, layer\n"
-    "and line-kind tables). The other options hold for their run only.\n";
+    "and line-kind tables). The other options hold for their run only. A stored condition file of\n"
+    "another size is not read and is left as it is: the run says so and uses the defaults.\n";
 
 int RunConvert(Context& ctx, const std::vector<std::string>& args) {
     const std::string usage = std::string("usage: karvo ") + kUsage + "\n";
@@ -815,9 +887,16 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         ctx.err << "karvo convert: --layer-coords is for dxf2draft and draft2dxf\n";
         return 2;
     }
-    if ((o.placement_given || o.dxf_font_given || o.dxf_font_standard || o.explode_dimensions ||
-         o.dimension_entities || o.draft_layer_names) &&
-        o.dxf_version == 0) {
+    const bool writer_option = o.placement_given || o.dxf_font_given || o.dxf_font_standard ||
+                               o.explode_dimensions || o.dimension_entities || o.draft_layer_names;
+    if (writer_option && std::string(road->name) != "draft2dxf") {
+        ctx.err << "karvo convert: --text-placement, --font FONT,BFONT|STANDARD, --explode-dimensions, "
+                   "--dimension-entities and --draft-layer-names are for draft2dxf"
+                << (std::string(road->name) == "dxf2draft" ? " (dxf2draft takes --font N, one number)" : "")
+                << "\n";
+        return 2;
+    }
+    if (writer_option && o.dxf_version == 0) {
         ctx.err << "karvo convert: --text-placement, --font FONT,BFONT|STANDARD, --explode-dimensions, "
                    "--dimension-entities and --draft-layer-names are stored with --dxf-version\n";
         return 2;
@@ -927,19 +1006,6 @@ int ReadBackDxf(Context& ctx, const std::string& dxf, const std::string& draft) 
     return EntitiesAgree(ctx, dxf, back) ? 0 : 1;
 }
 
-// Puts a condition file back as it was stored (or not stored) before; false
-// (and a message) when that cannot be done.
-bool PutBack(Context& ctx, const char* name, const Stored& before) {
-    const std::string path = ConditionPath(name);
-    std::string now;
-    const bool exists = win::ReadWholeFile(path, now);
-    if (before.exists ? exists && now == before.bytes : !exists) return true;
-    if (before.exists ? win::WriteFileAtomic(path, before.bytes) : DeleteFile(path.c_str()) != FALSE)
-        return true;
-    ctx.err << "convert demo: cannot put back " << TerminalPath(path) << "\n";
-    return false;
-}
-
 // The demo's choices (the DXF versions, dimensions read as the draft's own)
 // are its own: the conditions the user stored stay for the user's
 // conversions, whatever way the demo ends.
@@ -953,8 +1019,8 @@ public:
     bool PutBack() {
         if (done_) return ok_;
         done_ = true;
-        ok_ = karvo::PutBack(ctx_, kDxfOutConditions, out_);
-        ok_ = karvo::PutBack(ctx_, kDxfInConditions, in_) && ok_;
+        ok_ = karvo::PutBack(ctx_, "convert demo", kDxfOutConditions, out_);
+        ok_ = karvo::PutBack(ctx_, "convert demo", kDxfInConditions, in_) && ok_;
         return ok_;
     }
 
@@ -1007,7 +1073,8 @@ int Demo(Context& ctx) {
         ctx.out << rtn << " " << CodeName(rtn);
         if (rtn == 0) ctx.out << " (" << win::MapPath(s.out).string() << ")";
         for (const std::string& f : findings) ctx.out << "\n  " << f;
-        if (rtn == 0 && (std::string(s.road.name) == "dxf2draft" || std::string(s.road.name) == "vxr2draft")) {
+        if (rtn == 0 &&
+            (std::string(s.road.name) == "dxf2draft" || std::string(s.road.name) == "vxr2draft")) {
             ctx.out << "\n";
             DescribeDraft(ctx, s.out);
             if (&s.road == &kRoads[2] && ReadBackDxf(ctx, s.in, s.out) != 0) ++failures;

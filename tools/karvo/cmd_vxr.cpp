@@ -383,12 +383,22 @@ int ReadThroughEarlier(Context& ctx, const std::string& name, const std::string&
     return rc;
 }
 
-// `shown`: what was read, as the terminal shows it.
-void PrintSummary(Context& ctx, const std::string& shown, int rc, const std::string& message,
-                  const ZUMEN& z) {
+// The blocks and elements a drawing holds.
+struct Held {
+    size_t blocks = 0, elements = 0;
+};
+Held HeldBy(const ZUMEN& z) { return {z.GetDEM()->BlockCount(), z.GetDEM()->ElementCount()}; }
+
+// `shown`: what was read, as the terminal shows it; `before`: what the
+// drawing held before the read (the host's own definitions), which the
+// counts of what was read leave out.
+void PrintSummary(Context& ctx, const std::string& shown, int rc, const std::string& message, const ZUMEN& z,
+                  const Held& before = {}) {
+    const Held now = HeldBy(z);
+    auto made = [](size_t n, size_t held) { return n > held ? n - held : 0; };
     ctx.out << shown << ": result " << rc << " (" << sjis::ToUtf8(message) << "), "
-            << z.GetDEM()->BlockCount() << " blocks, " << z.GetDEM()->ElementCount() << " elements, paper "
-            << sjis::ToUtf8(z.GetXPSW()->PaperName()) << "\n";
+            << made(now.blocks, before.blocks) << " blocks, " << made(now.elements, before.elements)
+            << " elements, paper " << sjis::ToUtf8(z.GetXPSW()->PaperName()) << "\n";
 }
 
 int Read(Context& ctx, const std::vector<std::string>& args) {
@@ -600,10 +610,18 @@ int WriteTo(Context& ctx, ZUMEN& z, const std::string& out, int mode, bool clip,
     const bool refused = whole_only && left_out > 0;
     const bool delivered = rc == 0 && !refused && Deliver(file, out);
     if (!delivered) images.TakeBack();
-    TellWrite(ctx, out, delivered, "in mode " + std::to_string(mode) + (clip ? " with clipping" : ""),
-              "result " + std::to_string(rc) + " (" + sjis::ToUtf8(message) + "), " +
-                  std::to_string(z.GetDEM()->ElementCount()) + " elements, " +
-                  std::to_string(CountLines(file)) + " records");
+    const std::string how = "in mode " + std::to_string(mode) + (clip ? " with clipping" : "");
+    const std::string counts = std::to_string(z.GetDEM()->ElementCount()) + " elements, " +
+                               std::to_string(CountLines(file)) + " records";
+    if (rc == 0 && !refused && !delivered) {
+        // The writer's own words would say the file was made normally: it
+        // was, in the work folder, but it cannot be put at OUT.
+        ctx.out << TerminalPath(out) << ": not written: the file the write " << how << " made (" << counts
+                << ") cannot be put there\n";
+    } else {
+        TellWrite(ctx, out, delivered, how,
+                  "result " + std::to_string(rc) + " (" + sjis::ToUtf8(message) + "), " + counts);
+    }
     if (delivered) return 0;
     if (refused)
         ctx.err << "karvo vxr: " << TerminalPath(out) << " is not written: the copy would leave out "
@@ -824,9 +842,10 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         if (library == "VxrFile") z->GetDEM()->Cur().group = 152;
         // The earlier generations answer 0 for a failed read.
         int code = 0;
+        const Held before = HeldBy(*z);
         rc = ReadThroughEarlier(ctx, library, copy.string(), 1, *z, message, &code);
         if (rc < 0) return 1;
-        PrintSummary(ctx, TerminalPath(args[1]) + " (" + library + ")", rc, message, *z);
+        PrintSummary(ctx, TerminalPath(args[1]) + " (" + library + ")", rc, message, *z, before);
         if (rc == 0)
             return refuse(code == 2 ? "the read through " + library + " left figures out (VxrError 2)"
                                     : "the read through " + library + " failed (VxrError " +
@@ -835,10 +854,11 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
         // The host's plot marks: each MARK comes back as a mark of its number.
         AddHostPlotMarks(*z);
         ReadCounts left;
+        const Held before = HeldBy(*z);
         rc = ReadThroughExport(ctx, copy.string(), mode, *z, message,
                                images.empty() ? nullptr : images.c_str(), &left);
         if (rc < 0) return 1;
-        PrintSummary(ctx, TerminalPath(args[1]), rc, message, *z);
+        PrintSummary(ctx, TerminalPath(args[1]), rc, message, *z, before);
         // The reader answers 0 when the user stopped it at the image
         // question: the figures after that image would be missing.
         if (left.stopped_by_user)

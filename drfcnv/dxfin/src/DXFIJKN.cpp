@@ -1,9 +1,10 @@
 // Module DXFIJKN: the DXF input conditions. DXFINJOKENWRITE stores the
 // condition file "DXFIN.XXX" (folder kind 8) and keeps the caller's font;
-// DXFINJOKENREAD loads it (or builds the defaults from the draft), writes the
-// layer entries to a condition work file in the converter's private work folder
-// and puts the kept font into the draft's mode information. Counts and text
-// lengths read from the file are clamped to their tables.
+// DXFINJOKENREAD puts the kept font into the draft's mode information, then
+// loads the file (or builds the defaults from the draft) and writes the
+// layer entries to a condition work file in the converter's private work
+// folder. Counts and text lengths read from the file are clamped to their
+// tables.
 #include <algorithm>
 #include <cstring>
 
@@ -186,6 +187,19 @@ bool WriteWorkRecords(const std::string& name, std::string_view records) {
     return false;
 }
 
+// The kept font into the draft's mode information: fonts 0 to 2 as the
+// current font, the others as the current font of the second selection.
+void PutKeptFont(DBCB& cb) {
+    const int16_t zero = 0, one = 1;
+    if (KEPT_FONT >= 0 && KEPT_FONT <= 2) {
+        PUT_MODE_INF(cb, 688, &zero, 2);
+        PUT_MODE_INF(cb, 640, &KEPT_FONT, 2);
+    } else {
+        PUT_MODE_INF(cb, 688, &one, 2);
+        PUT_MODE_INF(cb, 690, &KEPT_FONT, 2);
+    }
+}
+
 }  // namespace
 
 void DXFINJOKENALLOC() { LAYER_ALLOCATED = true; }
@@ -217,6 +231,12 @@ int32_t DXFINJOKENWRITE(DXFINJOKEN& joken) {
 
 void DXFINJOKENREAD(DBCB& cb) {
     DXFINJOKENALLOC();
+    // The kept font goes in first: the defaults give style STANDARD the
+    // draft's current font, which is then the kept one, as every style the
+    // conditions do not name takes it. Read before it, STANDARD would keep
+    // the font the new draft starts with, and a file without a STYLE table
+    // would never take the kept font.
+    PutKeptFont(cb);
     const std::string name = ConditionFileName();
     std::string bytes;
     if (L_FSTAT(name) && FILESIZELONG(name) == DXFIN_FILE_SIZE && win::ReadWholeFile(name, bytes) &&
@@ -237,14 +257,6 @@ void DXFINJOKENREAD(DBCB& cb) {
         PutStr(records, i * LAYER_ENTRY + 35, JOKEN.layer[i].laynam, LAYNAM_LEN);
     }
     if (!WriteWorkRecords(WORK_NAME, records)) DOUT("DXF: the condition work file could not be written");
-    const int16_t zero = 0, one = 1;
-    if (KEPT_FONT >= 0 && KEPT_FONT <= 2) {
-        PUT_MODE_INF(cb, 688, &zero, 2);
-        PUT_MODE_INF(cb, 640, &KEPT_FONT, 2);
-    } else {
-        PUT_MODE_INF(cb, 688, &one, 2);
-        PUT_MODE_INF(cb, 690, &KEPT_FONT, 2);
-    }
 }
 
 void GETDXFINJOKENLKND(std::vector<jkn_lknd>& lknd) { lknd = JOKEN.lknd; }

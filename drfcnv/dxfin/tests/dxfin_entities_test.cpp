@@ -75,6 +75,73 @@ TEST_F(Entities, PrimitivesReachTheDraft) {
     }
 }
 
+// The font the caller keeps is the font of every text whose style the
+// conditions do not name, whether the file has a STYLE table or none (an
+// entities-only file), and whether conditions are stored or not: the font
+// the new draft starts with (2 here) never shows through. A style the
+// stored conditions name keeps its own font.
+TEST_F(Entities, TheKeptFontReachesEveryTextWhoseStyleNoConditionsName) {
+    const G texts{{0, "TEXT"}, {8, "0"},  {10, "0"},  {20, "0"},   {40, "2.5"}, {1, "NONE"},     {0, "TEXT"},
+                  {8, "0"},    {10, "0"}, {20, "5"},  {40, "2.5"}, {1, "STD"},  {7, "STANDARD"}, {0, "TEXT"},
+                  {8, "0"},    {10, "0"}, {20, "10"}, {40, "2.5"}, {1, "MIN"},  {7, "MINCHO"}};
+    G styled = Section("TABLES", {{0, "TABLE"},
+                                  {2, "STYLE"},
+                                  {0, "STYLE"},
+                                  {2, "STANDARD"},
+                                  {70, "0"},
+                                  {3, "txt"},
+                                  {0, "STYLE"},
+                                  {2, "MINCHO"},
+                                  {70, "0"},
+                                  {3, "msmincho.ttf"},
+                                  {0, "ENDTAB"}});
+    const G body = File({}, texts);
+    styled.insert(styled.end(), body.begin(), body.end());
+    enum class Stored { kNone, kWithoutStyles, kNamingStandard };
+    const struct Case {
+        const char* what;
+        const G* file;
+        Stored stored;
+    } cases[] = {
+        {"entities only, nothing stored", &body, Stored::kNone},
+        {"entities only, stored without styles", &body, Stored::kWithoutStyles},
+        {"entities only, STANDARD named", &body, Stored::kNamingStandard},
+        {"a STYLE table, nothing stored", &styled, Stored::kNone},
+        {"a STYLE table, stored without styles", &styled, Stored::kWithoutStyles},
+        {"a STYLE table, STANDARD named", &styled, Stored::kNamingStandard},
+    };
+    for (const Case& c : cases) {
+        for (const int16_t kept : {0, 1, 3}) {
+            SCOPED_TRACE(std::string(c.what) + ", kept font " + std::to_string(kept));
+            DXFINJOKEN j{kept};
+            ASSERT_EQ(DXFINJOKENWRITE(j), 0);
+            if (c.stored == Stored::kNone) fs::remove(cond_dir_ / "DXFIN.XXX");
+            if (c.stored == Stored::kNamingStandard) {
+                dxfin_joken_rec rec;
+                for (int i = 0; i < 256; ++i)
+                    rec.pen[i] = {static_cast<int16_t>(i + 1), static_cast<int16_t>(i + 1)};
+                rec.layer = {{"0", 1, ""}};
+                rec.font = {{"STANDARD", "TXT", "", 1.0, 1.0, 7}};
+                std::ofstream(cond_dir_ / "DXFIN.XXX", std::ios::binary) << DXFINJOKENBYTES(rec);
+            }
+            NewDraft();
+            const int16_t zero = 0, two = 2;
+            ASSERT_TRUE(PUT_MODE_INF(cb_, 688, &zero, 2));
+            ASSERT_TRUE(PUT_MODE_INF(cb_, 640, &two, 2));
+            Write(Text(Groups(*c.file)));
+            ASSERT_EQ(Convert(), 0);
+            const int16_t standard = c.stored == Stored::kNamingStandard ? 7 : kept;
+            std::vector<std::pair<std::string, int16_t>> fonts;
+            for (const Rec& r : Dump())
+                if (r.r.head.pkd == PKD_STRING) fonts.emplace_back(r.text, r.r.string.font);
+            EXPECT_EQ(fonts, (std::vector<std::pair<std::string, int16_t>>{
+                                 {"NONE", standard}, {"STD", standard}, {"MIN", kept}}));
+        }
+    }
+    DXFINJOKEN reset{0};
+    ASSERT_EQ(DXFINJOKENWRITE(reset), 0);
+}
+
 TEST_F(Entities, LongPolylinesGoInPrimitivesOfAThousandPoints) {
     std::vector<std::pair<double, double>> pts;
     for (int i = 0; i < 2500; ++i) pts.push_back({i * 0.1, (i % 2) * 0.5});
@@ -439,12 +506,14 @@ TEST_F(Entities, BulgedPolylinesAreLinesAndArcs) {
     struct Case {
         const char* what;
         G ents;
-        std::string kinds;  // L line, A arc
+        std::string kinds;                           // L line, A arc
         std::vector<std::array<double, 2>> middles;  // of the arcs in order
     };
     const Case cases[] = {
         {"open", Bulged({{0, 0, 1}, {2, 0, 0}, {2, 2, 0}}, false), "AL", {{1, -1}}},
-        {"closed, last repeats first", Bulged({{0, 0, 0}, {2, 0, 0}, {2, 2, -1}, {0, 0, 0}}, true), "LLA",
+        {"closed, last repeats first",
+         Bulged({{0, 0, 0}, {2, 0, 0}, {2, 2, -1}, {0, 0, 0}}, true),
+         "LLA",
          {{2, 0}}},
         {"closed two vertices, both bulged", Bulged({{0, 0, 1}, {2, 0, 1}}, true), "AA", {{1, -1}, {1, 1}}},
         {"closed two vertices, first bulged", Bulged({{0, 0, 1}, {2, 0, 0}}, true), "A", {{1, -1}}},
@@ -473,8 +542,8 @@ TEST_F(Entities, BulgedPolylinesAreLinesAndArcs) {
 // last two corners meet has three edges.
 TEST_F(Entities, SolidsAreFillsOfOneLoop) {
     auto solid = [](double x3, double y3) {
-        return G{{0, "SOLID"}, {8, "0"},  {10, "0"}, {20, "0"}, {11, "10"},      {21, "0"},
-                 {12, "0"},    {22, "10"}, {13, Num(x3)}, {23, Num(y3)}};
+        return G{{0, "SOLID"}, {8, "0"},  {10, "0"},  {20, "0"},     {11, "10"},
+                 {21, "0"},    {12, "0"}, {22, "10"}, {13, Num(x3)}, {23, Num(y3)}};
     };
     ASSERT_EQ(Run(File({}, Cat({solid(10, 10), solid(0, 10)}))), 0);
     const auto d = Dump();
@@ -504,14 +573,15 @@ TEST_F(Entities, SolidsAreFillsOfOneLoop) {
 }
 
 G HatchHead(int paths) {
-    return {{0, "HATCH"}, {8, "0"},   {10, "0"}, {20, "0"}, {30, "0"}, {210, "0"}, {220, "0"}, {230, "1"},
-            {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, std::to_string(paths)}};
+    return {{0, "HATCH"}, {8, "0"},   {10, "0"},    {20, "0"}, {30, "0"}, {210, "0"},
+            {220, "0"},   {230, "1"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, std::to_string(paths)}};
 }
 G LineEdge(double xs, double ys, double xe, double ye) {
     return {{72, "1"}, {10, Num(xs)}, {20, Num(ys)}, {11, Num(xe)}, {21, Num(ye)}};
 }
 G ArcEdge(double cx, double cy, double r, double a0, double a1, bool ccw) {
-    return {{72, "2"}, {10, Num(cx)}, {20, Num(cy)}, {40, Num(r)}, {50, Num(a0)}, {51, Num(a1)}, {73, ccw ? "1" : "0"}};
+    return {{72, "2"},     {10, Num(cx)}, {20, Num(cy)},        {40, Num(r)},
+            {50, Num(a0)}, {51, Num(a1)}, {73, ccw ? "1" : "0"}};
 }
 G PolyPath(const std::vector<std::tuple<double, double, double>>& pts) {
     G g{{92, "2"}, {72, "1"}, {73, "1"}, {93, std::to_string(pts.size())}};
@@ -544,21 +614,46 @@ TEST_F(Entities, HatchBoundariesAreFillLoops) {
     };
     const Case cases[] = {
         {"two edge paths",
-         Cat({HatchHead(2), {{92, "1"}, {93, "4"}}, LineEdge(0, 0, 10, 0), LineEdge(10, 0, 10, 10),
-              LineEdge(10, 10, 0, 10), LineEdge(0, 10, 0, 0), {{97, "0"}, {92, "1"}, {93, "1"}},
-              ArcEdge(5, 5, 2, 0, 360, true), {{97, "0"}}, kHatchTail}),
+         Cat({HatchHead(2),
+              {{92, "1"}, {93, "4"}},
+              LineEdge(0, 0, 10, 0),
+              LineEdge(10, 0, 10, 10),
+              LineEdge(10, 10, 0, 10),
+              LineEdge(0, 10, 0, 0),
+              {{97, "0"}, {92, "1"}, {93, "1"}},
+              ArcEdge(5, 5, 2, 0, 360, true),
+              {{97, "0"}},
+              kHatchTail}),
          {"CLLLL", "CC"}},
         {"clockwise arc",
-         Cat({HatchHead(1), {{92, "1"}, {93, "2"}}, ArcEdge(0, 0, 10, 30, 60, false),
-              LineEdge(7.0711, -7.0711, 8.6603, -5), {{97, "0"}}, kHatchTail}),
+         Cat({HatchHead(1),
+              {{92, "1"}, {93, "2"}},
+              ArcEdge(0, 0, 10, 30, 60, false),
+              LineEdge(7.0711, -7.0711, 8.6603, -5),
+              {{97, "0"}},
+              kHatchTail}),
          {"CAL"}},
         {"polyline path then edge path",
-         Cat({HatchHead(2), PolyPath({{0, 0, 0}, {10, 0, 1}, {10, 10, 0}, {0, 10, 0}}), {{97, "0"}},
-              {{92, "1"}, {93, "1"}}, ArcEdge(5, 5, 1, 0, 360, true), {{97, "0"}}, kHatchTail}),
+         Cat({HatchHead(2),
+              PolyPath({{0, 0, 0}, {10, 0, 1}, {10, 10, 0}, {0, 10, 0}}),
+              {{97, "0"}},
+              {{92, "1"}, {93, "1"}},
+              ArcEdge(5, 5, 1, 0, 360, true),
+              {{97, "0"}},
+              kHatchTail}),
          {"CLALL", "CC"}},
         {"elliptic circle at the end",
-         Cat({HatchHead(1), {{92, "1"}, {93, "1"}},
-              {{72, "3"}, {10, "0"}, {20, "0"}, {11, "3"}, {21, "0"}, {40, "1"}, {50, "0"}, {51, "90"}, {73, "1"}}}),
+         Cat({HatchHead(1),
+              {{92, "1"}, {93, "1"}},
+              {{72, "3"},
+               {10, "0"},
+               {20, "0"},
+               {11, "3"},
+               {21, "0"},
+               {40, "1"},
+               {50, "0"},
+               {51, "90"},
+               {73, "1"}}}),
          {"CA"}},
         {"edge before any path", Cat({HatchHead(1), LineEdge(0, 0, 1, 1), {{97, "0"}}}), {}},
     };
@@ -602,7 +697,7 @@ TEST_F(Entities, HatchesAtTheLoopAndEdgeLimits) {
         const char* what;
         int loops, edges;    // edges a loop
         size_t fills, last;  // fills written, edges of the last (its enclosing circle aside)
-        bool noted;  // and the result -1
+        bool noted;          // and the result -1
     };
     const Case cases[] = {
         {"1,024 loops", 1024, 1, 1024, 1, false},
@@ -685,9 +780,21 @@ TEST_F(Entities, WholeTurnArcsAreCircles) {
         {"in a mirrored insert", in, Insert("IN", 10, 10, -1, 1, 0), PKD_Circle, 10, 10, 2, nullptr},
         {"in a block inserted rotated", Cat({in, out}), Insert("OUT", 10, 10, 1, 1, 90), PKD_Circle, 10, 15,
          2, nullptr},
-        {"30 to 30", {}, Arc(10, 20, 3, 30, 30), 0, 0, 0, 0,
+        {"30 to 30",
+         {},
+         Arc(10, 20, 3, 30, 30),
+         0,
+         0,
+         0,
+         0,
          "DXF: 1 x ARCs whose start and end angles are alike are left out\r\n"},
-        {"a radius of 0", {}, Arc(10, 20, 0, 0, 90), 0, 0, 0, 0,
+        {"a radius of 0",
+         {},
+         Arc(10, 20, 0, 0, 90),
+         0,
+         0,
+         0,
+         0,
          "DXF: 1 x ARCs too small or too flat for the draft are left out\r\n"},
     };
     for (const Case& c : cases) {
@@ -717,13 +824,26 @@ TEST_F(Entities, WholeTurnArcsAreCircles) {
 // told nothing.
 TEST_F(Entities, PatternHatchesAndIslandsAreTold) {
     const auto head = [](bool solid, int paths) {
-        return G{{0, "HATCH"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {210, "0"}, {220, "0"}, {230, "1"},
-                 {2, solid ? "SOLID" : "ANSI31"}, {70, solid ? "1" : "0"}, {71, "0"},
+        return G{{0, "HATCH"},
+                 {8, "0"},
+                 {10, "0"},
+                 {20, "0"},
+                 {30, "0"},
+                 {210, "0"},
+                 {220, "0"},
+                 {230, "1"},
+                 {2, solid ? "SOLID" : "ANSI31"},
+                 {70, solid ? "1" : "0"},
+                 {71, "0"},
                  {91, std::to_string(paths)}};
     };
     const auto square = [](double x, double y, double w) {
-        return Cat({{{92, "1"}, {93, "4"}}, LineEdge(x, y, x + w, y), LineEdge(x + w, y, x + w, y + w),
-                    LineEdge(x + w, y + w, x, y + w), LineEdge(x, y + w, x, y), {{97, "0"}}});
+        return Cat({{{92, "1"}, {93, "4"}},
+                    LineEdge(x, y, x + w, y),
+                    LineEdge(x + w, y, x + w, y + w),
+                    LineEdge(x + w, y + w, x, y + w),
+                    LineEdge(x, y + w, x, y),
+                    {{97, "0"}}});
     };
     // A loop of line edges through the points, closed.
     const auto polygon = [](const std::vector<std::pair<double, double>>& p) {
@@ -936,13 +1056,20 @@ TEST_F(Entities, FitPointSplines) {
     };
     const Case cases[] = {
         {"arch", FitSpline({{0, 0}, {1, 1}, {2, 0}}, false), {{0, 0, 0, s2}, {1, 1, 0, s2}, {2, 0, 0, 0}}},
-        {"arch with tangents", FitSpline({{0, 0}, {1, 1}, {2, 0}}, false, tangents),
+        {"arch with tangents",
+         FitSpline({{0, 0}, {1, 1}, {2, 0}}, false, tangents),
          {{0, 0, h, s2}, {1, 1, 0, s2}, {2, 0, 3 * h, 0}}},
         {"in a line", FitSpline({{0, 0}, {1, 0}, {2, 0}}, false), {{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 0}}},
-        {"closed on its first point", FitSpline({{0, 0}, {2, 0}, {2, 2}, {0, 0}}, true),
-         {{0, 0, 13 * M_PI / 8, 2}, {2, 0, M_PI / 4, 2}, {2, 2, 7 * M_PI / 8, 2 * s2}, {0, 0, 13 * M_PI / 8, 0}}},
+        {"closed on its first point",
+         FitSpline({{0, 0}, {2, 0}, {2, 2}, {0, 0}}, true),
+         {{0, 0, 13 * M_PI / 8, 2},
+          {2, 0, M_PI / 4, 2},
+          {2, 2, 7 * M_PI / 8, 2 * s2},
+          {0, 0, 13 * M_PI / 8, 0}}},
         {"two points", FitSpline({{0, 0}, {3, 4}}, false), {}},
-        {"two points with tangents", FitSpline({{0, 0}, {3, 4}}, false, tangents), {{0, 0, h, 5}, {3, 4, 3 * h, 0}}},
+        {"two points with tangents",
+         FitSpline({{0, 0}, {3, 4}}, false, tangents),
+         {{0, 0, h, 5}, {3, 4, 3 * h, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -994,9 +1121,11 @@ TEST_F(Entities, DimensionsBecomeSetsOfPieces) {
         {"aligned", Dim(1, lin), {PKD_STRING, PKD_SZLine, PKD_SETPRM}},
         {"diameter", Dim(3, {{10, 0, 0}, {15, 10, 0}}), {PKD_STRING, PKD_SZLine, PKD_SETPRM}},
         {"radius at its centre", Dim(4, {{10, 3, 3}, {15, 3, 3}}), {}},
-        {"three points", Dim(5, {{15, 0, 0}, {13, 10, 0}, {14, 0, 10}, {10, 5, 5}}),
+        {"three points",
+         Dim(5, {{15, 0, 0}, {13, 10, 0}, {14, 0, 10}, {10, 5, 5}}),
          {PKD_STRING, PKD_CSZLine, PKD_SETPRM}},
-        {"two lines", Dim(2, {{10, 0, 0}, {15, 10, 0}, {13, 0, 0}, {14, 0, 10}, {16, 5, 5}}),
+        {"two lines",
+         Dim(2, {{10, 0, 0}, {15, 10, 0}, {13, 0, 0}, {14, 0, 10}, {16, 5, 5}}),
          {PKD_STRING, PKD_CSZLine, PKD_SETPRM}},
         {"parallel lines", Dim(2, {{10, 0, 0}, {15, 10, 0}, {13, 0, 1}, {14, 10, 1}, {16, 5, 5}}), {}},
     };
@@ -1171,8 +1300,17 @@ TEST_F(Entities, TextsReachTheDraft) {
     for (int i = 0; i < 30; ++i) longtext += "0123456789";
     const G ents = Cat({
         {{0, "TEXT"}, {8, "0"}, {1, "%%oABC%%oDEFGHIJ"}, {10, "0"}, {20, "0"}, {40, "1"}},
-        {{0, "MTEXT"}, {8, "0"}, {3, longtext.substr(0, 250)}, {1, longtext.substr(250)}, {10, "0"}, {20, "50"},
-         {40, "1"}, {71, "7"}, {72, "1"}, {11, "1"}, {21, "0"}},
+        {{0, "MTEXT"},
+         {8, "0"},
+         {3, longtext.substr(0, 250)},
+         {1, longtext.substr(250)},
+         {10, "0"},
+         {20, "50"},
+         {40, "1"},
+         {71, "7"},
+         {72, "1"},
+         {11, "1"},
+         {21, "0"}},
         {{0, "MTEXT"}, {8, "0"}, {1, "   "}, {10, "0"}, {20, "50"}, {40, "1"}},
         Insert("T", 100, 100, 2, 2, 90),
     });
@@ -1256,8 +1394,9 @@ TEST_F(Entities, OgrGeoJsonOfADrawingHasOurCoordinates) {
     const std::string dxf = Text(Groups(Cat({Section("HEADER", {}), File(blocks, ents)})), "\n");
     std::ofstream(dir / "G.DXF", std::ios::binary) << dxf;
     const std::string cmd = std::string(ogr2ogr) + " -f GeoJSON " + (dir / "G.JSON").string() + " " +
-                             (dir / "G.DXF").string() + " 2>/dev/null && '" + karvo_testing::Python3() + "' " DXFIN_ORACLE_DIR
-                            "/geojson_rows.py " + (dir / "G.JSON").string() + " " + (dir / "G.TXT").string();
+                            (dir / "G.DXF").string() + " 2>/dev/null && '" + karvo_testing::Python3() +
+                            "' " DXFIN_ORACLE_DIR "/geojson_rows.py " + (dir / "G.JSON").string() + " " +
+                            (dir / "G.TXT").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::vector<Row> want;
     {
@@ -1365,9 +1504,9 @@ TEST_F(Entities, EzdxfCurvesConvertAsEzdxfEvaluatesThem) {
                 const double da = std::remainder(c.dang - w.v[j * per + 2], 2 * M_PI);
                 EXPECT_NEAR(da, 0, 1e-9) << j;
                 // The chord: twice the distance to the next point, 0 at the end.
-                const double chord = j + 1 < d[i].conta.size()
-                                         ? 2 * std::hypot(d[i].conta[j + 1].X - c.X, d[i].conta[j + 1].y - c.y)
-                                         : 0;
+                const double chord = j + 1 < d[i].conta.size() ? 2 * std::hypot(d[i].conta[j + 1].X - c.X,
+                                                                                d[i].conta[j + 1].y - c.y)
+                                                               : 0;
                 EXPECT_NEAR(c.params, chord, 1e-4) << j;
             }
         }
@@ -1384,8 +1523,8 @@ TEST_F(Entities, EzdxfDrawingsConvertAsEzdxfReadsThem) {
     fs::create_directories(dir);
     for (const char* ver : {"R12", "R2000"}) {
         SCOPED_TRACE(ver);
-        const std::string cmd = "'" + karvo_testing::Python3() + "' " DXFIN_ORACLE_DIR "/ezdxf_drawing.py " + ver + " " +
-                                (dir / "E.DXF").string() + " " + (dir / "E.TXT").string();
+        const std::string cmd = "'" + karvo_testing::Python3() + "' " DXFIN_ORACLE_DIR "/ezdxf_drawing.py " +
+                                ver + " " + (dir / "E.DXF").string() + " " + (dir / "E.TXT").string();
         const int status = std::system(cmd.c_str());
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
         if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";

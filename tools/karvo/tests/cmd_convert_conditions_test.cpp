@@ -63,6 +63,9 @@ protected:
         out = ReadText(file);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
     }
+    // Runs "work/i.dxf" through dxf2draft with font and dimension choices,
+    // and the user's input conditions set between runs.
+    void RunsOverTheInputConditions();
     // `karvo convert ROAD IN OUT OPTIONS...`; its exit code.
     int Convert(const std::string& road, const std::string& in, const std::string& out,
                 const std::vector<std::string>& options) {
@@ -218,14 +221,27 @@ std::string DashLines(const std::string& vxr) {
     return found;
 }
 
-// The DXF above read run after run: layer 0 is draft layer 1 and DASHED2 the
+// A DXF read run after run: layer 0 is draft layer 1 and DASHED2 the
 // draft's dashed line of the new draft's pitches (the input conditions'
 // defaults) whatever the runs store; --font N gives the texts font N and
-// holds for later runs until --font 0 brings back the default; the user's
-// line-kind and layer tables, set in the stored conditions, hold through
-// runs that store the font or the dimension option.
+// holds for later runs until --font 0 brings back the default of a new root,
+// whether input conditions are stored or not; the user's line-kind and layer
+// tables, set in the stored conditions, hold through runs that store the
+// font or the dimension option.
 TEST_F(KarvoConvertConditions, TheInputConditionsAndTheFontHoldAcrossRuns) {
     WriteText(Work() / "i.dxf", kInputDxf);
+    RunsOverTheInputConditions();
+}
+
+// The same texts, lines and layers in a file of entities only (no HEADER, no
+// TABLES), as field programs write it: no STYLE table names STANDARD.
+TEST_F(KarvoConvertConditions, TheFontReachesTheTextsOfAFileWithoutTables) {
+    const std::string whole = kInputDxf;
+    WriteText(Work() / "i.dxf", whole.substr(whole.find("  0\r\nSECTION\r\n  2\r\nENTITIES\r\n")));
+    RunsOverTheInputConditions();
+}
+
+void KarvoConvertConditions::RunsOverTheInputConditions() {
     const std::string standard_layers = "  layer 1 \"\"\n  layer 2 \"BOUNDARY\"\n";
     const std::string user_layers = "  layer 1 \"\"\n  layer 5 \"KYOKAI\"\n";
     const struct {
@@ -256,6 +272,13 @@ TEST_F(KarvoConvertConditions, TheInputConditionsAndTheFontHoldAcrossRuns) {
          standard_layers,
          "SEN,2,2.00,1.00\n",
          "\"STD\" 101\n\"MIN\" 101\n",
+         true},
+        {"another font over them",
+         false,
+         {"--font", "2"},
+         standard_layers,
+         "SEN,2,2.00,1.00\n",
+         "\"STD\" 2\n\"MIN\" 2\n",
          true},
         {"the default font again",
          false,
@@ -298,6 +321,59 @@ TEST_F(KarvoConvertConditions, TheInputConditionsAndTheFontHoldAcrossRuns) {
     EXPECT_EQ(ReadText(Conditions("DXFIN.XXX"))[57811 + 7], 0);
 }
 
+// A stored condition file of another size than the converter's is no
+// condition file of its: every run says so, runs on the defaults (with the
+// choices it gives, for itself only) and leaves the file as it was, whether
+// the run would store a choice or not.
+TEST_F(KarvoConvertConditions, AConditionFileOfAnotherSizeIsToldAndLeftAsItIs) {
+    WriteText(Work() / "i.dxf", kInputDxf);
+    ASSERT_EQ(Run({"draft", "sample", "s.drf"}), 0) << out_;
+    // The files the converter stores, with one byte more.
+    ASSERT_EQ(Convert("draft2dxf", "s.drf", "s.dxf", {"--dxf-version", "13"}), 0) << out_ << err_;
+    ASSERT_EQ(Convert("dxf2draft", "i.dxf", "i.drf", {"--dimension-primitives"}), 0) << out_ << err_;
+    const std::string out_file = ReadText(Conditions("DXFOUT.XXX")) + "X";
+    const std::string in_file = ReadText(Conditions("DXFIN.XXX")) + "X";
+    WriteText(Conditions("DXFOUT.XXX"), out_file);
+    WriteText(Conditions("DXFIN.XXX"), in_file);
+    const std::string told_out =
+        "karvo convert: C:\\KARVO\\DRFCNV\\DXFOUT.XXX is not a condition file of 27125 bytes (it has 27126): "
+        "it is left as it is, and this run uses the defaults";
+    const std::string told_in =
+        "karvo convert: C:\\KARVO\\DRFCNV\\DXFIN.XXX is not a condition file of 61576 bytes (it has 61577): "
+        "it is left as it is, and this run uses the defaults";
+    const std::string not_stored = " with the choices given, which are not stored\n";
+    const struct {
+        const char* road;
+        std::vector<std::string> options;
+        std::string told;
+        const char* version;  // the DXF written, when the run writes one
+    } runs[] = {
+        {"draft2dxf", {}, told_out + "\n", nullptr},
+        {"draft2dxf", {"--dxf-version", "12"}, told_out + not_stored, "AC1009"},
+        {"draft2dxf", {"--dxf-version", "14", "--font", "2,0"}, told_out + not_stored, "AC1014"},
+        {"dxf2draft", {}, told_in + "\n", nullptr},
+        {"dxf2draft", {"--font", "3"}, told_in + "\n", nullptr},
+        {"dxf2draft", {"--dimension-primitives"}, told_in + not_stored, nullptr},
+        {"dxf2draft", {"--dimension-blocks", "--font", "0"}, told_in + not_stored, nullptr},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(std::string(r.road) + " " + (r.options.empty() ? "" : r.options[0]));
+        const bool dxf_out = std::string(r.road) == "draft2dxf";
+        fs::remove(Work() / "o.dxf");
+        ASSERT_EQ(dxf_out ? Convert(r.road, "s.drf", "o.dxf", r.options)
+                          : Convert(r.road, "i.dxf", "i.drf", r.options),
+                  0)
+            << out_ << err_;
+        EXPECT_NE(err_.find(r.told), std::string::npos) << err_;
+        EXPECT_EQ(ReadText(Conditions("DXFOUT.XXX")), out_file);
+        EXPECT_EQ(ReadText(Conditions("DXFIN.XXX")), in_file);
+        if (r.version != nullptr)
+            EXPECT_NE(
+                ReadText(Work() / "o.dxf").find("$ACADVER\r\n  1\r\n" + std::string(r.version) + "\r\n"),
+                std::string::npos);
+    }
+}
+
 // A demo in a root with conditions of the user's own leaves them as they
 // were, and a demo in a new root leaves none; its draft read from DXF has
 // layer 0 on draft layer 1.
@@ -330,6 +406,40 @@ TEST_F(KarvoConvertConditions, TheDemoLeavesTheStoredConditionsAsItFoundThem) {
         EXPECT_EQ(fs::exists(Conditions("DXFIN.XXX")), users);
         EXPECT_EQ(ReadText(Conditions("DXFOUT.XXX")), out_before);
         EXPECT_EQ(ReadText(Conditions("DXFIN.XXX")), in_before);
+    }
+}
+
+// An option of the other DXF road is refused with a line that says which
+// road takes it, and a choice of the DXF output without --dxf-version with
+// the line that says it is stored with the version.
+TEST_F(KarvoConvertConditions, AnOptionGivenWhereItDoesNotBelongIsToldWhereItDoes) {
+    const std::string writer_options =
+        "karvo convert: --text-placement, --font FONT,BFONT|STANDARD, --explode-dimensions, "
+        "--dimension-entities and --draft-layer-names ";
+    const struct {
+        std::vector<std::string> args;
+        std::string told;
+    } cases[] = {
+        {{"dxf2draft", "a.dxf", "b.drf", "--font", "3,0"},
+         writer_options + "are for draft2dxf (dxf2draft takes --font N, one number)"},
+        {{"dxf2draft", "a.dxf", "b.drf", "--text-placement", "1,1"},
+         writer_options + "are for draft2dxf (dxf2draft takes --font N, one number)"},
+        {{"draft2vxr", "a.drf", "b.vxr", "--font", "STANDARD"}, writer_options + "are for draft2dxf"},
+        {{"draft2dxf", "a.drf", "b.dxf", "--font", "3,0"}, writer_options + "are stored with --dxf-version"},
+        {{"dxf2draft", "a.dxf", "b.drf", "--dxf-version", "14"},
+         "karvo convert: --dxf-version is for draft2dxf"},
+        {{"draft2dxf", "a.drf", "b.dxf", "--font", "3"},
+         "karvo convert: --paper, --auto-scale, --scale, --pen-suffix, --font, --dimension-primitives and "
+         "--dimension-blocks are for dxf2draft"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"convert"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args[0] + " " + c.args[3] + " " + c.args[4]);
+        EXPECT_EQ(Run(args), 2);
+        // The line after the one that says a new root was made, if any.
+        const size_t last = err_.rfind('\n', err_.size() - 2);
+        EXPECT_EQ(err_.substr(last == std::string::npos ? 0 : last + 1), c.told + "\n");
     }
 }
 

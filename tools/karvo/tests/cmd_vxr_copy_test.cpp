@@ -447,27 +447,37 @@ TEST_F(KarvoVxrCopy, ACancelAtTheImageQuestionIsToldAndNotCopied) {
     std::ofstream(out, std::ios::binary) << "OLD\r\n";
     std::ofstream(script) << "msgbox | answer=CANCEL\n";
 
+    // The elements held are those the summary of the read counts: all the
+    // read made, in `vxr read` and in `vxr copy` alike (whose drawing holds
+    // the host's plot marks before the read).
+    std::vector<std::string> counts;
+    auto told_alike = [&] {
+        const size_t told = out_.find(
+            "vxr: the read stopped at the user's request (Cancel at the image question): the drawing holds "
+            "the ");
+        ASSERT_NE(told, std::string::npos) << out_;
+        const std::string held = out_.substr(told, out_.find('\n', told) - told);
+        const size_t count = out_.find(": result 0 (");
+        ASSERT_NE(count, std::string::npos) << out_;
+        const std::string summary = out_.substr(count, out_.find('\n', count) - count);
+        std::string elements = held.substr(held.find("holds the ") + 10);
+        elements = elements.substr(0, elements.find(' '));
+        EXPECT_NE(summary.find(", " + elements + " elements,"), std::string::npos) << held << "\n" << summary;
+        EXPECT_NE(held.find(" elements read before it; the rest of the file is not read"), std::string::npos)
+            << held;
+        counts.push_back(elements);
+    };
     ASSERT_EQ(Run({"--script", script.string(), "vxr", "read", (moved / "s.vxr").string(), "--mode", "0"}), 0)
         << out_ << err_;
-    const size_t told = out_.find(
-        "vxr: the read stopped at the user's request (Cancel at the image question): the drawing holds the ");
-    ASSERT_NE(told, std::string::npos) << out_;
-    const std::string held = out_.substr(told, out_.find('\n', told) - told);
-    const size_t count = out_.find(": result 0 (");
-    ASSERT_NE(count, std::string::npos) << out_;
-    const std::string summary = out_.substr(count, out_.find('\n', count) - count);
-    // The elements held are those the summary counts: all the read made.
-    const std::string elements = held.substr(held.find("holds the ") + 10);
-    EXPECT_NE(summary.find(", " + elements.substr(0, elements.find(' ')) + " elements,"), std::string::npos)
-        << held << "\n"
-        << summary;
-    EXPECT_NE(held.find(" elements read before it; the rest of the file is not read"), std::string::npos)
-        << held;
+    told_alike();
 
     EXPECT_EQ(Run({"--script", script.string(), "vxr", "copy", (moved / "s.vxr").string(), out.string(),
                    "--mode", "0"}),
               1)
         << out_ << err_;
+    told_alike();
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0], counts[1]);
     EXPECT_NE(
         err_.find("karvo vxr: " + out.string() +
                   " is not written: the read stopped at the user's request (Cancel at the image question)\n"),

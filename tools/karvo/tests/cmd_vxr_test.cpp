@@ -214,6 +214,24 @@ TEST_F(KarvoVxr, AFailedWriteThroughAnEarlierLibraryIsNotToldAsWritten) {
     }
 }
 
+// A write through Vxr102 whose file, made in the work folder, cannot be put
+// at OUT (its folder is missing) says that OUT is not written and why, with
+// no result of the writer that reads as success, and exits 1.
+TEST_F(KarvoVxr, AWriteThatCannotBePutAtItsPlaceIsNotToldAsNormal) {
+    const fs::path out = root_.path() / "missing" / "x.vxr";
+    EXPECT_EQ(Run({"vxr", "write", out.string(), "--mode", "2"}), 1) << out_ << err_;
+    const size_t told = out_.find(out.string() + ": not written: the file the write in mode 2 made (");
+    ASSERT_NE(told, std::string::npos) << out_;
+    const std::string line = out_.substr(told, out_.find('\n', told) - told);
+    const std::string tail = " records) cannot be put there";
+    ASSERT_GT(line.size(), tail.size());
+    EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+    EXPECT_EQ(out_.find("result 0"), std::string::npos) << out_;
+    EXPECT_EQ(out_.find(": written "), std::string::npos) << out_;
+    EXPECT_NE(err_.find("karvo vxr: cannot write " + out.string() + "\n"), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(out.parent_path()));
+}
+
 TEST_F(KarvoVxr, BadArgumentsAndMissingInput) {
     const fs::path out = root_.path() / "never.vxr";
     EXPECT_EQ(Run({"vxr", "write"}), 2);
