@@ -306,7 +306,10 @@ bool DXFIN_PDM_PRTOUT() { return S.G_PDM_PRTOUT_FLG; }
 
 bool DXFIN_FRAME_AGAIN(int16_t layno, int16_t penno, int16_t lno,
                        const std::vector<std::array<double, 2>>& pts) {
-    if (!S.FRAME_PUT || S.FRAME_MET || layno != 0 || penno != 1 || lno != 0 || pts.size() != 5) return false;
+    if (!S.FRAME_PUT || S.FRAME_MET || penno != 1 || lno != 0 || pts.size() != 5) return false;
+    // The writer puts the frame on HOJOSO, which goes back to layer 0 unless
+    // the input conditions give it a layer of its own.
+    if (layno != 0 && layno != GET_BUFF_AUXILIARY_LAYER()) return false;
     const double h = S.FRAME_H, w = S.FRAME_W;
     const std::array<double, 2> frame[5] = {{0, h}, {0, 0}, {w, 0}, {w, h}, {0, h}};
     // The same corners from any of them, either way round.

@@ -689,10 +689,11 @@ bool TablePointsFinite() {
     return true;
 }
 
-// Whether the polyline in the point table, on layer 0, is the paper frame
-// the reader drew already (its points as they would be written).
+// Whether the polyline in the point table, on layer 0 or the layer of the
+// DXF layer HOJOSO, is the paper frame the reader drew already (its points as
+// they would be written).
 bool FrameAgain(DBCB& cb, const shape_rec& rec, int32_t n) {
-    if (rec.poly.h.layno != 0 || n < 4 || n > 5) return false;
+    if (n < 4 || n > 5) return false;
     std::vector<std::array<double, 2>> pts;
     for (int32_t i = 1; i <= n; ++i) {
         vertex_rec p;

@@ -614,10 +614,12 @@ TEST_F(Reader, LayersOnlyEntitiesNameAreMadeOnFirstUse) {
 // HOJOSO is the name the DXF writer gives the draft's layer 0, so a file's
 // layer of that name, listed or named by its entities only, is read into
 // layer 0 unless the input conditions number it. The new draft's frame lies
-// there too: the first closed polyline on it with the frame's corners (from
-// any corner, either way round), solid in pen 1, is that frame, not a second
+// there too: the first closed polyline on HOJOSO (on whatever layer the
+// conditions give it) or on layer 0 with the frame's corners (from any
+// corner, either way round), solid in pen 1, is that frame, not a second
 // one, and a note tells it; a second such polyline, one on another layer and
-// one of other corners are polylines of their own.
+// one of other corners are polylines of their own. So a round trip under
+// conditions that give HOJOSO a layer adds no frame either.
 TEST_F(Reader, TheDraftsAuxiliaryLayerAndItsFrameComeBackOnce) {
     auto poly = [](const std::string& layer, const std::vector<std::pair<double, double>>& corners) {
         std::vector<std::pair<int, std::string>> p{
@@ -639,7 +641,7 @@ TEST_F(Reader, TheDraftsAuxiliaryLayerAndItsFrameComeBackOnce) {
     const Case cases[] = {
         {"listed", true, {}, {0, 1, 0, 0}},
         {"named by the entities only", false, {}, {0, 1, 0, 0}},
-        {"numbered by the conditions", true, {{"0", 1, ""}, {"HOJOSO", 5, "AUX"}}, {5, 5, 1, 5, 5}},
+        {"numbered by the conditions", true, {{"0", 1, ""}, {"HOJOSO", 5, "AUX"}}, {5, 1, 5, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -683,10 +685,8 @@ TEST_F(Reader, TheDraftsAuxiliaryLayerAndItsFrameComeBackOnce) {
         EXPECT_EQ(layers, c.layers);
         const std::string log = Log();
         const size_t at = log.find(note);
-        EXPECT_EQ(at != std::string::npos, c.conditions.empty()) << log;
-        if (at != std::string::npos) {
-            EXPECT_EQ(log.find(note, at + 1), std::string::npos) << log;
-        }
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(note, at + 1), std::string::npos) << log;
     }
 }
 
