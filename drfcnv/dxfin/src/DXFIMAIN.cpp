@@ -304,12 +304,12 @@ void DXFIN_RESULT(int16_t& RTN, int16_t code) {
 }
 bool DXFIN_PDM_PRTOUT() { return S.G_PDM_PRTOUT_FLG; }
 
-bool DXFIN_FRAME_AGAIN(int16_t layno, int16_t penno, int16_t lno,
+bool DXFIN_FRAME_AGAIN(std::string_view dxf_layer, int16_t penno, int16_t lno,
                        const std::vector<std::array<double, 2>>& pts) {
     if (!S.FRAME_PUT || S.FRAME_MET || penno != 1 || lno != 0 || pts.size() != 5) return false;
-    // The writer puts the frame on HOJOSO, which goes back to layer 0 unless
-    // the input conditions give it a layer of its own.
-    if (layno != 0 && layno != GET_BUFF_AUXILIARY_LAYER()) return false;
+    // The writer puts the frame on HOJOSO: a user's rectangle on a layer of
+    // its own stays, whatever draft layer the input conditions give it.
+    if (!AUXILIARY_LAYER_NAME(dxf_layer)) return false;
     const double h = S.FRAME_H, w = S.FRAME_W;
     const std::array<double, 2> frame[5] = {{0, h}, {0, 0}, {w, 0}, {w, h}, {0, h}};
     // The same corners from any of them, either way round.

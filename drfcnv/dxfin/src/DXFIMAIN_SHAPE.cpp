@@ -689,10 +689,10 @@ bool TablePointsFinite() {
     return true;
 }
 
-// Whether the polyline in the point table, on layer 0 or the layer of the
-// DXF layer HOJOSO, is the paper frame the reader drew already (its points as
-// they would be written).
-bool FrameAgain(DBCB& cb, const shape_rec& rec, int32_t n) {
+// Whether the polyline in the point table, on the DXF layer `dxf_layer`, is
+// the paper frame the reader drew already (its points as they would be
+// written).
+bool FrameAgain(DBCB& cb, const shape_rec& rec, int32_t n, std::string_view dxf_layer) {
     if (n < 4 || n > 5) return false;
     std::vector<std::array<double, 2>> pts;
     for (int32_t i = 1; i <= n; ++i) {
@@ -705,10 +705,12 @@ bool FrameAgain(DBCB& cb, const shape_rec& rec, int32_t n) {
     }
     if (POLY_CLOSED() && LINE_OK(pts.front()[0], pts.front()[1], pts.back()[0], pts.back()[1]))
         pts.push_back(pts.front());
-    return DXFIN_FRAME_AGAIN(rec.poly.h.layno, rec.poly.h.penno, rec.poly.lt.lno, pts);
+    return DXFIN_FRAME_AGAIN(dxf_layer, rec.poly.h.penno, rec.poly.lt.lno, pts);
 }
 
 void PolylinePut(DBCB& cb, shape_rec& rec, bool arcchg) {
+    // The DXF layer the entity names, from which its draft layer came.
+    const std::string dxf_layer = GET_PARA_STR(8);
     BEGIN_VERTEX_SHAPE();
     bool loop = true;
     const bool mesh = POINTBUFFERKINDGET();
@@ -723,7 +725,7 @@ void PolylinePut(DBCB& cb, shape_rec& rec, bool arcchg) {
         } else if (TablePointsFinite() && POLY_SHAPE_OK(cb, false)) {
             const int32_t n = POLY_POINT_BUFFER_MAX();
             vertex_rec p;
-            if (FrameAgain(cb, rec, n)) {
+            if (FrameAgain(cb, rec, n, dxf_layer)) {
                 // Drawn once, by the reader.
             } else if (n > 2) {
                 DB_WRITE_EX(cb, rec);

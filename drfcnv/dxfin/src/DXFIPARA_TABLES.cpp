@@ -719,21 +719,7 @@ bool GET_BUFF_LAYER_CUT(int16_t cnt) {
 
 int16_t GET_BUFF_LAYER_COUNT() { return static_cast<int16_t>(TB.LAY_DAT.size()); }
 
-int16_t GET_BUFF_AUXILIARY_LAYER() {
-    // Asked for every small closed polyline: looked up again only after the
-    // layer table changed.
-    static uint64_t at = UINT64_MAX;
-    static int16_t layno = -1;
-    if (at == TABLES_CHANGED) return layno;
-    layno = -1;
-    for (const auto& e : TB.LAY_DAT)
-        if (SameLayerName(e.Gasou, kAuxiliaryLayer)) {
-            layno = e.layno;
-            break;
-        }
-    at = TABLES_CHANGED;
-    return layno;
-}
+bool AUXILIARY_LAYER_NAME(std::string_view name) { return SameLayerName(name, kAuxiliaryLayer); }
 
 void GET_BUFF_LAYER(int16_t cnt, int16_t& layno, std::string& LayNm, int16_t& disp) {
     if (cnt < 1 || static_cast<size_t>(cnt) > TB.LAY_DAT.size()) {

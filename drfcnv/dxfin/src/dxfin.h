@@ -54,11 +54,12 @@ bool DXFIN_PDM_PRTOUT();
 // what (at most 69 bytes), which karvo shows.
 void DXFIN_NOTE(std::string_view what);
 // True for the first closed polyline (its points in draft coordinates) that
-// is the paper frame the reader drew at the HEADER again: on layer 0 or the
-// layer the DXF layer HOJOSO lies on, pen 1, solid (the frame the DXF writer
-// wrote from a draft the reader made). It is not written twice, and a note
-// tells it; a second one is a polyline of its own.
-bool DXFIN_FRAME_AGAIN(int16_t layno, int16_t penno, int16_t lno,
+// is the paper frame the reader drew at the HEADER again: on the DXF layer
+// HOJOSO (whatever draft layer the input conditions give it), pen 1, solid
+// (the frame the DXF writer wrote from a draft the reader made). It is not
+// written twice, and a note tells it; a second one, and one on any other
+// DXF layer, is a polyline of its own.
+bool DXFIN_FRAME_AGAIN(std::string_view dxf_layer, int16_t penno, int16_t lno,
                        const std::vector<std::array<double, 2>>& pts);
 
 // ---- DXFIBUFF --------------------------------------------------------------------
@@ -376,10 +377,9 @@ void DXFINJOKENSET(DBCB& cb);
 void TABLE_BUFF_PUT(DBCB& cb, bool pdm_prtout_flg, table_kind table);
 void GASOU0ARINOSYORI();
 int16_t GET_BUFF_LAYER_COUNT();
-// The draft layer of the DXF layer HOJOSO, the name the DXF writer gives the
-// draft's auxiliary layer 0: 0 unless the input conditions number that name
-// (-1 when the file has no such layer).
-int16_t GET_BUFF_AUXILIARY_LAYER();
+// Whether a DXF layer name is HOJOSO, the name the DXF writer gives the
+// draft's auxiliary layer 0 (DXF layer names match in either case).
+bool AUXILIARY_LAYER_NAME(std::string_view name);
 void GET_BUFF_LAYER(int16_t cnt, int16_t& layno, std::string& LayNm, int16_t& disp);
 void GET_BUFF_BYLAYER(int16_t cnt, int16_t& Pen);
 // Whether entry cnt's draft name was cut from its DXF name (told once).

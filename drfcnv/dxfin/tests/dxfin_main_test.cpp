@@ -619,7 +619,9 @@ TEST_F(Reader, LayersOnlyEntitiesNameAreMadeOnFirstUse) {
 // corner, either way round), solid in pen 1, is that frame, not a second
 // one, and a note tells it; a second such polyline, one on another layer and
 // one of other corners are polylines of their own. So a round trip under
-// conditions that give HOJOSO a layer adds no frame either.
+// conditions that give HOJOSO a layer adds no frame either, and a user's
+// rectangle on a layer of its own stays, whatever layer the conditions give
+// it (HOJOSO's, or layer 0).
 TEST_F(Reader, TheDraftsAuxiliaryLayerAndItsFrameComeBackOnce) {
     auto poly = [](const std::string& layer, const std::vector<std::pair<double, double>>& corners) {
         std::vector<std::pair<int, std::string>> p{
@@ -639,9 +641,10 @@ TEST_F(Reader, TheDraftsAuxiliaryLayerAndItsFrameComeBackOnce) {
         std::vector<int16_t> layers;        // of the records after the reader's frame
     };
     const Case cases[] = {
-        {"listed", true, {}, {0, 1, 0, 0}},
-        {"named by the entities only", false, {}, {0, 1, 0, 0}},
-        {"numbered by the conditions", true, {{"0", 1, ""}, {"HOJOSO", 5, "AUX"}}, {5, 1, 5, 5}},
+        {"listed", true, {}, {2, 0, 1, 0, 0}},
+        {"named by the entities only", false, {}, {2, 0, 1, 0, 0}},
+        {"numbered by the conditions", true, {{"0", 1, ""}, {"HOJOSO", 5, "AUX"}, {"WAKU", 5, "AUX"}}, {5, 5, 1, 5, 5}},
+        {"a user's layer put on layer 0", true, {{"0", 1, ""}, {"WAKU", 0, ""}}, {0, 0, 1, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -664,7 +667,7 @@ TEST_F(Reader, TheDraftsAuxiliaryLayerAndItsFrameComeBackOnce) {
             pairs.insert(pairs.end(), t.begin(), t.end());
         }
         std::vector<std::pair<int, std::string>> entities;
-        for (const auto& e : {poly("HOJOSO", turned),
+        for (const auto& e : {poly("WAKU", frame), poly("HOJOSO", turned),
                               {{0, "LINE"}, {8, "HOJOSO"}, {10, "1"}, {20, "1"}, {11, "2"}, {21, "2"}},
                               poly("0", frame),
                               poly("HOJOSO", frame),
