@@ -643,7 +643,10 @@ TEST_F(Reader, TheDraftsAuxiliaryLayerAndItsFrameComeBackOnce) {
     const Case cases[] = {
         {"listed", true, {}, {2, 0, 1, 0, 0}},
         {"named by the entities only", false, {}, {2, 0, 1, 0, 0}},
-        {"numbered by the conditions", true, {{"0", 1, ""}, {"HOJOSO", 5, "AUX"}, {"WAKU", 5, "AUX"}}, {5, 5, 1, 5, 5}},
+        {"numbered by the conditions",
+         true,
+         {{"0", 1, ""}, {"HOJOSO", 5, "AUX"}, {"WAKU", 5, "AUX"}},
+         {5, 5, 1, 5, 5}},
         {"a user's layer put on layer 0", true, {{"0", 1, ""}, {"WAKU", 0, ""}}, {0, 0, 1, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -667,7 +670,8 @@ TEST_F(Reader, TheDraftsAuxiliaryLayerAndItsFrameComeBackOnce) {
             pairs.insert(pairs.end(), t.begin(), t.end());
         }
         std::vector<std::pair<int, std::string>> entities;
-        for (const auto& e : {poly("WAKU", frame), poly("HOJOSO", turned),
+        for (const auto& e : {poly("WAKU", frame),
+                              poly("HOJOSO", turned),
                               {{0, "LINE"}, {8, "HOJOSO"}, {10, "1"}, {20, "1"}, {11, "2"}, {21, "2"}},
                               poly("0", frame),
                               poly("HOJOSO", frame),
