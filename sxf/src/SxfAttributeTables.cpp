@@ -248,16 +248,32 @@ int SxfConverter::WriteColourTable() {
                     predefined ? po == p : (o.red == e.red && o.green == e.green && o.blue == e.blue);
                 if (equal) same = &o;
             }
-            if (same) {
-                e.code = same->code;
-            } else if (p != 0 && !e.user) {
+            // The predefined colour p: the record of an earlier entry written
+            // as p, else a new one.
+            auto predefined_colour = [&]() {
+                for (size_t k = 0; k < i; ++k) {
+                    const ColourEntry& o = colours_[k];
+                    if (o.used && !o.user && o.code > 0 && PredefinedColourCode(o.red, o.green, o.blue) == p)
+                        return o.code;
+                }
                 SxfPredefColourRecord rec;
                 InitPredefColourRecord(rec);
                 CopyName(rec.name, PaletteName(p));
                 CheckPredefColourRecord(rec);
-                e.code = TableCode(WriteTableRecord(SXF_TABLE_PREDEF_COLOUR, &rec),
-                                   &SxfConverter::BlackColourCode, "既定義色");
-                if (p == 1 && black_code_ < 0 && e.code > 0) black_code_ = e.code;
+                const int code = TableCode(WriteTableRecord(SXF_TABLE_PREDEF_COLOUR, &rec),
+                                           &SxfConverter::BlackColourCode, "既定義色");
+                if (p == 1 && black_code_ < 0 && code > 0) black_code_ = code;
+                return code;
+            };
+            if (same) {
+                e.code = same->code;
+            } else if (p != 0 && !e.user) {
+                e.code = predefined_colour();
+            } else if (p != 0 && user_written >= kMaxUserColours) {
+                // A user colour of a predefined colour's RGB that no longer
+                // finds a place among the user colours is that predefined
+                // colour: the same colour, not black.
+                e.code = predefined_colour();
             } else if (user_written < kMaxUserColours) {
                 SxfUserColourRecord rec;
                 InitUserColourRecord(rec);

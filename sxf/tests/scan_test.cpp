@@ -572,6 +572,39 @@ TEST_F(ScanTest, PensOfOneUserColourShareItsRecord) {
     EXPECT_EQ(c.GetColourCodeByNumber(30), code);
 }
 
+// Past the 240 user colours, a colour the draft holds as a user colour but
+// whose RGB is a predefined colour is written as that predefined colour, not
+// black, and nothing is reported for it; any other colour is black, reported.
+TEST_F(ScanTest, PastTheUserColourLimitAPredefinedRgbKeepsItsColour) {
+    DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
+    auto fill = [&](int16_t paint, DB_RGBX rgb) {
+        ASSERT_TRUE(DB_PUT_FILLCLRINFO(cb, paint, rgb)) << paint;
+        DB_EOF(cb);
+        shape_rec r{};
+        r.poly.h = {PKD_FILL, 1, 1, 1};
+        r.poly.inkno = paint;
+        DB_WRITE_EX(cb, r);
+        coord_rec pts[3] = {{0, 0}, {1, 0}, {0, 1}};
+        DB_PUT(cb, pts, sizeof pts);
+    };
+    for (int16_t n = 1; n <= 240; ++n) fill(n, {static_cast<uint8_t>(n), 1, 2, 0});
+    fill(241, {0, 0, 255, 0});
+    fill(242, {9, 9, 9, 0});
+    SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
+    std::string trace = Convert(c);
+    EXPECT_EQ(Count(trace, "user_defined_colour"), 240u);
+    EXPECT_NE(trace.find("name=\"blue\""), std::string::npos) << trace;
+    EXPECT_GT(c.GetColourCodeByNumber(-241), 1);
+    EXPECT_EQ(c.GetColourCodeByNumber(-242), 1);
+    EXPECT_EQ(User("COLOR_1"),
+              "ユーザ定義色の最大登録件数を超える為、ユーザ定義色を登録できません。｢9｣｢9｣｢9｣の色は｢1."
+              "black｣の色で出力します。");
+    for (int n = 1; n <= 5; ++n) {
+        const auto line = User("COLOR_" + std::to_string(n));
+        if (line) EXPECT_EQ(line->find("｢0｣｢0｣｢255｣"), std::string::npos) << n;
+    }
+}
+
 TEST_F(ScanTest, UserColourLimit) {
     DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
     for (int16_t n = 1; n <= 241; ++n) {
