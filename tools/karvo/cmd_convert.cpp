@@ -369,6 +369,13 @@ bool KeepStoredInputConditions(Context& ctx, const Stored& before, const Options
     return true;
 }
 
+// A condition export that failed: the file it could not store, with the
+// export's result (the conversion does not run).
+void TellConditionsNotStored(Context& ctx, const char* name, int32_t rtn) {
+    ctx.err << "karvo convert: the conditions could not be stored in " << TerminalPath(ConditionPath(name))
+            << " (result " << rtn << "): nothing was converted\n";
+}
+
 // The font of the input conditions, which the export keeps only for the
 // conversions of its process: the host keeps the user's choice in its INI
 // ([DXFIN] Font) and hands it to the export before every conversion. 0, the
@@ -607,14 +614,16 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
         }
         const std::string before = StoredFile(kDxfOutConditions).Conditions(kDxfOutConditionSize);
         joken(o.dxf_version, o.draft_layer_names ? 1 : 0, o.haiti, o.kinto, o.dxf_font, o.dxf_bfont, &rtn);
-        if (rtn != 0) return rtn;
+        if (rtn != 0) {
+            TellConditionsNotStored(ctx, kDxfOutConditions, rtn);
+            return rtn;
+        }
         if (!KeepStoredOutputConditions(ctx, before, o)) return kNotRun;
     }
     // The host stores the input conditions before it converts, and hands the
     // export the font it keeps whenever it is not the converter's default.
     const int16_t kept_font = name == "dxf2draft" ? KeptInputFont() : int16_t{0};
     const int16_t font = o.font_given ? o.font : kept_font;
-    if (o.font_given && o.font != kept_font && !KeepInputFont(ctx, o.font)) return kNotRun;
     if (name == "dxf2draft" && (font != 0 || o.dimension_primitives || o.dimension_blocks)) {
         auto joken = reinterpret_cast<DxfInJokenFn>(xchg.symbol("DXF2NEWDRAFTJOKEN"));
         if (joken == nullptr) {
@@ -623,9 +632,15 @@ int32_t RunExport(Context& ctx, const Road& road, const std::string& in, const s
         }
         const Stored before = StoredFile(kDxfInConditions);
         joken(font, &rtn);
-        if (rtn != 0) return rtn;
+        if (rtn != 0) {
+            TellConditionsNotStored(ctx, kDxfInConditions, rtn);
+            return rtn;
+        }
         if (!KeepStoredInputConditions(ctx, before, o)) return kNotRun;
     }
+    // The font is kept once the conditions that carry it are stored: a run
+    // that could not store them changes nothing.
+    if (o.font_given && o.font != kept_font && !KeepInputFont(ctx, o.font)) return kNotRun;
     const uint8_t progress = o.progress ? 1 : 0, dwg = o.dwg ? 1 : 0;
     if (name == "dxf2draft") {
         reinterpret_cast<DxfInFn>(fn)(in.c_str(), out.c_str(), o.paper ? 0 : 1, o.paper_h, o.paper_w,

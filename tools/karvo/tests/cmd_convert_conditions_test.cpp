@@ -374,6 +374,44 @@ TEST_F(KarvoConvertConditions, AConditionFileOfAnotherSizeIsToldAndLeftAsItIs) {
     }
 }
 
+// A condition folder that cannot hold the conditions (a file in its place):
+// a run that has to store them says which file could not be stored and
+// converts nothing, and a font given to it is not kept, so later runs
+// without a choice convert as before.
+TEST_F(KarvoConvertConditions, ConditionsThatCannotBeStoredAreToldAndChangeNothing) {
+    WriteText(Work() / "i.dxf", kInputDxf);
+    ASSERT_EQ(Run({"draft", "sample", "s.drf"}), 0) << out_;
+    fs::remove_all(Conditions(""));
+    WriteText(Conditions("").parent_path(), "not a folder");
+    const fs::path ini = root_.DriveC() / "KARVO" / "SYSTEM" / "KARVO.INI";
+    const std::string ini_before = fs::exists(ini) ? ReadText(ini) : std::string();
+    const struct {
+        const char* road;
+        std::vector<std::string> options;
+        const char* file;
+    } runs[] = {
+        {"dxf2draft", {"--font", "3"}, "DXFIN.XXX"},
+        {"dxf2draft", {"--dimension-primitives"}, "DXFIN.XXX"},
+        {"draft2dxf", {"--dxf-version", "13"}, "DXFOUT.XXX"},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(std::string(r.road) + " " + r.options[0]);
+        const bool dxf_out = std::string(r.road) == "draft2dxf";
+        const fs::path made = Work() / (dxf_out ? "o.dxf" : "o.drf");
+        fs::remove(made);
+        EXPECT_NE(Convert(r.road, dxf_out ? "s.drf" : "i.dxf", made.filename().string(), r.options), 0);
+        EXPECT_NE(err_.find(std::string("karvo convert: the conditions could not be stored in C:\\KARVO\\DRFCNV\\") +
+                            r.file + " (result "),
+                  std::string::npos)
+            << err_;
+        EXPECT_FALSE(fs::exists(made));
+        EXPECT_EQ(fs::exists(ini) ? ReadText(ini) : std::string(), ini_before);
+    }
+    // Runs that store nothing still convert.
+    ASSERT_EQ(Convert("dxf2draft", "i.dxf", "o.drf", {}), 0) << out_ << err_;
+    ASSERT_EQ(Convert("draft2dxf", "s.drf", "o.dxf", {}), 0) << out_ << err_;
+}
+
 // A demo in a root with conditions of the user's own leaves them as they
 // were, and a demo in a new root leaves none; its draft read from DXF has
 // layer 0 on draft layer 1.
