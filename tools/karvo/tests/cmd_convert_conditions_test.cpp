@@ -400,7 +400,8 @@ TEST_F(KarvoConvertConditions, ConditionsThatCannotBeStoredAreToldAndChangeNothi
         const fs::path made = Work() / (dxf_out ? "o.dxf" : "o.drf");
         fs::remove(made);
         EXPECT_NE(Convert(r.road, dxf_out ? "s.drf" : "i.dxf", made.filename().string(), r.options), 0);
-        EXPECT_NE(err_.find(std::string("karvo convert: the conditions could not be stored in C:\\KARVO\\DRFCNV\\") +
+        EXPECT_NE(err_.find(std::string(
+                                "karvo convert: the conditions could not be stored in C:\\KARVO\\DRFCNV\\") +
                             r.file + " (result "),
                   std::string::npos)
             << err_;
