@@ -101,6 +101,11 @@ void KeptPensFirst() {
     CLRCNT = count;
 }
 
+// A WIDTHV value (hundredths of a millimetre) in millimetres: the float
+// nearest the quotient. The float product w x 0.01f can fall one float short
+// (5 x 0.01f is 0.049999997), which the writer's digits then cut to 4.
+float WidthOfHundredths(float w) { return static_cast<float>(static_cast<double>(w) / 100.0); }
+
 void ReadCounts(DBCB& cb) {
     int32_t count = 0;
     XCAD_GETPENCOUNT(cb, count);
@@ -206,7 +211,7 @@ void MAKE_PEN_TABLE(DBCB& cb, bool new_flg, VxrLines& file) {
         } else if (StartsWith(line, "WIDTHV")) {
             STRING_KEY_DEL("WIDTHV", line);
             float w = 0;
-            if (SHORTREAL_VALUE_RTN(line, w)) AddWidth(w * 0.01f);
+            if (SHORTREAL_VALUE_RTN(line, w)) AddWidth(WidthOfHundredths(w));
         }
     }
     if (pen != 0 && coloured) pen_done(colour);
@@ -510,7 +515,7 @@ void LWIDTH_CHANGE(DBCB& cb, std::string& st) {
     Prepare(st, "WIDTHV");
     float w = 0;
     if (!SHORTREAL_VALUE_RTN(st, w)) return;
-    CUR.CUR_WTHNO = GET_PENTABLE_WTHNO(cb, w * 0.01f);
+    CUR.CUR_WTHNO = GET_PENTABLE_WTHNO(cb, WidthOfHundredths(w));
     CUR.CUR_PEN = GET_PENTABLE_PENNO(cb, CUR.CUR_CLRNO, CUR.CUR_WTHNO);
 }
 void SEN_CHANGE(std::string& st) {
