@@ -288,8 +288,9 @@ TEST_F(KarvoColours, BlackAndOrangeFillsOfAVxrFileReachDxf) {
 TEST_F(KarvoColours, LineWidthsOfAVxrFileComeBackWhole) {
     fs::create_directories(Work());
     const int widths[] = {5, 33, 40, 54, 13, 29};
-    std::string text = "VER,1.03\r\nZUMEN,A3,0,0,420,297\r\nLAY,1,L01,0,0,0,1000,1000,0,0\r\nSOU,1\r\nPEN,1\r\n"
-                       "CLRV,255,0,0\r\n";
+    std::string text =
+        "VER,1.03\r\nZUMEN,A3,0,0,420,297\r\nLAY,1,L01,0,0,0,1000,1000,0,0\r\nSOU,1\r\nPEN,1\r\n"
+        "CLRV,255,0,0\r\n";
     for (size_t i = 0; i < std::size(widths); ++i)
         text += "WIDTHV," + std::to_string(widths[i]) + "\r\nLINE,0," + std::to_string(10 * i) + ",100," +
                 std::to_string(10 * i) + "\r\n";
@@ -301,7 +302,8 @@ TEST_F(KarvoColours, LineWidthsOfAVxrFileComeBackWhole) {
     for (std::string line; std::getline(in, line);)
         if (line.rfind("WIDTHV,", 0) == 0) got.push_back(std::stoi(line.substr(7)));
     for (const int w : widths) EXPECT_NE(std::find(got.begin(), got.end(), w), got.end()) << w;
-    for (const int w : got) EXPECT_NE(std::find(std::begin(widths), std::end(widths), w), std::end(widths)) << w;
+    for (const int w : got)
+        EXPECT_NE(std::find(std::begin(widths), std::end(widths), w), std::end(widths)) << w;
 }
 
 TEST_F(KarvoColours, ADxfsLinesKeepTheirColoursInSfcAndP21) {
