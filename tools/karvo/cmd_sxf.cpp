@@ -108,7 +108,23 @@ int Sxf(Context& ctx, const std::vector<std::string>& args) {
         const bool option_path = args[i].rfind("-P", 0) == 0 || args[i].rfind("-L", 0) == 0;
         given.push_back(i < 2 ? PathArgument(args[i]) : option_path ? PathArgument(args[i], 2) : args[i]);
     }
-    return RunSxfExport(ctx, given) == 0 ? 0 : 1;
+    const int status = RunSxfExport(ctx, given);
+    // What the run replaced or left out is in the report's user section,
+    // which the host shows after a conversion: shown here too.
+    for (size_t i = 2; i < args.size(); ++i) {
+        const std::string& arg = given[i];
+        if (arg.rfind("-L", 0) != 0 || arg.size() == 2) continue;
+        win::Profile report;
+        if (!report.Load(LinuxPathArgument(args[i], 2).substr(2))) break;
+        const auto keys = report.Keys("USER");
+        if (!keys.empty())
+            ctx.out << "sxfexport: the report " << TerminalPath(arg.substr(2)) << " says (" << keys.size()
+                    << "):\n";
+        for (const std::string& key : keys)
+            ctx.out << "  " << TerminalName(report.Get("USER", key).value_or("")) << "\n";
+        break;
+    }
+    return status == 0 ? 0 : 1;
 }
 
 // The symbol folder of the demo root: the seat folder with its default

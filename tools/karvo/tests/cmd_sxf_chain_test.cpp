@@ -19,6 +19,7 @@
 #include "karvo_testing/python.h"
 #include "sfc_checker.h"
 #include "win/profile.h"
+#include "win/sjis.h"
 
 namespace {
 
@@ -145,6 +146,24 @@ TEST_F(KarvoSxfChain, SampleThroughDxfReachesSfcAndP21Whole) {
     }
     for (const std::string& text : draft.texts)
         EXPECT_NE(std::find(sfc.texts.begin(), sfc.texts.end(), text), sfc.texts.end()) << text;
+}
+
+// What a conversion replaced or left out, which the report's user section
+// holds, is shown by `karvo sxf` too, each line as the report has it.
+TEST_F(KarvoSxfChain, TheReportsUserLinesAreShown) {
+    ASSERT_EQ(Run({"draft", "sample", "s.drf"}), 0) << out_;
+    ASSERT_EQ(Run({"sxf", "s.drf", "s.SFC", "-FSFC", "-Lrep.ini", "-NT"}), 0) << out_;
+    win::Profile ini;
+    ASSERT_TRUE(ini.Load(Work() / "rep.ini"));
+    const auto keys = ini.Keys("USER");
+    ASSERT_FALSE(keys.empty());
+    EXPECT_NE(out_.find("sxfexport: the report rep.ini says (" + std::to_string(keys.size()) + "):\n"),
+              std::string::npos)
+        << out_;
+    for (const std::string& key : keys)
+        EXPECT_NE(out_.find("  " + sjis::ToUtf8(ini.Get("USER", key).value_or("")) + "\n"), std::string::npos)
+            << key << "\n"
+            << out_;
 }
 
 // Three LINEs in colour 0 (BYBLOCK), 256 (BYLAYER) and 7, and a TEXT in
