@@ -894,8 +894,11 @@ int RunConvert(Context& ctx, const std::vector<std::string>& args) {
         return 2;
     }
     if (reader_option && std::string(road->name) != "dxf2draft") {
-        ctx.err << "karvo convert: --paper, --auto-scale, --scale, --pen-suffix, --font, "
-                   "--dimension-primitives and --dimension-blocks are for dxf2draft\n";
+        ctx.err << "karvo convert: --paper, --auto-scale, --scale, --pen-suffix, --font N, "
+                   "--dimension-primitives and --dimension-blocks are for dxf2draft"
+                << (std::string(road->name) == "draft2dxf" ? " (draft2dxf takes --font FONT,BFONT|STANDARD)"
+                                                           : "")
+                << "\n";
         return 2;
     }
     if (o.layer_coords && std::string(road->name).find("dxf") == std::string::npos) {

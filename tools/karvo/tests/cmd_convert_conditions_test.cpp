@@ -468,7 +468,10 @@ TEST_F(KarvoConvertConditions, AnOptionGivenWhereItDoesNotBelongIsToldWhereItDoe
         {{"dxf2draft", "a.dxf", "b.drf", "--dxf-version", "14"},
          "karvo convert: --dxf-version is for draft2dxf"},
         {{"draft2dxf", "a.drf", "b.dxf", "--font", "3"},
-         "karvo convert: --paper, --auto-scale, --scale, --pen-suffix, --font, --dimension-primitives and "
+         "karvo convert: --paper, --auto-scale, --scale, --pen-suffix, --font N, --dimension-primitives and "
+         "--dimension-blocks are for dxf2draft (draft2dxf takes --font FONT,BFONT|STANDARD)"},
+        {{"draft2vxr", "a.drf", "b.vxr", "--paper", "297x420"},
+         "karvo convert: --paper, --auto-scale, --scale, --pen-suffix, --font N, --dimension-primitives and "
          "--dimension-blocks are for dxf2draft"},
     };
     for (const auto& c : cases) {
