@@ -38,6 +38,17 @@ protected:
         r.line.xs = 1, r.line.ys = 2, r.line.xe = 3, r.line.ye = 4;
         DB_WRITE_EX(cb, r);
     }
+    // A triangle filled with paint `paint` of colour `rgb`, on layer 1.
+    void Fill(int16_t paint, DB_RGBX rgb) {
+        ASSERT_TRUE(DB_PUT_FILLCLRINFO(cb, paint, rgb)) << paint;
+        DB_EOF(cb);
+        shape_rec r{};
+        r.poly.h = {PKD_FILL, 1, 1, 1};
+        r.poly.inkno = paint;
+        DB_WRITE_EX(cb, r);
+        coord_rec pts[3] = {{0, 0}, {1, 0}, {0, 1}};
+        DB_PUT(cb, pts, sizeof pts);
+    }
     int32_t LastRecord() {
         DB_EOF(cb);
         int32_t n = 0;
@@ -577,19 +588,9 @@ TEST_F(ScanTest, PensOfOneUserColourShareItsRecord) {
 // black, and nothing is reported for it; any other colour is black, reported.
 TEST_F(ScanTest, PastTheUserColourLimitAPredefinedRgbKeepsItsColour) {
     DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
-    auto fill = [&](int16_t paint, DB_RGBX rgb) {
-        ASSERT_TRUE(DB_PUT_FILLCLRINFO(cb, paint, rgb)) << paint;
-        DB_EOF(cb);
-        shape_rec r{};
-        r.poly.h = {PKD_FILL, 1, 1, 1};
-        r.poly.inkno = paint;
-        DB_WRITE_EX(cb, r);
-        coord_rec pts[3] = {{0, 0}, {1, 0}, {0, 1}};
-        DB_PUT(cb, pts, sizeof pts);
-    };
-    for (int16_t n = 1; n <= 240; ++n) fill(n, {static_cast<uint8_t>(n), 1, 2, 0});
-    fill(241, {0, 0, 255, 0});
-    fill(242, {9, 9, 9, 0});
+    for (int16_t n = 1; n <= 240; ++n) Fill(n, {static_cast<uint8_t>(n), 1, 2, 0});
+    Fill(241, {0, 0, 255, 0});
+    Fill(242, {9, 9, 9, 0});
     SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
     std::string trace = Convert(c);
     EXPECT_EQ(Count(trace, "user_defined_colour"), 240u);
@@ -607,17 +608,7 @@ TEST_F(ScanTest, PastTheUserColourLimitAPredefinedRgbKeepsItsColour) {
 
 TEST_F(ScanTest, UserColourLimit) {
     DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
-    for (int16_t n = 1; n <= 241; ++n) {
-        DB_RGBX rgb{static_cast<uint8_t>(n), 1, 2, 0};
-        ASSERT_TRUE(DB_PUT_FILLCLRINFO(cb, n, rgb)) << n;
-        DB_EOF(cb);
-        shape_rec r{};
-        r.poly.h = {PKD_FILL, 1, 1, 1};
-        r.poly.inkno = n;
-        DB_WRITE_EX(cb, r);
-        coord_rec pts[3] = {{0, 0}, {1, 0}, {0, 1}};
-        DB_PUT(cb, pts, sizeof pts);
-    }
+    for (int16_t n = 1; n <= 241; ++n) Fill(n, {static_cast<uint8_t>(n), 1, 2, 0});
     SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
     std::string trace = Convert(c);
     EXPECT_EQ(Count(trace, "user_defined_colour"), 240u);
