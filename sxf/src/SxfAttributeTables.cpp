@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "sxf/FileHelpers.h"
 #include "sxf/SxfConverter.h"
@@ -228,6 +229,16 @@ int SxfConverter::WriteColourTable() {
         black_code_ = -1;
         int user_written = 0;
         bool blue = false;
+        // A colour marked as the user's whose RGB is a predefined colour is a
+        // user colour of its own, while the file has room for every user
+        // colour; when it has not, it is that predefined colour, which keeps
+        // the room for colours that have no other form (else written black).
+        std::set<uint32_t> wanted;
+        for (const ColourEntry& e : colours_)
+            if (e.used && (e.user || PredefinedColourCode(e.red, e.green, e.blue) == 0))
+                wanted.insert(static_cast<uint32_t>(e.red) << 16 | static_cast<uint32_t>(e.green) << 8 |
+                              e.blue);
+        const bool squeeze = wanted.size() > static_cast<size_t>(kMaxUserColours);
         for (size_t i = 0; i < colours_.size(); ++i) {
             ColourEntry& e = colours_[i];
             if (!e.used) continue;
@@ -237,13 +248,13 @@ int SxfConverter::WriteColourTable() {
             // of its RGB. Two pens of one colour that is no predefined colour
             // (a palette may hold a colour twice) make one user colour, with
             // or without their user mark: the file holds at most 240.
-            const bool predefined = p != 0 && !e.user;
+            const bool predefined = p != 0 && (!e.user || squeeze);
             const ColourEntry* same = nullptr;
             for (size_t k = 0; k < i && !same; ++k) {
                 const ColourEntry& o = colours_[k];
                 if (!o.used) continue;
                 const int po = PredefinedColourCode(o.red, o.green, o.blue);
-                if ((po != 0 && !o.user) != predefined) continue;
+                if ((po != 0 && (!o.user || squeeze)) != predefined) continue;
                 bool equal =
                     predefined ? po == p : (o.red == e.red && o.green == e.green && o.blue == e.blue);
                 if (equal) same = &o;
@@ -253,7 +264,8 @@ int SxfConverter::WriteColourTable() {
             auto predefined_colour = [&]() {
                 for (size_t k = 0; k < i; ++k) {
                     const ColourEntry& o = colours_[k];
-                    if (o.used && !o.user && o.code > 0 && PredefinedColourCode(o.red, o.green, o.blue) == p)
+                    if (o.used && (!o.user || squeeze) && o.code > 0 &&
+                        PredefinedColourCode(o.red, o.green, o.blue) == p)
                         return o.code;
                 }
                 SxfPredefColourRecord rec;
@@ -267,7 +279,7 @@ int SxfConverter::WriteColourTable() {
             };
             if (same) {
                 e.code = same->code;
-            } else if (p != 0 && !e.user) {
+            } else if (predefined) {
                 e.code = predefined_colour();
             } else if (p != 0 && user_written >= kMaxUserColours) {
                 // A user colour of a predefined colour's RGB that no longer

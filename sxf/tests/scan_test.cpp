@@ -606,6 +606,31 @@ TEST_F(ScanTest, PastTheUserColourLimitAPredefinedRgbKeepsItsColour) {
     }
 }
 
+// A drawing of more user colours than the file holds whose user colours
+// include predefined colours' RGB (a palette read from VXR marks every
+// colour past the 16th as the user's): those are written as the predefined
+// colours, wherever they come, and every other colour finds its place, none
+// written black.
+TEST_F(ScanTest, PredefinedRgbGivesWayToColoursOfNoOtherForm) {
+    DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
+    Fill(200, {0, 0, 255, 0});  // past paint 199: marked as the user's
+    Fill(201, {255, 255, 0, 0});
+    int16_t paint = 1;
+    for (int n = 1; n <= 240; ++n, ++paint) {
+        if (paint == 200) paint = 202;
+        Fill(paint, {static_cast<uint8_t>(n), 1, 2, 0});
+    }
+    SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
+    std::string trace = Convert(c);
+    EXPECT_EQ(Count(trace, "user_defined_colour"), 240u);
+    EXPECT_NE(trace.find("name=\"blue\""), std::string::npos) << trace;
+    EXPECT_NE(trace.find("name=\"yellow\""), std::string::npos) << trace;
+    for (int n = 1; n <= 5; ++n) {
+        const auto line = User("COLOR_" + std::to_string(n));
+        if (line) EXPECT_EQ(line->find("ユーザ定義色の最大登録件数"), std::string::npos) << *line;
+    }
+}
+
 TEST_F(ScanTest, UserColourLimit) {
     DEF_LAYER_EX(cb, 1, "A", 1, 0, 0, kPaper);
     for (int16_t n = 1; n <= 241; ++n) Fill(n, {static_cast<uint8_t>(n), 1, 2, 0});

@@ -7,12 +7,15 @@
 // with the library's summary of what it wrote. `karvo symbols BASE
 // [NUMBER]` prints a symbol sheet's index, or one symbol's header and
 // strokes. The conversion itself is sxfexport's; nothing here writes SXF.
+#include <tiffio.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -24,14 +27,12 @@
 #include "drivecheck/drivecheck.h"
 #include "sxf/ConvertSettings.h"
 #include "sxf/SymbolSheet.h"
-#include "win/hostroot.h"
 #include "win/files.h"
+#include "win/hostroot.h"
 #include "win/paths.h"
 #include "win/profile.h"
 #include "win/runtime.h"
 #include "win/sjis.h"
-
-#include <tiffio.h>
 
 namespace karvo {
 namespace {
@@ -108,21 +109,37 @@ int Sxf(Context& ctx, const std::vector<std::string>& args) {
         const bool option_path = args[i].rfind("-P", 0) == 0 || args[i].rfind("-L", 0) == 0;
         given.push_back(i < 2 ? PathArgument(args[i]) : option_path ? PathArgument(args[i], 2) : args[i]);
     }
+    // The report this run writes (-L), and the time of a file there before
+    // the run: a report the run could not write is told, and an earlier one
+    // is not shown as this run's.
+    std::string report_arg, report_file;
+    std::optional<fs::file_time_type> earlier;
+    for (size_t i = 2; i < args.size(); ++i) {
+        if (given[i].rfind("-L", 0) != 0 || given[i].size() == 2) continue;
+        report_arg = given[i].substr(2);
+        report_file = LinuxPathArgument(args[i], 2).substr(2);
+        std::error_code ec;
+        const auto t = fs::last_write_time(report_file, ec);
+        if (!ec) earlier = t;
+        break;
+    }
     const int status = RunSxfExport(ctx, given);
     // What the run replaced or left out is in the report's user section,
     // which the host shows after a conversion: shown here too.
-    for (size_t i = 2; i < args.size(); ++i) {
-        const std::string& arg = given[i];
-        if (arg.rfind("-L", 0) != 0 || arg.size() == 2) continue;
+    if (!report_file.empty()) {
+        std::error_code ec;
+        const auto t = fs::last_write_time(report_file, ec);
         win::Profile report;
-        if (!report.Load(LinuxPathArgument(args[i], 2).substr(2))) break;
+        if (ec || (earlier && t == *earlier) || !report.Load(report_file)) {
+            ctx.out << "sxfexport: the report " << TerminalPath(report_arg) << " was not written\n";
+            return 1;
+        }
         const auto keys = report.Keys("USER");
         if (!keys.empty())
-            ctx.out << "sxfexport: the report " << TerminalPath(arg.substr(2)) << " says (" << keys.size()
+            ctx.out << "sxfexport: the report " << TerminalPath(report_arg) << " says (" << keys.size()
                     << "):\n";
         for (const std::string& key : keys)
             ctx.out << "  " << TerminalName(report.Get("USER", key).value_or("")) << "\n";
-        break;
     }
     return status == 0 ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 // table and BYLAYER pens; every line, arc, circle, polyline and text of it
 // must reach both files (counted against `karvo draft dump` by the
 // independent checker), and the SXF library must refuse nothing.
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -164,6 +166,22 @@ TEST_F(KarvoSxfChain, TheReportsUserLinesAreShown) {
         EXPECT_NE(out_.find("  " + sjis::ToUtf8(ini.Get("USER", key).value_or("")) + "\n"), std::string::npos)
             << key << "\n"
             << out_;
+    // A report the run cannot write is told, and the run is no success; an
+    // earlier report of that name is not shown as this run's.
+    EXPECT_EQ(Run({"sxf", "s.drf", "s.SFC", "-FSFC", "-Lnone/rep.ini", "-NT"}), 1) << out_;
+    EXPECT_NE(out_.find("sxfexport: the report none/rep.ini was not written\n"), std::string::npos) << out_;
+    fs::create_directories(Work() / "ro");
+    fs::copy_file(Work() / "rep.ini", Work() / "ro" / "rep.ini");
+    fs::permissions(Work() / "ro", fs::perms::owner_write, fs::perm_options::remove);
+    fs::permissions(Work() / "ro" / "rep.ini", fs::perms::owner_write, fs::perm_options::remove);
+    const int status = Run({"sxf", "s.drf", "s.SFC", "-FSFC", "-Lro/rep.ini", "-NT"});
+    fs::permissions(Work() / "ro", fs::perms::owner_write, fs::perm_options::add);
+    fs::permissions(Work() / "ro" / "rep.ini", fs::perms::owner_write, fs::perm_options::add);
+    if (::geteuid() != 0) {  // root writes whatever the permissions say
+        EXPECT_EQ(status, 1) << out_;
+        EXPECT_NE(out_.find("sxfexport: the report ro/rep.ini was not written\n"), std::string::npos) << out_;
+        EXPECT_EQ(out_.find("says ("), std::string::npos) << out_;
+    }
 }
 
 // Three LINEs in colour 0 (BYBLOCK), 256 (BYLAYER) and 7, and a TEXT in
