@@ -227,14 +227,6 @@ bool SampleImage(Context& ctx) {
     return true;
 }
 
-// ASCII letters in upper case, byte by byte (UTF-8 text has no letters
-// among its bytes beyond ASCII).
-std::string AsciiUpper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 // The images a VXR file names in its PIMG records: the name each record
 // gives, and the entry beside the file of that name, or else the first (in
 // byte order) that holds it in another case or under its UTF-8 spelling, as
@@ -255,21 +247,11 @@ std::vector<ImageBeside> ImagesBeside(const fs::path& file) {
         ImageBeside image{std::string(win::FileNamePart(path)), {}};
         if (image.name.empty() || image.name == "." || image.name == "..") continue;
         std::error_code ec;
-        if (fs::is_regular_file(folder / image.name, ec)) image.entry = folder / image.name;
-        const std::string spelt = sjis::ToUtf8(image.name);
-        const bool has_spelling = spelt != image.name && sjis::FromUtf8(spelt) == image.name;
-        std::string best;
-        for (fs::directory_iterator it(folder, ec), last; image.entry.empty() && !ec && it != last;
-             it.increment(ec)) {
-            std::error_code type_ec;
-            if (!it->is_regular_file(type_ec)) continue;
-            const std::string entry = it->path().filename().string();
-            if ((sjis::EqualsNoCase(entry, image.name) ||
-                 (has_spelling && AsciiUpper(entry) == AsciiUpper(spelt))) &&
-                (best.empty() || entry < best))
-                best = entry;
+        if (fs::is_regular_file(folder / image.name, ec)) {
+            image.entry = folder / image.name;
+        } else if (const std::string like = win::EntryNamedLike(folder, image.name); !like.empty()) {
+            image.entry = folder / like;
         }
-        if (image.entry.empty() && !best.empty()) image.entry = folder / best;
         out.push_back(image);
     }
     return out;

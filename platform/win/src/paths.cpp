@@ -246,6 +246,35 @@ fs::path DriveFolder(char letter) {
     return EffectiveRoot() / "drives" / std::string(1, lower);
 }
 
+std::string EntryNamedLike(const fs::path& folder, std::string_view name, bool* utf8) {
+    if (utf8) *utf8 = false;
+    if (name.empty()) return {};
+    // ASCII letters in upper case byte by byte: the bytes of UTF-8 text
+    // beyond ASCII are never letters, nor do they pair as CP932 does.
+    auto upper = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return s;
+    };
+    const std::string spelt = sjis::ToUtf8(name);
+    const bool has_spelling = spelt != name && sjis::FromUtf8(spelt) == name;
+    const std::string spelt_key = upper(spelt);
+    std::string best;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (!it->is_regular_file(type_ec)) continue;
+        const std::string entry = it->path().filename().string();
+        const bool same_name = sjis::EqualsNoCase(entry, name);
+        const bool same_spelling = has_spelling && upper(entry) == spelt_key;
+        if ((same_name || same_spelling) && (best.empty() || entry < best)) {
+            best = entry;
+            if (utf8) *utf8 = !same_name;
+        }
+    }
+    return best;
+}
+
 fs::path MapPath(std::string_view windows_path) {
     if (windows_path.empty()) return {};
     if (windows_path[0] == '/' && sjis::Find(windows_path, '\\') == std::string_view::npos) {

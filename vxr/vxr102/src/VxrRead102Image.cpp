@@ -63,14 +63,6 @@ std::string InFolder(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-// ASCII letters in upper case, byte by byte (for UTF-8 text, whose bytes
-// beyond ASCII are never letters).
-std::string AsciiUpper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 // A name of a folder of this machine in the system's code page. Linux names
 // files in the locale's code set: a name in UTF-8 that the code page holds
 // whole is given in its CP932 spelling; any other name (CP932 already, ASCII,
@@ -93,35 +85,6 @@ std::string ShownPath(const std::string& path) {
     for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
         shown += SystemSpelling(path.substr(start, slash - start)) + "/";
     return shown + SystemSpelling(path.substr(start));
-}
-
-// The entry of `folder` that holds the image named `name` (the record's
-// spelling, CP932) when no entry has that very name: one of the same name
-// ignoring ASCII case, as Windows finds a file, or one named by its UTF-8
-// spelling (again ignoring case), as a folder of this machine names it under
-// a UTF-8 locale; the first such in byte order, empty when there is none.
-// `utf8` tells which kind was found.
-std::string EntryFor(const std::string& folder, const std::string& name, bool& utf8) {
-    namespace fs = std::filesystem;
-    utf8 = false;
-    if (name.empty()) return {};
-    const std::string spelt = sjis::ToUtf8(name);
-    const bool has_spelling = spelt != name && sjis::FromUtf8(spelt) == name;
-    const std::string spelt_key = AsciiUpper(spelt);
-    std::string best;
-    std::error_code ec;
-    for (fs::directory_iterator it(win::MapPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code type_ec;
-        if (!it->is_regular_file(type_ec)) continue;
-        const std::string entry = it->path().filename().string();
-        const bool same_name = sjis::EqualsNoCase(entry, name);
-        const bool same_spelling = has_spelling && AsciiUpper(entry) == spelt_key;
-        if ((same_name || same_spelling) && (best.empty() || entry < best)) {
-            best = entry;
-            utf8 = !same_name;
-        }
-    }
-    return best;
 }
 
 }  // namespace
@@ -233,7 +196,7 @@ int VxrRead102::ReadImage() {
             // it in another case or under its UTF-8 spelling.
             std::string entry = name;
             bool utf8 = false;
-            if (!Readable(InFolder(base, entry))) entry = EntryFor(base, name, utf8);
+            if (!Readable(InFolder(base, entry))) entry = win::EntryNamedLike(win::MapPath(base), name, &utf8);
             if (!entry.empty()) {
                 candidate = InFolder(base, entry);
                 wanted = utf8 ? sjis::FromUtf8(entry) : system_name(entry);
@@ -355,9 +318,9 @@ bool VxrRead102::CopyIntoBinder(const std::string& image, const std::string& wan
     std::string chosen;
     bool copy = false;
     if (!ImageNameIn(
-            image, wanted, [&](const std::string& n) { return dir + "\\" + n; }, chosen, copy))
+            image, wanted, [&](const std::string& n) { return win::JoinPath(dir, n); }, chosen, copy))
         return false;
-    if (copy && !FileCopy(image.c_str(), (dir + "\\" + chosen).c_str())) return false;
+    if (copy && !FileCopy(image.c_str(), win::JoinPath(dir, chosen).c_str())) return false;
     name = chosen;
     return true;
 }

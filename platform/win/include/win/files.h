@@ -25,6 +25,15 @@ namespace win {
 // on the current drive, so Windows-style paths never leave the drive folders.
 std::filesystem::path MapPath(std::string_view windows_path);
 
+// The regular file of the folder `folder` (a path of this machine) that holds
+// the file named `name` (the system's spelling, CP932) when no entry has that
+// very name: one of the same name ignoring ASCII case, as Windows finds a
+// file, or one named by the name's UTF-8 spelling (again ignoring ASCII
+// case), as a folder of this machine names it under a UTF-8 locale; the
+// first such in byte order, empty when there is none. `utf8`, when given,
+// tells whether the entry found is the UTF-8 spelling.
+std::string EntryNamedLike(const std::filesystem::path& folder, std::string_view name, bool* utf8 = nullptr);
+
 // Whether the file system can reach a path at all: the mapped path within the
 // system's path limit and each name in it within the name limit. A path it
 // cannot reach is never found and never made, so a caller that must tell
