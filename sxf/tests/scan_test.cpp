@@ -41,6 +41,10 @@ protected:
     // A triangle filled with paint `paint` of colour `rgb`, on layer 1.
     void Fill(int16_t paint, DB_RGBX rgb) {
         ASSERT_TRUE(DB_PUT_FILLCLRINFO(cb, paint, rgb)) << paint;
+        Fill(paint);
+    }
+    // A triangle filled with paint `paint`, on layer 1.
+    void Fill(int16_t paint) {
         DB_EOF(cb);
         shape_rec r{};
         r.poly.h = {PKD_FILL, 1, 1, 1};
@@ -374,15 +378,7 @@ TEST_F(ScanTest, PensWithoutAColourTableTakeTheirDxfColours) {
         DB_WRITE_EX(cb, r);
     }
     // Filled areas of paint colour 5 (DXF blue) and 256 (none: black).
-    for (int16_t paint : {5, 256}) {
-        DB_EOF(cb);
-        shape_rec r{};
-        r.poly.h = {PKD_FILL, 1, 1, 1};
-        r.poly.inkno = paint;
-        DB_WRITE_EX(cb, r);
-        coord_rec pts[3] = {{0, 0}, {1, 0}, {0, 1}};
-        DB_PUT(cb, pts, sizeof pts);
-    }
+    for (int16_t paint : {5, 256}) Fill(paint);
     SxfConverter c(nullptr, "C:\\T.DRF", "C:\\T.SFC", 1, "", report);
     std::string trace = Convert(c);
     auto code_of = [&](const std::string& table) {
@@ -602,7 +598,9 @@ TEST_F(ScanTest, PastTheUserColourLimitAPredefinedRgbKeepsItsColour) {
               "black｣の色で出力します。");
     for (int n = 1; n <= 5; ++n) {
         const auto line = User("COLOR_" + std::to_string(n));
-        if (line) EXPECT_EQ(line->find("｢0｣｢0｣｢255｣"), std::string::npos) << n;
+        if (line) {
+            EXPECT_EQ(line->find("｢0｣｢0｣｢255｣"), std::string::npos) << n;
+        }
     }
 }
 
@@ -627,7 +625,9 @@ TEST_F(ScanTest, PredefinedRgbGivesWayToColoursOfNoOtherForm) {
     EXPECT_NE(trace.find("name=\"yellow\""), std::string::npos) << trace;
     for (int n = 1; n <= 5; ++n) {
         const auto line = User("COLOR_" + std::to_string(n));
-        if (line) EXPECT_EQ(line->find("ユーザ定義色の最大登録件数"), std::string::npos) << *line;
+        if (line) {
+            EXPECT_EQ(line->find("ユーザ定義色の最大登録件数"), std::string::npos) << *line;
+        }
     }
 }
 

@@ -8,6 +8,36 @@
 #include "vxrin_fixture.h"
 
 namespace {
+
+// A figure of the draft off layer 0, in order: its pen (its paint for a
+// fill), and the colour the draft's palette (paint table) holds for that
+// number, `held` false when it holds none.
+struct HeldColour {
+    int16_t number = 0;
+    std::array<int, 3> colour{};
+    bool held = false;
+};
+std::vector<HeldColour> HeldColours(DBCB& cb) {
+    std::vector<HeldColour> out;
+    DB_HEAD(cb);
+    int32_t id = 0;
+    for (; DB_RTN(cb, id) != 1; DB_SKP(cb)) {
+        shape_rec rec{};
+        if (DB_READ_EX(cb, rec) != 0 || rec.head.layno == 0) continue;
+        HeldColour f;
+        DB_RGBX c{};
+        if (rec.prm_kind == PKD_FILL) {
+            f.number = rec.poly.inkno;
+            f.held = DB_GET_FILLCLRINFO(cb, f.number, c);
+        } else {
+            f.number = rec.head.penno;
+            f.held = DB_GET_COLORINFO(cb, f.number, c);
+        }
+        f.colour = {c.R, c.G, c.B};
+        out.push_back(f);
+    }
+    return out;
+}
 using Lines = std::vector<std::string>;
 
 TEST_F(VxrInDraft, VersionRecords) {
@@ -207,27 +237,12 @@ TEST_F(VxrInDraft, PensAndPaintsKeepTheirNumbersAmongEqualColours) {
         Fresh();
         ASSERT_EQ(Read(c.lines), 0);
         EXPECT_EQ(EXCLRCNT, c.colours);
-        std::vector<int16_t> numbers;
-        std::vector<std::array<int, 3>> colours;
-        DB_HEAD(cb_);
-        int32_t id = 0;
-        for (; DB_RTN(cb_, id) != 1; DB_SKP(cb_)) {
-            shape_rec rec{};
-            if (DB_READ_EX(cb_, rec) != 0 || rec.head.layno == 0) continue;
-            DB_RGBX held{};
-            if (rec.prm_kind == PKD_FILL) {
-                numbers.push_back(rec.poly.inkno);
-                EXPECT_TRUE(DB_GET_FILLCLRINFO(cb_, rec.poly.inkno, held)) << rec.poly.inkno;
-            } else {
-                numbers.push_back(rec.head.penno);
-                EXPECT_TRUE(DB_GET_COLORINFO(cb_, rec.head.penno, held)) << rec.head.penno;
-            }
-            colours.push_back({held.R, held.G, held.B});
-        }
-        ASSERT_EQ(numbers.size(), c.figures.size());
-        for (size_t i = 0; i < numbers.size(); ++i) {
-            EXPECT_EQ(numbers[i], c.figures[i].number) << i;
-            EXPECT_EQ(colours[i], c.figures[i].colour) << i;
+        const auto figures = HeldColours(cb_);
+        ASSERT_EQ(figures.size(), c.figures.size());
+        for (size_t i = 0; i < figures.size(); ++i) {
+            EXPECT_TRUE(figures[i].held) << figures[i].number;
+            EXPECT_EQ(figures[i].number, c.figures[i].number) << i;
+            EXPECT_EQ(figures[i].colour, c.figures[i].colour) << i;
         }
     }
     // Into a draft that holds red as 1 and as 10 (and a figure, so its
@@ -272,22 +287,14 @@ TEST_F(VxrInDraft, AFullPaletteKeepsEveryColourTheFileUses) {
     }
     ASSERT_EQ(Read(lines), 0);
     EXPECT_EQ(EXCLRCNT, 256);
-    std::vector<int16_t> pens;
-    std::vector<std::array<int, 3>> got;
-    DB_HEAD(cb_);
-    int32_t id = 0;
-    for (; DB_RTN(cb_, id) != 1; DB_SKP(cb_)) {
-        shape_rec rec{};
-        if (DB_READ_EX(cb_, rec) != 0 || rec.head.layno == 0) continue;
-        DB_RGBX held{};
-        EXPECT_TRUE(DB_GET_COLORINFO(cb_, rec.head.penno, held)) << rec.head.penno;
-        pens.push_back(rec.head.penno);
-        got.push_back({held.R, held.G, held.B});
+    const auto figures = HeldColours(cb_);
+    ASSERT_EQ(figures.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_TRUE(figures[i].held) << figures[i].number;
+        EXPECT_EQ(figures[i].colour, want[i]) << i;
     }
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
-    EXPECT_EQ(pens[0], 1);
-    EXPECT_EQ(pens[1], 1);
+    EXPECT_EQ(figures[0].number, 1);
+    EXPECT_EQ(figures[1].number, 1);
 }
 
 // A file of more colours than a draft holds (255 with the 16 standard
@@ -314,23 +321,17 @@ TEST_F(VxrInDraft, AColourThePaletteHasNoRoomForTakesTheNearest) {
     auto distance = [](const std::array<int, 3>& a, const std::array<int, 3>& b) {
         return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
     };
-    size_t i = 0, nearest = 0;
-    DB_HEAD(cb_);
-    int32_t id = 0;
-    for (; DB_RTN(cb_, id) != 1; DB_SKP(cb_)) {
-        shape_rec rec{};
-        if (DB_READ_EX(cb_, rec) != 0 || rec.head.layno == 0) continue;
-        ASSERT_LT(i, want.size());
-        DB_RGBX held{};
-        ASSERT_TRUE(DB_GET_COLORINFO(cb_, rec.head.penno, held)) << i;
-        const std::array<int, 3> got{held.R, held.G, held.B};
+    size_t nearest = 0;
+    const auto figures = HeldColours(cb_);
+    ASSERT_EQ(figures.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_TRUE(figures[i].held) << i;
+        const std::array<int, 3>& got = figures[i].colour;
         int best = distance(palette[0], want[i]);
         for (const auto& c : palette) best = std::min(best, distance(c, want[i]));
         EXPECT_EQ(distance(got, want[i]), best) << i;
         if (got != want[i]) ++nearest;
-        ++i;
     }
-    EXPECT_EQ(i, want.size());
     EXPECT_GT(nearest, 0u);
     win::ReadWholeFile(LOG_FILE_NAME(), log);
     EXPECT_NE(log.substr(logged).find("VXR: " + std::to_string(nearest) +
