@@ -589,7 +589,8 @@ int Demo(Context& ctx) {
     ctx.out << "\n";
     if (RunInDemo(ctx, args) != 0) return 1;
     item210("after");
-    ctx.out << "memo BMP: " << TerminalPath(win::MapPath(win::JoinPath(binderDir, "tm001.bmp")).string()) << "\n";
+    ctx.out << "memo BMP: " << TerminalPath(win::MapPath(win::JoinPath(binderDir, "tm001.bmp")).string())
+            << "\n";
     ctx.out << "new-image dialog: " << TerminalPath((out / "dibattr.png").string()) << "\n";
     ctx.out << "sketch pane: " << TerminalPath((out / "sketch.png").string()) << "\n";
     return 0;

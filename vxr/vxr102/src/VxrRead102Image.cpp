@@ -196,7 +196,8 @@ int VxrRead102::ReadImage() {
             // it in another case or under its UTF-8 spelling.
             std::string entry = name;
             bool utf8 = false;
-            if (!Readable(InFolder(base, entry))) entry = win::EntryNamedLike(win::MapPath(base), name, &utf8);
+            if (!Readable(InFolder(base, entry)))
+                entry = win::EntryNamedLike(win::MapPath(base), name, &utf8);
             if (!entry.empty()) {
                 candidate = InFolder(base, entry);
                 wanted = utf8 ? sjis::FromUtf8(entry) : system_name(entry);
