@@ -49,21 +49,42 @@ TEST_F(KarvoVxr, WriteAndCopyInEachMode) {
 }
 
 // The version 1.03 sample with every record kind, its image found beside it
-// after the user's Yes, reads to the checked-in dump.
+// after the user's Yes, reads to the checked-in dump, wherever the two files
+// lie: in the tree, in a folder of this machine that the system takes as it
+// is (the temporary folders) and on a drive of the host, the image named in
+// another case than its record gives in each. The element and the binder's
+// copy keep the record's name in its short form.
 TEST_F(KarvoVxr, Sample103ReadsToItsGoldenDump) {
     const fs::path script = root_.path() / "yes.txt";
     std::ofstream(script) << "msgbox | answer=YES | caption=ファイル確認 | times=0\n";
-    const std::string sample = std::string(KARVO_SOURCE_DIR) + "/vxr/samples/sample103.vxr";
-    ASSERT_EQ(Run({"--script", script.string(), "vxr", "read", sample, "--dump", "--mode", "0"}), 0);
-    EXPECT_NE(out_.find("result 0"), std::string::npos);
-    const size_t drawing = out_.find("DRAWING\n");
-    ASSERT_NE(drawing, std::string::npos);
+    const fs::path samples = fs::path(KARVO_SOURCE_DIR) / "vxr" / "samples";
     const std::string golden =
         Slurp(fs::path(KARVO_SOURCE_DIR) / "tools" / "karvo" / "tests" / "golden" / "sample103_mode0.dump");
     ASSERT_FALSE(golden.empty());
-    EXPECT_EQ(out_.substr(drawing), golden);
-    // The image went into the binder folder under a name that fits the element.
-    EXPECT_TRUE(fs::exists(root_.DriveC() / "VXR" / "BINDER" / "SAMPL~1.BMP"));
+    const fs::path binder = root_.DriveC() / "VXR" / "BINDER";
+    for (const fs::path& folder : {samples, root_.path() / "here", root_.DriveC() / "DATA"}) {
+        SCOPED_TRACE(folder.string());
+        if (folder != samples) {
+            fs::create_directories(folder);
+            fs::copy_file(samples / "sample103.vxr", folder / "sample103.vxr");
+            fs::copy_file(samples / "sample103.bmp", folder / "sample103.bmp");
+        }
+        fs::remove_all(binder);
+        ASSERT_EQ(Run({"--script", script.string(), "vxr", "read", (folder / "sample103.vxr").string(), "--dump",
+                       "--mode", "0"}),
+                  0);
+        EXPECT_NE(out_.find("result 0"), std::string::npos);
+        const size_t drawing = out_.find("DRAWING\n");
+        ASSERT_NE(drawing, std::string::npos);
+        EXPECT_EQ(out_.substr(drawing), golden);
+        // The image went into the binder folder under a name that fits the
+        // element, the one the element holds.
+        std::vector<std::string> names;
+        for (const fs::directory_entry& e : fs::directory_iterator(binder))
+            if (e.path().extension() == ".BMP" || e.path().extension() == ".bmp")
+                names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"SAMPL~1.BMP"});
+    }
 }
 
 // A filled area of more points than a polyline holds reads whole, with

@@ -173,13 +173,16 @@ int VxrRead102::ReadImage() {
         return 1;
     }
     std::string image = path;
-    // The image's name in the system's code page, which the element keeps: a
-    // Windows path is CP932 throughout, a path of this machine may name its
-    // file in UTF-8.
+    // The name the element keeps is the one the record gives, in the
+    // system's code page (a Windows path is CP932 throughout, a path of this
+    // machine may name its file in UTF-8), wherever the file is found and
+    // however it is spelt there: the host's file names ignore case, so an
+    // image found in another case or under its UTF-8 spelling is the same
+    // image, and a drawing reads to the same elements in every folder.
     const auto system_name = [&](const std::string& n) {
         return win::IsWindowsForm(path) ? n : SystemSpelling(n);
     };
-    std::string wanted = system_name(NamePart(path));
+    const std::string wanted = system_name(NamePart(path));
     if (!Readable(image)) {
         const std::string base = image_folder_;
         const size_t cut = LastSep(path);
@@ -190,7 +193,6 @@ int VxrRead102::ReadImage() {
         std::string candidate, shown;
         if (!DrivePart(base).empty() && Readable(c1)) {
             candidate = shown = c1;
-            wanted = system_name(name);
         } else if (!base.empty()) {
             // Beside the file: the name itself, else the entry that holds
             // it in another case or under its UTF-8 spelling.
@@ -200,8 +202,8 @@ int VxrRead102::ReadImage() {
                 entry = win::EntryNamedLike(win::MapPath(base), name, &utf8);
             if (!entry.empty()) {
                 candidate = InFolder(base, entry);
-                wanted = utf8 ? sjis::FromUtf8(entry) : system_name(entry);
-                shown = InFolder(ShownPath(base), wanted);
+                // The question names the file as it lies there.
+                shown = InFolder(ShownPath(base), utf8 ? sjis::FromUtf8(entry) : system_name(entry));
             }
         }
         if (candidate.empty()) {

@@ -237,7 +237,8 @@ TEST_F(ImageTest, TheQuestionNamesTheCandidateInTheFoldersOwnForm) {
 // does not fold case. The image beside the file is found there under the
 // record's name in another case, or under the name's UTF-8 spelling; the
 // question names it as a CP932 text must, a folder or file named in UTF-8 in
-// its CP932 spelling; and the element takes the name in CP932.
+// its CP932 spelling, and as it lies there; the element takes the record's
+// name, as the host, whose file names ignore case, finds the file by it.
 TEST_F(ImageTest, AnImageBesideTheFileIsFoundByItsNameInAnyCaseOrSpelling) {
     const auto u8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
     const std::string folder = u8(u8"作業表ソ"), image = Bmp(300, 200, 8, k300Dpi);
@@ -252,11 +253,11 @@ TEST_F(ImageTest, AnImageBesideTheFileIsFoundByItsNameInAnyCaseOrSpelling) {
         {"the record's name", "D:\\ELSE\\IMG.BMP", "IMG.BMP", "D:\\ELSE\\IMG.BMP", shown_here + "/IMG.BMP",
          "IMG.BMP"},
         {"another case", "D:\\ELSE\\IMG.BMP", "img.bmp", "D:\\ELSE\\IMG.BMP", shown_here + "/img.bmp",
-         "img.bmp"},
+         "IMG.BMP"},
         {"the UTF-8 spelling", "C:\\現場\\写真表.BMP", u8(u8"写真表.BMP"), "C:\\現場\\写真表.BMP",
          shown_here + "/写真表.BMP", "写真表.BMP"},
         {"the UTF-8 spelling in another case", "C:\\現場\\写真表.BMP", u8(u8"写真表.bmp"),
-         "C:\\現場\\写真表.BMP", shown_here + "/写真表.bmp", "写真表.bmp"},
+         "C:\\現場\\写真表.BMP", shown_here + "/写真表.bmp", "写真表.BMP"},
         {"the CP932 spelling", "C:\\現場\\写真表.BMP", "写真表.BMP", "C:\\現場\\写真表.BMP",
          shown_here + "/写真表.BMP", "写真表.BMP"},
         {"a record naming a folder of this machine", "/gone/" + folder + "/IMG.BMP", "IMG.BMP",
