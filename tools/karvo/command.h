@@ -77,17 +77,18 @@ public:
     std::filesystem::path path;
 };
 
-// A name of the system (CP932) as the terminal shows it: UTF-8 under a
-// UTF-8 locale, the bytes as they are under any other locale. Every name
-// karvo prints goes through here, every path through TerminalPath.
+// A name of the system (CP932) as the terminal shows it: UTF-8, under every
+// locale. Every name karvo prints goes through here, every path through
+// TerminalPath.
 std::string TerminalName(std::string_view name);
 
-// A path as the terminal shows it. Under a UTF-8 locale a Windows-form path
-// is the system's and shown as TerminalName shows names; of a Linux path (one
-// on disk) the names in a drive folder of the host root are the system's and
-// converted, the names of every other folder shown as they are. A relative
-// path is taken from `from`, else from the current folder. Under any other
-// locale the bytes as they are.
+// A path as the terminal shows it, in UTF-8 under every locale. A
+// Windows-form path is the system's and shown as TerminalName shows names; of
+// a Linux path (one on disk) the names in a drive folder of the host root are
+// the system's and converted, the names of every other folder shown as they
+// are when they are UTF-8, else (CP932 bytes typed under the C locale)
+// converted too. A relative path is taken from `from`, else from the current
+// folder.
 std::string TerminalPath(std::string_view path, const std::filesystem::path& from = {});
 
 // A message that names `path` (the path a command gave the system): the path

@@ -266,18 +266,18 @@ std::string RefusedArgumentMessage(const std::string& typed, char32_t lacking) {
            "); nothing was done";
 }
 
-std::string TerminalName(std::string_view name) {
-    return terminal_utf8 ? sjis::ToUtf8(name) : std::string(name);
-}
+std::string TerminalName(std::string_view name) { return sjis::ToUtf8(name); }
 
 std::string TerminalPath(std::string_view path, const fs::path& from) {
-    if (!terminal_utf8) return std::string(path);
     if (win::IsWindowsForm(path)) return sjis::ToUtf8(path);
     std::string shown;
     RespellLinuxPath(
         path, from, true,
         [](std::string_view name, bool system, std::string& out) {
-            out = system ? sjis::ToUtf8(name) : std::string(name);
+            // A name of this machine is shown as it is when it is UTF-8; one
+            // that is not (CP932 bytes given under the C locale) is the
+            // system's spelling and converted like the system's names.
+            out = system || !IsWellFormedUtf8(name) ? sjis::ToUtf8(name) : std::string(name);
             return true;
         },
         shown);
@@ -285,7 +285,7 @@ std::string TerminalPath(std::string_view path, const fs::path& from) {
 }
 
 std::string TerminalMessage(std::string_view message, std::string_view path) {
-    if (!terminal_utf8 || path.empty()) return std::string(message);
+    if (path.empty()) return std::string(message);
     const std::string shown_path = TerminalPath(path);
     std::string shown;
     size_t from = 0;

@@ -1,8 +1,10 @@
-// The terminal's side of the host program: its arguments and the names it
-// prints follow the locale, as Linux programs do. Under a locale whose code
-// set is UTF-8 what the terminal types and shows is UTF-8; under any other
-// locale (C, POSIX) arguments are CP932 bytes as given and names are printed
-// as the bytes they are.
+// The terminal's side of the host program. Its arguments follow the locale,
+// as Linux programs do: under a locale whose code set is UTF-8 what the
+// terminal types is UTF-8; under any other locale (C, POSIX) arguments are
+// CP932 bytes as given. What it prints is UTF-8 under every locale, the
+// encoding of today's terminals (a fresh container or a CI runner has no
+// locale set, and its terminal still shows UTF-8): the system's names and
+// texts, CP932, are converted, so one run never mixes two encodings.
 //
 // Two worlds meet here. The drive folders of the host root (karvo.cfg
 // [drives], by default ROOT/drives/<letter>) hold the system's files, whose
@@ -34,8 +36,8 @@ namespace karvo {
 // still sends and shows UTF-8 then. Nothing of the process's locale changes.
 bool LocaleIsUtf8();
 
-// The code set of this run's terminal, set by Main from the locale and read
-// by TerminalName and PathArgument (command.h).
+// Whether this run's arguments are typed in UTF-8, set by Main from the
+// locale and read by PathArgument (command.h).
 void SetTerminalUtf8(bool utf8);
 bool TerminalUtf8();
 

@@ -1,7 +1,6 @@
 // karvo and the terminal's locale, end to end: under a UTF-8 locale a path
 // typed in UTF-8 reaches the same files as its CP932 bytes do under the C
-// locale, and the paths karvo prints are UTF-8 there and the bytes as they
-// are under C. Names hold 表 and ソ, whose second CP932 byte is 0x5C. A
+// locale, and the paths karvo prints are UTF-8 under either locale. Names hold 表 and ソ, whose second CP932 byte is 0x5C. A
 // character CP932 lacks is refused before anything is done. The system's
 // names (below the drive folders) are CP932 on disk; every other folder of
 // this machine keeps the names typed.
@@ -32,19 +31,19 @@ std::string U8(const char8_t* utf8) { return reinterpret_cast<const char*>(utf8)
 const std::vector<std::string> kUtf8Terminal = {"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"};
 const std::vector<std::string> kCLocale = {"LC_ALL=", "LC_CTYPE=", "LANG=C"};
 
-// How a path is typed and how karvo shows it back.
+// How a path is typed, and how karvo shows it back: in UTF-8, whatever the
+// locale.
 struct Terminal {
     const char* name;
     std::vector<std::string> env;
     bool typed_utf8;
-    bool shown_utf8;
     std::string Typed(const std::string& cp932) const { return typed_utf8 ? U(cp932) : cp932; }
-    std::string Shown(const std::string& cp932) const { return shown_utf8 ? U(cp932) : cp932; }
+    std::string Shown(const std::string& cp932) const { return U(cp932); }
 };
 const Terminal kTerminals[] = {
-    {"UTF-8 typed under LANG=C.UTF-8", kUtf8Terminal, true, true},
-    {"CP932 bytes under LANG=C", kCLocale, false, false},
-    {"CP932 bytes under LANG=C.UTF-8", kUtf8Terminal, false, true},
+    {"UTF-8 typed under LANG=C.UTF-8", kUtf8Terminal, true},
+    {"CP932 bytes under LANG=C", kCLocale, false},
+    {"CP932 bytes under LANG=C.UTF-8", kUtf8Terminal, false},
 };
 
 std::set<std::string> Entries(const fs::path& folder) {
@@ -492,13 +491,15 @@ TEST_F(KarvoLocale, BindfixCheckTakesARelativePathFromTheCurrentFolder) {
             << out_;
         EXPECT_NE(out_.find("check (categories 0):\n  " + U("異常なし") + "\n"), std::string::npos) << out_;
 
-        // Outside the drives the names on disk are those typed.
+        // Outside the drives the names on disk are those typed; they are
+        // shown in UTF-8 all the same.
         cwd_ = Work() / t.Typed("現場");
         fs::remove_all(cwd_);
         fs::create_directories(cwd_);
         fs::copy(root_.DriveC() / "現場表" / "管理表", cwd_ / t.Typed("管理表"), fs::copy_options::recursive);
         ASSERT_EQ(Run({"bindfix", "check", t.Typed("管理表")}), 0) << out_ << err_;
-        EXPECT_EQ(out_.rfind("main data " + (cwd_ / t.Typed("管理表")).string() + ", working copy ", 0), 0u)
+        const std::string on_disk = (cwd_ / t.Typed("管理表")).string();
+        EXPECT_EQ(out_.rfind("main data " + (t.typed_utf8 ? on_disk : U(on_disk)) + ", working copy ", 0), 0u)
             << out_;
         EXPECT_NE(out_.find("check (categories 0):\n  " + U("異常なし") + "\n"), std::string::npos) << out_;
     }
