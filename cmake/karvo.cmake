@@ -358,10 +358,15 @@ function(karvo_add_test name)
   # the other objects do not depend on where the tree is checked out, so a
   # compiler cache serves them to any checkout.
   set(folders "${CMAKE_CURRENT_BINARY_DIR}/${name}_folders.cpp")
+  # The folders as escaped literals (karvo_c_literal): a clone may lie in a
+  # folder named in Japanese, which a literal converted into CP932 would garble.
+  karvo_c_literal(build_dir "${CMAKE_BINARY_DIR}")
+  karvo_c_literal(source_dir "${CMAKE_SOURCE_DIR}")
+  karvo_c_literal(test_dir "${CMAKE_CURRENT_SOURCE_DIR}")
   file(CONFIGURE OUTPUT "${folders}" CONTENT
-"extern \"C\" const char* karvo_test_build_dir() { return \"@CMAKE_BINARY_DIR@\"; }
-extern \"C\" const char* karvo_test_source_dir() { return \"@CMAKE_SOURCE_DIR@\"; }
-extern \"C\" const char* karvo_test_dir() { return \"@CMAKE_CURRENT_SOURCE_DIR@\"; }
+"extern \"C\" const char* karvo_test_build_dir() { return @build_dir@; }
+extern \"C\" const char* karvo_test_source_dir() { return @source_dir@; }
+extern \"C\" const char* karvo_test_dir() { return @test_dir@; }
 " @ONLY)
   target_sources(${name} PRIVATE "${folders}")
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/platform/testing/include")
@@ -609,4 +614,35 @@ function(karvo_embed_file target file symbol)
     "extern const unsigned char ${symbol}[] = {${bytes}};\n"
     "extern const size_t ${symbol}Size = sizeof ${symbol};\n")
   target_sources(${target} PRIVATE ${out})
+endfunction()
+
+# karvo_c_literal(out value): VALUE as a C string literal of its very bytes,
+# each written as a hexadecimal escape. String literals are converted into
+# the system's code page (CP932, see the flags above); escapes are not, so a
+# folder of this machine (the source or build folder, which may be named in
+# UTF-8, hold a space or quotes) reaches the program byte for byte.
+function(karvo_c_literal out value)
+  string(HEX "${value}" hex)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" escaped "${hex}")
+  set(${out} "\"${escaped}\"" PARENT_SCOPE)
+endfunction()
+
+# karvo_path_definitions(target PRIVATE|INTERFACE NAME value [NAME value ...]):
+# defines each NAME as a string literal of VALUE's bytes (a path) for the
+# target's sources (or, with INTERFACE, for those of every target linking it),
+# through a generated header every source includes first, rather than on the
+# compiler's command line, where no escape survives every shell and build
+# tool. The header is rewritten only when a path changes.
+function(karvo_path_definitions target scope)
+  set(text "// Made by karvo_path_definitions for ${target}: folders of this build.\n#pragma once\n")
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs name value)
+    karvo_c_literal(literal "${value}")
+    string(APPEND text "#define ${name} ${literal}\n")
+  endwhile()
+  set(dir "${CMAKE_BINARY_DIR}/karvo_paths")
+  file(CONFIGURE OUTPUT "${dir}/${target}_paths.h" CONTENT "${text}" @ONLY)
+  target_include_directories(${target} ${scope} "${dir}")
+  target_compile_options(${target} ${scope} "SHELL:-include ${target}_paths.h")
 endfunction()

@@ -32,7 +32,12 @@ protected:
     static int Oracle(const std::string& args, std::string& out) {
         const fs::path tmp =
             fs::temp_directory_path() / ("dxfin_oracle_" + std::to_string(::getpid()) + ".txt");
-        const std::string cmd = "'" + karvo_testing::Python3() + "' " DXFIN_ORACLE_DIR "/" + args + " > '" + tmp.string() + "'";
+        // ARGS: the script's name in the oracle folder, then its arguments.
+        const size_t space = args.find(' ');
+        const std::string cmd = karvo_testing::ShellQuoted(karvo_testing::Python3()) + " " +
+                                karvo_testing::ShellQuoted(DXFIN_ORACLE_DIR "/" + args.substr(0, space)) +
+                                (space == std::string::npos ? "" : args.substr(space)) + " > " +
+                                karvo_testing::ShellQuoted(tmp.string());
         const int status = std::system(cmd.c_str());
         out = Bytes(tmp);
         fs::remove(tmp);

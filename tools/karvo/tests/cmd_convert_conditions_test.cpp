@@ -367,10 +367,11 @@ TEST_F(KarvoConvertConditions, AConditionFileOfAnotherSizeIsToldAndLeftAsItIs) {
         EXPECT_NE(err_.find(r.told), std::string::npos) << err_;
         EXPECT_EQ(ReadText(Conditions("DXFOUT.XXX")), out_file);
         EXPECT_EQ(ReadText(Conditions("DXFIN.XXX")), in_file);
-        if (r.version != nullptr)
+        if (r.version != nullptr) {
             EXPECT_NE(
                 ReadText(Work() / "o.dxf").find("$ACADVER\r\n  1\r\n" + std::string(r.version) + "\r\n"),
                 std::string::npos);
+        }
     }
 }
 

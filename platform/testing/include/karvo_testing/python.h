@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "karvo_testing/shell.h"
 #include "karvo_testing/test_folders.h"
 
 namespace karvo_testing {
@@ -35,7 +36,7 @@ inline bool PythonHasModule(const std::string& module) {
     if (auto it = known.find(module); it != known.end()) return it->second;
     bool found = false;
     if (std::filesystem::exists(kPython3)) {
-        const std::string cmd = "'" + Python3() + "' -c 'import " + module + "' > /dev/null 2>&1";
+        const std::string cmd = ShellQuoted(Python3()) + " -c 'import " + module + "' > /dev/null 2>&1";
         found = std::system(cmd.c_str()) == 0;
     }
     known.emplace(module, found);
