@@ -1,8 +1,10 @@
 // Test helpers: throw-away host roots and the build folder's locations.
 // A TempHostRoot resets the file layer's per-process state (current folder,
-// drive overrides, fault plan) when it starts and when it ends.
+// drive overrides, fault plan, adopted folders) when it starts and when it
+// ends.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +25,7 @@ namespace {
 void ResetFileLayer() {
     win::ClearFaultPlan();
     win::ClearDriveOverrides();
+    win::ClearAdoptedFolders();
 }
 
 fs::path SystemTempBase() {
@@ -46,6 +49,29 @@ fs::path BuildDir() {
 fs::path BuildModuleDir() { return BuildDir() / "modules"; }
 fs::path BuildTestModuleDir() { return BuildDir() / "test-modules"; }
 fs::path BuildProgramDir() { return BuildDir() / "bin"; }
+
+OutsideFolder::OutsideFolder() {
+    const auto inside = [](const fs::path& p, const fs::path& base) {
+        fs::path b = base.lexically_normal();
+        if (!b.has_filename()) b = b.parent_path();  // drop a trailing separator
+        return std::mismatch(p.begin(), p.end(), b.begin(), b.end()).second == b.end();
+    };
+    for (const fs::path& base : {fs::path("/var/tmp"), BuildDir()}) {
+        std::error_code ec;
+        const fs::path p = fs::absolute(base, ec).lexically_normal();
+        if (ec || !fs::is_directory(p, ec) || inside(p, "/tmp") || inside(p, SystemTempBase())) continue;
+        std::string tmpl = (p / "karvo-outside-XXXXXX").string();
+        if (::mkdtemp(tmpl.data())) {
+            path_ = tmpl;
+            return;
+        }
+    }
+}
+
+OutsideFolder::~OutsideFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+}
 
 TempHostRoot::TempHostRoot() {
     std::string tmpl = (SystemTempBase() / "karvo-test-XXXXXX").string();

@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
         Usage(stderr);
         return SXF_BAD_COMMAND_LINE;
     }
+    // The folders of the files named, wherever they lie ("../b/o.sfc",
+    // "/home/u/o.sfc"), are the user's: reached by their Linux paths.
+    for (const std::string* path : {&cl.source, &cl.destination, &cl.settings, &cl.report})
+        win::AdoptFolderOf(*path);
     if (!NamesDistinctFiles(cl)) {
         std::fprintf(stderr, "sxfexport: the destination and the report must be files of their own\n");
         return SXF_BAD_COMMAND_LINE;

@@ -107,7 +107,10 @@ std::string TerminalError(const std::exception& e);
 // path, "-L") are kept. Any other text (not an argument of this run, or any
 // text under a locale that is not UTF-8) is the path as it is. Throws
 // RefusedArgument (terminal.h) for a name in a drive folder that CP932
-// cannot hold. Every command takes its path arguments through here, or
+// cannot hold. The folder a Linux path names or lies in is adopted
+// (win::AdoptFolder): the system, and the programs it starts, reach the
+// user's folders by their Linux paths wherever they lie, as they reach the
+// temporary folders. Every command takes its path arguments through here, or
 // through LinuxPathArgument, before it uses them.
 std::string PathArgument(const std::string& arg, size_t skip = 0);
 
@@ -121,10 +124,12 @@ std::string LinuxPathArgument(const std::string& arg, size_t skip = 0);
 
 // A path named on the command line that the command hands to the system as
 // a Windows path, which the system takes from its own current folder (on a
-// drive) when relative: such a path, and a Linux path the system maps onto
-// drive C, are the system's (CP932, as `arg` is); a Linux path into one of
-// the folders the system takes as they are (the host root, the temporary
-// folder, ...) is taken as PathArgument takes it.
+// drive) when relative: such a path, and an absolute Linux path the system
+// maps onto drive C (one in no folder of this machine: "/VXR/BINDER"), are
+// the system's (CP932, as `arg` is); a Linux path into one of the folders the
+// system takes as they are (the host root, the temporary folders, a folder
+// of this machine the path names or lies in) is taken as PathArgument takes
+// it.
 std::string SystemPathArgument(const std::string& arg);
 
 // A path named on the command line (through PathArgument): Windows form as

@@ -13,6 +13,7 @@
 
 #include "command.h"
 #include "win/files.h"
+#include "win/hostroot.h"
 #include "win/paths.h"
 #include "win/sjis.h"
 
@@ -306,7 +307,10 @@ std::string TerminalError(const std::exception& e) {
     return text;
 }
 
-std::string PathArgument(const std::string& arg, size_t skip) {
+namespace {
+
+// The path on disk for a path argument, as PathArgument gives it.
+std::string DiskPathArgument(const std::string& arg, size_t skip) {
     if (!terminal_utf8 || skip > arg.size()) return arg;
     const auto it = std::find_if(typed_arguments.begin(), typed_arguments.end(),
                                  [&](const TypedArgument& a) { return a.system == arg; });
@@ -318,6 +322,16 @@ std::string PathArgument(const std::string& arg, size_t skip) {
     return arg.substr(0, skip) + disk;
 }
 
+}  // namespace
+
+std::string PathArgument(const std::string& arg, size_t skip) {
+    const std::string path = DiskPathArgument(arg, skip);
+    // The folder the user named is one the system may reach by its Linux
+    // path, wherever it lies, as it reaches the temporary folders.
+    if (skip <= path.size()) win::AdoptFolderOf(std::string_view(path).substr(skip));
+    return path;
+}
+
 std::string LinuxPathArgument(const std::string& arg, size_t skip) {
     const std::string path = PathArgument(arg, skip);
     if (skip > path.size()) return path;
@@ -327,7 +341,7 @@ std::string LinuxPathArgument(const std::string& arg, size_t skip) {
 }
 
 std::string SystemPathArgument(const std::string& arg) {
-    if (!terminal_utf8 || arg.empty() || arg[0] != '/' || win::IsWindowsForm(arg)) return arg;
+    if (arg.empty() || arg[0] != '/' || win::IsWindowsForm(arg)) return arg;
     const std::string disk = PathArgument(arg);
     return win::MapPath(disk) == fs::path(disk).lexically_normal() ? disk : arg;
 }

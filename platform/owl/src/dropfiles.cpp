@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "win/hostroot.h"
 #include "win/shellapi.h"
 
 namespace {
@@ -61,6 +62,9 @@ namespace owl {
 
 bool DropFiles(HWND target, const std::vector<std::string>& paths) {
     if (!::IsWindow(target) || !Accepting().count(target)) return false;
+    // Files the user drops from a folder of this machine are reached by
+    // their Linux paths, wherever the folder lies.
+    for (const std::string& path : paths) win::AdoptFolderOf(path);
     auto d = std::make_unique<Drop>();
     d->paths = paths;
     HDROP h = reinterpret_cast<HDROP>(d.get());

@@ -15,6 +15,7 @@
 #include "owl/dialog.h"
 #include "owl/render.h"
 #include "win/files.h"
+#include "win/hostroot.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
@@ -286,6 +287,9 @@ bool TScriptedUser::OnFileDialog(bool save, std::string& path, HWND owner, const
         return false;
     }
     path = e->name;
+    // A file the user picks in a folder of this machine is reached by its
+    // Linux path, wherever the folder lies (a save names a file to be made).
+    win::AdoptFolderOf(path);
     return !path.empty();
 }
 
@@ -298,6 +302,7 @@ bool TScriptedUser::OnFolderDialog(std::string& path, HWND owner, const std::str
         return false;
     }
     path = e->name;
+    win::AdoptFolderOf(path);
     return !path.empty();
 }
 

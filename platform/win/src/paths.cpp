@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "file_layer.h"
 #include "win/files.h"
@@ -32,13 +33,30 @@ std::string g_cwd = "C:\\";  // Windows form, or a Linux path outside every driv
 std::mutex g_temp_mutex;
 std::map<std::string, fs::path> g_temp_by_base;  // $TMPDIR value -> private folder
 
-std::mutex g_start_mutex;
-fs::path g_start_folder;  // set by AdoptStartFolder; empty: none
+// The folders of this machine a user named to the run (AdoptFolder), whose
+// Linux paths pass unchanged. The processes a run starts inherit them through
+// $KARVO_USER_FOLDERS (one a line), as they inherit the host root through
+// $KARVO_ROOT; they are read from there on first use.
+constexpr const char* kUserFoldersVariable = "KARVO_USER_FOLDERS";
+std::mutex g_adopted_mutex;
+bool g_adopted_loaded = false;
+std::vector<fs::path> g_adopted;
 
-fs::path StartFolder() {
-    std::lock_guard<std::mutex> lock(g_start_mutex);
-    return g_start_folder;
+void LoadAdoptedLocked() {
+    if (g_adopted_loaded) return;
+    g_adopted_loaded = true;
+    const char* env = std::getenv(kUserFoldersVariable);
+    if (!env) return;
+    const std::string_view all(env);
+    for (size_t start = 0; start < all.size();) {
+        const size_t end = std::min(all.find('\n', start), all.size());
+        const fs::path folder(std::string(all.substr(start, end - start)));
+        if (folder.is_absolute() && folder.has_relative_path()) g_adopted.push_back(folder.lexically_normal());
+        start = end + 1;
+    }
 }
+
+bool InsideAdopted(const fs::path& p);
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
@@ -102,7 +120,15 @@ fs::path SystemTempBase() {
 bool PassesThrough(const fs::path& p) {
     return IsInside(p, SystemTempBase()) || IsInside(p, "/tmp") || IsInside(p, HostRoot()) ||
            IsInside(p, ModuleFolder()) || IsInside(p, ProgramFolder()) || IsInside(p, TempFolder()) ||
-           IsInside(p, StartFolder());
+           InsideAdopted(p);
+}
+
+bool InsideAdopted(const fs::path& p) {
+    std::lock_guard<std::mutex> lock(g_adopted_mutex);
+    LoadAdoptedLocked();
+    for (const fs::path& folder : g_adopted)
+        if (IsInside(p, folder)) return true;
+    return false;
 }
 
 // The entry of `dir` that matches `name`: the exact name when it exists, else
@@ -215,16 +241,47 @@ fs::path TempFolder() {
     return it->second / "";
 }
 
+bool AdoptFolder(const fs::path& folder) {
+    std::error_code ec;
+    const fs::path p = fs::absolute(folder, ec).lexically_normal();
+    // The file system's root would let every Linux path through; a folder
+    // whose name holds a line break cannot be handed on to the processes
+    // the run starts.
+    if (ec || !p.is_absolute() || !p.has_relative_path() || p.native().find('\n') != std::string::npos)
+        return false;
+    if (!fs::is_directory(p, ec)) return false;
+    std::lock_guard<std::mutex> lock(g_adopted_mutex);
+    LoadAdoptedLocked();
+    fs::path key = p;
+    if (!key.has_filename()) key = key.parent_path();  // drop a trailing separator
+    if (std::find(g_adopted.begin(), g_adopted.end(), key) == g_adopted.end()) g_adopted.push_back(key);
+    std::string all;
+    for (const fs::path& f : g_adopted) all += (all.empty() ? "" : "\n") + f.native();
+    ::setenv(kUserFoldersVariable, all.c_str(), 1);
+    return true;
+}
+
+bool AdoptFolderOf(std::string_view linux_path) {
+    if (linux_path.empty() || IsWindowsForm(linux_path)) return false;
+    std::error_code ec;
+    const fs::path p = fs::absolute(fs::path(std::string(linux_path)), ec).lexically_normal();
+    if (ec) return false;
+    if (fs::is_directory(p, ec)) return AdoptFolder(p);
+    fs::path parent = p.has_filename() ? p.parent_path() : p.parent_path().parent_path();
+    return AdoptFolder(parent);
+}
+
+void ClearAdoptedFolders() {
+    std::lock_guard<std::mutex> lock(g_adopted_mutex);
+    g_adopted.clear();
+    g_adopted_loaded = true;
+    ::unsetenv(kUserFoldersVariable);
+}
+
 bool AdoptStartFolder() {
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
-    // The file system's root would let every Linux path through; a program
-    // started there keeps the mapped forms.
-    if (ec || !cwd.is_absolute() || !cwd.has_relative_path()) return false;
-    {
-        std::lock_guard<std::mutex> lock(g_start_mutex);
-        g_start_folder = cwd.lexically_normal();
-    }
+    if (ec || !AdoptFolder(cwd)) return false;
     return SetCurrentDirectory(cwd.c_str()) != FALSE;
 }
 

@@ -311,6 +311,39 @@ TEST_F(Paths, LinuxPathsInOurOwnFoldersPassUnchanged) {
     EXPECT_EQ(win::MapPath("/tmp/../etc/x"), C("etc/x"));  // judged after "..", not before
 }
 
+// A folder of this machine outside the program's own folders is reached by
+// its Linux paths once the user named it: the folder itself, or the folder a
+// named file lies in or is to be made in. Other folders stay root-relative
+// paths on the current drive; "/" and a folder that does not exist are never
+// adopted. The processes the run starts inherit what was adopted.
+TEST_F(Paths, FoldersTheUserNamedPassUnchanged) {
+    karvo_testing::OutsideFolder outside;
+    if (outside.path().empty()) GTEST_SKIP() << "no folder outside /tmp and $TMPDIR";
+    const fs::path mine = outside.path() / "mine", other = outside.path() / "other";
+    fs::create_directories(mine / "Sub");
+    fs::create_directories(other);
+    const auto on_c = [&](const fs::path& p) { return C(p.relative_path().string()); };
+    EXPECT_EQ(win::MapPath((mine / "a.vxr").string()), on_c(mine / "a.vxr"));
+    EXPECT_FALSE(win::AdoptFolder("/"));
+    EXPECT_FALSE(win::AdoptFolderOf((outside.path() / "gone" / "a.vxr").string()));
+    EXPECT_FALSE(win::AdoptFolderOf("C:\\VXR\\A.VXR"));
+    EXPECT_TRUE(win::AdoptFolderOf((mine / "new.vxr").string()));  // a file still to be made
+    EXPECT_EQ(win::MapPath((mine / "a.vxr").string()), mine / "a.vxr");
+    EXPECT_EQ(win::MapPath((mine / "Sub" / "b.bmp").string()), mine / "Sub" / "b.bmp");
+    EXPECT_EQ(win::MapPath((mine / ".." / "other" / "c").string()), on_c(other / "c"));  // judged after ".."
+    EXPECT_EQ(win::MapPath((other / "c").string()), on_c(other / "c"));
+    EXPECT_TRUE(win::AdoptFolderOf(other.string()));  // a folder named itself
+    EXPECT_EQ(win::MapPath((other / "c").string()), other / "c");
+
+    // The processes the run starts find them in their environment.
+    const char* adopted = std::getenv("KARVO_USER_FOLDERS");
+    ASSERT_NE(adopted, nullptr);
+    EXPECT_EQ(std::string(adopted), mine.string() + "\n" + other.string());
+    win::ClearAdoptedFolders();
+    EXPECT_EQ(std::getenv("KARVO_USER_FOLDERS"), nullptr);
+    EXPECT_EQ(win::MapPath((other / "c").string()), on_c(other / "c"));
+}
+
 TEST_F(Paths, UnmapGivesTheWindowsFormBack) {
     EXPECT_EQ(win::UnmapPath(C("KARVO/System/Caddata/symcnb.sym")), "C:\\KARVO\\System\\Caddata\\symcnb.sym");
     EXPECT_EQ(win::UnmapPath(root.DriveC()), "C:\\");

@@ -34,6 +34,25 @@ private:
     bool had_runtime_ = false;
 };
 
+// A throw-away folder of this machine that is none of the program's own
+// folders (the temporary folders, a host root, the build's module folder),
+// such as a user's folder under the home folder: the system reaches it by its
+// Linux paths only when a user named it. Made in /var/tmp, else in the build
+// folder, whichever lies outside /tmp and $TMPDIR; path() is empty when
+// neither does (the test then skips). Removed with everything in it.
+class OutsideFolder {
+public:
+    OutsideFolder();
+    ~OutsideFolder();
+    OutsideFolder(const OutsideFolder&) = delete;
+    OutsideFolder& operator=(const OutsideFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 // The build folder (KARVO_BUILD_DIR) and its module, test module and program
 // folders. A TempHostRoot names the module folder (the deliverables and the
 // outside-library stand-ins) and the test module folder (test doubles).

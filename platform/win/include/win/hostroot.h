@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace win {
 
@@ -42,10 +43,26 @@ std::filesystem::path ModuleFolderBesideProgram();
 
 // For a program a user starts on files of the folder they are in: makes that
 // folder (the Linux working folder) the current folder, so that relative paths
-// on the command line name files there, and lets Linux paths inside it pass
-// unchanged (as paths inside the host root do). Not done when started in "/".
-// False when nothing was adopted.
+// on the command line name files there, and adopts it (AdoptFolder). Not done
+// when started in "/". False when nothing was adopted.
 bool AdoptStartFolder();
+
+// Lets Linux paths inside `folder`, a folder of this machine that the user
+// named (on the command line, in a file or folder dialog, by dropping a file),
+// pass unchanged, as paths inside the host root and the temporary folders do,
+// for this process and the processes it starts. Any other absolute Linux path
+// stays a root-relative path on the current drive, so a path read from a
+// file never reaches a folder the user did not name. Not done for "/" or a
+// folder that does not exist; false when nothing was adopted.
+bool AdoptFolder(const std::filesystem::path& folder);
+
+// Adopts the folder a Linux path names, or the folder it lies in when it
+// names no folder (a file, or one still to be made). A Windows-form path
+// adopts nothing. False when nothing was adopted.
+bool AdoptFolderOf(std::string_view linux_path);
+
+// Forgets every adopted folder (tests that start afresh).
+void ClearAdoptedFolders();
 
 // The folder of test doubles loaded by name ([folders] testmodules), searched
 // after the module folder; empty unless the root's karvo.cfg names one.
