@@ -2,6 +2,8 @@
 // root-relative and relative paths, DBCS-aware separators, case-insensitive
 // component matching; the per-process current folder; the private temporary
 // folder. It opens no files; files.cpp and fileio.cpp do that.
+#include "win/paths.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +20,6 @@
 #include "file_layer.h"
 #include "win/files.h"
 #include "win/hostroot.h"
-#include "win/paths.h"
 #include "win/sjis.h"
 #include "win/winapi.h"
 
@@ -51,7 +52,8 @@ void LoadAdoptedLocked() {
     for (size_t start = 0; start < all.size();) {
         const size_t end = std::min(all.find('\n', start), all.size());
         const fs::path folder(std::string(all.substr(start, end - start)));
-        if (folder.is_absolute() && folder.has_relative_path()) g_adopted.push_back(folder.lexically_normal());
+        if (folder.is_absolute() && folder.has_relative_path())
+            g_adopted.push_back(folder.lexically_normal());
         start = end + 1;
     }
 }

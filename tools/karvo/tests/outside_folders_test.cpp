@@ -23,7 +23,8 @@ protected:
     // ARGS with "@" at the start of an argument standing for FOLDER.
     static std::vector<std::string> In(const fs::path& folder, const std::vector<std::string>& args) {
         std::vector<std::string> out;
-        for (const std::string& a : args) out.push_back(a.rfind('@', 0) == 0 ? folder.string() + a.substr(1) : a);
+        for (const std::string& a : args)
+            out.push_back(a.rfind('@', 0) == 0 ? folder.string() + a.substr(1) : a);
         return out;
     }
     // TEXT with FOLDER named "FOLDER".
@@ -50,12 +51,13 @@ TEST_F(KarvoOutside, CommandsWriteIntoTheFolderNamedWhereverItLies) {
          {"--script", yes.string(), "vxr", "copy", "@/sample103.vxr", "@/c.vxr", "--mode", "0"},
          {"c.vxr", "SAMPL~1.BMP"}},
         {"vxr write through VxrFile", {"vxr", "write", "@/f.vxr", "--lib", "VxrFile"}, {"f.vxr"}},
-        {"vxr read into a binder named", {"--script", yes.string(), "vxr", "read", "@/sample103.vxr", "--mode",
-                                          "0", "--binder", "@/vb"},
+        {"vxr read into a binder named",
+         {"--script", yes.string(), "vxr", "read", "@/sample103.vxr", "--mode", "0", "--binder", "@/vb"},
          {"vb/SAMPL~1.BMP"}},
         {"binder new", {"binder", "new", "@/b"}, {"b/estate.txt", "b/survey.dat"}},
         {"binder show", {"binder", "show", "@/b"}, {}},
-        {"unitregout", {"unitregout", "--binder", "@/ub", "--sample", "--date", "2026/01/01", "--out", "@/u.zmd"},
+        {"unitregout",
+         {"unitregout", "--binder", "@/ub", "--sample", "--date", "2026/01/01", "--out", "@/u.zmd"},
          {"u.zmd"}},
         {"clip", {"clip", "copy", "--out", "@/clip"}, {"clip/clip.emf"}},
         {"pdf print through the distiller", {"pdf", "print", "@/p.pdf"}, {"p.pdf"}},
@@ -97,8 +99,8 @@ TEST_F(KarvoOutside, CommandsWriteIntoTheFolderNamedWhereverItLies) {
     EXPECT_TRUE(fs::is_regular_file(outside.path() / "r.vxr"));
     cwd_.clear();
     win::ProgramRun run;
-    run.argv = {(karvo_testing::BuildProgramDir() / "sxfexport").string(), (outside.path() / "s.drf").string(),
-                (outside.path() / "alone.sfc").string(), "-FSFC", "-NT"};
+    run.argv = {(karvo_testing::BuildProgramDir() / "sxfexport").string(),
+                (outside.path() / "s.drf").string(), (outside.path() / "alone.sfc").string(), "-FSFC", "-NT"};
     run.working_folder = root_.path() / "work";
     run.extra_env = {"KARVO_ROOT=" + root_.path().string()};
     run.stdout_file = root_.path() / "work" / "sxfexport.out";
