@@ -1393,9 +1393,12 @@ TEST_F(Entities, OgrGeoJsonOfADrawingHasOurCoordinates) {
     // GDAL knows a DXF by a HEADER section near its start.
     const std::string dxf = Text(Groups(Cat({Section("HEADER", {}), File(blocks, ents)})), "\n");
     std::ofstream(dir / "G.DXF", std::ios::binary) << dxf;
-    const std::string cmd = std::string(ogr2ogr) + " -f GeoJSON " + karvo_testing::ShellQuoted((dir / "G.JSON").string()) + " " +
-                            karvo_testing::ShellQuoted((dir / "G.DXF").string()) + " 2>/dev/null && " + karvo_testing::ShellQuoted(karvo_testing::Python3()) + " " +
-                            karvo_testing::ShellQuoted(DXFIN_ORACLE_DIR "/geojson_rows.py") + " " + karvo_testing::ShellQuoted((dir / "G.JSON").string()) + " " +
+    const std::string cmd = std::string(ogr2ogr) + " -f GeoJSON " +
+                            karvo_testing::ShellQuoted((dir / "G.JSON").string()) + " " +
+                            karvo_testing::ShellQuoted((dir / "G.DXF").string()) + " 2>/dev/null && " +
+                            karvo_testing::ShellQuoted(karvo_testing::Python3()) + " " +
+                            karvo_testing::ShellQuoted(DXFIN_ORACLE_DIR "/geojson_rows.py") + " " +
+                            karvo_testing::ShellQuoted((dir / "G.JSON").string()) + " " +
                             karvo_testing::ShellQuoted((dir / "G.TXT").string());
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::vector<Row> want;
@@ -1455,8 +1458,10 @@ TEST_F(Entities, EzdxfCurvesConvertAsEzdxfEvaluatesThem) {
     if (!fs::exists(python)) GTEST_SKIP() << "no python3";
     const fs::path dir = root_.DriveC() / "ORACLE";
     fs::create_directories(dir);
-    const std::string cmd = karvo_testing::ShellQuoted(karvo_testing::Python3()) + " " + karvo_testing::ShellQuoted(DXFIN_ORACLE_DIR "/ezdxf_curves.py") +
-                            " R2000 " + karvo_testing::ShellQuoted((dir / "E.DXF").string()) + " " + karvo_testing::ShellQuoted((dir / "E.TXT").string());
+    const std::string cmd = karvo_testing::ShellQuoted(karvo_testing::Python3()) + " " +
+                            karvo_testing::ShellQuoted(DXFIN_ORACLE_DIR "/ezdxf_curves.py") + " R2000 " +
+                            karvo_testing::ShellQuoted((dir / "E.DXF").string()) + " " +
+                            karvo_testing::ShellQuoted((dir / "E.TXT").string());
     const int status = std::system(cmd.c_str());
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
     if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
@@ -1523,8 +1528,10 @@ TEST_F(Entities, EzdxfDrawingsConvertAsEzdxfReadsThem) {
     fs::create_directories(dir);
     for (const char* ver : {"R12", "R2000"}) {
         SCOPED_TRACE(ver);
-        const std::string cmd = karvo_testing::ShellQuoted(karvo_testing::Python3()) + " " + karvo_testing::ShellQuoted(DXFIN_ORACLE_DIR "/ezdxf_drawing.py") +
-                                " " + ver + " " + karvo_testing::ShellQuoted((dir / "E.DXF").string()) + " " + karvo_testing::ShellQuoted((dir / "E.TXT").string());
+        const std::string cmd = karvo_testing::ShellQuoted(karvo_testing::Python3()) + " " +
+                                karvo_testing::ShellQuoted(DXFIN_ORACLE_DIR "/ezdxf_drawing.py") + " " + ver +
+                                " " + karvo_testing::ShellQuoted((dir / "E.DXF").string()) + " " +
+                                karvo_testing::ShellQuoted((dir / "E.TXT").string());
         const int status = std::system(cmd.c_str());
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
         if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";

@@ -348,8 +348,10 @@ TEST(Transform, ObjectTransformEqualsEzdxfForRandomExtrusions) {
                "    w = OCS(v[0:3]).to_wcs(v[3:6])\n"
                "    print(repr(w.x), repr(w.y))\n";
     }
-    const std::string cmd = karvo_testing::ShellQuoted(karvo_testing::Python3()) + " " + karvo_testing::ShellQuoted((dir / "ocs.py").string()) + " " +
-                            karvo_testing::ShellQuoted((dir / "in.txt").string()) + " > " + karvo_testing::ShellQuoted((dir / "out.txt").string());
+    const std::string cmd = karvo_testing::ShellQuoted(karvo_testing::Python3()) + " " +
+                            karvo_testing::ShellQuoted((dir / "ocs.py").string()) + " " +
+                            karvo_testing::ShellQuoted((dir / "in.txt").string()) + " > " +
+                            karvo_testing::ShellQuoted((dir / "out.txt").string());
     const int status = std::system(cmd.c_str());
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
     if (code == 77) {

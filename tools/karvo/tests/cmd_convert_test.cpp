@@ -70,10 +70,11 @@ TEST_F(KarvoConvert, DxfRoundTripSettles) {
             EXPECT_TRUE(Shows("result 0 OK\n")) << out_;
             from = back;
         }
-        const std::string cmd =
-            karvo_testing::ShellQuoted(karvo_testing::Python3()) + " " +
-            karvo_testing::ShellQuoted(std::string(karvo_test_source_dir()) + "/tools/karvo/tests/dxf_round_compare.py") + " " +
-            karvo_testing::ShellQuoted(dxf[1].string()) + " " + karvo_testing::ShellQuoted(dxf[2].string());
+        const std::string cmd = karvo_testing::ShellQuoted(karvo_testing::Python3()) + " " +
+                                karvo_testing::ShellQuoted(std::string(karvo_test_source_dir()) +
+                                                           "/tools/karvo/tests/dxf_round_compare.py") +
+                                " " + karvo_testing::ShellQuoted(dxf[1].string()) + " " +
+                                karvo_testing::ShellQuoted(dxf[2].string());
         const int status = std::system(cmd.c_str());
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
         if (code == 77) GTEST_SKIP() << "python3-ezdxf is not installed";

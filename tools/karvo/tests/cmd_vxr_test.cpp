@@ -70,8 +70,8 @@ TEST_F(KarvoVxr, Sample103ReadsToItsGoldenDump) {
             fs::copy_file(samples / "sample103.bmp", folder / "sample103.bmp");
         }
         fs::remove_all(binder);
-        ASSERT_EQ(Run({"--script", script.string(), "vxr", "read", (folder / "sample103.vxr").string(), "--dump",
-                       "--mode", "0"}),
+        ASSERT_EQ(Run({"--script", script.string(), "vxr", "read", (folder / "sample103.vxr").string(),
+                       "--dump", "--mode", "0"}),
                   0);
         EXPECT_NE(out_.find("result 0"), std::string::npos);
         const size_t drawing = out_.find("DRAWING\n");

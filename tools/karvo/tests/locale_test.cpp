@@ -1,9 +1,8 @@
 // karvo and the terminal's locale, end to end: under a UTF-8 locale a path
 // typed in UTF-8 reaches the same files as its CP932 bytes do under the C
-// locale, and the paths karvo prints are UTF-8 under either locale. Names hold 表 and ソ, whose second CP932 byte is 0x5C. A
-// character CP932 lacks is refused before anything is done. The system's
-// names (below the drive folders) are CP932 on disk; every other folder of
-// this machine keeps the names typed.
+// locale, and the paths karvo prints are UTF-8 under either locale. Names hold 表 and ソ, whose second CP932
+// byte is 0x5C. A character CP932 lacks is refused before anything is done. The system's names (below the
+// drive folders) are CP932 on disk; every other folder of this machine keeps the names typed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
