@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <ostream>
 #include <set>
@@ -227,54 +226,19 @@ bool SampleImage(Context& ctx) {
     return true;
 }
 
-// The images a VXR file names in its PIMG records: the name each record
-// gives, and the entry beside the file of that name, or else the first (in
-// byte order) that holds it in another case or under its UTF-8 spelling, as
-// the reader finds it (empty when there is none).
-struct ImageBeside {
-    std::string name;
-    fs::path entry;
-};
-std::vector<ImageBeside> ImagesBeside(const fs::path& file) {
-    std::vector<ImageBeside> out;
-    std::ifstream in(file, std::ios::binary);
-    const fs::path folder = file.parent_path().empty() ? "." : file.parent_path();
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.compare(0, 5, "PIMG,") != 0) continue;
-        const size_t end = line.find(',', 5);
-        const std::string path = line.substr(5, end == std::string::npos ? std::string::npos : end - 5);
-        ImageBeside image{std::string(win::FileNamePart(path)), {}};
-        if (image.name.empty() || image.name == "." || image.name == "..") continue;
-        std::error_code ec;
-        if (fs::is_regular_file(folder / image.name, ec)) {
-            image.entry = folder / image.name;
-        } else if (const std::string like = win::EntryNamedLike(folder, image.name); !like.empty()) {
-            image.entry = folder / like;
-        }
-        out.push_back(image);
-    }
-    return out;
-}
-
-// Where the read of the terminal path `file`, from its private copy in
-// `work`, looks for the images whose own path does not reach them: the
-// file's folder in the host's form, when the host's paths reach that folder.
-// The reader finds each image there by its record's spelling, in another
-// case or under its UTF-8 spelling, and the image question names the file
-// the user knows. Else (a folder of this machine the host's paths do not
-// reach) each image is copied beside the private copy under its record's
-// spelling, and the folder is the reader's own: empty.
-std::string ImageFolderFor(const std::string& file, const fs::path& work) {
+// Where the read of the terminal path `file`, from its private copy, looks
+// for the images whose own path does not reach them: the file's folder in
+// the host's form, which the host's paths reach (a folder the user names is
+// adopted, see PathArgument). The reader finds each image there by its
+// record's spelling, in another case or under its UTF-8 spelling, and the
+// image question names the file the user knows. Empty (beside the private
+// copy, where there is none: the read tells the images it left out) for a
+// folder that is not adopted, "/".
+std::string ImageFolderFor(const std::string& file) {
     const std::string host = HostFolderOf(file);
     std::error_code ec;
     const fs::path folder = fs::absolute(fs::path(file), ec).parent_path();
-    if (fs::equivalent(win::MapPath(host), folder, ec)) return host;
-    for (const ImageBeside& image : ImagesBeside(file)) {
-        if (!image.entry.empty())
-            fs::copy_file(image.entry, work / image.name, fs::copy_options::skip_existing, ec);
-    }
-    return {};
+    return fs::equivalent(win::MapPath(host), folder, ec) ? host : std::string();
 }
 
 // Writes `z` to `windows_path` in `mode` through the writer export, with the
@@ -424,7 +388,7 @@ int Read(Context& ctx, const std::vector<std::string>& args) {
         ctx.err << "karvo vxr: cannot read " << TerminalPath(file) << "\n";
         return 1;
     }
-    const std::string images = ImageFolderFor(file, work.path);
+    const std::string images = ImageFolderFor(file);
     if (!OpenBinder(ctx, binder)) return 1;
     auto z = ZUMEN::Make(library == "Vxr102" ? 1 : type);
     std::string message;
@@ -799,7 +763,7 @@ int Copy(Context& ctx, const std::vector<std::string>& given) {
     }
     // The read finds the images beside the file and copies them into a
     // binder of the copy's own, from which the writer copies them beside OUT.
-    const std::string images = ImageFolderFor(args[1], work.path);
+    const std::string images = ImageFolderFor(args[1]);
     if (!OpenBinder(ctx, win::UnmapPath(work.path / "binder"))) return 1;
     struct CloseBinder {
         ~CloseBinder() { hostenv::SetOpenBinder("", nullptr); }
