@@ -58,8 +58,6 @@ void LoadAdoptedLocked() {
     }
 }
 
-bool InsideAdopted(const fs::path& p);
-
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -118,19 +116,20 @@ fs::path SystemTempBase() {
     return fs::path("/tmp");
 }
 
-// Linux absolute paths that already point into our own folders pass unchanged.
-bool PassesThrough(const fs::path& p) {
-    return IsInside(p, SystemTempBase()) || IsInside(p, "/tmp") || IsInside(p, HostRoot()) ||
-           IsInside(p, ModuleFolder()) || IsInside(p, ProgramFolder()) || IsInside(p, TempFolder()) ||
-           InsideAdopted(p);
-}
-
 bool InsideAdopted(const fs::path& p) {
     std::lock_guard<std::mutex> lock(g_adopted_mutex);
     LoadAdoptedLocked();
     for (const fs::path& folder : g_adopted)
         if (IsInside(p, folder)) return true;
     return false;
+}
+
+// Linux absolute paths that already point into our own folders, or into a
+// folder the user named, pass unchanged.
+bool PassesThrough(const fs::path& p) {
+    return IsInside(p, SystemTempBase()) || IsInside(p, "/tmp") || IsInside(p, HostRoot()) ||
+           IsInside(p, ModuleFolder()) || IsInside(p, ProgramFolder()) || IsInside(p, TempFolder()) ||
+           InsideAdopted(p);
 }
 
 // The entry of `dir` that matches `name`: the exact name when it exists, else
