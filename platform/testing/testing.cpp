@@ -4,7 +4,6 @@
 // ends.
 #include <stdlib.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -51,15 +50,12 @@ fs::path BuildTestModuleDir() { return BuildDir() / "test-modules"; }
 fs::path BuildProgramDir() { return BuildDir() / "bin"; }
 
 OutsideFolder::OutsideFolder() {
-    const auto inside = [](const fs::path& p, const fs::path& base) {
-        fs::path b = base.lexically_normal();
-        if (!b.has_filename()) b = b.parent_path();  // drop a trailing separator
-        return std::mismatch(p.begin(), p.end(), b.begin(), b.end()).second == b.end();
-    };
     for (const fs::path& base : {fs::path("/var/tmp"), BuildDir()}) {
         std::error_code ec;
         const fs::path p = fs::absolute(base, ec).lexically_normal();
-        if (ec || !fs::is_directory(p, ec) || inside(p, "/tmp") || inside(p, SystemTempBase())) continue;
+        // A folder the system takes as it is maps onto itself.
+        const fs::path probe = p / "karvo-outside";
+        if (ec || !fs::is_directory(p, ec) || win::MapPath(probe.string()) == probe) continue;
         std::string tmpl = (p / "karvo-outside-XXXXXX").string();
         if (::mkdtemp(tmpl.data())) {
             path_ = tmpl;

@@ -56,9 +56,7 @@ TEST_F(KarvoOutside, CommandsWriteIntoTheFolderNamedWhereverItLies) {
          {"vb/SAMPL~1.BMP"}},
         {"binder new", {"binder", "new", "@/b"}, {"b/estate.txt", "b/survey.dat"}},
         {"binder show", {"binder", "show", "@/b"}, {}},
-        {"unitregout",
-         {"unitregout", "--binder", "@/ub", "--sample", "--date", "2026/01/01", "--out", "@/u.zmd"},
-         {"u.zmd"}},
+        {"unitregout", {"unitregout", "--binder", "@/ub", "--sample", "--out", "@/u.zmd"}, {"u.zmd"}},
         {"clip", {"clip", "copy", "--out", "@/clip"}, {"clip/clip.emf"}},
         {"pdf print through the distiller", {"pdf", "print", "@/p.pdf"}, {"p.pdf"}},
         {"draft sample", {"draft", "sample", "@/s.drf"}, {"s.drf"}},
@@ -80,7 +78,8 @@ TEST_F(KarvoOutside, CommandsWriteIntoTheFolderNamedWhereverItLies) {
             for (const char* made : step.made) EXPECT_TRUE(fs::is_regular_file(folder / made)) << made;
             said[i] = Masked(out_, folder);
         }
-        // The PDF's dates and the ZMD's time of writing aside, the runs agree.
+        // The PDF's dates and the ZMD's date and time of writing aside, the
+        // runs agree.
         if (std::string(step.what).rfind("pdf", 0) != 0 && std::string(step.what) != "unitregout") {
             EXPECT_EQ(said[0], said[1]);
         }

@@ -37,9 +37,10 @@ private:
 // A throw-away folder of this machine that is none of the program's own
 // folders (the temporary folders, a host root, the build's module folder),
 // such as a user's folder under the home folder: the system reaches it by its
-// Linux paths only when a user named it. Made in /var/tmp, else in the build
-// folder, whichever lies outside /tmp and $TMPDIR; path() is empty when
-// neither does (the test then skips). Removed with everything in it.
+// Linux paths only when a user named it. Made while a TempHostRoot is the
+// host root, in /var/tmp, else in the build folder, whichever the system
+// does not take as it is; path() is empty when it takes both (the test then
+// skips). Removed with everything in it.
 class OutsideFolder {
 public:
     OutsideFolder();
