@@ -9,6 +9,7 @@
 
 #include "karvo_testing/host_root.h"
 #include "owl/scripted_user.h"
+#include "win/files.h"
 #include "win/user.h"
 
 namespace {
@@ -121,6 +122,32 @@ TEST_F(MessageBoxTest, ScriptFileAnswersEveryKindOfInteraction) {
     ASSERT_EQ(pending.size(), 2u);  // the menu and the dialog were not asked for
     EXPECT_EQ(pending[0], "menu");
     EXPECT_EQ(pending[1], "dialog OutDlgT_First");
+}
+
+// A folder of this machine the user picks in a folder dialog, or a file
+// picked in a file dialog, is reached by its Linux path wherever it lies,
+// also through the folder dialog the GUI layer's callers ask directly.
+TEST_F(MessageBoxTest, WhatTheUserPicksIsReachedByItsLinuxPath) {
+    karvo_testing::TempHostRoot root;
+    karvo_testing::OutsideFolder outside;
+    if (outside.path().empty()) GTEST_SKIP() << "no folder outside /tmp and $TMPDIR";
+    const std::filesystem::path picked = outside.path() / "picked", saved = outside.path() / "saved";
+    std::filesystem::create_directories(picked);
+    std::filesystem::create_directories(saved);
+    const std::filesystem::path in_picked = picked / "a.txt", in_saved = saved / "new.txt";
+    EXPECT_NE(win::MapPath(in_picked.string()), in_picked);
+    EXPECT_NE(win::MapPath(in_saved.string()), in_saved);
+    ScriptedUser().AnswerFolderDialog(picked.string());
+    std::string folder;
+    ASSERT_TRUE(ScriptedUser().OnFolderDialog(folder));
+    EXPECT_EQ(win::MapPath(in_picked.string()), in_picked);
+    ScriptedUser().AnswerFileDialog(in_saved.string());
+    char path[MAX_PATH] = {};
+    OPENFILENAME ofn{};
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ASSERT_TRUE(GetSaveFileName(&ofn));
+    EXPECT_EQ(win::MapPath(in_saved.string()), in_saved);
 }
 
 TEST_F(MessageBoxTest, FileDialogRefusesAPathLongerThanTheBuffer) {
